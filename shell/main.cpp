@@ -1,0 +1,15 @@
+// Entry point of the planner.
+#include <QApplication>
+#include <QMainWindow>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Vorn.5 Professional"));
+
+    QMainWindow window;
+    window.setWindowTitle(QStringLiteral("Vorn.5 Professional"));
+    window.resize(1024, 700);
+    window.show();
+    return app.exec();
+}

@@ -1,0 +1,116 @@
+#include "foundation/Cp932.h"
+#include "foundation/Numbers.h"
+#include "foundation/Unicode.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+
+TEST(Unicode, SurrogatePairsRoundTripThroughUtf16)
+{
+    std::wstring text = L"a\U0001F600b\u3042";
+    std::u16string units = Utf16FromWide(text);
+    ASSERT_EQ(units.size(), 5u);
+    EXPECT_EQ(units[1], 0xD83D);
+    EXPECT_EQ(units[2], 0xDE00);
+    EXPECT_EQ(WideFromUtf16(units), text);
+    EXPECT_EQ(Utf16Length(text), 5u);
+    std::string le = Utf16LEFromWide(text);
+    EXPECT_EQ(WideFromUtf16LE(le.data(), le.size()), text);
+}
+
+TEST(Unicode, LoneSurrogateDecodesToReplacement)
+{
+    std::u16string units = {u'a', static_cast<char16_t>(0xD800), u'b', static_cast<char16_t>(0xDC00)};
+    EXPECT_EQ(WideFromUtf16(units), std::wstring(L"a\uFFFDb\uFFFD"));
+}
+
+TEST(Unicode, CutNeverSplitsAPair)
+{
+    std::wstring text = L"ab\U0001F600c";
+    EXPECT_EQ(Utf16Cut(text, 3), L"ab");
+    EXPECT_EQ(Utf16Cut(text, 4), L"ab\U0001F600");
+    EXPECT_EQ(Utf16Cut(text, 100), text);
+    EXPECT_EQ(Utf16Cut(text, 0), L"");
+}
+
+TEST(Unicode, CompareOrdersByUtf16Units)
+{
+    // U+FF5E (one unit) sorts after a pair's lead unit D83D although its code
+    // point is smaller.
+    EXPECT_GT(Utf16Compare(L"\uFF5E", L"\U0001F600"), 0);
+    EXPECT_LT(Utf16Compare(L"a", L"b"), 0);
+    EXPECT_LT(Utf16Compare(L"a", L"ab"), 0);
+    EXPECT_EQ(Utf16Compare(L"\U0001F600x", L"\U0001F600x"), 0);
+    EXPECT_LT(Utf16Compare(L"\U0001F600", L"\U0001F601"), 0);
+}
+
+TEST(Unicode, Utf8RoundTripAndInvalidBytes)
+{
+    std::wstring text = L"\u4e88\u5b9a\U0001F600x";
+    EXPECT_EQ(WideFromUtf8(Utf8FromWide(text)), text);
+    EXPECT_EQ(WideFromUtf8("a\xff" "b"), std::wstring(L"a\uFFFDb"));
+    EXPECT_EQ(WideFromUtf8("\xe3\x81"), std::wstring(L"\uFFFD"));
+    EXPECT_EQ(WideFromUtf8("\xc0\x80"), std::wstring(L"\uFFFD\uFFFD"));
+}
+
+TEST(Cp932, WaveDashAndMinusMapAsOnWindows)
+{
+    std::string tilde = Cp932FromWide(L"\uFF5E");
+    EXPECT_EQ(tilde, "\x81\x60");
+    EXPECT_EQ(WideFromCp932(tilde.c_str()), L"\uFF5E");
+    // U+2212 has no code of its own: it takes the full-width hyphen-minus'
+    // code, which reads back as U+FF0D.
+    std::string minus = Cp932FromWide(L"\u2212");
+    EXPECT_EQ(minus, "\x81\x7c");
+    EXPECT_EQ(WideFromCp932(minus.c_str()), L"\uFF0D");
+    EXPECT_EQ(Cp932FromWide(WideFromCp932(minus.c_str())), minus);
+}
+
+TEST(Cp932, UnmappableBecomesQuestionMark)
+{
+    bool lossless = true;
+    EXPECT_EQ(Cp932FromWide(L"a\u00e9b\U0001F600", lossless), "a?b?");
+    EXPECT_FALSE(lossless);
+    EXPECT_EQ(WideFromCp932("a\x81"), std::wstring(L"a\uFFFD"));
+    EXPECT_EQ(WideFromCp932("\x82\xa0"), L"\u3042");
+    EXPECT_EQ(WideFromCp932("\xb1"), L"\uff71"); // half-width katakana
+    EXPECT_EQ(Cp932FromWide(L""), "");
+}
+
+TEST(Numbers, FormattingIgnoresTheUserLocale)
+{
+    const char* old = std::setlocale(LC_ALL, "de_DE.UTF-8");
+    EXPECT_EQ(FormatRealTrimmed(0.5), L"0.5");
+    EXPECT_EQ(FormatRealTrimmed(2.0), L"2");
+    EXPECT_EQ(FormatRealTrimmed(-0.25), L"-0.25");
+    EXPECT_EQ(FormatFixed(1.0 / 3, 3), L"0.333");
+    EXPECT_EQ(WFormat(L"%.2f|%ls|%d", 1.5, L"x", 7), L"1.50|x|7");
+    EXPECT_EQ(AFormat("%f", 0.5), "0.500000");
+    EXPECT_DOUBLE_EQ(ParseReal(L"1.25"), 1.25);
+    EXPECT_EQ(FormatRealShortest(0.1), L"0.1");
+    if (old)
+        std::setlocale(LC_ALL, "C");
+}
+
+TEST(Numbers, ParsersFollowTheLibraryRules)
+{
+    size_t end = 99;
+    EXPECT_EQ(ParseInt32(L"  -42xyz", 10, &end), -42);
+    EXPECT_EQ(end, 5u);
+    EXPECT_EQ(ParseInt32(L"abc", 10, &end), 0);
+    EXPECT_EQ(end, 0u);
+    EXPECT_EQ(ParseInt32(L"99999999999"), INT32_MAX);
+    EXPECT_EQ(ParseInt32(L"-99999999999"), INT32_MIN);
+    EXPECT_EQ(ParseInt32(L"-2147483648"), INT32_MIN);
+    EXPECT_EQ(ParseUInt32(L"FFFFFFFF", 16), 0xFFFFFFFFu);
+    EXPECT_EQ(ParseUInt32(L"0x1f", 16), 0x1Fu);
+    EXPECT_EQ(ParseUInt32(L"-1"), 0xFFFFFFFFu);
+    EXPECT_EQ(ParseInt64(L"0x10", 0), 16);
+    EXPECT_EQ(ParseInt64(L"010", 0), 8);
+    EXPECT_EQ(ParseInt64(L"0x", 16, &end), 0);
+    EXPECT_EQ(end, 1u);
+    double d = ParseReal(L"  3.5e2 rest", &end);
+    EXPECT_DOUBLE_EQ(d, 350.0);
+    EXPECT_EQ(end, 7u);
+}
