@@ -288,6 +288,22 @@ TEST(LoadFile, NonAsciiPathAndLargeFile)
     EXPECT_TRUE(b.to_string() == data);
 }
 
+TEST(LoadFile, RefusesFilesBeyondThirtyTwoBitPositions)
+{
+    TempDir dir;
+    const auto path = dir.path() / "huge.bin";
+    WriteAll(path, "");
+    std::error_code ec;
+    // A sparse file: no disk space is used.
+    std::filesystem::resize_file(path, 4ull << 30, ec);
+    if (ec)
+        GTEST_SKIP() << "no sparse file here: " << ec.message();
+    vt::buffer b = Make("keep");
+    EXPECT_FALSE(LoadFileToBuffer(dir.file("huge.bin"), b));
+    EXPECT_EQ(b.to_string(), "keep");
+    EXPECT_LT(b.capacity(), 1024u);
+}
+
 TEST(SaveFile, WritesAllBytesWhateverThePosition)
 {
     TempDir dir;
