@@ -67,8 +67,26 @@ void buffer::write(const void* src, uint32_t n)
     uint64_t end = static_cast<uint64_t>(position_) + n;
     if (end > UINT32_MAX)
         throw std::bad_alloc();
-    if (end > capacity_)
+    if (end > capacity_) {
+        // The source may lie inside this buffer's own bytes: keep it readable
+        // across the reallocation.
+        const auto s = reinterpret_cast<uintptr_t>(src);
+        const auto base = reinterpret_cast<uintptr_t>(bytes_.get());
+        if (bytes_ && s >= base && s < base + capacity_) {
+            std::unique_ptr<uint8_t[]> copy(new uint8_t[n]);
+            std::memcpy(copy.get(), src, n);
+            reserve(static_cast<uint32_t>(end));
+            write_at_position(copy.get(), n);
+            return;
+        }
         reserve(static_cast<uint32_t>(end));
+    }
+    write_at_position(src, n);
+}
+
+void buffer::write_at_position(const void* src, uint32_t n)
+{
+    const uint64_t end = static_cast<uint64_t>(position_) + n;
     if (position_ > size_)
         std::memset(bytes_.get() + size_, 0, position_ - size_);
     std::memmove(bytes_.get() + position_, src, n);

@@ -66,6 +66,8 @@ public:
 
 private:
     const char* terminated(uint32_t t);
+    // The copy step of write; the room is already reserved.
+    void write_at_position(const void* src, uint32_t n);
 
     uint32_t position_ = 0;
     uint32_t size_ = 0;

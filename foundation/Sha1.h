@@ -59,6 +59,6 @@ std::string Base32Encode(const std::vector<uint8_t>& bytes);
 // decoding ends at `length` or at a zero where a group begins. Groups are
 // stored only while they fit in *outLength bytes; *outLength receives the
 // number of bytes the whole text holds. True only when every byte was stored.
-// With out == nullptr nothing is stored (and the result is false unless the
-// text holds no bytes).
+// With out == nullptr nothing is stored and the result is false; *outLength
+// still receives the number of bytes the text holds.
 bool Base64Decode(const char* text, size_t length, uint8_t* out, size_t* outLength);

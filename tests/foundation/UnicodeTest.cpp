@@ -114,3 +114,58 @@ TEST(Numbers, ParsersFollowTheLibraryRules)
     EXPECT_DOUBLE_EQ(d, 350.0);
     EXPECT_EQ(end, 7u);
 }
+
+TEST(Unicode, InvalidScalarsBecomeReplacementOnOutput)
+{
+    const wchar_t bad[] = {L'a', static_cast<wchar_t>(0xD800), static_cast<wchar_t>(0x110000), L'b', 0};
+    EXPECT_EQ(Utf16FromWide(bad), std::u16string(u"a\uFFFD\uFFFDb"));
+    EXPECT_EQ(Utf16Length(bad), 4u);
+    EXPECT_EQ(Utf8FromWide(bad), "a\xEF\xBF\xBD\xEF\xBF\xBD" "b");
+}
+
+TEST(Unicode, Utf16LittleEndianBytes)
+{
+    // An odd trailing byte is ignored.
+    const char bytes[] = {'A', 0, 0x42, 0x30, 'x'};
+    EXPECT_EQ(WideFromUtf16LE(bytes, 5), L"A\u3042");
+    EXPECT_EQ(WideFromUtf16LE(nullptr, 4), L"");
+    std::string out = "pre";
+    AppendUtf16LE(out, L"\U0001F600");
+    EXPECT_EQ(out, std::string("pre\x3D\xD8\x00\xDE", 7));
+    EXPECT_EQ(WideFromUtf16(nullptr, 3), L"");
+}
+
+TEST(Unicode, WideIndexOfUtf16Offset)
+{
+    const std::wstring text = L"a\U0001F600b";
+    const size_t expected[] = {0, 1, 1, 2, 3, 3};
+    for (size_t units = 0; units < 6; ++units)
+        EXPECT_EQ(WideIndexOfUtf16Offset(text, units), expected[units]) << units;
+}
+
+TEST(Unicode, Utf8MaximalSubpartsAndLimits)
+{
+    struct Case {
+        std::string bytes;
+        std::wstring text;
+    };
+    const Case cases[] = {
+        {"\xED\xA0\x80", L"\uFFFD\uFFFD\uFFFD"},     // encoded surrogate
+        {"\xF4\x90\x80\x80", L"\uFFFD\uFFFD\uFFFD\uFFFD"}, // above U+10FFFF
+        {"\xF4\x8F\xBF\xBF", L"\U0010FFFF"},
+        {"\xE0\x9F\xBF", L"\uFFFD\uFFFD\uFFFD"},     // overlong
+        {"\xE3\x81" "a", L"\uFFFDa"},                // cut sequence then ASCII
+        {"\xF0\x9F\x98", L"\uFFFD"},                 // cut at the end
+        {"\x80", L"\uFFFD"},
+        {std::string("a\0b", 3), std::wstring(L"a\0b", 3)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(WideFromUtf8(c.bytes), c.text) << c.bytes.size();
+}
+
+TEST(Cp932, ExplicitBytesKeepZeros)
+{
+    EXPECT_EQ(WideFromCp932Bytes(std::string("a\0\x82\xa0", 4)), std::wstring(L"a\0\u3042", 3));
+    EXPECT_EQ(WideFromCp932(nullptr), L"");
+    EXPECT_EQ(Cp932FromWide(std::wstring(L"a\0b", 3)), std::string("a\0b", 3));
+}
