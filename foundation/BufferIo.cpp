@@ -85,6 +85,13 @@ void DecompressBuffer(vt::buffer& source, vt::buffer& destination)
     uint32_t length = prefix[0] | (prefix[1] << 8) | (prefix[2] << 16) |
                       (static_cast<uint32_t>(prefix[3]) << 24);
     destination.reserve(std::min(length, kMaxInflateReservation));
+    // A sound image inflates to exactly the stated length; a damaged or
+    // hostile one is cut there rather than allowed to grow without bound.
+    auto emit = [&](const uint8_t* bytes, uint32_t n) {
+        uint32_t room = length - destination.size();
+        destination.write(bytes, std::min(n, room));
+        return n <= room;
+    };
 
     z_stream zs{};
     if (inflateInit2(&zs, 15) != Z_OK)
@@ -98,7 +105,7 @@ void DecompressBuffer(vt::buffer& source, vt::buffer& destination)
             uint32_t got = source.read(in.get(), kInflateChunk);
             if (got == 0) {
                 // The source ended before the stream did.
-                destination.write(out.get(), kInflateChunk - zs.avail_out);
+                emit(out.get(), kInflateChunk - zs.avail_out);
                 break;
             }
             zs.next_in = in.get();
@@ -106,17 +113,18 @@ void DecompressBuffer(vt::buffer& source, vt::buffer& destination)
         }
         int rc = inflate(&zs, Z_NO_FLUSH);
         if (zs.avail_out == 0) {
-            destination.write(out.get(), kInflateChunk);
+            if (!emit(out.get(), kInflateChunk))
+                break;
             zs.next_out = out.get();
             zs.avail_out = kInflateChunk;
         }
         if (rc == Z_STREAM_END || (rc != Z_OK && rc != Z_BUF_ERROR)) {
-            destination.write(out.get(), kInflateChunk - zs.avail_out);
+            emit(out.get(), kInflateChunk - zs.avail_out);
             break;
         }
         if (rc == Z_BUF_ERROR && zs.avail_in != 0) {
             // No progress possible although input remains: damaged stream.
-            destination.write(out.get(), kInflateChunk - zs.avail_out);
+            emit(out.get(), kInflateChunk - zs.avail_out);
             break;
         }
     }

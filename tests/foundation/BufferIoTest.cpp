@@ -237,6 +237,25 @@ TEST(Decompress, HugeLengthPrefixReservesNoHugeRoom)
     EXPECT_LE(out.capacity(), 64u * 1024 * 1024);
 }
 
+TEST(Decompress, OutputStopsAtTheStatedLength)
+{
+    // A damaged prefix that claims less than the stream holds: the output is
+    // cut at the stated length instead of growing past it.
+    const std::string data = Sample(300000, 3);
+    vt::buffer source = Make(data);
+    vt::buffer packed;
+    ASSERT_TRUE(CompressBuffer(source, packed));
+    const uint32_t stated = 70000;
+    packed.data()[0] = stated & 0xFF;
+    packed.data()[1] = (stated >> 8) & 0xFF;
+    packed.data()[2] = (stated >> 16) & 0xFF;
+    packed.data()[3] = 0;
+    vt::buffer out;
+    DecompressBuffer(packed, out);
+    ASSERT_EQ(out.size(), stated);
+    EXPECT_EQ(std::memcmp(out.data(), data.data(), stated), 0);
+}
+
 // ---- loading and saving files ---------------------------------------------------
 
 TEST(LoadFile, EmptyPathOrMissingFileFails)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdio>
 
 TEST(Unicode, SurrogatePairsRoundTripThroughUtf16)
 {
@@ -80,7 +81,10 @@ TEST(Cp932, UnmappableBecomesQuestionMark)
 
 TEST(Numbers, FormattingIgnoresTheUserLocale)
 {
-    const char* old = std::setlocale(LC_ALL, "de_DE.UTF-8");
+    ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr) << "scripts/deps generates this locale";
+    char probe[16];
+    std::snprintf(probe, sizeof probe, "%.1f", 0.5);
+    ASSERT_STREQ(probe, "0,5"); // the locale is really in force
     EXPECT_EQ(FormatRealTrimmed(0.5), L"0.5");
     EXPECT_EQ(FormatRealTrimmed(2.0), L"2");
     EXPECT_EQ(FormatRealTrimmed(-0.25), L"-0.25");
@@ -89,8 +93,7 @@ TEST(Numbers, FormattingIgnoresTheUserLocale)
     EXPECT_EQ(AFormat("%f", 0.5), "0.500000");
     EXPECT_DOUBLE_EQ(ParseReal(L"1.25"), 1.25);
     EXPECT_EQ(FormatRealShortest(0.1), L"0.1");
-    if (old)
-        std::setlocale(LC_ALL, "C");
+    std::setlocale(LC_ALL, "C");
 }
 
 TEST(Numbers, ParsersFollowTheLibraryRules)
