@@ -1,0 +1,119 @@
+// The program's identity, version texts, the description of the running
+// system for reports, and the Windows version tests and edition tables (kept
+// as pure formatters over a version record, since task files and peers carry
+// their results).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+inline constexpr wchar_t kProductName[] = L"Vorn.5 Professional";
+inline constexpr wchar_t kVersionText[] = L"5.10.4.5";
+inline constexpr wchar_t kBuildNumber[] = L"26836";
+inline constexpr int kFileFormatMajor = 22;
+inline constexpr int kFileFormatMinor = 0;
+
+// The platform's version information, as the edition tables read it.
+inline constexpr uint32_t kPlatformWin32s = 0;
+inline constexpr uint32_t kPlatformWindows9x = 1;
+inline constexpr uint32_t kPlatformWindowsNT = 2;
+inline constexpr uint8_t kProductWorkstation = 1;
+inline constexpr uint8_t kProductDomainController = 2;
+inline constexpr uint8_t kProductServer = 3;
+
+struct OsVersionRecord {
+    uint32_t platformId = kPlatformWindowsNT;
+    uint32_t major = 0;
+    uint32_t minor = 0;
+    uint32_t build = 0;
+    std::wstring servicePack;
+    uint8_t productType = kProductWorkstation;
+    uint16_t suiteMask = 0;
+    // The product type the platform's product-info query gives; none when the
+    // platform lacks that query.
+    std::optional<uint32_t> productInfo;
+    // Whether the process runs under the 32-bit emulation of a 64-bit system;
+    // none when the platform lacks that test.
+    std::optional<bool> wow64;
+};
+
+// The record the version tests answer from. On this system it describes a
+// current NT-family platform (10.0, workstation), so that every version test
+// takes the branch for a modern system. Tests install their own record.
+const OsVersionRecord& CurrentOsVersion();
+// Installs a record (null puts the default back); it must outlive its
+// installation.
+void SetOsVersionRecord(const OsVersionRecord* record);
+
+int GetOsCode(const OsVersionRecord& record);
+int GetOsCode();
+
+// The description of a Windows version ("Windows 10, 10.0.19045, 64bit").
+std::wstring GetOsVersionText(const OsVersionRecord& record);
+std::wstring GetVistaEditionName(const OsVersionRecord& record);
+std::wstring GetWindows7EditionName(const OsVersionRecord& record, uint8_t productType);
+// Appends "64bit" or "32bit" from the record's emulation test; nothing when
+// the record has none. Returns the test's answer.
+bool AppendOsBitness(std::wstring& text, const OsVersionRecord& record);
+
+// "%dGB, %d%%" or "%dMB, %d%%" from the physical memory and the load.
+std::wstring FormatMemoryText(uint64_t totalBytes, uint32_t loadPercent);
+// The live figures of this system.
+std::wstring FormatMemoryText();
+
+// ", +09:00, JST": the standard offset from UTC and the zone's standard name.
+std::wstring FormatTimeZoneText(int offsetMinutes, const std::wstring& standardName);
+
+// Everything the long system text is made of.
+struct SystemFacts {
+    bool debugMode = false;
+    std::wstring osDescription;
+    uint64_t memoryBytes = 0;
+    uint32_t memoryLoad = 0;
+    int tzOffsetMinutes = 0; // east of UTC positive, daylight saving ignored
+    std::wstring tzStandardName;
+};
+
+struct SystemInfoTexts {
+    std::wstring longText;    // program line (CR LF) and system line
+    std::wstring osShortText; // for the health record
+};
+
+// The OS part of the system line: "Windows " -> "Win", "Service Pack " ->
+// "SP", every " Edition" removed.
+std::wstring MakeOsPart(const std::wstring& osDescription);
+SystemInfoTexts BuildSystemInfoTexts(const SystemFacts& facts);
+
+// A true description of this system: the distribution's name from
+// /etc/os-release, the kernel release and the machine ("Debian GNU/Linux 12
+// (bookworm), 6.1.0-18-amd64, x86_64").
+std::wstring GetLiveOsDescription();
+// PRETTY_NAME (else NAME, else "Linux") from the text of an os-release file.
+std::wstring ParseOsReleaseName(const std::string& text);
+SystemFacts CollectSystemFacts();
+
+// The long text, built once per process from the live facts and the debug
+// mode of AppFolders at the first call.
+const std::wstring& GetSystemInfoText();
+const std::wstring& GetOsShortText();
+
+// The process's command line, arguments joined by blanks, an argument with a
+// blank (or an empty one) in double quotes.
+std::wstring GetCommandLineText();
+
+namespace VornApp {
+
+bool IsWindows2000OrOlder();
+bool IsWindowsXPOrLater();
+bool IsWindowsVistaOrLater();
+// The optional platform functions do not exist here: nothing to bind.
+void LoadOptionalApis();
+void UnloadOptionalApis();
+
+int ParseVersion2(const std::wstring& text);
+uint64_t ParseVersion4(const std::wstring& text);
+// "22.0".
+std::wstring GetFileFormatVersion();
+
+} // namespace VornApp

@@ -1,0 +1,142 @@
+// Helpers shared by the foundation tests: temporary folders, environment
+// overrides and a recording fake of the UI services.
+#pragma once
+
+#include "foundation/UiServices.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <ftw.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+namespace testsupport {
+
+// A folder under /tmp, removed with everything in it (symlinks not followed).
+class TempDir {
+public:
+    TempDir()
+    {
+        char tmpl[] = "/tmp/vorn-test-XXXXXX";
+        char* made = ::mkdtemp(tmpl);
+        path_ = made ? made : "";
+    }
+    ~TempDir()
+    {
+        if (!path_.empty())
+            ::nftw(
+                path_.c_str(),
+                [](const char* p, const struct stat*, int, struct FTW*) {
+                    ::chmod(p, 0700);
+                    return ::remove(p);
+                },
+                16, FTW_DEPTH | FTW_PHYS);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    // Without a trailing "/".
+    const std::string& path() const { return path_; }
+    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+// Sets (or with nullopt unsets) an environment variable for the guard's life.
+class EnvOverride {
+public:
+    EnvOverride(const char* name, std::optional<std::string> value) : name_(name)
+    {
+        const char* old = ::getenv(name);
+        if (old)
+            old_ = old;
+        if (value)
+            ::setenv(name, value->c_str(), 1);
+        else
+            ::unsetenv(name);
+    }
+    ~EnvOverride()
+    {
+        if (old_)
+            ::setenv(name_.c_str(), old_->c_str(), 1);
+        else
+            ::unsetenv(name_.c_str());
+    }
+    EnvOverride(const EnvOverride&) = delete;
+    EnvOverride& operator=(const EnvOverride&) = delete;
+
+private:
+    std::string name_;
+    std::optional<std::string> old_;
+};
+
+inline std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+inline void WriteFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+inline bool Exists(const std::string& path)
+{
+    return ::access(path.c_str(), F_OK) == 0;
+}
+
+// Records every call; answers as scripted.
+class FakeUiServices : public UiServices {
+public:
+    struct Box {
+        std::wstring caption;
+        std::wstring text;
+        MsgIcon icon;
+        MsgButtons buttons;
+    };
+    struct Report {
+        std::wstring title;
+        std::wstring message;
+        std::wstring report;
+    };
+
+    bool mainWindow = false;
+    MsgAnswer answer = MsgAnswer::Ok;
+    bool clipboardWorks = true;
+    std::vector<Box> boxes;
+    std::vector<Report> reports;
+    std::vector<std::wstring> clipboard;
+    int beeps = 0;
+
+    bool HasMainWindow() override { return mainWindow; }
+    MsgAnswer MessageBox(const std::wstring& caption, const std::wstring& text, MsgIcon icon,
+                         MsgButtons buttons) override
+    {
+        boxes.push_back({caption, text, icon, buttons});
+        return answer;
+    }
+    void ShowErrorReport(const std::wstring& title, const std::wstring& message,
+                         const std::wstring& report) override
+    {
+        reports.push_back({title, message, report});
+    }
+    void Beep() override { ++beeps; }
+    bool SetClipboardText(const std::wstring& text) override
+    {
+        if (!clipboardWorks)
+            return false;
+        clipboard.push_back(text);
+        return true;
+    }
+};
+
+} // namespace testsupport
