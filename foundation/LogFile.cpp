@@ -14,119 +14,6 @@
 
 namespace {
 
-// ---- the index file ----------------------------------------------------------
-// The index file is written in the narrow INI text format (escaped keys and
-// values, "[section]" lines, sections and keys in sorted order). This small
-// reader and writer covers what the log needs of it.
-
-using IniStore = std::map<std::string, std::map<std::string, std::string>>;
-
-std::string IniEscape(const std::string& text)
-{
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '\t': out += "\\t"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case ';': out += "\\s"; break;
-        case '=': out += "\\e"; break;
-        case '\\': out += "\\\\"; break;
-        default: out += c; break;
-        }
-    }
-    return out;
-}
-
-std::string IniUnescape(const std::string& text)
-{
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (c != '\\' || i + 1 == text.size()) {
-            out += c;
-            continue;
-        }
-        char n = text[++i];
-        switch (n) {
-        case 't': out += '\t'; break;
-        case 'n': out += '\n'; break;
-        case 'r': out += '\r'; break;
-        case 's': out += ';'; break;
-        case 'e': out += '='; break;
-        case '\\': out += '\\'; break;
-        default: break; // an unknown escape reads as nothing
-        }
-    }
-    return out;
-}
-
-void IniParse(const std::string& text, IniStore& store)
-{
-    store.clear();
-    std::string section;
-    size_t i = 0;
-    while (i < text.size()) {
-        size_t end = text.find_first_of("\r\n", i);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string line = text.substr(i, end - i);
-        i = end + 1;
-        size_t semicolon = line.find(';');
-        if (semicolon != std::string::npos)
-            line.resize(semicolon);
-        size_t start = line.find_first_not_of(" \t");
-        if (start != std::string::npos)
-            line.erase(0, start);
-        if (line.size() < 2)
-            continue;
-        if (line[0] == '[') {
-            size_t close = line.find(']');
-            if (close != std::string::npos)
-                section = line.substr(1, close - 1);
-            continue;
-        }
-        size_t eq = line.find('=');
-        if (eq == std::string::npos)
-            continue;
-        store[section][IniUnescape(line.substr(0, eq))] = IniUnescape(line.substr(eq + 1));
-    }
-}
-
-bool IniLoad(const std::string& path, IniStore& store)
-{
-    FILE* f = std::fopen(path.c_str(), "rbe");
-    if (!f)
-        return false;
-    std::string text;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
-        text.append(buffer, n);
-    std::fclose(f);
-    size_t zero = text.find('\0');
-    if (zero != std::string::npos)
-        text.resize(zero);
-    IniParse(text, store);
-    return true;
-}
-
-bool IniSave(const std::string& path, const IniStore& store)
-{
-    std::string text;
-    for (const auto& [section, keys] : store) {
-        text += "[" + IniEscape(section) + "]\n";
-        for (const auto& [key, value] : keys)
-            text += IniEscape(key) + "=" + IniEscape(value) + "\n";
-    }
-    FILE* f = std::fopen(path.c_str(), "wbe");
-    if (!f)
-        return false;
-    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    ok = (std::fclose(f) == 0) && ok;
-    return ok;
-}
-
 // ---- window messages -----------------------------------------------------------
 
 struct MessageName {
@@ -272,16 +159,9 @@ void logfile::open_narrow(const std::string& folder, const std::string& name)
     close_file();
     CreatePathFolderA(folder.empty() || folder.back() == '/' ? folder : folder + "/");
     baseName_ = folder + name;
-    indexStore_.clear();
-    IniLoad(index_path(), indexStore_);
-    uint32_t stored = 0;
-    auto section = indexStore_.find("");
-    if (section != indexStore_.end()) {
-        auto key = section->second.find("index");
-        if (key != section->second.end())
-            stored = static_cast<uint32_t>(ParseInt32A(key->second));
-    }
-    index_ = stored % kFileCount;
+    indexStore_ = inifile();
+    indexStore_.Load(index_path());
+    index_ = static_cast<uint32_t>(indexStore_.GetInt("", "index")) % kFileCount;
     sizeLimit_ = kSizeLimit;
     fileCount_ = kFileCount;
     size_ = 0;
@@ -400,8 +280,8 @@ FILE* logfile::get_file(uint32_t n)
     if (static_cast<uint64_t>(size_) + n > sizeLimit_) {
         close_file();
         index_ = (index_ + 1) % fileCount_;
-        indexStore_[""]["index"] = AFormat("%d", static_cast<int>(index_));
-        IniSave(index_path(), indexStore_);
+        indexStore_.SetInt("", "index", static_cast<int32_t>(index_));
+        indexStore_.Save(index_path());
         file_ = std::fopen(file_path(index_).c_str(), "wbe");
         size_ = 0;
         if (!file_) {

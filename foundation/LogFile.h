@@ -6,6 +6,8 @@
 // index file D + N + ".ini" (section "[]", key "index").
 #pragma once
 
+#include "foundation/IniFile.h"
+
 #include "foundation/Thread.h"
 
 #include <atomic>
@@ -71,7 +73,7 @@ private:
     uint32_t fileCount_ = kFileCount;
     uint32_t index_ = 0;
     // The index file's contents (section -> key -> value).
-    std::map<std::string, std::map<std::string, std::string>> indexStore_;
+    inifile indexStore_;
 };
 
 // The application log that the application object opens at start-up (null
