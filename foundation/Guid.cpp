@@ -43,22 +43,11 @@ std::wstring GuidToNewWString(const GUID& g)
 
 namespace {
 
-int HexValue(wchar_t c)
-{
-    if (c >= L'0' && c <= L'9')
-        return c - L'0';
-    if (c >= L'a' && c <= L'f')
-        return c - L'a' + 10;
-    if (c >= L'A' && c <= L'F')
-        return c - L'A' + 10;
-    return -1;
-}
-
 bool ReadHex(std::wstring_view text, size_t pos, size_t digits, uint32_t& out)
 {
     uint32_t v = 0;
     for (size_t i = 0; i < digits; ++i) {
-        int h = HexValue(text[pos + i]);
+        int h = HexDigitValue(static_cast<uint32_t>(text[pos + i]));
         if (h < 0)
             return false;
         v = (v << 4) | static_cast<uint32_t>(h);

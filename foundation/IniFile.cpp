@@ -55,15 +55,11 @@ int32_t ParseIntOf(const std::string& text, size_t* used) { return ParseInt32A(t
 std::wstring IntText(int32_t v, wchar_t) { return FormatInt(v); }
 std::string IntText(int32_t v, char) { return std::to_string(v); }
 
+// A character that is no hexadecimal digit counts as 0.
 int HexDigit(uint32_t c)
 {
-    if (c >= '0' && c <= '9')
-        return static_cast<int>(c - '0');
-    if (c >= 'a' && c <= 'f')
-        return static_cast<int>(c - 'a' + 10);
-    if (c >= 'A' && c <= 'F')
-        return static_cast<int>(c - 'A' + 10);
-    return 0;
+    int d = HexDigitValue(c);
+    return d < 0 ? 0 : d;
 }
 
 template <class Ch>

@@ -192,6 +192,12 @@ std::string AFormat(const char* fmt, ...)
     return s;
 }
 
+int HexDigitValue(uint32_t c)
+{
+    int d = DigitValue(c);
+    return d < 16 ? d : -1;
+}
+
 std::wstring FormatInt(long long value)
 {
     char buf[32];

@@ -18,6 +18,9 @@ std::wstring WFormatV(const wchar_t* fmt, va_list args);
 std::string AFormat(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 std::string AFormatV(const char* fmt, va_list args);
 
+// Value of a hexadecimal digit (0-9, a-f, A-F), or -1.
+int HexDigitValue(uint32_t c);
+
 // Decimal text of an integer.
 std::wstring FormatInt(long long value);
 

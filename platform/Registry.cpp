@@ -102,17 +102,9 @@ bool BytesOfHex(const std::wstring& text, std::string& data)
     if (text.size() % 2)
         return false;
     data.clear();
-    auto digit = [](wchar_t c) -> int {
-        if (c >= L'0' && c <= L'9')
-            return c - L'0';
-        if (c >= L'a' && c <= L'f')
-            return c - L'a' + 10;
-        if (c >= L'A' && c <= L'F')
-            return c - L'A' + 10;
-        return -1;
-    };
     for (size_t i = 0; i < text.size(); i += 2) {
-        int hi = digit(text[i]), lo = digit(text[i + 1]);
+        int hi = HexDigitValue(static_cast<uint32_t>(text[i]));
+        int lo = HexDigitValue(static_cast<uint32_t>(text[i + 1]));
         if (hi < 0 || lo < 0)
             return false;
         data += static_cast<char>(hi << 4 | lo);
