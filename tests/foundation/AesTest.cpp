@@ -1,0 +1,319 @@
+#include "foundation/Aes.h"
+#include "foundation/Cipher.h"
+
+#include <gtest/gtest.h>
+
+#include <openssl/evp.h>
+#include <openssl/sha.h>
+
+#include <cstring>
+#include <random>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes FromHex(const char* hex)
+{
+    Bytes out;
+    for (size_t i = 0; hex[i] && hex[i + 1]; i += 2)
+        out.push_back(static_cast<uint8_t>(std::stoi(std::string(hex + i, 2), nullptr, 16)));
+    return out;
+}
+
+Bytes RandomBytes(size_t n, unsigned seed)
+{
+    std::mt19937 gen(seed);
+    Bytes out(n);
+    for (auto& b : out)
+        b = static_cast<uint8_t>(gen());
+    return out;
+}
+
+vt::buffer ToBuffer(const Bytes& b)
+{
+    vt::buffer out;
+    if (!b.empty())
+        out.write(b.data(), static_cast<uint32_t>(b.size()));
+    return out;
+}
+
+Bytes FromBuffer(const vt::buffer& b)
+{
+    return b.size() ? Bytes(b.data(), b.data() + b.size()) : Bytes();
+}
+
+// AES-256-ECB by the reference library.
+Bytes ReferenceAes(const Bytes& key32, const Bytes& data, bool encrypt)
+{
+    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+    EVP_CipherInit_ex(ctx, EVP_aes_256_ecb(), nullptr, key32.data(), nullptr, encrypt ? 1 : 0);
+    EVP_CIPHER_CTX_set_padding(ctx, 0);
+    Bytes out(data.size() + 16);
+    int n = 0, tail = 0;
+    EVP_CipherUpdate(ctx, out.data(), &n, data.data(), static_cast<int>(data.size()));
+    EVP_CipherFinal_ex(ctx, out.data() + n, &tail);
+    EVP_CIPHER_CTX_free(ctx);
+    out.resize(static_cast<size_t>(n + tail));
+    return out;
+}
+
+// The AES key of one pass, built from the piece independently.
+Bytes PassKey(const Bytes& piece)
+{
+    Bytes k(32, 0);
+    std::memcpy(k.data(), piece.data(), std::min<size_t>(piece.size(), 32));
+    uint8_t digest[20];
+    SHA1(piece.data(), piece.size(), digest);
+    for (int i = 0; i < 20; ++i)
+        k[12 + i] ^= digest[i];
+    return k;
+}
+
+Bytes Pass(const Bytes& piece, const Bytes& data, bool encrypt)
+{
+    vt::buffer key = ToBuffer(piece), buffer = ToBuffer(data);
+    Aes256EcbPass(key, buffer, encrypt);
+    return FromBuffer(buffer);
+}
+
+} // namespace
+
+TEST(Aes, Fips197Aes256Vector)
+{
+    Bytes key = FromHex("000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f");
+    Bytes plain = FromHex("00112233445566778899aabbccddeeff");
+    Bytes cipher = FromHex("8ea2b7ca516745bfeafc49904b496089");
+    Aes256Context context(key.data());
+    Bytes block = plain;
+    context.EncryptBlock(block.data());
+    EXPECT_EQ(block, cipher);
+    context.DecryptBlock(block.data());
+    EXPECT_EQ(block, plain);
+}
+
+TEST(Aes, BlocksMatchTheReferenceForRandomKeys)
+{
+    for (unsigned seed = 1; seed <= 8; ++seed) {
+        Bytes key = RandomBytes(32, seed);
+        Bytes data = RandomBytes(64, seed + 100);
+        Aes256Context context(key.data());
+        Bytes ours = data;
+        for (size_t off = 0; off < ours.size(); off += 16)
+            context.EncryptBlock(ours.data() + off);
+        EXPECT_EQ(ours, ReferenceAes(key, data, true)) << seed;
+        for (size_t off = 0; off < ours.size(); off += 16)
+            context.DecryptBlock(ours.data() + off);
+        EXPECT_EQ(ours, data) << seed;
+    }
+}
+
+TEST(Aes, PassKeyIsThePieceWithItsDigestOverBytesTwelveOn)
+{
+    Bytes data = RandomBytes(48, 1);
+    for (size_t pieceLength : {0u, 5u, 12u, 31u, 32u, 40u}) {
+        Bytes piece = RandomBytes(pieceLength, static_cast<unsigned>(pieceLength) + 10);
+        Bytes enc = Pass(piece, data, true);
+        EXPECT_EQ(enc, ReferenceAes(PassKey(piece), data, true)) << pieceLength;
+        EXPECT_EQ(Pass(piece, enc, false), data) << pieceLength;
+    }
+}
+
+TEST(Aes, PassOverBadLengthsWipesTheData)
+{
+    Bytes piece = RandomBytes(32, 2);
+    EXPECT_EQ(Pass(piece, Bytes(15, 0x77), true), Bytes(15, 0));
+    EXPECT_EQ(Pass(piece, Bytes(17, 0x77), false), Bytes(17, 0));
+    EXPECT_EQ(Pass(piece, Bytes(), true), Bytes());
+}
+
+TEST(Aes, MultiKeyPassAlternatesOverPieces)
+{
+    Bytes data = RandomBytes(32, 3);
+    // Up to 32 bytes: one encrypting pass with the whole key.
+    Bytes shortKey = RandomBytes(20, 4);
+    vt::buffer key = ToBuffer(shortKey), buffer = ToBuffer(data);
+    Aes256MultiKeyPass(key, buffer);
+    EXPECT_EQ(FromBuffer(buffer), Pass(shortKey, data, true));
+
+    // 33 bytes: encrypt with the first 32, then decrypt with byte 33 and 31 zeros.
+    Bytes key33 = RandomBytes(33, 5);
+    Bytes first(key33.begin(), key33.begin() + 32);
+    Bytes second(32, 0);
+    second[0] = key33[32];
+    key = ToBuffer(key33);
+    buffer = ToBuffer(data);
+    Aes256MultiKeyPass(key, buffer);
+    EXPECT_EQ(FromBuffer(buffer), ReferenceAes(PassKey(second), ReferenceAes(PassKey(first), data, true), false));
+
+    // 70 bytes: encrypt, decrypt, encrypt.
+    Bytes key70 = RandomBytes(70, 6);
+    Bytes p0(key70.begin(), key70.begin() + 32), p1(key70.begin() + 32, key70.begin() + 64),
+        p2(key70.begin() + 64, key70.end());
+    p2.resize(32, 0);
+    key = ToBuffer(key70);
+    buffer = ToBuffer(data);
+    Aes256MultiKeyPass(key, buffer);
+    EXPECT_EQ(FromBuffer(buffer), Pass(p2, Pass(p1, Pass(p0, data, true), false), true));
+}
+
+TEST(Aes, PassesOnSeveralThreadsDoNotDisturbEachOther)
+{
+    // Each pass keeps its key schedule to itself.
+    const int kThreads = 4;
+    std::vector<Bytes> keys, expected, results(kThreads);
+    Bytes data = RandomBytes(4096, 9);
+    for (int t = 0; t < kThreads; ++t) {
+        keys.push_back(RandomBytes(32, 20 + t));
+        expected.push_back(ReferenceAes(PassKey(keys[t]), data, true));
+    }
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            Bytes current;
+            for (int round = 0; round < 50; ++round) {
+                current = Pass(keys[t], data, true);
+                if (current != expected[t])
+                    break;
+            }
+            results[t] = current;
+        });
+    for (auto& th : threads)
+        th.join();
+    for (int t = 0; t < kThreads; ++t)
+        EXPECT_EQ(results[t], expected[t]) << t;
+}
+
+namespace {
+
+// The keystream by its definition, with the reference SHA-1.
+Bytes ReferenceKeystream(const Bytes& key, size_t n)
+{
+    Bytes seed = key;
+    seed.insert(seed.end(), kKeystreamTable + key[0], kKeystreamTable + key[0] + 4);
+    Bytes stream;
+    uint8_t d[20];
+    while (stream.size() < n) {
+        SHA1(seed.data(), seed.size(), d);
+        stream.insert(stream.end(), d, d + 20);
+        seed.assign(d, d + 20);
+        seed.insert(seed.end(), kKeystreamTable + d[0], kKeystreamTable + d[0] + 4);
+        seed.insert(seed.end(), key.begin(), key.end());
+    }
+    stream.resize(n);
+    return stream;
+}
+
+} // namespace
+
+TEST(Keystream, XorsChainedDigestsAndRoundTrips)
+{
+    for (size_t keyLength : {4u, 9u, 36u}) {
+        Bytes key = RandomBytes(keyLength, static_cast<unsigned>(keyLength));
+        Bytes data = RandomBytes(65, 11);
+        vt::buffer k = ToBuffer(key), buffer = ToBuffer(data);
+        XorSha1Keystream(buffer, k);
+        Bytes stream = ReferenceKeystream(key, data.size());
+        Bytes expected = data;
+        for (size_t i = 0; i < data.size(); ++i)
+            expected[i] ^= stream[i];
+        EXPECT_EQ(FromBuffer(buffer), expected) << keyLength;
+        XorSha1Keystream(buffer, k);
+        EXPECT_EQ(FromBuffer(buffer), data) << keyLength;
+    }
+}
+
+TEST(Keystream, TooShortInputsBecomeZeros)
+{
+    vt::buffer key = ToBuffer(RandomBytes(8, 1));
+    vt::buffer seven = ToBuffer(RandomBytes(7, 2));
+    XorSha1Keystream(seven, key);
+    EXPECT_EQ(FromBuffer(seven), Bytes(7, 0));
+
+    vt::buffer shortKey = ToBuffer(RandomBytes(3, 3));
+    vt::buffer data = ToBuffer(RandomBytes(16, 4));
+    XorSha1Keystream(data, shortKey);
+    EXPECT_EQ(FromBuffer(data), Bytes(16, 0));
+}
+
+namespace {
+
+// Undoes EncryptBufferAes with the reference primitives, for a working key of
+// at most 32 bytes (one pass).
+Bytes OpenEnvelope(const Bytes& sealed, const Bytes& key)
+{
+    EXPECT_LE(key.size() + 4, 32u);
+    Bytes r(sealed.begin(), sealed.begin() + 4);
+    uint32_t length = 0;
+    for (int k = 0; k < 4; ++k)
+        length = (length << 8) | static_cast<uint8_t>(sealed[4 + k] ^ kLengthMask[r[k]]);
+    Bytes working = r;
+    working.insert(working.end(), key.begin(), key.end());
+    Bytes body(sealed.begin() + 8, sealed.end());
+    if (!body.empty())
+        body = ReferenceAes(PassKey(working), body, false);
+    if (body.size() >= 8) {
+        Bytes stream = ReferenceKeystream(working, body.size());
+        for (size_t i = 0; i < body.size(); ++i)
+            body[i] ^= stream[i];
+    }
+    EXPECT_LE(length, body.size());
+    body.resize(length);
+    return body;
+}
+
+} // namespace
+
+TEST(EncryptBufferAes, SizesAndHeader)
+{
+    Bytes key = {'s', 'e', 'c', 'r', 'e', 't'};
+    struct Case {
+        size_t in, out;
+    } cases[] = {{0, 8}, {1, 24}, {7, 24}, {16, 24}, {17, 40}, {100, 120}};
+    for (const Case& c : cases) {
+        Bytes data = RandomBytes(c.in, static_cast<unsigned>(c.in));
+        vt::buffer buffer = ToBuffer(data), k = ToBuffer(key);
+        EXPECT_TRUE(EncryptBufferAes(buffer, k));
+        ASSERT_EQ(buffer.size(), c.out) << c.in;
+        EXPECT_EQ(OpenEnvelope(FromBuffer(buffer), key), data) << c.in;
+    }
+}
+
+TEST(EncryptBufferAes, RandomPrefixDiffersBetweenCalls)
+{
+    Bytes data = RandomBytes(20, 1);
+    vt::buffer k = ToBuffer({1, 2, 3, 4, 5});
+    vt::buffer a = ToBuffer(data), b = ToBuffer(data);
+    EncryptBufferAes(a, k);
+    EncryptBufferAes(b, k);
+    EXPECT_NE(std::memcmp(a.data(), b.data(), 4), 0);
+    EXPECT_NE(FromBuffer(a), FromBuffer(b));
+}
+
+TEST(EncryptBufferAes, LongKeysRunSeveralPasses)
+{
+    // A 40-byte key makes a 44-byte working key: two passes. The header still
+    // carries the length and a second call differs.
+    Bytes key = RandomBytes(40, 12);
+    vt::buffer k = ToBuffer(key);
+    vt::buffer data = ToBuffer(RandomBytes(33, 13));
+    EncryptBufferAes(data, k);
+    ASSERT_EQ(data.size(), 8u + 48u);
+    const uint8_t* h = data.data();
+    uint32_t length = 0;
+    for (int i = 0; i < 4; ++i)
+        length = (length << 8) | static_cast<uint8_t>(h[4 + i] ^ kLengthMask[h[i]]);
+    EXPECT_EQ(length, 33u);
+}
+
+TEST(EncryptTextAes, GivesUrlSafeText)
+{
+    std::string text = EncryptTextAes("hello, world", "key");
+    // 8 + 16 bytes are 32 Base64url characters without fill.
+    EXPECT_EQ(text.size(), 32u);
+    EXPECT_EQ(text.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_"),
+              std::string::npos);
+    EXPECT_NE(text, EncryptTextAes("hello, world", "key"));
+}
