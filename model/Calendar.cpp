@@ -1,0 +1,497 @@
+#include "model/Calendar.h"
+
+#include "foundation/Buffer.h"
+#include "foundation/Cp932.h"
+#include "foundation/Numbers.h"
+#include "foundation/Unicode.h"
+#include "model/ModelHost.h"
+#include "model/XmlDom.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <unordered_map>
+
+namespace {
+
+// Revisions come from one counter, so that a calendar made at the address of
+// a destroyed one never repeats its revision.
+uint64_t NextRevision()
+{
+    static std::atomic<uint64_t> counter{0};
+    return ++counter;
+}
+
+bool SameDate(const DateValue& a, const DateValue& b) { return a == b; }
+
+bool FileExists(const std::wstring& path)
+{
+    struct stat st;
+    return !path.empty() && ::stat(NativePath(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::wstring FolderOf(const std::wstring& path)
+{
+    size_t slash = path.find_last_of(L"/\\");
+    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
+}
+
+} // namespace
+
+// ---- construction and copying ------------------------------------------------
+
+CCalendar::CCalendar() : revision_(NextRevision()) { UpdateToday(); }
+
+CCalendar::CCalendar(const CCalendar& other) : CCalendar() { *this = other; }
+
+CCalendar& CCalendar::operator=(const CCalendar& other)
+{
+    if (this == &other)
+        return *this;
+    time_offset_ = other.time_offset_;
+    loaded_path = other.loaded_path;
+    save_path = other.save_path;
+    today_ = other.today_;
+    rules_ = other.rules_;
+    day_cache_ = other.day_cache_;
+    plan_ranges = other.plan_ranges;
+    enabled_ = other.enabled_;
+    inherit_ = other.inherit_;
+    cache_source_ = other.cache_source_;
+    cache_source_revision_ = other.cache_source_revision_;
+    name.clear();
+    timestamp = DateValue(0.0);
+    revision_ = NextRevision();
+    return *this;
+}
+
+CCalendar::~CCalendar() = default;
+
+void CCalendar::Changed() { revision_ = NextRevision(); }
+
+void CCalendar::ClearDayCache()
+{
+    day_cache_.clear();
+    Changed();
+}
+
+// ---- today -------------------------------------------------------------------
+
+void CCalendar::SetTimeOffset(int32_t hours)
+{
+    time_offset_ = hours;
+    today_ = (DateValue::Now() + hours / 24.0).DatePart();
+}
+
+void CCalendar::UpdateToday()
+{
+    std::wstring text = ModelProfileString(L"Calendar", L"TimeOfst", L"0");
+    int32_t hours = ParseInt32(text);
+    SetTimeOffset(hours == INT32_MIN ? INT32_MAX : -hours);
+    plan_ranges.clear();
+}
+
+// ---- day values ----------------------------------------------------------------
+
+void CCalendar::GetDayValue(const DateValue& date, DayInfo& info) const
+{
+    info.value = 1.0;
+    info.name.clear();
+    info.holiday = false;
+    if (!IsDateSet(date)) {
+        info.value = 0.0;
+        return;
+    }
+    if (inherit_ == 1) {
+        const CCalendar* base = ModelDefaultCalendar();
+        if (base && base != this)
+            base->GetDayValue(date, info);
+    }
+    int weekday = date.GetDayOfWeek() - 1; // 0 Sunday .. 6 Saturday, -2 when unknown
+    for (const DayValue& rule : rules_) {
+        if (rule.week >= 0) {
+            if (weekday >= 0 && rule.week == weekday) {
+                info.value = rule.value;
+                info.holiday = rule.value < 1.0;
+            }
+        } else if (rule.begin.IsValid() && rule.end.IsValid() && rule.begin <= date && date <= rule.end) {
+            info.value = rule.value;
+            info.name = rule.name;
+            info.holiday = rule.value < 1.0;
+        }
+    }
+    if (!enabled_)
+        info.value = 1.0;
+}
+
+DayInfo CCalendar::GetDayInfo(const DateValue& date)
+{
+    if (!IsDateSet(date))
+        return default_day_;
+    // Day values taken over from the default calendar are stale once that
+    // calendar (or the document's choice of it) changes.
+    const CCalendar* source = nullptr;
+    uint64_t sourceRevision = 0;
+    if (inherit_ == 1) {
+        source = ModelDefaultCalendar();
+        if (source == this)
+            source = nullptr;
+        if (source)
+            sourceRevision = source->Revision();
+    }
+    if (source != cache_source_ || sourceRevision != cache_source_revision_) {
+        day_cache_.clear();
+        cache_source_ = source;
+        cache_source_revision_ = sourceRevision;
+    }
+    auto it = day_cache_.find(date.Value());
+    if (it != day_cache_.end())
+        return it->second;
+    DayInfo info;
+    GetDayValue(date, info);
+    day_cache_.emplace(date.Value(), info);
+    return info;
+}
+
+double CCalendar::SumDayValues(const DateValue& begin, const DateValue& end)
+{
+    if (!IsDateSet(begin) || !IsDateSet(end))
+        return 0.0;
+    if (end - begin > 1080.0)
+        return 0.0;
+    double sum = 0.0;
+    for (DateValue d = begin; d < end || d == end; d += 1.0)
+        sum += GetDayInfo(d).value;
+    return sum;
+}
+
+// ---- rules -----------------------------------------------------------------------
+
+void CCalendar::AddRule(const DayValue& rule)
+{
+    auto replaced = [&rule](const DayValue& old) {
+        if (old.week >= 0)
+            return rule.week == old.week;
+        return SameDate(rule.begin, old.begin) && SameDate(rule.end, old.end);
+    };
+    rules_.erase(std::remove_if(rules_.begin(), rules_.end(), replaced), rules_.end());
+    rules_.push_back(rule);
+    ClearDayCache();
+}
+
+void CCalendar::SetRules(const std::vector<DayValue>* rules)
+{
+    if (rules)
+        rules_ = *rules;
+    ClearDayCache();
+}
+
+bool CCalendar::HasSameRules(const std::vector<DayValue>& rules) const
+{
+    if (rules.size() != rules_.size())
+        return false;
+    for (size_t i = 0; i < rules.size(); ++i) {
+        if (rules[i].week != rules_[i].week || !SameDate(rules[i].begin, rules_[i].begin) ||
+            !SameDate(rules[i].end, rules_[i].end))
+            return false;
+    }
+    return true;
+}
+
+void CCalendar::RemoveDateRules(const DateValue& date)
+{
+    if (!IsDateSet(date))
+        return;
+    rules_.erase(std::remove_if(rules_.begin(), rules_.end(),
+                                [&date](const DayValue& r) {
+                                    return r.begin.IsValid() && r.end.IsValid() && r.begin == date &&
+                                           r.end == date;
+                                }),
+                 rules_.end());
+    ClearDayCache();
+}
+
+void CCalendar::SetEnabled(bool enabled)
+{
+    uint8_t flag = enabled ? 1 : 0;
+    if (flag != enabled_) {
+        enabled_ = flag;
+        ClearDayCache();
+    }
+}
+
+void CCalendar::SetInherit(int32_t inherit)
+{
+    if (inherit != inherit_) {
+        inherit_ = inherit;
+        ClearDayCache();
+    }
+}
+
+// ---- XML ---------------------------------------------------------------------------
+
+void AppendIndentNode(pugi::xml_node node, int n)
+{
+    AppendXmlText(node, std::wstring(n > 0 ? static_cast<size_t>(n) : 0, L'\t'));
+}
+
+void AppendNewlineNode(pugi::xml_node node) { AppendXmlText(node, L"\r\n"); }
+
+bool CCalendar::WriteXml(pugi::xml_node parent, int depth) const
+{
+    if (!parent)
+        return false;
+    if (parent.type() == pugi::node_document)
+        depth = 0;
+    else
+        AppendIndentNode(parent, depth);
+    pugi::xml_node element = parent.append_child("calendar");
+    if (!element)
+        return false;
+    if (IsDateSet(timestamp))
+        SetXmlAttr(element, "timestamp", FormatDateText(timestamp));
+    if (inherit_ == 1)
+        SetXmlAttr(element, "inh", L"system");
+    AppendNewlineNode(element);
+    for (const DayValue& rule : rules_) {
+        AppendIndentNode(element, depth + 1);
+        pugi::xml_node dayval = element.append_child("dayval");
+        if (!dayval)
+            return false;
+        if (rule.value != 0.0)
+            SetXmlAttr(dayval, "value", FormatRealShortest(rule.value));
+        if (rule.week >= 0)
+            SetXmlAttr(dayval, "week", FormatInt(rule.week));
+        if (rule.begin.IsValid() && rule.end.IsValid() && rule.begin == rule.end) {
+            SetXmlAttr(dayval, "date", FormatDateText(rule.begin));
+        } else {
+            if (rule.begin.IsValid())
+                SetXmlAttr(dayval, "begin", FormatDateText(rule.begin));
+            if (rule.end.IsValid())
+                SetXmlAttr(dayval, "end", FormatDateText(rule.end));
+        }
+        if (!rule.name.empty())
+            SetXmlAttr(dayval, "name", rule.name);
+        AppendNewlineNode(element);
+    }
+    AppendIndentNode(element, depth);
+    return true;
+}
+
+bool CCalendar::ReadXml(pugi::xml_node node)
+{
+    if (!node || node.type() != pugi::node_element || std::string_view(node.name()) != "calendar")
+        return false;
+    if (HasXmlAttr(node, "name"))
+        name = GetXmlAttr(node, "name");
+    if (HasXmlAttr(node, "timestamp"))
+        timestamp = ParseDateText(GetXmlAttr(node, "timestamp"));
+    SetInherit(HasXmlAttr(node, "inh") && GetXmlAttr(node, "inh") == L"system" ? 1 : 0);
+    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+        if (child.type() != pugi::node_element || std::string_view(child.name()) != "dayval")
+            continue;
+        DayValue rule;
+        rule.name = GetXmlAttr(child, "name");
+        if (!ReadXmlReal(child, "value", rule.value) || !ReadXmlInt32(child, "week", rule.week))
+            return false;
+        if (HasXmlAttr(child, "date")) {
+            rule.begin = ParseDateText(GetXmlAttr(child, "date"));
+            rule.end = rule.begin;
+        } else {
+            if (HasXmlAttr(child, "begin"))
+                rule.begin = ParseDateText(GetXmlAttr(child, "begin"));
+            if (HasXmlAttr(child, "end"))
+                rule.end = ParseDateTimeText(GetXmlAttr(child, "end"));
+        }
+        AddRule(rule);
+    }
+    return true;
+}
+
+// ---- files -----------------------------------------------------------------------------
+
+namespace {
+
+bool LoadCp932Xml(const std::wstring& path, pugi::xml_document& doc)
+{
+    if (path.empty())
+        return false;
+    vt::buffer buffer;
+    if (!LoadFileToBuffer(path, buffer) || buffer.size() == 0)
+        return false;
+    // The text ends at the first zero byte.
+    std::wstring text = WideFromCp932(buffer.c_str());
+    return ParseXmlText(doc, XmlUtf8(text), true);
+}
+
+} // namespace
+
+bool CCalendar::LoadFile(const std::wstring& path)
+{
+    pugi::xml_document doc;
+    if (!LoadCp932Xml(path, doc))
+        return false;
+    pugi::xml_node root = doc.document_element();
+    if (std::string_view(root.name()) != "calendar")
+        return false;
+    if (!ReadXml(root))
+        return false;
+    loaded_path = path;
+    return true;
+}
+
+std::string Cp932XmlBytes(std::wstring_view text)
+{
+    std::string out;
+    out.reserve(text.size() * 2);
+    std::unordered_map<wchar_t, std::string> known;
+    for (wchar_t ch : text) {
+        if (ch < 0x80) {
+            out += static_cast<char>(ch);
+            continue;
+        }
+        auto it = known.find(ch);
+        if (it == known.end()) {
+            std::wstring one(1, ch);
+            bool lossless = true;
+            std::string bytes = Cp932FromWide(one, lossless);
+            if (!lossless || bytes.empty() || WideFromCp932Bytes(bytes) != one)
+                bytes = AFormat("&#%u;", static_cast<unsigned>(ch));
+            it = known.emplace(ch, bytes).first;
+        }
+        out += it->second;
+    }
+    return out;
+}
+
+bool WriteFileReplacing(const std::wstring& path, std::string_view bytes)
+{
+    if (path.empty())
+        return false;
+    std::string target = NativePath(path);
+    std::string temp = target + ".tmp" + std::to_string(::getpid());
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    bool ok = true;
+    size_t done = 0;
+    while (ok && done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n <= 0)
+            ok = false;
+        else
+            done += static_cast<size_t>(n);
+    }
+    if (::fsync(fd) != 0)
+        ok = false;
+    if (::close(fd) != 0)
+        ok = false;
+    if (ok && std::rename(temp.c_str(), target.c_str()) != 0)
+        ok = false;
+    if (!ok)
+        ::unlink(temp.c_str());
+    return ok;
+}
+
+bool CCalendar::SaveFile() const
+{
+    if (save_path.empty())
+        return false;
+    pugi::xml_document doc;
+    pugi::xml_node pi = doc.append_child(pugi::node_pi);
+    if (!pi || !pi.set_name("xml") || !pi.set_value("version='1.0' encoding='shift_jis'"))
+        return false;
+    if (!WriteXml(doc, 0))
+        return false;
+    // The declaration and the root element each end their line.
+    std::wstring text = XmlWide(SerializeXml(doc).c_str());
+    size_t rootStart = text.find(L"<calendar");
+    if (rootStart == std::wstring::npos)
+        return false;
+    text.insert(rootStart, L"\r\n");
+    text += L"\r\n";
+    return WriteFileReplacing(save_path, Cp932XmlBytes(text));
+}
+
+std::wstring GetProgramCalendarPath()
+{
+    ModelHost* host = GetModelHost();
+    return (host ? host->GetExeFolder() : std::wstring()) + L"calendar.ini";
+}
+
+std::wstring GetCalendarListPath()
+{
+    ModelHost* host = GetModelHost();
+    return (host ? host->GetExeFolder() : std::wstring()) + L"calendar_list.ini";
+}
+
+std::wstring GetDocumentCalendarPath()
+{
+    ModelHost* host = GetModelHost();
+    if (!host)
+        return {};
+    std::wstring document = host->GetDocumentPath();
+    if (document.empty())
+        return {};
+    std::wstring path = FolderOf(document) + L"calendar.ini";
+    if (path == GetProgramCalendarPath() || !FileExists(path))
+        return {};
+    return path;
+}
+
+std::wstring GetUserCalendarPath()
+{
+    ModelHost* host = GetModelHost();
+    if (!host)
+        return {};
+    std::wstring folder = host->GetUserSettingFolder();
+    if (folder.empty())
+        return {};
+    std::wstring path = folder + L"calendar.ini";
+    return FileExists(path) ? path : std::wstring();
+}
+
+bool CCalendar::LoadDefault()
+{
+    rules_.clear();
+    ClearDayCache();
+    std::wstring path = GetDocumentCalendarPath();
+    save_path = path;
+    if (path.empty()) {
+        path = GetUserCalendarPath();
+        ModelHost* host = GetModelHost();
+        std::wstring folder = host ? host->GetUserSettingFolder() : std::wstring();
+        save_path = folder.empty() ? std::wstring() : folder + L"calendar.ini";
+        if (path.empty())
+            path = GetProgramCalendarPath();
+    }
+    return LoadFile(path);
+}
+
+DateValue LoadCalendarList(const std::wstring& path, const DateValue& since, std::vector<CalendarPtr>& calendars)
+{
+    DateValue newest = DateValue::Null();
+    pugi::xml_document doc;
+    if (!LoadCp932Xml(path, doc))
+        return newest;
+    bool filter = IsDateSet(since);
+    for (pugi::xml_node child = doc.document_element().first_child(); child; child = child.next_sibling()) {
+        if (child.type() != pugi::node_element || std::string_view(child.name()) != "calendar")
+            continue;
+        DateValue stamp = HasXmlAttr(child, "timestamp") ? ParseDateText(GetXmlAttr(child, "timestamp"))
+                                                         : DateValue::Null();
+        bool stampSet = IsDateSet(stamp);
+        if (stampSet && (!IsDateSet(newest) || newest < stamp))
+            newest = stamp;
+        if (filter && !(stampSet && stamp > since))
+            continue;
+        auto calendar = std::make_shared<CCalendar>();
+        if (!calendar->ReadXml(child))
+            break;
+        calendars.push_back(calendar);
+    }
+    return newest;
+}

@@ -1,0 +1,73 @@
+// What the task model needs from the layers above it (the document, the
+// settings store, the application object, the message boxes). The document
+// installs its implementation at start-up; tests install fakes. While no host
+// is installed every question gets the neutral answer noted below.
+#pragma once
+
+#include <string>
+
+class CCalendar;
+class CTask;
+struct UserNameList;
+
+class ModelHost {
+public:
+    virtual ~ModelHost() = default;
+
+    // The document's default calendar; null while there is no document.
+    virtual CCalendar* GetDefaultCalendar() { return nullptr; }
+    // The calendar of the per-file record that belongs to a file node; null
+    // when the node has none.
+    virtual CCalendar* GetFileCalendar(const CTask* fileNode)
+    {
+        (void)fileNode;
+        return nullptr;
+    }
+    // The document's current file path; empty when it has none.
+    virtual std::wstring GetDocumentPath() { return {}; }
+    // A value of the live settings store; `def` when the key is missing.
+    // Reading never changes the store.
+    virtual std::wstring GetProfileString(const std::wstring& section, const std::wstring& key,
+                                          const std::wstring& def)
+    {
+        (void)section;
+        (void)key;
+        return def;
+    }
+    // The names the local user acts under; null counts as an empty list.
+    virtual const UserNameList* GetCurrentUserNames() { return nullptr; }
+    // The settings folder, with its trailing "/"; empty when unknown.
+    virtual std::wstring GetUserSettingFolder() { return {}; }
+    // The program's folder, with its trailing "/"; empty when unknown.
+    virtual std::wstring GetExeFolder() { return {}; }
+    // Shows a message box (style bits as the caller's platform defines them)
+    // and returns the button chosen; 0 when nothing could be shown.
+    virtual int ShowMessageBox(const std::wstring& text, const std::wstring& caption, unsigned style)
+    {
+        (void)text;
+        (void)caption;
+        (void)style;
+        return 0;
+    }
+};
+
+// The host in force, or null.
+ModelHost* GetModelHost();
+// Installs a host (null removes it). The host must outlive its installation.
+void SetModelHost(ModelHost* host);
+
+// Installs a host for the lifetime of the guard and puts the previous one back.
+class ScopedModelHost {
+public:
+    explicit ScopedModelHost(ModelHost& host) : previous_(GetModelHost()) { SetModelHost(&host); }
+    ~ScopedModelHost() { SetModelHost(previous_); }
+    ScopedModelHost(const ScopedModelHost&) = delete;
+    ScopedModelHost& operator=(const ScopedModelHost&) = delete;
+
+private:
+    ModelHost* previous_;
+};
+
+// Shorthands that give the neutral answers while no host is installed.
+std::wstring ModelProfileString(const std::wstring& section, const std::wstring& key, const std::wstring& def);
+CCalendar* ModelDefaultCalendar();

@@ -1,0 +1,307 @@
+// The task tree: every folder and task of every open file is one CTask node,
+// held through reference-counted handles.
+#pragma once
+
+#include "foundation/DateValue.h"
+#include "foundation/Guid.h"
+#include "model/Calendar.h"
+#include "model/TaskRecords.h"
+#include "model/UserNameList.h"
+
+#include <boost/logic/tribool.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+class CTask;
+class CTaskFilter; // built with the filters; it implements TaskRowFilter
+
+// A handle that counts references on the held object (AddRef/Release).
+template <class T>
+class simple_refcnt_ptr {
+public:
+    simple_refcnt_ptr() = default;
+    simple_refcnt_ptr(T* p) : p_(p) // NOLINT: implicit on purpose
+    {
+        if (p_)
+            p_->AddRef();
+    }
+    simple_refcnt_ptr(const simple_refcnt_ptr& o) : simple_refcnt_ptr(o.p_) {}
+    simple_refcnt_ptr(simple_refcnt_ptr&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
+    simple_refcnt_ptr& operator=(const simple_refcnt_ptr& o)
+    {
+        simple_refcnt_ptr copy(o);
+        swap(copy);
+        return *this;
+    }
+    simple_refcnt_ptr& operator=(simple_refcnt_ptr&& o) noexcept
+    {
+        simple_refcnt_ptr moved(std::move(o));
+        swap(moved);
+        return *this;
+    }
+    virtual ~simple_refcnt_ptr() { reset(); }
+
+    void reset()
+    {
+        if (T* p = std::exchange(p_, nullptr))
+            p->Release();
+    }
+    void swap(simple_refcnt_ptr& o) noexcept { std::swap(p_, o.p_); }
+    T* get() const { return p_; }
+    T* operator->() const { return p_; }
+    T& operator*() const { return *p_; }
+    explicit operator bool() const { return p_ != nullptr; }
+    friend bool operator==(const simple_refcnt_ptr& a, const simple_refcnt_ptr& b) { return a.p_ == b.p_; }
+
+private:
+    T* p_ = nullptr;
+};
+
+using TaskPtr = simple_refcnt_ptr<CTask>;
+
+// A task's id followed by the id of its file node.
+struct TaskRef {
+    GUID task_id = GUID_NULL;
+    GUID file_id = GUID_NULL;
+    friend bool operator==(const TaskRef& a, const TaskRef& b)
+    {
+        return a.task_id == b.task_id && a.file_id == b.file_id;
+    }
+};
+
+// The pair every filter test takes: the task and the calendar in force for it.
+struct TaskMatchContext {
+    CTask* task = nullptr;
+    CCalendar* calendar = nullptr;
+};
+
+// What the row collection asks of a filter (CTaskFilter implements it).
+class TaskRowFilter {
+public:
+    virtual ~TaskRowFilter() = default;
+    // The filter's test of one task.
+    virtual bool PassesRow(const TaskMatchContext& context) const = 0;
+    // The filter's remove_empty option: folders without rows below them go.
+    virtual bool RemovesEmptyFolders() const = 0;
+};
+
+struct TaskRow {
+    CTask* task = nullptr;
+    int32_t count = 0;  // rows of the task's subtree that follow it
+    bool flag = false;  // owned by the view
+};
+
+// The rows of one view tab.
+struct TaskRowList {
+    std::vector<TaskRow> rows;
+    const TaskRowFilter* filter = nullptr;
+    CCalendar* calendar = nullptr;
+    bool hide_finished = false;
+    bool collapse_closed = false;
+    bool top_level = true;
+
+    // No rows (memory kept), no filter or calendar, hiding flags off,
+    // top_level on.
+    void Reset();
+};
+
+// A length in days with the status of a date value.
+struct DateSpan {
+    double days = 0.0;
+    DateValue::Status status = DateValue::null;
+    bool IsValid() const { return status == DateValue::valid; }
+    friend bool operator==(const DateSpan& a, const DateSpan& b) { return a.status == b.status && a.days == b.days; }
+};
+
+// What a node is: the document's root, a file node (also the recycle bin), or
+// a folder or task. A detached file node (a file being read, a merge copy)
+// keeps its kind, so levels and written bytes do not depend on attachment.
+enum class TaskNodeKind { Task, Root, File };
+
+// The stored attributes of a task: one record, initialised and copied whole.
+struct TASK_BASE {
+    DateValue ct = DateValue::Null();
+    DateValue mt = DateValue::Null();
+    DateSpan len;
+    DateValue begin = DateValue::Null();
+    DateValue end = DateValue::Null();
+    DateValue begin_act = DateValue::Null();
+    DateValue end_act = DateValue::Null();
+    DateValue stop = DateValue::Null();
+    DateValue check = DateValue::Null();
+    ReminderTime reminder;
+    GUID id = GUID_NULL;
+    std::wstring name;
+    std::wstring type;
+    std::wstring comment;
+    std::string comment_rtf; // code page 932
+    int32_t ms = 0;
+    TaskPriority priority = 0;
+    bool p = false;
+    double deg = 0.0;
+    double deg_min = 0.0;
+    double deg_max = 100.0;
+    int32_t order_key = 0;
+    bool open = true;
+    int32_t icon_index = -1;
+    int32_t icon_color = -1;
+    bool folder = false;
+    bool bookmark = false;
+    bool res_auto = false;
+    int32_t res_del_over_limit = 0;
+    bool has_comment_rtf = false;
+    uint32_t color = 0;
+    uint32_t bgcolor = 0;
+    bool color_active = false;
+    boost::logic::tribool todo = boost::logic::indeterminate;
+    std::vector<std::wstring> properties;
+    UserNameList owners;
+    std::vector<ReservationRule> rules;
+    std::vector<AttachmentInfo> attachments;
+    CalendarPtr calendar;
+    int32_t relationship = 0; // 0 none, 1 "prev", 2 "next"
+    int32_t comment_caret = 0;
+    int32_t comment_scroll = 0;
+};
+
+// The tree links.
+struct TASK_TREE : TASK_BASE {
+    CTask* parent = nullptr;
+    std::vector<TaskPtr> children;
+
+    TASK_TREE() = default;
+    TASK_TREE(const TASK_TREE&) = delete;
+    TASK_TREE& operator=(const TASK_TREE&) = delete;
+};
+
+struct TASK : TASK_TREE {
+    // The defaults of every stored attribute.
+    void InitData();
+    // Copies the stored attributes: `ms` becomes the larger counter, the
+    // calendar is copied deeply. Links and node state are not copied.
+    TASK& operator=(const TASK& other);
+};
+
+class CTask : public TASK {
+public:
+    // A new node with default attributes, inserted under parent (after
+    // `after`, see InsertChild) when one is given.
+    static TaskPtr Create(CTask* parent = nullptr, CTask* after = nullptr, TaskNodeKind kind = TaskNodeKind::Task);
+
+    CTask(const CTask&) = delete;
+    CTask& operator=(const CTask&) = delete;
+
+    void AddRef() { ++ref_count; }
+    virtual void Release();
+    virtual ~CTask();
+
+    TaskNodeKind GetNodeKind() const { return kind_; }
+    void SetNodeKind(TaskNodeKind kind) { kind_ = kind; }
+
+    // Copies a whole subtree onto this node (ids kept). False, with nothing
+    // changed, when this node lies inside the source's subtree.
+    bool CopyTree(const CTask& other);
+
+    // Moves the child under parent: first when after is the parent, behind
+    // after when it is one of the parent's children, last otherwise. False
+    // for a null child or parent, or when the parent is the child itself or
+    // lies below it.
+    static bool InsertChild(CTask* child, CTask* after, CTask* parent);
+    // False when the child is not under that parent.
+    static bool RemoveChild(CTask* child, CTask* parent);
+    void RemoveAllChildren();
+
+    CTask* FindChildById(const GUID& id, int depth) const;
+    CTask* FindChildByName(std::wstring_view text) const;
+    CTask* FindChildByType(std::wstring_view text) const;
+
+    // -1 for the root, 0 for a file node, 1 below it, and so on.
+    int GetLevel() const;
+    // The previous sibling; a first child gives its parent unless that is a
+    // root or a file node.
+    CTask* GetPrevious() const;
+    CTask* GetNextSibling() const;
+    // The file node this node belongs to (the root for the root).
+    CTask* GetFileNode() const;
+    // True when task is a strict ancestor.
+    bool IsDescendantOf(const CTask* task) const;
+    static int CountDescendants(const CTask* task);
+    void CollectTasks(std::vector<CTask*>& list, bool skipClosed);
+    void CollectRows(TaskRowList& rows);
+    // Stable sort of the children by order_key; false when already in order.
+    bool SortChildren();
+
+    // The calendar in force: the node's own, an ancestor's, else its file's.
+    CCalendar* GetCalendarInForce() const;
+
+    // mt = now, ms advanced, dirty cleared.
+    void Touch();
+    void RenewIds();
+    void EnsureIdentity();
+    void InvalidateCache();
+    void SetDirty() { dirty = true; }
+
+    void ClearBegin();
+    void ClearEnd();
+    void ClearBeginAct();
+    void ClearEndAct();
+    void ClearStop();
+
+    // False (nothing stored) for a negative index.
+    bool SetUserValue(int index, const std::wstring& text);
+    std::wstring GetUserValue(int index) const;
+    const std::wstring* GetUserValuePtr(int index) const;
+
+    bool GetReservationRule(int index, ReservationRule& rule) const;
+    // -1 appends; an index at or past the end grows the list. False for an
+    // index below -1.
+    bool SetReservationRule(int index, const ReservationRule& rule);
+    // A negative index removes all rules.
+    bool RemoveReservationRule(int index);
+
+    const AttachmentInfo* GetAttachment(int index) const;
+    int AddAttachment(const AttachmentInfo& attachment);
+    bool RemoveAttachment(int index);
+    bool RemoveAttachmentById(const GUID& id);
+    void ClearAttachmentsTree();
+
+    // A calendar with rules becomes the node's own (copied); none or one
+    // without rules drops the node's own calendar.
+    void SetCalendar(const CCalendar* calendar);
+
+    DateValue GetFinishDate() const;
+    bool IsNotEnded() const;
+    bool IsUnfinished() const;
+    bool HasProgressValues() const;
+    // 0 no relationship above, 1 free to start, 2 waiting for its predecessor.
+    int32_t GetWaitState();
+
+    int32_t ref_count = 0;
+    bool dirty = false;
+    int32_t wait_state = -1;
+
+protected:
+    explicit CTask(TaskNodeKind kind);
+
+private:
+    void CopyChildrenFrom(const CTask& other);
+    TaskNodeKind kind_;
+};
+
+// "prev" 1, "next" 2, anything else 0 (exact comparison).
+int32_t ParseRelationship(std::wstring_view text);
+// "prev", "next" or "" for the other values.
+std::wstring FormatRelationship(int32_t relationship);
+// "%02x%02x%02x" of red (low byte), green and blue.
+std::wstring FormatColorText(uint32_t color);
+// Six characters give the colour (no set mark); any other length 0.
+uint32_t ParseColorText(std::wstring_view text);
+// Two hexadecimal digits of either case; other characters count as 0.
+uint8_t ParseHexByte(wchar_t high, wchar_t low);
+// A GUID from its dashed text; the null GUID for anything else.
+GUID ParseGuidText(std::wstring_view text);

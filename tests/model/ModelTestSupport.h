@@ -1,0 +1,95 @@
+// Test helpers of the model tests: a fake host, a temporary folder, a time
+// zone guard and a fixed clock.
+#pragma once
+
+#include "foundation/Clock.h"
+#include "foundation/DateValue.h"
+#include "model/ModelHost.h"
+#include "model/UserNameList.h"
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+
+class FakeModelHost : public ModelHost {
+public:
+    CCalendar* GetDefaultCalendar() override { return default_calendar; }
+    CCalendar* GetFileCalendar(const CTask* fileNode) override
+    {
+        auto it = file_calendars.find(fileNode);
+        return it == file_calendars.end() ? nullptr : it->second;
+    }
+    std::wstring GetDocumentPath() override { return document_path; }
+    std::wstring GetProfileString(const std::wstring& section, const std::wstring& key,
+                                  const std::wstring& def) override
+    {
+        auto it = profile.find({section, key});
+        return it == profile.end() ? def : it->second;
+    }
+    const UserNameList* GetCurrentUserNames() override { return users; }
+    std::wstring GetUserSettingFolder() override { return settings_folder; }
+    std::wstring GetExeFolder() override { return exe_folder; }
+
+    CCalendar* default_calendar = nullptr;
+    std::map<const CTask*, CCalendar*> file_calendars;
+    std::wstring document_path;
+    std::map<std::pair<std::wstring, std::wstring>, std::wstring> profile;
+    const UserNameList* users = nullptr;
+    std::wstring settings_folder;
+    std::wstring exe_folder;
+};
+
+class TempFolder {
+public:
+    TempFolder()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "vorn-model-XXXXXX").string();
+        path_ = ::mkdtemp(pattern.data());
+    }
+    ~TempFolder()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    const std::filesystem::path& path() const { return path_; }
+    // The folder as wide text with a trailing "/".
+    std::wstring Wide() const { return std::filesystem::path(path_).wstring() + L"/"; }
+
+private:
+    std::filesystem::path path_;
+};
+
+class ScopedTimeZone {
+public:
+    explicit ScopedTimeZone(const char* zone)
+    {
+        if (const char* old = std::getenv("TZ"))
+            old_ = old;
+        setenv("TZ", zone, 1);
+        tzset();
+    }
+    ~ScopedTimeZone()
+    {
+        if (old_)
+            setenv("TZ", old_->c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    }
+
+private:
+    std::optional<std::string> old_;
+};
+
+// Milliseconds since 1970 of a UTC moment.
+inline int64_t UnixMsUtc(int y, int mo, int d, int h = 0, int mi = 0, int s = 0)
+{
+    int64_t days = DaySerialFromCivil(y, mo, d) - DaySerialFromCivil(1970, 1, 1);
+    return ((days * 24 + h) * 60 + mi) * 60000LL + s * 1000LL;
+}
+
+inline DateValue Ymd(int y, int m, int d) { return DateValue::FromDate(y, m, d); }
