@@ -374,7 +374,9 @@ void CVornApp::LoadSettings()
     CProfile& store = profile_;
 
     // 1. distribution defaults
-    LoadDefaultConfig(store, program_folder_.empty() ? GetExeFolder() : program_folder_);
+    if (program_folder_.empty())
+        program_folder_ = GetExeFolder();
+    LoadDefaultConfig(store, program_folder_);
 
     // 2-3. the user's layer, or its backup when the file is incomplete
     const std::wstring folder = AppFolders::SettingsFolder();
@@ -543,6 +545,8 @@ void CVornApp::OnApplicationUpdated(int32_t previousBuild)
 
     const std::wstring folder = AppFolders::SettingsFolder();
     CreatePathFolder(folder);
+    if (program_folder_.empty())
+        program_folder_ = GetExeFolder();
     const std::wstring source = program_folder_ + L"layout.ini";
     if (FileExists(source) && !CopyWholeFile(source, folder + L"layout.ini"))
         log_.write("layout.ini not copied (%d)", errno);
