@@ -1,4 +1,7 @@
 #include "foundation/AppFormat.h"
+#include "foundation/AppHelpers.h"
+#include "foundation/Guid.h"
+#include "foundation/Unicode.h"
 #include "foundation/AppMessages.h"
 
 #include <gtest/gtest.h>
@@ -119,4 +122,48 @@ TEST(AppFormat, HexTexts)
     EXPECT_EQ(VornApp::FormatHex(254), L"FE");
     EXPECT_EQ(VornApp::FormatHex(0), L"0");
     EXPECT_EQ(VornApp::ParseHex(VornApp::FormatHex(0x7A)), 0x7A);
+}
+
+TEST(AppHelpers, GuidListTakesOneEntryPerField)
+{
+    const GUID a = GuidFromText(L"01234567-89ab-cdef-0123-456789abcdef");
+    const GUID b = GuidFromText(L"fedcba98-7654-3210-fedc-ba9876543210");
+    ASSERT_FALSE(IsNullGuid(a));
+    struct Case {
+        const wchar_t* text;
+        std::vector<GUID> list;
+    };
+    const Case cases[] = {
+        {L"", {}},
+        {L"01234567-89ab-cdef-0123-456789abcdef", {a}},
+        {L"01234567-89AB-CDEF-0123-456789ABCDEF,fedcba98-7654-3210-fedc-ba9876543210", {a, b}},
+        {L"01234567-89ab-cdef-0123-456789abcdef,,x", {a, GUID_NULL, GUID_NULL}},
+        {L"\"fedcba98-7654-3210-fedc-ba9876543210\",{01234567-89ab-cdef-0123-456789abcdef}", {b, GUID_NULL}},
+        {L",", {GUID_NULL, GUID_NULL}},
+        {L"01234567-89ab-cdef-0123-456789abcdef\\", {}}, // bad escape: nothing readable
+    };
+    for (const Case& c : cases) {
+        std::vector<GUID> list(5, b); // earlier contents never survive
+        VornApp::ParseGuidList(c.text, list);
+        ASSERT_EQ(list.size(), c.list.size()) << NativePath(c.text);
+        for (size_t i = 0; i < list.size(); ++i)
+            EXPECT_EQ(list[i], c.list[i]) << NativePath(c.text) << " field " << i;
+    }
+}
+
+TEST(AppHelpers, ResourceStringsAreAppendedByIdAndTextsAsTheyAre)
+{
+    std::wstring text = L"[";
+    VornApp::AppendResourceString(57344u, text); // the application title
+    EXPECT_EQ(text, L"[Vorn.5 Professional");
+    VornApp::AppendResourceString(100u, text); // no such string
+    EXPECT_EQ(text, L"[Vorn.5 Professional");
+    VornApp::AppendResourceString(57344u + 0x10000u, text); // not an id
+    EXPECT_EQ(text, L"[Vorn.5 Professional");
+    VornApp::AppendResourceString(L"]日本", text);
+    EXPECT_EQ(text, L"[Vorn.5 Professional]日本");
+    VornApp::AppendResourceString(std::wstring_view(), text);
+    EXPECT_EQ(text, L"[Vorn.5 Professional]日本");
+    EXPECT_EQ(VornApp::LoadResourceString(57344), L"Vorn.5 Professional");
+    EXPECT_EQ(VornApp::LoadResourceString(100), L"");
 }
