@@ -1,16 +1,44 @@
 #include "model/ModelHost.h"
 
+#include "foundation/Profile.h"
+#include "foundation/VornApp.h"
+
 namespace {
 ModelHost* g_host = nullptr;
 }
 
-ModelHost* GetModelHost() { return g_host; }
+std::wstring ModelHost::GetProfileString(const std::wstring& section, const std::wstring& key,
+                                         const std::wstring& def)
+{
+    CVornApp* app = GetVornApp();
+    return app ? app->GetProfile().GetString(section, key, def) : def;
+}
+
+std::wstring ModelHost::GetUserSettingFolder()
+{
+    CVornApp* app = GetVornApp();
+    return app ? app->GetUserSettingFolder() : std::wstring();
+}
+
+std::wstring ModelHost::GetExeFolder()
+{
+    CVornApp* app = GetVornApp();
+    return app ? app->GetProgramFolder() : std::wstring();
+}
+
+ModelHost* GetModelHost()
+{
+    // Without an installed host the base class answers (from the application
+    // object when there is one).
+    static ModelHost fallback;
+    return g_host ? g_host : &fallback;
+}
 
 void SetModelHost(ModelHost* host) { g_host = host; }
 
 std::wstring ModelProfileString(const std::wstring& section, const std::wstring& key, const std::wstring& def)
 {
-    return g_host ? g_host->GetProfileString(section, key, def) : def;
+    return GetModelHost()->GetProfileString(section, key, def);
 }
 
-CCalendar* ModelDefaultCalendar() { return g_host ? g_host->GetDefaultCalendar() : nullptr; }
+CCalendar* ModelDefaultCalendar() { return GetModelHost()->GetDefaultCalendar(); }

@@ -1,7 +1,8 @@
 // What the task model needs from the layers above it (the document, the
 // settings store, the application object, the message boxes). The document
-// installs its implementation at start-up; tests install fakes. While no host
-// is installed every question gets the neutral answer noted below.
+// installs its implementation at start-up; tests install fakes. The base
+// class answers the settings and folder questions from the application object
+// while one exists; every other question gets the neutral answer noted below.
 #pragma once
 
 #include <string>
@@ -28,18 +29,13 @@ public:
     // A value of the live settings store; `def` when the key is missing.
     // Reading never changes the store.
     virtual std::wstring GetProfileString(const std::wstring& section, const std::wstring& key,
-                                          const std::wstring& def)
-    {
-        (void)section;
-        (void)key;
-        return def;
-    }
+                                          const std::wstring& def);
     // The names the local user acts under; null counts as an empty list.
     virtual const UserNameList* GetCurrentUserNames() { return nullptr; }
     // The settings folder, with its trailing "/"; empty when unknown.
-    virtual std::wstring GetUserSettingFolder() { return {}; }
+    virtual std::wstring GetUserSettingFolder();
     // The program's folder, with its trailing "/"; empty when unknown.
-    virtual std::wstring GetExeFolder() { return {}; }
+    virtual std::wstring GetExeFolder();
     // Shows a message box (style bits as the caller's platform defines them)
     // and returns the button chosen; 0 when nothing could be shown.
     virtual int ShowMessageBox(const std::wstring& text, const std::wstring& caption, unsigned style)
@@ -51,7 +47,8 @@ public:
     }
 };
 
-// The host in force, or null.
+// The host in force; never null (the base class stands in when none is
+// installed).
 ModelHost* GetModelHost();
 // Installs a host (null removes it). The host must outlive its installation.
 void SetModelHost(ModelHost* host);
@@ -68,6 +65,6 @@ private:
     ModelHost* previous_;
 };
 
-// Shorthands that give the neutral answers while no host is installed.
+// Shorthands for the host in force.
 std::wstring ModelProfileString(const std::wstring& section, const std::wstring& key, const std::wstring& def);
 CCalendar* ModelDefaultCalendar();
