@@ -281,6 +281,17 @@ public:
     // 0 no relationship above, 1 free to start, 2 waiting for its predecessor.
     int32_t GetWaitState();
 
+    // Measured progress against what the plan (in the calendar in force)
+    // expects by today. value receives deg; false when p is off or deg_max
+    // equals deg_min.
+    bool GetProgress(double& actualPct, double& expectedPct, double& value, double& expectedValue) const;
+    // False when both begin_act and end_act are set, or stop is set.
+    bool IsOpenByActual() const;
+    // Null while the reminder is off; otherwise the plan begin in `calendar`
+    // (else `fallback`) plus the reminder's hour and minute, null when neither
+    // is set.
+    DateValue GetReminderDate(const DateValue& fallback, CCalendar* calendar) const;
+
     int32_t ref_count = 0;
     bool dirty = false;
     int32_t wait_state = -1;
