@@ -295,3 +295,19 @@ TEST(TaskPriorityText, ParseAndFormat)
     for (const auto& [value, text] : forms)
         EXPECT_EQ(FormatPriorityText(value), text) << value;
 }
+
+TEST_F(TaskProgressTest, TaskWithoutCalendarUsesPlainDays)
+{
+    TaskPtr loose = CTask::Create(); // no file, no calendar anywhere
+    loose->begin = Ymd(2024, 1, 6);  // a Saturday counts as a working day here
+    loose->end = Ymd(2024, 1, 13);
+    loose->p = true;
+    loose->deg = 10;
+    double actual = 0, expectedPct = 0, value = 0, expectedValue = 0;
+    ASSERT_TRUE(loose->GetProgress(actual, expectedPct, value, expectedValue));
+    EXPECT_NEAR(expectedPct, 62.5, 1e-9); // 5 of 8 days before tomorrow
+    CTaskParameter r;
+    VornApp::ComputeTaskParameter(&r, loose.get());
+    EXPECT_EQ(r.state, 4);
+    EXPECT_DOUBLE_EQ(r.plan_days, 8.0);
+}
