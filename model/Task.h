@@ -19,6 +19,7 @@
 
 class CTask;
 class CTaskFilter; // built with the filters; it implements TaskRowFilter
+struct OpenFileInfo;
 
 // A handle that counts references on the held object (AddRef/Release).
 template <class T>
@@ -280,6 +281,10 @@ public:
     bool HasProgressValues() const;
     // 0 no relationship above, 1 free to start, 2 waiting for its predecessor.
     int32_t GetWaitState();
+
+    // Records this task and its descendants that the file has held as
+    // deleted at the moment.
+    void RecordDeletion(OpenFileInfo& record, const DateValue& moment);
 
     int32_t ref_count = 0;
     bool dirty = false;
