@@ -17,8 +17,12 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <charconv>
+#include <cmath>
 #include <cstring>
+#include <iterator>
 #include <new>
+#include <set>
 #include <unordered_set>
 #include <vector>
 
@@ -38,8 +42,24 @@ constexpr int kMaxTaskLevel = kMaxXmlDepth - 3;
 struct ReadContext {
     DateValue now;
     int bias = 0;
-    std::unordered_set<GUID> ids; // ids of the nodes read so far
+    // Ids of the nodes read so far; collected only once an older "guid"
+    // attribute needs them.
+    std::unordered_set<GUID> ids;
+    bool tracking = false;
+    CTask* top = nullptr;
 };
+
+// Adds the sorted ids to the set in one ordered pass.
+void AddSortedIds(std::set<GUID>& set, const std::vector<GUID>& sorted)
+{
+    std::vector<GUID> merged;
+    merged.reserve(set.size() + sorted.size());
+    std::set_union(set.begin(), set.end(), sorted.begin(), sorted.end(), std::back_inserter(merged));
+    std::set<GUID> result;
+    for (const GUID& id : merged)
+        result.emplace_hint(result.end(), id);
+    set.swap(result);
+}
 
 thread_local ReadContext* t_read = nullptr;
 
@@ -63,9 +83,48 @@ bool AllDigits(const char* p, int n)
     return true;
 }
 
+// UTF-8 attribute text to wide text; ASCII and well-formed sequences
+// directly, anything else through the general decoder.
+std::wstring Text(const char* v)
+{
+    std::wstring out;
+    const size_t n = std::strlen(v);
+    out.reserve(n);
+    const auto* p = reinterpret_cast<const unsigned char*>(v);
+    for (size_t i = 0; i < n;) {
+        const unsigned char c = p[i];
+        if (c < 0x80) {
+            out.push_back(static_cast<wchar_t>(c));
+            ++i;
+        } else if (c >= 0xE0 && c < 0xF0 && i + 2 < n && (p[i + 1] & 0xC0) == 0x80 && (p[i + 2] & 0xC0) == 0x80) {
+            const uint32_t cp = ((c & 0x0Fu) << 12) | ((p[i + 1] & 0x3Fu) << 6) | (p[i + 2] & 0x3Fu);
+            if (cp < 0x800 || (cp >= 0xD800 && cp < 0xE000))
+                return XmlWide(v);
+            out.push_back(static_cast<wchar_t>(cp));
+            i += 3;
+        } else {
+            return XmlWide(v);
+        }
+    }
+    return out;
+}
+
+// A plain decimal number text ("-12", "0.5", "1e-07") read directly.
+template <class T>
+bool FastNumber(const char* v, T& value)
+{
+    const char* end = v + std::strlen(v);
+    if (v == end || *v == '+')
+        return false;
+    auto result = std::from_chars(v, end, value);
+    return result.ec == std::errc() && result.ptr == end;
+}
+
 int32_t ReadInt(const char* v)
 {
     int32_t value = 0;
+    if (FastNumber(v, value))
+        return value;
     if (!ParseStrictInt32(XmlWide(v), value))
         Fail();
     return value;
@@ -83,6 +142,8 @@ bool ReadFlag(const char* v)
 double ReadReal(const char* v)
 {
     double value = 0.0;
+    if (FastNumber(v, value) && std::isfinite(value))
+        return value;
     if (!ParseStrictReal(XmlWide(v), value))
         Fail();
     return value;
@@ -543,8 +604,8 @@ bool CTaskFile::Serialize(vt::buffer& buffer)
     }
     buffer.seek_end();
 
-    for (const GUID& id : treeIds)
-        copy.known_ids.insert(id);
+    treeIds.erase(std::unique(treeIds.begin(), treeIds.end()), treeIds.end());
+    AddSortedIds(copy.known_ids, treeIds);
     file_info = std::move(copy);
     return true;
 }
@@ -574,7 +635,21 @@ bool CTask::ReadAttributes(pugi::xml_node element)
     // "id" always.
     if (a[A_guid]) {
         GUID g = ParseGuidText(XmlWide(a[A_guid]));
-        bool taken = t_read ? t_read->ids.count(g) != 0 : IdTakenInTree(this, g);
+        bool taken;
+        if (t_read && t_read->top) {
+            if (!t_read->tracking) {
+                // First older id of this file: note every id read so far.
+                std::vector<CTask*> nodes;
+                t_read->top->CollectTasks(nodes, false);
+                for (CTask* n : nodes)
+                    if (n != this && !IsNullGuid(n->id))
+                        t_read->ids.insert(n->id);
+                t_read->tracking = true;
+            }
+            taken = t_read->ids.count(g) != 0;
+        } else {
+            taken = IdTakenInTree(this, g);
+        }
         if (!taken)
             id = g;
     }
@@ -589,7 +664,7 @@ bool CTask::ReadAttributes(pugi::xml_node element)
         if (ms < 0 || ms > 254) // the counter runs modulo 255
             Fail();
     }
-    name = a[A_name] ? XmlWide(a[A_name]) : std::wstring();
+    name = a[A_name] ? Text(a[A_name]) : std::wstring();
     open = a[A_open] ? ReadFlag(a[A_open]) : false;
     folder = a[A_folder] ? ReadFlag(a[A_folder]) : false;
     todo = a[A_todo] ? boost::logic::tribool(ReadFlag(a[A_todo])) : boost::logic::tribool(boost::logic::indeterminate);
@@ -604,7 +679,7 @@ bool CTask::ReadAttributes(pugi::xml_node element)
         res_del_over_limit = value < 1 || value > 2000 ? 2000 : value;
     }
     icon_color = a[A_icon_color] ? ReadInt(a[A_icon_color]) : -1;
-    type = a[A_type] ? XmlWide(a[A_type]) : std::wstring();
+    type = a[A_type] ? Text(a[A_type]) : std::wstring();
     relationship = a[A_relationship] && folder ? ParseRelationship(XmlWide(a[A_relationship])) : 0;
     begin = a[A_begin] ? ReadDate(a[A_begin]) : DateValue::Null();
     end = a[A_end] ? ReadDate(a[A_end]) : DateValue::Null();
@@ -628,7 +703,7 @@ bool CTask::ReadAttributes(pugi::xml_node element)
     }
     comment.clear();
     if (a[A_comment]) {
-        comment = XmlWide(a[A_comment]);
+        comment = Text(a[A_comment]);
         UnescapeTaskText(comment);
     }
     comment_rtf.clear();
@@ -643,7 +718,7 @@ bool CTask::ReadAttributes(pugi::xml_node element)
     deg_max = a[A_deg_max] ? ReadReal(a[A_deg_max]) : 100.0;
     p = a[A_p] ? ReadFlag(a[A_p]) : (!folder && HasProgressValues());
     properties.clear();
-    if (a[A_properties] && SplitCsvLine(XmlWide(a[A_properties]), properties) < 0)
+    if (a[A_properties] && SplitCsvLine(Text(a[A_properties]), properties) < 0)
         Fail(); // a list with a bad escape
 
     rules.clear();
@@ -678,7 +753,7 @@ void CTask::ReadChildren(pugi::xml_node element, const TaskSaveOptions& options)
     if (!NameIs(element, "task"))
         return;
     ReadAttributes(element);
-    if (t_read && !IsNullGuid(id))
+    if (t_read && t_read->tracking && !IsNullGuid(id))
         t_read->ids.insert(id);
     for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
         if (child.type() != pugi::node_element || !NameIs(child, "task"))
@@ -829,8 +904,7 @@ bool CTaskFile::Parse(vt::buffer& buffer)
         info.dayval = true;
         if (pugi::xml_attribute dayval = top.attribute("dayval"))
             info.dayval = ReadFlag(dayval.value());
-        if (!IsNullGuid(node->id))
-            ctx.ids.insert(node->id);
+        ctx.top = node.get();
 
         for (pugi::xml_node child = top.first_child(); child; child = child.next_sibling()) {
             if (child.type() != pugi::node_element)
@@ -875,9 +949,16 @@ bool CTaskFile::Parse(vt::buffer& buffer)
 
     std::vector<CTask*> nodes;
     node->CollectTasks(nodes, false);
-    for (CTask* t : nodes)
-        if (!IsNullGuid(t->id))
-            info.known_ids.insert(t->id);
+    {
+        std::vector<GUID> ids;
+        ids.reserve(nodes.size());
+        for (CTask* t : nodes)
+            if (!IsNullGuid(t->id))
+                ids.push_back(t->id);
+        std::sort(ids.begin(), ids.end());
+        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+        AddSortedIds(info.known_ids, ids);
+    }
     if (compatibility) {
         // Older files had no status column: their user values move one on.
         for (CTask* t : nodes) {
