@@ -17,7 +17,7 @@ GUID GuidFromBytes(const uint8_t bytes[16])
 GUID NewRandomGuid()
 {
     uint8_t bytes[16];
-    FillRandomBytes(bytes, sizeof bytes);
+    FillRandomBytesPooled(bytes, sizeof bytes);
     // Whitening: each 32-bit word XOR one more random word.
     for (int i = 0; i < 4; ++i) {
         uint32_t word, mask = RandomWord32();

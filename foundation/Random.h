@@ -7,4 +7,8 @@
 #include <cstdint>
 
 void FillRandomBytes(void* out, size_t length);
+// The same bytes' quality for small requests, served from a per-thread block
+// of kernel random bytes (refilled with one call per 256 bytes, dropped after
+// a fork).
+void FillRandomBytesPooled(void* out, size_t length);
 uint32_t RandomWord32();
