@@ -1,6 +1,8 @@
 #include "foundation/Aes.h"
 #include "foundation/Cipher.h"
 
+#include "tests/support/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <openssl/evp.h>
@@ -15,13 +17,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes FromHex(const char* hex)
-{
-    Bytes out;
-    for (size_t i = 0; hex[i] && hex[i + 1]; i += 2)
-        out.push_back(static_cast<uint8_t>(std::stoi(std::string(hex + i, 2), nullptr, 16)));
-    return out;
-}
+using testsupport::FromHex;
 
 Bytes RandomBytes(size_t n, unsigned seed)
 {

@@ -1,6 +1,8 @@
 #include "foundation/Blowfish.h"
 #include "foundation/Cipher.h"
 
+#include "tests/support/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #pragma GCC diagnostic push
@@ -16,13 +18,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes FromHex(const char* hex)
-{
-    Bytes out;
-    for (size_t i = 0; hex[i] && hex[i + 1]; i += 2)
-        out.push_back(static_cast<uint8_t>(std::stoi(std::string(hex + i, 2), nullptr, 16)));
-    return out;
-}
+using testsupport::FromHex;
 
 // Reverses the bytes inside each 4-byte half: big-endian layout to ours.
 Bytes SwapHalves(Bytes b)

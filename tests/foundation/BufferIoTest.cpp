@@ -1,6 +1,8 @@
 #include "foundation/Buffer.h"
 #include "foundation/Unicode.h"
 
+#include "tests/support/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <zlib.h>
@@ -18,6 +20,8 @@
 
 namespace {
 
+using testsupport::TempDir;
+
 vt::buffer Make(const std::string& bytes)
 {
     vt::buffer b;
@@ -34,35 +38,6 @@ std::string Sample(size_t size, unsigned seed)
     for (size_t i = 0; i < size; ++i)
         s[i] = (i / 97) % 3 == 0 ? static_cast<char>(rng()) : static_cast<char>('a' + (i % 7));
     return s;
-}
-
-class TempDir {
-public:
-    TempDir()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vorn-bufio-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TempDir() { std::filesystem::remove_all(path_); }
-    std::filesystem::path path() const { return path_; }
-    std::wstring file(const char* name) const { return WidePath((path_ / name).string()); }
-
-private:
-    std::filesystem::path path_;
-};
-
-std::string ReadAll(const std::filesystem::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteAll(const std::filesystem::path& p, const std::string& bytes)
-{
-    std::ofstream out(p, std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 } // namespace
@@ -263,19 +238,19 @@ TEST(LoadFile, EmptyPathOrMissingFileFails)
     TempDir dir;
     vt::buffer b = Make("keep");
     EXPECT_FALSE(LoadFileToBuffer(L"", b));
-    EXPECT_FALSE(LoadFileToBuffer(dir.file("missing.bin"), b));
+    EXPECT_FALSE(LoadFileToBuffer(dir.wfile("missing.bin"), b));
     // A folder is no file.
-    EXPECT_FALSE(LoadFileToBuffer(WidePath(dir.path().string()), b));
+    EXPECT_FALSE(LoadFileToBuffer(WidePath(dir.path()), b));
     EXPECT_EQ(b.to_string(), "keep");
 }
 
 TEST(LoadFile, EmptyFileLeavesTheBufferUntouched)
 {
     TempDir dir;
-    WriteAll(dir.path() / "empty.bin", "");
+    testsupport::WriteFile(dir / "empty.bin", "");
     vt::buffer b = Make("keep");
     b.seek(1);
-    EXPECT_TRUE(LoadFileToBuffer(dir.file("empty.bin"), b));
+    EXPECT_TRUE(LoadFileToBuffer(dir.wfile("empty.bin"), b));
     EXPECT_EQ(b.to_string(), "keep");
     EXPECT_EQ(b.tell(), 1u);
 }
@@ -283,10 +258,10 @@ TEST(LoadFile, EmptyFileLeavesTheBufferUntouched)
 TEST(LoadFile, SmallFileHasTwoZeroBytesPastTheData)
 {
     TempDir dir;
-    WriteAll(dir.path() / "three.bin", "abc");
+    testsupport::WriteFile(dir / "three.bin", "abc");
     vt::buffer b = Make("0123456789xyz");
     b.seek(2);
-    ASSERT_TRUE(LoadFileToBuffer(dir.file("three.bin"), b));
+    ASSERT_TRUE(LoadFileToBuffer(dir.wfile("three.bin"), b));
     EXPECT_EQ(b.size(), 3u);
     EXPECT_EQ(b.to_string(), "abc");
     EXPECT_EQ(b.data()[3], 0);
@@ -301,24 +276,24 @@ TEST(LoadFile, NonAsciiPathAndLargeFile)
     TempDir dir;
     const std::string data = Sample(1 << 20, 13);
     const std::wstring name = L"\u4e88\u5b9a.bin";
-    WriteAll(dir.path() / Utf8FromWide(name), data);
+    testsupport::WriteFile(dir / Utf8FromWide(name), data);
     vt::buffer b;
-    ASSERT_TRUE(LoadFileToBuffer(WidePath(dir.path().string()) + L"/" + name, b));
+    ASSERT_TRUE(LoadFileToBuffer(WidePath(dir.path()) + L"/" + name, b));
     EXPECT_TRUE(b.to_string() == data);
 }
 
 TEST(LoadFile, RefusesFilesBeyondThirtyTwoBitPositions)
 {
     TempDir dir;
-    const auto path = dir.path() / "huge.bin";
-    WriteAll(path, "");
+    const auto path = dir / "huge.bin";
+    testsupport::WriteFile(path, "");
     std::error_code ec;
     // A sparse file: no disk space is used.
     std::filesystem::resize_file(path, 4ull << 30, ec);
     if (ec)
         GTEST_SKIP() << "no sparse file here: " << ec.message();
     vt::buffer b = Make("keep");
-    EXPECT_FALSE(LoadFileToBuffer(dir.file("huge.bin"), b));
+    EXPECT_FALSE(LoadFileToBuffer(dir.wfile("huge.bin"), b));
     EXPECT_EQ(b.to_string(), "keep");
     EXPECT_LT(b.capacity(), 1024u);
 }
@@ -326,19 +301,19 @@ TEST(LoadFile, RefusesFilesBeyondThirtyTwoBitPositions)
 TEST(SaveFile, WritesAllBytesWhateverThePosition)
 {
     TempDir dir;
-    WriteAll(dir.path() / "out.bin", "an older and longer content");
+    testsupport::WriteFile(dir / "out.bin", "an older and longer content");
     vt::buffer b = Make(std::string("x\0y", 3));
     b.seek(1);
-    ASSERT_TRUE(VornApp::SaveBufferToFile(dir.file("out.bin"), b));
-    EXPECT_EQ(ReadAll(dir.path() / "out.bin"), std::string("x\0y", 3));
+    ASSERT_TRUE(VornApp::SaveBufferToFile(dir.wfile("out.bin"), b));
+    EXPECT_EQ(testsupport::ReadFile(dir / "out.bin"), std::string("x\0y", 3));
 
     vt::buffer empty;
-    ASSERT_TRUE(VornApp::SaveBufferToFile(dir.file("empty.bin"), empty));
-    EXPECT_TRUE(std::filesystem::exists(dir.path() / "empty.bin"));
-    EXPECT_EQ(std::filesystem::file_size(dir.path() / "empty.bin"), 0u);
+    ASSERT_TRUE(VornApp::SaveBufferToFile(dir.wfile("empty.bin"), empty));
+    EXPECT_TRUE(std::filesystem::exists(dir / "empty.bin"));
+    EXPECT_EQ(std::filesystem::file_size(dir / "empty.bin"), 0u);
 
     vt::buffer back;
-    ASSERT_TRUE(LoadFileToBuffer(dir.file("out.bin"), back));
+    ASSERT_TRUE(LoadFileToBuffer(dir.wfile("out.bin"), back));
     EXPECT_EQ(back.to_string(), std::string("x\0y", 3));
 }
 
@@ -347,9 +322,9 @@ TEST(SaveFile, ReportsFailures)
     TempDir dir;
     vt::buffer b = Make(Sample(200000, 1));
     // A folder that does not exist.
-    EXPECT_FALSE(VornApp::SaveBufferToFile(dir.file("no/such/folder/out.bin"), b));
+    EXPECT_FALSE(VornApp::SaveBufferToFile(dir.wfile("no/such/folder/out.bin"), b));
     // A path that is a folder.
-    EXPECT_FALSE(VornApp::SaveBufferToFile(WidePath(dir.path().string()), b));
+    EXPECT_FALSE(VornApp::SaveBufferToFile(WidePath(dir.path()), b));
     // A full device: the open succeeds, the writes do not.
     if (access("/dev/full", W_OK) == 0) {
         EXPECT_FALSE(VornApp::SaveBufferToFile(L"/dev/full", b));
@@ -358,10 +333,10 @@ TEST(SaveFile, ReportsFailures)
     }
     // A read-only folder (root may write anyway).
     if (geteuid() != 0) {
-        std::filesystem::create_directory(dir.path() / "ro");
-        chmod((dir.path() / "ro").c_str(), 0500);
-        EXPECT_FALSE(VornApp::SaveBufferToFile(dir.file("ro/out.bin"), b));
-        chmod((dir.path() / "ro").c_str(), 0700);
+        std::filesystem::create_directory(dir / "ro");
+        chmod((dir / "ro").c_str(), 0500);
+        EXPECT_FALSE(VornApp::SaveBufferToFile(dir.wfile("ro/out.bin"), b));
+        chmod((dir / "ro").c_str(), 0700);
     }
 }
 

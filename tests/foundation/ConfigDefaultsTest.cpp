@@ -2,9 +2,13 @@
 
 #include "foundation/Profile.h"
 #include "foundation/Unicode.h"
-#include "SettingsTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace testsupport;
 
 namespace {
 
@@ -149,12 +153,12 @@ TEST(ConfigDefaults, StoredValuesAreNormalisedByTheirForm)
 
 TEST(ConfigDefaults, SavedFileEndsWithTheMarker)
 {
-    TempFolder dir;
+    TempDir dir;
     CProfile p;
     p.SetString(L"zzz", L"k", L"v"); // lower-case letters still sort before "~"
     ApplyConfigDefaults(p);
     ASSERT_TRUE(p.Save(dir.wfile("config.ini")));
-    const std::string bytes = ReadRaw(dir.file("config.ini"));
+    const std::string bytes = ReadFile(dir.file("config.ini"));
     const std::string tail = Utf16LEFromWide(L"[~terminator]\ncheck=true\n");
     ASSERT_GE(bytes.size(), tail.size());
     EXPECT_EQ(bytes.substr(bytes.size() - tail.size()), tail);
@@ -163,10 +167,10 @@ TEST(ConfigDefaults, SavedFileEndsWithTheMarker)
 
 TEST(ConfigDefaults, LoadDefaultConfigReadsTheFileBesideTheProgram)
 {
-    TempFolder dir;
+    TempDir dir;
     std::string bytes = "\xFF\xFE";
     bytes += Utf16LEFromWide(L"[ToDo]\nThreshold=3\n");
-    WriteRaw(dir.file("config.ini"), bytes);
+    WriteFile(dir.file("config.ini"), bytes);
 
     CProfile p;
     p.SetString(L"Old", L"k", L"gone");
@@ -176,7 +180,7 @@ TEST(ConfigDefaults, LoadDefaultConfigReadsTheFileBesideTheProgram)
     EXPECT_EQ(p.GetFileName(), dir.wfile("config.ini"));
 
     // No file: the contents stay, the name is taken all the same.
-    TempFolder empty;
+    TempDir empty;
     CProfile q;
     q.SetString(L"Old", L"k", L"kept");
     LoadDefaultConfig(q, std::wstring(empty.wfile("")).substr(0, empty.path().size()));

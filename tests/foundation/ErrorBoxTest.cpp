@@ -5,7 +5,7 @@
 #include "foundation/SystemInfo.h"
 #include "foundation/Unicode.h"
 
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,13 @@
 
 #include "foundation/Cp932.h"
 #include "foundation/Unicode.h"
-#include "SettingsTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace testsupport;
 
 namespace {
 
@@ -267,11 +271,11 @@ TEST(IniMaps, AssignMergeAndEnumerate)
 
 TEST(IniFiles, WideSaveAndLoad)
 {
-    TempFolder dir;
+    TempDir dir;
     app::winifile ini;
     EXPECT_FALSE(ini.Save()); // no path at all
     ASSERT_TRUE(ini.Save(dir.wfile("empty.ini")));
-    EXPECT_EQ(ReadRaw(dir.file("empty.ini")), "\xFF\xFE");
+    EXPECT_EQ(ReadFile(dir.file("empty.ini")), "\xFF\xFE");
     EXPECT_TRUE(ini.path.empty()); // saving never sets the path
 
     app::winifile loaded;
@@ -280,12 +284,12 @@ TEST(IniFiles, WideSaveAndLoad)
 
     ini.Set(L"S", L"k", L"\u3042");
     ASSERT_TRUE(ini.Save(dir.wfile("one.ini")));
-    EXPECT_EQ(ReadRaw(dir.file("one.ini")), Utf16File(L"[S]\nk=\u3042\n"));
+    EXPECT_EQ(ReadFile(dir.file("one.ini")), Utf16File(L"[S]\nk=\u3042\n"));
 
     // A file under 14 bytes changes nothing but counts as read.
-    WriteRaw(dir.file("short.ini"), Utf16File(L"[a]\nb=c"));  // 16 bytes: read
-    WriteRaw(dir.file("edge.ini"), Utf16File(L"k=abcd"));     // 14 bytes: read
-    WriteRaw(dir.file("tiny.ini"), Utf16File(L"k=abc"));      // 12 bytes: ignored
+    WriteFile(dir.file("short.ini"), Utf16File(L"[a]\nb=c"));  // 16 bytes: read
+    WriteFile(dir.file("edge.ini"), Utf16File(L"k=abcd"));     // 14 bytes: read
+    WriteFile(dir.file("tiny.ini"), Utf16File(L"k=abc"));      // 12 bytes: ignored
     app::winifile keep;
     keep.Set(L"K", L"k", L"kept");
     ASSERT_TRUE(keep.Load(dir.wfile("tiny.ini")));
@@ -298,14 +302,14 @@ TEST(IniFiles, WideSaveAndLoad)
     // Loading sets the path; a later save without a name goes back there.
     keep.Set(L"a", L"b", L"d");
     ASSERT_TRUE(keep.Save());
-    EXPECT_EQ(ReadRaw(dir.file("short.ini")), Utf16File(L"[a]\nb=d\n"));
+    EXPECT_EQ(ReadFile(dir.file("short.ini")), Utf16File(L"[a]\nb=d\n"));
     ASSERT_TRUE(keep.Save(dir.wfile("other.ini")));
     EXPECT_EQ(keep.path, dir.wfile("short.ini"));
 
     // Without a mark, and cut at the first zero.
     std::string raw = Utf16LEFromWide(L"[S]\nk=v\n");
     raw += std::string(2, '\0') + Utf16LEFromWide(L"j=w\n");
-    WriteRaw(dir.file("raw.ini"), raw);
+    WriteFile(dir.file("raw.ini"), raw);
     app::winifile r;
     ASSERT_TRUE(r.Load(dir.wfile("raw.ini")));
     EXPECT_EQ(Dump(r), L"S|k|v\n");
@@ -316,13 +320,13 @@ TEST(IniFiles, WideSaveAndLoad)
     app::winifile none;
     EXPECT_FALSE(none.Load());
     // A failed save leaves the old file.
-    WriteRaw(dir.file("blocker"), "x");
+    WriteFile(dir.file("blocker"), "x");
     EXPECT_FALSE(r.Save(dir.wfile("blocker/x.ini")));
 }
 
 TEST(IniFiles, NarrowSaveAndLoad)
 {
-    TempFolder dir;
+    TempDir dir;
     app::inifile ini;
     // "ソ" in code page 932 ends with the byte 0x5C, a backslash.
     const std::string so = Cp932FromWide(L"\u30BD");
@@ -330,7 +334,7 @@ TEST(IniFiles, NarrowSaveAndLoad)
     ini.Set("Log", "name", so + "n");
     ini.SetInt("Log", "index", 3);
     ASSERT_TRUE(ini.Save(dir.file("log.ini")));
-    EXPECT_EQ(ReadRaw(dir.file("log.ini")), "[Log]\nindex=3\nname=\x83\\\\n\n");
+    EXPECT_EQ(ReadFile(dir.file("log.ini")), "[Log]\nindex=3\nname=\x83\\\\n\n");
 
     app::inifile back;
     ASSERT_TRUE(back.Load(dir.file("log.ini")));
@@ -338,15 +342,15 @@ TEST(IniFiles, NarrowSaveAndLoad)
     EXPECT_EQ(back.GetInt("Log", "index"), 3);
     EXPECT_EQ(back.path, dir.file("log.ini"));
 
-    WriteRaw(dir.file("z.ini"), std::string("[a]\nb=1\n\0c=2\n", 14));
+    WriteFile(dir.file("z.ini"), std::string("[a]\nb=1\n\0c=2\n", 14));
     ASSERT_TRUE(back.Load(dir.file("z.ini")));
     EXPECT_EQ(Dump(back), "a|b|1\n");
-    WriteRaw(dir.file("t.ini"), "b=1");
+    WriteFile(dir.file("t.ini"), "b=1");
     ASSERT_TRUE(back.Load(dir.file("t.ini"))); // no minimum size
     EXPECT_EQ(Dump(back), "|b|1\n");
     EXPECT_FALSE(back.Load(dir.file("missing.ini")));
     EXPECT_EQ(Dump(back), "|b|1\n");
     app::inifile empty;
     ASSERT_TRUE(empty.Save(dir.file("e.ini")));
-    EXPECT_EQ(ReadRaw(dir.file("e.ini")), "");
+    EXPECT_EQ(ReadFile(dir.file("e.ini")), "");
 }

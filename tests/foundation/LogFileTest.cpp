@@ -1,7 +1,7 @@
 #include "foundation/Clock.h"
 #include "foundation/LogFile.h"
 
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "foundation/Paths.h"
 #include "foundation/Unicode.h"
 
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

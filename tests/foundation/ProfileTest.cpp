@@ -2,12 +2,16 @@
 
 #include "foundation/Cp932.h"
 #include "foundation/Unicode.h"
-#include "SettingsTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <climits>
 #include <random>
+
+using namespace testsupport;
 
 namespace {
 
@@ -118,7 +122,7 @@ TEST(ProfileParse, ReadLimitsCountUtf16UnitsAfterUnescaping)
 
 TEST(ProfileWrite, FileBytesAreSortedEscapedAndMarked)
 {
-    TempFolder dir;
+    TempDir dir;
     CProfile p;
     p.SetString(L"b", L"z", L"1");
     p.SetString(L"b", L"A", L"2");
@@ -129,7 +133,7 @@ TEST(ProfileWrite, FileBytesAreSortedEscapedAndMarked)
         L"[B]\nk=tab\\tlf\\ncr\\rsemi\\seq\\ebs\\\\\n"
         L"[a]\nk\\e\\s=\n"
         L"[b]\nA=2\nz=1\n";
-    EXPECT_EQ(ReadRaw(dir.file("p.ini")), Utf16File(expected));
+    EXPECT_EQ(ReadFile(dir.file("p.ini")), Utf16File(expected));
 
     // The sort reorders the store's own lists.
     std::vector<std::wstring> sections;
@@ -187,10 +191,10 @@ TEST(ProfileWrite, CutsNeverSplitAnEscapeOrAPair)
 
 TEST(ProfileWrite, EmptyStoreGivesAnEmptyFileThatLoadsEmpty)
 {
-    TempFolder dir;
+    TempDir dir;
     CProfile p;
     ASSERT_TRUE(p.Save(dir.wfile("e.ini")));
-    EXPECT_EQ(ReadRaw(dir.file("e.ini")), "");
+    EXPECT_EQ(ReadFile(dir.file("e.ini")), "");
     CProfile q;
     q.SetString(L"x", L"y", L"z");
     ASSERT_TRUE(q.Load(dir.wfile("e.ini")));
@@ -199,13 +203,13 @@ TEST(ProfileWrite, EmptyStoreGivesAnEmptyFileThatLoadsEmpty)
 
 TEST(ProfileWrite, SpecialCharactersSurviveSaveAndLoad)
 {
-    TempFolder dir;
+    TempDir dir;
     const std::wstring odd = L"a\tb\nc\rd;e=f\\g\\n\U0001F600\u3042";
     CProfile p;
     p.SetString(odd, odd, odd);
     p.SetString(L"S", L"=", L"==;;");
     ASSERT_TRUE(p.Save(dir.wfile("r.ini")));
-    const std::string bytes = ReadRaw(dir.file("r.ini"));
+    const std::string bytes = ReadFile(dir.file("r.ini"));
     EXPECT_NE(bytes.find(Utf16LEFromWide(L"\\e\\e\\s\\s")), std::string::npos);
     CProfile q;
     ASSERT_TRUE(q.Load(dir.wfile("r.ini")));
@@ -215,10 +219,10 @@ TEST(ProfileWrite, SpecialCharactersSurviveSaveAndLoad)
 
 TEST(ProfileWrite, FileWithAndWithoutMarkLoadAlike)
 {
-    TempFolder dir;
+    TempDir dir;
     const std::wstring text = L"[S]\nk=v\n[T]\nj=\\sw\n";
-    WriteRaw(dir.file("with.ini"), Utf16File(text, true));
-    WriteRaw(dir.file("without.ini"), Utf16File(text, false));
+    WriteFile(dir.file("with.ini"), Utf16File(text, true));
+    WriteFile(dir.file("without.ini"), Utf16File(text, false));
     CProfile a, b;
     ASSERT_TRUE(a.Load(dir.wfile("with.ini")));
     ASSERT_TRUE(b.Load(dir.wfile("without.ini")));
@@ -492,8 +496,8 @@ TEST(ProfileFiles, DefaultFileNameLiesInTheProgramFolder)
 
 TEST(ProfileFiles, LoadAndSaveClearTheFlagForTheStoresOwnFile)
 {
-    TempFolder dir;
-    WriteRaw(dir.file("a.ini"), Utf16File(L"[S]\nk=v\n"));
+    TempDir dir;
+    WriteFile(dir.file("a.ini"), Utf16File(L"[S]\nk=v\n"));
     CProfile p;
     p.SetString(L"x", L"y", L"z");
     ASSERT_TRUE(p.Load(dir.wfile("a.ini")));
@@ -509,7 +513,7 @@ TEST(ProfileFiles, LoadAndSaveClearTheFlagForTheStoresOwnFile)
 
 TEST(ProfileFiles, FailedLoadKeepsTheStore)
 {
-    TempFolder dir;
+    TempDir dir;
     CProfile p;
     p.SetString(L"S", L"k", L"v");
     EXPECT_FALSE(p.Load(dir.wfile("missing.ini")));
@@ -520,8 +524,8 @@ TEST(ProfileFiles, FailedLoadKeepsTheStore)
 
 TEST(ProfileFiles, FailedSaveKeepsTheFlagAndTheOldFile)
 {
-    TempFolder dir;
-    WriteRaw(dir.file("plain"), "not a folder");
+    TempDir dir;
+    WriteFile(dir.file("plain"), "not a folder");
     CProfile p;
     p.SetFileName(dir.wfile("plain/config.ini")); // its folder is a file
     p.SetString(L"S", L"k", L"v");
@@ -531,7 +535,7 @@ TEST(ProfileFiles, FailedSaveKeepsTheFlagAndTheOldFile)
     EXPECT_TRUE(p.IsModified());
 
     // The live file stays untouched and no temporary file stays behind.
-    WriteRaw(dir.file("live.ini"), Utf16File(L"[S]\nk=old\n"));
+    WriteFile(dir.file("live.ini"), Utf16File(L"[S]\nk=old\n"));
     CProfile q;
     q.SetFileName(dir.wfile("live.ini"));
     ASSERT_TRUE(q.Load());
@@ -539,20 +543,20 @@ TEST(ProfileFiles, FailedSaveKeepsTheFlagAndTheOldFile)
     std::filesystem::create_directory(dir.file("live.ini.blocker"));
     EXPECT_FALSE(q.Save(dir.wfile("live.ini.blocker")));
     EXPECT_TRUE(q.IsModified());
-    EXPECT_EQ(ReadRaw(dir.file("live.ini")), Utf16File(L"[S]\nk=old\n"));
+    EXPECT_EQ(ReadFile(dir.file("live.ini")), Utf16File(L"[S]\nk=old\n"));
     EXPECT_EQ(dir.count(), 3u); // plain, live.ini, live.ini.blocker
 }
 
 TEST(ProfileFiles, SaveReplacesTheFileWithoutLeavingTemporaries)
 {
-    TempFolder dir;
-    WriteRaw(dir.file("c.ini"), std::string(5000, 'x'));
+    TempDir dir;
+    WriteFile(dir.file("c.ini"), std::string(5000, 'x'));
     std::filesystem::permissions(dir.file("c.ini"), std::filesystem::perms(0640));
     CProfile p;
     p.SetFileName(dir.wfile("c.ini"));
     p.SetString(L"S", L"k", L"v");
     ASSERT_TRUE(p.Save());
-    EXPECT_EQ(ReadRaw(dir.file("c.ini")), Utf16File(L"[S]\nk=v\n"));
+    EXPECT_EQ(ReadFile(dir.file("c.ini")), Utf16File(L"[S]\nk=v\n"));
     EXPECT_EQ(dir.count(), 1u);
     EXPECT_EQ(std::filesystem::status(dir.file("c.ini")).permissions(),
               std::filesystem::perms(0640));
@@ -560,7 +564,7 @@ TEST(ProfileFiles, SaveReplacesTheFileWithoutLeavingTemporaries)
 
 TEST(ProfileFiles, ExportAndImportNeverMoveTheLiveFile)
 {
-    TempFolder dir;
+    TempDir dir;
     CProfile live;
     live.SetFileName(dir.wfile("config.ini"));
     live.SetString(L"S", L"k", L"changed");
@@ -568,16 +572,16 @@ TEST(ProfileFiles, ExportAndImportNeverMoveTheLiveFile)
     EXPECT_TRUE(live.IsModified()); // the live file is still behind
     EXPECT_EQ(live.GetFileName(), dir.wfile("config.ini"));
 
-    WriteRaw(dir.file("import.ini"), Utf16File(L"[I]\nx=1\n"));
+    WriteFile(dir.file("import.ini"), Utf16File(L"[I]\nx=1\n"));
     ASSERT_TRUE(live.Load(dir.wfile("import.ini")));
     EXPECT_EQ(live.GetFileName(), dir.wfile("config.ini"));
     EXPECT_TRUE(live.IsModified()); // imported contents must still be saved
 
     ASSERT_TRUE(live.Save());
     EXPECT_FALSE(live.IsModified());
-    EXPECT_EQ(ReadRaw(dir.file("config.ini")), Utf16File(L"[I]\nx=1\n"));
-    EXPECT_EQ(ReadRaw(dir.file("export.ini")), Utf16File(L"[S]\nk=changed\n"));
-    EXPECT_EQ(ReadRaw(dir.file("import.ini")), Utf16File(L"[I]\nx=1\n"));
+    EXPECT_EQ(ReadFile(dir.file("config.ini")), Utf16File(L"[I]\nx=1\n"));
+    EXPECT_EQ(ReadFile(dir.file("export.ini")), Utf16File(L"[S]\nk=changed\n"));
+    EXPECT_EQ(ReadFile(dir.file("import.ini")), Utf16File(L"[I]\nx=1\n"));
 }
 
 TEST(ProfileFiles, SerializingLeavesTheFlagAlone)
@@ -613,9 +617,9 @@ TEST(ProfileDamage, DamagedFilesLoadWhatTheyCan)
         {"one byte", "\xFF", L""},
         {"mark only", "\xFF\xFE", L""},
     };
-    TempFolder dir;
+    TempDir dir;
     for (const auto& c : cases) {
-        WriteRaw(dir.file("d.ini"), c.bytes);
+        WriteFile(dir.file("d.ini"), c.bytes);
         CProfile p;
         EXPECT_TRUE(p.Load(dir.wfile("d.ini"))) << c.name;
         EXPECT_EQ(Dump(p), c.store) << c.name;
@@ -624,7 +628,7 @@ TEST(ProfileDamage, DamagedFilesLoadWhatTheyCan)
 
 TEST(ProfileDamage, RandomBytesNeverCrashAndSettleAfterOneSave)
 {
-    TempFolder dir;
+    TempDir dir;
     std::mt19937 random(20240611);
     for (int round = 0; round < 300; ++round) {
         std::string bytes(random() % 600, '\0');
@@ -634,13 +638,13 @@ TEST(ProfileDamage, RandomBytesNeverCrashAndSettleAfterOneSave)
             static const char kPick[] = "[]=;\\\r\nabc \x00\xD8\xDC\xFE\xFF";
             b = (random() % 3) ? kPick[random() % (sizeof kPick - 1)] : static_cast<char>(random());
         }
-        WriteRaw(dir.file("f.ini"), bytes);
+        WriteFile(dir.file("f.ini"), bytes);
         CProfile p;
         ASSERT_TRUE(p.Load(dir.wfile("f.ini")));
         ASSERT_TRUE(p.Save(dir.wfile("g.ini")));
         CProfile q;
         ASSERT_TRUE(q.Load(dir.wfile("g.ini")));
         ASSERT_TRUE(q.Save(dir.wfile("h.ini")));
-        ASSERT_EQ(ReadRaw(dir.file("g.ini")), ReadRaw(dir.file("h.ini"))) << "round " << round;
+        ASSERT_EQ(ReadFile(dir.file("g.ini")), ReadFile(dir.file("h.ini"))) << "round " << round;
     }
 }

@@ -3,11 +3,15 @@
 #include "foundation/Numbers.h"
 #include "foundation/Unicode.h"
 #include "platform/Registry.h"
-#include "SettingsTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <algorithm>
+
+using namespace testsupport;
 
 using vplat::RegistryHive;
 using vplat::RegistryRoot;
@@ -20,8 +24,8 @@ const std::wstring kProfileKey = L"Software\\Kestrovia\\Vorn.5";
 // Points the registry stand-in into a fresh temporary folder.
 class RegistryTest : public ::testing::Test {
 protected:
-    TempFolder dir;
-    ScopedEnv env{"VORN_REGISTRY_DIR", dir.path()};
+    TempDir dir;
+    EnvOverride env{"VORN_REGISTRY_DIR", dir.path()};
 
     static RegistryHive Hive(RegistryRoot root)
     {
@@ -85,22 +89,22 @@ std::vector<std::wstring> Canonical(const RegistryHive& hive, const std::wstring
 TEST(RegistryFolder, EnvironmentDecidesTheFolder)
 {
     {
-        ScopedEnv a("VORN_REGISTRY_DIR", std::string("/tmp/reg/"));
-        ScopedEnv b("XDG_CONFIG_HOME", std::string("/x"));
+        EnvOverride a("VORN_REGISTRY_DIR", std::string("/tmp/reg/"));
+        EnvOverride b("XDG_CONFIG_HOME", std::string("/x"));
         EXPECT_EQ(vplat::RegistryFolder(), "/tmp/reg");
         EXPECT_EQ(vplat::RegistryScopeFile(RegistryRoot::CurrentUser), "/tmp/reg/registry-user.ini");
         EXPECT_EQ(vplat::RegistryScopeFile(RegistryRoot::LocalMachine),
                   "/tmp/reg/registry-machine.ini");
     }
     {
-        ScopedEnv a("VORN_REGISTRY_DIR", std::nullopt);
-        ScopedEnv b("XDG_CONFIG_HOME", std::string("/x/conf"));
+        EnvOverride a("VORN_REGISTRY_DIR", std::nullopt);
+        EnvOverride b("XDG_CONFIG_HOME", std::string("/x/conf"));
         EXPECT_EQ(vplat::RegistryFolder(), "/x/conf/vorn");
     }
     {
-        ScopedEnv a("VORN_REGISTRY_DIR", std::nullopt);
-        ScopedEnv b("XDG_CONFIG_HOME", std::string("relative")); // ignored, as XDG says
-        ScopedEnv c("HOME", std::string("/home/u"));
+        EnvOverride a("VORN_REGISTRY_DIR", std::nullopt);
+        EnvOverride b("XDG_CONFIG_HOME", std::string("relative")); // ignored, as XDG says
+        EnvOverride c("HOME", std::string("/home/u"));
         EXPECT_EQ(vplat::RegistryFolder(), "/home/u/.config/vorn");
     }
 }
@@ -164,12 +168,12 @@ TEST_F(RegistryTest, InvalidPathsAndDamagedFiles)
         "no section\n=\n:\n[]\n", "[a\\\\\\\\b]\nv:qword=-1\n",
     };
     for (const char* text : damaged) {
-        WriteRaw(vplat::RegistryScopeFile(RegistryRoot::CurrentUser), text);
+        WriteFile(vplat::RegistryScopeFile(RegistryRoot::CurrentUser), text);
         RegistryHive h;
         EXPECT_TRUE(h.Load(RegistryRoot::CurrentUser));
         h.SerializeText();
     }
-    WriteRaw(vplat::RegistryScopeFile(RegistryRoot::CurrentUser),
+    WriteFile(vplat::RegistryScopeFile(RegistryRoot::CurrentUser),
              "[k]\nv:dword=abc\ny:sz=ok\n");
     RegistryHive h = Hive(RegistryRoot::CurrentUser);
     ASSERT_NE(h.FindValue(L"k", L"Y"), nullptr);
@@ -216,8 +220,8 @@ TEST_F(RegistryTest, WritersStoreTypedValues)
     EXPECT_FALSE(WriteRegistryString(L"\\bad", L"x", L"v", RegistryRoot::CurrentUser));
 
     // A scope that cannot be written is a failure, not a success.
-    ScopedEnv blocked("VORN_REGISTRY_DIR", dir.file("plain/sub"));
-    WriteRaw(dir.file("plain"), "a file where a folder should be");
+    EnvOverride blocked("VORN_REGISTRY_DIR", dir.file("plain/sub"));
+    WriteFile(dir.file("plain"), "a file where a folder should be");
     EXPECT_FALSE(WriteRegistryDwordHkcu(1, L"v", L"k"));
 }
 

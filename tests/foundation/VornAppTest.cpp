@@ -10,7 +10,7 @@
 #include "foundation/Unicode.h"
 #include "foundation/VornApp.h"
 
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

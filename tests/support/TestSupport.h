@@ -1,10 +1,16 @@
-// Helpers shared by the foundation tests: temporary folders, environment
-// overrides and a recording fake of the UI services.
+// Helpers shared by the test suites: temporary folders, environment and time
+// zone overrides, raw file access, hexadecimal test vectors and a recording
+// fake of the UI services.
 #pragma once
 
 #include "foundation/UiServices.h"
 
+#include "foundation/Unicode.h"
+
+#include <cstdint>
 #include <cstdlib>
+#include <ctime>
+#include <dirent.h>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -42,6 +48,22 @@ public:
     // Without a trailing "/".
     const std::string& path() const { return path_; }
     std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+    std::wstring wfile(const std::string& name) const { return WidePath(file(name)); }
+    // The folder as wide text with a trailing "/".
+    std::wstring Wide() const { return WidePath(path_) + L"/"; }
+    // Number of entries in the folder.
+    size_t count() const
+    {
+        size_t n = 0;
+        if (DIR* d = ::opendir(path_.c_str())) {
+            while (dirent* e = ::readdir(d))
+                if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
+                    ++n;
+            ::closedir(d);
+        }
+        return n;
+    }
 
 private:
     std::string path_;
@@ -75,6 +97,31 @@ private:
     std::optional<std::string> old_;
 };
 
+// Sets TZ for the lifetime of the guard and puts the old value back.
+class ScopedTimeZone {
+public:
+    explicit ScopedTimeZone(const char* zone)
+    {
+        if (const char* old = ::getenv("TZ"))
+            old_ = old;
+        ::setenv("TZ", zone, 1);
+        ::tzset();
+    }
+    ~ScopedTimeZone()
+    {
+        if (old_)
+            ::setenv("TZ", old_->c_str(), 1);
+        else
+            ::unsetenv("TZ");
+        ::tzset();
+    }
+    ScopedTimeZone(const ScopedTimeZone&) = delete;
+    ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
+
+private:
+    std::optional<std::string> old_;
+};
+
 inline std::string ReadFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -92,6 +139,15 @@ inline void WriteFile(const std::string& path, const std::string& bytes)
 inline bool Exists(const std::string& path)
 {
     return ::access(path.c_str(), F_OK) == 0;
+}
+
+// Bytes of a hexadecimal text ("00ff10").
+inline std::vector<uint8_t> FromHex(const char* hex)
+{
+    std::vector<uint8_t> out;
+    for (size_t i = 0; hex[i] && hex[i + 1]; i += 2)
+        out.push_back(static_cast<uint8_t>(std::stoi(std::string(hex + i, 2), nullptr, 16)));
+    return out;
 }
 
 // Records every call; answers as scripted.
