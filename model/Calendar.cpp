@@ -13,7 +13,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <mutex>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
@@ -23,6 +25,16 @@ uint64_t NextRevision()
 {
     static std::atomic<uint64_t> counter{0};
     return ++counter;
+}
+
+// Every live calendar, so that a destroyed task's cached plan range can be
+// dropped from all of them.
+std::mutex g_calendarsLock;
+std::unordered_set<CCalendar*>& LiveCalendars()
+{
+    // Never destroyed: tasks and calendars may outlive static destruction.
+    static auto* calendars = new std::unordered_set<CCalendar*>();
+    return *calendars;
 }
 
 bool SameDate(const DateValue& a, const DateValue& b) { return a == b; }
@@ -43,7 +55,14 @@ std::wstring FolderOf(const std::wstring& path)
 
 // ---- construction and copying ------------------------------------------------
 
-CCalendar::CCalendar() : revision_(NextRevision()) { UpdateToday(); }
+CCalendar::CCalendar() : revision_(NextRevision())
+{
+    {
+        std::lock_guard<std::mutex> lock(g_calendarsLock);
+        LiveCalendars().insert(this);
+    }
+    UpdateToday();
+}
 
 CCalendar::CCalendar(const CCalendar& other) : CCalendar() { *this = other; }
 
@@ -68,7 +87,20 @@ CCalendar& CCalendar::operator=(const CCalendar& other)
     return *this;
 }
 
-CCalendar::~CCalendar() = default;
+CCalendar::~CCalendar()
+{
+    std::lock_guard<std::mutex> lock(g_calendarsLock);
+    LiveCalendars().erase(this);
+}
+
+void CCalendar::ForgetTask(const CTask* task)
+{
+    if (!task)
+        return;
+    std::lock_guard<std::mutex> lock(g_calendarsLock);
+    for (CCalendar* calendar : LiveCalendars())
+        calendar->plan_ranges.erase(task);
+}
 
 void CCalendar::Changed() { revision_ = NextRevision(); }
 

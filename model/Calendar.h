@@ -16,6 +16,34 @@
 
 class CTask;
 
+// What a task's dates say about it against today (see CCalendar::GetTaskState).
+using TaskState = int32_t;
+enum : TaskState {
+    kTaskStateNoPlan = 0,        // not started, no plan range
+    kTaskStateStartedLate = 1,   // started, the plan ended before today
+    kTaskStateStartedBehind = 2, // started, progress below what the plan expects
+    kTaskStateStarted = 3,
+    kTaskStateLate = 4,          // not started, the plan began before today
+    kTaskStateDue = 5,           // not started, the plan begins within the To-Do window
+    kTaskStateLater = 6,         // not started, the plan begins after the window
+    kTaskStateWaitingLate = 7,   // 4 while waiting for an unfinished predecessor
+    kTaskStateWaiting = 8,       // 0 or 5 while waiting
+    kTaskStateStopped = 9,
+    kTaskStateDone = 10,
+};
+
+// The application-wide To-Do threshold code 0..8 ("今日", "1日", "2日", "3日",
+// "7日", "14日", "21日", "28日", "すべて"); 0 until set.
+int32_t GetTodoThreshold();
+void SetTodoThreshold(int32_t code);
+// The window of a threshold code in days: codes below 4 are days, 8 means no
+// limit (-1), any other code (code - 3) weeks.
+int32_t TodoThresholdDays(int32_t code);
+
+// The working-day walk gives up after this many days (a calendar in which no
+// day has a positive value never reaches the length).
+inline constexpr int kWorkingDayWalkLimit = 3660;
+
 // One rule (XML element "dayval").
 struct DayValue {
     std::wstring name;
@@ -89,6 +117,23 @@ public:
     bool SaveFile() const;
     // Empties the rules and loads the system-wide calendar file.
     bool LoadDefault();
+
+    // The plan range of a task in this calendar's working days. Folder mode
+    // spans a folder's direct children (uncached); otherwise the answer is
+    // cached until UpdateToday. False, both outputs null, without a range or
+    // for a null task or output.
+    bool GetPlanRange(const CTask* task, DateValue* begin, DateValue* end, bool folderMode);
+    // The actual range; false, both outputs null, when the task has not
+    // started (or for a null task or output).
+    bool GetActualRange(const CTask* task, DateValue* begin, DateValue* end, bool folderMode);
+    // State code 0 to 6, 9 or 10 against this calendar's today.
+    TaskState GetTaskState(const CTask* task);
+    // GetTaskState with the waiting codes 7 and 8.
+    TaskState GetTaskStateWithWait(CTask* task);
+    // Drops the task's cached plan range from every calendar; every task runs
+    // it when destroyed, so that a later task at the same address never
+    // inherits the range.
+    static void ForgetTask(const CTask* task);
 
     // Advances whenever the day values this calendar gives may have changed.
     uint64_t Revision() const { return revision_; }

@@ -9,6 +9,7 @@
 
 class CCalendar;
 class CTask;
+class CTaskParameter;
 struct UserNameList;
 
 class ModelHost {
@@ -22,6 +23,15 @@ public:
     virtual CCalendar* GetFileCalendar(const CTask* fileNode)
     {
         (void)fileNode;
+        return nullptr;
+    }
+    // Whether a document exists; the task templates expand only then.
+    virtual bool HasDocument() { return false; }
+    // The document's cached parameter record of a task; null when it yields
+    // none.
+    virtual const CTaskParameter* GetTaskParameter(CTask* task)
+    {
+        (void)task;
         return nullptr;
     }
     // The document's current file path; empty when it has none.

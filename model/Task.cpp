@@ -54,6 +54,7 @@ void CTask::Release()
 
 CTask::~CTask()
 {
+    CCalendar::ForgetTask(this);
     for (TaskPtr& child : children)
         child->parent = nullptr;
     children.clear();

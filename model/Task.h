@@ -281,6 +281,28 @@ public:
     // 0 no relationship above, 1 free to start, 2 waiting for its predecessor.
     int32_t GetWaitState();
 
+    // Measured progress against what the plan (in the calendar in force)
+    // expects by today. value receives deg; false when p is off or deg_max
+    // equals deg_min.
+    bool GetProgress(double& actualPct, double& expectedPct, double& value, double& expectedValue) const;
+    // Over every task below this folder (folders are only descended): average
+    // actual and expected percentages, sums of the values and expected
+    // values, the number of tasks and of open tasks. False when no task lies
+    // below.
+    bool GetFolderProgress(double& avgActualPct, double& avgExpectedPct, double& valueSum, double& expectedSum,
+                           int32_t& taskCount, int32_t& openCount) const;
+    // The day on the plan at which the measured progress is due (the chart's
+    // progress line); out starts as today.
+    bool GetProgressDate(DateValue& out) const;
+    // The hover summary, lines joined by CR LF; false when it stays empty.
+    bool GetTooltipText(std::wstring& text) const;
+    // False when both begin_act and end_act are set, or stop is set.
+    bool IsOpenByActual() const;
+    // Null while the reminder is off; otherwise the plan begin in `calendar`
+    // (else `fallback`) plus the reminder's hour and minute, null when neither
+    // is set.
+    DateValue GetReminderDate(const DateValue& fallback, CCalendar* calendar) const;
+
     int32_t ref_count = 0;
     bool dirty = false;
     int32_t wait_state = -1;

@@ -1,0 +1,241 @@
+// Plan and actual ranges of tasks in a calendar's working days, and the task
+// state codes built on them.
+#include "model/Calendar.h"
+
+#include "model/Task.h"
+
+#include <atomic>
+#include <vector>
+
+namespace {
+
+std::atomic<int32_t> g_todoThreshold{0};
+
+// Both outputs null.
+void ClearRange(DateValue* begin, DateValue* end)
+{
+    begin->SetNull();
+    end->SetNull();
+}
+
+} // namespace
+
+int32_t GetTodoThreshold() { return g_todoThreshold.load(); }
+
+void SetTodoThreshold(int32_t code) { g_todoThreshold.store(code); }
+
+int32_t TodoThresholdDays(int32_t code)
+{
+    if (code == 8)
+        return -1;
+    if (code < 4)
+        return code;
+    return (code - 3) * 7;
+}
+
+// ---- the working-day walk ------------------------------------------------------
+
+namespace {
+
+// From d0 forward (or backward) until the day values reach len; false when len
+// is out of reach or the walk meets no working days for too long.
+bool WalkWorkingDays(CCalendar& calendar, const DateValue& d0, const DateSpan& len, bool forward, DateValue& begin,
+                     DateValue& end)
+{
+    if (!len.IsValid() || !(len.days >= 0.0 && len.days <= 1095.0))
+        return false;
+    if (len.days == 0.0) {
+        begin = d0;
+        end = d0;
+        return true;
+    }
+    double sum = 0.0;
+    DateValue d = d0;
+    for (int step = 0; step < kWorkingDayWalkLimit; ++step) {
+        sum += calendar.GetDayInfo(d).value;
+        if (sum >= len.days) {
+            begin = forward ? d0 : d;
+            end = forward ? d : d0;
+            return true;
+        }
+        d += forward ? 1.0 : -1.0;
+    }
+    return false;
+}
+
+// The cases that need no other task: begin and end, begin and length, end and
+// length. `decided` is false when the task has neither date (the start then
+// comes from the tasks before it).
+bool OwnPlanRange(CCalendar& calendar, const CTask& task, bool& decided, DateValue& begin, DateValue& end)
+{
+    const bool hasBegin = IsDateSet(task.begin);
+    const bool hasEnd = IsDateSet(task.end);
+    decided = true;
+    if (hasBegin && hasEnd) {
+        if (task.begin > task.end)
+            return false;
+        begin = task.begin;
+        end = task.end;
+        return true;
+    }
+    if (hasBegin)
+        return WalkWorkingDays(calendar, task.begin, task.len, true, begin, end);
+    if (hasEnd)
+        return WalkWorkingDays(calendar, task.end, task.len, false, begin, end);
+    if (!task.len.IsValid())
+        return false;
+    decided = false;
+    return false;
+}
+
+} // namespace
+
+// ---- ranges ------------------------------------------------------------------------
+
+bool CCalendar::GetPlanRange(const CTask* task, DateValue* begin, DateValue* end, bool folderMode)
+{
+    if (!task || !begin || !end)
+        return false;
+    ClearRange(begin, end);
+    if (folderMode && task->folder) {
+        for (const TaskPtr& child : task->children) {
+            DateValue b, e;
+            if (!GetPlanRange(child.get(), &b, &e, false))
+                continue;
+            if (IsDateSet(b) && (!IsDateSet(*begin) || b < *begin))
+                *begin = b;
+            if (IsDateSet(e) && (!IsDateSet(*end) || e > *end))
+                *end = e;
+        }
+        return IsDateSet(*begin) || IsDateSet(*end);
+    }
+    auto cached = plan_ranges.find(task);
+    if (cached != plan_ranges.end()) {
+        if (cached->second.first.IsNull() && cached->second.second.IsNull())
+            return false;
+        *begin = cached->second.first;
+        *end = cached->second.second;
+        return true;
+    }
+
+    // A task without dates starts the working day after the nearest task
+    // before it that has a plan range. The tasks before it that also lack
+    // dates are decided on the way back (iteratively: a long list of such
+    // tasks must not deepen the stack), then walked forward in order.
+    auto store = [this](const CTask* t, bool found, const DateValue& b, const DateValue& e) {
+        plan_ranges[t] = found ? std::make_pair(b, e) : std::make_pair(DateValue::Null(), DateValue::Null());
+    };
+    DateValue b = DateValue::Null(), e = DateValue::Null();
+    bool decided = false;
+    bool found = OwnPlanRange(*this, *task, decided, b, e);
+    if (!decided) {
+        std::vector<const CTask*> pending{task};
+        DateValue start = GetToday();
+        for (const CTask* q = task->GetPrevious(); q; q = q->GetPrevious()) {
+            auto hit = plan_ranges.find(q);
+            if (hit != plan_ranges.end()) {
+                if (hit->second.first.IsNull() && hit->second.second.IsNull())
+                    continue;
+                start = hit->second.second + 1.0;
+                break;
+            }
+            DateValue qb = DateValue::Null(), qe = DateValue::Null();
+            bool qDecided = false;
+            bool qFound = OwnPlanRange(*this, *q, qDecided, qb, qe);
+            if (!qDecided) {
+                pending.push_back(q);
+                continue;
+            }
+            store(q, qFound, qb, qe);
+            if (qFound) {
+                start = qe + 1.0;
+                break;
+            }
+        }
+        for (size_t i = pending.size(); i-- > 1;) {
+            const CTask* q = pending[i];
+            DateValue qb = DateValue::Null(), qe = DateValue::Null();
+            bool qFound = WalkWorkingDays(*this, start, q->len, true, qb, qe);
+            store(q, qFound, qb, qe);
+            if (qFound)
+                start = qe + 1.0;
+        }
+        found = WalkWorkingDays(*this, start, task->len, true, b, e);
+    }
+    store(task, found, b, e);
+    if (!found)
+        return false;
+    *begin = b;
+    *end = e;
+    return true;
+}
+
+bool CCalendar::GetActualRange(const CTask* task, DateValue* begin, DateValue* end, bool folderMode)
+{
+    if (!task || !begin || !end)
+        return false;
+    ClearRange(begin, end);
+    if (folderMode && task->folder) {
+        for (const TaskPtr& child : task->children) {
+            DateValue b, e;
+            if (!GetActualRange(child.get(), &b, &e, false))
+                continue;
+            if (IsDateSet(b) && (!IsDateSet(*begin) || b < *begin))
+                *begin = b;
+            if (IsDateSet(e) && (!IsDateSet(*end) || e > *end))
+                *end = e;
+        }
+        return IsDateSet(*begin) || IsDateSet(*end);
+    }
+    if (!task->begin_act.IsValid())
+        return false;
+    if (task->end_act.IsValid())
+        *end = task->end_act;
+    else if (IsDateSet(task->stop))
+        *end = task->stop;
+    else
+        *end = GetToday();
+    *begin = task->begin_act > *end ? *end : task->begin_act;
+    return true;
+}
+
+// ---- states --------------------------------------------------------------------------
+
+TaskState CCalendar::GetTaskState(const CTask* task)
+{
+    if (!task)
+        return kTaskStateNoPlan;
+    if (IsDateSet(task->stop))
+        return kTaskStateStopped;
+    if (IsDateSet(task->end_act))
+        return kTaskStateDone;
+    const DateValue today = GetToday();
+    DateValue planBegin, planEnd;
+    const bool plan = GetPlanRange(task, &planBegin, &planEnd, false);
+    if (IsDateSet(task->begin_act)) {
+        if (plan && planEnd < today)
+            return kTaskStateStartedLate;
+        double actual = 0, expected = 0, value = 0, expectedValue = 0;
+        if (task->GetProgress(actual, expected, value, expectedValue) && expected > actual)
+            return kTaskStateStartedBehind;
+        return kTaskStateStarted;
+    }
+    if (plan && planBegin < today)
+        return kTaskStateLate;
+    const int32_t days = TodoThresholdDays(GetTodoThreshold());
+    if (days < 0)
+        return plan ? kTaskStateDue : kTaskStateNoPlan;
+    if (!plan)
+        return kTaskStateNoPlan;
+    return planBegin <= today + static_cast<double>(days) ? kTaskStateDue : kTaskStateLater;
+}
+
+TaskState CCalendar::GetTaskStateWithWait(CTask* task)
+{
+    TaskState state = GetTaskState(task);
+    if (!task)
+        return state;
+    if ((state == kTaskStateNoPlan || state == kTaskStateLate || state == kTaskStateDue) && task->GetWaitState() == 2)
+        return state == kTaskStateLate ? kTaskStateWaitingLate : kTaskStateWaiting;
+    return state;
+}
