@@ -821,17 +821,19 @@ bool CCalendar::GetTaskSpan(CTask* task, DateValue& first, DateValue& last)
         return false;
     first = task->stop;
     last = task->stop;
-    DateValue planBegin = task->begin;
-    DateValue planEnd = task->end;
+    DateValue planBegin, planEnd;
+    GetPlanRange(task, &planBegin, &planEnd, false);
     if (IsDateSet(planBegin) && (!IsDateSet(first) || planBegin < first))
         first = planBegin;
     if (IsDateSet(planEnd) && (!IsDateSet(last) || planEnd > last))
         last = planEnd;
-    // A started task counts from its actual begin.
+    // A started task counts from its actual begin (the begin of its actual
+    // range, not its end).
     if (task->begin_act.IsValid()) {
-        DateValue actual = task->begin_act;
-        if (IsDateSet(actual) && (!IsDateSet(first) || actual < first))
-            first = actual;
+        DateValue actualBegin, actualEnd;
+        if (GetActualRange(task, &actualBegin, &actualEnd, false) && IsDateSet(actualBegin) &&
+            (!IsDateSet(first) || actualBegin < first))
+            first = actualBegin;
     }
     return IsDateSet(first) && IsDateSet(last);
 }
@@ -840,5 +842,27 @@ bool CTaskFilterConditionState::MatchSelf(const TaskMatchContext& context) const
 {
     if (!context.task || !context.calendar)
         return false;
-    return false;
+    CTask* task = context.task;
+    const TaskState code = context.calendar->GetTaskStateWithWait(task);
+    bool result = false;
+    switch (state) {
+    case 0:
+        result = code == kTaskStateDone;
+        break;
+    case 1:
+        result = code == kTaskStateStartedLate || code == kTaskStateStartedBehind || code == kTaskStateLate;
+        break;
+    case 2:
+        result = code == kTaskStateStarted;
+        break;
+    case 3:
+        result = code == kTaskStateStopped;
+        break;
+    case 4:
+        result = !IsDateSet(task->begin) && !IsDateSet(task->end) && !task->len.IsValid();
+        break;
+    default:
+        return negate;
+    }
+    return negate ? !result : result;
 }
