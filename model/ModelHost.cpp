@@ -26,6 +26,12 @@ std::wstring ModelHost::GetExeFolder()
     return app ? app->GetProgramFolder() : std::wstring();
 }
 
+GUID ModelHost::GetInstallationId()
+{
+    CVornApp* app = GetVornApp();
+    return app ? app->GetInstallationId() : GUID_NULL;
+}
+
 ModelHost* GetModelHost()
 {
     // Without an installed host the base class answers (from the application

@@ -5,6 +5,8 @@
 // while one exists; every other question gets the neutral answer noted below.
 #pragma once
 
+#include "foundation/Guid.h"
+
 #include <string>
 
 class CCalendar;
@@ -46,6 +48,9 @@ public:
     virtual std::wstring GetUserSettingFolder();
     // The program's folder, with its trailing "/"; empty when unknown.
     virtual std::wstring GetExeFolder();
+    // The 16-byte id of this installation (the application object's); null
+    // when unknown.
+    virtual GUID GetInstallationId();
     // Shows a message box (style bits as the caller's platform defines them)
     // and returns the button chosen; 0 when nothing could be shown.
     virtual int ShowMessageBox(const std::wstring& text, const std::wstring& caption, unsigned style)

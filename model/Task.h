@@ -19,6 +19,7 @@
 
 class CTask;
 class CTaskFilter; // built with the filters; it implements TaskRowFilter
+struct OpenFileInfo;
 
 // A handle that counts references on the held object (AddRef/Release).
 template <class T>
@@ -302,6 +303,9 @@ public:
     // (else `fallback`) plus the reminder's hour and minute, null when neither
     // is set.
     DateValue GetReminderDate(const DateValue& fallback, CCalendar* calendar) const;
+    // Records this task and its descendants that the file has held as
+    // deleted at the moment.
+    void RecordDeletion(OpenFileInfo& record, const DateValue& moment);
 
     int32_t ref_count = 0;
     bool dirty = false;

@@ -33,6 +33,7 @@ public:
     const UserNameList* GetCurrentUserNames() override { return users; }
     std::wstring GetUserSettingFolder() override { return settings_folder; }
     std::wstring GetExeFolder() override { return exe_folder; }
+    GUID GetInstallationId() override { return installation_id; }
 
     CCalendar* default_calendar = nullptr;
     std::map<const CTask*, CCalendar*> file_calendars;
@@ -41,6 +42,7 @@ public:
     const UserNameList* users = nullptr;
     std::wstring settings_folder;
     std::wstring exe_folder;
+    GUID installation_id = GUID_NULL;
 };
 
 class TempFolder {

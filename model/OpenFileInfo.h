@@ -1,0 +1,77 @@
+// The record each open task file carries: identity, keys, names, change
+// counters, flags, the file's calendar, and the deletion map, access log and
+// known-id set that travel with the file.
+#pragma once
+
+#include "foundation/DateValue.h"
+#include "foundation/FileKey.h"
+#include "foundation/Guid.h"
+#include "model/Calendar.h"
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+
+// The id {00000000-0000-0000-0000-000000000001}: it counts as no id (no keys,
+// no sync, no merge, no access log).
+inline constexpr GUID kReservedFileId{0, 0, 0, {0, 0, 0, 0, 0, 0, 0, 1}};
+
+// Null or the reserved id.
+bool IsMissingFileId(const GUID& id);
+
+struct AccessLogEntry {
+    DateValue ct = DateValue::Null(); // first access
+    DateValue mt = DateValue::Null(); // latest access
+
+    void Clear()
+    {
+        ct.SetNull();
+        mt.SetNull();
+    }
+    // Either moment is not set.
+    bool IsIncomplete() const { return !IsDateSet(ct) || !IsDateSet(mt); }
+};
+
+struct OpenFileInfo {
+    GUID id = GUID_NULL;
+    GUID mid = GUID_NULL; // installation that last gave the file new ids
+    FileKey key0;
+    FileKey key1;
+    FileKey key2;
+    int32_t saved_changes = 0;
+    int32_t changes = 0;
+    std::wstring name;
+    std::wstring path;
+    std::wstring server; // opaque server descriptor text
+    DateValue ct = DateValue(0.0);
+    DateValue mt = DateValue(0.0);
+    uint32_t size = 0;
+    std::wstring owner; // read from older files, never written
+    bool writable = true;
+    bool dayval = true;
+    bool inet = false;
+    uint32_t activated_tick = 0;
+    CalendarPtr calendar; // shared by copies of the record
+    std::map<GUID, DateValue> deletions;
+    std::map<GUID, AccessLogEntry> access_log;
+    std::set<GUID> known_ids;
+
+    // Gives the record the ids it needs; forced makes it a different file.
+    void RenewIds(bool forced);
+    // The entry of this installation's user key; false when there is none.
+    bool GetOwnLog(AccessLogEntry& out) const;
+    // Creates this installation's entry (first and latest access now) or
+    // moves its latest access to now.
+    void TouchOwnLog();
+    // "%08x-" of mid's first word, the dashed id, and "-%08x" of the CRC of
+    // the upper-case file title when the record has a path.
+    std::wstring GetAttachmentFolder() const;
+    // key2 as URL-safe Base64 without fill (86 characters).
+    std::wstring GetKeyText() const;
+};
+
+// The access-log key of an installation: byte 14 plus 1, byte 15 plus 3.
+GUID AccessLogUserKey(const GUID& installationId);
+// The key of this installation (from the model host's installation id).
+GUID CurrentAccessLogUserKey();
