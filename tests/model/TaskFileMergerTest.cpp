@@ -613,7 +613,9 @@ TEST_F(MergeTest, RandomEditScriptsKeepEveryLiveTaskOnce)
             const Side& me = sides[i];
             const Side& other = sides[1 - i];
             for (const auto& [id, text] : me.edits) {
-                if (other.stamped.count(id) || !after.count(id))
+                // Edits the side itself threw away (it deleted the task or a
+                // folder above it afterwards) are not expected.
+                if (other.stamped.count(id) || !after.count(id) || !before[i].count(id))
                     continue;
                 EXPECT_EQ(after[id]->comment, text) << "seed " << seed << ": an edit of side " << i << " is lost";
             }
