@@ -122,6 +122,7 @@ void MergeTaskList::Build(CTask* root, const OpenFileInfo& info)
         std::vector<CTask*> tasks;
         root->CollectTasks(tasks, false);
         list_.reserve(tasks.size() + info.deletions.size());
+        map_.reserve(tasks.size() + info.deletions.size());
         for (CTask* task : tasks)
             Add(task);
     }

@@ -14,6 +14,7 @@
 
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -65,7 +66,9 @@ public:
 
 private:
     std::vector<MergeTaskInfoPtr> list_;
-    std::map<GUID, MergeTaskInfoPtr> map_;
+    // Hashed: nothing depends on the order of the ids, and large files look
+    // up every id once per copy.
+    std::unordered_map<GUID, MergeTaskInfoPtr> map_;
     size_t cursor_ = 0;
 };
 
