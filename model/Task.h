@@ -20,6 +20,13 @@
 class CTask;
 class CTaskFilter; // built with the filters; it implements TaskRowFilter
 struct OpenFileInfo;
+class TaskXmlWriter;
+
+// How a file is being written: as a new copy (Save As), the owner
+// restrictions are left out.
+struct TaskSaveOptions {
+    bool save_as_copy = false;
+};
 
 // A handle that counts references on the held object (AddRef/Release).
 template <class T>
@@ -303,6 +310,21 @@ public:
     // (else `fallback`) plus the reminder's hour and minute, null when neither
     // is set.
     DateValue GetReminderDate(const DateValue& fallback, CCalendar* calendar) const;
+
+    // The task file's element of this node: its "task" element with its
+    // records and its subtree, appended to the parent element.
+    virtual void WriteElement(TaskXmlWriter& parent, const TaskSaveOptions& options);
+    // The node's attributes on the open start tag (root mode: the file node's
+    // attributes on the root element), then its att, res and calendar
+    // records. True.
+    bool WriteAttributes(TaskXmlWriter& element, const TaskSaveOptions& options, bool rootMode);
+    // Reads this node from a "task" element and creates and reads its
+    // children. A value that cannot be read throws TaskFileReadError.
+    virtual void ReadChildren(pugi::xml_node element, const TaskSaveOptions& options);
+    // Reads the node's attributes and records from a "task" or "footprint"
+    // element; false (nothing read) for any other element.
+    bool ReadAttributes(pugi::xml_node element);
+
     // Records this task and its descendants that the file has held as
     // deleted at the moment.
     void RecordDeletion(OpenFileInfo& record, const DateValue& moment);

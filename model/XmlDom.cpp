@@ -36,11 +36,17 @@ bool DepthWithinLimit(pugi::xml_node root)
 
 bool ParseXmlText(pugi::xml_document& doc, std::string_view utf8, bool keepWhitespace)
 {
+    return ParseXmlBuffer(doc, utf8.data(), utf8.size(), pugi::encoding_utf8,
+                          keepWhitespace ? unsigned(pugi::parse_ws_pcdata) : 0u);
+}
+
+bool ParseXmlBuffer(pugi::xml_document& doc, const void* data, size_t size, pugi::xml_encoding encoding,
+                    unsigned extraOptions)
+{
     doc.reset();
-    unsigned options = pugi::parse_default | pugi::parse_declaration | pugi::parse_pi | pugi::parse_fragment;
-    if (keepWhitespace)
-        options |= pugi::parse_ws_pcdata;
-    pugi::xml_parse_result result = doc.load_buffer(utf8.data(), utf8.size(), options, pugi::encoding_utf8);
+    unsigned options = pugi::parse_default | pugi::parse_declaration | pugi::parse_pi | pugi::parse_fragment |
+                       extraOptions;
+    pugi::xml_parse_result result = doc.load_buffer(data, size, options, encoding);
     if (!result) {
         doc.reset();
         return false;

@@ -22,6 +22,11 @@ std::wstring XmlWide(const char* utf8);
 // elements deep.
 bool ParseXmlText(pugi::xml_document& doc, std::string_view utf8, bool keepWhitespace);
 
+// The same checks on a buffer of the given encoding (pugixml converts it).
+// `extraOptions` are added to pugixml's default parse options.
+bool ParseXmlBuffer(pugi::xml_document& doc, const void* data, size_t size, pugi::xml_encoding encoding,
+                    unsigned extraOptions);
+
 // The document as raw UTF-8 text (no added indentation, no declaration of its
 // own: a declaration node of the document is written as it stands).
 std::string SerializeXml(const pugi::xml_document& doc);

@@ -1,0 +1,103 @@
+// One task file on its way between disk and memory: reading its bytes through
+// an open handle into a new file node and per-file record, writing them back,
+// and the temporary backup that protects the file while it is rewritten.
+#pragma once
+
+#include "foundation/Buffer.h"
+#include "foundation/FileUtil.h"
+#include "model/OpenFileInfo.h"
+#include "model/Task.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+// Files of this size or more are refused (reading and writing).
+inline constexpr uint32_t kMaxTaskFileBytes = 1u << 30;
+
+// Message box style bits and the Yes answer, with the platform's numbers.
+inline constexpr unsigned kMbYesNo = 0x4;
+inline constexpr unsigned kMbIconStop = 0x10;
+inline constexpr unsigned kMbDefButton2 = 0x100;
+inline constexpr unsigned kMbSystemModal = 0x1000;
+inline constexpr int kIdYes = 6;
+
+// Why the last Load, Parse, Save or Serialize failed.
+enum class TaskFileError {
+    None,
+    NoHandle,      // the handle was not open
+    ReadFailed,    // the read failed or was short
+    TooShort,      // fewer than 16 bytes
+    TooLarge,      // 1 GB or more
+    NotXml,        // the XML layer refused the text (the format message was shown)
+    NotTaskFile,   // the root element is not "footprint"
+    BadValue,      // a number, flag or list attribute could not be read
+    NewerRefused,  // the user declined a file of a newer format
+    TooDeep,       // the tree is nested deeper than a file can hold
+    WriteFailed,   // the bytes could not be written completely
+};
+
+// Thrown by the element readers when a value cannot be read; the file's
+// parse catches it and fails.
+struct TaskFileReadError {
+    TaskFileError code = TaskFileError::BadValue;
+};
+
+class CTaskFile {
+public:
+    CTaskFile();
+    virtual ~CTaskFile();
+    CTaskFile(const CTaskFile&) = delete;
+    CTaskFile& operator=(const CTaskFile&) = delete;
+
+    // Reads a file's bytes into a new file node and record; on success they
+    // replace `root` and `file_info`. Sets format_version, and newer_refused
+    // when the user declines a newer file.
+    virtual bool Parse(vt::buffer& buffer);
+    // Produces the file's bytes for `root` and `file_info` and, on success,
+    // updates `file_info`.
+    virtual bool Serialize(vt::buffer& buffer);
+
+    // Reads the whole file through the open handle and parses it. The path
+    // (null for none) names the file.
+    bool Load(const wchar_t* path, VornApp::FileHandle& handle);
+    // Serializes and writes the bytes through the open handle. When the path
+    // names the handle's file, the bytes go to a temporary file beside it
+    // that is flushed and renamed over it, and the handle then holds the new
+    // file (its lock included); otherwise they overwrite the file in place,
+    // flushed. On failure `file_info` is as before the call.
+    bool Save(VornApp::FileHandle& handle, bool saveAsCopy, const wchar_t* path);
+    // Copies the file to "<title>~xxxx.xhc5" beside it, never over an
+    // existing file. True when there is no file; false when no backup could
+    // be made in 10 attempts.
+    bool MakeBackup(const wchar_t* path);
+    // Forgets the backup, deleting its file when asked.
+    void DeleteBackup(bool deleteFile);
+    // Every future modification time (nodes) and deletion time becomes now.
+    void ClampFutureTimes();
+
+    void SetContent(const TaskPtr& node, const OpenFileInfo& record);
+    TaskPtr GetRoot() const { return root; }
+
+    // The random numbers and the wait between backup attempts (tests); null
+    // puts the real ones back.
+    static void SetBackupHooksForTests(std::function<uint32_t()> random, std::function<void(uint32_t)> sleeper);
+
+    int32_t format_version = 22000;
+    bool save_as_copy = false;
+    vt::buffer content;
+    std::wstring path;
+    std::wstring backup_path;
+    TaskPtr root;
+    OpenFileInfo file_info;
+    bool newer_refused = false;
+    TaskFileError last_error = TaskFileError::None;
+};
+
+// The texts of the two reading messages.
+inline constexpr wchar_t kTaskFileFormatMessage[] =
+    L"ファイル形式が異なるか破損している為、読込が行なえません。";
+inline constexpr wchar_t kTaskFileNewerMessage[] =
+    L"対応しているバージョンより、新しいバージョンのデータを読み込もうとしています。\n\n推奨：ソフトウェアのバージョン"
+    L"アップを行ってください。\n\nデータを強制的に読込ますか？";
+inline constexpr wchar_t kTaskFileNewerCaption[] = L"未知のファイル形式 - Vorn.5 Professional";
