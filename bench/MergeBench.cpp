@@ -124,6 +124,34 @@ void BM_BuildTree(benchmark::State& state)
     state.SetComplexityN(n);
 }
 
+// Reading one copy: the task file's bytes parsed into a tree.
+void BM_ParseFile(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    CTaskFile writer;
+    OpenFileInfo info;
+    info.mt = kBase;
+    writer.SetContent(BuildTree(n, 1), info);
+    vt::buffer bytes;
+    if (!writer.Serialize(bytes)) {
+        state.SkipWithError("serialize failed");
+        return;
+    }
+    state.counters["bytes"] = static_cast<double>(bytes.size());
+    for (auto _ : state) {
+        state.PauseTiming();
+        vt::buffer copy = bytes;
+        CTaskFile reader;
+        state.ResumeTiming();
+        bool ok = reader.Parse(copy);
+        benchmark::DoNotOptimize(ok);
+        state.PauseTiming();
+        reader.root.reset();
+        state.ResumeTiming();
+    }
+    state.SetComplexityN(n);
+}
+
 void BM_Merge(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
@@ -152,6 +180,7 @@ void BM_Merge(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_BuildTree)->Arg(10000)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_ParseFile)->Arg(10000)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_Merge)->Arg(10000)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity();
 
 BENCHMARK_MAIN();

@@ -282,6 +282,11 @@ bool CTaskFileMerger::Merge(CTask* ourRoot, OpenFileInfo& ours, CTask* theirRoot
     return true;
 }
 
+bool CTaskFileMerger::Merge(CTaskFile& ours, const CTaskFile& theirs, TaskMergeDocument& document)
+{
+    return Merge(ours.root.get(), ours.file_info, theirs.root.get(), theirs.file_info, document);
+}
+
 void MergeDeletions(OpenFileInfo& ours, const OpenFileInfo& theirs)
 {
     for (const auto& [id, moment] : theirs.deletions) {

@@ -11,6 +11,7 @@
 #include "foundation/Guid.h"
 #include "model/OpenFileInfo.h"
 #include "model/Task.h"
+#include "model/TaskFile.h"
 
 #include <map>
 #include <memory>
@@ -83,6 +84,8 @@ public:
     // missing; true otherwise, whether or not a task changed.
     bool Merge(CTask* ourRoot, OpenFileInfo& ours, CTask* theirRoot, const OpenFileInfo& theirs,
                TaskMergeDocument& document);
+    // The same for two files: theirs (read from disk or the server) into ours.
+    bool Merge(CTaskFile& ours, const CTaskFile& theirs, TaskMergeDocument& document);
 };
 
 // The whole data record of the source, id included; `ms` becomes the larger.

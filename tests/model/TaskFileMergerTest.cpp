@@ -294,6 +294,23 @@ TEST_F(MergeTest, SameSaveMomentMergesNothing)
     EXPECT_FALSE(merger.Merge(ours.root.get(), ours.info, nullptr, theirs.info, doc));
 }
 
+TEST_F(MergeTest, FilesMergeThroughTheirRootsAndRecords)
+{
+    Copy ours = MakeCopy("T1,T2", "", At(12, 0));
+    Copy theirs = MakeCopy("T1:x@10:00#2", "T2@12:10", At(12, 5));
+    CTaskFile ourFile, theirFile;
+    ourFile.SetContent(ours.root, ours.info);
+    theirFile.SetContent(theirs.root, theirs.info);
+    RecordingDocument doc;
+    EXPECT_TRUE(CTaskFileMerger().Merge(ourFile, theirFile, doc));
+    EXPECT_EQ(Print(ourFile.root.get()), "T1:x");
+    EXPECT_EQ(ourFile.file_info.deletions.count(IdOf("T2")), 1u);
+    CTaskFile empty;
+    empty.file_info.mt = At(1, 0);
+    empty.root = TaskPtr();
+    EXPECT_FALSE(CTaskFileMerger().Merge(ourFile, empty, doc));
+}
+
 TEST_F(MergeTest, OrderKeysOfOurAdditions)
 {
     Copy ours = MakeCopy("T1,T9,T2,T3", "", At(12, 0));
