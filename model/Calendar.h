@@ -94,6 +94,12 @@ public:
     // Removes the date rules whose begin and end both equal the date.
     void RemoveDateRules(const DateValue& date);
 
+    // The days a task covers for the filters: first from the stop date, the
+    // plan begin and a started task's actual begin, last from the stop date
+    // and the plan end, each the earlier or later of those set. True when
+    // both ends are set; first and last are returned either way.
+    bool GetTaskSpan(CTask* task, DateValue& first, DateValue& last);
+
     bool IsEnabled() const { return enabled_ != 0; }
     void SetEnabled(bool enabled);
     int32_t GetInherit() const { return inherit_; }

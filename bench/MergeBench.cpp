@@ -1,0 +1,186 @@
+// Merge of two copies of one task file that differ in about 1% of their tasks
+// (edits, reorders, deletions and new tasks on both sides), against building
+// one copy's tree.
+#include "model/TaskFileMerger.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+namespace {
+
+GUID RandomId(std::mt19937_64& rng)
+{
+    GUID g;
+    uint64_t a = rng(), b = rng();
+    std::memcpy(&g, &a, 8);
+    std::memcpy(reinterpret_cast<char*>(&g) + 8, &b, 8);
+    return g;
+}
+
+const DateValue kBase = DateValue::FromDate(2024, 5, 15);
+
+// A file of n tasks: folders of 40 children, every 20th task a folder.
+TaskPtr BuildTree(int n, uint64_t seed)
+{
+    std::mt19937_64 rng(seed);
+    TaskPtr root = CTask::Create(nullptr, nullptr, TaskNodeKind::File);
+    std::vector<CTask*> folders{root.get()};
+    size_t next = 0;
+    for (int i = 0; i < n; ++i) {
+        CTask* parent = folders[next];
+        if (parent->children.size() >= 40)
+            parent = folders[++next];
+        TaskPtr t = CTask::Create(parent, nullptr);
+        t->id = RandomId(rng);
+        t->name = L"タスク " + std::to_wstring(i);
+        t->comment = L"comment text of the task";
+        t->mt = kBase - static_cast<double>(rng() % 100000) / 86400.0;
+        t->ct = t->mt;
+        t->ms = static_cast<int32_t>(rng() % 255);
+        t->order_key = static_cast<int32_t>(parent->children.size());
+        if (i % 20 == 0) {
+            t->folder = true;
+            folders.push_back(t.get());
+        }
+    }
+    return root;
+}
+
+void Collect(CTask* task, std::vector<CTask*>& out)
+{
+    for (const TaskPtr& c : task->children) {
+        out.push_back(c.get());
+        Collect(c.get(), out);
+    }
+}
+
+// About n/100 changes, each stamped as a commit would stamp it.
+void ChangeOnePercent(CTask* root, OpenFileInfo& info, uint64_t seed, double minutes)
+{
+    std::mt19937_64 rng(seed);
+    std::vector<CTask*> tasks;
+    Collect(root, tasks);
+    const DateValue now = kBase + minutes / (24 * 60);
+    const size_t changes = tasks.size() / 100;
+    for (size_t i = 0; i < changes; ++i) {
+        CTask* t = tasks[rng() % tasks.size()];
+        if (!t->parent)
+            continue; // already deleted
+        auto stamp = [&](CTask* x) {
+            x->mt = now;
+            x->ms = (x->ms + 1) % 255;
+        };
+        switch (i % 4) {
+        case 0:
+            t->comment = L"edited";
+            stamp(t);
+            break;
+        case 1:
+            if (t->parent->children.size() > 1) {
+                auto& list = t->parent->children;
+                std::swap(list.front(), list.back());
+                stamp(t->parent);
+            }
+            break;
+        case 2:
+            info.deletions[t->id] = now;
+            stamp(t->parent);
+            CTask::RemoveChild(t, t->parent);
+            break;
+        default: {
+            CTask* folder = t->folder ? t : t->parent;
+            TaskPtr n = CTask::Create(folder, nullptr);
+            n->id = RandomId(rng);
+            n->name = L"new";
+            stamp(n.get());
+            stamp(folder);
+            break;
+        }
+        }
+    }
+    info.mt = now;
+}
+
+class Document : public TaskMergeDocument {
+public:
+    void NoteTaskChange(CTask* task) override { task->dirty = true; }
+    TaskPtr NewTask(CTask* folder) override { return CTask::Create(folder, folder); }
+    bool ReqTaskAttachmentDownload(int, CTask*, bool, bool) override { return true; }
+};
+
+void BM_BuildTree(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        TaskPtr root = BuildTree(n, 1);
+        benchmark::DoNotOptimize(root.get());
+        state.PauseTiming();
+        root.reset();
+        state.ResumeTiming();
+    }
+    state.SetComplexityN(n);
+}
+
+// Reading one copy: the task file's bytes parsed into a tree.
+void BM_ParseFile(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    CTaskFile writer;
+    OpenFileInfo info;
+    info.mt = kBase;
+    writer.SetContent(BuildTree(n, 1), info);
+    vt::buffer bytes;
+    if (!writer.Serialize(bytes)) {
+        state.SkipWithError("serialize failed");
+        return;
+    }
+    state.counters["bytes"] = static_cast<double>(bytes.size());
+    for (auto _ : state) {
+        state.PauseTiming();
+        vt::buffer copy = bytes;
+        CTaskFile reader;
+        state.ResumeTiming();
+        bool ok = reader.Parse(copy);
+        benchmark::DoNotOptimize(ok);
+        state.PauseTiming();
+        reader.root.reset();
+        state.ResumeTiming();
+    }
+    state.SetComplexityN(n);
+}
+
+void BM_Merge(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    TaskPtr base = BuildTree(n, 1);
+    TaskPtr theirs = CTask::Create(nullptr, nullptr, TaskNodeKind::File);
+    theirs->CopyTree(*base);
+    OpenFileInfo theirInfo;
+    ChangeOnePercent(theirs.get(), theirInfo, 3, 20);
+    for (auto _ : state) {
+        state.PauseTiming();
+        TaskPtr ours = CTask::Create(nullptr, nullptr, TaskNodeKind::File);
+        ours->CopyTree(*base);
+        OpenFileInfo ourInfo;
+        ChangeOnePercent(ours.get(), ourInfo, 2, 10);
+        Document doc;
+        state.ResumeTiming();
+        bool merged = CTaskFileMerger().Merge(ours.get(), ourInfo, theirs.get(), theirInfo, doc);
+        benchmark::DoNotOptimize(merged);
+        state.PauseTiming();
+        ours.reset();
+        state.ResumeTiming();
+    }
+    state.SetComplexityN(n);
+}
+
+} // namespace
+
+BENCHMARK(BM_BuildTree)->Arg(10000)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_ParseFile)->Arg(10000)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_Merge)->Arg(10000)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity();
+
+BENCHMARK_MAIN();

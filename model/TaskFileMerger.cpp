@@ -1,0 +1,310 @@
+#include "model/TaskFileMerger.h"
+
+#include <cmath>
+#include <cstdlib>
+
+using TaskFileMerger::MergeTaskInfo;
+using TaskFileMerger::MergeTaskInfoPtr;
+using TaskFileMerger::MergeTaskList;
+
+namespace {
+
+// Root and file nodes hold children as folders do.
+bool IsFolderNode(const CTask* task)
+{
+    return task && (task->folder || task->GetNodeKind() != TaskNodeKind::Task);
+}
+
+// Same status, and for valid values less than half a second apart; two null
+// values are equal, two invalid ones are not.
+bool SameSaveMoment(const DateValue& a, const DateValue& b)
+{
+    if (a.GetStatus() != b.GetStatus())
+        return false;
+    if (a.IsNull())
+        return true;
+    if (!a.IsValid())
+        return false;
+    return a == b;
+}
+
+// The difference a - b in seconds, rounded half away from zero.
+long long SecondsBetween(const DateValue& a, const DateValue& b)
+{
+    return std::llround((a - b) * 86400.0);
+}
+
+// The per-merge state: the document, the tasks already noted, our root.
+class MergeRun {
+public:
+    MergeRun(TaskMergeDocument& document, CTask* ourRoot) : document_(document), our_root_(ourRoot) {}
+
+    // Notes each task once per merge: the first before-image is the one undo needs.
+    void Note(CTask* task)
+    {
+        if (task && noted_.insert(task).second)
+            document_.NoteTaskChange(task);
+    }
+    void RequestDownloads(CTask* task)
+    {
+        const int count = static_cast<int>(task->attachments.size());
+        for (int i = 0; i < count; ++i)
+            document_.ReqTaskAttachmentDownload(i, task, false, false);
+    }
+    // Their data into our task, not counted as our own change.
+    void Take(CTask* ours, const CTask* theirs)
+    {
+        CopyTaskData(*ours, *theirs);
+        ours->dirty = false;
+        RequestDownloads(ours);
+    }
+    TaskPtr NewTask(CTask* folder) { return document_.NewTask(folder); }
+    // Still in our tree (a removed folder takes its subtree with it).
+    bool IsAttached(const CTask* task) const
+    {
+        if (!removed_any_)
+            return true;
+        for (const CTask* node = task; node; node = node->parent)
+            if (node == our_root_)
+                return true;
+        return false;
+    }
+    void Remove(CTask* task)
+    {
+        Note(task);
+        // The records point at our tasks: a removed task stays alive until
+        // the merge ends, so that no new task takes its address meanwhile.
+        removed_.emplace_back(task);
+        if (task->parent)
+            CTask::RemoveChild(task, task->parent);
+        removed_any_ = true;
+    }
+
+private:
+    TaskMergeDocument& document_;
+    CTask* our_root_;
+    std::unordered_set<CTask*> noted_;
+    std::vector<TaskPtr> removed_;
+    bool removed_any_ = false;
+};
+
+} // namespace
+
+// ---- records ---------------------------------------------------------------------
+
+bool MergeTaskInfo::IsOlderThan(const MergeTaskInfo& ours, const MergeTaskInfo& theirs)
+{
+    if (ours.task && theirs.task) {
+        const long long seconds = SecondsBetween(ours.mt, theirs.mt);
+        if (std::llabs(seconds) <= 30 && std::abs(ours.task->ms - theirs.task->ms) <= 64)
+            return ours.task->ms < theirs.task->ms;
+    }
+    return ours.mt < theirs.mt;
+}
+
+bool MergeTaskInfo::IsOlderThanTask(const MergeTaskInfo& ours, const CTask* theirs)
+{
+    if (!theirs)
+        return false;
+    MergeTaskInfo other;
+    other.id = theirs->id;
+    other.task = const_cast<CTask*>(theirs);
+    other.mt = theirs->mt;
+    return IsOlderThan(ours, other);
+}
+
+void MergeTaskList::Build(CTask* root, const OpenFileInfo& info)
+{
+    list_.clear();
+    map_.clear();
+    cursor_ = 0;
+    if (root) {
+        std::vector<CTask*> tasks;
+        root->CollectTasks(tasks, false);
+        list_.reserve(tasks.size() + info.deletions.size());
+        map_.reserve(tasks.size() + info.deletions.size());
+        for (CTask* task : tasks)
+            Add(task);
+    }
+    for (const auto& [id, moment] : info.deletions) {
+        if (map_.count(id))
+            continue;
+        auto record = std::make_shared<MergeTaskInfo>();
+        record->id = id;
+        record->mt = moment;
+        list_.push_back(record);
+        map_[id] = record;
+    }
+}
+
+MergeTaskInfoPtr MergeTaskList::Add(CTask* task)
+{
+    auto record = std::make_shared<MergeTaskInfo>();
+    record->id = task->id;
+    record->task = task;
+    record->mt = task->mt;
+    list_.push_back(record);
+    map_[record->id] = record;
+    return record;
+}
+
+MergeTaskInfoPtr MergeTaskList::Find(const GUID& id) const
+{
+    auto it = map_.find(id);
+    return it == map_.end() ? nullptr : it->second;
+}
+
+MergeTaskInfoPtr MergeTaskList::Current() const { return cursor_ < list_.size() ? list_[cursor_] : nullptr; }
+
+MergeTaskInfoPtr MergeTaskList::Next()
+{
+    if (cursor_ < list_.size())
+        ++cursor_;
+    return Current();
+}
+
+// ---- the merge ---------------------------------------------------------------------
+
+void CopyTaskData(CTask& target, const CTask& source) { static_cast<TASK&>(target) = source; }
+
+bool CTaskFileMerger::Merge(CTask* ourRoot, OpenFileInfo& ours, CTask* theirRoot, const OpenFileInfo& theirs,
+                            TaskMergeDocument& document)
+{
+    if (SameSaveMoment(ours.mt, theirs.mt))
+        return false;
+    if (!ourRoot || !theirRoot)
+        return false;
+    const DateValue limit = DateValue::Now() + 5.0 / (24 * 60);
+
+    MergeTaskList our;
+    MergeTaskList their;
+    our.Build(ourRoot, ours);
+    their.Build(theirRoot, theirs);
+    MergeRun run(document, ourRoot);
+
+    // The list grows while it is walked (folders created on the way join it).
+    for (size_t index = 0; index < our.Size(); ++index) {
+        const MergeTaskInfoPtr u = our.At(index);
+        bool folderNoted = false;
+        MergeTaskInfoPtr s;
+        if (index == 0)
+            s = their.Size() > 0 ? their.At(0) : nullptr;
+        else
+            s = their.Find(u->id);
+        CTask* folder = u->task;
+        if (!s || !folder || !IsFolderNode(folder) || !run.IsAttached(folder))
+            continue;
+
+        // They deleted the folder after our last change of it.
+        if (u->mt < s->mt && !s->task) {
+            if (folder != ourRoot)
+                run.Remove(folder);
+            continue;
+        }
+        // Their folder's own data, unless it claims a moment in the future.
+        if (s->task && s->mt < limit && MergeTaskInfo::IsOlderThan(*u, *s)) {
+            run.Note(folder);
+            folderNoted = true;
+            run.Take(folder, s->task);
+        }
+        // Our children they deleted after our last change.
+        if (!theirs.deletions.empty()) {
+            std::vector<TaskPtr> children = folder->children;
+            for (const TaskPtr& child : children) {
+                auto it = theirs.deletions.find(child->id);
+                if (it != theirs.deletions.end() && it->second > child->mt)
+                    run.Remove(child.get());
+            }
+        }
+        if (!s->task)
+            continue;
+
+        // The children: their order first, ours behind their predecessors.
+        for (const TaskPtr& child : folder->children)
+            child->order_key = 0;
+        int32_t key = 100;
+        const std::vector<TaskPtr> theirChildren = s->task->children;
+        for (const TaskPtr& m : theirChildren) {
+            MergeTaskInfoPtr r = our.Find(m->id);
+            CTask* a = (r && r->task && r->task->parent == folder) ? r->task : nullptr;
+            if (r && !MergeTaskInfo::IsOlderThanTask(*r, m.get())) {
+                // Ours is as new or newer: kept where it is.
+            } else if (r && a) {
+                run.Note(a);
+                run.Take(a, m.get());
+            } else if (r && r->task && r->task->GetNodeKind() == TaskNodeKind::Task && r->task->parent &&
+                       run.IsAttached(r->task) && r->task != folder && !folder->IsDescendantOf(r->task)) {
+                // Their newer version lives in this folder while ours lives
+                // in another: ours moves here and takes their data, so that
+                // no id is held by two live tasks.
+                a = r->task;
+                run.Note(a->parent);
+                run.Note(a);
+                if (!folderNoted) {
+                    run.Note(folder);
+                    folderNoted = true;
+                }
+                CTask::InsertChild(a, nullptr, folder);
+                run.Take(a, m.get());
+            } else if (r && r->task) {
+                // Ours cannot move here (it holds this folder): it stays.
+            } else {
+                if (!folderNoted) {
+                    run.Note(folder);
+                    folderNoted = true;
+                }
+                TaskPtr created = run.NewTask(folder);
+                if (created) {
+                    CopyTaskData(*created, *m);
+                    created->dirty = false;
+                    // Mapped at once, so that a second copy of the id in
+                    // their tree finds it; folders are walked in turn.
+                    our.Add(created.get());
+                    run.RequestDownloads(created.get());
+                    a = created.get();
+                }
+            }
+            if (a)
+                a->order_key = key;
+            key += 2000;
+        }
+        int32_t previous = 0;
+        for (const TaskPtr& child : folder->children) {
+            if (child->order_key == 0)
+                child->order_key = previous + 1;
+            previous = child->order_key;
+        }
+        folder->SortChildren();
+    }
+
+    MergeDeletions(ours, theirs);
+    MergeAccessLog(ours, theirs);
+    return true;
+}
+
+bool CTaskFileMerger::Merge(CTaskFile& ours, const CTaskFile& theirs, TaskMergeDocument& document)
+{
+    return Merge(ours.root.get(), ours.file_info, theirs.root.get(), theirs.file_info, document);
+}
+
+void MergeDeletions(OpenFileInfo& ours, const OpenFileInfo& theirs)
+{
+    for (const auto& [id, moment] : theirs.deletions) {
+        auto it = ours.deletions.find(id);
+        if (it == ours.deletions.end())
+            ours.deletions.emplace(id, moment);
+        else if (it->second < moment)
+            it->second = moment;
+    }
+}
+
+void MergeAccessLog(OpenFileInfo& ours, const OpenFileInfo& theirs)
+{
+    for (const auto& [key, entry] : theirs.access_log) {
+        auto it = ours.access_log.find(key);
+        if (it == ours.access_log.end())
+            ours.access_log.emplace(key, entry);
+        else if (it->second.mt < entry.mt)
+            it->second = entry;
+    }
+}

@@ -1,0 +1,643 @@
+#include "model/TaskFileMerger.h"
+
+#include "ModelTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Ids follow from names, so that two copies name the same task alike.
+GUID IdOf(const std::string& name)
+{
+    uint64_t h1 = 1469598103934665603ull, h2 = 7809847782465536322ull;
+    for (unsigned char c : name) {
+        h1 = (h1 ^ c) * 1099511628211ull;
+        h2 = (h2 ^ (c + 17u)) * 1099511628211ull;
+    }
+    GUID g;
+    std::memcpy(&g, &h1, 8);
+    std::memcpy(reinterpret_cast<char*>(&g) + 8, &h2, 8);
+    return g;
+}
+
+const DateValue kDay = DateValue::FromDate(2024, 5, 15);
+
+DateValue At(int h, int m, int s = 0) { return kDay + (h * 3600 + m * 60 + s) / 86400.0; }
+
+// "hh:mm" or "hh:mm:ss".
+DateValue ParseTime(const std::string& text)
+{
+    int h = 0, m = 0, s = 0;
+    if (std::sscanf(text.c_str(), "%d:%d:%d", &h, &m, &s) < 2)
+        ADD_FAILURE() << "bad time " << text;
+    return At(h, m, s);
+}
+
+// The document side of a merge: records every call.
+class RecordingDocument : public TaskMergeDocument {
+public:
+    void NoteTaskChange(CTask* task) override
+    {
+        task->dirty = true;
+        noted.push_back(Utf8FromWide(task->name));
+
+    }
+    TaskPtr NewTask(CTask* folder) override
+    {
+        TaskPtr task = CTask::Create(folder, folder); // first in the folder
+        task->name = L"新しいタスク";
+        task->id = NewRandomGuid();
+        task->dirty = true;
+        created.push_back(task.get());
+        return task;
+    }
+    bool ReqTaskAttachmentDownload(int index, CTask* task, bool force, bool overwrite) override
+    {
+        downloads.push_back(Utf8FromWide(task->name) + "#" + std::to_string(index) + (force ? "f" : "") +
+                            (overwrite ? "o" : ""));
+        return true;
+    }
+    static std::string Utf8FromWide(const std::wstring& w) { return std::string(w.begin(), w.end()); }
+
+    std::vector<std::string> noted;
+    std::vector<CTask*> created;
+    std::vector<std::string> downloads;
+};
+
+// Reads "Name[:version][@hh:mm[:ss]][#ms][{children}]" lists into a tree.
+class TreeParser {
+public:
+    explicit TreeParser(const char* text) : p_(text) {}
+    void ParseList(CTask* parent)
+    {
+        while (*p_ && *p_ != '}') {
+            ParseItem(parent);
+            if (*p_ == ',')
+                ++p_;
+        }
+    }
+
+private:
+    std::string Word()
+    {
+        std::string w;
+        while (std::isalnum(static_cast<unsigned char>(*p_)) || *p_ == '_' || *p_ == ':' || *p_ == '-')
+            w += *p_++;
+        return w;
+    }
+    void ParseItem(CTask* parent)
+    {
+        std::string name;
+        while (std::isalnum(static_cast<unsigned char>(*p_)) || *p_ == '_')
+            name += *p_++;
+        TaskPtr task = CTask::Create(parent, nullptr);
+        task->name = std::wstring(name.begin(), name.end());
+        task->id = IdOf(name);
+        task->mt = At(9, 0);
+        task->ct = At(8, 0);
+        task->ms = 1;
+        if (*p_ == ':') {
+            ++p_;
+            std::string v;
+            while (std::isalnum(static_cast<unsigned char>(*p_)) || *p_ == '_')
+                v += *p_++;
+            task->comment = std::wstring(v.begin(), v.end());
+        }
+        if (*p_ == '@') {
+            ++p_;
+            task->mt = ParseTime(Word());
+        }
+        if (*p_ == '#') {
+            ++p_;
+            task->ms = std::stoi(Word());
+        }
+        if (*p_ == '{') {
+            ++p_;
+            task->folder = true;
+            ParseList(task.get());
+            EXPECT_EQ(*p_, '}');
+            if (*p_)
+                ++p_;
+        }
+    }
+    const char* p_;
+};
+
+// "T1@10:00,T2@09:00" into a deletion map.
+std::map<GUID, DateValue> ParseDeletions(const char* text)
+{
+    std::map<GUID, DateValue> out;
+    std::string all(text ? text : "");
+    size_t pos = 0;
+    while (pos < all.size()) {
+        size_t comma = all.find(',', pos);
+        std::string item = all.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos);
+        size_t at = item.find('@');
+        out[IdOf(item.substr(0, at))] = ParseTime(item.substr(at + 1));
+        pos = comma == std::string::npos ? all.size() : comma + 1;
+    }
+    return out;
+}
+
+std::string Print(const CTask* parent)
+{
+    std::string out;
+    for (const TaskPtr& c : parent->children) {
+        if (!out.empty())
+            out += ",";
+        out += RecordingDocument::Utf8FromWide(c->name);
+        if (!c->comment.empty())
+            out += ":" + RecordingDocument::Utf8FromWide(c->comment);
+        if (c->folder)
+            out += "{" + Print(c.get()) + "}";
+    }
+    return out;
+}
+
+struct Copy {
+    TaskPtr root = CTask::Create(nullptr, nullptr, TaskNodeKind::File);
+    OpenFileInfo info;
+};
+
+Copy MakeCopy(const char* tree, const char* deletions, DateValue saved)
+{
+    Copy c;
+    c.root->mt = At(9, 0);
+    c.root->ms = 1;
+    TreeParser(tree).ParseList(c.root.get());
+    c.info.deletions = ParseDeletions(deletions);
+    c.info.mt = saved;
+    return c;
+}
+
+void CollectIds(const CTask* task, std::map<GUID, int>& ids)
+{
+    for (const TaskPtr& c : task->children) {
+        ++ids[c->id];
+        EXPECT_EQ(c->parent, task);
+        CollectIds(c.get(), ids);
+    }
+}
+
+class MergeTest : public ::testing::Test {
+protected:
+    MergeTest() : zone_("JST-9"), clock_(UnixMsUtc(2024, 5, 15, 4, 0, 0)), use_clock_(clock_), use_host_(host_) {}
+    ScopedTimeZone zone_;
+    ManualClock clock_; // 13:00 local
+    ScopedClock use_clock_;
+    FakeModelHost host_;
+    ScopedModelHost use_host_;
+};
+
+struct MergeCase {
+    const char* what;
+    const char* ours;
+    const char* theirs;
+    const char* ourDeletions;
+    const char* theirDeletions;
+    const char* expected;
+};
+
+TEST_F(MergeTest, CaseTable)
+{
+    const MergeCase cases[] = {
+        {"identical copies", "F{T1,T2},T3", "F{T1,T2},T3", "", "", "F{T1,T2},T3"},
+        // Edits on one side.
+        {"their edit wins", "T1,T2", "T1:new@10:00#2,T2", "", "", "T1:new,T2"},
+        {"our edit stays", "T1:mine@10:00#2,T2", "T1,T2", "", "", "T1:mine,T2"},
+        {"their folder data", "F{T1}", "F:fold@10:00#2{T1}", "", "", "F:fold{T1}"},
+        // Edits on both sides: within 30 s and 64 revisions the counter decides.
+        {"ms 7 against 9, ours later", "T1:ours@12:00:10#7", "T1:theirs@12:00:00#9", "", "", "T1:theirs"},
+        {"ms 9 against 7, ours earlier", "T1:ours@12:00:00#9", "T1:theirs@12:00:10#7", "", "", "T1:ours"},
+        {"ms 7 against 80: later mt", "T1:ours@12:00:10#7", "T1:theirs@12:00:00#80", "", "", "T1:ours"},
+        {"31 seconds: later mt", "T1:ours@12:00:31#7", "T1:theirs@12:00:00#9", "", "", "T1:ours"},
+        {"30 seconds: counter", "T1:ours@12:00:30#7", "T1:theirs@12:00:00#9", "", "", "T1:theirs"},
+        {"same ms and mt keeps ours", "T1:ours@12:00#5", "T1:theirs@12:00#5", "", "", "T1:ours"},
+        // Deletions against edits.
+        {"deleted after our change", "T1@12:00,T2", "T2", "", "T1@12:05", "T2"},
+        {"deleted before our change", "T1@12:10,T2", "T2", "", "T1@12:05", "T1,T2"},
+        {"our deletion, their later change", "T2", "T1:back@12:05#2,T2", "T1@12:00", "", "T1:back,T2"},
+        {"our deletion, their earlier change", "T2", "T1:back@11:55#2,T2", "T1@12:00", "", "T2"},
+        {"their folder deleted after ours changed", "F@12:00{T1@12:30},T2", "T2", "", "F@12:05", "T2"},
+        {"their folder deleted before ours changed", "F@12:10{T1},T2", "T2", "", "F@12:05", "F{T1},T2"},
+        {"deleted in a nested folder", "F{G{T1,T2}}", "F{G{T2}}", "", "T1@12:00", "F{G{T2}}"},
+        // Order.
+        {"their reorder", "T1,T2,T3", "T3,T1,T2", "", "", "T3,T1,T2"},
+        {"ours behind predecessors", "T1,T9,T2,T3", "T1,T2,T3", "", "", "T1,T9,T2,T3"},
+        // Their new tasks come in at the front of our folder before the
+        // order is settled, so our own first task falls in behind them.
+        {"new tasks on both sides", "N1,T1,T2", "T1,N2,T2,N3", "", "", "T1,N2,N1,T2,N3"},
+        {"new folder tree of theirs", "T1", "T1,F{A,G{B,C},D}", "", "", "T1,F{A,G{B,C},D}"},
+        {"new folders on both sides", "F{A},T1", "T1,G{B{C}}", "", "", "T1,G{B{C}},F{A}"},
+        {"our new task behind their first", "T1,N1,T2", "T1,T2,N2", "", "", "T1,N1,T2,N2"},
+        {"new task into our folder", "F{T1}", "F{T1,T2}", "", "", "F{T1,T2}"},
+        // A task whose newer version lives in another folder of theirs moves
+        // instead of getting a twin.
+        {"moved: theirs newer", "A{T1},B", "A{},B@10:00{T1:moved@10:00#2}", "", "", "A{},B{T1:moved}"},
+        {"moved: ours newer stays", "A{T1:mine@11:00#3},B", "A{},B{T1:theirs@10:00#2}", "", "",
+         "A{T1:mine},B"},
+        {"folders swapped", "P{Q{X}}", "Q@10:00#2{P@10:00#2{X}}", "", "", "Q{X,P{}}"},
+        // P cannot move below Q while Q lies below P; Q moves into R later.
+        {"move into its own child is refused", "P{Q{X}}", "R@10:00#2{Q@10:00#2{P@10:00#2{X}}}", "", "",
+         "R{Q{X}},P{}"},
+    };
+    for (const MergeCase& c : cases) {
+        Copy ours = MakeCopy(c.ours, c.ourDeletions, At(12, 30));
+        Copy theirs = MakeCopy(c.theirs, c.theirDeletions, At(12, 45));
+        RecordingDocument doc;
+        CTaskFileMerger merger;
+        EXPECT_TRUE(merger.Merge(ours.root.get(), ours.info, theirs.root.get(), theirs.info, doc)) << c.what;
+        EXPECT_EQ(Print(ours.root.get()), c.expected) << c.what;
+        std::map<GUID, int> ids;
+        CollectIds(ours.root.get(), ids);
+        for (const auto& [id, n] : ids)
+            EXPECT_EQ(n, 1) << c.what;
+        // Their copy is never changed.
+        EXPECT_EQ(Print(theirs.root.get()), Print(MakeCopy(c.theirs, "", At(0, 0)).root.get())) << c.what;
+    }
+}
+
+TEST_F(MergeTest, SameSaveMomentMergesNothing)
+{
+    struct Case {
+        DateValue a, b;
+        bool merges;
+    } cases[] = {
+        {At(12, 0), At(12, 0) + 0.4 / 86400, false},
+        {At(12, 0), At(12, 0) + 0.6 / 86400, true},
+        {DateValue::Null(), DateValue::Null(), false},
+        {DateValue::Invalid(), DateValue::Invalid(), true},
+        {DateValue::Null(), At(12, 0), true},
+    };
+    for (const Case& c : cases) {
+        Copy ours = MakeCopy("T1", "", c.a);
+        Copy theirs = MakeCopy("T1:x@10:00#3,T2", "T9@10:00", c.b);
+        RecordingDocument doc;
+        CTaskFileMerger merger;
+        EXPECT_EQ(merger.Merge(ours.root.get(), ours.info, theirs.root.get(), theirs.info, doc), c.merges);
+        EXPECT_EQ(Print(ours.root.get()), c.merges ? "T1:x,T2" : "T1");
+        EXPECT_EQ(ours.info.deletions.size(), c.merges ? 1u : 0u);
+    }
+    Copy ours = MakeCopy("T1", "", At(1, 0));
+    Copy theirs = MakeCopy("T1", "", At(2, 0));
+    RecordingDocument doc;
+    CTaskFileMerger merger;
+    EXPECT_FALSE(merger.Merge(nullptr, ours.info, theirs.root.get(), theirs.info, doc));
+    EXPECT_FALSE(merger.Merge(ours.root.get(), ours.info, nullptr, theirs.info, doc));
+}
+
+TEST_F(MergeTest, FilesMergeThroughTheirRootsAndRecords)
+{
+    Copy ours = MakeCopy("T1,T2", "", At(12, 0));
+    Copy theirs = MakeCopy("T1:x@10:00#2", "T2@12:10", At(12, 5));
+    CTaskFile ourFile, theirFile;
+    ourFile.SetContent(ours.root, ours.info);
+    theirFile.SetContent(theirs.root, theirs.info);
+    RecordingDocument doc;
+    EXPECT_TRUE(CTaskFileMerger().Merge(ourFile, theirFile, doc));
+    EXPECT_EQ(Print(ourFile.root.get()), "T1:x");
+    EXPECT_EQ(ourFile.file_info.deletions.count(IdOf("T2")), 1u);
+    CTaskFile empty;
+    empty.file_info.mt = At(1, 0);
+    empty.root = TaskPtr();
+    EXPECT_FALSE(CTaskFileMerger().Merge(ourFile, empty, doc));
+}
+
+TEST_F(MergeTest, OrderKeysOfOurAdditions)
+{
+    Copy ours = MakeCopy("T1,T9,T2,T3", "", At(12, 0));
+    Copy theirs = MakeCopy("T1,T2,T3", "", At(12, 5));
+    RecordingDocument doc;
+    CTaskFileMerger().Merge(ours.root.get(), ours.info, theirs.root.get(), theirs.info, doc);
+    std::vector<int32_t> keys;
+    for (const TaskPtr& c : ours.root->children)
+        keys.push_back(c->order_key);
+    EXPECT_EQ(keys, (std::vector<int32_t>{100, 101, 2100, 4100}));
+
+    // Two of ours in a row behind one of theirs, and one before all of theirs.
+    Copy ours2 = MakeCopy("N0,T1,N1,N2,T2", "", At(12, 0));
+    Copy theirs2 = MakeCopy("T2,T1", "", At(12, 5));
+    CTaskFileMerger().Merge(ours2.root.get(), ours2.info, theirs2.root.get(), theirs2.info, doc);
+    EXPECT_EQ(Print(ours2.root.get()), "N0,T2,T1,N1,N2");
+    keys.clear();
+    for (const TaskPtr& c : ours2.root->children)
+        keys.push_back(c->order_key);
+    EXPECT_EQ(keys, (std::vector<int32_t>{1, 100, 2100, 2101, 2102}));
+}
+
+TEST_F(MergeTest, FutureRootKeepsItsDataButMergesChildren)
+{
+    // Now is 13:00; their root claims 13:10.
+    Copy ours = MakeCopy("T1,F{A}", "", At(12, 0));
+    ours.root->comment = L"our root";
+    Copy theirs = MakeCopy("T1:x@10:00#2,F:f@13:20#5{A,B}", "", At(12, 5));
+    theirs.root->comment = L"their root";
+    theirs.root->mt = At(13, 10);
+    theirs.root->ms = 9;
+    RecordingDocument doc;
+    CTaskFileMerger().Merge(ours.root.get(), ours.info, theirs.root.get(), theirs.info, doc);
+    EXPECT_EQ(ours.root->comment, L"our root");
+    // A folder below the root takes their data through its parent's merge.
+    EXPECT_EQ(Print(ours.root.get()), "T1:x,F:f{A,B}");
+
+    Copy ours2 = MakeCopy("T1", "", At(12, 0));
+    Copy theirs2 = MakeCopy("T1", "", At(12, 5));
+    theirs2.root->comment = L"their root";
+    theirs2.root->mt = At(12, 50);
+    theirs2.root->ms = 9;
+    CTaskFileMerger().Merge(ours2.root.get(), ours2.info, theirs2.root.get(), theirs2.info, doc);
+    EXPECT_EQ(ours2.root->comment, L"their root");
+}
+
+TEST_F(MergeTest, NotesCreationsAndDownloads)
+{
+    Copy ours = MakeCopy("F{T1,T2},T3", "", At(12, 0));
+    Copy theirs = MakeCopy("F{T1:x@10:00#2,T2,N},T3", "T3@12:00", At(12, 5));
+    AttachmentInfo att;
+    att.name = L"a.txt";
+    theirs.root->children[0]->children[0]->attachments = {att, att};
+    theirs.root->children[0]->children[2]->attachments = {att};
+    RecordingDocument doc;
+    CTaskFileMerger().Merge(ours.root.get(), ours.info, theirs.root.get(), theirs.info, doc);
+    EXPECT_EQ(Print(ours.root.get()), "F{T1:x,T2,N}");
+    EXPECT_EQ(doc.noted, (std::vector<std::string>{"T3", "T1", "F"}));
+    EXPECT_EQ(doc.downloads, (std::vector<std::string>{"T1#0", "T1#1", "N#0"}));
+    ASSERT_EQ(doc.created.size(), 1u);
+    EXPECT_EQ(doc.created[0]->id, IdOf("N")) << "the new task takes their id";
+    EXPECT_FALSE(doc.created[0]->dirty);
+    CTask* t1 = ours.root->children[0]->children[0].get();
+    EXPECT_FALSE(t1->dirty) << "merged data is not an own change";
+    EXPECT_EQ(t1->ms, 2);
+    EXPECT_TRUE(ours.root->children[0]->dirty) << "the folder that received a task is noted";
+}
+
+TEST_F(MergeTest, DeletionMapsAndAccessLogsJoin)
+{
+    Copy ours = MakeCopy("", "T1@10:00,T3@08:00", At(12, 0));
+    Copy theirs = MakeCopy("", "T1@11:00,T2@09:00,T3@07:00", At(12, 5));
+    const GUID u1 = IdOf("user1"), u2 = IdOf("user2"), u3 = IdOf("user3");
+    ours.info.access_log[u1] = AccessLogEntry{At(1, 0), At(10, 0)};
+    ours.info.access_log[u3] = AccessLogEntry{At(1, 0), At(10, 0)};
+    theirs.info.access_log[u1] = AccessLogEntry{At(2, 0), At(11, 0)};
+    theirs.info.access_log[u2] = AccessLogEntry{At(3, 0), At(4, 0)};
+    theirs.info.access_log[u3] = AccessLogEntry{At(0, 30), At(9, 0)};
+    RecordingDocument doc;
+    CTaskFileMerger().Merge(ours.root.get(), ours.info, theirs.root.get(), theirs.info, doc);
+    EXPECT_EQ(ours.info.deletions, ParseDeletions("T1@11:00,T2@09:00,T3@08:00"));
+    ASSERT_EQ(ours.info.access_log.size(), 3u);
+    EXPECT_EQ(ours.info.access_log[u1].ct, At(2, 0)) << "a later entry replaces ours whole";
+    EXPECT_EQ(ours.info.access_log[u1].mt, At(11, 0));
+    EXPECT_EQ(ours.info.access_log[u2].ct, At(3, 0));
+    EXPECT_EQ(ours.info.access_log[u3].ct, At(1, 0));
+    EXPECT_EQ(ours.info.access_log[u3].mt, At(10, 0));
+}
+
+TEST_F(MergeTest, TaskListRecordsAndCursor)
+{
+    Copy c = MakeCopy("F{T1,T2}", "T1@10:00,D@11:00", At(12, 0));
+    TaskFileMerger::MergeTaskList list;
+    list.Build(c.root.get(), c.info);
+    ASSERT_EQ(list.Size(), 5u); // root, F, T1, T2, the deletion of D
+    EXPECT_EQ(list.Current()->task, c.root.get());
+    EXPECT_EQ(list.Next()->task->name, L"F");
+    EXPECT_EQ(list.Find(IdOf("T1"))->task->name, L"T1") << "a live task hides its deletion entry";
+    auto d = list.Find(IdOf("D"));
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->task, nullptr);
+    EXPECT_EQ(d->mt, At(11, 0));
+    list.Next();
+    list.Next();
+    EXPECT_EQ(list.Next(), d);
+    EXPECT_EQ(list.Next(), nullptr);
+    EXPECT_EQ(list.Next(), nullptr);
+    EXPECT_EQ(list.Find(IdOf("nothing")), nullptr);
+
+    TaskFileMerger::MergeTaskInfo fresh;
+    EXPECT_TRUE(IsNullGuid(fresh.id));
+    EXPECT_TRUE(fresh.mt.IsNull());
+    EXPECT_FALSE(TaskFileMerger::MergeTaskInfo::IsOlderThanTask(*list.Find(IdOf("T1")), nullptr));
+}
+
+// ---- random edit scripts -----------------------------------------------------------------
+
+// One side's history: edits committed one by one as the document would.
+struct Side {
+    Copy copy;
+    std::set<GUID> deleted;            // directly deleted
+    std::map<GUID, std::wstring> edits; // last comment edit
+    std::set<GUID> stamped;            // every task this side stamped
+};
+
+void Folders(CTask* task, std::vector<CTask*>& out)
+{
+    if (task->folder || task->GetNodeKind() != TaskNodeKind::Task)
+        out.push_back(task);
+    for (const TaskPtr& c : task->children)
+        Folders(c.get(), out);
+}
+
+void AllTasks(CTask* task, std::vector<CTask*>& out)
+{
+    for (const TaskPtr& c : task->children) {
+        out.push_back(c.get());
+        AllTasks(c.get(), out);
+    }
+}
+
+GUID RandomId(std::mt19937& rng)
+{
+    GUID g;
+    for (int i = 0; i < 4; ++i) {
+        uint32_t v = rng();
+        std::memcpy(reinterpret_cast<char*>(&g) + 4 * i, &v, 4);
+    }
+    return g;
+}
+
+int Depth(const CTask* task)
+{
+    int d = 0;
+    for (; task && task->GetNodeKind() == TaskNodeKind::Task; task = task->parent)
+        ++d;
+    return d;
+}
+
+void Commit(Side& side, CTask* task)
+{
+    task->Touch();
+    side.stamped.insert(task->id);
+    side.copy.info.mt = DateValue::Now();
+}
+
+void RandomEdit(Side& side, std::mt19937& rng, const std::string& tag, int step)
+{
+    std::vector<CTask*> tasks, folders;
+    AllTasks(side.copy.root.get(), tasks);
+    Folders(side.copy.root.get(), folders);
+    const int kind = static_cast<int>(rng() % 10);
+    if (kind < 4 && !tasks.empty()) { // field edit
+        CTask* t = tasks[rng() % tasks.size()];
+        t->comment = std::wstring(tag.begin(), tag.end()) + std::to_wstring(step);
+        side.edits[t->id] = t->comment;
+        Commit(side, t);
+    } else if (kind < 6) { // new task or new folder with a child
+        CTask* parent = folders[rng() % folders.size()];
+        if (Depth(parent) >= 6)
+            return;
+        TaskPtr t = CTask::Create(parent, nullptr);
+        t->id = RandomId(rng);
+        t->name = L"new";
+        t->ct = DateValue::Now();
+        if (rng() % 3 == 0) {
+            t->folder = true;
+            TaskPtr child = CTask::Create(t.get(), nullptr);
+            child->id = RandomId(rng);
+            child->name = L"child";
+            Commit(side, child.get());
+        }
+        Commit(side, t.get());
+        Commit(side, parent);
+    } else if (kind < 8 && !tasks.empty()) { // deletion
+        CTask* t = tasks[rng() % tasks.size()];
+        CTask* parent = t->parent;
+        side.deleted.insert(t->id);
+        side.copy.info.deletions[t->id] = DateValue::Now();
+        CTask::RemoveChild(t, parent);
+        Commit(side, parent);
+    } else { // reorder within a folder
+        CTask* f = folders[rng() % folders.size()];
+        if (f->children.size() < 2)
+            return;
+        std::shuffle(f->children.begin(), f->children.end(), rng);
+        for (size_t i = 0; i < f->children.size(); ++i)
+            f->children[i]->order_key = static_cast<int32_t>(i);
+        Commit(side, f);
+    }
+}
+
+void BuildBase(CTask* parent, std::mt19937& rng, int depth, int& budget)
+{
+    const int n = 1 + static_cast<int>(rng() % 6);
+    for (int i = 0; i < n && budget > 0; ++i, --budget) {
+        TaskPtr t = CTask::Create(parent, nullptr);
+        t->id = RandomId(rng);
+        t->name = L"base";
+        t->ms = static_cast<int32_t>(rng() % 255);
+        t->mt = DateValue::Now() - static_cast<double>(rng() % 1000) / 86400.0;
+        t->order_key = i;
+        if (depth < 4 && rng() % 3 == 0) {
+            t->folder = true;
+            BuildBase(t.get(), rng, depth + 1, budget);
+        }
+    }
+}
+
+// Ids whose task or some ancestor (in the copy that holds it) a side deleted.
+void CollectExempt(const CTask* task, const std::set<GUID>& deleted, bool below, std::set<GUID>& exempt)
+{
+    for (const TaskPtr& c : task->children) {
+        bool gone = below || deleted.count(c->id);
+        if (gone)
+            exempt.insert(c->id);
+        CollectExempt(c.get(), deleted, gone, exempt);
+    }
+}
+
+void CollectAll(const CTask* task, std::map<GUID, const CTask*>& out)
+{
+    for (const TaskPtr& c : task->children) {
+        out[c->id] = c.get();
+        CollectAll(c.get(), out);
+    }
+}
+
+TEST_F(MergeTest, RandomEditScriptsKeepEveryLiveTaskOnce)
+{
+    for (uint32_t seed = 1; seed <= 200; ++seed) {
+        std::mt19937 rng(seed);
+        clock_.Set(UnixMsUtc(2024, 5, 15, 1, 0, 0) + static_cast<int64_t>(seed) * 86400000LL);
+        Copy base;
+        base.root->ms = 3;
+        base.root->mt = DateValue::Now();
+        int budget = 40 + static_cast<int>(rng() % 80);
+        BuildBase(base.root.get(), rng, 1, budget);
+        base.info.mt = DateValue::Now();
+
+        Side sides[2];
+        for (Side& s : sides) {
+            s.copy.root->CopyTree(*base.root);
+            s.copy.info = base.info;
+        }
+        // Both histories advance the same clock, one commit at a time; some
+        // commits come less than a second apart, others minutes apart.
+        const int steps = 5 + static_cast<int>(rng() % 25);
+        std::set<GUID> deletedAll;
+        for (int step = 0; step < steps; ++step) {
+            clock_.Advance(1000 * (1 + static_cast<int64_t>(rng() % (rng() % 4 == 0 ? 600 : 20))));
+            const int who = static_cast<int>(rng() % 2);
+            RandomEdit(sides[who], rng, who == 0 ? "ours" : "theirs", step);
+        }
+        for (Side& s : sides)
+            deletedAll.insert(s.deleted.begin(), s.deleted.end());
+        clock_.Advance(60000);
+
+        // The tasks neither side deleted, directly or through a folder.
+        std::set<GUID> exempt;
+        std::map<GUID, const CTask*> before[2];
+        for (int i = 0; i < 2; ++i) {
+            CollectExempt(sides[i].copy.root.get(), deletedAll, false, exempt);
+            CollectAll(sides[i].copy.root.get(), before[i]);
+        }
+        CollectExempt(base.root.get(), deletedAll, false, exempt);
+
+        RecordingDocument doc;
+        CTaskFileMerger merger;
+        Copy& ours = sides[0].copy;
+        Copy& theirs = sides[1].copy;
+        ASSERT_TRUE(merger.Merge(ours.root.get(), ours.info, theirs.root.get(), theirs.info, doc)) << seed;
+
+        std::map<GUID, int> ids;
+        CollectIds(ours.root.get(), ids);
+        for (const auto& [id, n] : ids)
+            ASSERT_EQ(n, 1) << "seed " << seed << ": an id appears twice";
+        std::map<GUID, const CTask*> after;
+        CollectAll(ours.root.get(), after);
+
+        for (int i = 0; i < 2; ++i) {
+            for (const auto& [id, task] : before[i]) {
+                if (exempt.count(id))
+                    continue;
+                ASSERT_TRUE(after.count(id)) << "seed " << seed << ": a live task of side " << i << " is missing: "
+                                             << RecordingDocument::Utf8FromWide(task->name) << " in "
+                                             << RecordingDocument::Utf8FromWide(task->parent->name)
+                                             << " stamped by us " << sides[0].stamped.count(id) << " by them "
+                                             << sides[1].stamped.count(id) << " parent in ours "
+                                             << before[0].count(task->parent->id) << " parent in after "
+                                             << after.count(task->parent->id) << " parent stamped by us "
+                                             << sides[0].stamped.count(task->parent->id) << " by them "
+                                             << sides[1].stamped.count(task->parent->id);
+            }
+        }
+        for (int i = 0; i < 2; ++i) {
+            const Side& me = sides[i];
+            const Side& other = sides[1 - i];
+            for (const auto& [id, text] : me.edits) {
+                // Edits the side itself threw away (it deleted the task or a
+                // folder above it afterwards) are not expected.
+                if (other.stamped.count(id) || !after.count(id) || !before[i].count(id))
+                    continue;
+                EXPECT_EQ(after[id]->comment, text) << "seed " << seed << ": an edit of side " << i << " is lost";
+            }
+        }
+    }
+}
+
+} // namespace
