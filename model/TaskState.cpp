@@ -18,6 +18,23 @@ void ClearRange(DateValue* begin, DateValue* end)
     end->SetNull();
 }
 
+// Folder mode: the earliest begin and the latest end over the children's own
+// ranges; true when either is set.
+bool UniteChildRanges(CCalendar& calendar, bool (CCalendar::*range)(const CTask*, DateValue*, DateValue*, bool),
+                      const CTask* folder, DateValue* begin, DateValue* end)
+{
+    for (const TaskPtr& child : folder->children) {
+        DateValue b, e;
+        if (!(calendar.*range)(child.get(), &b, &e, false))
+            continue;
+        if (IsDateSet(b) && (!IsDateSet(*begin) || b < *begin))
+            *begin = b;
+        if (IsDateSet(e) && (!IsDateSet(*end) || e > *end))
+            *end = e;
+    }
+    return IsDateSet(*begin) || IsDateSet(*end);
+}
+
 } // namespace
 
 int32_t GetTodoThreshold() { return g_todoThreshold.load(); }
@@ -98,16 +115,7 @@ bool CCalendar::GetPlanRange(const CTask* task, DateValue* begin, DateValue* end
         return false;
     ClearRange(begin, end);
     if (folderMode && task->folder) {
-        for (const TaskPtr& child : task->children) {
-            DateValue b, e;
-            if (!GetPlanRange(child.get(), &b, &e, false))
-                continue;
-            if (IsDateSet(b) && (!IsDateSet(*begin) || b < *begin))
-                *begin = b;
-            if (IsDateSet(e) && (!IsDateSet(*end) || e > *end))
-                *end = e;
-        }
-        return IsDateSet(*begin) || IsDateSet(*end);
+        return UniteChildRanges(*this, &CCalendar::GetPlanRange, task, begin, end);
     }
     auto cached = plan_ranges.find(task);
     if (cached != plan_ranges.end()) {
@@ -176,16 +184,7 @@ bool CCalendar::GetActualRange(const CTask* task, DateValue* begin, DateValue* e
         return false;
     ClearRange(begin, end);
     if (folderMode && task->folder) {
-        for (const TaskPtr& child : task->children) {
-            DateValue b, e;
-            if (!GetActualRange(child.get(), &b, &e, false))
-                continue;
-            if (IsDateSet(b) && (!IsDateSet(*begin) || b < *begin))
-                *begin = b;
-            if (IsDateSet(e) && (!IsDateSet(*end) || e > *end))
-                *end = e;
-        }
-        return IsDateSet(*begin) || IsDateSet(*end);
+        return UniteChildRanges(*this, &CCalendar::GetActualRange, task, begin, end);
     }
     if (!task->begin_act.IsValid())
         return false;
