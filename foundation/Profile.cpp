@@ -1,5 +1,7 @@
 #include "foundation/Profile.h"
 
+#include "foundation/TextHelpers.h"
+
 #include "foundation/Buffer.h"
 #include "foundation/Cp932.h"
 #include "foundation/Numbers.h"
@@ -20,24 +22,9 @@ std::wstring& ProgramFolder()
     return folder;
 }
 
-bool EqualsIgnoringAsciiCase(const std::wstring& a, const wchar_t* b)
-{
-    size_t i = 0;
-    for (; i < a.size() && b[i]; ++i) {
-        wchar_t x = a[i], y = b[i];
-        if (x >= L'A' && x <= L'Z')
-            x = static_cast<wchar_t>(x - L'A' + L'a');
-        if (y >= L'A' && y <= L'Z')
-            y = static_cast<wchar_t>(y - L'A' + L'a');
-        if (x != y)
-            return false;
-    }
-    return i == a.size() && b[i] == 0;
-}
-
 bool BoolFromText(const std::wstring& text)
 {
-    return !(EqualsIgnoringAsciiCase(text, L"false") || EqualsIgnoringAsciiCase(text, L"0"));
+    return !(EqualsNoCaseAscii(text, L"false") || EqualsNoCaseAscii(text, L"0"));
 }
 
 // Reads up to `count` decimal numbers separated by single commas, as the C

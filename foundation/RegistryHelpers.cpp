@@ -1,5 +1,7 @@
 #include "foundation/RegistryHelpers.h"
 
+#include "foundation/TextHelpers.h"
+
 #include "foundation/Numbers.h"
 
 #include <vector>
@@ -28,13 +30,10 @@ uint32_t DwordOf(const std::string& data)
 
 bool StartsWithFolded(const std::wstring& path, const std::wstring& prefix)
 {
-    auto fold = [](wchar_t c) {
-        return (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c + 32) : c;
-    };
     if (path.size() < prefix.size())
         return false;
     for (size_t i = 0; i < prefix.size(); ++i)
-        if (fold(path[i]) != fold(prefix[i]))
+        if (FoldAsciiCase(path[i]) != FoldAsciiCase(prefix[i]))
             return false;
     return path.size() == prefix.size() || path[prefix.size()] == L'\\';
 }

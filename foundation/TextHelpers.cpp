@@ -13,6 +13,16 @@
 
 // ---- replacing ----------------------------------------------------------------
 
+bool EqualsNoCaseAscii(std::wstring_view a, std::wstring_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (FoldAsciiCase(a[i]) != FoldAsciiCase(b[i]))
+            return false;
+    return true;
+}
+
 void ReplaceAllW(std::wstring_view replacement, std::wstring& text, std::wstring_view search)
 {
     if (search.empty())

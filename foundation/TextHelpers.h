@@ -19,6 +19,14 @@
 // changes nothing.
 void ReplaceAllW(std::wstring_view replacement, std::wstring& text, std::wstring_view search);
 
+// A-Z mapped to a-z; every other character unchanged.
+inline wchar_t FoldAsciiCase(wchar_t c)
+{
+    return (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c + (L'a' - L'A')) : c;
+}
+// Equal when the texts differ at most in the case of ASCII letters.
+bool EqualsNoCaseAscii(std::wstring_view a, std::wstring_view b);
+
 namespace VornApp {
 // Maps each UTF-16 unit to upper (lower) case with the wide character tables
 // of a fixed UTF-8 locale, whatever locale the process runs under. Characters

@@ -75,21 +75,6 @@ bool FindStoredText(CProfile& store, const std::wstring& section, const std::wst
     return true;
 }
 
-bool EqualsNoCaseAscii(const std::wstring& a, const wchar_t* b)
-{
-    size_t i = 0;
-    for (; i < a.size() && b[i]; ++i) {
-        wchar_t x = a[i], y = b[i];
-        if (x >= L'A' && x <= L'Z')
-            x = static_cast<wchar_t>(x + 32);
-        if (y >= L'A' && y <= L'Z')
-            y = static_cast<wchar_t>(y + 32);
-        if (x != y)
-            return false;
-    }
-    return i == a.size() && b[i] == 0;
-}
-
 // One CSV line of names: every field interned, empty ones and duplicates
 // kept; the empty text (or a line with a bad escape) gives no names.
 std::vector<const wchar_t*> ParseNameCsv(const std::wstring& text)

@@ -1,6 +1,7 @@
 #include "platform/Registry.h"
 
 #include "foundation/Numbers.h"
+#include "foundation/TextHelpers.h"
 #include "foundation/Unicode.h"
 #include "platform/SafeWrite.h"
 
@@ -189,21 +190,6 @@ bool ValueFromText(const std::wstring& tag, const std::wstring& text, RegistryVa
     return BytesOfHex(text, v.data);
 }
 
-bool EqualFolded(const std::wstring& a, const std::wstring& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        wchar_t x = a[i], y = b[i];
-        if (x >= L'A' && x <= L'Z')
-            x = static_cast<wchar_t>(x + 32);
-        if (y >= L'A' && y <= L'Z')
-            y = static_cast<wchar_t>(y + 32);
-        if (x != y)
-            return false;
-    }
-    return true;
-}
 
 } // namespace
 
@@ -248,8 +234,7 @@ std::wstring RegistryHive::Fold(const std::wstring& text)
 {
     std::wstring out = text;
     for (wchar_t& c : out)
-        if (c >= L'A' && c <= L'Z')
-            c = static_cast<wchar_t>(c + 32);
+        c = FoldAsciiCase(c);
     return out;
 }
 
@@ -398,7 +383,7 @@ bool RegistryHive::SetValue(const std::wstring& path, const RegistryValue& value
         CreateKey(path);
     Key& key = keys_[Fold(path)];
     for (RegistryValue& v : key.values) {
-        if (EqualFolded(v.name, value.name)) {
+        if (EqualsNoCaseAscii(v.name, value.name)) {
             v.type = value.type;
             v.data = value.data;
             return true;
@@ -415,7 +400,7 @@ bool RegistryHive::DeleteValue(const std::wstring& path, const std::wstring& nam
         return false;
     auto& values = it->second.values;
     for (auto v = values.begin(); v != values.end(); ++v) {
-        if (EqualFolded(v->name, name)) {
+        if (EqualsNoCaseAscii(v->name, name)) {
             values.erase(v);
             return true;
         }
@@ -430,7 +415,7 @@ const RegistryValue* RegistryHive::FindValue(const std::wstring& path,
     if (it == keys_.end())
         return nullptr;
     for (const RegistryValue& v : it->second.values)
-        if (EqualFolded(v.name, name))
+        if (EqualsNoCaseAscii(v.name, name))
             return &v;
     return nullptr;
 }
