@@ -6,6 +6,7 @@
 #include "foundation/DateValue.h"
 #include "model/ModelHost.h"
 #include "model/UserNameList.h"
+#include "tests/support/TestSupport.h"
 
 #include <cstdlib>
 #include <ctime>
@@ -45,47 +46,13 @@ public:
     GUID installation_id = GUID_NULL;
 };
 
-class TempFolder {
+// A temporary folder whose path is a filesystem path.
+class TempFolder : public testsupport::TempDir {
 public:
-    TempFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vorn-model-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
-    }
-    ~TempFolder()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    const std::filesystem::path& path() const { return path_; }
-    // The folder as wide text with a trailing "/".
-    std::wstring Wide() const { return std::filesystem::path(path_).wstring() + L"/"; }
-
-private:
-    std::filesystem::path path_;
+    std::filesystem::path path() const { return std::filesystem::path(TempDir::path()); }
 };
 
-class ScopedTimeZone {
-public:
-    explicit ScopedTimeZone(const char* zone)
-    {
-        if (const char* old = std::getenv("TZ"))
-            old_ = old;
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~ScopedTimeZone()
-    {
-        if (old_)
-            setenv("TZ", old_->c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    std::optional<std::string> old_;
-};
+using testsupport::ScopedTimeZone;
 
 // Milliseconds since 1970 of a UTC moment.
 inline int64_t UnixMsUtc(int y, int mo, int d, int h = 0, int mi = 0, int s = 0)
