@@ -1,5 +1,9 @@
 #include "model/TaskFileMerger.h"
 
+#include "foundation/Random.h"
+
+#include <cstring>
+
 #include <cmath>
 #include <cstdlib>
 
@@ -113,45 +117,120 @@ bool MergeTaskInfo::IsOlderThanTask(const MergeTaskInfo& ours, const CTask* thei
     return IsOlderThan(ours, other);
 }
 
+namespace {
+
+// Ids come from files: the mix is keyed by a random seed per table, so that
+// a crafted file cannot pile its ids onto one probe chain.
+size_t SlotOf(const GUID& id, uint64_t seed, size_t mask)
+{
+    uint64_t a, b;
+    std::memcpy(&a, &id, 8);
+    std::memcpy(&b, reinterpret_cast<const char*>(&id) + 8, 8);
+    uint64_t h = (a ^ seed) * 0x9E3779B97F4A7C15ull;
+    h = (h ^ (h >> 32) ^ b) * 0xC2B2AE3D27D4EB4Full;
+    return static_cast<size_t>(h ^ (h >> 29)) & mask;
+}
+
+bool SameId(const GUID& a, const GUID& b)
+{
+    uint64_t a0, a1, b0, b1;
+    std::memcpy(&a0, &a, 8);
+    std::memcpy(&a1, reinterpret_cast<const char*>(&a) + 8, 8);
+    std::memcpy(&b0, &b, 8);
+    std::memcpy(&b1, reinterpret_cast<const char*>(&b) + 8, 8);
+    return a0 == b0 && a1 == b1;
+}
+
+} // namespace
+
+MergeTaskInfoPtr MergeTaskList::NewRecord()
+{
+    records_->emplace_back();
+    // An aliasing handle: it keeps the whole block alive.
+    return MergeTaskInfoPtr(records_, &records_->back());
+}
+
+void MergeTaskList::Grow()
+{
+    size_t capacity = 64;
+    while (capacity < 2 * (list_.size() + 1))
+        capacity *= 2;
+    slots_.assign(capacity, Slot{GUID_NULL, 0});
+    for (uint32_t i = 0; i < list_.size(); ++i)
+        Index(i);
+}
+
+void MergeTaskList::Index(uint32_t position)
+{
+    const size_t mask = slots_.size() - 1;
+    const GUID& id = list_[position]->id;
+    for (size_t slot = SlotOf(id, seed_, mask);; slot = (slot + 1) & mask) {
+        Slot& entry = slots_[slot];
+        if (entry.position == 0 || SameId(entry.id, id)) {
+            entry.id = id;
+            entry.position = position + 1; // a later record of the same id replaces the earlier
+            return;
+        }
+    }
+}
+
 void MergeTaskList::Build(CTask* root, const OpenFileInfo& info)
 {
+    records_ = std::make_shared<std::deque<MergeTaskInfo>>();
+    seed_ = (static_cast<uint64_t>(RandomWord32()) << 32) | RandomWord32();
     list_.clear();
-    map_.clear();
+    slots_.clear();
     cursor_ = 0;
-    if (root) {
-        std::vector<CTask*> tasks;
+    std::vector<CTask*> tasks;
+    if (root)
         root->CollectTasks(tasks, false);
-        list_.reserve(tasks.size() + info.deletions.size());
-        map_.reserve(tasks.size() + info.deletions.size());
-        for (CTask* task : tasks)
-            Add(task);
-    }
+    list_.reserve(tasks.size() + info.deletions.size());
+    list_.resize(0);
+    Grow();
+    for (CTask* task : tasks)
+        Add(task);
     for (const auto& [id, moment] : info.deletions) {
-        if (map_.count(id))
+        if (Find(id))
             continue;
-        auto record = std::make_shared<MergeTaskInfo>();
+        MergeTaskInfoPtr record = NewRecord();
         record->id = id;
         record->mt = moment;
         list_.push_back(record);
-        map_[id] = record;
+        if (2 * list_.size() > slots_.size())
+            Grow();
+        else
+            Index(static_cast<uint32_t>(list_.size() - 1));
     }
 }
 
 MergeTaskInfoPtr MergeTaskList::Add(CTask* task)
 {
-    auto record = std::make_shared<MergeTaskInfo>();
+    if (!records_)
+        records_ = std::make_shared<std::deque<MergeTaskInfo>>();
+    MergeTaskInfoPtr record = NewRecord();
     record->id = task->id;
     record->task = task;
     record->mt = task->mt;
     list_.push_back(record);
-    map_[record->id] = record;
+    if (2 * list_.size() > slots_.size())
+        Grow();
+    else
+        Index(static_cast<uint32_t>(list_.size() - 1));
     return record;
 }
 
 MergeTaskInfoPtr MergeTaskList::Find(const GUID& id) const
 {
-    auto it = map_.find(id);
-    return it == map_.end() ? nullptr : it->second;
+    if (slots_.empty())
+        return nullptr;
+    const size_t mask = slots_.size() - 1;
+    for (size_t slot = SlotOf(id, seed_, mask);; slot = (slot + 1) & mask) {
+        const Slot& entry = slots_[slot];
+        if (entry.position == 0)
+            return nullptr;
+        if (SameId(entry.id, id))
+            return list_[entry.position - 1];
+    }
 }
 
 MergeTaskInfoPtr MergeTaskList::Current() const { return cursor_ < list_.size() ? list_[cursor_] : nullptr; }

@@ -13,6 +13,7 @@
 #include "model/Task.h"
 #include "model/TaskFile.h"
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <unordered_map>
@@ -66,10 +67,23 @@ public:
     const MergeTaskInfoPtr& At(size_t index) const { return list_[index]; }
 
 private:
+    MergeTaskInfoPtr NewRecord();
+    void Index(uint32_t position);
+    void Grow();
+
+    // The records live in one block (stable addresses) that every handle
+    // shares, so a large file costs no allocation per task.
+    std::shared_ptr<std::deque<MergeTaskInfo>> records_;
     std::vector<MergeTaskInfoPtr> list_;
-    // Hashed: nothing depends on the order of the ids, and large files look
+    // Open-addressing table of ids with their positions in list_ + 1 (0 =
+    // empty): nothing depends on the order of the ids, and large files look
     // up every id once per copy.
-    std::unordered_map<GUID, MergeTaskInfoPtr> map_;
+    struct Slot {
+        GUID id;
+        uint32_t position;
+    };
+    std::vector<Slot> slots_;
+    uint64_t seed_ = 0;
     size_t cursor_ = 0;
 };
 
