@@ -804,16 +804,31 @@ void ReadFileElement(pugi::xml_node e, OpenFileInfo& info, bool compatibility, c
 
 // Hands the bytes to the XML layer: UTF-16LE after FF FE, otherwise code
 // page 932. The text ends at the first zero.
+// Number of little-endian UTF-16 units before the first zero unit (all of
+// them when there is none). Four units are tested at a time: ASCII text has a
+// zero byte in every unit, so a byte search would stop everywhere.
+size_t Utf16UnitsBeforeZero(const uint8_t* text, size_t units)
+{
+    constexpr uint64_t kOnes = 0x0001000100010001ull;
+    constexpr uint64_t kHighs = 0x8000800080008000ull;
+    size_t i = 0;
+    for (; i + 4 <= units; i += 4) {
+        uint64_t word;
+        std::memcpy(&word, text + 2 * i, 8);
+        if (((word - kOnes) & ~word & kHighs) != 0)
+            break; // a zero unit lies among these four
+    }
+    for (; i < units; ++i)
+        if (text[2 * i] == 0 && text[2 * i + 1] == 0)
+            return i;
+    return units;
+}
+
 bool ParseTaskFileText(pugi::xml_document& doc, const uint8_t* data, size_t size)
 {
     if (size >= 2 && data[0] == 0xFF && data[1] == 0xFE) {
-        size_t units = (size - 2) / 2;
         const uint8_t* text = data + 2;
-        for (size_t i = 0; i < units; ++i)
-            if (text[2 * i] == 0 && text[2 * i + 1] == 0) {
-                units = i;
-                break;
-            }
+        const size_t units = Utf16UnitsBeforeZero(text, (size - 2) / 2);
         return ParseXmlBuffer(doc, text, units * 2, pugi::encoding_utf16_le, 0);
     }
     const void* zero = std::memchr(data, 0, size);

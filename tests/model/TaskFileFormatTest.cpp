@@ -606,9 +606,14 @@ TEST_F(TaskFileFixture, FifteenBytesAreRefusedSilentlySixteenAreTried)
 TEST_F(TaskFileFixture, TextEndsAtTheFirstZero)
 {
     std::wstring text = FileWithTask(L"name=\"x\"");
-    vt::buffer bytes = Utf16File(text + L"\0garbage<<<"s);
     CTaskFile file;
-    EXPECT_TRUE(file.Parse(bytes));
+    // The zero unit at every position within a group of four units.
+    for (size_t pad = 0; pad < 5; ++pad) {
+        vt::buffer bytes = Utf16File(text + std::wstring(pad, L' ') + L"\0garbage<<<"s);
+        EXPECT_TRUE(file.Parse(bytes)) << pad;
+    }
+    vt::buffer whole = Utf16File(text + L"garbage<<<");
+    EXPECT_FALSE(file.Parse(whole));
     std::string narrow = Utf8FromWide(text) + std::string("\0<<<", 4);
     vt::buffer nb;
     nb.write(narrow.data(), static_cast<uint32_t>(narrow.size()));
