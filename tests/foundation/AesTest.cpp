@@ -60,7 +60,8 @@ Bytes ReferenceAes(const Bytes& key32, const Bytes& data, bool encrypt)
 Bytes PassKey(const Bytes& piece)
 {
     Bytes k(32, 0);
-    std::memcpy(k.data(), piece.data(), std::min<size_t>(piece.size(), 32));
+    if (!piece.empty())
+        std::memcpy(k.data(), piece.data(), std::min<size_t>(piece.size(), 32));
     uint8_t digest[20];
     SHA1(piece.data(), piece.size(), digest);
     for (int i = 0; i < 20; ++i)
