@@ -1,5 +1,7 @@
 #include "model/TaskFilterCondition.h"
 
+#include <typeinfo>
+
 #include "foundation/Numbers.h"
 #include "model/ModelHost.h"
 #include "model/XmlDom.h"
@@ -420,107 +422,71 @@ void CTaskFilterConditionDate::Describe(std::wstring& out) const
     out += L"」に含まれる場合";
 }
 
-// ---- relative day range --------------------------------------------------------
+// ---- relative day and month ranges -------------------------------------------------
+
+void CTaskFilterConditionRelativeRange::CopySettings(const CTaskFilterCondition& other)
+{
+    if (typeid(other) != typeid(*this))
+        return;
+    const auto& o = static_cast<const CTaskFilterConditionRelativeRange&>(other);
+    offset = o.offset;
+    length = o.length;
+}
+
+bool CTaskFilterConditionRelativeRange::WriteAttributes(pugi::xml_node element) const
+{
+    SetNumberAttr(element, "b", offset);
+    SetNumberAttr(element, "l", length);
+    return true;
+}
+
+bool CTaskFilterConditionRelativeRange::ReadAttributes(pugi::xml_node element)
+{
+    offset = 0;
+    length = 1;
+    bool ok = ReadXmlInt32(element, "b", offset) && ReadXmlInt32(element, "l", length);
+    length = std::clamp(length, 1, MaxLength());
+    return ok;
+}
+
+bool CTaskFilterConditionRelativeRange::MatchSelf(const TaskMatchContext& context) const
+{
+    if (!context.task || !context.calendar)
+        return false;
+    DateValue first, last;
+    if (!context.calendar->GetTaskSpan(context.task, first, last))
+        return false;
+    const int64_t start = UnitIndex(context.calendar->GetToday()) + offset;
+    const int64_t stop = start + length;
+    const int64_t a = UnitIndex(first);
+    const int64_t b = UnitIndex(last);
+    return (a >= start && a < stop) || (b >= start && b < stop);
+}
+
+void CTaskFilterConditionRelativeRange::Describe(std::wstring& out) const
+{
+    out += L"期間が「";
+    out += FormatOffset(offset);
+    out += L"」からの「";
+    out += FormatCount(length);
+    out += L"」に含まれる場合";
+}
 
 TaskFilterConditionPtr CTaskFilterConditionDate2::Create() { return std::make_shared<CTaskFilterConditionDate2>(); }
 
-void CTaskFilterConditionDate2::CopySettings(const CTaskFilterCondition& other)
-{
-    if (const auto* o = SameClass<CTaskFilterConditionDate2>(other)) {
-        offset = o->offset;
-        length = o->length;
-    }
-}
+int64_t CTaskFilterConditionDate2::UnitIndex(const DateValue& date) const { return DayIndex(date); }
 
-bool CTaskFilterConditionDate2::WriteAttributes(pugi::xml_node element) const
-{
-    SetNumberAttr(element, "b", offset);
-    SetNumberAttr(element, "l", length);
-    return true;
-}
+std::wstring CTaskFilterConditionDate2::FormatOffset(int32_t value) const { return FormatDayOffset(value); }
 
-bool CTaskFilterConditionDate2::ReadAttributes(pugi::xml_node element)
-{
-    offset = 0;
-    length = 1;
-    bool ok = ReadXmlInt32(element, "b", offset) && ReadXmlInt32(element, "l", length);
-    length = std::clamp(length, 1, 999);
-    return ok;
-}
-
-bool CTaskFilterConditionDate2::MatchSelf(const TaskMatchContext& context) const
-{
-    if (!context.task || !context.calendar)
-        return false;
-    DateValue first, last;
-    if (!context.calendar->GetTaskSpan(context.task, first, last))
-        return false;
-    const int64_t start = static_cast<int64_t>(DayIndex(context.calendar->GetToday())) + offset;
-    const int64_t stop = start + length;
-    const int64_t a = DayIndex(first);
-    const int64_t b = DayIndex(last);
-    return (a >= start && a < stop) || (b >= start && b < stop);
-}
-
-void CTaskFilterConditionDate2::Describe(std::wstring& out) const
-{
-    out += L"期間が「";
-    out += FormatDayOffset(offset);
-    out += L"」からの「";
-    out += FormatDayCount(length);
-    out += L"」に含まれる場合";
-}
-
-// ---- relative month range ------------------------------------------------------
+std::wstring CTaskFilterConditionDate2::FormatCount(int32_t value) const { return FormatDayCount(value); }
 
 TaskFilterConditionPtr CTaskFilterConditionMonth::Create() { return std::make_shared<CTaskFilterConditionMonth>(); }
 
-void CTaskFilterConditionMonth::CopySettings(const CTaskFilterCondition& other)
-{
-    if (const auto* o = SameClass<CTaskFilterConditionMonth>(other)) {
-        offset = o->offset;
-        length = o->length;
-    }
-}
+int64_t CTaskFilterConditionMonth::UnitIndex(const DateValue& date) const { return MonthIndex(date); }
 
-bool CTaskFilterConditionMonth::WriteAttributes(pugi::xml_node element) const
-{
-    SetNumberAttr(element, "b", offset);
-    SetNumberAttr(element, "l", length);
-    return true;
-}
+std::wstring CTaskFilterConditionMonth::FormatOffset(int32_t value) const { return FormatMonthOffset(value); }
 
-bool CTaskFilterConditionMonth::ReadAttributes(pugi::xml_node element)
-{
-    offset = 0;
-    length = 1;
-    bool ok = ReadXmlInt32(element, "b", offset) && ReadXmlInt32(element, "l", length);
-    length = std::clamp(length, 1, 12);
-    return ok;
-}
-
-bool CTaskFilterConditionMonth::MatchSelf(const TaskMatchContext& context) const
-{
-    if (!context.task || !context.calendar)
-        return false;
-    DateValue first, last;
-    if (!context.calendar->GetTaskSpan(context.task, first, last))
-        return false;
-    const int64_t start = static_cast<int64_t>(MonthIndex(context.calendar->GetToday())) + offset;
-    const int64_t stop = start + length;
-    const int64_t a = MonthIndex(first);
-    const int64_t b = MonthIndex(last);
-    return (a >= start && a < stop) || (b >= start && b < stop);
-}
-
-void CTaskFilterConditionMonth::Describe(std::wstring& out) const
-{
-    out += L"期間が「";
-    out += FormatMonthOffset(offset);
-    out += L"」からの「";
-    out += FormatMonthCount(length);
-    out += L"」に含まれる場合";
-}
+std::wstring CTaskFilterConditionMonth::FormatCount(int32_t value) const { return FormatMonthCount(value); }
 
 // ---- priority --------------------------------------------------------------------
 

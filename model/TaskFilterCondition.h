@@ -166,34 +166,50 @@ public:
     DateValue end = DateValue::Null();
 };
 
-// The span's first or last day lies in [today + offset, today + offset + length).
-class CTaskFilterConditionDate2 : public CTaskFilterCondition {
+// The span's first or last unit (day or month) lies in
+// [today's + offset, today's + offset + length).
+class CTaskFilterConditionRelativeRange : public CTaskFilterCondition {
+public:
+    void CopySettings(const CTaskFilterCondition& other) override;
+    bool WriteAttributes(pugi::xml_node element) const override;
+    bool ReadAttributes(pugi::xml_node element) override;
+    bool MatchSelf(const TaskMatchContext& context) const override;
+    void Describe(std::wstring& text) const override;
+
+    int32_t offset = 0;
+    int32_t length = 1;
+
+protected:
+    virtual int64_t UnitIndex(const DateValue& date) const = 0;
+    virtual int32_t MaxLength() const = 0;
+    virtual std::wstring FormatOffset(int32_t value) const = 0;
+    virtual std::wstring FormatCount(int32_t value) const = 0;
+};
+
+// Counted in days from today.
+class CTaskFilterConditionDate2 : public CTaskFilterConditionRelativeRange {
 public:
     static TaskFilterConditionPtr Create();
     int32_t GetType() const override { return kConditionDate2; }
-    void CopySettings(const CTaskFilterCondition& other) override;
-    bool WriteAttributes(pugi::xml_node element) const override;
-    bool ReadAttributes(pugi::xml_node element) override;
-    bool MatchSelf(const TaskMatchContext& context) const override;
-    void Describe(std::wstring& text) const override;
 
-    int32_t offset = 0;
-    int32_t length = 1;
+protected:
+    int64_t UnitIndex(const DateValue& date) const override;
+    int32_t MaxLength() const override { return 999; }
+    std::wstring FormatOffset(int32_t value) const override;
+    std::wstring FormatCount(int32_t value) const override;
 };
 
-// As the day range, counted in months from the current month.
-class CTaskFilterConditionMonth : public CTaskFilterCondition {
+// Counted in months from the current month.
+class CTaskFilterConditionMonth : public CTaskFilterConditionRelativeRange {
 public:
     static TaskFilterConditionPtr Create();
     int32_t GetType() const override { return kConditionMonth; }
-    void CopySettings(const CTaskFilterCondition& other) override;
-    bool WriteAttributes(pugi::xml_node element) const override;
-    bool ReadAttributes(pugi::xml_node element) override;
-    bool MatchSelf(const TaskMatchContext& context) const override;
-    void Describe(std::wstring& text) const override;
 
-    int32_t offset = 0;
-    int32_t length = 1;
+protected:
+    int64_t UnitIndex(const DateValue& date) const override;
+    int32_t MaxLength() const override { return 12; }
+    std::wstring FormatOffset(int32_t value) const override;
+    std::wstring FormatCount(int32_t value) const override;
 };
 
 // Priority index: 0 urgent (2), 1 A (1), 2 B (0), 3 C (-1), 4 D (-2).
