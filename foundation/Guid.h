@@ -24,10 +24,20 @@ inline bool operator==(const GUID& a, const GUID& b)
     return std::memcmp(&a, &b, sizeof(GUID)) == 0;
 }
 inline bool operator!=(const GUID& a, const GUID& b) { return !(a == b); }
-// Maps keyed by GUID order by the 16 bytes in memory order.
+// Maps keyed by GUID order by the 16 bytes in memory order (compared as two
+// big-endian words, which is the same order as a byte-wise compare).
 inline bool operator<(const GUID& a, const GUID& b)
 {
-    return std::memcmp(&a, &b, sizeof(GUID)) < 0;
+    uint64_t a0, a1, b0, b1;
+    std::memcpy(&a0, &a, 8);
+    std::memcpy(&a1, reinterpret_cast<const char*>(&a) + 8, 8);
+    std::memcpy(&b0, &b, 8);
+    std::memcpy(&b1, reinterpret_cast<const char*>(&b) + 8, 8);
+    a0 = __builtin_bswap64(a0);
+    b0 = __builtin_bswap64(b0);
+    if (a0 != b0)
+        return a0 < b0;
+    return __builtin_bswap64(a1) < __builtin_bswap64(b1);
 }
 inline int CompareGuid(const GUID& a, const GUID& b)
 {

@@ -136,6 +136,17 @@ TEST(Guid, OrderIsByteWiseAndHashingSeparates)
     for (auto& [k, v] : ordered)
         order.push_back(v);
     EXPECT_EQ(order, (std::vector<int>{0, 2, 1}));
+    // The order agrees with a byte-wise compare everywhere, also when the
+    // first difference lies in the second half.
+    for (int i = 0; i < 2000; ++i) {
+        GUID x = NewRandomGuid(), y = x;
+        if (i % 2)
+            reinterpret_cast<uint8_t*>(&y)[8 + i % 8] ^= static_cast<uint8_t>(1 + i % 255);
+        else
+            y = NewRandomGuid();
+        EXPECT_EQ(x < y, std::memcmp(&x, &y, 16) < 0) << i;
+        EXPECT_EQ(y < x, std::memcmp(&y, &x, 16) < 0) << i;
+    }
 
     std::unordered_set<GUID> set{a, b, GUID_NULL, Sample()};
     EXPECT_EQ(set.size(), 4u);
