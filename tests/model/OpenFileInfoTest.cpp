@@ -28,6 +28,17 @@ struct OpenFileInfoTest : ::testing::Test {
     {
         host.installation_id = GuidWithBytes({0x10, 0x20, 0x30, 0x40, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 0xFF, 0xFE});
     }
+    // A record with an identity and all three keys.
+    static OpenFileInfo CompleteRecord()
+    {
+        OpenFileInfo info;
+        info.id = NewRandomGuid();
+        info.mid = NewRandomGuid();
+        info.key0.Generate();
+        info.key1.Generate();
+        info.key2.Generate();
+        return info;
+    }
 };
 
 bool FirstBlockZero(const FileKey& key)
@@ -59,12 +70,7 @@ TEST_F(OpenFileInfoTest, UserKeyAddsOneAndThreeToTheLastBytesWithWrap)
 
 TEST_F(OpenFileInfoTest, RenewWithoutForceKeepsACompleteRecord)
 {
-    OpenFileInfo info;
-    info.id = NewRandomGuid();
-    info.mid = NewRandomGuid();
-    info.key0.Generate();
-    info.key1.Generate();
-    info.key2.Generate();
+    OpenFileInfo info = CompleteRecord();
     OpenFileInfo before = info;
     info.RenewIds(false);
     EXPECT_EQ(info.id, before.id);
@@ -116,12 +122,7 @@ TEST_F(OpenFileInfoTest, ReservedIdGetsNoKeysUnlessForced)
 
 TEST_F(OpenFileInfoTest, ForcedRenewReplacesEveryKeyAndTheIdentity)
 {
-    OpenFileInfo info;
-    info.id = NewRandomGuid();
-    info.mid = NewRandomGuid();
-    info.key0.Generate();
-    info.key1.Generate();
-    info.key2.Generate();
+    OpenFileInfo info = CompleteRecord();
     OpenFileInfo before = info;
     info.RenewIds(true);
     EXPECT_NE(info.id, before.id);
