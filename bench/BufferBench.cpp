@@ -1,5 +1,5 @@
 // Compression and CRC throughput of the byte buffer helpers.
-#include "foundation/Buffer.h"
+#include "foundation/io/Buffer.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,7 +2,7 @@
 // bytes, for files of 1,000, 10,000 and 100,000 tasks.
 #include "model/TaskFile.h"
 
-#include "foundation/Unicode.h"
+#include "foundation/text/Unicode.h"
 #include "model/XmlDom.h"
 
 #include <benchmark/benchmark.h>

@@ -1,9 +1,9 @@
 #include "model/Calendar.h"
 
-#include "foundation/Buffer.h"
-#include "foundation/Cp932.h"
-#include "foundation/Numbers.h"
-#include "foundation/Unicode.h"
+#include "foundation/io/Buffer.h"
+#include "foundation/text/Cp932.h"
+#include "foundation/text/Numbers.h"
+#include "foundation/text/Unicode.h"
 #include "model/ModelHost.h"
 #include "model/XmlDom.h"
 

@@ -3,7 +3,7 @@
 // the Shift-JIS calendar files.
 #pragma once
 
-#include "foundation/DateValue.h"
+#include "foundation/base/DateValue.h"
 
 #include <pugixml.hpp>
 

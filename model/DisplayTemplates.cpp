@@ -1,9 +1,9 @@
 #include "model/DisplayTemplates.h"
 
-#include "foundation/AppFormat.h"
-#include "foundation/Numbers.h"
-#include "foundation/TextHelpers.h"
-#include "foundation/Unicode.h"
+#include "foundation/app/AppFormat.h"
+#include "foundation/text/Numbers.h"
+#include "foundation/text/TextHelpers.h"
+#include "foundation/text/Unicode.h"
 #include "model/ModelHost.h"
 #include "model/Task.h"
 #include "model/TaskParameter.h"

@@ -3,7 +3,7 @@
 // of a date and the words for task states.
 #pragma once
 
-#include "foundation/DateValue.h"
+#include "foundation/base/DateValue.h"
 #include "model/Calendar.h"
 
 #include <string>

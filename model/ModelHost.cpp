@@ -1,7 +1,7 @@
 #include "model/ModelHost.h"
 
-#include "foundation/Profile.h"
-#include "foundation/VornApp.h"
+#include "foundation/settings/Profile.h"
+#include "foundation/app/VornApp.h"
 
 namespace {
 ModelHost* g_host = nullptr;

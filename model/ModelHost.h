@@ -5,7 +5,7 @@
 // while one exists; every other question gets the neutral answer noted below.
 #pragma once
 
-#include "foundation/Guid.h"
+#include "foundation/base/Guid.h"
 
 #include <string>
 

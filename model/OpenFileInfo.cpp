@@ -1,11 +1,12 @@
 #include "model/OpenFileInfo.h"
 
-#include "foundation/Buffer.h"
-#include "foundation/Numbers.h"
-#include "foundation/Paths.h"
-#include "foundation/Sha1.h"
-#include "foundation/TextHelpers.h"
-#include "foundation/Unicode.h"
+#include "foundation/text/Base64.h"
+#include "foundation/io/Buffer.h"
+#include "foundation/text/Numbers.h"
+#include "foundation/io/Paths.h"
+#include "foundation/crypto/Sha1.h"
+#include "foundation/text/TextHelpers.h"
+#include "foundation/text/Unicode.h"
 #include "model/ModelHost.h"
 #include "model/Task.h"
 

@@ -3,9 +3,9 @@
 // known-id set that travel with the file.
 #pragma once
 
-#include "foundation/DateValue.h"
-#include "foundation/FileKey.h"
-#include "foundation/Guid.h"
+#include "foundation/base/DateValue.h"
+#include "foundation/base/FileKey.h"
+#include "foundation/base/Guid.h"
 #include "model/Calendar.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "model/Task.h"
 
-#include "foundation/Numbers.h"
-#include "foundation/Unicode.h"
+#include "foundation/text/Numbers.h"
+#include "foundation/text/Unicode.h"
 #include "model/ModelHost.h"
 
 #include <algorithm>

@@ -2,8 +2,8 @@
 // held through reference-counted handles.
 #pragma once
 
-#include "foundation/DateValue.h"
-#include "foundation/Guid.h"
+#include "foundation/base/DateValue.h"
+#include "foundation/base/Guid.h"
 #include "model/Calendar.h"
 #include "model/TaskRecords.h"
 #include "model/UserNameList.h"

@@ -1,8 +1,8 @@
 #include "model/TaskFile.h"
 
-#include "foundation/Numbers.h"
-#include "foundation/Paths.h"
-#include "foundation/Unicode.h"
+#include "foundation/text/Numbers.h"
+#include "foundation/io/Paths.h"
+#include "foundation/text/Unicode.h"
 
 #include <cerrno>
 #include <chrono>

@@ -3,8 +3,9 @@
 // and the temporary backup that protects the file while it is rewritten.
 #pragma once
 
-#include "foundation/Buffer.h"
-#include "foundation/FileUtil.h"
+#include "foundation/io/Buffer.h"
+#include "foundation/io/FileHandle.h"
+
 #include "model/OpenFileInfo.h"
 #include "model/Task.h"
 

@@ -1,6 +1,6 @@
 #include "model/TaskFileMerger.h"
 
-#include "foundation/Random.h"
+#include "foundation/crypto/Random.h"
 
 #include <cstring>
 

@@ -7,8 +7,8 @@
 // noted with the document before it changes.
 #pragma once
 
-#include "foundation/DateValue.h"
-#include "foundation/Guid.h"
+#include "foundation/base/DateValue.h"
+#include "foundation/base/Guid.h"
 #include "model/OpenFileInfo.h"
 #include "model/Task.h"
 #include "model/TaskFile.h"

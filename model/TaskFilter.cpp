@@ -1,10 +1,10 @@
 #include "model/TaskFilter.h"
 
-#include "foundation/Numbers.h"
-#include "foundation/Unicode.h"
+#include "foundation/text/Numbers.h"
+#include "foundation/text/Unicode.h"
 #include "model/ModelHost.h"
 #include "model/XmlDom.h"
-#include "platform/SafeWrite.h"
+#include "foundation/io/SafeWrite.h"
 
 #include <fstream>
 #include <iterator>

@@ -2,7 +2,7 @@
 
 #include <typeinfo>
 
-#include "foundation/Numbers.h"
+#include "foundation/text/Numbers.h"
 #include "model/ModelHost.h"
 #include "model/XmlDom.h"
 

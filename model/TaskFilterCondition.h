@@ -4,7 +4,7 @@
 // describes itself in one line for the filter dialogs.
 #pragma once
 
-#include "foundation/DateValue.h"
+#include "foundation/base/DateValue.h"
 #include "model/Task.h"
 
 #include <pugixml.hpp>

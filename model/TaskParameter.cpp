@@ -1,6 +1,6 @@
 #include "model/TaskParameter.h"
 
-#include "foundation/Unicode.h"
+#include "foundation/text/Unicode.h"
 
 bool ParsePriorityText(std::wstring_view text, TaskPriority& priority)
 {

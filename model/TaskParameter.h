@@ -2,7 +2,7 @@
 // plan range and working days, and its progress against the plan.
 #pragma once
 
-#include "foundation/DateValue.h"
+#include "foundation/base/DateValue.h"
 #include "model/Calendar.h"
 #include "model/TaskRecords.h"
 

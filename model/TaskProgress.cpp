@@ -2,7 +2,7 @@
 // date, the hover summary and the reminder moment.
 #include "model/Task.h"
 
-#include "foundation/Numbers.h"
+#include "foundation/text/Numbers.h"
 #include "model/Calendar.h"
 #include "model/TaskParameter.h"
 

@@ -1,7 +1,7 @@
 #include "model/TaskRecords.h"
 
-#include "foundation/Numbers.h"
-#include "foundation/Unicode.h"
+#include "foundation/text/Numbers.h"
+#include "foundation/text/Unicode.h"
 #include "model/Calendar.h"
 #include "model/TaskText.h"
 #include "model/XmlDom.h"

@@ -2,8 +2,8 @@
 // rules of a folder and its attached files, with their text and XML forms.
 #pragma once
 
-#include "foundation/DateValue.h"
-#include "foundation/Guid.h"
+#include "foundation/base/DateValue.h"
+#include "foundation/base/Guid.h"
 
 #include <pugixml.hpp>
 

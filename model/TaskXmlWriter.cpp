@@ -1,6 +1,6 @@
 #include "model/TaskXmlWriter.h"
 
-#include "foundation/Numbers.h"
+#include "foundation/text/Numbers.h"
 
 #include <charconv>
 

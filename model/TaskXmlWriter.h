@@ -5,8 +5,8 @@
 // printed into the same text.
 #pragma once
 
-#include "foundation/DateValue.h"
-#include "foundation/Guid.h"
+#include "foundation/base/DateValue.h"
+#include "foundation/base/Guid.h"
 
 #include <pugixml.hpp>
 

@@ -1,6 +1,6 @@
 #include "model/UserNameList.h"
 
-#include "foundation/TextHelpers.h"
+#include "foundation/text/TextHelpers.h"
 
 #include <algorithm>
 

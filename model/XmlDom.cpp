@@ -1,7 +1,7 @@
 #include "model/XmlDom.h"
 
-#include "foundation/Numbers.h"
-#include "foundation/Unicode.h"
+#include "foundation/text/Numbers.h"
+#include "foundation/text/Unicode.h"
 
 #include <cmath>
 #include <sstream>

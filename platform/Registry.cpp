@@ -1,9 +1,9 @@
 #include "platform/Registry.h"
 
-#include "foundation/Numbers.h"
-#include "foundation/TextHelpers.h"
-#include "foundation/Unicode.h"
-#include "platform/SafeWrite.h"
+#include "foundation/text/Numbers.h"
+#include "foundation/text/TextHelpers.h"
+#include "foundation/text/Unicode.h"
+#include "foundation/io/SafeWrite.h"
 
 #include <cerrno>
 #include <cstdio>

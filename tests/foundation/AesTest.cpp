@@ -1,5 +1,5 @@
-#include "foundation/Aes.h"
-#include "foundation/Cipher.h"
+#include "foundation/crypto/Aes.h"
+#include "foundation/crypto/Cipher.h"
 
 #include "tests/support/TestSupport.h"
 

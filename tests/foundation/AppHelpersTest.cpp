@@ -1,8 +1,8 @@
-#include "foundation/AppFormat.h"
-#include "foundation/AppHelpers.h"
-#include "foundation/Guid.h"
-#include "foundation/Unicode.h"
-#include "foundation/AppMessages.h"
+#include "foundation/app/AppFormat.h"
+#include "foundation/app/AppHelpers.h"
+#include "foundation/base/Guid.h"
+#include "foundation/text/Unicode.h"
+#include "foundation/app/AppMessages.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "foundation/Blowfish.h"
-#include "foundation/Cipher.h"
+#include "foundation/crypto/Blowfish.h"
+#include "foundation/crypto/Cipher.h"
 
 #include "tests/support/TestSupport.h"
 

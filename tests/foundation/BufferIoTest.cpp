@@ -1,5 +1,5 @@
-#include "foundation/Buffer.h"
-#include "foundation/Unicode.h"
+#include "foundation/io/Buffer.h"
+#include "foundation/text/Unicode.h"
 
 #include "tests/support/TestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "foundation/Buffer.h"
+#include "foundation/io/Buffer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "foundation/ConfigDefaults.h"
+#include "foundation/settings/ConfigDefaults.h"
 
-#include "foundation/Profile.h"
-#include "foundation/Unicode.h"
+#include "foundation/settings/Profile.h"
+#include "foundation/text/Unicode.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "foundation/Clock.h"
-#include "foundation/DateValue.h"
+#include "foundation/base/Clock.h"
+#include "foundation/base/DateValue.h"
 
 #include "tests/support/TestSupport.h"
 

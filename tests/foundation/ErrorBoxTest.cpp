@@ -1,9 +1,9 @@
-#include "foundation/Cp932.h"
-#include "foundation/Cp932Text.h"
-#include "foundation/ErrorBox.h"
-#include "foundation/LogFile.h"
-#include "foundation/SystemInfo.h"
-#include "foundation/Unicode.h"
+#include "foundation/text/Cp932.h"
+#include "foundation/text/Cp932Text.h"
+#include "foundation/app/ErrorBox.h"
+#include "foundation/base/LogFile.h"
+#include "foundation/app/SystemInfo.h"
+#include "foundation/text/Unicode.h"
 
 #include "tests/support/TestSupport.h"
 

@@ -1,6 +1,7 @@
-#include "foundation/AppFolders.h"
-#include "foundation/FileUtil.h"
-#include "foundation/Unicode.h"
+#include "foundation/app/AppFolders.h"
+#include "foundation/io/FileHandle.h"
+#include "foundation/app/AppFiles.h"
+#include "foundation/text/Unicode.h"
 
 #include "tests/support/TestSupport.h"
 

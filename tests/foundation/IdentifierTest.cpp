@@ -1,5 +1,5 @@
-#include "foundation/FileKey.h"
-#include "foundation/Guid.h"
+#include "foundation/base/FileKey.h"
+#include "foundation/base/Guid.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "foundation/IniFile.h"
+#include "foundation/settings/IniFile.h"
 
-#include "foundation/Cp932.h"
-#include "foundation/Unicode.h"
+#include "foundation/text/Cp932.h"
+#include "foundation/text/Unicode.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "foundation/Clock.h"
-#include "foundation/LogFile.h"
+#include "foundation/base/Clock.h"
+#include "foundation/base/LogFile.h"
 
 #include "tests/support/TestSupport.h"
 

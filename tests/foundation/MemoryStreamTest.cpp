@@ -1,5 +1,5 @@
-#include "foundation/MemoryStream.h"
-#include "foundation/Resources.h"
+#include "foundation/app/MemoryStream.h"
+#include "foundation/app/Resources.h"
 
 #include <gtest/gtest.h>
 

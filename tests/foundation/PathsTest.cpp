@@ -1,6 +1,6 @@
-#include "foundation/AppFolders.h"
-#include "foundation/Paths.h"
-#include "foundation/Unicode.h"
+#include "foundation/app/AppFolders.h"
+#include "foundation/io/Paths.h"
+#include "foundation/text/Unicode.h"
 
 #include "tests/support/TestSupport.h"
 

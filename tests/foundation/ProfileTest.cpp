@@ -1,7 +1,7 @@
-#include "foundation/Profile.h"
+#include "foundation/settings/Profile.h"
 
-#include "foundation/Cp932.h"
-#include "foundation/Unicode.h"
+#include "foundation/text/Cp932.h"
+#include "foundation/text/Unicode.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>

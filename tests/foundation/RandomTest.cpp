@@ -1,5 +1,5 @@
-#include "foundation/Guid.h"
-#include "foundation/Random.h"
+#include "foundation/base/Guid.h"
+#include "foundation/crypto/Random.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "foundation/Rc5.h"
-#include "foundation/Rc5Core.h"
+#include "foundation/crypto/Rc5.h"
+#include "foundation/crypto/Rc5Core.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "foundation/RegistryHelpers.h"
+#include "foundation/settings/RegistryHelpers.h"
 
-#include "foundation/Numbers.h"
-#include "foundation/Unicode.h"
+#include "foundation/text/Numbers.h"
+#include "foundation/text/Unicode.h"
 #include "platform/Registry.h"
 #include "tests/support/TestSupport.h"
 

@@ -1,4 +1,5 @@
-#include "foundation/Sha1.h"
+#include "foundation/text/Base64.h"
+#include "foundation/crypto/Sha1.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "foundation/SystemInfo.h"
+#include "foundation/app/SystemInfo.h"
 
 #include <gtest/gtest.h>
 
-#include "foundation/Unicode.h"
+#include "foundation/text/Unicode.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "foundation/TextHelpers.h"
+#include "foundation/text/TextHelpers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "foundation/Thread.h"
+#include "foundation/base/Thread.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "foundation/Cp932.h"
-#include "foundation/Numbers.h"
-#include "foundation/Unicode.h"
+#include "foundation/text/Cp932.h"
+#include "foundation/text/Numbers.h"
+#include "foundation/text/Unicode.h"
 
 #include <gtest/gtest.h>
 

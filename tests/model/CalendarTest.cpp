@@ -1,8 +1,8 @@
 #include "model/Calendar.h"
 
 #include "ModelTestSupport.h"
-#include "foundation/Buffer.h"
-#include "foundation/Cp932.h"
+#include "foundation/io/Buffer.h"
+#include "foundation/text/Cp932.h"
 #include "model/XmlDom.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "model/DisplayTemplates.h"
 
 #include "ModelTestSupport.h"
-#include "foundation/Unicode.h"
+#include "foundation/text/Unicode.h"
 #include "model/Task.h"
 #include "model/TaskParameter.h"
 

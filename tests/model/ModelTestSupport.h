@@ -2,8 +2,8 @@
 // zone guard and a fixed clock.
 #pragma once
 
-#include "foundation/Clock.h"
-#include "foundation/DateValue.h"
+#include "foundation/base/Clock.h"
+#include "foundation/base/DateValue.h"
 #include "model/ModelHost.h"
 #include "model/UserNameList.h"
 #include "tests/support/TestSupport.h"

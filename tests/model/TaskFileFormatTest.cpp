@@ -1,8 +1,8 @@
 #include "model/TaskFile.h"
 
-#include "foundation/Cp932.h"
-#include "foundation/TextHelpers.h"
-#include "foundation/Unicode.h"
+#include "foundation/text/Cp932.h"
+#include "foundation/text/TextHelpers.h"
+#include "foundation/text/Unicode.h"
 #include "model/TaskXmlWriter.h"
 
 #include "TaskFileSupport.h"

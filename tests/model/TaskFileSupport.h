@@ -2,7 +2,7 @@
 // answers them, and a fixture with a fixed clock and time zone.
 #pragma once
 
-#include "foundation/Unicode.h"
+#include "foundation/text/Unicode.h"
 #include "model/TaskFile.h"
 
 #include "ModelTestSupport.h"

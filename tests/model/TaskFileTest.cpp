@@ -1,7 +1,7 @@
 #include "model/TaskFile.h"
 
-#include "foundation/Resources.h"
-#include "foundation/Unicode.h"
+#include "foundation/app/Resources.h"
+#include "foundation/text/Unicode.h"
 
 #include "TaskFileSupport.h"
 

@@ -1,7 +1,7 @@
 #include "model/TaskFilter.h"
 
 #include "ModelTestSupport.h"
-#include "foundation/Unicode.h"
+#include "foundation/text/Unicode.h"
 #include "model/XmlDom.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "WorkCalendarFixture.h"
 
-#include "foundation/Unicode.h"
+#include "foundation/text/Unicode.h"
 
 #include <string>
 #include <vector>

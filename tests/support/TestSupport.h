@@ -3,9 +3,9 @@
 // fake of the UI services.
 #pragma once
 
-#include "foundation/UiServices.h"
+#include "foundation/app/UiServices.h"
 
-#include "foundation/Unicode.h"
+#include "foundation/text/Unicode.h"
 
 #include <cstdint>
 #include <cstdlib>
