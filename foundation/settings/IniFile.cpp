@@ -2,13 +2,11 @@
 
 #include "foundation/text/Numbers.h"
 #include "foundation/text/Unicode.h"
-#include "foundation/io/SafeWrite.h"
+#include "foundation/io/FileApi.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
-#include <sys/stat.h>
 
 namespace app {
 
@@ -21,32 +19,6 @@ template <class Ch>
 constexpr Ch C(char c)
 {
     return static_cast<Ch>(static_cast<unsigned char>(c));
-}
-
-// Reads a whole regular file.
-bool ReadWholeFile(const std::string& nativePath, std::string& bytes)
-{
-    FILE* f = std::fopen(nativePath.c_str(), "rb");
-    if (!f)
-        return false;
-    struct stat st {};
-    if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
-        std::fclose(f);
-        return false;
-    }
-    bytes.clear();
-    char chunk[65536];
-    bool ok = true;
-    for (;;) {
-        size_t got = std::fread(chunk, 1, sizeof chunk, f);
-        bytes.append(chunk, got);
-        if (got < sizeof chunk) {
-            ok = !std::ferror(f);
-            break;
-        }
-    }
-    std::fclose(f);
-    return ok;
 }
 
 int32_t ParseIntOf(const std::wstring& text, size_t* used) { return ParseInt32(text, 10, used); }
@@ -227,7 +199,7 @@ bool basic_inifile<wchar_t>::Save(const path_type& file)
     std::string bytes;
     AppendUtf16LE(bytes, std::wstring(1, wchar_t(0xFEFF)));
     AppendUtf16LE(bytes, text);
-    return vplat::WriteFileReplacing(NativePath(target), bytes);
+    return vt::WriteFileReplacing(NativePath(target), bytes);
 }
 
 template <>
@@ -238,7 +210,7 @@ bool basic_inifile<char>::Save(const path_type& file)
         return false;
     std::string text;
     Serialize(text);
-    return vplat::WriteFileReplacing(target, text);
+    return vt::WriteFileReplacing(target, text);
 }
 
 template <>
@@ -249,7 +221,7 @@ bool basic_inifile<wchar_t>::Load(const path_type& file)
     if (path.empty())
         return false;
     std::string bytes;
-    if (!ReadWholeFile(NativePath(path), bytes))
+    if (!vt::ReadWholeFile(NativePath(path), bytes))
         return false;
     if (bytes.size() < kMinWideFileBytes)
         return true;
@@ -271,7 +243,7 @@ bool basic_inifile<char>::Load(const path_type& file)
     if (path.empty())
         return false;
     std::string bytes;
-    if (!ReadWholeFile(path, bytes))
+    if (!vt::ReadWholeFile(path, bytes))
         return false;
     const size_t zero = bytes.find('\0');
     if (zero != std::string::npos)

@@ -1,5 +1,5 @@
 #include "foundation/app/AppFolders.h"
-#include "foundation/io/FileHandle.h"
+#include "foundation/io/FileApi.h"
 #include "foundation/app/AppFiles.h"
 #include "foundation/text/Unicode.h"
 

@@ -1,7 +1,7 @@
 #include "foundation/app/AppFolders.h"
 #include "foundation/base/Clock.h"
 #include "foundation/base/DateValue.h"
-#include "foundation/io/FileHandle.h"
+#include "foundation/io/FileApi.h"
 #include "foundation/app/AppFiles.h"
 #include "foundation/base/Guid.h"
 #include "foundation/io/Paths.h"
