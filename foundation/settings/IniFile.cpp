@@ -43,6 +43,26 @@ uint32_t Unit(Ch c)
         return static_cast<uint32_t>(c);
 }
 
+// The reader would take a key line that starts with "[" for a section line,
+// trim a key's leading blanks, and skip the one-character line "=" of an
+// empty key with an empty value. Such a line starts with an escape that
+// stands for nothing (an unknown escape reads back as nothing), which keeps
+// the line a key line of the same key. Lines that read back correctly
+// without it never get it.
+template <class Ch>
+bool KeyLineNeedsGuard(const std::basic_string<Ch>& escapedKey, const std::basic_string<Ch>& escapedValue)
+{
+    if (escapedKey.empty())
+        return escapedValue.empty();
+    return escapedKey[0] == C<Ch>('[') || escapedKey[0] == C<Ch>(' ');
+}
+
+template <class Ch>
+std::basic_string<Ch> KeyGuard()
+{
+    return {C<Ch>('\\'), C<Ch>('_')};
+}
+
 } // namespace
 
 namespace detail {
@@ -180,6 +200,8 @@ void basic_inifile<Ch>::Serialize(string_type& text) const
             string_type k = key, v = value;
             Escape(k);
             Escape(v);
+            if (KeyLineNeedsGuard(k, v))
+                text += KeyGuard<Ch>();
             text += k;
             text += C<Ch>('=');
             text += v;
