@@ -4,8 +4,8 @@
 // and the housekeeping of the temporary files that replacing leaves behind
 // when the process dies in the middle.
 //
-// Every system call below goes through FileCalls, which tests replace to make
-// a chosen open, write, fsync or rename fail.
+// The calls that open, read, write, flush and rename go through FileCalls,
+// which tests replace to make a chosen one fail.
 //
 // Results: each operation returns false (or an invalid handle) on failure and
 // leaves the reason in errno, as the system calls do. No operation reports
