@@ -279,8 +279,12 @@ bool CVornApp::LockSettingsFolder()
     settings_lock_ = VornApp::CreateFileRetry(VornApp::kCreateAlways,
                                               VornApp::kFileAttributeNormal | VornApp::kFileFlagDeleteOnClose,
                                               path, VornApp::kGenericWrite, true);
-    if (settings_lock_.IsValid())
+    if (settings_lock_.IsValid()) {
+        // The folder is ours now: what a killed save of an earlier run left
+        // behind can go.
+        vt::RemoveStaleTemporaryFiles(NativePath(AppFolders::SettingsFolder()));
         return true;
+    }
     const int error = errno;
     ShowErrorBox(static_cast<uint32_t>(error),
                  L"設定ファイルのアクセス権が取得できません。　\n既にVorn.5 Professionalが起動しているか、"
