@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <csignal>
 #include <ctime>
+#include <cstring>
 #include <fcntl.h>
 #include <random>
 #include <sys/wait.h>
@@ -326,17 +327,39 @@ void AgeTemporaries(const fs::path& folder)
     }
 }
 
-// Writes in pieces with a pause after each, so that a save spends most of
-// its time between creating its temporary file and renaming it.
+// Writes in pieces with a pause after each, so that writing a file takes
+// some milliseconds, and tells the descriptor each time a temporary file
+// is created (a "t").
 class SlowWrites : public vt::FileCalls {
 public:
+    explicit SlowWrites(int notify) : notify_(notify) {}
+    int Open(const char* path, int flags, mode_t mode) override
+    {
+        const int fd = FileCalls::Open(path, flags, mode);
+        if (fd >= 0 && std::strstr(path, ".~vorn") && ::write(notify_, "t", 1) != 1)
+            ::_exit(5);
+        return fd;
+    }
     ssize_t Write(int fd, const void* data, size_t size) override
     {
         const ssize_t n = FileCalls::Write(fd, data, std::min<size_t>(size, 65536));
-        ::usleep(150);
+        ::usleep(300);
         return n;
     }
+
+private:
+    int notify_;
 };
+
+// Reads from the descriptor up to and including the byte `wanted`.
+bool ReadUpTo(int fd, char wanted)
+{
+    char c = 0;
+    while (::read(fd, &c, 1) == 1)
+        if (c == wanted)
+            return true;
+    return false;
+}
 
 std::vector<std::wstring> TaskNames(const fs::path& path)
 {
@@ -359,8 +382,8 @@ std::vector<std::wstring> TaskNames(const fs::path& path)
 // link. The temporary file a kill leaves behind goes at a later save.
 TEST_F(TaskFileIo, KilledSavesLeaveTheOldOrTheNewFileWhole)
 {
-    const TaskPtr alpha = LabelledTree(L"alpha", 1, 1200);
-    const TaskPtr beta = LabelledTree(L"beta", 2, 1100);
+    const TaskPtr alpha = LabelledTree(L"alpha", 1, 700);
+    const TaskPtr beta = LabelledTree(L"beta", 2, 640);
     OpenFileInfo info;
     info.id = TestGuid(3);
     std::mt19937 rng(20240601);
@@ -399,17 +422,17 @@ TEST_F(TaskFileIo, KilledSavesLeaveTheOldOrTheNewFileWhole)
             }
         }
         ASSERT_NE(bytes[0], bytes[1]);
-        ASSERT_GT(bytes[0].size(), 500000u);
+        ASSERT_GT(bytes[0].size(), 400000u);
 
         int killedMidWrite = 0;
-        for (int round = 0; round < 40; ++round) {
+        for (int round = 0; round < 30; ++round) {
             SCOPED_TRACE(round);
             int ready[2];
             ASSERT_EQ(::pipe(ready), 0);
             const pid_t child = ::fork();
             ASSERT_GE(child, 0);
             if (child == 0) {
-                SlowWrites slow;
+                SlowWrites slow(ready[1]);
                 vt::SetFileCallsForTests(&slow);
                 VornApp::FileHandle h = VornApp::CreateFileRetry(
                     VornApp::kOpenExisting, VornApp::kFileAttributeNormal, path.wstring(),
@@ -424,12 +447,15 @@ TEST_F(TaskFileIo, KilledSavesLeaveTheOldOrTheNewFileWhole)
                 }
             }
             ::close(ready[1]);
-            char c = 0;
-            const bool started = ::read(ready[0], &c, 1) == 1;
-            ::close(ready[0]);
+            // After the first complete save: mostly a moment while the next
+            // one writes its temporary file, sometimes any moment.
+            bool started = ReadUpTo(ready[0], 's');
+            if (started && rng() % 4 != 0)
+                started = ReadUpTo(ready[0], 't');
             if (started)
-                ::usleep(static_cast<useconds_t>(rng() % 12000));
+                ::usleep(static_cast<useconds_t>(rng() % 5000));
             ::kill(child, SIGKILL);
+            ::close(ready[0]);
             int status = 0;
             ASSERT_EQ(::waitpid(child, &status, 0), child);
             ASSERT_TRUE(started) << "the saving process ended with " << status;
@@ -446,6 +472,7 @@ TEST_F(TaskFileIo, KilledSavesLeaveTheOldOrTheNewFileWhole)
             AgeTemporaries(real);
         }
         EXPECT_GT(killedMidWrite, 0) << "no kill came during a write";
+        RecordProperty(throughLink ? "killedMidWriteLink" : "killedMidWrite", killedMidWrite);
 
         // The next save removes what the last kill left.
         VornApp::FileHandle h = VornApp::CreateFileRetry(VornApp::kOpenExisting, VornApp::kFileAttributeNormal,
