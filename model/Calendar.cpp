@@ -11,9 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <mutex>
 #include <unordered_map>
 #include <unordered_set>

@@ -10,8 +10,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -168,10 +166,10 @@ bool CTaskFile::SaveOverReplacedFile(VornApp::FileHandle& handle, bool saveAsCop
     }
     path = filePath;
     const OpenFileInfo before = file_info;
-    // Theirs stays open and locked until ours has replaced it.
+    // Theirs stays open and locked until ours has replaced it; it is only
+    // read (ours takes its place by a rename), so a read-only file will do.
     VornApp::FileHandle theirHandle = VornApp::CreateFileRetry(
-        VornApp::kOpenExisting, VornApp::kFileAttributeNormal, filePath,
-        VornApp::kGenericRead | VornApp::kGenericWrite, false);
+        VornApp::kOpenExisting, VornApp::kFileAttributeNormal, filePath, VornApp::kGenericRead, false);
     CTaskFile theirs;
     if (!theirHandle.IsValid() || !theirs.Load(filePath.c_str(), theirHandle)) {
         last_error = TaskFileError::ReplacedUnreadable;
