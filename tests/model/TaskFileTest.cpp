@@ -495,7 +495,7 @@ TEST_F(TaskFileIo, KilledSavesLeaveTheOldOrTheNewFileWhole)
 // tasks and theirs, or the save fails and the file at the path is untouched.
 TEST_F(TaskFileIo, SaveOverAFileRenamedOverOursMergesOrFails)
 {
-    enum class Replacement { TaskFile, TaskFileHeldByAnother, NotATaskFile, Removed };
+    enum class Replacement { TaskFile, ReadOnlyTaskFile, TaskFileHeldByAnother, NotATaskFile, Removed };
     struct Case {
         const char* what;
         Replacement replacement;
@@ -503,6 +503,7 @@ TEST_F(TaskFileIo, SaveOverAFileRenamedOverOursMergesOrFails)
         std::vector<std::wstring> tasks; // at the path afterwards
     } cases[] = {
         {"a task file", Replacement::TaskFile, true, {L"ours1", L"theirs1"}},
+        {"a read-only task file", Replacement::ReadOnlyTaskFile, true, {L"ours1", L"theirs1"}},
         {"a task file that another program holds", Replacement::TaskFileHeldByAnother, false, {L"theirs1"}},
         {"no task file", Replacement::NotATaskFile, false, {L"(unreadable)"}},
         {"nothing (the file was removed)", Replacement::Removed, true, {L"ours1"}},
@@ -536,6 +537,8 @@ TEST_F(TaskFileIo, SaveOverAFileRenamedOverOursMergesOrFails)
                                                               incoming.wstring(), rw, false);
             ASSERT_TRUE(th);
             ASSERT_TRUE(theirs.Save(th, false, incoming.wstring().c_str()));
+            if (c.replacement == Replacement::ReadOnlyTaskFile)
+                fs::permissions(incoming, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
         }
         if (c.replacement == Replacement::Removed)
             fs::remove(path);
