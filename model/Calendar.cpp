@@ -1,6 +1,7 @@
 #include "model/Calendar.h"
 
 #include "foundation/io/Buffer.h"
+#include "foundation/io/FileApi.h"
 #include "foundation/text/Cp932.h"
 #include "foundation/text/Numbers.h"
 #include "foundation/text/Unicode.h"
@@ -10,9 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <mutex>
 #include <unordered_map>
 #include <unordered_set>
@@ -399,35 +398,6 @@ std::string Cp932XmlBytes(std::wstring_view text)
     return out;
 }
 
-bool WriteFileReplacing(const std::wstring& path, std::string_view bytes)
-{
-    if (path.empty())
-        return false;
-    std::string target = NativePath(path);
-    std::string temp = target + ".tmp" + std::to_string(::getpid());
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return false;
-    bool ok = true;
-    size_t done = 0;
-    while (ok && done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n <= 0)
-            ok = false;
-        else
-            done += static_cast<size_t>(n);
-    }
-    if (::fsync(fd) != 0)
-        ok = false;
-    if (::close(fd) != 0)
-        ok = false;
-    if (ok && std::rename(temp.c_str(), target.c_str()) != 0)
-        ok = false;
-    if (!ok)
-        ::unlink(temp.c_str());
-    return ok;
-}
-
 bool CCalendar::SaveFile() const
 {
     if (save_path.empty())
@@ -445,7 +415,7 @@ bool CCalendar::SaveFile() const
         return false;
     text.insert(rootStart, L"\r\n");
     text += L"\r\n";
-    return WriteFileReplacing(save_path, Cp932XmlBytes(text));
+    return vt::WriteFileReplacing(NativePath(save_path), Cp932XmlBytes(text));
 }
 
 std::wstring GetProgramCalendarPath()

@@ -186,6 +186,3 @@ void AppendNewlineNode(pugi::xml_node node);
 // Code page 932 bytes of an XML text whose characters without an exact code
 // page 932 round trip are written as numeric character references.
 std::string Cp932XmlBytes(std::wstring_view text);
-// Saves bytes through a temporary file in the same folder, flushed and
-// renamed over the target.
-bool WriteFileReplacing(const std::wstring& path, std::string_view bytes);

@@ -1,5 +1,8 @@
 #include "model/TaskFile.h"
 
+#include "model/PlainMergeDocument.h"
+#include "model/TaskFileMerger.h"
+
 #include "foundation/text/Numbers.h"
 #include "foundation/io/Paths.h"
 #include "foundation/text/Unicode.h"
@@ -7,8 +10,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -40,96 +41,18 @@ bool WriteAll(int fd, const uint8_t* data, uint32_t size)
     return VornApp::WriteFileChunked(data, &written, fd, size) && written == size;
 }
 
-// Copies the file to a new file that must not exist yet; the copy is flushed.
-bool CopyToNewFile(const std::string& from, const std::string& to)
-{
-    int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0)
-        return false;
-    struct stat st {};
-    ::fstat(in, &st);
-    int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, st.st_mode & 0777);
-    if (out < 0) {
-        ::close(in);
-        return false;
-    }
-    bool ok = true;
-    char chunk[65536];
-    for (;;) {
-        ssize_t n = ::read(in, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            ok = false;
-            break;
-        }
-        if (n == 0)
-            break;
-        if (!WriteAll(out, reinterpret_cast<const uint8_t*>(chunk), static_cast<uint32_t>(n))) {
-            ok = false;
-            break;
-        }
-    }
-    if (::fsync(out) != 0)
-        ok = false;
-    if (::close(out) != 0)
-        ok = false;
-    ::close(in);
-    if (!ok)
-        ::unlink(to.c_str());
-    return ok;
-}
-
-void SyncFolderOf(const std::string& path)
-{
-    std::string folder = NativePath(GetPathFolder(WidePath(path)));
-    int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
-// True when the path names the handle's file itself (not through a link).
-bool PathIsHandleFile(const std::string& path, int fd)
-{
-    struct stat byPath {}, byHandle {};
-    if (::lstat(path.c_str(), &byPath) != 0 || ::fstat(fd, &byHandle) != 0)
-        return false;
-    return S_ISREG(byPath.st_mode) && byPath.st_dev == byHandle.st_dev && byPath.st_ino == byHandle.st_ino;
-}
-
-// Writes the bytes to a new file beside the target, flushes it, renames it
-// over the target and moves the handle onto the new file (with its lock).
+// Writes the bytes as the new file at the path (links followed to their final
+// target) and moves the handle onto it, with the new file's lock.
 bool ReplaceThroughTemporary(const std::string& target, VornApp::FileHandle& handle, const vt::buffer& bytes)
 {
-    struct stat st {};
-    if (::fstat(handle.Fd(), &st) != 0)
+    vt::AtomicFileWriter writer;
+    if (!writer.Open(target) || !writer.Write(bytes.data(), bytes.size()) || !writer.Commit())
         return false;
-    std::string temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 10 && fd < 0; ++attempt) {
-        temp = target + AFormat(".~%08x.tmp", BackupRandom());
-        fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, st.st_mode & 0777);
-        if (fd < 0 && errno != EEXIST)
-            return false;
-    }
-    if (fd < 0)
-        return false;
-    bool ok = ::flock(fd, LOCK_EX | LOCK_NB) == 0 && WriteAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0 &&
-              std::rename(temp.c_str(), target.c_str()) == 0;
-    if (!ok) {
-        ::unlink(temp.c_str());
-        ::close(fd);
-        return false;
-    }
-    SyncFolderOf(target);
+    const int fd = writer.TakeDescriptor();
     // The handle now refers to the new file; the old file's lock goes with
-    // its last descriptor.
-    if (::dup2(fd, handle.Fd()) < 0) {
-        ::close(fd);
-        return true; // the file is written; the handle keeps the old one
-    }
+    // its last descriptor. Should that fail, the file is written all the
+    // same and the handle keeps the old one.
+    ::dup2(fd, handle.Fd());
     ::close(fd);
     return true;
 }
@@ -143,6 +66,26 @@ bool WriteInPlace(int fd, const vt::buffer& bytes)
     if (::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0)
         return false;
     return ::fsync(fd) == 0;
+}
+
+// What the path names, compared with the handle's file.
+enum class PathState { HandleFile, Missing, OtherFile, Unknown };
+
+PathState StateOfPath(const std::string& path, int fd)
+{
+    struct stat byPath {}, byHandle {};
+    if (::fstat(fd, &byHandle) != 0)
+        return PathState::Unknown;
+    if (::stat(path.c_str(), &byPath) != 0)
+        return errno == ENOENT ? PathState::Missing : PathState::Unknown;
+    return byPath.st_dev == byHandle.st_dev && byPath.st_ino == byHandle.st_ino ? PathState::HandleFile
+                                                                              : PathState::OtherFile;
+}
+
+void RemoveStaleTemporariesBeside(const std::string& path)
+{
+    const std::string target = vt::ResolveFinalTarget(path);
+    vt::RemoveStaleTemporaryFiles(vt::FolderOfPath(target.empty() ? path : target));
 }
 
 } // namespace
@@ -172,30 +115,11 @@ bool CTaskFile::Load(const wchar_t* filePath, VornApp::FileHandle& handle)
         return false;
     }
     path = filePath ? filePath : L"";
-    const int fd = handle.Fd();
-    struct stat st {};
-    if (::lseek(fd, 0, SEEK_SET) != 0 || ::fstat(fd, &st) != 0) {
-        last_error = TaskFileError::ReadFailed;
-        return false;
-    }
-    if (st.st_size < 0 || static_cast<uint64_t>(st.st_size) >= kMaxTaskFileBytes) {
-        last_error = TaskFileError::TooLarge;
-        return false;
-    }
-    const uint32_t size = static_cast<uint32_t>(st.st_size);
+    if (!path.empty())
+        RemoveStaleTemporariesBeside(NativePath(path));
     vt::buffer buffer;
-    buffer.resize(size);
-    uint32_t done = 0;
-    while (done < size) {
-        ssize_t n = ::read(fd, buffer.data() + done, size - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += static_cast<uint32_t>(n);
-    }
-    if (done < size) {
-        last_error = TaskFileError::ReadFailed;
+    if (!vt::ReadWholeDescriptor(handle.Fd(), buffer, kMaxTaskFileBytes - 1)) {
+        last_error = errno == EFBIG ? TaskFileError::TooLarge : TaskFileError::ReadFailed;
         return false;
     }
     return Parse(buffer);
@@ -211,6 +135,54 @@ bool CTaskFile::Save(VornApp::FileHandle& handle, bool saveAsCopy, const wchar_t
     }
     path = filePath ? filePath : L"";
     const OpenFileInfo before = file_info;
+    if (path.empty())
+        return SerializeAndWrite(handle, saveAsCopy, std::string(), before);
+    const std::string target = NativePath(path);
+    RemoveStaleTemporariesBeside(target);
+    switch (StateOfPath(target, handle.Fd())) {
+    case PathState::HandleFile:
+    case PathState::Missing:
+        return SerializeAndWrite(handle, saveAsCopy, target, before);
+    case PathState::OtherFile: {
+        if (merge_document_)
+            return SaveOverReplacedFile(handle, saveAsCopy, path, *merge_document_);
+        PlainMergeDocument plain;
+        return SaveOverReplacedFile(handle, saveAsCopy, path, plain);
+    }
+    case PathState::Unknown: break;
+    }
+    last_error = TaskFileError::WriteFailed;
+    return false;
+}
+
+bool CTaskFile::SaveOverReplacedFile(VornApp::FileHandle& handle, bool saveAsCopy, const std::wstring& filePath,
+                                     TaskMergeDocument& document)
+{
+    newer_refused = false;
+    last_error = TaskFileError::None;
+    if (!handle.IsValid()) {
+        last_error = TaskFileError::NoHandle;
+        return false;
+    }
+    path = filePath;
+    const OpenFileInfo before = file_info;
+    // Theirs stays open and locked until ours has replaced it; it is only
+    // read (ours takes its place by a rename), so a read-only file will do.
+    VornApp::FileHandle theirHandle = VornApp::CreateFileRetry(
+        VornApp::kOpenExisting, VornApp::kFileAttributeNormal, filePath, VornApp::kGenericRead, false);
+    CTaskFile theirs;
+    if (!theirHandle.IsValid() || !theirs.Load(filePath.c_str(), theirHandle)) {
+        last_error = TaskFileError::ReplacedUnreadable;
+        return false;
+    }
+    CTaskFileMerger().Merge(*this, theirs, document);
+    path = filePath;
+    return SerializeAndWrite(handle, saveAsCopy, NativePath(filePath), before);
+}
+
+bool CTaskFile::SerializeAndWrite(VornApp::FileHandle& handle, bool saveAsCopy, const std::string& target,
+                                  const OpenFileInfo& before)
+{
     save_as_copy = saveAsCopy;
     if (saveAsCopy) {
         file_info.RenewIds(true);
@@ -222,10 +194,8 @@ bool CTaskFile::Save(VornApp::FileHandle& handle, bool saveAsCopy, const wchar_t
         file_info = before;
         return false;
     }
-    const std::string target = NativePath(path);
-    bool written = !path.empty() && PathIsHandleFile(target, handle.Fd())
-                       ? ReplaceThroughTemporary(target, handle, content)
-                       : WriteInPlace(handle.Fd(), content);
+    const bool written =
+        target.empty() ? WriteInPlace(handle.Fd(), content) : ReplaceThroughTemporary(target, handle, content);
     if (!written) {
         file_info = before;
         last_error = TaskFileError::WriteFailed;
@@ -248,7 +218,7 @@ bool CTaskFile::MakeBackup(const wchar_t* filePath)
     for (int attempt = 1; attempt <= 10; ++attempt) {
         const uint32_t r = BackupRandom() % 65535;
         std::wstring name = stem + WFormat(L"~%04x", r) + L".xhc5";
-        if (CopyToNewFile(NativePath(source), NativePath(name))) {
+        if (vt::CopyToNewFile(NativePath(source), NativePath(name))) {
             backup_path = name;
             return true;
         }

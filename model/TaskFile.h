@@ -4,7 +4,7 @@
 #pragma once
 
 #include "foundation/io/Buffer.h"
-#include "foundation/io/FileHandle.h"
+#include "foundation/io/FileApi.h"
 
 #include "model/OpenFileInfo.h"
 #include "model/Task.h"
@@ -36,7 +36,11 @@ enum class TaskFileError {
     NewerRefused,  // the user declined a file of a newer format
     TooDeep,       // the tree is nested deeper than a file can hold
     WriteFailed,   // the bytes could not be written completely
+    ReplacedUnreadable, // the path names another file now, which could not
+                        // be opened, locked or read for the merge
 };
+
+class TaskMergeDocument; // model/TaskFileMerger.h
 
 // Thrown by the element readers when a value cannot be read; the file's
 // parse catches it and fails.
@@ -60,14 +64,48 @@ public:
     virtual bool Serialize(vt::buffer& buffer);
 
     // Reads the whole file through the open handle and parses it. The path
-    // (null for none) names the file.
+    // (null for none) names the file; this program's stale temporary files
+    // beside it are removed (vt::RemoveStaleTemporaryFiles).
     bool Load(const wchar_t* path, VornApp::FileHandle& handle);
-    // Serializes and writes the bytes through the open handle. When the path
-    // names the handle's file, the bytes go to a temporary file beside it
-    // that is flushed and renamed over it, and the handle then holds the new
-    // file (its lock included); otherwise they overwrite the file in place,
-    // flushed. On failure `file_info` is as before the call.
+
+    // Serializes and writes the file. True only when the new bytes are
+    // complete and flushed at the path (or, without a path, in the handle's
+    // file).
+    //
+    // With a path (the usual case) the bytes go to a temporary file beside
+    // the real file, which is flushed and renamed over it (through a symlink
+    // path: beside the link's final target, and the link stays a link). The
+    // handle then holds the new file, its exclusive lock included. Stale
+    // temporary files of this program in that folder are removed first.
+    // What the path names decides the rest:
+    // - the handle's file: it is replaced as above;
+    // - nothing (the file was deleted or moved away): the file is created;
+    // - another file (another program renamed a new file over ours): the
+    //   stale handle is never written; see SaveOverReplacedFile, called with
+    //   the merge document (SetMergeDocument; a PlainMergeDocument when none).
+    // Without a path the bytes overwrite the handle's file in place, flushed.
+    //
+    // On failure `file_info` is as before the call and `last_error` tells why.
     bool Save(VornApp::FileHandle& handle, bool saveAsCopy, const wchar_t* path);
+
+    // Saves when another program has replaced our file at the path since
+    // `handle` was opened on it (the path names another file than the
+    // handle's). REQUIRES: the handle is open.
+    // 1. Opens the file now at the path for this process alone (one try) and
+    //    reads it; 2. merges it into this object's tree and record with
+    //    CTaskFileMerger through `document`; 3. writes the merged result over
+    //    it as Save does, and moves `handle` onto the new file with its lock
+    //    (the lock of the replaced file goes).
+    // False when the file at the path cannot be opened, locked or read
+    // (ReplacedUnreadable: nothing written, the tree unchanged), or when the
+    // write fails (WriteFailed: the file at the path untouched, the tree keeps
+    // what the merge brought in). `file_info` is restored on every failure.
+    bool SaveOverReplacedFile(VornApp::FileHandle& handle, bool saveAsCopy, const std::wstring& path,
+                              TaskMergeDocument& document);
+
+    // The document through which Save merges a replaced file (not owned;
+    // null: a PlainMergeDocument).
+    void SetMergeDocument(TaskMergeDocument* document) { merge_document_ = document; }
     // Copies the file to "<title>~xxxx.xhc5" beside it, never over an
     // existing file. True when there is no file; false when no backup could
     // be made in 10 attempts.
@@ -93,6 +131,14 @@ public:
     OpenFileInfo file_info;
     bool newer_refused = false;
     TaskFileError last_error = TaskFileError::None;
+
+private:
+    // Renews the identity for a copy, stamps the access log, serializes and
+    // writes; restores `file_info` from `before` on failure.
+    bool SerializeAndWrite(VornApp::FileHandle& handle, bool saveAsCopy, const std::string& target,
+                           const OpenFileInfo& before);
+
+    TaskMergeDocument* merge_document_ = nullptr;
 };
 
 // The texts of the two reading messages.

@@ -4,9 +4,8 @@
 #include "foundation/text/Unicode.h"
 #include "model/ModelHost.h"
 #include "model/XmlDom.h"
-#include "foundation/io/SafeWrite.h"
+#include "foundation/io/FileApi.h"
 
-#include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string_view>
@@ -289,16 +288,13 @@ std::string FormatXmlIndented(const pugi::xml_document& document)
 
 bool WriteXmlIndented(const std::wstring& path, const pugi::xml_document& document)
 {
-    return vplat::WriteFileReplacing(NativePath(path), FormatXmlIndented(document));
+    return vt::WriteFileReplacing(NativePath(path), FormatXmlIndented(document));
 }
 
 bool LoadXmlFile(const std::wstring& path, pugi::xml_document& document)
 {
-    std::ifstream in(NativePath(path), std::ios::binary);
-    if (!in)
-        return false;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
+    std::string bytes;
+    if (!vt::ReadWholeFile(NativePath(path), bytes))
         return false;
     std::string utf8;
     auto at = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };

@@ -3,7 +3,7 @@
 #include "foundation/text/Numbers.h"
 #include "foundation/text/TextHelpers.h"
 #include "foundation/text/Unicode.h"
-#include "foundation/io/SafeWrite.h"
+#include "foundation/io/FileApi.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -253,18 +253,9 @@ bool RegistryHive::Load(RegistryRoot root)
 {
     file_ = RegistryScopeFile(root);
     keys_.clear();
-    FILE* f = std::fopen(file_.c_str(), "rb");
-    if (!f)
-        return errno == ENOENT;
     std::string bytes;
-    char chunk[65536];
-    size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0)
-        bytes.append(chunk, got);
-    const bool ok = !std::ferror(f);
-    std::fclose(f);
-    if (!ok)
-        return false;
+    if (!vt::ReadWholeFile(file_, bytes))
+        return errno == ENOENT;
     ParseText(bytes);
     return true;
 }
@@ -276,7 +267,7 @@ bool RegistryHive::Save() const
     const size_t slash = file_.find_last_of('/');
     if (slash != std::string::npos && slash > 0 && !MakeFolders(file_.substr(0, slash)))
         return false;
-    return WriteFileReplacing(file_, SerializeText());
+    return vt::WriteFileReplacing(file_, SerializeText());
 }
 
 void RegistryHive::ParseText(const std::string& utf8)

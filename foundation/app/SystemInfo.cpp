@@ -1,12 +1,12 @@
 #include "foundation/app/SystemInfo.h"
 
 #include "foundation/app/AppFolders.h"
+#include "foundation/io/FileApi.h"
 #include "foundation/text/Numbers.h"
 #include "foundation/text/Unicode.h"
 
 #include <atomic>
 #include <ctime>
-#include <fstream>
 #include <mutex>
 #include <sstream>
 #include <vector>
@@ -70,14 +70,14 @@ std::vector<std::wstring> VersionParts(const std::wstring& text)
     return parts;
 }
 
-std::string ReadWholeFile(const char* path)
+// The file's bytes; empty when it cannot be read.
+std::string ReadSystemFile(const char* path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::string();
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
+    constexpr uint64_t kCap = 1024 * 1024;
+    std::string bytes;
+    if (!vt::ReadWholeFile(path, bytes, kCap))
+        bytes.clear();
+    return bytes;
 }
 
 } // namespace
@@ -249,7 +249,7 @@ void ReadMemory(uint64_t& total, uint32_t& load)
 {
     total = 0;
     load = 0;
-    std::istringstream in(ReadWholeFile("/proc/meminfo"));
+    std::istringstream in(ReadSystemFile("/proc/meminfo"));
     std::string key;
     uint64_t value = 0;
     std::string unit;
@@ -350,9 +350,9 @@ std::wstring ParseOsReleaseName(const std::string& text)
 
 std::wstring GetLiveOsDescription()
 {
-    std::string release = ReadWholeFile("/etc/os-release");
+    std::string release = ReadSystemFile("/etc/os-release");
     if (release.empty())
-        release = ReadWholeFile("/usr/lib/os-release");
+        release = ReadSystemFile("/usr/lib/os-release");
     std::wstring text = ParseOsReleaseName(release);
     struct utsname u {};
     if (::uname(&u) == 0)
@@ -394,7 +394,7 @@ const std::wstring& GetOsShortText()
 
 std::wstring GetCommandLineText()
 {
-    std::string raw = ReadWholeFile("/proc/self/cmdline");
+    std::string raw = ReadSystemFile("/proc/self/cmdline");
     std::wstring out;
     size_t i = 0;
     bool first = true;

@@ -11,7 +11,7 @@
 #include "foundation/app/SystemInfo.h"
 #include "foundation/text/TextHelpers.h"
 #include "foundation/text/Unicode.h"
-#include "foundation/io/SafeWrite.h"
+#include "foundation/io/FileApi.h"
 
 #include <cerrno>
 #include <climits>
@@ -57,7 +57,7 @@ bool CopyWholeFile(const std::wstring& from, const std::wstring& to)
     vt::buffer bytes;
     if (!LoadFileToBuffer(from, bytes))
         return false;
-    return vplat::WriteFileReplacing(
+    return vt::WriteFileReplacing(
         NativePath(to), std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
@@ -279,8 +279,12 @@ bool CVornApp::LockSettingsFolder()
     settings_lock_ = VornApp::CreateFileRetry(VornApp::kCreateAlways,
                                               VornApp::kFileAttributeNormal | VornApp::kFileFlagDeleteOnClose,
                                               path, VornApp::kGenericWrite, true);
-    if (settings_lock_.IsValid())
+    if (settings_lock_.IsValid()) {
+        // The folder is ours now: what a killed save of an earlier run left
+        // behind can go.
+        vt::RemoveStaleTemporaryFiles(NativePath(AppFolders::SettingsFolder()));
         return true;
+    }
     const int error = errno;
     ShowErrorBox(static_cast<uint32_t>(error),
                  L"設定ファイルのアクセス権が取得できません。　\n既にVorn.5 Professionalが起動しているか、"
@@ -318,7 +322,7 @@ void CVornApp::LoadInstallationId()
     installation_id_ = id;
     installation_id_loaded_ = true;
     const std::string text = NativePath(HexOfBytes(GuidBytes(id), 16)) + "\n";
-    if (!CreatePathFolder(path) || !vplat::WriteFileReplacing(NativePath(path), text))
+    if (!CreatePathFolder(path) || !vt::WriteFileReplacing(NativePath(path), text))
         log_.write("installation id not stored: %s (%d)", NativePath(path).c_str(), errno);
 }
 
@@ -586,7 +590,7 @@ void CVornApp::MaintainStartupFlag()
     const bool present = FileExists(flag);
     if (wanted && !present) {
         CreatePathFolder(flag);
-        if (!vplat::WriteFileReplacing(NativePath(flag), std::string_view()))
+        if (!vt::WriteFileReplacing(NativePath(flag), std::string_view()))
             log_.write("startup.flag not created (%d)", errno);
     } else if (!wanted && present) {
         if (::unlink(NativePath(flag).c_str()) != 0)

@@ -7,7 +7,7 @@
 // One object per process; GetVornApp() reaches it while it exists.
 #pragma once
 
-#include "foundation/io/FileHandle.h"
+#include "foundation/io/FileApi.h"
 #include "foundation/app/AppFiles.h"
 #include "foundation/base/Guid.h"
 #include "foundation/base/LogFile.h"

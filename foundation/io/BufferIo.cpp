@@ -2,6 +2,7 @@
 // wiping.
 #include "foundation/io/Buffer.h"
 
+#include "foundation/io/FileApi.h"
 #include "foundation/text/Unicode.h"
 
 #include <zlib.h>
@@ -11,10 +12,10 @@
 #include <memory>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <string.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -156,34 +157,20 @@ bool LoadFileToBuffer(const std::wstring& path, vt::buffer& buffer)
 {
     if (path.empty())
         return false;
-    FILE* f = std::fopen(NativePath(path).c_str(), "rb");
-    if (!f)
+    // Positions are 32-bit: refuse what cannot be held.
+    constexpr uint64_t kCap = UINT32_MAX - 64;
+    const int fd = vt::OpenFileForReading(NativePath(path), kCap);
+    if (fd < 0)
         return false;
     struct stat st {};
-    if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
-        std::fclose(f);
-        return false;
-    }
-    const uint64_t size = static_cast<uint64_t>(st.st_size);
-    if (size == 0) {
-        std::fclose(f);
-        return true;
-    }
-    // Positions are 32-bit: refuse what cannot be held.
-    if (size > UINT32_MAX - 64) {
-        std::fclose(f);
-        errno = EFBIG;
-        return false;
-    }
-    const uint32_t n = static_cast<uint32_t>(size);
-    buffer.reserve(n + 64);
-    buffer.resize(n);
-    size_t got = std::fread(buffer.data(), 1, n, f);
-    std::fclose(f);
-    uint8_t* d = buffer.data();
-    d[n] = 0;
-    d[n + 1] = 0;
-    return got == n;
+    bool ok = ::fstat(fd, &st) == 0;
+    // An empty file leaves the buffer as it was.
+    if (ok && st.st_size > 0)
+        ok = vt::ReadWholeDescriptor(fd, buffer, kCap);
+    const int e = errno;
+    ::close(fd);
+    errno = e;
+    return ok;
 }
 
 void WipeBuffer(vt::buffer& buffer)
@@ -196,17 +183,8 @@ namespace VornApp {
 
 bool SaveBufferToFile(const std::wstring& path, const vt::buffer& buffer)
 {
-    FILE* f = std::fopen(NativePath(path).c_str(), "wb");
-    if (!f)
-        return false;
-    bool ok = true;
-    if (buffer.size())
-        ok = std::fwrite(buffer.data(), 1, buffer.size(), f) == buffer.size();
-    if (std::fflush(f) != 0)
-        ok = false;
-    if (std::fclose(f) != 0)
-        ok = false;
-    return ok;
+    return vt::WriteFileReplacing(NativePath(path),
+                                  std::string_view(reinterpret_cast<const char*>(buffer.data()), buffer.size()));
 }
 
 } // namespace VornApp

@@ -2,13 +2,11 @@
 
 #include "foundation/text/Numbers.h"
 #include "foundation/text/Unicode.h"
-#include "foundation/io/SafeWrite.h"
+#include "foundation/io/FileApi.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
-#include <sys/stat.h>
 
 namespace app {
 
@@ -21,32 +19,6 @@ template <class Ch>
 constexpr Ch C(char c)
 {
     return static_cast<Ch>(static_cast<unsigned char>(c));
-}
-
-// Reads a whole regular file.
-bool ReadWholeFile(const std::string& nativePath, std::string& bytes)
-{
-    FILE* f = std::fopen(nativePath.c_str(), "rb");
-    if (!f)
-        return false;
-    struct stat st {};
-    if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
-        std::fclose(f);
-        return false;
-    }
-    bytes.clear();
-    char chunk[65536];
-    bool ok = true;
-    for (;;) {
-        size_t got = std::fread(chunk, 1, sizeof chunk, f);
-        bytes.append(chunk, got);
-        if (got < sizeof chunk) {
-            ok = !std::ferror(f);
-            break;
-        }
-    }
-    std::fclose(f);
-    return ok;
 }
 
 int32_t ParseIntOf(const std::wstring& text, size_t* used) { return ParseInt32(text, 10, used); }
@@ -69,6 +41,26 @@ uint32_t Unit(Ch c)
         return static_cast<unsigned char>(c);
     else
         return static_cast<uint32_t>(c);
+}
+
+// The reader would take a key line that starts with "[" for a section line,
+// trim a key's leading blanks, and skip the one-character line "=" of an
+// empty key with an empty value. Such a line starts with an escape that
+// stands for nothing (an unknown escape reads back as nothing), which keeps
+// the line a key line of the same key. Lines that read back correctly
+// without it never get it.
+template <class Ch>
+bool KeyLineNeedsGuard(const std::basic_string<Ch>& escapedKey, const std::basic_string<Ch>& escapedValue)
+{
+    if (escapedKey.empty())
+        return escapedValue.empty();
+    return escapedKey[0] == C<Ch>('[') || escapedKey[0] == C<Ch>(' ');
+}
+
+template <class Ch>
+std::basic_string<Ch> KeyGuard()
+{
+    return {C<Ch>('\\'), C<Ch>('_')};
 }
 
 } // namespace
@@ -208,6 +200,8 @@ void basic_inifile<Ch>::Serialize(string_type& text) const
             string_type k = key, v = value;
             Escape(k);
             Escape(v);
+            if (KeyLineNeedsGuard(k, v))
+                text += KeyGuard<Ch>();
             text += k;
             text += C<Ch>('=');
             text += v;
@@ -227,7 +221,7 @@ bool basic_inifile<wchar_t>::Save(const path_type& file)
     std::string bytes;
     AppendUtf16LE(bytes, std::wstring(1, wchar_t(0xFEFF)));
     AppendUtf16LE(bytes, text);
-    return vplat::WriteFileReplacing(NativePath(target), bytes);
+    return vt::WriteFileReplacing(NativePath(target), bytes);
 }
 
 template <>
@@ -238,7 +232,7 @@ bool basic_inifile<char>::Save(const path_type& file)
         return false;
     std::string text;
     Serialize(text);
-    return vplat::WriteFileReplacing(target, text);
+    return vt::WriteFileReplacing(target, text);
 }
 
 template <>
@@ -249,7 +243,7 @@ bool basic_inifile<wchar_t>::Load(const path_type& file)
     if (path.empty())
         return false;
     std::string bytes;
-    if (!ReadWholeFile(NativePath(path), bytes))
+    if (!vt::ReadWholeFile(NativePath(path), bytes))
         return false;
     if (bytes.size() < kMinWideFileBytes)
         return true;
@@ -271,7 +265,7 @@ bool basic_inifile<char>::Load(const path_type& file)
     if (path.empty())
         return false;
     std::string bytes;
-    if (!ReadWholeFile(path, bytes))
+    if (!vt::ReadWholeFile(path, bytes))
         return false;
     const size_t zero = bytes.find('\0');
     if (zero != std::string::npos)

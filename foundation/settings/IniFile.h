@@ -8,7 +8,9 @@
 // character, so that a whole INI text can travel as one value of another:
 // TAB "\t", LF "\n", CR "\r", ";" "\s", "=" "\e", backslash "\\". On reading,
 // a backslash before any other character drops both, and a final backslash
-// stays.
+// stays. A key line that the reader would misread (a key starting with "["
+// or a blank, or an empty key with an empty value) is written behind "\_",
+// an escape that reads back as nothing; every other line is as before.
 //
 // Section names are escaped when written but NOT unescaped when read: a name
 // holding a backslash reads back with the backslash doubled. The registry

@@ -6,7 +6,7 @@
 #include "foundation/text/Cp932.h"
 #include "foundation/text/Numbers.h"
 #include "foundation/text/Unicode.h"
-#include "foundation/io/SafeWrite.h"
+#include "foundation/io/FileApi.h"
 
 #include <algorithm>
 
@@ -535,7 +535,7 @@ bool CProfile::SaveTo(const std::wstring& path)
         AppendUtf16LE(bytes, std::wstring(1, kByteOrderMark));
         AppendUtf16LE(bytes, text);
     }
-    if (!vplat::WriteFileReplacing(NativePath(path), bytes))
+    if (!vt::WriteFileReplacing(NativePath(path), bytes))
         return false;
     if (IsOwnFile(path))
         modified_ = false;

@@ -354,3 +354,104 @@ TEST(IniFiles, NarrowSaveAndLoad)
     ASSERT_TRUE(empty.Save(dir.file("e.ini")));
     EXPECT_EQ(ReadFile(dir.file("e.ini")), "");
 }
+
+// ---- keys that the reader would misread ---------------------------------------------
+
+// The file a fuzzer found: the key "[k]" came back as a section header after
+// a save and a reload, and the key and its value were gone.
+TEST(IniKeys, KeyStartingWithABracketSurvivesSaveAndReload)
+{
+    TempDir dir;
+    WriteFile(dir / "found.ini", Utf16File(L"[s]\n\\q[k]=v\n"));
+    app::winifile w;
+    ASSERT_TRUE(w.Load(dir.wfile("found.ini")));
+    ASSERT_EQ(Dump(w), L"s|[k]|v\n");
+    ASSERT_TRUE(w.Save());
+    app::winifile back;
+    ASSERT_TRUE(back.Load(dir.wfile("found.ini")));
+    EXPECT_EQ(Dump(back), L"s|[k]|v\n");
+}
+
+// Save then reload gives the same sections, keys and values, through the text
+// and through files of both engines.
+TEST(IniKeys, KeysAndValuesRoundTrip)
+{
+    struct Case {
+        std::wstring section, key, value;
+    };
+    const Case cases[] = {
+        {L"s", L"[k]", L"v"},
+        {L"s", L"[", L"v"},
+        {L"s", L"[k", L""},
+        {L"s", L" k", L"v"},
+        {L"s", L"  ", L"two blanks"},
+        {L"s", L"\tk", L"v"},
+        {L"s", L";k", L"v"},
+        {L"s", L"=k", L"=v="},
+        {L"s", L"\\_k", L"\\_v"},
+        {L"s", L"\\", L"\\"},
+        {L"s", L"", L""},
+        {L"s", L"", L"v"},
+        {L"s", L"k", L""},
+        {L"s", L"k]", L"[v]"},
+        {L"s", L"k ", L" v "},
+        {L"", L"[top]", L"v"},
+        {L"s", L"k\r\nl", L"a\nb\rc\td;e"},
+    };
+    for (const Case& c : cases) {
+        const std::string what = Utf8FromWide(L"[" + c.section + L"] " + c.key + L"=" + c.value);
+        app::winifile w;
+        w.Set(c.section, c.key, c.value);
+        w.Set(L"s", L"z after", L"1");
+        std::wstring text;
+        w.Serialize(text);
+        app::winifile back;
+        back.Parse(text);
+        EXPECT_EQ(Dump(back), Dump(w)) << what;
+
+        app::inifile n;
+        const std::string section = Utf8FromWide(c.section), key = Utf8FromWide(c.key),
+                          value = Utf8FromWide(c.value);
+        n.Set(section, key, value);
+        n.Set("s", "z after", "1");
+        std::string narrow;
+        n.Serialize(narrow);
+        app::inifile nback;
+        nback.Parse(narrow);
+        EXPECT_EQ(Dump(nback), Dump(n)) << what;
+    }
+
+    // The same through the files.
+    TempDir dir;
+    app::winifile all;
+    for (const Case& c : cases)
+        all.Set(c.section, c.key, c.value);
+    ASSERT_TRUE(all.Save(dir.wfile("all.ini")));
+    app::winifile back;
+    ASSERT_TRUE(back.Load(dir.wfile("all.ini")));
+    EXPECT_EQ(Dump(back), Dump(all));
+}
+
+// Lines that read back correctly keep their bytes; only lines the reader
+// would misread start with the escape that stands for nothing.
+TEST(IniKeys, OnlyMisreadKeyLinesChange)
+{
+    app::winifile w;
+    w.Set(L"s", L"a[b]", L"[v]");
+    w.Set(L"s", L"k", L"");
+    w.Set(L"s", L"", L"v");
+    w.Set(L"s", L"\tt", L" x");
+    w.Set(L"t", L"[k]", L"v");
+    w.Set(L"t", L" k", L"v");
+    w.Set(L"t", L"", L"");
+    std::wstring text;
+    w.Serialize(text);
+    EXPECT_EQ(text, L"[s]\n=v\n\\tt= x\na[b]=[v]\nk=\n[t]\n\\_=\n\\_ k=v\n\\_[k]=v\n");
+
+    app::inifile n;
+    n.Set("s", "[k]", "v");
+    n.Set("s", "k", "v");
+    std::string narrow;
+    n.Serialize(narrow);
+    EXPECT_EQ(narrow, "[s]\n\\_[k]=v\nk=v\n");
+}

@@ -648,3 +648,30 @@ TEST(ProfileDamage, RandomBytesNeverCrashAndSettleAfterOneSave)
         ASSERT_EQ(ReadFile(dir.file("g.ini")), ReadFile(dir.file("h.ini"))) << "round " << round;
     }
 }
+
+// Keys the INI engines' reader used to misread ("[" first, leading blanks)
+// come back from the profile's reader as they were written: its parser takes
+// every line with "=" for a key line and trims nothing.
+TEST(ProfileKeys, KeysAndValuesRoundTrip)
+{
+    struct Case {
+        std::wstring section, key, value;
+    };
+    const Case cases[] = {
+        {L"s", L"[k]", L"v"},   {L"s", L"[", L"v"},     {L"s", L"[k", L""},    {L"s", L" k", L"v"},
+        {L"s", L"  ", L"x"},    {L"s", L"\tk", L"v"},   {L"s", L";k", L"v"},   {L"s", L"=k", L"=v="},
+        {L"s", L"\\q", L"\\"},  {L"s", L"", L"v"},      {L"s", L"k", L""},     {L"s", L"k]", L"[v]"},
+        {L"s", L"k ", L" v "},  {L"[s]", L"k", L"v"},   {L"", L"[top]", L"v"}, {L"s", L"k\r\nl", L"a\nb\rc\td;e"},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        const std::string what = Utf8FromWide(L"[" + c.section + L"] " + c.key + L"=" + c.value);
+        CProfile p;
+        p.SetString(c.section, c.key, c.value);
+        p.SetString(L"s", L"z after", L"1");
+        ASSERT_TRUE(p.Save(dir.wfile("p.ini"))) << what;
+        CProfile back;
+        ASSERT_TRUE(back.Load(dir.wfile("p.ini"))) << what;
+        EXPECT_EQ(Dump(back), Dump(p)) << what;
+    }
+}

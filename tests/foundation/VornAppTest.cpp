@@ -1,7 +1,7 @@
 #include "foundation/app/AppFolders.h"
 #include "foundation/base/Clock.h"
 #include "foundation/base/DateValue.h"
-#include "foundation/io/FileHandle.h"
+#include "foundation/io/FileApi.h"
 #include "foundation/app/AppFiles.h"
 #include "foundation/base/Guid.h"
 #include "foundation/io/Paths.h"
@@ -23,6 +23,7 @@
 #include <tuple>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
 
@@ -364,6 +365,27 @@ TEST_F(AppTest, SettingsLockIsExclusiveAndVanishesWhenReleased)
     }
     first.UnlockSettingsFolder();
     EXPECT_FALSE(Exists(InstalledSettings("instance.ini")));
+}
+
+TEST_F(AppTest, TakingTheSettingsLockRemovesStaleTemporaryFilesOfEarlierRuns)
+{
+    Install();
+    MakeSettingsFolder();
+    const std::string stale = InstalledSettings(".profile.ini.~vorn00000000000000aa.tmp");
+    const std::string fresh = InstalledSettings(".profile.ini.~vorn00000000000000bb.tmp");
+    WriteFile(stale, "cut off");
+    WriteFile(fresh, "being written");
+    struct timespec times[2];
+    ::clock_gettime(CLOCK_REALTIME, &times[0]);
+    times[0].tv_sec -= 600;
+    times[1] = times[0];
+    ASSERT_EQ(::utimensat(AT_FDCWD, stale.c_str(), times, 0), 0);
+    CVornApp app;
+    app.SetupFolders();
+    ASSERT_TRUE(app.LockSettingsFolder());
+    EXPECT_FALSE(Exists(stale));
+    EXPECT_TRUE(Exists(fresh));
+    app.UnlockSettingsFolder();
 }
 
 TEST_F(AppTest, InstallationIdIsMadeOnceKeptInTheSettingsFolderAndMendedWhenDamaged)

@@ -2,11 +2,14 @@
 
 #include "ModelTestSupport.h"
 #include "foundation/io/Buffer.h"
+#include "foundation/io/FileApi.h"
 #include "foundation/text/Cp932.h"
 #include "model/XmlDom.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -439,6 +442,49 @@ TEST(Calendar, SaveFailsWithoutPathOrFolder)
     EXPECT_FALSE(cal.SaveFile());
     cal.save_path = L"/nonexistent-folder-for-vorn/calendar.ini";
     EXPECT_FALSE(cal.SaveFile());
+}
+
+// The calendar file is replaced whole or not at all: a write that fails
+// keeps the old file and leaves no temporary file; a symlink stays a link.
+TEST(Calendar, SaveReplacesTheFileWholeOrNotAtAll)
+{
+    namespace fs = std::filesystem;
+    struct FailingWrites : vt::FileCalls {
+        ssize_t Write(int, const void*, size_t) override
+        {
+            errno = ENOSPC;
+            return -1;
+        }
+    };
+    TempFolder dir;
+    fs::create_directory(dir.path() / "real");
+    fs::create_symlink("real/calendar.ini", dir.path() / "calendar.ini");
+    CCalendar cal;
+    cal.save_path = dir.Wide() + L"calendar.ini";
+    cal.AddRule(WeekRule(0, 0.0));
+    ASSERT_TRUE(cal.SaveFile());
+    const std::string saved = ReadBytes(dir.path() / "real/calendar.ini");
+    EXPECT_TRUE(fs::is_symlink(dir.path() / "calendar.ini"));
+
+    cal.AddRule(WeekRule(6, 0.0));
+    FailingWrites failing;
+    vt::SetFileCallsForTests(&failing);
+    const bool ok = cal.SaveFile();
+    vt::SetFileCallsForTests(nullptr);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(ReadBytes(dir.path() / "real/calendar.ini"), saved);
+    size_t entries = 0;
+    for (const auto& e : fs::directory_iterator(dir.path() / "real")) {
+        (void)e;
+        ++entries;
+    }
+    EXPECT_EQ(entries, 1u);
+
+    ASSERT_TRUE(cal.SaveFile());
+    EXPECT_TRUE(fs::is_symlink(dir.path() / "calendar.ini"));
+    CCalendar back;
+    ASSERT_TRUE(back.LoadFile(cal.save_path));
+    EXPECT_EQ(back.GetRules().size(), 2u);
 }
 
 TEST(Calendar, DefaultCalendarLookup)

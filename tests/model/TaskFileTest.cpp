@@ -7,7 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
+#include <ctime>
+#include <cstring>
 #include <fcntl.h>
+#include <random>
+#include <sys/wait.h>
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
@@ -256,3 +262,319 @@ TEST_F(TaskFileIo, TheSampleFileOfTheResourcesLoads)
 }
 
 } // namespace
+
+// ---- saves that survive kills and replaced files ------------------------------------------
+
+namespace {
+
+GUID NumberedGuid(uint8_t kind, uint32_t n)
+{
+    uint8_t b[16] = {};
+    b[0] = kind;
+    b[1] = static_cast<uint8_t>(n >> 16);
+    b[2] = static_cast<uint8_t>(n >> 8);
+    b[3] = static_cast<uint8_t>(n);
+    b[15] = 0x5A;
+    return GuidFromBytes(b);
+}
+
+// A file node with `count` tasks named label + number, each with a comment,
+// so that the file runs to about a megabyte.
+TaskPtr LabelledTree(const std::wstring& label, uint8_t kind, uint32_t count)
+{
+    TaskPtr file = CTask::Create(nullptr, nullptr, TaskNodeKind::File);
+    file->id = NumberedGuid(kind, 0);
+    CTask* last = nullptr;
+    for (uint32_t i = 1; i <= count; ++i) {
+        TaskPtr t = CTask::Create(file.get(), last);
+        t->id = NumberedGuid(kind, i);
+        t->name = label + std::to_wstring(i);
+        t->comment = std::wstring(300, static_cast<wchar_t>(L'a' + i % 26));
+        last = t.get();
+    }
+    return file;
+}
+
+std::vector<std::string> FolderNames(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+size_t TemporaryCount(const fs::path& folder)
+{
+    size_t n = 0;
+    for (const auto& e : fs::directory_iterator(folder))
+        if (vt::IsTemporaryFileName(e.path().filename().string()))
+            ++n;
+    return n;
+}
+
+// Stray temporary files as they look some minutes later.
+void AgeTemporaries(const fs::path& folder)
+{
+    for (const auto& e : fs::directory_iterator(folder)) {
+        if (!vt::IsTemporaryFileName(e.path().filename().string()))
+            continue;
+        struct timespec times[2];
+        ::clock_gettime(CLOCK_REALTIME, &times[0]);
+        times[0].tv_sec -= 600;
+        times[1] = times[0];
+        ::utimensat(AT_FDCWD, e.path().c_str(), times, AT_SYMLINK_NOFOLLOW);
+    }
+}
+
+// Writes in pieces with a pause after each, so that writing a file takes
+// some milliseconds, and tells the descriptor each time a temporary file
+// is created (a "t").
+class SlowWrites : public vt::FileCalls {
+public:
+    explicit SlowWrites(int notify) : notify_(notify) {}
+    int Open(const char* path, int flags, mode_t mode) override
+    {
+        const int fd = FileCalls::Open(path, flags, mode);
+        if (fd >= 0 && std::strstr(path, ".~vorn") && ::write(notify_, "t", 1) != 1)
+            ::_exit(5);
+        return fd;
+    }
+    ssize_t Write(int fd, const void* data, size_t size) override
+    {
+        const ssize_t n = FileCalls::Write(fd, data, std::min<size_t>(size, 65536));
+        ::usleep(300);
+        return n;
+    }
+
+private:
+    int notify_;
+};
+
+// Reads from the descriptor up to and including the byte `wanted`.
+bool ReadUpTo(int fd, char wanted)
+{
+    char c = 0;
+    while (::read(fd, &c, 1) == 1)
+        if (c == wanted)
+            return true;
+    return false;
+}
+
+std::vector<std::wstring> TaskNames(const fs::path& path)
+{
+    std::vector<std::wstring> names;
+    CTaskFile file;
+    VornApp::FileHandle h = VornApp::CreateFileRetry(VornApp::kOpenExisting, VornApp::kFileAttributeNormal,
+                                                     path.wstring(), VornApp::kGenericRead, false);
+    if (!h || !file.Load(path.wstring().c_str(), h))
+        return {L"(unreadable)"};
+    for (const TaskPtr& t : file.root->children)
+        names.push_back(t->name);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+} // namespace
+
+// A process killed at any moment of a save leaves at the path either the
+// previous file or the new one, whole; through a symlink the link stays a
+// link. The temporary file a kill leaves behind goes at a later save.
+TEST_F(TaskFileIo, KilledSavesLeaveTheOldOrTheNewFileWhole)
+{
+    const TaskPtr alpha = LabelledTree(L"alpha", 1, 700);
+    const TaskPtr beta = LabelledTree(L"beta", 2, 640);
+    OpenFileInfo info;
+    info.id = TestGuid(3);
+    std::mt19937 rng(20240601);
+    for (const bool throughLink : {false, true}) {
+        SCOPED_TRACE(throughLink ? "through a symlink" : "a regular file");
+        TempFolder area;
+        const fs::path real = area.path() / "real";
+        fs::create_directory(real);
+        const fs::path target = real / "plan.xhc5";
+        const fs::path path = throughLink ? area.path() / "link.xhc5" : target;
+        if (throughLink)
+            fs::create_symlink("real/plan.xhc5", path);
+
+        // What a save of each tree writes (the clock stands still).
+        auto saveOnce = [&](const TaskPtr& tree, VornApp::FileHandle& h) {
+            CTaskFile file;
+            file.SetContent(tree, info);
+            return file.Save(h, false, path.wstring().c_str());
+        };
+        std::string bytes[2];
+        {
+            VornApp::FileHandle h = VornApp::CreateFileRetry(VornApp::kOpenAlways, VornApp::kFileAttributeNormal,
+                                                             path.wstring(), VornApp::kGenericRead |
+                                                                                 VornApp::kGenericWrite,
+                                                             false);
+            ASSERT_TRUE(h);
+            for (int pass = 0; pass < 2; ++pass) {
+                for (int which = 0; which < 2; ++which) {
+                    ASSERT_TRUE(saveOnce(which ? beta : alpha, h));
+                    const std::string saved = ReadAll(path);
+                    if (pass == 1) {
+                        ASSERT_EQ(saved, bytes[which]) << "saves of one tree differ";
+                    }
+                    bytes[which] = saved;
+                }
+            }
+        }
+        ASSERT_NE(bytes[0], bytes[1]);
+        ASSERT_GT(bytes[0].size(), 400000u);
+
+        int killedMidWrite = 0;
+        for (int round = 0; round < 30; ++round) {
+            SCOPED_TRACE(round);
+            int ready[2];
+            ASSERT_EQ(::pipe(ready), 0);
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                SlowWrites slow(ready[1]);
+                vt::SetFileCallsForTests(&slow);
+                VornApp::FileHandle h = VornApp::CreateFileRetry(
+                    VornApp::kOpenExisting, VornApp::kFileAttributeNormal, path.wstring(),
+                    VornApp::kGenericRead | VornApp::kGenericWrite, true);
+                if (!h)
+                    ::_exit(2);
+                for (unsigned i = 0;; ++i) {
+                    if (!saveOnce(i % 2 ? beta : alpha, h))
+                        ::_exit(3);
+                    if (i == 0 && ::write(ready[1], "s", 1) != 1)
+                        ::_exit(4);
+                }
+            }
+            ::close(ready[1]);
+            // After the first complete save: mostly a moment while the next
+            // one writes its temporary file, sometimes any moment.
+            bool started = ReadUpTo(ready[0], 's');
+            if (started && rng() % 4 != 0)
+                started = ReadUpTo(ready[0], 't');
+            if (started)
+                ::usleep(static_cast<useconds_t>(rng() % 5000));
+            ::kill(child, SIGKILL);
+            ::close(ready[0]);
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            ASSERT_TRUE(started) << "the saving process ended with " << status;
+            ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+
+            const std::string now = ReadAll(path);
+            EXPECT_TRUE(now == bytes[0] || now == bytes[1]) << "torn file of " << now.size() << " bytes";
+            EXPECT_TRUE(fs::is_symlink(path) == throughLink);
+            // At most the one save that was cut off left its temporary file;
+            // those of earlier rounds went with the saves after them.
+            const size_t strays = TemporaryCount(real);
+            EXPECT_LE(strays, 1u);
+            killedMidWrite += strays > 0;
+            AgeTemporaries(real);
+        }
+        EXPECT_GT(killedMidWrite, 0) << "no kill came during a write";
+        RecordProperty(throughLink ? "killedMidWriteLink" : "killedMidWrite", killedMidWrite);
+
+        // The next save removes what the last kill left.
+        VornApp::FileHandle h = VornApp::CreateFileRetry(VornApp::kOpenExisting, VornApp::kFileAttributeNormal,
+                                                         path.wstring(), VornApp::kGenericRead |
+                                                                             VornApp::kGenericWrite,
+                                                         false);
+        ASSERT_TRUE(h);
+        ASSERT_TRUE(saveOnce(alpha, h));
+        EXPECT_EQ(FolderNames(real), std::vector<std::string>{"plan.xhc5"});
+        if (throughLink) {
+            EXPECT_TRUE(fs::is_symlink(path));
+            EXPECT_EQ(FolderNames(area.path()), (std::vector<std::string>{"link.xhc5", "real"}));
+        }
+        EXPECT_EQ(ReadAll(target), bytes[0]);
+    }
+}
+
+// Another program renames a new file over the open task file: the save never
+// writes the stale handle, and what is at the path afterwards holds our
+// tasks and theirs, or the save fails and the file at the path is untouched.
+TEST_F(TaskFileIo, SaveOverAFileRenamedOverOursMergesOrFails)
+{
+    enum class Replacement { TaskFile, ReadOnlyTaskFile, TaskFileHeldByAnother, NotATaskFile, Removed };
+    struct Case {
+        const char* what;
+        Replacement replacement;
+        bool ok;
+        std::vector<std::wstring> tasks; // at the path afterwards
+    } cases[] = {
+        {"a task file", Replacement::TaskFile, true, {L"ours1", L"theirs1"}},
+        {"a read-only task file", Replacement::ReadOnlyTaskFile, true, {L"ours1", L"theirs1"}},
+        {"a task file that another program holds", Replacement::TaskFileHeldByAnother, false, {L"theirs1"}},
+        {"no task file", Replacement::NotATaskFile, false, {L"(unreadable)"}},
+        {"nothing (the file was removed)", Replacement::Removed, true, {L"ours1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder area;
+        const fs::path path = area.path() / "plan.xhc5";
+        const fs::path incoming = area.path() / "incoming.xhc5";
+        const auto rw = VornApp::kGenericRead | VornApp::kGenericWrite;
+
+        // Our file, open and saved once.
+        CTaskFile ours;
+        OpenFileInfo info;
+        info.id = TestGuid(3);
+        ours.SetContent(LabelledTree(L"ours", 1, 1), info);
+        VornApp::FileHandle h =
+            VornApp::CreateFileRetry(VornApp::kCreateAlways, VornApp::kFileAttributeNormal, path.wstring(), rw, false);
+        ASSERT_TRUE(h);
+        ASSERT_TRUE(ours.Save(h, false, path.wstring().c_str()));
+
+        // A minute later another copy arrives under another name and is
+        // renamed over ours.
+        clock.Advance(60000);
+        if (c.replacement == Replacement::NotATaskFile) {
+            WriteAll(incoming, "not a task file at all");
+        } else if (c.replacement != Replacement::Removed) {
+            CTaskFile theirs;
+            theirs.SetContent(LabelledTree(L"theirs", 2, 1), info);
+            VornApp::FileHandle th = VornApp::CreateFileRetry(VornApp::kCreateAlways, VornApp::kFileAttributeNormal,
+                                                              incoming.wstring(), rw, false);
+            ASSERT_TRUE(th);
+            ASSERT_TRUE(theirs.Save(th, false, incoming.wstring().c_str()));
+            if (c.replacement == Replacement::ReadOnlyTaskFile)
+                fs::permissions(incoming, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        }
+        if (c.replacement == Replacement::Removed)
+            fs::remove(path);
+        else
+            fs::rename(incoming, path);
+        VornApp::FileHandle other;
+        if (c.replacement == Replacement::TaskFileHeldByAnother) {
+            other = VornApp::CreateFileRetry(VornApp::kOpenExisting, VornApp::kFileAttributeNormal, path.wstring(),
+                                             VornApp::kGenericRead, false);
+            ASSERT_TRUE(other);
+        }
+        const std::string before = fs::exists(path) ? ReadAll(path) : std::string();
+        const OpenFileInfo recordBefore = ours.file_info;
+
+        clock.Advance(60000);
+        const bool saved = ours.Save(h, false, path.wstring().c_str());
+        EXPECT_EQ(saved, c.ok);
+        other.Close();
+        if (c.ok) {
+            // The handle holds the file at the path now, for this process alone.
+            struct stat byHandle {}, byPath {};
+            ASSERT_EQ(::fstat(h.Fd(), &byHandle), 0);
+            ASSERT_EQ(::stat(path.c_str(), &byPath), 0);
+            EXPECT_EQ(byHandle.st_ino, byPath.st_ino);
+            EXPECT_FALSE(VornApp::CreateFileRetry(VornApp::kOpenExisting, VornApp::kFileAttributeNormal,
+                                                  path.wstring(), VornApp::kGenericRead, false));
+            EXPECT_EQ(ReadAll(path), ours.content.to_string());
+            h.Close();
+        } else {
+            EXPECT_EQ(ours.last_error, TaskFileError::ReplacedUnreadable);
+            EXPECT_EQ(ReadAll(path), before);
+            EXPECT_EQ(ours.file_info.access_log.size(), recordBefore.access_log.size());
+            EXPECT_EQ(ours.file_info.mt, recordBefore.mt);
+            h.Close();
+        }
+        EXPECT_EQ(TaskNames(path), c.tasks);
+        EXPECT_EQ(FolderNames(area.path()), std::vector<std::string>{"plan.xhc5"});
+    }
+}

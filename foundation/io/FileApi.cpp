@@ -1,0 +1,721 @@
+#include "foundation/io/FileApi.h"
+
+#include "foundation/io/Buffer.h"
+#include "foundation/text/Unicode.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <mutex>
+#include <thread>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vt {
+
+// ---- system calls ------------------------------------------------------------------
+
+int FileCalls::Open(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
+
+ssize_t FileCalls::Read(int fd, void* data, size_t size) { return ::read(fd, data, size); }
+
+ssize_t FileCalls::Write(int fd, const void* data, size_t size) { return ::write(fd, data, size); }
+
+int FileCalls::Fsync(int fd) { return ::fsync(fd); }
+
+int FileCalls::Rename(const char* from, const char* to, bool noReplace)
+{
+    if (!noReplace)
+        return ::rename(from, to);
+    if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return -1;
+    // A file system without the flag: a hard link never replaces either.
+    if (::link(from, to) != 0)
+        return -1;
+    ::unlink(from);
+    return 0;
+}
+
+namespace {
+
+FileCalls g_realCalls;
+std::atomic<FileCalls*> g_calls{&g_realCalls};
+
+FileCalls& Calls() { return *g_calls.load(std::memory_order_acquire); }
+
+void CloseKeepingErrno(int fd)
+{
+    const int e = errno;
+    ::close(fd);
+    errno = e;
+}
+
+// Opens a regular file for reading; never blocks on a pipe or device. The
+// descriptor, or -1 with errno set.
+int OpenRegularForReading(const std::string& path, uint64_t maxBytes, struct stat& st)
+{
+    if (path.empty()) {
+        errno = ENOENT;
+        return -1;
+    }
+    const int fd = Calls().Open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
+    if (fd < 0)
+        return -1;
+    if (::fstat(fd, &st) != 0) {
+        CloseKeepingErrno(fd);
+        return -1;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        return -1;
+    }
+    if (st.st_size < 0 || static_cast<uint64_t>(st.st_size) > maxBytes) {
+        ::close(fd);
+        errno = EFBIG;
+        return -1;
+    }
+    return fd;
+}
+
+// Reads from the descriptor's position to the end into `out` (resized to the
+// bytes read). `hint` is the expected size; the file may turn out longer or
+// shorter. More than `maxBytes` bytes fail with EFBIG.
+template <class Bytes>
+bool ReadToEnd(int fd, uint64_t hint, uint64_t maxBytes, Bytes& out)
+{
+    // One byte more than expected, so that the end shows in the same pass.
+    uint64_t room = std::min(hint, maxBytes) + 1;
+    out.resize(room);
+    uint64_t got = 0;
+    for (;;) {
+        if (got == room) {
+            if (room > maxBytes) {
+                errno = EFBIG;
+                return false;
+            }
+            room = std::min(maxBytes + 1, std::max<uint64_t>(room * 2, 65536));
+            out.resize(room);
+        }
+        const ssize_t n = Calls().Read(fd, out.data() + got, room - got);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (n == 0)
+            break;
+        got += static_cast<uint64_t>(n);
+    }
+    out.resize(got);
+    return true;
+}
+
+bool WriteAll(int fd, const void* data, size_t size)
+{
+    const char* p = static_cast<const char*>(data);
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = Calls().Write(fd, p + done, size - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (n == 0) {
+            errno = EIO;
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// ".~vorn" + 16 hexadecimal digits + ".tmp".
+constexpr std::string_view kTempMark = ".~vorn";
+constexpr std::string_view kTempEnd = ".tmp";
+constexpr size_t kTempDigits = 16;
+// Room for the target's name inside a temporary name (NAME_MAX is 255).
+constexpr size_t kTempNameRoom = 200;
+
+uint64_t RandomWord()
+{
+    uint64_t word = 0;
+    if (::getrandom(&word, sizeof word, GRND_NONBLOCK) == static_cast<ssize_t>(sizeof word))
+        return word;
+    // Entropy not ready yet: unique within this process is enough, since the
+    // file is created exclusively.
+    static std::atomic<uint64_t> counter{0};
+    const uint64_t now = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    return now ^ (static_cast<uint64_t>(::getpid()) << 40) ^ counter.fetch_add(0x9E3779B97F4A7C15ull);
+}
+
+// The name of the file part, cut to the room without splitting a UTF-8
+// sequence.
+std::string CutName(std::string_view name)
+{
+    if (name.size() <= kTempNameRoom)
+        return std::string(name);
+    size_t cut = kTempNameRoom;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+        --cut;
+    return std::string(name.substr(0, cut));
+}
+
+std::string TemporaryPathFor(const std::string& target)
+{
+    const size_t slash = target.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    const std::string_view name = slash == std::string::npos ? std::string_view(target)
+                                                             : std::string_view(target).substr(slash + 1);
+    char digits[kTempDigits + 1];
+    std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(RandomWord()));
+    std::string path = folder;
+    path += '.';
+    path += CutName(name);
+    path += kTempMark;
+    path += digits;
+    path += kTempEnd;
+    return path;
+}
+
+bool IsLowerHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
+
+} // namespace
+
+void SetFileCallsForTests(FileCalls* calls)
+{
+    g_calls.store(calls ? calls : &g_realCalls, std::memory_order_release);
+}
+
+// ---- reading -------------------------------------------------------------------------
+
+int OpenFileForReading(const std::string& nativePath, uint64_t maxBytes)
+{
+    struct stat st {};
+    return OpenRegularForReading(nativePath, maxBytes, st);
+}
+
+bool ReadWholeFile(const std::string& nativePath, std::string& bytes, uint64_t maxBytes)
+{
+    struct stat st {};
+    const int fd = OpenRegularForReading(nativePath, maxBytes, st);
+    if (fd < 0)
+        return false;
+    std::string read;
+    const bool ok = ReadToEnd(fd, static_cast<uint64_t>(st.st_size), maxBytes, read);
+    CloseKeepingErrno(fd);
+    if (ok)
+        bytes.swap(read);
+    return ok;
+}
+
+bool ReadWholeDescriptor(int fd, vt::buffer& bytes, uint64_t maxBytes)
+{
+    // Positions of the buffer are 32-bit, and two zero bytes follow the data.
+    maxBytes = std::min<uint64_t>(maxBytes, UINT32_MAX - 64);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return false;
+    if (!S_ISREG(st.st_mode)) {
+        errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        return false;
+    }
+    if (st.st_size < 0 || static_cast<uint64_t>(st.st_size) > maxBytes) {
+        errno = EFBIG;
+        return false;
+    }
+    if (::lseek(fd, 0, SEEK_SET) != 0)
+        return false;
+    const uint64_t size = static_cast<uint64_t>(st.st_size);
+    bytes.reserve(static_cast<uint32_t>(size + 64));
+    if (!ReadToEnd(fd, size, maxBytes, bytes))
+        return false;
+    const uint32_t n = bytes.size();
+    if (bytes.capacity() < n + 2)
+        bytes.reserve(n + 64);
+    if (n > 0) {
+        uint8_t* d = bytes.data();
+        d[n] = 0;
+        d[n + 1] = 0;
+    }
+    return true;
+}
+
+// ---- replacing -----------------------------------------------------------------------
+
+AtomicFileWriter::~AtomicFileWriter() { Abort(); }
+
+void AtomicFileWriter::Reset()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+    failed_ = false;
+    committed_ = false;
+    error_ = 0;
+    target_.clear();
+    temp_.clear();
+}
+
+bool AtomicFileWriter::Open(const std::string& nativePath, mode_t newFileMode)
+{
+    Abort();
+    Reset();
+    if (nativePath.empty() || nativePath.back() == '/') {
+        errno = EINVAL;
+        return false;
+    }
+    std::string target = ResolveFinalTarget(nativePath);
+    if (target.empty())
+        return false;
+    struct stat old {};
+    const bool hadFile = ::lstat(target.c_str(), &old) == 0;
+    if (!hadFile && errno != ENOENT)
+        return false;
+    if (hadFile && !S_ISREG(old.st_mode)) {
+        errno = S_ISDIR(old.st_mode) ? EISDIR : EINVAL;
+        return false;
+    }
+    const mode_t mode = hadFile ? (old.st_mode & 0777) : (newFileMode & 0777);
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 10 && fd < 0; ++attempt) {
+        temp = TemporaryPathFor(target);
+        fd = Calls().Open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd < 0 && errno != EEXIST)
+            return false;
+    }
+    if (fd < 0)
+        return false;
+    // Held until the descriptor closes: a cleaner never takes a file in use.
+    // The umask may have taken bits the old file had.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || (hadFile && ::fchmod(fd, old.st_mode & 07777) != 0)) {
+        const int e = errno;
+        ::unlink(temp.c_str());
+        ::close(fd);
+        errno = e;
+        return false;
+    }
+    fd_ = fd;
+    target_ = std::move(target);
+    temp_ = std::move(temp);
+    return true;
+}
+
+bool AtomicFileWriter::Write(const void* data, size_t size)
+{
+    if (fd_ < 0 || committed_) {
+        if (!failed_)
+            error_ = EBADF;
+        failed_ = true;
+        errno = error_;
+        return false;
+    }
+    if (failed_) {
+        errno = error_;
+        return false;
+    }
+    if (size == 0)
+        return true;
+    if (!WriteAll(fd_, data, size)) {
+        failed_ = true;
+        error_ = errno;
+        return false;
+    }
+    return true;
+}
+
+bool AtomicFileWriter::Commit(bool noReplace)
+{
+    if (fd_ < 0 || committed_) {
+        errno = EBADF;
+        return false;
+    }
+    int error = 0;
+    if (failed_)
+        error = error_;
+    else if (Calls().Fsync(fd_) != 0)
+        error = errno;
+    else if (Calls().Rename(temp_.c_str(), target_.c_str(), noReplace) != 0)
+        error = errno;
+    if (error != 0) {
+        Abort();
+        errno = error;
+        return false;
+    }
+    committed_ = true;
+    temp_.clear();
+    // Make the rename itself durable. The new contents are in place whatever
+    // this gives (some file systems cannot flush a folder).
+    SyncFolder(FolderOfPath(target_));
+    return true;
+}
+
+void AtomicFileWriter::Abort()
+{
+    if (fd_ < 0)
+        return;
+    if (!committed_ && !temp_.empty()) {
+        const int e = errno;
+        ::unlink(temp_.c_str());
+        errno = e;
+    }
+    const int e = errno;
+    ::close(fd_);
+    errno = e;
+    fd_ = -1;
+    temp_.clear();
+}
+
+int AtomicFileWriter::TakeDescriptor()
+{
+    if (!committed_ || fd_ < 0)
+        return -1;
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+}
+
+bool WriteFileReplacing(const std::string& nativePath, std::string_view bytes)
+{
+    AtomicFileWriter writer;
+    return writer.Open(nativePath) && writer.Write(bytes) && writer.Commit();
+}
+
+bool CopyToNewFile(const std::string& from, const std::string& to)
+{
+    struct stat existing {};
+    if (::lstat(to.c_str(), &existing) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    if (errno != ENOENT)
+        return false;
+    const int in = Calls().Open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
+    if (in < 0)
+        return false;
+    struct stat st {};
+    if (::fstat(in, &st) != 0) {
+        CloseKeepingErrno(in);
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(in);
+        errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        return false;
+    }
+    AtomicFileWriter writer;
+    bool ok = writer.Open(to, st.st_mode & 0777);
+    char chunk[65536];
+    while (ok) {
+        const ssize_t n = Calls().Read(in, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            ok = false;
+            break;
+        }
+        if (n == 0)
+            break;
+        ok = writer.Write(chunk, static_cast<size_t>(n));
+    }
+    CloseKeepingErrno(in);
+    return ok && writer.Commit(true);
+}
+
+// ---- temporary files -----------------------------------------------------------------
+
+bool IsTemporaryFileName(std::string_view name)
+{
+    const size_t tail = kTempMark.size() + kTempDigits + kTempEnd.size();
+    if (name.size() < 2 + tail || name.front() != '.')
+        return false;
+    if (name.substr(name.size() - kTempEnd.size()) != kTempEnd)
+        return false;
+    const std::string_view digits = name.substr(name.size() - kTempEnd.size() - kTempDigits, kTempDigits);
+    if (!std::all_of(digits.begin(), digits.end(), IsLowerHex))
+        return false;
+    return name.substr(name.size() - tail, kTempMark.size()) == kTempMark;
+}
+
+int RemoveStaleTemporaryFiles(const std::string& nativeFolder, int64_t minAgeSeconds)
+{
+    const std::string folder = nativeFolder.empty() ? std::string(".") : nativeFolder;
+    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0)
+        return 0;
+    DIR* dir = ::fdopendir(dirFd);
+    if (!dir) {
+        ::close(dirFd);
+        return 0;
+    }
+    const int64_t now = static_cast<int64_t>(std::time(nullptr));
+    int removed = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (!IsTemporaryFileName(name))
+            continue;
+        struct stat named {};
+        if (::fstatat(dirFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode))
+            continue;
+        if (now - static_cast<int64_t>(named.st_mtime) <= minAgeSeconds)
+            continue;
+        const int fd = ::openat(dirFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0)
+            continue;
+        struct stat opened {};
+        // Still the same file under the name, and nobody writing it.
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0 &&
+            ::fstatat(dirFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && opened.st_dev == named.st_dev &&
+            opened.st_ino == named.st_ino && ::unlinkat(dirFd, entry->d_name, 0) == 0)
+            ++removed;
+        ::close(fd);
+    }
+    ::closedir(dir);
+    return removed;
+}
+
+std::string FolderOfPath(const std::string& nativePath)
+{
+    const size_t slash = nativePath.find_last_of('/');
+    if (slash == std::string::npos)
+        return ".";
+    if (slash == 0)
+        return "/";
+    return nativePath.substr(0, slash);
+}
+
+std::string ResolveFinalTarget(const std::string& nativePath)
+{
+    std::string path = nativePath;
+    for (int depth = 0; depth < 40; ++depth) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return path;
+        std::string link(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+        const ssize_t n = ::readlink(path.c_str(), link.data(), link.size());
+        if (n < 0)
+            return std::string();
+        if (static_cast<size_t>(n) >= link.size())
+            continue; // the link changed while we read it: look again
+        link.resize(static_cast<size_t>(n));
+        if (link.empty()) {
+            errno = ENOENT;
+            return std::string();
+        }
+        if (link.front() == '/') {
+            path = link;
+        } else {
+            const size_t slash = path.find_last_of('/');
+            path = slash == std::string::npos ? link : path.substr(0, slash + 1) + link;
+        }
+    }
+    errno = ELOOP;
+    return std::string();
+}
+
+bool SyncFolder(const std::string& nativeFolder)
+{
+    const int fd = ::open(nativeFolder.empty() ? "." : nativeFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = Calls().Fsync(fd) == 0;
+    CloseKeepingErrno(fd);
+    return ok;
+}
+
+} // namespace vt
+
+namespace VornApp {
+
+// ---- FileHandle ----------------------------------------------------------------
+
+FileHandle::FileHandle(int fd, std::string path, bool deleteOnClose)
+    : fd_(fd), path_(std::move(path)), deleteOnClose_(deleteOnClose)
+{
+}
+
+FileHandle::~FileHandle() { Close(); }
+
+FileHandle::FileHandle(FileHandle&& other) noexcept
+    : fd_(other.fd_), path_(std::move(other.path_)), deleteOnClose_(other.deleteOnClose_)
+{
+    other.fd_ = -1;
+}
+
+FileHandle& FileHandle::operator=(FileHandle&& other) noexcept
+{
+    if (this != &other) {
+        Close();
+        fd_ = other.fd_;
+        path_ = std::move(other.path_);
+        deleteOnClose_ = other.deleteOnClose_;
+        other.fd_ = -1;
+    }
+    return *this;
+}
+
+void FileHandle::Close()
+{
+    if (fd_ < 0)
+        return;
+    if (deleteOnClose_) {
+        // Remove the name only while it still is this file.
+        struct stat mine {}, named {};
+        if (::fstat(fd_, &mine) == 0 && ::stat(path_.c_str(), &named) == 0 && mine.st_dev == named.st_dev &&
+            mine.st_ino == named.st_ino)
+            ::unlink(path_.c_str());
+    }
+    ::close(fd_);
+    fd_ = -1;
+}
+
+// ---- CreateFileRetry -------------------------------------------------------------
+
+namespace {
+
+std::mutex g_sleepMutex;
+std::function<void(uint32_t)> g_sleeper;
+
+void RetrySleep(uint32_t ms)
+{
+    std::function<void(uint32_t)> sleeper;
+    {
+        std::lock_guard<std::mutex> guard(g_sleepMutex);
+        sleeper = g_sleeper;
+    }
+    if (sleeper)
+        sleeper(ms);
+    else
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+int FailClosing(int fd)
+{
+    const int e = errno;
+    ::close(fd);
+    errno = e;
+    return -1;
+}
+
+// One try; the descriptor, or -1 with errno set.
+int TryOpen(const std::string& path, uint32_t disposition, uint32_t access)
+{
+    int flags = O_CLOEXEC;
+    const bool wantRead = access & kGenericRead;
+    const bool wantWrite = access & kGenericWrite;
+    flags |= wantWrite ? (wantRead ? O_RDWR : O_WRONLY) : O_RDONLY;
+    switch (disposition) {
+    case kCreateNew: flags |= O_CREAT | O_EXCL; break;
+    case kCreateAlways:
+    case kOpenAlways: flags |= O_CREAT; break;
+    case kOpenExisting:
+    case kTruncateExisting: break;
+    default: errno = EINVAL; return -1;
+    }
+    const int fd = vt::Calls().Open(path.c_str(), flags, 0666);
+    if (fd < 0)
+        return -1;
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0)
+        return FailClosing(fd);
+    if (S_ISDIR(opened.st_mode)) {
+        ::close(fd);
+        errno = EISDIR;
+        return -1;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+        return FailClosing(fd);
+    // The holder before us may have removed the file while we waited for it:
+    // the lock only counts when the name still leads to the locked file.
+    struct stat named {};
+    if (::stat(path.c_str(), &named) != 0 || named.st_dev != opened.st_dev || named.st_ino != opened.st_ino) {
+        ::close(fd);
+        errno = EAGAIN;
+        return -1;
+    }
+    if ((disposition == kCreateAlways || disposition == kTruncateExisting) && ::ftruncate(fd, 0) != 0)
+        return FailClosing(fd);
+    return fd;
+}
+
+} // namespace
+
+void SetRetrySleepForTests(std::function<void(uint32_t ms)> sleeper)
+{
+    std::lock_guard<std::mutex> guard(g_sleepMutex);
+    g_sleeper = std::move(sleeper);
+}
+
+FileHandle CreateFileRetry(uint32_t disposition, uint32_t flagsAndAttributes, const std::wstring& path,
+                           uint32_t desiredAccess, bool retry)
+{
+    const std::string native = NativePath(path);
+    int lastError = ENOENT;
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        if (attempt > 0)
+            RetrySleep(500);
+        const int fd = TryOpen(native, disposition, desiredAccess);
+        if (fd >= 0)
+            return FileHandle(fd, native, (flagsAndAttributes & kFileFlagDeleteOnClose) != 0);
+        lastError = errno;
+        if (disposition == kOpenExisting && lastError == ENOENT)
+            break;
+        if (!retry)
+            break;
+    }
+    errno = lastError;
+    return FileHandle();
+}
+
+// ---- WriteFileChunked ---------------------------------------------------------------
+
+bool WriteChunked(const void* bytes, uint32_t* written, const WriteFunction& writer, uint32_t length)
+{
+    constexpr uint32_t kPiece = 65536;
+    uint32_t total = 0;
+    bool result = false;
+    const char* p = static_cast<const char*>(bytes);
+    uint32_t remaining = length;
+    while (remaining > 0) {
+        const uint32_t piece = std::min(kPiece, remaining);
+        uint32_t done = 0;
+        while (done < piece) {
+            const ssize_t n = writer(p + done, piece - done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                if (written)
+                    *written = total + done;
+                return false;
+            }
+            done += static_cast<uint32_t>(n);
+        }
+        total += piece;
+        p += piece;
+        remaining -= piece;
+        result = true;
+    }
+    if (written)
+        *written = total;
+    return result;
+}
+
+bool WriteFileChunked(const void* bytes, uint32_t* written, int fd, uint32_t length)
+{
+    return WriteChunked(
+        bytes, written, [fd](const void* b, size_t n) { return vt::Calls().Write(fd, b, n); }, length);
+}
+
+} // namespace VornApp

@@ -1,0 +1,229 @@
+// The one place where the program touches files: whole-file reading with a
+// size cap, replacing a file so that a crash, a kill or a full disk never
+// leaves it half written, the exclusive open with its lock, chunked writing,
+// and the housekeeping of the temporary files that replacing leaves behind
+// when the process dies in the middle.
+//
+// The calls that open, read, write, flush and rename go through FileCalls,
+// which tests replace to make a chosen one fail.
+//
+// Results: each operation returns false (or an invalid handle) on failure and
+// leaves the reason in errno, as the system calls do. No operation reports
+// success for bytes that have not reached the file.
+#pragma once
+
+#include "foundation/io/ByteSink.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include <sys/types.h>
+
+namespace vt {
+
+class buffer;
+
+// ---- system calls ------------------------------------------------------------------
+
+// The system calls of the file API. Each member does the real call; a test
+// derives, overrides the ones it wants to fail and installs its object.
+class FileCalls {
+public:
+    virtual ~FileCalls() = default;
+    virtual int Open(const char* path, int flags, mode_t mode);
+    virtual ssize_t Read(int fd, void* data, size_t size);
+    virtual ssize_t Write(int fd, const void* data, size_t size);
+    virtual int Fsync(int fd);
+    // Renames `from` over `to`; with `noReplace` fails with EEXIST when `to`
+    // exists.
+    virtual int Rename(const char* from, const char* to, bool noReplace);
+};
+
+// Installs the calls for the whole process (null puts the real ones back).
+// REQUIRES: no file operation runs on another thread meanwhile; tests only.
+void SetFileCallsForTests(FileCalls* calls);
+
+// ---- reading -------------------------------------------------------------------------
+
+// The cap of ReadWholeFile when the caller names none: settings, calendars,
+// filters and system files are far smaller.
+inline constexpr uint64_t kDefaultReadCap = 64u * 1024 * 1024;
+
+// Reads the whole regular file at the native path into `bytes` (replacing
+// them; unchanged on failure). Reads to the end of the file, so files whose
+// size the system does not know (/proc) are read completely. False when the
+// file cannot be opened or read, is no regular file (a folder gives EISDIR,
+// a device or pipe EINVAL; it is never blocked on), or holds more than
+// `maxBytes` bytes (EFBIG).
+bool ReadWholeFile(const std::string& nativePath, std::string& bytes, uint64_t maxBytes = kDefaultReadCap);
+
+// Opens the regular file at the native path for reading, refusing what
+// ReadWholeFile refuses. The descriptor (the caller closes it), or -1.
+int OpenFileForReading(const std::string& nativePath, uint64_t maxBytes = kDefaultReadCap);
+
+// The same as ReadWholeFile through an open descriptor, from the start of the file. The
+// buffer's position is not changed. The buffer is resized to the bytes read,
+// and two zero bytes lie readable just past them.
+bool ReadWholeDescriptor(int fd, vt::buffer& bytes, uint64_t maxBytes);
+
+// ---- replacing -----------------------------------------------------------------------
+
+// Writes the replacement of one file: the bytes go to a new temporary file in
+// the folder of the real target, which Commit flushes and renames over the
+// target. Until Commit succeeds the old file is untouched; a writer destroyed
+// or aborted before then removes its temporary file.
+//
+// The target: when the path is a symlink (or a chain of them), the real
+// target is the file it finally leads to, and the temporary file is created
+// and renamed there, so the link stays a link. A target that exists must be a
+// regular file. The replacement keeps the permission bits of the file it
+// replaces; a new file gets 0666 less the umask.
+//
+// The temporary file is created exclusively without following links, with
+// close-on-exec, and is held with an exclusive flock while it exists, so that
+// RemoveStaleTemporaryFiles never takes it while it is being written.
+//
+// Not thread-safe; one writer per replacement.
+class AtomicFileWriter : public ByteSink {
+public:
+    AtomicFileWriter() = default;
+    ~AtomicFileWriter() override;
+    AtomicFileWriter(const AtomicFileWriter&) = delete;
+    AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+    // Starts the replacement of the file at the native path. False (nothing
+    // created) when the path is empty or ends in "/", the target is no
+    // regular file, the links do not resolve, or the temporary file cannot be
+    // created. A new file gets `newFileMode` less the umask.
+    bool Open(const std::string& nativePath, mode_t newFileMode = 0666);
+    // Appends the bytes completely (interrupted and short writes continue).
+    // After the first failure the writer stays failed.
+    bool Write(const void* data, size_t size) override;
+    bool Write(std::string_view bytes) { return Write(bytes.data(), bytes.size()); }
+    // Flushes the temporary file, renames it over the target and flushes the
+    // folder. False (temporary file removed, target untouched) when any write
+    // failed or a step fails. With `noReplace` an existing target is never
+    // replaced: the commit then fails with EEXIST.
+    bool Commit(bool noReplace = false);
+    // Removes the temporary file; the target stays as it was.
+    void Abort();
+
+    // The real target (links resolved) once Open has succeeded.
+    const std::string& Target() const { return target_; }
+    // The temporary file's path while it exists.
+    const std::string& TemporaryPath() const { return temp_; }
+    // After a successful Commit: hands over the descriptor of the new file,
+    // open for reading and writing and still holding its exclusive flock; the
+    // caller closes it. -1 otherwise.
+    int TakeDescriptor();
+
+private:
+    void Reset();
+
+    int fd_ = -1;
+    bool failed_ = false;
+    bool committed_ = false;
+    int error_ = 0;
+    std::string target_;
+    std::string temp_;
+};
+
+// Replaces the file at the native path with `bytes` through AtomicFileWriter.
+// The folder must exist. False (old file intact, no temporary file left) when
+// any step fails.
+bool WriteFileReplacing(const std::string& nativePath, std::string_view bytes);
+
+// Copies the file `from` to the new file `to`, flushed; never replaces an
+// existing `to` (EEXIST) and never leaves a partial `to` behind. The copy has
+// the source's permission bits.
+bool CopyToNewFile(const std::string& from, const std::string& to);
+
+// ---- temporary files -----------------------------------------------------------------
+
+// True when the file name (no folder) has the form of this program's
+// temporary files: "." + the target's name + ".~vorn" + 16 lower-case
+// hexadecimal digits + ".tmp".
+bool IsTemporaryFileName(std::string_view name);
+
+// Removes this program's temporary files from the folder that a killed or
+// crashed writer left behind: regular files whose name IsTemporaryFileName,
+// last modified more than `minAgeSeconds` ago, and locked by nobody (an
+// exclusive flock can be taken). Links are never followed. Returns how many
+// were removed.
+int RemoveStaleTemporaryFiles(const std::string& nativeFolder, int64_t minAgeSeconds = 300);
+
+// The folder part of a native path ("." when it has none).
+std::string FolderOfPath(const std::string& nativePath);
+
+// The file the path finally leads to when it is a symlink (relative links
+// resolved against their folder); the path itself otherwise. Empty with errno
+// ELOOP when links nest too deep.
+std::string ResolveFinalTarget(const std::string& nativePath);
+
+// Flushes the folder itself (its list of names) to the disk.
+bool SyncFolder(const std::string& nativeFolder);
+
+} // namespace vt
+
+namespace VornApp {
+
+// Creation dispositions, access bits and flags with the platform's numbers.
+inline constexpr uint32_t kCreateNew = 1;
+inline constexpr uint32_t kCreateAlways = 2;
+inline constexpr uint32_t kOpenExisting = 3;
+inline constexpr uint32_t kOpenAlways = 4;
+inline constexpr uint32_t kTruncateExisting = 5;
+inline constexpr uint32_t kGenericRead = 0x80000000u;
+inline constexpr uint32_t kGenericWrite = 0x40000000u;
+inline constexpr uint32_t kFileAttributeNormal = 0x00000080u;
+inline constexpr uint32_t kFileFlagDeleteOnClose = 0x04000000u;
+
+// An open file of CreateFileRetry: the descriptor and the exclusive lock on
+// it. Closing releases the lock; with the delete-on-close flag the file is
+// removed first (while the lock is still held). The invalid handle has fd -1.
+class FileHandle {
+public:
+    FileHandle() = default;
+    FileHandle(int fd, std::string path, bool deleteOnClose);
+    ~FileHandle();
+    FileHandle(FileHandle&& other) noexcept;
+    FileHandle& operator=(FileHandle&& other) noexcept;
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+
+    bool IsValid() const { return fd_ >= 0; }
+    explicit operator bool() const { return IsValid(); }
+    int Fd() const { return fd_; }
+    void Close();
+
+private:
+    int fd_ = -1;
+    std::string path_;
+    bool deleteOnClose_ = false;
+};
+
+// Opens or creates the file for this process alone: open, then an exclusive
+// non-blocking lock on it (other instances of the program take the same lock),
+// and only then, for "create always" and "truncate existing", the truncation.
+// Up to 10 tries 500 ms apart when `retry` is set; one try otherwise. A missing
+// file with "open existing" fails at once. A directory is never opened. On
+// failure the invalid handle comes back and errno tells the last error.
+FileHandle CreateFileRetry(uint32_t disposition, uint32_t flagsAndAttributes, const std::wstring& path,
+                           uint32_t desiredAccess, bool retry);
+
+// Replaces the wait between tries (null puts the real sleep back); tests.
+void SetRetrySleepForTests(std::function<void(uint32_t ms)> sleeper);
+
+// Writes the bytes in pieces of 65536 and then the remainder; each piece is
+// written completely (partial writes are continued). `written` receives the
+// bytes written in all. False as soon as a piece cannot be written completely;
+// false for 0 bytes (nothing written).
+bool WriteFileChunked(const void* bytes, uint32_t* written, int fd, uint32_t length);
+// The same over a writer that behaves like write(2).
+using WriteFunction = std::function<ssize_t(const void* bytes, size_t count)>;
+bool WriteChunked(const void* bytes, uint32_t* written, const WriteFunction& writer, uint32_t length);
+
+} // namespace VornApp
