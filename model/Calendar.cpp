@@ -5,6 +5,7 @@
 #include "foundation/text/Numbers.h"
 #include "foundation/text/Unicode.h"
 #include "model/ModelHost.h"
+#include "model/Task.h"
 #include "model/XmlDom.h"
 
 #include <algorithm>
@@ -100,6 +101,15 @@ void CCalendar::ForgetTask(const CTask* task)
     std::lock_guard<std::mutex> lock(g_calendarsLock);
     for (CCalendar* calendar : LiveCalendars())
         calendar->plan_ranges.erase(task);
+}
+
+CCalendar& CCalendar::ForTask(const CTask& task)
+{
+    if (CCalendar* calendar = task.GetCalendarInForce())
+        return *calendar;
+    static CCalendar* neutral = new CCalendar();
+    neutral->UpdateToday();
+    return *neutral;
 }
 
 void CCalendar::Changed() { revision_ = NextRevision(); }

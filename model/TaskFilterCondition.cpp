@@ -777,33 +777,6 @@ std::wstring FormatWithinDays(int32_t days)
     return WFormat(L"%d日以内", days);
 }
 
-// ---- the span of a task ------------------------------------------------------------
-
-bool CCalendar::GetTaskSpan(CTask* task, DateValue& first, DateValue& last)
-{
-    first = DateValue::Null();
-    last = DateValue::Null();
-    if (!task)
-        return false;
-    first = task->stop;
-    last = task->stop;
-    DateValue planBegin, planEnd;
-    GetPlanRange(task, &planBegin, &planEnd, false);
-    if (IsDateSet(planBegin) && (!IsDateSet(first) || planBegin < first))
-        first = planBegin;
-    if (IsDateSet(planEnd) && (!IsDateSet(last) || planEnd > last))
-        last = planEnd;
-    // A started task counts from its actual begin (the begin of its actual
-    // range, not its end).
-    if (task->begin_act.IsValid()) {
-        DateValue actualBegin, actualEnd;
-        if (GetActualRange(task, &actualBegin, &actualEnd, false) && IsDateSet(actualBegin) &&
-            (!IsDateSet(first) || actualBegin < first))
-            first = actualBegin;
-    }
-    return IsDateSet(first) && IsDateSet(last);
-}
-
 bool CTaskFilterConditionState::MatchSelf(const TaskMatchContext& context) const
 {
     if (!context.task || !context.calendar)

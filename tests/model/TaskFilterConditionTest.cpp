@@ -489,33 +489,6 @@ TEST_F(FilterConditionTest, MonthRangeCountsFromTheCurrentMonth)
     }
 }
 
-TEST_F(FilterConditionTest, SpanTakesStopDateAndActualBegin)
-{
-    DateValue first, last;
-    Plan(task.get(), Ymd(2024, 3, 10), Ymd(2024, 3, 20));
-    EXPECT_TRUE(calendar->GetTaskSpan(task.get(), first, last));
-    EXPECT_EQ(first, Ymd(2024, 3, 10));
-    EXPECT_EQ(last, Ymd(2024, 3, 20));
-
-    // A started task counts from its actual begin, not from the end of its
-    // actual range.
-    task->begin_act = Ymd(2024, 3, 5);
-    task->end_act = Ymd(2024, 3, 25);
-    EXPECT_TRUE(calendar->GetTaskSpan(task.get(), first, last));
-    EXPECT_EQ(first, Ymd(2024, 3, 5));
-    EXPECT_EQ(last, Ymd(2024, 3, 20));
-
-    // Only a stop date: both ends.
-    TaskPtr stopped = Add(file.get(), L"stopped");
-    stopped->stop = Ymd(2024, 2, 2);
-    EXPECT_TRUE(calendar->GetTaskSpan(stopped.get(), first, last));
-    EXPECT_EQ(first, Ymd(2024, 2, 2));
-    EXPECT_EQ(last, Ymd(2024, 2, 2));
-
-    TaskPtr bare = Add(file.get(), L"bare");
-    EXPECT_FALSE(calendar->GetTaskSpan(bare.get(), first, last));
-}
-
 TEST(FilterDayNumbers, DayAndMonthIndex)
 {
     ScopedTimeZone zone("JST-9");
