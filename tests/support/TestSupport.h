@@ -158,6 +158,7 @@ public:
         std::wstring text;
         MsgIcon icon;
         MsgButtons buttons;
+        MsgDefault focus;
     };
     struct Report {
         std::wstring title;
@@ -175,9 +176,9 @@ public:
 
     bool HasMainWindow() override { return mainWindow; }
     MsgAnswer MessageBox(const std::wstring& caption, const std::wstring& text, MsgIcon icon,
-                         MsgButtons buttons) override
+                         MsgButtons buttons, MsgDefault focus) override
     {
-        boxes.push_back({caption, text, icon, buttons});
+        boxes.push_back({caption, text, icon, buttons, focus});
         return answer;
     }
     void ShowErrorReport(const std::wstring& title, const std::wstring& message,
