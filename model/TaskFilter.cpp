@@ -289,7 +289,7 @@ std::string FormatXmlIndented(const pugi::xml_document& document)
 
 bool WriteXmlIndented(const std::wstring& path, const pugi::xml_document& document)
 {
-    return vplat::WriteFileReplacing(NativePath(path), FormatXmlIndented(document));
+    return platform::WriteFileReplacing(NativePath(path), FormatXmlIndented(document));
 }
 
 bool LoadXmlFile(const std::wstring& path, pugi::xml_document& document)

@@ -363,7 +363,7 @@ std::wstring GetLiveOsDescription()
 SystemFacts CollectSystemFacts()
 {
     SystemFacts facts;
-    facts.debugMode = AppFolders::DebugMode();
+    facts.debugMode = folders::DebugMode();
     facts.osDescription = GetLiveOsDescription();
     ReadMemory(facts.memoryBytes, facts.memoryLoad);
     ::tzset();

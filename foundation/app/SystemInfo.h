@@ -94,7 +94,7 @@ std::wstring ParseOsReleaseName(const std::string& text);
 SystemFacts CollectSystemFacts();
 
 // The long text, built once per process from the live facts and the debug
-// mode of AppFolders at the first call.
+// mode of the folders:: record at the first call.
 const std::wstring& GetSystemInfoText();
 const std::wstring& GetOsShortText();
 

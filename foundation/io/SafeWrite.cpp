@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace vplat {
+namespace platform {
 
 namespace {
 
@@ -99,4 +99,4 @@ bool WriteFileReplacing(const std::string& nativePath, std::string_view bytes)
     return true;
 }
 
-} // namespace vplat
+} // namespace platform

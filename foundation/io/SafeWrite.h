@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace vplat {
+namespace platform {
 
 // Writes `bytes` as the whole new contents of the file at the native path.
 // The file's folder must exist. An existing file keeps its permission bits;
@@ -14,4 +14,4 @@ namespace vplat {
 // no temporary file left behind) when any step fails; errno tells why.
 bool WriteFileReplacing(const std::string& nativePath, std::string_view bytes);
 
-} // namespace vplat
+} // namespace platform

@@ -227,7 +227,7 @@ bool basic_inifile<wchar_t>::Save(const path_type& file)
     std::string bytes;
     AppendUtf16LE(bytes, std::wstring(1, wchar_t(0xFEFF)));
     AppendUtf16LE(bytes, text);
-    return vplat::WriteFileReplacing(NativePath(target), bytes);
+    return platform::WriteFileReplacing(NativePath(target), bytes);
 }
 
 template <>
@@ -238,7 +238,7 @@ bool basic_inifile<char>::Save(const path_type& file)
         return false;
     std::string text;
     Serialize(text);
-    return vplat::WriteFileReplacing(target, text);
+    return platform::WriteFileReplacing(target, text);
 }
 
 template <>

@@ -535,7 +535,7 @@ bool CProfile::SaveTo(const std::wstring& path)
         AppendUtf16LE(bytes, std::wstring(1, kByteOrderMark));
         AppendUtf16LE(bytes, text);
     }
-    if (!vplat::WriteFileReplacing(NativePath(path), bytes))
+    if (!platform::WriteFileReplacing(NativePath(path), bytes))
         return false;
     if (IsOwnFile(path))
         modified_ = false;
