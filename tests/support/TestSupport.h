@@ -166,15 +166,15 @@ public:
         std::wstring report;
     };
 
-    bool mainWindow = false;
+    bool main_window = false;
     MsgAnswer answer = MsgAnswer::Ok;
-    bool clipboardWorks = true;
+    bool clipboard_works = true;
     std::vector<Box> boxes;
     std::vector<Report> reports;
     std::vector<std::wstring> clipboard;
     int beeps = 0;
 
-    bool HasMainWindow() override { return mainWindow; }
+    bool HasMainWindow() override { return main_window; }
     MsgAnswer MessageBox(const std::wstring& caption, const std::wstring& text, MsgIcon icon,
                          MsgButtons buttons, MsgDefault focus) override
     {
@@ -189,7 +189,7 @@ public:
     void Beep() override { ++beeps; }
     bool SetClipboardText(const std::wstring& text) override
     {
-        if (!clipboardWorks)
+        if (!clipboard_works)
             return false;
         clipboard.push_back(text);
         return true;
