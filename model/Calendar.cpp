@@ -275,12 +275,17 @@ void CCalendar::SetInherit(int32_t inherit)
 
 // ---- XML ---------------------------------------------------------------------------
 
+namespace {
+
+// A text node of n TABs (empty for 0), and one of CR LF.
 void AppendIndentNode(pugi::xml_node node, int n)
 {
     AppendXmlText(node, std::wstring(n > 0 ? static_cast<size_t>(n) : 0, L'\t'));
 }
 
 void AppendNewlineNode(pugi::xml_node node) { AppendXmlText(node, L"\r\n"); }
+
+} // namespace
 
 bool CCalendar::WriteXml(pugi::xml_node parent, int depth) const
 {

@@ -175,10 +175,6 @@ std::wstring GetProgramCalendarPath();
 // "calendar_list.ini" in the program's folder.
 std::wstring GetCalendarListPath();
 
-// A text node of n TABs (empty for 0), and one of CR LF.
-void AppendIndentNode(pugi::xml_node node, int n);
-void AppendNewlineNode(pugi::xml_node node);
-
 // Code page 932 bytes of an XML text whose characters without an exact code
 // page 932 round trip are written as numeric character references.
 std::string Cp932XmlBytes(std::wstring_view text);
