@@ -2,7 +2,7 @@
 // classes, text targets, states and priorities.
 #pragma once
 
-#include "model/TaskRecords.h"
+#include "model/TaskPriority.h"
 
 #include <cstdint>
 #include <string>
