@@ -6,6 +6,7 @@
 #include "foundation/text/Numbers.h"
 #include "foundation/text/Unicode.h"
 #include "model/ModelHost.h"
+#include "model/Task.h"
 #include "model/XmlDom.h"
 
 #include <algorithm>
@@ -99,6 +100,15 @@ void CCalendar::ForgetTask(const CTask* task)
     std::lock_guard<std::mutex> lock(g_calendarsLock);
     for (CCalendar* calendar : LiveCalendars())
         calendar->plan_ranges.erase(task);
+}
+
+CCalendar& CCalendar::ForTask(const CTask& task)
+{
+    if (CCalendar* calendar = task.GetCalendarInForce())
+        return *calendar;
+    static CCalendar* neutral = new CCalendar();
+    neutral->UpdateToday();
+    return *neutral;
 }
 
 void CCalendar::Changed() { revision_ = NextRevision(); }
@@ -264,12 +274,17 @@ void CCalendar::SetInherit(int32_t inherit)
 
 // ---- XML ---------------------------------------------------------------------------
 
+namespace {
+
+// A text node of n TABs (empty for 0), and one of CR LF.
 void AppendIndentNode(pugi::xml_node node, int n)
 {
     AppendXmlText(node, std::wstring(n > 0 ? static_cast<size_t>(n) : 0, L'\t'));
 }
 
 void AppendNewlineNode(pugi::xml_node node) { AppendXmlText(node, L"\r\n"); }
+
+} // namespace
 
 bool CCalendar::WriteXml(pugi::xml_node parent, int depth) const
 {

@@ -24,21 +24,13 @@ enum : TaskState {
     kTaskStateStartedBehind = 2, // started, progress below what the plan expects
     kTaskStateStarted = 3,
     kTaskStateLate = 4,          // not started, the plan began before today
-    kTaskStateDue = 5,           // not started, the plan begins within the To-Do window
+    kTaskStateDue = 5,           // not started, the plan begins within the To-Do window (TodoThreshold.h)
     kTaskStateLater = 6,         // not started, the plan begins after the window
     kTaskStateWaitingLate = 7,   // 4 while waiting for an unfinished predecessor
     kTaskStateWaiting = 8,       // 0 or 5 while waiting
     kTaskStateStopped = 9,
     kTaskStateDone = 10,
 };
-
-// The application-wide To-Do threshold code 0..8 ("今日", "1日", "2日", "3日",
-// "7日", "14日", "21日", "28日", "すべて"); 0 until set.
-int32_t GetTodoThreshold();
-void SetTodoThreshold(int32_t code);
-// The window of a threshold code in days: codes below 4 are days, 8 means no
-// limit (-1), any other code (code - 3) weeks.
-int32_t TodoThresholdDays(int32_t code);
 
 // The working-day walk gives up after this many days (a calendar in which no
 // day has a positive value never reaches the length).
@@ -130,6 +122,10 @@ public:
     TaskState GetTaskState(const CTask* task);
     // GetTaskState with the waiting codes 7 and 8.
     TaskState GetTaskStateWithWait(CTask* task);
+    // The calendar in force for the task (CTask::GetCalendarInForce); without
+    // one a neutral calendar shared by all such tasks: no rules, today renewed
+    // from the clock on every call.
+    static CCalendar& ForTask(const CTask& task);
     // Drops the task's cached plan range from every calendar; every task runs
     // it when destroyed, so that a later task at the same address never
     // inherits the range.
@@ -178,10 +174,6 @@ std::wstring GetUserCalendarPath();
 std::wstring GetProgramCalendarPath();
 // "calendar_list.ini" in the program's folder.
 std::wstring GetCalendarListPath();
-
-// A text node of n TABs (empty for 0), and one of CR LF.
-void AppendIndentNode(pugi::xml_node node, int n);
-void AppendNewlineNode(pugi::xml_node node);
 
 // Code page 932 bytes of an XML text whose characters without an exact code
 // page 932 round trip are written as numeric character references.

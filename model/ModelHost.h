@@ -1,7 +1,8 @@
 // What the task model needs from the layers above it (the document, the
-// settings store, the application object, the message boxes). The document
-// installs its implementation at start-up; tests install fakes. The base
-// class answers the settings and folder questions from the application object
+// settings store, the application object). Message boxes go through the
+// foundation's UiServices (ShowSystemMessageBox), not through this host. The
+// document installs its implementation at start-up; tests install fakes. The
+// base class answers the settings and folder questions from the application object
 // while one exists; every other question gets the neutral answer noted below.
 #pragma once
 
@@ -51,15 +52,6 @@ public:
     // The 16-byte id of this installation (the application object's); null
     // when unknown.
     virtual GUID GetInstallationId();
-    // Shows a message box (style bits as the caller's platform defines them)
-    // and returns the button chosen; 0 when nothing could be shown.
-    virtual int ShowMessageBox(const std::wstring& text, const std::wstring& caption, unsigned style)
-    {
-        (void)text;
-        (void)caption;
-        (void)style;
-        return 0;
-    }
 };
 
 // The host in force; never null (the base class stands in when none is

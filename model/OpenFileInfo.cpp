@@ -8,10 +8,8 @@
 #include "foundation/text/TextHelpers.h"
 #include "foundation/text/Unicode.h"
 #include "model/ModelHost.h"
-#include "model/Task.h"
 
 #include <memory>
-#include <vector>
 
 bool IsMissingFileId(const GUID& id) { return IsNullGuid(id) || id == kReservedFileId; }
 
@@ -90,17 +88,4 @@ std::wstring OpenFileInfo::GetKeyText() const
 {
     std::unique_ptr<char[]> text(Base64UrlEncode(key2.bytes, sizeof key2.bytes));
     return text ? WideFromUtf8(text.get()) : std::wstring();
-}
-
-void CTask::RecordDeletion(OpenFileInfo& record, const DateValue& moment)
-{
-    std::vector<const CTask*> pending{this};
-    while (!pending.empty()) {
-        const CTask* task = pending.back();
-        pending.pop_back();
-        if (record.known_ids.count(task->id))
-            record.deletions[task->id] = moment;
-        for (const TaskPtr& child : task->children)
-            pending.push_back(child.get());
-    }
 }

@@ -9,6 +9,7 @@
 #include "foundation/text/TextHelpers.h"
 #include "foundation/text/Unicode.h"
 #include "foundation/app/AppFormat.h"
+#include "foundation/app/UiServices.h"
 #include "model/ModelHost.h"
 #include "model/TaskText.h"
 #include "model/TaskXmlWriter.h"
@@ -870,7 +871,7 @@ bool CTaskFile::Parse(vt::buffer& buffer)
     try {
         pugi::xml_document doc;
         if (!ParseTaskFileText(doc, buffer.data(), size)) {
-            GetModelHost()->ShowMessageBox(kTaskFileFormatMessage, kProductName, kMbIconStop | kMbSystemModal);
+            ShowSystemMessageBox(kProductName, kTaskFileFormatMessage, MsgIcon::Error, MsgButtons::Ok);
             last_error = TaskFileError::NotXml;
             return false;
         }
@@ -884,9 +885,9 @@ bool CTaskFile::Parse(vt::buffer& buffer)
             format_version = v;
             compatibility = v <= 7000;
             if (v / 1000 > kFileFormatMajor) {
-                int answer = GetModelHost()->ShowMessageBox(kTaskFileNewerMessage, kTaskFileNewerCaption,
-                                                            kMbYesNo | kMbIconStop | kMbDefButton2);
-                if (answer != kIdYes) {
+                const MsgAnswer answer = ShowSystemMessageBox(kTaskFileNewerCaption, kTaskFileNewerMessage,
+                                                              MsgIcon::Error, MsgButtons::YesNo, MsgDefault::Second);
+                if (answer != MsgAnswer::Yes) {
                     newer_refused = true;
                     last_error = TaskFileError::NewerRefused;
                     return false;

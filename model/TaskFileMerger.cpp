@@ -7,9 +7,9 @@
 #include <cmath>
 #include <cstdlib>
 
-using TaskFileMerger::MergeTaskInfo;
-using TaskFileMerger::MergeTaskInfoPtr;
-using TaskFileMerger::MergeTaskList;
+using merge::MergeTaskInfo;
+using merge::MergeTaskInfoPtr;
+using merge::MergeTaskList;
 
 namespace {
 

@@ -32,7 +32,7 @@ public:
     virtual bool ReqTaskAttachmentDownload(int index, CTask* task, bool force, bool overwrite) = 0;
 };
 
-namespace TaskFileMerger {
+namespace merge {
 
 // One task id of a copy: the task, or for a deletion no task and the moment
 // of the deletion.
@@ -87,7 +87,7 @@ private:
     size_t cursor_ = 0;
 };
 
-} // namespace TaskFileMerger
+} // namespace merge
 
 class CTaskFileMerger {
 public:

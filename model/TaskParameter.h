@@ -4,11 +4,9 @@
 
 #include "foundation/base/DateValue.h"
 #include "model/Calendar.h"
-#include "model/TaskRecords.h"
+#include "model/TaskPriority.h"
 
 #include <cstdint>
-#include <string>
-#include <string_view>
 
 class CTask;
 
@@ -44,9 +42,3 @@ namespace VornApp {
 // a null record or task.
 void ComputeTaskParameter(CTaskParameter* record, CTask* task);
 } // namespace VornApp
-
-// One letter A, B, C, D or S (either case, half or full width) or "緊急".
-// False, with `priority` unchanged, for anything else.
-bool ParsePriorityText(std::wstring_view text, TaskPriority& priority);
-// 2 "緊急", 1 "A", -1 "C", -2 "D", anything else "B".
-std::wstring FormatPriorityText(TaskPriority priority);

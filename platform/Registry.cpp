@@ -11,7 +11,7 @@
 
 #include <sys/stat.h>
 
-namespace vplat {
+namespace platform {
 
 namespace {
 
@@ -438,4 +438,4 @@ bool RegistryHive::EnumSubkeys(const std::wstring& path, std::vector<std::wstrin
     return true;
 }
 
-} // namespace vplat
+} // namespace platform

@@ -31,7 +31,7 @@
 #include <string>
 #include <vector>
 
-namespace vplat {
+namespace platform {
 
 enum class RegistryRoot { LocalMachine, CurrentUser };
 
@@ -103,4 +103,4 @@ std::wstring RegistryTextFromData(const std::string& data);
 // REG_SZ data of a text: UTF-16LE with its terminating zero.
 std::string RegistryDataFromText(const std::wstring& text);
 
-} // namespace vplat
+} // namespace platform

@@ -104,7 +104,7 @@ bool DeleteTempFolder(const std::wstring& folder, bool resetReadOnly)
     std::string native = NativePath(folder);
     std::string target = RealPath(native);
     int resolveError = errno;
-    std::string root = RealPath(NativePath(AppFolders::TempFolder()));
+    std::string root = RealPath(NativePath(folders::TempFolder()));
     if (target.empty() && resolveError == ENOENT)
         return false; // nothing there to delete
     if (!IsStrictlyInside(target, root)) {
@@ -126,7 +126,7 @@ bool DeleteTempFolder(const std::wstring& folder, bool resetReadOnly)
 
 void ConvertMruPaths(ProfileAccess& profile, bool toRelative)
 {
-    if (!AppFolders::Portable())
+    if (!folders::Portable())
         return;
     const std::wstring section = L"Recent File List";
     for (int n = 1; n <= 8; ++n) {
@@ -140,7 +140,7 @@ void ConvertMruPaths(ProfileAccess& profile, bool toRelative)
 
 std::wstring AddPortableSuffix(const std::wstring& name)
 {
-    if (!AppFolders::Portable())
+    if (!folders::Portable())
         return name;
     if (name.empty())
         return L"(Portable)";

@@ -36,7 +36,7 @@ std::wstring WithSlash(std::wstring folder)
 
 } // namespace
 
-namespace AppFolders {
+namespace folders {
 
 std::wstring ExePath()
 {
@@ -178,7 +178,7 @@ std::wstring DefaultTempFolder()
     return std::wstring();
 }
 
-} // namespace AppFolders
+} // namespace folders
 
 bool EnsurePrivateFolder(const std::wstring& folder)
 {
@@ -206,7 +206,7 @@ bool EnsurePrivateFolder(const std::wstring& folder)
 
 std::wstring GetExePath()
 {
-    return AppFolders::ExePath();
+    return folders::ExePath();
 }
 
 std::wstring GetExeFolder()
@@ -228,7 +228,7 @@ namespace VornApp {
 
 std::wstring GetUserSettingFolder()
 {
-    return AppFolders::SettingsFolder();
+    return folders::SettingsFolder();
 }
 
 } // namespace VornApp

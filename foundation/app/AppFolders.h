@@ -15,7 +15,7 @@
 
 #include <string>
 
-namespace AppFolders {
+namespace folders {
 
 std::wstring ExePath();
 void SetExePath(const std::wstring& path);
@@ -51,14 +51,14 @@ std::wstring DefaultSettingsFolder();
 std::wstring DefaultDataFolder();
 std::wstring DefaultTempFolder();
 
-} // namespace AppFolders
+} // namespace folders
 
 // Creates the folder (and its parents) when missing and makes sure it is a
 // directory owned by this user, not a symlink, with no access for others
 // (mode 0700 is set when it had more). False when any of that fails.
 bool EnsurePrivateFolder(const std::wstring& folder);
 
-// The folder and the full path of the running program (AppFolders::ExePath).
+// The folder and the full path of the running program (folders::ExePath).
 std::wstring GetExeFolder();
 std::wstring GetExePath();
 
@@ -70,6 +70,6 @@ std::wstring MakeExeRelativePath(const std::wstring& path);
 std::wstring MakeExeAbsolutePath(const std::wstring& path);
 
 namespace VornApp {
-// The application's settings folder (AppFolders::SettingsFolder).
+// The application's settings folder (folders::SettingsFolder).
 std::wstring GetUserSettingFolder();
 } // namespace VornApp

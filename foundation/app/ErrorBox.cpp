@@ -53,17 +53,6 @@ std::wstring FormatMessage(const wchar_t* format, va_list args)
 
 } // namespace
 
-MsgAnswer ShowSystemMessageBox(const std::wstring& caption, const std::wstring& text, MsgIcon icon,
-                               MsgButtons buttons)
-{
-    if (UiServices* ui = GetUiServices())
-        return ui->MessageBox(caption, text, icon, buttons);
-    std::fprintf(stderr, "%s: %s\n", Utf8FromWide(caption).c_str(), Utf8FromWide(text).c_str());
-    if (app::logfile* log = app::GetAppLog())
-        log->write("%s: %s", Cp932FromWide(caption).c_str(), Cp932FromWide(text).c_str());
-    return MsgAnswer::Ok;
-}
-
 std::wstring FormatWin32ErrorText(uint32_t code)
 {
     return WithoutLineBreaks(SystemDescription(static_cast<int>(code)) + WFormat(L"(%x)", code));

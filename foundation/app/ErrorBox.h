@@ -2,6 +2,8 @@
 // library error number. System error codes here are errno values as well.
 #pragma once
 
+#include "foundation/app/UiServices.h"
+
 #include <cstdint>
 #include <string>
 
@@ -36,10 +38,3 @@ int CopyAnsiTextToClipboard(const std::string& text);
 // The copy button of the report dialog: the report in code page 932 through
 // CopyAnsiTextToClipboard.
 int CopyErrorReportToClipboard(const std::wstring& report);
-
-#include "foundation/app/UiServices.h"
-
-// A plain message box through the UI services; without them the caption and
-// text go to stderr and the trace log, and the answer is Ok.
-MsgAnswer ShowSystemMessageBox(const std::wstring& caption, const std::wstring& text, MsgIcon icon,
-                               MsgButtons buttons);

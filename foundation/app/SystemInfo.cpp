@@ -19,10 +19,10 @@ const OsVersionRecord& DefaultRecord()
 {
     static const OsVersionRecord record = [] {
         OsVersionRecord r;
-        r.platformId = kPlatformWindowsNT;
+        r.platform_id = kPlatformWindowsNT;
         r.major = 10;
         r.minor = 0;
-        r.productType = kProductWorkstation;
+        r.product_type = kProductWorkstation;
         r.wow64 = false;
         return r;
     }();
@@ -95,7 +95,7 @@ void SetOsVersionRecord(const OsVersionRecord* record)
 
 int GetOsCode(const OsVersionRecord& r)
 {
-    switch (r.platformId) {
+    switch (r.platform_id) {
     case kPlatformWin32s:
         return 31;
     case kPlatformWindows9x:
@@ -128,9 +128,9 @@ int GetOsCode()
 
 std::wstring GetVistaEditionName(const OsVersionRecord& r)
 {
-    if (!r.productInfo)
+    if (!r.product_info)
         return L"Windows 6.0";
-    uint32_t type = *r.productInfo;
+    uint32_t type = *r.product_info;
     std::wstring text = WFormat(L"Windows 6.0 (%04X)", type);
     switch (type) {
     case 1: return L"Windows Vista Ultimate";
@@ -160,15 +160,15 @@ std::wstring GetWindows7EditionName(const OsVersionRecord& r, uint8_t productTyp
 {
     if (productType == kProductServer)
         return L"Windows 2008R2";
-    if (!r.productInfo)
+    if (!r.product_info)
         return L"Windows v6.1";
-    switch (*r.productInfo) {
+    switch (*r.product_info) {
     case 1: return L"Windows 7 Ultimate";
     case 2: return L"Windows 7 Home Basic";
     case 3: return L"Windows 7 Home Premium";
     case 4: return L"Windows 7 Enterprise";
     case 48: return L"Windows 7 Professional";
-    default: return WFormat(L"Windows 7 (%04X)", *r.productInfo);
+    default: return WFormat(L"Windows 7 (%04X)", *r.product_info);
     }
 }
 
@@ -183,50 +183,50 @@ bool AppendOsBitness(std::wstring& text, const OsVersionRecord& r)
 std::wstring GetOsVersionText(const OsVersionRecord& r)
 {
     std::wstring text = WFormat(L"Windows v%d.%d[%d]", static_cast<int>(r.major), static_cast<int>(r.minor),
-                                static_cast<int>(r.productType));
-    if (r.platformId == kPlatformWindows9x && r.major == 4) {
+                                static_cast<int>(r.product_type));
+    if (r.platform_id == kPlatformWindows9x && r.major == 4) {
         if (r.minor == 0) {
             text = L"Windows 95";
         } else if (r.minor == 10) {
-            std::wstring sp = RemoveBlanks(r.servicePack);
+            std::wstring sp = RemoveBlanks(r.service_pack);
             text = (sp == L"A" || sp == L"a") ? L"Windows 98 Second Edition" : L"Windows 98";
         } else if (r.minor == 90) {
             text = L"Windows Me";
         }
-    } else if (r.platformId == kPlatformWindowsNT) {
+    } else if (r.platform_id == kPlatformWindowsNT) {
         if (r.major == 4) {
             text = L"Windows NT 4.0";
         } else if (r.major == 5 && r.minor == 0) {
             text = L"Windows 2000";
-            text += (r.suiteMask & 0x80) ? L" Datacenter Server"
-                  : (r.suiteMask & 0x2)  ? L" Advanced Server"
+            text += (r.suite_mask & 0x80) ? L" Datacenter Server"
+                  : (r.suite_mask & 0x2)  ? L" Advanced Server"
                                          : L" Server";
         } else if (r.major == 5 && r.minor == 1) {
             text = L"Windows XP";
-            text += (r.suiteMask & 0x200) ? L" Home Edition" : L" Professional Edition";
+            text += (r.suite_mask & 0x200) ? L" Home Edition" : L" Professional Edition";
         } else if (r.major == 5 && r.minor == 2) {
             text = L"Windows Server 2003";
-            text += (r.suiteMask & 0x80)    ? L" Datacenter Edition"
-                  : (r.suiteMask & 0x2)     ? L" Enterprise Edition"
-                  : (r.suiteMask == 0x400)  ? L" Web Edition"
+            text += (r.suite_mask & 0x80)    ? L" Datacenter Edition"
+                  : (r.suite_mask & 0x2)     ? L" Enterprise Edition"
+                  : (r.suite_mask == 0x400)  ? L" Web Edition"
                                             : L" Standard Edition";
         } else if (r.major == 6 && r.minor == 0) {
             text = GetVistaEditionName(r);
         } else if (r.major == 6 && r.minor == 1) {
-            text = GetWindows7EditionName(r, r.productType);
+            text = GetWindows7EditionName(r, r.product_type);
         } else if (r.major == 6 && r.minor == 2) {
-            if (r.productType == kProductWorkstation)
+            if (r.product_type == kProductWorkstation)
                 text = L"Windows 8";
-            else if (r.productType == kProductServer)
+            else if (r.product_type == kProductServer)
                 text = L"Windows 2012";
         } else if (r.major == 6 && r.minor == 3) {
-            if (r.productType == kProductWorkstation)
+            if (r.product_type == kProductWorkstation)
                 text = L"Windows 8.1";
-        } else if (r.major == 10 && r.minor == 0 && r.productType == kProductWorkstation) {
+        } else if (r.major == 10 && r.minor == 0 && r.product_type == kProductWorkstation) {
             text = L"Windows 10";
         }
-        if (!r.servicePack.empty())
-            text += L" " + r.servicePack;
+        if (!r.service_pack.empty())
+            text += L" " + r.service_pack;
     }
     text += WFormat(L", %d.%d.%d, ", static_cast<int>(r.major), static_cast<int>(r.minor),
                     static_cast<int>(r.build));
@@ -301,15 +301,15 @@ SystemInfoTexts BuildSystemInfoTexts(const SystemFacts& facts)
 {
     SystemInfoTexts texts;
     std::wstring programLine = WFormat(L"%ls %ls%ls, Build %ls\r\n", kProductName, kVersionText,
-                                       facts.debugMode ? L" (DebugMode)" : L"", kBuildNumber);
-    std::wstring osPart = MakeOsPart(facts.osDescription);
-    texts.longText = programLine + osPart + L", " + FormatMemoryText(facts.memoryBytes, facts.memoryLoad) +
-                     FormatTimeZoneText(facts.tzOffsetMinutes, facts.tzStandardName);
+                                       facts.debug_mode ? L" (DebugMode)" : L"", kBuildNumber);
+    std::wstring osPart = MakeOsPart(facts.os_description);
+    texts.long_text = programLine + osPart + L", " + FormatMemoryText(facts.memory_bytes, facts.memory_load) +
+                     FormatTimeZoneText(facts.tz_offset_minutes, facts.tz_standard_name);
     std::wstring shortText = osPart;
     ReplaceAll(shortText, L",", L"");
     ReplaceAll(shortText, L"Enterprise", L"Ent");
     ReplaceAll(shortText, L"Professional", L"Pro");
-    texts.osShortText = shortText;
+    texts.os_short_text = shortText;
     return texts;
 }
 
@@ -363,12 +363,12 @@ std::wstring GetLiveOsDescription()
 SystemFacts CollectSystemFacts()
 {
     SystemFacts facts;
-    facts.debugMode = AppFolders::DebugMode();
-    facts.osDescription = GetLiveOsDescription();
-    ReadMemory(facts.memoryBytes, facts.memoryLoad);
+    facts.debug_mode = folders::DebugMode();
+    facts.os_description = GetLiveOsDescription();
+    ReadMemory(facts.memory_bytes, facts.memory_load);
     ::tzset();
-    facts.tzOffsetMinutes = static_cast<int>(-::timezone / 60);
-    facts.tzStandardName = WideFromUtf8(::tzname[0] ? ::tzname[0] : "");
+    facts.tz_offset_minutes = static_cast<int>(-::timezone / 60);
+    facts.tz_standard_name = WideFromUtf8(::tzname[0] ? ::tzname[0] : "");
     return facts;
 }
 
@@ -384,12 +384,12 @@ const SystemInfoTexts& CachedTexts()
 
 const std::wstring& GetSystemInfoText()
 {
-    return CachedTexts().longText;
+    return CachedTexts().long_text;
 }
 
 const std::wstring& GetOsShortText()
 {
-    return CachedTexts().osShortText;
+    return CachedTexts().os_short_text;
 }
 
 std::wstring GetCommandLineText()

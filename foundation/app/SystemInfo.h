@@ -23,16 +23,16 @@ inline constexpr uint8_t kProductDomainController = 2;
 inline constexpr uint8_t kProductServer = 3;
 
 struct OsVersionRecord {
-    uint32_t platformId = kPlatformWindowsNT;
+    uint32_t platform_id = kPlatformWindowsNT;
     uint32_t major = 0;
     uint32_t minor = 0;
     uint32_t build = 0;
-    std::wstring servicePack;
-    uint8_t productType = kProductWorkstation;
-    uint16_t suiteMask = 0;
+    std::wstring service_pack;
+    uint8_t product_type = kProductWorkstation;
+    uint16_t suite_mask = 0;
     // The product type the platform's product-info query gives; none when the
     // platform lacks that query.
-    std::optional<uint32_t> productInfo;
+    std::optional<uint32_t> product_info;
     // Whether the process runs under the 32-bit emulation of a 64-bit system;
     // none when the platform lacks that test.
     std::optional<bool> wow64;
@@ -67,17 +67,17 @@ std::wstring FormatTimeZoneText(int offsetMinutes, const std::wstring& standardN
 
 // Everything the long system text is made of.
 struct SystemFacts {
-    bool debugMode = false;
-    std::wstring osDescription;
-    uint64_t memoryBytes = 0;
-    uint32_t memoryLoad = 0;
-    int tzOffsetMinutes = 0; // east of UTC positive, daylight saving ignored
-    std::wstring tzStandardName;
+    bool debug_mode = false;
+    std::wstring os_description;
+    uint64_t memory_bytes = 0;
+    uint32_t memory_load = 0;
+    int tz_offset_minutes = 0; // east of UTC positive, daylight saving ignored
+    std::wstring tz_standard_name;
 };
 
 struct SystemInfoTexts {
-    std::wstring longText;    // program line (CR LF) and system line
-    std::wstring osShortText; // for the health record
+    std::wstring long_text;     // program line (CR LF) and system line
+    std::wstring os_short_text; // for the health record
 };
 
 // The OS part of the system line: "Windows " -> "Win", "Service Pack " ->
@@ -94,7 +94,7 @@ std::wstring ParseOsReleaseName(const std::string& text);
 SystemFacts CollectSystemFacts();
 
 // The long text, built once per process from the live facts and the debug
-// mode of AppFolders at the first call.
+// mode of the folders:: record at the first call.
 const std::wstring& GetSystemInfoText();
 const std::wstring& GetOsShortText();
 

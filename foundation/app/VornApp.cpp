@@ -136,16 +136,16 @@ bool ParseInstallationId(const std::string& text, GUID& id)
 
 CVornApp* GetVornApp() { return g_app; }
 
-void DeleteCompanyRegistryKey(vplat::RegistryRoot root, const std::wstring& name)
+void DeleteCompanyRegistryKey(platform::RegistryRoot root, const std::wstring& name)
 {
     if (name.empty())
         return;
     DeleteRegistryTree(std::wstring(kCompanyKey) + L"\\" + name, root);
-    vplat::RegistryHive hive;
+    platform::RegistryHive hive;
     if (!hive.Load(root) || !hive.KeyExists(kCompanyKey))
         return;
     std::vector<std::wstring> subkeys;
-    std::vector<vplat::RegistryValue> values;
+    std::vector<platform::RegistryValue> values;
     if (hive.EnumSubkeys(kCompanyKey, subkeys) && subkeys.empty() && hive.EnumValues(kCompanyKey, values) &&
         values.empty()) {
         hive.DeleteTree(kCompanyKey);
@@ -175,19 +175,19 @@ CVornApp::~CVornApp()
         g_app = nullptr;
 }
 
-bool CVornApp::IsPortable() const { return AppFolders::Portable(); }
+bool CVornApp::IsPortable() const { return folders::Portable(); }
 
 // ---- start-up -------------------------------------------------------------------
 
 void CVornApp::SetupFolders()
 {
-    const std::wstring exePath = AppFolders::ExePath();
+    const std::wstring exePath = folders::ExePath();
     program_folder_ = GetPathFolder(exePath);
 
     std::wstring record;
     ReadRegistryStringHklm(kInstallKey, record, kInstallValue);
     const bool portable = IsPortableInstallation(record, exePath);
-    AppFolders::SetPortable(portable);
+    folders::SetPortable(portable);
 
     startup_program_ = FileExists(program_folder_ + L"VornStartup.exe");
     profile_name_ = VornApp::AddPortableSuffix(kProductName);
@@ -203,7 +203,7 @@ void CVornApp::SetupFolders()
 
     // Installed: the per-user private temporary folder of the program
     // (already named for it); portable: beside the settings.
-    temp_folder_ = portable ? settings_folder_ + L"Temp/" : AppFolders::DefaultTempFolder();
+    temp_folder_ = portable ? settings_folder_ + L"Temp/" : folders::DefaultTempFolder();
     one_time_folder_ = temp_folder_ + L"OneTime/";
 
     if (portable) {
@@ -218,9 +218,9 @@ void CVornApp::SetupFolders()
     layout_file_name_ = L"layout.ini";
     layout_mirror_path_ = settings_folder_ + profile_name_ + L".ini";
 
-    AppFolders::SetSettingsFolder(settings_folder_);
-    AppFolders::SetDataFolder(user_data_folder_);
-    AppFolders::SetOneTimeFolder(one_time_folder_);
+    folders::SetSettingsFolder(settings_folder_);
+    folders::SetDataFolder(user_data_folder_);
+    folders::SetOneTimeFolder(one_time_folder_);
     SetProfileProgramFolder(program_folder_);
 
     log_.open(log_folder_, L"app");
@@ -229,7 +229,7 @@ void CVornApp::SetupFolders()
 
     // The temporary folder must be a private folder of this user; when it
     // cannot be made one, the program keeps the default.
-    if (!temp_folder_.empty() && !AppFolders::SetTempFolder(temp_folder_))
+    if (!temp_folder_.empty() && !folders::SetTempFolder(temp_folder_))
         log_.write("temporary folder refused: %s", NativePath(temp_folder_).c_str());
 }
 
@@ -262,19 +262,19 @@ StartAction CVornApp::HandleStartArguments(const std::vector<std::wstring>& argv
 void CVornApp::RegisterInstallLocation()
 {
     ScopeTrace trace(&log_, "CVornApp::RegisterInstallLocation");
-    WriteRegistryString(kInstallKey, AppFolders::ExePath(), kInstallValue, vplat::RegistryRoot::LocalMachine);
-    AppFolders::SetPortable(false);
+    WriteRegistryString(kInstallKey, folders::ExePath(), kInstallValue, platform::RegistryRoot::LocalMachine);
+    folders::SetPortable(false);
 }
 
 void CVornApp::UnregisterInstallLocation()
 {
     ScopeTrace trace(&log_, "CVornApp::UnregisterInstallLocation");
-    DeleteCompanyRegistryKey(vplat::RegistryRoot::LocalMachine, kProductKeyName);
+    DeleteCompanyRegistryKey(platform::RegistryRoot::LocalMachine, kProductKeyName);
 }
 
 bool CVornApp::LockSettingsFolder()
 {
-    const std::wstring path = AppFolders::SettingsFolder() + L"instance.ini";
+    const std::wstring path = folders::SettingsFolder() + L"instance.ini";
     CreatePathFolder(path);
     settings_lock_ = VornApp::CreateFileRetry(VornApp::kCreateAlways,
                                               VornApp::kFileAttributeNormal | VornApp::kFileFlagDeleteOnClose,
@@ -282,7 +282,7 @@ bool CVornApp::LockSettingsFolder()
     if (settings_lock_.IsValid()) {
         // The folder is ours now: what a killed save of an earlier run left
         // behind can go.
-        vt::RemoveStaleTemporaryFiles(NativePath(AppFolders::SettingsFolder()));
+        vt::RemoveStaleTemporaryFiles(NativePath(folders::SettingsFolder()));
         return true;
     }
     const int error = errno;
@@ -304,7 +304,7 @@ const GUID& CVornApp::GetInstallationId()
 
 void CVornApp::LoadInstallationId()
 {
-    const std::wstring folder = AppFolders::SettingsFolder();
+    const std::wstring folder = folders::SettingsFolder();
     if (folder.empty())
         return;
     const std::wstring path = folder + kInstallationIdFile;
@@ -333,7 +333,7 @@ void CVornApp::ApplyMigrations(CProfile& layer, int32_t storedBuild)
     if (storedBuild <= 10805)
         layer.Delete(L"ColorSet00", L"ColSelFocused");
     if (storedBuild <= 15067)
-        DeleteCompanyRegistryKey(vplat::RegistryRoot::CurrentUser, kFrameworkKeyName);
+        DeleteCompanyRegistryKey(platform::RegistryRoot::CurrentUser, kFrameworkKeyName);
     if (storedBuild <= 16494) {
         std::wstring fmt = layer.GetString(L"ToDo", L"NameFmt", L"");
         if (!fmt.empty()) {
@@ -368,7 +368,7 @@ void CVornApp::LoadSettings()
     LoadDefaultConfig(store, program_folder_);
 
     // 2-3. the user's layer, or its backup when the file is incomplete
-    const std::wstring folder = AppFolders::SettingsFolder();
+    const std::wstring folder = folders::SettingsFolder();
     const std::wstring configPath = folder + L"config.ini";
     const std::wstring backupPath = folder + L"config.bak";
     CProfile user;
@@ -395,7 +395,7 @@ void CVornApp::LoadSettings()
     ApplyConfigDefaults(store);
 
     // 7. debug mode
-    AppFolders::SetDebugMode(store.GetBool(L"System", L"DebugMode", false));
+    folders::SetDebugMode(store.GetBool(L"System", L"DebugMode", false));
 
     // 8. tray start; portable mode never starts resident
     if (tray_start_request_)
@@ -532,7 +532,7 @@ void CVornApp::OnApplicationUpdated(int32_t previousBuild)
     store.SetString(L"Frame", L"Layout", L"0");
     store.SetString(L"AutoUpdateCheck", L"Date", FormatDateText(DateValue::Today()));
 
-    const std::wstring folder = AppFolders::SettingsFolder();
+    const std::wstring folder = folders::SettingsFolder();
     CreatePathFolder(folder);
     if (program_folder_.empty())
         program_folder_ = GetExeFolder();
@@ -585,7 +585,7 @@ void CVornApp::MaintainStartupFlag()
 {
     if (IsPortable())
         return;
-    const std::wstring flag = AppFolders::SettingsFolder() + L"startup.flag";
+    const std::wstring flag = folders::SettingsFolder() + L"startup.flag";
     const bool wanted = profile_.GetBool(L"System", L"Startup", false);
     const bool present = FileExists(flag);
     if (wanted && !present) {

@@ -69,7 +69,7 @@ inline constexpr wchar_t kInstallValue[] = L"InstallLocation";
 // Deletes "Software\Kestrovia\" + name below the root with everything in it,
 // then "Software\Kestrovia" when nothing is left in it. Nothing for an empty
 // name.
-void DeleteCompanyRegistryKey(vplat::RegistryRoot root, const std::wstring& name);
+void DeleteCompanyRegistryKey(platform::RegistryRoot root, const std::wstring& name);
 
 // Portable mode rule: the installation record, normalised lexically,
 // differs from the running program's normalised full path (an empty record
@@ -84,7 +84,7 @@ public:
     CVornApp& operator=(const CVornApp&) = delete;
 
     // ---- start-up ---------------------------------------------------------------
-    // Decides portable mode and the folders, fills AppFolders and the
+    // Decides portable mode and the folders, fills the folders:: record and the
     // program folder of the settings store, and opens the trace log "app".
     void SetupFolders();
     // The first argument after the program path, tested for "/Install",

@@ -146,8 +146,8 @@ bool DateValue::GetCivil(CivilDateTime& out) const
     out.minute = static_cast<int>(secs / 60 % 60);
     out.second = static_cast<int>(secs % 60);
     // 1899-12-30 was a Saturday.
-    out.dayOfWeek = static_cast<int>(((day % 7) + 7 + 6) % 7) + 1;
-    out.dayOfYear = static_cast<int>(day - DaySerialFromCivil(out.year, 1, 1)) + 1;
+    out.day_of_week = static_cast<int>(((day % 7) + 7 + 6) % 7) + 1;
+    out.day_of_year = static_cast<int>(day - DaySerialFromCivil(out.year, 1, 1)) + 1;
     return true;
 }
 
@@ -163,8 +163,8 @@ VORN_DATE_PART(GetDay, day)
 VORN_DATE_PART(GetHour, hour)
 VORN_DATE_PART(GetMinute, minute)
 VORN_DATE_PART(GetSecond, second)
-VORN_DATE_PART(GetDayOfWeek, dayOfWeek)
-VORN_DATE_PART(GetDayOfYear, dayOfYear)
+VORN_DATE_PART(GetDayOfWeek, day_of_week)
+VORN_DATE_PART(GetDayOfYear, day_of_year)
 #undef VORN_DATE_PART
 
 DateValue DateValue::DatePart() const

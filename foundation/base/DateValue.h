@@ -20,8 +20,8 @@ struct CivilDateTime {
     int hour = 0;
     int minute = 0;
     int second = 0;
-    int dayOfWeek = 0; // 1 Sunday .. 7 Saturday
-    int dayOfYear = 0; // 1..366
+    int day_of_week = 0; // 1 Sunday .. 7 Saturday
+    int day_of_year = 0; // 1..366
 };
 
 class DateValue {

@@ -6,9 +6,9 @@
 
 #include <vector>
 
-using vplat::RegistryHive;
-using vplat::RegistryRoot;
-using vplat::RegistryValue;
+using platform::RegistryHive;
+using platform::RegistryRoot;
+using platform::RegistryValue;
 
 namespace {
 
@@ -45,14 +45,14 @@ bool DumpKey(const RegistryHive& hive, app::winifile& mirror, const std::wstring
         return false;
     for (const RegistryValue& v : values) {
         switch (v.type) {
-        case vplat::kRegSz:
-            mirror.Set(path, v.name + L":sz", vplat::RegistryTextFromData(v.data));
+        case platform::kRegSz:
+            mirror.Set(path, v.name + L":sz", platform::RegistryTextFromData(v.data));
             break;
-        case vplat::kRegBinary:
+        case platform::kRegBinary:
             mirror.SetHex(path, v.name + L":bin",
                           reinterpret_cast<const uint8_t*>(v.data.data()), v.data.size());
             break;
-        case vplat::kRegDword:
+        case platform::kRegDword:
             mirror.SetHexDword(path, v.name + L":dword", DwordOf(v.data));
             break;
         default:
@@ -94,7 +94,7 @@ bool ReadRegistryStringHklm(const std::wstring& keyPath, std::wstring& text,
         !hive.KeyExists(keyPath))
         return false;
     if (const RegistryValue* v = hive.FindValue(keyPath, valueName)) {
-        std::wstring value = vplat::RegistryTextFromData(v->data);
+        std::wstring value = platform::RegistryTextFromData(v->data);
         if (!value.empty())
             text = value;
     }
@@ -107,8 +107,8 @@ bool WriteRegistryString(const std::wstring& keyPath, const std::wstring& text,
     RegistryHive hive;
     if (!hive.Load(root) || !hive.CreateKey(keyPath))
         return false;
-    hive.SetValue(keyPath, RegistryValue{valueName, vplat::kRegSz,
-                                         vplat::RegistryDataFromText(text)});
+    hive.SetValue(keyPath, RegistryValue{valueName, platform::kRegSz,
+                                         platform::RegistryDataFromText(text)});
     return hive.Save();
 }
 
@@ -118,7 +118,7 @@ bool WriteRegistryDwordHkcu(uint32_t value, const std::wstring& valueName,
     RegistryHive hive;
     if (!hive.Load(RegistryRoot::CurrentUser) || !hive.CreateKey(keyPath))
         return false;
-    hive.SetValue(keyPath, RegistryValue{valueName, vplat::kRegDword, DwordData(value)});
+    hive.SetValue(keyPath, RegistryValue{valueName, platform::kRegDword, DwordData(value)});
     return hive.Save();
 }
 
@@ -151,20 +151,20 @@ bool RestoreRegistryTree(const app::winifile& mirror, const std::wstring& expect
                 continue;
             if (!hive.CreateKey(path))
                 break; // a key that cannot be made: skip its values
-            RegistryValue value{name, vplat::kRegNone, {}};
+            RegistryValue value{name, platform::kRegNone, {}};
             if (type == kMirrorTypeSz) {
-                value.type = vplat::kRegSz;
-                value.data = vplat::RegistryDataFromText(text);
+                value.type = platform::kRegSz;
+                value.data = platform::RegistryDataFromText(text);
             } else if (type == kMirrorTypeBin) {
                 size_t count = 0;
                 mirror.GetHex(section, key, nullptr, &count);
                 std::vector<uint8_t> bytes(count);
                 if (count)
                     mirror.GetHex(section, key, bytes.data(), &count);
-                value.type = vplat::kRegBinary;
+                value.type = platform::kRegBinary;
                 value.data.assign(reinterpret_cast<const char*>(bytes.data()), count);
             } else {
-                value.type = vplat::kRegDword;
+                value.type = platform::kRegDword;
                 value.data = DwordData(ParseUInt32(text, 16));
             }
             hive.SetValue(path, value);

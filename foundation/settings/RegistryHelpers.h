@@ -32,14 +32,14 @@ bool WriteRegistryDwordHkcu(uint32_t value, const std::wstring& valueName,
 // creating the key. False when the key cannot be created or the scope cannot
 // be written.
 bool WriteRegistryString(const std::wstring& keyPath, const std::wstring& text,
-                         const std::wstring& valueName, vplat::RegistryRoot root);
+                         const std::wstring& valueName, platform::RegistryRoot root);
 
 // Adds the key and its whole subtree to the mirror: text values as "sz",
 // binary values as "bin" (lower-case hexadecimal, at most 65536 bytes), DWORD
 // values as "dword" ("%08X"); values of other types are left out. False when
 // the key does not exist or the scope cannot be read.
 bool DumpRegistryTree(app::winifile& mirror, const std::wstring& keyPath,
-                      vplat::RegistryRoot root);
+                      platform::RegistryRoot root);
 
 // Writes the mirrored values back into the user scope. The mirror is one read
 // back from its file (app::winifile::Load or Parse), whose section names
@@ -58,4 +58,4 @@ uint32_t SplitRegistryValueType(const std::wstring& mirrorKey, std::wstring* val
 // Removes a key with its subtree (the shell does so after dumping the
 // framework's layout). False when the key is absent or the scope cannot be
 // written.
-bool DeleteRegistryTree(const std::wstring& keyPath, vplat::RegistryRoot root);
+bool DeleteRegistryTree(const std::wstring& keyPath, platform::RegistryRoot root);

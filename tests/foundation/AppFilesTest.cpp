@@ -24,9 +24,9 @@ protected:
     void SetUp() override
     {
         temp = root.path() + "/apptemp";
-        ASSERT_TRUE(AppFolders::SetTempFolder(WidePath(temp)));
+        ASSERT_TRUE(folders::SetTempFolder(WidePath(temp)));
     }
-    void TearDown() override { AppFolders::Reset(); }
+    void TearDown() override { folders::Reset(); }
 
     std::string MakeTree(const std::string& base)
     {
@@ -146,8 +146,8 @@ public:
 
 TEST(ConvertMruPaths, ConvertsUpToTheFirstGapOnlyInPortableMode)
 {
-    AppFolders::Reset();
-    AppFolders::SetExePath(L"/media/usb/vorn/vorn");
+    folders::Reset();
+    folders::SetExePath(L"/media/usb/vorn/vorn");
     FakeProfile profile;
     profile.values = {{L"File1", L"/media/usb/vorn/UserData/a.xhc5"},
                       {L"File2", L"/home/u/b.xhc5"},
@@ -155,7 +155,7 @@ TEST(ConvertMruPaths, ConvertsUpToTheFirstGapOnlyInPortableMode)
     ConvertMruPaths(profile, true);
     EXPECT_EQ(profile.writes, 0); // not portable
 
-    AppFolders::SetPortable(true);
+    folders::SetPortable(true);
     ConvertMruPaths(profile, true);
     EXPECT_EQ(profile.values[L"File1"], L"./UserData/a.xhc5");
     EXPECT_EQ(profile.values[L"File2"], L"../../../home/u/b.xhc5");
@@ -164,16 +164,16 @@ TEST(ConvertMruPaths, ConvertsUpToTheFirstGapOnlyInPortableMode)
     EXPECT_EQ(profile.values[L"File1"], L"/media/usb/vorn/UserData/a.xhc5");
     EXPECT_EQ(profile.values[L"File2"], L"/home/u/b.xhc5");
     EXPECT_EQ(profile.writes, 4);
-    AppFolders::Reset();
+    folders::Reset();
 }
 
 TEST(AddPortableSuffix, Table)
 {
-    AppFolders::Reset();
+    folders::Reset();
     EXPECT_EQ(AddPortableSuffix(L"Vorn05"), L"Vorn05");
     EXPECT_EQ(AddPortableSuffix(L""), L"");
-    AppFolders::SetPortable(true);
+    folders::SetPortable(true);
     EXPECT_EQ(AddPortableSuffix(L"Vorn05"), L"Vorn05 (Portable)");
     EXPECT_EQ(AddPortableSuffix(L""), L"(Portable)");
-    AppFolders::Reset();
+    folders::Reset();
 }

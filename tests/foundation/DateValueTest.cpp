@@ -41,7 +41,7 @@ TEST(DateValue, KnownSerials)
         EXPECT_EQ(civil.month, c.m);
         EXPECT_EQ(civil.day, c.d);
         EXPECT_EQ(civil.hour, 0);
-        EXPECT_EQ(civil.dayOfWeek, c.dayOfWeek) << c.y << "-" << c.m << "-" << c.d;
+        EXPECT_EQ(civil.day_of_week, c.dayOfWeek) << c.y << "-" << c.m << "-" << c.d;
     }
 }
 

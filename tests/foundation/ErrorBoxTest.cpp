@@ -56,7 +56,7 @@ TEST(ErrorBox, BeforeTheMainWindowAPlainBoxWithTheProductTitle)
 TEST(ErrorBox, WithTheMainWindowTheReportDialog)
 {
     FakeUiServices ui;
-    ui.mainWindow = true;
+    ui.main_window = true;
     ScopedUiServices installed(ui);
     ShowErrorBox(13, L"line one\nline two {ErrorCode}");
     ASSERT_EQ(ui.reports.size(), 1u);
@@ -108,7 +108,7 @@ TEST(ErrorBox, CopyPutsAtMost1024BytesOfCp932WithoutSplittingACharacter)
     EXPECT_EQ(bytes.size(), 1024u); // 8 + 2 * 508
     EXPECT_EQ(ui.clipboard[1].substr(0, 5), L"エラー\r\n");
 
-    ui.clipboardWorks = false;
+    ui.clipboard_works = false;
     EXPECT_EQ(CopyAnsiTextToClipboard("x"), -2);
 }
 

@@ -108,7 +108,7 @@ TEST(Paths, ExeRelativeAndAbsoluteTable)
 
 TEST(Paths, ExeFunctionsFollowTheProgramPathAndKeepTheCurrentFolder)
 {
-    AppFolders::Reset();
+    folders::Reset();
     std::wstring live = GetExePath();
     ASSERT_FALSE(live.empty());
     EXPECT_EQ(live.front(), L'/');
@@ -116,14 +116,14 @@ TEST(Paths, ExeFunctionsFollowTheProgramPathAndKeepTheCurrentFolder)
 
     char before[PATH_MAX];
     ASSERT_NE(::getcwd(before, sizeof before), nullptr);
-    AppFolders::SetExePath(L"/opt/vorn/vorn");
+    folders::SetExePath(L"/opt/vorn/vorn");
     EXPECT_EQ(GetExeFolder(), L"/opt/vorn/");
     EXPECT_EQ(MakeExeAbsolutePath(L"./UserData/a.xhc5"), L"/opt/vorn/UserData/a.xhc5");
     EXPECT_EQ(MakeExeRelativePath(L"/opt/vorn/UserData/a.xhc5"), L"./UserData/a.xhc5");
     char after[PATH_MAX];
     ASSERT_NE(::getcwd(after, sizeof after), nullptr);
     EXPECT_STREQ(before, after);
-    AppFolders::Reset();
+    folders::Reset();
 }
 
 TEST(Paths, FileExists)
@@ -212,29 +212,29 @@ TEST(AppFolders, DefaultsFollowTheEnvironmentAndSettersWin)
     EnvOverride d("XDG_DATA_HOME", std::nullopt);
     EnvOverride rt("XDG_RUNTIME_DIR", home.path() + "/run");
     ::mkdir((home.path() + "/run").c_str(), 0700);
-    AppFolders::Reset();
-    EXPECT_EQ(AppFolders::SettingsFolder(), WidePath(home.path() + "/cfg/Vorn5/"));
-    EXPECT_EQ(VornApp::GetUserSettingFolder(), AppFolders::SettingsFolder());
-    EXPECT_EQ(AppFolders::DataFolder(), WidePath(home.path() + "/.local/share/Vorn5/documents/"));
-    std::wstring temp = AppFolders::TempFolder();
+    folders::Reset();
+    EXPECT_EQ(folders::SettingsFolder(), WidePath(home.path() + "/cfg/Vorn5/"));
+    EXPECT_EQ(VornApp::GetUserSettingFolder(), folders::SettingsFolder());
+    EXPECT_EQ(folders::DataFolder(), WidePath(home.path() + "/.local/share/Vorn5/documents/"));
+    std::wstring temp = folders::TempFolder();
     EXPECT_EQ(temp, WidePath(home.path() + "/run/Vorn5Temp/"));
     struct stat st {};
     ASSERT_EQ(::lstat(NativePath(temp).c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
-    EXPECT_EQ(AppFolders::OneTimeFolder(), L"");
-    EXPECT_FALSE(AppFolders::Portable());
-    EXPECT_FALSE(AppFolders::DebugMode());
+    EXPECT_EQ(folders::OneTimeFolder(), L"");
+    EXPECT_FALSE(folders::Portable());
+    EXPECT_FALSE(folders::DebugMode());
 
-    AppFolders::SetSettingsFolder(L"/s");
-    AppFolders::SetOneTimeFolder(WidePath(home.path() + "/run/Vorn5Temp/OneTime"));
-    AppFolders::SetPortable(true);
-    AppFolders::SetDebugMode(true);
-    EXPECT_EQ(AppFolders::SettingsFolder(), L"/s/");
-    EXPECT_EQ(AppFolders::OneTimeFolder(), WidePath(home.path() + "/run/Vorn5Temp/OneTime/"));
-    EXPECT_TRUE(AppFolders::Portable());
-    EXPECT_TRUE(AppFolders::DebugMode());
-    AppFolders::Reset();
-    EXPECT_FALSE(AppFolders::Portable());
+    folders::SetSettingsFolder(L"/s");
+    folders::SetOneTimeFolder(WidePath(home.path() + "/run/Vorn5Temp/OneTime"));
+    folders::SetPortable(true);
+    folders::SetDebugMode(true);
+    EXPECT_EQ(folders::SettingsFolder(), L"/s/");
+    EXPECT_EQ(folders::OneTimeFolder(), WidePath(home.path() + "/run/Vorn5Temp/OneTime/"));
+    EXPECT_TRUE(folders::Portable());
+    EXPECT_TRUE(folders::DebugMode());
+    folders::Reset();
+    EXPECT_FALSE(folders::Portable());
 }
 
 TEST(AppFolders, PrivateFolderIsCheckedAndTightened)
@@ -256,10 +256,10 @@ TEST(AppFolders, PrivateFolderIsCheckedAndTightened)
     EXPECT_FALSE(EnsurePrivateFolder(WidePath(dir / "link/")));
     WriteFile(dir / "file", "");
     EXPECT_FALSE(EnsurePrivateFolder(WidePath(dir / "file")));
-    EXPECT_FALSE(AppFolders::SetTempFolder(WidePath(dir / "link")));
-    EXPECT_TRUE(AppFolders::SetTempFolder(WidePath(dir / "open")));
-    EXPECT_EQ(AppFolders::TempFolder(), WidePath(dir / "open/"));
-    AppFolders::Reset();
+    EXPECT_FALSE(folders::SetTempFolder(WidePath(dir / "link")));
+    EXPECT_TRUE(folders::SetTempFolder(WidePath(dir / "open")));
+    EXPECT_EQ(folders::TempFolder(), WidePath(dir / "open/"));
+    folders::Reset();
 }
 
 TEST(AppFolders, FolderOwnedBySomeoneElseIsRefused)

@@ -13,9 +13,9 @@
 
 using namespace testsupport;
 
-using vplat::RegistryHive;
-using vplat::RegistryRoot;
-using vplat::RegistryValue;
+using platform::RegistryHive;
+using platform::RegistryRoot;
+using platform::RegistryValue;
 
 namespace {
 
@@ -91,21 +91,21 @@ TEST(RegistryFolder, EnvironmentDecidesTheFolder)
     {
         EnvOverride a("VORN_REGISTRY_DIR", std::string("/tmp/reg/"));
         EnvOverride b("XDG_CONFIG_HOME", std::string("/x"));
-        EXPECT_EQ(vplat::RegistryFolder(), "/tmp/reg");
-        EXPECT_EQ(vplat::RegistryScopeFile(RegistryRoot::CurrentUser), "/tmp/reg/registry-user.ini");
-        EXPECT_EQ(vplat::RegistryScopeFile(RegistryRoot::LocalMachine),
+        EXPECT_EQ(platform::RegistryFolder(), "/tmp/reg");
+        EXPECT_EQ(platform::RegistryScopeFile(RegistryRoot::CurrentUser), "/tmp/reg/registry-user.ini");
+        EXPECT_EQ(platform::RegistryScopeFile(RegistryRoot::LocalMachine),
                   "/tmp/reg/registry-machine.ini");
     }
     {
         EnvOverride a("VORN_REGISTRY_DIR", std::nullopt);
         EnvOverride b("XDG_CONFIG_HOME", std::string("/x/conf"));
-        EXPECT_EQ(vplat::RegistryFolder(), "/x/conf/vorn");
+        EXPECT_EQ(platform::RegistryFolder(), "/x/conf/vorn");
     }
     {
         EnvOverride a("VORN_REGISTRY_DIR", std::nullopt);
         EnvOverride b("XDG_CONFIG_HOME", std::string("relative")); // ignored, as XDG says
         EnvOverride c("HOME", std::string("/home/u"));
-        EXPECT_EQ(vplat::RegistryFolder(), "/home/u/.config/vorn");
+        EXPECT_EQ(platform::RegistryFolder(), "/home/u/.config/vorn");
     }
 }
 
@@ -113,17 +113,17 @@ TEST_F(RegistryTest, HiveKeepsEveryTypeAndOddNamesAcrossItsFile)
 {
     const std::wstring odd = L"a=b;c[d]\\e:f\n\u3042";
     std::vector<RegistryValue> values = {
-        {L"Text", vplat::kRegSz, vplat::RegistryDataFromText(L"x=y;z")},
-        {L"", vplat::kRegSz, vplat::RegistryDataFromText(L"default")},
-        {L"Path", vplat::kRegExpandSz, vplat::RegistryDataFromText(L"%HOME%/x")},
-        {L"Count", vplat::kRegDword, Dword(0xFFFFFFFF)},
-        {L"Big", vplat::kRegQword, std::string("\x01\x02\x03\x04\x05\x06\x07\x08", 8)},
-        {L"Blob", vplat::kRegBinary, std::string("\x00\xFF\x10", 3)},
-        {L"List", vplat::kRegMultiSz, Utf16LEFromWide(std::wstring(L"a\0b\0\0", 5))},
+        {L"Text", platform::kRegSz, platform::RegistryDataFromText(L"x=y;z")},
+        {L"", platform::kRegSz, platform::RegistryDataFromText(L"default")},
+        {L"Path", platform::kRegExpandSz, platform::RegistryDataFromText(L"%HOME%/x")},
+        {L"Count", platform::kRegDword, Dword(0xFFFFFFFF)},
+        {L"Big", platform::kRegQword, std::string("\x01\x02\x03\x04\x05\x06\x07\x08", 8)},
+        {L"Blob", platform::kRegBinary, std::string("\x00\xFF\x10", 3)},
+        {L"List", platform::kRegMultiSz, Utf16LEFromWide(std::wstring(L"a\0b\0\0", 5))},
         {L"Raw", 9, "xyz"},
-        {L"Unterminated", vplat::kRegSz, "a\0b", },
-        {L"ShortDword", vplat::kRegDword, "\x05"},
-        {odd, vplat::kRegSz, vplat::RegistryDataFromText(odd)},
+        {L"Unterminated", platform::kRegSz, "a\0b", },
+        {L"ShortDword", platform::kRegDword, "\x05"},
+        {odd, platform::kRegSz, platform::RegistryDataFromText(odd)},
     };
     values[8].data = std::string("a\0b", 3);
     {
@@ -161,23 +161,23 @@ TEST_F(RegistryTest, InvalidPathsAndDamagedFiles)
     RegistryHive hive = Hive(RegistryRoot::CurrentUser);
     for (const wchar_t* bad : {L"\\a", L"a\\", L"a\\\\b"})
         EXPECT_FALSE(hive.CreateKey(bad)) << Utf8FromWide(bad);
-    EXPECT_FALSE(hive.SetValue(L"absent", RegistryValue{L"x", vplat::kRegSz, ""}));
+    EXPECT_FALSE(hive.SetValue(L"absent", RegistryValue{L"x", platform::kRegSz, ""}));
 
     const char* damaged[] = {
         "[a\nx:sz=1\n[b]\nk=v\n", "\xFF\xFE[\x00", "[k]\nv:dword=abc\nw:binary=0\nx:type=00\ny:sz=ok\n",
         "no section\n=\n:\n[]\n", "[a\\\\\\\\b]\nv:qword=-1\n",
     };
     for (const char* text : damaged) {
-        WriteFile(vplat::RegistryScopeFile(RegistryRoot::CurrentUser), text);
+        WriteFile(platform::RegistryScopeFile(RegistryRoot::CurrentUser), text);
         RegistryHive h;
         EXPECT_TRUE(h.Load(RegistryRoot::CurrentUser));
         h.SerializeText();
     }
-    WriteFile(vplat::RegistryScopeFile(RegistryRoot::CurrentUser),
+    WriteFile(platform::RegistryScopeFile(RegistryRoot::CurrentUser),
              "[k]\nv:dword=abc\ny:sz=ok\n");
     RegistryHive h = Hive(RegistryRoot::CurrentUser);
     ASSERT_NE(h.FindValue(L"k", L"Y"), nullptr);
-    EXPECT_EQ(vplat::RegistryTextFromData(h.FindValue(L"k", L"y")->data), L"ok");
+    EXPECT_EQ(platform::RegistryTextFromData(h.FindValue(L"k", L"y")->data), L"ok");
     EXPECT_EQ(h.FindValue(L"k", L"v"), nullptr);
 }
 
@@ -209,11 +209,11 @@ TEST_F(RegistryTest, WritersStoreTypedValues)
     RegistryHive hive = Hive(RegistryRoot::CurrentUser);
     const RegistryValue* d = hive.FindValue(kProfileKey + L"\\Frame", L"ShowCmd");
     ASSERT_NE(d, nullptr);
-    EXPECT_EQ(d->type, vplat::kRegDword);
+    EXPECT_EQ(d->type, platform::kRegDword);
     EXPECT_EQ(d->data, Dword(5));
     const RegistryValue* s = hive.FindValue(kProfileKey, L"Name");
     ASSERT_NE(s, nullptr);
-    EXPECT_EQ(s->type, vplat::kRegSz);
+    EXPECT_EQ(s->type, platform::kRegSz);
     EXPECT_EQ(s->data, std::string("\x42\x30\x00\x00", 4)); // with its terminating zero
 
     EXPECT_FALSE(WriteRegistryDwordHkcu(1, L"v", L"bad\\\\path"));
@@ -252,14 +252,14 @@ TEST_F(RegistryTest, SplitValueType)
 TEST_F(RegistryTest, DumpMirrorsSzBinAndDwordOnly)
 {
     const std::wstring k = kProfileKey + L"\\Workspace";
-    Put(RegistryRoot::CurrentUser, k, {L"ShowCmd", vplat::kRegSz, vplat::RegistryDataFromText(L"1")});
-    Put(RegistryRoot::CurrentUser, k, {L"", vplat::kRegSz, vplat::RegistryDataFromText(L"dflt")});
-    Put(RegistryRoot::CurrentUser, k, {L"Five", vplat::kRegDword, Dword(5)});
-    Put(RegistryRoot::CurrentUser, k, {L"Blob", vplat::kRegBinary, std::string("\x0a\xff", 2)});
-    Put(RegistryRoot::CurrentUser, k, {L"Exp", vplat::kRegExpandSz, vplat::RegistryDataFromText(L"e")});
-    Put(RegistryRoot::CurrentUser, k, {L"Multi", vplat::kRegMultiSz, std::string(4, '\0')});
-    Put(RegistryRoot::CurrentUser, k + L"\\Bar\\Deep", {L"x", vplat::kRegSz, vplat::RegistryDataFromText(L"y")});
-    Put(RegistryRoot::CurrentUser, L"Software\\Elsewhere", {L"x", vplat::kRegSz, vplat::RegistryDataFromText(L"no")});
+    Put(RegistryRoot::CurrentUser, k, {L"ShowCmd", platform::kRegSz, platform::RegistryDataFromText(L"1")});
+    Put(RegistryRoot::CurrentUser, k, {L"", platform::kRegSz, platform::RegistryDataFromText(L"dflt")});
+    Put(RegistryRoot::CurrentUser, k, {L"Five", platform::kRegDword, Dword(5)});
+    Put(RegistryRoot::CurrentUser, k, {L"Blob", platform::kRegBinary, std::string("\x0a\xff", 2)});
+    Put(RegistryRoot::CurrentUser, k, {L"Exp", platform::kRegExpandSz, platform::RegistryDataFromText(L"e")});
+    Put(RegistryRoot::CurrentUser, k, {L"Multi", platform::kRegMultiSz, std::string(4, '\0')});
+    Put(RegistryRoot::CurrentUser, k + L"\\Bar\\Deep", {L"x", platform::kRegSz, platform::RegistryDataFromText(L"y")});
+    Put(RegistryRoot::CurrentUser, L"Software\\Elsewhere", {L"x", platform::kRegSz, platform::RegistryDataFromText(L"no")});
 
     app::winifile mirror;
     ASSERT_TRUE(DumpRegistryTree(mirror, kProfileKey, RegistryRoot::CurrentUser));
@@ -276,12 +276,12 @@ TEST_F(RegistryTest, DumpSaveLoadRestoreRoundTrips)
 {
     const std::wstring k = kProfileKey + L"\\Workspace";
     const std::wstring weird = kProfileKey + L"\\Na=me;with\\x";
-    Put(RegistryRoot::CurrentUser, kProfileKey, {L"Id", vplat::kRegSz, vplat::RegistryDataFromText(L"5.0.1")});
-    Put(RegistryRoot::CurrentUser, k, {L"ShowCmd", vplat::kRegDword, Dword(5)});
-    Put(RegistryRoot::CurrentUser, k, {L"Place", vplat::kRegBinary, std::string("\x0a\xff\x00\x01", 4)});
-    Put(RegistryRoot::CurrentUser, k, {L"a:b", vplat::kRegSz, vplat::RegistryDataFromText(L"colon")});
-    Put(RegistryRoot::CurrentUser, k, {L"", vplat::kRegSz, vplat::RegistryDataFromText(L"default")});
-    Put(RegistryRoot::CurrentUser, weird, {L"v", vplat::kRegSz, vplat::RegistryDataFromText(L"t\tab")});
+    Put(RegistryRoot::CurrentUser, kProfileKey, {L"Id", platform::kRegSz, platform::RegistryDataFromText(L"5.0.1")});
+    Put(RegistryRoot::CurrentUser, k, {L"ShowCmd", platform::kRegDword, Dword(5)});
+    Put(RegistryRoot::CurrentUser, k, {L"Place", platform::kRegBinary, std::string("\x0a\xff\x00\x01", 4)});
+    Put(RegistryRoot::CurrentUser, k, {L"a:b", platform::kRegSz, platform::RegistryDataFromText(L"colon")});
+    Put(RegistryRoot::CurrentUser, k, {L"", platform::kRegSz, platform::RegistryDataFromText(L"default")});
+    Put(RegistryRoot::CurrentUser, weird, {L"v", platform::kRegSz, platform::RegistryDataFromText(L"t\tab")});
     const auto before = Canonical(Hive(RegistryRoot::CurrentUser), kProfileKey);
     ASSERT_EQ(before.size(), 10u); // 4 keys, 6 values
 
@@ -302,7 +302,7 @@ TEST_F(RegistryTest, DumpSaveLoadRestoreRoundTrips)
     EXPECT_EQ(Canonical(after, kProfileKey), before);
     const RegistryValue* colon = after.FindValue(k, L"a:b");
     ASSERT_NE(colon, nullptr);
-    EXPECT_EQ(vplat::RegistryTextFromData(colon->data), L"colon");
+    EXPECT_EQ(platform::RegistryTextFromData(colon->data), L"colon");
     EXPECT_FALSE(after.KeyExists(L"Software\\\\Kestrovia\\\\Vorn.5"));
 }
 
@@ -334,7 +334,7 @@ TEST_F(RegistryTest, RestoreKeepsToTheExpectedPrefix)
     hive.EnumValues(kProfileKey + L"\\T", t);
     ASSERT_EQ(t.size(), 1u);
     EXPECT_EQ(t[0].name, L"h");
-    EXPECT_EQ(t[0].type, vplat::kRegBinary);
+    EXPECT_EQ(t[0].type, platform::kRegBinary);
     EXPECT_EQ(t[0].data, std::string("\x0a\xf0", 2));
 
     EXPECT_FALSE(RestoreRegistryTree(mirror, L""));

@@ -9,11 +9,11 @@ namespace {
 OsVersionRecord Nt(uint32_t major, uint32_t minor, uint32_t build, uint8_t type = kProductWorkstation)
 {
     OsVersionRecord r;
-    r.platformId = kPlatformWindowsNT;
+    r.platform_id = kPlatformWindowsNT;
     r.major = major;
     r.minor = minor;
     r.build = build;
-    r.productType = type;
+    r.product_type = type;
     return r;
 }
 
@@ -85,7 +85,7 @@ TEST(SystemInfo, OsCodeTable)
     };
     for (const Case& c : cases) {
         OsVersionRecord r = Nt(c.major, c.minor, 0);
-        r.platformId = c.platform;
+        r.platform_id = c.platform;
         EXPECT_EQ(GetOsCode(r), c.code) << c.platform << " " << c.major << "." << c.minor;
     }
 }
@@ -129,38 +129,38 @@ TEST(SystemInfo, EditionTable)
          L"Windows v10.0[3], 10.0.19045, 32bit"},
         {Nt(11, 0, 1), L"Windows v11.0[1], 11.0.1, "},
         {Nt(4, 0, 1381), L"Windows NT 4.0, 4.0.1381, "},
-        {with(Nt(5, 0, 2195, kProductServer), [](auto& r) { r.suiteMask = 0x82; }),
+        {with(Nt(5, 0, 2195, kProductServer), [](auto& r) { r.suite_mask = 0x82; }),
          L"Windows 2000 Datacenter Server, 5.0.2195, "},
-        {with(Nt(5, 0, 2195, kProductServer), [](auto& r) { r.suiteMask = 0x2; }),
+        {with(Nt(5, 0, 2195, kProductServer), [](auto& r) { r.suite_mask = 0x2; }),
          L"Windows 2000 Advanced Server, 5.0.2195, "},
         {Nt(5, 0, 2195), L"Windows 2000 Server, 5.0.2195, "},
-        {with(Nt(5, 1, 2600), [](auto& r) { r.suiteMask = 0x200; r.servicePack = L"Service Pack 3"; }),
+        {with(Nt(5, 1, 2600), [](auto& r) { r.suite_mask = 0x200; r.service_pack = L"Service Pack 3"; }),
          L"Windows XP Home Edition Service Pack 3, 5.1.2600, "},
         {Nt(5, 1, 2600), L"Windows XP Professional Edition, 5.1.2600, "},
-        {with(Nt(5, 2, 3790), [](auto& r) { r.suiteMask = 0x80; }), L"Windows Server 2003 Datacenter Edition, 5.2.3790, "},
-        {with(Nt(5, 2, 3790), [](auto& r) { r.suiteMask = 0x2; }), L"Windows Server 2003 Enterprise Edition, 5.2.3790, "},
-        {with(Nt(5, 2, 3790), [](auto& r) { r.suiteMask = 0x400; }), L"Windows Server 2003 Web Edition, 5.2.3790, "},
-        {with(Nt(5, 2, 3790), [](auto& r) { r.suiteMask = 0x410; }), L"Windows Server 2003 Standard Edition, 5.2.3790, "},
+        {with(Nt(5, 2, 3790), [](auto& r) { r.suite_mask = 0x80; }), L"Windows Server 2003 Datacenter Edition, 5.2.3790, "},
+        {with(Nt(5, 2, 3790), [](auto& r) { r.suite_mask = 0x2; }), L"Windows Server 2003 Enterprise Edition, 5.2.3790, "},
+        {with(Nt(5, 2, 3790), [](auto& r) { r.suite_mask = 0x400; }), L"Windows Server 2003 Web Edition, 5.2.3790, "},
+        {with(Nt(5, 2, 3790), [](auto& r) { r.suite_mask = 0x410; }), L"Windows Server 2003 Standard Edition, 5.2.3790, "},
         {Nt(6, 0, 6002), L"Windows 6.0, 6.0.6002, "},
-        {with(Nt(6, 0, 6002), [](auto& r) { r.productInfo = 6; r.servicePack = L"Service Pack 2"; }),
+        {with(Nt(6, 0, 6002), [](auto& r) { r.product_info = 6; r.service_pack = L"Service Pack 2"; }),
          L"Windows Vista Business Service Pack 2, 6.0.6002, "},
-        {with(Nt(6, 0, 6002), [](auto& r) { r.productInfo = 24; }), L"Windows Small Business Server, 6.0.6002, "},
-        {with(Nt(6, 0, 6002), [](auto& r) { r.productInfo = 0x30; }), L"Windows 6.0 (0030), 6.0.6002, "},
-        {with(Nt(6, 1, 7601), [](auto& r) { r.productInfo = 48; }), L"Windows 7 Professional, 6.1.7601, "},
-        {with(Nt(6, 1, 7601), [](auto& r) { r.productInfo = 0x1b; }), L"Windows 7 (001B), 6.1.7601, "},
+        {with(Nt(6, 0, 6002), [](auto& r) { r.product_info = 24; }), L"Windows Small Business Server, 6.0.6002, "},
+        {with(Nt(6, 0, 6002), [](auto& r) { r.product_info = 0x30; }), L"Windows 6.0 (0030), 6.0.6002, "},
+        {with(Nt(6, 1, 7601), [](auto& r) { r.product_info = 48; }), L"Windows 7 Professional, 6.1.7601, "},
+        {with(Nt(6, 1, 7601), [](auto& r) { r.product_info = 0x1b; }), L"Windows 7 (001B), 6.1.7601, "},
         {Nt(6, 1, 7601), L"Windows v6.1, 6.1.7601, "},
-        {with(Nt(6, 1, 7601, kProductServer), [](auto& r) { r.productInfo = 1; }), L"Windows 2008R2, 6.1.7601, "},
+        {with(Nt(6, 1, 7601, kProductServer), [](auto& r) { r.product_info = 1; }), L"Windows 2008R2, 6.1.7601, "},
         {Nt(6, 2, 9200), L"Windows 8, 6.2.9200, "},
         {Nt(6, 2, 9200, kProductServer), L"Windows 2012, 6.2.9200, "},
         {Nt(6, 2, 9200, kProductDomainController), L"Windows v6.2[2], 6.2.9200, "},
         {Nt(6, 3, 9600), L"Windows 8.1, 6.3.9600, "},
         {Nt(6, 3, 9600, kProductServer), L"Windows v6.3[3], 6.3.9600, "},
-        {with(Nt(4, 0, 950), [](auto& r) { r.platformId = kPlatformWindows9x; }), L"Windows 95, 4.0.950, "},
-        {with(Nt(4, 10, 2222), [](auto& r) { r.platformId = kPlatformWindows9x; r.servicePack = L" A "; }),
+        {with(Nt(4, 0, 950), [](auto& r) { r.platform_id = kPlatformWindows9x; }), L"Windows 95, 4.0.950, "},
+        {with(Nt(4, 10, 2222), [](auto& r) { r.platform_id = kPlatformWindows9x; r.service_pack = L" A "; }),
          L"Windows 98 Second Edition, 4.10.2222, "},
-        {with(Nt(4, 10, 1998), [](auto& r) { r.platformId = kPlatformWindows9x; r.servicePack = L"B"; }),
+        {with(Nt(4, 10, 1998), [](auto& r) { r.platform_id = kPlatformWindows9x; r.service_pack = L"B"; }),
          L"Windows 98, 4.10.1998, "},
-        {with(Nt(4, 90, 3000), [](auto& r) { r.platformId = kPlatformWindows9x; }), L"Windows Me, 4.90.3000, "},
+        {with(Nt(4, 90, 3000), [](auto& r) { r.platform_id = kPlatformWindows9x; }), L"Windows Me, 4.90.3000, "},
     };
     for (const Case& c : cases)
         EXPECT_EQ(GetOsVersionText(c.record), c.text);
@@ -207,28 +207,28 @@ TEST(SystemInfo, LongAndShortTexts)
     OsVersionRecord r = Nt(10, 0, 19045);
     r.wow64 = true;
     SystemFacts facts;
-    facts.osDescription = GetOsVersionText(r);
-    facts.memoryBytes = 16384ull << 20;
-    facts.memoryLoad = 42;
-    facts.tzOffsetMinutes = 540;
-    facts.tzStandardName = L"Tokyo Standard Time";
+    facts.os_description = GetOsVersionText(r);
+    facts.memory_bytes = 16384ull << 20;
+    facts.memory_load = 42;
+    facts.tz_offset_minutes = 540;
+    facts.tz_standard_name = L"Tokyo Standard Time";
     SystemInfoTexts texts = BuildSystemInfoTexts(facts);
-    EXPECT_EQ(texts.longText, L"Vorn.5 Professional 5.10.4.5, Build 26836\r\n"
+    EXPECT_EQ(texts.long_text, L"Vorn.5 Professional 5.10.4.5, Build 26836\r\n"
                               L"Win10, 10.0.19045, 64bit, 16GB, 42%, +09:00, Tokyo Standard Time");
-    EXPECT_EQ(texts.osShortText, L"Win10 10.0.19045 64bit");
+    EXPECT_EQ(texts.os_short_text, L"Win10 10.0.19045 64bit");
 
     OsVersionRecord xp = Nt(5, 1, 2600);
-    xp.servicePack = L"Service Pack 3";
-    facts.osDescription = GetOsVersionText(xp);
-    facts.debugMode = true;
+    xp.service_pack = L"Service Pack 3";
+    facts.os_description = GetOsVersionText(xp);
+    facts.debug_mode = true;
     texts = BuildSystemInfoTexts(facts);
-    EXPECT_EQ(texts.longText.substr(0, texts.longText.find(L"\r\n")),
+    EXPECT_EQ(texts.long_text.substr(0, texts.long_text.find(L"\r\n")),
               L"Vorn.5 Professional 5.10.4.5 (DebugMode), Build 26836");
-    EXPECT_EQ(MakeOsPart(facts.osDescription), L"WinXP Professional SP3, 5.1.2600, ");
-    EXPECT_EQ(texts.osShortText, L"WinXP Pro SP3 5.1.2600 ");
+    EXPECT_EQ(MakeOsPart(facts.os_description), L"WinXP Professional SP3, 5.1.2600, ");
+    EXPECT_EQ(texts.os_short_text, L"WinXP Pro SP3 5.1.2600 ");
 
-    facts.osDescription = L"Windows Server 2003 Enterprise Edition, 5.2.3790, ";
-    EXPECT_EQ(BuildSystemInfoTexts(facts).osShortText, L"WinServer 2003 Ent 5.2.3790 ");
+    facts.os_description = L"Windows Server 2003 Enterprise Edition, 5.2.3790, ";
+    EXPECT_EQ(BuildSystemInfoTexts(facts).os_short_text, L"WinServer 2003 Ent 5.2.3790 ");
 }
 
 TEST(SystemInfo, OsReleaseNames)

@@ -104,8 +104,8 @@ protected:
     {
         for (const char* d : {"home", "config", "docs", "runtime", "registry", "prog"})
             ::mkdir((tmp_ / d).c_str(), 0700);
-        AppFolders::Reset();
-        AppFolders::SetExePath(W(ExePath()));
+        folders::Reset();
+        folders::SetExePath(W(ExePath()));
         VornApp::SetRetrySleepForTests([](uint32_t) {});
         // The distribution defaults beside the program.
         WriteProfile(Prog("config.ini"), {{L"Chart", L"Zoom", L"distribution"},
@@ -115,7 +115,7 @@ protected:
     ~AppTest() override
     {
         VornApp::SetRetrySleepForTests(nullptr);
-        AppFolders::Reset();
+        folders::Reset();
         SetProfileProgramFolder(L"");
     }
 
@@ -128,10 +128,10 @@ protected:
     }
     void RecordInstallation(const std::wstring& path)
     {
-        ASSERT_TRUE(WriteRegistryString(kInstallKey, path, kInstallValue, vplat::RegistryRoot::LocalMachine));
+        ASSERT_TRUE(WriteRegistryString(kInstallKey, path, kInstallValue, platform::RegistryRoot::LocalMachine));
     }
     void Install() { RecordInstallation(W(ExePath())); }
-    void Uninstall() { DeleteCompanyRegistryKey(vplat::RegistryRoot::LocalMachine, L"Vorn.5"); }
+    void Uninstall() { DeleteCompanyRegistryKey(platform::RegistryRoot::LocalMachine, L"Vorn.5"); }
     void MakeSettingsFolder() { ::mkdir(InstalledSettings().c_str(), 0700); }
     std::string Settings(const std::string& name = "") const { return InstalledSettings(name); }
 
@@ -194,7 +194,7 @@ TEST_F(AppTest, NoInstallationRecordMeansPortableFoldersBesideTheProgram)
     CVornApp app;
     app.SetupFolders();
     EXPECT_TRUE(app.IsPortable());
-    EXPECT_TRUE(AppFolders::Portable());
+    EXPECT_TRUE(folders::Portable());
     const std::wstring prog = W(tmp_ / "prog/");
     EXPECT_EQ(app.GetProgramFolder(), prog);
     EXPECT_EQ(app.GetUserSettingFolder(), prog + L"UserSetting/");
@@ -207,10 +207,10 @@ TEST_F(AppTest, NoInstallationRecordMeansPortableFoldersBesideTheProgram)
     EXPECT_EQ(app.GetMruFileName(), L"mru.ini");
     EXPECT_EQ(app.GetLayoutFileName(), L"layout.ini");
     EXPECT_EQ(app.GetLayoutMirrorPath(), prog + L"UserSetting/Vorn.5 Professional (Portable).ini");
-    EXPECT_EQ(AppFolders::SettingsFolder(), prog + L"UserSetting/");
-    EXPECT_EQ(AppFolders::TempFolder(), prog + L"UserSetting/Temp/");
-    EXPECT_EQ(AppFolders::OneTimeFolder(), prog + L"UserSetting/Temp/OneTime/");
-    EXPECT_EQ(AppFolders::DataFolder(), prog + L"UserData/");
+    EXPECT_EQ(folders::SettingsFolder(), prog + L"UserSetting/");
+    EXPECT_EQ(folders::TempFolder(), prog + L"UserSetting/Temp/");
+    EXPECT_EQ(folders::OneTimeFolder(), prog + L"UserSetting/Temp/OneTime/");
+    EXPECT_EQ(folders::DataFolder(), prog + L"UserData/");
     EXPECT_EQ(GetProfileProgramFolder(), prog);
     EXPECT_TRUE(Exists(PortableSettings("log")));
     EXPECT_TRUE(Exists(PortableSettings("crash")));
@@ -308,8 +308,8 @@ TEST_F(AppTest, InstallRecordsTheProgramAndUninstallRemovesTheCompanyKey)
     }
 
     EXPECT_EQ(app.HandleStartArguments({L"vorn", L"/Uninstall"}), StartAction::UnregisterAndEnd);
-    vplat::RegistryHive hive;
-    ASSERT_TRUE(hive.Load(vplat::RegistryRoot::LocalMachine));
+    platform::RegistryHive hive;
+    ASSERT_TRUE(hive.Load(platform::RegistryRoot::LocalMachine));
     EXPECT_FALSE(hive.KeyExists(kInstallKey));
     EXPECT_FALSE(hive.KeyExists(L"Software\\Kestrovia"));
     EXPECT_TRUE(hive.KeyExists(L"Software"));
@@ -320,11 +320,11 @@ TEST_F(AppTest, InstallRecordsTheProgramAndUninstallRemovesTheCompanyKey)
 
 TEST_F(AppTest, CompanyKeyStaysWhileItHoldsAnotherProductOrANameIsEmpty)
 {
-    using vplat::RegistryRoot;
+    using platform::RegistryRoot;
     ASSERT_TRUE(WriteRegistryString(L"Software\\Kestrovia\\Vorn.5", L"x", L"A", RegistryRoot::CurrentUser));
     ASSERT_TRUE(WriteRegistryString(L"Software\\Kestrovia\\Other", L"y", L"B", RegistryRoot::CurrentUser));
     DeleteCompanyRegistryKey(RegistryRoot::CurrentUser, L"");
-    vplat::RegistryHive hive;
+    platform::RegistryHive hive;
     ASSERT_TRUE(hive.Load(RegistryRoot::CurrentUser));
     EXPECT_TRUE(hive.KeyExists(L"Software\\Kestrovia\\Vorn.5"));
 
@@ -490,7 +490,7 @@ TEST_F(AppTest, IncompleteUserFileIsReplacedByTheBackup)
         EXPECT_EQ(app.GetProfile().GetString(L"Chart", L"Zoom", L""), L"backup");
         EXPECT_EQ(ReadFile(Settings("config.bak")), backupBytes);
         EXPECT_EQ(app.GetProfile().GetFileName(), W(Settings("config.ini")));
-        EXPECT_EQ(AppFolders::DebugMode(), c.backupDebug);
+        EXPECT_EQ(folders::DebugMode(), c.backupDebug);
         if (c.box) {
             ASSERT_EQ(ui_.boxes.size(), 1u);
             EXPECT_EQ(ui_.boxes[0].text,
@@ -558,8 +558,8 @@ TEST_F(AppTest, EachMigrationAppliesUpToItsBuild)
         Check applied;
     };
     const auto registryHasOldState = [] {
-        vplat::RegistryHive hive;
-        hive.Load(vplat::RegistryRoot::CurrentUser);
+        platform::RegistryHive hive;
+        hive.Load(platform::RegistryRoot::CurrentUser);
         return hive.KeyExists(L"Software\\Kestrovia\\Vorn05");
     };
     const Case cases[] = {
@@ -568,7 +568,7 @@ TEST_F(AppTest, EachMigrationAppliesUpToItsBuild)
         {"old registry state", 15067, {},
          [] {
              WriteRegistryString(L"Software\\Kestrovia\\Vorn05\\Settings", L"v", L"X",
-                                 vplat::RegistryRoot::CurrentUser);
+                                 platform::RegistryRoot::CurrentUser);
          },
          [&](CProfile&) { return !registryHasOldState(); }},
         {"NameFmt", 16494, {{L"ToDo", L"NameFmt", L"名称-フォルダ名-ファイル名"}}, nullptr,
@@ -638,7 +638,7 @@ TEST_F(AppTest, DebugModeAndStartCountFollowTheStore)
 {
     auto app = StartInstalled(Current({{L"System", L"DebugMode", L"TRUE"}, {L"System", L"Count", L"41"}}));
     app->LoadSettings();
-    EXPECT_TRUE(AppFolders::DebugMode());
+    EXPECT_TRUE(folders::DebugMode());
     EXPECT_EQ(app->GetProfile().GetString(L"System", L"Count", L""), L"42");
 }
 
@@ -959,8 +959,8 @@ TEST_F(AppTest, StartupFlagFollowsTheSettingInInstalledModeOnly)
     EXPECT_FALSE(Exists(Settings("startup.flag")));
 
     CVornApp portable;
-    AppFolders::Reset();
-    AppFolders::SetExePath(W(ExePath()));
+    folders::Reset();
+    folders::SetExePath(W(ExePath()));
     Uninstall();
     portable.SetupFolders();
     ASSERT_TRUE(portable.IsPortable());

@@ -10,7 +10,9 @@
 #include "model/Calendar.h"
 #include "model/TaskFile.h"
 #include "model/TaskFilter.h"
-#include "model/TaskFilterCondition.h"
+#include "model/TaskFilterConditionPriority.h"
+#include "model/TaskFilterConditionState.h"
+#include "model/TaskFilterConditionText.h"
 
 #include "TaskFileSupport.h"
 

@@ -428,7 +428,7 @@ TEST_F(TaskFileFixture, TaskAttributesReadWithTheirDefaults)
         ASSERT_EQ(file.root->children.size(), 1u);
         test.check(*file.root->children[0]);
     }
-    EXPECT_TRUE(host.boxes.empty()); // value failures show nothing
+    EXPECT_TRUE(ui.boxes.empty()); // value failures show nothing
 }
 
 TEST_F(TaskFileFixture, TaskWithoutTodoStaysUndeterminedButTheRootBecomesTrue)
@@ -492,32 +492,37 @@ TEST_F(TaskFileFixture, VersionRules)
     struct Case {
         const wchar_t* version;
         bool asks;
-        int answer;
+        MsgAnswer answer;
         bool readable;
         int format;
         bool shifted; // compatibility mode
     };
     const Case cases[] = {
-        {L"23.0", true, 7, false, 23000, false}, {L"23.0", true, 2, false, 23000, false},
-        {L"23.0", true, 6, true, 23000, false},  {L"22.9", false, 0, true, 22900, false},
-        {L"7.0", false, 0, true, 7000, true},    {L"abc", false, 0, true, 0, true},
-        {L"", false, 0, true, 22000, false},
+        {L"23.0", true, MsgAnswer::No, false, 23000, false},
+        {L"23.0", true, MsgAnswer::Cancel, false, 23000, false},
+        {L"23.0", true, MsgAnswer::Yes, true, 23000, false},
+        {L"22.9", false, MsgAnswer::No, true, 22900, false},
+        {L"7.0", false, MsgAnswer::No, true, 7000, true},
+        {L"abc", false, MsgAnswer::No, true, 0, true},
+        {L"", false, MsgAnswer::No, true, 22000, false},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(testing::Message() << Utf8FromWide(test.version));
-        host.boxes.clear();
-        host.answer = test.answer;
+        ui.boxes.clear();
+        ui.answer = test.answer;
         vt::buffer bytes = Utf16File(FileWithTask(L"properties=\"a,b\"", test.version,
                                                   L" ct=\"2010/01/02 3:04:05\" mt=\"2010/01/03 3:04:05\""));
         CTaskFile file;
         EXPECT_EQ(file.Parse(bytes), test.readable);
         EXPECT_EQ(file.format_version, test.format);
         EXPECT_EQ(file.newer_refused, test.asks && !test.readable);
-        ASSERT_EQ(host.boxes.size(), test.asks ? 1u : 0u);
+        ASSERT_EQ(ui.boxes.size(), test.asks ? 1u : 0u);
         if (test.asks) {
-            EXPECT_EQ(host.boxes[0].text, kTaskFileNewerMessage);
-            EXPECT_EQ(host.boxes[0].caption, L"未知のファイル形式 - Vorn.5 Professional");
-            EXPECT_EQ(host.boxes[0].style, kMbYesNo | kMbIconStop | kMbDefButton2);
+            EXPECT_EQ(ui.boxes[0].text, kTaskFileNewerMessage);
+            EXPECT_EQ(ui.boxes[0].caption, L"未知のファイル形式 - Vorn.5 Professional");
+            EXPECT_EQ(ui.boxes[0].icon, MsgIcon::Error);
+            EXPECT_EQ(ui.boxes[0].buttons, MsgButtons::YesNo);
+            EXPECT_EQ(ui.boxes[0].focus, MsgDefault::Second); // Enter answers No
         }
         if (!test.readable)
             continue;
@@ -570,17 +575,18 @@ TEST_F(TaskFileFixture, DamagedFilesAreRefusedClearly)
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.what);
-        host.boxes.clear();
+        ui.boxes.clear();
         vt::buffer bytes = Utf16File(test.text);
         CTaskFile file;
         EXPECT_FALSE(file.Parse(bytes));
         EXPECT_EQ(file.last_error, test.error);
         EXPECT_FALSE(file.root);
-        ASSERT_EQ(host.boxes.size(), test.message ? 1u : 0u);
+        ASSERT_EQ(ui.boxes.size(), test.message ? 1u : 0u);
         if (test.message) {
-            EXPECT_EQ(host.boxes[0].text, L"ファイル形式が異なるか破損している為、読込が行なえません。");
-            EXPECT_EQ(host.boxes[0].caption, L"Vorn.5 Professional");
-            EXPECT_EQ(host.boxes[0].style, kMbIconStop | kMbSystemModal);
+            EXPECT_EQ(ui.boxes[0].text, L"ファイル形式が異なるか破損している為、読込が行なえません。");
+            EXPECT_EQ(ui.boxes[0].caption, L"Vorn.5 Professional");
+            EXPECT_EQ(ui.boxes[0].icon, MsgIcon::Error);
+            EXPECT_EQ(ui.boxes[0].buttons, MsgButtons::Ok);
         }
     }
 }
@@ -592,12 +598,12 @@ TEST_F(TaskFileFixture, FifteenBytesAreRefusedSilentlySixteenAreTried)
     CTaskFile file;
     EXPECT_FALSE(file.Parse(b15));
     EXPECT_EQ(file.last_error, TaskFileError::TooShort);
-    EXPECT_TRUE(host.boxes.empty());
+    EXPECT_TRUE(ui.boxes.empty());
     vt::buffer b16;
     b16.write("0123456789abcdef", 16);
     EXPECT_FALSE(file.Parse(b16));
     EXPECT_EQ(file.last_error, TaskFileError::NotXml);
-    EXPECT_EQ(host.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes.size(), 1u);
     vt::buffer ok;
     ok.write("<footprint/>    ", 16);
     EXPECT_TRUE(file.Parse(ok));

@@ -403,7 +403,7 @@ TEST_F(MergeTest, DeletionMapsAndAccessLogsJoin)
 TEST_F(MergeTest, TaskListRecordsAndCursor)
 {
     Copy c = MakeCopy("F{T1,T2}", "T1@10:00,D@11:00", At(12, 0));
-    TaskFileMerger::MergeTaskList list;
+    merge::MergeTaskList list;
     list.Build(c.root.get(), c.info);
     ASSERT_EQ(list.Size(), 5u); // root, F, T1, T2, the deletion of D
     EXPECT_EQ(list.Current()->task, c.root.get());
@@ -420,10 +420,10 @@ TEST_F(MergeTest, TaskListRecordsAndCursor)
     EXPECT_EQ(list.Next(), nullptr);
     EXPECT_EQ(list.Find(IdOf("nothing")), nullptr);
 
-    TaskFileMerger::MergeTaskInfo fresh;
+    merge::MergeTaskInfo fresh;
     EXPECT_TRUE(IsNullGuid(fresh.id));
     EXPECT_TRUE(fresh.mt.IsNull());
-    EXPECT_FALSE(TaskFileMerger::MergeTaskInfo::IsOlderThanTask(*list.Find(IdOf("T1")), nullptr));
+    EXPECT_FALSE(merge::MergeTaskInfo::IsOlderThanTask(*list.Find(IdOf("T1")), nullptr));
 }
 
 // ---- random edit scripts -----------------------------------------------------------------

@@ -1,5 +1,6 @@
-// Helpers of the task file tests: a host that records message boxes and
-// answers them, and a fixture with a fixed clock and time zone.
+// Helpers of the task file tests: a fixture with a fixed clock and time zone,
+// a fake model host and UI services that record message boxes and answer
+// them.
 #pragma once
 
 #include "foundation/text/Unicode.h"
@@ -11,22 +12,6 @@
 
 #include <string>
 #include <vector>
-
-class RecordingHost : public FakeModelHost {
-public:
-    int ShowMessageBox(const std::wstring& text, const std::wstring& caption, unsigned style) override
-    {
-        boxes.push_back({text, caption, style});
-        return answer;
-    }
-    struct Box {
-        std::wstring text;
-        std::wstring caption;
-        unsigned style;
-    };
-    std::vector<Box> boxes;
-    int answer = 7; // No
-};
 
 inline GUID TestGuid(uint8_t n)
 {
@@ -40,10 +25,16 @@ struct TaskFileFixture : ::testing::Test {
     ScopedTimeZone tz{"JST-9"};
     ManualClock clock{UnixMsUtc(2024, 6, 1, 12)}; // 21:00 local
     ScopedClock scopedClock{clock};
-    RecordingHost host;
+    FakeModelHost host;
     ScopedModelHost scopedHost{host};
+    testsupport::FakeUiServices ui; // answers No unless told otherwise
+    ScopedUiServices scopedUi{ui};
 
-    TaskFileFixture() { host.installation_id = TestGuid(0x77); }
+    TaskFileFixture()
+    {
+        host.installation_id = TestGuid(0x77);
+        ui.answer = MsgAnswer::No;
+    }
 
     void UseEncoding(const std::wstring& name) { host.profile[{L"Document", L"Encoding"}] = name; }
 

@@ -159,7 +159,7 @@ TEST_F(TaskFileIo, FilesOfAGigabyteAreRefused)
     VornApp::FileHandle h = Open(VornApp::kOpenExisting, VornApp::kGenericRead);
     EXPECT_FALSE(in.Load(plan.wstring().c_str(), h));
     EXPECT_EQ(in.last_error, TaskFileError::TooLarge);
-    EXPECT_TRUE(host.boxes.empty());
+    EXPECT_TRUE(ui.boxes.empty());
 }
 
 TEST_F(TaskFileIo, BackupNamesAndNeverOverwriting)

@@ -2,6 +2,11 @@
 
 #include "ModelTestSupport.h"
 #include "foundation/text/Unicode.h"
+#include "model/TaskFilterConditionDate.h"
+#include "model/TaskFilterConditionMonth.h"
+#include "model/TaskFilterConditionPriority.h"
+#include "model/TaskFilterConditionState.h"
+#include "model/TaskFilterConditionText.h"
 #include "model/XmlDom.h"
 
 #include <gtest/gtest.h>

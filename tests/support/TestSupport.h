@@ -158,6 +158,7 @@ public:
         std::wstring text;
         MsgIcon icon;
         MsgButtons buttons;
+        MsgDefault focus;
     };
     struct Report {
         std::wstring title;
@@ -165,19 +166,19 @@ public:
         std::wstring report;
     };
 
-    bool mainWindow = false;
+    bool main_window = false;
     MsgAnswer answer = MsgAnswer::Ok;
-    bool clipboardWorks = true;
+    bool clipboard_works = true;
     std::vector<Box> boxes;
     std::vector<Report> reports;
     std::vector<std::wstring> clipboard;
     int beeps = 0;
 
-    bool HasMainWindow() override { return mainWindow; }
+    bool HasMainWindow() override { return main_window; }
     MsgAnswer MessageBox(const std::wstring& caption, const std::wstring& text, MsgIcon icon,
-                         MsgButtons buttons) override
+                         MsgButtons buttons, MsgDefault focus) override
     {
-        boxes.push_back({caption, text, icon, buttons});
+        boxes.push_back({caption, text, icon, buttons, focus});
         return answer;
     }
     void ShowErrorReport(const std::wstring& title, const std::wstring& message,
@@ -188,7 +189,7 @@ public:
     void Beep() override { ++beeps; }
     bool SetClipboardText(const std::wstring& text) override
     {
-        if (!clipboardWorks)
+        if (!clipboard_works)
             return false;
         clipboard.push_back(text);
         return true;

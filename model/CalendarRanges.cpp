@@ -1,15 +1,12 @@
-// Plan and actual ranges of tasks in a calendar's working days, and the task
-// state codes built on them.
+// Plan and actual ranges of tasks in a calendar's working days, and the span
+// of days a task covers for the filters.
 #include "model/Calendar.h"
 
 #include "model/Task.h"
 
-#include <atomic>
 #include <vector>
 
 namespace {
-
-std::atomic<int32_t> g_todoThreshold{0};
 
 // Both outputs null.
 void ClearRange(DateValue* begin, DateValue* end)
@@ -35,24 +32,7 @@ bool UniteChildRanges(CCalendar& calendar, bool (CCalendar::*range)(const CTask*
     return IsDateSet(*begin) || IsDateSet(*end);
 }
 
-} // namespace
-
-int32_t GetTodoThreshold() { return g_todoThreshold.load(); }
-
-void SetTodoThreshold(int32_t code) { g_todoThreshold.store(code); }
-
-int32_t TodoThresholdDays(int32_t code)
-{
-    if (code == 8)
-        return -1;
-    if (code < 4)
-        return code;
-    return (code - 3) * 7;
-}
-
 // ---- the working-day walk ------------------------------------------------------
-
-namespace {
 
 // From d0 forward (or backward) until the day values reach len; false when len
 // is out of reach or the walk meets no working days for too long.
@@ -198,43 +178,29 @@ bool CCalendar::GetActualRange(const CTask* task, DateValue* begin, DateValue* e
     return true;
 }
 
-// ---- states --------------------------------------------------------------------------
+// ---- the span of a task ------------------------------------------------------------
 
-TaskState CCalendar::GetTaskState(const CTask* task)
+bool CCalendar::GetTaskSpan(CTask* task, DateValue& first, DateValue& last)
 {
+    first = DateValue::Null();
+    last = DateValue::Null();
     if (!task)
-        return kTaskStateNoPlan;
-    if (IsDateSet(task->stop))
-        return kTaskStateStopped;
-    if (IsDateSet(task->end_act))
-        return kTaskStateDone;
-    const DateValue today = GetToday();
+        return false;
+    first = task->stop;
+    last = task->stop;
     DateValue planBegin, planEnd;
-    const bool plan = GetPlanRange(task, &planBegin, &planEnd, false);
-    if (IsDateSet(task->begin_act)) {
-        if (plan && planEnd < today)
-            return kTaskStateStartedLate;
-        double actual = 0, expected = 0, value = 0, expectedValue = 0;
-        if (task->GetProgress(actual, expected, value, expectedValue) && expected > actual)
-            return kTaskStateStartedBehind;
-        return kTaskStateStarted;
+    GetPlanRange(task, &planBegin, &planEnd, false);
+    if (IsDateSet(planBegin) && (!IsDateSet(first) || planBegin < first))
+        first = planBegin;
+    if (IsDateSet(planEnd) && (!IsDateSet(last) || planEnd > last))
+        last = planEnd;
+    // A started task counts from its actual begin (the begin of its actual
+    // range, not its end).
+    if (task->begin_act.IsValid()) {
+        DateValue actualBegin, actualEnd;
+        if (GetActualRange(task, &actualBegin, &actualEnd, false) && IsDateSet(actualBegin) &&
+            (!IsDateSet(first) || actualBegin < first))
+            first = actualBegin;
     }
-    if (plan && planBegin < today)
-        return kTaskStateLate;
-    const int32_t days = TodoThresholdDays(GetTodoThreshold());
-    if (days < 0)
-        return plan ? kTaskStateDue : kTaskStateNoPlan;
-    if (!plan)
-        return kTaskStateNoPlan;
-    return planBegin <= today + static_cast<double>(days) ? kTaskStateDue : kTaskStateLater;
-}
-
-TaskState CCalendar::GetTaskStateWithWait(CTask* task)
-{
-    TaskState state = GetTaskState(task);
-    if (!task)
-        return state;
-    if ((state == kTaskStateNoPlan || state == kTaskStateLate || state == kTaskStateDue) && task->GetWaitState() == 2)
-        return state == kTaskStateLate ? kTaskStateWaitingLate : kTaskStateWaiting;
-    return state;
+    return IsDateSet(first) && IsDateSet(last);
 }

@@ -1,160 +1,13 @@
-#include "model/TaskRecords.h"
+#include "model/ReservationRule.h"
 
 #include "foundation/text/Numbers.h"
-#include "foundation/text/Unicode.h"
 #include "model/Calendar.h"
+#include "model/RuleDates.h"
 #include "model/TaskText.h"
 #include "model/XmlDom.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
-
-// ---- reminder time -----------------------------------------------------------
-
-namespace {
-
-int32_t Clamp(long long v, int32_t lo, int32_t hi)
-{
-    return static_cast<int32_t>(std::clamp<long long>(v, lo, hi));
-}
-
-bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
-bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n' || c == L'\v' || c == L'\f'; }
-
-// "%d" (maxWidth 0) or "%0Nd" with a field width, as the C scanner reads
-// them: blanks skipped, optional sign, digits. False when no digit was read.
-bool ScanInt(std::wstring_view text, size_t& pos, size_t maxWidth, long long& value)
-{
-    while (pos < text.size() && IsBlank(text[pos]))
-        ++pos;
-    size_t limit = maxWidth ? std::min(text.size(), pos + maxWidth) : text.size();
-    size_t p = pos;
-    bool negative = false;
-    if (p < limit && (text[p] == L'+' || text[p] == L'-')) {
-        negative = text[p] == L'-';
-        ++p;
-    }
-    size_t digits = p;
-    long long v = 0;
-    while (p < limit && IsDigit(text[p])) {
-        if (v < 100000000000LL)
-            v = v * 10 + (text[p] - L'0');
-        ++p;
-    }
-    if (p == digits)
-        return false;
-    pos = p;
-    value = negative ? -v : v;
-    return true;
-}
-
-} // namespace
-
-std::wstring FormatReminderTime(const ReminderTime& reminder)
-{
-    if (!reminder.on)
-        return {};
-    return WFormat(L"%d:%02d", Clamp(reminder.hour, -48, 48), Clamp(reminder.minute, 0, 59));
-}
-
-ReminderTime ParseReminderTime(std::wstring_view input, bool lenient)
-{
-    ReminderTime result;
-    if (input.empty())
-        return result;
-    std::wstring text(input);
-    if (lenient) {
-        for (wchar_t& c : text) {
-            if (c >= 0xFF01 && c <= 0xFF5E)
-                c = static_cast<wchar_t>(c - 0xFEE0);
-            else if (c == 0x3000)
-                c = L' ';
-        }
-        if (text.find(L':') == std::wstring::npos)
-            text += L":00";
-        if (!(IsDigit(text.front()) || text.front() == L'-') || !IsDigit(text.back()))
-            return result;
-    }
-    if (Utf16Length(text) < 3)
-        return result;
-    long long hour = 0, minute = 0;
-    size_t pos = 0;
-    if (ScanInt(text, pos, 0, hour) && pos < text.size() && text[pos] == L':') {
-        ++pos;
-        ScanInt(text, pos, 2, minute);
-    }
-    result.on = true;
-    result.hour = Clamp(hour, -48, 48);
-    result.minute = Clamp(minute, 0, 59);
-    return result;
-}
-
-// ---- dates ---------------------------------------------------------------------
-
-DateValue DateFromYmd(int32_t ymd)
-{
-    ymd = std::clamp<int32_t>(ymd, 19000101, 21001231);
-    return DateValue::FromDate(ymd / 10000, (ymd / 100) % 100, ymd % 100);
-}
-
-int32_t DateToYmd(const DateValue& date)
-{
-    CivilDateTime c;
-    if (!IsDateSet(date) || !date.GetCivil(c))
-        return 0;
-    return std::clamp<int32_t>(c.year * 10000 + c.month * 100 + c.day, 19000101, 21001231);
-}
-
-DateValue FirstOfNextMonth(const DateValue& date)
-{
-    CivilDateTime c;
-    if (!date.GetCivil(c))
-        return DateValue::Invalid();
-    return c.month == 12 ? DateValue::FromDate(c.year + 1, 1, 1) : DateValue::FromDate(c.year, c.month + 1, 1);
-}
-
-DateValue LastOfMonth(const DateValue& date)
-{
-    DateValue next = FirstOfNextMonth(date);
-    return next.IsValid() ? next - 1.0 : next;
-}
-
-DateValue NextWeekday(const DateValue& base, int32_t n, int32_t w)
-{
-    if (w < 1 || w > 7 || n < 0 || !base.IsValid())
-        return DateValue::Null();
-    DateValue day = base.DatePart();
-    if (n == 0) {
-        for (int k = 1; k <= 7; ++k)
-            if ((day + k).GetDayOfWeek() == w)
-                return day + k;
-        return DateValue::Null();
-    }
-    CivilDateTime c;
-    if (!base.GetCivil(c))
-        return DateValue::Null();
-    int year = c.year, month = c.month;
-    for (int i = 0; i < 12; ++i) {
-        int count = 0;
-        int length = DaysInMonth(year, month);
-        for (int d = 1; d <= length; ++d) {
-            DateValue candidate = DateValue::FromDate(year, month, d);
-            if (candidate.GetDayOfWeek() == w && ++count == n) {
-                if (candidate > base)
-                    return candidate;
-                break;
-            }
-        }
-        if (++month > 12) {
-            month = 1;
-            ++year;
-        }
-    }
-    return DateValue::Null();
-}
-
-// ---- recurring-task rules -----------------------------------------------------------
 
 std::wstring ReservationRule::Describe() const
 {
@@ -344,27 +197,6 @@ DateValue ReservationRule::GetNextDate(const DateValue& base, CCalendar* calenda
     return DateValue::Null();
 }
 
-// ---- attachments ------------------------------------------------------------------
-
-void AttachmentInfo::InitNew()
-{
-    Clear();
-    id = NewRandomGuid();
-    origin = id;
-    ct = DateValue::Now();
-    GUID k = NewRandomGuid();
-    std::memcpy(key, GuidBytes(k), sizeof key);
-}
-
-bool operator==(const AttachmentInfo& a, const AttachmentInfo& b)
-{
-    return a.id == b.id && a.origin == b.origin && a.name == b.name && a.ct == b.ct && a.fc == b.fc &&
-           a.fm == b.fm && a.size == b.size && std::memcmp(a.hash, b.hash, sizeof a.hash) == 0 &&
-           std::memcmp(a.key, b.key, sizeof a.key) == 0;
-}
-
-// ---- XML -------------------------------------------------------------------------------
-
 void WriteReservationElement(pugi::xml_node task, const ReservationRule& rule)
 {
     pugi::xml_node e = task.append_child("res");
@@ -410,47 +242,4 @@ bool ReadReservationElement(pugi::xml_node node, ReservationRule& rule)
     return ReadXmlInt32(node, "tp", rule.tp) && ReadXmlInt32(node, "dm", rule.dm) &&
            ReadXmlInt32(node, "hm", rule.hm) && ReadXmlInt32(node, "ofst", rule.ofst) &&
            ReadXmlInt32(node, "n", rule.n) && ReadXmlInt32(node, "w", rule.w) && ReadXmlInt32(node, "a", rule.a);
-}
-
-void WriteAttachmentElement(pugi::xml_node task, const AttachmentInfo& att)
-{
-    pugi::xml_node e = task.append_child("att");
-    if (!IsNullGuid(att.id))
-        SetXmlAttr(e, "id", GuidToWString(att.id));
-    if (!IsNullGuid(att.origin))
-        SetXmlAttr(e, "origin", GuidToWString(att.origin));
-    SetXmlAttr(e, "name", att.name);
-    if (IsDateSet(att.ct))
-        SetXmlAttr(e, "ct", FormatUtcTimestamp(att.ct));
-    if (IsDateSet(att.fc))
-        SetXmlAttr(e, "fc", FormatUtcTimestamp(att.fc));
-    if (IsDateSet(att.fm))
-        SetXmlAttr(e, "fm", FormatUtcTimestamp(att.fm));
-    SetXmlAttr(e, "size", FormatInt(att.size));
-    static const uint8_t kZero[20] = {};
-    if (std::memcmp(att.hash, kZero, sizeof att.hash) != 0)
-        SetXmlAttr(e, "hash", DigestToBase64(att.hash));
-    SetXmlAttr(e, "key", GuidToBase64(GuidFromBytes(att.key)));
-}
-
-bool ReadAttachmentElement(pugi::xml_node node, AttachmentInfo& att)
-{
-    if (std::string_view(node.name()) != "att")
-        return true;
-    att.id = GuidFromText(GetXmlAttr(node, "id"));
-    if (IsNullGuid(att.id))
-        att.id = NewRandomGuid();
-    att.origin = GuidFromText(GetXmlAttr(node, "origin"));
-    if (IsNullGuid(att.origin))
-        att.origin = att.id;
-    att.name = GetXmlAttr(node, "name");
-    DateValue* times[] = {&att.ct, &att.fc, &att.fm};
-    const char* names[] = {"ct", "fc", "fm"};
-    for (int i = 0; i < 3; ++i)
-        *times[i] = HasXmlAttr(node, names[i]) ? ParseUtcTimestamp(GetXmlAttr(node, names[i])) : DateValue::Now();
-    if (HasXmlAttr(node, "hash"))
-        DigestFromBase64(GetXmlAttr(node, "hash"), att.hash);
-    if (HasXmlAttr(node, "key"))
-        DecodeBase64Into(GetXmlAttr(node, "key"), att.key, sizeof att.key);
-    return ReadXmlUInt32(node, "size", att.size);
 }

@@ -1,13 +1,11 @@
-#include "model/TaskRecords.h"
+#include "model/ReservationRule.h"
 
 #include "ModelTestSupport.h"
 #include "model/Calendar.h"
-#include "model/TaskText.h"
 #include "model/XmlDom.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -42,84 +40,6 @@ DayValue Holidays(DateValue begin, DateValue end)
 }
 
 } // namespace
-
-TEST(ReminderTime, Format)
-{
-    struct Case {
-        ReminderTime r;
-        const wchar_t* text;
-    } cases[] = {
-        {{true, 60, -5}, L"48:00"},
-        {{true, -60, 75}, L"-48:59"},
-        {{true, 9, 5}, L"9:05"},
-        {{true, -3, 0}, L"-3:00"},
-        {{false, 9, 5}, L""},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(FormatReminderTime(c.r), c.text);
-}
-
-TEST(ReminderTime, Parse)
-{
-    struct Case {
-        const wchar_t* text;
-        bool lenient;
-        bool on;
-        int hour, minute;
-    } cases[] = {
-        {L"\xFF19", true, true, 9, 0},        // full-width nine
-        {L"\xFF11\xFF12\xFF1A\xFF13\xFF10", true, true, 12, 30},
-        {L"9:5", true, true, 9, 5},
-        {L"a9", true, false, 0, 0},
-        {L"9:", true, false, 0, 0},
-        {L" 9", true, false, 0, 0},
-        {L"-1:30", true, true, -1, 30},
-        {L"930", false, true, 48, 0},
-        {L"9", false, false, 0, 0},
-        {L"", false, false, 0, 0},
-        {L"", true, false, 0, 0},
-        {L"12:345", false, true, 12, 34},
-        {L" 9:00", false, true, 9, 0},
-        {L"7:-5", false, true, 7, 0},
-        {L"99999999999999:99", false, true, 48, 59},
-        {L"x:y", false, true, 0, 0},           // unreadable parts stay 0
-        {L"10:30", false, true, 10, 30},
-    };
-    for (const Case& c : cases) {
-        ReminderTime r = ParseReminderTime(c.text, c.lenient);
-        EXPECT_EQ(r.on, c.on) << c.text;
-        EXPECT_EQ(r.hour, c.hour) << c.text;
-        EXPECT_EQ(r.minute, c.minute) << c.text;
-    }
-}
-
-TEST(RuleDates, YmdConversions)
-{
-    struct Case {
-        int32_t ymd;
-        const wchar_t* date;
-    } cases[] = {
-        {20240229, L"2024/02/29"}, {20230229, L"invalid"},  {0, L"1900/01/01"},
-        {99999999, L"2100/12/31"}, {-5, L"1900/01/01"},     {20241301, L"invalid"},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(Text(DateFromYmd(c.ymd)), c.date) << c.ymd;
-
-    struct Back {
-        DateValue date;
-        int32_t ymd;
-    } backs[] = {
-        {Ymd(2024, 3, 5), 20240305}, {DateValue::Null(), 0},      {DateValue(0.0), 0},
-        {DateValue::Invalid(), 0},   {Ymd(1800, 1, 1), 19000101}, {Ymd(2200, 1, 1), 21001231},
-        {Ymd(2024, 3, 5) + 0.75, 20240305},
-    };
-    for (const Back& b : backs)
-        EXPECT_EQ(DateToYmd(b.date), b.ymd);
-
-    EXPECT_EQ(Text(FirstOfNextMonth(Ymd(2024, 12, 15))), L"2025/01/01");
-    EXPECT_EQ(Text(LastOfMonth(Ymd(2024, 2, 3))), L"2024/02/29");
-    EXPECT_EQ(Text(LastOfMonth(Ymd(2100, 2, 3))), L"2100/02/28");
-}
 
 TEST(ReservationRule, Defaults)
 {
@@ -300,34 +220,6 @@ TEST(ReservationRule, PlanDateWithCalendar)
     EXPECT_EQ(Text(rule.GetNextDate(jan1, nullptr)), L"2024/01/10");
 }
 
-TEST(TaskText, Escapes)
-{
-    struct Case {
-        const wchar_t* raw;
-        const wchar_t* escaped;
-        const wchar_t* back;
-    } cases[] = {
-        {L"a\\b\r\nc\td", L"a\\\\b\\nc\\td", L"a\\b\r\nc\td"},
-        {L"line\nnext", L"line\\nnext", L"line\r\nnext"},
-        {L"\r", L"", L""},
-    };
-    for (const Case& c : cases) {
-        std::wstring t = c.raw;
-        EXPECT_EQ(EscapeTaskText(t), c.escaped);
-        EXPECT_EQ(UnescapeTaskText(t), c.back);
-    }
-    struct Un {
-        const wchar_t* in;
-        const wchar_t* out;
-    } uns[] = {
-        {L"\\q\\", L"\\q\\"}, {L"a\\rb", L"ab"}, {L"a\nb\rc", L"a\r\nbc"}, {L"\\\\n", L"\\n"},
-    };
-    for (const Un& u : uns) {
-        std::wstring t = u.in;
-        EXPECT_EQ(UnescapeTaskText(t), u.out) << u.in;
-    }
-}
-
 TEST(ReservationRule, ElementRoundTrip)
 {
     ReservationRule rule = Rule(3, 2, 20240115, 1);
@@ -392,87 +284,4 @@ TEST(ReservationRule, ElementReading)
     ASSERT_TRUE(ReadReservationElement(doc.document_element(), r));
     EXPECT_EQ(FormatReminderTime(r.tr), L"48:00");
     EXPECT_TRUE(r.next == Ymd(2024, 1, 2));
-}
-
-TEST(AttachmentInfo, InitNewAndClear)
-{
-    ScopedTimeZone tz("Asia/Tokyo");
-    ManualClock clock(UnixMsUtc(2024, 5, 1, 3, 4, 5));
-    ScopedClock use(clock);
-    AttachmentInfo a, b;
-    a.InitNew();
-    b.InitNew();
-    EXPECT_FALSE(IsNullGuid(a.id));
-    EXPECT_EQ(a.origin, a.id);
-    EXPECT_NE(a.id, b.id);
-    EXPECT_NE(std::memcmp(a.key, b.key, 16), 0);
-    EXPECT_TRUE(a.ct == DateValue::FromDateTime(2024, 5, 1, 12, 4, 5));
-    a.Clear();
-    EXPECT_TRUE(a == AttachmentInfo());
-}
-
-TEST(AttachmentInfo, ElementRoundTrip)
-{
-    ScopedTimeZone tz("Asia/Tokyo");
-    AttachmentInfo a;
-    a.id = GuidFromText(L"01234567-89ab-cdef-0123-456789abcdef");
-    a.origin = GuidFromText(L"11111111-2222-3333-4444-555555555555");
-    a.name = L"見積書.xlsx";
-    a.ct = DateValue::FromDateTime(2024, 1, 2, 9, 30, 0);
-    a.fm = DateValue::FromDateTime(2024, 1, 1, 8, 0, 0);
-    a.size = 4000000000u;
-    for (int i = 0; i < 20; ++i)
-        a.hash[i] = static_cast<uint8_t>(i + 1);
-    for (int i = 0; i < 16; ++i)
-        a.key[i] = static_cast<uint8_t>(0xF0 + i);
-    pugi::xml_document doc;
-    pugi::xml_node task = doc.append_child("task");
-    WriteAttachmentElement(task, a);
-    std::string xml = SerializeXml(doc);
-    EXPECT_NE(xml.find("<att id=\"01234567-89ab-cdef-0123-456789abcdef\" "
-                       "origin=\"11111111-2222-3333-4444-555555555555\" name=\"見積書.xlsx\" "
-                       "ct=\"2024/01/02 0:30:00\" fm=\"2023/12/31 23:00:00\" size=\"4000000000\" hash=\""),
-              std::string::npos)
-        << xml;
-    EXPECT_EQ(xml.find(" fc="), std::string::npos);
-    AttachmentInfo back;
-    ManualClock clock(UnixMsUtc(2024, 6, 1));
-    ScopedClock use(clock);
-    ASSERT_TRUE(ReadAttachmentElement(task.first_child(), back));
-    a.fc = DateValue::Now(); // an absent time reads as the reading moment
-    EXPECT_TRUE(back == a);
-
-    // Zero hash and null ids write neither; the key is always written.
-    pugi::xml_document doc2;
-    WriteAttachmentElement(doc2.append_child("task"), AttachmentInfo());
-    EXPECT_EQ(SerializeXml(doc2), "<task><att name=\"\" size=\"0\" key=\"AAAAAAAAAAAAAAAAAAAAAA\"/></task>");
-}
-
-TEST(AttachmentInfo, ElementReading)
-{
-    ScopedTimeZone tz("UTC");
-    ManualClock clock(UnixMsUtc(2024, 6, 1, 12));
-    ScopedClock use(clock);
-    struct Case {
-        const char* xml;
-        bool ok;
-    } cases[] = {
-        {"<att name='a' size='12'/>", true},
-        {"<att size='x'/>", false},
-        {"<att size='-1'/>", false},
-        {"<att size='4294967296'/>", false},
-        {"<att size=''/>", false},
-        {"<att id='not a guid'/>", true},
-    };
-    for (const Case& c : cases) {
-        pugi::xml_document doc;
-        ASSERT_TRUE(ParseXmlText(doc, c.xml, false));
-        AttachmentInfo a;
-        EXPECT_EQ(ReadAttachmentElement(doc.document_element(), a), c.ok) << c.xml;
-        if (c.ok) {
-            EXPECT_FALSE(IsNullGuid(a.id));
-            EXPECT_EQ(a.origin, a.id);
-            EXPECT_TRUE(a.ct == DateValue::FromDateTime(2024, 6, 1, 12, 0, 0));
-        }
-    }
 }
