@@ -3,13 +3,9 @@
 #include "foundation/text/Numbers.h"
 #include "foundation/text/TextHelpers.h"
 #include "foundation/text/Unicode.h"
-#include "foundation/io/FileApi.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 
-#include <sys/stat.h>
 
 namespace platform {
 
@@ -26,25 +22,6 @@ std::string StripTrailingSlashes(std::string path)
     while (path.size() > 1 && path.back() == '/')
         path.pop_back();
     return path;
-}
-
-bool MakeFolders(const std::string& folder)
-{
-    if (folder.empty())
-        return false;
-    std::string partial;
-    size_t pos = 0;
-    while (pos <= folder.size()) {
-        size_t slash = folder.find('/', pos);
-        if (slash == std::string::npos)
-            slash = folder.size();
-        partial = folder.substr(0, slash);
-        if (!partial.empty() && ::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST)
-            return false;
-        pos = slash + 1;
-    }
-    struct stat st {};
-    return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 std::wstring EscapeName(const std::wstring& text)
@@ -247,27 +224,6 @@ bool RegistryHive::IsValidPath(const std::wstring& path)
     if (path.find(L"\\\\") != std::wstring::npos)
         return false;
     return path.find(L'\0') == std::wstring::npos;
-}
-
-bool RegistryHive::Load(RegistryRoot root)
-{
-    file_ = RegistryScopeFile(root);
-    keys_.clear();
-    std::string bytes;
-    if (!vt::ReadWholeFile(file_, bytes))
-        return errno == ENOENT;
-    ParseText(bytes);
-    return true;
-}
-
-bool RegistryHive::Save() const
-{
-    if (file_.empty())
-        return false;
-    const size_t slash = file_.find_last_of('/');
-    if (slash != std::string::npos && slash > 0 && !MakeFolders(file_.substr(0, slash)))
-        return false;
-    return vt::WriteFileReplacing(file_, SerializeText());
 }
 
 void RegistryHive::ParseText(const std::string& utf8)

@@ -55,17 +55,12 @@ struct RegistryValue {
     std::string data; // raw bytes
 };
 
-// One scope held in memory. Load, change, Save; nothing is shared between
-// objects, so each operation of the helpers reads and writes the file anew.
+// One scope held in memory, read from and written to its file by the
+// settings floor (foundation/settings/RegistryScope.h); nothing is shared
+// between objects, so each operation of the helpers reads and writes the
+// file anew.
 class RegistryHive {
 public:
-    // Reads the scope's file; a missing file gives an empty scope. False when
-    // the file exists but cannot be read.
-    bool Load(RegistryRoot root);
-    // Writes back to the file Load read (creating its folder); the old file
-    // is replaced only once the new one is complete on the disk.
-    bool Save() const;
-
     void ParseText(const std::string& utf8);
     std::string SerializeText() const;
 
@@ -94,7 +89,6 @@ private:
     };
     static std::wstring Fold(const std::wstring& text);
 
-    std::string file_;
     std::map<std::wstring, Key> keys_; // by folded path
 };
 

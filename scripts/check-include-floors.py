@@ -19,7 +19,7 @@ import sys
 FOLDERS = [
     ("foundation/text", 0, ()),
     ("foundation/io", 1, ()),
-    ("platform", 2, ()),
+    ("platform", 1, ()),
     ("foundation/crypto", 3, ()),
     ("foundation/settings", 3, ()),
     ("foundation/base", 4, ()),

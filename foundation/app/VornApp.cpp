@@ -8,6 +8,7 @@
 #include "foundation/text/Numbers.h"
 #include "foundation/io/Paths.h"
 #include "foundation/settings/RegistryHelpers.h"
+#include "foundation/settings/RegistryScope.h"
 #include "foundation/app/SystemInfo.h"
 #include "foundation/text/TextHelpers.h"
 #include "foundation/text/Unicode.h"
@@ -142,14 +143,14 @@ void DeleteCompanyRegistryKey(platform::RegistryRoot root, const std::wstring& n
         return;
     DeleteRegistryTree(std::wstring(kCompanyKey) + L"\\" + name, root);
     platform::RegistryHive hive;
-    if (!hive.Load(root) || !hive.KeyExists(kCompanyKey))
+    if (!LoadRegistryScope(root, hive) || !hive.KeyExists(kCompanyKey))
         return;
     std::vector<std::wstring> subkeys;
     std::vector<platform::RegistryValue> values;
     if (hive.EnumSubkeys(kCompanyKey, subkeys) && subkeys.empty() && hive.EnumValues(kCompanyKey, values) &&
         values.empty()) {
         hive.DeleteTree(kCompanyKey);
-        hive.Save();
+        SaveRegistryScope(root, hive);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "foundation/settings/RegistryHelpers.h"
 
+#include "foundation/settings/RegistryScope.h"
+
 #include "foundation/text/TextHelpers.h"
 
 #include "foundation/text/Numbers.h"
@@ -90,7 +92,7 @@ bool ReadRegistryStringHklm(const std::wstring& keyPath, std::wstring& text,
                             const std::wstring& valueName)
 {
     RegistryHive hive;
-    if (!hive.Load(RegistryRoot::LocalMachine) || !RegistryHive::IsValidPath(keyPath) ||
+    if (!LoadRegistryScope(RegistryRoot::LocalMachine, hive) || !RegistryHive::IsValidPath(keyPath) ||
         !hive.KeyExists(keyPath))
         return false;
     if (const RegistryValue* v = hive.FindValue(keyPath, valueName)) {
@@ -105,27 +107,27 @@ bool WriteRegistryString(const std::wstring& keyPath, const std::wstring& text,
                          const std::wstring& valueName, RegistryRoot root)
 {
     RegistryHive hive;
-    if (!hive.Load(root) || !hive.CreateKey(keyPath))
+    if (!LoadRegistryScope(root, hive) || !hive.CreateKey(keyPath))
         return false;
     hive.SetValue(keyPath, RegistryValue{valueName, platform::kRegSz,
                                          platform::RegistryDataFromText(text)});
-    return hive.Save();
+    return SaveRegistryScope(root, hive);
 }
 
 bool WriteRegistryDwordHkcu(uint32_t value, const std::wstring& valueName,
                             const std::wstring& keyPath)
 {
     RegistryHive hive;
-    if (!hive.Load(RegistryRoot::CurrentUser) || !hive.CreateKey(keyPath))
+    if (!LoadRegistryScope(RegistryRoot::CurrentUser, hive) || !hive.CreateKey(keyPath))
         return false;
     hive.SetValue(keyPath, RegistryValue{valueName, platform::kRegDword, DwordData(value)});
-    return hive.Save();
+    return SaveRegistryScope(RegistryRoot::CurrentUser, hive);
 }
 
 bool DumpRegistryTree(app::winifile& mirror, const std::wstring& keyPath, RegistryRoot root)
 {
     RegistryHive hive;
-    if (!hive.Load(root) || !RegistryHive::IsValidPath(keyPath) || !hive.KeyExists(keyPath))
+    if (!LoadRegistryScope(root, hive) || !RegistryHive::IsValidPath(keyPath) || !hive.KeyExists(keyPath))
         return false;
     return DumpKey(hive, mirror, keyPath);
 }
@@ -135,7 +137,7 @@ bool RestoreRegistryTree(const app::winifile& mirror, const std::wstring& expect
     if (expectedPrefix.empty() || !RegistryHive::IsValidPath(expectedPrefix))
         return false;
     RegistryHive hive;
-    if (!hive.Load(RegistryRoot::CurrentUser))
+    if (!LoadRegistryScope(RegistryRoot::CurrentUser, hive))
         return false;
     for (const auto& [section, keys] : mirror.sections) {
         if (!keys)
@@ -170,13 +172,13 @@ bool RestoreRegistryTree(const app::winifile& mirror, const std::wstring& expect
             hive.SetValue(path, value);
         }
     }
-    return hive.Save();
+    return SaveRegistryScope(RegistryRoot::CurrentUser, hive);
 }
 
 bool DeleteRegistryTree(const std::wstring& keyPath, RegistryRoot root)
 {
     RegistryHive hive;
-    if (!hive.Load(root) || !hive.DeleteTree(keyPath))
+    if (!LoadRegistryScope(root, hive) || !hive.DeleteTree(keyPath))
         return false;
-    return hive.Save();
+    return SaveRegistryScope(root, hive);
 }

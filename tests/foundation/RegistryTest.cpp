@@ -1,3 +1,4 @@
+#include "foundation/settings/RegistryScope.h"
 #include "foundation/settings/RegistryHelpers.h"
 
 #include "foundation/text/Numbers.h"
@@ -30,7 +31,7 @@ protected:
     static RegistryHive Hive(RegistryRoot root)
     {
         RegistryHive hive;
-        EXPECT_TRUE(hive.Load(root));
+        EXPECT_TRUE(LoadRegistryScope(root, hive));
         return hive;
     }
     static void Put(RegistryRoot root, const std::wstring& path, const RegistryValue& value)
@@ -38,7 +39,7 @@ protected:
         RegistryHive hive = Hive(root);
         ASSERT_TRUE(hive.CreateKey(path));
         ASSERT_TRUE(hive.SetValue(path, value));
-        ASSERT_TRUE(hive.Save());
+        ASSERT_TRUE(SaveRegistryScope(root, hive));
     }
 };
 
@@ -132,7 +133,7 @@ TEST_F(RegistryTest, HiveKeepsEveryTypeAndOddNamesAcrossItsFile)
         ASSERT_TRUE(hive.CreateKey(L"Empty\\Key"));
         for (const auto& v : values)
             ASSERT_TRUE(hive.SetValue(L"Top", v));
-        ASSERT_TRUE(hive.Save());
+        ASSERT_TRUE(SaveRegistryScope(RegistryRoot::CurrentUser, hive));
     }
     RegistryHive back = Hive(RegistryRoot::CurrentUser);
     std::vector<RegistryValue> read;
@@ -170,7 +171,7 @@ TEST_F(RegistryTest, InvalidPathsAndDamagedFiles)
     for (const char* text : damaged) {
         WriteFile(platform::RegistryScopeFile(RegistryRoot::CurrentUser), text);
         RegistryHive h;
-        EXPECT_TRUE(h.Load(RegistryRoot::CurrentUser));
+        EXPECT_TRUE(LoadRegistryScope(RegistryRoot::CurrentUser, h));
         h.SerializeText();
     }
     WriteFile(platform::RegistryScopeFile(RegistryRoot::CurrentUser),

@@ -72,7 +72,13 @@ private:
 };
 
 // Only the base destructor is left to stop it.
+// Stops in its own destructor, as every subclass whose thread may still run
+// must: the base class can only wait for a thread whose body is already
+// running, not stop a body that has yet to be entered.
 class BareLoop : public Thread {
+public:
+    ~BareLoop() override { Stop(); }
+
 protected:
     void Run() override
     {

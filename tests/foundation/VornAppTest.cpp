@@ -1,3 +1,4 @@
+#include "foundation/settings/RegistryScope.h"
 #include "foundation/app/AppFolders.h"
 #include "foundation/base/Clock.h"
 #include "foundation/base/DateValue.h"
@@ -309,7 +310,7 @@ TEST_F(AppTest, InstallRecordsTheProgramAndUninstallRemovesTheCompanyKey)
 
     EXPECT_EQ(app.HandleStartArguments({L"vorn", L"/Uninstall"}), StartAction::UnregisterAndEnd);
     platform::RegistryHive hive;
-    ASSERT_TRUE(hive.Load(platform::RegistryRoot::LocalMachine));
+    ASSERT_TRUE(LoadRegistryScope(platform::RegistryRoot::LocalMachine, hive));
     EXPECT_FALSE(hive.KeyExists(kInstallKey));
     EXPECT_FALSE(hive.KeyExists(L"Software\\Kestrovia"));
     EXPECT_TRUE(hive.KeyExists(L"Software"));
@@ -325,16 +326,16 @@ TEST_F(AppTest, CompanyKeyStaysWhileItHoldsAnotherProductOrANameIsEmpty)
     ASSERT_TRUE(WriteRegistryString(L"Software\\Kestrovia\\Other", L"y", L"B", RegistryRoot::CurrentUser));
     DeleteCompanyRegistryKey(RegistryRoot::CurrentUser, L"");
     platform::RegistryHive hive;
-    ASSERT_TRUE(hive.Load(RegistryRoot::CurrentUser));
+    ASSERT_TRUE(LoadRegistryScope(RegistryRoot::CurrentUser, hive));
     EXPECT_TRUE(hive.KeyExists(L"Software\\Kestrovia\\Vorn.5"));
 
     DeleteCompanyRegistryKey(RegistryRoot::CurrentUser, L"Vorn.5");
-    ASSERT_TRUE(hive.Load(RegistryRoot::CurrentUser));
+    ASSERT_TRUE(LoadRegistryScope(RegistryRoot::CurrentUser, hive));
     EXPECT_FALSE(hive.KeyExists(L"Software\\Kestrovia\\Vorn.5"));
     EXPECT_TRUE(hive.KeyExists(L"Software\\Kestrovia\\Other"));
 
     DeleteCompanyRegistryKey(RegistryRoot::CurrentUser, L"Other");
-    ASSERT_TRUE(hive.Load(RegistryRoot::CurrentUser));
+    ASSERT_TRUE(LoadRegistryScope(RegistryRoot::CurrentUser, hive));
     EXPECT_FALSE(hive.KeyExists(L"Software\\Kestrovia"));
 }
 
@@ -559,7 +560,7 @@ TEST_F(AppTest, EachMigrationAppliesUpToItsBuild)
     };
     const auto registryHasOldState = [] {
         platform::RegistryHive hive;
-        hive.Load(platform::RegistryRoot::CurrentUser);
+        LoadRegistryScope(platform::RegistryRoot::CurrentUser, hive);
         return hive.KeyExists(L"Software\\Kestrovia\\Vorn05");
     };
     const Case cases[] = {

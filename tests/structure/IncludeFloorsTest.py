@@ -42,6 +42,7 @@ class IncludeFloors(unittest.TestCase):
         cases = [
             ("foundation/text/A.cpp", '#include "foundation/io/B.h"\n'),
             ("foundation/io/B.cpp", '#include "platform/R.h"\n'),
+            ("platform/R.cpp", '#include "foundation/io/B.h"\n'),
             ("foundation/crypto/C.cpp", '#include "foundation/settings/P.h"\n'),
             ("foundation/settings/P.cpp", '#include "foundation/crypto/C.h"\n'),
             ("foundation/app/X.cpp", '#include "model/Task.h"\n'),
