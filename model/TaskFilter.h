@@ -1,7 +1,5 @@
-// Saved filters (a named tree of conditions plus the option that hides
-// folders left empty) and the ordered filter set kept in "filter.xml" of the
-// settings folder and in exported ".vflt" files: UTF-16LE with a byte-order
-// mark, an XML declaration and one element per line, indented by TABs.
+// A saved filter: a named tree of conditions plus the option that hides
+// folders left empty.
 #pragma once
 
 #include "model/Task.h"
@@ -76,55 +74,3 @@ public:
 private:
     TaskFilterConditionPtr root_;
 };
-
-class CTaskFilterSet {
-public:
-    CTaskFilterSet();
-    ~CTaskFilterSet();
-    CTaskFilterSet(const CTaskFilterSet&) = delete;
-    CTaskFilterSet& operator=(const CTaskFilterSet&) = delete;
-
-    int GetCount() const { return static_cast<int>(filters_.size()); }
-    // Filter i, or the default filter (passes every task) out of range.
-    TaskFilterPtr Get(int index) const;
-    // A clone goes before filter i; -1, anything below and i >= count append.
-    void Insert(const CTaskFilter& filter, int index);
-    // Filter i becomes a clone of the filter; nothing out of range.
-    void Replace(const CTaskFilter& filter, int index);
-    void Remove(int index);
-    // Filter `from` moves right behind the filter numbered `after` (first for
-    // -1); nothing unless 0 <= from < count and -1 <= after < count.
-    void Move(int from, int after);
-
-    // Writes every filter to the path (the remembered one without a path)
-    // through a temporary file that replaces the target. False when the
-    // document could not be built, there is no path, or the write failed.
-    bool Save(const std::wstring& path) const;
-    bool Save() const;
-    // Appends the filters of the file; remembers the path. False when the
-    // file is missing or does not parse (nothing added).
-    bool Load(const std::wstring& path);
-    bool Load();
-    // Removes every filter and forgets the path.
-    void Clear();
-    const std::wstring& GetPath() const { return path_; }
-
-private:
-    std::vector<TaskFilterPtr> filters_;
-    TaskFilterPtr default_filter_;
-    std::wstring path_;
-};
-
-// The settings folder's "filter.xml".
-std::wstring GetFilterFilePath();
-
-// The bytes of a filter file for a document: UTF-16LE with the byte-order
-// mark, the declaration, one element per line, nested elements indented by
-// one TAB per level, CR LF line ends.
-std::string FormatXmlIndented(const pugi::xml_document& document);
-// Writes FormatXmlIndented of the document through a temporary file renamed
-// over the path. False when the file could not be written completely.
-bool WriteXmlIndented(const std::wstring& path, const pugi::xml_document& document);
-// Reads a filter file: UTF-16LE or UTF-16BE with a byte-order mark, UTF-16LE
-// without one, otherwise UTF-8. False when it cannot be read or parsed.
-bool LoadXmlFile(const std::wstring& path, pugi::xml_document& document);

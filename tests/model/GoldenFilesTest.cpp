@@ -9,7 +9,7 @@
 #include "foundation/text/TextHelpers.h"
 #include "model/Calendar.h"
 #include "model/TaskFile.h"
-#include "model/TaskFilter.h"
+#include "model/TaskFilterSet.h"
 #include "model/TaskFilterConditionPriority.h"
 #include "model/TaskFilterConditionState.h"
 #include "model/TaskFilterConditionText.h"

@@ -1,0 +1,105 @@
+#include "model/TaskFilterSet.h"
+
+#include "foundation/text/Unicode.h"
+#include "model/ModelHost.h"
+#include "model/XmlFile.h"
+
+#include <iterator>
+#include <string>
+
+CTaskFilterSet::CTaskFilterSet() : default_filter_(CTaskFilter::Create()) {}
+
+CTaskFilterSet::~CTaskFilterSet() = default;
+
+TaskFilterPtr CTaskFilterSet::Get(int index) const
+{
+    if (index >= 0 && index < GetCount())
+        return filters_[static_cast<size_t>(index)];
+    return default_filter_;
+}
+
+void CTaskFilterSet::Insert(const CTaskFilter& filter, int index)
+{
+    TaskFilterPtr clone = CTaskFilter::Clone(filter);
+    if (index >= 0 && index < GetCount())
+        filters_.insert(filters_.begin() + index, clone);
+    else
+        filters_.push_back(clone);
+}
+
+void CTaskFilterSet::Replace(const CTaskFilter& filter, int index)
+{
+    if (index >= 0 && index < GetCount())
+        filters_[static_cast<size_t>(index)] = CTaskFilter::Clone(filter);
+}
+
+void CTaskFilterSet::Remove(int index)
+{
+    if (index >= 0 && index < GetCount())
+        filters_.erase(filters_.begin() + index);
+}
+
+void CTaskFilterSet::Move(int from, int after)
+{
+    const int count = GetCount();
+    if (from < 0 || from >= count || after < -1 || after >= count)
+        return;
+    std::vector<TaskFilterPtr> list;
+    list.reserve(filters_.size());
+    for (int k = -1; k < count; ++k) {
+        if (k >= 0 && k != from)
+            list.push_back(filters_[static_cast<size_t>(k)]);
+        if (k == after)
+            list.push_back(filters_[static_cast<size_t>(from)]);
+    }
+    filters_.swap(list);
+}
+
+bool CTaskFilterSet::Save() const { return Save(path_); }
+
+bool CTaskFilterSet::Save(const std::wstring& path) const
+{
+    if (path.empty())
+        return false;
+    pugi::xml_document document;
+    pugi::xml_node declaration = document.append_child(pugi::node_declaration);
+    pugi::xml_node root = declaration ? document.append_child("filterset") : pugi::xml_node();
+    if (!root)
+        return false;
+    declaration.append_attribute("version") = "1.0";
+    declaration.append_attribute("encoding") = "UTF-16LE";
+    declaration.append_attribute("standalone") = "yes";
+    for (const TaskFilterPtr& filter : filters_)
+        if (!filter->WriteElement(root))
+            return false;
+    return WriteXmlIndented(path, document);
+}
+
+bool CTaskFilterSet::Load() { return Load(path_); }
+
+bool CTaskFilterSet::Load(const std::wstring& path)
+{
+    path_ = path;
+    pugi::xml_document document;
+    if (path.empty() || !LoadXmlFile(path, document))
+        return false;
+    pugi::xml_node root = document.document_element();
+    if (std::string_view(root.name()) != "filterset")
+        return true;
+    for (pugi::xml_node child = root.first_child(); child; child = child.next_sibling()) {
+        if (child.type() != pugi::node_element || std::string_view(child.name()) != "filter")
+            continue;
+        TaskFilterPtr filter = CTaskFilter::Create();
+        if (filter->ReadElement(child))
+            Insert(*filter, -1);
+    }
+    return true;
+}
+
+void CTaskFilterSet::Clear()
+{
+    filters_.clear();
+    path_.clear();
+}
+
+std::wstring GetFilterFilePath() { return GetModelHost()->GetUserSettingFolder() + L"filter.xml"; }
