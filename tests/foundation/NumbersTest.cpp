@@ -112,3 +112,43 @@ TEST(NumbersFormat, LongOutputGrowsTheArea)
     // Wide text through %ls keeps characters outside ASCII.
     EXPECT_EQ(WFormat(L"%ls|%lc", L"\u4e88\u5b9a", static_cast<wint_t>(L'\u3042')), L"\u4e88\u5b9a|\u3042");
 }
+
+TEST(Numbers, FormattingIgnoresTheUserLocale)
+{
+    ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr) << "scripts/deps generates this locale";
+    char probe[16];
+    std::snprintf(probe, sizeof probe, "%.1f", 0.5);
+    ASSERT_STREQ(probe, "0,5"); // the locale is really in force
+    EXPECT_EQ(FormatRealTrimmed(0.5), L"0.5");
+    EXPECT_EQ(FormatRealTrimmed(2.0), L"2");
+    EXPECT_EQ(FormatRealTrimmed(-0.25), L"-0.25");
+    EXPECT_EQ(FormatFixed(1.0 / 3, 3), L"0.333");
+    EXPECT_EQ(WFormat(L"%.2f|%ls|%d", 1.5, L"x", 7), L"1.50|x|7");
+    EXPECT_EQ(AFormat("%f", 0.5), "0.500000");
+    EXPECT_DOUBLE_EQ(ParseReal(L"1.25"), 1.25);
+    EXPECT_EQ(FormatRealShortest(0.1), L"0.1");
+    std::setlocale(LC_ALL, "C");
+}
+
+TEST(Numbers, ParsersFollowTheLibraryRules)
+{
+    size_t end = 99;
+    EXPECT_EQ(ParseInt32(L"  -42xyz", 10, &end), -42);
+    EXPECT_EQ(end, 5u);
+    EXPECT_EQ(ParseInt32(L"abc", 10, &end), 0);
+    EXPECT_EQ(end, 0u);
+    EXPECT_EQ(ParseInt32(L"99999999999"), INT32_MAX);
+    EXPECT_EQ(ParseInt32(L"-99999999999"), INT32_MIN);
+    EXPECT_EQ(ParseInt32(L"-2147483648"), INT32_MIN);
+    EXPECT_EQ(ParseUInt32(L"FFFFFFFF", 16), 0xFFFFFFFFu);
+    EXPECT_EQ(ParseUInt32(L"0x1f", 16), 0x1Fu);
+    EXPECT_EQ(ParseUInt32(L"-1"), 0xFFFFFFFFu);
+    EXPECT_EQ(ParseInt64(L"0x10", 0), 16);
+    EXPECT_EQ(ParseInt64(L"010", 0), 8);
+    EXPECT_EQ(ParseInt64(L"0x", 16, &end), 0);
+    EXPECT_EQ(end, 1u);
+    double d = ParseReal(L"  3.5e2 rest", &end);
+    EXPECT_DOUBLE_EQ(d, 350.0);
+    EXPECT_EQ(end, 7u);
+}
+

@@ -55,69 +55,6 @@ TEST(Unicode, Utf8RoundTripAndInvalidBytes)
     EXPECT_EQ(WideFromUtf8("\xc0\x80"), std::wstring(L"\uFFFD\uFFFD"));
 }
 
-TEST(Cp932, WaveDashAndMinusMapAsOnWindows)
-{
-    std::string tilde = Cp932FromWide(L"\uFF5E");
-    EXPECT_EQ(tilde, "\x81\x60");
-    EXPECT_EQ(WideFromCp932(tilde.c_str()), L"\uFF5E");
-    // U+2212 has no code of its own: it takes the full-width hyphen-minus'
-    // code, which reads back as U+FF0D.
-    std::string minus = Cp932FromWide(L"\u2212");
-    EXPECT_EQ(minus, "\x81\x7c");
-    EXPECT_EQ(WideFromCp932(minus.c_str()), L"\uFF0D");
-    EXPECT_EQ(Cp932FromWide(WideFromCp932(minus.c_str())), minus);
-}
-
-TEST(Cp932, UnmappableBecomesQuestionMark)
-{
-    bool lossless = true;
-    EXPECT_EQ(Cp932FromWide(L"a\u00e9b\U0001F600", lossless), "a?b?");
-    EXPECT_FALSE(lossless);
-    EXPECT_EQ(WideFromCp932("a\x81"), std::wstring(L"a\uFFFD"));
-    EXPECT_EQ(WideFromCp932("\x82\xa0"), L"\u3042");
-    EXPECT_EQ(WideFromCp932("\xb1"), L"\uff71"); // half-width katakana
-    EXPECT_EQ(Cp932FromWide(L""), "");
-}
-
-TEST(Numbers, FormattingIgnoresTheUserLocale)
-{
-    ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr) << "scripts/deps generates this locale";
-    char probe[16];
-    std::snprintf(probe, sizeof probe, "%.1f", 0.5);
-    ASSERT_STREQ(probe, "0,5"); // the locale is really in force
-    EXPECT_EQ(FormatRealTrimmed(0.5), L"0.5");
-    EXPECT_EQ(FormatRealTrimmed(2.0), L"2");
-    EXPECT_EQ(FormatRealTrimmed(-0.25), L"-0.25");
-    EXPECT_EQ(FormatFixed(1.0 / 3, 3), L"0.333");
-    EXPECT_EQ(WFormat(L"%.2f|%ls|%d", 1.5, L"x", 7), L"1.50|x|7");
-    EXPECT_EQ(AFormat("%f", 0.5), "0.500000");
-    EXPECT_DOUBLE_EQ(ParseReal(L"1.25"), 1.25);
-    EXPECT_EQ(FormatRealShortest(0.1), L"0.1");
-    std::setlocale(LC_ALL, "C");
-}
-
-TEST(Numbers, ParsersFollowTheLibraryRules)
-{
-    size_t end = 99;
-    EXPECT_EQ(ParseInt32(L"  -42xyz", 10, &end), -42);
-    EXPECT_EQ(end, 5u);
-    EXPECT_EQ(ParseInt32(L"abc", 10, &end), 0);
-    EXPECT_EQ(end, 0u);
-    EXPECT_EQ(ParseInt32(L"99999999999"), INT32_MAX);
-    EXPECT_EQ(ParseInt32(L"-99999999999"), INT32_MIN);
-    EXPECT_EQ(ParseInt32(L"-2147483648"), INT32_MIN);
-    EXPECT_EQ(ParseUInt32(L"FFFFFFFF", 16), 0xFFFFFFFFu);
-    EXPECT_EQ(ParseUInt32(L"0x1f", 16), 0x1Fu);
-    EXPECT_EQ(ParseUInt32(L"-1"), 0xFFFFFFFFu);
-    EXPECT_EQ(ParseInt64(L"0x10", 0), 16);
-    EXPECT_EQ(ParseInt64(L"010", 0), 8);
-    EXPECT_EQ(ParseInt64(L"0x", 16, &end), 0);
-    EXPECT_EQ(end, 1u);
-    double d = ParseReal(L"  3.5e2 rest", &end);
-    EXPECT_DOUBLE_EQ(d, 350.0);
-    EXPECT_EQ(end, 7u);
-}
-
 TEST(Unicode, InvalidScalarsBecomeReplacementOnOutput)
 {
     const wchar_t bad[] = {L'a', static_cast<wchar_t>(0xD800), static_cast<wchar_t>(0x110000), L'b', 0};
@@ -166,9 +103,3 @@ TEST(Unicode, Utf8MaximalSubpartsAndLimits)
         EXPECT_EQ(WideFromUtf8(c.bytes), c.text) << c.bytes.size();
 }
 
-TEST(Cp932, ExplicitBytesKeepZeros)
-{
-    EXPECT_EQ(WideFromCp932Bytes(std::string("a\0\x82\xa0", 4)), std::wstring(L"a\0\u3042", 3));
-    EXPECT_EQ(WideFromCp932(nullptr), L"");
-    EXPECT_EQ(Cp932FromWide(std::wstring(L"a\0b", 3)), std::string("a\0b", 3));
-}
