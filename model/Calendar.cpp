@@ -14,7 +14,6 @@
 #include <cstdio>
 #include <sys/stat.h>
 #include <mutex>
-#include <unordered_map>
 #include <unordered_set>
 
 namespace {
@@ -387,30 +386,6 @@ bool CCalendar::LoadFile(const std::wstring& path)
         return false;
     loaded_path = path;
     return true;
-}
-
-std::string Cp932XmlBytes(std::wstring_view text)
-{
-    std::string out;
-    out.reserve(text.size() * 2);
-    std::unordered_map<wchar_t, std::string> known;
-    for (wchar_t ch : text) {
-        if (ch < 0x80) {
-            out += static_cast<char>(ch);
-            continue;
-        }
-        auto it = known.find(ch);
-        if (it == known.end()) {
-            std::wstring one(1, ch);
-            bool lossless = true;
-            std::string bytes = Cp932FromWide(one, lossless);
-            if (!lossless || bytes.empty() || WideFromCp932Bytes(bytes) != one)
-                bytes = AFormat("&#%u;", static_cast<unsigned>(ch));
-            it = known.emplace(ch, bytes).first;
-        }
-        out += it->second;
-    }
-    return out;
 }
 
 bool CCalendar::SaveFile() const

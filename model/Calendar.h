@@ -174,7 +174,3 @@ std::wstring GetUserCalendarPath();
 std::wstring GetProgramCalendarPath();
 // "calendar_list.ini" in the program's folder.
 std::wstring GetCalendarListPath();
-
-// Code page 932 bytes of an XML text whose characters without an exact code
-// page 932 round trip are written as numeric character references.
-std::string Cp932XmlBytes(std::wstring_view text);

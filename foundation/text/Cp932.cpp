@@ -1,11 +1,13 @@
 #include "foundation/text/Cp932.h"
 
+#include "foundation/text/Numbers.h"
 #include "foundation/text/Unicode.h"
 
 #include <cerrno>
 #include <cstring>
 #include <iconv.h>
 #include <stdexcept>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -127,4 +129,28 @@ std::string Cp932FromWide(std::wstring_view text)
 {
     bool lossless;
     return Cp932FromWide(text, lossless);
+}
+
+std::string Cp932XmlBytes(std::wstring_view text)
+{
+    std::string out;
+    out.reserve(text.size() * 2);
+    std::unordered_map<wchar_t, std::string> known;
+    for (wchar_t ch : text) {
+        if (ch < 0x80) {
+            out += static_cast<char>(ch);
+            continue;
+        }
+        auto it = known.find(ch);
+        if (it == known.end()) {
+            std::wstring one(1, ch);
+            bool lossless = true;
+            std::string bytes = Cp932FromWide(one, lossless);
+            if (!lossless || bytes.empty() || WideFromCp932Bytes(bytes) != one)
+                bytes = AFormat("&#%u;", static_cast<unsigned>(ch));
+            it = known.emplace(ch, bytes).first;
+        }
+        out += it->second;
+    }
+    return out;
 }

@@ -15,3 +15,7 @@ std::string Cp932FromWide(std::wstring_view text);
 // As Cp932FromWide; `lossless` is set to false when a character had no
 // mapping.
 std::string Cp932FromWide(std::wstring_view text, bool& lossless);
+// Code page 932 bytes of an XML text whose characters without an exact code
+// page 932 round trip are written as numeric character references ("&#233;"),
+// so that they read back exactly.
+std::string Cp932XmlBytes(std::wstring_view text);

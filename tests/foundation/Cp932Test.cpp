@@ -37,3 +37,23 @@ TEST(Cp932, ExplicitBytesKeepZeros)
     EXPECT_EQ(WideFromCp932(nullptr), L"");
     EXPECT_EQ(Cp932FromWide(std::wstring(L"a\0b", 3)), std::string("a\0b", 3));
 }
+
+TEST(Cp932, XmlBytesReferenceWhatTheCodePageCannotHoldExactly)
+{
+    struct Case {
+        std::wstring text;
+        std::string bytes;
+    } cases[] = {
+        {L"", ""},
+        {L"plain <a>", "plain <a>"},
+        {L"元日", "\x8C\xB3\x93\xFA"},
+        {L"Café", "Caf&#233;"},
+        {L"\U0001F600", "&#128512;"},
+        {L"～", "\x81\x60"},       // the full-width tilde maps exactly
+        {L"〜", "&#12316;"},       // the wave dash reads back as the tilde: referenced
+        {L"a−b", "a&#8722;b"},     // U+2212 reads back as U+FF0D: referenced
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Cp932XmlBytes(c.text), c.bytes) << Utf8FromWide(c.text);
+    }
+}
