@@ -20,15 +20,9 @@
 class CTask;
 class CTaskFilter; // built with the filters; it implements TaskRowFilter
 struct OpenFileInfo;
-class TaskXmlWriter;
 
-// How a file is being written: as a new copy (Save As), the owner
-// restrictions are left out.
-struct TaskSaveOptions {
-    bool save_as_copy = false;
-};
-
-// A handle that counts references on the held object (AddRef/Release).
+// A handle that counts references on the held object (AddRef/Release); one
+// pointer wide.
 template <class T>
 class simple_refcnt_ptr {
 public:
@@ -52,7 +46,7 @@ public:
         swap(moved);
         return *this;
     }
-    virtual ~simple_refcnt_ptr() { reset(); }
+    ~simple_refcnt_ptr() { reset(); }
 
     void reset()
     {
@@ -71,6 +65,7 @@ private:
 };
 
 using TaskPtr = simple_refcnt_ptr<CTask>;
+static_assert(sizeof(TaskPtr) == sizeof(void*), "a task handle is one pointer");
 
 // A task's id followed by the id of its file node.
 struct TaskRef {
@@ -205,8 +200,8 @@ public:
     CTask& operator=(const CTask&) = delete;
 
     void AddRef() { ++ref_count; }
-    virtual void Release();
-    virtual ~CTask();
+    void Release();
+    ~CTask();
 
     TaskNodeKind GetNodeKind() const { return kind_; }
     void SetNodeKind(TaskNodeKind kind) { kind_ = kind; }
@@ -310,20 +305,6 @@ public:
     // (else `fallback`) plus the reminder's hour and minute, null when neither
     // is set.
     DateValue GetReminderDate(const DateValue& fallback, CCalendar* calendar) const;
-
-    // The task file's element of this node: its "task" element with its
-    // records and its subtree, appended to the parent element.
-    virtual void WriteElement(TaskXmlWriter& parent, const TaskSaveOptions& options);
-    // The node's attributes on the open start tag (root mode: the file node's
-    // attributes on the root element), then its att, res and calendar
-    // records. True.
-    bool WriteAttributes(TaskXmlWriter& element, const TaskSaveOptions& options, bool rootMode);
-    // Reads this node from a "task" element and creates and reads its
-    // children. A value that cannot be read throws TaskFileReadError.
-    virtual void ReadChildren(pugi::xml_node element, const TaskSaveOptions& options);
-    // Reads the node's attributes and records from a "task" or "footprint"
-    // element; false (nothing read) for any other element.
-    bool ReadAttributes(pugi::xml_node element);
 
     // Records this task and its descendants that the file has held as
     // deleted at the moment.

@@ -1,8 +1,10 @@
 #include "model/TaskFile.h"
 
+#include "foundation/app/SystemInfo.h"
 #include "foundation/text/Numbers.h"
 #include "foundation/io/Paths.h"
 #include "foundation/text/Unicode.h"
+#include "model/ModelHost.h"
 
 #include <cerrno>
 #include <chrono>
@@ -198,7 +200,34 @@ bool CTaskFile::Load(const wchar_t* filePath, VornApp::FileHandle& handle)
         last_error = TaskFileError::ReadFailed;
         return false;
     }
-    return Parse(buffer);
+    return ParseAsking(buffer);
+}
+
+bool CTaskFile::ParseAsking(vt::buffer& buffer)
+{
+    if (Parse(buffer))
+        return true;
+    const bool newer = last_error == TaskFileError::NewerFormat;
+    if (!newer && last_error != TaskFileError::NotXml)
+        return false;
+    // The one place where reading tells or asks the user.
+    struct Message {
+        const wchar_t* text;
+        const wchar_t* caption;
+        unsigned style;
+    };
+    const Message message = newer ? Message{kTaskFileNewerMessage, kTaskFileNewerCaption,
+                                            kMbYesNo | kMbIconStop | kMbDefButton2}
+                                  : Message{kTaskFileFormatMessage, kProductName, kMbIconStop | kMbSystemModal};
+    const int answer = GetModelHost()->ShowMessageBox(message.text, message.caption, message.style);
+    if (!newer)
+        return false;
+    if (answer != kIdYes) {
+        newer_refused = true;
+        last_error = TaskFileError::NewerRefused;
+        return false;
+    }
+    return Parse(buffer, TaskFileParseOptions{.accept_newer = true});
 }
 
 bool CTaskFile::Save(VornApp::FileHandle& handle, bool saveAsCopy, const wchar_t* filePath)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "foundation/io/Buffer.h"
+#include "foundation/io/ByteSink.h"
 #include "foundation/io/FileHandle.h"
 
 #include "model/OpenFileInfo.h"
@@ -30,9 +31,10 @@ enum class TaskFileError {
     ReadFailed,    // the read failed or was short
     TooShort,      // fewer than 16 bytes
     TooLarge,      // 1 GB or more
-    NotXml,        // the XML layer refused the text (the format message was shown)
+    NotXml,        // the XML layer refused the text (a format error)
     NotTaskFile,   // the root element is not "footprint"
     BadValue,      // a number, flag or list attribute could not be read
+    NewerFormat,   // the file is of a newer format (Parse with accept_newer reads it)
     NewerRefused,  // the user declined a file of a newer format
     TooDeep,       // the tree is nested deeper than a file can hold
     WriteFailed,   // the bytes could not be written completely
@@ -44,6 +46,19 @@ struct TaskFileReadError {
     TaskFileError code = TaskFileError::BadValue;
 };
 
+// How Parse reads.
+struct TaskFileParseOptions {
+    // A file of a newer format is read as far as it can be understood;
+    // without it, such a file fails with NewerFormat.
+    bool accept_newer = false;
+    // Which reader reads the text: the scanner with the XML layer's document
+    // as the fallback (Auto), the document alone (Off) or the scanner alone
+    // (Only: NotXml whenever the scanner declines). Off and Only are for
+    // comparing the two.
+    enum class Scanner { Auto, Off, Only };
+    Scanner scanner = Scanner::Auto;
+};
+
 class CTaskFile {
 public:
     CTaskFile();
@@ -52,16 +67,25 @@ public:
     CTaskFile& operator=(const CTaskFile&) = delete;
 
     // Reads a file's bytes into a new file node and record; on success they
-    // replace `root` and `file_info`. Sets format_version, and newer_refused
-    // when the user declines a newer file.
-    virtual bool Parse(vt::buffer& buffer);
+    // replace `root` and `file_info`. Sets format_version. Never asks or
+    // tells the user: a text that is no task file's XML fails with NotXml, a
+    // newer format with NewerFormat unless the options accept it.
+    virtual bool Parse(vt::buffer& buffer, const TaskFileParseOptions& options = {});
     // Produces the file's bytes for `root` and `file_info` and, on success,
-    // updates `file_info`.
+    // updates `file_info`; the buffer is replaced only on success.
     virtual bool Serialize(vt::buffer& buffer);
+    // The same bytes streamed into the sink in blocks. On failure the sink
+    // may have taken a part of them (the caller discards it) and `file_info`
+    // is unchanged.
+    bool Serialize(ByteSink& sink);
 
     // Reads the whole file through the open handle and parses it. The path
-    // (null for none) names the file.
+    // (null for none) names the file. A format error is shown to the user; a
+    // newer format is read only when the user agrees (else newer_refused).
     bool Load(const wchar_t* path, VornApp::FileHandle& handle);
+    // Load's reading of the bytes: Parse, the format message on NotXml, and
+    // on NewerFormat the question whether to read it anyway.
+    bool ParseAsking(vt::buffer& buffer);
     // Serializes and writes the bytes through the open handle. When the path
     // names the handle's file, the bytes go to a temporary file beside it
     // that is flushed and renamed over it, and the handle then holds the new

@@ -80,6 +80,16 @@ struct GoldenTree {
 
 std::wstring Id(uint8_t n) { return GuidToBase64(TestGuid(n)); }
 
+// Collects what a writer streams.
+struct StringSink : ByteSink {
+    std::string bytes;
+    bool Write(const void* data, size_t size) override
+    {
+        bytes.append(static_cast<const char*>(data), size);
+        return true;
+    }
+};
+
 TEST_F(TaskFileFixture, GoldenBytesOfASmallTree)
 {
     GoldenTree tree;
@@ -312,15 +322,17 @@ TEST_F(TaskFileFixture, AttributeEscapesMatchTheXmlLayer)
     const std::wstring values[] = {L"plain", L"a&b<c>d\"e'f", L"tab\tcr\rlf\n", std::wstring(L"\x01\x1f end"),
                                    L"日本語 \U0001F600"};
     for (const std::wstring& value : values) {
-        TaskXmlWriter w;
+        StringSink sink;
+        TaskXmlWriter w(sink, TaskXmlWriter::Encoding::Utf16LE);
         w.Attr("v", value);
+        ASSERT_TRUE(w.Finish());
         pugi::xml_document doc;
         doc.append_child("e").append_attribute("v").set_value(Utf8FromWide(value).c_str());
         std::ostringstream whole;
         doc.save(whole, "", pugi::format_raw | pugi::format_no_declaration);
         std::string expected = whole.str(); // <e v="..."/>
         expected = expected.substr(2, expected.size() - 4);
-        EXPECT_EQ(Utf8FromWide(WideFromUtf16(w.Text())), expected);
+        EXPECT_EQ(Utf8FromWide(WideFromUtf16LE(sink.bytes.data() + 2, sink.bytes.size() - 2)), expected);
     }
 }
 
@@ -509,8 +521,17 @@ TEST_F(TaskFileFixture, VersionRules)
         host.answer = test.answer;
         vt::buffer bytes = Utf16File(FileWithTask(L"properties=\"a,b\"", test.version,
                                                   L" ct=\"2010/01/02 3:04:05\" mt=\"2010/01/03 3:04:05\""));
+        // The parser itself only reports a newer format.
+        CTaskFile parsed;
+        EXPECT_EQ(parsed.Parse(bytes), !test.asks);
+        if (test.asks) {
+            EXPECT_EQ(parsed.last_error, TaskFileError::NewerFormat);
+            EXPECT_TRUE(parsed.Parse(bytes, TaskFileParseOptions{.accept_newer = true}));
+        }
+        EXPECT_TRUE(host.boxes.empty());
+
         CTaskFile file;
-        EXPECT_EQ(file.Parse(bytes), test.readable);
+        EXPECT_EQ(file.ParseAsking(bytes), test.readable);
         EXPECT_EQ(file.format_version, test.format);
         EXPECT_EQ(file.newer_refused, test.asks && !test.readable);
         ASSERT_EQ(host.boxes.size(), test.asks ? 1u : 0u);
@@ -572,8 +593,12 @@ TEST_F(TaskFileFixture, DamagedFilesAreRefusedClearly)
         SCOPED_TRACE(test.what);
         host.boxes.clear();
         vt::buffer bytes = Utf16File(test.text);
+        CTaskFile parsed;
+        EXPECT_FALSE(parsed.Parse(bytes));
+        EXPECT_EQ(parsed.last_error, test.error);
+        EXPECT_TRUE(host.boxes.empty()); // the parser never shows anything
         CTaskFile file;
-        EXPECT_FALSE(file.Parse(bytes));
+        EXPECT_FALSE(file.ParseAsking(bytes));
         EXPECT_EQ(file.last_error, test.error);
         EXPECT_FALSE(file.root);
         ASSERT_EQ(host.boxes.size(), test.message ? 1u : 0u);
@@ -590,12 +615,12 @@ TEST_F(TaskFileFixture, FifteenBytesAreRefusedSilentlySixteenAreTried)
     vt::buffer b15;
     b15.write("<footprint/>   ", 15);
     CTaskFile file;
-    EXPECT_FALSE(file.Parse(b15));
+    EXPECT_FALSE(file.ParseAsking(b15));
     EXPECT_EQ(file.last_error, TaskFileError::TooShort);
     EXPECT_TRUE(host.boxes.empty());
     vt::buffer b16;
     b16.write("0123456789abcdef", 16);
-    EXPECT_FALSE(file.Parse(b16));
+    EXPECT_FALSE(file.ParseAsking(b16));
     EXPECT_EQ(file.last_error, TaskFileError::NotXml);
     EXPECT_EQ(host.boxes.size(), 1u);
     vt::buffer ok;
