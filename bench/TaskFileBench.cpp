@@ -6,6 +6,8 @@
 //                                 against pugixml's document of the same file
 //   TaskFileBench --fresh [runs]  each load timed in a new process (the file
 //                                 read from disk, the parse timed alone)
+//   TaskFileBench --sample N path writes the sample file of N tasks
+//   TaskFileBench --fresh-child ours|pugi path   one timed load
 #include "model/TaskFile.h"
 
 #include "foundation/io/ByteSink.h"
@@ -40,12 +42,13 @@ extern char** environ;
 
 namespace {
 
+bool g_counting = false; // only --memory counts (it costs every allocation)
 std::atomic<long long> g_heapNow{0};
 std::atomic<long long> g_heapPeak{0};
 
 void NoteAlloc(void* p)
 {
-    if (!p)
+    if (!p || !g_counting)
         return;
     const long long now = g_heapNow.fetch_add(static_cast<long long>(malloc_usable_size(p))) +
                           static_cast<long long>(malloc_usable_size(p));
@@ -56,7 +59,7 @@ void NoteAlloc(void* p)
 
 void NoteFree(void* p)
 {
-    if (p)
+    if (p && g_counting)
         g_heapNow.fetch_sub(static_cast<long long>(malloc_usable_size(p)));
 }
 
@@ -470,9 +473,18 @@ int main(int argc, char** argv)
 {
     if (argc >= 4 && std::strcmp(argv[1], "--fresh-child") == 0)
         return FreshChild(argv[2], argv[3]);
+    if (argc >= 4 && std::strcmp(argv[1], "--sample") == 0) {
+        // Writes the sample file of that many tasks (for profiling a load).
+        Sample& s = GetSample(std::atoi(argv[2]));
+        FILE* f = std::fopen(argv[3], "wb");
+        return f && std::fwrite(s.bytes.data(), 1, s.bytes.size(), f) == s.bytes.size() && std::fclose(f) == 0 ? 0 : 1;
+    }
     // pugixml's documents are counted with the rest of the heap.
     pugi::set_memory_management_functions(CountedMalloc, CountedFree);
     if (argc >= 2 && std::strcmp(argv[1], "--memory") == 0) {
+        for (int tasks : kSizes)
+            GetSample(tasks); // made before counting starts
+        g_counting = true;
         MemoryReport();
         return 0;
     }
@@ -480,6 +492,11 @@ int main(int argc, char** argv)
         FreshReport("/proc/self/exe", argc >= 3 ? std::atoi(argv[2]) : 7);
         return 0;
     }
+    // Warm runs: memory freed by one iteration stays mapped for the next, for
+    // both readers alike (glibc would otherwise hand large blocks back to the
+    // system and fault them in again; the fresh-process mode measures that).
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -50,23 +50,6 @@ struct TaskSaveOptions {
 
 [[noreturn]] void Fail(TaskFileError code = TaskFileError::BadValue) { throw TaskFileReadError{code}; }
 
-// Adds the sorted ids to the set in one ordered pass.
-void AddSortedIds(std::set<GUID>& set, const std::vector<GUID>& sorted)
-{
-    if (set.empty()) {
-        for (const GUID& id : sorted)
-            set.emplace_hint(set.end(), id);
-        return;
-    }
-    std::vector<GUID> merged;
-    merged.reserve(set.size() + sorted.size());
-    std::set_union(set.begin(), set.end(), sorted.begin(), sorted.end(), std::back_inserter(merged));
-    std::set<GUID> result;
-    for (const GUID& id : merged)
-        result.emplace_hint(result.end(), id);
-    set.swap(result);
-}
-
 // ---- value readers on the attribute texts ---------------------------------------
 
 using Value = std::wstring_view;
@@ -631,7 +614,7 @@ bool CTaskFile::Serialize(ByteSink& sink)
     }
 
     treeIds.erase(std::unique(treeIds.begin(), treeIds.end()), treeIds.end());
-    AddSortedIds(copy.known_ids, treeIds);
+    copy.known_ids.insert_sorted(treeIds);
     file_info = std::move(copy);
     return true;
 }
@@ -831,6 +814,7 @@ public:
     int format_version = 22000;
     bool version_seen = false; // format_version was read
     bool compatibility = false;
+    std::vector<GUID> ids; // of the nodes read, as read
 
     Visit StartElement(std::string_view name, std::span<const XmlAttrView> attrs) override
     {
@@ -844,6 +828,8 @@ public:
             parent->children.push_back(node);
             ReadTaskAttributes(*node, attrs, ctx_);
             node->dirty = false;
+            if (!IsNullGuid(node->id))
+                ids.push_back(node->id);
             if (ctx_.tracking && !IsNullGuid(node->id))
                 ctx_.ids.insert(node->id);
             open_.push_back(node.get());
@@ -904,6 +890,8 @@ private:
         node.dirty = true;
         if (!FindAttr(attrs, "id"))
             node.RenewIds();
+        if (!IsNullGuid(node.id))
+            ids.push_back(node.id);
         if (compatibility) {
             node.mt = ctx_.now;
             const Value* ct = FindAttr(attrs, "ct");
@@ -1059,19 +1047,15 @@ bool CTaskFile::Parse(vt::buffer& buffer, const TaskFileParseOptions& options)
     info.size = size;
     TaskPtr node = builder->file_;
 
-    std::vector<CTask*> nodes;
-    node->CollectTasks(nodes, false);
     {
-        std::vector<GUID> ids;
-        ids.reserve(nodes.size());
-        for (CTask* t : nodes)
-            if (!IsNullGuid(t->id))
-                ids.push_back(t->id);
+        std::vector<GUID>& ids = builder->ids;
         std::sort(ids.begin(), ids.end());
         ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-        AddSortedIds(info.known_ids, ids);
+        info.known_ids.insert_sorted(ids);
     }
     if (compatibility) {
+        std::vector<CTask*> nodes;
+        node->CollectTasks(nodes, false);
         // Older files had no status column: their user values move one on.
         for (CTask* t : nodes) {
             if (std::none_of(t->properties.begin(), t->properties.end(),

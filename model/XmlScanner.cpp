@@ -3,6 +3,7 @@
 #include "model/XmlDom.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <string>
@@ -21,6 +22,15 @@ bool IsNameChar(uint32_t c)
 {
     return IsNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == ':';
 }
+
+// ASCII that stands for itself in an attribute value: not a control
+// character, '&', '<' or '"' (an apostrophe-quoted value checks '\'' apart).
+constexpr auto kPlainAscii = [] {
+    std::array<uint8_t, 128> table{};
+    for (int c = 0x20; c < 0x80; ++c)
+        table[c] = c != '&' && c != '<' && c != '"';
+    return table;
+}();
 
 // Thrown inside the scanner when it declines.
 struct Decline {};
@@ -169,16 +179,27 @@ private:
             throw Decline{};
         ++p_;
         for (;;) {
-            // The plain run first.
+            // The plain run first, copied unit by unit.
             const Unit* run = p_;
             while (p_ < end_) {
                 const uint32_t c = static_cast<uint32_t>(*p_);
-                if (c == quote || c == '&' || c == '<' || c < 0x20 || (c >= 0xD800 && c < 0xE000) ||
-                    (sizeof(Unit) > 2 && c > 0xFFFF))
+                if (c < 0x80 ? kPlainAscii[c] == 0 : ((c >= 0xD800 && c < 0xE000) || (sizeof(Unit) > 2 && c > 0xFFFF)))
                     break;
                 ++p_;
             }
-            values_.append(run, p_);
+            if (quote == '\'' && run != p_) {
+                // An apostrophe-quoted value: '"' was plain, '\'' ends it.
+                for (const Unit* q = run; q < p_; ++q)
+                    if (*q == '\'') {
+                        p_ = q;
+                        break;
+                    }
+            }
+            const size_t had = values_.size();
+            values_.resize(had + static_cast<size_t>(p_ - run));
+            wchar_t* out = values_.data() + had;
+            for (const Unit* q = run; q < p_; ++q)
+                *out++ = static_cast<wchar_t>(*q);
             if (p_ >= end_)
                 throw Decline{};
             const uint32_t c = static_cast<uint32_t>(*p_);
