@@ -4,12 +4,15 @@
 #include "foundation/text/TextHelpers.h"
 #include "foundation/text/Unicode.h"
 #include "model/TaskXmlWriter.h"
+#include "foundation/app/Resources.h"
 
 #include "TaskFileSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -552,6 +555,40 @@ TEST_F(TaskFileFixture, VersionRules)
     }
 }
 
+TEST_F(TaskFileFixture, LoadAsksAboutANewerFormatAndReadsItOnYes)
+{
+    TempFolder folder;
+    const std::filesystem::path plan = folder.path() / "newer.xhc5";
+    {
+        const std::string bytes = Bytes(Utf16File(FileWithTask(L"name=\"t\"", L"30.1")));
+        std::ofstream(plan, std::ios::binary) << bytes;
+    }
+    struct Case {
+        int answer;
+        bool read;
+    };
+    for (const Case test : {Case{6, true}, Case{7, false}}) {
+        SCOPED_TRACE(test.answer);
+        host.boxes.clear();
+        host.answer = test.answer;
+        VornApp::FileHandle h = VornApp::CreateFileRetry(VornApp::kOpenExisting, VornApp::kFileAttributeNormal,
+                                                         plan.wstring(), VornApp::kGenericRead, false);
+        CTaskFile file;
+        EXPECT_EQ(file.Load(plan.wstring().c_str(), h), test.read);
+        ASSERT_EQ(host.boxes.size(), 1u); // asked once, whatever the answer
+        EXPECT_EQ(host.boxes[0].text, kTaskFileNewerMessage);
+        EXPECT_EQ(file.format_version, 30100);
+        EXPECT_EQ(file.newer_refused, !test.read);
+        EXPECT_EQ(file.last_error, test.read ? TaskFileError::None : TaskFileError::NewerRefused);
+        if (test.read) {
+            ASSERT_EQ(file.root->children.size(), 1u);
+            EXPECT_EQ(file.root->children[0]->name, L"t");
+        } else {
+            EXPECT_FALSE(file.root);
+        }
+    }
+}
+
 TEST_F(TaskFileFixture, CompatibilityModeReadsRootTimesAsLocalAndLeavesEmptyListsAlone)
 {
     std::wstring text = L"<footprint version=\"7.0\" ct=\"2010/01/02 3:04:05\" mt=\"2010/01/03 3:04:05\">"
@@ -798,6 +835,203 @@ TEST_F(TaskFileFixture, TruncatedAndMutatedFilesNeverCrash)
                 EXPECT_TRUE(file.Serialize(out));
             }
         }
+    }
+}
+
+// ---- the scanner against the XML layer ----------------------------------------------------
+
+struct ReadOutcome {
+    bool ok = false;
+    TaskFileError error = TaskFileError::None;
+    int format = 0;
+    std::string written; // the tree and record written again
+};
+
+// Reads the bytes with one reader; the random parts of a reading (the id a
+// file without one is given, a generated key) are taken from `like`.
+ReadOutcome ReadWith(const std::string& bytes, TaskFileParseOptions::Scanner scanner, CTaskFile* like = nullptr,
+                     CTaskFile* keep = nullptr)
+{
+    vt::buffer b;
+    b.write(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    CTaskFile local;
+    CTaskFile& file = keep ? *keep : local;
+    file.path = L"/data/x.xhc5";
+    TaskFileParseOptions options;
+    options.scanner = scanner;
+    ReadOutcome out;
+    out.ok = file.Parse(b, options);
+    out.error = file.last_error;
+    out.format = file.format_version;
+    if (out.ok) {
+        // Attachments without a readable id get random ones: numbered here.
+        std::vector<CTask*> nodes;
+        file.root->CollectTasks(nodes, false);
+        uint8_t n = 0;
+        for (CTask* t : nodes)
+            for (AttachmentInfo& a : t->attachments)
+                a.id = a.origin = TestGuid(++n);
+        for (CTask* t : nodes)
+            for (ReservationRule& r : t->rules)
+                r.id = TestGuid(++n);
+        if (like && like->root) {
+            file.root->id = like->root->id;
+            file.file_info.key2 = like->file_info.key2;
+        }
+        vt::buffer again;
+        EXPECT_TRUE(file.Serialize(again));
+        out.written = again.to_string();
+    }
+    return out;
+}
+
+// Empty for equal written bytes, else both texts around the first
+// difference.
+std::string FirstDifference(const std::string& a, const std::string& b)
+{
+    auto text = [](const std::string& written) {
+        if (written.size() >= 2 && written.compare(0, 2, "\xFF\xFE") == 0)
+            return WideFromUtf16LE(written.data() + 2, written.size() - 2);
+        return WideFromCp932Bytes(written);
+    };
+    if (a == b)
+        return "";
+    const std::wstring x = text(a), y = text(b);
+    size_t i = 0;
+    while (i < x.size() && i < y.size() && x[i] == y[i])
+        ++i;
+    const size_t from = i > 60 ? i - 60 : 0;
+    return Utf8FromWide(x.substr(from, 120)) + "\n  <>  " + Utf8FromWide(y.substr(from, 120));
+}
+
+// The scanner's reading with the document as fallback gives what the
+// document alone gives: the same tree and record, or the same error.
+// Returns whether the scanner read the text itself.
+bool ExpectSameReading(const std::string& bytes)
+{
+    CTaskFile first;
+    const ReadOutcome document = ReadWith(bytes, TaskFileParseOptions::Scanner::Off, nullptr, &first);
+    const ReadOutcome automatic = ReadWith(bytes, TaskFileParseOptions::Scanner::Auto, &first);
+    const ReadOutcome scanner = ReadWith(bytes, TaskFileParseOptions::Scanner::Only, &first);
+    EXPECT_EQ(automatic.ok, document.ok);
+    EXPECT_EQ(automatic.error, document.error);
+    EXPECT_EQ(automatic.format, document.format);
+    EXPECT_EQ(FirstDifference(automatic.written, document.written), "");
+    if (scanner.ok) {
+        // What the scanner reads alone, the document reads the same.
+        EXPECT_TRUE(document.ok);
+        EXPECT_EQ(FirstDifference(scanner.written, document.written), "");
+    }
+    return scanner.ok;
+}
+
+std::string Utf16Bytes(const std::u16string& units)
+{
+    std::string bytes = "\xFF\xFE";
+    for (char16_t u : units) {
+        bytes.push_back(static_cast<char>(u & 0xFF));
+        bytes.push_back(static_cast<char>(u >> 8));
+    }
+    return bytes;
+}
+
+TEST_F(TaskFileFixture, ScannerReadsWhatTheXmlLayerReads)
+{
+    struct Case {
+        const char* what;
+        std::u16string text;
+        bool scanned; // the scanner reads it itself
+    };
+    auto file = [](const std::u16string& taskAttributes, const std::u16string& more = u"") {
+        return u"<?xml version=\"1.0\"?>\r\n<footprint version=\"22.0\" id=\"AAAAAAAAAAAAAAAAAAAAAA\">\r\n\t<task " +
+               taskAttributes + u">" + more + u"</task>\r\n</footprint>\r\n";
+    };
+    std::u16string deep255, deep256;
+    for (int i = 0; i < 255; ++i)
+        deep255 += u"<x>";
+    for (int i = 0; i < 255; ++i)
+        deep255 += u"</x>";
+    deep256 = u"<x>" + deep255 + u"</x>";
+    const Case cases[] = {
+        {"plain", file(u"name=\"a\""), true},
+        {"predefined entities", file(u"name=\"&amp;&lt;&gt;&quot;&apos;\""), true},
+        {"character references", file(u"name=\"&#65;&#x42;&#x1F600;&#13;&#10;&#9;\""), true},
+        {"white space in values", file(u"name=\"a\tb\nc\r\nd\re\""), true},
+        {"apostrophes", file(u"name='say \"hi\"' type='x'"), true},
+        {"blanks around =", file(u"name = \"a\"  type\t=\t'b'"), true},
+        {"repeated attribute", file(u"name=\"first\" name=\"second\""), true},
+        {"surrogate pair", file(u"name=\"\xD83D\xDE00\""), true},
+        {"text and records", file(u"name=\"a\"", u"text &amp; > more<att id=\"x\" name=\"n\"/>"), true},
+        {"end tag with blank", u"<footprint><task name=\"a\"></task ></footprint >", true},
+        {"no declaration", u"<footprint/>", true},
+        {"declaration with encoding", u"<?xml version=\"1.0\" encoding=\"UTF-16\"?><footprint/>", true},
+        {"nested 255 below the root", u"<footprint>" + deep255 + u"</footprint>", true},
+        {"nested 256 below the root", u"<footprint>" + deep256 + u"</footprint>", false},
+        {"unknown entity", file(u"name=\"&nbsp;\""), false},
+        {"reference to zero", file(u"name=\"a&#0;b\""), false},
+        {"bad reference", file(u"name=\"&#xZZ;\""), false},
+        {"lone ampersand", file(u"name=\"a & b\""), false},
+        {"less-than in a value", file(u"name=\"a<b\""), false},
+        {"unpaired high surrogate", file(u"name=\"\xD83Dx\""), false},
+        {"unpaired low surrogate", file(u"name=\"\xDE00\""), false},
+        {"surrogate in a record", file(u"", u"<att name=\"\xDE00\"/>"), false},
+        {"comment", file(u"", u"<!-- c -->"), false},
+        {"cdata", file(u"", u"<![CDATA[x]]>"), false},
+        {"processing instruction", file(u"", u"<?pi x?>"), false},
+        {"doctype", u"<!DOCTYPE footprint><footprint/>", false},
+        {"attributes without blank", file(u"name=\"a\"type=\"b\""), false},
+        {"mismatched end tag", u"<footprint><task></tusk></footprint>", false},
+        {"non-ASCII name", u"<footprint><\x30BF\x30B9\x30AF/></footprint>", false},
+        {"text after the root", u"<footprint/>x", false},
+        {"two roots", u"<footprint/><footprint/>", false},
+        {"blank before the declaration", u" <?xml version=\"1.0\"?><footprint/>", false},
+        {"unquoted value", file(u"name=a"), false},
+        {"no value", file(u"name"), false},
+        {"other root", u"<calendar/>", false},
+        {"newer format", u"<footprint version=\"99.0\"/>", false},
+        {"unreadable value", file(u"priority=\"x\""), false},
+        {"truncated", u"<footprint><task name=\"a\"", false},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        EXPECT_EQ(ExpectSameReading(Utf16Bytes(test.text)), test.scanned);
+    }
+}
+
+TEST_F(TaskFileFixture, ScannerAndXmlLayerAgreeOnDamagedFilesAndTheSample)
+{
+    {
+        ResourceData data;
+        ASSERT_TRUE(FindResourceData(L"DAT", L"XHC_TEMPLATE", data));
+        SCOPED_TRACE("sample file");
+        EXPECT_TRUE(ExpectSameReading(std::string(reinterpret_cast<const char*>(data.data), data.size)));
+    }
+    for (const wchar_t* encoding : {L"UTF-16LE", L"shift_jis"}) {
+        SCOPED_TRACE(Utf8FromWide(encoding));
+        UseEncoding(encoding);
+        OpenFileInfo info;
+        info.id = TestGuid(1);
+        info.key2.Generate();
+        info.deletions[TestGuid(5)] = DateValue::FromDateTime(2024, 5, 31, 9, 0, 0);
+        info.access_log[TestGuid(7)] = AccessLogEntry{Ymd(2024, 1, 1), Ymd(2024, 1, 2)};
+        const std::string sample = Serialized(RichTree(), info);
+        EXPECT_TRUE(ExpectSameReading(sample)); // the writer's output is the scanner's to read
+        size_t scanned = 0;
+        for (size_t n = 0; n <= sample.size(); n += n < 600 ? 1 : 11)
+            scanned += ExpectSameReading(sample.substr(0, n));
+        uint32_t seed = 777;
+        auto next = [&seed] {
+            seed = seed * 1103515245u + 12345u;
+            return seed >> 8;
+        };
+        for (int round = 0; round < 800; ++round) {
+            std::string mutated = sample;
+            const int flips = 1 + static_cast<int>(next() % 6);
+            for (int f = 0; f < flips; ++f)
+                mutated[next() % mutated.size()] ^= static_cast<char>(1u << (next() % 8));
+            scanned += ExpectSameReading(mutated);
+        }
+        EXPECT_GT(scanned, 50u); // many damaged texts still reach the scanner's end
     }
 }
 
