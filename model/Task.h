@@ -124,9 +124,11 @@ struct DateSpan {
 // What a node is: the document's root, a file node (also the recycle bin), or
 // a folder or task. A detached file node (a file being read, a merge copy)
 // keeps its kind, so levels and written bytes do not depend on attachment.
-enum class TaskNodeKind { Task, Root, File };
+enum class TaskNodeKind : uint8_t { Task, Root, File };
 
 // The stored attributes of a task: one record, initialised and copied whole.
+// Members are grouped by size (eight-byte, four-byte, then one-byte ones) so
+// that the record carries no padding between them.
 struct TASK_BASE {
     DateValue ct = DateValue::Null();
     DateValue mt = DateValue::Null();
@@ -137,39 +139,39 @@ struct TASK_BASE {
     DateValue end_act = DateValue::Null();
     DateValue stop = DateValue::Null();
     DateValue check = DateValue::Null();
-    ReminderTime reminder;
     GUID id = GUID_NULL;
+    double deg = 0.0;
+    double deg_min = 0.0;
+    double deg_max = 100.0;
     std::wstring name;
     std::wstring type;
     std::wstring comment;
     std::string comment_rtf; // code page 932
-    int32_t ms = 0;
-    TaskPriority priority = 0;
-    bool p = false;
-    double deg = 0.0;
-    double deg_min = 0.0;
-    double deg_max = 100.0;
-    int32_t order_key = 0;
-    bool open = true;
-    int32_t icon_index = -1;
-    int32_t icon_color = -1;
-    bool folder = false;
-    bool bookmark = false;
-    bool res_auto = false;
-    int32_t res_del_over_limit = 0;
-    bool has_comment_rtf = false;
-    uint32_t color = 0;
-    uint32_t bgcolor = 0;
-    bool color_active = false;
-    boost::logic::tribool todo = boost::logic::indeterminate;
     std::vector<std::wstring> properties;
     UserNameList owners;
     std::vector<ReservationRule> rules;
     std::vector<AttachmentInfo> attachments;
     CalendarPtr calendar;
+    ReminderTime reminder;
+    int32_t ms = 0;
+    TaskPriority priority = 0;
+    int32_t order_key = 0;
+    int32_t icon_index = -1;
+    int32_t icon_color = -1;
+    int32_t res_del_over_limit = 0;
+    uint32_t color = 0;
+    uint32_t bgcolor = 0;
+    boost::logic::tribool todo = boost::logic::indeterminate;
     int32_t relationship = 0; // 0 none, 1 "prev", 2 "next"
     int32_t comment_caret = 0;
     int32_t comment_scroll = 0;
+    bool p = false;
+    bool open = true;
+    bool folder = false;
+    bool bookmark = false;
+    bool res_auto = false;
+    bool has_comment_rtf = false;
+    bool color_active = false;
 };
 
 // The tree links.
@@ -311,8 +313,8 @@ public:
     void RecordDeletion(OpenFileInfo& record, const DateValue& moment);
 
     int32_t ref_count = 0;
-    bool dirty = false;
     int32_t wait_state = -1;
+    bool dirty = false;
 
 protected:
     explicit CTask(TaskNodeKind kind);
