@@ -748,12 +748,12 @@ void ReadTaskAttributes(CTask& t, std::span<const XmlAttrView> attrs, TaskReadCo
 }
 
 // A record element of a node: attachment, reservation rule or calendar.
-void ReadTaskRecord(CTask& t, pugi::xml_node child)
+void ReadTaskRecord(CTask& t, pugi::xml_node child, const TaskReadContext& ctx)
 {
     const char* childName = child.name();
     if (std::strcmp(childName, "att") == 0) {
         AttachmentInfo attachment;
-        if (!ReadAttachmentElement(child, attachment))
+        if (!ReadAttachmentElement(child, attachment, ctx.bias))
             Fail();
         t.attachments.push_back(std::move(attachment));
     } else if (std::strcmp(childName, "res") == 0) {
@@ -867,7 +867,7 @@ public:
 
     void EndElement() override { open_.pop_back(); }
 
-    void RecordElement(pugi::xml_node element) override { ReadTaskRecord(*open_.back(), element); }
+    void RecordElement(pugi::xml_node element) override { ReadTaskRecord(*open_.back(), element, ctx_); }
 
 private:
     Visit Footprint(std::string_view name, std::span<const XmlAttrView> attrs)

@@ -555,6 +555,29 @@ TEST_F(TaskFileFixture, VersionRules)
     }
 }
 
+TEST_F(TaskFileFixture, TimestampsTakeTheStandardBiasOfTheZone)
+{
+    const std::wstring text = L"<footprint version=\"22.0\" id=\"" + Id(1) + L"\">"
+                              L"<task ct=\"2024/07/01 10:00:00\" mt=\"2024/01/15 23:30:00\">"
+                              L"<att id=\"" + GuidToWString(TestGuid(9)) + L"\" ct=\"2024/07/01 10:00:00\" "
+                              L"fc=\"2024/01/15 23:30:00\" fm=\"2023/03/26 1:30:00\"/></task></footprint>";
+    for (const char* zone : {"Europe/Berlin", "Asia/Tokyo", "UTC", "America/New_York"}) {
+        SCOPED_TRACE(zone);
+        ScopedTimeZone tzHere{zone};
+        vt::buffer bytes = Utf16File(text);
+        CTaskFile file;
+        ASSERT_TRUE(file.Parse(bytes));
+        const CTask& t = *file.root->children[0];
+        // Each value as the foundation reads one UTC timestamp alone.
+        EXPECT_EQ(t.ct, ParseUtcTimestamp(L"2024/07/01 10:00:00"));
+        EXPECT_EQ(t.mt, ParseUtcTimestamp(L"2024/01/15 23:30:00"));
+        ASSERT_EQ(t.attachments.size(), 1u);
+        EXPECT_EQ(t.attachments[0].ct, ParseUtcTimestamp(L"2024/07/01 10:00:00"));
+        EXPECT_EQ(t.attachments[0].fc, ParseUtcTimestamp(L"2024/01/15 23:30:00"));
+        EXPECT_EQ(t.attachments[0].fm, ParseUtcTimestamp(L"2023/03/26 1:30:00"));
+    }
+}
+
 TEST_F(TaskFileFixture, LoadAsksAboutANewerFormatAndReadsItOnYes)
 {
     TempFolder folder;
