@@ -7,7 +7,7 @@
 #include <charconv>
 
 TaskXmlWriter::TaskXmlWriter(ByteSink& sink, Encoding encoding, uint64_t limit)
-    : sink_(sink), encoding_(encoding), limit_(limit)
+    : sink_(sink), encoding_(encoding), limit_(limit), storage_(new char16_t[kBlockUnits]), block_(storage_.get())
 {
 }
 

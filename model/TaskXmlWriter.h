@@ -13,6 +13,7 @@
 #include <pugixml.hpp>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -126,7 +127,8 @@ private:
     bool sink_failed_ = false;
     bool too_large_ = false;
     size_t used_ = 0;
-    char16_t block_[kBlockUnits];
+    std::unique_ptr<char16_t[]> storage_; // the block, off the stack
+    char16_t* block_;
     pugi::xml_document scratch_;
 };
 

@@ -1,6 +1,7 @@
 #include "model/TaskFile.h"
 
 #include "foundation/text/Cp932.h"
+#include "model/Calendar.h"
 #include "foundation/text/TextHelpers.h"
 #include "foundation/text/Unicode.h"
 #include "model/TaskXmlWriter.h"
@@ -336,6 +337,93 @@ TEST_F(TaskFileFixture, AttributeEscapesMatchTheXmlLayer)
         std::string expected = whole.str(); // <e v="..."/>
         expected = expected.substr(2, expected.size() - 4);
         EXPECT_EQ(Utf8FromWide(WideFromUtf16LE(sink.bytes.data() + 2, sink.bytes.size() - 2)), expected);
+    }
+}
+
+TEST_F(TaskFileFixture, WriterBlocksKeepSurrogatePairsWholeAndStopAtTheLimit)
+{
+    // A pair placed across the end of the first 64 KB block, at every offset
+    // around it.
+    for (size_t lead = 32760; lead < 32772; ++lead) {
+        SCOPED_TRACE(lead);
+        const std::wstring value = std::wstring(lead, L'a') + L"\U0001F600" + L"日本";
+        for (auto encoding : {TaskXmlWriter::Encoding::Utf16LE, TaskXmlWriter::Encoding::Cp932}) {
+            StringSink sink;
+            TaskXmlWriter w(sink, encoding);
+            w.Ascii(std::string(lead, 'a'));
+            w.EscapedValue(value.substr(lead));
+            ASSERT_TRUE(w.Finish());
+            EXPECT_EQ(w.BytesWritten(), sink.bytes.size());
+            if (encoding == TaskXmlWriter::Encoding::Utf16LE)
+                EXPECT_EQ(WideFromUtf16LE(sink.bytes.data() + 2, sink.bytes.size() - 2), value);
+            else
+                EXPECT_EQ(sink.bytes, Cp932XmlBytes(value));
+        }
+    }
+    struct Case {
+        uint64_t limit;
+        size_t sinkTakes; // bytes the sink accepts before refusing
+        bool ok;
+        bool tooLarge;
+    };
+    const Case cases[] = {
+        {UINT64_MAX, SIZE_MAX, true, false},
+        {200003, SIZE_MAX, true, false},   // 2 + 2 * 100000 bytes stay below it
+        {200002, SIZE_MAX, false, true},   // the whole text would reach the limit
+        {UINT64_MAX, 70000, false, false}, // the sink fails in the second block
+    };
+    for (const Case& test : cases) {
+        struct Refusing : ByteSink {
+            size_t room;
+            size_t taken = 0;
+            bool Write(const void*, size_t size) override
+            {
+                if (size > room - taken)
+                    return false;
+                taken += size;
+                return true;
+            }
+        } sink;
+        sink.room = test.sinkTakes;
+        TaskXmlWriter w(sink, TaskXmlWriter::Encoding::Utf16LE, test.limit);
+        w.Ascii(std::string(99999, 'x'));
+        w.Put(u'y');
+        EXPECT_EQ(w.Finish(), test.ok);
+        EXPECT_EQ(w.TooLarge(), test.tooLarge);
+        EXPECT_LT(w.BytesWritten(), test.limit);
+    }
+}
+
+TEST_F(TaskFileFixture, StreamedBytesEqualTheBufferAndComeInBlocks)
+{
+    for (const wchar_t* encoding : {L"UTF-16LE", L"shift_jis"}) {
+        SCOPED_TRACE(Utf8FromWide(encoding));
+        UseEncoding(encoding);
+        TaskPtr tree = RichTree();
+        for (int i = 0; i < 3000; ++i)
+            CTask::Create(tree->children[0].get())->name = L"タスク " + std::to_wstring(i);
+        OpenFileInfo info;
+        info.id = TestGuid(1);
+        CTaskFile buffered, streamed;
+        buffered.SetContent(tree, info);
+        streamed.SetContent(tree, info);
+        vt::buffer out;
+        ASSERT_TRUE(buffered.Serialize(out));
+        struct Blocks : StringSink {
+            size_t largest = 0;
+            size_t calls = 0;
+            bool Write(const void* data, size_t size) override
+            {
+                largest = std::max(largest, size);
+                ++calls;
+                return StringSink::Write(data, size);
+            }
+        } sink;
+        ASSERT_TRUE(streamed.Serialize(sink));
+        EXPECT_TRUE(sink.bytes == out.to_string());
+        EXPECT_GT(sink.calls, 2u);
+        EXPECT_LE(sink.largest, 3u * 32768u); // a block's worth, encoded
+        EXPECT_TRUE(streamed.file_info.known_ids == buffered.file_info.known_ids);
     }
 }
 
