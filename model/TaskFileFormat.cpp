@@ -28,7 +28,6 @@
 #include <cstring>
 #include <iterator>
 #include <new>
-#include <set>
 #include <unordered_set>
 #include <vector>
 
@@ -1029,7 +1028,10 @@ bool CTaskFile::Parse(vt::buffer& buffer, const TaskFileParseOptions& options)
         }
         if (!read) {
             // The XML layer decides; it starts again from a fresh reading.
-            ctx = TaskReadContext{ctx.now, ctx.bias};
+            TaskReadContext fresh;
+            fresh.now = ctx.now;
+            fresh.bias = ctx.bias;
+            ctx = std::move(fresh);
             builder = std::make_unique<TaskTreeBuilder>(ctx, options, title);
             last_error = ReadWithDocument(text, *builder);
             if (last_error != TaskFileError::None)

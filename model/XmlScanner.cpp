@@ -13,9 +13,6 @@ static_assert(std::endian::native == std::endian::little, "UTF-16LE text is read
 
 namespace {
 
-// UTF-16 units read from a byte buffer of any origin.
-typedef char16_t __attribute__((may_alias)) AliasUnit;
-
 bool IsSpace(uint32_t c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 bool IsNameStart(uint32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
 bool IsNameChar(uint32_t c)
@@ -441,7 +438,9 @@ private:
 
 bool ScanXmlUtf16(const void* text, size_t units, XmlElementHandler& handler)
 {
-    return Scanner<AliasUnit>(static_cast<const AliasUnit*>(text), units, handler).Run();
+    // The units are read in place; nothing writes the buffer while it is
+    // scanned.
+    return Scanner<char16_t>(static_cast<const char16_t*>(text), units, handler).Run();
 }
 
 bool ScanXmlWide(const wchar_t* text, size_t count, XmlElementHandler& handler)
