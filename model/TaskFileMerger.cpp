@@ -175,11 +175,12 @@ void MergeTaskList::Reserve(size_t count)
         Index(i);
 }
 
-void MergeTaskList::Index(uint32_t position)
+void MergeTaskList::Index(uint32_t position) { Index(position, HashOf((*records_)[position].id, seed_)); }
+
+void MergeTaskList::Index(uint32_t position, uint64_t hash)
 {
     const size_t mask = slots_.size() - 1;
     const GUID& id = (*records_)[position].id;
-    const uint64_t hash = HashOf(id, seed_);
     const uint64_t tag = hash & kTagMask;
     for (size_t slot = static_cast<size_t>(hash) & mask;; slot = (slot + 1) & mask) {
         uint64_t& entry = slots_[slot];
@@ -192,6 +193,12 @@ void MergeTaskList::Index(uint32_t position)
     }
 }
 
+void MergeTaskList::Prefetch(const GUID& id) const
+{
+    if (!slots_.empty())
+        __builtin_prefetch(&slots_[static_cast<size_t>(HashOf(id, seed_)) & (slots_.size() - 1)]);
+}
+
 void MergeTaskList::Build(CTask* root, const OpenFileInfo& info)
 {
     records_ = std::make_shared<std::deque<MergeTaskInfo>>();
@@ -202,8 +209,24 @@ void MergeTaskList::Build(CTask* root, const OpenFileInfo& info)
     if (root)
         root->CollectTasks(tasks, false);
     Reserve(tasks.size() + info.deletions.size());
-    for (CTask* task : tasks)
-        Add(task);
+    // The records first, then their ids into the table with the slots of
+    // later ids fetched ahead: a large table is touched at random, and the
+    // fetches overlap instead of waiting one by one.
+    std::vector<uint64_t> hashes(tasks.size());
+    for (size_t i = 0; i < tasks.size(); ++i) {
+        MergeTaskInfo& record = NewRecord();
+        record.id = tasks[i]->id;
+        record.task = tasks[i];
+        record.mt = tasks[i]->mt;
+        hashes[i] = HashOf(record.id, seed_);
+    }
+    constexpr size_t kAhead = 16;
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = 0; i < tasks.size(); ++i) {
+        if (i + kAhead < tasks.size())
+            __builtin_prefetch(&slots_[static_cast<size_t>(hashes[i + kAhead]) & mask], 1);
+        Index(static_cast<uint32_t>(i), hashes[i]);
+    }
     for (const auto& [id, moment] : info.deletions) {
         if (Find(id))
             continue;
@@ -273,7 +296,10 @@ bool CTaskFileMerger::Merge(CTask* ourRoot, OpenFileInfo& ours, CTask* theirRoot
     MergeRun run(document, ourRoot);
 
     // The list grows while it is walked (folders created on the way join it).
+    constexpr size_t kAhead = 8;
     for (size_t index = 0; index < our.Size(); ++index) {
+        if (index + kAhead < our.Size())
+            their.Prefetch(our.IdAt(index + kAhead));
         const MergeTaskInfoPtr u = our.At(index);
         bool folderNoted = false;
         MergeTaskInfoPtr s;
@@ -314,6 +340,8 @@ bool CTaskFileMerger::Merge(CTask* ourRoot, OpenFileInfo& ours, CTask* theirRoot
             child->order_key = 0;
         int32_t key = 100;
         const std::vector<TaskPtr> theirChildren = s->task->children;
+        for (size_t i = 0; i < theirChildren.size() && i < 64; ++i)
+            our.Prefetch(theirChildren[i]->id);
         for (const TaskPtr& m : theirChildren) {
             MergeTaskInfoPtr r = our.Find(m->id);
             CTask* a = (r && r->task && r->task->parent == folder) ? r->task : nullptr;

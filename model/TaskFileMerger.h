@@ -65,11 +65,15 @@ public:
 
     size_t Size() const { return records_ ? records_->size() : 0; }
     MergeTaskInfoPtr At(size_t index) const;
+    const GUID& IdAt(size_t index) const { return (*records_)[index].id; }
+    // Starts fetching the table slot of the id (a later Find waits less).
+    void Prefetch(const GUID& id) const;
 
 private:
     MergeTaskInfo& NewRecord();
     MergeTaskInfoPtr Handle(uint32_t position) const;
     void Index(uint32_t position);
+    void Index(uint32_t position, uint64_t hash);
     // Room for `count` records at most half full.
     void Reserve(size_t count);
 
