@@ -290,6 +290,68 @@ void BM_PugiParse(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * s.bytes.size());
 }
 
+// Ours and pugixml's parse timed alternately in each iteration, so that a
+// change in the machine's load falls on both: the counters give the times and
+// their ratio.
+void BM_LoadAgainstPugi(benchmark::State& state)
+{
+    Sample& s = GetSample(static_cast<int>(state.range(0)));
+    double ours = 0, pugi = 0;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        {
+            pugi::xml_document doc;
+            benchmark::DoNotOptimize(PugiParse(doc, s.bytes));
+            auto t1 = std::chrono::steady_clock::now();
+            pugi += std::chrono::duration<double, std::milli>(t1 - t0).count();
+            state.PauseTiming();
+            doc.reset();
+            state.ResumeTiming();
+        }
+        CTaskFile file;
+        t0 = std::chrono::steady_clock::now();
+        if (!file.Parse(s.bytes))
+            state.SkipWithError("parse failed");
+        ours += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        state.PauseTiming();
+        file.root.reset();
+        state.ResumeTiming();
+    }
+    state.counters["ours_ms"] = ours / state.iterations();
+    state.counters["pugi_ms"] = pugi / state.iterations();
+    state.counters["ratio"] = ours / pugi;
+}
+
+// The same for the save: ours streamed to a file, pugixml's document saved,
+// both flushed.
+void BM_SaveAgainstPugi(benchmark::State& state)
+{
+    Sample& s = GetSample(static_cast<int>(state.range(0)));
+    pugi::xml_document doc;
+    doc.load_buffer(s.bytes.data(), s.bytes.size(), pugi::parse_default | pugi::parse_ws_pcdata,
+                    pugi::encoding_auto);
+    const std::string path = TempPath("ratio");
+    double ours = 0, pugi = 0;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        FILE* f = std::fopen(path.c_str(), "wb");
+        pugi::xml_writer_file writer(f);
+        doc.save(writer, "", pugi::format_raw | pugi::format_write_bom, pugi::encoding_utf16_le);
+        std::fflush(f);
+        ::fsync(::fileno(f));
+        std::fclose(f);
+        auto t1 = std::chrono::steady_clock::now();
+        pugi += std::chrono::duration<double, std::milli>(t1 - t0).count();
+        if (!SaveTree(s.tree, path))
+            state.SkipWithError("save failed");
+        ours += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t1).count();
+    }
+    std::remove(path.c_str());
+    state.counters["ours_ms"] = ours / state.iterations();
+    state.counters["pugi_ms"] = pugi / state.iterations();
+    state.counters["ratio"] = ours / pugi;
+}
+
 void BM_Save(benchmark::State& state)
 {
     Sample& s = GetSample(static_cast<int>(state.range(0)));
@@ -346,6 +408,8 @@ BENCHMARK(BM_PugiParse) SIZES;
 BENCHMARK(BM_Save) SIZES;
 BENCHMARK(BM_PugiSave) SIZES;
 BENCHMARK(BM_Serialize) SIZES;
+BENCHMARK(BM_LoadAgainstPugi) SIZES;
+BENCHMARK(BM_SaveAgainstPugi) SIZES;
 
 // ---- --memory ------------------------------------------------------------------------
 
