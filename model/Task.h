@@ -130,8 +130,6 @@ enum class TaskNodeKind : uint8_t { Task, Root, File };
 // Members are grouped by size (eight-byte, four-byte, then one-byte ones) so
 // that the record carries no padding between them.
 struct TASK_BASE {
-    DateValue ct = DateValue::Null();
-    DateValue mt = DateValue::Null();
     DateSpan len;
     DateValue begin = DateValue::Null();
     DateValue end = DateValue::Null();
@@ -139,7 +137,6 @@ struct TASK_BASE {
     DateValue end_act = DateValue::Null();
     DateValue stop = DateValue::Null();
     DateValue check = DateValue::Null();
-    GUID id = GUID_NULL;
     double deg = 0.0;
     double deg_min = 0.0;
     double deg_max = 100.0;
@@ -152,6 +149,11 @@ struct TASK_BASE {
     std::vector<ReservationRule> rules;
     std::vector<AttachmentInfo> attachments;
     CalendarPtr calendar;
+    // What walks over whole trees read (merges, id sets, row lists) lies
+    // last, next to the tree links.
+    DateValue ct = DateValue::Null();
+    DateValue mt = DateValue::Null();
+    GUID id = GUID_NULL;
     ReminderTime reminder;
     int32_t ms = 0;
     TaskPriority priority = 0;
