@@ -34,10 +34,10 @@ enum class TaskFileError {
     NotXml,        // the XML layer refused the text (a format error)
     NotTaskFile,   // the root element is not "footprint"
     BadValue,      // a number, flag or list attribute could not be read
-    NewerFormat,   // the file is of a newer format (Parse with accept_newer reads it)
     NewerRefused,  // the user declined a file of a newer format
     TooDeep,       // the tree is nested deeper than a file can hold
     WriteFailed,   // the bytes could not be written completely
+    NewerFormat,   // the file is of a newer format (Parse with accept_newer reads it)
 };
 
 // Thrown by the element readers when a value cannot be read; the file's
