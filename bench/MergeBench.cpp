@@ -175,12 +175,17 @@ void BM_Merge(benchmark::State& state)
         state.ResumeTiming();
     }
     state.SetComplexityN(n);
+    // Time per task, to compare sizes: a linear merge keeps it flat.
+    state.counters["per_task"] =
+        benchmark::Counter(static_cast<double>(n) * state.iterations(), benchmark::Counter::kIsRate |
+                                                                            benchmark::Counter::kInvert);
 }
 
 } // namespace
 
-BENCHMARK(BM_BuildTree)->Arg(10000)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity();
-BENCHMARK(BM_ParseFile)->Arg(10000)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity();
-BENCHMARK(BM_Merge)->Arg(10000)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity();
+#define SIZES ->Arg(10000)->Arg(100000)->Arg(300000)->Unit(benchmark::kMillisecond)->Complexity()
+BENCHMARK(BM_BuildTree) SIZES;
+BENCHMARK(BM_ParseFile) SIZES;
+BENCHMARK(BM_Merge) SIZES;
 
 BENCHMARK_MAIN();

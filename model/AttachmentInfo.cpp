@@ -45,6 +45,11 @@ void WriteAttachmentElement(pugi::xml_node task, const AttachmentInfo& att)
 
 bool ReadAttachmentElement(pugi::xml_node node, AttachmentInfo& att)
 {
+    return ReadAttachmentElement(node, att, StandardBiasMinutes());
+}
+
+bool ReadAttachmentElement(pugi::xml_node node, AttachmentInfo& att, int standardBiasMinutes)
+{
     if (std::string_view(node.name()) != "att")
         return true;
     att.id = GuidFromText(GetXmlAttr(node, "id"));
@@ -57,7 +62,9 @@ bool ReadAttachmentElement(pugi::xml_node node, AttachmentInfo& att)
     DateValue* times[] = {&att.ct, &att.fc, &att.fm};
     const char* names[] = {"ct", "fc", "fm"};
     for (int i = 0; i < 3; ++i)
-        *times[i] = HasXmlAttr(node, names[i]) ? ParseUtcTimestamp(GetXmlAttr(node, names[i])) : DateValue::Now();
+        *times[i] = HasXmlAttr(node, names[i])
+                        ? ParseDateTimeText(GetXmlAttr(node, names[i])) - standardBiasMinutes / 1440.0
+                        : DateValue::Now();
     if (HasXmlAttr(node, "hash"))
         DigestFromBase64(GetXmlAttr(node, "hash"), att.hash);
     if (HasXmlAttr(node, "key"))

@@ -32,3 +32,6 @@ bool operator==(const AttachmentInfo& a, const AttachmentInfo& b);
 void WriteAttachmentElement(pugi::xml_node task, const AttachmentInfo& attachment);
 // Reads an "att" element; false when `size` is not a number.
 bool ReadAttachmentElement(pugi::xml_node node, AttachmentInfo& attachment);
+// The same with the zone's standard bias (minutes) given, for readers of
+// many records that take it once.
+bool ReadAttachmentElement(pugi::xml_node node, AttachmentInfo& attachment, int standardBiasMinutes);

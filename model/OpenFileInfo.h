@@ -7,6 +7,7 @@
 #include "foundation/base/FileKey.h"
 #include "foundation/base/Guid.h"
 #include "model/Calendar.h"
+#include "model/GuidSet.h"
 
 #include <cstdint>
 #include <map>
@@ -55,7 +56,7 @@ struct OpenFileInfo {
     CalendarPtr calendar; // shared by copies of the record
     std::map<GUID, DateValue> deletions;
     std::map<GUID, AccessLogEntry> access_log;
-    std::set<GUID> known_ids;
+    GuidSet known_ids;
 
     // Gives the record the ids it needs; forced makes it a different file.
     void RenewIds(bool forced);

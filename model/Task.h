@@ -20,15 +20,9 @@
 class CTask;
 class CTaskFilter; // built with the filters; it implements TaskRowFilter
 struct OpenFileInfo;
-class TaskXmlWriter;
 
-// How a file is being written: as a new copy (Save As), the owner
-// restrictions are left out.
-struct TaskSaveOptions {
-    bool save_as_copy = false;
-};
-
-// A handle that counts references on the held object (AddRef/Release).
+// A handle that counts references on the held object (AddRef/Release); one
+// pointer wide.
 template <class T>
 class simple_refcnt_ptr {
 public:
@@ -52,7 +46,7 @@ public:
         swap(moved);
         return *this;
     }
-    virtual ~simple_refcnt_ptr() { reset(); }
+    ~simple_refcnt_ptr() { reset(); }
 
     void reset()
     {
@@ -71,6 +65,7 @@ private:
 };
 
 using TaskPtr = simple_refcnt_ptr<CTask>;
+static_assert(sizeof(TaskPtr) == sizeof(void*), "a task handle is one pointer");
 
 // A task's id followed by the id of its file node.
 struct TaskRef {
@@ -129,12 +124,12 @@ struct DateSpan {
 // What a node is: the document's root, a file node (also the recycle bin), or
 // a folder or task. A detached file node (a file being read, a merge copy)
 // keeps its kind, so levels and written bytes do not depend on attachment.
-enum class TaskNodeKind { Task, Root, File };
+enum class TaskNodeKind : uint8_t { Task, Root, File };
 
 // The stored attributes of a task: one record, initialised and copied whole.
+// Members are grouped by size (eight-byte, four-byte, then one-byte ones) so
+// that the record carries no padding between them.
 struct TASK_BASE {
-    DateValue ct = DateValue::Null();
-    DateValue mt = DateValue::Null();
     DateSpan len;
     DateValue begin = DateValue::Null();
     DateValue end = DateValue::Null();
@@ -142,39 +137,43 @@ struct TASK_BASE {
     DateValue end_act = DateValue::Null();
     DateValue stop = DateValue::Null();
     DateValue check = DateValue::Null();
-    ReminderTime reminder;
-    GUID id = GUID_NULL;
+    double deg = 0.0;
+    double deg_min = 0.0;
+    double deg_max = 100.0;
     std::wstring name;
     std::wstring type;
     std::wstring comment;
     std::string comment_rtf; // code page 932
-    int32_t ms = 0;
-    TaskPriority priority = 0;
-    bool p = false;
-    double deg = 0.0;
-    double deg_min = 0.0;
-    double deg_max = 100.0;
-    int32_t order_key = 0;
-    bool open = true;
-    int32_t icon_index = -1;
-    int32_t icon_color = -1;
-    bool folder = false;
-    bool bookmark = false;
-    bool res_auto = false;
-    int32_t res_del_over_limit = 0;
-    bool has_comment_rtf = false;
-    uint32_t color = 0;
-    uint32_t bgcolor = 0;
-    bool color_active = false;
-    boost::logic::tribool todo = boost::logic::indeterminate;
     std::vector<std::wstring> properties;
     UserNameList owners;
     std::vector<ReservationRule> rules;
     std::vector<AttachmentInfo> attachments;
     CalendarPtr calendar;
+    // What walks over whole trees read (merges, id sets, row lists) lies
+    // last, next to the tree links.
+    DateValue ct = DateValue::Null();
+    DateValue mt = DateValue::Null();
+    GUID id = GUID_NULL;
+    ReminderTime reminder;
+    int32_t ms = 0;
+    TaskPriority priority = 0;
+    int32_t order_key = 0;
+    int32_t icon_index = -1;
+    int32_t icon_color = -1;
+    int32_t res_del_over_limit = 0;
+    uint32_t color = 0;
+    uint32_t bgcolor = 0;
+    boost::logic::tribool todo = boost::logic::indeterminate;
     int32_t relationship = 0; // 0 none, 1 "prev", 2 "next"
     int32_t comment_caret = 0;
     int32_t comment_scroll = 0;
+    bool p = false;
+    bool open = true;
+    bool folder = false;
+    bool bookmark = false;
+    bool res_auto = false;
+    bool has_comment_rtf = false;
+    bool color_active = false;
 };
 
 // The tree links.
@@ -205,8 +204,8 @@ public:
     CTask& operator=(const CTask&) = delete;
 
     void AddRef() { ++ref_count; }
-    virtual void Release();
-    virtual ~CTask();
+    void Release();
+    ~CTask();
 
     TaskNodeKind GetNodeKind() const { return kind_; }
     void SetNodeKind(TaskNodeKind kind) { kind_ = kind; }
@@ -311,27 +310,13 @@ public:
     // is set.
     DateValue GetReminderDate(const DateValue& fallback, CCalendar* calendar) const;
 
-    // The task file's element of this node: its "task" element with its
-    // records and its subtree, appended to the parent element.
-    virtual void WriteElement(TaskXmlWriter& parent, const TaskSaveOptions& options);
-    // The node's attributes on the open start tag (root mode: the file node's
-    // attributes on the root element), then its att, res and calendar
-    // records. True.
-    bool WriteAttributes(TaskXmlWriter& element, const TaskSaveOptions& options, bool rootMode);
-    // Reads this node from a "task" element and creates and reads its
-    // children. A value that cannot be read throws TaskFileReadError.
-    virtual void ReadChildren(pugi::xml_node element, const TaskSaveOptions& options);
-    // Reads the node's attributes and records from a "task" or "footprint"
-    // element; false (nothing read) for any other element.
-    bool ReadAttributes(pugi::xml_node element);
-
     // Records this task and its descendants that the file has held as
     // deleted at the moment.
     void RecordDeletion(OpenFileInfo& record, const DateValue& moment);
 
     int32_t ref_count = 0;
-    bool dirty = false;
     int32_t wait_state = -1;
+    bool dirty = false;
 
 protected:
     explicit CTask(TaskNodeKind kind);

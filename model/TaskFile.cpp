@@ -1,11 +1,15 @@
 #include "model/TaskFile.h"
 
+#include "foundation/app/UiServices.h"
+
+#include "foundation/app/SystemInfo.h"
 #include "model/PlainMergeDocument.h"
 #include "model/TaskFileMerger.h"
 
 #include "foundation/text/Numbers.h"
 #include "foundation/io/Paths.h"
 #include "foundation/text/Unicode.h"
+#include "model/ModelHost.h"
 
 #include <cerrno>
 #include <chrono>
@@ -122,7 +126,29 @@ bool CTaskFile::Load(const wchar_t* filePath, VornApp::FileHandle& handle)
         last_error = errno == EFBIG ? TaskFileError::TooLarge : TaskFileError::ReadFailed;
         return false;
     }
-    return Parse(buffer);
+    return ParseAsking(buffer);
+}
+
+bool CTaskFile::ParseAsking(vt::buffer& buffer)
+{
+    if (Parse(buffer))
+        return true;
+    const bool newer = last_error == TaskFileError::NewerFormat;
+    if (!newer && last_error != TaskFileError::NotXml)
+        return false;
+    // The one place where reading tells or asks the user.
+    if (!newer) {
+        ShowSystemMessageBox(kProductName, kTaskFileFormatMessage, MsgIcon::Error, MsgButtons::Ok);
+        return false;
+    }
+    const MsgAnswer answer = ShowSystemMessageBox(kTaskFileNewerCaption, kTaskFileNewerMessage, MsgIcon::Error,
+                                                  MsgButtons::YesNo, MsgDefault::Second);
+    if (answer != MsgAnswer::Yes) {
+        newer_refused = true;
+        last_error = TaskFileError::NewerRefused;
+        return false;
+    }
+    return Parse(buffer, TaskFileParseOptions{.accept_newer = true});
 }
 
 bool CTaskFile::Save(VornApp::FileHandle& handle, bool saveAsCopy, const wchar_t* filePath)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "foundation/io/Buffer.h"
+#include "foundation/io/ByteSink.h"
 #include "foundation/io/FileApi.h"
 
 #include "model/OpenFileInfo.h"
@@ -16,13 +17,6 @@
 // Files of this size or more are refused (reading and writing).
 inline constexpr uint32_t kMaxTaskFileBytes = 1u << 30;
 
-// Message box style bits and the Yes answer, with the platform's numbers.
-inline constexpr unsigned kMbYesNo = 0x4;
-inline constexpr unsigned kMbIconStop = 0x10;
-inline constexpr unsigned kMbDefButton2 = 0x100;
-inline constexpr unsigned kMbSystemModal = 0x1000;
-inline constexpr int kIdYes = 6;
-
 // Why the last Load, Parse, Save or Serialize failed.
 enum class TaskFileError {
     None,
@@ -30,7 +24,7 @@ enum class TaskFileError {
     ReadFailed,    // the read failed or was short
     TooShort,      // fewer than 16 bytes
     TooLarge,      // 1 GB or more
-    NotXml,        // the XML layer refused the text (the format message was shown)
+    NotXml,        // the XML layer refused the text (a format error)
     NotTaskFile,   // the root element is not "footprint"
     BadValue,      // a number, flag or list attribute could not be read
     NewerRefused,  // the user declined a file of a newer format
@@ -38,6 +32,7 @@ enum class TaskFileError {
     WriteFailed,   // the bytes could not be written completely
     ReplacedUnreadable, // the path names another file now, which could not
                         // be opened, locked or read for the merge
+    NewerFormat,   // the file is of a newer format (Parse with accept_newer reads it)
 };
 
 class TaskMergeDocument; // model/TaskFileMerger.h
@@ -48,6 +43,19 @@ struct TaskFileReadError {
     TaskFileError code = TaskFileError::BadValue;
 };
 
+// How Parse reads.
+struct TaskFileParseOptions {
+    // A file of a newer format is read as far as it can be understood;
+    // without it, such a file fails with NewerFormat.
+    bool accept_newer = false;
+    // Which reader reads the text: the scanner with the XML layer's document
+    // as the fallback (Auto), the document alone (Off) or the scanner alone
+    // (Only: NotXml whenever the scanner declines). Off and Only are for
+    // comparing the two.
+    enum class Scanner { Auto, Off, Only };
+    Scanner scanner = Scanner::Auto;
+};
+
 class CTaskFile {
 public:
     CTaskFile();
@@ -56,17 +64,27 @@ public:
     CTaskFile& operator=(const CTaskFile&) = delete;
 
     // Reads a file's bytes into a new file node and record; on success they
-    // replace `root` and `file_info`. Sets format_version, and newer_refused
-    // when the user declines a newer file.
-    virtual bool Parse(vt::buffer& buffer);
+    // replace `root` and `file_info`. Sets format_version. Never asks or
+    // tells the user: a text that is no task file's XML fails with NotXml, a
+    // newer format with NewerFormat unless the options accept it.
+    virtual bool Parse(vt::buffer& buffer, const TaskFileParseOptions& options = {});
     // Produces the file's bytes for `root` and `file_info` and, on success,
-    // updates `file_info`.
+    // updates `file_info`; the buffer is replaced only on success.
     virtual bool Serialize(vt::buffer& buffer);
+    // The same bytes streamed into the sink in blocks. On failure the sink
+    // may have taken a part of them (the caller discards it) and `file_info`
+    // is unchanged.
+    bool Serialize(ByteSink& sink);
 
     // Reads the whole file through the open handle and parses it. The path
     // (null for none) names the file; this program's stale temporary files
-    // beside it are removed (vt::RemoveStaleTemporaryFiles).
+    // beside it are removed (vt::RemoveStaleTemporaryFiles). A format error
+    // is shown to the user; a newer format is read only when the user agrees
+    // (else newer_refused).
     bool Load(const wchar_t* path, VornApp::FileHandle& handle);
+    // Load's reading of the bytes: Parse, the format message on NotXml, and
+    // on NewerFormat the question whether to read it anyway.
+    bool ParseAsking(vt::buffer& buffer);
 
     // Serializes and writes the file. True only when the new bytes are
     // complete and flushed at the path (or, without a path, in the handle's

@@ -1,19 +1,24 @@
-// The task file's XML: CTaskFile::Serialize and CTaskFile::Parse, and the
-// task element writers and readers.
+// The task file's XML: CTaskFile::Serialize and CTaskFile::Parse, with the
+// writers and readers of the task elements.
+//
+// Reading goes through the XML scanner straight from the file's text, the
+// elements building the tree as they are met; a text the scanner does not
+// read itself is read through the XML layer's document, which decides about
+// it, with the same element readers.
 #include "model/TaskFile.h"
 
+#include "foundation/app/AppFormat.h"
+#include "foundation/app/SystemInfo.h"
+#include "foundation/io/Paths.h"
 #include "foundation/text/Cp932.h"
 #include "foundation/text/Numbers.h"
-#include "foundation/io/Paths.h"
-#include "foundation/app/SystemInfo.h"
 #include "foundation/text/TextHelpers.h"
 #include "foundation/text/Unicode.h"
-#include "foundation/app/AppFormat.h"
-#include "foundation/app/UiServices.h"
 #include "model/ModelHost.h"
 #include "model/TaskText.h"
 #include "model/TaskXmlWriter.h"
 #include "model/XmlDom.h"
+#include "model/XmlScanner.h"
 
 #include <algorithm>
 #include <array>
@@ -23,7 +28,6 @@
 #include <cstring>
 #include <iterator>
 #include <new>
-#include <set>
 #include <unordered_set>
 #include <vector>
 
@@ -37,160 +41,125 @@ constexpr size_t kAccessLogLimit = 100;
 // n + 3 deep.
 constexpr int kMaxTaskLevel = kMaxXmlDepth - 3;
 
-[[noreturn]] void Fail(TaskFileError code = TaskFileError::BadValue) { throw TaskFileReadError{code}; }
-
-// What one reading shares between the element readers.
-struct ReadContext {
-    DateValue now;
-    int bias = 0;
-    // Ids of the nodes read so far; collected only once an older "guid"
-    // attribute needs them.
-    std::unordered_set<GUID> ids;
-    bool tracking = false;
-    CTask* top = nullptr;
+// How a file is being written: as a new copy (Save As), the owner
+// restrictions are left out.
+struct TaskSaveOptions {
+    bool save_as_copy = false;
 };
 
-// Adds the sorted ids to the set in one ordered pass.
-void AddSortedIds(std::set<GUID>& set, const std::vector<GUID>& sorted)
-{
-    std::vector<GUID> merged;
-    merged.reserve(set.size() + sorted.size());
-    std::set_union(set.begin(), set.end(), sorted.begin(), sorted.end(), std::back_inserter(merged));
-    std::set<GUID> result;
-    for (const GUID& id : merged)
-        result.emplace_hint(result.end(), id);
-    set.swap(result);
-}
+[[noreturn]] void Fail(TaskFileError code = TaskFileError::BadValue) { throw TaskFileReadError{code}; }
 
-thread_local ReadContext* t_read = nullptr;
+// ---- value readers on the attribute texts ---------------------------------------
 
-// ---- value readers on the UTF-8 attribute texts --------------------------------
+using Value = std::wstring_view;
 
-bool IsDigitA(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
 
-int Digits(const char* p, int n)
+int Digits(const wchar_t* p, int n)
 {
     int v = 0;
     for (int i = 0; i < n; ++i)
-        v = v * 10 + (p[i] - '0');
+        v = v * 10 + (p[i] - L'0');
     return v;
 }
 
-bool AllDigits(const char* p, int n)
+bool AllDigits(const wchar_t* p, int n)
 {
     for (int i = 0; i < n; ++i)
-        if (!IsDigitA(p[i]))
+        if (!IsDigit(p[i]))
             return false;
     return true;
 }
 
-// UTF-8 attribute text to wide text; ASCII and well-formed sequences
-// directly, anything else through the general decoder.
-std::wstring Text(const char* v)
-{
-    std::wstring out;
-    const size_t n = std::strlen(v);
-    out.reserve(n);
-    const auto* p = reinterpret_cast<const unsigned char*>(v);
-    for (size_t i = 0; i < n;) {
-        const unsigned char c = p[i];
-        if (c < 0x80) {
-            out.push_back(static_cast<wchar_t>(c));
-            ++i;
-        } else if (c >= 0xE0 && c < 0xF0 && i + 2 < n && (p[i + 1] & 0xC0) == 0x80 && (p[i + 2] & 0xC0) == 0x80) {
-            const uint32_t cp = ((c & 0x0Fu) << 12) | ((p[i + 1] & 0x3Fu) << 6) | (p[i + 2] & 0x3Fu);
-            if (cp < 0x800 || (cp >= 0xD800 && cp < 0xE000))
-                return XmlWide(v);
-            out.push_back(static_cast<wchar_t>(cp));
-            i += 3;
-        } else {
-            return XmlWide(v);
-        }
-    }
-    return out;
-}
-
 // A plain decimal number text ("-12", "0.5", "1e-07") read directly.
 template <class T>
-bool FastNumber(const char* v, T& value)
+bool FastNumber(Value v, T& value)
 {
-    const char* end = v + std::strlen(v);
-    if (v == end || *v == '+')
+    char narrow[64];
+    if (v.empty() || v.size() >= sizeof narrow || v[0] == L'+')
         return false;
-    auto result = std::from_chars(v, end, value);
-    return result.ec == std::errc() && result.ptr == end;
+    for (size_t i = 0; i < v.size(); ++i) {
+        if (v[i] >= 0x80)
+            return false;
+        narrow[i] = static_cast<char>(v[i]);
+    }
+    auto result = std::from_chars(narrow, narrow + v.size(), value);
+    return result.ec == std::errc() && result.ptr == narrow + v.size();
 }
 
-int32_t ReadInt(const char* v)
+int32_t ReadInt(Value v)
 {
     int32_t value = 0;
     if (FastNumber(v, value))
         return value;
-    if (!ParseStrictInt32(XmlWide(v), value))
+    if (!ParseStrictInt32(v, value))
         Fail();
     return value;
 }
 
-bool ReadFlag(const char* v)
+bool ReadFlag(Value v)
 {
-    if (v[0] == '1' && v[1] == 0)
+    if (v.size() == 1 && v[0] == L'1')
         return true;
-    if (v[0] == '0' && v[1] == 0)
+    if (v.size() == 1 && v[0] == L'0')
         return false;
     return ReadInt(v) != 0;
 }
 
-double ReadReal(const char* v)
+double ReadReal(Value v)
 {
     double value = 0.0;
     if (FastNumber(v, value) && std::isfinite(value))
         return value;
-    if (!ParseStrictReal(XmlWide(v), value))
+    if (!ParseStrictReal(v, value))
         Fail();
     return value;
 }
 
-DateValue ReadDate(const char* v)
+DateValue ReadDate(Value v)
 {
-    if (std::strlen(v) == 10 && v[4] == '/' && v[7] == '/' && AllDigits(v, 4) && AllDigits(v + 5, 2) &&
-        AllDigits(v + 8, 2))
-        return DateValue::FromDate(Digits(v, 4), Digits(v + 5, 2), Digits(v + 8, 2));
-    return ParseDateText(XmlWide(v));
+    const wchar_t* p = v.data();
+    if (v.size() == 10 && p[4] == L'/' && p[7] == L'/' && AllDigits(p, 4) && AllDigits(p + 5, 2) &&
+        AllDigits(p + 8, 2))
+        return DateValue::FromDate(Digits(p, 4), Digits(p + 5, 2), Digits(p + 8, 2));
+    return ParseDateText(std::wstring(v));
 }
 
 // "yyyy/mm/dd h:mm:ss" read as it stands (no zone).
-DateValue ReadDateTime(const char* v)
+DateValue ReadDateTime(Value v)
 {
-    const size_t n = std::strlen(v);
-    if ((n == 18 || n == 19) && v[4] == '/' && v[7] == '/' && v[10] == ' ' && AllDigits(v, 4) &&
-        AllDigits(v + 5, 2) && AllDigits(v + 8, 2)) {
-        const char* t = v + 11;
+    const size_t n = v.size();
+    const wchar_t* p = v.data();
+    if ((n == 18 || n == 19) && p[4] == L'/' && p[7] == L'/' && p[10] == L' ' && AllDigits(p, 4) &&
+        AllDigits(p + 5, 2) && AllDigits(p + 8, 2)) {
+        const wchar_t* t = p + 11;
         const int hourDigits = n == 18 ? 1 : 2;
-        if (AllDigits(t, hourDigits) && t[hourDigits] == ':' && AllDigits(t + hourDigits + 1, 2) &&
-            t[hourDigits + 3] == ':' && AllDigits(t + hourDigits + 4, 2))
-            return DateValue::FromDateTime(Digits(v, 4), Digits(v + 5, 2), Digits(v + 8, 2), Digits(t, hourDigits),
+        if (AllDigits(t, hourDigits) && t[hourDigits] == L':' && AllDigits(t + hourDigits + 1, 2) &&
+            t[hourDigits + 3] == L':' && AllDigits(t + hourDigits + 4, 2))
+            return DateValue::FromDateTime(Digits(p, 4), Digits(p + 5, 2), Digits(p + 8, 2), Digits(t, hourDigits),
                                            Digits(t + hourDigits + 1, 2), Digits(t + hourDigits + 4, 2));
     }
-    return ParseDateTimeText(XmlWide(v));
+    return ParseDateTimeText(std::wstring(v));
 }
 
-DateValue ReadTimestamp(const char* v, int bias) { return ReadDateTime(v) - bias / 1440.0; }
+DateValue ReadTimestamp(Value v, int bias) { return ReadDateTime(v) - bias / 1440.0; }
 
-GUID ReadId(const char* v)
+GUID ReadId(Value v)
 {
     static const auto kValues = [] {
-        std::array<int8_t, 256> table{};
+        std::array<int8_t, 128> table{};
         table.fill(-1);
         const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
         for (int i = 0; i < 64; ++i)
             table[static_cast<unsigned char>(alphabet[i])] = static_cast<int8_t>(i);
         return table;
     }();
-    if (std::strlen(v) == 22) {
+    if (v.size() == 22) {
         uint32_t s[22];
         bool plain = true;
         for (int i = 0; i < 22 && plain; ++i) {
-            int8_t x = kValues[static_cast<unsigned char>(v[i])];
+            const wchar_t c = v[i];
+            const int8_t x = c >= 0 && c < 128 ? kValues[static_cast<size_t>(c)] : int8_t(-1);
             plain = x >= 0;
             s[i] = static_cast<uint32_t>(x);
         }
@@ -207,20 +176,20 @@ GUID ReadId(const char* v)
             return GuidFromBytes(b);
         }
     }
-    return GuidFromBase64(XmlWide(v));
+    return GuidFromBase64(std::wstring(v));
 }
 
 // Up to 8 digits 0-9 A-F from the start; 0 when there are none.
-int32_t ReadRevision(const char* v)
+int32_t ReadRevision(Value v)
 {
     uint32_t value = 0;
-    for (int i = 0; i < 8 && v[i]; ++i) {
-        const char c = v[i];
+    for (size_t i = 0; i < 8 && i < v.size(); ++i) {
+        const wchar_t c = v[i];
         uint32_t d;
-        if (c >= '0' && c <= '9')
-            d = static_cast<uint32_t>(c - '0');
-        else if (c >= 'A' && c <= 'F')
-            d = static_cast<uint32_t>(c - 'A' + 10);
+        if (c >= L'0' && c <= L'9')
+            d = static_cast<uint32_t>(c - L'0');
+        else if (c >= L'A' && c <= L'F')
+            d = static_cast<uint32_t>(c - L'A' + 10);
         else
             break;
         value = (value << 4) | d;
@@ -238,226 +207,229 @@ enum TaskAttr : int {
     A_count
 };
 
-struct AttrName {
-    const char* name;
-    TaskAttr attr;
-};
-
-int LookupTaskAttr(const char* name)
+// The slot of a task attribute name, -1 for any other name: the length and
+// first letter pick the one candidate, one compare confirms it.
+int LookupTaskAttr(std::string_view n)
 {
-    // Grouped by first letter; names compared whole.
-    static const AttrName kB[] = {{"begin", A_begin}, {"begin_act", A_begin_act}, {"bookmark", A_bookmark},
-                                  {"bgcolor", A_bgcolor}};
-    static const AttrName kC[] = {{"ct", A_ct}, {"comment", A_comment}, {"color", A_color},
-                                  {"color_active", A_color_active}, {"check", A_check},
-                                  {"comment_rtf", A_comment_rtf}};
-    static const AttrName kD[] = {{"deg", A_deg}, {"deg_min", A_deg_min}, {"deg_max", A_deg_max}};
-    static const AttrName kE[] = {{"end", A_end}, {"end_act", A_end_act}};
-    static const AttrName kF[] = {{"folder", A_folder}};
-    static const AttrName kG[] = {{"guid", A_guid}};
-    static const AttrName kI[] = {{"id", A_id}, {"icon_color", A_icon_color}};
-    static const AttrName kL[] = {{"len", A_len}};
-    static const AttrName kM[] = {{"mt", A_mt}, {"ms", A_ms}};
-    static const AttrName kN[] = {{"name", A_name}};
-    static const AttrName kO[] = {{"open", A_open}, {"owner", A_owner}, {"owner_mode", A_owner_mode}};
-    static const AttrName kP[] = {{"p", A_p}, {"priority", A_priority}, {"properties", A_properties}};
-    static const AttrName kR[] = {{"res_auto", A_res_auto}, {"res_del_over", A_res_del_over},
-                                  {"res_del_over_limit", A_res_del_over_limit}, {"relationship", A_relationship},
-                                  {"reminder", A_reminder}};
-    static const AttrName kS[] = {{"stop", A_stop}};
-    static const AttrName kT[] = {{"todo", A_todo}, {"type", A_type}};
-    const AttrName* first = nullptr;
-    size_t count = 0;
-    auto pick = [&](const auto& table) {
-        first = table;
-        count = std::size(table);
-    };
-    switch (name[0]) {
-    case 'b': pick(kB); break;
-    case 'c': pick(kC); break;
-    case 'd': pick(kD); break;
-    case 'e': pick(kE); break;
-    case 'f': pick(kF); break;
-    case 'g': pick(kG); break;
-    case 'i': pick(kI); break;
-    case 'l': pick(kL); break;
-    case 'm': pick(kM); break;
-    case 'n': pick(kN); break;
-    case 'o': pick(kO); break;
-    case 'p': pick(kP); break;
-    case 'r': pick(kR); break;
-    case 's': pick(kS); break;
-    case 't': pick(kT); break;
-    default: return -1;
+    auto is = [&](const char* name, TaskAttr attr) { return n == name ? int(attr) : -1; };
+    switch (n.size()) {
+    case 1: return is("p", A_p);
+    case 2:
+        switch (n[0]) {
+        case 'i': return is("id", A_id);
+        case 'c': return is("ct", A_ct);
+        case 'm': return n[1] == 't' ? is("mt", A_mt) : is("ms", A_ms);
+        }
+        return -1;
+    case 3:
+        switch (n[0]) {
+        case 'e': return is("end", A_end);
+        case 'l': return is("len", A_len);
+        case 'd': return is("deg", A_deg);
+        }
+        return -1;
+    case 4:
+        switch (n[0]) {
+        case 'g': return is("guid", A_guid);
+        case 'n': return is("name", A_name);
+        case 'o': return is("open", A_open);
+        case 't': return n[1] == 'o' ? is("todo", A_todo) : is("type", A_type);
+        case 's': return is("stop", A_stop);
+        }
+        return -1;
+    case 5:
+        switch (n[0]) {
+        case 'c': return n[1] == 'o' ? is("color", A_color) : is("check", A_check);
+        case 'b': return is("begin", A_begin);
+        case 'o': return is("owner", A_owner);
+        }
+        return -1;
+    case 6: return is("folder", A_folder);
+    case 7:
+        switch (n[0]) {
+        case 'b': return is("bgcolor", A_bgcolor);
+        case 'e': return is("end_act", A_end_act);
+        case 'c': return is("comment", A_comment);
+        case 'd': return n[4] == 'm' && n[5] == 'i' ? is("deg_min", A_deg_min) : is("deg_max", A_deg_max);
+        }
+        return -1;
+    case 8:
+        switch (n[0]) {
+        case 'b': return is("bookmark", A_bookmark);
+        case 'r': return n[1] == 'e' && n[2] == 's' ? is("res_auto", A_res_auto) : is("reminder", A_reminder);
+        case 'p': return is("priority", A_priority);
+        }
+        return -1;
+    case 9: return is("begin_act", A_begin_act);
+    case 10:
+        switch (n[0]) {
+        case 'i': return is("icon_color", A_icon_color);
+        case 'o': return is("owner_mode", A_owner_mode);
+        case 'p': return is("properties", A_properties);
+        }
+        return -1;
+    case 11: return is("comment_rtf", A_comment_rtf);
+    case 12:
+        switch (n[0]) {
+        case 'c': return is("color_active", A_color_active);
+        case 'r': return n[1] == 'e' && n[2] == 's' ? is("res_del_over", A_res_del_over) : is("relationship", A_relationship);
+        }
+        return -1;
+    case 18: return is("res_del_over_limit", A_res_del_over_limit);
     }
-    for (size_t i = 0; i < count; ++i)
-        if (std::strcmp(first[i].name, name) == 0)
-            return first[i].attr;
     return -1;
 }
 
-bool NameIs(pugi::xml_node node, const char* name) { return std::strcmp(node.name(), name) == 0; }
-
-// Whether a node with this id lies anywhere below the top of the tree.
-bool IdTakenInTree(const CTask* task, const GUID& id)
+// The first attribute of that name.
+const Value* FindAttr(std::span<const XmlAttrView> attrs, std::string_view name)
 {
-    const CTask* top = task;
-    while (top->parent)
-        top = top->parent;
-    std::vector<const CTask*> pending{top};
-    while (!pending.empty()) {
-        const CTask* t = pending.back();
-        pending.pop_back();
-        if (t != top && t->id == id)
-            return true;
-        for (const TaskPtr& c : t->children)
-            pending.push_back(c.get());
-    }
-    return false;
+    for (const XmlAttrView& a : attrs)
+        if (a.name == name)
+            return &a.value;
+    return nullptr;
 }
 
 } // namespace
 
 // ---- writing ------------------------------------------------------------------------
 
-void CTask::WriteElement(TaskXmlWriter& parent, const TaskSaveOptions& options)
-{
-    const int n = GetLevel();
-    if (n > kMaxTaskLevel) {
-        parent.failed = true;
-        return;
-    }
-    parent.Tabs(n);
-    parent.OpenStart("task");
-    WriteAttributes(parent, options, false);
-    for (const TaskPtr& child : children) {
-        child->WriteElement(parent, options);
-        if (parent.failed)
-            return;
-    }
-    parent.Tabs(n);
-    parent.End("task");
-    parent.NewLine();
-}
+namespace {
 
-bool CTask::WriteAttributes(TaskXmlWriter& w, const TaskSaveOptions& options, bool rootMode)
+void WriteTaskAttributes(TaskXmlWriter& w, const CTask& t, const TaskSaveOptions& options, bool rootMode, int level)
 {
     const int bias = w.bias_minutes;
-    if (!IsNullGuid(id))
-        w.AttrId("id", id);
-    if (!rootMode && IsDateSet(ct))
-        w.AttrTimestamp("ct", ct, bias);
-    if (IsDateSet(mt))
-        w.AttrTimestamp("mt", mt, bias);
-    if (ms != 0) {
+    if (!IsNullGuid(t.id))
+        w.AttrId("id", t.id);
+    if (!rootMode && IsDateSet(t.ct))
+        w.AttrTimestamp("ct", t.ct, bias);
+    if (IsDateSet(t.mt))
+        w.AttrTimestamp("mt", t.mt, bias);
+    if (t.ms != 0) {
         char buf[12];
-        std::snprintf(buf, sizeof buf, "%X", static_cast<unsigned>(ms));
+        std::snprintf(buf, sizeof buf, "%X", static_cast<unsigned>(t.ms));
         w.AttrAscii("ms", buf);
     }
     if (!rootMode)
-        w.Attr("name", name);
-    if (open && folder)
+        w.Attr("name", t.name);
+    if (t.open && t.folder)
         w.AttrAscii("open", "1");
-    if (!rootMode && folder)
+    if (!rootMode && t.folder)
         w.AttrAscii("folder", "1");
-    if (!boost::logic::indeterminate(todo))
-        w.AttrFlag("todo", bool(todo == true));
-    if (bookmark)
+    if (!boost::logic::indeterminate(t.todo))
+        w.AttrFlag("todo", bool(t.todo == true));
+    if (t.bookmark)
         w.AttrAscii("bookmark", "1");
-    if (res_auto)
+    if (t.res_auto)
         w.AttrAscii("res_auto", "1");
-    if (!rootMode && color_active && ((color >> 24) != 0 || (bgcolor >> 24) != 0))
+    if (!rootMode && t.color_active && ((t.color >> 24) != 0 || (t.bgcolor >> 24) != 0))
         w.AttrAscii("color_active", "1");
-    if (!rootMode && (color >> 24) != 0)
-        w.Attr("color", FormatColorText(color));
-    if ((bgcolor >> 24) != 0)
-        w.Attr("bgcolor", FormatColorText(bgcolor));
-    if (res_del_over_limit != 0)
+    if (!rootMode && (t.color >> 24) != 0)
+        w.Attr("color", FormatColorText(t.color));
+    if ((t.bgcolor >> 24) != 0)
+        w.Attr("bgcolor", FormatColorText(t.bgcolor));
+    if (t.res_del_over_limit != 0)
         w.AttrAscii("res_del_over", "1");
-    if (res_del_over_limit != 0 && res_del_over_limit != 2000)
-        w.AttrInt("res_del_over_limit", res_del_over_limit);
-    if (!rootMode && icon_color != -1)
-        w.AttrInt("icon_color", icon_color);
-    if (!type.empty())
-        w.Attr("type", type);
-    if (relationship > 0)
-        w.Attr("relationship", FormatRelationship(relationship));
-    if (IsDateSet(begin))
-        w.AttrDate("begin", begin);
-    if (IsDateSet(end))
-        w.AttrDate("end", end);
-    if (len.IsValid())
-        w.AttrReal("len", len.days);
-    if (IsDateSet(begin_act))
-        w.AttrDate("begin_act", begin_act);
-    if (IsDateSet(end_act))
-        w.AttrDate("end_act", end_act);
-    if (IsDateSet(check))
-        w.AttrDate("check", check);
-    if (IsDateSet(stop))
-        w.AttrDate("stop", stop);
-    if (reminder.on)
-        w.Attr("reminder", FormatReminderTime(reminder));
-    if (!options.save_as_copy && owners.owner_mode >= kOwnerNone && owners.owner_mode <= kOwnerRestrictEdit) {
+    if (t.res_del_over_limit != 0 && t.res_del_over_limit != 2000)
+        w.AttrInt("res_del_over_limit", t.res_del_over_limit);
+    if (!rootMode && t.icon_color != -1)
+        w.AttrInt("icon_color", t.icon_color);
+    if (!t.type.empty())
+        w.Attr("type", t.type);
+    if (t.relationship > 0)
+        w.Attr("relationship", FormatRelationship(t.relationship));
+    if (IsDateSet(t.begin))
+        w.AttrDate("begin", t.begin);
+    if (IsDateSet(t.end))
+        w.AttrDate("end", t.end);
+    if (t.len.IsValid())
+        w.AttrReal("len", t.len.days);
+    if (IsDateSet(t.begin_act))
+        w.AttrDate("begin_act", t.begin_act);
+    if (IsDateSet(t.end_act))
+        w.AttrDate("end_act", t.end_act);
+    if (IsDateSet(t.check))
+        w.AttrDate("check", t.check);
+    if (IsDateSet(t.stop))
+        w.AttrDate("stop", t.stop);
+    if (t.reminder.on)
+        w.Attr("reminder", FormatReminderTime(t.reminder));
+    if (!options.save_as_copy && t.owners.owner_mode >= kOwnerNone && t.owners.owner_mode <= kOwnerRestrictEdit) {
         std::wstring ownerText, modeText;
-        FormatOwnerAttributes(owners, ownerText, modeText);
+        FormatOwnerAttributes(t.owners, ownerText, modeText);
         if (!ownerText.empty())
             w.Attr("owner", ownerText);
-        if (owners.owner_mode == kOwnerNone || owners.owner_mode == kOwnerRestrictReservation)
+        if (t.owners.owner_mode == kOwnerNone || t.owners.owner_mode == kOwnerRestrictReservation)
             w.Attr("owner_mode", modeText);
     }
-    if (!comment.empty()) {
-        std::wstring text = comment;
+    if (!t.comment.empty()) {
+        std::wstring text = t.comment;
         w.Attr("comment", EscapeTaskText(text));
     }
-    if (has_comment_rtf) {
-        std::wstring text = WideFromCp932Bytes(comment_rtf);
+    if (t.has_comment_rtf) {
+        std::wstring text = WideFromCp932Bytes(t.comment_rtf);
         w.Attr("comment_rtf", EscapeTaskText(text));
     }
-    w.AttrFlag("p", p);
-    if (!folder && priority != 0)
-        w.AttrInt("priority", priority);
-    if (!folder && deg != 0.0)
-        w.AttrReal("deg", deg);
-    if (!folder && deg_min != 0.0)
-        w.AttrReal("deg_min", deg_min);
-    if (!folder && deg_max != 100.0)
-        w.AttrReal("deg_max", deg_max);
-    if (std::any_of(properties.begin(), properties.end(), [](const std::wstring& s) { return !s.empty(); })) {
+    w.AttrFlag("p", t.p);
+    if (!t.folder && t.priority != 0)
+        w.AttrInt("priority", t.priority);
+    if (!t.folder && t.deg != 0.0)
+        w.AttrReal("deg", t.deg);
+    if (!t.folder && t.deg_min != 0.0)
+        w.AttrReal("deg_min", t.deg_min);
+    if (!t.folder && t.deg_max != 100.0)
+        w.AttrReal("deg_max", t.deg_max);
+    if (std::any_of(t.properties.begin(), t.properties.end(), [](const std::wstring& s) { return !s.empty(); })) {
         std::wstring line;
-        JoinCsvLine(properties, line);
+        JoinCsvLine(t.properties, line);
         w.Attr("properties", line);
     }
     w.CloseStart();
 
-    const int k = rootMode ? 3 : GetLevel() + 1;
-    for (const AttachmentInfo& attachment : attachments) {
+    const int k = rootMode ? 3 : level + 1;
+    for (const AttachmentInfo& attachment : t.attachments) {
         w.NewLine();
         w.Tabs(k);
         pugi::xml_node holder = w.Scratch();
         WriteAttachmentElement(holder, attachment);
         w.Node(holder.first_child());
     }
-    for (const ReservationRule& rule : rules) {
+    for (const ReservationRule& rule : t.rules) {
         w.NewLine();
         w.Tabs(k);
         pugi::xml_node holder = w.Scratch();
         WriteReservationElement(holder, rule);
         w.Node(holder.first_child());
     }
-    if (calendar) {
+    if (t.calendar) {
         w.NewLine();
         pugi::xml_node holder = w.Scratch();
-        if (!calendar->WriteXml(holder, k))
+        if (!t.calendar->WriteXml(holder, k))
             w.failed = true;
         for (pugi::xml_node child = holder.first_child(); child; child = child.next_sibling())
             w.Node(child);
     }
     w.NewLine();
-    return true;
 }
 
-namespace {
+
+void WriteTaskElement(TaskXmlWriter& w, const CTask& t, const TaskSaveOptions& options, int level)
+{
+    if (level > kMaxTaskLevel) {
+        w.failed = true;
+        return;
+    }
+    w.Tabs(level);
+    w.OpenStart("task");
+    WriteTaskAttributes(w, t, options, false, level);
+    for (const TaskPtr& child : t.children) {
+        WriteTaskElement(w, *child, options, level + 1);
+        if (w.failed)
+            return;
+    }
+    w.Tabs(level);
+    w.End("task");
+    w.NewLine();
+}
 
 void WriteFileElement(TaskXmlWriter& w, const OpenFileInfo& info, const DateValue& now)
 {
@@ -487,9 +459,57 @@ void WriteFileElement(TaskXmlWriter& w, const OpenFileInfo& info, const DateValu
     w.NewLine();
 }
 
+
+// The deepest level below the node, the node's own level given.
+int DeepestLevel(const CTask& node, int level)
+{
+    int deepest = level;
+    std::vector<std::pair<const CTask*, int>> pending{{&node, level}};
+    while (!pending.empty()) {
+        auto [t, n] = pending.back();
+        pending.pop_back();
+        deepest = std::max(deepest, n);
+        for (const TaskPtr& child : t->children)
+            pending.emplace_back(child.get(), n + 1);
+    }
+    return deepest;
+}
+
+// Appends to a buffer.
+class BufferSink : public ByteSink {
+public:
+    explicit BufferSink(vt::buffer& out) : out_(out) {}
+    bool Write(const void* data, size_t size) override
+    {
+        if (failed_ || size > UINT32_MAX - out_.size())
+            return !(failed_ = true);
+        try {
+            out_.write(data, static_cast<uint32_t>(size));
+        } catch (const std::bad_alloc&) {
+            failed_ = true;
+        }
+        return !failed_;
+    }
+
+private:
+    vt::buffer& out_;
+    bool failed_ = false;
+};
+
 } // namespace
 
 bool CTaskFile::Serialize(vt::buffer& buffer)
+{
+    vt::buffer out;
+    BufferSink sink(out);
+    if (!Serialize(sink))
+        return false;
+    buffer = std::move(out);
+    buffer.seek_end();
+    return true;
+}
+
+bool CTaskFile::Serialize(ByteSink& sink)
 {
     last_error = TaskFileError::None;
     if (!root)
@@ -512,15 +532,24 @@ bool CTaskFile::Serialize(vt::buffer& buffer)
         treeIds.push_back(node->id);
     std::sort(treeIds.begin(), treeIds.end());
 
-    TaskXmlWriter w;
+    // Too deep a tree fails before anything is written.
+    const int firstLevel = root->children.empty() ? 0 : root->children.front()->GetLevel();
+    for (const TaskPtr& child : root->children) {
+        if (DeepestLevel(*child, firstLevel) > kMaxTaskLevel) {
+            last_error = TaskFileError::TooDeep;
+            return false;
+        }
+    }
+
+    TaskXmlWriter w(sink, utf16 ? TaskXmlWriter::Encoding::Utf16LE : TaskXmlWriter::Encoding::Cp932,
+                    kMaxTaskFileBytes);
     w.bias_minutes = StandardBiasMinutes();
-    w.Reserve(256 + nodes.size() * 256);
     // The declaration as the XML layer renders it (no encoding name).
     w.Ascii("<?xml version=\"1.0\"?>\r\n");
     w.OpenStart("footprint");
     w.AttrAscii("generator", "Vorn.5");
     w.Attr("version", VornApp::GetFileFormatVersion());
-    root->WriteAttributes(w, options, true);
+    WriteTaskAttributes(w, *root, options, true, 0);
     WriteFileElement(w, copy, now);
 
     // Deletion entries: those of tasks still in the tree leave the record;
@@ -567,7 +596,7 @@ bool CTaskFile::Serialize(vt::buffer& buffer)
     }
 
     for (const TaskPtr& child : root->children) {
-        child->WriteElement(w, options);
+        WriteTaskElement(w, *child, options, firstLevel);
         if (w.failed)
             break;
     }
@@ -578,233 +607,319 @@ bool CTaskFile::Serialize(vt::buffer& buffer)
     w.End("footprint");
     w.NewLine();
 
-    const std::u16string& text = w.Text();
-    if (utf16) {
-        const uint64_t bytes = 2 + 2 * uint64_t(text.size());
-        if (bytes >= kMaxTaskFileBytes) {
-            last_error = TaskFileError::TooLarge;
-            return false;
-        }
-        buffer.clear();
-        buffer.resize(static_cast<uint32_t>(bytes));
-        uint8_t* out = buffer.data();
-        out[0] = 0xFF;
-        out[1] = 0xFE;
-        std::memcpy(out + 2, text.data(), text.size() * 2);
-    } else {
-        // Characters the code page lacks become character references.
-        std::string narrow = Cp932XmlBytes(WideFromUtf16(text));
-        if (narrow.size() >= kMaxTaskFileBytes) {
-            last_error = TaskFileError::TooLarge;
-            return false;
-        }
-        buffer.clear();
-        buffer.resize(static_cast<uint32_t>(narrow.size()));
-        if (!narrow.empty())
-            std::memcpy(buffer.data(), narrow.data(), narrow.size());
+    if (!w.Finish()) {
+        last_error = w.TooLarge() ? TaskFileError::TooLarge : TaskFileError::WriteFailed;
+        return false;
     }
-    buffer.seek_end();
 
     treeIds.erase(std::unique(treeIds.begin(), treeIds.end()), treeIds.end());
-    AddSortedIds(copy.known_ids, treeIds);
+    copy.known_ids.insert_sorted(treeIds);
     file_info = std::move(copy);
     return true;
 }
 
+
 // ---- reading -----------------------------------------------------------------------------
 
-bool CTask::ReadAttributes(pugi::xml_node element)
-{
-    if (!NameIs(element, "task") && !NameIs(element, "footprint"))
-        return false;
-    ReadContext local;
-    ReadContext* ctx = t_read;
-    if (!ctx) {
-        local.now = DateValue::Now();
-        local.bias = StandardBiasMinutes();
-        ctx = &local;
-    }
+namespace {
 
-    const char* a[A_count] = {};
-    for (pugi::xml_attribute attr = element.first_attribute(); attr; attr = attr.next_attribute()) {
-        const int slot = LookupTaskAttr(attr.name());
+// What one reading shares between the element readers; it travels with the
+// reader.
+struct TaskReadContext {
+    DateValue now;
+    int bias = 0;            // standard bias of the zone, once per reading
+    CTask* top = nullptr;    // the file node
+    // Ids of the nodes read so far; collected only once an older "guid"
+    // attribute needs them.
+    std::unordered_set<GUID> ids;
+    bool tracking = false;
+};
+
+// Reads a node's attributes from its start tag. A value that cannot be read
+// throws TaskFileReadError.
+void ReadTaskAttributes(CTask& t, std::span<const XmlAttrView> attrs, TaskReadContext& ctx)
+{
+    const Value* a[A_count] = {};
+    for (const XmlAttrView& attr : attrs) {
+        const int slot = LookupTaskAttr(attr.name);
         if (slot >= 0 && !a[slot])
-            a[slot] = attr.value();
+            a[slot] = &attr.value;
     }
 
     // Identity: an older "guid" only when no node of the tree has it yet;
     // "id" always.
     if (a[A_guid]) {
-        GUID g = ParseGuidText(XmlWide(a[A_guid]));
-        bool taken;
-        if (t_read && t_read->top) {
-            if (!t_read->tracking) {
+        GUID g = ParseGuidText(*a[A_guid]);
+        bool taken = false;
+        if (ctx.top) {
+            if (!ctx.tracking) {
                 // First older id of this file: note every id read so far.
                 std::vector<CTask*> nodes;
-                t_read->top->CollectTasks(nodes, false);
+                ctx.top->CollectTasks(nodes, false);
                 for (CTask* n : nodes)
-                    if (n != this && !IsNullGuid(n->id))
-                        t_read->ids.insert(n->id);
-                t_read->tracking = true;
+                    if (n != &t && !IsNullGuid(n->id))
+                        ctx.ids.insert(n->id);
+                ctx.tracking = true;
             }
-            taken = t_read->ids.count(g) != 0;
-        } else {
-            taken = IdTakenInTree(this, g);
+            taken = ctx.ids.count(g) != 0;
         }
         if (!taken)
-            id = g;
+            t.id = g;
     }
     if (a[A_id])
-        id = ReadId(a[A_id]);
+        t.id = ReadId(*a[A_id]);
 
-    mt = a[A_mt] ? ReadTimestamp(a[A_mt], ctx->bias) : ctx->now;
-    ct = a[A_ct] ? ReadTimestamp(a[A_ct], ctx->bias) : (IsDateSet(mt) ? mt : ctx->now);
-    ms = 0;
+    t.mt = a[A_mt] ? ReadTimestamp(*a[A_mt], ctx.bias) : ctx.now;
+    t.ct = a[A_ct] ? ReadTimestamp(*a[A_ct], ctx.bias) : (IsDateSet(t.mt) ? t.mt : ctx.now);
+    t.ms = 0;
     if (a[A_ms]) {
-        ms = ReadRevision(a[A_ms]);
+        const int32_t ms = ReadRevision(*a[A_ms]);
         if (ms < 0 || ms > 254) // the counter runs modulo 255
             Fail();
+        t.ms = ms;
     }
-    name = a[A_name] ? Text(a[A_name]) : std::wstring();
-    open = a[A_open] ? ReadFlag(a[A_open]) : false;
-    folder = a[A_folder] ? ReadFlag(a[A_folder]) : false;
-    todo = a[A_todo] ? boost::logic::tribool(ReadFlag(a[A_todo])) : boost::logic::tribool(boost::logic::indeterminate);
-    bookmark = a[A_bookmark] ? ReadFlag(a[A_bookmark]) : false;
-    res_auto = a[A_res_auto] ? ReadFlag(a[A_res_auto]) : false;
-    color_active = a[A_color_active] ? ReadFlag(a[A_color_active]) : false;
-    color = a[A_color] ? (ParseColorText(XmlWide(a[A_color])) | 0xFF000000u) : (color & 0x00FFFFFFu);
-    bgcolor = a[A_bgcolor] ? (ParseColorText(XmlWide(a[A_bgcolor])) | 0xFF000000u) : (bgcolor & 0x00FFFFFFu);
-    res_del_over_limit = 0;
-    if (a[A_res_del_over] && ReadFlag(a[A_res_del_over])) {
-        int32_t value = a[A_res_del_over_limit] ? ReadInt(a[A_res_del_over_limit]) : 2000;
-        res_del_over_limit = value < 1 || value > 2000 ? 2000 : value;
-    }
-    icon_color = a[A_icon_color] ? ReadInt(a[A_icon_color]) : -1;
-    type = a[A_type] ? Text(a[A_type]) : std::wstring();
-    relationship = a[A_relationship] && folder ? ParseRelationship(XmlWide(a[A_relationship])) : 0;
-    begin = a[A_begin] ? ReadDate(a[A_begin]) : DateValue::Null();
-    end = a[A_end] ? ReadDate(a[A_end]) : DateValue::Null();
-    if (a[A_len])
-        len = DateSpan{ReadReal(a[A_len]), DateValue::valid};
+    if (a[A_name])
+        t.name.assign(*a[A_name]);
     else
-        len = DateSpan{};
-    begin_act = a[A_begin_act] ? ReadDate(a[A_begin_act]) : DateValue::Null();
-    end_act = a[A_end_act] ? ReadDate(a[A_end_act]) : DateValue::Null();
-    check = a[A_check] ? ReadDate(a[A_check]) : DateValue::Null();
-    stop = a[A_stop] ? ReadDate(a[A_stop]) : DateValue::Null();
-    reminder = a[A_reminder] ? ParseReminderTime(XmlWide(a[A_reminder]), false) : ReminderTime{};
+        t.name.clear();
+    t.open = a[A_open] ? ReadFlag(*a[A_open]) : false;
+    t.folder = a[A_folder] ? ReadFlag(*a[A_folder]) : false;
+    t.todo = a[A_todo] ? boost::logic::tribool(ReadFlag(*a[A_todo])) : boost::logic::tribool(boost::logic::indeterminate);
+    t.bookmark = a[A_bookmark] ? ReadFlag(*a[A_bookmark]) : false;
+    t.res_auto = a[A_res_auto] ? ReadFlag(*a[A_res_auto]) : false;
+    t.color_active = a[A_color_active] ? ReadFlag(*a[A_color_active]) : false;
+    t.color = a[A_color] ? (ParseColorText(*a[A_color]) | 0xFF000000u) : (t.color & 0x00FFFFFFu);
+    t.bgcolor = a[A_bgcolor] ? (ParseColorText(*a[A_bgcolor]) | 0xFF000000u) : (t.bgcolor & 0x00FFFFFFu);
+    t.res_del_over_limit = 0;
+    if (a[A_res_del_over] && ReadFlag(*a[A_res_del_over])) {
+        int32_t value = a[A_res_del_over_limit] ? ReadInt(*a[A_res_del_over_limit]) : 2000;
+        t.res_del_over_limit = value < 1 || value > 2000 ? 2000 : value;
+    }
+    t.icon_color = a[A_icon_color] ? ReadInt(*a[A_icon_color]) : -1;
+    if (a[A_type])
+        t.type.assign(*a[A_type]);
+    else
+        t.type.clear();
+    t.relationship = a[A_relationship] && t.folder ? ParseRelationship(*a[A_relationship]) : 0;
+    t.begin = a[A_begin] ? ReadDate(*a[A_begin]) : DateValue::Null();
+    t.end = a[A_end] ? ReadDate(*a[A_end]) : DateValue::Null();
+    if (a[A_len])
+        t.len = DateSpan{ReadReal(*a[A_len]), DateValue::valid};
+    else
+        t.len = DateSpan{};
+    t.begin_act = a[A_begin_act] ? ReadDate(*a[A_begin_act]) : DateValue::Null();
+    t.end_act = a[A_end_act] ? ReadDate(*a[A_end_act]) : DateValue::Null();
+    t.check = a[A_check] ? ReadDate(*a[A_check]) : DateValue::Null();
+    t.stop = a[A_stop] ? ReadDate(*a[A_stop]) : DateValue::Null();
+    t.reminder = a[A_reminder] ? ParseReminderTime(*a[A_reminder], false) : ReminderTime{};
     {
         std::wstring ownerText, modeText;
         if (a[A_owner])
-            ownerText = XmlWide(a[A_owner]);
+            ownerText.assign(*a[A_owner]);
         if (a[A_owner_mode])
-            modeText = XmlWide(a[A_owner_mode]);
-        if (!ReadOwnerAttributes(owners, a[A_owner] ? &ownerText : nullptr, a[A_owner_mode] ? &modeText : nullptr))
+            modeText.assign(*a[A_owner_mode]);
+        if (!ReadOwnerAttributes(t.owners, a[A_owner] ? &ownerText : nullptr, a[A_owner_mode] ? &modeText : nullptr))
             Fail(); // a list with a bad escape
     }
-    comment.clear();
+    t.comment.clear();
     if (a[A_comment]) {
-        comment = Text(a[A_comment]);
-        UnescapeTaskText(comment);
+        t.comment.assign(*a[A_comment]);
+        UnescapeTaskText(t.comment);
     }
-    comment_rtf.clear();
-    has_comment_rtf = a[A_comment_rtf] != nullptr;
-    if (has_comment_rtf) {
-        std::wstring text = XmlWide(a[A_comment_rtf]);
-        comment_rtf = Cp932FromWide(UnescapeTaskText(text));
+    t.comment_rtf.clear();
+    t.has_comment_rtf = a[A_comment_rtf] != nullptr;
+    if (t.has_comment_rtf) {
+        std::wstring text(*a[A_comment_rtf]);
+        t.comment_rtf = Cp932FromWide(UnescapeTaskText(text));
     }
-    priority = a[A_priority] ? ReadInt(a[A_priority]) : 0;
-    deg = a[A_deg] ? ReadReal(a[A_deg]) : 0.0;
-    deg_min = a[A_deg_min] ? ReadReal(a[A_deg_min]) : 0.0;
-    deg_max = a[A_deg_max] ? ReadReal(a[A_deg_max]) : 100.0;
-    p = a[A_p] ? ReadFlag(a[A_p]) : (!folder && HasProgressValues());
-    properties.clear();
-    if (a[A_properties] && SplitCsvLine(Text(a[A_properties]), properties) < 0)
+    t.priority = a[A_priority] ? ReadInt(*a[A_priority]) : 0;
+    t.deg = a[A_deg] ? ReadReal(*a[A_deg]) : 0.0;
+    t.deg_min = a[A_deg_min] ? ReadReal(*a[A_deg_min]) : 0.0;
+    t.deg_max = a[A_deg_max] ? ReadReal(*a[A_deg_max]) : 100.0;
+    t.p = a[A_p] ? ReadFlag(*a[A_p]) : (!t.folder && t.HasProgressValues());
+    t.properties.clear();
+    if (a[A_properties] && SplitCsvLine(std::wstring(*a[A_properties]), t.properties) < 0)
         Fail(); // a list with a bad escape
 
-    rules.clear();
-    attachments.clear();
-    for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
-        if (child.type() != pugi::node_element)
-            continue;
-        const char* childName = child.name();
-        if (std::strcmp(childName, "att") == 0) {
-            AttachmentInfo attachment;
-            if (!ReadAttachmentElement(child, attachment))
-                Fail();
-            attachments.push_back(std::move(attachment));
-        } else if (std::strcmp(childName, "res") == 0) {
-            ReservationRule rule;
-            if (!ReadReservationElement(child, rule))
-                Fail();
-            rules.push_back(std::move(rule));
-        } else if (std::strcmp(childName, "calendar") == 0) {
-            auto own = std::make_shared<CCalendar>();
-            if (!own->ReadXml(child))
-                Fail();
-            calendar = std::move(own);
-        }
-    }
-    dirty = true;
-    return true;
+    t.rules.clear();
+    t.attachments.clear();
+    t.dirty = true;
 }
 
-void CTask::ReadChildren(pugi::xml_node element, const TaskSaveOptions& options)
+// A record element of a node: attachment, reservation rule or calendar.
+void ReadTaskRecord(CTask& t, pugi::xml_node child, const TaskReadContext& ctx)
 {
-    if (!NameIs(element, "task"))
-        return;
-    ReadAttributes(element);
-    if (t_read && t_read->tracking && !IsNullGuid(id))
-        t_read->ids.insert(id);
-    for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
-        if (child.type() != pugi::node_element || !NameIs(child, "task"))
-            continue;
-        // Appended as the last child (no search through the siblings).
-        TaskPtr node = CTask::Create();
-        node->parent = this;
-        children.push_back(node);
-        node->ReadChildren(child, options);
+    const char* childName = child.name();
+    if (std::strcmp(childName, "att") == 0) {
+        AttachmentInfo attachment;
+        if (!ReadAttachmentElement(child, attachment, ctx.bias))
+            Fail();
+        t.attachments.push_back(std::move(attachment));
+    } else if (std::strcmp(childName, "res") == 0) {
+        ReservationRule rule;
+        if (!ReadReservationElement(child, rule))
+            Fail();
+        t.rules.push_back(std::move(rule));
+    } else if (std::strcmp(childName, "calendar") == 0) {
+        auto own = std::make_shared<CCalendar>();
+        if (!own->ReadXml(child))
+            Fail();
+        t.calendar = std::move(own);
     }
-    dirty = false;
 }
 
-namespace {
-
-void ReadFileElement(pugi::xml_node e, OpenFileInfo& info, bool compatibility, const ReadContext& ctx)
+void ReadFileElement(std::span<const XmlAttrView> attrs, OpenFileInfo& info, bool compatibility,
+                     const TaskReadContext& ctx)
 {
-    auto attr = [&](const char* name) -> const char* {
-        pugi::xml_attribute a = e.attribute(name);
-        return a ? a.value() : nullptr;
-    };
-    const char* v;
-    info.id = (v = attr("id")) ? ParseGuidText(XmlWide(v)) : GUID_NULL;
-    info.mid = (v = attr("mid")) ? ParseGuidText(XmlWide(v)) : GUID_NULL;
-    info.name = (v = attr("name")) ? XmlWide(v) : std::wstring();
-    auto moment = [&](const char* text) {
-        return compatibility ? ReadDateTime(text) : ReadTimestamp(text, ctx.bias);
-    };
-    info.ct = (v = attr("ct")) ? moment(v) : ctx.now;
-    info.mt = (v = attr("mt")) ? moment(v) : ctx.now;
-    info.inet = (v = attr("inet")) ? ReadFlag(v) : false;
+    auto attr = [&](const char* name) { return FindAttr(attrs, name); };
+    const Value* v;
+    info.id = (v = attr("id")) ? ParseGuidText(*v) : GUID_NULL;
+    info.mid = (v = attr("mid")) ? ParseGuidText(*v) : GUID_NULL;
+    info.name = (v = attr("name")) ? std::wstring(*v) : std::wstring();
+    auto moment = [&](Value text) { return compatibility ? ReadDateTime(text) : ReadTimestamp(text, ctx.bias); };
+    info.ct = (v = attr("ct")) ? moment(*v) : ctx.now;
+    info.mt = (v = attr("mt")) ? moment(*v) : ctx.now;
+    info.inet = (v = attr("inet")) ? ReadFlag(*v) : false;
     info.key0.Clear();
     info.key1.Clear();
     info.key2.Clear();
     if ((v = attr("key0")))
-        info.key0.FromText(XmlWide(v));
+        info.key0.FromText(std::wstring(*v));
     if ((v = attr("key1")))
-        info.key1.FromText(XmlWide(v));
+        info.key1.FromText(std::wstring(*v));
     if ((v = attr("key2")))
-        info.key2.FromText(XmlWide(v));
+        info.key2.FromText(std::wstring(*v));
     else
         info.key2.Generate();
-    info.server = (v = attr("server")) ? XmlWide(v) : std::wstring();
+    info.server = (v = attr("server")) ? std::wstring(*v) : std::wstring();
     if (!v)
         info.inet = false;
-    info.owner = (v = attr("owner")) ? XmlWide(v) : std::wstring();
+    info.owner = (v = attr("owner")) ? std::wstring(*v) : std::wstring();
 }
 
-// Hands the bytes to the XML layer: UTF-16LE after FF FE, otherwise code
-// page 932. The text ends at the first zero.
+// Builds the file node, its tree and the record from the elements as they
+// are reported. Failures throw TaskFileReadError: BadValue, NotTaskFile, or
+// NewerFormat when the file is newer and that was not accepted.
+class TaskTreeBuilder : public XmlElementHandler {
+public:
+    TaskTreeBuilder(TaskReadContext& ctx, const TaskFileParseOptions& options, const std::wstring& title)
+        : ctx_(ctx), options_(options), title_(title), limit_(ctx.now - kDeletionKeepDays)
+    {
+        file_ = CTask::Create(nullptr, nullptr, TaskNodeKind::File);
+    }
+
+    TaskPtr file_;
+    OpenFileInfo info;
+    int format_version = 22000;
+    bool version_seen = false; // format_version was read
+    bool compatibility = false;
+    std::vector<GUID> ids; // of the nodes read, as read
+
+    Visit StartElement(std::string_view name, std::span<const XmlAttrView> attrs) override
+    {
+        if (open_.empty())
+            return Footprint(name, attrs);
+        CTask* parent = open_.back();
+        if (name == "task") {
+            // Appended as the last child (no search through the siblings).
+            TaskPtr node = CTask::Create();
+            node->parent = parent;
+            parent->children.push_back(node);
+            ReadTaskAttributes(*node, attrs, ctx_);
+            node->dirty = false;
+            if (!IsNullGuid(node->id))
+                ids.push_back(node->id);
+            if (ctx_.tracking && !IsNullGuid(node->id))
+                ctx_.ids.insert(node->id);
+            open_.push_back(node.get());
+            return Visit::Children;
+        }
+        if (name == "att" || name == "res" || name == "calendar")
+            return Visit::Record;
+        if (open_.size() == 1) {
+            if (name == "file") {
+                ReadFileElement(attrs, info, compatibility, ctx_);
+            } else if (name == "del") {
+                const Value* id = FindAttr(attrs, "id");
+                const Value* mt = FindAttr(attrs, "mt");
+                const GUID g = id ? ReadId(*id) : GUID_NULL;
+                const DateValue moment = mt ? ReadTimestamp(*mt, ctx_.bias) : DateValue::Null();
+                if (moment > limit_) {
+                    info.deletions[g] = moment;
+                    info.known_ids.insert(g);
+                }
+            } else if (name == "log") {
+                const Value* id = FindAttr(attrs, "id");
+                const Value* ct = FindAttr(attrs, "ct");
+                const Value* mt = FindAttr(attrs, "mt");
+                AccessLogEntry entry;
+                if (ct)
+                    entry.ct = ReadTimestamp(*ct, ctx_.bias);
+                if (mt)
+                    entry.mt = ReadTimestamp(*mt, ctx_.bias);
+                if (!entry.IsIncomplete())
+                    info.access_log[id ? ReadId(*id) : GUID_NULL] = entry;
+            }
+        }
+        return Visit::Skip;
+    }
+
+    void EndElement() override { open_.pop_back(); }
+
+    void RecordElement(pugi::xml_node element) override { ReadTaskRecord(*open_.back(), element, ctx_); }
+
+private:
+    Visit Footprint(std::string_view name, std::span<const XmlAttrView> attrs)
+    {
+        if (name != "footprint")
+            Fail(TaskFileError::NotTaskFile);
+        if (const Value* version = FindAttr(attrs, "version")) {
+            const int v = VornApp::ParseVersion2(std::wstring(*version));
+            format_version = v;
+            version_seen = true;
+            compatibility = v <= 7000;
+            if (v / 1000 > kFileFormatMajor && !options_.accept_newer)
+                Fail(TaskFileError::NewerFormat);
+        }
+        CTask& node = *file_;
+        ReadTaskAttributes(node, attrs, ctx_);
+        node.name = title_;
+        node.folder = true;
+        node.icon_index = 4;
+        node.dirty = true;
+        if (!FindAttr(attrs, "id"))
+            node.RenewIds();
+        if (!IsNullGuid(node.id))
+            ids.push_back(node.id);
+        if (compatibility) {
+            node.mt = ctx_.now;
+            const Value* ct = FindAttr(attrs, "ct");
+            const Value* mt = FindAttr(attrs, "mt");
+            info.ct = ct ? ReadDateTime(*ct) : ctx_.now;
+            info.mt = mt ? ReadDateTime(*mt) : ctx_.now;
+        } else {
+            const Value* mt = FindAttr(attrs, "mt");
+            node.mt = mt ? ReadTimestamp(*mt, ctx_.bias) : ctx_.now;
+        }
+        if (boost::logic::indeterminate(node.todo)) {
+            node.todo = true;
+            node.dirty = true;
+        }
+        info.dayval = true;
+        if (const Value* dayval = FindAttr(attrs, "dayval"))
+            info.dayval = ReadFlag(*dayval);
+        ctx_.top = &node;
+        open_.push_back(&node);
+        return Visit::Children;
+    }
+
+    TaskReadContext& ctx_;
+    const TaskFileParseOptions& options_;
+    const std::wstring& title_;
+    const DateValue limit_;
+    std::vector<CTask*> open_; // the nodes of the open task elements
+};
+
 // Number of little-endian UTF-16 units before the first zero unit (all of
 // them when there is none). Four units are tested at a time: ASCII text has a
 // zero byte in every unit, so a byte search would stop everywhere.
@@ -825,28 +940,56 @@ size_t Utf16UnitsBeforeZero(const uint8_t* text, size_t units)
     return units;
 }
 
-bool ParseTaskFileText(pugi::xml_document& doc, const uint8_t* data, size_t size)
+// The file's text: UTF-16LE after FF FE, otherwise code page 932 (made wide).
+// The text ends at the first zero.
+struct TaskFileText {
+    const uint8_t* utf16 = nullptr;
+    size_t units = 0;
+    std::wstring wide;
+};
+
+TaskFileText FileText(const uint8_t* data, size_t size)
 {
+    TaskFileText text;
     if (size >= 2 && data[0] == 0xFF && data[1] == 0xFE) {
-        const uint8_t* text = data + 2;
-        const size_t units = Utf16UnitsBeforeZero(text, (size - 2) / 2);
-        return ParseXmlBuffer(doc, text, units * 2, pugi::encoding_utf16_le, 0);
+        text.utf16 = data + 2;
+        text.units = Utf16UnitsBeforeZero(text.utf16, (size - 2) / 2);
+        return text;
     }
     const void* zero = std::memchr(data, 0, size);
     const size_t length = zero ? static_cast<size_t>(static_cast<const uint8_t*>(zero) - data) : size;
-    std::wstring wide = WideFromCp932Bytes(std::string_view(reinterpret_cast<const char*>(data), length));
-    return ParseXmlBuffer(doc, wide.data(), wide.size() * sizeof(wchar_t), pugi::encoding_wchar, 0);
+    text.wide = WideFromCp932Bytes(std::string_view(reinterpret_cast<const char*>(data), length));
+    return text;
 }
 
-struct ReadScope {
-    explicit ReadScope(ReadContext& ctx) : previous(t_read) { t_read = &ctx; }
-    ~ReadScope() { t_read = previous; }
-    ReadContext* previous;
-};
+// The scanner's reading alone: false when it declined (or a value failed).
+bool ReadWithScanner(const TaskFileText& text, TaskTreeBuilder& builder)
+{
+    try {
+        return text.utf16 ? ScanXmlUtf16(text.utf16, text.units, builder)
+                          : ScanXmlWide(text.wide.data(), text.wide.size(), builder);
+    } catch (const TaskFileReadError&) {
+        return false;
+    }
+}
+
+// The XML layer's reading: NotXml when it refuses the text; other failures
+// throw as the builder does.
+TaskFileError ReadWithDocument(const TaskFileText& text, TaskTreeBuilder& builder)
+{
+    pugi::xml_document doc;
+    const bool parsed = text.utf16 ? ParseXmlBuffer(doc, text.utf16, text.units * 2, pugi::encoding_utf16_le, 0)
+                                   : ParseXmlBuffer(doc, text.wide.data(), text.wide.size() * sizeof(wchar_t),
+                                                    pugi::encoding_wchar, 0);
+    if (!parsed)
+        return TaskFileError::NotXml;
+    WalkXmlElements(doc.document_element(), builder);
+    return TaskFileError::None;
+}
 
 } // namespace
 
-bool CTaskFile::Parse(vt::buffer& buffer)
+bool CTaskFile::Parse(vt::buffer& buffer, const TaskFileParseOptions& options)
 {
     last_error = TaskFileError::None;
     const uint32_t size = buffer.size();
@@ -859,101 +1002,40 @@ bool CTaskFile::Parse(vt::buffer& buffer)
         return false;
     }
     const std::wstring title = path.empty() ? std::wstring() : GetPathTitle(path);
-    TaskPtr node = CTask::Create(nullptr, nullptr, TaskNodeKind::File);
-    OpenFileInfo info;
-    ReadContext ctx;
+    TaskReadContext ctx;
     ctx.now = DateValue::Now();
     ctx.bias = StandardBiasMinutes();
-    const DateValue limit = ctx.now - kDeletionKeepDays;
-    info.size = size;
-    bool compatibility = false;
+    std::unique_ptr<TaskTreeBuilder> builder;
+    // The version is kept once read, also when the reading then fails.
+    struct NoteVersion {
+        CTaskFile& file;
+        std::unique_ptr<TaskTreeBuilder>& builder;
+        ~NoteVersion()
+        {
+            if (builder && builder->version_seen)
+                file.format_version = builder->format_version;
+        }
+    } noteVersion{*this, builder};
 
     try {
-        pugi::xml_document doc;
-        if (!ParseTaskFileText(doc, buffer.data(), size)) {
-            ShowSystemMessageBox(kProductName, kTaskFileFormatMessage, MsgIcon::Error, MsgButtons::Ok);
+        const TaskFileText text = FileText(buffer.data(), size);
+        builder = std::make_unique<TaskTreeBuilder>(ctx, options, title);
+        bool read = options.scanner != TaskFileParseOptions::Scanner::Off &&
+                    ReadWithScanner(text, *builder);
+        if (!read && options.scanner == TaskFileParseOptions::Scanner::Only) {
             last_error = TaskFileError::NotXml;
             return false;
         }
-        pugi::xml_node top = doc.document_element();
-        if (!NameIs(top, "footprint")) {
-            last_error = TaskFileError::NotTaskFile;
-            return false;
-        }
-        if (pugi::xml_attribute version = top.attribute("version")) {
-            const int v = VornApp::ParseVersion2(XmlWide(version.value()));
-            format_version = v;
-            compatibility = v <= 7000;
-            if (v / 1000 > kFileFormatMajor) {
-                const MsgAnswer answer = ShowSystemMessageBox(kTaskFileNewerCaption, kTaskFileNewerMessage,
-                                                              MsgIcon::Error, MsgButtons::YesNo, MsgDefault::Second);
-                if (answer != MsgAnswer::Yes) {
-                    newer_refused = true;
-                    last_error = TaskFileError::NewerRefused;
-                    return false;
-                }
-            }
-        }
-
-        ReadScope scope(ctx);
-        node->ReadAttributes(top);
-        node->name = title;
-        node->folder = true;
-        node->icon_index = 4;
-        node->dirty = true;
-        if (!top.attribute("id"))
-            node->RenewIds();
-        if (compatibility) {
-            node->mt = ctx.now;
-            pugi::xml_attribute ctAttr = top.attribute("ct");
-            pugi::xml_attribute mtAttr = top.attribute("mt");
-            info.ct = ctAttr ? ReadDateTime(ctAttr.value()) : ctx.now;
-            info.mt = mtAttr ? ReadDateTime(mtAttr.value()) : ctx.now;
-        } else {
-            pugi::xml_attribute mtAttr = top.attribute("mt");
-            node->mt = mtAttr ? ReadTimestamp(mtAttr.value(), ctx.bias) : ctx.now;
-        }
-        if (boost::logic::indeterminate(node->todo)) {
-            node->todo = true;
-            node->dirty = true;
-        }
-        info.dayval = true;
-        if (pugi::xml_attribute dayval = top.attribute("dayval"))
-            info.dayval = ReadFlag(dayval.value());
-        ctx.top = node.get();
-
-        for (pugi::xml_node child = top.first_child(); child; child = child.next_sibling()) {
-            if (child.type() != pugi::node_element)
-                continue;
-            const char* childName = child.name();
-            if (std::strcmp(childName, "file") == 0) {
-                ReadFileElement(child, info, compatibility, ctx);
-            } else if (std::strcmp(childName, "del") == 0) {
-                pugi::xml_attribute idAttr = child.attribute("id");
-                pugi::xml_attribute mtAttr = child.attribute("mt");
-                GUID id = idAttr ? ReadId(idAttr.value()) : GUID_NULL;
-                DateValue moment = mtAttr ? ReadTimestamp(mtAttr.value(), ctx.bias) : DateValue::Null();
-                if (moment > limit) {
-                    info.deletions[id] = moment;
-                    info.known_ids.insert(id);
-                }
-            } else if (std::strcmp(childName, "log") == 0) {
-                pugi::xml_attribute idAttr = child.attribute("id");
-                pugi::xml_attribute ctAttr = child.attribute("ct");
-                pugi::xml_attribute mtAttr = child.attribute("mt");
-                AccessLogEntry entry;
-                if (ctAttr)
-                    entry.ct = ReadTimestamp(ctAttr.value(), ctx.bias);
-                if (mtAttr)
-                    entry.mt = ReadTimestamp(mtAttr.value(), ctx.bias);
-                if (!entry.IsIncomplete())
-                    info.access_log[idAttr ? ReadId(idAttr.value()) : GUID_NULL] = entry;
-            } else if (std::strcmp(childName, "task") == 0) {
-                TaskPtr task = CTask::Create();
-                task->parent = node.get();
-                node->children.push_back(task);
-                task->ReadChildren(child, TaskSaveOptions{save_as_copy});
-            }
+        if (!read) {
+            // The XML layer decides; it starts again from a fresh reading.
+            TaskReadContext fresh;
+            fresh.now = ctx.now;
+            fresh.bias = ctx.bias;
+            ctx = std::move(fresh);
+            builder = std::make_unique<TaskTreeBuilder>(ctx, options, title);
+            last_error = ReadWithDocument(text, *builder);
+            if (last_error != TaskFileError::None)
+                return false;
         }
     } catch (const TaskFileReadError& error) {
         last_error = error.code;
@@ -962,20 +1044,20 @@ bool CTaskFile::Parse(vt::buffer& buffer)
         last_error = TaskFileError::TooLarge;
         return false;
     }
+    const bool compatibility = builder->compatibility;
+    OpenFileInfo& info = builder->info;
+    info.size = size;
+    TaskPtr node = builder->file_;
 
-    std::vector<CTask*> nodes;
-    node->CollectTasks(nodes, false);
     {
-        std::vector<GUID> ids;
-        ids.reserve(nodes.size());
-        for (CTask* t : nodes)
-            if (!IsNullGuid(t->id))
-                ids.push_back(t->id);
+        std::vector<GUID>& ids = builder->ids;
         std::sort(ids.begin(), ids.end());
         ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-        AddSortedIds(info.known_ids, ids);
+        info.known_ids.insert_sorted(ids);
     }
     if (compatibility) {
+        std::vector<CTask*> nodes;
+        node->CollectTasks(nodes, false);
         // Older files had no status column: their user values move one on.
         for (CTask* t : nodes) {
             if (std::none_of(t->properties.begin(), t->properties.end(),

@@ -121,14 +121,14 @@ namespace {
 
 // Ids come from files: the mix is keyed by a random seed per table, so that
 // a crafted file cannot pile its ids onto one probe chain.
-size_t SlotOf(const GUID& id, uint64_t seed, size_t mask)
+uint64_t HashOf(const GUID& id, uint64_t seed)
 {
     uint64_t a, b;
     std::memcpy(&a, &id, 8);
     std::memcpy(&b, reinterpret_cast<const char*>(&id) + 8, 8);
     uint64_t h = (a ^ seed) * 0x9E3779B97F4A7C15ull;
     h = (h ^ (h >> 32) ^ b) * 0xC2B2AE3D27D4EB4Full;
-    return static_cast<size_t>(h ^ (h >> 29)) & mask;
+    return h ^ (h >> 29);
 }
 
 bool SameId(const GUID& a, const GUID& b)
@@ -141,82 +141,113 @@ bool SameId(const GUID& a, const GUID& b)
     return a0 == b0 && a1 == b1;
 }
 
+constexpr uint64_t kTagMask = 0xFFFFFFFF00000000ull;
+
 } // namespace
 
-MergeTaskInfoPtr MergeTaskList::NewRecord()
+MergeTaskInfo& MergeTaskList::NewRecord()
 {
-    records_->emplace_back();
-    // An aliasing handle: it keeps the whole block alive.
-    return MergeTaskInfoPtr(records_, &records_->back());
+    if (!records_)
+        records_ = std::make_shared<std::deque<MergeTaskInfo>>();
+    return records_->emplace_back();
 }
 
-void MergeTaskList::Grow()
+MergeTaskInfoPtr MergeTaskList::Handle(uint32_t position) const
+{
+    // An aliasing handle: it keeps the whole block alive.
+    return MergeTaskInfoPtr(records_, &(*records_)[position]);
+}
+
+MergeTaskInfoPtr MergeTaskList::At(size_t index) const
+{
+    return index < Size() ? Handle(static_cast<uint32_t>(index)) : nullptr;
+}
+
+void MergeTaskList::Reserve(size_t count)
 {
     size_t capacity = 64;
-    while (capacity < 2 * (list_.size() + 1))
+    while (capacity < 2 * (count + 1))
         capacity *= 2;
-    slots_.assign(capacity, Slot{GUID_NULL, 0});
-    for (uint32_t i = 0; i < list_.size(); ++i)
+    if (capacity <= slots_.size())
+        return;
+    slots_.assign(capacity, 0);
+    for (uint32_t i = 0; i < Size(); ++i)
         Index(i);
 }
 
-void MergeTaskList::Index(uint32_t position)
+void MergeTaskList::Index(uint32_t position) { Index(position, HashOf((*records_)[position].id, seed_)); }
+
+void MergeTaskList::Index(uint32_t position, uint64_t hash)
 {
     const size_t mask = slots_.size() - 1;
-    const GUID& id = list_[position]->id;
-    for (size_t slot = SlotOf(id, seed_, mask);; slot = (slot + 1) & mask) {
-        Slot& entry = slots_[slot];
-        if (entry.position == 0 || SameId(entry.id, id)) {
-            entry.id = id;
-            entry.position = position + 1; // a later record of the same id replaces the earlier
+    const GUID& id = (*records_)[position].id;
+    const uint64_t tag = hash & kTagMask;
+    for (size_t slot = static_cast<size_t>(hash) & mask;; slot = (slot + 1) & mask) {
+        uint64_t& entry = slots_[slot];
+        const uint32_t held = static_cast<uint32_t>(entry);
+        if (held == 0 || ((entry & kTagMask) == tag && SameId((*records_)[held - 1].id, id))) {
+            // A later record of the same id replaces the earlier.
+            entry = tag | (position + 1);
             return;
         }
     }
+}
+
+void MergeTaskList::Prefetch(const GUID& id) const
+{
+    if (!slots_.empty())
+        __builtin_prefetch(&slots_[static_cast<size_t>(HashOf(id, seed_)) & (slots_.size() - 1)]);
 }
 
 void MergeTaskList::Build(CTask* root, const OpenFileInfo& info)
 {
     records_ = std::make_shared<std::deque<MergeTaskInfo>>();
     seed_ = (static_cast<uint64_t>(RandomWord32()) << 32) | RandomWord32();
-    list_.clear();
     slots_.clear();
     cursor_ = 0;
     std::vector<CTask*> tasks;
     if (root)
         root->CollectTasks(tasks, false);
-    list_.reserve(tasks.size() + info.deletions.size());
-    list_.resize(0);
-    Grow();
-    for (CTask* task : tasks)
-        Add(task);
+    Reserve(tasks.size() + info.deletions.size());
+    // The records first, then their ids into the table with the slots of
+    // later ids fetched ahead: a large table is touched at random, and the
+    // fetches overlap instead of waiting one by one.
+    std::vector<uint64_t> hashes(tasks.size());
+    for (size_t i = 0; i < tasks.size(); ++i) {
+        MergeTaskInfo& record = NewRecord();
+        record.id = tasks[i]->id;
+        record.task = tasks[i];
+        record.mt = tasks[i]->mt;
+        hashes[i] = HashOf(record.id, seed_);
+    }
+    constexpr size_t kAhead = 16;
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = 0; i < tasks.size(); ++i) {
+        if (i + kAhead < tasks.size())
+            __builtin_prefetch(&slots_[static_cast<size_t>(hashes[i + kAhead]) & mask], 1);
+        Index(static_cast<uint32_t>(i), hashes[i]);
+    }
     for (const auto& [id, moment] : info.deletions) {
         if (Find(id))
             continue;
-        MergeTaskInfoPtr record = NewRecord();
-        record->id = id;
-        record->mt = moment;
-        list_.push_back(record);
-        if (2 * list_.size() > slots_.size())
-            Grow();
-        else
-            Index(static_cast<uint32_t>(list_.size() - 1));
+        MergeTaskInfo& record = NewRecord();
+        record.id = id;
+        record.mt = moment;
+        Index(static_cast<uint32_t>(Size() - 1));
     }
 }
 
 MergeTaskInfoPtr MergeTaskList::Add(CTask* task)
 {
-    if (!records_)
-        records_ = std::make_shared<std::deque<MergeTaskInfo>>();
-    MergeTaskInfoPtr record = NewRecord();
-    record->id = task->id;
-    record->task = task;
-    record->mt = task->mt;
-    list_.push_back(record);
-    if (2 * list_.size() > slots_.size())
-        Grow();
+    MergeTaskInfo& record = NewRecord();
+    record.id = task->id;
+    record.task = task;
+    record.mt = task->mt;
+    if (2 * Size() > slots_.size())
+        Reserve(Size() * 2);
     else
-        Index(static_cast<uint32_t>(list_.size() - 1));
-    return record;
+        Index(static_cast<uint32_t>(Size() - 1));
+    return Handle(static_cast<uint32_t>(Size() - 1));
 }
 
 MergeTaskInfoPtr MergeTaskList::Find(const GUID& id) const
@@ -224,20 +255,23 @@ MergeTaskInfoPtr MergeTaskList::Find(const GUID& id) const
     if (slots_.empty())
         return nullptr;
     const size_t mask = slots_.size() - 1;
-    for (size_t slot = SlotOf(id, seed_, mask);; slot = (slot + 1) & mask) {
-        const Slot& entry = slots_[slot];
-        if (entry.position == 0)
+    const uint64_t hash = HashOf(id, seed_);
+    const uint64_t tag = hash & kTagMask;
+    for (size_t slot = static_cast<size_t>(hash) & mask;; slot = (slot + 1) & mask) {
+        const uint64_t entry = slots_[slot];
+        const uint32_t held = static_cast<uint32_t>(entry);
+        if (held == 0)
             return nullptr;
-        if (SameId(entry.id, id))
-            return list_[entry.position - 1];
+        if ((entry & kTagMask) == tag && SameId((*records_)[held - 1].id, id))
+            return Handle(held - 1);
     }
 }
 
-MergeTaskInfoPtr MergeTaskList::Current() const { return cursor_ < list_.size() ? list_[cursor_] : nullptr; }
+MergeTaskInfoPtr MergeTaskList::Current() const { return At(cursor_); }
 
 MergeTaskInfoPtr MergeTaskList::Next()
 {
-    if (cursor_ < list_.size())
+    if (cursor_ < Size())
         ++cursor_;
     return Current();
 }
@@ -262,7 +296,10 @@ bool CTaskFileMerger::Merge(CTask* ourRoot, OpenFileInfo& ours, CTask* theirRoot
     MergeRun run(document, ourRoot);
 
     // The list grows while it is walked (folders created on the way join it).
+    constexpr size_t kAhead = 8;
     for (size_t index = 0; index < our.Size(); ++index) {
+        if (index + kAhead < our.Size())
+            their.Prefetch(our.IdAt(index + kAhead));
         const MergeTaskInfoPtr u = our.At(index);
         bool folderNoted = false;
         MergeTaskInfoPtr s;
@@ -303,6 +340,8 @@ bool CTaskFileMerger::Merge(CTask* ourRoot, OpenFileInfo& ours, CTask* theirRoot
             child->order_key = 0;
         int32_t key = 100;
         const std::vector<TaskPtr> theirChildren = s->task->children;
+        for (size_t i = 0; i < theirChildren.size() && i < 64; ++i)
+            our.Prefetch(theirChildren[i]->id);
         for (const TaskPtr& m : theirChildren) {
             MergeTaskInfoPtr r = our.Find(m->id);
             CTask* a = (r && r->task && r->task->parent == folder) ? r->task : nullptr;

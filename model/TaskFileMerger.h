@@ -63,26 +63,28 @@ public:
     MergeTaskInfoPtr Current() const;
     MergeTaskInfoPtr Next();
 
-    size_t Size() const { return list_.size(); }
-    const MergeTaskInfoPtr& At(size_t index) const { return list_[index]; }
+    size_t Size() const { return records_ ? records_->size() : 0; }
+    MergeTaskInfoPtr At(size_t index) const;
+    const GUID& IdAt(size_t index) const { return (*records_)[index].id; }
+    // Starts fetching the table slot of the id (a later Find waits less).
+    void Prefetch(const GUID& id) const;
 
 private:
-    MergeTaskInfoPtr NewRecord();
+    MergeTaskInfo& NewRecord();
+    MergeTaskInfoPtr Handle(uint32_t position) const;
     void Index(uint32_t position);
-    void Grow();
+    void Index(uint32_t position, uint64_t hash);
+    // Room for `count` records at most half full.
+    void Reserve(size_t count);
 
-    // The records live in one block (stable addresses) that every handle
-    // shares, so a large file costs no allocation per task.
+    // The records in walking order, in one block of stable addresses that
+    // every handle shares, so a large file costs no allocation per task.
     std::shared_ptr<std::deque<MergeTaskInfo>> records_;
-    std::vector<MergeTaskInfoPtr> list_;
-    // Open-addressing table of ids with their positions in list_ + 1 (0 =
-    // empty): nothing depends on the order of the ids, and large files look
-    // up every id once per copy.
-    struct Slot {
-        GUID id;
-        uint32_t position;
-    };
-    std::vector<Slot> slots_;
+    // Open-addressing table of ids: per slot the upper half of the id's hash
+    // and the record's position + 1 (0 = empty), eight bytes, so that the
+    // table of a large file stays small; nothing depends on the order of
+    // the ids.
+    std::vector<uint64_t> slots_;
     uint64_t seed_ = 0;
     size_t cursor_ = 0;
 };

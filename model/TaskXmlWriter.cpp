@@ -1,10 +1,59 @@
 #include "model/TaskXmlWriter.h"
 
+#include "foundation/text/Cp932.h"
 #include "foundation/text/Numbers.h"
+#include "foundation/text/Unicode.h"
+#include "model/Calendar.h"
 
 #include <charconv>
 
-TaskXmlWriter::TaskXmlWriter() = default;
+TaskXmlWriter::TaskXmlWriter(ByteSink& sink, Encoding encoding, uint64_t limit)
+    : sink_(sink), encoding_(encoding), limit_(limit), storage_(new char16_t[kBlockUnits]), block_(storage_.get())
+{
+}
+
+void TaskXmlWriter::Emit(const void* data, size_t size)
+{
+    if (sink_failed_ || too_large_ || size == 0)
+        return;
+    if (written_ + size >= limit_) {
+        too_large_ = true;
+        return;
+    }
+    if (!sink_.Write(data, size)) {
+        sink_failed_ = true;
+        return;
+    }
+    written_ += size;
+}
+
+void TaskXmlWriter::Flush(bool last)
+{
+    size_t count = used_;
+    // A surrogate pair is encoded whole.
+    if (!last && count && block_[count - 1] >= 0xD800 && block_[count - 1] < 0xDC00)
+        --count;
+    if (encoding_ == Encoding::Utf16LE) {
+        if (!started_) {
+            static const uint8_t kBom[2] = {0xFF, 0xFE};
+            Emit(kBom, 2);
+        }
+        Emit(block_, count * 2);
+    } else if (count) {
+        std::string narrow = Cp932XmlBytes(WideFromUtf16(std::u16string_view(block_, count)));
+        Emit(narrow.data(), narrow.size());
+    }
+    started_ = true;
+    if (count < used_)
+        block_[0] = block_[count];
+    used_ -= count;
+}
+
+bool TaskXmlWriter::Finish()
+{
+    Flush(true);
+    return !sink_failed_ && !too_large_;
+}
 
 void TaskXmlWriter::EscapedValue(std::wstring_view value)
 {
@@ -12,13 +61,13 @@ void TaskXmlWriter::EscapedValue(std::wstring_view value)
         const uint32_t c = static_cast<uint32_t>(wc);
         if (c >= 0x80) {
             if (c < 0xD800 || (c >= 0xE000 && c < 0x10000)) {
-                text_.push_back(static_cast<char16_t>(c));
+                Put(static_cast<char16_t>(c));
             } else if (c >= 0x10000 && c <= 0x10FFFF) {
                 const uint32_t v = c - 0x10000;
-                text_.push_back(static_cast<char16_t>(0xD800 + (v >> 10)));
-                text_.push_back(static_cast<char16_t>(0xDC00 + (v & 0x3FF)));
+                Put(static_cast<char16_t>(0xD800 + (v >> 10)));
+                Put(static_cast<char16_t>(0xDC00 + (v & 0x3FF)));
             } else {
-                text_.push_back(u'\xFFFD');
+                Put(u'\xFFFD');
             }
             continue;
         }
@@ -33,7 +82,7 @@ void TaskXmlWriter::EscapedValue(std::wstring_view value)
                 const char ref[] = {'&', '#', static_cast<char>('0' + c / 10), static_cast<char>('0' + c % 10), ';'};
                 Ascii(std::string_view(ref, sizeof ref));
             } else {
-                text_.push_back(static_cast<char16_t>(c));
+                Put(static_cast<char16_t>(c));
             }
             break;
         }
@@ -42,20 +91,20 @@ void TaskXmlWriter::EscapedValue(std::wstring_view value)
 
 void TaskXmlWriter::Attr(std::string_view name, std::wstring_view value)
 {
-    text_.push_back(u' ');
+    Put(u' ');
     Ascii(name);
     Ascii("=\"");
     EscapedValue(value);
-    text_.push_back(u'"');
+    Put(u'"');
 }
 
 void TaskXmlWriter::AttrAscii(std::string_view name, std::string_view value)
 {
-    text_.push_back(u' ');
+    Put(u' ');
     Ascii(name);
     Ascii("=\"");
     Ascii(value);
-    text_.push_back(u'"');
+    Put(u'"');
 }
 
 void TaskXmlWriter::AttrInt(std::string_view name, long long value)
@@ -156,7 +205,7 @@ namespace {
 // Appends pugixml's UTF-8 output to the UTF-16 text.
 class Utf16Sink : public pugi::xml_writer {
 public:
-    explicit Utf16Sink(std::u16string& out) : out_(out) {}
+    explicit Utf16Sink(TaskXmlWriter& out) : out_(out) {}
     void write(const void* data, size_t size) override
     {
         const auto* p = static_cast<const unsigned char*>(data);
@@ -185,15 +234,15 @@ private:
         }
         if (c >= 0x10000) {
             c -= 0x10000;
-            out_.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
-            out_.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
+            out_.Put(static_cast<char16_t>(0xD800 + (c >> 10)));
+            out_.Put(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
         } else {
-            out_.push_back(static_cast<char16_t>(c));
+            out_.Put(static_cast<char16_t>(c));
         }
         count_ = 0;
     }
 
-    std::u16string& out_;
+    TaskXmlWriter& out_;
     unsigned char pending_[4] = {};
     size_t count_ = 0;
 };
@@ -202,7 +251,7 @@ private:
 
 void TaskXmlWriter::Node(pugi::xml_node node)
 {
-    Utf16Sink sink(text_);
+    Utf16Sink sink(*this);
     node.print(sink, "", pugi::format_raw, pugi::encoding_utf8);
 }
 

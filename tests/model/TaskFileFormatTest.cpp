@@ -1,15 +1,19 @@
 #include "model/TaskFile.h"
 
 #include "foundation/text/Cp932.h"
+#include "model/Calendar.h"
 #include "foundation/text/TextHelpers.h"
 #include "foundation/text/Unicode.h"
 #include "model/TaskXmlWriter.h"
+#include "foundation/app/Resources.h"
 
 #include "TaskFileSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -79,6 +83,16 @@ struct GoldenTree {
 };
 
 std::wstring Id(uint8_t n) { return GuidToBase64(TestGuid(n)); }
+
+// Collects what a writer streams.
+struct StringSink : ByteSink {
+    std::string bytes;
+    bool Write(const void* data, size_t size) override
+    {
+        bytes.append(static_cast<const char*>(data), size);
+        return true;
+    }
+};
 
 TEST_F(TaskFileFixture, GoldenBytesOfASmallTree)
 {
@@ -312,15 +326,104 @@ TEST_F(TaskFileFixture, AttributeEscapesMatchTheXmlLayer)
     const std::wstring values[] = {L"plain", L"a&b<c>d\"e'f", L"tab\tcr\rlf\n", std::wstring(L"\x01\x1f end"),
                                    L"日本語 \U0001F600"};
     for (const std::wstring& value : values) {
-        TaskXmlWriter w;
+        StringSink sink;
+        TaskXmlWriter w(sink, TaskXmlWriter::Encoding::Utf16LE);
         w.Attr("v", value);
+        ASSERT_TRUE(w.Finish());
         pugi::xml_document doc;
         doc.append_child("e").append_attribute("v").set_value(Utf8FromWide(value).c_str());
         std::ostringstream whole;
         doc.save(whole, "", pugi::format_raw | pugi::format_no_declaration);
         std::string expected = whole.str(); // <e v="..."/>
         expected = expected.substr(2, expected.size() - 4);
-        EXPECT_EQ(Utf8FromWide(WideFromUtf16(w.Text())), expected);
+        EXPECT_EQ(Utf8FromWide(WideFromUtf16LE(sink.bytes.data() + 2, sink.bytes.size() - 2)), expected);
+    }
+}
+
+TEST_F(TaskFileFixture, WriterBlocksKeepSurrogatePairsWholeAndStopAtTheLimit)
+{
+    // A pair placed across the end of the first 64 KB block, at every offset
+    // around it.
+    for (size_t lead = 32760; lead < 32772; ++lead) {
+        SCOPED_TRACE(lead);
+        const std::wstring value = std::wstring(lead, L'a') + L"\U0001F600" + L"日本";
+        for (auto encoding : {TaskXmlWriter::Encoding::Utf16LE, TaskXmlWriter::Encoding::Cp932}) {
+            StringSink sink;
+            TaskXmlWriter w(sink, encoding);
+            w.Ascii(std::string(lead, 'a'));
+            w.EscapedValue(value.substr(lead));
+            ASSERT_TRUE(w.Finish());
+            EXPECT_EQ(w.BytesWritten(), sink.bytes.size());
+            if (encoding == TaskXmlWriter::Encoding::Utf16LE)
+                EXPECT_EQ(WideFromUtf16LE(sink.bytes.data() + 2, sink.bytes.size() - 2), value);
+            else
+                EXPECT_EQ(sink.bytes, Cp932XmlBytes(value));
+        }
+    }
+    struct Case {
+        uint64_t limit;
+        size_t sinkTakes; // bytes the sink accepts before refusing
+        bool ok;
+        bool tooLarge;
+    };
+    const Case cases[] = {
+        {UINT64_MAX, SIZE_MAX, true, false},
+        {200003, SIZE_MAX, true, false},   // 2 + 2 * 100000 bytes stay below it
+        {200002, SIZE_MAX, false, true},   // the whole text would reach the limit
+        {UINT64_MAX, 70000, false, false}, // the sink fails in the second block
+    };
+    for (const Case& test : cases) {
+        struct Refusing : ByteSink {
+            size_t room;
+            size_t taken = 0;
+            bool Write(const void*, size_t size) override
+            {
+                if (size > room - taken)
+                    return false;
+                taken += size;
+                return true;
+            }
+        } sink;
+        sink.room = test.sinkTakes;
+        TaskXmlWriter w(sink, TaskXmlWriter::Encoding::Utf16LE, test.limit);
+        w.Ascii(std::string(99999, 'x'));
+        w.Put(u'y');
+        EXPECT_EQ(w.Finish(), test.ok);
+        EXPECT_EQ(w.TooLarge(), test.tooLarge);
+        EXPECT_LT(w.BytesWritten(), test.limit);
+    }
+}
+
+TEST_F(TaskFileFixture, StreamedBytesEqualTheBufferAndComeInBlocks)
+{
+    for (const wchar_t* encoding : {L"UTF-16LE", L"shift_jis"}) {
+        SCOPED_TRACE(Utf8FromWide(encoding));
+        UseEncoding(encoding);
+        TaskPtr tree = RichTree();
+        for (int i = 0; i < 3000; ++i)
+            CTask::Create(tree->children[0].get())->name = L"タスク " + std::to_wstring(i);
+        OpenFileInfo info;
+        info.id = TestGuid(1);
+        CTaskFile buffered, streamed;
+        buffered.SetContent(tree, info);
+        streamed.SetContent(tree, info);
+        vt::buffer out;
+        ASSERT_TRUE(buffered.Serialize(out));
+        struct Blocks : StringSink {
+            size_t largest = 0;
+            size_t calls = 0;
+            bool Write(const void* data, size_t size) override
+            {
+                largest = std::max(largest, size);
+                ++calls;
+                return StringSink::Write(data, size);
+            }
+        } sink;
+        ASSERT_TRUE(streamed.Serialize(sink));
+        EXPECT_TRUE(sink.bytes == out.to_string());
+        EXPECT_GT(sink.calls, 2u);
+        EXPECT_LE(sink.largest, 3u * 32768u); // a block's worth, encoded
+        EXPECT_TRUE(streamed.file_info.known_ids == buffered.file_info.known_ids);
     }
 }
 
@@ -512,8 +615,17 @@ TEST_F(TaskFileFixture, VersionRules)
         ui.answer = test.answer;
         vt::buffer bytes = Utf16File(FileWithTask(L"properties=\"a,b\"", test.version,
                                                   L" ct=\"2010/01/02 3:04:05\" mt=\"2010/01/03 3:04:05\""));
+        // The parser itself only reports a newer format.
+        CTaskFile parsed;
+        EXPECT_EQ(parsed.Parse(bytes), !test.asks);
+        if (test.asks) {
+            EXPECT_EQ(parsed.last_error, TaskFileError::NewerFormat);
+            EXPECT_TRUE(parsed.Parse(bytes, TaskFileParseOptions{.accept_newer = true}));
+        }
+        EXPECT_TRUE(ui.boxes.empty());
+
         CTaskFile file;
-        EXPECT_EQ(file.Parse(bytes), test.readable);
+        EXPECT_EQ(file.ParseAsking(bytes), test.readable);
         EXPECT_EQ(file.format_version, test.format);
         EXPECT_EQ(file.newer_refused, test.asks && !test.readable);
         ASSERT_EQ(ui.boxes.size(), test.asks ? 1u : 0u);
@@ -533,6 +645,64 @@ TEST_F(TaskFileFixture, VersionRules)
             EXPECT_EQ(t.properties, (std::vector<std::wstring>{L"a", L"b"}));
         // The file element has no times: the moment of reading wins either way.
         EXPECT_EQ(file.file_info.ct, DateValue::FromDateTime(2024, 6, 1, 21, 0, 0));
+    }
+}
+
+TEST_F(TaskFileFixture, TimestampsTakeTheStandardBiasOfTheZone)
+{
+    const std::wstring text = L"<footprint version=\"22.0\" id=\"" + Id(1) + L"\">"
+                              L"<task ct=\"2024/07/01 10:00:00\" mt=\"2024/01/15 23:30:00\">"
+                              L"<att id=\"" + GuidToWString(TestGuid(9)) + L"\" ct=\"2024/07/01 10:00:00\" "
+                              L"fc=\"2024/01/15 23:30:00\" fm=\"2023/03/26 1:30:00\"/></task></footprint>";
+    for (const char* zone : {"Europe/Berlin", "Asia/Tokyo", "UTC", "America/New_York"}) {
+        SCOPED_TRACE(zone);
+        ScopedTimeZone tzHere{zone};
+        vt::buffer bytes = Utf16File(text);
+        CTaskFile file;
+        ASSERT_TRUE(file.Parse(bytes));
+        const CTask& t = *file.root->children[0];
+        // Each value as the foundation reads one UTC timestamp alone.
+        EXPECT_EQ(t.ct, ParseUtcTimestamp(L"2024/07/01 10:00:00"));
+        EXPECT_EQ(t.mt, ParseUtcTimestamp(L"2024/01/15 23:30:00"));
+        ASSERT_EQ(t.attachments.size(), 1u);
+        EXPECT_EQ(t.attachments[0].ct, ParseUtcTimestamp(L"2024/07/01 10:00:00"));
+        EXPECT_EQ(t.attachments[0].fc, ParseUtcTimestamp(L"2024/01/15 23:30:00"));
+        EXPECT_EQ(t.attachments[0].fm, ParseUtcTimestamp(L"2023/03/26 1:30:00"));
+    }
+}
+
+TEST_F(TaskFileFixture, LoadAsksAboutANewerFormatAndReadsItOnYes)
+{
+    TempFolder folder;
+    const std::filesystem::path plan = folder.path() / "newer.xhc5";
+    {
+        const std::string bytes = Bytes(Utf16File(FileWithTask(L"name=\"t\"", L"30.1")));
+        std::ofstream(plan, std::ios::binary) << bytes;
+    }
+    struct Case {
+        MsgAnswer answer;
+        bool read;
+    };
+    for (const Case test : {Case{MsgAnswer::Yes, true}, Case{MsgAnswer::No, false}}) {
+        SCOPED_TRACE(static_cast<int>(test.answer));
+        ui.boxes.clear();
+        ui.answer = test.answer;
+        VornApp::FileHandle h = VornApp::CreateFileRetry(VornApp::kOpenExisting, VornApp::kFileAttributeNormal,
+                                                         plan.wstring(), VornApp::kGenericRead, false);
+        CTaskFile file;
+        EXPECT_EQ(file.Load(plan.wstring().c_str(), h), test.read);
+        ASSERT_EQ(ui.boxes.size(), 1u); // asked once, whatever the answer
+        EXPECT_EQ(ui.boxes[0].text, kTaskFileNewerMessage);
+        EXPECT_EQ(ui.boxes[0].focus, MsgDefault::Second);
+        EXPECT_EQ(file.format_version, 30100);
+        EXPECT_EQ(file.newer_refused, !test.read);
+        EXPECT_EQ(file.last_error, test.read ? TaskFileError::None : TaskFileError::NewerRefused);
+        if (test.read) {
+            ASSERT_EQ(file.root->children.size(), 1u);
+            EXPECT_EQ(file.root->children[0]->name, L"t");
+        } else {
+            EXPECT_FALSE(file.root);
+        }
     }
 }
 
@@ -577,8 +747,12 @@ TEST_F(TaskFileFixture, DamagedFilesAreRefusedClearly)
         SCOPED_TRACE(test.what);
         ui.boxes.clear();
         vt::buffer bytes = Utf16File(test.text);
+        CTaskFile parsed;
+        EXPECT_FALSE(parsed.Parse(bytes));
+        EXPECT_EQ(parsed.last_error, test.error);
+        EXPECT_TRUE(ui.boxes.empty()); // the parser never shows anything
         CTaskFile file;
-        EXPECT_FALSE(file.Parse(bytes));
+        EXPECT_FALSE(file.ParseAsking(bytes));
         EXPECT_EQ(file.last_error, test.error);
         EXPECT_FALSE(file.root);
         ASSERT_EQ(ui.boxes.size(), test.message ? 1u : 0u);
@@ -596,12 +770,12 @@ TEST_F(TaskFileFixture, FifteenBytesAreRefusedSilentlySixteenAreTried)
     vt::buffer b15;
     b15.write("<footprint/>   ", 15);
     CTaskFile file;
-    EXPECT_FALSE(file.Parse(b15));
+    EXPECT_FALSE(file.ParseAsking(b15));
     EXPECT_EQ(file.last_error, TaskFileError::TooShort);
     EXPECT_TRUE(ui.boxes.empty());
     vt::buffer b16;
     b16.write("0123456789abcdef", 16);
-    EXPECT_FALSE(file.Parse(b16));
+    EXPECT_FALSE(file.ParseAsking(b16));
     EXPECT_EQ(file.last_error, TaskFileError::NotXml);
     EXPECT_EQ(ui.boxes.size(), 1u);
     vt::buffer ok;
@@ -779,6 +953,203 @@ TEST_F(TaskFileFixture, TruncatedAndMutatedFilesNeverCrash)
                 EXPECT_TRUE(file.Serialize(out));
             }
         }
+    }
+}
+
+// ---- the scanner against the XML layer ----------------------------------------------------
+
+struct ReadOutcome {
+    bool ok = false;
+    TaskFileError error = TaskFileError::None;
+    int format = 0;
+    std::string written; // the tree and record written again
+};
+
+// Reads the bytes with one reader; the random parts of a reading (the id a
+// file without one is given, a generated key) are taken from `like`.
+ReadOutcome ReadWith(const std::string& bytes, TaskFileParseOptions::Scanner scanner, CTaskFile* like = nullptr,
+                     CTaskFile* keep = nullptr)
+{
+    vt::buffer b;
+    b.write(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    CTaskFile local;
+    CTaskFile& file = keep ? *keep : local;
+    file.path = L"/data/x.xhc5";
+    TaskFileParseOptions options;
+    options.scanner = scanner;
+    ReadOutcome out;
+    out.ok = file.Parse(b, options);
+    out.error = file.last_error;
+    out.format = file.format_version;
+    if (out.ok) {
+        // Attachments without a readable id get random ones: numbered here.
+        std::vector<CTask*> nodes;
+        file.root->CollectTasks(nodes, false);
+        uint8_t n = 0;
+        for (CTask* t : nodes)
+            for (AttachmentInfo& a : t->attachments)
+                a.id = a.origin = TestGuid(++n);
+        for (CTask* t : nodes)
+            for (ReservationRule& r : t->rules)
+                r.id = TestGuid(++n);
+        if (like && like->root) {
+            file.root->id = like->root->id;
+            file.file_info.key2 = like->file_info.key2;
+        }
+        vt::buffer again;
+        EXPECT_TRUE(file.Serialize(again));
+        out.written = again.to_string();
+    }
+    return out;
+}
+
+// Empty for equal written bytes, else both texts around the first
+// difference.
+std::string FirstDifference(const std::string& a, const std::string& b)
+{
+    auto text = [](const std::string& written) {
+        if (written.size() >= 2 && written.compare(0, 2, "\xFF\xFE") == 0)
+            return WideFromUtf16LE(written.data() + 2, written.size() - 2);
+        return WideFromCp932Bytes(written);
+    };
+    if (a == b)
+        return "";
+    const std::wstring x = text(a), y = text(b);
+    size_t i = 0;
+    while (i < x.size() && i < y.size() && x[i] == y[i])
+        ++i;
+    const size_t from = i > 60 ? i - 60 : 0;
+    return Utf8FromWide(x.substr(from, 120)) + "\n  <>  " + Utf8FromWide(y.substr(from, 120));
+}
+
+// The scanner's reading with the document as fallback gives what the
+// document alone gives: the same tree and record, or the same error.
+// Returns whether the scanner read the text itself.
+bool ExpectSameReading(const std::string& bytes)
+{
+    CTaskFile first;
+    const ReadOutcome document = ReadWith(bytes, TaskFileParseOptions::Scanner::Off, nullptr, &first);
+    const ReadOutcome automatic = ReadWith(bytes, TaskFileParseOptions::Scanner::Auto, &first);
+    const ReadOutcome scanner = ReadWith(bytes, TaskFileParseOptions::Scanner::Only, &first);
+    EXPECT_EQ(automatic.ok, document.ok);
+    EXPECT_EQ(automatic.error, document.error);
+    EXPECT_EQ(automatic.format, document.format);
+    EXPECT_EQ(FirstDifference(automatic.written, document.written), "");
+    if (scanner.ok) {
+        // What the scanner reads alone, the document reads the same.
+        EXPECT_TRUE(document.ok);
+        EXPECT_EQ(FirstDifference(scanner.written, document.written), "");
+    }
+    return scanner.ok;
+}
+
+std::string Utf16Bytes(const std::u16string& units)
+{
+    std::string bytes = "\xFF\xFE";
+    for (char16_t u : units) {
+        bytes.push_back(static_cast<char>(u & 0xFF));
+        bytes.push_back(static_cast<char>(u >> 8));
+    }
+    return bytes;
+}
+
+TEST_F(TaskFileFixture, ScannerReadsWhatTheXmlLayerReads)
+{
+    struct Case {
+        const char* what;
+        std::u16string text;
+        bool scanned; // the scanner reads it itself
+    };
+    auto file = [](const std::u16string& taskAttributes, const std::u16string& more = u"") {
+        return u"<?xml version=\"1.0\"?>\r\n<footprint version=\"22.0\" id=\"AAAAAAAAAAAAAAAAAAAAAA\">\r\n\t<task " +
+               taskAttributes + u">" + more + u"</task>\r\n</footprint>\r\n";
+    };
+    std::u16string deep255, deep256;
+    for (int i = 0; i < 255; ++i)
+        deep255 += u"<x>";
+    for (int i = 0; i < 255; ++i)
+        deep255 += u"</x>";
+    deep256 = u"<x>" + deep255 + u"</x>";
+    const Case cases[] = {
+        {"plain", file(u"name=\"a\""), true},
+        {"predefined entities", file(u"name=\"&amp;&lt;&gt;&quot;&apos;\""), true},
+        {"character references", file(u"name=\"&#65;&#x42;&#x1F600;&#13;&#10;&#9;\""), true},
+        {"white space in values", file(u"name=\"a\tb\nc\r\nd\re\""), true},
+        {"apostrophes", file(u"name='say \"hi\"' type='x'"), true},
+        {"blanks around =", file(u"name = \"a\"  type\t=\t'b'"), true},
+        {"repeated attribute", file(u"name=\"first\" name=\"second\""), true},
+        {"surrogate pair", file(u"name=\"\xD83D\xDE00\""), true},
+        {"text and records", file(u"name=\"a\"", u"text &amp; > more<att id=\"x\" name=\"n\"/>"), true},
+        {"end tag with blank", u"<footprint><task name=\"a\"></task ></footprint >", true},
+        {"no declaration", u"<footprint/>", true},
+        {"declaration with encoding", u"<?xml version=\"1.0\" encoding=\"UTF-16\"?><footprint/>", true},
+        {"nested 255 below the root", u"<footprint>" + deep255 + u"</footprint>", true},
+        {"nested 256 below the root", u"<footprint>" + deep256 + u"</footprint>", false},
+        {"unknown entity", file(u"name=\"&nbsp;\""), false},
+        {"reference to zero", file(u"name=\"a&#0;b\""), false},
+        {"bad reference", file(u"name=\"&#xZZ;\""), false},
+        {"lone ampersand", file(u"name=\"a & b\""), false},
+        {"less-than in a value", file(u"name=\"a<b\""), false},
+        {"unpaired high surrogate", file(u"name=\"\xD83Dx\""), false},
+        {"unpaired low surrogate", file(u"name=\"\xDE00\""), false},
+        {"surrogate in a record", file(u"", u"<att name=\"\xDE00\"/>"), false},
+        {"comment", file(u"", u"<!-- c -->"), false},
+        {"cdata", file(u"", u"<![CDATA[x]]>"), false},
+        {"processing instruction", file(u"", u"<?pi x?>"), false},
+        {"doctype", u"<!DOCTYPE footprint><footprint/>", false},
+        {"attributes without blank", file(u"name=\"a\"type=\"b\""), false},
+        {"mismatched end tag", u"<footprint><task></tusk></footprint>", false},
+        {"non-ASCII name", u"<footprint><\x30BF\x30B9\x30AF/></footprint>", false},
+        {"text after the root", u"<footprint/>x", false},
+        {"two roots", u"<footprint/><footprint/>", false},
+        {"blank before the declaration", u" <?xml version=\"1.0\"?><footprint/>", false},
+        {"unquoted value", file(u"name=a"), false},
+        {"no value", file(u"name"), false},
+        {"other root", u"<calendar/>", false},
+        {"newer format", u"<footprint version=\"99.0\"/>", false},
+        {"unreadable value", file(u"priority=\"x\""), false},
+        {"truncated", u"<footprint><task name=\"a\"", false},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        EXPECT_EQ(ExpectSameReading(Utf16Bytes(test.text)), test.scanned);
+    }
+}
+
+TEST_F(TaskFileFixture, ScannerAndXmlLayerAgreeOnDamagedFilesAndTheSample)
+{
+    {
+        ResourceData data;
+        ASSERT_TRUE(FindResourceData(L"DAT", L"XHC_TEMPLATE", data));
+        SCOPED_TRACE("sample file");
+        EXPECT_TRUE(ExpectSameReading(std::string(reinterpret_cast<const char*>(data.data), data.size)));
+    }
+    for (const wchar_t* encoding : {L"UTF-16LE", L"shift_jis"}) {
+        SCOPED_TRACE(Utf8FromWide(encoding));
+        UseEncoding(encoding);
+        OpenFileInfo info;
+        info.id = TestGuid(1);
+        info.key2.Generate();
+        info.deletions[TestGuid(5)] = DateValue::FromDateTime(2024, 5, 31, 9, 0, 0);
+        info.access_log[TestGuid(7)] = AccessLogEntry{Ymd(2024, 1, 1), Ymd(2024, 1, 2)};
+        const std::string sample = Serialized(RichTree(), info);
+        EXPECT_TRUE(ExpectSameReading(sample)); // the writer's output is the scanner's to read
+        size_t scanned = 0;
+        for (size_t n = 0; n <= sample.size(); n += n < 600 ? 1 : 11)
+            scanned += ExpectSameReading(sample.substr(0, n));
+        uint32_t seed = 777;
+        auto next = [&seed] {
+            seed = seed * 1103515245u + 12345u;
+            return seed >> 8;
+        };
+        for (int round = 0; round < 800; ++round) {
+            std::string mutated = sample;
+            const int flips = 1 + static_cast<int>(next() % 6);
+            for (int f = 0; f < flips; ++f)
+                mutated[next() % mutated.size()] ^= static_cast<char>(1u << (next() % 8));
+            scanned += ExpectSameReading(mutated);
+        }
+        EXPECT_GT(scanned, 50u); // many damaged texts still reach the scanner's end
     }
 }
 
