@@ -47,18 +47,34 @@ bool WriteAll(int fd, const uint8_t* data, uint32_t size)
 
 // Writes the bytes as the new file at the path (links followed to their final
 // target) and moves the handle onto it, with the new file's lock.
-bool ReplaceThroughTemporary(const std::string& target, VornApp::FileHandle& handle, const vt::buffer& bytes)
+// Counts what passes through to the sink.
+class CountingSink : public ByteSink {
+public:
+    explicit CountingSink(ByteSink& next) : next_(next) {}
+    bool Write(const void* data, size_t size) override
+    {
+        if (!next_.Write(data, size))
+            return false;
+        count_ += size;
+        return true;
+    }
+    uint64_t Count() const { return count_; }
+
+private:
+    ByteSink& next_;
+    uint64_t count_ = 0;
+};
+
+// Moves the handle onto the file that replaced its own. The old file's lock
+// goes with its last descriptor. Should that fail, the file is written all
+// the same and the handle keeps the old one.
+void TakeOver(VornApp::FileHandle& handle, vt::AtomicFileWriter& writer)
 {
-    vt::AtomicFileWriter writer;
-    if (!writer.Open(target) || !writer.Write(bytes.data(), bytes.size()) || !writer.Commit())
-        return false;
     const int fd = writer.TakeDescriptor();
-    // The handle now refers to the new file; the old file's lock goes with
-    // its last descriptor. Should that fail, the file is written all the
-    // same and the handle keeps the old one.
+    if (fd < 0)
+        return;
     ::dup2(fd, handle.Fd());
     ::close(fd);
-    return true;
 }
 
 bool WriteInPlace(int fd, const vt::buffer& bytes)
@@ -216,18 +232,42 @@ bool CTaskFile::SerializeAndWrite(VornApp::FileHandle& handle, bool saveAsCopy, 
     }
     file_info.TouchOwnLog();
     content.clear();
-    if (!Serialize(content)) {
-        file_info = before;
-        return false;
+    if (target.empty()) {
+        // No path to replace: the bytes overwrite the handle's file in place.
+        if (!Serialize(content)) {
+            file_info = before;
+            return false;
+        }
+        if (!WriteInPlace(handle.Fd(), content)) {
+            file_info = before;
+            last_error = TaskFileError::WriteFailed;
+            return false;
+        }
+        file_info.size = content.size();
+        return true;
     }
-    const bool written =
-        target.empty() ? WriteInPlace(handle.Fd(), content) : ReplaceThroughTemporary(target, handle, content);
-    if (!written) {
+    // The text streams into the replacing file block by block.
+    vt::AtomicFileWriter writer;
+    if (!writer.Open(target)) {
         file_info = before;
         last_error = TaskFileError::WriteFailed;
         return false;
     }
-    file_info.size = content.size();
+    CountingSink counted(writer);
+    if (!Serialize(counted)) {
+        writer.Abort();
+        file_info = before;
+        if (last_error == TaskFileError::None)
+            last_error = TaskFileError::WriteFailed;
+        return false;
+    }
+    if (!writer.Commit()) {
+        file_info = before;
+        last_error = TaskFileError::WriteFailed;
+        return false;
+    }
+    TakeOver(handle, writer);
+    file_info.size = static_cast<uint32_t>(counted.Count());
     return true;
 }
 

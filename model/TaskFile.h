@@ -71,10 +71,11 @@ public:
     // Produces the file's bytes for `root` and `file_info` and, on success,
     // updates `file_info`; the buffer is replaced only on success.
     virtual bool Serialize(vt::buffer& buffer);
-    // The same bytes streamed into the sink in blocks. On failure the sink
-    // may have taken a part of them (the caller discards it) and `file_info`
-    // is unchanged.
-    bool Serialize(ByteSink& sink);
+    // The same bytes streamed into the sink in blocks; Save writes through
+    // it, and the buffer form above is built on it. On failure the sink may
+    // have taken a part of them (the caller discards it) and `file_info` is
+    // unchanged.
+    virtual bool Serialize(ByteSink& sink);
 
     // Reads the whole file through the open handle and parses it. The path
     // (null for none) names the file; this program's stale temporary files
@@ -142,6 +143,8 @@ public:
 
     int32_t format_version = 22000;
     bool save_as_copy = false;
+    // The bytes of the last Save that wrote in place (without a path); a
+    // save that replaces the file streams its bytes and leaves this empty.
     vt::buffer content;
     std::wstring path;
     std::wstring backup_path;

@@ -1,5 +1,7 @@
 #include "model/TaskFile.h"
 
+#include "foundation/io/FileApi.h"
+
 #include "foundation/app/Resources.h"
 #include "foundation/text/Unicode.h"
 
@@ -73,7 +75,12 @@ TEST_F(TaskFileIo, SaveThenLoadThroughHandles)
         EXPECT_FALSE(other.IsValid());
     }
     const std::string bytes = ReadAll(plan);
-    EXPECT_EQ(bytes, out.content.to_string());
+    // The save streamed its bytes (no copy kept); serializing the saved
+    // content again under the same clock gives them once more.
+    EXPECT_TRUE(out.content.size() == 0);
+    vt::buffer again;
+    ASSERT_TRUE(out.Serialize(again));
+    EXPECT_EQ(bytes, again.to_string());
     EXPECT_EQ(out.file_info.size, bytes.size());
     AccessLogEntry own;
     EXPECT_TRUE(out.file_info.GetOwnLog(own)); // this installation's entry
@@ -96,6 +103,53 @@ TEST_F(TaskFileIo, SaveThenLoadThroughHandles)
     EXPECT_EQ(in.root->children[0]->name, L"t");
     EXPECT_EQ(in.file_info.id, TestGuid(3));
     EXPECT_EQ(in.file_info.size, bytes.size());
+}
+
+// A write that fails while the text streams into the replacing file: the
+// old file stays whole, no temporary file is left, the record is as before.
+TEST_F(TaskFileIo, WriteFailingMidStreamKeepsTheOldFile)
+{
+    class FailingWrites : public vt::FileCalls {
+    public:
+        explicit FailingWrites(int failAt) : failAt_(failAt) {}
+        ssize_t Write(int fd, const void* data, size_t size) override
+        {
+            if (++writes_ == failAt_) {
+                errno = ENOSPC;
+                return -1;
+            }
+            return vt::FileCalls::Write(fd, data, size);
+        }
+
+    private:
+        int failAt_;
+        int writes_ = 0;
+    };
+    for (int failAt : {1, 2, 3}) {
+        SCOPED_TRACE(failAt);
+        WriteAll(plan, "old contents of the file");
+        CTaskFile out;
+        OpenFileInfo info;
+        info.id = TestGuid(3);
+        TaskPtr tree = SmallTree();
+        // Enough text for several blocks of the writer.
+        tree->children[0]->comment = std::wstring(100000, L'x');
+        out.SetContent(tree, info);
+        VornApp::FileHandle h = Open(VornApp::kOpenExisting, VornApp::kGenericRead | VornApp::kGenericWrite);
+        ASSERT_TRUE(h.IsValid());
+        FailingWrites calls(failAt);
+        vt::SetFileCallsForTests(&calls);
+        const bool saved = out.Save(h, false, plan.wstring().c_str());
+        vt::SetFileCallsForTests(nullptr);
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(out.last_error, TaskFileError::WriteFailed);
+        EXPECT_TRUE(out.file_info.access_log.empty());
+        EXPECT_EQ(ReadAll(plan), "old contents of the file");
+        size_t entries = 0;
+        for ([[maybe_unused]] const auto& e : fs::directory_iterator(folder.path()))
+            ++entries;
+        EXPECT_EQ(entries, 1u) << "a temporary file was left behind";
+    }
 }
 
 TEST_F(TaskFileIo, SaveAsCopyRenewsTheIdentityClampsAndDropsOwners)
@@ -565,7 +619,9 @@ TEST_F(TaskFileIo, SaveOverAFileRenamedOverOursMergesOrFails)
             EXPECT_EQ(byHandle.st_ino, byPath.st_ino);
             EXPECT_FALSE(VornApp::CreateFileRetry(VornApp::kOpenExisting, VornApp::kFileAttributeNormal,
                                                   path.wstring(), VornApp::kGenericRead, false));
-            EXPECT_EQ(ReadAll(path), ours.content.to_string());
+            vt::buffer merged;
+            ASSERT_TRUE(ours.Serialize(merged));
+            EXPECT_EQ(ReadAll(path), merged.to_string());
             h.Close();
         } else {
             EXPECT_EQ(ours.last_error, TaskFileError::ReplacedUnreadable);
