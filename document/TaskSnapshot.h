@@ -14,7 +14,9 @@ public:
     explicit TaskSnapshot(CTask* task);
 
     // Writes the image back into its task (data, parent, children) and
-    // touches it (mt now, ms advanced, dirty cleared).
+    // touches it (mt now, dirty cleared). The revision counter `ms` is not
+    // taken from the image: it advances from the task's current value, so the
+    // restored task differs from both ends of the change.
     void Restore() const;
 
     CTask* GetTask() const { return task_handle.get(); }
