@@ -122,7 +122,7 @@ std::vector<std::wstring> CVornDoc::CollectStartupFiles()
         if (!sample.empty())
             paths.push_back(std::move(sample));
     }
-    const std::wstring exeFolder = GetExeFolder();
+    const std::wstring exeFolder = ::GetExeFolder();
     if (host->IsUpdated())
         paths.push_back(exeFolder + L"ReadMe.xhc5");
     if (!IsFalseText(ProfileText(L"Restore", L"Enable", L"true"))) {
