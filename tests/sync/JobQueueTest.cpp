@@ -1,0 +1,3 @@
+#include "sync/JobQueue.h"
+#include <gtest/gtest.h>
+TEST(JobQueue, Placeholder) {}
