@@ -157,6 +157,34 @@ TEST_F(DocumentTest, ResetTaskCacheMovesEveryCalendarToTodayAndDropsTheCaches)
     EXPECT_EQ(doc_->cache_generation, generation + 1);
 }
 
+TEST_F(DocumentTest, EditedDayValuesAreWrittenAndEveryOtherCalendarReloadsThem)
+{
+    testsupport::TempDir dir;
+    CTask* a = AddFile(L"A", dir.wfile("a.xhc5"));
+    CTask* b = AddFile(L"B", dir.wfile("b.xhc5"));
+    doc_->SelectTask(a);
+    Record(a).calendar->save_path = dir.wfile("calendar.ini");
+    DayValue sunday;
+    sunday.name = L"日曜";
+    sunday.value = 0.0;
+    sunday.week = 0;
+    ASSERT_TRUE(doc_->UpdateDayValue({sunday}));
+    EXPECT_TRUE(testsupport::Exists(dir / "calendar.ini"));
+    ASSERT_EQ(Record(a).calendar->GetRules().size(), 1u);
+    // The others load the calendar beside the current document: the new file.
+    ASSERT_EQ(Record(b).calendar->GetRules().size(), 1u);
+    EXPECT_EQ(Record(b).calendar->GetRules()[0].name, L"日曜");
+    EXPECT_EQ(doc_->GetDefaultCalendar()->GetRules().size(), 1u);
+}
+
+TEST_F(DocumentTest, DayValuesWithoutAFileToWriteReportFailure)
+{
+    CTask* a = AddFile(L"A");
+    doc_->SelectTask(a);
+    Record(a).calendar->save_path.clear();
+    EXPECT_FALSE(doc_->UpdateDayValue({}));
+}
+
 TEST_F(DocumentTest, FindFileByPathKnowsTheSameFileUnderAnotherSpelling)
 {
     testsupport::TempDir dir;
