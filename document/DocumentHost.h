@@ -4,8 +4,10 @@
 // not go through this host but through the foundation's UiServices
 // (ShowSystemMessageBox), the one route for boxes below the GUI.
 //
-// Every method of the base class gives the neutral answer noted beside it, so
-// that the document works headless before the frame exists.
+// The base class answers the application flags and the user's names from the
+// application object (CVornApp) while one exists; every other method gives the
+// neutral answer noted beside it, so that the document works headless before
+// the frame exists.
 #pragma once
 
 #include "model/UserNameList.h"
@@ -70,24 +72,28 @@ public:
 
     // ---- application flags and idle counters -------------------------------------------
     // The user's settings carried no build number: this is the first start.
-    virtual bool IsFirstStart() { return false; }
+    virtual bool IsFirstStart();
     // The build changed since the last run.
-    virtual bool IsUpdated() { return false; }
+    virtual bool IsUpdated();
     // The program runs in portable mode.
-    virtual bool IsPortable() { return false; }
+    virtual bool IsPortable();
     // The frame's connection flag: the network is up.
     virtual bool IsConnected() { return false; }
     // The frame is saving a file on idle (the save shows no upload box then).
     virtual bool IsAutoSaving() { return false; }
     // The user clicked the splash window to cancel the start-up sync.
-    virtual bool IsSplashCancelled() { return false; }
-    // The current user's names; null when the application has none.
-    virtual const UserNameList* GetCurrentUserNames() { return nullptr; }
+    virtual bool IsSplashCancelled();
+    // The current user's names; null when the application has none. The list
+    // stays valid until the next call.
+    virtual const UserNameList* GetCurrentUserNames();
     // Holds (false) or restarts (true) the auto-save countdown; false also
     // sets the application's idle time to 0.
     virtual void ResetTimerForSave(bool armed) { (void)armed; }
     // Milliseconds since the last user input.
     virtual uint32_t GetIdleTime() { return 0; }
+
+private:
+    UserNameList app_users_;
 };
 
 // The host in force; never null (the base class stands in when none is
