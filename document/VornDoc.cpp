@@ -191,9 +191,19 @@ void CVornDoc::OpenStartup()
 
 // ---- caches and calendars -----------------------------------------------------------------
 
+OpenFileInfo& CVornDoc::CurrentFileInfo()
+{
+    // current_file is a file node or null, so its record is found by the key
+    // alone, without walking a node that may have left the tree.
+    auto it = file_infos.find(current_file);
+    if (it == file_infos.end())
+        it = file_infos.find(nullptr);
+    return it->second;
+}
+
 void CVornDoc::ResetTaskCache()
 {
-    if (CCalendar* calendar = GetFileInfo(current_file).calendar.get())
+    if (CCalendar* calendar = CurrentFileInfo().calendar.get())
         calendar->UpdateToday();
     root->wait_state = -1;
     if (root->calendar)
@@ -211,7 +221,7 @@ void CVornDoc::ResetTaskCache()
 bool CVornDoc::UpdateDayValue(const std::vector<DayValue>& rules)
 {
     Trace("CVornDoc::UpdateDayValue");
-    OpenFileInfo& current = GetFileInfo(current_file);
+    OpenFileInfo& current = CurrentFileInfo();
     bool written = false;
     if (current.calendar) {
         current.calendar->SetRules(&rules);
@@ -239,7 +249,7 @@ CCalendar* CVornDoc::GetCalendar(CTask* task, bool fileOnly)
                 return node->calendar.get();
     }
     if (!task)
-        return GetFileInfo(current_file).calendar.get();
+        return CurrentFileInfo().calendar.get();
     return GetFileInfo(GetFileNode(task)).calendar.get();
 }
 

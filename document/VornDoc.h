@@ -197,6 +197,7 @@ public:
     bool reservation_enabled = false;
 
 private:
+    OpenFileInfo& CurrentFileInfo();
     void AppendSelection(std::vector<SelectionEntry>& out) const;
     void RestoreSelection(const std::vector<SelectionEntry>& entries);
     void ApplyFileCounts(const UndoRecord& record, bool after);

@@ -116,7 +116,7 @@ void CVornDoc::ApplyFileCounts(const UndoRecord& record, bool after)
             it->second.changes = after ? count.after : count.before;
     }
     if (current_file) {
-        const OpenFileInfo& current = GetFileInfo(current_file);
+        const OpenFileInfo& current = CurrentFileInfo();
         SetModifiedFlag(current.saved_changes != current.changes);
     }
 }
