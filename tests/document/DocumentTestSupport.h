@@ -85,9 +85,9 @@ inline UserNameList MakeUsers(std::initializer_list<const wchar_t*> names, Owner
 
 // A document with the fake host, the UI services, an application object for
 // the settings and a fixed clock (2024-05-10 09:00 UTC, TZ UTC).
-class DocumentTest : public ::testing::Test {
+class VornDocTest : public ::testing::Test {
 protected:
-    DocumentTest() : tz_("UTC0"), clock_(1715331600000), scoped_clock_(clock_), ui_(host_), doc_host_(host_) {}
+    VornDocTest() : tz_("UTC0"), clock_(1715331600000), scoped_clock_(clock_), ui_(host_), doc_host_(host_) {}
 
     void SetUp() override { doc_ = std::make_unique<CVornDoc>(); }
     void TearDown() override { doc_.reset(); }

@@ -4,11 +4,11 @@
 
 namespace {
 
-class ChangesTest : public DocumentTest {
+class VornDocChangesTest : public VornDocTest {
 protected:
     void SetUp() override
     {
-        DocumentTest::SetUp();
+        VornDocTest::SetUp();
         file_a_ = AddFile(L"A", L"/tmp/a.xhc5");
         file_b_ = AddFile(L"B", L"/tmp/b.xhc5");
         task_a_ = AddTask(file_a_, L"a1");
@@ -21,7 +21,7 @@ protected:
     CTask* task_b_ = nullptr;
 };
 
-TEST_F(ChangesTest, CommitStampsTheNotedTasksAndCountsTheirFile)
+TEST_F(VornDocChangesTest, CommitStampsTheNotedTasksAndCountsTheirFile)
 {
     task_a_->ms = 7;
     clock_.Advance(60000);
@@ -48,7 +48,7 @@ TEST_F(ChangesTest, CommitStampsTheNotedTasksAndCountsTheirFile)
     EXPECT_EQ(record.after_images[0].data.name, L"renamed");
 }
 
-TEST_F(ChangesTest, NoteHoldsAndCommitRestartsTheSaveCountdown)
+TEST_F(VornDocChangesTest, NoteHoldsAndCommitRestartsTheSaveCountdown)
 {
     doc_->auto_note = true;
     host_.timer_resets.clear();
@@ -64,7 +64,7 @@ TEST_F(ChangesTest, NoteHoldsAndCommitRestartsTheSaveCountdown)
     EXPECT_TRUE(host_.timer_resets[2]);
 }
 
-TEST_F(ChangesTest, CommitWithoutNotesDoesNothing)
+TEST_F(VornDocChangesTest, CommitWithoutNotesDoesNothing)
 {
     doc_->NoteTaskChange(task_a_);
     task_a_->name = L"kept";
@@ -80,7 +80,7 @@ TEST_F(ChangesTest, CommitWithoutNotesDoesNothing)
 }
 
 // Operations: c change, s save, u undo, r redo. The file is the current file.
-TEST_F(ChangesTest, ModifiedStateFollowsSavesUndoAndRedo)
+TEST_F(VornDocChangesTest, ModifiedStateFollowsSavesUndoAndRedo)
 {
     struct Case {
         const char* ops;
@@ -128,7 +128,7 @@ TEST_F(ChangesTest, ModifiedStateFollowsSavesUndoAndRedo)
     }
 }
 
-TEST_F(ChangesTest, ChangeNumbersAreNeverGivenTwice)
+TEST_F(VornDocChangesTest, ChangeNumbersAreNeverGivenTwice)
 {
     std::vector<int32_t> seen;
     for (int i = 0; i < 5; ++i) {
@@ -142,7 +142,7 @@ TEST_F(ChangesTest, ChangeNumbersAreNeverGivenTwice)
         EXPECT_GT(seen[i], seen[i - 1]) << i;
 }
 
-TEST_F(ChangesTest, AChangeOfTwoFilesKeepsTheCountersOfEach)
+TEST_F(VornDocChangesTest, AChangeOfTwoFilesKeepsTheCountersOfEach)
 {
     MarkSaved(file_a_);
     MarkSaved(file_b_);
@@ -168,7 +168,7 @@ TEST_F(ChangesTest, AChangeOfTwoFilesKeepsTheCountersOfEach)
     EXPECT_EQ(task_b_->name, L"b2");
 }
 
-TEST_F(ChangesTest, TasksOutsideAnOpenFileCountNoFile)
+TEST_F(VornDocChangesTest, TasksOutsideAnOpenFileCountNoFile)
 {
     TaskPtr loose = CTask::Create();
     doc_->NoteTaskChange(loose.get());
@@ -178,7 +178,7 @@ TEST_F(ChangesTest, TasksOutsideAnOpenFileCountNoFile)
     EXPECT_EQ(doc_->file_infos[nullptr].changes, 0);
 }
 
-TEST_F(ChangesTest, HistoryKeepsTheNewest1024Changes)
+TEST_F(VornDocChangesTest, HistoryKeepsTheNewest1024Changes)
 {
     for (int i = 1; i <= 1025; ++i)
         Rename(task_a_, L"step" + std::to_wstring(i));
@@ -197,7 +197,7 @@ TEST_F(ChangesTest, HistoryKeepsTheNewest1024Changes)
     EXPECT_EQ(doc_->undo_list.size(), CVornDoc::kUndoLimit);
 }
 
-TEST_F(ChangesTest, ATaskNotedTwiceIsUndoneToItsStateBeforeTheFirstNote)
+TEST_F(VornDocChangesTest, ATaskNotedTwiceIsUndoneToItsStateBeforeTheFirstNote)
 {
     doc_->NoteTaskChange(task_a_);
     task_a_->name = L"middle";
@@ -210,7 +210,7 @@ TEST_F(ChangesTest, ATaskNotedTwiceIsUndoneToItsStateBeforeTheFirstNote)
     EXPECT_EQ(task_a_->name, L"last");
 }
 
-TEST_F(ChangesTest, UndoPutsBackRemovedTasksAndTheirLinks)
+TEST_F(VornDocChangesTest, UndoPutsBackRemovedTasksAndTheirLinks)
 {
     CTask* second = AddTask(file_a_, L"a2");
     TaskPtr keep(second);
@@ -230,7 +230,7 @@ TEST_F(ChangesTest, UndoPutsBackRemovedTasksAndTheirLinks)
     EXPECT_EQ(file_a_->children.size(), 1u);
 }
 
-TEST_F(ChangesTest, UndoRestoresTheSelectionWithoutTasksInTheRecycleBin)
+TEST_F(VornDocChangesTest, UndoRestoresTheSelectionWithoutTasksInTheRecycleBin)
 {
     CTask* bin = AddRecycler();
     CTask* a2 = AddTask(file_a_, L"a2");
@@ -256,7 +256,7 @@ TEST_F(ChangesTest, UndoRestoresTheSelectionWithoutTasksInTheRecycleBin)
     EXPECT_EQ(doc_->selection[0], task_b_);
 }
 
-TEST_F(ChangesTest, ANewCommitAfterUndoEmptiesTheRedoHistory)
+TEST_F(VornDocChangesTest, ANewCommitAfterUndoEmptiesTheRedoHistory)
 {
     Rename(task_a_, L"one");
     doc_->Undo();
@@ -267,7 +267,7 @@ TEST_F(ChangesTest, ANewCommitAfterUndoEmptiesTheRedoHistory)
     EXPECT_EQ(task_a_->name, L"two");
 }
 
-TEST_F(ChangesTest, TheRevisionCounterWrapsAtCommitAndAdvancesAtUndo)
+TEST_F(VornDocChangesTest, TheRevisionCounterWrapsAtCommitAndAdvancesAtUndo)
 {
     task_a_->ms = 254;
     Rename(task_a_, L"wrapped");
@@ -278,7 +278,7 @@ TEST_F(ChangesTest, TheRevisionCounterWrapsAtCommitAndAdvancesAtUndo)
     EXPECT_FALSE(task_a_->dirty);
 }
 
-TEST_F(ChangesTest, OnlyACommitOfAWaitingTaskAsksTheFrameToRebuild)
+TEST_F(VornDocChangesTest, OnlyACommitOfAWaitingTaskAsksTheFrameToRebuild)
 {
     host_.main_window = true;
     Rename(task_a_, L"plain");
@@ -296,7 +296,7 @@ TEST_F(ChangesTest, OnlyACommitOfAWaitingTaskAsksTheFrameToRebuild)
     EXPECT_GT(doc_->cache_generation, generation);
 }
 
-TEST_F(ChangesTest, ClearUndoEmptiesBothHistoriesAndThePendingChange)
+TEST_F(VornDocChangesTest, ClearUndoEmptiesBothHistoriesAndThePendingChange)
 {
     Rename(task_a_, L"one");
     Rename(task_a_, L"two");
@@ -309,7 +309,7 @@ TEST_F(ChangesTest, ClearUndoEmptiesBothHistoriesAndThePendingChange)
     EXPECT_FALSE(task_b_->dirty);
 }
 
-TEST_F(ChangesTest, ModifiedTasksAreQueuedOnceAndNeverWhenReadOnly)
+TEST_F(VornDocChangesTest, ModifiedTasksAreQueuedOnceAndNeverWhenReadOnly)
 {
     CTask* bin = AddRecycler();
     CTask* binned = AddTask(bin, L"gone");

@@ -2,11 +2,11 @@
 
 namespace {
 
-class SelectionTest : public DocumentTest {
+class VornDocSelectionTest : public VornDocTest {
 protected:
     void SetUp() override
     {
-        DocumentTest::SetUp();
+        VornDocTest::SetUp();
         file_a_ = AddFile(L"A", L"/data/plans/a.xhc5");
         file_b_ = AddFile(L"B");
         a1_ = AddTask(file_a_, L"a1");
@@ -25,7 +25,7 @@ protected:
     CTask* b1_ = nullptr;
 };
 
-TEST_F(SelectionTest, SelectingMakesTheFileCurrentAndFollowsItsRecord)
+TEST_F(VornDocSelectionTest, SelectingMakesTheFileCurrentAndFollowsItsRecord)
 {
     Record(file_a_).changes = 3;
     Record(file_a_).saved_changes = 3;
@@ -48,7 +48,7 @@ TEST_F(SelectionTest, SelectingMakesTheFileCurrentAndFollowsItsRecord)
     EXPECT_TRUE(doc_->IsModified());
 }
 
-TEST_F(SelectionTest, ATaskOfAnotherFileSwitchesTheFileButIsNotAdded)
+TEST_F(VornDocSelectionTest, ATaskOfAnotherFileSwitchesTheFileButIsNotAdded)
 {
     Record(file_b_).changes = 5;
     doc_->SelectTask(a1_);
@@ -62,7 +62,7 @@ TEST_F(SelectionTest, ATaskOfAnotherFileSwitchesTheFileButIsNotAdded)
     EXPECT_EQ(doc_->selection_version, version);
 }
 
-TEST_F(SelectionTest, SiblingsAreAddedOnceInOrder)
+TEST_F(VornDocSelectionTest, SiblingsAreAddedOnceInOrder)
 {
     doc_->SelectTask(a2_);
     doc_->SelectTask(a1_);
@@ -76,7 +76,7 @@ TEST_F(SelectionTest, SiblingsAreAddedOnceInOrder)
     EXPECT_TRUE(doc_->IsSelected(nullptr));
 }
 
-TEST_F(SelectionTest, SelectingInsideAClosedFolderOpensItAndResetsTheCaches)
+TEST_F(VornDocSelectionTest, SelectingInsideAClosedFolderOpensItAndResetsTheCaches)
 {
     folder_->open = false;
     const uint32_t generation = doc_->cache_generation;
@@ -85,7 +85,7 @@ TEST_F(SelectionTest, SelectingInsideAClosedFolderOpensItAndResetsTheCaches)
     EXPECT_GT(doc_->cache_generation, generation);
 }
 
-TEST_F(SelectionTest, VersionCountsEveryChangeOfTheSelection)
+TEST_F(VornDocSelectionTest, VersionCountsEveryChangeOfTheSelection)
 {
     uint32_t v = doc_->selection_version;
     doc_->ClearSelection(); // empty: no change
@@ -102,7 +102,7 @@ TEST_F(SelectionTest, VersionCountsEveryChangeOfTheSelection)
     EXPECT_EQ(doc_->current_file, nullptr);
 }
 
-TEST_F(SelectionTest, TheOldFormatIsReadOnlyAndToldOncePerRun)
+TEST_F(VornDocSelectionTest, TheOldFormatIsReadOnlyAndToldOncePerRun)
 {
     struct Case {
         const wchar_t* path;
@@ -128,7 +128,7 @@ TEST_F(SelectionTest, TheOldFormatIsReadOnlyAndToldOncePerRun)
     EXPECT_EQ(host_.splash_hides, 1);
 }
 
-TEST_F(SelectionTest, ReadOnlyRules)
+TEST_F(VornDocSelectionTest, ReadOnlyRules)
 {
     CTask* bin = AddRecycler();
     CTask* binned = AddTask(bin, L"gone");
@@ -189,7 +189,7 @@ TEST_F(SelectionTest, ReadOnlyRules)
     EXPECT_FALSE(doc_->IsTaskReadOnly(openTask));
 }
 
-TEST_F(SelectionTest, CurrentFileReadOnlyFollowsTheSelectedFile)
+TEST_F(VornDocSelectionTest, CurrentFileReadOnlyFollowsTheSelectedFile)
 {
     Record(file_b_).writable = false;
     doc_->SelectTask(b1_);
@@ -199,7 +199,7 @@ TEST_F(SelectionTest, CurrentFileReadOnlyFollowsTheSelectedFile)
     EXPECT_FALSE(doc_->current_file_read_only);
 }
 
-TEST_F(SelectionTest, RecurringGenerationRules)
+TEST_F(VornDocSelectionTest, RecurringGenerationRules)
 {
     UserNameList me = MakeUsers({L"alice"});
     CTask* res = AddTask(file_b_, L"res", true);
@@ -237,7 +237,7 @@ TEST_F(SelectionTest, RecurringGenerationRules)
     EXPECT_FALSE(doc_->CanGenerateRecurring(folder_)) << "no user names";
 }
 
-TEST_F(SelectionTest, OwnerListIsTheFirstSetOnTheWayUp)
+TEST_F(VornDocSelectionTest, OwnerListIsTheFirstSetOnTheWayUp)
 {
     folder_->owners = MakeUsers({L"bob"}, kOwnerInherit);
     file_a_->owners.owner_mode = kOwnerRestrictEdit;
@@ -246,7 +246,7 @@ TEST_F(SelectionTest, OwnerListIsTheFirstSetOnTheWayUp)
     EXPECT_EQ(doc_->GetOwnerList(b1_), nullptr);
 }
 
-TEST_F(SelectionTest, FileNodesAndTheRecycleBin)
+TEST_F(VornDocSelectionTest, FileNodesAndTheRecycleBin)
 {
     EXPECT_FALSE(doc_->IsInRecycler(a1_)); // no bin yet
     CTask* bin = AddRecycler();
@@ -261,7 +261,7 @@ TEST_F(SelectionTest, FileNodesAndTheRecycleBin)
     EXPECT_FALSE(doc_->IsFileNode(doc_->root.get()));
 }
 
-TEST_F(SelectionTest, HasTaskKnowsTheTasksOfOpenFilesOutsideTheBin)
+TEST_F(VornDocSelectionTest, HasTaskKnowsTheTasksOfOpenFilesOutsideTheBin)
 {
     CTask* bin = AddRecycler();
     CTask* binned = AddTask(bin, L"gone");
@@ -277,7 +277,7 @@ TEST_F(SelectionTest, HasTaskKnowsTheTasksOfOpenFilesOutsideTheBin)
     EXPECT_EQ(doc_->GetTaskCache(), expected);
 }
 
-TEST_F(SelectionTest, TasksAreFoundByTheirIds)
+TEST_F(VornDocSelectionTest, TasksAreFoundByTheirIds)
 {
     EXPECT_EQ(doc_->FindTaskByGuid(file_a_->id, inner_->id), inner_);
     EXPECT_EQ(doc_->FindTaskByGuid(file_a_->id, file_a_->id), file_a_);
@@ -289,7 +289,7 @@ TEST_F(SelectionTest, TasksAreFoundByTheirIds)
     EXPECT_EQ(doc_->FindTask(ref), b1_);
 }
 
-TEST_F(SelectionTest, NextFileWrapsAndSkipsTheBin)
+TEST_F(VornDocSelectionTest, NextFileWrapsAndSkipsTheBin)
 {
     doc_->SelectTask(b1_);
     EXPECT_EQ(doc_->GetNextFile(), file_a_);
@@ -305,7 +305,7 @@ TEST_F(SelectionTest, NextFileWrapsAndSkipsTheBin)
     EXPECT_EQ(doc_->GetNextFile(), nullptr);
 }
 
-TEST_F(SelectionTest, NextFileWithOneFileIsThatFile)
+TEST_F(VornDocSelectionTest, NextFileWithOneFileIsThatFile)
 {
     doc_ = std::make_unique<CVornDoc>();
     CTask* only = AddFile(L"only");

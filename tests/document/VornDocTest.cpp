@@ -10,7 +10,7 @@ namespace {
 
 constexpr int64_t kDayMs = 86400000;
 
-TEST_F(DocumentTest, ConstructionMakesTheRootAndTheDefaultRecord)
+TEST_F(VornDocTest, ConstructionMakesTheRootAndTheDefaultRecord)
 {
     EXPECT_EQ(GetVornDoc(), doc_.get());
     EXPECT_EQ(GetModelHost(), doc_.get());
@@ -33,7 +33,7 @@ TEST_F(DocumentTest, ConstructionMakesTheRootAndTheDefaultRecord)
     EXPECT_FALSE(GetModelHost()->HasDocument());
 }
 
-TEST_F(DocumentTest, InitDropsHistorySelectionAndQueueButKeepsTheFiles)
+TEST_F(VornDocTest, InitDropsHistorySelectionAndQueueButKeepsTheFiles)
 {
     CTask* file = AddFile(L"A", L"/x/a.xhc5");
     CTask* task = AddTask(file, L"t");
@@ -58,7 +58,7 @@ TEST_F(DocumentTest, InitDropsHistorySelectionAndQueueButKeepsTheFiles)
     EXPECT_EQ(doc_->root->children.size(), 1u);
 }
 
-TEST_F(DocumentTest, ClearDetachesEveryFileNode)
+TEST_F(VornDocTest, ClearDetachesEveryFileNode)
 {
     CTask* file = AddFile(L"A");
     TaskPtr keep(file);
@@ -69,7 +69,7 @@ TEST_F(DocumentTest, ClearDetachesEveryFileNode)
     EXPECT_EQ(file->children.size(), 1u);
 }
 
-TEST_F(DocumentTest, NewFileNodeNumbersTakenNames)
+TEST_F(VornDocTest, NewFileNodeNumbersTakenNames)
 {
     TaskPtr first = doc_->NewFileNode(L"file", L"無題ファイル", true);
     TaskPtr second = doc_->NewFileNode(L"file", L"無題ファイル", true);
@@ -90,7 +90,7 @@ TEST_F(DocumentTest, NewFileNodeNumbersTakenNames)
     EXPECT_EQ(detached->GetNodeKind(), TaskNodeKind::File);
 }
 
-TEST_F(DocumentTest, NewFileNodeTakesTheLastSuffixWhenAllAreTaken)
+TEST_F(VornDocTest, NewFileNodeTakesTheLastSuffixWhenAllAreTaken)
 {
     doc_->NewFileNode(L"file", L"n", true);
     for (int i = 1; i <= CVornDoc::kNameSuffixLimit; ++i) {
@@ -101,7 +101,7 @@ TEST_F(DocumentTest, NewFileNodeTakesTheLastSuffixWhenAllAreTaken)
     EXPECT_EQ(made->name, L"n(2000)");
 }
 
-TEST_F(DocumentTest, TheBinGoesLastUnlessItIsKeptOnTop)
+TEST_F(VornDocTest, TheBinGoesLastUnlessItIsKeptOnTop)
 {
     CTask* bin = AddRecycler();
     CTask::InsertChild(bin, doc_->root.get(), doc_->root.get()); // on top
@@ -114,7 +114,7 @@ TEST_F(DocumentTest, TheBinGoesLastUnlessItIsKeptOnTop)
     EXPECT_EQ(doc_->FindTaskByType(L"nothing"), nullptr);
 }
 
-TEST_F(DocumentTest, CalendarsInForce)
+TEST_F(VornDocTest, CalendarsInForce)
 {
     CTask* file = AddFile(L"A");
     CTask* folder = AddTask(file, L"f", true);
@@ -135,7 +135,7 @@ TEST_F(DocumentTest, CalendarsInForce)
     EXPECT_EQ(doc_->GetCalendar(doc_->root.get(), true), doc_->GetDefaultCalendar());
 }
 
-TEST_F(DocumentTest, ResetTaskCacheMovesEveryCalendarToTodayAndDropsTheCaches)
+TEST_F(VornDocTest, ResetTaskCacheMovesEveryCalendarToTodayAndDropsTheCaches)
 {
     CTask* file = AddFile(L"A");
     CTask* task = AddTask(file, L"t");
@@ -157,7 +157,7 @@ TEST_F(DocumentTest, ResetTaskCacheMovesEveryCalendarToTodayAndDropsTheCaches)
     EXPECT_EQ(doc_->cache_generation, generation + 1);
 }
 
-TEST_F(DocumentTest, EditedDayValuesAreWrittenAndEveryOtherCalendarReloadsThem)
+TEST_F(VornDocTest, EditedDayValuesAreWrittenAndEveryOtherCalendarReloadsThem)
 {
     testsupport::TempDir dir;
     CTask* a = AddFile(L"A", dir.wfile("a.xhc5"));
@@ -177,7 +177,7 @@ TEST_F(DocumentTest, EditedDayValuesAreWrittenAndEveryOtherCalendarReloadsThem)
     EXPECT_EQ(doc_->GetDefaultCalendar()->GetRules().size(), 1u);
 }
 
-TEST_F(DocumentTest, DayValuesWithoutAFileToWriteReportFailure)
+TEST_F(VornDocTest, DayValuesWithoutAFileToWriteReportFailure)
 {
     CTask* a = AddFile(L"A");
     doc_->SelectTask(a);
@@ -185,7 +185,7 @@ TEST_F(DocumentTest, DayValuesWithoutAFileToWriteReportFailure)
     EXPECT_FALSE(doc_->UpdateDayValue({}));
 }
 
-TEST_F(DocumentTest, FindFileByPathKnowsTheSameFileUnderAnotherSpelling)
+TEST_F(VornDocTest, FindFileByPathKnowsTheSameFileUnderAnotherSpelling)
 {
     testsupport::TempDir dir;
     testsupport::WriteFile(dir / "plan.xhc5", "x");
@@ -203,7 +203,7 @@ TEST_F(DocumentTest, FindFileByPathKnowsTheSameFileUnderAnotherSpelling)
     EXPECT_EQ(doc_->FindFileByPath(L""), nullptr);
 }
 
-TEST_F(DocumentTest, InternetSyncNeedsTheConnectionAndTheSetting)
+TEST_F(VornDocTest, InternetSyncNeedsTheConnectionAndTheSetting)
 {
     struct Case {
         bool connected;
@@ -221,7 +221,7 @@ TEST_F(DocumentTest, InternetSyncNeedsTheConnectionAndTheSetting)
     }
 }
 
-TEST_F(DocumentTest, TheDocumentAnswersTheModel)
+TEST_F(VornDocTest, TheDocumentAnswersTheModel)
 {
     UserNameList me = MakeUsers({L"alice"});
     host_.users = &me;
@@ -252,7 +252,7 @@ public:
     std::vector<std::wstring> opened;
 };
 
-class StartupTest : public DocumentTest {
+class VornDocStartupTest : public VornDocTest {
 protected:
     void SetUp() override
     {
@@ -264,7 +264,7 @@ protected:
     }
     void TearDown() override
     {
-        DocumentTest::TearDown();
+        VornDocTest::TearDown();
         folders::Reset();
         ResetProgramReadyForTests();
     }
@@ -277,7 +277,7 @@ protected:
     testsupport::TempDir data_;
 };
 
-TEST_F(StartupTest, RestoreEntries)
+TEST_F(VornDocStartupTest, RestoreEntries)
 {
     struct Case {
         const char* what;
@@ -311,7 +311,7 @@ TEST_F(StartupTest, RestoreEntries)
     }
 }
 
-TEST_F(StartupTest, AtMost64RestoreEntries)
+TEST_F(VornDocStartupTest, AtMost64RestoreEntries)
 {
     Set(L"Restore", L"Count", L"70");
     for (int i = 0; i < 70; ++i) {
@@ -324,7 +324,7 @@ TEST_F(StartupTest, AtMost64RestoreEntries)
     EXPECT_EQ(files.back(), L"/d/63");
 }
 
-TEST_F(StartupTest, FirstStartWritesTheSampleAndUpdateAddsReadMe)
+TEST_F(VornDocStartupTest, FirstStartWritesTheSampleAndUpdateAddsReadMe)
 {
     host_.first_start = true;
     host_.updated = true;
@@ -339,7 +339,7 @@ TEST_F(StartupTest, FirstStartWritesTheSampleAndUpdateAddsReadMe)
     EXPECT_EQ(files[0], L"/opt/vorn/ReadMe.xhc5");
 }
 
-TEST_F(StartupTest, OpensTheListPumpsEventsAndBecomesReady)
+TEST_F(VornDocStartupTest, OpensTheListPumpsEventsAndBecomesReady)
 {
     host_.main_window = true;
     host_.pending_events = 3;
@@ -365,7 +365,7 @@ TEST_F(StartupTest, OpensTheListPumpsEventsAndBecomesReady)
         EXPECT_TRUE(node->open);
 }
 
-TEST_F(StartupTest, ADelayedSyncKeepsTheProgramWaiting)
+TEST_F(VornDocStartupTest, ADelayedSyncKeepsTheProgramWaiting)
 {
     doc_->delayed_sync_queue.push_back(doc_->root.get());
     doc_->OpenStartup();
@@ -373,7 +373,7 @@ TEST_F(StartupTest, ADelayedSyncKeepsTheProgramWaiting)
     EXPECT_TRUE(host_.notices.empty()); // no main window
 }
 
-TEST_F(StartupTest, AutoCloseSettings)
+TEST_F(VornDocStartupTest, AutoCloseSettings)
 {
     struct Case {
         const char* what;
@@ -409,7 +409,7 @@ TEST_F(StartupTest, AutoCloseSettings)
     }
 }
 
-TEST_F(StartupTest, AfterAnUpdateTheFirstFileBelowTheBinIsOpen)
+TEST_F(VornDocStartupTest, AfterAnUpdateTheFirstFileBelowTheBinIsOpen)
 {
     host_.updated = true;
     AddRecycler();
@@ -420,7 +420,7 @@ TEST_F(StartupTest, AfterAnUpdateTheFirstFileBelowTheBinIsOpen)
     EXPECT_TRUE(doc_->root->children[1]->open);
 }
 
-TEST_F(StartupTest, WithoutFileOpeningNothingIsOpened)
+TEST_F(VornDocStartupTest, WithoutFileOpeningNothingIsOpened)
 {
     doc_.reset();
     CVornDoc plain;
