@@ -1,0 +1,115 @@
+// What the document needs from the layers above it (the main frame, the
+// splash window, the views and the application shell). The shell installs its
+// implementation at start-up; tests install a recording fake. Message boxes do
+// not go through this host but through the foundation's UiServices
+// (ShowSystemMessageBox), the one route for boxes below the GUI.
+//
+// The base class answers the application flags and the user's names from the
+// application object (CVornApp) while one exists; every other method gives the
+// neutral answer noted beside it, so that the document works headless before
+// the frame exists.
+#pragma once
+
+#include "model/UserNameList.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CTask;
+
+class DocumentHost {
+public:
+    virtual ~DocumentHost() = default;
+
+    // ---- splash window and event loop ------------------------------------------------
+    // Closes the splash window, when one is shown, so that a message box is not
+    // hidden behind it. Nothing otherwise.
+    virtual void HideSplash() {}
+    // Whether the UI thread has an event waiting; false without an event loop.
+    virtual bool HasPendingEvents() { return false; }
+    // Runs one waiting event of the UI thread (long work stays responsive).
+    virtual void PumpOneEvent() {}
+
+    // ---- the main frame ----------------------------------------------------------------
+    // Whether the main window exists; every notice below is sent only then.
+    virtual bool HasMainWindow() { return false; }
+    // The status-bar text (the frame's UM_UPDATE_STATUS).
+    virtual void UpdateStatus(const std::wstring& text) { (void)text; }
+    // UM_TASKS_MODIFIED: sender (null for none) and hint (-1 rebuilds
+    // everything). Answers what the frame answers (0 without a frame).
+    virtual intptr_t NotifyTasksModified(const void* sender, intptr_t hint)
+    {
+        (void)sender;
+        (void)hint;
+        return 0;
+    }
+    // UM_SELECTION_CHANGED with the sender.
+    virtual void NotifySelectionChanged(const void* sender) { (void)sender; }
+    // Repaints the main window at once.
+    virtual void RepaintMainWindow() {}
+    // Refreshes the status-bar and taskbar display of running transfers.
+    virtual void UpdateSyncProgress() {}
+    // Adds the path to the recent-file list.
+    virtual void AddRecentFile(const std::wstring& path) { (void)path; }
+
+    // ---- clipboard and views -----------------------------------------------------------
+    // Puts the text on the clipboard as Unicode text; false when it cannot.
+    virtual bool CopyTextToClipboard(const std::wstring& text)
+    {
+        (void)text;
+        return false;
+    }
+    // The tasks that a view tab shows, in view order, without the contents of
+    // closed folders; tab -1 is the active view's current tab; with a parent
+    // only the rows below it. Empty without a view.
+    virtual void CollectShownTasks(std::vector<CTask*>& out, int tab, CTask* parent)
+    {
+        (void)tab;
+        (void)parent;
+        out.clear();
+    }
+
+    // ---- application flags and idle counters -------------------------------------------
+    // The user's settings carried no build number: this is the first start.
+    virtual bool IsFirstStart();
+    // The build changed since the last run.
+    virtual bool IsUpdated();
+    // The program runs in portable mode.
+    virtual bool IsPortable();
+    // The frame's connection flag: the network is up.
+    virtual bool IsConnected() { return false; }
+    // The frame is saving a file on idle (the save shows no upload box then).
+    virtual bool IsAutoSaving() { return false; }
+    // The user clicked the splash window to cancel the start-up sync.
+    virtual bool IsSplashCancelled();
+    // The current user's names; null when the application has none. The list
+    // stays valid until the next call.
+    virtual const UserNameList* GetCurrentUserNames();
+    // Holds (false) or restarts (true) the auto-save countdown; false also
+    // sets the application's idle time to 0.
+    virtual void ResetTimerForSave(bool armed) { (void)armed; }
+    // Milliseconds since the last user input.
+    virtual uint32_t GetIdleTime() { return 0; }
+
+private:
+    UserNameList app_users_;
+};
+
+// The host in force; never null (the base class stands in when none is
+// installed).
+DocumentHost* GetDocumentHost();
+// Installs a host (null removes it). The host must outlive its installation.
+void SetDocumentHost(DocumentHost* host);
+
+// Installs a host for the lifetime of the guard and puts the previous one back.
+class ScopedDocumentHost {
+public:
+    explicit ScopedDocumentHost(DocumentHost& host) : previous_(GetDocumentHost()) { SetDocumentHost(&host); }
+    ~ScopedDocumentHost() { SetDocumentHost(previous_); }
+    ScopedDocumentHost(const ScopedDocumentHost&) = delete;
+    ScopedDocumentHost& operator=(const ScopedDocumentHost&) = delete;
+
+private:
+    DocumentHost* previous_;
+};

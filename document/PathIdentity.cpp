@@ -1,0 +1,52 @@
+#include "document/PathIdentity.h"
+
+#include "foundation/text/Unicode.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <vector>
+
+std::wstring NormalizeAbsolutePath(const std::wstring& path)
+{
+    if (path.empty())
+        return {};
+    std::wstring full = path;
+    if (full.front() != L'/') {
+        std::vector<char> buf(4096);
+        if (::getcwd(buf.data(), buf.size()))
+            full = WidePath(buf.data()) + L"/" + full;
+    }
+    std::vector<std::wstring> parts;
+    size_t pos = 0;
+    while (pos <= full.size()) {
+        size_t next = full.find(L'/', pos);
+        if (next == std::wstring::npos)
+            next = full.size();
+        std::wstring part = full.substr(pos, next - pos);
+        if (part == L"..") {
+            if (!parts.empty())
+                parts.pop_back();
+        } else if (!part.empty() && part != L".") {
+            parts.push_back(std::move(part));
+        }
+        pos = next + 1;
+    }
+    std::wstring out;
+    for (const std::wstring& part : parts)
+        out += L"/" + part;
+    return out.empty() ? L"/" : out;
+}
+
+bool IsSameFilePath(const std::wstring& a, const std::wstring& b)
+{
+    if (a.empty() || b.empty())
+        return false;
+    // The file system decides when it knows both files: a lexical ".." after a
+    // symlink would otherwise name the wrong folder.
+    struct stat sa {};
+    struct stat sb {};
+    if (::stat(NativePath(a).c_str(), &sa) == 0 && ::stat(NativePath(b).c_str(), &sb) == 0)
+        return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    return NormalizeAbsolutePath(a) == NormalizeAbsolutePath(b);
+}

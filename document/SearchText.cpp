@@ -1,0 +1,10 @@
+#include "document/SearchText.h"
+
+#include "foundation/text/HalfWidth.h"
+
+void NormalizeSearchText(std::wstring& text)
+{
+    if (text.empty())
+        return;
+    text = ToUpperSimple(ToHalfWidth(text));
+}

@@ -1,0 +1,44 @@
+// One change of tasks as the undo and redo histories keep it: the selection
+// and the task images before and after, and the change counters of the files
+// it touched. SelectionEntry names one selected task by its ids.
+#pragma once
+
+#include "document/TaskSnapshot.h"
+#include "foundation/base/Guid.h"
+#include "model/Task.h"
+
+#include <cstdint>
+#include <vector>
+
+struct SelectionEntry {
+    GUID file_node_id = GUID_NULL;
+    GUID task_id = GUID_NULL;
+};
+
+// The change counters of one touched file: its `changes` before the change and
+// the value the change gave it.
+struct FileChangeCount {
+    TaskPtr file_node;
+    int32_t before = 0;
+    int32_t after = 0;
+};
+
+struct UndoRecord {
+    // The counters of the last file processed at commit (one pair per record);
+    // `file_counts` holds the pair of every touched file, and undo and redo
+    // put those back.
+    int32_t before_count = 0;
+    std::vector<SelectionEntry> before_selection;
+    std::vector<TaskSnapshot> before_images;
+    int32_t after_count = 0;
+    std::vector<SelectionEntry> after_selection;
+    std::vector<TaskSnapshot> after_images;
+    std::vector<FileChangeCount> file_counts;
+
+    // Counters 0, all lists empty.
+    void Clear()
+    {
+        *this = UndoRecord();
+    }
+    bool IsEmpty() const { return before_images.empty(); }
+};

@@ -1,0 +1,341 @@
+#include "document/VornDoc.h"
+
+#include "document/DocumentHost.h"
+#include "document/PathIdentity.h"
+#include "document/ProgramState.h"
+#include "document/SampleTaskFile.h"
+#include "foundation/app/AppFolders.h"
+#include "foundation/app/VornApp.h"
+#include "foundation/io/Paths.h"
+#include "foundation/text/TextHelpers.h"
+#include "model/Calendar.h"
+
+#include <cstdio>
+#include <cwctype>
+
+namespace {
+
+CVornDoc* g_document = nullptr;
+
+// {11111111-2222-3333-A354-7EAF5AE71648}
+constexpr GUID kRootId{0x11111111, 0x2222, 0x3333, {0xA3, 0x54, 0x7E, 0xAF, 0x5A, 0xE7, 0x16, 0x48}};
+
+// An entry or exit line of a traced operation in the application log.
+void Trace(const char* what)
+{
+    if (CVornApp* app = GetVornApp())
+        app->GetLog().write("%s", what);
+}
+
+// "false" or "0", letter case ignored.
+bool IsFalseText(const std::wstring& text) { return EqualsNoCaseAscii(text, L"false") || text == L"0"; }
+
+// The digits at the start of the text as a number; 0 when there are none.
+int LeadingNumber(const std::wstring& text)
+{
+    int value = 0;
+    for (wchar_t c : text) {
+        if (c < L'0' || c > L'9')
+            break;
+        value = value * 10 + (c - L'0');
+        if (value > 1000000)
+            break;
+    }
+    return value;
+}
+
+} // namespace
+
+CVornDoc* GetVornDoc() { return g_document; }
+
+CVornDoc::CVornDoc()
+{
+    visible_columns.reset();
+    g_document = this;
+    root = CTask::Create(nullptr, nullptr, TaskNodeKind::Root);
+    root->name = L"~root";
+    root->id = kRootId;
+    root->dirty = true;
+    OpenFileInfo record;
+    record.calendar = std::make_shared<CCalendar>();
+    file_infos.emplace(nullptr, std::move(record));
+    SetModelHost(this);
+}
+
+CVornDoc::~CVornDoc()
+{
+    Trace("CVornDoc::~CVornDoc");
+    Clear();
+    root.reset();
+    if (GetModelHost() == this)
+        SetModelHost(nullptr);
+    if (g_document == this)
+        g_document = nullptr;
+}
+
+void CVornDoc::Init()
+{
+    Trace("CVornDoc::Init");
+    ResetTaskCache();
+    DiscardTaskChange();
+    undo_list.clear();
+    redo_list.clear();
+    ClearModifiedTasks();
+    ClearSelection();
+    path_name_.clear();
+    title_ = L"Untitled";
+    // The recycle bin is loaded by the file code, which is not part of this
+    // class yet.
+}
+
+bool CVornDoc::Clear()
+{
+    Trace("CVornDoc::Clear");
+    ResetTaskCache();
+    DiscardTaskChange();
+    undo_list.clear();
+    redo_list.clear();
+    ClearModifiedTasks();
+    ClearSelection();
+    path_name_.clear();
+    if (root) {
+        for (TaskPtr& child : root->children)
+            child->parent = nullptr;
+        root->children.clear();
+    }
+    return true;
+}
+
+std::wstring CVornDoc::ProfileText(const std::wstring& section, const std::wstring& key, const std::wstring& def)
+{
+    return GetProfileString(section, key, def);
+}
+
+// ---- start-up ---------------------------------------------------------------------------------
+
+std::vector<std::wstring> CVornDoc::CollectStartupFiles()
+{
+    DocumentHost* host = GetDocumentHost();
+    std::vector<std::wstring> paths;
+    if (host->IsFirstStart()) {
+        std::wstring sample = VornApp::CreateSampleTaskFile();
+        if (!sample.empty())
+            paths.push_back(std::move(sample));
+    }
+    const std::wstring exeFolder = ::GetExeFolder();
+    if (host->IsUpdated())
+        paths.push_back(exeFolder + L"ReadMe.xhc5");
+    if (!IsFalseText(ProfileText(L"Restore", L"Enable", L"true"))) {
+        int count = LeadingNumber(ProfileText(L"Restore", L"Count", L"0"));
+        if (count > kRestoreLimit)
+            count = kRestoreLimit;
+        for (int i = 0; i < count; ++i) {
+            wchar_t key[16];
+            std::swprintf(key, 16, L"%02d", i);
+            std::wstring value = ProfileText(L"Restore", key, L"");
+            if (value.empty())
+                continue;
+            if (GetPathFolder(value).empty())
+                value = exeFolder + value;
+            else if (host->IsPortable())
+                value = MakeExeAbsolutePath(value);
+            paths.push_back(std::move(value));
+        }
+    }
+    return paths;
+}
+
+bool CVornDoc::OnOpenDocument(const std::wstring& path)
+{
+    (void)path;
+    return false;
+}
+
+void CVornDoc::OpenStartup()
+{
+    Trace("CVornDoc::OpenStartup");
+    DocumentHost* host = GetDocumentHost();
+    startup_open_active = true;
+    const std::vector<std::wstring> paths = CollectStartupFiles();
+    if (!paths.empty()) {
+        for (const std::wstring& path : paths) {
+            if (host->HasMainWindow())
+                host->UpdateStatus(L"自動読込中...    (" + path + L")");
+            OnOpenDocument(path);
+            while (host->HasPendingEvents())
+                host->PumpOneEvent();
+        }
+        if (root->children.size() > 2 && !IsFalseText(ProfileText(L"Chart", L"AutoCloseTop", L"false"))) {
+            for (const std::wstring& path : paths)
+                if (CTask* node = FindFileByPath(path))
+                    node->open = false;
+        }
+        if (!IsFalseText(ProfileText(L"Chart", L"AutoCloseAll", L"false"))) {
+            for (const std::wstring& path : paths)
+                if (CTask* node = FindFileByPath(path))
+                    SetTreeOpen(node, false);
+        }
+        if (host->IsUpdated() && root->children.size() >= 2)
+            root->children[1]->open = true;
+    }
+    if (delayed_sync_queue.empty())
+        SetProgramReady();
+    startup_open_active = false;
+    if (host->HasMainWindow())
+        host->NotifyTasksModified(nullptr, -1);
+    DiscardTaskChange();
+    undo_list.clear();
+    redo_list.clear();
+    Trace("CVornDoc::OpenStartup end");
+}
+
+// ---- caches and calendars -----------------------------------------------------------------
+
+OpenFileInfo& CVornDoc::CurrentFileInfo()
+{
+    // current_file is a file node or null, so its record is found by the key
+    // alone, without walking a node that may have left the tree.
+    auto it = file_infos.find(current_file);
+    if (it == file_infos.end())
+        it = file_infos.find(nullptr);
+    return it->second;
+}
+
+void CVornDoc::ResetTaskCache()
+{
+    if (CCalendar* calendar = CurrentFileInfo().calendar.get())
+        calendar->UpdateToday();
+    root->wait_state = -1;
+    if (root->calendar)
+        root->calendar->UpdateToday();
+    for (TaskPtr& child : root->children)
+        child->InvalidateCache();
+    for (auto& [node, record] : file_infos)
+        if (record.calendar)
+            record.calendar->UpdateToday();
+    task_cache.clear();
+    reminder_cache.clear();
+    ++cache_generation;
+}
+
+bool CVornDoc::UpdateDayValue(const std::vector<DayValue>& rules)
+{
+    Trace("CVornDoc::UpdateDayValue");
+    OpenFileInfo& current = CurrentFileInfo();
+    bool written = false;
+    if (current.calendar) {
+        current.calendar->SetRules(&rules);
+        written = current.calendar->SaveFile();
+    }
+    for (auto& [node, record] : file_infos)
+        if (record.calendar && record.calendar != current.calendar)
+            record.calendar->LoadDefault();
+    return written;
+}
+
+CCalendar* CVornDoc::GetDefaultCalendar() { return file_infos[nullptr].calendar.get(); }
+
+CCalendar* CVornDoc::GetFileCalendar(const CTask* fileNode)
+{
+    auto it = file_infos.find(fileNode);
+    return (it != file_infos.end() && fileNode) ? it->second.calendar.get() : nullptr;
+}
+
+CCalendar* CVornDoc::GetCalendar(CTask* task, bool fileOnly)
+{
+    if (!fileOnly && task) {
+        for (CTask* node = task; node; node = node->parent)
+            if (node->calendar)
+                return node->calendar.get();
+    }
+    if (!task)
+        return CurrentFileInfo().calendar.get();
+    return GetFileInfo(GetFileNode(task)).calendar.get();
+}
+
+// ---- nodes and records ------------------------------------------------------------------
+
+TaskPtr CVornDoc::NewFileNode(const std::wstring& type, const std::wstring& name, bool attach)
+{
+    std::wstring candidate = name;
+    for (int i = 1; i <= kNameSuffixLimit; ++i) {
+        bool taken = false;
+        for (const TaskPtr& child : root->children)
+            if (child->name == candidate) {
+                taken = true;
+                break;
+            }
+        if (!taken)
+            break;
+        candidate = name + L"(" + std::to_wstring(i) + L")";
+    }
+    TaskPtr node = CTask::Create(attach ? root.get() : nullptr, nullptr, TaskNodeKind::File);
+    node->name = candidate;
+    node->dirty = true;
+    node->type = type;
+    PlaceRecycler();
+    return node;
+}
+
+void CVornDoc::PlaceRecycler()
+{
+    CTask* bin = FindTaskByType(L"recycler");
+    if (bin && root->children.size() > 1 && IsFalseText(ProfileText(L"Recycler", L"Top", L"true"))) {
+        if (bin->GetNextSibling())
+            CTask::InsertChild(bin, root->children.back().get(), root.get());
+    }
+    root->EnsureIdentity();
+}
+
+CTask* CVornDoc::GetFileNode(const CTask* task) const
+{
+    for (const CTask* node = task; node; node = node->parent)
+        if (node->parent == root.get())
+            return const_cast<CTask*>(node);
+    return nullptr;
+}
+
+OpenFileInfo& CVornDoc::GetFileInfo(const CTask* task)
+{
+    auto it = file_infos.find(GetFileNode(task));
+    if (it == file_infos.end())
+        it = file_infos.find(nullptr);
+    return it->second;
+}
+
+CTask* CVornDoc::FindFileByPath(const std::wstring& path)
+{
+    for (auto& [node, record] : file_infos)
+        if (node && IsSameFilePath(record.path, path))
+            return const_cast<CTask*>(node);
+    return nullptr;
+}
+
+CTask* CVornDoc::FindTaskByType(std::wstring_view type) const { return root ? root->FindChildByType(type) : nullptr; }
+
+bool CVornDoc::OpenParent(CTask* task)
+{
+    bool opened = false;
+    for (CTask* node = task ? task->parent : nullptr; node && node != root.get(); node = node->parent) {
+        if (!node->open) {
+            node->open = true;
+            opened = true;
+        }
+    }
+    return opened;
+}
+
+void CVornDoc::SetTreeOpen(CTask* node, bool open)
+{
+    node->open = open;
+    for (TaskPtr& child : node->children)
+        if (child->folder)
+            SetTreeOpen(child.get(), open);
+}
+
+bool CVornDoc::IsInternetSyncAvailable()
+{
+    return GetDocumentHost()->IsConnected() && !IsFalseText(ProfileText(L"System", L"InternetAccess", L"true"));
+}
+
+const UserNameList* CVornDoc::GetCurrentUserNames() { return GetDocumentHost()->GetCurrentUserNames(); }

@@ -1,0 +1,216 @@
+// The one document of the application: every open task file under one root
+// node, the per-file records and their calendars, the selection, and the
+// change history (note, commit, undo, redo). Every change of tasks goes
+// through it. One document exists at a time; GetVornDoc() reaches it while it
+// exists. The document and its tree are used on the UI thread only.
+//
+// The document is the model's host (ModelHost): it answers the default
+// calendar, the file calendars, the document path and the current user's
+// names. It installs itself as the model host on construction and removes
+// itself on destruction. What it needs of the frame, the splash window and
+// the views goes through DocumentHost.
+#pragma once
+
+#include "document/UndoRecord.h"
+#include "model/ModelHost.h"
+#include "model/OpenFileInfo.h"
+#include "model/Task.h"
+
+#include <bitset>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+class CCalendar;
+struct DayValue;
+
+class CVornDoc : public ModelHost {
+public:
+    // Undo records kept at most.
+    static constexpr size_t kUndoLimit = 1024;
+    // Numbered name forms NewFileNode tries.
+    static constexpr int kNameSuffixLimit = 2000;
+    // Restore entries opened at start-up at most.
+    static constexpr int kRestoreLimit = 64;
+
+    CVornDoc();
+    ~CVornDoc() override;
+    CVornDoc(const CVornDoc&) = delete;
+    CVornDoc& operator=(const CVornDoc&) = delete;
+
+    // ---- resets and start-up ----------------------------------------------------------
+    // Caches, pending change, both histories, queued tasks and the selection
+    // cleared; no path, title "Untitled".
+    void Init();
+    // The same up to the path, then every child of the root detached. True.
+    bool Clear();
+    // Opens the start-up files (sample file, "ReadMe.xhc5" after an update,
+    // the [Restore] entries), applies the auto-close settings, sets
+    // program_ready when no delayed sync waits, and drops the undo history.
+    void OpenStartup();
+    // The start-up list: the sample file on the first start, "ReadMe.xhc5"
+    // after an update, then the [Restore] entries ("00".. at most 64; bare
+    // file names taken from the program folder; other paths made absolute in
+    // portable mode).
+    std::vector<std::wstring> CollectStartupFiles();
+    // Opens one task file as a new file node. The file reading and writing of
+    // documents is not part of this class yet: the base opens nothing and
+    // answers false, so OpenStartup skips every file.
+    virtual bool OnOpenDocument(const std::wstring& path);
+
+    // ---- caches and calendars ----------------------------------------------------------
+    // Today refreshed on every calendar, task caches emptied,
+    // cache_generation advanced.
+    void ResetTaskCache();
+    // The current file's calendar takes the rules and is written to its file;
+    // every other calendar reloads its rules. False when the write failed.
+    bool UpdateDayValue(const std::vector<DayValue>& rules);
+    // The calendar of the default record (the application calendar).
+    CCalendar* GetDefaultCalendar() override;
+    CCalendar* GetFileCalendar(const CTask* fileNode) override;
+    // Without fileOnly: the own calendar of the task or its nearest ancestor
+    // that has one, else its file's; with fileOnly the file's (no task: the
+    // current file's; the root: the default record's).
+    CCalendar* GetCalendar(CTask* task, bool fileOnly);
+
+    // ---- nodes and records -------------------------------------------------------------
+    // A new top-level node named `name`, or name + "(i)" for the first i from 1
+    // to 2000 not taken by a child of the root (the 2000th form when all are).
+    // Attached as the last child of the root, or left without parent.
+    TaskPtr NewFileNode(const std::wstring& type, const std::wstring& name, bool attach);
+    // The recycle bin at its place ([Recycler] "Top": first, else last) and an
+    // identity for every node of the tree.
+    void PlaceRecycler();
+    // The ancestor-or-self whose parent is the root; null for the root, null
+    // and for a task outside the tree.
+    CTask* GetFileNode(const CTask* task) const;
+    // The record of the task's file node; the default record when it has none.
+    OpenFileInfo& GetFileInfo(const CTask* task);
+    // The file node whose record names the same file as the path: the same
+    // device and inode when both exist, else the same normalised absolute
+    // path (letter case counts); null when none.
+    CTask* FindFileByPath(const std::wstring& path);
+    // The first child of the root with that type.
+    CTask* FindTaskByType(std::wstring_view type) const;
+    // Opens every closed ancestor below the root; true when one was opened.
+    bool OpenParent(CTask* task);
+    // The node and every folder below it opened or closed.
+    static void SetTreeOpen(CTask* node, bool open);
+    // The network is up and [System] "InternetAccess" is on.
+    bool IsInternetSyncAvailable();
+
+    // ---- change tracking ---------------------------------------------------------------
+    // Before a task changes: holds the auto-save countdown and records the
+    // task's image (and, for the first note, the selection). Null only holds
+    // the countdown.
+    void NoteTaskChange(CTask* task);
+    // Ends the change: stamps the changed tasks, gives every touched file a
+    // new change number, records one undo entry (at most kUndoLimit kept) and
+    // empties the redo history. False when nothing was noted.
+    bool CommitTaskChange();
+    // Drops the pending change; the tasks keep their changed values.
+    void DiscardTaskChange();
+    void Undo();
+    void Redo();
+    // DiscardTaskChange, then both histories emptied.
+    void ClearUndo();
+    // Counts a change of the file outside a commit (an import): its `changes`
+    // takes a fresh number. Numbers never come back, so a file reads as
+    // modified after any change since its save, whatever was undone between.
+    void CountFileChange(CTask* fileNode);
+    void AddModifiedTask(CTask* task);
+    void ClearModifiedTasks() { modified_tasks.clear(); }
+
+    // ---- selection -----------------------------------------------------------------
+    // Makes the task's file the current file and adds the task to the
+    // selection when it is a sibling of the selected tasks. True when an
+    // ancestor folder had to be opened (not whether the task was added).
+    bool SelectTask(CTask* task);
+    bool RemoveSelectedTask(CTask* task);
+    void ClearSelection();
+    // With a task: it is selected; with null: anything is selected.
+    bool IsSelected(const CTask* task) const;
+    CTask* GetSelectedTask() const { return selection.empty() ? nullptr : selection.front(); }
+
+    // ---- read-only rules ---------------------------------------------------------------
+    bool IsTaskReadOnly(const CTask* task);
+    bool IsFileReadOnly(const CTask* task);
+    // Whether the record's file is of the old ".xhc" format (letter case
+    // ignored); the first time in a run also tells the user that such files
+    // open read-only. Sets current_file_read_only to the answer.
+    bool UpdateReadOnlyFileFlag(const OpenFileInfo& record);
+    bool IsFileNode(const CTask* task) const;
+    bool IsInRecycler(const CTask* task) const;
+    // The owner list in force for the task; null when none is set on the way
+    // up to its file node.
+    const UserNameList* GetOwnerList(const CTask* task) const;
+    bool CanGenerateRecurring(CTask* folder);
+    // The task still belongs to an open file outside the recycle bin.
+    bool HasTask(const CTask* task);
+
+    // ---- finding tasks -----------------------------------------------------------------
+    CTask* FindTask(const TaskRef& ref) const;
+    CTask* FindTaskByGuid(const GUID& fileNodeId, const GUID& taskId) const;
+    // The next file node after the selected task in tree order (wrapping);
+    // null when the start is not in an open file.
+    CTask* GetNextFile();
+    // Every task of the open files outside the recycle bin, in tree order
+    // (built when empty).
+    const std::vector<CTask*>& GetTaskCache();
+
+    // ---- framework state ---------------------------------------------------------------
+    void SetModifiedFlag(bool modified) { modified_ = modified; }
+    bool IsModified() const { return modified_; }
+    const std::wstring& GetPathName() const { return path_name_; }
+    const std::wstring& GetTitle() const { return title_; }
+
+    // ---- ModelHost ---------------------------------------------------------------------
+    bool HasDocument() override { return true; }
+    std::wstring GetDocumentPath() override { return path_name_; }
+    const UserNameList* GetCurrentUserNames() override;
+
+    // ---- members -------------------------------------------------------------------------
+    TaskPtr root;
+    std::vector<CTask*> modified_tasks;
+    std::vector<CTask*> selection;
+    uint32_t selection_version = 0;
+    std::vector<CTask*> task_cache;
+    std::vector<CTask*> reminder_cache;
+    uint32_t cache_generation = 0;
+    UndoRecord pending_change;
+    std::deque<UndoRecord> undo_list; // newest first
+    std::deque<UndoRecord> redo_list; // newest first
+    std::bitset<22> visible_columns;
+    // Keyed by file node; the null key holds the default record.
+    std::map<const CTask*, OpenFileInfo> file_infos;
+    CTask* current_file = nullptr;
+    bool current_file_read_only = false;
+    bool save_as_active = false;
+    bool save_prompts_on = true;
+    bool open_attempted = false;
+    bool startup_open_active = false;
+    bool sync_download_only = false;
+    bool auto_note = false;
+    std::vector<CTask*> delayed_sync_queue;
+    bool reservation_enabled = false;
+
+private:
+    OpenFileInfo& CurrentFileInfo();
+    void AppendSelection(std::vector<SelectionEntry>& out) const;
+    void RestoreSelection(const std::vector<SelectionEntry>& entries);
+    void ApplyFileCounts(const UndoRecord& record, bool after);
+    int32_t TakeChangeNumber(const CTask* fileNode);
+    std::wstring ProfileText(const std::wstring& section, const std::wstring& key, const std::wstring& def);
+
+    std::wstring path_name_;
+    std::wstring title_ = L"Untitled";
+    bool modified_ = false;
+    bool old_format_told_ = false;
+    // The highest change number each file node was given in this run.
+    std::map<const CTask*, int32_t> issued_changes_;
+};
+
+// The document, or null while none exists.
+CVornDoc* GetVornDoc();

@@ -1,0 +1,188 @@
+// CVornDoc: change tracking, commit, undo and redo.
+#include "document/VornDoc.h"
+
+#include "document/DocumentHost.h"
+
+#include <algorithm>
+
+namespace {
+
+// The distinct file nodes of the images' tasks, in the order of first
+// appearance; tasks outside an open file are skipped.
+std::vector<CTask*> TouchedFiles(const CVornDoc& doc, const std::vector<TaskSnapshot>& images)
+{
+    std::vector<CTask*> files;
+    for (const TaskSnapshot& image : images) {
+        CTask* file = doc.GetFileNode(image.GetTask());
+        if (file && std::find(files.begin(), files.end(), file) == files.end())
+            files.push_back(file);
+    }
+    return files;
+}
+
+} // namespace
+
+void CVornDoc::NoteTaskChange(CTask* task)
+{
+    GetDocumentHost()->ResetTimerForSave(false);
+    if (!task)
+        return;
+    task->dirty = true;
+    if (pending_change.before_images.empty())
+        AppendSelection(pending_change.before_selection);
+    pending_change.before_images.emplace_back(task);
+}
+
+int32_t CVornDoc::TakeChangeNumber(const CTask* fileNode)
+{
+    OpenFileInfo& record = GetFileInfo(fileNode);
+    int32_t& issued = issued_changes_[fileNode];
+    issued = std::max(issued, std::max(record.changes, record.saved_changes)) + 1;
+    return issued;
+}
+
+void CVornDoc::CountFileChange(CTask* fileNode)
+{
+    if (!fileNode)
+        return;
+    GetFileInfo(fileNode).changes = TakeChangeNumber(fileNode);
+}
+
+bool CVornDoc::CommitTaskChange()
+{
+    auto_note = false;
+    DocumentHost* host = GetDocumentHost();
+    host->ResetTimerForSave(true);
+    if (pending_change.before_images.empty())
+        return false;
+
+    bool relationship = false;
+    for (const TaskSnapshot& image : pending_change.before_images) {
+        CTask* task = image.GetTask();
+        if (!task->dirty)
+            continue;
+        task->Touch();
+        if (task->GetWaitState() != 0)
+            relationship = true;
+    }
+
+    for (CTask* file : TouchedFiles(*this, pending_change.before_images)) {
+        OpenFileInfo& record = GetFileInfo(file);
+        FileChangeCount count;
+        count.file_node = file;
+        count.before = record.changes;
+        // A fresh number, never one given before: after an undo a new change
+        // must not read as the state that was saved.
+        record.changes = TakeChangeNumber(file);
+        count.after = record.changes;
+        pending_change.before_count = count.before;
+        pending_change.after_count = count.after;
+        pending_change.file_counts.push_back(std::move(count));
+    }
+
+    AppendSelection(pending_change.after_selection);
+    for (const TaskSnapshot& image : pending_change.before_images)
+        pending_change.after_images.emplace_back(image.GetTask());
+
+    undo_list.push_front(std::move(pending_change));
+    if (undo_list.size() > kUndoLimit)
+        undo_list.pop_back();
+    redo_list.clear();
+    DiscardTaskChange();
+    SetModifiedFlag(true);
+
+    if (relationship) {
+        ResetTaskCache();
+        if (host->HasMainWindow())
+            host->NotifyTasksModified(nullptr, -1);
+    }
+    return true;
+}
+
+void CVornDoc::DiscardTaskChange()
+{
+    GetDocumentHost()->ResetTimerForSave(true);
+    ResetTaskCache();
+    for (const TaskSnapshot& image : pending_change.before_images)
+        image.GetTask()->dirty = false;
+    pending_change.Clear();
+}
+
+void CVornDoc::ApplyFileCounts(const UndoRecord& record, bool after)
+{
+    for (const FileChangeCount& count : record.file_counts) {
+        auto it = file_infos.find(count.file_node.get());
+        if (it != file_infos.end())
+            it->second.changes = after ? count.after : count.before;
+    }
+    if (current_file) {
+        const OpenFileInfo& current = CurrentFileInfo();
+        SetModifiedFlag(current.saved_changes != current.changes);
+    }
+}
+
+void CVornDoc::Undo()
+{
+    if (undo_list.empty())
+        return;
+    ResetTaskCache();
+    DiscardTaskChange();
+    UndoRecord record = std::move(undo_list.front());
+    undo_list.pop_front();
+    for (auto it = record.before_images.rbegin(); it != record.before_images.rend(); ++it)
+        it->Restore();
+    RestoreSelection(record.before_selection);
+    ApplyFileCounts(record, false);
+    redo_list.push_front(std::move(record));
+}
+
+void CVornDoc::Redo()
+{
+    if (redo_list.empty())
+        return;
+    ResetTaskCache();
+    DiscardTaskChange();
+    UndoRecord record = std::move(redo_list.front());
+    redo_list.pop_front();
+    for (auto it = record.after_images.rbegin(); it != record.after_images.rend(); ++it)
+        it->Restore();
+    RestoreSelection(record.after_selection);
+    ApplyFileCounts(record, true);
+    undo_list.push_front(std::move(record));
+}
+
+void CVornDoc::ClearUndo()
+{
+    DiscardTaskChange();
+    undo_list.clear();
+    redo_list.clear();
+}
+
+void CVornDoc::AddModifiedTask(CTask* task)
+{
+    if (!task || IsTaskReadOnly(task))
+        return;
+    if (std::find(modified_tasks.begin(), modified_tasks.end(), task) == modified_tasks.end())
+        modified_tasks.push_back(task);
+}
+
+void CVornDoc::AppendSelection(std::vector<SelectionEntry>& out) const
+{
+    for (CTask* task : selection) {
+        SelectionEntry entry;
+        if (CTask* file = GetFileNode(task))
+            entry.file_node_id = file->id;
+        entry.task_id = task->id;
+        out.push_back(entry);
+    }
+}
+
+void CVornDoc::RestoreSelection(const std::vector<SelectionEntry>& entries)
+{
+    ClearSelection();
+    for (const SelectionEntry& entry : entries) {
+        CTask* task = FindTaskByGuid(entry.file_node_id, entry.task_id);
+        if (task && !IsInRecycler(task))
+            SelectTask(task);
+    }
+}

@@ -1,0 +1,141 @@
+// Test helpers of the document tests: a recording fake of the document host
+// that also answers the message boxes (it is the UI services too), and a
+// fixture that builds a document with a few files.
+#pragma once
+
+#include "document/DocumentHost.h"
+#include "document/ProgramState.h"
+#include "document/VornDoc.h"
+#include "foundation/app/AppFolders.h"
+#include "foundation/app/VornApp.h"
+#include "foundation/base/Clock.h"
+#include "foundation/text/TextHelpers.h"
+#include "model/Calendar.h"
+#include "model/UserNameList.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+// Records every call of the document and answers as scripted. Message boxes
+// reach it through the UiServices side (FakeUiServices).
+class FakeDocumentHost : public DocumentHost, public testsupport::FakeUiServices {
+public:
+    struct Notice {
+        const void* sender;
+        intptr_t hint;
+    };
+
+    // DocumentHost and UiServices both ask for the main window.
+    bool HasMainWindow() override { return main_window; }
+
+    void HideSplash() override { ++splash_hides; }
+    bool HasPendingEvents() override { return pending_events > 0; }
+    void PumpOneEvent() override
+    {
+        --pending_events;
+        ++pumped_events;
+    }
+    void UpdateStatus(const std::wstring& text) override { statuses.push_back(text); }
+    intptr_t NotifyTasksModified(const void* sender, intptr_t hint) override
+    {
+        notices.push_back({sender, hint});
+        return 0;
+    }
+    void RepaintMainWindow() override { ++repaints; }
+    void UpdateSyncProgress() override { ++progress_updates; }
+    void AddRecentFile(const std::wstring& path) override { recent_files.push_back(path); }
+    bool IsFirstStart() override { return first_start; }
+    bool IsUpdated() override { return updated; }
+    bool IsPortable() override { return portable; }
+    bool IsConnected() override { return connected; }
+    bool IsSplashCancelled() override { return splash_cancelled; }
+    const UserNameList* GetCurrentUserNames() override { return users; }
+    void ResetTimerForSave(bool armed) override { timer_resets.push_back(armed); }
+
+    int splash_hides = 0;
+    int pending_events = 0;
+    int pumped_events = 0;
+    std::vector<std::wstring> statuses;
+    std::vector<Notice> notices;
+    int repaints = 0;
+    int progress_updates = 0;
+    std::vector<std::wstring> recent_files;
+    bool first_start = false;
+    bool updated = false;
+    bool portable = false;
+    bool connected = false;
+    bool splash_cancelled = false;
+    const UserNameList* users = nullptr;
+    std::vector<bool> timer_resets;
+};
+
+// A user name list of interned names.
+inline UserNameList MakeUsers(std::initializer_list<const wchar_t*> names, OwnerMode mode = kOwnerInherit)
+{
+    UserNameList list;
+    for (const wchar_t* name : names)
+        list.names.push_back(InternString(name));
+    list.owner_mode = mode;
+    return list;
+}
+
+// A document with the fake host, the UI services, an application object for
+// the settings and a fixed clock (2024-05-10 09:00 UTC, TZ UTC).
+class VornDocTest : public ::testing::Test {
+protected:
+    VornDocTest() : tz_("UTC0"), clock_(1715331600000), scoped_clock_(clock_), ui_(host_), doc_host_(host_) {}
+
+    void SetUp() override { doc_ = std::make_unique<CVornDoc>(); }
+    void TearDown() override { doc_.reset(); }
+
+    // A file node attached to the root, with a record (a path when given).
+    CTask* AddFile(const std::wstring& name, const std::wstring& path = L"")
+    {
+        TaskPtr node = doc_->NewFileNode(L"file", name, true);
+        node->folder = true;
+        OpenFileInfo record;
+        record.path = path;
+        record.calendar = std::make_shared<CCalendar>();
+        doc_->file_infos[node.get()] = record;
+        return node.get();
+    }
+    // The recycle bin node.
+    CTask* AddRecycler()
+    {
+        TaskPtr bin = doc_->NewFileNode(L"recycler", L"ごみ箱", true);
+        return bin.get();
+    }
+    // A task (or folder) under the parent, with an id.
+    CTask* AddTask(CTask* parent, const std::wstring& name, bool folder = false)
+    {
+        TaskPtr task = CTask::Create(parent);
+        task->name = name;
+        task->folder = folder;
+        task->EnsureIdentity();
+        return task.get();
+    }
+    OpenFileInfo& Record(CTask* file) { return doc_->file_infos[file]; }
+    // What a save does to the counters.
+    void MarkSaved(CTask* file) { Record(file).saved_changes = Record(file).changes; }
+    bool Modified(CTask* file) { return Record(file).changes != Record(file).saved_changes; }
+    // Notes, renames and commits one task.
+    void Rename(CTask* task, const std::wstring& name)
+    {
+        doc_->NoteTaskChange(task);
+        task->name = name;
+        ASSERT_TRUE(doc_->CommitTaskChange());
+    }
+
+    testsupport::ScopedTimeZone tz_;
+    ManualClock clock_;
+    ScopedClock scoped_clock_;
+    FakeDocumentHost host_;
+    ScopedUiServices ui_;
+    ScopedDocumentHost doc_host_;
+    CVornApp app_;
+    std::unique_ptr<CVornDoc> doc_;
+};
