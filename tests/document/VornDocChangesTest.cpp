@@ -123,8 +123,9 @@ TEST_F(VornDocChangesTest, ModifiedStateFollowsSavesUndoAndRedo)
             }
         }
         EXPECT_EQ(Modified(file_a_), c.modified) << c.ops;
-        if (std::string(c.ops).back() == 'u' || std::string(c.ops).back() == 'r')
+        if (std::string(c.ops).back() == 'u' || std::string(c.ops).back() == 'r') {
             EXPECT_EQ(doc_->IsModified(), c.modified) << c.ops;
+        }
     }
 }
 
