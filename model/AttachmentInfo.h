@@ -5,10 +5,13 @@
 #include "foundation/base/DateValue.h"
 #include "foundation/base/Guid.h"
 
-#include <pugixml.hpp>
 
 #include <cstdint>
 #include <string>
+
+namespace pugi {
+class xml_node;
+} // namespace pugi
 
 struct AttachmentInfo {
     GUID id = GUID_NULL;

@@ -5,7 +5,6 @@
 
 #include "foundation/base/DateValue.h"
 
-#include <pugixml.hpp>
 
 #include <cstdint>
 #include <map>
@@ -13,6 +12,10 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+namespace pugi {
+class xml_node;
+} // namespace pugi
 
 class CTask;
 

@@ -7,10 +7,13 @@
 #include "model/ReminderTime.h"
 #include "model/TaskPriority.h"
 
-#include <pugixml.hpp>
 
 #include <cstdint>
 #include <string>
+
+namespace pugi {
+class xml_node;
+} // namespace pugi
 
 class CCalendar;
 

@@ -39,6 +39,11 @@ LIBRARIES = [
     (re.compile(r"^curl/"), 6, "libcurl"),
     (re.compile(r"^qrencode"), 6, "libqrencode"),
 ]
+# Headers included nearly everywhere stay lean: these libraries must not reach
+# their users, directly or through the headers they include.
+LEAN_HEADERS = {
+    "model/Task.h": ("pugixml",),
+}
 # Not checked: tests and benchmarks may use every floor.
 FREE = ("tests", "bench", "build")
 
@@ -89,13 +94,49 @@ def check(root):
     return problems
 
 
+def includes_of(root, relpath):
+    """The quoted and the angle includes of one file of the tree."""
+    quoted, angle = [], []
+    try:
+        with open(os.path.join(root, relpath), encoding="utf-8", errors="replace") as f:
+            for line in f:
+                m = INCLUDE.match(line)
+                if m:
+                    (quoted if m.group(1) == '"' else angle).append(m.group(2))
+    except OSError:
+        pass
+    return quoted, angle
+
+
+def check_lean_headers(root):
+    problems = []
+    for header, libraries in LEAN_HEADERS.items():
+        if not os.path.exists(os.path.join(root, header)):
+            continue
+        seen, queue = set(), [(header, [header])]
+        while queue:
+            current, chain = queue.pop(0)
+            if current in seen:
+                continue
+            seen.add(current)
+            quoted, angle = includes_of(root, current)
+            for target in angle:
+                for pattern, _, name in LIBRARIES:
+                    if name in libraries and pattern.match(target):
+                        problems.append(f"{header}: reaches <{target}> through " + " -> ".join(chain))
+            for target in quoted:
+                if os.path.exists(os.path.join(root, target)):
+                    queue.append((target, chain + [target]))
+    return problems
+
+
 def main():
     root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
-    problems = check(root)
+    problems = check(root) + check_lean_headers(root)
     for p in problems:
         print(p)
     if problems:
-        print(f"{len(problems)} include(s) point upward")
+        print(f"{len(problems)} include(s) break the floors")
         return 1
     print("every include stays on its floor or below")
     return 0

@@ -59,6 +59,22 @@ class IncludeFloors(unittest.TestCase):
                 self.assertEqual(code, 1, out)
                 self.assertIn(f"{path}:2:", out)
 
+    def test_task_header_may_not_reach_pugixml_through_other_headers(self):
+        root = self.tree({
+            "model/Task.h": '#include "model/Calendar.h"\n',
+            "model/Calendar.h": '#include "model/Xml.h"\n',
+            "model/Xml.h": "#include <pugixml.hpp>\n",
+        })
+        code, out = run(root)
+        self.assertEqual(code, 1, out)
+        self.assertIn("model/Task.h -> model/Calendar.h -> model/Xml.h", out)
+        lean = self.tree({
+            "model/Task.h": '#include "model/Calendar.h"\n',
+            "model/Calendar.h": "namespace pugi { class xml_node; }\n",
+        })
+        code, out = run(lean)
+        self.assertEqual(code, 0, out)
+
     def test_the_repository_itself_passes(self):
         code, out = run(os.path.join(os.path.dirname(CHECKER), ".."))
         self.assertEqual(code, 0, out)
