@@ -1,0 +1,125 @@
+// The save core of CVornDoc: every write of a task file goes through Save.
+#include "document/VornDoc.h"
+
+#include "document/DocumentHost.h"
+#include "document/SaveTransfer.h"
+#include "document/TaskFileComplete.h"
+#include "foundation/app/SystemInfo.h"
+#include "foundation/app/UiServices.h"
+#include "foundation/app/VornApp.h"
+#include "foundation/base/Guid.h"
+#include "foundation/io/FileApi.h"
+#include "model/TaskFile.h"
+#include "model/TaskFileMerger.h"
+
+namespace {
+
+// The record id of the recycle bin: its file carries no sync data.
+constexpr GUID kRecyclerFileId{0, 0, 0, {0, 0, 0, 0, 0, 0, 0, 1}};
+
+void Trace(const char* what)
+{
+    if (CVornApp* app = GetVornApp())
+        app->GetLog().write("%s", what);
+}
+
+// The document as the merge sees it: each change is noted for undo, new
+// tasks go to the front of their folder (the merge orders them).
+class DocumentMerge : public TaskMergeDocument {
+public:
+    explicit DocumentMerge(CVornDoc& doc) : doc_(doc) {}
+    void NoteTaskChange(CTask* task) override
+    {
+        if (task) {
+            doc_.NoteTaskChange(task);
+            task->SetDirty();
+        }
+    }
+    TaskPtr NewTask(CTask* folder) override
+    {
+        doc_.NoteTaskChange(folder);
+        return CTask::Create(folder, folder);
+    }
+    // Attachment downloads are requested by the attachment transfers; a save
+    // asks for none.
+    bool ReqTaskAttachmentDownload(int, CTask*, bool, bool) override { return false; }
+
+private:
+    CVornDoc& doc_;
+};
+
+} // namespace
+
+bool CVornDoc::Save(const std::wstring& path, OpenFileInfo& record, CTask* node)
+{
+    Trace("CVornDoc::Save");
+    if (!node || path.empty())
+        return false;
+    DocumentHost* host = GetDocumentHost();
+
+    SaveSwitches switches;
+    switches.merge = !save_as_active && !IsInRecycler(node) && !IsNullGuid(record.id) && record.id != kRecyclerFileId;
+    switches.sync = switches.merge && record.inet && IsInternetSyncAvailable();
+    switches.upload = switches.sync && !sync_download_only;
+    // The mobile digest is decided by the transfer layer, which reads the
+    // server descriptor; it clears or sets the switch in PrepareJobs' place.
+    if (save_transfer)
+        save_transfer->PrepareJobs(path, record, switches);
+
+    CTaskFile file;
+    if (!file.MakeBackup(path.c_str())) {
+        ShowSystemMessageBox(kProductName,
+                             L"一時バックアップファイルの作成ができません。\nファイルの書き込みが許可されているか、容量に空きが"
+                             L"あるかを確認してください。\n(" +
+                                 path + L")",
+                             MsgIcon::Warning, MsgButtons::Ok);
+        return false;
+    }
+    VornApp::FileHandle handle =
+        VornApp::CreateFileRetry(VornApp::kOpenAlways, VornApp::kFileAttributeNormal, path,
+                                 VornApp::kGenericRead | VornApp::kGenericWrite, true);
+    if (!handle) {
+        file.DeleteBackup(false);
+        return false;
+    }
+
+    OpenFileInfo working = record;
+    working.RenewIds(save_as_active);
+    TaskPtr nodeHandle(node);
+    file.SetContent(nodeHandle, working);
+
+    DocumentMerge merge(*this);
+    if (switches.merge) {
+        CTaskFile disk;
+        // A file the exclusive open just created is empty and does not load.
+        if (disk.Load(path.c_str(), handle))
+            CTaskFileMerger().Merge(file, disk, merge);
+        if (switches.sync && save_transfer)
+            save_transfer->MergeServerCopy(file, merge, switches);
+    }
+
+    // The bytes go to a temporary file beside the real one, flushed and
+    // renamed over it; the handle then holds the new file and its lock. A
+    // file that another program renamed over ours meanwhile is merged first.
+    file.SetMergeDocument(&merge);
+    if (!file.Save(handle, save_as_active, path.c_str())) {
+        file.DeleteBackup(false);
+        return false;
+    }
+    handle.Close();
+
+    // The temporary backup goes only once the new file is complete on disk;
+    // an incomplete file is a failed save that uploads nothing.
+    const bool complete = VornApp::IsTaskFileComplete(path);
+    file.DeleteBackup(complete);
+    if (!complete)
+        return false;
+    record = file.file_info;
+
+    if (switches.upload && save_transfer)
+        save_transfer->Upload(path, record, switches);
+
+    if (CommitTaskChange() && host->HasMainWindow())
+        host->NotifyTasksModified(nullptr, -1);
+    return true;
+}
