@@ -17,6 +17,7 @@ constexpr int kReadTries = 10;
 constexpr uint32_t kReadWaitMs = 500;
 
 std::function<void(uint32_t)> g_sleep;
+std::function<bool(const std::wstring&)> g_check;
 
 void Wait(uint32_t ms)
 {
@@ -68,8 +69,12 @@ bool Contains(const uint8_t* bytes, size_t size, const void* pattern, size_t pat
 
 void SetCompleteCheckSleepForTests(std::function<void(uint32_t ms)> sleeper) { g_sleep = std::move(sleeper); }
 
+void SetCompleteCheckForTests(std::function<bool(const std::wstring& path)> check) { g_check = std::move(check); }
+
 bool IsTaskFileComplete(const std::wstring& path)
 {
+    if (g_check)
+        return g_check(path);
     const std::string native = NativePath(path);
     FileEnds ends;
     bool read = false;

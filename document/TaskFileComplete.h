@@ -14,6 +14,9 @@ namespace VornApp {
 // none succeeds.
 bool IsTaskFileComplete(const std::wstring& path);
 
+// Replaces the whole test (null puts the real one back); tests of the
+// callers' handling of an incomplete file.
+void SetCompleteCheckForTests(std::function<bool(const std::wstring& path)> check);
 // Replaces the wait between reads (null puts the real sleep back); tests.
 void SetCompleteCheckSleepForTests(std::function<void(uint32_t ms)> sleeper);
 

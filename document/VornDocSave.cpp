@@ -10,7 +10,10 @@
 #include "foundation/base/Guid.h"
 #include "foundation/io/FileApi.h"
 #include "model/TaskFile.h"
+#include "foundation/text/Unicode.h"
 #include "model/TaskFileMerger.h"
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -48,6 +51,31 @@ private:
     CVornDoc& doc_;
 };
 
+// Opens the file at the path for this process alone (created when missing),
+// with the retries of CreateFileRetry. Another saver may rename its new file
+// over the path while we wait for the lock, leaving us the lock of the file
+// it replaced: then the file now at the path is opened again.
+VornApp::FileHandle OpenCurrentFile(const std::wstring& path)
+{
+    constexpr int kReopenLimit = 10;
+    const std::string native = NativePath(path);
+    VornApp::FileHandle handle;
+    for (int attempt = 0; attempt < kReopenLimit; ++attempt) {
+        handle = VornApp::CreateFileRetry(VornApp::kOpenAlways, VornApp::kFileAttributeNormal, path,
+                                          VornApp::kGenericRead | VornApp::kGenericWrite, true);
+        if (!handle)
+            return handle;
+        struct stat held {};
+        struct stat named {};
+        if (::fstat(handle.Fd(), &held) == 0 && ::stat(native.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+            held.st_ino == named.st_ino)
+            return handle;
+    }
+    // Still replaced after every attempt: the write merges the file at the
+    // path (CTaskFile::Save).
+    return handle;
+}
+
 } // namespace
 
 bool CVornDoc::Save(const std::wstring& path, OpenFileInfo& record, CTask* node)
@@ -75,9 +103,7 @@ bool CVornDoc::Save(const std::wstring& path, OpenFileInfo& record, CTask* node)
                              MsgIcon::Warning, MsgButtons::Ok);
         return false;
     }
-    VornApp::FileHandle handle =
-        VornApp::CreateFileRetry(VornApp::kOpenAlways, VornApp::kFileAttributeNormal, path,
-                                 VornApp::kGenericRead | VornApp::kGenericWrite, true);
+    VornApp::FileHandle handle = OpenCurrentFile(path);
     if (!handle) {
         file.DeleteBackup(false);
         return false;
@@ -92,8 +118,16 @@ bool CVornDoc::Save(const std::wstring& path, OpenFileInfo& record, CTask* node)
     if (switches.merge) {
         CTaskFile disk;
         // A file the exclusive open just created is empty and does not load.
-        if (disk.Load(path.c_str(), handle))
+        if (disk.Load(path.c_str(), handle)) {
+            // Save moments have whole seconds: two saves within one second
+            // look like one version to the merge, which would then skip the
+            // other's changes. Merging an unchanged copy changes nothing, so
+            // the copy on disk is always merged.
+            const DateValue ourMoment = file.file_info.mt;
+            file.file_info.mt = DateValue::Invalid();
             CTaskFileMerger().Merge(file, disk, merge);
+            file.file_info.mt = ourMoment;
+        }
         if (switches.sync && save_transfer)
             save_transfer->MergeServerCopy(file, merge, switches);
     }
