@@ -7,6 +7,7 @@
 #include "model/TaskFileMerger.h"
 
 #include <csignal>
+#include <ftw.h>
 #include <fstream>
 #include <map>
 #include <random>
@@ -48,6 +49,38 @@ int WaitExit(pid_t pid)
         return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
+
+// A folder for the save tests, in memory (/dev/shm) where there is one: the
+// tests are about locks, merges and renames, and flushing to a real disk
+// would make the many-save tests slow without testing anything more.
+class SaveDir {
+public:
+    SaveDir()
+    {
+        char shm[] = "/dev/shm/vorn-save-XXXXXX";
+        char tmp[] = "/tmp/vorn-save-XXXXXX";
+        const char* made = ::mkdtemp(shm);
+        if (!made)
+            made = ::mkdtemp(tmp);
+        path_ = made ? made : "";
+    }
+    ~SaveDir()
+    {
+        if (!path_.empty())
+            ::nftw(
+                path_.c_str(), [](const char* p, const struct stat*, int, struct FTW*) { return ::remove(p); }, 16,
+                FTW_DEPTH | FTW_PHYS);
+    }
+    SaveDir(const SaveDir&) = delete;
+    SaveDir& operator=(const SaveDir&) = delete;
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+    std::wstring wfile(const std::string& name) const { return WidePath(file(name)); }
+    std::wstring Wide() const { return WidePath(path_) + L"/"; }
+
+private:
+    std::string path_;
+};
 
 // Records what the save core hands to the transfer layer.
 class RecordingTransfer : public SaveTransfer {
@@ -114,7 +147,7 @@ protected:
         return static_cast<int>(list.size());
     }
 
-    testsupport::TempDir dir_;
+    SaveDir dir_;
     std::wstring path_;
     CTask* file_ = nullptr;
 };

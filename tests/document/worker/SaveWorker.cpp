@@ -79,13 +79,17 @@ int Rounds(const std::wstring& path, int index, int rounds, unsigned seed, const
                 live.erase(it);
                 continue;
             }
-            // A deletion only wins over versions older than its moment, so
-            // a task edited within this second is renamed instead.
-            if (op >= 8 && task->mt < DateValue::Now()) {
+            if (op >= 8) {
                 const GUID id = task->id;
                 CTask* parent = task->parent;
                 doc.NoteTaskChange(parent);
-                doc.GetFileInfo(file).deletions[id] = DateValue::Now();
+                // A deletion wins only over versions older than its moment;
+                // moments have whole seconds, so a task changed within this
+                // second is deleted one second after its change.
+                DateValue moment = DateValue::Now();
+                if (!(task->mt < moment))
+                    moment = task->mt + 1.0 / 86400.0;
+                doc.GetFileInfo(file).deletions[id] = moment;
                 CTask::RemoveChild(task, parent);
                 doc.CommitTaskChange();
                 live.erase(it);
