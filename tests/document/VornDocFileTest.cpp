@@ -201,6 +201,31 @@ TEST_F(VornDocFileTest, FutureSaveMomentAsksBeforeOpening)
     EXPECT_EQ(Files().size(), 1u);
 }
 
+// The start-up list opens the files of the last run that still exist,
+// without selecting them one by one.
+TEST_F(VornDocFileTest, StartupOpensTheRestoreList)
+{
+    const std::wstring a = dir_.wfile("a.xhc5");
+    const std::wstring b = dir_.wfile("b.xhc5");
+    WriteTaskFile(a, {L"x"});
+    WriteTaskFile(b, {L"y"});
+    CProfile& profile = app_.GetProfile();
+    profile.SetString(L"Restore", L"Count", L"3");
+    profile.SetString(L"Restore", L"00", a);
+    profile.SetString(L"Restore", L"01", dir_.wfile("gone.xhc5"));
+    profile.SetString(L"Restore", L"02", b);
+    doc_->OpenStartup();
+    ASSERT_EQ(Files().size(), 2u);
+    EXPECT_EQ(Record(Files()[0]).path, a);
+    EXPECT_EQ(Record(Files()[1]).path, b);
+    EXPECT_FALSE(doc_->startup_open_active);
+    EXPECT_TRUE(doc_->selection.empty());
+    // Written back for the next start, the missing file no longer listed.
+    doc_->SaveProfile();
+    EXPECT_EQ(profile.GetString(L"Restore", L"Count", L""), L"2");
+    EXPECT_EQ(profile.GetString(L"Restore", L"01", L""), b);
+}
+
 // ---- saving -----------------------------------------------------------------------------------
 
 TEST_F(VornDocFileTest, SaveAsWritesANewCopyWithFreshIdentities)
