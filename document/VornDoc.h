@@ -274,6 +274,19 @@ private:
     std::wstring title_ = L"Untitled";
     bool modified_ = false;
     bool old_format_told_ = false;
+    // What a file node's file on disk was when this document last read or
+    // wrote it: a save skips the merge when the file is still exactly that.
+    struct DiskStamp {
+        uint64_t device = 0;
+        uint64_t inode = 0;
+        int64_t size = -1;
+        int64_t mtime_ns = 0;
+        int64_t ctime_ns = 0;
+        bool operator==(const DiskStamp&) const = default;
+    };
+    std::map<const CTask*, DiskStamp> disk_stamps_;
+    static bool StampOf(int fd, DiskStamp& stamp);
+
     // The highest change number each file node was given in this run.
     std::map<const CTask*, int32_t> issued_changes_;
 };

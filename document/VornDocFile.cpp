@@ -152,6 +152,9 @@ bool CVornDoc::Load(const std::wstring& path, OpenFileInfo& record, CTask* node)
     CTaskFile file;
     if (!file.Load(path.c_str(), handle))
         return false;
+    DiskStamp stamp;
+    if (StampOf(handle.Fd(), stamp))
+        disk_stamps_[node] = stamp;
     record = file.file_info;
     record.RenewIds(false);
     node->CopyTree(*file.root);

@@ -78,6 +78,19 @@ VornApp::FileHandle OpenCurrentFile(const std::wstring& path)
 
 } // namespace
 
+bool CVornDoc::StampOf(int fd, DiskStamp& stamp)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return false;
+    stamp.device = st.st_dev;
+    stamp.inode = st.st_ino;
+    stamp.size = st.st_size;
+    stamp.mtime_ns = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    stamp.ctime_ns = static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    return true;
+}
+
 bool CVornDoc::Save(const std::wstring& path, OpenFileInfo& record, CTask* node)
 {
     Trace("CVornDoc::Save");
@@ -115,22 +128,27 @@ bool CVornDoc::Save(const std::wstring& path, OpenFileInfo& record, CTask* node)
     file.SetContent(nodeHandle, working);
 
     DocumentMerge merge(*this);
-    if (switches.merge) {
+    // The copy on disk needs no merge when it is still the very file this
+    // document last read or wrote (the same inode, size and times).
+    DiskStamp stamp;
+    auto known = disk_stamps_.find(node);
+    const bool unchanged = known != disk_stamps_.end() && StampOf(handle.Fd(), stamp) && stamp == known->second;
+    if (switches.merge && !unchanged) {
         CTaskFile disk;
         // A file the exclusive open just created is empty and does not load.
         if (disk.Load(path.c_str(), handle)) {
-            // Save moments have whole seconds: two saves within one second
-            // look like one version to the merge, which would then skip the
-            // other's changes. Merging an unchanged copy changes nothing, so
-            // the copy on disk is always merged.
+            // Another program wrote the file. Save moments have whole
+            // seconds: its save and ours may look like one version to the
+            // merge, which would then skip its changes, so the merge is told
+            // the moments differ.
             const DateValue ourMoment = file.file_info.mt;
             file.file_info.mt = DateValue::Invalid();
             CTaskFileMerger().Merge(file, disk, merge);
             file.file_info.mt = ourMoment;
         }
-        if (switches.sync && save_transfer)
-            save_transfer->MergeServerCopy(file, merge, switches);
     }
+    if (switches.merge && switches.sync && save_transfer)
+        save_transfer->MergeServerCopy(file, merge, switches);
 
     // The bytes go to a temporary file beside the real one, flushed and
     // renamed over it; the handle then holds the new file and its lock. A
@@ -140,6 +158,10 @@ bool CVornDoc::Save(const std::wstring& path, OpenFileInfo& record, CTask* node)
         file.DeleteBackup(false);
         return false;
     }
+    if (StampOf(handle.Fd(), stamp))
+        disk_stamps_[node] = stamp;
+    else
+        disk_stamps_.erase(node);
     handle.Close();
 
     // The temporary backup goes only once the new file is complete on disk;

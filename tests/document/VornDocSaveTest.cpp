@@ -196,6 +196,24 @@ TEST_F(VornDocSaveTest, SaveMergesWhatAnotherProcessSavedMeanwhile)
     EXPECT_EQ(host_.notices.back().hint, -1);
 }
 
+// The file on disk is still the one this document wrote: nothing of it is
+// merged back, so a task whose addition was undone stays away.
+TEST_F(VornDocSaveTest, OwnLastWriteIsNotMergedBack)
+{
+    doc_->NoteTaskChange(file_);
+    TaskPtr added = CTask::Create(file_, file_->children.back().get());
+    added->name = L"added";
+    added->EnsureIdentity();
+    ASSERT_TRUE(doc_->CommitTaskChange());
+    ASSERT_TRUE(doc_->SaveDocument(nullptr, L""));
+    ASSERT_EQ(NamesOnDisk(), (std::vector<std::wstring>{L"a", L"b", L"added"}));
+    doc_->Undo();
+    ASSERT_EQ(Task(L"added"), nullptr);
+    ASSERT_TRUE(doc_->SaveDocument(nullptr, L""));
+    EXPECT_EQ(Task(L"added"), nullptr);
+    EXPECT_EQ(NamesOnDisk(), (std::vector<std::wstring>{L"a", L"b"}));
+}
+
 // Save As, a file without an id and the recycle bin write without reading
 // the copy on disk.
 TEST_F(VornDocSaveTest, SwitchesOfTheSaveCore)
