@@ -52,6 +52,14 @@ public:
     virtual void UpdateSyncProgress() {}
     // Adds the path to the recent-file list.
     virtual void AddRecentFile(const std::wstring& path) { (void)path; }
+    // The Save As file chooser, offering the suggested path (folder and title
+    // without extension); the chosen path with the task file extension, or
+    // empty when the user cancels. Empty without a frame.
+    virtual std::wstring ChooseSavePath(const std::wstring& suggested)
+    {
+        (void)suggested;
+        return {};
+    }
 
     // ---- clipboard and views -----------------------------------------------------------
     // Puts the text on the clipboard as Unicode text; false when it cannot.

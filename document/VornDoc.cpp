@@ -84,8 +84,7 @@ void CVornDoc::Init()
     ClearSelection();
     path_name_.clear();
     title_ = L"Untitled";
-    // The recycle bin is loaded by the file code, which is not part of this
-    // class yet.
+    LoadRecycler();
 }
 
 bool CVornDoc::Clear()
@@ -143,12 +142,6 @@ std::vector<std::wstring> CVornDoc::CollectStartupFiles()
         }
     }
     return paths;
-}
-
-bool CVornDoc::OnOpenDocument(const std::wstring& path)
-{
-    (void)path;
-    return false;
 }
 
 void CVornDoc::OpenStartup()
@@ -281,6 +274,9 @@ void CVornDoc::PlaceRecycler()
 {
     CTask* bin = FindTaskByType(L"recycler");
     if (bin && root->children.size() > 1 && IsFalseText(ProfileText(L"Recycler", L"Top", L"true"))) {
+        // A plain move: the bin's place is a setting, not a change of tasks,
+        // so it leaves no image in the pending change (an undo of the next
+        // commit would otherwise move the top-level nodes back).
         if (bin->GetNextSibling())
             CTask::InsertChild(bin, root->children.back().get(), root.get());
     }

@@ -24,6 +24,7 @@
 #include <vector>
 
 class CCalendar;
+class SaveTransfer;
 struct DayValue;
 
 class CVornDoc : public ModelHost {
@@ -55,9 +56,12 @@ public:
     // file names taken from the program folder; other paths made absolute in
     // portable mode).
     std::vector<std::wstring> CollectStartupFiles();
-    // Opens one task file as a new file node. The file reading and writing of
-    // documents is not part of this class yet: the base opens nothing and
-    // answers false, so OpenStartup skips every file.
+    // Opens one task file as a new file node (".xhc5", or ".xhc" read-only).
+    // True when the path is open afterwards, also when it already was; a file
+    // titled "ごみ箱" is reported open without reading it. False, and no node,
+    // for a file that cannot be read, a wrong extension, a file inside the
+    // program's one-time folder, or a declined clock question. Every open
+    // ends with the duplicate-id check over the open files.
     virtual bool OnOpenDocument(const std::wstring& path);
 
     // ---- caches and calendars ----------------------------------------------------------
@@ -160,11 +164,73 @@ public:
     // (built when empty).
     const std::vector<CTask*>& GetTaskCache();
 
+    // ---- opening and saving files -------------------------------------------------------
+    // Reads the task file into the node (its tree copied from the file's
+    // root) and the record (null ids filled). False when the file cannot be
+    // opened (after the retries) or read; CTaskFile tells the user about
+    // format errors itself.
+    bool Load(const std::wstring& path, OpenFileInfo& record, CTask* node);
+    // The numbered backups "<path>.bk1".."bkN" before a save: the day's first
+    // save shifts the generations and copies the file to generation 1
+    // (keeping its modification time). A negative count deletes that
+    // generation and copies to generation 1 without shifting.
+    static void RotateBackups(const std::wstring& path, int count);
+    // Saves one file (null: the current file) to the path (empty: its own
+    // path) with the numbered backups and the Save As bookkeeping. False when
+    // nothing was saved; the file's record is then as before.
+    bool SaveDocument(CTask* node, const std::wstring& path);
+    // The save core: temporary backup, exclusive open with retries, merge of
+    // the copy on disk (and, through the transfer seam, of the server copy),
+    // write, completeness check. True only when a complete file was written;
+    // the record then holds what was written. On false the record is as
+    // before and the temporary backup, when made, stays beside the file.
+    bool Save(const std::wstring& path, OpenFileInfo& record, CTask* node);
+    // Saves the current file to the path after the duplicate-path and
+    // portable-location checks; every refusal and failure shows its box.
+    // True only when the file was saved.
+    bool OnSaveDocument(const std::wstring& path);
+    // The Save command: to the current path when that file exists and the
+    // title still matches it, otherwise through Save As. True when saved;
+    // on false path name and title are as before.
+    bool DoFileSave();
+    void OnFileSave();
+    // Save As: the host asks for the path (the current folder and title
+    // offered); the file is saved as a new copy with fresh identities.
+    bool OnFileSaveAs();
+    // The question for one file before it closes (the bin is saved without
+    // asking). False when the user cancels or a save fails.
+    bool SaveModified(CTask* node);
+    // The same for every open file, in order; the first false ends it.
+    bool SaveModified();
+    // Writes the [Restore] list of open files for the next start.
+    void SaveProfile();
+    // [File] "AutoSave", "AutoSave(ForceTimer)" or "AutoSave(Timer)" is on.
+    bool IsAutoSaveEnabled();
+    // Reports the first two open files that carry the same file id.
+    void CheckDuplicateFileIds();
+    // Whether the record's path names an open file (exact text).
+    bool IsPathOfOpenFile(const std::wstring& path) const;
+
+    // ---- recycle bin -------------------------------------------------------------------
+    // Makes the bin and loads it from its file when the root has none.
+    void LoadRecycler();
+    // Writes the bin to its file in the settings folder; false when not saved.
+    bool SaveRecycler();
+    CTask* GetRecycler() const { return FindTaskByType(L"recycler"); }
+    // The bin's file: the settings folder + "recycler".
+    static std::wstring RecyclerPath();
+
+    // The server-copy and digest steps of a save (null: none). Not owned.
+    SaveTransfer* save_transfer = nullptr;
+
     // ---- framework state ---------------------------------------------------------------
+    // The document's modified flag; the window title follows it.
     void SetModifiedFlag(bool modified) { modified_ = modified; }
     bool IsModified() const { return modified_; }
     const std::wstring& GetPathName() const { return path_name_; }
     const std::wstring& GetTitle() const { return title_; }
+    void SetPathName(const std::wstring& path) { path_name_ = path; }
+    void SetTitle(const std::wstring& title) { title_ = title; }
 
     // ---- ModelHost ---------------------------------------------------------------------
     bool HasDocument() override { return true; }
@@ -208,6 +274,19 @@ private:
     std::wstring title_ = L"Untitled";
     bool modified_ = false;
     bool old_format_told_ = false;
+    // What a file node's file on disk was when this document last read or
+    // wrote it: a save skips the merge when the file is still exactly that.
+    struct DiskStamp {
+        uint64_t device = 0;
+        uint64_t inode = 0;
+        int64_t size = -1;
+        int64_t mtime_ns = 0;
+        int64_t ctime_ns = 0;
+        bool operator==(const DiskStamp&) const = default;
+    };
+    std::map<const CTask*, DiskStamp> disk_stamps_;
+    static bool StampOf(int fd, DiskStamp& stamp);
+
     // The highest change number each file node was given in this run.
     std::map<const CTask*, int32_t> issued_changes_;
 };

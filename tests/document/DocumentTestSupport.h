@@ -48,6 +48,11 @@ public:
     void RepaintMainWindow() override { ++repaints; }
     void UpdateSyncProgress() override { ++progress_updates; }
     void AddRecentFile(const std::wstring& path) override { recent_files.push_back(path); }
+    std::wstring ChooseSavePath(const std::wstring& suggested) override
+    {
+        suggested_paths.push_back(suggested);
+        return chosen_path;
+    }
     bool IsFirstStart() override { return first_start; }
     bool IsUpdated() override { return updated; }
     bool IsPortable() override { return portable; }
@@ -64,6 +69,8 @@ public:
     int repaints = 0;
     int progress_updates = 0;
     std::vector<std::wstring> recent_files;
+    std::vector<std::wstring> suggested_paths;
+    std::wstring chosen_path; // the Save As answer (empty: cancelled)
     bool first_start = false;
     bool updated = false;
     bool portable = false;
@@ -87,7 +94,12 @@ inline UserNameList MakeUsers(std::initializer_list<const wchar_t*> names, Owner
 // the settings and a fixed clock (2024-05-10 09:00 UTC, TZ UTC).
 class VornDocTest : public ::testing::Test {
 protected:
-    VornDocTest() : tz_("UTC0"), clock_(1715331600000), scoped_clock_(clock_), ui_(host_), doc_host_(host_) {}
+    VornDocTest() : tz_("UTC0"), clock_(1715331600000), scoped_clock_(clock_), ui_(host_), doc_host_(host_)
+    {
+        // The recycle bin's file lives in the settings folder.
+        folders::SetSettingsFolder(settings_.Wide());
+    }
+    ~VornDocTest() override { folders::Reset(); }
 
     void SetUp() override { doc_ = std::make_unique<CVornDoc>(); }
     void TearDown() override { doc_.reset(); }
@@ -130,6 +142,7 @@ protected:
         ASSERT_TRUE(doc_->CommitTaskChange());
     }
 
+    testsupport::TempDir settings_;
     testsupport::ScopedTimeZone tz_;
     ManualClock clock_;
     ScopedClock scoped_clock_;

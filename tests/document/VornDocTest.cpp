@@ -55,7 +55,10 @@ TEST_F(VornDocTest, InitDropsHistorySelectionAndQueueButKeepsTheFiles)
     EXPECT_EQ(doc_->GetPathName(), L"");
     EXPECT_EQ(doc_->GetTitle(), L"Untitled");
     EXPECT_GT(doc_->cache_generation, generation);
-    EXPECT_EQ(doc_->root->children.size(), 1u);
+    // The file stays; the recycle bin is made behind it.
+    ASSERT_EQ(doc_->root->children.size(), 2u);
+    EXPECT_EQ(doc_->root->children[0].get(), file);
+    EXPECT_EQ(doc_->root->children[1].get(), doc_->GetRecycler());
 }
 
 TEST_F(VornDocTest, ClearDetachesEveryFileNode)
@@ -259,6 +262,7 @@ protected:
         folders::Reset();
         folders::SetExePath(L"/opt/vorn/vorn");
         folders::SetDataFolder(data_.Wide());
+        folders::SetSettingsFolder(settings_.Wide());
         ResetProgramReadyForTests();
         doc_ = std::make_unique<RecordingDoc>();
     }
@@ -420,14 +424,15 @@ TEST_F(VornDocStartupTest, AfterAnUpdateTheFirstFileBelowTheBinIsOpen)
     EXPECT_TRUE(doc_->root->children[1]->open);
 }
 
-TEST_F(VornDocStartupTest, WithoutFileOpeningNothingIsOpened)
+TEST_F(VornDocStartupTest, AMissingRestoreFileLeavesOnlyTheRecycleBin)
 {
     doc_.reset();
     CVornDoc plain;
     Set(L"Restore", L"Count", L"1");
-    Set(L"Restore", L"00", L"/d/a.xhc5");
+    Set(L"Restore", L"00", data_.wfile("missing.xhc5"));
     plain.OpenStartup();
-    EXPECT_TRUE(plain.root->children.empty());
+    ASSERT_EQ(plain.root->children.size(), 1u);
+    EXPECT_EQ(plain.root->children[0]->type, L"recycler");
     EXPECT_TRUE(IsProgramReady());
 }
 

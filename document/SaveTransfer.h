@@ -1,0 +1,38 @@
+// The server-copy and digest steps of a task file's save. The save core
+// (CVornDoc::Save) decides its switches, then calls these steps at their
+// places while it holds the file; the sync layer installs an implementation
+// on the document (CVornDoc::save_transfer). Without one the save writes the
+// local file only.
+#pragma once
+
+#include "model/OpenFileInfo.h"
+
+#include <string>
+
+class CTask;
+class CTaskFile;
+class TaskMergeDocument;
+
+// What one save does, decided at its start.
+struct SaveSwitches {
+    bool merge = false;  // the copy on disk is merged before the write
+    bool sync = false;   // the server copy is downloaded and merged
+    bool upload = false; // the written file goes back to the server
+    bool mobile = false; // the mobile digest goes down and up beside it
+};
+
+class SaveTransfer {
+public:
+    virtual ~SaveTransfer() = default;
+    // Before the temporary backup: makes and queues the save's jobs, or ends
+    // the prepared ones as cancelled when their switch is off.
+    virtual void PrepareJobs(const std::wstring& path, const OpenFileInfo& record, const SaveSwitches& switches) = 0;
+    // With the file held and the copy on disk merged (only when sync is on):
+    // downloads the server copy and merges it into `file` through `document`;
+    // clears switches.upload when the server copy must not be overwritten
+    // (its newer format was declined). Failures leave the file as it is.
+    virtual void MergeServerCopy(CTaskFile& file, TaskMergeDocument& document, SaveSwitches& switches) = 0;
+    // After a complete write (only when upload is on): uploads the written
+    // file and, when mobile, the digest; shows the upload failure box itself.
+    virtual void Upload(const std::wstring& path, const OpenFileInfo& record, const SaveSwitches& switches) = 0;
+};

@@ -1,0 +1,562 @@
+// Opening and saving task files: the file nodes of the document, the numbered
+// backups, the Save and Save As commands, the questions before closing and
+// the list of open files kept for the next start.
+#include "document/VornDoc.h"
+
+#include "document/DocumentHost.h"
+#include "foundation/app/AppFolders.h"
+#include "foundation/app/SystemInfo.h"
+#include "foundation/app/UiServices.h"
+#include "foundation/app/VornApp.h"
+#include "foundation/base/Clock.h"
+#include "foundation/base/Guid.h"
+#include "foundation/io/Buffer.h"
+#include "foundation/io/FileApi.h"
+#include "foundation/io/Paths.h"
+#include "foundation/text/TextHelpers.h"
+#include "foundation/text/Unicode.h"
+#include "model/Calendar.h"
+#include "model/TaskFile.h"
+
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace {
+
+constexpr GUID kRecyclerFileId{0, 0, 0, {0, 0, 0, 0, 0, 0, 0, 1}};
+constexpr wchar_t kSaveFailedCaption[] = L"ファイルの保存に失敗";
+constexpr wchar_t kRecyclerName[] = L"ごみ箱";
+
+void Trace(const char* what)
+{
+    if (CVornApp* app = GetVornApp())
+        app->GetLog().write("%s", what);
+}
+
+CProfile* Profile()
+{
+    CVornApp* app = GetVornApp();
+    return app ? &app->GetProfile() : nullptr;
+}
+
+bool ProfileBool(const wchar_t* section, const wchar_t* key, bool def)
+{
+    CProfile* profile = Profile();
+    return profile ? profile->GetBool(section, key, def) : def;
+}
+
+int ProfileInt(const wchar_t* section, const wchar_t* key, int def)
+{
+    CProfile* profile = Profile();
+    return profile ? profile->GetInt(section, key, def) : def;
+}
+
+std::wstring Format(const wchar_t* pattern, const std::wstring& a, const std::wstring& b = {})
+{
+    std::wstring out;
+    bool first = true;
+    for (const wchar_t* p = pattern; *p; ++p) {
+        if (p[0] == L'%' && p[1] == L's') {
+            out += first ? a : b;
+            first = false;
+            ++p;
+        } else {
+            out += *p;
+        }
+    }
+    return out;
+}
+
+// The modification time of a file in milliseconds since 1970; false when
+// its status cannot be read.
+bool ModifiedMs(const std::string& path, int64_t& ms, struct timespec* exact = nullptr)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return false;
+    ms = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
+    if (exact)
+        *exact = st.st_mtim;
+    return true;
+}
+
+bool SameLocalDay(int64_t a, int64_t b)
+{
+    const LocalDateTime x = ToLocalDateTime(a);
+    const LocalDateTime y = ToLocalDateTime(b);
+    return x.year == y.year && x.month == y.month && x.day == y.day;
+}
+
+std::wstring Generation(const std::wstring& path, int k) { return ChangePathExt(L"bk" + std::to_wstring(k), path); }
+
+// Copies the file over the target (through a flushed temporary file renamed
+// into place) and gives the copy the source's modification time.
+bool CopyKeepingTime(const std::wstring& source, const std::wstring& target, const struct timespec& mtime)
+{
+    vt::buffer bytes;
+    if (!LoadFileToBuffer(source, bytes))
+        return false;
+    const std::string native = NativePath(target);
+    const std::string temporary = native + ".tmp~";
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0)
+        return false;
+    uint32_t written = 0;
+    bool ok = bytes.size() == 0 || VornApp::WriteFileChunked(bytes.data(), &written, fd, bytes.size());
+    ok = ok && ::fsync(fd) == 0;
+    const struct timespec times[2] = {mtime, mtime};
+    ok = ok && ::futimens(fd, times) == 0;
+    ok = (::close(fd) == 0) && ok;
+    if (ok && ::rename(temporary.c_str(), native.c_str()) == 0)
+        return true;
+    ::unlink(temporary.c_str());
+    return false;
+}
+
+// The device of the path's nearest existing folder (the path itself when it
+// is one); false when none can be read.
+bool DeviceOfNearestFolder(const std::wstring& path, dev_t& device)
+{
+    std::string folder = NativePath(path);
+    while (!folder.empty()) {
+        struct stat st {};
+        if (::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+            device = st.st_dev;
+            return true;
+        }
+        const size_t slash = folder.find_last_of('/', folder.size() > 1 ? folder.size() - 2 : 0);
+        if (slash == std::string::npos)
+            return false;
+        folder = slash == 0 ? std::string("/") : folder.substr(0, slash);
+        if (folder == "/") {
+            if (::stat("/", &st) != 0)
+                return false;
+            device = st.st_dev;
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+// ---- opening ----------------------------------------------------------------------------------
+
+bool CVornDoc::Load(const std::wstring& path, OpenFileInfo& record, CTask* node)
+{
+    VornApp::FileHandle handle =
+        VornApp::CreateFileRetry(VornApp::kOpenExisting, VornApp::kFileAttributeNormal, path, VornApp::kGenericRead, true);
+    if (!handle)
+        return false;
+    CTaskFile file;
+    if (!file.Load(path.c_str(), handle))
+        return false;
+    DiskStamp stamp;
+    if (StampOf(handle.Fd(), stamp))
+        disk_stamps_[node] = stamp;
+    record = file.file_info;
+    record.RenewIds(false);
+    node->CopyTree(*file.root);
+    PlaceRecycler();
+    return true;
+}
+
+bool CVornDoc::OnOpenDocument(const std::wstring& path)
+{
+    Trace("CVornDoc::OnOpenDocument");
+    open_attempted = true;
+    if (path.empty())
+        return false;
+    for (const auto& [node, record] : file_infos)
+        if (node && EqualsNoCaseAscii(record.path, path))
+            return true;
+    const std::wstring oneTime = folders::OneTimeFolder();
+    if (!oneTime.empty() && path.compare(0, oneTime.size(), oneTime) == 0)
+        return false;
+
+    Init();
+    PlaceRecycler();
+    const std::wstring title = GetPathTitle(path);
+    const std::wstring ext = GetPathExt(path);
+    if (!EqualsNoCaseAscii(ext, L".xhc5") && !EqualsNoCaseAscii(ext, L".xhc"))
+        return false;
+    if (title == kRecyclerName)
+        return true;
+
+    DocumentHost* host = GetDocumentHost();
+    TaskPtr node = CTask::Create(nullptr, nullptr, TaskNodeKind::File);
+    node->type = L"file";
+    node->EnsureIdentity();
+    node->name = title;
+    node->folder = true;
+    node->icon_index = 4;
+    node->dirty = true;
+
+    OpenFileInfo record;
+    bool ok = Load(path, record, node.get());
+    if (!record.name.empty() && !EqualsNoCaseAscii(record.name, title)) {
+        host->HideSplash();
+        ShowSystemMessageBox(kProductName,
+                             L"ファイル名の変更を検出しました。\nデータの破損を防ぐため読み取り専用モードで開きます。\n\n"
+                             L"ファイル名を変更する場合やファイルを複製する場合には[名前を付けて保存]コマンドを使用してください。"
+                             L"\n[名前を付けて保存]コマンドは識別番号の重複によりデータが破損することを防ぎます。\n",
+                             MsgIcon::Warning, MsgButtons::Ok);
+        record.writable = false;
+    }
+    for (const TaskPtr& child : root->children)
+        if (child->id == node->id) {
+            node->id = NewRandomGuid();
+            break;
+        }
+    if (ok && record.mt.IsValid()) {
+        DateValue limit = DateValue::Now();
+        limit.SetValue(DateValue::FromLinear(DateValue::ToLinear(limit.Value()) + 1.0 / 1440.0));
+        if (record.mt > limit) {
+            host->HideSplash();
+            const MsgAnswer answer = ShowSystemMessageBox(
+                kProductName,
+                L"コンピュータの時計を確認してください。\n\n現在時刻より未来の日時がデータの更新日時として記録されている事を"
+                L"検出しました。\nコンピュータの時計が正しく設定されていない可能性があります。\n\n！！！このままファイルを開く"
+                L"とデータが破損する場合があります！！！\n\nファイルを開きますか？",
+                MsgIcon::Warning, MsgButtons::YesNo, MsgDefault::Second);
+            if (answer != MsgAnswer::Yes)
+                ok = false;
+        }
+    }
+    if (ok) {
+        CTask::InsertChild(node.get(), root->children.empty() ? nullptr : root->children.back().get(), root.get());
+        path_name_ = path;
+        title_ = GetPathFileName(path);
+        host->AddRecentFile(path);
+        record.calendar = std::make_shared<CCalendar>();
+        record.calendar->LoadDefault();
+        record.calendar->SetEnabled(record.dayval);
+        record.calendar->UpdateToday();
+        record.path = path;
+        record.saved_changes = record.changes = 0;
+        if (UpdateReadOnlyFileFlag(record))
+            record.writable = false;
+        file_infos[node.get()] = record;
+        if (CCalendar* calendar = CurrentFileInfo().calendar.get())
+            calendar->LoadDefault();
+        if (!IsFileReadOnly(node.get())) {
+            if (ProfileBool(L"File", L"AutoSync", false) && ProfileBool(L"System", L"InternetAccess", false) &&
+                !IsInRecycler(node.get()) && record.inet && !record.path.empty())
+                delayed_sync_queue.push_back(node.get());
+        }
+        ClearSelection();
+        if (!startup_open_active) {
+            SelectTask(node.get());
+            if (host->HasMainWindow()) {
+                host->NotifyTasksModified(nullptr, -1);
+                host->NotifySelectionChanged(nullptr);
+            }
+        }
+    }
+    CheckDuplicateFileIds();
+    PlaceRecycler();
+    return ok;
+}
+
+void CVornDoc::CheckDuplicateFileIds()
+{
+    std::vector<const OpenFileInfo*> records;
+    for (const TaskPtr& child : root->children) {
+        auto it = file_infos.find(child.get());
+        if (it == file_infos.end())
+            continue;
+        const GUID& id = it->second.id;
+        if (IsNullGuid(id) || id == kRecyclerFileId)
+            continue;
+        for (const OpenFileInfo* earlier : records)
+            if (earlier->id == id) {
+                GetDocumentHost()->HideSplash();
+                ShowSystemMessageBox(
+                    L"Vorn.5 Professional - 識別番号の重複",
+                    L"ファイル識別番号の重複を検出しました。\nどちらかのファイルを[名前を付けて保存]コマンドで保存し重複"
+                    L"を回避してください。\n\n" +
+                        earlier->path + L"\n" + it->second.path +
+                        L"\n\n識別番号の重複はデータファイルをエクスプローラ等でコピーした場合に発生します。\nデータファイ"
+                        L"ルを複製する場合は[名前を付けて保存]コマンドを使用してください。",
+                    MsgIcon::Warning, MsgButtons::Ok);
+                return;
+            }
+        records.push_back(&it->second);
+    }
+}
+
+bool CVornDoc::IsPathOfOpenFile(const std::wstring& path) const
+{
+    for (const auto& [node, record] : file_infos)
+        if (node && record.path == path)
+            return true;
+    return false;
+}
+
+// ---- saving -----------------------------------------------------------------------------------
+
+void CVornDoc::RotateBackups(const std::wstring& path, int count)
+{
+    if (count == 0)
+        return;
+    const std::string native = NativePath(path);
+    int64_t fileMs = 0;
+    struct timespec fileTime {};
+    if (!ModifiedMs(native, fileMs, &fileTime))
+        return;
+    const std::wstring first = Generation(path, 1);
+    int64_t firstMs = 0;
+    const bool firstExists = ModifiedMs(NativePath(first), firstMs);
+    if (count < 0) {
+        ::unlink(NativePath(Generation(path, count)).c_str());
+    } else if (firstExists) {
+        if (SameLocalDay(fileMs, firstMs))
+            return; // the day's first backup stays
+        ::unlink(NativePath(Generation(path, count)).c_str());
+        for (int i = count - 1; i >= 1; --i)
+            ::rename(NativePath(Generation(path, i)).c_str(), NativePath(Generation(path, i + 1)).c_str());
+    }
+    CopyKeepingTime(path, first, fileTime);
+}
+
+bool CVornDoc::SaveDocument(CTask* node, const std::wstring& pathIn)
+{
+    Trace("CVornDoc::SaveDocument");
+    if (!node)
+        node = current_file;
+    if (!node)
+        return false;
+    OpenFileInfo copy = GetFileInfo(node);
+    std::wstring path = pathIn;
+    if (path.empty()) {
+        if (save_as_active)
+            return false;
+        path = copy.path;
+        if (path.empty())
+            return false;
+    }
+    const bool newCopy = save_as_active || copy.path.empty();
+    if (newCopy) {
+        copy.RenewIds(true);
+        copy.owner.clear();
+    }
+    copy.path = path;
+    if (EqualsNoCaseAscii(GetPathExt(path), L".xhc")) {
+        GetDocumentHost()->HideSplash();
+        ShowSystemMessageBox(kProductName,
+                             L"古いファイル形式の拡張子が指定されています。\n新しい拡張子に変更するか拡張子を指定しないで保存して"
+                             L"ください。",
+                             MsgIcon::Warning, MsgButtons::Ok);
+        return false;
+    }
+    RotateBackups(path, ProfileInt(L"File", L"Backup", 0));
+    if (!Save(path, copy, node))
+        return false;
+    SetModifiedFlag(false);
+    copy.writable = true;
+    copy.saved_changes = copy.changes;
+    file_infos[node] = copy;
+    if (newCopy) {
+        ClearUndo();
+        std::vector<CTask*> tasks;
+        node->CollectTasks(tasks, false);
+        for (CTask* task : tasks)
+            task->owners = UserNameList(); // no owners, owner mode 0
+        node->name = GetPathTitle(path);
+        node->SetDirty();
+        AddModifiedTask(node);
+        DocumentHost* host = GetDocumentHost();
+        if (host->HasMainWindow())
+            host->NotifyTasksModified(nullptr, 0);
+    }
+    return true;
+}
+
+bool CVornDoc::OnSaveDocument(const std::wstring& path)
+{
+    Trace("CVornDoc::OnSaveDocument");
+    DocumentHost* host = GetDocumentHost();
+    const OpenFileInfo& current = CurrentFileInfo();
+    if (IsPathOfOpenFile(path) && current.path != path) {
+        host->HideSplash();
+        ShowSystemMessageBox(kSaveFailedCaption,
+                             Format(L"既に開かれているファイルのパス名と重複しています。\n名前をつけて保存コマンドは使用でき"
+                                    L"ません。\n\"%s\"",
+                                    path),
+                             MsgIcon::Error, MsgButtons::Ok);
+        return false;
+    }
+    if (host->IsPortable() && ProfileBool(L"File", L"UsbModeCheckPath", false)) {
+        // The portable program keeps its files on its own medium: the file
+        // must lie on the file system of the data folder.
+        const std::wstring data = folders::DataFolder();
+        dev_t fileDevice = 0;
+        dev_t dataDevice = 0;
+        const bool same = DeviceOfNearestFolder(GetPathFolder(path), fileDevice) &&
+                          DeviceOfNearestFolder(data, dataDevice) && fileDevice == dataDevice;
+        if (!same) {
+            host->HideSplash();
+            ShowSystemMessageBox(L"Vorn.5 Professional - ポータブル版のファイル保存場所",
+                                 Format(L"ファイル \"%s\" は、\n指定の場所に保存ができません。 \n\nポータブル版ではVorn.5 Pro"
+                                        L"と同じドライブにファイルを保存する必要があります。 　　　\n推奨保存先 \"%s\"",
+                                        path, data.empty() ? data : data.substr(0, data.size() - 1)),
+                                 MsgIcon::Error, MsgButtons::Ok);
+            return false;
+        }
+    }
+    if (!SaveDocument(nullptr, path)) {
+        host->HideSplash();
+        ShowSystemMessageBox(kSaveFailedCaption,
+                             Format(L"ファイルの保存が正しく完了しませんでした。\n\"%s\"", path), MsgIcon::Error,
+                             MsgButtons::Ok);
+        return false;
+    }
+    return true;
+}
+
+bool CVornDoc::OnFileSaveAs()
+{
+    Trace("CVornDoc::OnFileSaveAs");
+    if (!current_file)
+        return false;
+    const std::wstring before = path_name_;
+    const std::wstring beforeTitle = title_;
+    const std::wstring& currentPath = CurrentFileInfo().path;
+    const std::wstring suggested = currentPath.empty() ? folders::DataFolder() + current_file->name
+                                                        : GetPathFolder(currentPath) + GetPathTitle(currentPath);
+    save_as_active = true;
+    const std::wstring chosen = GetDocumentHost()->ChooseSavePath(suggested);
+    const bool saved = !chosen.empty() && OnSaveDocument(chosen);
+    save_as_active = false;
+    if (saved) {
+        path_name_ = chosen;
+        title_ = GetPathFileName(chosen);
+    } else {
+        path_name_ = before;
+        title_ = beforeTitle;
+    }
+    GetDocumentHost()->NotifySelectionChanged(nullptr);
+    return saved;
+}
+
+bool CVornDoc::DoFileSave()
+{
+    Trace("CVornDoc::DoFileSave");
+    if (!current_file)
+        return false;
+    const std::wstring before = path_name_;
+    const std::wstring beforeTitle = title_;
+    const std::wstring& recordPath = CurrentFileInfo().path;
+    std::wstring target = path_name_;
+    if (!target.empty() && GetPathFileName(target) != title_ && GetPathTitle(target) != title_)
+        target = recordPath.empty() ? std::wstring() : GetPathFolder(recordPath) + GetPathTitle(title_) + L".xhc5";
+    bool saved = false;
+    struct stat st {};
+    const std::string native = NativePath(target);
+    const bool writableFile = !target.empty() && ::stat(native.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+                              ::access(native.c_str(), W_OK) == 0 && CurrentFileInfo().writable;
+    if (writableFile)
+        saved = OnSaveDocument(target);
+    else
+        saved = OnFileSaveAs();
+    if (!saved) {
+        path_name_ = before;
+        title_ = beforeTitle;
+    }
+    return saved;
+}
+
+void CVornDoc::OnFileSave()
+{
+    Trace("CVornDoc::OnFileSave");
+    DoFileSave();
+}
+
+bool CVornDoc::IsAutoSaveEnabled()
+{
+    return ProfileBool(L"File", L"AutoSave", false) || ProfileInt(L"File", L"AutoSave(ForceTimer)", 0) != 0 ||
+           ProfileInt(L"File", L"AutoSave(Timer)", 0) != 0;
+}
+
+bool CVornDoc::SaveModified(CTask* node)
+{
+    Trace("CVornDoc::SaveModified");
+    auto it = file_infos.find(node);
+    if (!save_prompts_on || !node || it == file_infos.end())
+        return true;
+    CTask* const rememberedFile = current_file;
+    const std::wstring rememberedPath = path_name_;
+    const std::wstring rememberedTitle = title_;
+    bool result = true;
+    OpenFileInfo& record = it->second;
+    if (record.saved_changes != record.changes) {
+        if (node->type == L"recycler") {
+            record.saved_changes = record.changes;
+            SaveRecycler();
+        } else {
+            MsgAnswer answer = MsgAnswer::Yes;
+            if (!(ProfileBool(L"File", L"AutoSave", false) && !record.path.empty()))
+                answer = ShowSystemMessageBox(kProductName, node->name + L" への変更を保存しますか?", MsgIcon::Warning,
+                                              MsgButtons::YesNoCancel);
+            if (answer == MsgAnswer::Cancel) {
+                result = false;
+            } else if (answer == MsgAnswer::Yes) {
+                current_file = node;
+                path_name_ = record.path;
+                title_ = record.path.empty() ? node->name : GetPathFileName(record.path);
+                if (!DoFileSave())
+                    result = false;
+            }
+        }
+    }
+    current_file = rememberedFile;
+    path_name_ = rememberedPath;
+    title_ = rememberedTitle;
+    return result;
+}
+
+bool CVornDoc::SaveModified()
+{
+    Trace("CVornDoc::SaveModified");
+    if (!save_prompts_on)
+        return true;
+    std::vector<CTask*> nodes;
+    for (const TaskPtr& child : root->children)
+        nodes.push_back(child.get());
+    for (CTask* node : nodes)
+        if (!SaveModified(node))
+            return false;
+    return true;
+}
+
+void CVornDoc::SaveProfile()
+{
+    Trace("CVornDoc::SaveProfile");
+    CProfile* profile = Profile();
+    if (!profile || !open_attempted || startup_open_active || sync_download_only)
+        return;
+    const bool enabled = profile->GetBool(L"Restore", L"Enable", true);
+    profile->Delete(L"Restore");
+    profile->SetString(L"Restore", L"Enable", enabled ? L"true" : L"false");
+    if (!enabled)
+        return;
+    int count = static_cast<int>(root->children.size()) - 1;
+    if (count > kRestoreLimit)
+        count = kRestoreLimit;
+    if (count < 0)
+        count = 0;
+    profile->SetString(L"Restore", L"Count", std::to_wstring(count));
+    const bool portable = GetDocumentHost()->IsPortable();
+    int index = 0;
+    for (const TaskPtr& child : root->children) {
+        if (index >= count)
+            break;
+        if (child->type == L"recycler")
+            continue;
+        wchar_t key[16];
+        std::swprintf(key, 16, L"%02d", index++);
+        const std::wstring& path = GetFileInfo(child.get()).path;
+        profile->SetString(L"Restore", key, portable ? MakeExeRelativePath(path) : path);
+    }
+}

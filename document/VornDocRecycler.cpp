@@ -1,0 +1,67 @@
+// The recycle bin: a node beside the open files, kept in its own task file
+// in the settings folder.
+#include "document/VornDoc.h"
+
+#include "foundation/app/AppFolders.h"
+#include "foundation/app/VornApp.h"
+#include "foundation/io/Paths.h"
+#include "model/Calendar.h"
+
+namespace {
+
+constexpr GUID kRecyclerFileId{0, 0, 0, {0, 0, 0, 0, 0, 0, 0, 1}};
+
+void Trace(const char* what)
+{
+    if (CVornApp* app = GetVornApp())
+        app->GetLog().write("%s", what);
+}
+
+} // namespace
+
+std::wstring CVornDoc::RecyclerPath() { return folders::SettingsFolder() + L"recycler"; }
+
+void CVornDoc::LoadRecycler()
+{
+    Trace("CVornDoc::LoadRecycler");
+    if (GetRecycler())
+        return;
+    TaskPtr bin = CTask::Create(root.get(), root->children.empty() ? nullptr : root->children.back().get(),
+                                TaskNodeKind::File);
+    bin->type = L"recycler";
+    bin->name = L"ごみ箱";
+    bin->EnsureIdentity();
+    const std::wstring name = bin->name;
+    const std::wstring type = bin->type;
+
+    OpenFileInfo record;
+    record.id = kRecyclerFileId;
+    record.calendar = std::make_shared<CCalendar>();
+    record.calendar->LoadDefault();
+    file_infos[bin.get()] = record;
+
+    // The file's own record is not used: the bin keeps the one above.
+    OpenFileInfo loaded;
+    Load(RecyclerPath(), loaded, bin.get());
+    bin->ClearAttachmentsTree();
+    bin->name = name;
+    bin->type = type;
+    bin->SetDirty();
+    bin->icon_index = 7;
+    bin->folder = true;
+    bin->open = false;
+}
+
+bool CVornDoc::SaveRecycler()
+{
+    Trace("CVornDoc::SaveRecycler");
+    CTask* bin = GetRecycler();
+    if (!bin)
+        return false;
+    auto it = file_infos.find(bin);
+    if (it == file_infos.end())
+        return false;
+    const std::wstring path = RecyclerPath();
+    CreatePathFolder(path);
+    return Save(path, it->second, bin);
+}

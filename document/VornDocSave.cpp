@@ -1,0 +1,181 @@
+// The save core of CVornDoc: every write of a task file goes through Save.
+#include "document/VornDoc.h"
+
+#include "document/DocumentHost.h"
+#include "document/SaveTransfer.h"
+#include "document/TaskFileComplete.h"
+#include "foundation/app/SystemInfo.h"
+#include "foundation/app/UiServices.h"
+#include "foundation/app/VornApp.h"
+#include "foundation/base/Guid.h"
+#include "foundation/io/FileApi.h"
+#include "model/TaskFile.h"
+#include "foundation/text/Unicode.h"
+#include "model/TaskFileMerger.h"
+
+#include <sys/stat.h>
+
+namespace {
+
+// The record id of the recycle bin: its file carries no sync data.
+constexpr GUID kRecyclerFileId{0, 0, 0, {0, 0, 0, 0, 0, 0, 0, 1}};
+
+void Trace(const char* what)
+{
+    if (CVornApp* app = GetVornApp())
+        app->GetLog().write("%s", what);
+}
+
+// The document as the merge sees it: each change is noted for undo, new
+// tasks go to the front of their folder (the merge orders them).
+class DocumentMerge : public TaskMergeDocument {
+public:
+    explicit DocumentMerge(CVornDoc& doc) : doc_(doc) {}
+    void NoteTaskChange(CTask* task) override
+    {
+        if (task) {
+            doc_.NoteTaskChange(task);
+            task->SetDirty();
+        }
+    }
+    TaskPtr NewTask(CTask* folder) override
+    {
+        doc_.NoteTaskChange(folder);
+        return CTask::Create(folder, folder);
+    }
+    // Attachment downloads are requested by the attachment transfers; a save
+    // asks for none.
+    bool ReqTaskAttachmentDownload(int, CTask*, bool, bool) override { return false; }
+
+private:
+    CVornDoc& doc_;
+};
+
+// Opens the file at the path for this process alone (created when missing),
+// with the retries of CreateFileRetry. Another saver may rename its new file
+// over the path while we wait for the lock, leaving us the lock of the file
+// it replaced: then the file now at the path is opened again.
+VornApp::FileHandle OpenCurrentFile(const std::wstring& path)
+{
+    constexpr int kReopenLimit = 10;
+    const std::string native = NativePath(path);
+    VornApp::FileHandle handle;
+    for (int attempt = 0; attempt < kReopenLimit; ++attempt) {
+        handle = VornApp::CreateFileRetry(VornApp::kOpenAlways, VornApp::kFileAttributeNormal, path,
+                                          VornApp::kGenericRead | VornApp::kGenericWrite, true);
+        if (!handle)
+            return handle;
+        struct stat held {};
+        struct stat named {};
+        if (::fstat(handle.Fd(), &held) == 0 && ::stat(native.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+            held.st_ino == named.st_ino)
+            return handle;
+    }
+    // Still replaced after every attempt: the write merges the file at the
+    // path (CTaskFile::Save).
+    return handle;
+}
+
+} // namespace
+
+bool CVornDoc::StampOf(int fd, DiskStamp& stamp)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return false;
+    stamp.device = st.st_dev;
+    stamp.inode = st.st_ino;
+    stamp.size = st.st_size;
+    stamp.mtime_ns = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    stamp.ctime_ns = static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    return true;
+}
+
+bool CVornDoc::Save(const std::wstring& path, OpenFileInfo& record, CTask* node)
+{
+    Trace("CVornDoc::Save");
+    if (!node || path.empty())
+        return false;
+    DocumentHost* host = GetDocumentHost();
+
+    SaveSwitches switches;
+    switches.merge = !save_as_active && !IsInRecycler(node) && !IsNullGuid(record.id) && record.id != kRecyclerFileId;
+    switches.sync = switches.merge && record.inet && IsInternetSyncAvailable();
+    switches.upload = switches.sync && !sync_download_only;
+    // The mobile digest is decided by the transfer layer, which reads the
+    // server descriptor; it clears or sets the switch in PrepareJobs' place.
+    if (save_transfer)
+        save_transfer->PrepareJobs(path, record, switches);
+
+    CTaskFile file;
+    if (!file.MakeBackup(path.c_str())) {
+        ShowSystemMessageBox(kProductName,
+                             L"一時バックアップファイルの作成ができません。\nファイルの書き込みが許可されているか、容量に空きが"
+                             L"あるかを確認してください。\n(" +
+                                 path + L")",
+                             MsgIcon::Warning, MsgButtons::Ok);
+        return false;
+    }
+    VornApp::FileHandle handle = OpenCurrentFile(path);
+    if (!handle) {
+        file.DeleteBackup(false);
+        return false;
+    }
+
+    OpenFileInfo working = record;
+    working.RenewIds(save_as_active);
+    TaskPtr nodeHandle(node);
+    file.SetContent(nodeHandle, working);
+
+    DocumentMerge merge(*this);
+    // The copy on disk needs no merge when it is still the very file this
+    // document last read or wrote (the same inode, size and times).
+    DiskStamp stamp;
+    auto known = disk_stamps_.find(node);
+    const bool unchanged = known != disk_stamps_.end() && StampOf(handle.Fd(), stamp) && stamp == known->second;
+    if (switches.merge && !unchanged) {
+        CTaskFile disk;
+        // A file the exclusive open just created is empty and does not load.
+        if (disk.Load(path.c_str(), handle)) {
+            // Another program wrote the file. Save moments have whole
+            // seconds: its save and ours may look like one version to the
+            // merge, which would then skip its changes, so the merge is told
+            // the moments differ.
+            const DateValue ourMoment = file.file_info.mt;
+            file.file_info.mt = DateValue::Invalid();
+            CTaskFileMerger().Merge(file, disk, merge);
+            file.file_info.mt = ourMoment;
+        }
+    }
+    if (switches.merge && switches.sync && save_transfer)
+        save_transfer->MergeServerCopy(file, merge, switches);
+
+    // The bytes go to a temporary file beside the real one, flushed and
+    // renamed over it; the handle then holds the new file and its lock. A
+    // file that another program renamed over ours meanwhile is merged first.
+    file.SetMergeDocument(&merge);
+    if (!file.Save(handle, save_as_active, path.c_str())) {
+        file.DeleteBackup(false);
+        return false;
+    }
+    if (StampOf(handle.Fd(), stamp))
+        disk_stamps_[node] = stamp;
+    else
+        disk_stamps_.erase(node);
+    handle.Close();
+
+    // The temporary backup goes only once the new file is complete on disk;
+    // an incomplete file is a failed save that uploads nothing.
+    const bool complete = VornApp::IsTaskFileComplete(path);
+    file.DeleteBackup(complete);
+    if (!complete)
+        return false;
+    record = file.file_info;
+
+    if (switches.upload && save_transfer)
+        save_transfer->Upload(path, record, switches);
+
+    if (CommitTaskChange() && host->HasMainWindow())
+        host->NotifyTasksModified(nullptr, -1);
+    return true;
+}

@@ -1,0 +1,111 @@
+#include "DocumentTestSupport.h"
+#include "TaskFileWriting.h"
+
+#include "model/AttachmentInfo.h"
+
+namespace {
+
+using testsupport::TaskNames;
+
+constexpr GUID kRecyclerFileId{0, 0, 0, {0, 0, 0, 0, 0, 0, 0, 1}};
+
+using VornDocRecyclerTest = VornDocTest;
+
+// Deleted tasks outlive the run: closing saves the bin without a question,
+// the next run loads it without attachment records.
+TEST_F(VornDocRecyclerTest, BinIsKeptAcrossRuns)
+{
+    doc_->Init();
+    CTask* bin = doc_->GetRecycler();
+    ASSERT_NE(bin, nullptr);
+    EXPECT_EQ(bin->name, L"ごみ箱");
+    EXPECT_EQ(Record(bin).id, kRecyclerFileId);
+    CTask* deleted = AddTask(bin, L"deleted");
+    AttachmentInfo attachment;
+    attachment.name = L"note.txt";
+    deleted->AddAttachment(attachment);
+    ++Record(bin).changes;
+    const GUID binId = bin->id;
+
+    host_.boxes.clear();
+    EXPECT_TRUE(doc_->SaveModified());
+    EXPECT_TRUE(host_.boxes.empty());
+    EXPECT_FALSE(Modified(bin));
+    EXPECT_TRUE(testsupport::Exists(NativePath(CVornDoc::RecyclerPath())));
+
+    doc_ = std::make_unique<CVornDoc>();
+    doc_->Init();
+    bin = doc_->GetRecycler();
+    ASSERT_NE(bin, nullptr);
+    EXPECT_EQ(bin->id, binId);
+    EXPECT_EQ(bin->name, L"ごみ箱");
+    EXPECT_EQ(bin->type, L"recycler");
+    EXPECT_EQ(bin->icon_index, 7);
+    EXPECT_TRUE(bin->folder);
+    EXPECT_FALSE(bin->open);
+    EXPECT_EQ(TaskNames(bin), (std::vector<std::wstring>{L"deleted"}));
+    EXPECT_TRUE(bin->children.at(0)->attachments.empty());
+    EXPECT_EQ(Record(bin).id, kRecyclerFileId);
+    EXPECT_FALSE(Modified(bin));
+    // A second Init keeps the one bin.
+    doc_->Init();
+    size_t bins = 0;
+    for (const TaskPtr& child : doc_->root->children)
+        bins += child->type == L"recycler";
+    EXPECT_EQ(bins, 1u);
+}
+
+TEST_F(VornDocRecyclerTest, MissingOrDamagedBinFileGivesAnEmptyBin)
+{
+    for (const char* bytes : {"", "this is no task file at all, only some text"}) {
+        if (*bytes)
+            testsupport::WriteFile(NativePath(CVornDoc::RecyclerPath()), bytes);
+        doc_ = std::make_unique<CVornDoc>();
+        doc_->Init();
+        CTask* bin = doc_->GetRecycler();
+        ASSERT_NE(bin, nullptr);
+        EXPECT_TRUE(bin->children.empty());
+        EXPECT_EQ(bin->name, L"ごみ箱");
+    }
+}
+
+// With [Recycler] "Top" false the bin goes behind every new file, and that
+// move is no change of tasks: undoing the next commit leaves the order.
+TEST_F(VornDocRecyclerTest, PlacingTheBinLeavesNoChangeBehind)
+{
+    app_.GetProfile().SetString(L"Recycler", L"Top", L"false");
+    doc_->LoadRecycler();
+    CTask* a = AddFile(L"A");
+    CTask* task = AddTask(a, L"t");
+    doc_->NoteTaskChange(task);
+    task->name = L"t2";
+    CTask* b = AddFile(L"B");
+    ASSERT_TRUE(doc_->CommitTaskChange());
+    const std::vector<CTask*> order{a, b, doc_->GetRecycler()};
+    auto current = [&] {
+        std::vector<CTask*> nodes;
+        for (const TaskPtr& child : doc_->root->children)
+            nodes.push_back(child.get());
+        return nodes;
+    };
+    EXPECT_EQ(current(), order);
+    doc_->Undo();
+    EXPECT_EQ(task->name, L"t");
+    EXPECT_EQ(current(), order);
+    doc_->Redo();
+    EXPECT_EQ(current(), order);
+}
+
+TEST_F(VornDocRecyclerTest, OpenedFilesGoBeforeTheBinWhenItIsNotOnTop)
+{
+    testsupport::TempDir dir;
+    app_.GetProfile().SetString(L"Recycler", L"Top", L"false");
+    for (const char* name : {"a.xhc5", "b.xhc5", "c.xhc5"}) {
+        testsupport::WriteTaskFile(dir.wfile(name), {L"x"});
+        ASSERT_TRUE(doc_->OnOpenDocument(dir.wfile(name)));
+        EXPECT_EQ(doc_->root->children.back()->type, L"recycler") << name;
+    }
+    EXPECT_EQ(doc_->root->children.size(), 4u);
+}
+
+} // namespace

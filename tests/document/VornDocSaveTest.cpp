@@ -1,0 +1,498 @@
+#include "DocumentTestSupport.h"
+#include "TaskFileWriting.h"
+
+#include "document/SaveTransfer.h"
+#include "document/TaskFileComplete.h"
+#include "foundation/io/FileApi.h"
+#include "model/TaskFileMerger.h"
+
+#include <csignal>
+#include <ftw.h>
+#include <fstream>
+#include <map>
+#include <random>
+#include <set>
+#include <sstream>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+using testsupport::ReadTaskFile;
+using testsupport::TaskNames;
+using testsupport::WriteTaskFile;
+
+// Starts the save worker with the arguments; its process id, -1 on failure.
+pid_t StartWorker(const std::vector<std::string>& args)
+{
+    std::vector<char*> argv;
+    std::string program = VORN_SAVE_WORKER;
+    argv.push_back(program.data());
+    std::vector<std::string> copies = args;
+    for (std::string& arg : copies)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    if (::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
+        return -1;
+    return pid;
+}
+
+int WaitExit(pid_t pid)
+{
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid)
+        return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// A folder for the save tests, in memory (/dev/shm) where there is one: the
+// tests are about locks, merges and renames, and flushing to a real disk
+// would make the many-save tests slow without testing anything more.
+class SaveDir {
+public:
+    SaveDir()
+    {
+        char shm[] = "/dev/shm/vorn-save-XXXXXX";
+        char tmp[] = "/tmp/vorn-save-XXXXXX";
+        const char* made = ::mkdtemp(shm);
+        if (!made)
+            made = ::mkdtemp(tmp);
+        path_ = made ? made : "";
+    }
+    ~SaveDir()
+    {
+        if (!path_.empty())
+            ::nftw(
+                path_.c_str(), [](const char* p, const struct stat*, int, struct FTW*) { return ::remove(p); }, 16,
+                FTW_DEPTH | FTW_PHYS);
+    }
+    SaveDir(const SaveDir&) = delete;
+    SaveDir& operator=(const SaveDir&) = delete;
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+    std::wstring wfile(const std::string& name) const { return WidePath(file(name)); }
+    std::wstring Wide() const { return WidePath(path_) + L"/"; }
+
+private:
+    std::string path_;
+};
+
+// Records what the save core hands to the transfer layer.
+class RecordingTransfer : public SaveTransfer {
+public:
+    void PrepareJobs(const std::wstring&, const OpenFileInfo&, const SaveSwitches& s) override { prepared.push_back(s); }
+    void MergeServerCopy(CTaskFile&, TaskMergeDocument&, SaveSwitches& s) override
+    {
+        ++server_merges;
+        if (refuse_newer)
+            s.upload = false;
+    }
+    void Upload(const std::wstring& path, const OpenFileInfo& record, const SaveSwitches&) override
+    {
+        uploads.push_back(path);
+        uploaded_mt = record.mt;
+    }
+    std::vector<SaveSwitches> prepared;
+    int server_merges = 0;
+    bool refuse_newer = false;
+    std::vector<std::wstring> uploads;
+    DateValue uploaded_mt;
+};
+
+class VornDocSaveTest : public VornDocTest {
+protected:
+    void SetUp() override
+    {
+        VornDocTest::SetUp();
+        VornApp::SetRetrySleepForTests([](uint32_t) {});
+        VornApp::SetCompleteCheckSleepForTests([](uint32_t) {});
+        path_ = dir_.wfile("plan.xhc5");
+        WriteTaskFile(path_, {L"a", L"b"});
+        ASSERT_TRUE(doc_->OnOpenDocument(path_));
+        file_ = doc_->current_file;
+        ASSERT_NE(file_, nullptr);
+    }
+    void TearDown() override
+    {
+        VornApp::SetRetrySleepForTests(nullptr);
+        VornApp::SetCompleteCheckSleepForTests(nullptr);
+        VornApp::SetCompleteCheckForTests(nullptr);
+        CTaskFile::SetBackupHooksForTests(nullptr, nullptr);
+        VornDocTest::TearDown();
+    }
+    CTask* Task(const std::wstring& name)
+    {
+        for (const TaskPtr& child : file_->children)
+            if (child->name == name)
+                return child.get();
+        return nullptr;
+    }
+    std::vector<std::wstring> NamesOnDisk()
+    {
+        CTaskFile file;
+        if (!ReadTaskFile(path_, file))
+            return {L"<unreadable>"};
+        return TaskNames(file.root.get());
+    }
+    // Files in the folder whose names hold "~" (temporary backups).
+    int Backups()
+    {
+        std::vector<std::wstring> list;
+        ListFiles(list, dir_.Wide() + L"*~*", false);
+        return static_cast<int>(list.size());
+    }
+
+    SaveDir dir_;
+    std::wstring path_;
+    CTask* file_ = nullptr;
+};
+
+TEST_F(VornDocSaveTest, SaveWritesTheTreeAndLeavesNoTemporaryBackup)
+{
+    Rename(Task(L"a"), L"a2");
+    ASSERT_TRUE(Modified(file_));
+    ASSERT_TRUE(doc_->SaveDocument(nullptr, L""));
+    EXPECT_EQ(NamesOnDisk(), (std::vector<std::wstring>{L"a2", L"b"}));
+    EXPECT_FALSE(Modified(file_));
+    EXPECT_FALSE(doc_->IsModified());
+    EXPECT_EQ(Backups(), 0);
+    EXPECT_TRUE(VornApp::IsTaskFileComplete(path_));
+}
+
+// Another program saves the same file between our open and our save: our
+// save merges its task in, writes both, and commits the merge as one change.
+TEST_F(VornDocSaveTest, SaveMergesWhatAnotherProcessSavedMeanwhile)
+{
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        CTaskFile theirs;
+        VornApp::FileHandle handle = VornApp::CreateFileRetry(VornApp::kOpenExisting, VornApp::kFileAttributeNormal,
+                                                              path_, VornApp::kGenericRead | VornApp::kGenericWrite, false);
+        if (!handle || !theirs.Load(path_.c_str(), handle))
+            ::_exit(3);
+        TaskPtr task = CTask::Create(theirs.root.get(), theirs.root->children.back().get());
+        task->name = L"theirs";
+        task->EnsureIdentity();
+        task->mt = DateValue::Now();
+        ::_exit(theirs.Save(handle, false, path_.c_str()) ? 0 : 4);
+    }
+    ASSERT_EQ(WaitExit(child), 0);
+
+    host_.main_window = true;
+    Rename(Task(L"a"), L"ours");
+    const size_t undoBefore = doc_->undo_list.size();
+    host_.notices.clear();
+    ASSERT_TRUE(doc_->SaveDocument(nullptr, L""));
+    EXPECT_EQ(NamesOnDisk(), (std::vector<std::wstring>{L"ours", L"b", L"theirs"}));
+    EXPECT_NE(Task(L"theirs"), nullptr);
+    EXPECT_EQ(doc_->undo_list.size(), undoBefore + 1);
+    ASSERT_FALSE(host_.notices.empty());
+    EXPECT_EQ(host_.notices.back().hint, -1);
+}
+
+// The file on disk is still the one this document wrote: nothing of it is
+// merged back, so a task whose addition was undone stays away.
+TEST_F(VornDocSaveTest, OwnLastWriteIsNotMergedBack)
+{
+    doc_->NoteTaskChange(file_);
+    TaskPtr added = CTask::Create(file_, file_->children.back().get());
+    added->name = L"added";
+    added->EnsureIdentity();
+    ASSERT_TRUE(doc_->CommitTaskChange());
+    ASSERT_TRUE(doc_->SaveDocument(nullptr, L""));
+    ASSERT_EQ(NamesOnDisk(), (std::vector<std::wstring>{L"a", L"b", L"added"}));
+    doc_->Undo();
+    ASSERT_EQ(Task(L"added"), nullptr);
+    ASSERT_TRUE(doc_->SaveDocument(nullptr, L""));
+    EXPECT_EQ(Task(L"added"), nullptr);
+    EXPECT_EQ(NamesOnDisk(), (std::vector<std::wstring>{L"a", L"b"}));
+}
+
+// Save As, a file without an id and the recycle bin write without reading
+// the copy on disk.
+TEST_F(VornDocSaveTest, SwitchesOfTheSaveCore)
+{
+    RecordingTransfer transfer;
+    doc_->save_transfer = &transfer;
+    app_.GetProfile().SetString(L"System", L"InternetAccess", L"true");
+    host_.connected = true;
+    struct Case {
+        const char* name;
+        bool saveAs;
+        bool nullId;
+        bool inet;
+        bool downloadOnly;
+        bool merge, sync, upload;
+    } cases[] = {
+        {"plain", false, false, false, false, true, false, false},
+        {"synchronised", false, false, true, false, true, true, true},
+        {"delayed sync downloads only", false, false, true, true, true, true, false},
+        {"save as", true, false, true, false, false, false, false},
+        {"null id", false, true, true, false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        WriteTaskFile(path_, {L"disk"});
+        OpenFileInfo record = Record(file_);
+        record.inet = c.inet;
+        if (c.nullId)
+            record.id = GUID_NULL;
+        doc_->save_as_active = c.saveAs;
+        doc_->sync_download_only = c.downloadOnly;
+        transfer.prepared.clear();
+        transfer.server_merges = 0;
+        transfer.uploads.clear();
+        ASSERT_TRUE(doc_->Save(path_, record, file_)) << c.name;
+        doc_->save_as_active = false;
+        doc_->sync_download_only = false;
+        ASSERT_EQ(transfer.prepared.size(), 1u) << c.name;
+        EXPECT_EQ(transfer.prepared[0].merge, c.merge) << c.name;
+        EXPECT_EQ(transfer.prepared[0].sync, c.sync) << c.name;
+        EXPECT_EQ(transfer.prepared[0].upload, c.upload) << c.name;
+        EXPECT_EQ(transfer.server_merges, c.sync ? 1 : 0) << c.name;
+        EXPECT_EQ(transfer.uploads.size(), c.upload ? 1u : 0u) << c.name;
+        // The task only the disk copy had comes in exactly when merging.
+        const bool merged = Task(L"disk") != nullptr;
+        EXPECT_EQ(merged, c.merge) << c.name;
+        if (CTask* disk = Task(L"disk"))
+            CTask::RemoveChild(disk, file_);
+        doc_->DiscardTaskChange();
+        if (c.upload)
+            EXPECT_EQ(transfer.uploaded_mt, record.mt) << c.name;
+    }
+    // A declined newer server copy keeps the server's file: no upload.
+    OpenFileInfo record = Record(file_);
+    record.inet = true;
+    transfer.refuse_newer = true;
+    transfer.uploads.clear();
+    ASSERT_TRUE(doc_->Save(path_, record, file_));
+    EXPECT_TRUE(transfer.uploads.empty());
+    doc_->save_transfer = nullptr;
+}
+
+TEST_F(VornDocSaveTest, RecycleBinIsSavedWithoutMerge)
+{
+    doc_->LoadRecycler();
+    CTask* bin = doc_->GetRecycler();
+    ASSERT_NE(bin, nullptr);
+    WriteTaskFile(CVornDoc::RecyclerPath(), {L"stale"});
+    AddTask(bin, L"deleted");
+    ASSERT_TRUE(doc_->SaveRecycler());
+    CTaskFile file;
+    ASSERT_TRUE(ReadTaskFile(CVornDoc::RecyclerPath(), file));
+    EXPECT_EQ(TaskNames(file.root.get()), (std::vector<std::wstring>{L"deleted"}));
+}
+
+// ---- the failure rows of the save core --------------------------------------------------------
+
+TEST_F(VornDocSaveTest, NoTemporaryBackupNoSave)
+{
+    // Every backup name the random numbers give is taken.
+    CTaskFile::SetBackupHooksForTests([] { return 0x1234u; }, [](uint32_t) {});
+    CTaskFile probe;
+    ASSERT_TRUE(probe.MakeBackup(path_.c_str()));
+    const std::string before = testsupport::ReadFile(NativePath(path_));
+    Rename(Task(L"a"), L"a2");
+    host_.boxes.clear();
+    EXPECT_FALSE(doc_->OnSaveDocument(path_));
+    EXPECT_EQ(testsupport::ReadFile(NativePath(path_)), before);
+    EXPECT_TRUE(Modified(file_));
+    ASSERT_EQ(host_.boxes.size(), 2u);
+    EXPECT_EQ(host_.boxes[0].caption, L"Vorn.5 Professional");
+    EXPECT_NE(host_.boxes[0].text.find(L"一時バックアップファイルの作成ができません。"), std::wstring::npos);
+    EXPECT_NE(host_.boxes[0].text.find(L"\n(" + path_ + L")"), std::wstring::npos);
+    EXPECT_EQ(host_.boxes[1].caption, L"ファイルの保存に失敗");
+}
+
+TEST_F(VornDocSaveTest, FileHeldByAnotherSaverIsNotWritten)
+{
+    VornApp::FileHandle held = VornApp::CreateFileRetry(VornApp::kOpenExisting, VornApp::kFileAttributeNormal, path_,
+                                                        VornApp::kGenericRead, false);
+    ASSERT_TRUE(held);
+    int tries = 0;
+    VornApp::SetRetrySleepForTests([&](uint32_t) { ++tries; });
+    const std::string before = testsupport::ReadFile(NativePath(path_));
+    Rename(Task(L"a"), L"a2");
+    const OpenFileInfo recordBefore = Record(file_);
+    host_.boxes.clear();
+    EXPECT_FALSE(doc_->OnSaveDocument(path_));
+    EXPECT_EQ(tries, 9);
+    EXPECT_EQ(testsupport::ReadFile(NativePath(path_)), before);
+    EXPECT_TRUE(Modified(file_));
+    EXPECT_EQ(Record(file_).mt, recordBefore.mt);
+    ASSERT_EQ(host_.boxes.size(), 1u);
+    EXPECT_EQ(host_.boxes[0].text, L"ファイルの保存が正しく完了しませんでした。\n\"" + path_ + L"\"");
+    held.Close();
+    EXPECT_TRUE(doc_->OnSaveDocument(path_));
+    EXPECT_FALSE(Modified(file_));
+}
+
+TEST_F(VornDocSaveTest, UnreadableDiskCopyIsOverwritten)
+{
+    testsupport::WriteFile(NativePath(path_), std::string(64, 'x'));
+    Rename(Task(L"a"), L"a2");
+    EXPECT_TRUE(doc_->SaveDocument(nullptr, L""));
+    EXPECT_EQ(NamesOnDisk(), (std::vector<std::wstring>{L"a2", L"b"}));
+}
+
+// The write fails (the file size limit is below the new file's size): the
+// save is false, the file on disk and the record stay, the backup stays.
+TEST_F(VornDocSaveTest, FailedWriteKeepsFileRecordAndBackup)
+{
+    const std::string before = testsupport::ReadFile(NativePath(path_));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        for (int i = 0; i < 200; ++i)
+            AddTask(file_, L"long task name to make the file larger " + std::to_wstring(i));
+        ::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit {};
+        limit.rlim_cur = limit.rlim_max = before.size() + 64;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        const OpenFileInfo recordBefore = Record(file_);
+        doc_->NoteTaskChange(file_);
+        doc_->CommitTaskChange();
+        const bool saved = doc_->SaveDocument(nullptr, L"");
+        const bool recordKept = Record(file_).mt == recordBefore.mt && Modified(file_);
+        ::_exit(saved ? 3 : (recordKept ? 0 : 4));
+    }
+    EXPECT_EQ(WaitExit(child), 0);
+    EXPECT_EQ(testsupport::ReadFile(NativePath(path_)), before);
+    EXPECT_EQ(Backups(), 1);
+}
+
+// A written file that does not end as a task file ends is a failed save:
+// false, still modified, the failure box, the backup kept, nothing uploaded.
+TEST_F(VornDocSaveTest, IncompleteWrittenFileIsAFailedSave)
+{
+    RecordingTransfer transfer;
+    doc_->save_transfer = &transfer;
+    Record(file_).inet = true;
+    host_.connected = true;
+    app_.GetProfile().SetString(L"System", L"InternetAccess", L"true");
+    VornApp::SetCompleteCheckForTests([](const std::wstring&) { return false; });
+    Rename(Task(L"a"), L"a2");
+    host_.boxes.clear();
+    EXPECT_FALSE(doc_->OnSaveDocument(path_));
+    EXPECT_TRUE(Modified(file_));
+    EXPECT_TRUE(doc_->IsModified());
+    EXPECT_EQ(Backups(), 1);
+    EXPECT_TRUE(transfer.uploads.empty());
+    ASSERT_EQ(host_.boxes.size(), 1u);
+    EXPECT_EQ(host_.boxes[0].caption, L"ファイルの保存に失敗");
+    doc_->save_transfer = nullptr;
+}
+
+// ---- several savers and killed savers ---------------------------------------------------------
+
+// Four processes edit their own tasks of one shared file and save in turns:
+// no task that no one deleted is lost, no id appears twice, every task has
+// the last name its only editor gave it, and no deleted task comes back.
+TEST_F(VornDocSaveTest, FourProcessesSavingOneFileLoseNothing)
+{
+    constexpr int kWorkers = 4;
+    constexpr int kRounds = 200;
+    std::vector<pid_t> workers;
+    for (int i = 0; i < kWorkers; ++i)
+        workers.push_back(StartWorker({"rounds", NativePath(path_), dir_.path() + "/settings" + std::to_string(i),
+                                       std::to_string(i), std::to_string(kRounds), std::to_string(1000 + i),
+                                       dir_.file("log" + std::to_string(i))}));
+    for (pid_t pid : workers) {
+        ASSERT_GT(pid, 0);
+        EXPECT_EQ(WaitExit(pid), 0);
+    }
+    CTaskFile final;
+    ASSERT_TRUE(ReadTaskFile(path_, final));
+    std::map<std::wstring, std::wstring> onDisk; // id -> name
+    std::vector<CTask*> tasks;
+    final.root->CollectTasks(tasks, false);
+    size_t duplicates = 0;
+    for (CTask* task : tasks)
+        if (task != final.root.get() && !onDisk.emplace(GuidToWString(task->id), task->name).second)
+            ++duplicates;
+    EXPECT_EQ(duplicates, 0u);
+    size_t live = 0;
+    size_t dead = 0;
+    for (int i = 0; i < kWorkers; ++i) {
+        std::ifstream log(dir_.file("log" + std::to_string(i)));
+        std::string kind;
+        std::string id;
+        while (log >> kind) {
+            if (kind == "failures") {
+                int failures = -1;
+                log >> failures;
+                EXPECT_EQ(failures, 0) << "worker " << i;
+                continue;
+            }
+            log >> id;
+            auto it = onDisk.find(WidePath(id));
+            if (kind == "live") {
+                std::string name;
+                log >> name;
+                ++live;
+                ASSERT_NE(it, onDisk.end()) << "lost " << name;
+                EXPECT_EQ(it->second, WidePath(name));
+            } else {
+                ++dead;
+                EXPECT_EQ(it, onDisk.end()) << "deleted task came back: " << id;
+            }
+        }
+    }
+    EXPECT_GT(live, 100u);
+    EXPECT_GT(dead, 0u);
+    std::printf("[ figures  ] %d processes x %d saves: %zu live tasks, %zu deleted, %zu on disk\n", kWorkers, kRounds,
+                live, dead, onDisk.size());
+}
+
+// A saver killed at random moments inside its saves: the file at the path is
+// always a complete task file, or a temporary backup holds the previous one.
+TEST_F(VornDocSaveTest, SaverKilledAtRandomLeavesACompleteFileOrBackup)
+{
+    constexpr int kTrials = 100;
+    std::mt19937 random(20261212);
+    int fileComplete = 0;
+    int fromBackup = 0;
+    for (int trial = 0; trial < kTrials; ++trial) {
+        int pipeFds[2];
+        ASSERT_EQ(::pipe(pipeFds), 0);
+        const pid_t pid =
+            StartWorker({"loop", NativePath(path_), dir_.path() + "/settings-k", std::to_string(pipeFds[1])});
+        ::close(pipeFds[1]);
+        ASSERT_GT(pid, 0);
+        char byte = 0;
+        const bool started = ::read(pipeFds[0], &byte, 1) == 1;
+        ::close(pipeFds[0]);
+        if (started)
+            ::usleep(static_cast<useconds_t>(random() % 40000));
+        ::kill(pid, SIGKILL);
+        WaitExit(pid);
+        ASSERT_TRUE(started) << "trial " << trial;
+
+        CTaskFile file;
+        if (ReadTaskFile(path_, file) && VornApp::IsTaskFileComplete(path_)) {
+            ++fileComplete;
+            continue;
+        }
+        std::vector<std::wstring> backups;
+        ListFiles(backups, dir_.Wide() + L"plan~*", false);
+        bool backupComplete = false;
+        for (const std::wstring& backup : backups) {
+            CTaskFile copy;
+            backupComplete = backupComplete || (ReadTaskFile(backup, copy) && VornApp::IsTaskFileComplete(backup));
+        }
+        ASSERT_TRUE(backupComplete) << "trial " << trial << ": neither the file nor a backup is complete";
+        ++fromBackup;
+        // The next trial starts from the previous content.
+        ASSERT_TRUE(testsupport::Exists(NativePath(backups.front())));
+        ::rename(NativePath(backups.front()).c_str(), NativePath(path_).c_str());
+    }
+    std::printf("[ figures  ] %d kills: file complete %d, previous content in the backup %d\n", kTrials,
+                fileComplete, fromBackup);
+}
+
+} // namespace

@@ -1,0 +1,163 @@
+// A second program for the document tests: it opens one task file in a
+// document of its own and saves it, so that the tests can run several savers
+// at once or kill one in the middle of a save.
+//
+//   SaveWorker rounds <file> <settings folder> <index> <rounds> <seed> <log>
+//     <rounds> times: one random edit of its own tasks (add, rename or
+//     delete), then a save with merge. The log lists its tasks at the end:
+//     "live <id> <name>" and "dead <id>", then "failures <n>".
+//   SaveWorker loop <file> <settings folder> <fd>
+//     adds a task and saves, forever; writes one byte to <fd> before the
+//     first save (the parent kills it at some point).
+#include "document/VornDoc.h"
+#include "foundation/app/AppFolders.h"
+#include "foundation/app/VornApp.h"
+#include "foundation/base/Guid.h"
+#include "foundation/io/FileApi.h"
+#include "foundation/text/Unicode.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <random>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+std::string IdText(const GUID& id) { return Utf8FromWide(GuidToWString(id)); }
+
+CTask* FileNode(CVornDoc& doc)
+{
+    for (const TaskPtr& child : doc.root->children)
+        if (child->type == L"file")
+            return child.get();
+    return nullptr;
+}
+
+CTask* FindById(CTask* node, const GUID& id)
+{
+    if (node->id == id)
+        return node;
+    for (const TaskPtr& child : node->children)
+        if (CTask* found = FindById(child.get(), id))
+            return found;
+    return nullptr;
+}
+
+int Rounds(const std::wstring& path, int index, int rounds, unsigned seed, const char* logPath)
+{
+    CVornDoc doc;
+    bool opened = false;
+    for (int attempt = 0; attempt < 100 && !opened; ++attempt)
+        opened = doc.OnOpenDocument(path);
+    if (!opened)
+        return 3;
+    CTask* file = FileNode(doc);
+    if (!file)
+        return 4;
+    std::mt19937 random(seed);
+    std::map<GUID, std::wstring> live; // own tasks and their last names
+    std::map<GUID, bool> dead;
+    int failures = 0;
+    for (int round = 0; round < rounds; ++round) {
+        const int op = static_cast<int>(random() % 10);
+        if (live.empty() || op < 4) {
+            doc.NoteTaskChange(file);
+            TaskPtr task = CTask::Create(file, file->children.empty() ? nullptr : file->children.back().get());
+            task->EnsureIdentity();
+            task->name = L"w" + std::to_wstring(index) + L"-" + std::to_wstring(round);
+            doc.NoteTaskChange(task.get());
+            live[task->id] = task->name;
+            doc.CommitTaskChange();
+        } else {
+            auto it = live.begin();
+            std::advance(it, random() % live.size());
+            CTask* task = FindById(file, it->first);
+            if (!task) {
+                ++failures; // an own task went missing
+                live.erase(it);
+                continue;
+            }
+            if (op >= 8) {
+                const GUID id = task->id;
+                CTask* parent = task->parent;
+                doc.NoteTaskChange(parent);
+                // A deletion wins only over versions older than its moment;
+                // moments have whole seconds, so a task changed within this
+                // second is deleted one second after its change.
+                DateValue moment = DateValue::Now();
+                if (!(task->mt < moment))
+                    moment = task->mt + 1.0 / 86400.0;
+                doc.GetFileInfo(file).deletions[id] = moment;
+                CTask::RemoveChild(task, parent);
+                doc.CommitTaskChange();
+                live.erase(it);
+                dead[id] = true;
+            } else {
+                doc.NoteTaskChange(task);
+                task->name = L"w" + std::to_wstring(index) + L"-" + std::to_wstring(round) + L"-r";
+                it->second = task->name;
+                doc.CommitTaskChange();
+            }
+        }
+        // The others hold the file while they save: a save that found it
+        // busy through all its tries is simply tried again.
+        bool saved = false;
+        for (int attempt = 0; attempt < 100 && !saved; ++attempt)
+            saved = doc.SaveDocument(file, L"");
+        if (!saved)
+            ++failures;
+    }
+    FILE* log = std::fopen(logPath, "w");
+    if (!log)
+        return 5;
+    for (const auto& [id, name] : live)
+        std::fprintf(log, "live %s %s\n", IdText(id).c_str(), Utf8FromWide(name).c_str());
+    for (const auto& [id, flag] : dead)
+        std::fprintf(log, "dead %s\n", IdText(id).c_str());
+    std::fprintf(log, "failures %d\n", failures);
+    std::fclose(log);
+    return 0;
+}
+
+int Loop(const std::wstring& path, int fd)
+{
+    CVornDoc doc;
+    if (!doc.OnOpenDocument(path))
+        return 3;
+    CTask* file = FileNode(doc);
+    if (!file)
+        return 4;
+    const char byte = 1;
+    if (::write(fd, &byte, 1) != 1)
+        return 5;
+    for (int round = 0;; ++round) {
+        doc.NoteTaskChange(file);
+        TaskPtr task = CTask::Create(file, nullptr);
+        task->EnsureIdentity();
+        task->name = L"k" + std::to_wstring(round);
+        doc.CommitTaskChange();
+        doc.SaveDocument(file, L"");
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 4)
+        return 2;
+    const std::string mode = argv[1];
+    const std::wstring path = WidePath(argv[2]);
+    folders::SetSettingsFolder(WidePath(argv[3]));
+    CVornApp app;
+    // Turns are short: a busy file is tried again after 5 ms, not 500.
+    VornApp::SetRetrySleepForTests([](uint32_t) { ::usleep(5000); });
+    if (mode == "rounds" && argc == 8)
+        return Rounds(path, std::atoi(argv[4]), std::atoi(argv[5]), static_cast<unsigned>(std::strtoul(argv[6], nullptr, 10)),
+                      argv[7]);
+    if (mode == "loop" && argc == 5)
+        return Loop(path, std::atoi(argv[4]));
+    return 2;
+}
