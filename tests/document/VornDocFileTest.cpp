@@ -285,8 +285,9 @@ TEST_F(VornDocFileTest, SaveAsRefusals)
         EXPECT_EQ(Record(file).path, b) << c.name;
         EXPECT_TRUE(Modified(file)) << c.name;
         EXPECT_EQ(host_.boxes.empty(), c.box == nullptr) << c.name;
-        if (c.box)
+        if (c.box) {
             EXPECT_TRUE(HasBox(c.box)) << c.name;
+        }
     }
     // The old extension is followed by the failure box.
     EXPECT_TRUE(HasBox(L"ファイルの保存が正しく完了しませんでした。"));
@@ -412,8 +413,9 @@ TEST_F(VornDocFileTest, SaveModifiedAsksPerFile)
         EXPECT_EQ(doc_->SaveModified(), c.result) << c.name;
         EXPECT_EQ(Modified(file), !c.saved) << c.name;
         EXPECT_EQ(host_.boxes.size(), c.boxes) << c.name;
-        if (!host_.boxes.empty())
+        if (!host_.boxes.empty()) {
             EXPECT_EQ(host_.boxes[0].text, L"plan への変更を保存しますか?") << c.name;
+        }
         EXPECT_EQ(doc_->current_file, nullptr) << c.name;
         EXPECT_EQ(doc_->GetPathName(), path) << c.name;
     }

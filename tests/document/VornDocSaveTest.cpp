@@ -262,8 +262,9 @@ TEST_F(VornDocSaveTest, SwitchesOfTheSaveCore)
         if (CTask* disk = Task(L"disk"))
             CTask::RemoveChild(disk, file_);
         doc_->DiscardTaskChange();
-        if (c.upload)
+        if (c.upload) {
             EXPECT_EQ(transfer.uploaded_mt, record.mt) << c.name;
+        }
     }
     // A declined newer server copy keeps the server's file: no upload.
     OpenFileInfo record = Record(file_);
