@@ -48,6 +48,11 @@ public:
     virtual void NotifySelectionChanged(const void* sender) { (void)sender; }
     // Repaints the main window at once.
     virtual void RepaintMainWindow() {}
+    // Shows the document's title in the main window (with the modified mark
+    // the window adds itself).
+    virtual void UpdateTitle(const std::wstring& title) { (void)title; }
+    // Closes the windows that show the document (the document is closing).
+    virtual void CloseDocumentWindows() {}
     // Refreshes the status-bar and taskbar display of running transfers.
     virtual void UpdateSyncProgress() {}
     // Adds the path to the recent-file list.

@@ -1,5 +1,7 @@
 #include "document/VornDoc.h"
 
+#include "document/DocumentLog.h"
+
 #include "document/DocumentHost.h"
 #include "document/PathIdentity.h"
 #include "document/ProgramState.h"
@@ -19,13 +21,6 @@ CVornDoc* g_document = nullptr;
 
 // {11111111-2222-3333-A354-7EAF5AE71648}
 constexpr GUID kRootId{0x11111111, 0x2222, 0x3333, {0xA3, 0x54, 0x7E, 0xAF, 0x5A, 0xE7, 0x16, 0x48}};
-
-// An entry or exit line of a traced operation in the application log.
-void Trace(const char* what)
-{
-    if (CVornApp* app = GetVornApp())
-        app->GetLog().write("%s", what);
-}
 
 // "false" or "0", letter case ignored.
 bool IsFalseText(const std::wstring& text) { return EqualsNoCaseAscii(text, L"false") || text == L"0"; }
@@ -64,7 +59,7 @@ CVornDoc::CVornDoc()
 
 CVornDoc::~CVornDoc()
 {
-    Trace("CVornDoc::~CVornDoc");
+    ScopeTrace trace(DocumentLog(), "CVornDoc::~CVornDoc");
     Clear();
     root.reset();
     if (GetModelHost() == this)
@@ -75,7 +70,7 @@ CVornDoc::~CVornDoc()
 
 void CVornDoc::Init()
 {
-    Trace("CVornDoc::Init");
+    ScopeTrace trace(DocumentLog(), "CVornDoc::Init");
     ResetTaskCache();
     DiscardTaskChange();
     undo_list.clear();
@@ -89,7 +84,7 @@ void CVornDoc::Init()
 
 bool CVornDoc::Clear()
 {
-    Trace("CVornDoc::Clear");
+    ScopeTrace trace(DocumentLog(), "CVornDoc::Clear");
     ResetTaskCache();
     DiscardTaskChange();
     undo_list.clear();
@@ -146,7 +141,7 @@ std::vector<std::wstring> CVornDoc::CollectStartupFiles()
 
 void CVornDoc::OpenStartup()
 {
-    Trace("CVornDoc::OpenStartup");
+    ScopeTrace trace(DocumentLog(), "CVornDoc::OpenStartup");
     DocumentHost* host = GetDocumentHost();
     startup_open_active = true;
     const std::vector<std::wstring> paths = CollectStartupFiles();
@@ -179,7 +174,6 @@ void CVornDoc::OpenStartup()
     DiscardTaskChange();
     undo_list.clear();
     redo_list.clear();
-    Trace("CVornDoc::OpenStartup end");
 }
 
 // ---- caches and calendars -----------------------------------------------------------------
@@ -213,7 +207,7 @@ void CVornDoc::ResetTaskCache()
 
 bool CVornDoc::UpdateDayValue(const std::vector<DayValue>& rules)
 {
-    Trace("CVornDoc::UpdateDayValue");
+    ScopeTrace trace(DocumentLog(), "CVornDoc::UpdateDayValue");
     OpenFileInfo& current = CurrentFileInfo();
     bool written = false;
     if (current.calendar) {
@@ -311,6 +305,7 @@ CTask* CVornDoc::FindTaskByType(std::wstring_view type) const { return root ? ro
 
 bool CVornDoc::OpenParent(CTask* task)
 {
+    ScopeTrace trace(DocumentLog(), "CVornDoc::OpenParent");
     bool opened = false;
     for (CTask* node = task ? task->parent : nullptr; node && node != root.get(); node = node->parent) {
         if (!node->open) {

@@ -27,6 +27,10 @@ class CCalendar;
 class SaveTransfer;
 struct DayValue;
 
+// The record id of the recycle bin's file: it carries no sync data and is
+// never merged.
+inline constexpr GUID kRecyclerFileId{0, 0, 0, {0, 0, 0, 0, 0, 0, 0, 1}};
+
 class CVornDoc : public ModelHost {
 public:
     // Undo records kept at most.
@@ -204,6 +208,19 @@ public:
     bool SaveModified();
     // Writes the [Restore] list of open files for the next start.
     void SaveProfile();
+    // Closing the document: the trace line "AutoDelete %d" with auto_delete,
+    // then the host closes the document's windows.
+    void OnCloseDocument();
+    // Whether the main window may close: the restore list is written, then
+    // every open file is asked about (SaveModified). False keeps it open.
+    bool CanCloseFrame();
+    // Before the main window closes; traces only.
+    void PreCloseFrame();
+    // Commands 32788 and 32789 reach the document and do nothing.
+    void OnFileUnion();
+    void OnFileSaveSelected();
+    // The document object is deleted when its last window closes.
+    bool auto_delete = true;
     // [File] "AutoSave", "AutoSave(ForceTimer)" or "AutoSave(Timer)" is on.
     bool IsAutoSaveEnabled();
     // Reports the first two open files that carry the same file id.
@@ -224,8 +241,9 @@ public:
     SaveTransfer* save_transfer = nullptr;
 
     // ---- framework state ---------------------------------------------------------------
-    // The document's modified flag; the window title follows it.
-    void SetModifiedFlag(bool modified) { modified_ = modified; }
+    // The document's modified flag; the window title follows it (the host
+    // is given the current title again).
+    void SetModifiedFlag(bool modified);
     bool IsModified() const { return modified_; }
     const std::wstring& GetPathName() const { return path_name_; }
     const std::wstring& GetTitle() const { return title_; }

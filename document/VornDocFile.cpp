@@ -3,6 +3,8 @@
 // the list of open files kept for the next start.
 #include "document/VornDoc.h"
 
+#include "document/DocumentLog.h"
+
 #include "document/DocumentHost.h"
 #include "foundation/app/AppFolders.h"
 #include "foundation/app/SystemInfo.h"
@@ -24,15 +26,8 @@
 
 namespace {
 
-constexpr GUID kRecyclerFileId{0, 0, 0, {0, 0, 0, 0, 0, 0, 0, 1}};
 constexpr wchar_t kSaveFailedCaption[] = L"ファイルの保存に失敗";
 constexpr wchar_t kRecyclerName[] = L"ごみ箱";
-
-void Trace(const char* what)
-{
-    if (CVornApp* app = GetVornApp())
-        app->GetLog().write("%s", what);
-}
 
 CProfile* Profile()
 {
@@ -145,6 +140,7 @@ bool DeviceOfNearestFolder(const std::wstring& path, dev_t& device)
 
 bool CVornDoc::Load(const std::wstring& path, OpenFileInfo& record, CTask* node)
 {
+    ScopeTrace trace(DocumentLog(), "CVornDoc::Load");
     VornApp::FileHandle handle =
         VornApp::CreateFileRetry(VornApp::kOpenExisting, VornApp::kFileAttributeNormal, path, VornApp::kGenericRead, true);
     if (!handle)
@@ -164,7 +160,7 @@ bool CVornDoc::Load(const std::wstring& path, OpenFileInfo& record, CTask* node)
 
 bool CVornDoc::OnOpenDocument(const std::wstring& path)
 {
-    Trace("CVornDoc::OnOpenDocument");
+    ScopeTrace trace(DocumentLog(), "CVornDoc::OnOpenDocument");
     open_attempted = true;
     if (path.empty())
         return false;
@@ -322,7 +318,7 @@ void CVornDoc::RotateBackups(const std::wstring& path, int count)
 
 bool CVornDoc::SaveDocument(CTask* node, const std::wstring& pathIn)
 {
-    Trace("CVornDoc::SaveDocument");
+    ScopeTrace trace(DocumentLog(), "CVornDoc::SaveDocument");
     if (!node)
         node = current_file;
     if (!node)
@@ -375,7 +371,7 @@ bool CVornDoc::SaveDocument(CTask* node, const std::wstring& pathIn)
 
 bool CVornDoc::OnSaveDocument(const std::wstring& path)
 {
-    Trace("CVornDoc::OnSaveDocument");
+    ScopeTrace trace(DocumentLog(), "CVornDoc::OnSaveDocument");
     DocumentHost* host = GetDocumentHost();
     const OpenFileInfo& current = CurrentFileInfo();
     if (IsPathOfOpenFile(path) && current.path != path) {
@@ -417,7 +413,7 @@ bool CVornDoc::OnSaveDocument(const std::wstring& path)
 
 bool CVornDoc::OnFileSaveAs()
 {
-    Trace("CVornDoc::OnFileSaveAs");
+    ScopeTrace trace(DocumentLog(), "CVornDoc::OnFileSaveAs");
     if (!current_file)
         return false;
     const std::wstring before = path_name_;
@@ -442,7 +438,7 @@ bool CVornDoc::OnFileSaveAs()
 
 bool CVornDoc::DoFileSave()
 {
-    Trace("CVornDoc::DoFileSave");
+    ScopeTrace trace(DocumentLog(), "CVornDoc::DoFileSave");
     if (!current_file)
         return false;
     const std::wstring before = path_name_;
@@ -469,7 +465,7 @@ bool CVornDoc::DoFileSave()
 
 void CVornDoc::OnFileSave()
 {
-    Trace("CVornDoc::OnFileSave");
+    ScopeTrace trace(DocumentLog(), "CVornDoc::OnFileSave");
     DoFileSave();
 }
 
@@ -481,7 +477,7 @@ bool CVornDoc::IsAutoSaveEnabled()
 
 bool CVornDoc::SaveModified(CTask* node)
 {
-    Trace("CVornDoc::SaveModified");
+    ScopeTrace trace(DocumentLog(), "CVornDoc::SaveModified");
     auto it = file_infos.find(node);
     if (!save_prompts_on || !node || it == file_infos.end())
         return true;
@@ -518,7 +514,7 @@ bool CVornDoc::SaveModified(CTask* node)
 
 bool CVornDoc::SaveModified()
 {
-    Trace("CVornDoc::SaveModified");
+    ScopeTrace trace(DocumentLog(), "CVornDoc::SaveModified");
     if (!save_prompts_on)
         return true;
     std::vector<CTask*> nodes;
@@ -532,7 +528,7 @@ bool CVornDoc::SaveModified()
 
 void CVornDoc::SaveProfile()
 {
-    Trace("CVornDoc::SaveProfile");
+    ScopeTrace trace(DocumentLog(), "CVornDoc::SaveProfile");
     CProfile* profile = Profile();
     if (!profile || !open_attempted || startup_open_active || sync_download_only)
         return;
@@ -559,4 +555,32 @@ void CVornDoc::SaveProfile()
         const std::wstring& path = GetFileInfo(child.get()).path;
         profile->SetString(L"Restore", key, portable ? MakeExeRelativePath(path) : path);
     }
+}
+
+void CVornDoc::OnCloseDocument()
+{
+    ScopeTrace trace(DocumentLog(), "CVornDoc::OnCloseDocument");
+    if (app::logfile* log = DocumentLog())
+        log->write("AutoDelete %d", auto_delete ? 1 : 0);
+    GetDocumentHost()->CloseDocumentWindows();
+}
+
+bool CVornDoc::CanCloseFrame()
+{
+    SaveProfile();
+    // The document has one window: closing it closes the document, so the
+    // open files are asked about.
+    return SaveModified();
+}
+
+void CVornDoc::PreCloseFrame() { ScopeTrace trace(DocumentLog(), "CVornDoc::PreCloseFrame"); }
+
+void CVornDoc::OnFileUnion() { ScopeTrace trace(DocumentLog(), "CVornDoc::OnFileUnion"); }
+
+void CVornDoc::OnFileSaveSelected() { ScopeTrace trace(DocumentLog(), "CVornDoc::OnFileSaveSelected"); }
+
+void CVornDoc::SetModifiedFlag(bool modified)
+{
+    modified_ = modified;
+    GetDocumentHost()->UpdateTitle(title_);
 }

@@ -2,28 +2,18 @@
 // in the settings folder.
 #include "document/VornDoc.h"
 
+#include "document/DocumentLog.h"
+
 #include "foundation/app/AppFolders.h"
 #include "foundation/app/VornApp.h"
 #include "foundation/io/Paths.h"
 #include "model/Calendar.h"
 
-namespace {
-
-constexpr GUID kRecyclerFileId{0, 0, 0, {0, 0, 0, 0, 0, 0, 0, 1}};
-
-void Trace(const char* what)
-{
-    if (CVornApp* app = GetVornApp())
-        app->GetLog().write("%s", what);
-}
-
-} // namespace
-
 std::wstring CVornDoc::RecyclerPath() { return folders::SettingsFolder() + L"recycler"; }
 
 void CVornDoc::LoadRecycler()
 {
-    Trace("CVornDoc::LoadRecycler");
+    ScopeTrace trace(DocumentLog(), "CVornDoc::LoadRecycler");
     if (GetRecycler())
         return;
     TaskPtr bin = CTask::Create(root.get(), root->children.empty() ? nullptr : root->children.back().get(),
@@ -54,7 +44,7 @@ void CVornDoc::LoadRecycler()
 
 bool CVornDoc::SaveRecycler()
 {
-    Trace("CVornDoc::SaveRecycler");
+    ScopeTrace trace(DocumentLog(), "CVornDoc::SaveRecycler");
     CTask* bin = GetRecycler();
     if (!bin)
         return false;

@@ -1,6 +1,8 @@
 // The save core of CVornDoc: every write of a task file goes through Save.
 #include "document/VornDoc.h"
 
+#include "document/DocumentLog.h"
+
 #include "document/DocumentHost.h"
 #include "document/SaveTransfer.h"
 #include "document/TaskFileComplete.h"
@@ -16,15 +18,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-// The record id of the recycle bin: its file carries no sync data.
-constexpr GUID kRecyclerFileId{0, 0, 0, {0, 0, 0, 0, 0, 0, 0, 1}};
-
-void Trace(const char* what)
-{
-    if (CVornApp* app = GetVornApp())
-        app->GetLog().write("%s", what);
-}
 
 // The document as the merge sees it: each change is noted for undo, new
 // tasks go to the front of their folder (the merge orders them).
@@ -93,7 +86,7 @@ bool CVornDoc::StampOf(int fd, DiskStamp& stamp)
 
 bool CVornDoc::Save(const std::wstring& path, OpenFileInfo& record, CTask* node)
 {
-    Trace("CVornDoc::Save");
+    ScopeTrace trace(DocumentLog(), "CVornDoc::Save");
     if (!node || path.empty())
         return false;
     DocumentHost* host = GetDocumentHost();

@@ -60,6 +60,8 @@ public:
     bool IsSplashCancelled() override { return splash_cancelled; }
     const UserNameList* GetCurrentUserNames() override { return users; }
     void ResetTimerForSave(bool armed) override { timer_resets.push_back(armed); }
+    void UpdateTitle(const std::wstring& title) override { titles.push_back(title); }
+    void CloseDocumentWindows() override { ++window_closes; }
 
     int splash_hides = 0;
     int pending_events = 0;
@@ -78,6 +80,8 @@ public:
     bool splash_cancelled = false;
     const UserNameList* users = nullptr;
     std::vector<bool> timer_resets;
+    std::vector<std::wstring> titles;
+    int window_closes = 0;
 };
 
 // A user name list of interned names.

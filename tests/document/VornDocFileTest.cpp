@@ -443,4 +443,37 @@ TEST_F(VornDocFileTest, SaveProfileWritesTheOpenFiles)
     EXPECT_EQ(profile.GetString(L"Restore", L"00", L"none"), L"none");
 }
 
+TEST_F(VornDocFileTest, ClosingTheWindowWritesTheRestoreListAndAsksAboutEachFile)
+{
+    const std::wstring path = dir_.wfile("plan.xhc5");
+    WriteTaskFile(path, {L"a"});
+    ASSERT_TRUE(doc_->OnOpenDocument(path));
+    CTask* file = doc_->current_file;
+    Rename(file->children.at(0).get(), L"x");
+    app_.GetProfile().SetString(L"File", L"AutoSave", L"false");
+    CProfile& profile = app_.GetProfile();
+    profile.SetString(L"Restore", L"Enable", L"true");
+
+    host_.answer = MsgAnswer::Cancel;
+    EXPECT_FALSE(doc_->CanCloseFrame()) << "a cancelled question keeps the window";
+    EXPECT_EQ(profile.GetString(L"Restore", L"00", L""), path);
+    EXPECT_TRUE(Modified(file));
+
+    host_.answer = MsgAnswer::Yes;
+    EXPECT_TRUE(doc_->CanCloseFrame());
+    EXPECT_FALSE(Modified(file));
+
+    doc_->OnCloseDocument();
+    EXPECT_EQ(host_.window_closes, 1);
+}
+
+TEST_F(VornDocFileTest, ModifiedFlagRefreshesTheTitle)
+{
+    doc_->SetTitle(L"plan.xhc5");
+    host_.titles.clear();
+    doc_->SetModifiedFlag(true);
+    doc_->SetModifiedFlag(false);
+    EXPECT_EQ(host_.titles, (std::vector<std::wstring>{L"plan.xhc5", L"plan.xhc5"}));
+}
+
 } // namespace
