@@ -1,5 +1,9 @@
 #include "model/TaskFileMerger.h"
 
+#include "model/MergeRecords.h"
+#include "model/MergeTaskInfo.h"
+#include "model/MergeTaskList.h"
+
 #include "TaskMergeSupport.h"
 
 #include <gtest/gtest.h>
@@ -9,12 +13,17 @@
 #include <map>
 #include <random>
 #include <set>
+#include <sstream>
+#include <unordered_set>
 #include <string>
 #include <vector>
 
 namespace {
 
 using namespace mergetest;
+using merge::MergeTaskInfo;
+using merge::MergeTaskInfoPtr;
+using merge::MergeTaskList;
 
 struct MergeCase {
     const char* what;
@@ -217,6 +226,191 @@ TEST_F(MergeTest, DeletionMapsAndAccessLogsJoin)
     EXPECT_EQ(ours.info.access_log[u2].ct, At(3, 0));
     EXPECT_EQ(ours.info.access_log[u3].ct, At(1, 0));
     EXPECT_EQ(ours.info.access_log[u3].mt, At(10, 0));
+}
+
+// ---- the merge as it was before the join, as a reference ------------------------------------
+
+// The merge as the id tables drove it before the join answered the lookups:
+// lookups at random into one table per copy, asked as the merge goes. Kept
+// here to compare the results of both on random copies.
+bool IsFolderNode(const CTask* task)
+{
+    return task && (task->folder || task->GetNodeKind() != TaskNodeKind::Task);
+}
+
+// The per-merge state: the document, the tasks already noted, our root.
+class ReferenceRun {
+public:
+    ReferenceRun(TaskMergeDocument& document, CTask* ourRoot) : document_(document), our_root_(ourRoot) {}
+
+    // Notes each task once per merge: the first before-image is the one undo needs.
+    void Note(CTask* task)
+    {
+        if (task && noted_.insert(task).second)
+            document_.NoteTaskChange(task);
+    }
+    void RequestDownloads(CTask* task)
+    {
+        const int count = static_cast<int>(task->attachments.size());
+        for (int i = 0; i < count; ++i)
+            document_.ReqTaskAttachmentDownload(i, task, false, false);
+    }
+    // Their data into our task, not counted as our own change.
+    void Take(CTask* ours, const CTask* theirs)
+    {
+        CopyTaskData(*ours, *theirs);
+        ours->dirty = false;
+        RequestDownloads(ours);
+    }
+    TaskPtr NewTask(CTask* folder) { return document_.NewTask(folder); }
+    // Still in our tree (a removed folder takes its subtree with it).
+    bool IsAttached(const CTask* task) const
+    {
+        if (!removed_any_)
+            return true;
+        for (const CTask* node = task; node; node = node->parent)
+            if (node == our_root_)
+                return true;
+        return false;
+    }
+    void Remove(CTask* task)
+    {
+        Note(task);
+        // The records point at our tasks: a removed task stays alive until
+        // the merge ends, so that no new task takes its address meanwhile.
+        removed_.emplace_back(task);
+        if (task->parent)
+            CTask::RemoveChild(task, task->parent);
+        removed_any_ = true;
+    }
+
+private:
+    TaskMergeDocument& document_;
+    CTask* our_root_;
+    std::unordered_set<CTask*> noted_;
+    std::vector<TaskPtr> removed_;
+    bool removed_any_ = false;
+};
+
+
+bool ReferenceMerge(CTask* ourRoot, OpenFileInfo& ours, CTask* theirRoot, const OpenFileInfo& theirs,
+                    TaskMergeDocument& document)
+{
+    if (ours.mt == theirs.mt)
+        return false;
+    if (!ourRoot || !theirRoot)
+        return false;
+    const DateValue limit = DateValue::Now() + 5.0 / (24 * 60);
+
+    MergeTaskList our;
+    MergeTaskList their;
+    our.Build(ourRoot, ours);
+    their.Build(theirRoot, theirs);
+    ReferenceRun run(document, ourRoot);
+
+    // The list grows while it is walked (folders created on the way join it).
+    constexpr size_t kAhead = 8;
+    for (size_t index = 0; index < our.Size(); ++index) {
+        if (index + kAhead < our.Size())
+            their.Prefetch(our.IdAt(index + kAhead));
+        const MergeTaskInfoPtr u = our.At(index);
+        bool folderNoted = false;
+        MergeTaskInfoPtr s;
+        if (index == 0)
+            s = their.Size() > 0 ? their.At(0) : nullptr;
+        else
+            s = their.Find(u->id);
+        CTask* folder = u->task;
+        if (!s || !folder || !IsFolderNode(folder) || !run.IsAttached(folder))
+            continue;
+
+        // They deleted the folder after our last change of it.
+        if (u->mt < s->mt && !s->task) {
+            if (folder != ourRoot)
+                run.Remove(folder);
+            continue;
+        }
+        // Their folder's own data, unless it claims a moment in the future.
+        if (s->task && s->mt < limit && MergeTaskInfo::IsOlderThan(*u, *s)) {
+            run.Note(folder);
+            folderNoted = true;
+            run.Take(folder, s->task);
+        }
+        // Our children they deleted after our last change.
+        if (!theirs.deletions.empty()) {
+            std::vector<TaskPtr> children = folder->children;
+            for (const TaskPtr& child : children) {
+                auto it = theirs.deletions.find(child->id);
+                if (it != theirs.deletions.end() && it->second > child->mt)
+                    run.Remove(child.get());
+            }
+        }
+        if (!s->task)
+            continue;
+
+        // The children: their order first, ours behind their predecessors.
+        for (const TaskPtr& child : folder->children)
+            child->order_key = 0;
+        int32_t key = 100;
+        const std::vector<TaskPtr> theirChildren = s->task->children;
+        for (size_t i = 0; i < theirChildren.size() && i < 64; ++i)
+            our.Prefetch(theirChildren[i]->id);
+        for (const TaskPtr& m : theirChildren) {
+            MergeTaskInfoPtr r = our.Find(m->id);
+            CTask* a = (r && r->task && r->task->parent == folder) ? r->task : nullptr;
+            if (r && !MergeTaskInfo::IsOlderThanTask(*r, m.get())) {
+                // Ours is as new or newer: kept where it is.
+            } else if (r && a) {
+                run.Note(a);
+                run.Take(a, m.get());
+            } else if (r && r->task && r->task->GetNodeKind() == TaskNodeKind::Task && r->task->parent &&
+                       run.IsAttached(r->task) && r->task != folder && !folder->IsDescendantOf(r->task)) {
+                // Their newer version lives in this folder while ours lives
+                // in another: ours moves here and takes their data, so that
+                // no id is held by two live tasks.
+                a = r->task;
+                run.Note(a->parent);
+                run.Note(a);
+                if (!folderNoted) {
+                    run.Note(folder);
+                    folderNoted = true;
+                }
+                CTask::InsertChild(a, nullptr, folder);
+                run.Take(a, m.get());
+            } else if (r && r->task) {
+                // Ours cannot move here (it holds this folder): it stays.
+            } else {
+                if (!folderNoted) {
+                    run.Note(folder);
+                    folderNoted = true;
+                }
+                TaskPtr created = run.NewTask(folder);
+                if (created) {
+                    CopyTaskData(*created, *m);
+                    created->dirty = false;
+                    // Mapped at once, so that a second copy of the id in
+                    // their tree finds it; folders are walked in turn.
+                    our.Add(created.get());
+                    run.RequestDownloads(created.get());
+                    a = created.get();
+                }
+            }
+            if (a)
+                a->order_key = key;
+            key += 2000;
+        }
+        int32_t previous = 0;
+        for (const TaskPtr& child : folder->children) {
+            if (child->order_key == 0)
+                child->order_key = previous + 1;
+            previous = child->order_key;
+        }
+        folder->SortChildren();
+    }
+
+    MergeDeletions(ours, theirs);
+    MergeAccessLog(ours, theirs);
+    return true;
 }
 
 // ---- random edit scripts -----------------------------------------------------------------
@@ -431,6 +625,110 @@ TEST_F(MergeTest, RandomEditScriptsKeepEveryLiveTaskOnce)
             }
         }
     }
+}
+
+// Everything a merge leaves in our copy: per node in pre-order its id, data,
+// order key, dirty flag and place.
+std::string IdText(const GUID& id)
+{
+    std::string text;
+    for (int i = 0; i < 16; ++i)
+        text += std::to_string(GuidBytes(id)[i]) + '.';
+    return text;
+}
+
+void Describe(const CTask* task, int depth, std::ostringstream& out)
+{
+    out << std::string(depth, ' ') << IdText(task->id) << RecordingDocument::Utf8FromWide(task->name) << '|' << RecordingDocument::Utf8FromWide(task->comment)
+        << '|' << task->mt.Value() << '|' << task->ms << '|' << task->order_key << '|' << task->folder << '|'
+        << task->dirty << '|' << task->children.size() << '\n';
+    for (const TaskPtr& c : task->children)
+        Describe(c.get(), depth + 1, out);
+}
+
+std::string Outcome(const Copy& copy, const RecordingDocument& doc)
+{
+    std::ostringstream out;
+    out.precision(17);
+    Describe(copy.root.get(), 0, out);
+    for (const std::string& n : doc.noted)
+        out << "noted " << n << '\n';
+    for (const std::string& d : doc.downloads)
+        out << "download " << d << '\n';
+    out << "created " << doc.created.size() << '\n';
+    for (const auto& [id, moment] : copy.info.deletions)
+        out << "deleted " << IdText(id) << '@' << moment.Value() << '\n';
+    return out.str();
+}
+
+// Gives a random task of the side the id of another of its tasks.
+void RepeatAnId(Side& side, std::mt19937& rng)
+{
+    std::vector<CTask*> tasks;
+    AllTasks(side.copy.root.get(), tasks);
+    if (tasks.size() >= 2)
+        tasks[rng() % tasks.size()]->id = tasks[rng() % tasks.size()]->id;
+}
+
+TEST_F(MergeTest, SameResultsAsTheTableDrivenMerge)
+{
+    int repeated = 0;
+    for (uint32_t seed = 1; seed <= 300; ++seed) {
+        std::mt19937 rng(seed * 7919u);
+        clock_.Set(UnixMsUtc(2024, 5, 15, 1, 0, 0) + static_cast<int64_t>(seed) * 86400000LL);
+        Copy base;
+        base.root->ms = 3;
+        base.root->mt = DateValue::Now();
+        int budget = 20 + static_cast<int>(rng() % 150);
+        BuildBase(base.root.get(), rng, 1, budget);
+        base.info.mt = DateValue::Now();
+
+        Side sides[2];
+        for (Side& s : sides) {
+            s.copy.root->CopyTree(*base.root);
+            s.copy.info = base.info;
+        }
+        const int steps = 5 + static_cast<int>(rng() % 40);
+        for (int step = 0; step < steps; ++step) {
+            clock_.Advance(1000 * (1 + static_cast<int64_t>(rng() % (rng() % 4 == 0 ? 600 : 20))));
+            const int who = static_cast<int>(rng() % 2);
+            RandomEdit(sides[who], rng, who == 0 ? "ours" : "theirs", step);
+        }
+        // Some copies hold an id twice, or a root id the other copy gives a task.
+        const int twist = static_cast<int>(rng() % 8);
+        if (twist < 2) {
+            RepeatAnId(sides[twist], rng);
+            ++repeated;
+        } else if (twist < 4) {
+            // One root's id on a task of the other copy.
+            Copy& rootSide = sides[twist - 2].copy;
+            Copy& taskSide = sides[3 - twist].copy;
+            std::vector<CTask*> tasks;
+            AllTasks(taskSide.root.get(), tasks);
+            if (!tasks.empty()) {
+                rootSide.root->id = RandomId(rng);
+                tasks[rng() % tasks.size()]->id = rootSide.root->id;
+            }
+        }
+        sides[1].copy.info.access_log[RandomId(rng)] = AccessLogEntry{DateValue::Now(), DateValue::Now()};
+        clock_.Advance(60000);
+
+        Copy& theirs = sides[1].copy;
+        Copy reference;
+        reference.root->CopyTree(*sides[0].copy.root);
+        reference.info = sides[0].copy.info;
+        Copy& ours = sides[0].copy;
+        RecordingDocument doc, referenceDoc;
+        const std::string theirsBefore = Outcome(theirs, RecordingDocument());
+
+        ASSERT_TRUE(CTaskFileMerger().Merge(ours.root.get(), ours.info, theirs.root.get(), theirs.info, doc));
+        ASSERT_TRUE(ReferenceMerge(reference.root.get(), reference.info, theirs.root.get(), theirs.info,
+                                   referenceDoc));
+        ASSERT_EQ(Outcome(ours, doc), Outcome(reference, referenceDoc)) << "seed " << seed;
+        EXPECT_EQ(ours.info.access_log.size(), reference.info.access_log.size()) << "seed " << seed;
+        EXPECT_EQ(Outcome(theirs, RecordingDocument()), theirsBefore) << "seed " << seed << ": their copy changed";
+    }
+    EXPECT_GT(repeated, 30) << "the scenarios must reach copies that repeat an id";
 }
 
 } // namespace
