@@ -1,7 +1,7 @@
 // The records of both copies of a merge, joined by id once before the merge
 // changes anything: each copy's tree in pre-order, root first, then its
-// deletion entries whose ids its tree does not hold, and for every record the
-// other copy's record of the same id. The join partitions the ids by a keyed
+// deletion entries, and for every record the other copy's record of the same
+// id (a deletion entry counts where its tree does not hold the id). The join partitions the ids by a keyed
 // hash and matches one cache-sized partition at a time, so a large file costs
 // passes over memory in order instead of a lookup at random per task.
 #pragma once
@@ -23,7 +23,8 @@ class MergeTaskJoin {
 public:
     static constexpr uint32_t kNone = UINT32_MAX;
 
-    // Collects and joins both copies. False when the join cannot stand in for
+    // Collects and joins both copies; a deletion entry whose id the tree
+    // holds keeps a record that matches nothing. False when the join cannot stand in for
     // lookups made while the merge runs: an id held by two tasks of one tree,
     // a node held by both trees, or their root's id held by one of our tasks
     // other than our root. The caller then merges through MergeTaskList.
