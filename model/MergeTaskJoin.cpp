@@ -47,10 +47,11 @@ uint32_t CollectCopy(CTask* root, const OpenFileInfo& info, BlockArray<MergeTask
     return static_cast<uint32_t>(tree);
 }
 
-// One record in its partition: the id, the record's position and the hash
-// bits that pick the slot in the partition's table.
+// One record in its partition: the record's position and the hash bits that
+// pick the slot in the partition's table. Eight bytes: the partitions are
+// written afresh for every merge, and their pages cost more than reading
+// the ids from the records in ascending order.
 struct Entry {
-    GUID id;
     uint32_t position;
     uint32_t slotBits;
 };
@@ -78,7 +79,7 @@ void Partition(const BlockArray<MergeTaskInfo>& records, uint64_t seed, int shif
     out.Assign(records.Size());
     for (uint32_t i = 0; i < records.Size(); ++i) {
         const uint64_t hash = HashId(records[i].id, seed);
-        out[cursor[partitionOf(hash)]++] = Entry{records[i].id, i, static_cast<uint32_t>(hash)};
+        out[cursor[partitionOf(hash)]++] = Entry{i, static_cast<uint32_t>(hash)};
     }
 }
 
@@ -121,20 +122,26 @@ bool MergeTaskJoin::Join()
             capacity *= 2;
         table.assign(capacity, Slot{GUID_NULL, kNone, kNone});
         const size_t mask = capacity - 1;
-        auto slotOf = [&](const Entry& e) -> Slot& {
+        auto slotOf = [&](const GUID& id, const Entry& e) -> Slot& {
             for (size_t i = e.slotBits & mask;; i = (i + 1) & mask) {
                 Slot& slot = table[i];
-                if ((slot.ours == kNone && slot.theirs == kNone) || SameId(slot.id, e.id))
+                if ((slot.ours == kNone && slot.theirs == kNone) || SameId(slot.id, id))
                     return slot;
             }
         };
+        // The records of a partition lie in ascending order with gaps: the
+        // ids of later entries are fetched ahead.
+        constexpr uint32_t kAhead = 8;
         // Within a partition the tree's records come before the deletion
         // entries, as in the records themselves.
         for (uint32_t k = ourStarts[p]; k < ourStarts[p + 1]; ++k) {
+            if (k + kAhead < ourStarts[p + 1])
+                __builtin_prefetch(&ours_[ourEntries[k + kAhead].position]);
             const Entry& e = ourEntries[k];
-            Slot& slot = slotOf(e);
+            const GUID& id = ours_[e.position].id;
+            Slot& slot = slotOf(id, e);
             if (slot.ours == kNone) {
-                slot.id = e.id;
+                slot.id = id;
                 slot.ours = e.position;
             } else if (e.position < our_tree_) {
                 return false; // two of our tasks hold the id
@@ -142,10 +149,13 @@ bool MergeTaskJoin::Join()
             // else a deletion entry of an id our tree holds: no record.
         }
         for (uint32_t k = theirStarts[p]; k < theirStarts[p + 1]; ++k) {
+            if (k + kAhead < theirStarts[p + 1])
+                __builtin_prefetch(&theirs_[theirEntries[k + kAhead].position]);
             const Entry& e = theirEntries[k];
-            Slot& slot = slotOf(e);
+            const GUID& id = theirs_[e.position].id;
+            Slot& slot = slotOf(id, e);
             if (slot.theirs == kNone) {
-                slot.id = e.id;
+                slot.id = id;
                 slot.theirs = e.position;
             } else if (e.position < their_tree_) {
                 return false; // two of their tasks hold the id
