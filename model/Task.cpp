@@ -1,7 +1,5 @@
 #include "model/Task.h"
 
-#include "foundation/text/Numbers.h"
-#include "foundation/text/Unicode.h"
 #include "model/ModelHost.h"
 
 #include <algorithm>
