@@ -34,6 +34,21 @@ bool SameSaveMoment(const DateValue& a, const DateValue& b)
     return a == b;
 }
 
+// The tree's nodes and the deletion entries, counted up to `limit`.
+size_t CountRecords(const CTask* root, const OpenFileInfo& info, size_t limit)
+{
+    size_t count = info.deletions.size();
+    std::vector<const CTask*> pending{root};
+    while (!pending.empty() && count < limit) {
+        const CTask* task = pending.back();
+        pending.pop_back();
+        ++count;
+        for (const TaskPtr& child : task->children)
+            pending.push_back(child.get());
+    }
+    return count;
+}
+
 // The per-merge state: the document, the tasks already noted, our root.
 class MergeRun {
 public:
@@ -287,9 +302,11 @@ bool CTaskFileMerger::Merge(CTask* ourRoot, OpenFileInfo& ours, CTask* theirRoot
     MergeRun run(document, ourRoot);
     // The join answers every lookup before anything changes; where an id
     // repeats, the answers depend on the merge's own additions and the
-    // tables are asked as the merge goes.
+    // tables are asked as the merge goes. Small copies take the tables: they
+    // stay in the cache, and the join's passes would cost more.
     MergeTaskJoin join;
-    if (join.Build(ourRoot, ours, theirRoot, theirs)) {
+    if (join_from_ <= CountRecords(ourRoot, ours, join_from_) + CountRecords(theirRoot, theirs, join_from_) &&
+        join.Build(ourRoot, ours, theirRoot, theirs)) {
         JoinLookup lookup(join);
         MergeFolders(lookup, run, ourRoot, theirs, limit);
     } else {

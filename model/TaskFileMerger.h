@@ -12,8 +12,17 @@
 #include "model/TaskFile.h"
 #include "model/TaskMergeDocument.h"
 
+#include <cstddef>
+
 class CTaskFileMerger {
 public:
+    // From this many records (tasks and deletion entries of both copies) on,
+    // the merge joins the ids of both copies in cache-sized partitions before
+    // it starts; below it, one table of ids per copy fits in the cache and is
+    // asked as the merge goes. Both give the same result.
+    static constexpr size_t kJoinFrom = 32768;
+
+    explicit CTaskFileMerger(size_t joinFrom = kJoinFrom) : join_from_(joinFrom) {}
     virtual ~CTaskFileMerger() = default;
 
     // Merges their copy (root and record) into ours. False when nothing was
@@ -24,4 +33,7 @@ public:
                TaskMergeDocument& document);
     // The same for two files: theirs (read from disk or the server) into ours.
     bool Merge(CTaskFile& ours, const CTaskFile& theirs, TaskMergeDocument& document);
+
+private:
+    size_t join_from_;
 };

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <random>
@@ -717,16 +718,25 @@ TEST_F(MergeTest, SameResultsAsTheTableDrivenMerge)
         Copy reference;
         reference.root->CopyTree(*sides[0].copy.root);
         reference.info = sides[0].copy.info;
-        Copy& ours = sides[0].copy;
-        RecordingDocument doc, referenceDoc;
+        RecordingDocument referenceDoc;
         const std::string theirsBefore = Outcome(theirs, RecordingDocument());
-
-        ASSERT_TRUE(CTaskFileMerger().Merge(ours.root.get(), ours.info, theirs.root.get(), theirs.info, doc));
         ASSERT_TRUE(ReferenceMerge(reference.root.get(), reference.info, theirs.root.get(), theirs.info,
                                    referenceDoc));
-        ASSERT_EQ(Outcome(ours, doc), Outcome(reference, referenceDoc)) << "seed " << seed;
-        EXPECT_EQ(ours.info.access_log.size(), reference.info.access_log.size()) << "seed " << seed;
-        EXPECT_EQ(Outcome(theirs, RecordingDocument()), theirsBefore) << "seed " << seed << ": their copy changed";
+        const std::string expected = Outcome(reference, referenceDoc);
+
+        // The join from the first record on, and the tables only.
+        for (size_t joinFrom : {size_t{0}, SIZE_MAX}) {
+            Copy ours;
+            ours.root->CopyTree(*sides[0].copy.root);
+            ours.info = sides[0].copy.info;
+            RecordingDocument doc;
+            ASSERT_TRUE(
+                CTaskFileMerger(joinFrom).Merge(ours.root.get(), ours.info, theirs.root.get(), theirs.info, doc));
+            ASSERT_EQ(Outcome(ours, doc), expected) << "seed " << seed << " joining from " << joinFrom;
+            EXPECT_EQ(ours.info.access_log.size(), reference.info.access_log.size()) << "seed " << seed;
+            EXPECT_EQ(Outcome(theirs, RecordingDocument()), theirsBefore)
+                << "seed " << seed << ": their copy changed";
+        }
     }
     EXPECT_GT(repeated, 30) << "the scenarios must reach copies that repeat an id";
 }
