@@ -1,11 +1,14 @@
 #include "model/TaskFileMerger.h"
 
+#include "model/MergeIds.h"
 #include "model/MergeRecords.h"
 #include "model/MergeTaskInfo.h"
 #include "model/MergeTaskJoin.h"
 #include "model/MergeTaskList.h"
 
 #include <cassert>
+#include <cstdint>
+#include <map>
 #include <unordered_set>
 #include <vector>
 
@@ -48,6 +51,43 @@ size_t CountRecords(const CTask* root, const OpenFileInfo& info, size_t limit)
     }
     return count;
 }
+
+// Their deletion entries, with a bit per hashed id in front of the map: most
+// of our children have none, and the bits answer that from the cache.
+class DeletionFilter {
+public:
+    explicit DeletionFilter(const OpenFileInfo& theirs) : deletions_(theirs.deletions)
+    {
+        size_t bits = 64;
+        while (bits < 16 * deletions_.size())
+            bits *= 2;
+        bits_.assign(bits / 64, 0);
+        seed_ = merge::NewIdHashSeed();
+        for (const auto& entry : deletions_) {
+            const size_t bit = Bit(entry.first);
+            bits_[bit / 64] |= uint64_t{1} << (bit % 64);
+        }
+    }
+    // The moment they deleted the id, null when they did not.
+    const DateValue* Find(const GUID& id) const
+    {
+        if (deletions_.empty())
+            return nullptr;
+        const size_t bit = Bit(id);
+        if (!(bits_[bit / 64] & (uint64_t{1} << (bit % 64))))
+            return nullptr;
+        auto it = deletions_.find(id);
+        return it == deletions_.end() ? nullptr : &it->second;
+    }
+    bool Empty() const { return deletions_.empty(); }
+
+private:
+    size_t Bit(const GUID& id) const { return merge::HashId(id, seed_) & (bits_.size() * 64 - 1); }
+
+    const std::map<GUID, DateValue>& deletions_;
+    std::vector<uint64_t> bits_;
+    uint64_t seed_ = 0;
+};
 
 // The per-merge state: the document, the tasks already noted, our root.
 class MergeRun {
@@ -189,6 +229,7 @@ private:
 template <class Lookup>
 void MergeFolders(Lookup& lookup, MergeRun& run, CTask* ourRoot, const OpenFileInfo& theirs, const DateValue& limit)
 {
+    const DeletionFilter deletions(theirs);
     std::vector<CTask*> children;
     std::vector<typename Lookup::Child> theirChildren;
     for (size_t index = 0; index < lookup.OurSize(); ++index) {
@@ -215,14 +256,14 @@ void MergeFolders(Lookup& lookup, MergeRun& run, CTask* ourRoot, const OpenFileI
             run.Take(folder, s->task);
         }
         // Our children they deleted after our last change.
-        if (!theirs.deletions.empty()) {
+        if (!deletions.Empty()) {
             // Plain pointers: a removed task stays alive until the merge ends.
             children.clear();
             for (const TaskPtr& child : folder->children)
                 children.push_back(child.get());
             for (CTask* child : children) {
-                auto it = theirs.deletions.find(child->id);
-                if (it != theirs.deletions.end() && it->second > child->mt)
+                const DateValue* deleted = deletions.Find(child->id);
+                if (deleted && *deleted > child->mt)
                     run.Remove(child);
             }
         }
