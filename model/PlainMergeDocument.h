@@ -4,7 +4,7 @@
 // replaced on disk while it was open.
 #pragma once
 
-#include "model/TaskFileMerger.h"
+#include "model/TaskMergeDocument.h"
 
 class PlainMergeDocument : public TaskMergeDocument {
 public:

@@ -35,7 +35,7 @@ enum class TaskFileError {
     NewerFormat,   // the file is of a newer format (Parse with accept_newer reads it)
 };
 
-class TaskMergeDocument; // model/TaskFileMerger.h
+class TaskMergeDocument; // model/TaskMergeDocument.h
 
 // Thrown by the element readers when a value cannot be read; the file's
 // parse catches it and fails.

@@ -15,6 +15,7 @@
 #include "foundation/text/TextHelpers.h"
 #include "foundation/text/Unicode.h"
 #include "model/ModelHost.h"
+#include "model/TaskAttributeTexts.h"
 #include "model/TaskText.h"
 #include "model/TaskXmlWriter.h"
 #include "model/XmlDom.h"

@@ -1,14 +1,19 @@
 #include "model/TaskFileMerger.h"
 
-#include "foundation/crypto/Random.h"
+#include "model/MergeIds.h"
+#include "model/MergeRecords.h"
+#include "model/MergeTaskInfo.h"
+#include "model/MergeTaskJoin.h"
+#include "model/MergeTaskList.h"
 
-#include <cstring>
-
-#include <cmath>
-#include <cstdlib>
+#include <cassert>
+#include <cstdint>
+#include <map>
+#include <unordered_set>
+#include <vector>
 
 using merge::MergeTaskInfo;
-using merge::MergeTaskInfoPtr;
+using merge::MergeTaskJoin;
 using merge::MergeTaskList;
 
 namespace {
@@ -32,11 +37,57 @@ bool SameSaveMoment(const DateValue& a, const DateValue& b)
     return a == b;
 }
 
-// The difference a - b in seconds, rounded half away from zero.
-long long SecondsBetween(const DateValue& a, const DateValue& b)
+// The tree's nodes and the deletion entries, counted up to `limit`.
+size_t CountRecords(const CTask* root, const OpenFileInfo& info, size_t limit)
 {
-    return std::llround((a - b) * 86400.0);
+    size_t count = info.deletions.size();
+    std::vector<const CTask*> pending{root};
+    while (!pending.empty() && count < limit) {
+        const CTask* task = pending.back();
+        pending.pop_back();
+        ++count;
+        for (const TaskPtr& child : task->children)
+            pending.push_back(child.get());
+    }
+    return count;
 }
+
+// Their deletion entries, with a bit per hashed id in front of the map: most
+// of our children have none, and the bits answer that from the cache.
+class DeletionFilter {
+public:
+    explicit DeletionFilter(const OpenFileInfo& theirs) : deletions_(theirs.deletions)
+    {
+        size_t bits = 64;
+        while (bits < 16 * deletions_.size())
+            bits *= 2;
+        bits_.assign(bits / 64, 0);
+        seed_ = merge::NewIdHashSeed();
+        for (const auto& entry : deletions_) {
+            const size_t bit = Bit(entry.first);
+            bits_[bit / 64] |= uint64_t{1} << (bit % 64);
+        }
+    }
+    // The moment they deleted the id, null when they did not.
+    const DateValue* Find(const GUID& id) const
+    {
+        if (deletions_.empty())
+            return nullptr;
+        const size_t bit = Bit(id);
+        if (!(bits_[bit / 64] & (uint64_t{1} << (bit % 64))))
+            return nullptr;
+        auto it = deletions_.find(id);
+        return it == deletions_.end() ? nullptr : &it->second;
+    }
+    bool Empty() const { return deletions_.empty(); }
+
+private:
+    size_t Bit(const GUID& id) const { return merge::HashId(id, seed_) & (bits_.size() * 64 - 1); }
+
+    const std::map<GUID, DateValue>& deletions_;
+    std::vector<uint64_t> bits_;
+    uint64_t seed_ = 0;
+};
 
 // The per-merge state: the document, the tasks already noted, our root.
 class MergeRun {
@@ -92,224 +143,105 @@ private:
     bool removed_any_ = false;
 };
 
-} // namespace
 
-// ---- records ---------------------------------------------------------------------
+// Our records and their records of the ids, looked up through one table per
+// copy: the form for copies in which an id repeats, where a lookup sees the
+// tasks the merge has added so far.
+class ListLookup {
+public:
+    // A child of their folder.
+    struct Child {
+        const CTask* task;
+    };
 
-bool MergeTaskInfo::IsOlderThan(const MergeTaskInfo& ours, const MergeTaskInfo& theirs)
-{
-    if (ours.task && theirs.task) {
-        const long long seconds = SecondsBetween(ours.mt, theirs.mt);
-        if (std::llabs(seconds) <= 30 && std::abs(ours.task->ms - theirs.task->ms) <= 64)
-            return ours.task->ms < theirs.task->ms;
+    ListLookup(CTask* ourRoot, const OpenFileInfo& ours, CTask* theirRoot, const OpenFileInfo& theirs)
+    {
+        our_.Build(ourRoot, ours);
+        their_.Build(theirRoot, theirs);
     }
-    return ours.mt < theirs.mt;
-}
+    size_t OurSize() const { return our_.Size(); }
+    const MergeTaskInfo& Our(size_t index) const { return our_.Record(index); }
+    const MergeTaskInfo* TheirOf(size_t index) const
+    {
+        if (index == 0)
+            return their_.Size() > 0 ? &their_.Record(0) : nullptr;
+        return their_.FindRecord(our_.IdAt(index));
+    }
+    // Their folder's children as plain pointers: their nodes' counters stay
+    // untouched.
+    void ChildrenOf(const MergeTaskInfo& folder, std::vector<Child>& out) const
+    {
+        out.clear();
+        for (const TaskPtr& m : folder.task->children)
+            out.push_back(Child{m.get()});
+        for (size_t i = 0; i < out.size() && i < 64; ++i)
+            our_.Prefetch(out[i].task->id);
+    }
+    const MergeTaskInfo* OurOf(const Child& child) const { return our_.FindRecord(child.task->id); }
+    // Mapped at once, so that a second copy of the id in their tree finds it.
+    void AddOurs(CTask* task, const Child&) { our_.Add(task); }
 
-bool MergeTaskInfo::IsOlderThanTask(const MergeTaskInfo& ours, const CTask* theirs)
-{
-    if (!theirs)
-        return false;
-    MergeTaskInfo other;
-    other.id = theirs->id;
-    other.task = const_cast<CTask*>(theirs);
-    other.mt = theirs->mt;
-    return IsOlderThan(ours, other);
-}
+private:
+    MergeTaskList our_;
+    MergeTaskList their_;
+};
 
-namespace {
+// The same answers from the join made before the merge starts.
+class JoinLookup {
+public:
+    struct Child {
+        const CTask* task;
+        uint32_t position;
+    };
 
-// Ids come from files: the mix is keyed by a random seed per table, so that
-// a crafted file cannot pile its ids onto one probe chain.
-uint64_t HashOf(const GUID& id, uint64_t seed)
-{
-    uint64_t a, b;
-    std::memcpy(&a, &id, 8);
-    std::memcpy(&b, reinterpret_cast<const char*>(&id) + 8, 8);
-    uint64_t h = (a ^ seed) * 0x9E3779B97F4A7C15ull;
-    h = (h ^ (h >> 32) ^ b) * 0xC2B2AE3D27D4EB4Full;
-    return h ^ (h >> 29);
-}
-
-bool SameId(const GUID& a, const GUID& b)
-{
-    uint64_t a0, a1, b0, b1;
-    std::memcpy(&a0, &a, 8);
-    std::memcpy(&a1, reinterpret_cast<const char*>(&a) + 8, 8);
-    std::memcpy(&b0, &b, 8);
-    std::memcpy(&b1, reinterpret_cast<const char*>(&b) + 8, 8);
-    return a0 == b0 && a1 == b1;
-}
-
-constexpr uint64_t kTagMask = 0xFFFFFFFF00000000ull;
-
-} // namespace
-
-MergeTaskInfo& MergeTaskList::NewRecord()
-{
-    if (!records_)
-        records_ = std::make_shared<std::deque<MergeTaskInfo>>();
-    return records_->emplace_back();
-}
-
-MergeTaskInfoPtr MergeTaskList::Handle(uint32_t position) const
-{
-    // An aliasing handle: it keeps the whole block alive.
-    return MergeTaskInfoPtr(records_, &(*records_)[position]);
-}
-
-MergeTaskInfoPtr MergeTaskList::At(size_t index) const
-{
-    return index < Size() ? Handle(static_cast<uint32_t>(index)) : nullptr;
-}
-
-void MergeTaskList::Reserve(size_t count)
-{
-    size_t capacity = 64;
-    while (capacity < 2 * (count + 1))
-        capacity *= 2;
-    if (capacity <= slots_.size())
-        return;
-    slots_.assign(capacity, 0);
-    for (uint32_t i = 0; i < Size(); ++i)
-        Index(i);
-}
-
-void MergeTaskList::Index(uint32_t position) { Index(position, HashOf((*records_)[position].id, seed_)); }
-
-void MergeTaskList::Index(uint32_t position, uint64_t hash)
-{
-    const size_t mask = slots_.size() - 1;
-    const GUID& id = (*records_)[position].id;
-    const uint64_t tag = hash & kTagMask;
-    for (size_t slot = static_cast<size_t>(hash) & mask;; slot = (slot + 1) & mask) {
-        uint64_t& entry = slots_[slot];
-        const uint32_t held = static_cast<uint32_t>(entry);
-        if (held == 0 || ((entry & kTagMask) == tag && SameId((*records_)[held - 1].id, id))) {
-            // A later record of the same id replaces the earlier.
-            entry = tag | (position + 1);
-            return;
+    explicit JoinLookup(MergeTaskJoin& join) : join_(join) {}
+    size_t OurSize() const { return join_.OurSize(); }
+    const MergeTaskInfo& Our(size_t index) const { return join_.Our(index); }
+    const MergeTaskInfo* TheirOf(size_t index)
+    {
+        current_ = join_.TheirOf(index);
+        return current_ == MergeTaskJoin::kNone ? nullptr : &join_.Their(current_);
+    }
+    // Their folder's children with their records' positions: the children's
+    // records follow the folder's in their pre-order. The folder is the
+    // record TheirOf gave last.
+    void ChildrenOf(const MergeTaskInfo& folder, std::vector<Child>& out) const
+    {
+        assert(&folder == &join_.Their(current_));
+        out.clear();
+        uint32_t position = current_ + 1;
+        for (const TaskPtr& m : folder.task->children) {
+            assert(join_.Their(position).task == m.get());
+            out.push_back(Child{m.get(), position});
+            position = join_.NextSibling(position);
         }
     }
-}
+    const MergeTaskInfo* OurOf(const Child& child) const { return join_.OurOf(child.position); }
+    void AddOurs(CTask* task, const Child& from) { join_.AddOurs(task, from.position); }
 
-void MergeTaskList::Prefetch(const GUID& id) const
+private:
+    MergeTaskJoin& join_;
+    uint32_t current_ = MergeTaskJoin::kNone;
+};
+
+// Walks our records in order (the tasks created on the way join the walk)
+// and merges each folder with their folder of the same id.
+template <class Lookup>
+void MergeFolders(Lookup& lookup, MergeRun& run, CTask* ourRoot, const OpenFileInfo& theirs, const DateValue& limit)
 {
-    if (!slots_.empty())
-        __builtin_prefetch(&slots_[static_cast<size_t>(HashOf(id, seed_)) & (slots_.size() - 1)]);
-}
-
-void MergeTaskList::Build(CTask* root, const OpenFileInfo& info)
-{
-    records_ = std::make_shared<std::deque<MergeTaskInfo>>();
-    seed_ = (static_cast<uint64_t>(RandomWord32()) << 32) | RandomWord32();
-    slots_.clear();
-    cursor_ = 0;
-    std::vector<CTask*> tasks;
-    if (root)
-        root->CollectTasks(tasks, false);
-    Reserve(tasks.size() + info.deletions.size());
-    // The records first, then their ids into the table with the slots of
-    // later ids fetched ahead: a large table is touched at random, and the
-    // fetches overlap instead of waiting one by one.
-    std::vector<uint64_t> hashes(tasks.size());
-    for (size_t i = 0; i < tasks.size(); ++i) {
-        MergeTaskInfo& record = NewRecord();
-        record.id = tasks[i]->id;
-        record.task = tasks[i];
-        record.mt = tasks[i]->mt;
-        hashes[i] = HashOf(record.id, seed_);
-    }
-    constexpr size_t kAhead = 16;
-    const size_t mask = slots_.size() - 1;
-    for (size_t i = 0; i < tasks.size(); ++i) {
-        if (i + kAhead < tasks.size())
-            __builtin_prefetch(&slots_[static_cast<size_t>(hashes[i + kAhead]) & mask], 1);
-        Index(static_cast<uint32_t>(i), hashes[i]);
-    }
-    for (const auto& [id, moment] : info.deletions) {
-        if (Find(id))
-            continue;
-        MergeTaskInfo& record = NewRecord();
-        record.id = id;
-        record.mt = moment;
-        Index(static_cast<uint32_t>(Size() - 1));
-    }
-}
-
-MergeTaskInfoPtr MergeTaskList::Add(CTask* task)
-{
-    MergeTaskInfo& record = NewRecord();
-    record.id = task->id;
-    record.task = task;
-    record.mt = task->mt;
-    if (2 * Size() > slots_.size())
-        Reserve(Size() * 2);
-    else
-        Index(static_cast<uint32_t>(Size() - 1));
-    return Handle(static_cast<uint32_t>(Size() - 1));
-}
-
-MergeTaskInfoPtr MergeTaskList::Find(const GUID& id) const
-{
-    if (slots_.empty())
-        return nullptr;
-    const size_t mask = slots_.size() - 1;
-    const uint64_t hash = HashOf(id, seed_);
-    const uint64_t tag = hash & kTagMask;
-    for (size_t slot = static_cast<size_t>(hash) & mask;; slot = (slot + 1) & mask) {
-        const uint64_t entry = slots_[slot];
-        const uint32_t held = static_cast<uint32_t>(entry);
-        if (held == 0)
-            return nullptr;
-        if ((entry & kTagMask) == tag && SameId((*records_)[held - 1].id, id))
-            return Handle(held - 1);
-    }
-}
-
-MergeTaskInfoPtr MergeTaskList::Current() const { return At(cursor_); }
-
-MergeTaskInfoPtr MergeTaskList::Next()
-{
-    if (cursor_ < Size())
-        ++cursor_;
-    return Current();
-}
-
-// ---- the merge ---------------------------------------------------------------------
-
-void CopyTaskData(CTask& target, const CTask& source) { static_cast<TASK&>(target) = source; }
-
-bool CTaskFileMerger::Merge(CTask* ourRoot, OpenFileInfo& ours, CTask* theirRoot, const OpenFileInfo& theirs,
-                            TaskMergeDocument& document)
-{
-    if (SameSaveMoment(ours.mt, theirs.mt))
-        return false;
-    if (!ourRoot || !theirRoot)
-        return false;
-    const DateValue limit = DateValue::Now() + 5.0 / (24 * 60);
-
-    MergeTaskList our;
-    MergeTaskList their;
-    our.Build(ourRoot, ours);
-    their.Build(theirRoot, theirs);
-    MergeRun run(document, ourRoot);
-
-    // The list grows while it is walked (folders created on the way join it).
-    constexpr size_t kAhead = 8;
-    for (size_t index = 0; index < our.Size(); ++index) {
-        if (index + kAhead < our.Size())
-            their.Prefetch(our.IdAt(index + kAhead));
-        const MergeTaskInfoPtr u = our.At(index);
-        bool folderNoted = false;
-        MergeTaskInfoPtr s;
-        if (index == 0)
-            s = their.Size() > 0 ? their.At(0) : nullptr;
-        else
-            s = their.Find(u->id);
+    const DeletionFilter deletions(theirs);
+    std::vector<CTask*> children;
+    std::vector<typename Lookup::Child> theirChildren;
+    for (size_t index = 0; index < lookup.OurSize(); ++index) {
+        const MergeTaskInfo* u = &lookup.Our(index);
         CTask* folder = u->task;
-        if (!s || !folder || !IsFolderNode(folder) || !run.IsAttached(folder))
+        // Only folders merge children: a task's id needs no lookup.
+        if (!folder || !IsFolderNode(folder))
             continue;
+        const MergeTaskInfo* s = lookup.TheirOf(index);
+        if (!s || !run.IsAttached(folder))
+            continue;
+        bool folderNoted = false;
 
         // They deleted the folder after our last change of it.
         if (u->mt < s->mt && !s->task) {
@@ -324,12 +256,15 @@ bool CTaskFileMerger::Merge(CTask* ourRoot, OpenFileInfo& ours, CTask* theirRoot
             run.Take(folder, s->task);
         }
         // Our children they deleted after our last change.
-        if (!theirs.deletions.empty()) {
-            std::vector<TaskPtr> children = folder->children;
-            for (const TaskPtr& child : children) {
-                auto it = theirs.deletions.find(child->id);
-                if (it != theirs.deletions.end() && it->second > child->mt)
-                    run.Remove(child.get());
+        if (!deletions.Empty()) {
+            // Plain pointers: a removed task stays alive until the merge ends.
+            children.clear();
+            for (const TaskPtr& child : folder->children)
+                children.push_back(child.get());
+            for (CTask* child : children) {
+                const DateValue* deleted = deletions.Find(child->id);
+                if (deleted && *deleted > child->mt)
+                    run.Remove(child);
             }
         }
         if (!s->task)
@@ -339,17 +274,16 @@ bool CTaskFileMerger::Merge(CTask* ourRoot, OpenFileInfo& ours, CTask* theirRoot
         for (const TaskPtr& child : folder->children)
             child->order_key = 0;
         int32_t key = 100;
-        const std::vector<TaskPtr> theirChildren = s->task->children;
-        for (size_t i = 0; i < theirChildren.size() && i < 64; ++i)
-            our.Prefetch(theirChildren[i]->id);
-        for (const TaskPtr& m : theirChildren) {
-            MergeTaskInfoPtr r = our.Find(m->id);
+        lookup.ChildrenOf(*s, theirChildren);
+        for (const auto& child : theirChildren) {
+            const CTask* m = child.task;
+            const MergeTaskInfo* r = lookup.OurOf(child);
             CTask* a = (r && r->task && r->task->parent == folder) ? r->task : nullptr;
-            if (r && !MergeTaskInfo::IsOlderThanTask(*r, m.get())) {
+            if (r && !MergeTaskInfo::IsOlderThanTask(*r, m)) {
                 // Ours is as new or newer: kept where it is.
             } else if (r && a) {
                 run.Note(a);
-                run.Take(a, m.get());
+                run.Take(a, m);
             } else if (r && r->task && r->task->GetNodeKind() == TaskNodeKind::Task && r->task->parent &&
                        run.IsAttached(r->task) && r->task != folder && !folder->IsDescendantOf(r->task)) {
                 // Their newer version lives in this folder while ours lives
@@ -363,7 +297,7 @@ bool CTaskFileMerger::Merge(CTask* ourRoot, OpenFileInfo& ours, CTask* theirRoot
                     folderNoted = true;
                 }
                 CTask::InsertChild(a, nullptr, folder);
-                run.Take(a, m.get());
+                run.Take(a, m);
             } else if (r && r->task) {
                 // Ours cannot move here (it holds this folder): it stays.
             } else {
@@ -375,9 +309,8 @@ bool CTaskFileMerger::Merge(CTask* ourRoot, OpenFileInfo& ours, CTask* theirRoot
                 if (created) {
                     CopyTaskData(*created, *m);
                     created->dirty = false;
-                    // Mapped at once, so that a second copy of the id in
-                    // their tree finds it; folders are walked in turn.
-                    our.Add(created.get());
+                    // Our record at once; folders are walked in turn.
+                    lookup.AddOurs(created.get(), child);
                     run.RequestDownloads(created.get());
                     a = created.get();
                 }
@@ -394,6 +327,33 @@ bool CTaskFileMerger::Merge(CTask* ourRoot, OpenFileInfo& ours, CTask* theirRoot
         }
         folder->SortChildren();
     }
+}
+
+} // namespace
+
+bool CTaskFileMerger::Merge(CTask* ourRoot, OpenFileInfo& ours, CTask* theirRoot, const OpenFileInfo& theirs,
+                            TaskMergeDocument& document)
+{
+    if (SameSaveMoment(ours.mt, theirs.mt))
+        return false;
+    if (!ourRoot || !theirRoot)
+        return false;
+
+    const DateValue limit = DateValue::Now() + 5.0 / (24 * 60);
+    MergeRun run(document, ourRoot);
+    // The join answers every lookup before anything changes; where an id
+    // repeats, the answers depend on the merge's own additions and the
+    // tables are asked as the merge goes. Small copies take the tables: they
+    // stay in the cache, and the join's passes would cost more.
+    MergeTaskJoin join;
+    if (join_from_ <= CountRecords(ourRoot, ours, join_from_) + CountRecords(theirRoot, theirs, join_from_) &&
+        join.Build(ourRoot, ours, theirRoot, theirs)) {
+        JoinLookup lookup(join);
+        MergeFolders(lookup, run, ourRoot, theirs, limit);
+    } else {
+        ListLookup lookup(ourRoot, ours, theirRoot, theirs);
+        MergeFolders(lookup, run, ourRoot, theirs, limit);
+    }
 
     MergeDeletions(ours, theirs);
     MergeAccessLog(ours, theirs);
@@ -403,26 +363,4 @@ bool CTaskFileMerger::Merge(CTask* ourRoot, OpenFileInfo& ours, CTask* theirRoot
 bool CTaskFileMerger::Merge(CTaskFile& ours, const CTaskFile& theirs, TaskMergeDocument& document)
 {
     return Merge(ours.root.get(), ours.file_info, theirs.root.get(), theirs.file_info, document);
-}
-
-void MergeDeletions(OpenFileInfo& ours, const OpenFileInfo& theirs)
-{
-    for (const auto& [id, moment] : theirs.deletions) {
-        auto it = ours.deletions.find(id);
-        if (it == ours.deletions.end())
-            ours.deletions.emplace(id, moment);
-        else if (it->second < moment)
-            it->second = moment;
-    }
-}
-
-void MergeAccessLog(OpenFileInfo& ours, const OpenFileInfo& theirs)
-{
-    for (const auto& [key, entry] : theirs.access_log) {
-        auto it = ours.access_log.find(key);
-        if (it == ours.access_log.end())
-            ours.access_log.emplace(key, entry);
-        else if (it->second.mt < entry.mt)
-            it->second = entry;
-    }
 }

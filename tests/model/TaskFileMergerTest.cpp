@@ -1,201 +1,30 @@
 #include "model/TaskFileMerger.h"
 
-#include "ModelTestSupport.h"
+#include "model/MergeRecords.h"
+#include "model/MergeTaskInfo.h"
+#include "model/MergeTaskList.h"
+
+#include "TaskMergeSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <random>
 #include <set>
+#include <sstream>
+#include <unordered_set>
 #include <string>
 #include <vector>
 
 namespace {
 
-// Ids follow from names, so that two copies name the same task alike.
-GUID IdOf(const std::string& name)
-{
-    uint64_t h1 = 1469598103934665603ull, h2 = 7809847782465536322ull;
-    for (unsigned char c : name) {
-        h1 = (h1 ^ c) * 1099511628211ull;
-        h2 = (h2 ^ (c + 17u)) * 1099511628211ull;
-    }
-    GUID g;
-    std::memcpy(&g, &h1, 8);
-    std::memcpy(reinterpret_cast<char*>(&g) + 8, &h2, 8);
-    return g;
-}
-
-const DateValue kDay = DateValue::FromDate(2024, 5, 15);
-
-DateValue At(int h, int m, int s = 0) { return kDay + (h * 3600 + m * 60 + s) / 86400.0; }
-
-// "hh:mm" or "hh:mm:ss".
-DateValue ParseTime(const std::string& text)
-{
-    int h = 0, m = 0, s = 0;
-    if (std::sscanf(text.c_str(), "%d:%d:%d", &h, &m, &s) < 2)
-        ADD_FAILURE() << "bad time " << text;
-    return At(h, m, s);
-}
-
-// The document side of a merge: records every call.
-class RecordingDocument : public TaskMergeDocument {
-public:
-    void NoteTaskChange(CTask* task) override
-    {
-        task->dirty = true;
-        noted.push_back(Utf8FromWide(task->name));
-
-    }
-    TaskPtr NewTask(CTask* folder) override
-    {
-        TaskPtr task = CTask::Create(folder, folder); // first in the folder
-        task->name = L"新しいタスク";
-        task->id = NewRandomGuid();
-        task->dirty = true;
-        created.push_back(task.get());
-        return task;
-    }
-    bool ReqTaskAttachmentDownload(int index, CTask* task, bool force, bool overwrite) override
-    {
-        downloads.push_back(Utf8FromWide(task->name) + "#" + std::to_string(index) + (force ? "f" : "") +
-                            (overwrite ? "o" : ""));
-        return true;
-    }
-    static std::string Utf8FromWide(const std::wstring& w) { return std::string(w.begin(), w.end()); }
-
-    std::vector<std::string> noted;
-    std::vector<CTask*> created;
-    std::vector<std::string> downloads;
-};
-
-// Reads "Name[:version][@hh:mm[:ss]][#ms][{children}]" lists into a tree.
-class TreeParser {
-public:
-    explicit TreeParser(const char* text) : p_(text) {}
-    void ParseList(CTask* parent)
-    {
-        while (*p_ && *p_ != '}') {
-            ParseItem(parent);
-            if (*p_ == ',')
-                ++p_;
-        }
-    }
-
-private:
-    std::string Word()
-    {
-        std::string w;
-        while (std::isalnum(static_cast<unsigned char>(*p_)) || *p_ == '_' || *p_ == ':' || *p_ == '-')
-            w += *p_++;
-        return w;
-    }
-    void ParseItem(CTask* parent)
-    {
-        std::string name;
-        while (std::isalnum(static_cast<unsigned char>(*p_)) || *p_ == '_')
-            name += *p_++;
-        TaskPtr task = CTask::Create(parent, nullptr);
-        task->name = std::wstring(name.begin(), name.end());
-        task->id = IdOf(name);
-        task->mt = At(9, 0);
-        task->ct = At(8, 0);
-        task->ms = 1;
-        if (*p_ == ':') {
-            ++p_;
-            std::string v;
-            while (std::isalnum(static_cast<unsigned char>(*p_)) || *p_ == '_')
-                v += *p_++;
-            task->comment = std::wstring(v.begin(), v.end());
-        }
-        if (*p_ == '@') {
-            ++p_;
-            task->mt = ParseTime(Word());
-        }
-        if (*p_ == '#') {
-            ++p_;
-            task->ms = std::stoi(Word());
-        }
-        if (*p_ == '{') {
-            ++p_;
-            task->folder = true;
-            ParseList(task.get());
-            EXPECT_EQ(*p_, '}');
-            if (*p_)
-                ++p_;
-        }
-    }
-    const char* p_;
-};
-
-// "T1@10:00,T2@09:00" into a deletion map.
-std::map<GUID, DateValue> ParseDeletions(const char* text)
-{
-    std::map<GUID, DateValue> out;
-    std::string all(text ? text : "");
-    size_t pos = 0;
-    while (pos < all.size()) {
-        size_t comma = all.find(',', pos);
-        std::string item = all.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos);
-        size_t at = item.find('@');
-        out[IdOf(item.substr(0, at))] = ParseTime(item.substr(at + 1));
-        pos = comma == std::string::npos ? all.size() : comma + 1;
-    }
-    return out;
-}
-
-std::string Print(const CTask* parent)
-{
-    std::string out;
-    for (const TaskPtr& c : parent->children) {
-        if (!out.empty())
-            out += ",";
-        out += RecordingDocument::Utf8FromWide(c->name);
-        if (!c->comment.empty())
-            out += ":" + RecordingDocument::Utf8FromWide(c->comment);
-        if (c->folder)
-            out += "{" + Print(c.get()) + "}";
-    }
-    return out;
-}
-
-struct Copy {
-    TaskPtr root = CTask::Create(nullptr, nullptr, TaskNodeKind::File);
-    OpenFileInfo info;
-};
-
-Copy MakeCopy(const char* tree, const char* deletions, DateValue saved)
-{
-    Copy c;
-    c.root->mt = At(9, 0);
-    c.root->ms = 1;
-    TreeParser(tree).ParseList(c.root.get());
-    c.info.deletions = ParseDeletions(deletions);
-    c.info.mt = saved;
-    return c;
-}
-
-void CollectIds(const CTask* task, std::map<GUID, int>& ids)
-{
-    for (const TaskPtr& c : task->children) {
-        ++ids[c->id];
-        EXPECT_EQ(c->parent, task);
-        CollectIds(c.get(), ids);
-    }
-}
-
-class MergeTest : public ::testing::Test {
-protected:
-    MergeTest() : zone_("JST-9"), clock_(UnixMsUtc(2024, 5, 15, 4, 0, 0)), use_clock_(clock_), use_host_(host_) {}
-    ScopedTimeZone zone_;
-    ManualClock clock_; // 13:00 local
-    ScopedClock use_clock_;
-    FakeModelHost host_;
-    ScopedModelHost use_host_;
-};
+using namespace mergetest;
+using merge::MergeTaskInfo;
+using merge::MergeTaskInfoPtr;
+using merge::MergeTaskList;
 
 struct MergeCase {
     const char* what;
@@ -400,30 +229,189 @@ TEST_F(MergeTest, DeletionMapsAndAccessLogsJoin)
     EXPECT_EQ(ours.info.access_log[u3].mt, At(10, 0));
 }
 
-TEST_F(MergeTest, TaskListRecordsAndCursor)
-{
-    Copy c = MakeCopy("F{T1,T2}", "T1@10:00,D@11:00", At(12, 0));
-    merge::MergeTaskList list;
-    list.Build(c.root.get(), c.info);
-    ASSERT_EQ(list.Size(), 5u); // root, F, T1, T2, the deletion of D
-    EXPECT_EQ(list.Current()->task, c.root.get());
-    EXPECT_EQ(list.Next()->task->name, L"F");
-    EXPECT_EQ(list.Find(IdOf("T1"))->task->name, L"T1") << "a live task hides its deletion entry";
-    auto d = list.Find(IdOf("D"));
-    ASSERT_TRUE(d);
-    EXPECT_EQ(d->task, nullptr);
-    EXPECT_EQ(d->mt, At(11, 0));
-    list.Next();
-    list.Next();
-    EXPECT_EQ(list.Next(), d);
-    EXPECT_EQ(list.Next(), nullptr);
-    EXPECT_EQ(list.Next(), nullptr);
-    EXPECT_EQ(list.Find(IdOf("nothing")), nullptr);
+// ---- the merge as it was before the join, as a reference ------------------------------------
 
-    merge::MergeTaskInfo fresh;
-    EXPECT_TRUE(IsNullGuid(fresh.id));
-    EXPECT_TRUE(fresh.mt.IsNull());
-    EXPECT_FALSE(merge::MergeTaskInfo::IsOlderThanTask(*list.Find(IdOf("T1")), nullptr));
+// The merge as the id tables drove it before the join answered the lookups:
+// lookups at random into one table per copy, asked as the merge goes. Kept
+// here to compare the results of both on random copies.
+bool IsFolderNode(const CTask* task)
+{
+    return task && (task->folder || task->GetNodeKind() != TaskNodeKind::Task);
+}
+
+// The per-merge state: the document, the tasks already noted, our root.
+class ReferenceRun {
+public:
+    ReferenceRun(TaskMergeDocument& document, CTask* ourRoot) : document_(document), our_root_(ourRoot) {}
+
+    // Notes each task once per merge: the first before-image is the one undo needs.
+    void Note(CTask* task)
+    {
+        if (task && noted_.insert(task).second)
+            document_.NoteTaskChange(task);
+    }
+    void RequestDownloads(CTask* task)
+    {
+        const int count = static_cast<int>(task->attachments.size());
+        for (int i = 0; i < count; ++i)
+            document_.ReqTaskAttachmentDownload(i, task, false, false);
+    }
+    // Their data into our task, not counted as our own change.
+    void Take(CTask* ours, const CTask* theirs)
+    {
+        CopyTaskData(*ours, *theirs);
+        ours->dirty = false;
+        RequestDownloads(ours);
+    }
+    TaskPtr NewTask(CTask* folder) { return document_.NewTask(folder); }
+    // Still in our tree (a removed folder takes its subtree with it).
+    bool IsAttached(const CTask* task) const
+    {
+        if (!removed_any_)
+            return true;
+        for (const CTask* node = task; node; node = node->parent)
+            if (node == our_root_)
+                return true;
+        return false;
+    }
+    void Remove(CTask* task)
+    {
+        Note(task);
+        // The records point at our tasks: a removed task stays alive until
+        // the merge ends, so that no new task takes its address meanwhile.
+        removed_.emplace_back(task);
+        if (task->parent)
+            CTask::RemoveChild(task, task->parent);
+        removed_any_ = true;
+    }
+
+private:
+    TaskMergeDocument& document_;
+    CTask* our_root_;
+    std::unordered_set<CTask*> noted_;
+    std::vector<TaskPtr> removed_;
+    bool removed_any_ = false;
+};
+
+
+bool ReferenceMerge(CTask* ourRoot, OpenFileInfo& ours, CTask* theirRoot, const OpenFileInfo& theirs,
+                    TaskMergeDocument& document)
+{
+    if (ours.mt == theirs.mt)
+        return false;
+    if (!ourRoot || !theirRoot)
+        return false;
+    const DateValue limit = DateValue::Now() + 5.0 / (24 * 60);
+
+    MergeTaskList our;
+    MergeTaskList their;
+    our.Build(ourRoot, ours);
+    their.Build(theirRoot, theirs);
+    ReferenceRun run(document, ourRoot);
+
+    // The list grows while it is walked (folders created on the way join it).
+    constexpr size_t kAhead = 8;
+    for (size_t index = 0; index < our.Size(); ++index) {
+        if (index + kAhead < our.Size())
+            their.Prefetch(our.IdAt(index + kAhead));
+        const MergeTaskInfoPtr u = our.At(index);
+        bool folderNoted = false;
+        MergeTaskInfoPtr s;
+        if (index == 0)
+            s = their.Size() > 0 ? their.At(0) : nullptr;
+        else
+            s = their.Find(u->id);
+        CTask* folder = u->task;
+        if (!s || !folder || !IsFolderNode(folder) || !run.IsAttached(folder))
+            continue;
+
+        // They deleted the folder after our last change of it.
+        if (u->mt < s->mt && !s->task) {
+            if (folder != ourRoot)
+                run.Remove(folder);
+            continue;
+        }
+        // Their folder's own data, unless it claims a moment in the future.
+        if (s->task && s->mt < limit && MergeTaskInfo::IsOlderThan(*u, *s)) {
+            run.Note(folder);
+            folderNoted = true;
+            run.Take(folder, s->task);
+        }
+        // Our children they deleted after our last change.
+        if (!theirs.deletions.empty()) {
+            std::vector<TaskPtr> children = folder->children;
+            for (const TaskPtr& child : children) {
+                auto it = theirs.deletions.find(child->id);
+                if (it != theirs.deletions.end() && it->second > child->mt)
+                    run.Remove(child.get());
+            }
+        }
+        if (!s->task)
+            continue;
+
+        // The children: their order first, ours behind their predecessors.
+        for (const TaskPtr& child : folder->children)
+            child->order_key = 0;
+        int32_t key = 100;
+        const std::vector<TaskPtr> theirChildren = s->task->children;
+        for (size_t i = 0; i < theirChildren.size() && i < 64; ++i)
+            our.Prefetch(theirChildren[i]->id);
+        for (const TaskPtr& m : theirChildren) {
+            MergeTaskInfoPtr r = our.Find(m->id);
+            CTask* a = (r && r->task && r->task->parent == folder) ? r->task : nullptr;
+            if (r && !MergeTaskInfo::IsOlderThanTask(*r, m.get())) {
+                // Ours is as new or newer: kept where it is.
+            } else if (r && a) {
+                run.Note(a);
+                run.Take(a, m.get());
+            } else if (r && r->task && r->task->GetNodeKind() == TaskNodeKind::Task && r->task->parent &&
+                       run.IsAttached(r->task) && r->task != folder && !folder->IsDescendantOf(r->task)) {
+                // Their newer version lives in this folder while ours lives
+                // in another: ours moves here and takes their data, so that
+                // no id is held by two live tasks.
+                a = r->task;
+                run.Note(a->parent);
+                run.Note(a);
+                if (!folderNoted) {
+                    run.Note(folder);
+                    folderNoted = true;
+                }
+                CTask::InsertChild(a, nullptr, folder);
+                run.Take(a, m.get());
+            } else if (r && r->task) {
+                // Ours cannot move here (it holds this folder): it stays.
+            } else {
+                if (!folderNoted) {
+                    run.Note(folder);
+                    folderNoted = true;
+                }
+                TaskPtr created = run.NewTask(folder);
+                if (created) {
+                    CopyTaskData(*created, *m);
+                    created->dirty = false;
+                    // Mapped at once, so that a second copy of the id in
+                    // their tree finds it; folders are walked in turn.
+                    our.Add(created.get());
+                    run.RequestDownloads(created.get());
+                    a = created.get();
+                }
+            }
+            if (a)
+                a->order_key = key;
+            key += 2000;
+        }
+        int32_t previous = 0;
+        for (const TaskPtr& child : folder->children) {
+            if (child->order_key == 0)
+                child->order_key = previous + 1;
+            previous = child->order_key;
+        }
+        folder->SortChildren();
+    }
+
+    MergeDeletions(ours, theirs);
+    MergeAccessLog(ours, theirs);
+    return true;
 }
 
 // ---- random edit scripts -----------------------------------------------------------------
@@ -638,6 +626,119 @@ TEST_F(MergeTest, RandomEditScriptsKeepEveryLiveTaskOnce)
             }
         }
     }
+}
+
+// Everything a merge leaves in our copy: per node in pre-order its id, data,
+// order key, dirty flag and place.
+std::string IdText(const GUID& id)
+{
+    std::string text;
+    for (int i = 0; i < 16; ++i)
+        text += std::to_string(GuidBytes(id)[i]) + '.';
+    return text;
+}
+
+void Describe(const CTask* task, int depth, std::ostringstream& out)
+{
+    out << std::string(depth, ' ') << IdText(task->id) << RecordingDocument::Utf8FromWide(task->name) << '|' << RecordingDocument::Utf8FromWide(task->comment)
+        << '|' << task->mt.Value() << '|' << task->ms << '|' << task->order_key << '|' << task->folder << '|'
+        << task->dirty << '|' << task->children.size() << '\n';
+    for (const TaskPtr& c : task->children)
+        Describe(c.get(), depth + 1, out);
+}
+
+std::string Outcome(const Copy& copy, const RecordingDocument& doc)
+{
+    std::ostringstream out;
+    out.precision(17);
+    Describe(copy.root.get(), 0, out);
+    for (const std::string& n : doc.noted)
+        out << "noted " << n << '\n';
+    for (const std::string& d : doc.downloads)
+        out << "download " << d << '\n';
+    out << "created " << doc.created.size() << '\n';
+    for (const auto& [id, moment] : copy.info.deletions)
+        out << "deleted " << IdText(id) << '@' << moment.Value() << '\n';
+    return out.str();
+}
+
+// Gives a random task of the side the id of another of its tasks.
+void RepeatAnId(Side& side, std::mt19937& rng)
+{
+    std::vector<CTask*> tasks;
+    AllTasks(side.copy.root.get(), tasks);
+    if (tasks.size() >= 2)
+        tasks[rng() % tasks.size()]->id = tasks[rng() % tasks.size()]->id;
+}
+
+TEST_F(MergeTest, SameResultsAsTheTableDrivenMerge)
+{
+    int repeated = 0;
+    for (uint32_t seed = 1; seed <= 300; ++seed) {
+        std::mt19937 rng(seed * 7919u);
+        clock_.Set(UnixMsUtc(2024, 5, 15, 1, 0, 0) + static_cast<int64_t>(seed) * 86400000LL);
+        Copy base;
+        base.root->ms = 3;
+        base.root->mt = DateValue::Now();
+        int budget = 20 + static_cast<int>(rng() % 150);
+        BuildBase(base.root.get(), rng, 1, budget);
+        base.info.mt = DateValue::Now();
+
+        Side sides[2];
+        for (Side& s : sides) {
+            s.copy.root->CopyTree(*base.root);
+            s.copy.info = base.info;
+        }
+        const int steps = 5 + static_cast<int>(rng() % 40);
+        for (int step = 0; step < steps; ++step) {
+            clock_.Advance(1000 * (1 + static_cast<int64_t>(rng() % (rng() % 4 == 0 ? 600 : 20))));
+            const int who = static_cast<int>(rng() % 2);
+            RandomEdit(sides[who], rng, who == 0 ? "ours" : "theirs", step);
+        }
+        // Some copies hold an id twice, or a root id the other copy gives a task.
+        const int twist = static_cast<int>(rng() % 8);
+        if (twist < 2) {
+            RepeatAnId(sides[twist], rng);
+            ++repeated;
+        } else if (twist < 4) {
+            // One root's id on a task of the other copy.
+            Copy& rootSide = sides[twist - 2].copy;
+            Copy& taskSide = sides[3 - twist].copy;
+            std::vector<CTask*> tasks;
+            AllTasks(taskSide.root.get(), tasks);
+            if (!tasks.empty()) {
+                rootSide.root->id = RandomId(rng);
+                tasks[rng() % tasks.size()]->id = rootSide.root->id;
+            }
+        }
+        sides[1].copy.info.access_log[RandomId(rng)] = AccessLogEntry{DateValue::Now(), DateValue::Now()};
+        clock_.Advance(60000);
+
+        Copy& theirs = sides[1].copy;
+        Copy reference;
+        reference.root->CopyTree(*sides[0].copy.root);
+        reference.info = sides[0].copy.info;
+        RecordingDocument referenceDoc;
+        const std::string theirsBefore = Outcome(theirs, RecordingDocument());
+        ASSERT_TRUE(ReferenceMerge(reference.root.get(), reference.info, theirs.root.get(), theirs.info,
+                                   referenceDoc));
+        const std::string expected = Outcome(reference, referenceDoc);
+
+        // The join from the first record on, and the tables only.
+        for (size_t joinFrom : {size_t{0}, SIZE_MAX}) {
+            Copy ours;
+            ours.root->CopyTree(*sides[0].copy.root);
+            ours.info = sides[0].copy.info;
+            RecordingDocument doc;
+            ASSERT_TRUE(
+                CTaskFileMerger(joinFrom).Merge(ours.root.get(), ours.info, theirs.root.get(), theirs.info, doc));
+            ASSERT_EQ(Outcome(ours, doc), expected) << "seed " << seed << " joining from " << joinFrom;
+            EXPECT_EQ(ours.info.access_log.size(), reference.info.access_log.size()) << "seed " << seed;
+            EXPECT_EQ(Outcome(theirs, RecordingDocument()), theirsBefore)
+                << "seed " << seed << ": their copy changed";
+        }
+    }
+    EXPECT_GT(repeated, 30) << "the scenarios must reach copies that repeat an id";
 }
 
 } // namespace

@@ -69,7 +69,7 @@ std::wstring RowText(const TaskRowList& rows)
 
 } // namespace
 
-TEST(TaskTree, NewTaskDefaults)
+TEST(Task, NewTaskDefaults)
 {
     TaskPtr t = CTask::Create();
     EXPECT_EQ(t->ref_count, 1);
@@ -102,7 +102,7 @@ TEST(TaskTree, NewTaskDefaults)
     EXPECT_EQ(c->parent, p.get());
 }
 
-TEST(TaskTree, InsertionPositions)
+TEST(Task, InsertionPositions)
 {
     struct Case {
         const char* what;
@@ -131,7 +131,7 @@ TEST(TaskTree, InsertionPositions)
     }
 }
 
-TEST(TaskTree, MovesAndRefusals)
+TEST(Task, MovesAndRefusals)
 {
     Tree t;
     // Moving keeps one copy.
@@ -178,7 +178,7 @@ TEST(TaskTree, MovesAndRefusals)
     EXPECT_EQ(keep->ref_count, 2); // keep and t.b
 }
 
-TEST(TaskTree, LevelsAttachedAndDetached)
+TEST(Task, LevelsAttachedAndDetached)
 {
     Tree t;
     TaskPtr a1x = Named(t.a1.get(), L"A1x");
@@ -216,7 +216,7 @@ TEST(TaskTree, LevelsAttachedAndDetached)
     EXPECT_EQ(t.root->GetFileNode(), t.root.get());
 }
 
-TEST(TaskTree, Neighbours)
+TEST(Task, Neighbours)
 {
     Tree t;
     struct Case {
@@ -246,7 +246,7 @@ TEST(TaskTree, Neighbours)
     EXPECT_EQ(CTask::CountDescendants(nullptr), 0);
 }
 
-TEST(TaskTree, FindChildren)
+TEST(Task, FindChildren)
 {
     Tree t;
     t.a->id = NewRandomGuid();
@@ -264,7 +264,7 @@ TEST(TaskTree, FindChildren)
     EXPECT_EQ(t.file->FindChildByType(L"recycler"), t.b.get());
 }
 
-TEST(TaskTree, CollectTasks)
+TEST(Task, CollectTasks)
 {
     Tree t;
     t.a->open = false;
@@ -275,7 +275,7 @@ TEST(TaskTree, CollectTasks)
     EXPECT_EQ(open, (std::vector<CTask*>{t.file.get(), t.a.get(), t.b.get()}));
 }
 
-TEST(TaskTree, CollectRows)
+TEST(Task, CollectRows)
 {
     const DateValue done = Ymd(2024, 1, 5);
     struct Case {
@@ -335,7 +335,7 @@ TEST(TaskTree, CollectRows)
     EXPECT_TRUE(rows.top_level);
 }
 
-TEST(TaskTree, SortChildren)
+TEST(Task, SortChildren)
 {
     struct Case {
         std::vector<int> keys;
@@ -362,7 +362,7 @@ TEST(TaskTree, SortChildren)
     }
 }
 
-TEST(TaskTree, StampingAndIdentity)
+TEST(Task, StampingAndIdentity)
 {
     ScopedTimeZone tz("UTC");
     ManualClock clock(UnixMsUtc(2024, 2, 3, 4, 5, 6) + 700);
@@ -414,7 +414,7 @@ TEST(TaskTree, StampingAndIdentity)
     EXPECT_EQ(t.a1->ms, 2);
 }
 
-TEST(TaskTree, CopyTree)
+TEST(Task, CopyTree)
 {
     Tree t;
     t.a->id = NewRandomGuid();
@@ -470,7 +470,7 @@ TEST(TaskTree, CopyTree)
     EXPECT_EQ(Names(folder.get()), L"leaf");
 }
 
-TEST(TaskTree, WaitStates)
+TEST(Task, WaitStates)
 {
     // F (prev) > {T1, T2, S1 (folder) > {S1a}, S2 (folder) > {S2a}}
     const DateValue done = Ymd(2024, 1, 5);
@@ -547,7 +547,7 @@ TEST(TaskTree, WaitStates)
     EXPECT_EQ(y->GetWaitState(), 1);
 }
 
-TEST(TaskTree, FinishAndProgress)
+TEST(Task, FinishAndProgress)
 {
     const DateValue d1 = Ymd(2024, 1, 1), d2 = Ymd(2024, 1, 2);
     struct Case {
@@ -581,7 +581,7 @@ TEST(TaskTree, FinishAndProgress)
     EXPECT_TRUE(t->HasProgressValues());
 }
 
-TEST(TaskTree, FieldOperations)
+TEST(Task, FieldOperations)
 {
     TaskPtr t = CTask::Create();
     t->begin = Ymd(2024, 1, 1);
@@ -657,7 +657,7 @@ TEST(TaskTree, FieldOperations)
     EXPECT_FALSE(t->calendar);
 }
 
-TEST(TaskTree, CalendarInForce)
+TEST(Task, CalendarInForce)
 {
     FakeModelHost host;
     ScopedModelHost guard(host);
@@ -671,32 +671,4 @@ TEST(TaskTree, CalendarInForce)
     t.a->SetCalendar(&folderCalendar);
     EXPECT_EQ(t.a1->GetCalendarInForce(), t.a->calendar.get());
     EXPECT_EQ(t.b->GetCalendarInForce(), &fileCalendar);
-}
-
-TEST(TaskTree, TextForms)
-{
-    struct Rel {
-        const wchar_t* text;
-        int value;
-    } rels[] = {{L"prev", 1}, {L"next", 2}, {L"Prev", 0}, {L"", 0}, {L"nexts", 0}};
-    for (const Rel& r : rels)
-        EXPECT_EQ(ParseRelationship(r.text), r.value) << r.text;
-    EXPECT_EQ(FormatRelationship(1), L"prev");
-    EXPECT_EQ(FormatRelationship(2), L"next");
-    EXPECT_EQ(FormatRelationship(3), L"");
-
-    struct Color {
-        const wchar_t* text;
-        uint32_t value;
-    } colors[] = {
-        {L"ff8000", 0x0080FFu}, {L"FF8000", 0x0080FFu}, {L"fff", 0u}, {L"zz0102", 0x020100u}, {L"", 0u},
-        {L"0000001", 0u},
-    };
-    for (const Color& c : colors)
-        EXPECT_EQ(ParseColorText(c.text), c.value) << c.text;
-    EXPECT_EQ(FormatColorText(0xFF0080FFu), L"ff8000");
-    EXPECT_EQ(ParseHexByte(L'A', L'f'), 0xAF);
-    EXPECT_EQ(ParseGuidText(L"01234567-89ab-cdef-0123-456789abcdef"),
-              GuidFromText(L"01234567-89AB-CDEF-0123-456789ABCDEF"));
-    EXPECT_TRUE(IsNullGuid(ParseGuidText(L"{01234567-89ab-cdef-0123-456789abcdef}")));
 }

@@ -1,0 +1,16 @@
+// What a merge of two task file copies needs of the document that holds our
+// copy: the document implements it (PlainMergeDocument for files without one).
+#pragma once
+
+#include "model/Task.h"
+
+class TaskMergeDocument {
+public:
+    virtual ~TaskMergeDocument() = default;
+    // Records the task's state before a change (for undo) and marks it dirty.
+    virtual void NoteTaskChange(CTask* task) = 0;
+    // Creates a task in the folder; an empty handle when none was made.
+    virtual TaskPtr NewTask(CTask* folder) = 0;
+    // Asks for the download of one of the task's attachments.
+    virtual bool ReqTaskAttachmentDownload(int index, CTask* task, bool force, bool overwrite) = 0;
+};
