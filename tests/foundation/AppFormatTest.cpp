@@ -2,38 +2,10 @@
 #include "foundation/app/AppHelpers.h"
 #include "foundation/base/Guid.h"
 #include "foundation/text/Unicode.h"
-#include "foundation/app/AppMessages.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
-
-namespace {
-
-struct Recorded {
-    uint32_t message;
-    uintptr_t wParam;
-    intptr_t lParam;
-};
-
-class RecordingTarget : public AppMessageTarget {
-public:
-    intptr_t SendAppMessage(uint32_t m, uintptr_t w, intptr_t l) override
-    {
-        sent.push_back({m, w, l});
-        return answer;
-    }
-    void PostAppMessage(uint32_t m, uintptr_t w, intptr_t l) override { posted.push_back({m, w, l}); }
-    std::vector<Recorded> sent, posted;
-    intptr_t answer = 77;
-};
-
-struct TargetGuard {
-    explicit TargetGuard(AppMessageTarget* t) { SetMainWindowTarget(t); }
-    ~TargetGuard() { SetMainWindowTarget(nullptr); }
-};
-
-} // namespace
 
 TEST(AppFormat, RoundedIntModes)
 {

@@ -3,6 +3,8 @@
 
 #include "tests/support/TestSupport.h"
 
+#include "CryptoTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #pragma GCC diagnostic push
@@ -16,39 +18,9 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using namespace cryptotest;
 
 using testsupport::FromHex;
-
-// Reverses the bytes inside each 4-byte half: big-endian layout to ours.
-Bytes SwapHalves(Bytes b)
-{
-    for (size_t i = 0; i + 4 <= b.size(); i += 4) {
-        std::swap(b[i], b[i + 3]);
-        std::swap(b[i + 1], b[i + 2]);
-    }
-    return b;
-}
-
-// The reference cipher (big-endian halves) applied in our layout.
-Bytes ReferenceEncrypt(const Bytes& key, Bytes data, bool encrypt = true)
-{
-    BF_KEY schedule;
-    BF_set_key(&schedule, static_cast<int>(key.size()), key.data());
-    data = SwapHalves(data);
-    for (size_t off = 0; off + 8 <= data.size(); off += 8)
-        BF_ecb_encrypt(data.data() + off, data.data() + off, &schedule, encrypt ? BF_ENCRYPT : BF_DECRYPT);
-    return SwapHalves(data);
-}
-
-Bytes RandomBytes(size_t n, unsigned seed)
-{
-    std::mt19937 gen(seed);
-    Bytes out(n);
-    for (auto& b : out)
-        b = static_cast<uint8_t>(gen());
-    return out;
-}
 
 Bytes Encode(const Bytes& key, Bytes data)
 {

@@ -6,6 +6,8 @@
 #include "platform/Registry.h"
 #include "tests/support/TestSupport.h"
 
+#include "RegistryTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -20,34 +22,7 @@ using platform::RegistryValue;
 
 namespace {
 
-const std::wstring kProfileKey = L"Software\\Kestrovia\\Vorn.5";
-
-// Points the registry stand-in into a fresh temporary folder.
-class RegistryTest : public ::testing::Test {
-protected:
-    TempDir dir;
-    EnvOverride env{"VORN_REGISTRY_DIR", dir.path()};
-
-    static RegistryHive Hive(RegistryRoot root)
-    {
-        RegistryHive hive;
-        EXPECT_TRUE(LoadRegistryScope(root, hive));
-        return hive;
-    }
-    static void Put(RegistryRoot root, const std::wstring& path, const RegistryValue& value)
-    {
-        RegistryHive hive = Hive(root);
-        ASSERT_TRUE(hive.CreateKey(path));
-        ASSERT_TRUE(hive.SetValue(path, value));
-        ASSERT_TRUE(SaveRegistryScope(root, hive));
-    }
-};
-
-std::string Dword(uint32_t v)
-{
-    return std::string{static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF),
-                       static_cast<char>((v >> 16) & 0xFF), static_cast<char>(v >> 24)};
-}
+using RegistryTest = RegistryScopeFixture;
 
 // Every key and value below the path, sorted: value order is not part of
 // what the mirror keeps.
