@@ -1,12 +1,14 @@
 #include "foundation/crypto/Random.h"
-#include <unistd.h>
-#include <cstring>
-#include <algorithm>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <system_error>
 
+#include <pthread.h>
 #include <sys/random.h>
+#include <unistd.h>
 
 void FillRandomBytes(void* out, size_t length)
 {
@@ -33,19 +35,34 @@ namespace {
 struct RandomPool {
     unsigned char bytes[256];
     size_t used = sizeof bytes;
-    pid_t owner = 0;
+    unsigned long owner = 0; // the fork generation (or process id) it was filled in
 };
+
+// Counts the forks of this process: the child's handler moves it on, so a
+// pool filled before the fork never serves the child. Telling a fork this
+// way costs no system call per request (asking for the process id did).
+std::atomic<unsigned long> g_forkGeneration{1};
+
+void OnForkChild() { g_forkGeneration.fetch_add(1, std::memory_order_relaxed); }
+
+unsigned long CurrentOwner()
+{
+    static const bool watched = ::pthread_atfork(nullptr, nullptr, OnForkChild) == 0;
+    if (!watched)
+        return static_cast<unsigned long>(::getpid()) << 1; // even: never a generation seen below
+    return (g_forkGeneration.load(std::memory_order_relaxed) << 1) | 1;
+}
 
 } // namespace
 
 void FillRandomBytesPooled(void* out, size_t length)
 {
     thread_local RandomPool pool;
-    const pid_t pid = getpid();
-    if (pool.owner != pid) {
+    const unsigned long owner = CurrentOwner();
+    if (pool.owner != owner) {
         explicit_bzero(pool.bytes, sizeof pool.bytes);
         pool.used = sizeof pool.bytes;
-        pool.owner = pid;
+        pool.owner = owner;
     }
     auto* dest = static_cast<unsigned char*>(out);
     while (length > 0) {
