@@ -85,28 +85,22 @@ bool SameLocalDay(int64_t a, int64_t b)
 
 std::wstring Generation(const std::wstring& path, int k) { return ChangePathExt(L"bk" + std::to_wstring(k), path); }
 
-// Copies the file over the target (through a flushed temporary file renamed
-// into place) and gives the copy the source's modification time.
+// Copies the file over the target (replaced atomically through the file API)
+// and gives the copy the source's modification time.
 bool CopyKeepingTime(const std::wstring& source, const std::wstring& target, const struct timespec& mtime)
 {
     vt::buffer bytes;
     if (!LoadFileToBuffer(source, bytes))
         return false;
-    const std::string native = NativePath(target);
-    const std::string temporary = native + ".tmp~";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (fd < 0)
+    vt::AtomicFileWriter writer;
+    if (!writer.Open(NativePath(target)) || !writer.Write(bytes.data(), bytes.size()) || !writer.Commit())
         return false;
-    uint32_t written = 0;
-    bool ok = bytes.size() == 0 || VornApp::WriteFileChunked(bytes.data(), &written, fd, bytes.size());
-    ok = ok && ::fsync(fd) == 0;
+    const int fd = writer.TakeDescriptor();
     const struct timespec times[2] = {mtime, mtime};
-    ok = ok && ::futimens(fd, times) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (ok && ::rename(temporary.c_str(), native.c_str()) == 0)
-        return true;
-    ::unlink(temporary.c_str());
-    return false;
+    const bool stamped = fd >= 0 && ::futimens(fd, times) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return stamped;
 }
 
 // The device of the path's nearest existing folder (the path itself when it

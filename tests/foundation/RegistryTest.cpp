@@ -24,25 +24,6 @@ namespace {
 
 using RegistryTest = RegistryScopeFixture;
 
-// Every key and value below the path, sorted: value order is not part of
-// what the mirror keeps.
-void Collect(const RegistryHive& hive, const std::wstring& path, std::vector<std::wstring>& out)
-{
-    out.push_back(L"key " + path);
-    std::vector<RegistryValue> values;
-    hive.EnumValues(path, values);
-    for (const auto& v : values) {
-        std::wstring bytes;
-        for (unsigned char b : v.data)
-            bytes += WFormat(L"%02x", b);
-        out.push_back(path + L"|" + v.name + L"|" + FormatInt(v.type) + L"|" + bytes);
-    }
-    std::vector<std::wstring> subkeys;
-    hive.EnumSubkeys(path, subkeys);
-    for (const auto& name : subkeys)
-        Collect(hive, path + L"\\" + name, out);
-}
-
 } // namespace
 
 TEST(RegistryFolder, EnvironmentDecidesTheFolder)
