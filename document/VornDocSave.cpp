@@ -15,7 +15,9 @@
 #include "foundation/text/Unicode.h"
 #include "model/TaskFileMerger.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -100,6 +102,20 @@ bool CVornDoc::Save(const std::wstring& path, OpenFileInfo& record, CTask* node)
     if (save_transfer)
         save_transfer->PrepareJobs(path, record, switches);
 
+    // Whether the copy on disk is still the very file this document last read
+    // or wrote is asked before the temporary backup, whose second name for
+    // the file moves its change time on.
+    DiskStamp stamp;
+    auto known = disk_stamps_.find(node);
+    bool unchanged = false;
+    {
+        const int probe = ::open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        if (probe >= 0) {
+            unchanged = known != disk_stamps_.end() && StampOf(probe, stamp) && stamp == known->second;
+            ::close(probe);
+        }
+    }
+
     CTaskFile file;
     if (!file.MakeBackup(path.c_str())) {
         ShowSystemMessageBox(kProductName,
@@ -121,11 +137,13 @@ bool CVornDoc::Save(const std::wstring& path, OpenFileInfo& record, CTask* node)
     file.SetContent(nodeHandle, working);
 
     DocumentMerge merge(*this);
-    // The copy on disk needs no merge when it is still the very file this
-    // document last read or wrote (the same inode, size and times).
-    DiskStamp stamp;
-    auto known = disk_stamps_.find(node);
-    const bool unchanged = known != disk_stamps_.end() && StampOf(handle.Fd(), stamp) && stamp == known->second;
+    // The copy on disk needs no merge when it is still that file: the same
+    // inode, size and times, before the backup and in the exclusive open.
+    if (unchanged) {
+        const DiskStamp before = stamp;
+        unchanged = StampOf(handle.Fd(), stamp) && stamp.device == before.device && stamp.inode == before.inode &&
+                    stamp.size == before.size && stamp.mtime_ns == before.mtime_ns;
+    }
     if (switches.merge && !unchanged) {
         CTaskFile disk;
         // A file the exclusive open just created is empty and does not load.

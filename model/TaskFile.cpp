@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -37,6 +38,19 @@ void BackupSleep(uint32_t ms)
         g_backupSleep(ms);
     else
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+// The save never writes into the file it replaces: the new bytes go to a
+// temporary file renamed over it. A second name for the old file therefore
+// keeps its contents as they are, at no cost; a copy is made only where the
+// file system has no hard links.
+bool LinkOrCopyToNewFile(const std::string& from, const std::string& to)
+{
+    if (::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) == 0)
+        return true;
+    if (errno == EEXIST)
+        return false;
+    return vt::CopyToNewFile(from, to);
 }
 
 bool WriteAll(int fd, const uint8_t* data, uint32_t size)
@@ -284,7 +298,7 @@ bool CTaskFile::MakeBackup(const wchar_t* filePath)
     for (int attempt = 1; attempt <= 10; ++attempt) {
         const uint32_t r = BackupRandom() % 65535;
         std::wstring name = stem + WFormat(L"~%04x", r) + L".xhc5";
-        if (vt::CopyToNewFile(NativePath(source), NativePath(name))) {
+        if (LinkOrCopyToNewFile(NativePath(source), NativePath(name))) {
             backup_path = name;
             return true;
         }

@@ -364,7 +364,26 @@ TEST_F(VornDocSaveTest, FailedWriteKeepsFileRecordAndBackup)
     }
     EXPECT_EQ(WaitExit(child), 0);
     EXPECT_EQ(testsupport::ReadFile(NativePath(path_)), before);
-    EXPECT_EQ(Backups(), 1);
+    std::vector<std::wstring> backups;
+    ListFiles(backups, dir_.Wide() + L"*~*", false);
+    ASSERT_EQ(backups.size(), 1u);
+    EXPECT_EQ(testsupport::ReadFile(NativePath(backups[0])), before);
+}
+
+// The temporary backup is a second name for the file being replaced: the
+// write goes to a new file renamed over the old one, so the backup keeps the
+// previous bytes while the file gets the new ones.
+TEST_F(VornDocSaveTest, TemporaryBackupKeepsThePreviousBytesWhileTheFileIsReplaced)
+{
+    const std::string before = testsupport::ReadFile(NativePath(path_));
+    CTaskFile probe;
+    ASSERT_TRUE(probe.MakeBackup(path_.c_str()));
+    Rename(Task(L"a"), L"a2");
+    ASSERT_TRUE(doc_->SaveDocument(nullptr, L""));
+    EXPECT_NE(testsupport::ReadFile(NativePath(path_)), before);
+    EXPECT_EQ(testsupport::ReadFile(NativePath(probe.backup_path)), before);
+    probe.DeleteBackup(true);
+    EXPECT_EQ(Backups(), 0);
 }
 
 // A written file that does not end as a task file ends is a failed save:
