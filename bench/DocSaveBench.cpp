@@ -7,6 +7,7 @@
 #include "document/VornDoc.h"
 #include "foundation/app/AppFolders.h"
 #include "foundation/app/VornApp.h"
+#include "foundation/base/HeapSettings.h"
 #include "foundation/io/FileApi.h"
 #include "foundation/text/Unicode.h"
 #include "model/TaskFile.h"
@@ -228,4 +229,15 @@ BENCHMARK(BM_OpenDocument)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_PlainSave)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_PlainSaveAfterOpen)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_SaveWithMerge)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK_MAIN();
+// The program keeps freed heap memory for reuse from its start; so does the
+// benchmark, which measures the program's saves.
+int main(int argc, char** argv)
+{
+    heap::KeepFreedMemoryForReuse();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
