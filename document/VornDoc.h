@@ -302,8 +302,10 @@ public:
     // attachment_sources emptied, then filled with the stored path of every
     // attachment in the task's subtree (closed folders included).
     void BuildAttachmentSources(CTask* task);
-    // Stores the attachments of the task's subtree anew into its file's
-    // store from attachment_sources, then empties attachment_sources.
+    // For a subtree that reached another file: stores its attachments anew
+    // into that file's store from attachment_sources (one store per
+    // attachment id), drops those without a source file or whose store
+    // failed (the failure shown), and empties attachment_sources.
     void CopyAttachmentsFromSource(CTask* task);
 
     // ---- task edits ---------------------------------------------------------------------

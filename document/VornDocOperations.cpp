@@ -344,7 +344,10 @@ void CVornDoc::BuildAttachmentSources(CTask* task)
 
 void CVornDoc::CopyAttachmentsFromSource(CTask* task)
 {
-    if (attachment_sources.empty() || !task)
+    // Even without sources the walk runs: a record that cannot be stored
+    // again would name a file the receiving file's store does not hold, so
+    // it goes like one whose stored file is missing.
+    if (!task)
         return;
     std::map<GUID, AttachmentInfo> stored;
     std::vector<CTask*> pending{task};

@@ -638,4 +638,368 @@ TEST_F(VornDocOperationsTest, DeleteAvailability)
     }
 }
 
+// ---- copy and paste ------------------------------------------------------------------------
+
+TEST_F(VornDocOperationsTest, CopyTakesTheSelectionWithItsIdsAndPutsTheNamesOnTheClipboard)
+{
+    EXPECT_FALSE(doc_->Copy());
+    doc_->SelectTask(sub_);
+    doc_->SelectTask(a_);
+    ASSERT_TRUE(doc_->Copy());
+    ASSERT_TRUE(doc_->scratch_pad.tasks);
+    EXPECT_EQ(Tree(doc_->scratch_pad.tasks.get()), L"[sub[c],a]");
+    EXPECT_TRUE(doc_->scratch_pad.tasks->children[0]->id == sub_->id);
+    EXPECT_TRUE(doc_->scratch_pad.tasks->children[0]->children[0]->id == c_->id);
+    EXPECT_TRUE(doc_->scratch_pad.source_file_id == Record(file_a_).id);
+    ASSERT_EQ(host_.clipboard.size(), 1u);
+    EXPECT_EQ(host_.clipboard[0], L"sub\na");
+    // The copies are independent of the originals.
+    c_->name = L"changed";
+    EXPECT_EQ(doc_->scratch_pad.tasks->children[0]->children[0]->name, L"c");
+}
+
+TEST_F(VornDocOperationsTest, CopyAvailability)
+{
+    d_->type = L"recurring";
+    struct Case {
+        const char* what;
+        std::vector<CTask*> selected;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"a task", {a_}, true},
+        {"a folder and a task", {sub_, a_}, true},
+        {"nothing", {}, false},
+        {"a file node", {file_a_}, false},
+        {"a task of a special type", {d_}, false},
+    };
+    for (const Case& c : cases) {
+        doc_->ClearSelection();
+        for (CTask* task : c.selected)
+            doc_->SelectTask(task);
+        EXPECT_EQ(doc_->CanCopy(), c.allowed) << c.what;
+    }
+}
+
+TEST_F(VornDocOperationsTest, PasteKeepsThePadsOrderAndGivesEveryPasteNewIds)
+{
+    doc_->SelectTask(a_);
+    doc_->SelectTask(sub_);
+    ASSERT_TRUE(doc_->Copy());
+    const std::vector<GUID> originals = SubtreeIds(f1_);
+    doc_->ClearSelection();
+    doc_->SelectTask(h_);
+
+    ASSERT_TRUE(doc_->Paste());
+    EXPECT_EQ(Tree(g_), L"g[h,a,sub[c]]");
+    ASSERT_TRUE(doc_->Paste());
+    EXPECT_EQ(Tree(g_), L"g[h,a,sub[c],a,sub[c]]");
+
+    // Every pasted node has an id of its own: none of the originals', none
+    // of the other paste's.
+    std::vector<GUID> ids;
+    for (size_t i = 1; i < g_->children.size(); ++i)
+        for (const GUID& id : SubtreeIds(g_->children[i].get()))
+            ids.push_back(id);
+    ASSERT_EQ(ids.size(), 6u);
+    for (size_t i = 0; i < ids.size(); ++i) {
+        EXPECT_EQ(std::count(ids.begin(), ids.end(), ids[i]), 1) << i;
+        EXPECT_EQ(std::count(originals.begin(), originals.end(), ids[i]), 0) << i;
+    }
+    // The pad keeps its tasks and their ids.
+    EXPECT_TRUE(doc_->scratch_pad.tasks->children[0]->id == a_->id);
+}
+
+TEST_F(VornDocOperationsTest, PasteIntoAFolderPutsTheTasksFirstAndOpensIt)
+{
+    doc_->SelectTask(a_);
+    doc_->SelectTask(b_);
+    ASSERT_TRUE(doc_->Copy());
+    doc_->ClearSelection();
+    sub_->open = false;
+    doc_->SelectTask(sub_);
+    ASSERT_TRUE(doc_->Paste());
+    EXPECT_EQ(Tree(sub_), L"sub[a,b,c]");
+    EXPECT_TRUE(sub_->open);
+}
+
+TEST_F(VornDocOperationsTest, PasteRefusals)
+{
+    CTask* gone = AddTask(bin_, L"gone");
+    doc_->SelectTask(a_);
+    ASSERT_TRUE(doc_->Copy());
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        std::vector<CTask*> selected;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"one task of a writable file", [] {}, {h_}, true},
+        {"nothing selected", [] {}, {}, false},
+        {"two selected", [] {}, {a_, b_}, false},
+        {"a task in the bin", [] {}, {gone}, false},
+        {"the bin", [] {}, {bin_}, false},
+        {"a read-only file", [&] { Record(file_b_).writable = false; }, {h_}, false},
+        {"a file node restricted to others",
+         [&] { file_b_->owners = MakeUsers({L"other"}, kOwnerRestrictEdit); },
+         {h_},
+         false},
+        // Only the file node's rule counts for the command.
+        {"a folder restricted to others", [&] { g_->owners = MakeUsers({L"other"}, kOwnerRestrictEdit); }, {h_}, true},
+        {"an empty pad", [&] { doc_->scratch_pad.tasks = CTask::Create(); }, {h_}, false},
+        {"no pad", [&] { doc_->scratch_pad.tasks.reset(); }, {h_}, false},
+    };
+    const UserNameList me = MakeUsers({L"me"});
+    host_.users = &me;
+    for (const Case& c : cases) {
+        Record(file_b_).writable = true;
+        file_b_->owners = UserNameList();
+        g_->owners = UserNameList();
+        doc_->ClearSelection();
+        doc_->SelectTask(a_);
+        doc_->Copy();
+        doc_->ClearSelection();
+        c.arrange();
+        for (CTask* task : c.selected)
+            doc_->SelectTask(task);
+        EXPECT_EQ(doc_->CanPaste(), c.allowed) << c.what;
+        const std::wstring before = Tree();
+        EXPECT_EQ(doc_->Paste(), c.allowed) << c.what;
+        if (!c.allowed) {
+            EXPECT_EQ(Tree(), before) << c.what;
+        }
+    }
+}
+
+TEST_F(VornDocOperationsTest, APasteThatDoesNotFitIsRefusedWhole)
+{
+    doc_->SelectTask(a_);
+    doc_->SelectTask(b_);
+    ASSERT_TRUE(doc_->Copy());
+    struct Case {
+        size_t children;
+        bool pasted;
+    };
+    const Case cases[] = {{1997, true}, {1998, true}, {1999, false}};
+    for (const Case& c : cases) {
+        g_->RemoveAllChildren();
+        for (size_t i = 0; i < c.children; ++i)
+            CTask::Create(g_)->name = L"t";
+        doc_->ClearSelection();
+        doc_->SelectTask(g_);
+        EXPECT_EQ(doc_->Paste(), c.pasted) << c.children;
+        EXPECT_EQ(g_->children.size(), c.children + (c.pasted ? 2 : 0)) << c.children;
+    }
+}
+
+TEST_F(VornDocOperationsTest, APasteIsOneCommitUndoneInOneStep)
+{
+    doc_->SelectTask(sub_);
+    ASSERT_TRUE(doc_->Copy());
+    doc_->ClearSelection();
+    doc_->SelectTask(h_);
+    const std::wstring before = Tree();
+    doc_->NoteTaskChange(doc_->GetInsertParent(h_));
+    ASSERT_TRUE(doc_->Paste());
+    ASSERT_TRUE(doc_->CommitTaskChange());
+    EXPECT_EQ(Tree(g_), L"g[h,sub[c]]");
+    EXPECT_EQ(doc_->undo_list.size(), 1u);
+    EXPECT_EQ(Record(file_b_).changes, 1);
+    EXPECT_EQ(Record(file_a_).changes, 0);
+    doc_->Undo();
+    EXPECT_EQ(Tree(), before);
+    doc_->Redo();
+    EXPECT_EQ(Tree(g_), L"g[h,sub[c]]");
+}
+
+// ---- attachments that reach another file ---------------------------------------------------
+
+// Stored files named by the attachment id in a temporary folder; a store
+// gives the record a new id and remembers the call; scripted failures.
+class FakeAttachmentCopy : public AttachmentCopy {
+public:
+    std::wstring StoredPath(CTask* task, const AttachmentInfo& attachment) override
+    {
+        (void)task;
+        return folder.Wide() + GuidToWString(attachment.id);
+    }
+    int Store(CTask* task, const std::wstring& sourcePath, AttachmentInfo& stored) override
+    {
+        stores.push_back({task, sourcePath});
+        auto failure = failures.find(sourcePath);
+        if (failure != failures.end())
+            return failure->second;
+        stored = AttachmentInfo();
+        stored.id = NewRandomGuid();
+        stored.name = L"stored";
+        return 0;
+    }
+    void ShowError(int code, const std::wstring& path) override { errors.push_back({code, path}); }
+
+    // A stored file for the attachment.
+    void MakeFile(const AttachmentInfo& attachment)
+    {
+        const std::wstring name = GuidToWString(attachment.id); // ASCII
+        testsupport::WriteFile(folder.file(std::string(name.begin(), name.end())), "data");
+    }
+
+    struct StoreCall {
+        CTask* task;
+        std::wstring source;
+    };
+    struct ErrorCall {
+        int code;
+        std::wstring path;
+    };
+    testsupport::TempDir folder;
+    std::vector<StoreCall> stores;
+    std::vector<ErrorCall> errors;
+    std::map<std::wstring, int> failures;
+};
+
+class VornDocAttachmentCopyTest : public VornDocOperationsTest {
+protected:
+    void SetUp() override
+    {
+        VornDocOperationsTest::SetUp();
+        doc_->attachment_copy = &store_;
+        stored_ = Attach(a_, L"stored.txt", true);
+        missing_ = Attach(a_, L"missing.txt", false);
+    }
+
+    AttachmentInfo Attach(CTask* task, const std::wstring& name, bool withFile)
+    {
+        AttachmentInfo attachment;
+        attachment.id = NewRandomGuid();
+        attachment.name = name;
+        task->AddAttachment(attachment);
+        if (withFile)
+            store_.MakeFile(attachment);
+        return attachment;
+    }
+
+    FakeAttachmentCopy store_;
+    AttachmentInfo stored_;
+    AttachmentInfo missing_;
+};
+
+TEST_F(VornDocAttachmentCopyTest, APasteIntoAnotherFileStoresTheFilesAgain)
+{
+    doc_->SelectTask(a_);
+    ASSERT_TRUE(doc_->Copy());
+    doc_->ClearSelection();
+    doc_->SelectTask(h_);
+    ASSERT_TRUE(doc_->Paste());
+    CTask* pasted = g_->children[1].get();
+    ASSERT_EQ(pasted->name, L"a");
+    // The stored file came along under a new record; the attachment whose
+    // file is gone was dropped without a word.
+    ASSERT_EQ(pasted->attachments.size(), 1u);
+    EXPECT_EQ(pasted->attachments[0].name, L"stored");
+    EXPECT_TRUE(pasted->attachments[0].id != stored_.id);
+    ASSERT_EQ(store_.stores.size(), 1u);
+    EXPECT_EQ(store_.stores[0].task, pasted);
+    EXPECT_EQ(store_.stores[0].source, store_.StoredPath(a_, stored_));
+    EXPECT_TRUE(store_.errors.empty());
+    EXPECT_TRUE(doc_->attachment_sources.empty());
+    // The original keeps its records.
+    EXPECT_EQ(a_->attachments.size(), 2u);
+}
+
+TEST_F(VornDocAttachmentCopyTest, APasteWithinItsFileKeepsTheRecords)
+{
+    doc_->SelectTask(a_);
+    ASSERT_TRUE(doc_->Copy());
+    doc_->ClearSelection();
+    doc_->SelectTask(d_);
+    ASSERT_TRUE(doc_->Paste());
+    CTask* pasted = file_a_->children.back().get();
+    ASSERT_EQ(pasted->name, L"a");
+    ASSERT_EQ(pasted->attachments.size(), 2u);
+    EXPECT_TRUE(pasted->attachments[0].id == stored_.id);
+    EXPECT_TRUE(store_.stores.empty());
+}
+
+TEST_F(VornDocAttachmentCopyTest, AFailedStoreIsReportedAndDropped)
+{
+    store_.failures[store_.StoredPath(a_, stored_)] = 7;
+    doc_->SelectTask(a_);
+    ASSERT_TRUE(doc_->Copy());
+    doc_->ClearSelection();
+    doc_->SelectTask(h_);
+    ASSERT_TRUE(doc_->Paste());
+    CTask* pasted = g_->children[1].get();
+    EXPECT_TRUE(pasted->attachments.empty());
+    ASSERT_EQ(store_.errors.size(), 1u);
+    EXPECT_EQ(store_.errors[0].code, 7);
+    EXPECT_EQ(store_.errors[0].path, store_.StoredPath(a_, stored_));
+}
+
+TEST_F(VornDocAttachmentCopyTest, AFileNeverSavedTakesNoAttachments)
+{
+    Record(file_b_).path.clear();
+    doc_->SelectTask(a_);
+    ASSERT_TRUE(doc_->Copy());
+    doc_->ClearSelection();
+    doc_->SelectTask(h_);
+    ASSERT_TRUE(doc_->Paste());
+    EXPECT_EQ(Tree(g_), L"g[h,a]");
+    EXPECT_TRUE(g_->children[1]->attachments.empty());
+    EXPECT_TRUE(store_.stores.empty());
+}
+
+// The records would name files that the receiving file's store does not
+// hold: they are dropped like attachments whose stored file is gone.
+TEST_F(VornDocAttachmentCopyTest, AfterTheSourceFileClosedTheRecordsAreDropped)
+{
+    doc_->SelectTask(a_);
+    ASSERT_TRUE(doc_->Copy());
+    doc_->ClearSelection();
+    // File A closes.
+    doc_->file_infos.erase(file_a_);
+    CTask::RemoveChild(file_a_, doc_->root.get());
+    doc_->SelectTask(h_);
+    ASSERT_TRUE(doc_->Paste());
+    EXPECT_EQ(Tree(g_), L"g[h,a]");
+    EXPECT_TRUE(g_->children[1]->attachments.empty());
+    EXPECT_TRUE(store_.stores.empty());
+}
+
+TEST_F(VornDocAttachmentCopyTest, AMoveAcrossFilesStoresEachFileOnce)
+{
+    // sub and c share one attachment (a copy within the file): one store,
+    // one record for both.
+    const AttachmentInfo shared = Attach(sub_, L"shared.txt", true);
+    c_->AddAttachment(shared);
+    ASSERT_TRUE(doc_->MoveTask(g_, 0, sub_));
+    ASSERT_EQ(sub_->attachments.size(), 1u);
+    ASSERT_EQ(c_->attachments.size(), 1u);
+    EXPECT_TRUE(sub_->attachments[0].id == c_->attachments[0].id);
+    EXPECT_TRUE(sub_->attachments[0].id != shared.id);
+    EXPECT_EQ(store_.stores.size(), 1u);
+    EXPECT_TRUE(doc_->attachment_sources.empty());
+}
+
+TEST_F(VornDocAttachmentCopyTest, SeveralSelectedTasksMovedAcrossFilesKeepTheirAttachments)
+{
+    Attach(b_, L"b.txt", true);
+    doc_->SelectTask(a_);
+    doc_->SelectTask(b_);
+    ASSERT_TRUE(doc_->MoveTask(g_, 0, a_));
+    ASSERT_TRUE(doc_->MoveTask(g_, 0, b_));
+    EXPECT_EQ(a_->attachments.size(), 1u);
+    EXPECT_EQ(b_->attachments.size(), 1u);
+    EXPECT_EQ(store_.stores.size(), 2u);
+}
+
+TEST_F(VornDocAttachmentCopyTest, MovesWithinAFileAndIntoTheBinStoreNothing)
+{
+    ASSERT_TRUE(doc_->MoveTask(sub_, 0, a_));
+    ASSERT_TRUE(doc_->MoveToRecycler(a_));
+    EXPECT_EQ(a_->attachments.size(), 2u);
+    EXPECT_TRUE(store_.stores.empty());
+    EXPECT_TRUE(doc_->attachment_sources.empty());
+}
+
 } // namespace
