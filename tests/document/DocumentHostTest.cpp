@@ -18,6 +18,8 @@ TEST(DocumentHost, WithoutAnApplicationTheBaseGivesNeutralAnswers)
     std::vector<CTask*> rows{nullptr};
     host.CollectShownTasks(rows, -1, nullptr);
     EXPECT_TRUE(rows.empty());
+    // Without a view the bars count as filled across days off.
+    EXPECT_TRUE(host.IsFillHolidayOn());
 }
 
 TEST(DocumentHost, TheBaseAnswersTheApplicationsFlags)
