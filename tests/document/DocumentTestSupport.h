@@ -62,6 +62,11 @@ public:
     void ResetTimerForSave(bool armed) override { timer_resets.push_back(armed); }
     void UpdateTitle(const std::wstring& title) override { titles.push_back(title); }
     void CloseDocumentWindows() override { ++window_closes; }
+    bool OpenWithDesktop(const std::wstring& path) override
+    {
+        desktop_opens.push_back(path);
+        return desktop_open_works;
+    }
 
     int splash_hides = 0;
     int pending_events = 0;
@@ -82,6 +87,8 @@ public:
     std::vector<bool> timer_resets;
     std::vector<std::wstring> titles;
     int window_closes = 0;
+    std::vector<std::wstring> desktop_opens; // paths given to the desktop's opener
+    bool desktop_open_works = true;
 };
 
 // A user name list of interned names.
