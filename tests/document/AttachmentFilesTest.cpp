@@ -1,5 +1,7 @@
 #include "document/AttachmentFiles.h"
 
+#include "foundation/app/ErrorBox.h"
+#include "foundation/io/FileApi.h"
 #include "tests/document/AttachmentTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -225,31 +227,44 @@ TEST_F(AttachmentFilesTest, MissingCopiesArePassedOverWithoutAQuestion)
     EXPECT_FALSE(VornApp::UpdateAttachmentFiles(AddTask(file_, L"none"), true, false));
 }
 
+// Opening a file whose path holds the marker fails (as a file another
+// program holds locked, or one without read permission).
+class RefusedOpens : public vt::FileCalls {
+public:
+    int Open(const char* path, int flags, mode_t mode) override
+    {
+        if (std::string(path).find(marker) != std::string::npos) {
+            errno = EACCES;
+            return -1;
+        }
+        return vt::FileCalls::Open(path, flags, mode);
+    }
+    std::string marker = "/temp/once/";
+};
+
 TEST_F(AttachmentFilesTest, UnreadableCopiesAskOncePerCallAndNeverQuietly)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root reads every file";
     std::vector<std::string> copies;
     for (const char* name : {"a.txt", "b.txt", "c.txt"}) {
         Attach(task_, name, name);
         copies.push_back(MakeCopy(static_cast<int>(task_->attachments.size()) - 1));
+        Edit(copies.back(), "changed");
     }
-    for (const std::string& copy : copies) {
-        Edit(copy, "changed");
-        ::chmod(copy.c_str(), 0);
-    }
+    RefusedOpens refused;
+    vt::SetFileCallsForTests(&refused);
     host_.answer = MsgAnswer::No;
     EXPECT_FALSE(VornApp::UpdateAttachmentFiles(task_, true, false));
     ASSERT_EQ(host_.boxes.size(), 1u);
     EXPECT_EQ(host_.boxes[0].caption, L"Vorn.5 Professional");
     EXPECT_EQ(host_.boxes[0].buttons, MsgButtons::YesNo);
     EXPECT_EQ(host_.boxes[0].icon, MsgIcon::Error);
-    EXPECT_EQ(host_.boxes[0].text.rfind(L"一時ファイルの更新の有無を確認できませんでした。\n再試行しますか？\n\n詳細:", 0),
-              0u);
-    EXPECT_EQ(host_.boxes[0].text.find(L"{ErrorCode}"), std::wstring::npos);
+    EXPECT_EQ(host_.boxes[0].text,
+              L"一時ファイルの更新の有無を確認できませんでした。\n再試行しますか？\n\n詳細:" +
+                  FormatWin32ErrorText(EACCES) + L"\n他のソフトウェアでファイルを開いている場合は閉じてください。");
 
     EXPECT_FALSE(VornApp::UpdateAttachmentFiles(task_, true, true));
-    EXPECT_EQ(host_.boxes.size(), 1u);
+    EXPECT_FALSE(VornApp::UpdateAttachmentFiles(task_, false, true));
+    EXPECT_EQ(host_.boxes.size(), 1u) << "quiet calls never ask";
 
     // Yes examines the same copy again; once readable it counts.
     int asked = 0;
@@ -265,13 +280,13 @@ TEST_F(AttachmentFilesTest, UnreadableCopiesAskOncePerCallAndNeverQuietly)
     } answering;
     answering.on_ask = [&] {
         ++asked;
-        ::chmod(copies[0].c_str(), 0600);
+        refused.marker = "no such path";
     };
     ScopedUiServices scoped(answering);
-    EXPECT_TRUE(VornApp::UpdateAttachmentFiles(task_, true, false));
+    const bool changed = VornApp::UpdateAttachmentFiles(task_, true, false);
+    vt::SetFileCallsForTests(nullptr);
+    EXPECT_TRUE(changed);
     EXPECT_EQ(asked, 1);
-    for (const std::string& copy : copies)
-        ::chmod(copy.c_str(), 0600);
 }
 
 TEST_F(AttachmentFilesTest, OpeningGoesThroughTheDesktopHost)

@@ -1,6 +1,7 @@
 #include "document/VornDoc.h"
 
 #include "document/AttachmentFiles.h"
+#include "tests/document/TaskFileWriting.h"
 #include "tests/document/AttachmentTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -263,6 +264,44 @@ TEST_F(VornDocAttachmentsTest, SaveUploadsTheAttachmentsAddedSinceThePreviousSav
     ASSERT_EQ(JobCount(), 1u);
     EXPECT_EQ(Job(0).name, L"after");
     EXPECT_EQ(Job(0).direction, kJobUpload);
+}
+
+// Another copy of the file on disk brought a task with an attachment: the
+// merge of the save asks for its download (neither forced nor overwriting).
+TEST_F(VornDocAttachmentsTest, SaveDownloadsAttachmentsTheMergeBroughtIn)
+{
+    const std::wstring path = WidePath(dir_.file("shared.xhc5"));
+    ASSERT_FALSE(IsNullGuid(testsupport::WriteTaskFile(path, {L"a"}).id));
+    ASSERT_TRUE(doc_->OnOpenDocument(path));
+    CTask* node = doc_->FindFileByPath(path);
+    ASSERT_NE(node, nullptr);
+    doc_->file_infos[node].inet = true;
+    doc_->file_infos[node].server = L"descriptor";
+    host_.connected = true;
+
+    CTaskFile theirs;
+    {
+        VornApp::FileHandle handle = VornApp::CreateFileRetry(VornApp::kOpenExisting, VornApp::kFileAttributeNormal,
+                                                              path, VornApp::kGenericRead | VornApp::kGenericWrite, false);
+        ASSERT_TRUE(handle && theirs.Load(path.c_str(), handle));
+        TaskPtr task = CTask::Create(theirs.root.get(), theirs.root->children.back().get());
+        task->name = L"theirs";
+        task->EnsureIdentity();
+        task->mt = DateValue::Now();
+        AttachmentInfo record;
+        record.InitNew();
+        record.name = L"brought.txt";
+        record.size = 7;
+        task->AddAttachment(record);
+        ASSERT_TRUE(theirs.Save(handle, false, path.c_str()));
+    }
+    ASSERT_TRUE(doc_->SaveDocument(node, L""));
+    // The download during the merge; then, as the record is newer than our
+    // previous save, the upload of the changed attachments after it.
+    ASSERT_EQ(JobCount(), 2u);
+    EXPECT_EQ(Job(0).name, L"brought.txt");
+    EXPECT_EQ(Job(0).direction, kJobDownload);
+    EXPECT_EQ(Job(1).direction, kJobUpload);
 }
 
 TEST_F(VornDocAttachmentsTest, OptimizeDeletesOnlyUnreferencedIdFolders)
