@@ -90,8 +90,10 @@ Examined ExamineWorkingCopy(const std::wstring& path, const AttachmentInfo& reco
     Examined result;
     result.native = NativePath(path);
     struct stat st {};
-    if (::lstat(result.native.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (::lstat(result.native.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        g_looks.erase(result.native);
         return result;
+    }
     const CopyStamp stamp = StampOf(st);
     result.modified = LocalTimeOfNs(stamp.mtime_ns);
 
