@@ -62,6 +62,7 @@ public:
     void ResetTimerForSave(bool armed) override { timer_resets.push_back(armed); }
     void UpdateTitle(const std::wstring& title) override { titles.push_back(title); }
     void CloseDocumentWindows() override { ++window_closes; }
+    uint32_t GetIdleTime() override { return idle_ms; }
 
     int splash_hides = 0;
     int pending_events = 0;
@@ -82,6 +83,7 @@ public:
     std::vector<bool> timer_resets;
     std::vector<std::wstring> titles;
     int window_closes = 0;
+    uint32_t idle_ms = 0;
 };
 
 // A user name list of interned names.
