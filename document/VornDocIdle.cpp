@@ -92,6 +92,9 @@ void CVornDoc::OnIdle()
 void CVornDoc::OnNewDate()
 {
     ScopeTrace trace(DocumentLog(), "CVornDoc::OnNewDate");
+    // Rules are due against each calendar's today, which must be the new
+    // day's whoever noticed the change.
+    ResetTaskCache();
     // Generation may send tasks to the recycle bin; the list of files is
     // taken first and held.
     const std::vector<TaskPtr> files = root->children;
