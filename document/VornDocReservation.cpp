@@ -129,7 +129,7 @@ bool CVornDoc::Reservation0(CTask* task, bool recursive)
                     templ = L"定期タスク";
                 std::wstring name;
                 ExpandOccurrenceDateFormat(planDate, name, templ);
-                TaskPtr made = NewGeneratedTask(task, name);
+                TaskPtr made = NewTask(task, &name);
                 if (made) {
                     made->priority = rule.tp;
                     made->comment = rule.tc;
@@ -159,49 +159,21 @@ bool CVornDoc::MakeReservationRoom(CTask* folder, int& moved)
     if (limit > 0) {
         while (folder->children.size() >= static_cast<size_t>(limit)) {
             CTask* oldest = OldestFinished(folder, true);
-            if (!oldest || !MoveGeneratedToRecycler(oldest))
+            if (!oldest || !MoveToRecycler(oldest))
                 break;
             ++moved;
         }
     }
-    while (folder->children.size() >= kFolderChildLimit) {
+    while (folder->children.size() >= kChildLimit) {
         CTask* oldest = OldestFinished(folder, false);
-        if (!oldest || !MoveGeneratedToRecycler(oldest))
+        if (!oldest || !MoveToRecycler(oldest))
             break;
         ++moved;
     }
-    if (folder->children.size() < kFolderChildLimit)
+    if (folder->children.size() < kChildLimit)
         return true;
     GetDocumentHost()->HideSplash();
     ShowSystemMessageBox(L"予約タスク", ChildLimitText(folder->name), MsgIcon::Error, MsgButtons::Ok);
     return false;
 }
 
-// Until the task operations are merged in: the smallest forms of creating a
-// task at the front of a folder and of moving a task into the recycle bin.
-TaskPtr CVornDoc::NewGeneratedTask(CTask* folder, const std::wstring& name)
-{
-    std::wstring candidate = name;
-    for (int n = 1; n <= 2001 && folder->FindChildByName(candidate); ++n)
-        candidate = name + std::to_wstring(n);
-    TaskPtr task = CTask::Create(folder, folder);
-    task->name = candidate;
-    task->SetDirty();
-    PlaceRecycler();
-    return task;
-}
-
-bool CVornDoc::MoveGeneratedToRecycler(CTask* task)
-{
-    CTask* bin = GetRecycler();
-    if (!bin || !task || task->parent == bin)
-        return false;
-    TaskPtr held(task);
-    task->RecordDeletion(GetFileInfo(task), DateValue::Now());
-    NoteTaskChange(task->parent);
-    NoteTaskChange(task);
-    if (!CTask::InsertChild(task, bin, bin))
-        return false;
-    task->RenewIds();
-    return true;
-}

@@ -63,6 +63,17 @@ public:
     void UpdateTitle(const std::wstring& title) override { titles.push_back(title); }
     void CloseDocumentWindows() override { ++window_closes; }
     uint32_t GetIdleTime() override { return idle_ms; }
+    bool CopyTextToClipboard(const std::wstring& text) override
+    {
+        clipboard.push_back(text);
+        return true;
+    }
+    void CollectShownTasks(std::vector<CTask*>& out, int tab, CTask* parent) override
+    {
+        shown_requests.push_back({tab, parent});
+        out = shown_tasks;
+    }
+    bool IsFillHolidayOn() override { return fill_holiday; }
 
     int splash_hides = 0;
     int pending_events = 0;
@@ -84,6 +95,14 @@ public:
     std::vector<std::wstring> titles;
     int window_closes = 0;
     uint32_t idle_ms = 0;
+    std::vector<std::wstring> clipboard;
+    struct ShownRequest {
+        int tab;
+        CTask* parent;
+    };
+    std::vector<ShownRequest> shown_requests;
+    std::vector<CTask*> shown_tasks; // what CollectShownTasks answers
+    bool fill_holiday = true;
 };
 
 // A user name list of interned names.

@@ -320,11 +320,11 @@ TEST_F(VornDocReservationTest, ChildLimitMovesTheEarliestFinishedTaskOfAnyKind)
     AddChild(L"finished later", -1, true);
     CTask* earliest = AddChild(L"finished by hand", -4, false);
     AddChild(L"same day, second", -4, false);
-    Fill(CVornDoc::kFolderChildLimit);
+    Fill(CVornDoc::kChildLimit);
     folder_->SetReservationRule(-1, Daily(L"new"));
 
     ASSERT_TRUE(doc_->Reservation0(folder_, false));
-    EXPECT_EQ(folder_->children.size(), CVornDoc::kFolderChildLimit);
+    EXPECT_EQ(folder_->children.size(), CVornDoc::kChildLimit);
     EXPECT_EQ(folder_->children[0]->name, L"new");
     ASSERT_EQ(bin_->children.size(), 1u);
     EXPECT_EQ(bin_->children[0].get(), earliest);
@@ -333,11 +333,11 @@ TEST_F(VornDocReservationTest, ChildLimitMovesTheEarliestFinishedTaskOfAnyKind)
 
 TEST_F(VornDocReservationTest, ChildLimitWithoutFinishedTasksCancelsWithItsMessage)
 {
-    Fill(CVornDoc::kFolderChildLimit);
+    Fill(CVornDoc::kChildLimit);
     folder_->SetReservationRule(-1, Daily());
 
     EXPECT_FALSE(doc_->Reservation0(folder_, false));
-    EXPECT_EQ(folder_->children.size(), CVornDoc::kFolderChildLimit);
+    EXPECT_EQ(folder_->children.size(), CVornDoc::kChildLimit);
     EXPECT_FALSE(IsDateSet(Rule().next));
     ASSERT_EQ(host_.boxes.size(), 1u);
     EXPECT_EQ(host_.boxes[0].caption, L"予約タスク");
@@ -355,13 +355,13 @@ TEST_F(VornDocReservationTest, ChildLimitWithoutFinishedTasksCancelsWithItsMessa
 // save.
 TEST_F(VornDocReservationTest, ChildLimitAfterEarlierPassesStillReportsTheChange)
 {
-    Fill(CVornDoc::kFolderChildLimit - 2);
+    Fill(CVornDoc::kChildLimit - 2);
     ReservationRule rule = Daily(L"new");
     rule.next = Day(-5);
     folder_->SetReservationRule(-1, rule);
 
     ASSERT_TRUE(doc_->ReservationFile(file_, true));
-    EXPECT_EQ(folder_->children.size(), CVornDoc::kFolderChildLimit);
+    EXPECT_EQ(folder_->children.size(), CVornDoc::kChildLimit);
     EXPECT_EQ(Rule().next, Day(-3));
     EXPECT_TRUE(HasBox(L"予約タスク"));
     EXPECT_TRUE(Modified(file_));
