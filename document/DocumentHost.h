@@ -66,6 +66,16 @@ public:
         return {};
     }
 
+    // ---- desktop -----------------------------------------------------------------------
+    // Opens the file with the desktop's program for it (the shell's "open");
+    // true when the opener started. False without a desktop; errno then
+    // tells why when the opener set it.
+    virtual bool OpenWithDesktop(const std::wstring& path)
+    {
+        (void)path;
+        return false;
+    }
+
     // ---- clipboard and views -----------------------------------------------------------
     // Puts the text on the clipboard as Unicode text; false when it cannot.
     virtual bool CopyTextToClipboard(const std::wstring& text)

@@ -287,12 +287,9 @@ public:
     void ReqAttachmentWachdog();
     // The document still holds a record for the file node.
     bool CheckFileInfo(const CTask* node) const;
-    // The attachment writer the watchdog calls: (task, check only, quiet),
-    // as VornApp::UpdateAttachmentFiles. Unset: nothing is ever written back.
+    // The attachment writer the watchdog calls: (task, check only, quiet);
+    // unset, VornApp::UpdateAttachmentFiles.
     std::function<bool(CTask*, bool, bool)> update_attachment_files;
-    // The job list the delayed sync queues its downloads in (null: none).
-    // Not owned.
-    CJobQueue* job_queue = nullptr;
     std::vector<CTask*> delayed_save_queue;
     JobInfoExPtr sync_download_job;
     JobInfoExPtr sync_upload_job;
@@ -422,6 +419,37 @@ public:
     // The attachment store for tasks that reach another file (null: none).
     // Not owned.
     AttachmentCopy* attachment_copy = nullptr;
+    // ---- attachments -------------------------------------------------------------------
+    // CanAttachFile (with the availability tests above) tells whether
+    // attachments may be added to a task.
+    // Appends a copy of the record when CanAttachFile holds for the task and
+    // it holds fewer than kMaxAttachments. False otherwise. Traced.
+    bool SetTaskAttachment(const AttachmentInfo& record, CTask* task);
+    // Queue the upload or download of the task's attachment at the index (-1:
+    // every attachment; true when any request was). Refused (false), in this
+    // order: no task; no attachment at the index; a name that is no plain
+    // path component; the file not synchronised (`inet`) or the program
+    // offline; then a file without server descriptor is done (true, no job);
+    // no job queue; a job of that attachment and direction still queued, or
+    // without force any job of it listed; for a download without overwrite,
+    // the stored file exists. Traced.
+    bool ReqTaskAttachmentUpload(int index, CTask* task, bool force);
+    bool ReqTaskAttachmentDownload(int index, CTask* task, bool force, bool overwrite);
+    // After a save: the uploads (not forced) of every attachment of the task
+    // and its subtree whose `ct` is not before the moment of the previous
+    // save (every attachment when the moment is not set).
+    void ReqChangedAttachmentUploads(const DateValue& moment, CTask* task);
+    // Deletes the stored attachments that no task of the selected task's file
+    // refers to any more; drops the undo history. Only folders named exactly
+    // by a dashed lower-case attachment id directly inside the file's
+    // attachment folder are touched, and in them only regular files; links
+    // are never followed. False (nothing done) unless exactly one task is
+    // selected that is neither read-only nor in the recycle bin, and its file
+    // has an attachment folder. Traced.
+    bool OptimizeFile();
+    // The application's job list, where the attachment requests and the
+    // delayed sync's downloads go (null: none). Not owned.
+    CJobQueue* job_queue = nullptr;
 
     // ---- framework state ---------------------------------------------------------------
     // The document's modified flag; the window title follows it (the host

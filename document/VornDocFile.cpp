@@ -343,8 +343,11 @@ bool CVornDoc::SaveDocument(CTask* node, const std::wstring& pathIn)
         return false;
     }
     RotateBackups(path, ProfileInt(L"File", L"Backup", 0));
+    // The moment of the previous save: attachments added since then go up.
+    const DateValue previousSave = copy.mt;
     if (!Save(path, copy, node))
         return false;
+    ReqChangedAttachmentUploads(previousSave, node);
     SetModifiedFlag(false);
     copy.writable = true;
     copy.saved_changes = copy.changes;

@@ -3,6 +3,7 @@
 // watchdog that takes back attachment working copies edited in other programs.
 #include "document/VornDoc.h"
 
+#include "document/AttachmentFiles.h"
 #include "document/DocumentHost.h"
 #include "document/DocumentLog.h"
 #include "document/ProgramState.h"
@@ -234,6 +235,10 @@ void CVornDoc::ProcAttachmentWachdog()
     watch_tick = WatchMark(now);
 
     ScopeTrace trace(DocumentLog(), "CVornDoc::ProcAttachmentWachdog");
+    const auto update = [this](CTask* task, bool checkOnly) {
+        return update_attachment_files ? update_attachment_files(task, checkOnly, true)
+                                       : VornApp::UpdateAttachmentFiles(task, checkOnly, true);
+    };
     bool noted = false;
     for (size_t i = 0; i < attachment_watch_list.size();) {
         const AttachmentWatchEntry& entry = attachment_watch_list[i];
@@ -248,16 +253,16 @@ void CVornDoc::ProcAttachmentWachdog()
         // back on every pass, not only once the program has ended.
         bool pending = false;
         CTask* task = FindTaskByGuid(entry.task.file_id, entry.task.task_id);
-        if (task && update_attachment_files && update_attachment_files(task, true, true)) {
+        if (task && update(task, true)) {
             const bool alreadyNoted =
                 std::any_of(pending_change.before_images.begin(), pending_change.before_images.end(),
                             [task](const TaskSnapshot& image) { return image.GetTask() == task; });
             if (!alreadyNoted)
                 NoteTaskChange(task);
-            update_attachment_files(task, false, true);
+            update(task, false);
             noted = true;
             // What could not be written back now is tried again next pass.
-            pending = update_attachment_files(task, true, true);
+            pending = update(task, true);
         }
         if (running || pending) {
             ++i;

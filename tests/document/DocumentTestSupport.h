@@ -74,6 +74,11 @@ public:
         out = shown_tasks;
     }
     bool IsFillHolidayOn() override { return fill_holiday; }
+    bool OpenWithDesktop(const std::wstring& path) override
+    {
+        desktop_opens.push_back(path);
+        return desktop_open_works;
+    }
 
     int splash_hides = 0;
     int pending_events = 0;
@@ -103,6 +108,8 @@ public:
     std::vector<ShownRequest> shown_requests;
     std::vector<CTask*> shown_tasks; // what CollectShownTasks answers
     bool fill_holiday = true;
+    std::vector<std::wstring> desktop_opens; // paths given to the desktop's opener
+    bool desktop_open_works = true;
 };
 
 // A user name list of interned names.
