@@ -1,5 +1,8 @@
+#include "AttachmentTestSupport.h"
 #include "DocumentTestSupport.h"
 #include "TaskFileWriting.h"
+
+#include "document/AttachmentFiles.h"
 
 #include "document/SaveTransfer.h"
 #include "model/ReservationRule.h"
@@ -531,6 +534,46 @@ TEST_F(VornDocWatchdogTest, RequestWithoutEntriesDoesNothing)
     clock_.SetTick(50000);
     doc_->ReqAttachmentWachdog();
     EXPECT_EQ(doc_->watch_tick, 0u);
+}
+
+// Without a writer of its own the watchdog writes back through the
+// attachment store: an edited working copy becomes the attachment.
+class VornDocWatchdogStoreTest : public AttachmentTest {};
+
+TEST_F(VornDocWatchdogStoreTest, EditedWorkingCopyIsStoredBack)
+{
+    const AttachmentInfo before = [&] {
+        AttachmentInfo record;
+        EXPECT_EQ(StoreAttachmentFile(task_, Source("doc.txt", "content"), record, nullptr, nullptr, nullptr),
+                  kAttachOk);
+        task_->AddAttachment(record);
+        return record;
+    }();
+    std::wstring copy;
+    ASSERT_TRUE(VornApp::MakeAttachmentWorkingCopy(task_, 0, copy));
+    auto process = std::make_shared<FakeProcess>();
+    AttachmentWatchEntry entry;
+    entry.task = {task_->id, file_->id};
+    entry.process = process;
+    entry.working_path = copy;
+    entry.attachment = before;
+    doc_->AddAttachmentWachdog(entry);
+    doc_->ProcAttachmentWachdog();
+
+    testsupport::WriteFile(NativePath(copy), "edited content");
+    clock_.Advance(3571);
+    doc_->ProcAttachmentWachdog();
+    ASSERT_EQ(task_->attachments.size(), 1u);
+    EXPECT_EQ(task_->attachments[0].origin, before.origin);
+    EXPECT_EQ(DigestOf(task_->attachments[0]), Digest("edited content"));
+    EXPECT_EQ(doc_->undo_list.size(), 1u);
+    EXPECT_EQ(doc_->attachment_watch_list.size(), 1u); // its program still runs
+
+    process->code = 0;
+    clock_.Advance(3571);
+    doc_->ProcAttachmentWachdog();
+    EXPECT_TRUE(doc_->attachment_watch_list.empty());
+    EXPECT_EQ(doc_->undo_list.size(), 1u);
 }
 
 } // namespace
