@@ -241,7 +241,9 @@ void CVornDoc::ProcAttachmentWachdog()
     };
     bool noted = false;
     for (size_t i = 0; i < attachment_watch_list.size();) {
-        const AttachmentWatchEntry& entry = attachment_watch_list[i];
+        // A copy: writing back must not leave the loop holding a reference
+        // into a list that changed under it.
+        const AttachmentWatchEntry entry = attachment_watch_list[i];
         const std::string ext = ExtensionOf(entry.working_path);
         uint32_t code = 0;
         const bool read = entry.process->GetExitCode(code);

@@ -57,12 +57,12 @@ public:
     struct Save {
         std::wstring path;
         SaveSwitches switches;
-        const CJobInfoEx* download_job;
+        int32_t download_job_id; // 0 without a prepared job
     };
     explicit RecordingTransfer(CVornDoc*& doc) : doc_(doc) {}
     void PrepareJobs(const std::wstring& path, const OpenFileInfo&, const SaveSwitches& switches) override
     {
-        saves.push_back({path, switches, doc_->sync_download_job.get()});
+        saves.push_back({path, switches, doc_->sync_download_job ? doc_->sync_download_job->job_id : 0});
     }
     void MergeServerCopy(CTaskFile&, TaskMergeDocument&, SaveSwitches&) override { ++merges; }
     void Upload(const std::wstring& path, const OpenFileInfo&, const SaveSwitches&) override { uploads.push_back(path); }
@@ -226,8 +226,8 @@ TEST_F(VornDocIdleTest, DelayedSyncDownloadsThenDelayedSaveUploads)
     ASSERT_EQ(transfer_.saves.size(), 1u);
     EXPECT_TRUE(transfer_.saves[0].switches.sync);
     EXPECT_FALSE(transfer_.saves[0].switches.upload);
-    ASSERT_NE(transfer_.saves[0].download_job, nullptr);
-    EXPECT_EQ(transfer_.saves[0].download_job->job_id, job.job_id);
+    EXPECT_NE(job.job_id, 0);
+    EXPECT_EQ(transfer_.saves[0].download_job_id, job.job_id);
     EXPECT_EQ(transfer_.merges, 1);
     EXPECT_TRUE(transfer_.uploads.empty());
     EXPECT_FALSE(doc_->sync_download_only);
