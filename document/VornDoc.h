@@ -11,14 +11,17 @@
 // the views goes through DocumentHost.
 #pragma once
 
+#include "document/AttachmentWatch.h"
 #include "document/UndoRecord.h"
 #include "model/ModelHost.h"
 #include "model/OpenFileInfo.h"
 #include "model/Task.h"
+#include "sync/JobInfoEx.h"
 
 #include <bitset>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -246,6 +249,56 @@ public:
     // The bin's file: the settings folder + "recycler".
     static std::wstring RecyclerPath();
 
+    // ---- recurring tasks and idle work ------------------------------------------------
+    // Passes over a folder's rules one generation makes at most.
+    static constexpr int kReservationPassLimit = 13;
+    // Generation over the whole file of the node, then a save (when `save`
+    // and the program is ready) or the file marked modified (and, when
+    // `save`, queued for the delayed save). True when the file changed.
+    // A read-only file gives false.
+    bool ReservationFile(CTask* node, bool save);
+    // Generation for the task's own rules, or with `recursive` for the task
+    // and every task below it. True when a rule advanced, a task was made or
+    // an old one went to the recycle bin, also when the folder's child limit
+    // stopped the generation after that (its message is shown). Notes and
+    // commits nothing.
+    bool Reservation0(CTask* task, bool recursive);
+    // The framework's idle hook: the day check (recurring tasks once the
+    // user has been idle for 20 s after a change of day), then the
+    // attachment watchdog, the delayed saves and the delayed syncs.
+    void OnIdle();
+    // Recurring tasks for every writable open file outside the recycle bin.
+    void OnNewDate();
+    // Saves every file waiting in delayed_save_queue that is still open.
+    void ProcDelaySave();
+    // Downloads and merges the server copy of every file waiting in
+    // delayed_sync_queue (nothing is uploaded), then generates its recurring
+    // tasks; sets program_ready at the end.
+    void ProcDelaySync();
+    // Starts watching a working copy (an entry for the same attachment is
+    // replaced). An entry without a process is refused.
+    void AddAttachmentWachdog(const AttachmentWatchEntry& entry);
+    // One watchdog pass when it is due (every 3.57 s while entries exist):
+    // every changed working copy is written back, whatever its program is
+    // doing, all of a pass in one commit; an entry goes once its program has
+    // ended and nothing is left to write back.
+    void ProcAttachmentWachdog();
+    // Asks for a watchdog pass about 100 ms from now.
+    void ReqAttachmentWachdog();
+    // The document still holds a record for the file node.
+    bool CheckFileInfo(const CTask* node) const;
+    // The attachment writer the watchdog calls: (task, check only, quiet);
+    // unset, VornApp::UpdateAttachmentFiles.
+    std::function<bool(CTask*, bool, bool)> update_attachment_files;
+    std::vector<CTask*> delayed_save_queue;
+    JobInfoExPtr sync_download_job;
+    JobInfoExPtr sync_upload_job;
+    // The delayed sync is running (the application shows no other syncs).
+    bool delayed_sync_active = false;
+    std::vector<AttachmentWatchEntry> attachment_watch_list;
+    // The 32-bit tick of the last watchdog pass; 0 while the list is empty.
+    uint32_t watch_tick = 0;
+
     // The server-copy and digest steps of a save (null: none). Not owned.
     SaveTransfer* save_transfer = nullptr;
 
@@ -372,6 +425,8 @@ public:
     // the program's store from the start. Not owned.
     AttachmentCopy* attachment_copy = nullptr;
     // ---- attachments -------------------------------------------------------------------
+    // CanAttachFile (with the availability tests above) tells whether
+    // attachments may be added to a task.
     // Appends a copy of the record when CanAttachFile holds for the task and
     // it holds fewer than kMaxAttachments. False otherwise. Traced.
     bool SetTaskAttachment(const AttachmentInfo& record, CTask* task);
@@ -397,8 +452,8 @@ public:
     // selected that is neither read-only nor in the recycle bin, and its file
     // has an attachment folder. Traced.
     bool OptimizeFile();
-    // The application's job list, where the attachment requests go (null:
-    // none). Not owned.
+    // The application's job list, where the attachment requests and the
+    // delayed sync's downloads go (null: none). Not owned.
     CJobQueue* job_queue = nullptr;
 
     // ---- framework state ---------------------------------------------------------------
@@ -448,6 +503,16 @@ private:
     void ApplyFileCounts(const UndoRecord& record, bool after);
     int32_t TakeChangeNumber(const CTask* fileNode);
     std::wstring ProfileText(const std::wstring& section, const std::wstring& key, const std::wstring& def);
+
+    // The day check of OnIdle: its last 32-bit tick, the day of the month
+    // seen then (0 before the first check) and whether a new day waits.
+    uint32_t day_check_tick_ = 0;
+    int day_check_day_ = 0;
+    bool new_day_pending_ = false;
+    // Making room in the folder for one generated task; false (after the
+    // message) when it stays at the child limit. `moved` counts the tasks
+    // sent to the recycle bin.
+    bool MakeReservationRoom(CTask* folder, int& moved);
 
     std::wstring path_name_;
     std::wstring title_ = L"Untitled";

@@ -234,6 +234,8 @@ bool CVornDoc::OnOpenDocument(const std::wstring& path)
             if (ProfileBool(L"File", L"AutoSync", false) && ProfileBool(L"System", L"InternetAccess", false) &&
                 !IsInRecycler(node.get()) && record.inet && !record.path.empty())
                 delayed_sync_queue.push_back(node.get());
+            else
+                ReservationFile(node.get(), IsAutoSaveEnabled());
         }
         ClearSelection();
         if (!startup_open_active) {

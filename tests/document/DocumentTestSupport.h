@@ -62,6 +62,7 @@ public:
     void ResetTimerForSave(bool armed) override { timer_resets.push_back(armed); }
     void UpdateTitle(const std::wstring& title) override { titles.push_back(title); }
     void CloseDocumentWindows() override { ++window_closes; }
+    uint32_t GetIdleTime() override { return idle_ms; }
     bool CopyTextToClipboard(const std::wstring& text) override
     {
         clipboard.push_back(text);
@@ -98,6 +99,7 @@ public:
     std::vector<bool> timer_resets;
     std::vector<std::wstring> titles;
     int window_closes = 0;
+    uint32_t idle_ms = 0;
     std::vector<std::wstring> clipboard;
     struct ShownRequest {
         int tab;
