@@ -62,6 +62,11 @@ public:
     void ResetTimerForSave(bool armed) override { timer_resets.push_back(armed); }
     void UpdateTitle(const std::wstring& title) override { titles.push_back(title); }
     void CloseDocumentWindows() override { ++window_closes; }
+    void CollectShownTasks(std::vector<CTask*>& out, int tab, CTask* parent) override
+    {
+        shown_requests.push_back({tab, parent});
+        out = shown_tasks;
+    }
 
     int splash_hides = 0;
     int pending_events = 0;
@@ -82,6 +87,14 @@ public:
     std::vector<bool> timer_resets;
     std::vector<std::wstring> titles;
     int window_closes = 0;
+    // The rows the active view shows (the answer of CollectShownTasks) and
+    // the tab and parent of every request.
+    struct ShownRequest {
+        int tab;
+        CTask* parent;
+    };
+    std::vector<CTask*> shown_tasks;
+    std::vector<ShownRequest> shown_requests;
 };
 
 // A user name list of interned names.
