@@ -82,6 +82,9 @@ public:
         (void)parent;
         out.clear();
     }
+    // The active view's "FillHoliday" flag: chart bars are drawn across days
+    // of value 0. On when there is no view.
+    virtual bool IsFillHolidayOn() { return true; }
 
     // ---- application flags and idle counters -------------------------------------------
     // The user's settings carried no build number: this is the first start.

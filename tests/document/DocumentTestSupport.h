@@ -67,6 +67,7 @@ public:
         shown_requests.push_back({tab, parent});
         out = shown_tasks;
     }
+    bool IsFillHolidayOn() override { return fill_holiday; }
 
     int splash_hides = 0;
     int pending_events = 0;
@@ -95,6 +96,7 @@ public:
     };
     std::vector<CTask*> shown_tasks;
     std::vector<ShownRequest> shown_requests;
+    bool fill_holiday = true; // the active view's FillHoliday flag
 };
 
 // A user name list of interned names.
