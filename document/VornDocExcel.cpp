@@ -14,6 +14,7 @@
 #include "model/DisplayTemplates.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -53,14 +54,6 @@ bool MonthIndexOf(const DateValue& date, int& index)
 
 // 0 Sunday .. 6 Saturday; day 0 (1899-12-30) was a Saturday.
 int WeekdayOfSerial(int64_t serial) { return static_cast<int>(((serial % 7) + 7 + 6) % 7); }
-
-std::wstring DateTimeText(const DateValue& date)
-{
-    CivilDateTime c;
-    if (!date.GetCivil(c))
-        c.year = c.month = c.day = -1;
-    return WFormat(L"%04d-%02d-%02dT00:00:00.000", c.year, c.month, c.day);
-}
 
 // The earliest and latest day of the plan and actual ranges of the tasks.
 class RangeScan {
@@ -120,18 +113,60 @@ struct ColumnLayout {
     int FirstDay() const { return depth + Extra() + 15; }
 };
 
-void AppendTextCell(std::wstring& out, int column, const std::wstring& escaped)
+// The decimal digits of a number (the same in every locale).
+void AppendInt(std::wstring& out, int value)
 {
-    out += WFormat(L"    <Cell ss:Index=\"%d\"><Data ss:Type=\"String\">%ls</Data></Cell>\r\n", column,
-                   escaped.c_str());
+    char digits[16];
+    const auto result = std::to_chars(digits, digits + sizeof digits, value);
+    out.append(digits, result.ptr);
+}
+
+// Two digits at least, as "%02d".
+void AppendInt2(std::wstring& out, int value)
+{
+    if (value >= 0 && value < 10)
+        out += L'0';
+    AppendInt(out, value);
+}
+
+// "    <Cell ss:Index="%d"><Data ss:Type="String">%s</Data></Cell>" and CR LF.
+// Cells a sheet holds many of are written without a format.
+void AppendTextCell(std::wstring& out, int column, std::wstring_view escaped)
+{
+    out += L"    <Cell ss:Index=\"";
+    AppendInt(out, column);
+    out += L"\"><Data ss:Type=\"String\">";
+    out += escaped;
+    out += L"</Data></Cell>\r\n";
+}
+
+// "%04d-%02d-%02dT00:00:00.000" (-1 for each part of a date out of range).
+void AppendDateTimeText(std::wstring& out, const DateValue& date)
+{
+    CivilDateTime c;
+    if (!date.GetCivil(c)) {
+        out += L"-001--1--1T00:00:00.000"; // "%04d-%02d-%02d" of -1, -1, -1
+        return;
+    }
+    if (c.year < 1000)
+        out += c.year < 10 ? L"000" : c.year < 100 ? L"00" : L"0";
+    AppendInt(out, c.year);
+    out += L'-';
+    AppendInt2(out, c.month);
+    out += L'-';
+    AppendInt2(out, c.day);
+    out += L"T00:00:00.000";
 }
 
 void AppendDateCell(std::wstring& out, int column, const DateValue& date)
 {
     if (!IsDateSet(date))
         return;
-    out += WFormat(L"    <Cell ss:Index=\"%d\" ss:StyleID=\"sShortDate\" ><Data ss:Type=\"DateTime\">%ls</Data></Cell>\r\n",
-                   column, DateTimeText(date).c_str());
+    out += L"    <Cell ss:Index=\"";
+    AppendInt(out, column);
+    out += L"\" ss:StyleID=\"sShortDate\" ><Data ss:Type=\"DateTime\">";
+    AppendDateTimeText(out, date);
+    out += L"</Data></Cell>\r\n";
 }
 
 void AppendNumberCell(std::wstring& out, int column, double value)
@@ -270,11 +305,27 @@ void FillDayFlags(std::vector<uint8_t>& flags, const Sheet& sheet, CTask* task, 
     }
 }
 
-// Appends the sheet text as UTF-16LE; false (errno EFBIG) when the buffer
-// would pass its 4 GB limit.
-bool AppendText(vt::buffer& out, std::wstring_view text)
+// A day cell: "    <Cell ss:Index="%d" ss:StyleID="s%d%d%d%d%d"/>" and CR LF,
+// the digits the bits 4 to 0 of the flags. Written without a format
+// because a sheet holds many of them.
+void AppendDayCell(std::wstring& out, int column, uint8_t flags)
 {
-    const std::string bytes = Utf16LEFromWide(text);
+    out += L"    <Cell ss:Index=\"";
+    AppendInt(out, column);
+    out += L"\" ss:StyleID=\"s";
+    for (int bit = 4; bit >= 0; --bit)
+        out += static_cast<wchar_t>(L'0' + ((flags >> bit) & 1));
+    out += L"\"/>\r\n";
+}
+
+// Moves the text, as UTF-16LE, to the end of the buffer and empties it (its
+// room stays for the next part); false (errno EFBIG) when the buffer would
+// pass its 4 GB limit.
+bool FlushText(vt::buffer& out, std::wstring& text, std::string& bytes)
+{
+    bytes.clear();
+    AppendUtf16LE(bytes, text);
+    text.clear();
     if (static_cast<uint64_t>(out.size()) + bytes.size() > UINT32_MAX) {
         errno = EFBIG;
         return false;
@@ -381,6 +432,7 @@ bool CVornDoc::ExportExcel(const std::wstring& path)
 
     const int firstDayColumn = layout.FirstDay();
     std::wstring text;
+    std::string bytes;
     std::vector<uint8_t> flags;
     for (int k = 0; k < kMaxSheets; ++k) {
         const int sheetMonth = firstMonth + k * monthsPerSheet;
@@ -395,7 +447,6 @@ bool CVornDoc::ExportExcel(const std::wstring& path)
         for (size_t i = 0; i < dayCount; ++i)
             dayStyle[i] = baseCalendar->GetDayInfo(DateOfSerial(sheet.first + static_cast<int64_t>(i))).value == 0.0 ? 0 : 1;
 
-        text.clear();
         text.reserve(kSheetReserve);
         if (k == 0)
             text += WFormat(L" <Worksheet ss:Name=\"%ls\">\r\n", sheetName.c_str());
@@ -424,10 +475,14 @@ bool CVornDoc::ExportExcel(const std::wstring& path)
         }
         text += kRowClose;
         text += kRowOpen;
-        for (size_t i = 0; i < dayCount; ++i)
-            text += WFormat(L"    <Cell ss:Index=\"%d\" ss:StyleID=\"sDay%d\"><Data ss:Type=\"DateTime\">%ls</Data></Cell>\r\n",
-                            firstDayColumn + static_cast<int>(i), dayStyle[i],
-                            DateTimeText(DateOfSerial(sheet.first + static_cast<int64_t>(i))).c_str());
+        for (size_t i = 0; i < dayCount; ++i) {
+            text += L"    <Cell ss:Index=\"";
+            AppendInt(text, firstDayColumn + static_cast<int>(i));
+            text += dayStyle[i] == 0 ? L"\" ss:StyleID=\"sDay0\"><Data ss:Type=\"DateTime\">"
+                                     : L"\" ss:StyleID=\"sDay1\"><Data ss:Type=\"DateTime\">";
+            AppendDateTimeText(text, DateOfSerial(sheet.first + static_cast<int64_t>(i)));
+            text += L"</Data></Cell>\r\n";
+        }
         text += kRowClose;
 
         // Headings.
@@ -460,22 +515,22 @@ bool CVornDoc::ExportExcel(const std::wstring& path)
             text += kRowOpen;
             text += taskCells[t];
             FillDayFlags(flags, sheet, tasks[t], todaySerial, fillHoliday);
-            for (size_t i = 0; i < dayCount; ++i) {
-                const uint8_t f = flags[i];
-                if (f == 0)
-                    continue;
-                text += WFormat(L"    <Cell ss:Index=\"%d\" ss:StyleID=\"s%d%d%d%d%d\"/>\r\n",
-                                firstDayColumn + static_cast<int>(i), (f >> 4) & 1, (f >> 3) & 1, (f >> 2) & 1,
-                                (f >> 1) & 1, f & 1);
-            }
+            for (size_t i = 0; i < dayCount; ++i)
+                if (flags[i] != 0)
+                    AppendDayCell(text, firstDayColumn + static_cast<int>(i), flags[i]);
             text += kRowClose;
+            // A sheet of many tasks goes out in parts of about the reserved
+            // size, so that the text never grows past its room.
+            if (text.size() >= kSheetReserve - kSheetReserve / 4 && !FlushText(out, text, bytes))
+                return false;
         }
         text += L"  </Table>\r\n";
         text += L" </Worksheet>\r\n";
-        if (!AppendText(out, text))
+        if (!FlushText(out, text, bytes))
             return false;
     }
-    if (!AppendText(out, L"</Workbook>\r\n"))
+    text = L"</Workbook>\r\n";
+    if (!FlushText(out, text, bytes))
         return false;
     return VornApp::SaveBufferToFile(path, out);
 }
