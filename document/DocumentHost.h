@@ -82,6 +82,9 @@ public:
         (void)parent;
         out.clear();
     }
+    // The active view's FillHoliday flag (bars drawn across days off); on
+    // without a view.
+    virtual bool IsFillHolidayOn() { return true; }
 
     // ---- application flags and idle counters -------------------------------------------
     // The user's settings carried no build number: this is the first start.

@@ -92,6 +92,7 @@ bool CVornDoc::Clear()
     ClearModifiedTasks();
     ClearSelection();
     path_name_.clear();
+    scratch_pad = ScratchPad();
     if (root) {
         for (TaskPtr& child : root->children)
             child->parent = nullptr;

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+class AttachmentCopy;
 class CCalendar;
 class SaveTransfer;
 struct DayValue;
@@ -30,6 +31,13 @@ struct DayValue;
 // The record id of the recycle bin's file: it carries no sync data and is
 // never merged.
 inline constexpr GUID kRecyclerFileId{0, 0, 0, {0, 0, 0, 0, 0, 0, 0, 1}};
+
+// The tasks that Copy took: deep copies (ids kept) under a detached root, in
+// selection order, and the record id of the file they came from.
+struct ScratchPad {
+    TaskPtr tasks;
+    GUID source_file_id = GUID_NULL;
+};
 
 class CVornDoc : public ModelHost {
 public:
@@ -247,6 +255,124 @@ public:
 
     // The server-copy and digest steps of a save (null: none). Not owned.
     SaveTransfer* save_transfer = nullptr;
+
+    // ---- task operations ---------------------------------------------------------------
+    // A new task needs fewer children than this in its folder.
+    static constexpr size_t kChildLimit = 2000;
+    // A new folder may land at most this many levels below its file node.
+    static constexpr int kFolderDepthLimit = 16;
+    // Attachments a task holds at most.
+    static constexpr size_t kAttachmentLimit = 255;
+
+    // The task's id and its file node's id (the task's own for a file node,
+    // the root's for the root).
+    TaskRef GetTaskRef(const CTask* task) const;
+    // The folder a new task goes into: the root for none, the task itself
+    // when it is a folder or a file node, else its parent.
+    CTask* GetInsertParent(CTask* task) const;
+    // A new task beside or in the task (see GetInsertParent): the first child
+    // of a folder or file node, right behind an ordinary task, last under the
+    // root for none. Without a name it is "新しいタスク", numbered after its
+    // most recently changed siblings. Empty handle, nothing made, when the
+    // receiving folder lies in a read-only file or in the recycle bin, or
+    // already holds kChildLimit children. The caller notes the receiving
+    // folder before and commits after.
+    TaskPtr NewTask(CTask* task, const std::wstring* name = nullptr);
+    // The selected tasks (deep copies, ids kept) into the scratch pad, their
+    // names onto the clipboard. False when nothing is selected.
+    bool Copy();
+    // The scratch pad's tasks, in its order, with new ids, beside or in the
+    // selected task; attachments from another file are stored again. False,
+    // nothing changed, unless CanPaste holds and the receiving folder can
+    // take every pasted task. The caller notes GetInsertParent of the
+    // selected task before and commits after.
+    bool Paste();
+    // Moves the task beside the target (offset -1 before it, +1 behind it)
+    // or into the target folder as its first child (offset 0). Notes the
+    // tasks it changes; the caller commits. False, nothing noted or changed,
+    // for a missing task or target, a cycle, a file node that would leave the
+    // root or an ordinary task that would become a top-level node, a target
+    // that is no folder, a read-only task (tasks in the recycle bin may
+    // leave it), or a receiving folder in a read-only file. A task that
+    // reaches another folder gets new ids; its old ones are recorded as
+    // deleted in its former file's record.
+    bool MoveTask(CTask* target, int offset, CTask* task);
+    // A top-level node was moved: [Recycler] "Top" follows the bin's place.
+    virtual void OnTopTaskMoved(CTask* node);
+    // The task with its subtree to the front of the recycle bin, its
+    // deletion recorded in its file's record, new ids. False, nothing
+    // changed, without a bin, for the bin, a file node, a task already in
+    // the bin, or a read-only task. The caller commits.
+    bool MoveToRecycler(CTask* task);
+    // MoveToRecycler for every selected task when CanDeleteSelection holds;
+    // true when any moved.
+    bool MoveSelectionToRecycler();
+    // attachment_sources emptied, then filled with the stored path of every
+    // attachment in the task's subtree (closed folders included).
+    void BuildAttachmentSources(CTask* task);
+    // Stores the attachments of the task's subtree anew into its file's
+    // store from attachment_sources, then empties attachment_sources.
+    void CopyAttachmentsFromSource(CTask* task);
+
+    // ---- task edits ---------------------------------------------------------------------
+    // Each setter works on the given task, else the first selected one, and
+    // keeps the task's dates consistent. It does nothing and answers false
+    // without a task or for a read-only task; otherwise it notes the task
+    // first while auto_note is set (SetTaskPlan never does), sets its dirty
+    // flag and answers true.
+    bool SetTaskCheck(CTask* task, bool set);
+    // Starts, ends, or (both set) clears the actual dates of the task.
+    bool StampTaskActual(const DateValue& date, CTask* task = nullptr);
+    // The chart pen's click on a day.
+    bool SetTaskPlan(const DateValue& date, CTask* task = nullptr);
+    bool SetTaskBegin(const DateValue& date, CTask* task = nullptr);
+    bool SetTaskEnd(const DateValue& date, CTask* task = nullptr);
+    bool SetTaskLen(const DateSpan& length, CTask* task = nullptr);
+    // With toggle, a field already set becomes null instead of the date.
+    bool SetTaskBeginAct(const DateValue& date, bool toggle, CTask* task = nullptr);
+    bool SetTaskEndAct(const DateValue& date, bool toggle, CTask* task = nullptr);
+    bool SetTaskStop(const DateValue& date, bool toggle, CTask* task = nullptr);
+    // A copy of the reminder when it is on; otherwise off at 0:00.
+    bool SetTaskReminder(const ReminderTime& reminder, CTask* task = nullptr);
+
+    // ---- command availability -----------------------------------------------------------
+    // Tests with an optional task take the first selected task without one.
+    bool CanCopy();
+    bool CanPaste();
+    bool CanNewTask(CTask* task = nullptr);
+    bool CanNewFolder(CTask* task = nullptr);
+    bool CanReverse();
+    bool CanSortFolder(CTask* task = nullptr);
+    bool CanSortTask(CTask* task = nullptr);
+    bool CanSortByDate(CTask* task = nullptr);
+    bool IsSelectionOutsideRecycler();
+    bool CanPrint();
+    bool IsCurrentFileEditable();
+    bool CanRenameTask();
+    bool CanDeleteSelection();
+    bool CanDragTask(CTask* task = nullptr);
+    bool CanEditTask(CTask* task = nullptr);
+    bool CanCheckTask(CTask* task = nullptr);
+    bool CanSetReminder(CTask* task = nullptr);
+    bool CanSetPriority();
+    bool CanEditProperties(CTask* task = nullptr);
+    bool CanSetActualDates(CTask* task = nullptr);
+    bool CanAttachFile(CTask* task = nullptr);
+    bool CanMoveUp();
+    bool CanMoveDown();
+    bool CanLevelUp();
+    bool CanLevelDown();
+    // The tasks the active view's current tab shows below the first selected
+    // task (what printing the selection prints); 0 without a selection.
+    size_t CountShownTasks();
+
+    ScratchPad scratch_pad;
+    // Attachment id to the stored path of its file; the first entry of an id
+    // stays.
+    std::map<GUID, std::wstring> attachment_sources;
+    // The attachment store for tasks that reach another file (null: none).
+    // Not owned.
+    AttachmentCopy* attachment_copy = nullptr;
 
     // ---- framework state ---------------------------------------------------------------
     // The document's modified flag; the window title follows it (the host

@@ -62,11 +62,17 @@ public:
     void ResetTimerForSave(bool armed) override { timer_resets.push_back(armed); }
     void UpdateTitle(const std::wstring& title) override { titles.push_back(title); }
     void CloseDocumentWindows() override { ++window_closes; }
+    bool CopyTextToClipboard(const std::wstring& text) override
+    {
+        clipboard.push_back(text);
+        return true;
+    }
     void CollectShownTasks(std::vector<CTask*>& out, int tab, CTask* parent) override
     {
         shown_requests.push_back({tab, parent});
         out = shown_tasks;
     }
+    bool IsFillHolidayOn() override { return fill_holiday; }
 
     int splash_hides = 0;
     int pending_events = 0;
@@ -87,14 +93,14 @@ public:
     std::vector<bool> timer_resets;
     std::vector<std::wstring> titles;
     int window_closes = 0;
-    // The rows the active view shows (the answer of CollectShownTasks) and
-    // the tab and parent of every request.
+    std::vector<std::wstring> clipboard;
     struct ShownRequest {
         int tab;
         CTask* parent;
     };
-    std::vector<CTask*> shown_tasks;
     std::vector<ShownRequest> shown_requests;
+    std::vector<CTask*> shown_tasks; // what CollectShownTasks answers
+    bool fill_holiday = true;
 };
 
 // A user name list of interned names.

@@ -1,0 +1,391 @@
+// CVornDoc: the structural task operations: new tasks with numbered names,
+// copy and paste, moves beside and into folders, moves into the recycle bin,
+// and attachments that follow tasks into another file.
+#include "document/VornDoc.h"
+
+#include "document/AttachmentCopy.h"
+#include "document/DocumentHost.h"
+#include "document/DocumentLog.h"
+#include "document/TaskOrder.h"
+#include "document/TrailingNumber.h"
+#include "foundation/app/VornApp.h"
+#include "foundation/io/Paths.h"
+
+#include <algorithm>
+
+namespace {
+
+const wchar_t kDefaultTaskName[] = L"新しいタスク";
+// The most recently changed children whose names decide whether a new task
+// continues their numbering.
+constexpr size_t kNumberingWindow = 5;
+// Numbered name forms a new task tries before it takes its base name anyway.
+constexpr int kNameCandidateLimit = 2001;
+
+bool IsFolderNode(const CTask* task) { return task->folder || task->GetNodeKind() != TaskNodeKind::Task; }
+
+bool HasPendingImage(const UndoRecord& pending, const CTask* task)
+{
+    for (const TaskSnapshot& image : pending.before_images)
+        if (image.GetTask() == task)
+            return true;
+    return false;
+}
+
+// The name a new untitled task in the folder continues, when its most
+// recently changed children show a numbering: at least two of the five
+// newest share the newest one's name apart from its number, and some child
+// with that name carries a number. Then the text around the number, the next
+// number and its width.
+bool FindSiblingNumbering(const CTask* folder, std::wstring& prefix, std::wstring& suffix, int64_t& next, int& width)
+{
+    std::vector<TaskPtr> children = folder->children;
+    SortTasksByModified(children);
+    std::wstring stem;
+    RemoveTrailingNumber(children.front()->name, stem);
+
+    bool numbered = false;
+    int64_t highest = 0;
+    int highestWidth = 1;
+    size_t recentMatches = 0;
+    for (size_t i = 0; i < children.size(); ++i) {
+        const std::wstring& name = children[i]->name;
+        std::wstring childStem;
+        RemoveTrailingNumber(name, childStem);
+        if (childStem != stem)
+            continue;
+        if (i < kNumberingWindow)
+            ++recentMatches;
+        int64_t value = 0;
+        int digits = 0;
+        if (ParseTrailingNumber(name, value, digits) && (!numbered || value > highest)) {
+            numbered = true;
+            highest = value;
+            highestWidth = digits;
+        }
+    }
+    if (!numbered || recentMatches < 2)
+        return false;
+    SplitAtTrailingNumber(children.front()->name, prefix, suffix);
+    next = highest + 1;
+    width = highestWidth;
+    return true;
+}
+
+} // namespace
+
+TaskRef CVornDoc::GetTaskRef(const CTask* task) const
+{
+    TaskRef ref;
+    if (!task)
+        return ref;
+    ref.task_id = task->id;
+    if (task == root.get())
+        ref.file_id = task->id;
+    else if (const CTask* file = GetFileNode(task))
+        ref.file_id = file->id;
+    return ref;
+}
+
+CTask* CVornDoc::GetInsertParent(CTask* task) const
+{
+    if (!task)
+        return root.get();
+    if (IsFolderNode(task))
+        return task;
+    return task->parent;
+}
+
+TaskPtr CVornDoc::NewTask(CTask* task, const std::wstring* name)
+{
+    CTask* parent = GetInsertParent(task);
+    if (!parent)
+        return {};
+    // The rights and the size limit hold here too, not only in the tests
+    // that enable the commands: a file that is read-only (and the bin, whose
+    // tasks are all read-only) takes no new task.
+    if (parent != root.get() && IsFileReadOnly(parent))
+        return {};
+    if (parent->children.size() >= kChildLimit)
+        return {};
+
+    const std::wstring base = name ? *name : std::wstring(kDefaultTaskName);
+    std::wstring prefix = base;
+    std::wstring suffix;
+    int64_t number = 0;
+    int width = 1;
+    std::wstring candidate = base;
+    if (!name && IsFolderNode(parent) && !parent->children.empty() &&
+        FindSiblingNumbering(parent, prefix, suffix, number, width))
+        candidate = prefix + FormatPaddedNumber(number, width) + suffix;
+
+    bool free = false;
+    for (int attempt = 0; attempt < kNameCandidateLimit; ++attempt) {
+        if (!parent->FindChildByName(candidate)) {
+            free = true;
+            break;
+        }
+        ++number;
+        candidate = prefix + FormatPaddedNumber(number, width) + suffix;
+    }
+    if (!free)
+        candidate = base;
+
+    // After the parent itself means first; after an ordinary task, right
+    // behind it; with no task, last under the root.
+    TaskPtr created = CTask::Create(parent, task);
+    created->name = candidate;
+    created->dirty = true;
+    PlaceRecycler();
+    return created;
+}
+
+bool CVornDoc::Copy()
+{
+    scratch_pad.tasks.reset();
+    if (selection.empty())
+        return false;
+    scratch_pad.source_file_id = GetFileInfo(selection.front()).id;
+    scratch_pad.tasks = CTask::Create();
+    std::wstring names;
+    for (CTask* selected : selection) {
+        TaskPtr copy = CTask::Create(scratch_pad.tasks.get(), nullptr, selected->GetNodeKind());
+        copy->CopyTree(*selected);
+        if (!names.empty())
+            names += L"\n";
+        names += selected->name;
+    }
+    if (!names.empty())
+        GetDocumentHost()->CopyTextToClipboard(names);
+    return true;
+}
+
+bool CVornDoc::Paste()
+{
+    ScopeTrace trace(DocumentLog(), "CVornDoc::Paste");
+    if (!CanPaste())
+        return false;
+    CTask* target = selection.front();
+    const std::vector<TaskPtr> copies = scratch_pad.tasks->children;
+    // Every pasted task must fit, or none is pasted: a paste that stopped at
+    // the folder's limit would leave half of it behind.
+    CTask* parent = GetInsertParent(target);
+    if (parent->children.size() + copies.size() > kChildLimit)
+        return false;
+
+    const GUID targetFileId = GetFileInfo(target).id;
+    const bool otherFile = scratch_pad.source_file_id != targetFileId;
+    bool first = true;
+    for (auto it = copies.rbegin(); it != copies.rend(); ++it) {
+        // Every new task takes the same place, so the last copy made first
+        // ends up behind the others: the pad's order.
+        TaskPtr pasted = NewTask(target);
+        if (!pasted)
+            return !first;
+        if (otherFile) {
+            for (const TaskPtr& node : root->children) {
+                auto record = file_infos.find(node.get());
+                if (record != file_infos.end() && record->second.id == scratch_pad.source_file_id &&
+                    node.get() != GetRecycler()) {
+                    BuildAttachmentSources(node.get());
+                    break;
+                }
+            }
+        }
+        pasted->CopyTree(**it);
+        pasted->RenewIds();
+        if (otherFile)
+            CopyAttachmentsFromSource(pasted.get());
+        if (first) {
+            OpenParent(pasted.get());
+            first = false;
+        }
+    }
+    return true;
+}
+
+bool CVornDoc::MoveTask(CTask* target, int offset, CTask* task)
+{
+    if (!target || !task || target == task)
+        return false;
+    CTask* old = task->parent;
+    CTask* receiver = offset != 0 ? target->parent : target;
+    if (!receiver || !old)
+        return false;
+    // No cycles: neither the receiving folder nor the target may lie in the
+    // moved subtree.
+    if (receiver == task || receiver->IsDescendantOf(task) || target->IsDescendantOf(task))
+        return false;
+    const bool topLevel = IsFileNode(task);
+    if (offset != 0) {
+        // Top-level nodes are ordered among themselves only: an ordinary
+        // task never becomes one, and a file node never goes into a folder.
+        if ((receiver == root.get()) != topLevel)
+            return false;
+    } else if (topLevel || !IsFolderNode(target)) {
+        return false;
+    }
+    if (!topLevel) {
+        // Tasks in the bin are read-only, yet they may leave it; the bin
+        // takes what is deleted although its tasks are read-only.
+        if (!IsInRecycler(task) && IsTaskReadOnly(task))
+            return false;
+        if (!IsInRecycler(receiver) && IsFileReadOnly(receiver))
+            return false;
+    }
+
+    CTask* oldFile = GetFileNode(old);
+    CTask* newFile = receiver == root.get() ? nullptr : GetFileNode(receiver);
+    const bool acrossFiles = !topLevel && oldFile != newFile && !IsInRecycler(receiver);
+    if (acrossFiles)
+        BuildAttachmentSources(task);
+
+    for (CTask* noted : {old, receiver, task})
+        if (!HasPendingImage(pending_change, noted))
+            NoteTaskChange(noted);
+
+    CTask::RemoveChild(task, old);
+    // The receiving folder's children are keyed in their present order, so
+    // a folder whose keys a sort or a merge left behind keeps its order.
+    int32_t key = 0;
+    for (const TaskPtr& child : receiver->children) {
+        child->order_key = key;
+        key += 10;
+    }
+    task->order_key = offset != 0 ? target->order_key + offset : -1;
+    CTask::InsertChild(task, nullptr, receiver);
+    SortTaskListByOrder(receiver->children);
+    key = 0;
+    for (const TaskPtr& child : receiver->children)
+        child->order_key = key++;
+
+    if (topLevel) {
+        task->dirty = false;
+        OnTopTaskMoved(task);
+        return true;
+    }
+    if (acrossFiles)
+        CopyAttachmentsFromSource(task);
+    if (old == receiver)
+        return true;
+    task->RecordDeletion(GetFileInfo(oldFile), DateValue::Now());
+    task->RenewIds();
+    return true;
+}
+
+void CVornDoc::OnTopTaskMoved(CTask* node)
+{
+    (void)node;
+    ScopeTrace trace(DocumentLog(), "CVornDoc::OnTopTaskMoved");
+    CTask* bin = GetRecycler();
+    if (!bin || root->children.size() <= 1)
+        return;
+    CVornApp* app = GetVornApp();
+    if (!app)
+        return;
+    app->GetProfile().SetString(L"Recycler", L"Top", bin->GetNextSibling() ? L"true" : L"false");
+}
+
+bool CVornDoc::MoveToRecycler(CTask* task)
+{
+    CTask* bin = GetRecycler();
+    if (!bin || !task || IsFileNode(task) || IsInRecycler(task) || !GetFileNode(task))
+        return false;
+    // A read-only task stays where it is, whatever enabled the command.
+    if (IsTaskReadOnly(task))
+        return false;
+    OpenFileInfo& record = GetFileInfo(task);
+    // The deletion is recorded with the ids the task has in its file; should
+    // the move still be refused, the record is put back as it was.
+    const std::map<GUID, DateValue> deletions = record.deletions;
+    task->RecordDeletion(record, DateValue::Now());
+    if (!MoveTask(bin, 0, task)) {
+        record.deletions = deletions;
+        return false;
+    }
+    task->RenewIds();
+    return true;
+}
+
+bool CVornDoc::MoveSelectionToRecycler()
+{
+    if (!CanDeleteSelection())
+        return false;
+    // The selection may change under the moves; work on a copy.
+    const std::vector<CTask*> tasks = selection;
+    bool moved = false;
+    for (CTask* task : tasks)
+        moved = MoveToRecycler(task) || moved;
+    return moved;
+}
+
+void CVornDoc::BuildAttachmentSources(CTask* task)
+{
+    attachment_sources.clear();
+    if (!task)
+        return;
+    std::vector<CTask*> pending{task};
+    std::vector<CTask*> order;
+    while (!pending.empty()) {
+        CTask* node = pending.back();
+        pending.pop_back();
+        order.push_back(node);
+        for (auto it = node->children.rbegin(); it != node->children.rend(); ++it)
+            pending.push_back(it->get());
+    }
+    for (CTask* node : order) {
+        for (const AttachmentInfo& attachment : node->attachments) {
+            const std::wstring path = attachment_copy ? attachment_copy->StoredPath(node, attachment) : std::wstring();
+            if (!path.empty())
+                attachment_sources.emplace(attachment.id, path);
+        }
+    }
+}
+
+void CVornDoc::CopyAttachmentsFromSource(CTask* task)
+{
+    if (attachment_sources.empty() || !task)
+        return;
+    std::map<GUID, AttachmentInfo> stored;
+    std::vector<CTask*> pending{task};
+    while (!pending.empty()) {
+        CTask* node = pending.back();
+        pending.pop_back();
+        for (auto it = node->children.rbegin(); it != node->children.rend(); ++it)
+            pending.push_back(it->get());
+        if (node->attachments.empty())
+            continue;
+
+        std::vector<GUID> ids;
+        for (const AttachmentInfo& attachment : node->attachments)
+            ids.push_back(attachment.id);
+        node->attachments.clear();
+        // The records that come back are those the receiving file can hold:
+        // a saved file outside the bin, fewer than kAttachmentLimit per task.
+        // The selection plays no part, so a move of several tasks keeps the
+        // attachments of each.
+        const bool canHold = !IsInRecycler(node) && !GetFileInfo(node).path.empty();
+        for (const GUID& id : ids) {
+            if (!canHold || node->attachments.size() >= kAttachmentLimit)
+                break;
+            auto known = stored.find(id);
+            if (known != stored.end()) {
+                node->AddAttachment(known->second);
+                continue;
+            }
+            auto source = attachment_sources.find(id);
+            if (source == attachment_sources.end() || !attachment_copy || !FileExists(source->second))
+                continue;
+            AttachmentInfo record;
+            const int code = attachment_copy->Store(node, source->second, record);
+            if (code != 0) {
+                attachment_copy->ShowError(code, source->second);
+                continue;
+            }
+            stored.emplace(id, record);
+            node->AddAttachment(record);
+        }
+        node->dirty = false;
+    }
+    attachment_sources.clear();
+}

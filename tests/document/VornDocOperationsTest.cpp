@@ -1,0 +1,641 @@
+#include "document/AttachmentCopy.h"
+#include "tests/document/DocumentTestSupport.h"
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The names of the node's children, joined by ",".
+std::wstring ChildNames(const CTask* node)
+{
+    std::wstring out;
+    for (const TaskPtr& child : node->children) {
+        if (!out.empty())
+            out += L",";
+        out += child->name;
+    }
+    return out;
+}
+
+std::vector<GUID> SubtreeIds(const CTask* task)
+{
+    std::vector<GUID> ids{task->id};
+    for (const TaskPtr& child : task->children) {
+        std::vector<GUID> more = SubtreeIds(child.get());
+        ids.insert(ids.end(), more.begin(), more.end());
+    }
+    return ids;
+}
+
+class VornDocOperationsTest : public VornDocTest {
+protected:
+    // File A: f1 { a, b, sub { c } }, d; file B: g { h }; then the bin.
+    void SetUp() override
+    {
+        VornDocTest::SetUp();
+        file_a_ = AddFile(L"A", L"/tmp/a.xhc5");
+        f1_ = AddTask(file_a_, L"f1", true);
+        a_ = AddTask(f1_, L"a");
+        b_ = AddTask(f1_, L"b");
+        sub_ = AddTask(f1_, L"sub", true);
+        c_ = AddTask(sub_, L"c");
+        d_ = AddTask(file_a_, L"d");
+        file_b_ = AddFile(L"B", L"/tmp/b.xhc5");
+        g_ = AddTask(file_b_, L"g", true);
+        h_ = AddTask(g_, L"h");
+        bin_ = AddRecycler();
+        doc_->file_infos[bin_].id = kRecyclerFileId;
+        Record(file_a_).id = NewRandomGuid();
+        Record(file_b_).id = NewRandomGuid();
+        // The files have held every task so far: a deletion is recorded.
+        for (CTask* file : {file_a_, file_b_})
+            for (const GUID& id : SubtreeIds(file))
+                Record(file).known_ids.insert(id);
+    }
+
+    CTask* Find(const std::wstring& name)
+    {
+        std::function<CTask*(CTask*)> walk = [&](CTask* node) -> CTask* {
+            if (node->name == name)
+                return node;
+            for (const TaskPtr& child : node->children)
+                if (CTask* found = walk(child.get()))
+                    return found;
+            return nullptr;
+        };
+        return walk(doc_->root.get());
+    }
+
+    // The whole tree as text: names with their children in brackets.
+    std::wstring Tree(const CTask* node = nullptr)
+    {
+        if (!node)
+            node = doc_->root.get();
+        std::wstring out = node->name;
+        if (!node->children.empty()) {
+            out += L"[";
+            for (size_t i = 0; i < node->children.size(); ++i) {
+                if (i)
+                    out += L",";
+                out += Tree(node->children[i].get());
+            }
+            out += L"]";
+        }
+        return out;
+    }
+
+    CTask* file_a_ = nullptr;
+    CTask* f1_ = nullptr;
+    CTask* a_ = nullptr;
+    CTask* b_ = nullptr;
+    CTask* sub_ = nullptr;
+    CTask* c_ = nullptr;
+    CTask* d_ = nullptr;
+    CTask* file_b_ = nullptr;
+    CTask* g_ = nullptr;
+    CTask* h_ = nullptr;
+    CTask* bin_ = nullptr;
+};
+
+// ---- references and insert places --------------------------------------------------------
+
+TEST_F(VornDocOperationsTest, TaskRefNamesTheTaskAndItsFileNode)
+{
+    TaskRef ref = doc_->GetTaskRef(c_);
+    EXPECT_TRUE(ref.task_id == c_->id);
+    EXPECT_TRUE(ref.file_id == file_a_->id);
+    EXPECT_EQ(doc_->FindTask(ref), c_);
+
+    ref = doc_->GetTaskRef(file_b_);
+    EXPECT_TRUE(ref.task_id == file_b_->id);
+    EXPECT_TRUE(ref.file_id == file_b_->id);
+    EXPECT_EQ(doc_->FindTask(ref), file_b_);
+
+    ref = doc_->GetTaskRef(doc_->root.get());
+    EXPECT_TRUE(ref.task_id == doc_->root->id);
+    EXPECT_TRUE(ref.file_id == doc_->root->id);
+}
+
+TEST_F(VornDocOperationsTest, NewTaskLandsBehindATaskFirstInAFolderLastUnderTheRoot)
+{
+    struct Case {
+        const char* what;
+        std::function<CTask*()> given;
+        std::wstring parent;
+        std::wstring children;
+    };
+    const Case cases[] = {
+        {"behind an ordinary task", [&] { return a_; }, L"f1", L"a,新しいタスク,b,sub"},
+        {"first in a folder", [&] { return sub_; }, L"sub", L"新しいタスク,c"},
+        {"first in a file node", [&] { return file_b_; }, L"B", L"新しいタスク,g"},
+        {"last under the root without a task", [] { return nullptr; }, L"~root", L"A,B,ごみ箱,新しいタスク"},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        TaskPtr created = doc_->NewTask(c.given());
+        ASSERT_TRUE(created) << c.what;
+        ASSERT_TRUE(created->parent) << c.what;
+        EXPECT_EQ(created->parent->name, c.parent) << c.what;
+        EXPECT_EQ(ChildNames(created->parent), c.children) << c.what;
+        // It has its identity at once.
+        EXPECT_FALSE(IsNullGuid(created->id)) << c.what;
+        EXPECT_TRUE(IsDateSet(created->mt)) << c.what;
+        TearDown();
+    }
+}
+
+// ---- numbered names ------------------------------------------------------------------------
+
+TEST(VornDocNewTaskNames, ContinueTheNumberingOfRecentSiblings)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::wstring> newestFirst; // the folder's children, most recently changed first
+        std::wstring expected;
+    };
+    const Case cases[] = {
+        {"an empty folder gets the default name", {}, L"新しいタスク"},
+        {"beside the default name comes 1", {L"新しいタスク"}, L"新しいタスク1"},
+        {"two numbered siblings continue", {L"Item 02", L"Item 01"}, L"Item 03"},
+        {"the digit count is kept as a minimum", {L"Rep 009", L"Rep 008"}, L"Rep 010"},
+        {"9 is followed by 10", {L"Step9", L"Step8"}, L"Step10"},
+        {"text after the number stays", {L"Draft 2 (v)", L"Draft 1 (v)"}, L"Draft 3 (v)"},
+        {"the highest number of all like-named children counts",
+         {L"Job 7", L"X", L"Job 1", L"Y", L"Z", L"Job 12"},
+         L"Job 13"},
+        {"only one of the five newest shares the stem",
+         {L"Alpha 3", L"Beta", L"Gamma", L"Delta", L"Eps", L"Alpha 4"},
+         L"新しいタスク"},
+        {"the width of the child with the highest number", {L"A1", L"A05"}, L"A06"},
+        {"the text around the number comes from the newest child",
+         {L"Note 3 old", L"Note 8 old", L"Note 1 old"},
+         L"Note 9 old"},
+        {"a newest child without a number still takes one", {L"Memo", L"Memo1"}, L"Memo2"},
+        {"taken default names are skipped", {L"Other", L"新しいタスク", L"新しいタスク1"}, L"新しいタスク2"},
+        {"no numbered match: the default name", {L"Plan", L"Plan"}, L"新しいタスク"},
+    };
+    for (const Case& c : cases) {
+        testsupport::ScopedTimeZone tz("UTC0");
+        FakeDocumentHost host;
+        ScopedDocumentHost scopedHost(host);
+        CVornDoc doc;
+        TaskPtr file = doc.NewFileNode(L"file", L"F", true);
+        file->folder = true;
+        doc.file_infos[file.get()].calendar = std::make_shared<CCalendar>();
+        TaskPtr folder = CTask::Create(file.get());
+        folder->folder = true;
+        const DateValue base = DateValue::FromDate(2024, 1, 1);
+        // The children stand oldest first, against the order of their
+        // change times.
+        for (size_t i = c.newestFirst.size(); i-- > 0;) {
+            TaskPtr child = CTask::Create(folder.get());
+            child->name = c.newestFirst[i];
+            child->mt = base - static_cast<double>(i);
+        }
+        TaskPtr created = doc.NewTask(folder.get());
+        ASSERT_TRUE(created) << c.what;
+        EXPECT_EQ(created->name, c.expected) << c.what;
+    }
+}
+
+TEST_F(VornDocOperationsTest, AGivenNameIsNumberedOnlyWhenTaken)
+{
+    const std::wstring plan = L"Plan";
+    TaskPtr first = doc_->NewTask(sub_, &plan);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->name, L"Plan");
+    TaskPtr second = doc_->NewTask(sub_, &plan);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->name, L"Plan1");
+}
+
+TEST_F(VornDocOperationsTest, TakenNamesAreSkippedUpToTheFolderLimit)
+{
+    AddTask(sub_, L"新しいタスク");
+    for (int i = 1; i <= 1997; ++i)
+        AddTask(sub_, L"新しいタスク" + std::to_wstring(i));
+    ASSERT_EQ(sub_->children.size(), 1999u);
+    TaskPtr created = doc_->NewTask(sub_);
+    ASSERT_TRUE(created);
+    EXPECT_EQ(created->name, L"新しいタスク1998");
+    EXPECT_FALSE(doc_->NewTask(sub_));
+}
+
+// ---- limits and rights of new tasks -------------------------------------------------------
+
+TEST_F(VornDocOperationsTest, AFolderTakesNewTasksUpTo2000Children)
+{
+    struct Case {
+        size_t children;
+        bool allowed;
+    };
+    const Case cases[] = {{1998, true}, {1999, true}, {2000, false}, {2001, false}};
+    for (const Case& c : cases) {
+        sub_->RemoveAllChildren();
+        for (size_t i = 0; i < c.children; ++i)
+            CTask::Create(sub_)->name = L"t";
+        doc_->ClearSelection();
+        doc_->SelectTask(sub_);
+        EXPECT_EQ(doc_->CanNewTask(), c.allowed) << c.children;
+        EXPECT_EQ(doc_->CanNewTask(sub_), c.allowed) << c.children;
+        EXPECT_EQ(doc_->CanNewFolder(), c.allowed) << c.children;
+        TaskPtr created = doc_->NewTask(sub_);
+        EXPECT_EQ(static_cast<bool>(created), c.allowed) << c.children;
+        EXPECT_EQ(sub_->children.size(), c.children + (c.allowed ? 1 : 0)) << c.children;
+    }
+}
+
+TEST_F(VornDocOperationsTest, NewFoldersNestAtMost16LevelsBelowTheFile)
+{
+    // A chain of folders below file A: level n is chain[n].
+    std::vector<CTask*> chain{file_a_};
+    for (int level = 1; level <= 17; ++level)
+        chain.push_back(AddTask(chain.back(), L"L" + std::to_wstring(level), true));
+    struct Case {
+        int selectedLevel;
+        bool folderAllowed;
+    };
+    const Case cases[] = {{0, true}, {14, true}, {15, true}, {16, false}, {17, false}};
+    for (const Case& c : cases) {
+        CTask* folder = chain[static_cast<size_t>(c.selectedLevel)];
+        ASSERT_EQ(folder->GetLevel(), c.selectedLevel);
+        doc_->ClearSelection();
+        doc_->SelectTask(folder);
+        EXPECT_TRUE(doc_->CanNewTask()) << c.selectedLevel;
+        EXPECT_EQ(doc_->CanNewFolder(), c.folderAllowed) << c.selectedLevel;
+        EXPECT_EQ(doc_->CanNewFolder(folder), c.folderAllowed) << c.selectedLevel;
+    }
+    // An ordinary task at level 16 receives its siblings in its level-15
+    // parent: a folder there is allowed.
+    CTask* leaf = AddTask(chain[15], L"leaf");
+    doc_->ClearSelection();
+    doc_->SelectTask(leaf);
+    EXPECT_TRUE(doc_->CanNewFolder());
+}
+
+TEST_F(VornDocOperationsTest, NewTaskAvailability)
+{
+    CTask* binTask = AddTask(bin_, L"gone");
+    const UserNameList me = MakeUsers({L"me"});
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        std::vector<CTask*> selected;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"a task of a writable file", [] {}, {a_}, true},
+        {"nothing selected", [] {}, {}, false},
+        {"two selected", [] {}, {a_, b_}, false},
+        {"a read-only file", [&] { Record(file_a_).writable = false; }, {a_}, false},
+        {"the bin", [] {}, {binTask}, false},
+        {"a file node restricted to others",
+         [&] { file_a_->owners = MakeUsers({L"other"}, kOwnerRestrictEdit); },
+         {a_},
+         false},
+        // Only the file node's rule counts: a restriction inside the file
+        // does not disable new tasks.
+        {"a folder restricted to others", [&] { f1_->owners = MakeUsers({L"other"}, kOwnerRestrictEdit); }, {a_}, true},
+        {"a file node whose list names me",
+         [&] { file_a_->owners = MakeUsers({L"me"}, kOwnerRestrictEdit); },
+         {a_},
+         true},
+    };
+    for (const Case& c : cases) {
+        Record(file_a_).writable = true;
+        file_a_->owners = UserNameList();
+        f1_->owners = UserNameList();
+        host_.users = &me;
+        c.arrange();
+        doc_->ClearSelection();
+        for (CTask* task : c.selected)
+            doc_->SelectTask(task);
+        EXPECT_EQ(doc_->CanNewTask(), c.allowed) << c.what;
+        EXPECT_EQ(doc_->CanNewFolder(), c.allowed) << c.what;
+    }
+}
+
+TEST_F(VornDocOperationsTest, NewTaskRefusesReadOnlyFilesAndTheBinItself)
+{
+    CTask* binTask = AddTask(bin_, L"gone");
+    Record(file_a_).writable = false;
+    const std::wstring before = Tree();
+    EXPECT_FALSE(doc_->NewTask(a_));
+    EXPECT_FALSE(doc_->NewTask(f1_));
+    EXPECT_FALSE(doc_->NewTask(binTask));
+    EXPECT_FALSE(doc_->NewTask(bin_));
+    EXPECT_EQ(Tree(), before);
+    EXPECT_TRUE(doc_->NewTask(g_));
+}
+
+TEST_F(VornDocOperationsTest, NewTaskIsUndoneInOneStep)
+{
+    const std::wstring before = Tree();
+    doc_->NoteTaskChange(doc_->GetInsertParent(a_));
+    ASSERT_TRUE(doc_->NewTask(a_));
+    ASSERT_TRUE(doc_->CommitTaskChange());
+    EXPECT_EQ(ChildNames(f1_), L"a,新しいタスク,b,sub");
+    EXPECT_EQ(Record(file_a_).changes, 1);
+    doc_->Undo();
+    EXPECT_EQ(Tree(), before);
+    doc_->Redo();
+    EXPECT_EQ(ChildNames(f1_), L"a,新しいタスク,b,sub");
+}
+
+// ---- moves ---------------------------------------------------------------------------------
+
+TEST_F(VornDocOperationsTest, MovesBesideAndIntoFolders)
+{
+    struct Case {
+        const char* what;
+        std::wstring target;
+        int offset;
+        std::wstring task;
+        std::wstring tree; // the tree after the move
+        bool newIds;
+    };
+    const Case cases[] = {
+        {"behind a sibling", L"b", 1, L"a", L"~root[A[f1[b,a,sub[c]],d],B[g[h]],ごみ箱]", false},
+        {"before a sibling", L"a", -1, L"sub", L"~root[A[f1[sub[c],a,b],d],B[g[h]],ごみ箱]", false},
+        {"behind the last child appends", L"sub", 1, L"a", L"~root[A[f1[b,sub[c],a],d],B[g[h]],ごみ箱]", false},
+        {"before the first child puts it first", L"a", -1, L"b", L"~root[A[f1[b,a,sub[c]],d],B[g[h]],ごみ箱]", false},
+        {"into a folder as its first child", L"sub", 0, L"a", L"~root[A[f1[b,sub[a,c]],d],B[g[h]],ごみ箱]", true},
+        {"level up: before the former folder", L"f1", -1, L"a", L"~root[A[a,f1[b,sub[c]],d],B[g[h]],ごみ箱]", true},
+        {"a folder beside a task of another file", L"h", 1, L"sub", L"~root[A[f1[a,b],d],B[g[h,sub[c]]],ごみ箱]", true},
+        {"into a file node", L"B", 0, L"d", L"~root[A[f1[a,b,sub[c]]],B[d,g[h]],ごみ箱]", true},
+        {"file nodes among themselves", L"A", -1, L"B", L"~root[B[g[h]],A[f1[a,b,sub[c]],d],ごみ箱]", false},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        CTask* target = Find(c.target);
+        CTask* task = Find(c.task);
+        CTask* oldFile = doc_->GetFileNode(task);
+        const std::vector<GUID> oldIds = SubtreeIds(task);
+        ASSERT_TRUE(doc_->MoveTask(target, c.offset, task)) << c.what;
+        EXPECT_EQ(Tree(), c.tree) << c.what;
+        const std::vector<GUID> newIds = SubtreeIds(task);
+        for (size_t i = 0; i < oldIds.size(); ++i) {
+            EXPECT_EQ(newIds[i] != oldIds[i], c.newIds) << c.what << " " << i;
+            // The old ids are recorded as deleted in the former file.
+            EXPECT_EQ(Record(oldFile).deletions.count(oldIds[i]) == 1, c.newIds) << c.what << " " << i;
+        }
+        // The children of the receiving folder are numbered in their order.
+        for (size_t i = 0; i < task->parent->children.size(); ++i)
+            EXPECT_EQ(task->parent->children[i]->order_key, static_cast<int32_t>(i)) << c.what;
+        TearDown();
+    }
+}
+
+TEST_F(VornDocOperationsTest, StaleOrderKeysDoNotReorderTheReceivingFolder)
+{
+    // Keys a sort or merge left behind, against the list order.
+    sub_->order_key = 0;
+    a_->order_key = 50;
+    b_->order_key = 7;
+    CTask* e = AddTask(sub_, L"e");
+    c_->order_key = 900;
+    e->order_key = 3;
+    ASSERT_TRUE(doc_->MoveTask(sub_, 0, d_));
+    EXPECT_EQ(ChildNames(sub_), L"d,c,e");
+    ASSERT_TRUE(doc_->MoveTask(b_, 1, c_));
+    EXPECT_EQ(ChildNames(f1_), L"a,b,c,sub");
+}
+
+TEST_F(VornDocOperationsTest, RefusedMovesChangeNothing)
+{
+    CTask* binTask = AddTask(bin_, L"gone");
+    const UserNameList me = MakeUsers({L"me"});
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        std::wstring target;
+        int offset;
+        std::wstring task;
+    };
+    const Case cases[] = {
+        {"no target", [] {}, L"", 1, L"a"},
+        {"no task", [] {}, L"a", 1, L""},
+        {"the task itself", [] {}, L"a", 1, L"a"},
+        {"a folder into its own descendant", [] {}, L"sub", 0, L"f1"},
+        {"a folder beside its own descendant", [] {}, L"c", -1, L"f1"},
+        {"a folder into itself as target's parent", [] {}, L"c", 1, L"sub"},
+        {"into a task that is no folder", [] {}, L"d", 0, L"a"},
+        {"a file node into a folder", [] {}, L"g", 0, L"A"},
+        {"a file node beside an ordinary task", [] {}, L"h", 1, L"A"},
+        {"an ordinary task among the file nodes", [] {}, L"B", -1, L"a"},
+        {"the root has no siblings", [] {}, L"~root", 1, L"a"},
+        {"a task of a read-only file", [&] { Record(file_a_).writable = false; }, L"b", 1, L"a"},
+        {"into a read-only file", [&] { Record(file_b_).writable = false; }, L"g", 0, L"a"},
+        {"beside a task of a read-only file", [&] { Record(file_b_).writable = false; }, L"h", 1, L"a"},
+        {"a task restricted to others",
+         [&] { a_->owners = MakeUsers({L"other"}, kOwnerRestrictEdit); },
+         L"b",
+         1,
+         L"a"},
+        {"a task below a folder restricted to others",
+         [&] { sub_->owners = MakeUsers({L"other"}, kOwnerRestrictEdit); },
+         L"d",
+         1,
+         L"c"},
+        {"out of the bin into a read-only file", [&] { Record(file_a_).writable = false; }, L"f1", 0, L"gone"},
+    };
+    for (const Case& c : cases) {
+        Record(file_a_).writable = true;
+        Record(file_b_).writable = true;
+        a_->owners = UserNameList();
+        sub_->owners = UserNameList();
+        host_.users = &me;
+        c.arrange();
+        const std::wstring before = Tree();
+        CTask* target = c.target.empty() ? nullptr : Find(c.target);
+        CTask* task = c.task.empty() ? nullptr : Find(c.task);
+        const std::vector<GUID> ids = task ? SubtreeIds(task) : std::vector<GUID>();
+        EXPECT_FALSE(doc_->MoveTask(target, c.offset, task)) << c.what;
+        EXPECT_EQ(Tree(), before) << c.what;
+        EXPECT_TRUE(doc_->pending_change.IsEmpty()) << c.what;
+        if (task) {
+            EXPECT_TRUE(SubtreeIds(task) == ids) << c.what;
+        }
+        EXPECT_TRUE(Record(file_a_).deletions.empty()) << c.what;
+    }
+    (void)binTask;
+}
+
+TEST_F(VornDocOperationsTest, ATaskMayLeaveTheBin)
+{
+    CTask* gone = AddTask(bin_, L"gone");
+    ASSERT_TRUE(doc_->MoveTask(sub_, 0, gone));
+    EXPECT_EQ(ChildNames(sub_), L"gone,c");
+    EXPECT_FALSE(doc_->IsInRecycler(gone));
+}
+
+TEST_F(VornDocOperationsTest, AMoveNotesItsTasksOnceAndIsUndoneInOneStep)
+{
+    const std::wstring before = Tree();
+    const GUID oldId = a_->id;
+    ASSERT_TRUE(doc_->MoveTask(b_, 1, a_)); // old and new parent are one folder
+    EXPECT_EQ(doc_->pending_change.before_images.size(), 2u);
+    ASSERT_TRUE(doc_->CommitTaskChange());
+    ASSERT_TRUE(doc_->MoveTask(g_, 0, a_));
+    EXPECT_EQ(doc_->pending_change.before_images.size(), 3u);
+    ASSERT_TRUE(doc_->CommitTaskChange());
+    EXPECT_EQ(Tree(), L"~root[A[f1[b,sub[c]],d],B[g[a,h]],ごみ箱]");
+    EXPECT_EQ(Record(file_a_).changes, 2);
+    EXPECT_EQ(Record(file_b_).changes, 1);
+
+    doc_->Undo();
+    EXPECT_EQ(Tree(), L"~root[A[f1[b,a,sub[c]],d],B[g[h]],ごみ箱]");
+    EXPECT_EQ(a_->parent, f1_);
+    EXPECT_TRUE(a_->id == oldId);
+    doc_->Undo();
+    EXPECT_EQ(Tree(), before);
+    doc_->Redo();
+    doc_->Redo();
+    EXPECT_EQ(Tree(), L"~root[A[f1[b,sub[c]],d],B[g[a,h]],ごみ箱]");
+    EXPECT_EQ(a_->parent, g_);
+}
+
+TEST_F(VornDocOperationsTest, MovingAFileNodeWritesWhereTheBinStands)
+{
+    CVornApp* app = GetVornApp();
+    ASSERT_TRUE(app);
+    app->GetProfile().SetModified(false);
+    // The bin behind every file: "Top" is false.
+    ASSERT_TRUE(doc_->MoveTask(file_a_, -1, file_b_));
+    EXPECT_EQ(app->GetProfile().GetString(L"Recycler", L"Top", L""), L"false");
+    EXPECT_TRUE(app->GetProfile().IsModified());
+    EXPECT_FALSE(file_b_->dirty);
+    // The bin moved in front of a file: "Top" is true.
+    ASSERT_TRUE(doc_->MoveTask(file_a_, -1, bin_));
+    EXPECT_EQ(app->GetProfile().GetString(L"Recycler", L"Top", L""), L"true");
+    EXPECT_EQ(ChildNames(doc_->root.get()), L"B,ごみ箱,A");
+}
+
+// ---- the recycle bin -----------------------------------------------------------------------
+
+TEST_F(VornDocOperationsTest, DeletingMovesToTheFrontOfTheBinWithNewIds)
+{
+    CTask* old = AddTask(bin_, L"old");
+    const std::vector<GUID> ids = SubtreeIds(sub_);
+    ASSERT_TRUE(doc_->MoveToRecycler(sub_));
+    EXPECT_EQ(ChildNames(bin_), L"sub,old");
+    EXPECT_EQ(ChildNames(f1_), L"a,b");
+    const std::vector<GUID> now = SubtreeIds(sub_);
+    for (size_t i = 0; i < ids.size(); ++i) {
+        EXPECT_TRUE(now[i] != ids[i]) << i;
+        EXPECT_EQ(Record(file_a_).deletions.count(ids[i]), 1u) << i;
+    }
+    EXPECT_TRUE(doc_->IsInRecycler(c_));
+    (void)old;
+}
+
+TEST_F(VornDocOperationsTest, DeletionRefusals)
+{
+    const UserNameList me = MakeUsers({L"me"});
+    CTask* gone = AddTask(bin_, L"gone");
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        std::wstring task;
+    };
+    const Case cases[] = {
+        {"a file node", [] {}, L"A"},
+        {"the bin", [] {}, L"ごみ箱"},
+        {"a task already in the bin", [] {}, L"gone"},
+        {"a task of a read-only file", [&] { Record(file_a_).writable = false; }, L"a"},
+        {"a task restricted to others", [&] { a_->owners = MakeUsers({L"other"}, kOwnerRestrictEdit); }, L"a"},
+    };
+    for (const Case& c : cases) {
+        Record(file_a_).writable = true;
+        a_->owners = UserNameList();
+        host_.users = &me;
+        c.arrange();
+        const std::wstring before = Tree();
+        EXPECT_FALSE(doc_->MoveToRecycler(Find(c.task))) << c.what;
+        EXPECT_EQ(Tree(), before) << c.what;
+        EXPECT_TRUE(Record(file_a_).deletions.empty()) << c.what;
+        EXPECT_TRUE(doc_->pending_change.IsEmpty()) << c.what;
+    }
+    (void)gone;
+}
+
+TEST_F(VornDocOperationsTest, WithoutABinNothingIsDeleted)
+{
+    bin_->parent = nullptr;
+    doc_->root->children.pop_back();
+    EXPECT_FALSE(doc_->MoveToRecycler(a_));
+    EXPECT_EQ(a_->parent, f1_);
+}
+
+TEST_F(VornDocOperationsTest, DeletingTheSelectionIsOneCommitUndoneInOneStep)
+{
+    const std::wstring before = Tree();
+    doc_->SelectTask(a_);
+    doc_->SelectTask(b_);
+    ASSERT_TRUE(doc_->CanDeleteSelection());
+    ASSERT_TRUE(doc_->MoveSelectionToRecycler());
+    ASSERT_TRUE(doc_->CommitTaskChange());
+    EXPECT_EQ(ChildNames(bin_), L"b,a");
+    EXPECT_EQ(ChildNames(f1_), L"sub");
+    EXPECT_EQ(doc_->undo_list.size(), 1u);
+    doc_->Undo();
+    EXPECT_EQ(Tree(), before);
+    EXPECT_FALSE(doc_->IsInRecycler(a_));
+}
+
+TEST_F(VornDocOperationsTest, ASelectionDeletesOnlyWhatMayBeDeleted)
+{
+    const UserNameList me = MakeUsers({L"me"});
+    host_.users = &me;
+    // The first selected task decides the command; a later one restricted to
+    // others stays where it is.
+    b_->owners = MakeUsers({L"other"}, kOwnerRestrictEdit);
+    doc_->SelectTask(a_);
+    doc_->SelectTask(b_);
+    ASSERT_TRUE(doc_->CanDeleteSelection());
+    ASSERT_TRUE(doc_->MoveSelectionToRecycler());
+    EXPECT_EQ(ChildNames(bin_), L"a");
+    EXPECT_EQ(ChildNames(f1_), L"b,sub");
+}
+
+TEST_F(VornDocOperationsTest, DeleteAvailability)
+{
+    const UserNameList me = MakeUsers({L"me"});
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        std::vector<std::wstring> selected;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"tasks of a file", [] {}, {L"a", L"b"}, true},
+        {"nothing selected", [] {}, {}, false},
+        {"a file node (the current file)", [] {}, {L"A"}, false},
+        {"the bin", [] {}, {L"ごみ箱"}, false},
+        {"a task in the bin", [&] { AddTask(bin_, L"gone"); }, {L"gone"}, false},
+        {"a read-only file", [&] { Record(file_a_).writable = false; }, {L"a"}, false},
+        {"a first task restricted to others",
+         [&] { a_->owners = MakeUsers({L"other"}, kOwnerRestrictEdit); },
+         {L"a", L"b"},
+         false},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        host_.users = &me;
+        c.arrange();
+        for (const std::wstring& name : c.selected)
+            doc_->SelectTask(Find(name));
+        const std::wstring before = Tree();
+        EXPECT_EQ(doc_->CanDeleteSelection(), c.allowed) << c.what;
+        EXPECT_EQ(doc_->MoveSelectionToRecycler(), c.allowed) << c.what;
+        if (!c.allowed) {
+            EXPECT_EQ(Tree(), before) << c.what;
+        }
+        TearDown();
+    }
+}
+
+} // namespace
