@@ -82,8 +82,8 @@ public:
         (void)parent;
         out.clear();
     }
-    // The active view's FillHoliday flag (bars drawn across days off); on
-    // without a view.
+    // The active view's "FillHoliday" flag: chart bars are drawn across days
+    // of value 0. On when there is no view.
     virtual bool IsFillHolidayOn() { return true; }
 
     // ---- application flags and idle counters -------------------------------------------

@@ -374,6 +374,24 @@ public:
     // Not owned.
     AttachmentCopy* attachment_copy = nullptr;
 
+    // ---- spreadsheet export -------------------------------------------------------------
+    // Writes the file that holds the first selected task as an XML
+    // Spreadsheet 2003 workbook (UTF-16LE): the rows the active view's tab
+    // shows, one worksheet per up to six months of the date range (at most
+    // 20), one column per day. Reads [Export.Excel] "AutoRange", "Begin",
+    // "End", "Baselineskip", [View] "StatusEnable" and the user columns;
+    // writes back [Export.Excel] "Length" clamped to 1..6. False without a
+    // path or selection, without the template, when no task is exported (the
+    // user is told then, nothing else is shown) or when the file cannot be
+    // written (errno tells why). Changes no task.
+    bool ExportExcel(const std::wstring& path);
+    // The automatic range of the export (the export dialog shows it): from
+    // the first day of the month of the earliest plan or actual date among
+    // the exported rows (folders included) to the last day of the month of
+    // the latest; the month of the calendar's today when none has a date.
+    // Both stay now when nothing is selected.
+    void GetExportDateRange(DateValue& begin, DateValue& end);
+
     // ---- framework state ---------------------------------------------------------------
     // The document's modified flag; the window title follows it (the host
     // is given the current title again).

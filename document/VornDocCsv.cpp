@@ -2,13 +2,13 @@
 #include "document/VornDoc.h"
 
 #include "document/CsvFormat.h"
+#include "document/ExcelExport.h"
 #include "document/ExportTasks.h"
 #include "foundation/app/UiServices.h"
 #include "foundation/io/Buffer.h"
 #include "foundation/text/Cp932.h"
 #include "foundation/text/Numbers.h"
 #include "model/Calendar.h"
-#include "model/TaskPriority.h"
 
 #include <cstdint>
 #include <string>
@@ -18,27 +18,6 @@ namespace {
 
 // Enough for a few hundred tasks before the text grows.
 constexpr size_t kCsvTextReserve = 65536;
-
-// The state words of the exports: waiting and not yet due states give none.
-std::wstring ExportStateWord(TaskState state)
-{
-    switch (state) {
-    case kTaskStateStartedLate:
-    case kTaskStateStartedBehind:
-    case kTaskStateLate:
-        return L"遅延";
-    case kTaskStateStarted:
-        return L"進行";
-    case kTaskStateDue:
-        return L"予定";
-    case kTaskStateStopped:
-        return L"中止";
-    case kTaskStateDone:
-        return L"完了";
-    default:
-        return L"";
-    }
-}
 
 void AppendQuoted(std::wstring& out, std::wstring text)
 {
@@ -99,10 +78,10 @@ void AppendTask(std::wstring& out, CTask* task, const CTask* fileNode, CCalendar
     AppendQuoted(out, FolderPathOf(task, fileNode));
     AppendQuoted(out, task->comment);
     if (stateColumn)
-        AppendQuoted(out, ExportStateWord(calendar ? calendar->GetTaskStateWithWait(task) : kTaskStateNoPlan));
+        AppendQuoted(out, GetExportStateWord(calendar ? calendar->GetTaskStateWithWait(task) : kTaskStateNoPlan));
     for (const CsvUserColumn& column : userColumns)
         AppendQuoted(out, task->GetUserValue(column.number));
-    AppendQuoted(out, FormatPriorityText(task->priority));
+    AppendQuoted(out, FormatExportPriority(task->priority));
 
     double actualPct = 0.0, expectedPct = 0.0, value = 0.0, expectedValue = 0.0;
     if (task->GetProgress(actualPct, expectedPct, value, expectedValue)) {

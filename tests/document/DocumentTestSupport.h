@@ -100,7 +100,7 @@ public:
     };
     std::vector<ShownRequest> shown_requests;
     std::vector<CTask*> shown_tasks; // what CollectShownTasks answers
-    bool fill_holiday = true;
+    bool fill_holiday = true; // the active view's FillHoliday flag
 };
 
 // A user name list of interned names.
