@@ -18,7 +18,7 @@ CsvTable Parse(std::wstring_view text)
 
 } // namespace
 
-TEST(CsvTable, ParsesFieldsQuotesAndLineEnds)
+TEST(CsvFormat, ParsesFieldsQuotesAndLineEnds)
 {
     struct Case {
         const char* what;
@@ -50,14 +50,14 @@ TEST(CsvTable, ParsesFieldsQuotesAndLineEnds)
     }
 }
 
-TEST(CsvTable, EmptyTextFails)
+TEST(CsvFormat, EmptyTextFails)
 {
     CsvTable table;
     EXPECT_FALSE(ParseCsvText(table, L""));
     EXPECT_TRUE(table.rows.empty());
 }
 
-TEST(CsvTable, RowTakesAtMost256Fields)
+TEST(CsvFormat, RowTakesAtMost256Fields)
 {
     std::wstring line;
     for (int i = 0; i < 300; ++i)
@@ -72,7 +72,7 @@ TEST(CsvTable, RowTakesAtMost256Fields)
     EXPECT_FALSE(table.rows_dropped);
 }
 
-TEST(CsvTable, TableTakesAtMost65536Rows)
+TEST(CsvFormat, TableTakesAtMost65536Rows)
 {
     // Exactly the limit: every row complete, nothing dropped.
     std::wstring text;
@@ -96,7 +96,7 @@ TEST(CsvTable, TableTakesAtMost65536Rows)
     EXPECT_TRUE(over.rows_dropped);
 }
 
-TEST(CsvTable, FindColumnTakesTheFirstEqualHeading)
+TEST(CsvFormat, FindColumnTakesTheFirstEqualHeading)
 {
     CsvTable table = Parse(L"名称,フォルダ,名称, 名称\nA,B,C,D\n");
     EXPECT_EQ(FindCsvColumn(table, L"名称"), 0);
@@ -106,7 +106,7 @@ TEST(CsvTable, FindColumnTakesTheFirstEqualHeading)
     EXPECT_EQ(FindCsvColumn(CsvTable{}, L"名称"), -1);
 }
 
-TEST(CsvTable, FieldOutsideTheTableIsEmpty)
+TEST(CsvFormat, FieldOutsideTheTableIsEmpty)
 {
     CsvTable table = Parse(L"a,b\nc\n");
     struct Case {
@@ -119,7 +119,7 @@ TEST(CsvTable, FieldOutsideTheTableIsEmpty)
         EXPECT_EQ(GetCsvField(table, c.row, c.column), c.expected) << c.row << "," << c.column;
 }
 
-TEST(CsvTable, QuoteDoublesQuotesAndEncloses)
+TEST(CsvFormat, QuoteDoublesQuotesAndEncloses)
 {
     struct Case {
         std::wstring text;
@@ -141,7 +141,7 @@ TEST(CsvTable, QuoteDoublesQuotesAndEncloses)
     }
 }
 
-TEST(CsvTable, PriorityWords)
+TEST(CsvFormat, PriorityWords)
 {
     struct Case {
         std::wstring text;

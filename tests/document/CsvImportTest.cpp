@@ -2,7 +2,7 @@
 
 #include "document/CsvFormat.h"
 #include "foundation/text/Cp932.h"
-#include "tests/document/CsvReadBack.h"
+#include "tests/document/CsvSupport.h"
 #include "tests/document/DocumentTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "document/VornDoc.h"
 
 #include "foundation/text/Numbers.h"
-#include "tests/document/CsvReadBack.h"
+#include "tests/document/CsvSupport.h"
 #include "tests/document/DocumentTestSupport.h"
 
 #include <gtest/gtest.h>
