@@ -240,6 +240,14 @@ public:
     // Whether the record's path names an open file (exact text).
     bool IsPathOfOpenFile(const std::wstring& path) const;
 
+    // ---- CSV export ----------------------------------------------------------------------
+    // Writes the tasks that the active view shows of the file holding the
+    // first selected task as CSV in code page 932 (LF line ends, every field
+    // followed by a comma, texts quoted). False without a path or a selected
+    // task, when no task is shown (after a message box), or when the file
+    // cannot be written. The document is not changed.
+    bool ExportCsv(const std::wstring& path);
+
     // ---- recycle bin -------------------------------------------------------------------
     // Makes the bin and loads it from its file when the root has none.
     void LoadRecycler();
