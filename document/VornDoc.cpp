@@ -11,6 +11,7 @@
 #include "foundation/io/Paths.h"
 #include "foundation/text/TextHelpers.h"
 #include "model/Calendar.h"
+#include "model/TaskParameter.h"
 
 #include <cstdio>
 #include <cwctype>
@@ -202,6 +203,8 @@ void CVornDoc::ResetTaskCache()
             record.calendar->UpdateToday();
     task_cache.clear();
     reminder_cache.clear();
+    // A fresh table: the records die here, and the buckets start small again.
+    std::unordered_map<const CTask*, std::shared_ptr<CTaskParameter>>().swap(parameter_cache);
     ++cache_generation;
 }
 
