@@ -11,7 +11,6 @@
 #include "foundation/io/Paths.h"
 #include "foundation/text/TextHelpers.h"
 #include "model/Calendar.h"
-#include "model/TaskParameter.h"
 
 #include <cstdio>
 #include <cwctype>
@@ -203,8 +202,7 @@ void CVornDoc::ResetTaskCache()
             record.calendar->UpdateToday();
     task_cache.clear();
     reminder_cache.clear();
-    // A fresh table: the records die here, and the buckets start small again.
-    std::unordered_map<const CTask*, std::shared_ptr<CTaskParameter>>().swap(parameter_cache);
+    parameter_cache.Clear();
     ++cache_generation;
 }
 

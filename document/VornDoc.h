@@ -12,6 +12,7 @@
 #pragma once
 
 #include "document/ReminderItem.h"
+#include "document/TaskParameterCache.h"
 #include "document/UndoRecord.h"
 #include "model/ModelHost.h"
 #include "model/OpenFileInfo.h"
@@ -21,14 +22,11 @@
 #include <cstdint>
 #include <deque>
 #include <map>
-#include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 class CCalendar;
 class CTaskFilter;
-class CTaskParameter;
 class SaveTransfer;
 struct DayValue;
 
@@ -344,7 +342,7 @@ public:
     std::deque<UndoRecord> undo_list; // newest first
     std::deque<UndoRecord> redo_list; // newest first
     std::bitset<22> visible_columns;
-    std::unordered_map<const CTask*, std::shared_ptr<CTaskParameter>> parameter_cache;
+    TaskParameterCache parameter_cache;
     // Keyed by file node; the null key holds the default record.
     std::map<const CTask*, OpenFileInfo> file_infos;
     CTask* current_file = nullptr;

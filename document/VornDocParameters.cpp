@@ -12,33 +12,36 @@ const CTaskParameter* CVornDoc::GetTaskParameter(CTask* task)
             return nullptr;
         task = selection.front();
     }
-    if (auto found = parameter_cache.find(task); found != parameter_cache.end())
-        return found->second.get();
+    if (const CTaskParameter* found = parameter_cache.Find(task))
+        return found;
+    // A cache filled after a reset usually grows to every task: one table of
+    // that size instead of a rehash at every doubling.
+    if (parameter_cache.empty() && !task_cache.empty())
+        parameter_cache.Reserve(task_cache.size());
 
-    std::shared_ptr<CTaskParameter> record = NewTaskParameter();
-    VornApp::ComputeTaskParameter(record.get(), task);
+    CTaskParameter record;
+    VornApp::ComputeTaskParameter(&record, task);
     if (task->folder) {
-        CTaskParameter& sum = *record;
         for (const TaskPtr& child : task->children) {
             // Every child's record lands in the cache on the way.
             const CTaskParameter& r = *GetTaskParameter(child.get());
-            sum.plan_days += r.plan_days;
+            record.plan_days += r.plan_days;
             if (r.p) {
-                sum.p = true;
-                sum.deg += r.deg;
-                sum.deg_min += r.deg_min;
-                sum.deg_max += r.deg_max;
-                sum.expected += r.expected;
+                record.p = true;
+                record.deg += r.deg;
+                record.deg_min += r.deg_min;
+                record.deg_max += r.deg_max;
+                record.expected += r.expected;
             }
         }
-        if (sum.p) {
-            sum.actual_pct = CalcProgressRate(sum.deg, sum.deg_min, sum.deg_max);
-            sum.expected_pct = CalcProgressRate(sum.expected, sum.deg_min, sum.deg_max);
-            sum.value_diff = sum.deg - sum.expected;
-            sum.pct_diff = CalcProgressRate(sum.value_diff, 0.0, sum.deg_max - sum.deg_min);
+        if (record.p) {
+            record.actual_pct = CalcProgressRate(record.deg, record.deg_min, record.deg_max);
+            record.expected_pct = CalcProgressRate(record.expected, record.deg_min, record.deg_max);
+            record.value_diff = record.deg - record.expected;
+            record.pct_diff = CalcProgressRate(record.value_diff, 0.0, record.deg_max - record.deg_min);
         }
     }
-    const CTaskParameter* result = record.get();
-    parameter_cache.emplace(task, std::move(record));
-    return result;
+    CTaskParameter* stored = parameter_cache.Add(task);
+    *stored = record;
+    return stored;
 }

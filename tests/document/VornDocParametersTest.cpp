@@ -60,7 +60,7 @@ TEST_F(VornDocParametersTest, AFolderSumsTheProgressOfItsChildren)
     EXPECT_TRUE(r->plan_begin.IsNull());
     // The children's records were cached on the way.
     EXPECT_EQ(doc_->parameter_cache.size(), 3u);
-    EXPECT_EQ(doc_->GetTaskParameter(a), doc_->parameter_cache.at(a).get());
+    EXPECT_EQ(doc_->GetTaskParameter(a), doc_->parameter_cache.Find(a));
 }
 
 TEST_F(VornDocParametersTest, WithoutProgressChildrenAFolderStillSumsPlanDays)

@@ -175,10 +175,12 @@ TEST_F(VornDocRowsTest, RowsAreRebuiltFromScratchAndTakeEachNodesCalendar)
     EXPECT_EQ(rows.rows.size(), count);
     EXPECT_EQ(rows.rows.front().task, file_a_);
     for (const auto& [name, calendar] : recorder.seen) {
-        if (name == L"a1")
+        if (name == L"a1") {
             EXPECT_EQ(calendar, doc_->GetCalendar(file_a_, true));
-        if (name == L"b1")
+        }
+        if (name == L"b1") {
             EXPECT_EQ(calendar, own.get());
+        }
     }
 }
 
