@@ -24,8 +24,8 @@ public:
     // Every record dropped (their pointers die). The memory is kept for the
     // next filling: a cache is usually refilled to the same size at once.
     void Clear();
-    size_t size() const { return count_; }
-    bool empty() const { return count_ == 0; }
+    size_t Count() const { return count_; }
+    bool IsEmpty() const { return count_ == 0; }
 
 private:
     struct Slot {

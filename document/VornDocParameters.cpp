@@ -16,7 +16,7 @@ const CTaskParameter* CVornDoc::GetTaskParameter(CTask* task)
         return found;
     // A cache filled after a reset usually grows to every task: one table of
     // that size instead of a rehash at every doubling.
-    if (parameter_cache.empty() && !task_cache.empty())
+    if (parameter_cache.IsEmpty() && !task_cache.empty())
         parameter_cache.Reserve(task_cache.size());
 
     CTaskParameter record;

@@ -22,7 +22,7 @@ TEST(TaskParameterCache, RecordsAreFoundAndStayPutWhileTheTableGrows)
         record->plan_days = static_cast<double>(i);
         records.push_back(record);
     }
-    EXPECT_EQ(cache.size(), tasks.size());
+    EXPECT_EQ(cache.Count(), tasks.size());
     for (size_t i = 0; i < tasks.size(); ++i) {
         ASSERT_EQ(cache.Find(tasks[i].get()), records[i]) << i;
         EXPECT_EQ(records[i]->plan_days, static_cast<double>(i));
@@ -32,7 +32,7 @@ TEST(TaskParameterCache, RecordsAreFoundAndStayPutWhileTheTableGrows)
     EXPECT_EQ(cache.Find(nullptr), nullptr);
 
     cache.Clear();
-    EXPECT_TRUE(cache.empty());
+    EXPECT_TRUE(cache.IsEmpty());
     EXPECT_EQ(cache.Find(tasks[0].get()), nullptr);
     cache.Reserve(100);
     EXPECT_EQ(cache.Find(tasks[0].get()), nullptr);

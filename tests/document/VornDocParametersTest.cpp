@@ -59,7 +59,7 @@ TEST_F(VornDocParametersTest, AFolderSumsTheProgressOfItsChildren)
     EXPECT_EQ(r->state, 0);
     EXPECT_TRUE(r->plan_begin.IsNull());
     // The children's records were cached on the way.
-    EXPECT_EQ(doc_->parameter_cache.size(), 3u);
+    EXPECT_EQ(doc_->parameter_cache.Count(), 3u);
     EXPECT_EQ(doc_->GetTaskParameter(a), doc_->parameter_cache.Find(a));
 }
 
@@ -104,7 +104,7 @@ TEST_F(VornDocParametersTest, RecordsAreCachedUntilTheCachesReset)
     EXPECT_EQ(GetModelHost()->GetTaskParameter(task), first);
 
     doc_->ResetTaskCache();
-    EXPECT_TRUE(doc_->parameter_cache.empty());
+    EXPECT_TRUE(doc_->parameter_cache.IsEmpty());
     doc_->SelectTask(task);
     const CTaskParameter* fresh = doc_->GetTaskParameter(nullptr);
     ASSERT_TRUE(fresh);
