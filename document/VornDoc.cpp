@@ -205,6 +205,7 @@ void CVornDoc::ResetTaskCache()
             record.calendar->UpdateToday();
     task_cache.clear();
     reminder_cache.clear();
+    parameter_cache.Clear();
     ++cache_generation;
 }
 

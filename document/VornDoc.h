@@ -12,6 +12,8 @@
 #pragma once
 
 #include "document/AttachmentWatch.h"
+#include "document/ReminderItem.h"
+#include "document/TaskParameterCache.h"
 #include "document/UndoRecord.h"
 #include "model/ModelHost.h"
 #include "model/OpenFileInfo.h"
@@ -29,6 +31,7 @@
 class AttachmentCopy;
 class CCalendar;
 class CJobQueue;
+class CTaskFilter;
 class SaveTransfer;
 struct DayValue;
 
@@ -179,6 +182,78 @@ public:
     // Every task of the open files outside the recycle bin, in tree order
     // (built when empty).
     const std::vector<CTask*>& GetTaskCache();
+
+    // ---- view rows, reminders, columns and task figures -----------------------------
+    // The rows of every top-level node (the recycle bin included) with its
+    // visible subtree under the list's options; the last direct child of each
+    // folder within the folder's block of rows gets its flag set. The rows'
+    // memory is reserved in steps of 512 above the largest count seen.
+    void GetViewRows(TaskRowList& rows);
+    // A copy of task_cache (built first when empty). Always true.
+    bool GetTaskList(std::vector<CTask*>& list);
+    // Every child of the root but the recycle bin, in order. Always true.
+    bool GetFileList(std::vector<CTask*>& list);
+    // Each selected task followed, when it is open, by its subtree without the
+    // contents of closed nodes. True when the list is not empty.
+    bool GetSelectedTaskTree(std::vector<CTask*>& list);
+    // The reminders with from <= moment < to (a moment within half a second
+    // of `from` counts as at it); none before the program is ready or when
+    // either bound is not a valid date. True when the list is not empty.
+    bool GetDueReminders(std::vector<ReminderItem>& list, const DateValue& from, const DateValue& to);
+    // Column 0 the name, column 1 the status text or else the state word,
+    // column k > 1 user value k - 1. False (out untouched) without a task;
+    // otherwise true when the text is not empty.
+    bool GetColumnText(std::wstring& out, int column, CTask* task);
+    // Writes the name (column 0) or user value column - 1, noting the task
+    // first while auto_note is set. False for no task or a column outside
+    // 0 to 21. Rights are the caller's business (IsColumnReadOnly).
+    bool SetColumnText(int column, CTask* task, const std::wstring& text);
+    void SetColumnVisible(int column, bool visible);
+    // Position 0 gives column 0; otherwise the column of the set bit of that
+    // rank in visible_columns, 0 when there are fewer set bits.
+    int GetVisibleColumn(int position) const;
+    // The task is read-only, or the column is the status column.
+    bool IsColumnReadOnly(CTask* task, int column);
+    // The task's figures (null: the first selected task), folders summed
+    // from their children; cached until the next ResetTaskCache, which also
+    // ends the record's life. Null when there is no task.
+    const CTaskParameter* GetTaskParameter(CTask* task) override;
+    // The process-wide mark that sizes the row reservation (511 at start).
+    static uint32_t GetRowHighWaterMark();
+    static void ResetRowHighWaterMarkForTests();
+
+    // ---- sorting and reversing a folder ------------------------------------------------
+    // Which children of the folder take part in a sort: all of them, the
+    // unfinished ones, or those the filter accepts; the others keep their
+    // order behind the sorted ones.
+    struct SortScope {
+        const CTaskFilter* filter = nullptr;
+        bool unfinished_only = false;
+        static SortScope All() { return {}; }
+        static SortScope Unfinished() { return {nullptr, true}; }
+        static SortScope Matching(const CTaskFilter* filter) { return {filter, false}; }
+    };
+    // Sort keys: 0 the status column, 1 to 20 the user values 1 to 20, and:
+    static constexpr int kSortByName = 100;
+    static constexpr int kSortByDate = 101;
+    static constexpr int kSortByPriority = 102;
+    static constexpr int kSortReverse = 103;
+    // Orders the children of the first selected task by the key (ascending;
+    // when they already are, descending). Texts compare by UTF-16 code
+    // units, dates earliest first with undated children last; both stable.
+    // True when the order changed (key 103 always reverses and is true).
+    // The caller notes the folder before and commits after.
+    bool SortTask(const SortScope& scope, int key);
+    // Reverses the selected siblings among the positions they hold; the other
+    // children stay. False unless CanReverse.
+    bool ReverseEx();
+    bool CanReverse();
+    // Without a task: the first selected task, or its parent when it is not
+    // a folder. True for an editable folder with more than one child.
+    bool CanSortFolder(CTask* task = nullptr);
+    bool CanSortTask(CTask* task = nullptr);
+    // CanSortFolder, and some child has a plan, actual or stop date.
+    bool CanSortByDate(CTask* task = nullptr);
 
     // ---- opening and saving files -------------------------------------------------------
     // Reads the task file into the node (its tree copied from the file's
@@ -397,10 +472,7 @@ public:
     bool CanPaste();
     bool CanNewTask(CTask* task = nullptr);
     bool CanNewFolder(CTask* task = nullptr);
-    bool CanReverse();
-    bool CanSortFolder(CTask* task = nullptr);
-    bool CanSortTask(CTask* task = nullptr);
-    bool CanSortByDate(CTask* task = nullptr);
+    // (CanReverse and the CanSort… tests stand with the sorting above.)
     bool IsSelectionOutsideRecycler();
     bool CanPrint();
     bool IsCurrentFileEditable();
@@ -508,6 +580,7 @@ public:
     std::deque<UndoRecord> undo_list; // newest first
     std::deque<UndoRecord> redo_list; // newest first
     std::bitset<22> visible_columns;
+    TaskParameterCache parameter_cache;
     // Keyed by file node; the null key holds the default record.
     std::map<const CTask*, OpenFileInfo> file_infos;
     CTask* current_file = nullptr;
