@@ -50,6 +50,16 @@ constexpr Row kRows[] = {
     {CURLE_ABORTED_BY_CALLBACK, kTransferFailed, kTransferFailed, kInternetErrorCancelled},
 };
 
+// The chain checked out but the certificate names another host: libcurl
+// checks the name itself after the chain (and then reports the unspecific
+// X509_V_ERR_UNSPECIFIED 1, or 0) or has OpenSSL check it
+// (X509_V_ERR_HOSTNAME_MISMATCH 62, X509_V_ERR_IP_ADDRESS_MISMATCH 64).
+// Every fault of the chain has a number of its own.
+bool IsNameMismatch(long verifyResult)
+{
+    return verifyResult == 0 || verifyResult == 1 || verifyResult == 62 || verifyResult == 64;
+}
+
 } // namespace
 
 CurlOutcome MapCurlResult(CURLcode code, long verifyResult)
@@ -60,7 +70,7 @@ CurlOutcome MapCurlResult(CURLcode code, long verifyResult)
         if (row.code != code)
             continue;
         CurlOutcome outcome{row.download, row.upload, row.cause};
-        if (code == CURLE_PEER_FAILED_VERIFICATION && verifyResult == 0)
+        if (code == CURLE_PEER_FAILED_VERIFICATION && IsNameMismatch(verifyResult))
             outcome.cause = kInternetErrorCertCommonName;
         return outcome;
     }

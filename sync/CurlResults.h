@@ -29,6 +29,6 @@ struct CurlOutcome {
 
 // The outcome of a transfer that libcurl ended with `code`. `verifyResult` is
 // the certificate check's result (CURLINFO_SSL_VERIFYRESULT): a failed peer
-// verification with a sound chain was a host-name mismatch. CURLE_OK gives
+// verification whose result names no chain fault was a host-name mismatch. CURLE_OK gives
 // status 1 both ways. A code the table does not name fails without a cause.
 CurlOutcome MapCurlResult(CURLcode code, long verifyResult);

@@ -30,6 +30,7 @@ TEST(CurlResults, MapToStatusesAndNumberedCauses)
         {CURLE_USE_SSL_FAILED, 0, kTransferFailed, kTransferConnectFailed, 12157},
         {CURLE_PEER_FAILED_VERIFICATION, 20, kTransferFailed, kTransferConnectFailed, 12045},
         {CURLE_PEER_FAILED_VERIFICATION, 0, kTransferFailed, kTransferConnectFailed, 12038},
+        {CURLE_PEER_FAILED_VERIFICATION, 62, kTransferFailed, kTransferConnectFailed, 12038},
         {CURLE_FAILED_INIT, 0, kTransferFailed, kTransferInitFailed, 0},
         {CURLE_RECV_ERROR, 0, kTransferFailed, kTransferFailed, 12030},
         {CURLE_BAD_FUNCTION_ARGUMENT, 0, kTransferFailed, kTransferFailed, 0},

@@ -25,7 +25,7 @@ import time
 from pyftpdlib import handlers
 from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.filesystems import AbstractedFS
-from pyftpdlib.handlers import FTPHandler, TLS_FTPHandler
+from pyftpdlib.handlers import FTPHandler, TLS_DTPHandler, TLS_FTPHandler
 from pyftpdlib.servers import ThreadedFTPServer
 
 STALL_AFTER = 64 * 1024
@@ -94,12 +94,31 @@ def main():
                 data = data.encode(encoding, "replace")
             handlers.asynchat.async_chat.push(self, data)
 
+    class DataHandler(TLS_DTPHandler):
+        # Clients may open the data channel's TLS session before they send
+        # the transfer command; the stock channel closes a connection that
+        # is readable that early.
+        def readable(self):
+            if self._ssl_accepting:
+                return True
+            return super().readable()
+
     Handler.authorizer = authorizer
     Handler.abstracted_fs = TestFS
     Handler.use_sendfile = False
     Handler.banner = "vorn test server"
     Handler.timeout = 120
+    Handler.auth_failed_timeout = 0.05
     if args.cert:
+        from OpenSSL import SSL
+        context = SSL.Context(SSL.TLS_SERVER_METHOD)
+        context.use_certificate_chain_file(args.cert)
+        context.use_privatekey_file(args.key)
+        # Clients resume the control channel's TLS session on the data
+        # channel; that needs a session id context.
+        context.set_session_id(b"vorn-test-server")
+        Handler.ssl_context = context
+        Handler.dtp_handler = DataHandler
         Handler.certfile = args.cert
         Handler.keyfile = args.key
         Handler.tls_control_required = True
