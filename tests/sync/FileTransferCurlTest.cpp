@@ -253,6 +253,22 @@ TEST(FileTransferServer, AColonInTheUserNameStaysPartOfTheName)
     EXPECT_EQ(ReadFile(server.file("up.bin")), "colon");
 }
 
+TEST(FileTransferServer, PlainFtpMovesFilesInActiveModeToo)
+{
+    FtpTestServer server;
+    ASSERT_TRUE(server.Start(FtpTestServer::Options{})) << server.error();
+    TransferFixture t;
+    const std::string content = RandomBytes(70000, 4);
+    WriteFile(t.local.file("up.bin"), content);
+    TransferRequest up = t.Make(server, kTransferKindUpload, t.local.file("up.bin"), L"/active.bin");
+    up.passive = false;
+    ASSERT_EQ(t.Run(up), kTransferDone);
+    TransferRequest down = t.Make(server, kTransferKindDownload, t.local.file("back.bin"), L"/active.bin");
+    down.passive = false;
+    ASSERT_EQ(t.Run(down), kTransferDone);
+    EXPECT_EQ(ReadFile(t.local.file("back.bin")), content);
+}
+
 TEST(FileTransferServer, FtpsMakesMissingFoldersPlainFtpDoesNot)
 {
     for (FtpTestServer::Tls tls : {FtpTestServer::Tls::None, FtpTestServer::Tls::Trusted}) {
