@@ -269,6 +269,23 @@ TEST(FileTransferServer, PlainFtpMovesFilesInActiveModeToo)
     EXPECT_EQ(ReadFile(t.local.file("back.bin")), content);
 }
 
+TEST(FileTransferServer, ADownloadGoesOnWhenTheServerKnowsNoSizes)
+{
+    FtpTestServer server;
+    FtpTestServer::Options options;
+    options.tls = FtpTestServer::Tls::Trusted;
+    options.no_size = true;
+    ASSERT_TRUE(server.Start(options)) << server.error();
+    TransferFixture t;
+    const std::string content = RandomBytes(150000, 5);
+    WriteFile(server.file("nosize.bin"), content);
+    TransferRequest down = t.Make(server, kTransferKindDownload, t.local.file("nosize.bin"), L"/nosize.bin");
+    ASSERT_EQ(t.Run(down), kTransferDone);
+    EXPECT_EQ(ReadFile(t.local.file("nosize.bin")), content);
+    EXPECT_EQ(down.targets->total.load(), content.size());
+    EXPECT_EQ(down.targets->done.load(), content.size());
+}
+
 TEST(FileTransferServer, FtpsMakesMissingFoldersPlainFtpDoesNot)
 {
     for (FtpTestServer::Tls tls : {FtpTestServer::Tls::None, FtpTestServer::Tls::Trusted}) {

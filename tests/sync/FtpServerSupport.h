@@ -124,6 +124,8 @@ public:
         std::vector<std::pair<std::string, std::string>> accounts = {{"vorn", "secret"}};
         // A download of a file of this name sends 64 KiB and then stalls.
         std::string stall_name;
+        // The server does not know the SIZE command.
+        bool no_size = false;
     };
 
     FtpTestServer() = default;
@@ -152,6 +154,8 @@ public:
         }
         if (!options.stall_name.empty())
             args.insert(args.end(), {"--stall", options.stall_name});
+        if (options.no_size)
+            args.push_back("--no-size");
         std::vector<char*> argv;
         for (const std::string& a : args)
             argv.push_back(const_cast<char*>(a.c_str()));

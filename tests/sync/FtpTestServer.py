@@ -13,6 +13,7 @@ Options:
   --stall NAME            a download of a file named NAME sends its first
                           64 KiB and then stalls without closing the channel
   --encoding NAME         the encoding of names on the wire (default cp932)
+  --no-size               the server does not know the SIZE command
 """
 
 import argparse
@@ -63,6 +64,7 @@ def main():
     parser.add_argument("--key")
     parser.add_argument("--stall")
     parser.add_argument("--encoding", default="cp932")
+    parser.add_argument("--no-size", action="store_true")
     args = parser.parse_args()
 
     logging.basicConfig(level=logging.CRITICAL)
@@ -103,6 +105,8 @@ def main():
                 return True
             return super().readable()
 
+    if args.no_size:
+        Handler.proto_cmds = {k: v for k, v in base.proto_cmds.items() if k != "SIZE"}
     Handler.authorizer = authorizer
     Handler.abstracted_fs = TestFS
     Handler.use_sendfile = False
