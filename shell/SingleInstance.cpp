@@ -83,7 +83,8 @@ struct Incoming {
 
 } // namespace
 
-SingleInstance::SingleInstance(const std::wstring& settingsFolder, app::logfile* log) : log_(log)
+SingleInstance::SingleInstance(const std::wstring& settingsFolder, app::logfile* log)
+    : log_(log), accepted_uid_(::geteuid())
 {
     const std::string folder = RuntimeFolder();
     if (!folder.empty()) {
@@ -178,7 +179,7 @@ bool SingleInstance::Listen(Receiver receiver)
     QObject::connect(server, &QLocalServer::newConnection, server, [this, server]() {
         while (QLocalSocket* socket = server->nextPendingConnection()) {
             uid_t peer = 0;
-            if (!PeerUid(static_cast<int>(socket->socketDescriptor()), peer) || !IsAllowedPeer(peer, ::geteuid())) {
+            if (!PeerUid(static_cast<int>(socket->socketDescriptor()), peer) || !IsAllowedPeer(peer, accepted_uid_)) {
                 Refuse("peer of another user");
                 socket->abort();
                 socket->deleteLater();

@@ -70,6 +70,9 @@ public:
     static bool PeerUid(int socketFd, uid_t& uid);
     // Only the same user may hand arguments over.
     static bool IsAllowedPeer(uid_t peer, uid_t own) { return peer == own; }
+    // The user the listener accepts (the process's effective user; tests
+    // name another to see the refusal).
+    void SetAcceptedUidForTests(uid_t uid) { accepted_uid_ = uid; }
 
 private:
     void Refuse(const char* reason);
@@ -80,6 +83,7 @@ private:
     bool claimed_ = false;
     Claim claim_ = Claim::Failed;
     app::logfile* log_;
+    uid_t accepted_uid_;
     std::unique_ptr<QLocalServer> server_;
     Receiver receiver_;
 };

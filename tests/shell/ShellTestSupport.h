@@ -196,4 +196,26 @@ inline bool WaitForFile(const std::string& path, int timeoutMs = 20000)
     return true;
 }
 
+// The instance worker installed ("/Install" records its own path) with a
+// settings file of the running build; its first instance writes to Out().
+class InstanceProcessTest : public ::testing::Test {
+protected:
+    InstanceProcessTest()
+    {
+        // The worker runs installed: "/Install" records its own path.
+        EXPECT_EQ(WaitWorker(StartWorker({"/Install"})), 0);
+        env.WriteCurrentSettings();
+    }
+    std::string Out() const { return env.tmp / "out.txt"; }
+    pid_t StartFirst(std::map<std::string, std::string> extra = {})
+    {
+        extra["VORN_WORKER_OUT"] = Out();
+        const pid_t pid = StartWorker({}, extra);
+        EXPECT_GT(pid, 0);
+        EXPECT_TRUE(WaitForFile(Out() + ".ready"));
+        return pid;
+    }
+    ShellEnv env;
+};
+
 } // namespace shelltest

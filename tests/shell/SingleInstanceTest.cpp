@@ -152,27 +152,25 @@ TEST_F(SingleInstanceTest, MalformedHandOffsAreRefusedAndLogged)
     EXPECT_TRUE(PumpUntil([&]() { return calls == 1; }));
 }
 
-// ---- two processes on one settings folder ------------------------------------------
+TEST_F(SingleInstanceTest, HandOffOfAnotherUserIsRefused)
+{
+    SingleInstance instance(Folder(), nullptr);
+    ASSERT_EQ(instance.TakeLock(), SingleInstance::Claim::First);
+    int calls = 0;
+    ASSERT_TRUE(instance.Listen([&](const std::vector<std::wstring>&) { ++calls; }));
+    // This process plays the other user: the listener accepts only uid + 1.
+    instance.SetAcceptedUidForTests(::geteuid() + 1);
+    std::atomic<bool> finished{false};
+    EXPECT_FALSE(SendRaw(instance.SocketPath(), BuildHandOffRecord({L"a.xhc5"}), finished));
+    PumpUntil([]() { return false; }, 100);
+    EXPECT_EQ(calls, 0);
+    instance.SetAcceptedUidForTests(::geteuid());
+    finished = false;
+    EXPECT_TRUE(SendRaw(instance.SocketPath(), BuildHandOffRecord({L"a.xhc5"}), finished));
+    EXPECT_TRUE(PumpUntil([&]() { return calls == 1; }));
+}
 
-class InstanceProcessTest : public ::testing::Test {
-protected:
-    InstanceProcessTest()
-    {
-        // The worker runs installed: "/Install" records its own path.
-        EXPECT_EQ(WaitWorker(StartWorker({"/Install"})), 0);
-        env.WriteCurrentSettings();
-    }
-    std::string Out() const { return env.tmp / "out.txt"; }
-    pid_t StartFirst(std::map<std::string, std::string> extra = {})
-    {
-        extra["VORN_WORKER_OUT"] = Out();
-        const pid_t pid = StartWorker({}, extra);
-        EXPECT_GT(pid, 0);
-        EXPECT_TRUE(WaitForFile(Out() + ".ready"));
-        return pid;
-    }
-    ShellEnv env;
-};
+// ---- two processes on one settings folder ------------------------------------------
 
 TEST_F(InstanceProcessTest, SecondStartHandsItsArgumentsToTheFirstAndEnds)
 {
@@ -215,17 +213,4 @@ TEST_F(InstanceProcessTest, LockOfAKilledInstanceIsTakenOver)
     EXPECT_EQ(WaitWorker(StartWorker({"after"})), 0);
     EXPECT_EQ(WaitWorker(next), 0);
     EXPECT_EQ(ReadFile(Out()), "after\n");
-}
-
-TEST_F(InstanceProcessTest, SigtermRunsTheEndOfSessionSteps)
-{
-    const pid_t first = StartFirst({{"VORN_WORKER_STAY", "1"}});
-    ::kill(first, SIGTERM);
-    EXPECT_EQ(WaitWorker(first), 0);
-    CProfile record;
-    ASSERT_TRUE(record.Load(W(env.Settings("lastalive.ini"))));
-    EXPECT_EQ(record.GetString(L"LastAlive", L"LastStatus", L""), L"QS|ES|ExIn|ApExIn");
-    EXPECT_NE(record.GetString(L"LastAlive", L"Shutdown", L""), L"");
-    // The settings lock went with the exit.
-    EXPECT_FALSE(Exists(env.Settings("instance.ini")));
 }
