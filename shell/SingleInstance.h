@@ -56,7 +56,7 @@ public:
 
     // A second start: connects to the running instance and hands over the
     // arguments. False when no instance answers within the time-out.
-    bool SendArguments(const std::vector<std::wstring>& arguments, int timeoutMs = 3000);
+    bool SendArguments(const std::vector<std::wstring>& arguments, int timeoutMs = 5000);
 
     // Native paths of the lock file and the socket.
     const std::string& LockPath() const { return lock_path_; }
