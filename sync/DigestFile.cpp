@@ -12,7 +12,7 @@
 
 CDigestFile::CDigestFile() = default;
 
-CDigestFile::~CDigestFile() { WipeBuffer(image); }
+CDigestFile::~CDigestFile() = default;
 
 void CDigestFile::CollectDigests(std::vector<boost::shared_ptr<CDigest>>& records, CTask* fileNode)
 {
@@ -53,7 +53,6 @@ bool CDigestFile::BuildFromTree(const OpenFileInfo& fileRecord, CTask* fileNode)
 {
     record = fileRecord;
     records.clear();
-    WipeBuffer(image);
     image.clear();
     if (fileNode)
         CollectDigests(records, fileNode);
