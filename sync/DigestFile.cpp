@@ -8,6 +8,7 @@
 
 #include <boost/make_shared.hpp>
 
+#include <algorithm>
 #include <cstring>
 
 CDigestFile::CDigestFile() = default;
@@ -47,6 +48,18 @@ std::string CDigestFile::MakePlainBytes(const std::wstring& text)
     std::string bytes = Utf8FromWide(text);
     bytes.push_back('\0');
     return bytes;
+}
+
+std::wstring CDigestFile::MakeRemotePath(const std::wstring& folder, const std::wstring& baseName)
+{
+    std::wstring path = folder;
+    // A folder given with its closing separator, of either kind, gets no
+    // second one.
+    if (!path.empty() && path.back() != L'\\' && path.back() != L'/')
+        path.push_back(L'\\');
+    path += baseName + L"-mobile.dat";
+    std::replace(path.begin(), path.end(), L'\\', L'/');
+    return path;
 }
 
 bool CDigestFile::BuildFromTree(const OpenFileInfo& fileRecord, CTask* fileNode)

@@ -45,6 +45,10 @@ public:
     std::wstring MakeDigestText() const;
     // What is enciphered: the text in UTF-8 followed by one zero byte.
     static std::string MakePlainBytes(const std::wstring& text);
+    // The digest's path on the server: the base name and "-mobile.dat",
+    // under the folder when there is one (one separator between them), with
+    // every backslash turned into "/".
+    static std::wstring MakeRemotePath(const std::wstring& folder, const std::wstring& baseName);
 
     OpenFileInfo record;
     std::vector<boost::shared_ptr<CDigest>> records;

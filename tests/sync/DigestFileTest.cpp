@@ -198,6 +198,23 @@ TEST_F(DigestFileTest, ImagesDifferBetweenBuildsButHoldTheSameText)
     EXPECT_EQ(OpenImage(first), OpenImage(second));
 }
 
+TEST(DigestFilePaths, RemotePathUnderTheFolder)
+{
+    struct Case {
+        const wchar_t* folder;
+        const wchar_t* path;
+    } cases[] = {
+        {L"", L"base-mobile.dat"},
+        {L"data", L"data/base-mobile.dat"},
+        {L"data\\", L"data/base-mobile.dat"},
+        {L"data/", L"data/base-mobile.dat"},
+        {L"/home\\user", L"/home/user/base-mobile.dat"},
+        {L"/", L"/base-mobile.dat"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CDigestFile::MakeRemotePath(c.folder, L"base"), c.path) << Utf8FromWide(c.folder);
+}
+
 TEST_F(DigestFileTest, ANullFileNodeGivesTheHeaderOnly)
 {
     AddPlanned(file_, L"a", Today(), Today(1));
