@@ -320,7 +320,7 @@ TEST(ChartBarEdges, MarksRunEndsInsideTheView)
         const int n = static_cast<int>(std::string(c.plan).size());
         std::vector<ChartCellFlags> flags(n, 0);
         for (int i = 0; i < n; ++i)
-            flags[i] = c.plan[i] == 'X' ? CCF_PLAN : 0;
+            flags[i] = c.plan[i] == 'X' ? ChartCellFlags{CCF_PLAN} : ChartCellFlags{0};
         MarkBarEdges(n + 5, flags); // a count past the vector stays inside it
         EXPECT_EQ(Pattern(flags, CCF_PLAN_BEGIN, n), c.begins) << c.plan;
         EXPECT_EQ(Pattern(flags, CCF_PLAN_END, n), c.ends) << c.plan;
@@ -478,4 +478,44 @@ TEST_F(ChartContextTest, SettingsAreRead)
     store.SetString(L"Calendar", L"WeekOfst", L"3");
     context_.LoadSettings(store);
     EXPECT_EQ(Pattern(Compute(Params()), CCF_WEEK, 10), "..X......X");
+}
+
+TEST_F(ChartContextTest, CompactScaleShowsNoHolidaysAndMarksRunEnds)
+{
+    context_.SetGeometry(3, 20, 30, 100);
+    task_->begin = Day(2024, 5, 7);
+    task_->end = Day(2024, 5, 12);
+    const double dayValues[10] = {1, 1, 1, 1, 1, 0, 0, 1, 1, 1};
+    ChartRowParams params = Params();
+    params.right = 30;
+    params.day_values = dayValues;
+    params.day_value_count = 10;
+    params.day_calendar = &CCalendar::ForTask(*task_);
+    context_.DrawRow(params);
+    const std::vector<ChartCellFlags>& cached = context_.CachedFlags(0);
+    EXPECT_EQ(Pattern(cached, CCF_HOLIDAY | CCF_HOLIDAY_BAR, 10), "..........");
+    EXPECT_EQ(Pattern(cached, CCF_PLAN, 10), ".XXXXXX...");
+    EXPECT_EQ(Pattern(cached, CCF_PLAN_BEGIN, 10), ".X........");
+    EXPECT_EQ(Pattern(cached, CCF_PLAN_END, 10), "......X...");
+}
+
+TEST_F(ChartContextTest, RowVisibility)
+{
+    struct Case {
+        const char* name;
+        std::function<void(CTask&)> setup;
+        bool visible;
+    } cases[] = {
+        {"nothing", [](CTask&) {}, false},
+        {"plan in view", [](CTask& t) { t.begin = Day(2024, 5, 12); t.end = Day(2024, 5, 20); }, true},
+        {"plan after the view", [](CTask& t) { t.begin = Day(2024, 5, 20); t.end = Day(2024, 5, 22); }, false},
+        {"stop in view", [](CTask& t) { t.stop = Day(2024, 5, 8); }, true},
+        {"stop before the view", [](CTask& t) { t.stop = Day(2024, 4, 8); }, false},
+        {"actual running", [](CTask& t) { t.begin_act = Day(2024, 3, 1); }, true},
+    };
+    for (const Case& c : cases) {
+        task_->InitData();
+        c.setup(*task_);
+        EXPECT_EQ(context_.IsRowVisible(Params(), task_), c.visible) << c.name;
+    }
 }
