@@ -1,0 +1,134 @@
+#!/usr/bin/env python3
+"""Draws the view's pictures into resources/view/ as PNG files.
+
+icons.png: the chart's task icon sheet, 16 x 16 tiles, 100 to a row; the
+first tiles are simple shapes in several colours, the rest of the row stays
+empty. bell.png, check.png, later.png: 24 x 24 pictures of the reminder
+window's buttons. Everything here is drawn by this script; run it again after
+changing it. Plain zlib PNG writing, no imaging library needed.
+"""
+import math
+import os
+import struct
+import sys
+import zlib
+
+TILE = 16
+PER_ROW = 100
+
+
+def png_bytes(width, height, pixels):
+    """pixels: list of rows, each a list of (r, g, b, a)."""
+    raw = bytearray()
+    for row in pixels:
+        raw.append(0)
+        for r, g, b, a in row:
+            raw += bytes((r, g, b, a))
+
+    def chunk(kind, data):
+        c = struct.pack(">I", len(data)) + kind + data
+        return c + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(bytes(raw), 9))
+            + chunk(b"IEND", b""))
+
+
+def blank(width, height):
+    return [[(0, 0, 0, 0) for _ in range(width)] for _ in range(height)]
+
+
+def put(img, x, y, color):
+    if 0 <= y < len(img) and 0 <= x < len(img[0]):
+        img[y][x] = color
+
+
+COLORS = [
+    (220, 50, 47), (38, 139, 210), (133, 153, 0), (181, 137, 0),
+    (211, 54, 130), (42, 161, 152), (108, 113, 196), (203, 75, 22),
+]
+DARK = (40, 40, 40, 255)
+
+
+def shape_pixel(kind, x, y):
+    """True when the tile pixel (x, y) belongs to the shape (0..15 grid)."""
+    cx, cy = 7.5, 7.5
+    dx, dy = x - cx, y - cy
+    if kind == 0:   # disc
+        return dx * dx + dy * dy <= 36
+    if kind == 1:   # square
+        return 2 <= x <= 13 and 2 <= y <= 13
+    if kind == 2:   # diamond
+        return abs(dx) + abs(dy) <= 7
+    if kind == 3:   # triangle pointing up
+        return 2 <= y <= 13 and abs(dx) <= (y - 1) / 2
+    if kind == 4:   # flag
+        return (3 <= x <= 4 and 1 <= y <= 14) or (5 <= x <= 13 and 2 <= y <= 8)
+    if kind == 5:   # star (five points)
+        r = math.hypot(dx, dy)
+        a = math.atan2(dy, dx) + math.pi / 2
+        limit = 3.2 + 3.8 * abs(math.cos(2.5 * a))
+        return r <= limit
+    if kind == 6:   # check mark
+        return (abs((y - 9) - (x - 3)) <= 1 and 3 <= x <= 6) or (abs((y - 11) + (x - 5)) <= 1 and 5 <= x <= 13)
+    if kind == 7:   # ring
+        return 16 <= dx * dx + dy * dy <= 42
+    return False
+
+
+def icon_sheet():
+    kinds = 8
+    count = kinds * len(COLORS)  # 64 icons
+    img = blank(TILE * PER_ROW, TILE)
+    for n in range(count):
+        kind = n % kinds
+        color = COLORS[n // kinds] + (255,)
+        ox = n * TILE
+        for y in range(TILE):
+            for x in range(TILE):
+                if shape_pixel(kind, x, y):
+                    # A one-pixel dark outline where a neighbour is outside.
+                    edge = any(not shape_pixel(kind, x + a, y + b)
+                               for a, b in ((1, 0), (-1, 0), (0, 1), (0, -1)))
+                    put(img, ox + x, y, DARK if edge and kind not in (6,) else color)
+    return TILE * PER_ROW, TILE, img
+
+
+def picture(kind):
+    size = 24
+    img = blank(size, size)
+    for y in range(size):
+        for x in range(size):
+            dx, dy = x - 11.5, y - 11.5
+            if kind == "bell":
+                body = (4 <= y <= 17 and abs(dx) <= 3 + (y - 4) * 0.45) or (y == 18 and abs(dx) <= 10)
+                clapper = dx * dx + (y - 20.5) ** 2 <= 4
+                if body or clapper:
+                    img[y][x] = (230, 170, 20, 255) if body else DARK
+            elif kind == "check":
+                if (abs((y - 13) - (x - 5)) <= 1.5 and 4 <= x <= 10) or \
+                   (abs((y - 17) + (x - 9)) <= 1.5 and 9 <= x <= 20):
+                    img[y][x] = (40, 150, 60, 255)
+            elif kind == "later":
+                r = math.hypot(dx, dy)
+                if r <= 10:
+                    img[y][x] = DARK if r > 8.6 else (250, 250, 250, 255)
+                if (abs(dx) <= 0.8 and -7 <= dy <= 0) or (abs(dy) <= 0.8 and 0 <= dx <= 5):
+                    img[y][x] = (38, 100, 200, 255)
+    return size, size, img
+
+
+def main():
+    root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "resources", "view")
+    os.makedirs(root, exist_ok=True)
+    outputs = {"icons.png": icon_sheet()}
+    for name in ("bell", "check", "later"):
+        outputs[name + ".png"] = picture(name)
+    for name, (w, h, img) in outputs.items():
+        with open(os.path.join(root, name), "wb") as f:
+            f.write(png_bytes(w, h, img))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
