@@ -2,6 +2,7 @@
 
 #include "shell/LayoutMirror.h"
 #include "shell/frame/SharedFonts.h"
+#include "shell/frame/StatusText.h"
 #include "shell/frame/VisualStyle.h"
 #include "shell/frame/VornStatusBar.h"
 
@@ -500,11 +501,8 @@ void MainFrame::UpdateStatusText()
     if (!status_bar_)
         return;
     CTask* task = doc_ ? doc_->GetSelectedTask() : nullptr;
-    if (task == nullptr)
-        return;
-    QString text = Q(task->name);
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("　"));
-    status_bar_->SetPaneText(text.isEmpty() ? QStringLiteral("ヘルプを表示するには F1 キーを押してください。") : text);
+    if (task != nullptr)
+        status_bar_->SetPaneText(Q(SelectedTaskStatusText(*task)));
 }
 
 void MainFrame::OnInplaceEdit(bool ended)
