@@ -70,3 +70,18 @@ TEST_F(FrameShellHostTest, CommandLineMakesTheFrameAndItTakesPartInTheIdlePass)
     EXPECT_FALSE(host.DocHost().HasMainWindow());
     EXPECT_EQ(GetMainWindowTarget(), nullptr);
 }
+
+TEST_F(FrameShellHostTest, ASecondStartsFindTextWaitsForTheIdlePass)
+{
+    doc_.reset();
+    FrameShellHost host;
+    ASSERT_TRUE(host.ProcessCommandLine(L"", false));
+    host.OnWakeUp({L"/Tasktray", L"#"});
+    EXPECT_TRUE(host.Idle().GetPendingFindText().empty()) << "a lone '#' searches nothing";
+    host.OnWakeUp({L"#会議"});
+    EXPECT_EQ(host.Idle().GetPendingFindText(), L"#会議");
+    host.Idle().OnIdle();
+    EXPECT_TRUE(host.Idle().GetPendingFindText().empty());
+    EXPECT_EQ(host.Idle().GetFindRequest().text, L"会議");
+    host.DestroyWindows();
+}

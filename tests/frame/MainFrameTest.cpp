@@ -195,3 +195,19 @@ TEST_F(MainFrameTest, CloseBeforeStartUpCompletedIsIgnored)
     EXPECT_TRUE(frame_->isVisible());
     EXPECT_TRUE(host_.boxes.empty());
 }
+
+TEST_F(MainFrameTest, LayoutCommandsSwitchTheCurrentLayout)
+{
+    struct Case {
+        int command;
+        int layout;
+    };
+    const Case cases[] = {{kIdLayout1 + 1, 1}, {kIdLayout1 + 2, 2}, {kIdLayout1, 0}};
+    for (const Case& c : cases) {
+        frame_->Cmd(c.command);
+        EXPECT_EQ(frame_->CurrentLayout(), c.layout);
+        EXPECT_EQ(app_.GetProfile().GetInt(L"Frame", L"Layout", -1), c.layout);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(frame_->Action(kIdLayout1 + i)->isChecked(), i == c.layout) << c.command;
+    }
+}
