@@ -1,0 +1,264 @@
+#include "shell/frame/FrameCommands.h"
+
+#include "document/VornDoc.h"
+#include "foundation/settings/Profile.h"
+#include "model/Task.h"
+
+#include <algorithm>
+
+namespace frame {
+
+const std::array<PaneInfo, kPaneCount>& Panes()
+{
+    static const std::array<PaneInfo, kPaneCount> panes = {{
+        {FramePane::ToDo, 59402, L"ToDo", 300, 100, kIdPaneToDo},
+        {FramePane::Property, 59403, L"Property", 300, 320, kIdPaneProperty},
+        {FramePane::Network, 59406, L"Network", 300, 100, kIdPaneNetwork},
+        {FramePane::Property2, 59404, L"Property2", 300, 320, kIdPaneProperty2},
+        {FramePane::Shortcut, 59405, L"Shortcut", 300, 100, kIdPaneShortcut},
+    }};
+    return panes;
+}
+
+const std::vector<CommandInfo>& Commands()
+{
+    static const std::vector<CommandInfo> commands = {
+        // file
+        {kIdFileNew, L"新規作成(&N)", "Ctrl+N", false},
+        {kIdFileOpen, L"開く(&O)...", "", false},
+        {kIdFileClose, L"閉じる(&C)", "Ctrl+W", false},
+        {kIdFileSave, L"上書き保存(&S)", "Ctrl+S", false},
+        {kIdFileSaveAs, L"名前を付けて保存(&A)...", "", false},
+        {32889, L"エクセル形式 書き出し(&E)...", "", false},
+        {32985, L"テキスト形式(CSV) 書き出し(&T)...", "", false},
+        {kIdCsvImport, L"テキスト形式(CSV) 読み込み(&I)...", "", false},
+        {kIdFilePrint, L"印刷(&P)...", "", false},
+        {kIdClearRecentFiles, L"最近使ったファイル一覧をクリア(&L)", "", false},
+        {kIdAutoSave, L"自動保存(&U)", "", true},
+        {kIdNetSync, L"インターネット同期(&Y)", "", true},
+        {kIdAppExit, L"終了(&X)", "", false},
+        // edit
+        {kIdUndo, L"元に戻す(&U)", "Ctrl+Z", false},
+        {kIdRedo, L"やり直し(&R)", "Ctrl+Y", false},
+        {kIdEditFind, L"検索(&F)", "", false},
+        {kIdFindNext, L"次を検索(&I)", "F3", false},
+        {kIdBegin, L"開始", "", true},
+        {kIdEnd, L"終了日", "", true},
+        {kIdComplete, L"終了", "", true},
+        {kIdStop, L"中止", "", true},
+        {kIdTaskColor, L"色の変更(&T)", "Ctrl+Shift+C", true},
+        {kIdFormattedComment, L"書式付きコメント", "", true},
+        {32912, L"確認マークをクリア(&C)...", "", false},
+        {33047, L"実績をクリア(&A)", "", false},
+        {33048, L"中止日をクリア(&S)", "", false},
+        {32910, L"移動(&M)...", "", false},
+        // view
+        {kIdMenuBar, L"メニュー バー(&M)", "", true},
+        {kIdPaneToDo, L"ToDoリスト(&L)", "", true},
+        {kIdPaneProperty, L"プロパティ(&P)", "", true},
+        {kIdPaneProperty2, L"プロパティ２(テスト中)", "", true},
+        {kIdPaneNetwork, L"ネットワーク(&N)", "", true},
+        {kIdPaneShortcut, L"ショートカット(&O)", "", true},
+        {kIdSplitView, L"ビュー分割(&V)", "", true},
+        {kIdLayout1, L"レイアウト 設定&1", "Ctrl+Shift+1", true},
+        {kIdLayout1 + 1, L"レイアウト 設定&2", "Ctrl+Shift+2", true},
+        {kIdLayout1 + 2, L"レイアウト 設定&3", "Ctrl+Shift+3", true},
+        {kIdLayoutReset, L"レイアウトのリセット", "", false},
+        {32968, L"ビューへ移動", "Alt+V", false},
+        {32969, L"プロパティへ移動", "Alt+P", false},
+        {32971, L"ToDoリストへ移動", "Alt+T", false},
+        {33068, L"ショートカットへ移動", "Alt+S", false},
+        {33071, L"ネットワークへ移動", "Alt+N", false},
+        {32976, L"検索ボックスへ移動", "Alt+F", false},
+        {32947, L"ペインの切り替え", "Shift+Tab", false},
+        // chart pens and mode
+        {32897, L"スクロール", "F5", true},
+        {32898, L"予定ペン", "F6", true},
+        {32899, L"実績ペン", "F7", true},
+        {32900, L"中止ペン", "F8", true},
+        {32901, L"消しゴム", "F9", true},
+        {32988, L"チャート モード", "F4", true},
+        // tool bar buttons of the task list
+        {32773, L"新しいタスク", "", false},
+        {32817, L"新しいフォルダ", "", false},
+        {32818, L"上へ移動", "", false},
+        {32805, L"下へ移動", "", false},
+        {32792, L"削除", "", false},
+        {32793, L"レベルを上げる", "", false},
+        {32794, L"レベルを下げる", "", false},
+        {32795, L"並べ替え", "", false},
+        {kIdFindBox, L"検索ボックス", "", false},
+        // tools
+        {32791, L"休日設定(&H)...", "", false},
+        {33086, L"フィルタ(&F)...", "", false},
+        {32891, L"オプション(&O)...", "", false},
+        {33127, L"添付ファイルの再アップロード(&U)", "", false},
+        {33125, L"添付ファイルの再ダウンロード(&D)", "", false},
+        {kIdOptimize, L"最適化(&P)...", "", false},
+        {33138, L"設定フォルダ(&C)...", "", false},
+        {33149, L"クラッシュログ(&R)...", "", false},
+        {33093, L"ソフトウェアの更新を確認(&U)...", "", false},
+        // help
+        {kIdHelpIndex, L"ヘルプ(&H)", "", false},
+        {kIdHelp, L"ヘルプ", "Ctrl+F1", false},
+        {32943, L"キーボードショートカット(&K)", "", false},
+        {32861, L"Vorn. ホームページ(&W)", "", false},
+        {32942, L"お問い合わせ(&Q)", "", false},
+        {33054, L"使用許諾条件(&E)...", "", false},
+        {kIdAppAbout, L"バージョン情報(&A)...", "", false},
+    };
+    return commands;
+}
+
+const CommandInfo* FindCommand(int id)
+{
+    for (const CommandInfo& c : Commands())
+        if (c.id == id)
+            return &c;
+    return nullptr;
+}
+
+const std::vector<MenuInfo>& MainMenu()
+{
+    static const std::vector<MenuInfo> menus = {
+        {L"ファイル(&F)",
+         {kIdFileNew, kIdFileOpen, kIdFileClose, kIdSeparator, kIdFileSave, kIdFileSaveAs, kIdSeparator, 32889, 32985,
+          kIdCsvImport, kIdSeparator, kIdFilePrint, kIdSeparator, kIdAutoSave, kIdNetSync, kIdSeparator,
+          kIdClearRecentFiles, kIdSeparator, kIdAppExit}},
+        {L"編集(&E)",
+         {kIdUndo, kIdRedo, kIdSeparator, kIdEditFind, kIdFindNext, kIdSeparator, kIdBegin, kIdEnd, kIdComplete,
+          kIdStop, kIdSeparator, kIdTaskColor, kIdFormattedComment, kIdSeparator, 32912, 33047, 33048, 32910}},
+        {L"表示(&V)",
+         {kIdMenuBar, kIdSeparator, kIdPaneToDo, kIdPaneProperty, kIdPaneProperty2, kIdPaneNetwork, kIdPaneShortcut,
+          kIdSeparator, kIdSplitView, kIdSeparator, kIdLayout1, kIdLayout1 + 1, kIdLayout1 + 2, kIdLayoutReset,
+          kIdSeparator, 32968, 32969, 32971, 33068, 33071, 32976, 32947}},
+        {L"ツール(&T)",
+         {32791, 33086, kIdSeparator, 33127, 33125, kIdOptimize, kIdSeparator, 33138, 33149, kIdSeparator, 33093,
+          kIdSeparator, 32891}},
+        {L"ヘルプ(&H)", {kIdHelpIndex, 32943, kIdSeparator, 32861, 32942, 33054, kIdSeparator, kIdAppAbout}},
+    };
+    return menus;
+}
+
+const std::vector<int>& ToolBarButtons()
+{
+    static const std::vector<int> buttons = {
+        kIdFileNew, kIdFileOpen, kIdFileSave, kIdSeparator, 32773, 32817, kIdBegin, kIdComplete, kIdStop, kIdUndo,
+        kIdRedo, kIdSeparator, 32818, 32805, 32792, kIdSeparator, 32793, 32794, 32795, kIdSeparator, 32897, 32898,
+        32899, 32900, 32901, kIdSeparator, kIdFindBox, kIdEditFind, kIdSeparator, kIdLayout1, kIdLayout1 + 1,
+        kIdLayout1 + 2, kIdSeparator, kIdNetSync, kIdHelpIndex};
+    return buttons;
+}
+
+namespace {
+
+bool Setting(const FrameUpdateContext& c, const wchar_t* section, const wchar_t* key)
+{
+    return c.profile != nullptr && c.profile->GetBool(section, key, false);
+}
+
+CTask* FirstSelected(const FrameUpdateContext& c) { return c.doc ? c.doc->GetSelectedTask() : nullptr; }
+
+bool IsRecycler(const CTask* task) { return task != nullptr && task->type == L"recycler"; }
+
+// A current file that exists and is not the recycle bin.
+bool HasRealCurrentFile(const FrameUpdateContext& c)
+{
+    return c.doc != nullptr && c.doc->current_file != nullptr && !IsRecycler(c.doc->current_file);
+}
+
+bool SelectedWritableFolder(const FrameUpdateContext& c)
+{
+    CTask* task = FirstSelected(c);
+    return task != nullptr && task->folder && !c.doc->IsInRecycler(task) && !c.doc->current_file_read_only;
+}
+
+CommandState StateButton(int id, const FrameUpdateContext& c)
+{
+    CTask* first = FirstSelected(c);
+    if (first == nullptr || first->folder || c.doc->IsInRecycler(first) || c.doc->current_file_read_only)
+        return {false, false};
+    for (CTask* task : c.doc->selection)
+        if (!c.doc->CanSetActualDates(task))
+            return {false, false};
+    switch (id) {
+    case kIdBegin: return {true, IsDateSet(first->begin_act)};
+    case kIdEnd:
+    case kIdComplete: return {true, IsDateSet(first->end_act)};
+    default: return {true, IsDateSet(first->stop)};
+    }
+}
+
+} // namespace
+
+CommandState FrameCommandState(int id, const FrameUpdateContext& c)
+{
+    if (!c.ready)
+        return {false, false};
+    for (const PaneInfo& pane : Panes())
+        if (id == pane.toggle)
+            return {true, c.pane_visible[static_cast<size_t>(pane.pane)]};
+    switch (id) {
+    case kIdFileClose: {
+        CTask* task = FirstSelected(c);
+        CTask* file = task && c.doc ? c.doc->GetFileNode(task) : nullptr;
+        return {!IsRecycler(file), false};
+    }
+    case kIdAutoSave: return {true, Setting(c, L"File", L"AutoSave")};
+    case kIdRestorePos: return {true, Setting(c, L"Frame", L"RestorePos")};
+    case kIdSplitView: return {true, c.split_open};
+    case 32889:
+    case 32985:
+    case kIdFileSaveAs: return {HasRealCurrentFile(c), false};
+    case kIdFileSave: return {HasRealCurrentFile(c) && !c.doc->current_file_read_only, false};
+    case kIdFindNext: return {true, false};
+    case 32910:
+    case 32912:
+    case 33047:
+    case 33048: return {SelectedWritableFolder(c), false};
+    case kIdMenuBar: return {true, c.menu_bar};
+    case kIdNetSync: return {true, Setting(c, L"System", L"InternetAccess")};
+    case kIdOptimize: {
+        CTask* task = FirstSelected(c);
+        return {task != nullptr && c.doc->selection.size() == 1 && !c.doc->IsTaskReadOnly(task) &&
+                    !c.doc->IsInRecycler(task),
+                false};
+    }
+    case kIdLayout1:
+    case kIdLayout1 + 1:
+    case kIdLayout1 + 2: return {true, c.layout == id - kIdLayout1};
+    case kIdCsvImport: {
+        CTask* task = FirstSelected(c);
+        if (task == nullptr)
+            return {false, false};
+        CTask* folder = task->folder ? task : task->parent;
+        return {folder != nullptr && !c.doc->IsTaskReadOnly(folder), false};
+    }
+    case kIdBegin:
+    case kIdEnd:
+    case kIdComplete:
+    case kIdStop: return StateButton(id, c);
+    case kIdTaskColor: {
+        CTask* task = FirstSelected(c);
+        const bool one = task != nullptr && c.doc->selection.size() == 1 && !c.doc->IsFileNode(task) &&
+                         !c.doc->IsTaskReadOnly(task);
+        return {one, false};
+    }
+    case kIdFormattedComment: {
+        CTask* task = FirstSelected(c);
+        if (task == nullptr)
+            return {true, false};
+        return {!c.doc->IsTaskReadOnly(task), task->has_comment_rtf};
+    }
+    case 33125:
+    case 33127: {
+        CTask* task = FirstSelected(c);
+        return {task != nullptr && !c.doc->IsInRecycler(task) && !c.doc->current_file_read_only, false};
+    }
+    case kIdUndo: return {c.doc != nullptr && !c.doc->undo_list.empty(), false};
+    case kIdRedo: return {c.doc != nullptr && !c.doc->redo_list.empty(), false};
+    default: return {true, false};
+    }
+}
+
+} // namespace frame

@@ -1,0 +1,195 @@
+#include "shell/frame/FrameShellHost.h"
+
+#include "shell/LastAlive.h"
+#include "shell/LayoutMirror.h"
+#include "shell/ShellApp.h"
+#include "shell/frame/MainFrame.h"
+
+#include "document/VornDoc.h"
+#include "document/VornFileTransfer.h"
+#include "foundation/base/Clock.h"
+#include "foundation/app/VornApp.h"
+#include "foundation/base/LogFile.h"
+
+#include <QAbstractEventDispatcher>
+#include <QDesktopServices>
+#include <QSystemTrayIcon>
+#include <QUrl>
+
+namespace {
+
+// The trace log of the application object; null without one.
+app::logfile* TraceLog()
+{
+    CVornApp* app = GetVornApp();
+    return app ? &app->GetLog() : nullptr;
+}
+
+void Trace(const std::string& text)
+{
+    if (app::logfile* log = TraceLog())
+        log->write(text.c_str());
+}
+
+} // namespace
+
+FrameShellHost::FrameShellHost()
+    : ui_([this]() -> QWidget* { return frame_.get(); }),
+      idle_(AppIdle::Hooks{
+          [this]() { return frame_ != nullptr && frame_->IsReady(); },
+          [this]() { doc_host_.UpdateSyncProgress(); },
+          []() {
+              if (ShellApp* app = GetShellApp())
+                  app->SaveSettingsIfModified();
+          },
+          []() { WriteHeartbeat(nullptr); },
+          [this]() {
+              if (doc_)
+                  doc_->OnIdle();
+          },
+          []() { return TickCountMs(); },
+      })
+{
+}
+
+FrameShellHost::~FrameShellHost()
+{
+    QObject::disconnect(about_to_block_);
+    QObject::disconnect(awake_);
+    StopWorkers();
+    DestroyWindows();
+}
+
+bool FrameShellHost::OpenUrl(const std::wstring& url)
+{
+    const QUrl address(QString::fromStdWString(url), QUrl::StrictMode);
+    if (!address.isValid() || address.scheme() != QStringLiteral("https"))
+        return false;
+    return QDesktopServices::openUrl(address);
+}
+
+bool FrameShellHost::IsTrayAvailable() { return QSystemTrayIcon::isSystemTrayAvailable(); }
+
+void FrameShellHost::StartWorkers()
+{
+    // Worker 0 serves the document's saves, worker 1 the attachment
+    // transfers.
+    for (int i = 0; i < 2; ++i) {
+        auto worker = std::make_unique<VornFileTransfer>();
+        if (!worker->Start())
+            Trace("a transfer worker did not start");
+        workers_.push_back(std::move(worker));
+    }
+}
+
+void FrameShellHost::StopWorkers()
+{
+    // Every worker stops before any is deleted: a later one may be waiting
+    // on an earlier one.
+    for (auto& worker : workers_)
+        worker->Stop();
+    workers_.clear();
+}
+
+FileTransfer* FrameShellHost::GetFileTransfer(size_t index) const
+{
+    return index < workers_.size() ? workers_[index].get() : nullptr;
+}
+
+bool FrameShellHost::ProcessCommandLine(const std::wstring& fileName, bool /*startMinimised*/)
+{
+    doc_ = std::make_unique<CVornDoc>();
+    frame_ = std::make_unique<MainFrame>(doc_.get());
+    frame_->resize(1280, 800);
+    frame_->Create();
+    doc_host_.SetFrame(frame_.get());
+    idle_.AddIdleWindow(frame_.get(), frame_.get());
+    if (!fileName.empty())
+        doc_->OnOpenDocument(fileName);
+    return true;
+}
+
+void FrameShellHost::ShowMainWindow(bool minimised)
+{
+    if (!frame_)
+        return;
+    if (minimised)
+        frame_->showMinimized();
+    else
+        frame_->show();
+}
+
+void FrameShellHost::ActivateMainWindow()
+{
+    if (!frame_)
+        return;
+    frame_->raise();
+    frame_->activateWindow();
+}
+
+void FrameShellHost::OpenStartupFiles()
+{
+    if (!doc_)
+        return;
+    doc_->OpenStartup();
+    if (ShellApp* app = GetShellApp())
+        idle_.SetPendingFindText(app->GetPendingFindText());
+    if (frame_)
+        frame_->Router().SendAppMessage(UM_TASKS_MODIFIED, 0, -1);
+}
+
+void FrameShellHost::SaveDefaultLayout()
+{
+    if (frame_ && frame_->SaveLayoutState())
+        SaveRegistryLayout(L"layout.ini");
+}
+
+void FrameShellHost::HideMainWindow()
+{
+    if (frame_)
+        frame_->hide();
+}
+
+void FrameShellHost::OnWakeUp(const std::vector<std::wstring>& arguments)
+{
+    if (!frame_)
+        return;
+    if (frame_->isMinimized() || !frame_->isVisible())
+        frame_->showNormal();
+    ActivateMainWindow();
+    for (const std::wstring& argument : arguments) {
+        if (argument.empty() || argument[0] == L'-' || argument[0] == L'/')
+            continue;
+        if (argument[0] == L'#') {
+            if (argument.size() > 1)
+                idle_.SetPendingFindText(argument);
+            continue;
+        }
+        if (doc_ && doc_->OnOpenDocument(argument))
+            frame_->Router().SendAppMessage(UM_TASKS_MODIFIED, 0, -1);
+    }
+}
+
+void FrameShellHost::StartIdleDriver()
+{
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    if (dispatcher == nullptr)
+        return;
+    awake_ = QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, [this]() { events_since_idle_ = true; });
+    about_to_block_ = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [this]() {
+        if (!events_since_idle_ || in_idle_)
+            return;
+        events_since_idle_ = false;
+        in_idle_ = true;
+        idle_.OnIdle();
+        in_idle_ = false;
+    });
+}
+
+void FrameShellHost::DestroyWindows()
+{
+    doc_host_.SetFrame(nullptr);
+    idle_.ClearIdleWindows();
+    frame_.reset();
+    doc_.reset();
+}

@@ -1,0 +1,63 @@
+// The windows of the program behind the shell's start-up: the document, the
+// main frame, the transfer workers, the Qt hosts of the lower layers and the
+// application's idle pass, driven whenever the event loop is about to wait.
+#pragma once
+
+#include "shell/ShellHost.h"
+#include "shell/frame/AppIdle.h"
+#include "shell/frame/QtHosts.h"
+
+#include <QMetaObject>
+
+#include <memory>
+#include <vector>
+
+class CVornDoc;
+class FileTransfer;
+class MainFrame;
+
+class FrameShellHost : public ShellHost {
+public:
+    FrameShellHost();
+    ~FrameShellHost() override;
+
+    bool OpenUrl(const std::wstring& url) override;
+    bool IsTrayAvailable() override;
+    void StartWorkers() override;
+    bool ProcessCommandLine(const std::wstring& fileName, bool startMinimised) override;
+    void ShowMainWindow(bool minimised) override;
+    void ActivateMainWindow() override;
+    void OpenStartupFiles() override;
+    void SaveDefaultLayout() override;
+    void HideMainWindow() override;
+    void OnWakeUp(const std::vector<std::wstring>& arguments) override;
+    // Stops the transfer workers in their order, then deletes them.
+    void StopWorkers() override;
+
+    // Drives AppIdle from the event loop: one pass whenever the loop is about
+    // to wait after handling events.
+    void StartIdleDriver();
+    // Destroys the frame and then the document (after the exit steps).
+    void DestroyWindows();
+
+    MainFrame* Frame() const { return frame_.get(); }
+    CVornDoc* Document() const { return doc_.get(); }
+    AppIdle& Idle() { return idle_; }
+    // The worker at an index (0 serves saves, 1 attachments), null outside.
+    FileTransfer* GetFileTransfer(size_t index) const;
+    size_t WorkerCount() const { return workers_.size(); }
+    QtUiServices& Ui() { return ui_; }
+    QtDocumentHost& DocHost() { return doc_host_; }
+
+private:
+    std::unique_ptr<CVornDoc> doc_;
+    std::unique_ptr<MainFrame> frame_;
+    std::vector<std::unique_ptr<FileTransfer>> workers_;
+    QtUiServices ui_;
+    QtDocumentHost doc_host_;
+    AppIdle idle_;
+    QMetaObject::Connection about_to_block_;
+    QMetaObject::Connection awake_;
+    bool events_since_idle_ = true;
+    bool in_idle_ = false;
+};

@@ -1,0 +1,550 @@
+#include "shell/frame/MainFrame.h"
+
+#include "shell/LayoutMirror.h"
+#include "shell/frame/SharedFonts.h"
+#include "shell/frame/StatusText.h"
+#include "shell/frame/VisualStyle.h"
+#include "shell/frame/VornStatusBar.h"
+
+#include "document/VornDoc.h"
+#include "foundation/app/VornApp.h"
+#include "foundation/base/LogFile.h"
+#include "foundation/settings/Profile.h"
+#include "foundation/settings/RegistryScope.h"
+#include "model/Task.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateTime>
+#include <QDockWidget>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QSplitter>
+#include <QStyle>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace frame {
+
+PlaceholderWindow::PlaceholderWindow(const QString& name, QWidget* parent) : QWidget(parent)
+{
+    setObjectName(name);
+    setAutoFillBackground(true);
+    auto* layout = new QVBoxLayout(this);
+    auto* label = new QLabel(name, this);
+    label->setAlignment(Qt::AlignCenter);
+    label->setEnabled(false);
+    layout->addWidget(label);
+}
+
+} // namespace frame
+
+namespace {
+
+using namespace frame;
+
+// The trace log of the application object; null without one.
+app::logfile* TraceLog()
+{
+    CVornApp* app = GetVornApp();
+    return app ? &app->GetLog() : nullptr;
+}
+
+void Trace(const std::string& text)
+{
+    if (app::logfile* log = TraceLog())
+        log->write(text.c_str());
+}
+
+const CProfile* Settings()
+{
+    CVornApp* app = GetVornApp();
+    return app ? &app->GetProfile() : nullptr;
+}
+
+QString Q(const std::wstring& text) { return QString::fromStdWString(text); }
+
+// The key of the frame's workspace state in the user scope.
+std::wstring WorkspaceKey()
+{
+    CVornApp* app = GetVornApp();
+    std::wstring key = RegistryLayoutKey();
+    // Before the start-up has named the profile the key has no last part.
+    while (!key.empty() && key.back() == L'\\')
+        key.pop_back();
+    if (app && !app->GetLayoutFileName().empty())
+        key += L"\\" + app->GetLayoutFileName();
+    return key + L"\\Workspace\\MainFrame";
+}
+
+// The standard icons stand in for the tool bar's images.
+QIcon IconFor(QStyle* style, int id)
+{
+    switch (id) {
+    case kIdFileNew: return style->standardIcon(QStyle::SP_FileIcon);
+    case kIdFileOpen: return style->standardIcon(QStyle::SP_DialogOpenButton);
+    case kIdFileSave: return style->standardIcon(QStyle::SP_DialogSaveButton);
+    case 32773: return style->standardIcon(QStyle::SP_FileDialogNewFolder);
+    case 32817: return style->standardIcon(QStyle::SP_DirIcon);
+    case kIdBegin: return style->standardIcon(QStyle::SP_MediaPlay);
+    case kIdComplete: return style->standardIcon(QStyle::SP_DialogApplyButton);
+    case kIdStop: return style->standardIcon(QStyle::SP_MediaStop);
+    case kIdUndo: return style->standardIcon(QStyle::SP_ArrowBack);
+    case kIdRedo: return style->standardIcon(QStyle::SP_ArrowForward);
+    case 32818: return style->standardIcon(QStyle::SP_ArrowUp);
+    case 32805: return style->standardIcon(QStyle::SP_ArrowDown);
+    case 32792: return style->standardIcon(QStyle::SP_TrashIcon);
+    case 32793: return style->standardIcon(QStyle::SP_ArrowLeft);
+    case 32794: return style->standardIcon(QStyle::SP_ArrowRight);
+    case 32795: return style->standardIcon(QStyle::SP_FileDialogListView);
+    case 32897: return style->standardIcon(QStyle::SP_TitleBarShadeButton);
+    case 32898: return style->standardIcon(QStyle::SP_DialogYesButton);
+    case 32899: return style->standardIcon(QStyle::SP_DialogApplyButton);
+    case 32900: return style->standardIcon(QStyle::SP_DialogNoButton);
+    case 32901: return style->standardIcon(QStyle::SP_DialogDiscardButton);
+    case kIdEditFind: return style->standardIcon(QStyle::SP_FileDialogContentsView);
+    case kIdLayout1: return style->standardIcon(QStyle::SP_TitleBarNormalButton);
+    case kIdLayout1 + 1: return style->standardIcon(QStyle::SP_TitleBarMaxButton);
+    case kIdLayout1 + 2: return style->standardIcon(QStyle::SP_TitleBarMinButton);
+    case kIdNetSync: return style->standardIcon(QStyle::SP_DriveNetIcon);
+    case kIdHelpIndex: return style->standardIcon(QStyle::SP_DialogHelpButton);
+    default: return {};
+    }
+}
+
+} // namespace
+
+MainFrame::MainFrame(CVornDoc* doc, QWidget* parent)
+    : QMainWindow(parent), doc_(doc),
+      router_(*this, [this]() { QMetaObject::invokeMethod(this, [this]() { router_.DeliverPosted(); }, Qt::QueuedConnection); })
+{
+    setObjectName(QStringLiteral("MainFrame"));
+    if (const CProfile* profile = Settings())
+        layout_ = profile->GetInt(L"Frame", L"Layout", 0);
+}
+
+MainFrame::~MainFrame()
+{
+    // The base class hides the docks after these members are gone.
+    ready_ = false;
+    for (QDockWidget* dock : panes_)
+        if (dock)
+            dock->disconnect(this);
+    if (GetMainWindowTarget() == &router_)
+        SetMainWindowTarget(nullptr);
+}
+
+void MainFrame::Create()
+{
+    ScopeTrace trace(TraceLog(), "CMainFrame::OnCreate");
+    setWindowTitle(QStringLiteral("Vorn.5 Professional"));
+    setMinimumSize(800, 600);
+    setDockNestingEnabled(true);
+    fonts::InstallFontSubstitutions();
+    static CProfile empty;
+    const CProfile* profile = Settings();
+    fonts::GetSharedFonts().Update(profile ? *profile : empty);
+    visual::ApplyAppLook(visual::ParseAppLook(profile ? profile->GetString(L"System", L"AppLook", L"0") : L"0"));
+
+    CreateActions();
+    CreateMenus();
+    status_bar_ = new VornStatusBar(this);
+    setStatusBar(status_bar_);
+    CreateToolBar();
+    CreatePanes();
+    CreateViews();
+
+    ready_ = true;
+    router_.SetReady(true);
+    SetMainWindowTarget(&router_);
+    timer_ = new QTimer(this);
+    connect(timer_, &QTimer::timeout, this, [this]() { router_.PostAppMessage(UM_TIMER_TICK, tick_counter_++, 0); });
+    timer_->start(100);
+    LoadProfile();
+    router_.SendAppMessage(UM_FRAME_READY, 0, 0);
+    RefreshCommands();
+}
+
+void MainFrame::CreateActions()
+{
+    for (const CommandInfo& c : Commands()) {
+        auto* action = new QAction(Q(c.text), this);
+        action->setObjectName(QStringLiteral("cmd%1").arg(c.id));
+        action->setData(c.id);
+        action->setCheckable(c.checkable);
+        if (c.shortcut[0] != '\0') {
+            action->setShortcut(QKeySequence(QString::fromLatin1(c.shortcut)));
+            action->setShortcutContext(Qt::WindowShortcut);
+        }
+        action->setIcon(IconFor(style(), c.id));
+        action->setIconVisibleInMenu(false);
+        const int id = c.id;
+        connect(action, &QAction::triggered, this, [this, id]() { Cmd(id); });
+        actions_[c.id] = action;
+        // Shortcuts of commands that no menu shows still work.
+        addAction(action);
+    }
+}
+
+QAction* MainFrame::Action(int id) const
+{
+    const auto it = actions_.find(id);
+    return it == actions_.end() ? nullptr : it->second;
+}
+
+void MainFrame::CreateMenus()
+{
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(QStringLiteral("MenuBar"));
+    for (const MenuInfo& m : MainMenu()) {
+        QMenu* menu = bar->addMenu(Q(m.title));
+        for (int id : m.items) {
+            if (id == kIdSeparator)
+                menu->addSeparator();
+            else if (QAction* action = Action(id))
+                menu->addAction(action);
+        }
+        // The state is fresh whenever a menu opens.
+        connect(menu, &QMenu::aboutToShow, this, &MainFrame::RefreshCommands);
+    }
+}
+
+void MainFrame::CreateToolBar()
+{
+    const CProfile* profile = Settings();
+    const bool large = profile && profile->GetBool(L"Ambient", L"LargeIcon", false);
+    tool_bar_ = new QToolBar(QStringLiteral("ツール バー"), this);
+    tool_bar_->setObjectName(QStringLiteral("ToolBar"));
+    tool_bar_->setIconSize(large ? QSize(30, 30) : QSize(16, 16));
+    tool_bar_->setAllowedAreas(Qt::TopToolBarArea);
+    tool_bar_->setContentsMargins(1, 1, 1, 1);
+    for (int id : ToolBarButtons()) {
+        if (id == kIdSeparator) {
+            tool_bar_->addSeparator();
+        } else if (id == kIdFindBox) {
+            find_box_ = new QComboBox(tool_bar_);
+            find_box_->setObjectName(QStringLiteral("FindBox"));
+            find_box_->setEditable(true);
+            find_box_->setInsertPolicy(QComboBox::NoInsert);
+            find_box_->setFixedWidth(220);
+            find_box_->lineEdit()->setAttribute(Qt::WA_InputMethodEnabled);
+            connect(find_box_->lineEdit(), &QLineEdit::returnPressed, this, [this]() { Cmd(kIdEditFind); });
+            tool_bar_->addWidget(find_box_);
+        } else if (QAction* action = Action(id)) {
+            tool_bar_->addAction(action);
+        }
+    }
+    addToolBar(Qt::TopToolBarArea, tool_bar_);
+}
+
+void MainFrame::CreatePanes()
+{
+    CVornApp* app = GetVornApp();
+    const bool updated = app && app->IsUpdated();
+    // Created in the order To-Do, Property, Property2, Shortcut, Network.
+    static const FramePane creation[] = {FramePane::ToDo, FramePane::Property, FramePane::Property2, FramePane::Shortcut,
+                                         FramePane::Network};
+    for (FramePane which : creation) {
+        const PaneInfo& info = Panes()[static_cast<size_t>(which)];
+        auto* dock = new QDockWidget(Q(info.caption), this);
+        dock->setObjectName(Q(info.caption));
+        dock->setAllowedAreas(Qt::AllDockWidgetAreas);
+        dock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
+                          QDockWidget::DockWidgetFloatable);
+        auto* content = new PlaceholderWindow(Q(info.caption) + QStringLiteral("Content"), dock);
+        content->setMinimumSize(which == FramePane::Shortcut ? QSize(220, 60) : QSize(120, 60));
+        dock->setWidget(content);
+        panes_[static_cast<size_t>(which)] = dock;
+        pane_contents_[static_cast<size_t>(which)] = content;
+        router_.SetPane(static_cast<size_t>(which), content);
+    }
+    addDockWidget(Qt::LeftDockWidgetArea, Pane(FramePane::ToDo));
+    addDockWidget(Qt::RightDockWidgetArea, Pane(FramePane::Network));
+    splitDockWidget(Pane(FramePane::ToDo), Pane(FramePane::Property2), Qt::Vertical);
+    splitDockWidget(Pane(FramePane::ToDo), Pane(FramePane::Property), Qt::Vertical);
+    splitDockWidget(Pane(FramePane::ToDo), Pane(FramePane::Shortcut), Qt::Vertical);
+    resizeDocks({Pane(FramePane::Network)}, {160}, Qt::Horizontal);
+    if (updated) {
+        Pane(FramePane::Network)->hide();
+        Pane(FramePane::Property2)->hide();
+    }
+    for (QDockWidget* dock : panes_)
+        connect(dock, &QDockWidget::visibilityChanged, this, [this]() {
+            if (ready_)
+                RefreshCommands();
+        });
+}
+
+void MainFrame::CreateViews()
+{
+    splitter_ = new QSplitter(Qt::Vertical, this);
+    splitter_->setObjectName(QStringLiteral("ViewSplitter"));
+    views_[0] = new PlaceholderWindow(QStringLiteral("UpperView"), splitter_);
+    views_[1] = new PlaceholderWindow(QStringLiteral("LowerView"), splitter_);
+    views_[0]->setMinimumHeight(0);
+    splitter_->addWidget(views_[0]);
+    splitter_->addWidget(views_[1]);
+    splitter_->setCollapsible(0, true);
+    splitter_->setSizes({0, 240});
+    setCentralWidget(splitter_);
+    // The lower view is the active one.
+    router_.SetViews({views_[0], views_[1]}, views_[1]);
+    views_[1]->setFocus();
+}
+
+FrameUpdateContext MainFrame::UpdateContext() const
+{
+    FrameUpdateContext c;
+    c.ready = ready_;
+    for (size_t i = 0; i < panes_.size(); ++i)
+        c.pane_visible[i] = panes_[i] != nullptr && panes_[i]->isVisibleTo(const_cast<MainFrame*>(this));
+    c.layout = layout_;
+    c.menu_bar = menu_bar_;
+    if (splitter_) {
+        const QList<int> sizes = splitter_->sizes();
+        c.split_open = sizes.size() == 2 && sizes[0] > 0 && sizes[1] > 0;
+    }
+    c.profile = Settings();
+    c.doc = doc_;
+    return c;
+}
+
+void MainFrame::RefreshCommands()
+{
+    const FrameUpdateContext context = UpdateContext();
+    for (const auto& [id, action] : actions_) {
+        const CommandState state = FrameCommandState(id, context);
+        if (action->isEnabled() != state.enabled)
+            action->setEnabled(state.enabled);
+        if (action->isCheckable() && action->isChecked() != state.checked)
+            action->setChecked(state.checked);
+    }
+    if (find_box_)
+        find_box_->setEnabled(context.ready);
+}
+
+void MainFrame::Cmd(int id)
+{
+    Trace("Cmd(" + std::to_string(id) + ")");
+    for (const PaneInfo& pane : Panes()) {
+        if (id == pane.toggle) {
+            QDockWidget* dock = Pane(pane.pane);
+            dock->setVisible(!dock->isVisibleTo(this));
+            RefreshCommands();
+            return;
+        }
+    }
+    switch (id) {
+    case kIdAppExit:
+        exit_requested_ = true;
+        close();
+        break;
+    case kIdMenuBar:
+        menu_bar_ = !menu_bar_;
+        menuBar()->setVisible(menu_bar_);
+        break;
+    case kIdSplitView: {
+        QList<int> sizes = splitter_->sizes();
+        const int total = sizes.value(0) + sizes.value(1);
+        if (sizes.value(0) > 0)
+            splitter_->setSizes({0, total});
+        else {
+            const int upper = std::max(64, height() / 2 - 34);
+            splitter_->setSizes({upper, std::max(0, total - upper)});
+        }
+        break;
+    }
+    case kIdLayout1:
+    case kIdLayout1 + 1:
+    case kIdLayout1 + 2: Layout(id - kIdLayout1); break;
+    case kIdLayoutReset: Layout(-1); break;
+    case kIdFileSave:
+        if (doc_) {
+            doc_->OnFileSave();
+            router_.SendAppMessage(UM_DOCUMENT_SAVED, reinterpret_cast<uintptr_t>(this), 0);
+            router_.SendAppMessage(UM_TASKS_MODIFIED, 0, -1);
+            router_.SendAppMessage(UM_SELECTION_CHANGED, 0, 0);
+        }
+        break;
+    case kIdEditFind:
+    case kIdFindBox:
+        if (find_box_ && !find_box_->currentText().isEmpty()) {
+            FindRequest request;
+            request.text = find_box_->currentText().toStdWString();
+            last_find_ = request;
+            OnFind(reinterpret_cast<uintptr_t>(&last_find_));
+        }
+        break;
+    case kIdFindNext: OnFind(0); break;
+    default: break;
+    }
+    RefreshCommands();
+}
+
+
+bool MainFrame::SaveLayoutState()
+{
+    platform::RegistryHive hive;
+    if (!LoadRegistryScope(platform::RegistryRoot::CurrentUser, hive))
+        return false;
+    const std::wstring key = WorkspaceKey();
+    if (!hive.CreateKey(key))
+        return false;
+    const QByteArray state = saveState();
+    platform::RegistryValue value;
+    value.name = L"State";
+    value.type = platform::kRegBinary;
+    value.data.assign(state.constData(), static_cast<size_t>(state.size()));
+    hive.SetValue(key, value);
+    return SaveRegistryScope(platform::RegistryRoot::CurrentUser, hive);
+}
+
+bool MainFrame::RestoreLayoutState()
+{
+    platform::RegistryHive hive;
+    if (!LoadRegistryScope(platform::RegistryRoot::CurrentUser, hive))
+        return false;
+    const platform::RegistryValue* value = hive.FindValue(WorkspaceKey(), L"State");
+    if (value == nullptr || value->type != platform::kRegBinary)
+        return false;
+    const QByteArray state(value->data.data(), static_cast<qsizetype>(value->data.size()));
+    const bool restored = restoreState(state);
+    RefreshCommands();
+    return restored;
+}
+
+void MainFrame::Layout(int n)
+{
+    Trace("Layout(" + std::to_string(n) + ")");
+    auto hideAll = [this](std::initializer_list<FramePane> list) {
+        for (FramePane p : list)
+            Pane(p)->hide();
+    };
+    if (n == -1) {
+        if (!LoadRegistryLayout(L"layout.ini"))
+            return;
+        RestoreLayoutState();
+        if (layout_ == 2)
+            hideAll({FramePane::Property});
+        if (layout_ == 1 || layout_ == 2)
+            hideAll({FramePane::ToDo, FramePane::Network, FramePane::Shortcut, FramePane::Property2});
+        RefreshCommands();
+        return;
+    }
+    if (n < 0 || n > 2)
+        return;
+    const int old = layout_;
+    layout_ = n;
+    if (CVornApp* app = GetVornApp())
+        app->GetProfile().SetInt(L"Frame", L"Layout", n);
+    SaveLayoutState();
+    SaveRegistryLayout(L"layout" + std::to_wstring(old) + L".ini");
+    if (LoadRegistryLayout(L"layout" + std::to_wstring(n) + L".ini"))
+        RestoreLayoutState();
+    else
+        Layout(-1);
+    RefreshCommands();
+}
+
+void MainFrame::LoadProfile()
+{
+    const CProfile* profile = Settings();
+    if (!profile)
+        return;
+    layout_ = profile->GetInt(L"Frame", L"Layout", 0);
+    const std::wstring tray = profile->GetString(L"Frame", L"Tasktray", L"false");
+    resident_in_tray_ = !(tray == L"false" || tray == L"FALSE" || tray == L"False" || tray == L"0");
+    if (find_box_)
+        find_box_->setFont(fonts::GetSharedFonts().main);
+    if (doc_)
+        doc_->reservation_enabled = profile->GetBool(L"File", L"Reservation", false);
+}
+
+void MainFrame::SaveProfile()
+{
+    if (CVornApp* app = GetVornApp())
+        app->GetProfile().SetInt(L"Frame", L"Layout", layout_);
+}
+
+void MainFrame::OnChangeProfile()
+{
+    if (doc_)
+        doc_->ResetTaskCache();
+    LoadProfile();
+    static CProfile empty;
+    const CProfile* profile = Settings();
+    fonts::GetSharedFonts().Update(profile ? *profile : empty);
+    if (status_bar_)
+        status_bar_->SetTransfer(L"", -1);
+}
+
+void MainFrame::OnFind(uintptr_t request)
+{
+    if (request != 0 && reinterpret_cast<const FindRequest*>(request) != &last_find_)
+        last_find_ = *reinterpret_cast<const FindRequest*>(request);
+    // The search itself belongs to the task view.
+}
+
+void MainFrame::OnIdleTasks()
+{
+    exit_requested_ = false;
+    if (status_bar_)
+        status_bar_->SetClockText(QDateTime::currentDateTime().toString(QStringLiteral("yyyy年 MM月 dd日 ddd AP hh:mm")));
+    RefreshCommands();
+}
+
+void MainFrame::UpdateStatusText()
+{
+    if (!status_bar_)
+        return;
+    CTask* task = doc_ ? doc_->GetSelectedTask() : nullptr;
+    if (task != nullptr)
+        status_bar_->SetPaneText(Q(SelectedTaskStatusText(*task)));
+}
+
+void MainFrame::OnInplaceEdit(bool ended)
+{
+    // While an in-place editor is open its own shortcuts come first.
+    for (const auto& [id, action] : actions_)
+        if (!action->shortcut().isEmpty())
+            action->setShortcutContext(ended ? Qt::WindowShortcut : Qt::WidgetShortcut);
+}
+
+void MainFrame::EmptyChangedTasks()
+{
+    if (doc_)
+        doc_->ClearModifiedTasks();
+}
+
+intptr_t MainFrame::OnAppMessage(uint32_t message, uintptr_t wParam, intptr_t lParam)
+{
+    return router_.SendAppMessage(message, wParam, lParam);
+}
+
+void MainFrame::closeEvent(QCloseEvent* event)
+{
+    CVornApp* app = GetVornApp();
+    if (!ready_ || (app != nullptr && !app->IsStartupComplete())) {
+        event->ignore();
+        return;
+    }
+    if (doc_ != nullptr && !doc_->CanCloseFrame()) {
+        // A refused save keeps the window; the next close asks again.
+        exit_requested_ = false;
+        event->ignore();
+        return;
+    }
+    if (doc_ != nullptr)
+        doc_->PreCloseFrame();
+    closing_ = true;
+    if (timer_)
+        timer_->stop();
+    SaveProfile();
+    SaveLayoutState();
+    if (GetMainWindowTarget() == &router_)
+        SetMainWindowTarget(nullptr);
+    event->accept();
+}

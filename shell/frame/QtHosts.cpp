@@ -1,0 +1,171 @@
+#include "shell/frame/QtHosts.h"
+
+#include "shell/frame/MainFrame.h"
+#include "shell/frame/VornStatusBar.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QUrl>
+
+#include <vector>
+
+QtUiServices::QtUiServices(std::function<QWidget*()> owner) : owner_(std::move(owner)) {}
+
+bool QtUiServices::HasMainWindow() { return owner_ && owner_() != nullptr; }
+
+MsgAnswer QtUiServices::MessageBox(const std::wstring& caption, const std::wstring& text, MsgIcon icon,
+                                   MsgButtons buttons, MsgDefault focus)
+{
+    QMessageBox box(owner_ ? owner_() : nullptr);
+    box.setWindowTitle(QString::fromStdWString(caption.empty() ? L"Vorn.5 Professional" : caption));
+    box.setText(QString::fromStdWString(text));
+    switch (icon) {
+    case MsgIcon::Error: box.setIcon(QMessageBox::Critical); break;
+    case MsgIcon::Warning: box.setIcon(QMessageBox::Warning); break;
+    case MsgIcon::Information: box.setIcon(QMessageBox::Information); break;
+    case MsgIcon::Question: box.setIcon(QMessageBox::Question); break;
+    case MsgIcon::None: break;
+    }
+    struct Button {
+        QMessageBox::StandardButton qt;
+        MsgAnswer answer;
+    };
+    std::vector<Button> list;
+    switch (buttons) {
+    case MsgButtons::Ok: list = {{QMessageBox::Ok, MsgAnswer::Ok}}; break;
+    case MsgButtons::OkCancel: list = {{QMessageBox::Ok, MsgAnswer::Ok}, {QMessageBox::Cancel, MsgAnswer::Cancel}}; break;
+    case MsgButtons::YesNo: list = {{QMessageBox::Yes, MsgAnswer::Yes}, {QMessageBox::No, MsgAnswer::No}}; break;
+    case MsgButtons::YesNoCancel:
+        list = {{QMessageBox::Yes, MsgAnswer::Yes}, {QMessageBox::No, MsgAnswer::No}, {QMessageBox::Cancel, MsgAnswer::Cancel}};
+        break;
+    case MsgButtons::RetryCancel: list = {{QMessageBox::Retry, MsgAnswer::Retry}, {QMessageBox::Cancel, MsgAnswer::Cancel}}; break;
+    case MsgButtons::AbortRetryIgnore:
+        list = {{QMessageBox::Abort, MsgAnswer::Abort}, {QMessageBox::Retry, MsgAnswer::Retry}, {QMessageBox::Ignore, MsgAnswer::Ignore}};
+        break;
+    }
+    QMessageBox::StandardButtons set;
+    for (const Button& b : list)
+        set |= b.qt;
+    box.setStandardButtons(set);
+    const size_t index = static_cast<size_t>(focus);
+    if (index < list.size())
+        box.setDefaultButton(list[index].qt);
+    const int pressed = box.exec();
+    for (const Button& b : list)
+        if (pressed == b.qt)
+            return b.answer;
+    // Closed without a button: the box's way out.
+    return list.size() > 1 ? list.back().answer : MsgAnswer::Ok;
+}
+
+void QtUiServices::ShowErrorReport(const std::wstring& title, const std::wstring& message, const std::wstring& report)
+{
+    QMessageBox box(owner_ ? owner_() : nullptr);
+    box.setWindowTitle(QString::fromStdWString(title));
+    box.setIcon(QMessageBox::Critical);
+    box.setText(QString::fromStdWString(message));
+    box.setDetailedText(QString::fromStdWString(report));
+    box.exec();
+}
+
+void QtUiServices::Beep() { QApplication::beep(); }
+
+bool QtUiServices::SetClipboardText(const std::wstring& text)
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (clipboard == nullptr)
+        return false;
+    clipboard->setText(QString::fromStdWString(text));
+    return true;
+}
+
+void QtDocumentHost::HideSplash()
+{
+    if (hide_splash_)
+        hide_splash_();
+}
+
+bool QtDocumentHost::HasPendingEvents()
+{
+    // Qt cannot tell whether an event waits: every other call answers yes,
+    // so that a caller's "while pending, pump" loop pumps once.
+    if (QCoreApplication::instance() == nullptr)
+        return false;
+    pump_turn_ = !pump_turn_;
+    return pump_turn_;
+}
+
+void QtDocumentHost::PumpOneEvent() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+bool QtDocumentHost::HasMainWindow() { return !frame_.isNull() && frame_->IsReady(); }
+
+void QtDocumentHost::UpdateStatus(const std::wstring& text)
+{
+    if (HasMainWindow())
+        frame_->StatusBar()->SetPaneText(QString::fromStdWString(text));
+}
+
+intptr_t QtDocumentHost::NotifyTasksModified(const void* sender, intptr_t hint)
+{
+    if (!HasMainWindow())
+        return 0;
+    return frame_->Router().SendAppMessage(UM_TASKS_MODIFIED, reinterpret_cast<uintptr_t>(sender), hint);
+}
+
+void QtDocumentHost::NotifySelectionChanged(const void* sender)
+{
+    if (HasMainWindow())
+        frame_->Router().SendAppMessage(UM_SELECTION_CHANGED, reinterpret_cast<uintptr_t>(sender), 0);
+}
+
+void QtDocumentHost::RepaintMainWindow()
+{
+    if (HasMainWindow())
+        frame_->repaint();
+}
+
+void QtDocumentHost::UpdateTitle(const std::wstring& title)
+{
+    if (frame_.isNull())
+        return;
+    frame_->setWindowTitle(title.empty() ? QStringLiteral("Vorn.5 Professional")
+                                         : QString::fromStdWString(title) + QStringLiteral(" - Vorn.5 Professional"));
+}
+
+std::wstring QtDocumentHost::ChooseSavePath(const std::wstring& suggested)
+{
+    if (!HasMainWindow())
+        return {};
+    const QString chosen = QFileDialog::getSaveFileName(frame_, QString(), QString::fromStdWString(suggested) + QStringLiteral(".xhc5"),
+                                                        QStringLiteral("Vorn.5 (*.xhc5)"));
+    if (chosen.isEmpty())
+        return {};
+    QString path = chosen;
+    if (!path.endsWith(QStringLiteral(".xhc5"), Qt::CaseInsensitive))
+        path += QStringLiteral(".xhc5");
+    return path.toStdWString();
+}
+
+bool QtDocumentHost::OpenWithDesktop(const std::wstring& path)
+{
+    const QFileInfo info(QString::fromStdWString(path));
+    if (!info.exists())
+        return false;
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(info.absoluteFilePath()));
+}
+
+bool QtDocumentHost::CopyTextToClipboard(const std::wstring& text)
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (clipboard == nullptr)
+        return false;
+    clipboard->setText(QString::fromStdWString(text));
+    return true;
+}
+
+void QtDocumentHost::SetFrame(MainFrame* frame) { frame_ = frame; }

@@ -1,0 +1,69 @@
+// Renders the main window (1280 × 800) with the sample task file open and
+// writes "main-window.png" into the folder given as the only argument. Runs
+// in a throw-away settings and data folder; scripts/screenshot starts it on
+// the offscreen platform.
+#include "shell/frame/MainFrame.h"
+#include "shell/frame/QtHosts.h"
+
+#include "document/DocumentHost.h"
+#include "document/SampleTaskFile.h"
+#include "document/VornDoc.h"
+#include "foundation/app/AppFolders.h"
+#include "foundation/app/VornApp.h"
+#include "model/Task.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstdlib>
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s DIR\n", argv[0]);
+        return 2;
+    }
+    QTemporaryDir home;
+    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_DOCUMENTS_DIR", "VORN_REGISTRY_DIR"}) {
+        const QString folder = home.path() + QLatin1Char('/') + QString::fromLatin1(name);
+        QDir().mkpath(folder);
+        ::setenv(name, folder.toLocal8Bit().constData(), 1);
+    }
+    QApplication qt(argc, argv);
+    CVornApp app;
+    folders::SetSettingsFolder((home.path() + QStringLiteral("/settings/")).toStdWString());
+    QDir().mkpath(home.path() + QStringLiteral("/settings"));
+
+    QtDocumentHost docHost;
+    ScopedDocumentHost scopedDoc(docHost);
+    CVornDoc doc;
+    const std::wstring sample = VornApp::CreateSampleTaskFile();
+    if (sample.empty() || !doc.OnOpenDocument(sample)) {
+        std::fprintf(stderr, "the sample task file could not be opened\n");
+        return 1;
+    }
+    MainFrame frame(&doc);
+    docHost.SetFrame(&frame);
+    frame.resize(1280, 800);
+    frame.Create();
+    frame.show();
+    // The first task of the file is selected, as after a click.
+    if (doc.current_file && !doc.current_file->children.empty())
+        doc.SelectTask(doc.current_file->children.front().get());
+    frame.Router().SendAppMessage(UM_SELECTION_CHANGED, 0, 0);
+    docHost.UpdateTitle(doc.GetTitle());
+    frame.OnIdleTasks();
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+
+    const QString out = QDir(QString::fromLocal8Bit(argv[1])).absoluteFilePath(QStringLiteral("main-window.png"));
+    QDir().mkpath(QString::fromLocal8Bit(argv[1]));
+    if (!frame.grab().save(out)) {
+        std::fprintf(stderr, "cannot write %s\n", out.toLocal8Bit().constData());
+        return 1;
+    }
+    std::printf("%s\n", out.toLocal8Bit().constData());
+    return 0;
+}
