@@ -3,6 +3,7 @@
 #include "foundation/base/Guid.h"
 #include "foundation/crypto/Cipher.h"
 #include "foundation/crypto/Rc5.h"
+#include "model/TaskFile.h"
 
 #include <cstring>
 #include <string.h>
@@ -20,6 +21,8 @@ const uint8_t kSyncLayerTagRc5[16] = {0x56, 0x99, 0x9C, 0x18, 0xEF, 0x55, 0x47, 
 // {CE823986-FA2D-439A-97ED-420A894D6E28}
 const uint8_t kSyncLayerTagBlowfish[16] = {0x86, 0x39, 0x82, 0xCE, 0x2D, 0xFA, 0x9A, 0x43,
                                            0x97, 0xED, 0x42, 0x0A, 0x89, 0x4D, 0x6E, 0x28};
+
+static_assert(kMaxSyncLayerInflatedBytes == kMaxTaskFileBytes, "an unwrapped copy is bounded like a task file");
 
 namespace {
 
@@ -205,11 +208,11 @@ bool UnwrapLayerZlib(vt::buffer& data)
     // The payload's own length prefix bounds what the inflater produces; a
     // prefix that no sound stream of this size can reach, or that passes the
     // absolute cap, refuses the layer before anything is inflated.
-    if (payloadSize < 4)
-        return false;
-    const uint64_t claimed = ReadLe32(data.data() + kSyncLayerHeaderSize);
-    if (claimed > kMaxSyncLayerInflateRatio * payloadSize || claimed > kMaxSyncLayerInflatedBytes)
-        return false;
+    if (payloadSize >= 4) {
+        const uint64_t claimed = ReadLe32(data.data() + kSyncLayerHeaderSize);
+        if (claimed > kMaxSyncLayerInflateRatio * payloadSize || claimed > kMaxSyncLayerInflatedBytes)
+            return false;
+    }
     vt::buffer payload;
     payload.write(data.data() + kSyncLayerHeaderSize, payloadSize);
     vt::buffer result;
