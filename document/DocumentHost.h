@@ -66,6 +66,16 @@ public:
         return {};
     }
 
+    // ---- desktop -----------------------------------------------------------------------
+    // Opens the file with the desktop's program for it (the shell's "open");
+    // true when the opener started. False without a desktop; errno then
+    // tells why when the opener set it.
+    virtual bool OpenWithDesktop(const std::wstring& path)
+    {
+        (void)path;
+        return false;
+    }
+
     // ---- clipboard and views -----------------------------------------------------------
     // Puts the text on the clipboard as Unicode text; false when it cannot.
     virtual bool CopyTextToClipboard(const std::wstring& text)
@@ -82,8 +92,8 @@ public:
         (void)parent;
         out.clear();
     }
-    // The active view's FillHoliday flag (bars drawn across days off); on
-    // without a view.
+    // The active view's "FillHoliday" flag: chart bars are drawn across days
+    // of value 0. On when there is no view.
     virtual bool IsFillHolidayOn() { return true; }
 
     // ---- application flags and idle counters -------------------------------------------

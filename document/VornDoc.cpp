@@ -1,5 +1,6 @@
 #include "document/VornDoc.h"
 
+#include "document/AttachmentStore.h"
 #include "document/DocumentLog.h"
 
 #include "document/DocumentHost.h"
@@ -46,6 +47,7 @@ CVornDoc* GetVornDoc() { return g_document; }
 CVornDoc::CVornDoc()
 {
     visible_columns.reset();
+    attachment_copy = &DefaultAttachmentCopy();
     g_document = this;
     root = CTask::Create(nullptr, nullptr, TaskNodeKind::Root);
     root->name = L"~root";
@@ -203,6 +205,7 @@ void CVornDoc::ResetTaskCache()
             record.calendar->UpdateToday();
     task_cache.clear();
     reminder_cache.clear();
+    parameter_cache.Clear();
     ++cache_generation;
 }
 

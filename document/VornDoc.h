@@ -11,20 +11,27 @@
 // the views goes through DocumentHost.
 #pragma once
 
+#include "document/AttachmentWatch.h"
+#include "document/ReminderItem.h"
+#include "document/TaskParameterCache.h"
 #include "document/UndoRecord.h"
 #include "model/ModelHost.h"
 #include "model/OpenFileInfo.h"
 #include "model/Task.h"
+#include "sync/JobInfoEx.h"
 
 #include <bitset>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 class AttachmentCopy;
 class CCalendar;
+class CJobQueue;
+class CTaskFilter;
 class SaveTransfer;
 struct DayValue;
 
@@ -176,6 +183,78 @@ public:
     // (built when empty).
     const std::vector<CTask*>& GetTaskCache();
 
+    // ---- view rows, reminders, columns and task figures -----------------------------
+    // The rows of every top-level node (the recycle bin included) with its
+    // visible subtree under the list's options; the last direct child of each
+    // folder within the folder's block of rows gets its flag set. The rows'
+    // memory is reserved in steps of 512 above the largest count seen.
+    void GetViewRows(TaskRowList& rows);
+    // A copy of task_cache (built first when empty). Always true.
+    bool GetTaskList(std::vector<CTask*>& list);
+    // Every child of the root but the recycle bin, in order. Always true.
+    bool GetFileList(std::vector<CTask*>& list);
+    // Each selected task followed, when it is open, by its subtree without the
+    // contents of closed nodes. True when the list is not empty.
+    bool GetSelectedTaskTree(std::vector<CTask*>& list);
+    // The reminders with from <= moment < to (a moment within half a second
+    // of `from` counts as at it); none before the program is ready or when
+    // either bound is not a valid date. True when the list is not empty.
+    bool GetDueReminders(std::vector<ReminderItem>& list, const DateValue& from, const DateValue& to);
+    // Column 0 the name, column 1 the status text or else the state word,
+    // column k > 1 user value k - 1. False (out untouched) without a task;
+    // otherwise true when the text is not empty.
+    bool GetColumnText(std::wstring& out, int column, CTask* task);
+    // Writes the name (column 0) or user value column - 1, noting the task
+    // first while auto_note is set. False for no task or a column outside
+    // 0 to 21. Rights are the caller's business (IsColumnReadOnly).
+    bool SetColumnText(int column, CTask* task, const std::wstring& text);
+    void SetColumnVisible(int column, bool visible);
+    // Position 0 gives column 0; otherwise the column of the set bit of that
+    // rank in visible_columns, 0 when there are fewer set bits.
+    int GetVisibleColumn(int position) const;
+    // The task is read-only, or the column is the status column.
+    bool IsColumnReadOnly(CTask* task, int column);
+    // The task's figures (null: the first selected task), folders summed
+    // from their children; cached until the next ResetTaskCache, which also
+    // ends the record's life. Null when there is no task.
+    const CTaskParameter* GetTaskParameter(CTask* task) override;
+    // The process-wide mark that sizes the row reservation (511 at start).
+    static uint32_t GetRowHighWaterMark();
+    static void ResetRowHighWaterMarkForTests();
+
+    // ---- sorting and reversing a folder ------------------------------------------------
+    // Which children of the folder take part in a sort: all of them, the
+    // unfinished ones, or those the filter accepts; the others keep their
+    // order behind the sorted ones.
+    struct SortScope {
+        const CTaskFilter* filter = nullptr;
+        bool unfinished_only = false;
+        static SortScope All() { return {}; }
+        static SortScope Unfinished() { return {nullptr, true}; }
+        static SortScope Matching(const CTaskFilter* filter) { return {filter, false}; }
+    };
+    // Sort keys: 0 the status column, 1 to 20 the user values 1 to 20, and:
+    static constexpr int kSortByName = 100;
+    static constexpr int kSortByDate = 101;
+    static constexpr int kSortByPriority = 102;
+    static constexpr int kSortReverse = 103;
+    // Orders the children of the first selected task by the key (ascending;
+    // when they already are, descending). Texts compare by UTF-16 code
+    // units, dates earliest first with undated children last; both stable.
+    // True when the order changed (key 103 always reverses and is true).
+    // The caller notes the folder before and commits after.
+    bool SortTask(const SortScope& scope, int key);
+    // Reverses the selected siblings among the positions they hold; the other
+    // children stay. False unless CanReverse.
+    bool ReverseEx();
+    bool CanReverse();
+    // Without a task: the first selected task, or its parent when it is not
+    // a folder. True for an editable folder with more than one child.
+    bool CanSortFolder(CTask* task = nullptr);
+    bool CanSortTask(CTask* task = nullptr);
+    // CanSortFolder, and some child has a plan, actual or stop date.
+    bool CanSortByDate(CTask* task = nullptr);
+
     // ---- opening and saving files -------------------------------------------------------
     // Reads the task file into the node (its tree copied from the file's
     // root) and the record (null ids filled). False when the file cannot be
@@ -236,6 +315,14 @@ public:
     // Whether the record's path names an open file (exact text).
     bool IsPathOfOpenFile(const std::wstring& path) const;
 
+    // ---- CSV export ----------------------------------------------------------------------
+    // Writes the tasks that the active view shows of the file holding the
+    // first selected task as CSV in code page 932 (LF line ends, every field
+    // followed by a comma, texts quoted). False without a path or a selected
+    // task, when no task is shown (after a message box), or when the file
+    // cannot be written. The document is not changed.
+    bool ExportCsv(const std::wstring& path);
+
     // ---- recycle bin -------------------------------------------------------------------
     // Makes the bin and loads it from its file when the root has none.
     void LoadRecycler();
@@ -244,6 +331,56 @@ public:
     CTask* GetRecycler() const { return FindTaskByType(L"recycler"); }
     // The bin's file: the settings folder + "recycler".
     static std::wstring RecyclerPath();
+
+    // ---- recurring tasks and idle work ------------------------------------------------
+    // Passes over a folder's rules one generation makes at most.
+    static constexpr int kReservationPassLimit = 13;
+    // Generation over the whole file of the node, then a save (when `save`
+    // and the program is ready) or the file marked modified (and, when
+    // `save`, queued for the delayed save). True when the file changed.
+    // A read-only file gives false.
+    bool ReservationFile(CTask* node, bool save);
+    // Generation for the task's own rules, or with `recursive` for the task
+    // and every task below it. True when a rule advanced, a task was made or
+    // an old one went to the recycle bin, also when the folder's child limit
+    // stopped the generation after that (its message is shown). Notes and
+    // commits nothing.
+    bool Reservation0(CTask* task, bool recursive);
+    // The framework's idle hook: the day check (recurring tasks once the
+    // user has been idle for 20 s after a change of day), then the
+    // attachment watchdog, the delayed saves and the delayed syncs.
+    void OnIdle();
+    // Recurring tasks for every writable open file outside the recycle bin.
+    void OnNewDate();
+    // Saves every file waiting in delayed_save_queue that is still open.
+    void ProcDelaySave();
+    // Downloads and merges the server copy of every file waiting in
+    // delayed_sync_queue (nothing is uploaded), then generates its recurring
+    // tasks; sets program_ready at the end.
+    void ProcDelaySync();
+    // Starts watching a working copy (an entry for the same attachment is
+    // replaced). An entry without a process is refused.
+    void AddAttachmentWachdog(const AttachmentWatchEntry& entry);
+    // One watchdog pass when it is due (every 3.57 s while entries exist):
+    // every changed working copy is written back, whatever its program is
+    // doing, all of a pass in one commit; an entry goes once its program has
+    // ended and nothing is left to write back.
+    void ProcAttachmentWachdog();
+    // Asks for a watchdog pass about 100 ms from now.
+    void ReqAttachmentWachdog();
+    // The document still holds a record for the file node.
+    bool CheckFileInfo(const CTask* node) const;
+    // The attachment writer the watchdog calls: (task, check only, quiet);
+    // unset, VornApp::UpdateAttachmentFiles.
+    std::function<bool(CTask*, bool, bool)> update_attachment_files;
+    std::vector<CTask*> delayed_save_queue;
+    JobInfoExPtr sync_download_job;
+    JobInfoExPtr sync_upload_job;
+    // The delayed sync is running (the application shows no other syncs).
+    bool delayed_sync_active = false;
+    std::vector<AttachmentWatchEntry> attachment_watch_list;
+    // The 32-bit tick of the last watchdog pass; 0 while the list is empty.
+    uint32_t watch_tick = 0;
 
     // The server-copy and digest steps of a save (null: none). Not owned.
     SaveTransfer* save_transfer = nullptr;
@@ -335,10 +472,7 @@ public:
     bool CanPaste();
     bool CanNewTask(CTask* task = nullptr);
     bool CanNewFolder(CTask* task = nullptr);
-    bool CanReverse();
-    bool CanSortFolder(CTask* task = nullptr);
-    bool CanSortTask(CTask* task = nullptr);
-    bool CanSortByDate(CTask* task = nullptr);
+    // (CanReverse and the CanSort… tests stand with the sorting above.)
     bool IsSelectionOutsideRecycler();
     bool CanPrint();
     bool IsCurrentFileEditable();
@@ -351,6 +485,9 @@ public:
     bool CanSetPriority();
     bool CanEditProperties(CTask* task = nullptr);
     bool CanSetActualDates(CTask* task = nullptr);
+    // Attachments may be added to the task (null: the first selected one): at
+    // most one task selected, the task exists, is not read-only, not in the
+    // recycle bin, not a file node, and its file has a path.
     bool CanAttachFile(CTask* task = nullptr);
     bool CanMoveUp();
     bool CanMoveDown();
@@ -364,9 +501,57 @@ public:
     // Attachment id to the stored path of its file; the first entry of an id
     // stays.
     std::map<GUID, std::wstring> attachment_sources;
-    // The attachment store for tasks that reach another file (null: none).
-    // Not owned.
+    // The attachment store for tasks that reach another file (null: none);
+    // the program's store from the start. Not owned.
     AttachmentCopy* attachment_copy = nullptr;
+    // ---- attachments -------------------------------------------------------------------
+    // CanAttachFile (with the availability tests above) tells whether
+    // attachments may be added to a task.
+    // Appends a copy of the record when CanAttachFile holds for the task and
+    // it holds fewer than kMaxAttachments. False otherwise. Traced.
+    bool SetTaskAttachment(const AttachmentInfo& record, CTask* task);
+    // Queue the upload or download of the task's attachment at the index (-1:
+    // every attachment; true when any request was). Refused (false), in this
+    // order: no task; no attachment at the index; a name that is no plain
+    // path component; the file not synchronised (`inet`) or the program
+    // offline; then a file without server descriptor is done (true, no job);
+    // no job queue; a job of that attachment and direction still queued, or
+    // without force any job of it listed; for a download without overwrite,
+    // the stored file exists. Traced.
+    bool ReqTaskAttachmentUpload(int index, CTask* task, bool force);
+    bool ReqTaskAttachmentDownload(int index, CTask* task, bool force, bool overwrite);
+    // After a save: the uploads (not forced) of every attachment of the task
+    // and its subtree whose `ct` is not before the moment of the previous
+    // save (every attachment when the moment is not set).
+    void ReqChangedAttachmentUploads(const DateValue& moment, CTask* task);
+    // Deletes the stored attachments that no task of the selected task's file
+    // refers to any more; drops the undo history. Only folders named exactly
+    // by a dashed lower-case attachment id directly inside the file's
+    // attachment folder are touched, and in them only regular files; links
+    // are never followed. False (nothing done) unless exactly one task is
+    // selected that is neither read-only nor in the recycle bin, and its file
+    // has an attachment folder. Traced.
+    bool OptimizeFile();
+    // The application's job list, where the attachment requests and the
+    // delayed sync's downloads go (null: none). Not owned.
+    CJobQueue* job_queue = nullptr;
+    // ---- spreadsheet export -------------------------------------------------------------
+    // Writes the file that holds the first selected task as an XML
+    // Spreadsheet 2003 workbook (UTF-16LE): the rows the active view's tab
+    // shows, one worksheet per up to six months of the date range (at most
+    // 20), one column per day. Reads [Export.Excel] "AutoRange", "Begin",
+    // "End", "Baselineskip", [View] "StatusEnable" and the user columns;
+    // writes back [Export.Excel] "Length" clamped to 1..6. False without a
+    // path or selection, without the template, when no task is exported (the
+    // user is told then, nothing else is shown) or when the file cannot be
+    // written (errno tells why). Changes no task.
+    bool ExportExcel(const std::wstring& path);
+    // The automatic range of the export (the export dialog shows it): from
+    // the first day of the month of the earliest plan or actual date among
+    // the exported rows (folders included) to the last day of the month of
+    // the latest; the month of the calendar's today when none has a date.
+    // Both stay now when nothing is selected.
+    void GetExportDateRange(DateValue& begin, DateValue& end);
 
     // ---- framework state ---------------------------------------------------------------
     // The document's modified flag; the window title follows it (the host
@@ -395,6 +580,7 @@ public:
     std::deque<UndoRecord> undo_list; // newest first
     std::deque<UndoRecord> redo_list; // newest first
     std::bitset<22> visible_columns;
+    TaskParameterCache parameter_cache;
     // Keyed by file node; the null key holds the default record.
     std::map<const CTask*, OpenFileInfo> file_infos;
     CTask* current_file = nullptr;
@@ -415,6 +601,16 @@ private:
     void ApplyFileCounts(const UndoRecord& record, bool after);
     int32_t TakeChangeNumber(const CTask* fileNode);
     std::wstring ProfileText(const std::wstring& section, const std::wstring& key, const std::wstring& def);
+
+    // The day check of OnIdle: its last 32-bit tick, the day of the month
+    // seen then (0 before the first check) and whether a new day waits.
+    uint32_t day_check_tick_ = 0;
+    int day_check_day_ = 0;
+    bool new_day_pending_ = false;
+    // Making room in the folder for one generated task; false (after the
+    // message) when it stays at the child limit. `moved` counts the tasks
+    // sent to the recycle bin.
+    bool MakeReservationRoom(CTask* folder, int& moved);
 
     std::wstring path_name_;
     std::wstring title_ = L"Untitled";

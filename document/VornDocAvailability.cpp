@@ -12,12 +12,6 @@ namespace {
 
 bool IsFolderNode(const CTask* task) { return task->folder || task->GetNodeKind() != TaskNodeKind::Task; }
 
-bool HasDateSet(const CTask* task)
-{
-    return IsDateSet(task->begin) || IsDateSet(task->end) || IsDateSet(task->begin_act) ||
-           IsDateSet(task->end_act) || IsDateSet(task->stop);
-}
-
 // The place of the task among its parent's children; -1 without a parent.
 ptrdiff_t SiblingIndex(const CTask* task)
 {
@@ -78,46 +72,6 @@ bool CVornDoc::CanNewFolder(CTask* task)
     // The file node is level 0, the root -1: a folder at level 15 still
     // takes a new folder, which lands on the deepest level allowed.
     return parent->GetLevel() < kFolderDepthLimit;
-}
-
-bool CVornDoc::CanReverse()
-{
-    if (selection.size() < 2)
-        return false;
-    CTask* file = GetFileNode(selection.front());
-    return file && file != GetRecycler() && IsFolderNode(file) && !IsTaskReadOnly(file);
-}
-
-bool CVornDoc::CanSortFolder(CTask* task)
-{
-    if (selection.size() > 1)
-        return false;
-    if (!task) {
-        task = GetSelectedTask();
-        if (task && !IsFolderNode(task))
-            task = task->parent;
-    }
-    if (!task)
-        return false;
-    CTask* file = GetFileNode(task);
-    return file && file != GetRecycler() && !IsTaskReadOnly(file) && IsFolderNode(task) && task->children.size() > 1;
-}
-
-bool CVornDoc::CanSortTask(CTask* task) { return CanSortFolder(task); }
-
-bool CVornDoc::CanSortByDate(CTask* task)
-{
-    if (!CanSortFolder(task))
-        return false;
-    if (!task) {
-        task = GetSelectedTask();
-        if (!IsFolderNode(task))
-            task = task->parent;
-    }
-    for (const TaskPtr& child : task->children)
-        if (HasDateSet(child.get()))
-            return true;
-    return false;
 }
 
 bool CVornDoc::IsSelectionOutsideRecycler()

@@ -234,6 +234,8 @@ bool CVornDoc::OnOpenDocument(const std::wstring& path)
             if (ProfileBool(L"File", L"AutoSync", false) && ProfileBool(L"System", L"InternetAccess", false) &&
                 !IsInRecycler(node.get()) && record.inet && !record.path.empty())
                 delayed_sync_queue.push_back(node.get());
+            else
+                ReservationFile(node.get(), IsAutoSaveEnabled());
         }
         ClearSelection();
         if (!startup_open_active) {
@@ -341,8 +343,11 @@ bool CVornDoc::SaveDocument(CTask* node, const std::wstring& pathIn)
         return false;
     }
     RotateBackups(path, ProfileInt(L"File", L"Backup", 0));
+    // The moment of the previous save: attachments added since then go up.
+    const DateValue previousSave = copy.mt;
     if (!Save(path, copy, node))
         return false;
+    ReqChangedAttachmentUploads(previousSave, node);
     SetModifiedFlag(false);
     copy.writable = true;
     copy.saved_changes = copy.changes;

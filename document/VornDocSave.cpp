@@ -38,9 +38,11 @@ public:
         doc_.NoteTaskChange(folder);
         return CTask::Create(folder, folder);
     }
-    // Attachment downloads are requested by the attachment transfers; a save
-    // asks for none.
-    bool ReqTaskAttachmentDownload(int, CTask*, bool, bool) override { return false; }
+    // Attachments that the merge brought in are fetched from the server.
+    bool ReqTaskAttachmentDownload(int index, CTask* task, bool force, bool overwrite) override
+    {
+        return doc_.ReqTaskAttachmentDownload(index, task, force, overwrite);
+    }
 
 private:
     CVornDoc& doc_;

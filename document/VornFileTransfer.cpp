@@ -2,7 +2,12 @@
 
 #include "document/DocumentHost.h"
 
-bool VornFileTransfer::OnPoll()
+VornFileTransfer::~VornFileTransfer()
+{
+    Stop();
+}
+
+bool VornFileTransfer::OnPoll(TransferRequest& /*request*/)
 {
     DocumentHost* host = GetDocumentHost();
     if (host->HasMainWindow())

@@ -1,13 +1,17 @@
-// The poll hook of the application's file-transfer worker 0: while the UI
-// thread waits for a transfer, each poll refreshes the main frame's transfer
-// progress. The transfer workers themselves come with the sync layer; their
-// worker 0 asks this hook.
+// The application's file-transfer worker 0, which serves the document's
+// saves: a FileTransfer whose poll hook refreshes the main frame's transfer
+// progress, so that the display moves while the UI thread waits for a
+// transfer.
 #pragma once
 
-class VornFileTransfer {
+#include "sync/FileTransfer.h"
+
+class VornFileTransfer : public FileTransfer {
 public:
-    virtual ~VornFileTransfer() = default;
+    VornFileTransfer() = default;
+    // Stops the worker before this part of the object goes.
+    ~VornFileTransfer() override;
     // Refreshes the transfer-progress display through the document host when
     // the main window exists; true (go on waiting).
-    virtual bool OnPoll();
+    bool OnPoll(TransferRequest& request) override;
 };

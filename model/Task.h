@@ -283,6 +283,8 @@ public:
 
     DateValue GetFinishDate() const;
     bool IsNotEnded() const;
+    // end_act or stop is set.
+    bool IsFinished() const { return IsDateSet(end_act) || IsDateSet(stop); }
     bool IsUnfinished() const;
     bool HasProgressValues() const;
     // 0 no relationship above, 1 free to start, 2 waiting for its predecessor.

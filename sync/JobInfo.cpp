@@ -2,6 +2,26 @@
 
 #include "sync/JobQueue.h"
 
+#include "foundation/text/TextHelpers.h"
+
+CJobInfo::~CJobInfo() { WipeSecrets(); }
+
+CJobInfo& CJobInfo::operator=(const CJobInfo& other)
+{
+    if (this != &other) {
+        WipeSecrets();
+        CopyFields(other, *this, kJobChangeAll);
+    }
+    return *this;
+}
+
+void CJobInfo::WipeSecrets()
+{
+    WipeText(parameters);
+    WipeBuffer(data);
+    data.clear();
+}
+
 void CJobInfo::Reset(const wchar_t* jobName, JobCategory jobCategory, JobDirection jobDirection, const GUID& objectId)
 {
     name = jobName ? jobName : L"";
@@ -19,8 +39,7 @@ void CJobInfo::Reset(const wchar_t* jobName, JobCategory jobCategory, JobDirecti
     secure = 0;
     change_mask = 0;
     detail.clear();
-    parameters.clear();
-    data.clear();
+    WipeSecrets();
     owner = nullptr;
     shown = false;
     updated = DateValue::Now();
@@ -45,8 +64,11 @@ void CJobInfo::CopyFields(const CJobInfo& source, CJobInfo& target, JobChangeMas
         target.bytes_expected = source.bytes_expected;
         target.name = source.name;
         target.detail = source.detail;
-        target.parameters = source.parameters;
-        target.data = source.data;
+        if (&target.parameters != &source.parameters) {
+            target.WipeSecrets();
+            target.parameters = source.parameters;
+            target.data = source.data;
+        }
         target.created = source.created;
         target.secure = source.secure;
         target.shown = source.shown;
@@ -86,6 +108,8 @@ bool CJobInfo::NotifyOwner()
 
 void CJobInfo::SetParams(const std::wstring& text)
 {
+    if (&text != &parameters)
+        WipeText(parameters);
     parameters = text;
     change_mask = kJobChangeAll;
 }

@@ -54,8 +54,11 @@ public:
     // Empty texts and buffer, every number zero, null owner, null times.
     CJobInfo() = default;
     CJobInfo(const CJobInfo&) = default;
-    CJobInfo& operator=(const CJobInfo&) = default;
-    virtual ~CJobInfo() = default;
+    CJobInfo& operator=(const CJobInfo& other);
+    // The parameter text and the data carry keys and server descriptors:
+    // they are wiped before their memory is given back (here, in Reset,
+    // SetParams, WipeSecrets and when a copy overwrites them).
+    virtual ~CJobInfo();
 
     // A fresh job: name (empty for null), category, direction and object id as
     // given; Queued; ids, counts, codes and mask 0; detail, parameters and data
@@ -69,8 +72,11 @@ public:
     // without an owner (the mask is kept) or when the queue no longer lists
     // the job.
     bool NotifyOwner();
-    // Stores the parameter text and marks every field as changed.
+    // Stores the parameter text (the old one wiped) and marks every field as
+    // changed.
     void SetParams(const std::wstring& text);
+    // Wipes and empties the parameter text and the data.
+    void WipeSecrets();
     // The cancel test the transfer loops ask on every poll; false here.
     virtual bool IsCanceled() const { return false; }
 

@@ -239,6 +239,10 @@ StartAction CVornApp::ClassifyStartArguments(const std::vector<std::wstring>& ar
     if (argv.size() < 2)
         return StartAction::GoOn;
     const std::wstring& first = argv[1];
+    // Paths here are written with "/": a file or folder that exists (say
+    // ~/Install/plan.xhc5) is the file to open, never a switch.
+    if (FileExists(first))
+        return StartAction::GoOn;
     if (first.find(L"/Install") != std::wstring::npos)
         return StartAction::RegisterAndEnd;
     if (first.find(L"/Uninstall") != std::wstring::npos)

@@ -89,7 +89,8 @@ public:
     void SetupFolders();
     // The first argument after the program path, tested for "/Install",
     // "/Uninstall" and "/Tasktray" (case-sensitive substrings, in this
-    // order); later arguments are never tested.
+    // order); later arguments are never tested. An argument that names an
+    // existing file or folder is no switch.
     static StartAction ClassifyStartArguments(const std::vector<std::wstring>& argv);
     // Classifies and acts: records or removes the installation, or sets the
     // tray-start request. Returns what the caller must do next.

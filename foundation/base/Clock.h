@@ -42,6 +42,8 @@ public:
     int64_t NowUnixMs() override { return now_; }
     uint64_t TickMs() override { return tick_; }
     void Set(int64_t unixMs) { now_ = unixMs; }
+    // Moves the tick alone (a test makes it wrap past 2^32 this way).
+    void SetTick(uint64_t tick) { tick_ = tick; }
     void Advance(int64_t ms)
     {
         now_ += ms;

@@ -374,3 +374,14 @@ bool IsNonZeroText(const wchar_t* text)
 {
     return text && IsNonZeroText(std::wstring_view(text));
 }
+
+void WipeText(std::wstring& text)
+{
+    // The whole capacity, so that text cut off earlier is gone too.
+    const size_t units = text.capacity();
+    text.resize(units);
+    volatile wchar_t* p = text.data();
+    for (size_t i = 0; i < units; ++i)
+        p[i] = 0;
+    text.clear();
+}

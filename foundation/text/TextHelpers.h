@@ -95,3 +95,7 @@ void RemoveTrailingBackslashes(std::wstring& path);
 // True when the text is neither empty nor exactly "0" (null counts as empty).
 bool IsNonZeroText(std::wstring_view text);
 bool IsNonZeroText(const wchar_t* text);
+
+// Overwrites the text's whole buffer (its capacity) with zeros and empties
+// it: for texts that carry keys or descriptors.
+void WipeText(std::wstring& text);

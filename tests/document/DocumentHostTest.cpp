@@ -15,6 +15,7 @@ TEST(DocumentHost, WithoutAnApplicationTheBaseGivesNeutralAnswers)
     EXPECT_FALSE(host.IsConnected());
     EXPECT_EQ(host.GetCurrentUserNames(), nullptr);
     EXPECT_FALSE(host.CopyTextToClipboard(L"x"));
+    EXPECT_FALSE(host.OpenWithDesktop(L"/tmp/x")) << "no desktop: nothing is launched";
     std::vector<CTask*> rows{nullptr};
     host.CollectShownTasks(rows, -1, nullptr);
     EXPECT_TRUE(rows.empty());

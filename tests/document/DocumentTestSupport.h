@@ -62,6 +62,7 @@ public:
     void ResetTimerForSave(bool armed) override { timer_resets.push_back(armed); }
     void UpdateTitle(const std::wstring& title) override { titles.push_back(title); }
     void CloseDocumentWindows() override { ++window_closes; }
+    uint32_t GetIdleTime() override { return idle_ms; }
     bool CopyTextToClipboard(const std::wstring& text) override
     {
         clipboard.push_back(text);
@@ -73,6 +74,11 @@ public:
         out = shown_tasks;
     }
     bool IsFillHolidayOn() override { return fill_holiday; }
+    bool OpenWithDesktop(const std::wstring& path) override
+    {
+        desktop_opens.push_back(path);
+        return desktop_open_works;
+    }
 
     int splash_hides = 0;
     int pending_events = 0;
@@ -93,6 +99,7 @@ public:
     std::vector<bool> timer_resets;
     std::vector<std::wstring> titles;
     int window_closes = 0;
+    uint32_t idle_ms = 0;
     std::vector<std::wstring> clipboard;
     struct ShownRequest {
         int tab;
@@ -101,6 +108,8 @@ public:
     std::vector<ShownRequest> shown_requests;
     std::vector<CTask*> shown_tasks; // what CollectShownTasks answers
     bool fill_holiday = true;
+    std::vector<std::wstring> desktop_opens; // paths given to the desktop's opener
+    bool desktop_open_works = true;
 };
 
 // A user name list of interned names.

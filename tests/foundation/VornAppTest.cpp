@@ -294,6 +294,19 @@ TEST(StartArguments, OnlyTheFirstArgumentIsTestedBySubstringInOrder)
             << (c.argv.size() > 1 ? NativePath(c.argv[1]) : "");
 }
 
+TEST(StartArguments, AnExistingFileWhosePathHoldsASwitchIsTheFileToOpen)
+{
+    TempDir dir;
+    ::mkdir((dir / "Install").c_str(), 0700);
+    ::mkdir((dir / "Tasktray").c_str(), 0700);
+    WriteFile(dir / "Install/plan.xhc5", "x");
+    EXPECT_EQ(CVornApp::ClassifyStartArguments({L"vorn", dir.wfile("Install/plan.xhc5")}), StartAction::GoOn);
+    EXPECT_EQ(CVornApp::ClassifyStartArguments({L"vorn", dir.wfile("Tasktray")}), StartAction::GoOn);
+    // A path that does not exist is still tested as the switch it holds.
+    EXPECT_EQ(CVornApp::ClassifyStartArguments({L"vorn", dir.wfile("Install/absent.xhc5")}),
+              StartAction::RegisterAndEnd);
+}
+
 TEST_F(AppTest, InstallRecordsTheProgramAndUninstallRemovesTheCompanyKey)
 {
     CVornApp app;

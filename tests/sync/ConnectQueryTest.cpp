@@ -17,7 +17,7 @@
 namespace {
 
 using testsupport::EnvOverride;
-using testsupport::HttpsCertificates;
+using testsupport::TestCertificates;
 using testsupport::HttpsTestServer;
 using testsupport::ScopedTimeZone;
 
@@ -200,7 +200,7 @@ protected:
         settings->connect = EncipherFieldLine({L"svc", Wide(base), L"", credentials}, TestKey());
         settings->connect_marked = EncipherFieldLine({L"svc#", Wide(marked), L"", credentials}, TestKey());
         if (trustTestCa)
-            settings->ca_file = Wide(HttpsCertificates::Get().CaFile());
+            settings->ca_file = Wide(TestCertificates::Get().CaFile());
         settings->connect_timeout_ms = 2000;
         settings->timeout_ms = 2000;
         settings_ = settings;

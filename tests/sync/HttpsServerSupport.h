@@ -1,9 +1,9 @@
 // A real HTTPS server on a free loopback port for the connection-query
 // tests: Debian's /usr/bin/python3 running tests/sync/HttpsTestServer.py
 // (http.server with ssl) that answers 401 until Basic credentials come.
-// Certificates come from throw-away authorities made once per process with
-// the openssl command: one the tests trust through the CA-file setting, and
-// a rogue one nobody trusts.
+// Certificates are the FTP fixture's throw-away ones (TestCertificates): the
+// tests trust its authority through the CA-file setting; "rogue" is signed by
+// an authority nobody trusts.
 //
 // The server is stopped by its process id when the object goes (also when a
 // test fails); it also dies with its parent (PR_SET_PDEATHSIG) and ends when
@@ -11,6 +11,7 @@
 #pragma once
 
 #include "tests/support/TestSupport.h"
+#include "tests/sync/FtpServerSupport.h"
 
 #include <cerrno>
 #include <chrono>
@@ -22,7 +23,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -32,76 +32,6 @@
 #endif
 
 namespace testsupport {
-
-inline constexpr const char* kSystemPython = "/usr/bin/python3";
-
-// Runs a command to its end with its output dropped; true on exit code 0.
-inline bool RunCommandQuietly(const std::vector<std::string>& args)
-{
-    std::vector<char*> argv;
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0)
-        return false;
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-// ca.pem (trusted), server.pem/.key for 127.0.0.1 signed by it, and
-// rogue.pem/.key for 127.0.0.1 signed by an authority nobody trusts.
-class HttpsCertificates {
-public:
-    static HttpsCertificates& Get()
-    {
-        static HttpsCertificates certificates;
-        return certificates;
-    }
-    bool ok() const { return ok_; }
-    std::string CaFile() const { return dir_.file("ca.pem"); }
-    std::string Cert(const std::string& name) const { return dir_.file(name + ".pem"); }
-    std::string Key(const std::string& name) const { return dir_.file(name + ".key"); }
-
-private:
-    HttpsCertificates()
-    {
-        ok_ = MakeAuthority("ca") && MakeAuthority("rogueca") && MakeServer("server", "ca") &&
-              MakeServer("rogue", "rogueca");
-    }
-
-    bool MakeAuthority(const std::string& name)
-    {
-        return RunCommandQuietly({"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt",
-                                  "ec_paramgen_curve:prime256v1", "-nodes", "-days", "2", "-subj",
-                                  "/CN=Vorn HTTPS Test " + name, "-keyout", Key(name), "-out", Cert(name)});
-    }
-
-    bool MakeServer(const std::string& name, const std::string& authority)
-    {
-        const std::string ext = dir_.file(name + ".ext");
-        WriteFile(ext, "subjectAltName=IP:127.0.0.1,DNS:localhost\nbasicConstraints=CA:FALSE\n"
-                       "keyUsage=digitalSignature,keyEncipherment\nextendedKeyUsage=serverAuth\n");
-        const std::string csr = dir_.file(name + ".csr");
-        return RunCommandQuietly({"openssl", "req", "-new", "-newkey", "ec", "-pkeyopt",
-                                  "ec_paramgen_curve:prime256v1", "-nodes", "-subj", "/CN=" + name, "-keyout",
-                                  Key(name), "-out", csr}) &&
-               RunCommandQuietly({"openssl", "x509", "-req", "-in", csr, "-CA", Cert(authority), "-CAkey",
-                                  Key(authority), "-CAcreateserial", "-days", "2", "-extfile", ext, "-out",
-                                  Cert(name)});
-    }
-
-    TempDir dir_;
-    bool ok_ = false;
-};
 
 class HttpsTestServer {
 public:
@@ -115,11 +45,11 @@ public:
     bool Start(const std::string& user, const std::string& password, bool rogue = false)
     {
         Stop();
-        HttpsCertificates& certs = HttpsCertificates::Get();
+        TestCertificates& certs = TestCertificates::Get();
         if (!certs.ok())
             return Fail("the openssl command could not make the test certificates");
         const std::string name = rogue ? "rogue" : "server";
-        std::vector<std::string> args = {kSystemPython, VORN_HTTPS_TEST_SERVER, "--cert", certs.Cert(name),
+        std::vector<std::string> args = {kPython, VORN_HTTPS_TEST_SERVER, "--cert", certs.Cert(name),
                                          "--key", certs.Key(name), "--user", user, "--password", password,
                                          "--replies", dir_.path(), "--log", LogPath()};
         std::vector<char*> argv;
@@ -150,7 +80,7 @@ public:
                 ::_exit(127);
             ::dup2(toChild[0], 0);
             ::dup2(fromChild[1], 1);
-            ::execv(kSystemPython, argv.data());
+            ::execv(kPython, argv.data());
             ::_exit(127);
         }
         pid_ = pid;

@@ -146,4 +146,32 @@ TEST(JobInfo, SetParamsMarksEveryField)
     queue.Unlock();
 }
 
+
+TEST(JobInfoSecrets, ParametersAndDataAreEmptiedByResetWipeAndCopies)
+{
+    CJobInfo job;
+    job.SetParams(L"[ftp]\nparams=secret\n");
+    const uint8_t key[4] = {1, 2, 3, 4};
+    job.data.write(key, sizeof key);
+    CJobInfo copy = job;
+    EXPECT_EQ(copy.parameters, job.parameters);
+
+    job.WipeSecrets();
+    EXPECT_TRUE(job.parameters.empty());
+    EXPECT_EQ(job.data.size(), 0u);
+
+    copy.Reset(L"next", kJobCategoryAttachment, kJobUpload, GUID_NULL);
+    EXPECT_TRUE(copy.parameters.empty());
+    EXPECT_EQ(copy.data.size(), 0u);
+
+    CJobInfo target;
+    target.SetParams(L"a much longer parameter text than the one that replaces it");
+    CJobInfo shorter;
+    shorter.SetParams(L"short");
+    target = shorter;
+    EXPECT_EQ(target.parameters, L"short");
+    target.SetParams(L"x");
+    EXPECT_EQ(target.parameters, L"x");
+}
+
 } // namespace

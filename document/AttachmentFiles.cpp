@@ -1,0 +1,382 @@
+#include "document/AttachmentFiles.h"
+
+#include "document/AttachmentPaths.h"
+#include "document/AttachmentStore.h"
+#include "document/DocumentHost.h"
+#include "document/DocumentLog.h"
+#include "document/VornDoc.h"
+#include "foundation/app/AppFolders.h"
+#include "foundation/app/ErrorBox.h"
+#include "foundation/app/SystemInfo.h"
+#include "foundation/app/UiServices.h"
+#include "foundation/crypto/Sha1.h"
+#include "foundation/io/Buffer.h"
+#include "foundation/io/FileApi.h"
+#include "foundation/io/Paths.h"
+#include "foundation/text/Numbers.h"
+#include "foundation/text/TextHelpers.h"
+#include "foundation/text/Unicode.h"
+#include "model/AttachmentInfo.h"
+#include "model/Task.h"
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <map>
+#include <set>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// What identifies one state of a working copy on disk: any write changes the
+// change time, whatever the writer does to the modification time.
+struct CopyStamp {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    int64_t size = -1;
+    int64_t mtime_ns = 0;
+    int64_t ctime_ns = 0;
+    bool operator==(const CopyStamp&) const = default;
+};
+
+CopyStamp StampOf(const struct stat& st)
+{
+    CopyStamp s;
+    s.device = st.st_dev;
+    s.inode = st.st_ino;
+    s.size = st.st_size;
+    s.mtime_ns = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    s.ctime_ns = static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    return s;
+}
+
+// The last look at each working copy (UI thread only): its digest, and
+// whether writing this very state back failed already.
+struct CopyLook {
+    CopyStamp stamp;
+    uint8_t digest[20] = {};
+    bool too_large = false;
+    bool write_failed = false;
+};
+std::map<std::string, CopyLook> g_looks;
+
+enum class CopyState { Missing, Unchanged, Changed, Unreadable };
+
+struct Examined {
+    CopyState state = CopyState::Missing;
+    bool differs = false; // the content is not the attachment's
+    DateValue modified = DateValue::Null();
+    std::string native;
+};
+
+DateValue LocalTimeOfNs(int64_t ns)
+{
+    return DateValue::FromUnixMs(ns / 1000000);
+}
+
+bool IsZeroDigest(const uint8_t* digest)
+{
+    static const uint8_t kZero[20] = {};
+    return std::memcmp(digest, kZero, sizeof kZero) == 0;
+}
+
+// Looks at the working copy of the record: missing (or no regular file),
+// unreadable, or whether its content differs from the attachment's.
+Examined ExamineWorkingCopy(const std::wstring& path, const AttachmentInfo& record, bool quiet)
+{
+    Examined result;
+    result.native = NativePath(path);
+    struct stat st {};
+    if (::lstat(result.native.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        g_looks.erase(result.native);
+        return result;
+    }
+    const CopyStamp stamp = StampOf(st);
+    result.modified = LocalTimeOfNs(stamp.mtime_ns);
+
+    auto known = g_looks.find(result.native);
+    if (known == g_looks.end() || !(known->second.stamp == stamp)) {
+        CopyLook look;
+        const int fd = vt::OpenFileForReading(result.native, kAttachmentLimitBytes);
+        if (fd < 0 && errno != EFBIG) {
+            result.state = CopyState::Unreadable;
+            return result;
+        }
+        if (fd < 0) {
+            look.too_large = true;
+        } else {
+            struct stat held {};
+            vt::buffer bytes;
+            const bool read = ::fstat(fd, &held) == 0 && vt::ReadWholeDescriptor(fd, bytes, kAttachmentLimitBytes);
+            const int error = errno;
+            ::close(fd);
+            if (!read && error != EFBIG) {
+                errno = error;
+                result.state = CopyState::Unreadable;
+                return result;
+            }
+            if (read) {
+                Sha1Hash sha(bytes.data(), bytes.size());
+                std::memcpy(look.digest, sha.Digest(), sizeof look.digest);
+            } else {
+                look.too_large = true;
+            }
+            look.stamp = StampOf(held);
+        }
+        if (fd < 0)
+            look.stamp = stamp;
+        known = g_looks.insert_or_assign(result.native, look).first;
+    }
+    const CopyLook& look = known->second;
+    bool changed;
+    if (look.too_large || look.stamp.size != static_cast<int64_t>(record.size))
+        changed = true;
+    else if (!IsZeroDigest(record.hash))
+        changed = std::memcmp(look.digest, record.hash, sizeof look.digest) != 0;
+    else
+        changed = record.fm.IsValid() && result.modified.IsValid() && record.fm < result.modified;
+    result.differs = changed;
+    // A state whose write-back failed is not offered to the quiet (idle)
+    // caller again until it changes; the user's own request tries again.
+    result.state = changed && !(quiet && look.write_failed) ? CopyState::Changed : CopyState::Unchanged;
+    return result;
+}
+
+void MarkWriteFailed(const std::string& native)
+{
+    auto known = g_looks.find(native);
+    if (known != g_looks.end())
+        known->second.write_failed = true;
+}
+
+std::string TraceTime(const DateValue& d)
+{
+    return AFormat("%02d/%02d %02d:%02d:%02d", d.GetMonth(), d.GetDay(), d.GetHour(), d.GetMinute(), d.GetSecond());
+}
+
+void TraceChange(bool checkOnly, int index, const std::wstring& path, const DateValue& fm, const DateValue& copy)
+{
+    const std::string line = AFormat("%s [%d]", checkOnly ? "Check" : "Update", index) +
+                             Utf8FromWide(GetPathExt(path)) + " " + TraceTime(fm) + " -> " + TraceTime(copy);
+    DocumentTraceLine(line.c_str());
+}
+
+// Stores the file as an attachment of the task. With `replaceIndex` >= 0 the
+// attachment there is replaced (its origin kept) once the new file is
+// stored; the new record goes to the end of the list. kAttachOk or a code;
+// `shownPath` receives the path for the error box.
+int AttachFile(CVornDoc& doc, CTask* task, const std::wstring& source, int replaceIndex, std::wstring& shownPath,
+               std::wstring& detail)
+{
+    const AttachmentInfo* replaced = task->GetAttachment(replaceIndex);
+    const GUID origin = replaced ? replaced->origin : GUID_NULL;
+    AttachmentInfo record;
+    std::wstring stored;
+    const int code = StoreAttachmentFile(task, source, record, replaced ? &origin : nullptr, &stored, &detail);
+    shownPath = stored.empty() ? source : stored;
+    if (code != kAttachOk)
+        return code;
+    AttachmentInfo old;
+    if (replaced) {
+        old = *replaced;
+        task->RemoveAttachment(replaceIndex);
+    }
+    if (!doc.SetTaskAttachment(record, task)) {
+        if (replaced) {
+            task->attachments.insert(task->attachments.begin() + replaceIndex, old);
+            task->SetDirty();
+        }
+        errno = EINVAL;
+        return kAttachRecordRefused;
+    }
+    return kAttachOk;
+}
+
+// Folder of a path (with its final "/").
+std::wstring FolderOf(const std::wstring& path)
+{
+    return path.substr(0, path.rfind(L'/') + 1);
+}
+
+bool SetTimes(int fd, const DateValue& local)
+{
+    CivilDateTime c;
+    if (!local.IsValid() || !local.GetCivil(c))
+        return false;
+    struct tm tm {};
+    tm.tm_year = c.year - 1900;
+    tm.tm_mon = c.month - 1;
+    tm.tm_mday = c.day;
+    tm.tm_hour = c.hour;
+    tm.tm_min = c.minute;
+    tm.tm_sec = c.second;
+    tm.tm_isdst = -1;
+    const time_t t = ::mktime(&tm);
+    if (t == static_cast<time_t>(-1))
+        return false;
+    const struct timespec stamps[2] = {{t, 0}, {t, 0}};
+    return ::futimens(fd, stamps) == 0;
+}
+
+// Writes the bytes as the file at the native path (a new file, or replacing
+// the regular file there), mode 0600, and gives it the time. A link or other
+// entry at the path is removed first: the folder is our private one.
+bool WriteWorkingFile(const std::string& native, std::string_view bytes, const DateValue& time)
+{
+    struct stat st {};
+    if (::lstat(native.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        ::unlink(native.c_str());
+    vt::AtomicFileWriter writer;
+    if (!writer.Open(native, 0600) || !writer.Write(bytes) || !writer.Commit())
+        return false;
+    const int fd = writer.TakeDescriptor();
+    if (fd >= 0) {
+        ::fchmod(fd, 0600);
+        SetTimes(fd, time);
+        ::close(fd);
+    }
+    return true;
+}
+
+} // namespace
+
+namespace VornApp {
+
+bool AddAttachmentFile(const std::wstring& path, bool replaceSameName, CTask* task)
+{
+    CVornDoc* doc = GetVornDoc();
+    if (!task || !doc || !doc->CanAttachFile(task))
+        return false;
+    const bool replace = replaceSameName && HasAttachmentName(path, task);
+    const size_t count = task->attachments.size();
+    if (count >= static_cast<size_t>(kMaxAttachments) + (replace ? 1 : 0)) {
+        ShowAttachmentError(kAttachTooMany, L"", path);
+        return false;
+    }
+    doc->NoteTaskChange(task);
+    int replaceIndex = -1;
+    if (replace) {
+        std::wstring name = GetPathFileName(path);
+        MakeUpper(name);
+        for (size_t i = 0; i < count && replaceIndex < 0; ++i) {
+            std::wstring other = task->attachments[i].name;
+            MakeUpper(other);
+            if (other == name)
+                replaceIndex = static_cast<int>(i);
+        }
+    }
+    std::wstring shown;
+    std::wstring detail;
+    const int code = AttachFile(*doc, task, path, replaceIndex, shown, detail);
+    if (code != kAttachOk) {
+        ShowAttachmentError(code, detail, shown);
+        return false;
+    }
+    return true;
+}
+
+bool UpdateAttachmentFiles(CTask* task, bool checkOnly, bool quiet)
+{
+    ScopeTrace trace(DocumentLog(), "VornApp::UpdateAttachmentFiles");
+    CVornDoc* doc = GetVornDoc();
+    if (!task || !doc || task->attachments.empty())
+        return false;
+    bool written = false;
+    bool declined = false; // the retry question was answered No
+    std::set<GUID> added;  // records this call made; never examined again
+    for (int n = 0; n < static_cast<int>(task->attachments.size());) {
+        const AttachmentInfo record = task->attachments[static_cast<size_t>(n)];
+        std::wstring path;
+        if (added.count(record.id) || !GetAttachmentTempPath(path, task, n)) {
+            ++n;
+            continue;
+        }
+        const Examined look = ExamineWorkingCopy(path, record, quiet);
+        if (look.state == CopyState::Missing || look.state == CopyState::Unchanged) {
+            ++n;
+            continue;
+        }
+        if (look.state == CopyState::Unreadable) {
+            if (quiet || declined) {
+                ++n;
+                continue;
+            }
+            const std::wstring text = ReplaceErrorCode(
+                L"一時ファイルの更新の有無を確認できませんでした。\n再試行しますか？\n\n詳細:{ErrorCode}\n他のソフトウェアで"
+                L"ファイルを開いている場合は閉じてください。",
+                FormatWin32ErrorText(static_cast<uint32_t>(errno)));
+            if (ShowSystemMessageBox(kProductName, text, MsgIcon::Error, MsgButtons::YesNo) == MsgAnswer::Yes)
+                continue; // the same attachment again
+            declined = true;
+            ++n;
+            continue;
+        }
+        TraceChange(checkOnly, n, path, record.fm, look.modified);
+        if (checkOnly)
+            return true;
+        std::wstring shown;
+        std::wstring detail;
+        const int code = AttachFile(*doc, task, path, n, shown, detail);
+        if (code != kAttachOk) {
+            MarkWriteFailed(look.native);
+            ShowAttachmentError(code, detail, shown);
+            ++n;
+            continue;
+        }
+        added.insert(task->attachments.back().id);
+        written = true;
+        // Index n now holds the next attachment.
+    }
+    return written;
+}
+
+bool MakeAttachmentWorkingCopy(CTask* task, int index, std::wstring& path)
+{
+    path.clear();
+    const AttachmentInfo* record = task ? task->GetAttachment(index) : nullptr;
+    std::wstring stored;
+    if (!record || !GetAttachmentPathAt(stored, task, index) || !GetAttachmentTempPath(path, task, index)) {
+        errno = ENOENT;
+        return false;
+    }
+    std::string bytes;
+    if (!vt::ReadWholeFile(NativePath(stored), bytes, kAttachmentLimitBytes))
+        return false;
+    const std::wstring folder = FolderOf(path);
+    if (!EnsurePrivateFolder(folders::OneTimeFolder()) || !EnsurePrivateFolder(folder))
+        return false;
+    // Edits not yet written back are never overwritten.
+    const Examined look = ExamineWorkingCopy(path, *record, false);
+    if (look.differs)
+        return true;
+    if (look.state == CopyState::Unreadable)
+        return false;
+    if (!WriteWorkingFile(look.native, bytes, record->fm))
+        return false;
+    vt::AtomicFileWriter notice;
+    if (notice.Open(NativePath(folder + kWorkingCopyNotice), 0600))
+        notice.Commit(true); // an existing notice stays
+    return true;
+}
+
+bool OpenAttachmentWorkingCopy(CTask* task, int index)
+{
+    std::wstring path;
+    if (!MakeAttachmentWorkingCopy(task, index, path)) {
+        ShowErrorBox(static_cast<uint32_t>(errno), L"[添付ファイル]一時ファイルの作成に失敗しました.(%ls)\n{ErrorCode}",
+                     path.c_str());
+        return false;
+    }
+    errno = 0;
+    if (!GetDocumentHost()->OpenWithDesktop(path)) {
+        ShowErrorBox(static_cast<uint32_t>(errno), L"[添付ファイル]プロセスの起動に失敗しました(%ls)\n{ErrorCode}",
+                     path.c_str());
+        return false;
+    }
+    return true;
+}
+
+} // namespace VornApp

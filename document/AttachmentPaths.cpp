@@ -1,0 +1,151 @@
+#include "document/AttachmentPaths.h"
+
+#include "document/VornDoc.h"
+#include "foundation/app/AppFolders.h"
+#include "foundation/io/Buffer.h"
+#include "foundation/io/Paths.h"
+#include "foundation/text/Base64.h"
+#include "foundation/text/TextHelpers.h"
+#include "model/AttachmentInfo.h"
+#include "model/Task.h"
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr wchar_t kRecyclerAttachmentFolder[] = L"recycler(attachment)/";
+constexpr wchar_t kAttachmentFolderSuffix[] = L"(attachment)/";
+
+// The name as the comparison of names sees it.
+std::wstring FoldedName(std::wstring name)
+{
+    VornApp::MakeUpper(name);
+    return name;
+}
+
+} // namespace
+
+bool IsSafeAttachmentName(std::wstring_view name)
+{
+    if (name.empty() || name == L"." || name == L"..")
+        return false;
+    for (wchar_t c : name) {
+        if (c == L'/' || c == L'\\')
+            return false;
+        if (c < 0x20 || (c >= 0x7F && c <= 0x9F))
+            return false;
+    }
+    return true;
+}
+
+bool IsPathInsideFolder(const std::wstring& path, const std::wstring& folder)
+{
+    if (path.empty() || folder.empty())
+        return false;
+    std::wstring base = NormalizePathLexically(folder);
+    if (base.empty() || base.back() != L'/')
+        base += L'/';
+    const std::wstring full = NormalizePathLexically(path);
+    return full.size() > base.size() && full.compare(0, base.size(), base) == 0;
+}
+
+std::wstring AttachmentWorkingCopyKey(const GUID& taskId, const GUID& origin)
+{
+    uint8_t ids[32];
+    std::memcpy(ids, GuidBytes(taskId), 16);
+    std::memcpy(ids + 16, GuidBytes(origin), 16);
+    const uint32_t crc = CalcCrc32(sizeof ids, ids);
+    const std::vector<uint8_t> bytes{static_cast<uint8_t>(crc), static_cast<uint8_t>(crc >> 8),
+                                     static_cast<uint8_t>(crc >> 16), static_cast<uint8_t>(crc >> 24),
+                                     GuidBytes(origin)[15]};
+    // Five bytes are exactly eight Base32 characters, without fill.
+    const std::string text = Base32Encode(bytes);
+    std::wstring key;
+    for (size_t i = 0; i < text.size() && i < 8; ++i) {
+        const char c = text[i];
+        key += static_cast<wchar_t>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    }
+    return key;
+}
+
+namespace VornApp {
+
+bool GetAttachmentFolder(std::wstring& path, const CTask* task)
+{
+    path.clear();
+    CVornDoc* doc = GetVornDoc();
+    if (!task || !doc)
+        return false;
+    if (doc->IsInRecycler(task)) {
+        const std::wstring temp = folders::TempFolder();
+        if (temp.empty())
+            return false;
+        path = temp + kRecyclerAttachmentFolder;
+        return true;
+    }
+    if (!doc->GetFileNode(task))
+        return false;
+    const std::wstring& file = doc->GetFileInfo(task).path;
+    if (file.empty())
+        return false;
+    path = GetPathFolder(file) + GetPathTitle(file) + kAttachmentFolderSuffix;
+    return true;
+}
+
+bool GetAttachmentPath(std::wstring& path, const CTask* task, const AttachmentInfo* record)
+{
+    path.clear();
+    if (!record || !IsSafeAttachmentName(record->name))
+        return false;
+    std::wstring folder;
+    if (!GetAttachmentFolder(folder, task))
+        return false;
+    std::wstring stored = folder + GuidToWString(record->id) + L"/" + record->name;
+    if (!IsPathInsideFolder(stored, folder))
+        return false;
+    path = std::move(stored);
+    return true;
+}
+
+bool GetAttachmentPathAt(std::wstring& path, const CTask* task, int index)
+{
+    path.clear();
+    if (!task)
+        return false;
+    return GetAttachmentPath(path, task, task->GetAttachment(index));
+}
+
+bool GetAttachmentTempPath(std::wstring& path, const CTask* task, int index)
+{
+    path.clear();
+    if (!task)
+        return false;
+    const AttachmentInfo* record = task->GetAttachment(index);
+    if (!record || !IsSafeAttachmentName(record->name))
+        return false;
+    std::wstring folder = folders::OneTimeFolder();
+    if (folder.empty())
+        return false;
+    if (folder.back() != L'/')
+        folder += L'/';
+    std::wstring copy = folder + AttachmentWorkingCopyKey(task->id, record->origin) + L"/" + record->name;
+    if (!IsPathInsideFolder(copy, folder))
+        return false;
+    path = std::move(copy);
+    return true;
+}
+
+bool HasAttachmentName(const std::wstring& path, const CTask* task)
+{
+    if (!task)
+        return false;
+    const std::wstring name = FoldedName(GetPathFileName(path));
+    int count = 0;
+    for (const AttachmentInfo& attachment : task->attachments)
+        if (FoldedName(attachment.name) == name)
+            ++count;
+    return count == 1;
+}
+
+} // namespace VornApp

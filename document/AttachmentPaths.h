@@ -1,0 +1,57 @@
+// Where attachments lie: the attachment folder of a task's file, the stored
+// copy of each attachment (one folder per attachment id), and the working
+// copy that the user opens, in the program's one-time temporary folder.
+//
+// Attachment names come from task files that other people write, so a name
+// is used in a path only when it is one plain path component
+// (IsSafeAttachmentName); every function here that builds a path from a
+// record refuses other names and checks that the path stays inside its
+// folder. The functions touch no file. UI thread (they read the document).
+#pragma once
+
+#include "foundation/base/Guid.h"
+
+#include <string>
+#include <string_view>
+
+class CTask;
+struct AttachmentInfo;
+
+// True when the name is one plain file name: not empty, not "." or "..", and
+// without "/", "\", NUL or control characters (U+0000-U+001F, U+007F-U+009F).
+bool IsSafeAttachmentName(std::wstring_view name);
+
+// True when the path lies strictly below the folder (both compared after
+// lexical normalisation, component by component). The folder ends with "/".
+bool IsPathInsideFolder(const std::wstring& path, const std::wstring& folder);
+
+// The eight lower-case Base32 characters that name the working-copy folder of
+// an attachment: CRC-32 (no final inversion) over the task id and the
+// origin, four bytes little-endian, then the origin's last byte.
+std::wstring AttachmentWorkingCopyKey(const GUID& taskId, const GUID& origin);
+
+namespace VornApp {
+
+// The attachment folder of the task's file (ends with "/"): for a task in the
+// recycle bin the temporary folder + "recycler(attachment)/", otherwise the
+// task file's folder + its title + "(attachment)/". The path is emptied
+// first; false, with an empty path, without a task or document, or when the
+// file has no path (it was never saved).
+bool GetAttachmentFolder(std::wstring& path, const CTask* task);
+// The stored copy: the attachment folder + the id as dashed lower-case text +
+// "/" + name. False, with an empty path, without a record or folder, or for a
+// name that IsSafeAttachmentName refuses.
+bool GetAttachmentPath(std::wstring& path, const CTask* task, const AttachmentInfo* record);
+// GetAttachmentPath for the task's attachment at the index; false outside the
+// list.
+bool GetAttachmentPathAt(std::wstring& path, const CTask* task, int index);
+// The working copy of the attachment at the index: the one-time temporary
+// folder + AttachmentWorkingCopyKey + "/" + name. False, with an empty path,
+// without a task, outside the list, for an unsafe name, or while the one-time
+// folder is not set. Creates nothing.
+bool GetAttachmentTempPath(std::wstring& path, const CTask* task, int index);
+// True when exactly one attachment of the task carries the path's file name
+// (letter case ignored).
+bool HasAttachmentName(const std::wstring& path, const CTask* task);
+
+} // namespace VornApp

@@ -1,0 +1,273 @@
+#include "document/AttachmentStore.h"
+
+#include "document/AttachmentCopy.h"
+#include "document/AttachmentPaths.h"
+#include "foundation/app/ErrorBox.h"
+#include "foundation/base/DateValue.h"
+#include "foundation/crypto/Sha1.h"
+#include "foundation/io/Buffer.h"
+#include "foundation/io/FileApi.h"
+#include "foundation/io/Paths.h"
+#include "foundation/text/Numbers.h"
+#include "foundation/text/Unicode.h"
+#include "model/AttachmentInfo.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr uint32_t kWriteChunk = 65536;
+
+// Closes the descriptor at the end of the scope, keeping errno.
+class FdCloser {
+public:
+    explicit FdCloser(int fd) : fd_(fd) {}
+    ~FdCloser()
+    {
+        if (fd_ >= 0) {
+            const int saved = errno;
+            ::close(fd_);
+            errno = saved;
+        }
+    }
+    FdCloser(const FdCloser&) = delete;
+    FdCloser& operator=(const FdCloser&) = delete;
+
+private:
+    int fd_;
+};
+
+// What StoreAttachmentFile takes of the source's times.
+struct SourceTimes {
+    struct timespec access {};
+    struct timespec modify {};
+    struct timespec birth {};
+    bool has_birth = false;
+};
+
+bool ReadSourceTimes(int fd, SourceTimes& times)
+{
+    struct statx stx {};
+    if (::statx(fd, "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME, &stx) == 0) {
+        times.access = {static_cast<time_t>(stx.stx_atime.tv_sec), static_cast<long>(stx.stx_atime.tv_nsec)};
+        times.modify = {static_cast<time_t>(stx.stx_mtime.tv_sec), static_cast<long>(stx.stx_mtime.tv_nsec)};
+        if (stx.stx_mask & STATX_BTIME) {
+            times.birth = {static_cast<time_t>(stx.stx_btime.tv_sec), static_cast<long>(stx.stx_btime.tv_nsec)};
+            times.has_birth = true;
+        }
+        return true;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return false;
+    times.access = st.st_atim;
+    times.modify = st.st_mtim;
+    return true;
+}
+
+DateValue LocalTimeOf(const struct timespec& t)
+{
+    return DateValue::FromUnixMs(static_cast<int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000);
+}
+
+// The folder exists now as a real folder (no symlink).
+bool IsRealFolder(const std::string& nativeFolder)
+{
+    struct stat st {};
+    return ::lstat(nativeFolder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
+
+} // namespace
+
+int StoreAttachmentFile(const CTask* task, const std::wstring& sourcePath, AttachmentInfo& record,
+                        const GUID* origin, std::wstring* storedPath, std::wstring* detail)
+{
+    AttachmentInfo working = record;
+    // The caller's record receives the working record on every return.
+    auto finish = [&](int code) {
+        record = working;
+        return code;
+    };
+
+    const std::string source = NativePath(sourcePath);
+    struct stat st {};
+    if (::stat(source.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        errno = EISDIR;
+        return finish(kAttachReadError);
+    }
+    std::wstring folder;
+    if (!VornApp::GetAttachmentFolder(folder, task))
+        return finish(kAttachNoDataFile);
+
+    const int fd = vt::OpenFileForReading(source, kAttachmentLimitBytes);
+    if (fd < 0)
+        return finish(errno == EFBIG ? kAttachTooLarge : kAttachReadError);
+    FdCloser closeSource(fd);
+    SourceTimes times;
+    if (!ReadSourceTimes(fd, times))
+        return finish(kAttachReadError);
+    vt::buffer content;
+    if (!vt::ReadWholeDescriptor(fd, content, kAttachmentLimitBytes))
+        return finish(errno == EFBIG ? kAttachTooLarge : kAttachReadError);
+
+    Sha1Hash sha(content.data(), content.size());
+
+    working.InitNew();
+    working.name = GetPathFileName(sourcePath);
+    working.fc = LocalTimeOf(times.has_birth ? times.birth : times.modify);
+    working.fm = LocalTimeOf(times.modify);
+    std::memcpy(working.hash, sha.Digest(), sizeof working.hash);
+    working.size = content.size();
+    if (origin)
+        working.origin = *origin;
+
+    // The name comes from outside (a dropped file, a working copy): only one
+    // plain path component goes into the store.
+    if (!IsSafeAttachmentName(working.name)) {
+        errno = EINVAL;
+        return finish(kAttachCreateError);
+    }
+    const std::wstring idFolder = folder + GuidToWString(working.id) + L"/";
+    const std::wstring stored = idFolder + working.name;
+    if (!IsPathInsideFolder(stored, folder)) {
+        errno = EINVAL;
+        return finish(kAttachCreateError);
+    }
+    if (storedPath)
+        *storedPath = stored;
+
+    CreatePathFolder(folder);
+    const std::string nativeIdFolder = NativePath(idFolder.substr(0, idFolder.size() - 1));
+    if (::mkdir(nativeIdFolder.c_str(), 0777) != 0 && errno != EEXIST)
+        return finish(kAttachFolderError);
+    if (!IsRealFolder(nativeIdFolder)) {
+        errno = ENOTDIR;
+        return finish(kAttachFolderError);
+    }
+
+    // A new, read-only file: written beside its place and renamed in without
+    // replacing anything.
+    vt::AtomicFileWriter writer;
+    if (!writer.Open(NativePath(stored), 0444))
+        return finish(kAttachCreateError);
+    uint32_t written = 0;
+    const uint32_t size = content.size();
+    auto writeFailed = [&]() {
+        if (detail)
+            *detail = WFormat(L"(%ld/%ld)\n", static_cast<long>(written), static_cast<long>(size));
+        return finish(kAttachWriteFailed);
+    };
+    while (written < size) {
+        const uint32_t piece = std::min(kWriteChunk, size - written);
+        if (!writer.Write(content.data() + written, piece))
+            return writeFailed();
+        written += piece;
+    }
+    if (!writer.Commit(true))
+        return writeFailed();
+    const int storedFd = writer.TakeDescriptor();
+    if (storedFd >= 0) {
+        FdCloser closeStored(storedFd);
+        const struct timespec stamps[2] = {times.access, times.modify};
+        ::futimens(storedFd, stamps);
+    }
+    return finish(kAttachOk);
+}
+
+std::wstring AttachmentErrorText(int code, const std::wstring& detail, const std::wstring& path)
+{
+    const std::wstring file = L"ファイル" + Quoted(path);
+    const std::wstring notWritten = file + L"の書き込み正常に完了しませんでした。";
+    std::wstring title;
+    std::wstring message;
+    switch (code) {
+    case kAttachTooLarge:
+        title = L"サイズ制限";
+        message = WFormat(L"%dMB", 100) + L"以上のファイルは添付出来ません。\n" + L"ファイルサイズが" +
+                  WFormat(L"%dMB", 100) + L"を越えたためファイルの添付がキャンセルされました。";
+        break;
+    case kAttachTooMany:
+        title = L"ファイル数制限";
+        message = L"添付ファイル数が" + WFormat(L"%d", kMaxAttachments) + L"を越えた為、ファイルの添付がキャンセルされました。";
+        break;
+    case kAttachReadError:
+        title = L"読込エラー\n{ErrorCode}";
+        message = file + L"の読み込みが正常に完了しませんでした。";
+        break;
+    case kAttachWriteError:
+        title = L"書込エラー(1)";
+        message = notWritten;
+        break;
+    case kAttachFolderError:
+        title = L"書込エラー(2)";
+        message = L"フォルダ" + Quoted(path) + L"の作成に失敗しました。" +
+                  WFormat(L"\nフォルダ名は%d文字です。", static_cast<int>(Utf16Length(path)));
+        break;
+    case kAttachCreateError:
+        title = L"書込エラー(3)";
+        message = notWritten + L"\nファイル作成エラー\n{ErrorCode}" +
+                  WFormat(L"\nパス名は%d文字です。", static_cast<int>(Utf16Length(path)));
+        break;
+    case kAttachWriteFailed:
+        title = L"書込エラー(4)";
+        message = notWritten + L"\n" + detail + L"書き込みエラー\n{ErrorCode}";
+        break;
+    case kAttachShortWrite:
+        title = L"書込エラー(5)";
+        message = notWritten + L"\n書き込みサイズ異常\n{ErrorCode}";
+        break;
+    case kAttachRecordRefused:
+        title = L"書込エラー(6)";
+        message = notWritten + L"\n添付ファイル情報異常";
+        break;
+    case kAttachNoDataFile:
+        message = L"データファイルの名称が未設定です。\n添付ファイルを追加する前にデータファイルを保存する必要があります。";
+        break;
+    default:
+        message = WFormat(L"添付ファイルの処理で予期しないエラーが発生しました。(%d)", code);
+        break;
+    }
+    std::wstring text = L"ファイルの添付機能";
+    if (!title.empty())
+        text += L" - " + title;
+    return text + L"\n\n" + message;
+}
+
+void ShowAttachmentError(int code, const std::wstring& detail, const std::wstring& path)
+{
+    const int error = errno;
+    ShowErrorBox(static_cast<uint32_t>(error), L"%ls", AttachmentErrorText(code, detail, path).c_str());
+}
+
+namespace {
+
+class StoreAttachmentCopy final : public AttachmentCopy {
+public:
+    std::wstring StoredPath(CTask* task, const AttachmentInfo& attachment) override
+    {
+        std::wstring path;
+        VornApp::GetAttachmentPath(path, task, &attachment);
+        return path;
+    }
+    int Store(CTask* task, const std::wstring& sourcePath, AttachmentInfo& stored) override
+    {
+        return StoreAttachmentFile(task, sourcePath, stored, nullptr, nullptr, nullptr);
+    }
+    void ShowError(int code, const std::wstring& path) override { ShowAttachmentError(code, std::wstring(), path); }
+};
+
+} // namespace
+
+AttachmentCopy& DefaultAttachmentCopy()
+{
+    static StoreAttachmentCopy store;
+    return store;
+}

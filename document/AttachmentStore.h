@@ -1,0 +1,67 @@
+// The attachment store: copying a file into the attachment folder of a
+// task's file under a new attachment id, and the error box for the result
+// codes of the attachment operations.
+//
+// A stored file lies in its own folder named by the attachment id (see
+// AttachmentPaths.h), is read-only, and carries the source file's
+// modification and access times; the creation time cannot be set on this
+// system and lives only in the record (`fc`).
+#pragma once
+
+#include "foundation/base/Guid.h"
+
+#include <cstdint>
+#include <string>
+
+class CTask;
+struct AttachmentInfo;
+
+// Result codes of StoreAttachmentFile and of the operations that attach files.
+inline constexpr int kAttachOk = 0;
+inline constexpr int kAttachTooLarge = 1;       // over the size limit
+inline constexpr int kAttachTooMany = 3;        // the task holds kMaxAttachments
+inline constexpr int kAttachReadError = 4;      // the source cannot be read (or is a folder)
+inline constexpr int kAttachWriteError = 5;     // (in the table only; nothing gives it)
+inline constexpr int kAttachFolderError = 6;    // the store folder cannot be made
+inline constexpr int kAttachCreateError = 7;    // the stored file cannot be created
+inline constexpr int kAttachWriteFailed = 8;    // writing or flushing the stored file failed
+inline constexpr int kAttachShortWrite = 9;     // (the writer continues short writes; kept for the table)
+inline constexpr int kAttachRecordRefused = 10; // the document refused the new record
+inline constexpr int kAttachNoDataFile = 11;    // the task file was never saved
+
+// Attachments a task holds at most.
+inline constexpr int kMaxAttachments = 255;
+// The size limit in whole KiB: a file whose size / 1024 (remainder dropped)
+// is greater does not go in.
+inline constexpr uint64_t kAttachmentLimitKiB = 102400;
+// The largest file that goes in: 104,858,623 bytes.
+inline constexpr uint64_t kAttachmentLimitBytes = (kAttachmentLimitKiB + 1) * 1024 - 1;
+
+// Copies the source file into the attachment store of the task's file and
+// fills `record`: a new id and key, `ct` now, origin = the given origin (else
+// the new id), the source's file name, `fc` (its birth time where the file
+// system records one, else its modification time) and `fm` in local time,
+// the size's low 32 bits and the SHA-1 of the content. Returns kAttachOk or
+// a code above; the working record is copied into `record` in every case.
+// `storedPath` (when given) receives the stored file's path once it is known;
+// `detail` (when given) receives "(written/size)\n" on kAttachWriteFailed.
+//
+// The stored file is written to a new file beside it and renamed into place
+// without replacing anything, so a failure leaves no partial stored file; a
+// source name that is not one plain path component (IsSafeAttachmentName)
+// gives kAttachCreateError. errno tells the failure's reason on return.
+int StoreAttachmentFile(const CTask* task, const std::wstring& sourcePath, AttachmentInfo& record,
+                        const GUID* origin, std::wstring* storedPath, std::wstring* detail);
+
+// The text of the attachment error box: "ファイルの添付機能", " - " and the
+// code's title part when it has one, "\n\n" and the message. "{ErrorCode}"
+// stays for the error box to fill.
+std::wstring AttachmentErrorText(int code, const std::wstring& detail, const std::wstring& path);
+// Shows AttachmentErrorText in the error box (ShowErrorBox) with errno as the
+// system error code.
+void ShowAttachmentError(int code, const std::wstring& detail, const std::wstring& path);
+
+class AttachmentCopy;
+// The attachment store as the task operations use it when tasks reach
+// another file; installed on every document.
+AttachmentCopy& DefaultAttachmentCopy();

@@ -1,0 +1,370 @@
+#include "document/CsvImport.h"
+
+#include "document/CsvFormat.h"
+#include "document/DocumentHost.h"
+#include "document/VornDoc.h"
+#include "foundation/app/UiServices.h"
+#include "foundation/base/DateValue.h"
+#include "foundation/io/FileApi.h"
+#include "foundation/text/Cp932.h"
+#include "foundation/text/Numbers.h"
+#include "foundation/text/Unicode.h"
+#include "model/Task.h"
+
+#include <cerrno>
+#include <cmath>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+namespace {
+
+constexpr const wchar_t* kCaption = L"CSVファイル読込 - Vorn.5 Professional";
+constexpr const wchar_t* kReadFailed = L"CSVファイルの読込みに失敗しました\nエラー内容：";
+constexpr const wchar_t* kNoAccess =
+    L"ファイルにアクセスできません\n※Excelでファイルを開いている場合は全て閉じてからお試しください";
+
+// The file is converted whole into wide text and parsed in one pass: larger
+// files are refused before they take memory.
+constexpr uint64_t kMaxCsvBytes = vt::kDefaultReadCap;
+
+// The value a number column gets when its text holds no number.
+constexpr double kNoValue = -9999.0;
+
+void ShowReadError(const std::wstring& reason)
+{
+    ShowSystemMessageBox(kCaption, kReadFailed + reason, MsgIcon::Error, MsgButtons::Ok);
+}
+
+size_t CountOf(std::wstring_view text, wchar_t c)
+{
+    size_t count = 0;
+    for (wchar_t x : text)
+        count += x == c;
+    return count;
+}
+
+size_t CountOf(std::string_view bytes, std::string_view sequence)
+{
+    size_t count = 0;
+    for (size_t at = bytes.find(sequence); at != std::string_view::npos; at = bytes.find(sequence, at + 1))
+        ++count;
+    return count;
+}
+
+// The file's text: UTF-8 behind a UTF-8 byte-order mark (as spreadsheet
+// programs write "CSV UTF-8"), code page 932 otherwise. False when some bytes
+// are not text of that encoding (the conversions would put U+FFFD in their
+// place) or the file holds a zero byte (a binary file; the text would end
+// there).
+bool DecodeCsvBytes(std::string_view bytes, std::wstring& text)
+{
+    if (bytes.find('\0') != std::string_view::npos)
+        return false;
+    constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+    constexpr std::string_view kUtf8Replacement = "\xEF\xBF\xBD";
+    if (bytes.starts_with(kUtf8Bom)) {
+        bytes.remove_prefix(kUtf8Bom.size());
+        text = WideFromUtf8(bytes);
+        return CountOf(text, 0xFFFD) == CountOf(bytes, kUtf8Replacement);
+    }
+    text = WideFromCp932Bytes(bytes);
+    return CountOf(text, 0xFFFD) == 0;
+}
+
+// A number as "%lf" reads it; false when the text does not begin with a
+// finite number.
+bool ReadNumber(const std::wstring& text, double& value)
+{
+    size_t end = 0;
+    const double read = ParseReal(text, &end);
+    if (end == 0 || !std::isfinite(read))
+        return false;
+    value = read;
+    return true;
+}
+
+DateValue ReadDate(const std::wstring& text)
+{
+    return text.empty() ? DateValue::Null() : ParseDateText(text);
+}
+
+// The columns of the import file, -1 for a missing one.
+struct ImportColumns {
+    int name = -1;
+    int folder = -1;
+    int comment = -1;
+    int priority = -1;
+    int planBegin = -1;
+    int planEnd = -1;
+    int planDays = -1;
+    int beginAct = -1;
+    int endAct = -1;
+    int stop = -1;
+    int value = -1;
+    int valueMin = -1;
+    int valueMax = -1;
+    struct User {
+        int number;
+        int column;
+    };
+    std::vector<User> user;
+};
+
+ImportColumns FindColumns(const CsvTable& table)
+{
+    using namespace csvheading;
+    ImportColumns c;
+    struct Fixed {
+        const wchar_t* heading;
+        int* column;
+    };
+    const Fixed fixed[] = {
+        {kName, &c.name},         {kFolder, &c.folder},     {kComment, &c.comment},   {kPriority, &c.priority},
+        {kPlanBegin, &c.planBegin}, {kPlanEnd, &c.planEnd}, {kPlanDays, &c.planDays}, {kBeginAct, &c.beginAct},
+        {kEndAct, &c.endAct},     {kStop, &c.stop},         {kValue, &c.value},       {kValueMin, &c.valueMin},
+        {kValueMax, &c.valueMax},
+    };
+    for (const Fixed& f : fixed)
+        *f.column = FindCsvColumn(table, f.heading);
+    for (const CsvUserColumn& user : GetEnabledCsvUserColumns()) {
+        if (user.name.empty())
+            continue;
+        bool taken = false;
+        for (const Fixed& f : fixed)
+            taken = taken || (*f.column >= 0 && user.name == f.heading);
+        if (taken)
+            continue;
+        const int column = FindCsvColumn(table, user.name);
+        if (column >= 0)
+            c.user.push_back({user.number, column});
+    }
+    return c;
+}
+
+bool IsBlankRow(const std::vector<std::wstring>& fields)
+{
+    for (const std::wstring& field : fields)
+        if (!field.empty())
+            return false;
+    return true;
+}
+
+// What one import noted and made: every folder is noted once before it
+// receives a new child.
+struct ImportChanges {
+    std::unordered_set<CTask*> noted;
+    int folders_made = 0;
+
+    void Note(CVornDoc& doc, CTask* folder)
+    {
+        if (noted.insert(folder).second)
+            doc.NoteTaskChange(folder);
+    }
+};
+
+bool IsFolderNode(const CTask* task)
+{
+    return task && (task->folder || task->GetNodeKind() == TaskNodeKind::File);
+}
+
+// The first direct child that is a folder named exactly so.
+CTask* FindChildFolder(const CTask* parent, std::wstring_view name)
+{
+    for (const TaskPtr& child : parent->children)
+        if (child->folder && child->name == name)
+            return child.get();
+    return nullptr;
+}
+
+CTask* EnsureFolderPathWith(const std::wstring& path, CTask* target, CVornDoc& doc, ImportChanges& changes)
+{
+    if (!target)
+        return nullptr;
+    CTask* current = doc.GetInsertParent(target);
+    size_t start = 0;
+    while (current && start <= path.size()) {
+        size_t end = path.find(L'\\', start);
+        if (end == std::wstring::npos)
+            end = path.size();
+        const std::wstring part = path.substr(start, end - start);
+        start = end + 1;
+        if (part.empty())
+            continue;
+        if (CTask* child = FindChildFolder(current, part)) {
+            current = child;
+            continue;
+        }
+        // A folder that cannot be made leaves the row without its folder; it
+        // is never put beside a task of that name instead.
+        if (!doc.CanNewFolder(current))
+            return nullptr;
+        changes.Note(doc, current);
+        TaskPtr folder = doc.NewTask(current, &part);
+        if (!folder)
+            return nullptr;
+        // The folder bears the path's name even beside a task of that name,
+        // so that the next row of the same path finds it.
+        folder->name = part;
+        folder->folder = true;
+        folder->open = true;
+        current->open = true;
+        folder->Touch();
+        ++changes.folders_made;
+        current = folder.get();
+    }
+    return IsFolderNode(current) ? current : nullptr;
+}
+
+// Fills the new task from its row.
+void FillTask(CTask& task, const CsvTable& table, int row, const ImportColumns& c)
+{
+    auto field = [&](int column) -> const std::wstring& { return GetCsvField(table, row, column); };
+
+    if (!field(c.comment).empty())
+        task.comment = field(c.comment);
+    if (!field(c.priority).empty())
+        task.priority = ParseCsvPriority(field(c.priority));
+
+    const DateValue planBegin = ReadDate(field(c.planBegin));
+    const DateValue planEnd = ReadDate(field(c.planEnd));
+    double planDays = 0.0;
+    if (!ReadNumber(field(c.planDays), planDays))
+        planDays = 0.0;
+    if (IsDateSet(planBegin)) {
+        task.begin = planBegin;
+        if (IsDateSet(planEnd))
+            task.end = planEnd;
+        else
+            task.len = DateSpan{planDays, DateValue::valid};
+    }
+
+    for (const ImportColumns::User& user : c.user)
+        if (!field(user.column).empty())
+            task.SetUserValue(user.number, field(user.column));
+
+    const DateValue beginAct = ReadDate(field(c.beginAct));
+    if (IsDateSet(beginAct)) {
+        task.begin_act = beginAct;
+        const DateValue endAct = ReadDate(field(c.endAct));
+        if (IsDateSet(endAct))
+            task.end_act = endAct;
+    }
+    const DateValue stop = ReadDate(field(c.stop));
+    if (IsDateSet(stop))
+        task.stop = stop;
+
+    if (c.value >= 0 && c.valueMin >= 0 && c.valueMax >= 0) {
+        const std::pair<int, double*> values[] = {{c.value, &task.deg}, {c.valueMin, &task.deg_min},
+                                                  {c.valueMax, &task.deg_max}};
+        for (const auto& [column, target] : values) {
+            const std::wstring& text = field(column);
+            if (text.empty())
+                continue;
+            if (!ReadNumber(text, *target))
+                *target = kNoValue;
+        }
+    }
+}
+
+// One box for everything the import had to leave out.
+void ReportLeftOut(const CsvTable& table, int skippedRows)
+{
+    std::wstring text;
+    if (table.rows_dropped)
+        text += WFormat(L"\n・%zu行目以降の行（行数の上限を超えた分）", CsvTable::kMaxRows);
+    if (table.fields_dropped)
+        text += WFormat(L"\n・%zu列目より後ろの列（列数の上限を超えた分）", CsvTable::kMaxFields);
+    if (skippedRows > 0)
+        text += WFormat(L"\n・フォルダまたはタスクを作成できなかった%d行（フォルダの件数・階層の上限など）", skippedRows);
+    if (text.empty())
+        return;
+    ShowSystemMessageBox(kCaption, L"CSVファイルの次の部分は取り込まれていません。" + text, MsgIcon::Warning,
+                         MsgButtons::Ok);
+}
+
+} // namespace
+
+CTask* EnsureFolderPath(const std::wstring& path, CTask* target, CVornDoc& doc)
+{
+    ImportChanges changes;
+    return EnsureFolderPathWith(path, target, doc, changes);
+}
+
+bool ImportCsv(const std::wstring& path, CVornDoc& doc)
+{
+    doc.DiscardTaskChange();
+
+    std::string bytes;
+    if (!vt::ReadWholeFile(NativePath(path), bytes, kMaxCsvBytes)) {
+        ShowReadError(errno == EFBIG ? WFormat(L"ファイルが大きすぎます（上限%lluバイト）",
+                                                static_cast<unsigned long long>(kMaxCsvBytes))
+                                      : std::wstring(kNoAccess));
+        return false;
+    }
+    std::wstring text;
+    if (!DecodeCsvBytes(bytes, text)) {
+        ShowReadError(L"文字コードがShift-JIS(CP932)ではないか、文字として読めないデータが含まれています");
+        return false;
+    }
+    bytes.clear();
+
+    CsvTable table;
+    if (!ParseCsvText(table, text))
+        return false;
+    text.clear();
+    text.shrink_to_fit();
+    if (table.open_quote) {
+        ShowReadError(L"引用符（\"）が閉じられていません");
+        return false;
+    }
+    const ImportColumns columns = FindColumns(table);
+    if (columns.name < 0)
+        return false;
+
+    CTask* target = doc.GetSelectedTask();
+    if (!target || doc.IsTaskReadOnly(target))
+        return false;
+
+    // The last row of a table that hit its row limit may have lost fields.
+    int lastRow = static_cast<int>(table.rows.size()) - 1;
+    if (table.rows_dropped)
+        --lastRow;
+
+    ImportChanges changes;
+    int imported = 0;
+    int skipped = 0;
+    // From the last row up: each task goes to the front of its folder, so
+    // the folders end up in the order of the file.
+    for (int row = lastRow; row >= 1; --row) {
+        if (IsBlankRow(table.rows[static_cast<size_t>(row)]))
+            continue;
+        CTask* folder = EnsureFolderPathWith(GetCsvField(table, row, columns.folder), target, doc, changes);
+        if (!folder || !doc.CanNewTask(folder)) {
+            ++skipped;
+            continue;
+        }
+        changes.Note(doc, folder);
+        const std::wstring& name = GetCsvField(table, row, columns.name);
+        TaskPtr task = doc.NewTask(folder, &name);
+        if (!task) {
+            ++skipped;
+            continue;
+        }
+        FillTask(*task, table, row, columns);
+        task->Touch();
+        ++imported;
+    }
+
+    if (imported > 0 || changes.folders_made > 0)
+        doc.CommitTaskChange();
+    else
+        doc.DiscardTaskChange();
+
+    DocumentHost* host = GetDocumentHost();
+    if (host->HasMainWindow())
+        host->NotifyTasksModified(nullptr, -1);
+    ReportLeftOut(table, skipped);
+    return true;
+}

@@ -1,0 +1,195 @@
+// The attachment operations of CVornDoc: adding records, the transfer
+// requests that queue attachment jobs, the uploads after a save, and the
+// optimisation that deletes stored attachments no task refers to.
+#include "document/VornDoc.h"
+
+#include "document/AttachmentJobParams.h"
+#include "document/AttachmentPaths.h"
+#include "document/AttachmentStore.h"
+#include "document/DocumentLog.h"
+#include "foundation/base/Guid.h"
+#include "foundation/io/Paths.h"
+#include "foundation/text/TextHelpers.h"
+#include "foundation/text/Unicode.h"
+#include "sync/JobInfo.h"
+#include "sync/JobQueue.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// One request of ReqTaskAttachmentUpload / ReqTaskAttachmentDownload for one
+// index; the refusals in the order the header lists them.
+bool RequestTransfer(CVornDoc& doc, JobDirection direction, int index, CTask* task, bool force, bool overwrite)
+{
+    const AttachmentInfo* attachment = task->GetAttachment(index);
+    if (!attachment)
+        return false;
+    // The path of the stored copy goes to the worker, which reads or writes
+    // it: never for a name that would lead outside the attachment folder.
+    std::wstring stored;
+    if (!VornApp::GetAttachmentPath(stored, task, attachment))
+        return false;
+    const OpenFileInfo& record = doc.GetFileInfo(task);
+    if (!record.inet || !doc.IsInternetSyncAvailable())
+        return false;
+    if (record.server.empty())
+        return true; // nothing to transfer: done
+    if (!doc.job_queue)
+        return false;
+    const JobState state = doc.job_queue->GetAttachmentJobState(direction, attachment->id);
+    if (state == kJobQueued)
+        return false;
+    if (!force && state != 0)
+        return false;
+    if (direction == kJobDownload && !overwrite && FileExists(stored))
+        return false;
+
+    CJobInfo job;
+    job.Reset(attachment->name.c_str(), kJobCategoryAttachment, direction, attachment->id);
+    std::wstring params = BuildAttachmentJobParams(record, *attachment, stored);
+    job.SetParams(params);
+    WipeText(params);
+    job.data.write(record.key0.bytes, sizeof record.key0.bytes);
+    job.data.write(record.key1.bytes, sizeof record.key1.bytes);
+    job.bytes_expected = attachment->size;
+    if (direction == kJobUpload)
+        job.bytes_total = attachment->size;
+    job.change_mask = kJobChangeAll;
+    return doc.job_queue->AddOrder(job);
+}
+
+bool RequestTransfers(CVornDoc& doc, JobDirection direction, int index, CTask* task, bool force, bool overwrite)
+{
+    if (!task)
+        return false;
+    if (index != -1)
+        return RequestTransfer(doc, direction, index, task, force, overwrite);
+    bool any = false;
+    for (int i = 0; i < static_cast<int>(task->attachments.size()); ++i)
+        any = RequestTransfer(doc, direction, i, task, force, overwrite) || any;
+    return any;
+}
+
+// The name is exactly the dashed lower-case text of a non-null id.
+bool IsAttachmentFolderName(const std::wstring& name, GUID& id)
+{
+    id = GuidFromText(name);
+    return !IsNullGuid(id) && GuidToWString(id) == name;
+}
+
+// Deletes the regular files directly inside the folder `name` of the open
+// folder, then the folder itself (which fails, harmlessly, when anything
+// else is left in it). Links are never followed.
+void DeleteStoredFolder(int parentFd, const std::string& name)
+{
+    const int fd = ::openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    if (DIR* dir = ::fdopendir(fd)) {
+        std::vector<std::string> files;
+        while (dirent* entry = ::readdir(dir)) {
+            const std::string file = entry->d_name;
+            if (file == "." || file == "..")
+                continue;
+            struct stat st {};
+            if (::fstatat(fd, file.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+                files.push_back(file);
+        }
+        for (const std::string& file : files)
+            ::unlinkat(fd, file.c_str(), 0);
+        ::closedir(dir); // closes fd
+    } else {
+        ::close(fd);
+    }
+    ::unlinkat(parentFd, name.c_str(), AT_REMOVEDIR);
+}
+
+} // namespace
+
+bool CVornDoc::SetTaskAttachment(const AttachmentInfo& record, CTask* task)
+{
+    ScopeTrace trace(DocumentLog(), "CVornDoc::SetTaskAttachment");
+    if (!task || !CanAttachFile(task) || task->attachments.size() >= static_cast<size_t>(kMaxAttachments))
+        return false;
+    task->AddAttachment(record);
+    return true;
+}
+
+bool CVornDoc::ReqTaskAttachmentUpload(int index, CTask* task, bool force)
+{
+    ScopeTrace trace(DocumentLog(), "CVornDoc::ReqTaskAttachmentUpload");
+    return RequestTransfers(*this, kJobUpload, index, task, force, false);
+}
+
+bool CVornDoc::ReqTaskAttachmentDownload(int index, CTask* task, bool force, bool overwrite)
+{
+    ScopeTrace trace(DocumentLog(), "CVornDoc::ReqTaskAttachmentDownload");
+    return RequestTransfers(*this, kJobDownload, index, task, force, overwrite);
+}
+
+void CVornDoc::ReqChangedAttachmentUploads(const DateValue& moment, CTask* task)
+{
+    if (!task)
+        return;
+    const bool all = !IsDateSet(moment);
+    for (int i = 0; i < static_cast<int>(task->attachments.size()); ++i) {
+        const DateValue& ct = task->attachments[static_cast<size_t>(i)].ct;
+        if (all || moment < ct || moment == ct)
+            ReqTaskAttachmentUpload(i, task, false);
+    }
+    for (const TaskPtr& child : task->children)
+        ReqChangedAttachmentUploads(moment, child.get());
+}
+
+bool CVornDoc::OptimizeFile()
+{
+    ScopeTrace trace(DocumentLog(), "CVornDoc::OptimizeFile");
+    if (selection.size() != 1)
+        return false;
+    CTask* task = selection.front();
+    if (IsTaskReadOnly(task) || IsInRecycler(task))
+        return false;
+    std::wstring folder;
+    if (!VornApp::GetAttachmentFolder(folder, task))
+        return false;
+    CTask* fileNode = GetFileNode(task);
+    if (!fileNode)
+        return false;
+    DiscardTaskChange();
+    undo_list.clear();
+    redo_list.clear();
+
+    const std::string nativeFolder = NativePath(folder);
+    DIR* dir = ::opendir(nativeFolder.c_str());
+    if (!dir)
+        return true;
+    const int dirFd = ::dirfd(dir);
+    // The candidates: real folders (no links) named by an id.
+    std::map<GUID, std::string> unreferenced;
+    while (dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        GUID id;
+        if (!IsAttachmentFolderName(WidePath(name), id))
+            continue;
+        struct stat st {};
+        if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode))
+            unreferenced.emplace(id, name);
+    }
+    std::vector<CTask*> tasks;
+    fileNode->CollectTasks(tasks, false);
+    for (const CTask* t : tasks)
+        for (const AttachmentInfo& attachment : t->attachments)
+            unreferenced.erase(attachment.id);
+    for (const auto& [id, name] : unreferenced)
+        DeleteStoredFolder(dirFd, name);
+    ::closedir(dir);
+    return true;
+}

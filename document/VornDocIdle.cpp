@@ -1,0 +1,294 @@
+// The document's idle work: the day check that starts recurring-task
+// generation after a change of day, the delayed saves and syncs, and the
+// watchdog that takes back attachment working copies edited in other programs.
+#include "document/VornDoc.h"
+
+#include "document/AttachmentFiles.h"
+#include "document/DocumentHost.h"
+#include "document/DocumentLog.h"
+#include "document/ProgramState.h"
+
+#include "foundation/app/SystemInfo.h"
+#include "foundation/app/UiServices.h"
+#include "foundation/base/Clock.h"
+#include "foundation/io/Paths.h"
+#include "foundation/text/Cp932.h"
+#include "sync/JobQueue.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+#include <utility>
+
+namespace {
+
+// The day check runs at most once a second.
+constexpr uint32_t kDayCheckInterval = 1000;
+// The user must have left the program alone this long before a change of
+// day generates recurring tasks.
+constexpr uint32_t kNewDateIdle = 20000;
+// The watchdog's period, and how far back a request sets its last pass so
+// that the next idle pass about 100 ms later runs it.
+constexpr uint32_t kWatchInterval = 3570;
+constexpr uint32_t kWatchRequestBack = 3471;
+constexpr uint32_t kWatchSlowPass = 100;
+
+// The 32-bit millisecond tick; it wraps about every 49.7 days, so every
+// comparison takes the unsigned difference.
+uint32_t Tick32() { return static_cast<uint32_t>(TickCountMs()); }
+
+// watch_tick keeps 0 for "no pass yet"; a tick that happens to be 0 is
+// stored one below, which only makes that pass 1 ms earlier.
+uint32_t WatchMark(uint32_t tick) { return tick != 0 ? tick : UINT32_MAX; }
+
+void TraceFormat(const char* format, auto... args)
+{
+    char line[512];
+    std::snprintf(line, sizeof line, format, args...);
+    DocumentTraceLine(line);
+}
+
+std::string ExtensionOf(const std::wstring& path) { return Cp932FromWide(GetPathExt(path)); }
+
+void ShowFailure(const wchar_t* text)
+{
+    ShowSystemMessageBox(kProductName, text, MsgIcon::Warning, MsgButtons::Ok);
+}
+
+} // namespace
+
+bool CVornDoc::CheckFileInfo(const CTask* node) const
+{
+    // The node may have been closed (and freed) since it was queued: it is
+    // compared by address only, never followed.
+    if (!node || !file_infos.count(node))
+        return false;
+    return std::any_of(root->children.begin(), root->children.end(),
+                       [node](const TaskPtr& child) { return child.get() == node; });
+}
+
+void CVornDoc::OnIdle()
+{
+    if (IsProgramReady()) {
+        const uint32_t now = Tick32();
+        if (now - day_check_tick_ > kDayCheckInterval) {
+            day_check_tick_ = now;
+            if (!new_day_pending_) {
+                const int day = LocalNow().day;
+                if (day != day_check_day_) {
+                    day_check_day_ = day;
+                    new_day_pending_ = true;
+                }
+            } else if (GetDocumentHost()->GetIdleTime() > kNewDateIdle) {
+                OnNewDate();
+                new_day_pending_ = false;
+            }
+        }
+    }
+    ProcAttachmentWachdog();
+    ProcDelaySave();
+    ProcDelaySync();
+}
+
+void CVornDoc::OnNewDate()
+{
+    ScopeTrace trace(DocumentLog(), "CVornDoc::OnNewDate");
+    // Rules are due against each calendar's today, which must be the new
+    // day's whoever noticed the change.
+    ResetTaskCache();
+    // Generation may send tasks to the recycle bin; the list of files is
+    // taken first and held.
+    const std::vector<TaskPtr> files = root->children;
+    bool changed = false;
+    for (const TaskPtr& file : files) {
+        if (file->type == L"recycler" || IsFileReadOnly(file.get()))
+            continue;
+        if (ReservationFile(file.get(), true))
+            changed = true;
+    }
+    if (changed) {
+        ResetTaskCache();
+        DocumentHost* host = GetDocumentHost();
+        if (host->HasMainWindow())
+            host->NotifyTasksModified(nullptr, -1);
+    }
+}
+
+void CVornDoc::ProcDelaySave()
+{
+    if (delayed_save_queue.empty())
+        return;
+    ScopeTrace trace(DocumentLog(), "CVornDoc::ProcDelaySave");
+    while (!delayed_save_queue.empty()) {
+        CTask* node = delayed_save_queue.front();
+        delayed_save_queue.erase(delayed_save_queue.begin());
+        DocumentTraceLine("ProcDelaySave");
+        if (!CheckFileInfo(node))
+            continue;
+        if (!SaveDocument(node, std::wstring()))
+            ShowFailure(L"ファイルの遅延保存に失敗しました。");
+    }
+}
+
+void CVornDoc::ProcDelaySync()
+{
+    if (delayed_sync_queue.empty())
+        return;
+    ScopeTrace trace(DocumentLog(), "CVornDoc::ProcDelaySync");
+    DocumentHost* host = GetDocumentHost();
+    delayed_sync_active = true;
+
+    // Every download is queued first, so that the transfer log shows the
+    // whole start-up sync at once.
+    struct SyncItem {
+        CTask* node;
+        JobInfoExPtr job;
+    };
+    std::vector<SyncItem> items;
+    const std::vector<CTask*> nodes = std::exchange(delayed_sync_queue, {});
+    for (CTask* node : nodes) {
+        if (!CheckFileInfo(node) || !host->HasMainWindow())
+            continue;
+        const OpenFileInfo& record = GetFileInfo(node);
+        if (!record.inet || record.path.empty())
+            continue;
+        auto job = std::make_shared<CJobInfoEx>();
+        job->Reset(GetPathTitle(record.path).c_str(), kJobCategorySync, kJobDownload, record.id);
+        job->bytes_expected = record.size;
+        DocumentTraceLine("ProcDelaySync AddOrder");
+        if (job_queue)
+            job_queue->AddOrder(*job);
+        items.push_back({node, job});
+    }
+
+    for (const SyncItem& item : items) {
+        DocumentTraceLine("ProcDelaySync");
+        ClearUndo();
+        ResetTaskCache();
+        sync_download_job = item.job;
+        if (CheckFileInfo(item.node) && host->HasMainWindow()) {
+            bool saved = true;
+            const OpenFileInfo& record = GetFileInfo(item.node);
+            if (record.inet && !record.path.empty()) {
+                sync_download_only = true;
+                saved = SaveDocument(item.node, std::wstring());
+                sync_download_only = false;
+            }
+            ReservationFile(item.node, true);
+            const bool cancelled = host->IsSplashCancelled();
+            if (!cancelled && !saved)
+                ShowFailure(L"自動インターネット同期が正しく完了しませんでした。");
+            ClearUndo();
+            ResetTaskCache();
+            if (cancelled)
+                break;
+        }
+        DocumentTraceLine("ProcDelaySync PeekMessage");
+        while (host->HasPendingEvents())
+            host->PumpOneEvent();
+    }
+
+    if (host->IsSplashCancelled()) {
+        if (job_queue)
+            job_queue->CancelAll();
+        ShowFailure(L"起動画面の表示がキャンセルされました。\n実行中の自動インターネット同期を中止します。");
+    }
+    delayed_sync_active = false;
+    sync_download_job.reset();
+    sync_upload_job.reset();
+    if (host->HasMainWindow())
+        host->NotifyTasksModified(nullptr, -1);
+    SetProgramReady();
+}
+
+void CVornDoc::AddAttachmentWachdog(const AttachmentWatchEntry& entry)
+{
+    ScopeTrace trace(DocumentLog(), "CVornDoc::AddAttachmentWachdog");
+    if (!entry.process) {
+        DocumentTraceLine("#ERROR info.process:0");
+        return;
+    }
+    std::erase_if(attachment_watch_list, [&](const AttachmentWatchEntry& watched) {
+        return watched.attachment.origin == entry.attachment.origin;
+    });
+    uint32_t code = 0;
+    const bool read = entry.process->GetExitCode(code);
+    TraceFormat("#AttachmentWachdog push \"%s\" %" PRIxPTR " %s %" PRIx32, ExtensionOf(entry.working_path).c_str(),
+                entry.process->Handle(), read ? "TRUE" : "FALSE", code);
+    attachment_watch_list.push_back(entry);
+}
+
+void CVornDoc::ProcAttachmentWachdog()
+{
+    if (attachment_watch_list.empty()) {
+        watch_tick = 0;
+        return;
+    }
+    const uint32_t now = Tick32();
+    if (watch_tick == 0) {
+        watch_tick = WatchMark(now);
+        return;
+    }
+    // The unsigned difference is right across a wrap of the tick.
+    if (now - watch_tick <= kWatchInterval)
+        return;
+    watch_tick = WatchMark(now);
+
+    ScopeTrace trace(DocumentLog(), "CVornDoc::ProcAttachmentWachdog");
+    const auto update = [this](CTask* task, bool checkOnly) {
+        return update_attachment_files ? update_attachment_files(task, checkOnly, true)
+                                       : VornApp::UpdateAttachmentFiles(task, checkOnly, true);
+    };
+    bool noted = false;
+    for (size_t i = 0; i < attachment_watch_list.size();) {
+        // A copy: writing back must not leave the loop holding a reference
+        // into a list that changed under it.
+        const AttachmentWatchEntry entry = attachment_watch_list[i];
+        const std::string ext = ExtensionOf(entry.working_path);
+        uint32_t code = 0;
+        const bool read = entry.process->GetExitCode(code);
+        TraceFormat("GetExitCodeProcess \"%s\" %s %" PRIx32, ext.c_str(), read ? "TRUE" : "FALSE", code);
+        const bool running = read && code == WatchedProcess::kStillActive;
+
+        // A program may save its file and keep running (or keep the file
+        // open for the next document): changed working copies are taken
+        // back on every pass, not only once the program has ended.
+        bool pending = false;
+        CTask* task = FindTaskByGuid(entry.task.file_id, entry.task.task_id);
+        if (task && update(task, true)) {
+            const bool alreadyNoted =
+                std::any_of(pending_change.before_images.begin(), pending_change.before_images.end(),
+                            [task](const TaskSnapshot& image) { return image.GetTask() == task; });
+            if (!alreadyNoted)
+                NoteTaskChange(task);
+            update(task, false);
+            noted = true;
+            // What could not be written back now is tried again next pass.
+            pending = update(task, true);
+        }
+        if (running || pending) {
+            ++i;
+            continue;
+        }
+        TraceFormat("#AttachmentWachdog erase \"%s\" %" PRIxPTR, ext.c_str(), entry.process->Handle());
+        attachment_watch_list.erase(attachment_watch_list.begin() + static_cast<ptrdiff_t>(i));
+    }
+    if (noted) {
+        CommitTaskChange();
+        DocumentHost* host = GetDocumentHost();
+        if (host->HasMainWindow())
+            host->NotifyTasksModified(nullptr, -1);
+    }
+    const uint32_t elapsed = Tick32() - now;
+    if (elapsed > kWatchSlowPass)
+        TraceFormat("#WARNING ProcAttachmentWachdog %" PRIu32 "ms", elapsed);
+}
+
+void CVornDoc::ReqAttachmentWachdog()
+{
+    ScopeTrace trace(DocumentLog(), "CVornDoc::ReqAttachmentWachdog");
+    if (attachment_watch_list.empty())
+        return;
+    TraceFormat("ReqAttachmentWachdog %ldms", 100L);
+    watch_tick = WatchMark(Tick32() - kWatchRequestBack);
+}

@@ -1,0 +1,179 @@
+// Recurring-task generation: a folder's rules turn into ordinary tasks once
+// their next date has come, the folder making room for them first.
+#include "document/VornDoc.h"
+
+#include "document/DocumentHost.h"
+#include "document/DocumentLog.h"
+#include "document/ProgramState.h"
+
+#include "foundation/app/SystemInfo.h"
+#include "foundation/app/UiServices.h"
+#include "model/Calendar.h"
+#include "model/DisplayTemplates.h"
+#include "model/ReservationRule.h"
+
+#include <algorithm>
+
+namespace {
+
+// Later by more than half a second (DateValue's equality).
+bool IsLater(const DateValue& a, const DateValue& b) { return a > b && a != b; }
+
+// Among the folder's children that are not folders (and, with
+// generatedOnly, were generated) the one that finished first; the first of
+// equal ones. Null when no such child has a finish date.
+CTask* OldestFinished(const CTask* folder, bool generatedOnly)
+{
+    CTask* oldest = nullptr;
+    DateValue oldestDate;
+    for (const TaskPtr& child : folder->children) {
+        if (child->folder || (generatedOnly && !child->res_auto))
+            continue;
+        const DateValue finish = child->GetFinishDate();
+        if (!IsDateSet(finish))
+            continue;
+        if (!oldest || (finish < oldestDate && finish != oldestDate)) {
+            oldest = child.get();
+            oldestDate = finish;
+        }
+    }
+    return oldest;
+}
+
+std::wstring ChildLimitText(const std::wstring& folderName)
+{
+    return L"\"" + folderName +
+           L"\"のタスク数が上限に達したため、予約タスクの追加がキャンセルされました。\n"
+           L"古いタスクを自動削除するように設定するか、手動で不要なタスクを削除してください。";
+}
+
+} // namespace
+
+bool CVornDoc::ReservationFile(CTask* node, bool save)
+{
+    ScopeTrace trace(DocumentLog(), "CVornDoc::ReservationFile");
+    CTask* file = GetFileNode(node);
+    if (!file || IsTaskReadOnly(file))
+        return false;
+    if (!Reservation0(node, true))
+        return false;
+    // The file is counted as changed before any save: a save that fails
+    // leaves it modified, so the generated tasks are not lost on close.
+    CountFileChange(file);
+    if (IsProgramReady() && save) {
+        if (!SaveDocument(file, std::wstring())) {
+            GetDocumentHost()->HideSplash();
+            ShowSystemMessageBox(kProductName, L"定期タスクの生成に伴うファイル保存が失敗しました。(2)",
+                                 MsgIcon::Warning, MsgButtons::Ok);
+        }
+    } else if (save && std::find(delayed_save_queue.begin(), delayed_save_queue.end(), file) ==
+                           delayed_save_queue.end()) {
+        delayed_save_queue.push_back(file);
+    }
+    return true;
+}
+
+bool CVornDoc::Reservation0(CTask* task, bool recursive)
+{
+    ScopeTrace trace(DocumentLog(), "CVornDoc::Reservation0");
+    if (!reservation_enabled || !task)
+        return false;
+    if (recursive) {
+        if (IsFileReadOnly(task))
+            return false;
+        std::vector<CTask*> list;
+        task->CollectTasks(list, false);
+        // Generation moves old tasks into the recycle bin: hold every task
+        // of the walk until it is over.
+        const std::vector<TaskPtr> held(list.begin(), list.end());
+        bool changed = false;
+        for (const TaskPtr& each : held)
+            if (Reservation0(each.get(), false))
+                changed = true;
+        return changed;
+    }
+    if (!task->folder || task->rules.empty() || !CanGenerateRecurring(task))
+        return false;
+
+    CCalendar* calendar = GetCalendar(task, false);
+    const DateValue today = calendar ? calendar->GetToday() : DateValue::Today();
+    bool changed = false;
+    bool productive = true;
+    for (int pass = 0; pass < kReservationPassLimit && productive; ++pass) {
+        productive = false;
+        for (int index = 0; index < static_cast<int>(task->rules.size()); ++index) {
+            DocumentTraceLine("Reservation0");
+            ReservationRule rule;
+            if (!task->GetReservationRule(index, rule))
+                continue;
+            const bool hasNext = IsDateSet(rule.next);
+            if (hasNext && IsLater(rule.next, today))
+                continue;
+            const DateValue base = hasNext ? rule.next : today;
+            const DateValue occurrence = rule.GetNextDate(base, nullptr);
+            const DateValue planDate = rule.GetNextDate(base, calendar);
+            // A rule must move on: an occurrence that is not later than the
+            // stored date would make the same task again on every pass.
+            if (!IsDateSet(occurrence) || (hasNext && !IsLater(occurrence, rule.next)))
+                continue;
+            if (IsDateSet(planDate)) {
+                int moved = 0;
+                const bool room = MakeReservationRoom(task, moved);
+                if (moved > 0)
+                    changed = true;
+                if (!room)
+                    return changed;
+                task->Touch();
+                std::wstring templ = !rule.tn.empty() ? rule.tn : rule.name;
+                if (templ.empty())
+                    templ = L"定期タスク";
+                std::wstring name;
+                ExpandOccurrenceDateFormat(planDate, name, templ);
+                TaskPtr made = NewTask(task, &name);
+                if (made) {
+                    made->priority = rule.tp;
+                    made->comment = rule.tc;
+                    made->begin = planDate;
+                    made->end = planDate;
+                    made->reminder = rule.tr;
+                    made->res_auto = true;
+                    made->SetDirty();
+                }
+            }
+            // The stored date is the plan date only when that lies after the
+            // occurrence; an earlier plan date (a negative offset, a holiday
+            // moved back) would let the next pass find this same occurrence.
+            rule.next = IsDateSet(planDate) && IsLater(planDate, occurrence) ? planDate : occurrence;
+            task->SetReservationRule(index, rule);
+            task->SetDirty();
+            productive = true;
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+bool CVornDoc::MakeReservationRoom(CTask* folder, int& moved)
+{
+    const int32_t limit = folder->res_del_over_limit;
+    if (limit > 0) {
+        while (folder->children.size() >= static_cast<size_t>(limit)) {
+            CTask* oldest = OldestFinished(folder, true);
+            if (!oldest || !MoveToRecycler(oldest))
+                break;
+            ++moved;
+        }
+    }
+    while (folder->children.size() >= kChildLimit) {
+        CTask* oldest = OldestFinished(folder, false);
+        if (!oldest || !MoveToRecycler(oldest))
+            break;
+        ++moved;
+    }
+    if (folder->children.size() < kChildLimit)
+        return true;
+    GetDocumentHost()->HideSplash();
+    ShowSystemMessageBox(L"予約タスク", ChildLimitText(folder->name), MsgIcon::Error, MsgButtons::Ok);
+    return false;
+}
+

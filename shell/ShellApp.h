@@ -1,0 +1,79 @@
+// The program's application object: the headless application state with the
+// start-up sequence, the single instance, the exit steps and the end of the
+// session. One per process, made in main() before the Qt application and
+// destroyed after it; the windows come in through the shell host
+// (ShellHost.h).
+#pragma once
+
+#include "foundation/app/VornApp.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CJobQueue;
+class SingleInstance;
+
+class ShellApp : public CVornApp {
+public:
+    // Creates the job queue and initialises libcurl for the process.
+    ShellApp();
+    // Deletes the job queue, releases the settings lock (removing
+    // "instance.ini"), cleans libcurl up and writes "#SHUTDOWN".
+    ~ShellApp() override;
+
+    // The start: folders, the installer's switches, the single instance, then
+    // AppInitInstance. False ends the program (the caller then runs
+    // ExitInstance and ends with its code). `argv` holds the program path
+    // first.
+    bool InitInstance(const std::vector<std::wstring>& argv);
+    // The main initialisation of the first instance.
+    bool AppInitInstance();
+    // The exit steps, once; a second call writes "skip" and returns 1.
+    // Returns the exit code.
+    int ExitInstance();
+    void AppExitInstance();
+    // The end of the session (SIGTERM, the session manager): runs the exit.
+    int AppEndSession();
+    // The session asks whether it may end: heartbeat "QS", settings saved.
+    void OnQueryEndSession();
+    // The session ends: heartbeat "ES", then AppEndSession.
+    void OnEndSession();
+
+    // The start-up's arguments and results.
+    const std::vector<std::wstring>& GetArguments() const { return argv_; }
+    const std::wstring& GetPendingFindText() const { return pending_find_text_; }
+    void SetPendingFindText(const std::wstring& text) { pending_find_text_ = text; }
+    // The tray start in force and a tray icon that can really be shown.
+    bool IsStartHidden() const;
+    // The tray start in force but no tray: the window starts minimised.
+    bool IsStartMinimised() const;
+    bool AreAcceleratorsActive() const { return accelerators_active_; }
+    uint64_t GetStartTick() const { return start_tick_; }
+    bool IsExitDone() const { return exit_done_; }
+    // The code of the exit's one run (0 until it ran); what the process
+    // returns also when the exit was called again after the end of the
+    // session.
+    int GetExitCode() const { return exit_code_; }
+    CJobQueue* GetJobQueue() const { return job_queue_.get(); }
+    SingleInstance* GetSingleInstance() const { return instance_.get(); }
+
+    // The autostart entry follows [System] "Startup" (installed mode only).
+    void UpdateSessionAutostart();
+
+private:
+    std::vector<std::wstring> argv_;
+    std::unique_ptr<SingleInstance> instance_;
+    std::unique_ptr<CJobQueue> job_queue_;
+    std::wstring pending_find_text_;
+    bool exit_done_ = false;
+    int exit_code_ = 0;
+    bool app_exit_done_ = false;
+    bool accelerators_active_ = false;
+    bool tray_available_ = false;
+    uint64_t start_tick_ = 0;
+};
+
+// The application object while it exists, else null.
+ShellApp* GetShellApp();

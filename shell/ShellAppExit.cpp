@@ -1,0 +1,69 @@
+#include "shell/ShellApp.h"
+
+#include "shell/LastAlive.h"
+#include "shell/LayoutMirror.h"
+#include "shell/ShellHost.h"
+#include "shell/SingleInstance.h"
+
+#include "foundation/app/AppFiles.h"
+#include "foundation/base/LogFile.h"
+#include "foundation/io/Paths.h"
+
+int ShellApp::ExitInstance()
+{
+    ScopeTrace trace(&GetLog(), "CVornApp::ExitInstance");
+    if (exit_done_) {
+        GetLog().write("skip");
+        return 1;
+    }
+    exit_done_ = true;
+    WriteHeartbeat(L"ExIn");
+    AppExitInstance();
+    SaveSettingsIfModified();
+    if (SingleInstance* instance = GetSingleInstance())
+        instance->StopListening();
+    GetShellHost().StopWorkers();
+    exit_code_ = 0;
+    if (IsStartupComplete()) {
+        if (!GetOneTimeFolder().empty() && FileExists(GetOneTimeFolder()))
+            VornApp::DeleteTempFolder(GetOneTimeFolder(), false);
+        if (IsPortable()) {
+            SaveRegistryLayout();
+            ResetRegistryLayout();
+        }
+        UpdateSessionAutostart();
+    }
+    // Only the run that owns the settings folder marks its record: a second
+    // start ending here must not hide a later crash of the running one.
+    if (IsSettingsFolderLocked())
+        MarkShutdown();
+    return exit_code_;
+}
+
+void ShellApp::AppExitInstance()
+{
+    ScopeTrace trace(&GetLog(), "CVornApp::AppExitInstance");
+    WriteHeartbeat(app_exit_done_ ? L"ApExInE" : L"ApExIn");
+    app_exit_done_ = true;
+}
+
+int ShellApp::AppEndSession()
+{
+    ScopeTrace trace(&GetLog(), "CVornApp::AppEndSession");
+    return ExitInstance();
+}
+
+void ShellApp::OnQueryEndSession()
+{
+    GetLog().write("WM_QUERYENDSESSION");
+    WriteHeartbeat(L"QS");
+    if (IsSettingsSaveAllowed())
+        SaveSettings();
+}
+
+void ShellApp::OnEndSession()
+{
+    GetLog().write("WM_ENDSESSION");
+    WriteHeartbeat(L"ES");
+    AppEndSession();
+}

@@ -1,0 +1,157 @@
+#include "shell/ShellApp.h"
+
+#include "shell/DesktopIntegration.h"
+#include "shell/LastAlive.h"
+#include "shell/LayoutMirror.h"
+#include "shell/ShellHost.h"
+#include "shell/SingleInstance.h"
+#include "shell/VornCommandLineInfo.h"
+
+#include "foundation/app/AppFolders.h"
+#include "foundation/app/SystemInfo.h"
+#include "foundation/app/UiServices.h"
+#include "foundation/base/Clock.h"
+#include "foundation/base/LogFile.h"
+#include "foundation/io/Paths.h"
+#include "foundation/settings/RegistryHelpers.h"
+#include "foundation/text/Unicode.h"
+
+#include <unistd.h>
+
+namespace {
+
+constexpr wchar_t kTermsOfUseText[] = L"Vorn.5 Professional 5.10.4.5";
+
+} // namespace
+
+bool ShellApp::IsStartHidden() const
+{
+    return ::IsStartHidden({IsTrayStartRequested(), IsFirstStart(), IsUpdated(), tray_available_});
+}
+
+bool ShellApp::IsStartMinimised() const
+{
+    return ::StartsMinimised({IsTrayStartRequested(), IsFirstStart(), IsUpdated(), tray_available_});
+}
+
+void ShellApp::UpdateSessionAutostart()
+{
+    if (IsPortable())
+        return;
+    const bool wanted = GetProfile().GetBool(L"System", L"Startup", false);
+    if (!SetSessionAutostart(wanted, folders::ExePath()))
+        GetLog().write("autostart entry not %s (%d)", wanted ? "written" : "removed", errno);
+}
+
+bool ShellApp::InitInstance(const std::vector<std::wstring>& argv)
+{
+    argv_ = argv;
+    SetupFolders();
+
+    switch (HandleStartArguments(argv)) {
+    case StartAction::RegisterAndEnd:
+        if (!InstallDesktopIntegration(folders::ExePath()))
+            GetLog().write("desktop integration incomplete (%d)", errno);
+        return false;
+    case StartAction::UnregisterAndEnd:
+        if (!UninstallDesktopIntegration())
+            GetLog().write("desktop integration not removed completely (%d)", errno);
+        return false;
+    case StartAction::TrayStart:
+    case StartAction::GoOn: break;
+    }
+
+    instance_ = std::make_unique<SingleInstance>(GetUserSettingFolder(), &GetLog());
+    switch (instance_->TakeLock()) {
+    case SingleInstance::Claim::Failed: return false;
+    case SingleInstance::Claim::Second: {
+        if (IsTrayStartRequested())
+            return false;
+        if (IsPortable()) {
+            const MsgAnswer answer = ShowSystemMessageBox(
+                L"Vorn.5 Professional",
+                L"既に Vorn.5 が起動しています。\n起動するには起動中の Vorn.5 を終了させる必要があります。\n"
+                L"（常駐モードで起動している場合はタスクトレイから終了させてください。）\n\n"
+                L"起動中の Vorn.5 を選択しますか？",
+                MsgIcon::Error, MsgButtons::YesNo);
+            if (answer != MsgAnswer::Yes)
+                return false;
+        }
+        const std::vector<std::wstring> arguments(argv.begin() + (argv.empty() ? 0 : 1), argv.end());
+        if (!instance_->SendArguments(arguments))
+            GetLog().write("no running instance answered");
+        return false;
+    }
+    case SingleInstance::Claim::First: break;
+    }
+    if (!instance_->Listen([](const std::vector<std::wstring>& arguments) { GetShellHost().OnWakeUp(arguments); }))
+        GetLog().write("second starts cannot reach this instance");
+    return AppInitInstance();
+}
+
+bool ShellApp::AppInitInstance()
+{
+    ScopeTrace trace(&GetLog(), "CVornApp::AppInitInstance");
+    ShellHost& host = GetShellHost();
+    VornApp::LoadOptionalApis();
+    host.LoadTitleImage();
+    LoadInstallationId();
+    if (!LockSettingsFolder())
+        return false;
+    host.MeasureChartTextMetrics();
+    LoadSettings();
+    tray_available_ = host.IsTrayAvailable();
+
+    if (IsPortable() && GetProfile().GetString(L"System", L"EULA", L"") != kTermsOfUseText) {
+        if (!host.ShowTermsOfUse())
+            return false;
+        GetProfile().SetString(L"System", L"EULA", kTermsOfUseText);
+    } else if (!StartupHealthCheck()) {
+        return false;
+    }
+
+    host.CreateManagers();
+    CreatePathFolder(GetOneTimeFolder());
+    PrinterLoadOptions();
+    host.ApplyPrinterDefaults(GetPageOptions().orientation);
+    host.StartWorkers();
+
+    // The framework's state lives below the program's own key of the user
+    // scope.
+    if (IsUpdated()) {
+        ResetRegistryLayout();
+        if (IsPortable())
+            ::unlink(NativePath(GetLayoutMirrorPath()).c_str());
+    } else if (IsPortable()) {
+        LoadRegistryLayout();
+    }
+    const std::wstring stateKey = RegistryLayoutKey() + L"\\" + GetLayoutFileName();
+    WriteRegistryString(stateKey + L"\\App", kLayoutIdentity, L"Id", platform::RegistryRoot::CurrentUser);
+    const bool hidden = IsStartHidden();
+    const bool minimised = hidden || IsStartMinimised();
+    if (hidden)
+        WriteRegistryDwordHkcu(0, L"ShowCmd", stateKey + L"\\Workspace\\WindowPlacement");
+    if (IsTrayStartRequested() && !hidden && !tray_available_)
+        GetLog().write("no tray icon can be shown: the window starts minimised");
+
+    CVornCommandLineInfo commandLine;
+    ParseCommandLine(argv_, commandLine);
+    pending_find_text_ = commandLine.find_text;
+    if (!host.ProcessCommandLine(commandLine.file_name, minimised))
+        return false;
+    host.ShowMainWindow(minimised);
+    SetSettingsSaveAllowed(true);
+    SetMainWindowShown(true);
+    host.ActivateMainWindow();
+    host.OpenStartupFiles();
+    SetStartupComplete(true);
+    GetProfile().SetModified(false);
+    if (IsUpdated())
+        host.SaveDefaultLayout();
+    if (hidden)
+        host.HideMainWindow();
+    UpdateSessionAutostart();
+    start_tick_ = TickCountMs();
+    accelerators_active_ = true;
+    return true;
+}

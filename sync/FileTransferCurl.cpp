@@ -1,0 +1,532 @@
+// The transfers of FileTransfer: FTP and FTP over TLS through libcurl's easy
+// interface, one easy handle per request.
+#include "sync/FileTransfer.h"
+
+#include "foundation/base/Clock.h"
+#include "foundation/base/LogFile.h"
+#include "foundation/io/FileApi.h"
+#include "foundation/text/Cp932.h"
+#include "foundation/text/Unicode.h"
+#include "sync/CurlResults.h"
+
+#include <curl/curl.h>
+
+#include <cerrno>
+#include <optional>
+#include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Files of 2^31 bytes or more are not moved.
+constexpr uint64_t kSizeLimit = 0x80000000ull;
+constexpr long kConnectTimeoutSeconds = 10;
+constexpr long kBufferSize = 64 * 1024;
+
+// Why a transfer was ended by this side.
+enum class Abort {
+    None,
+    Stopped,    // the worker is stopping
+    Cancelled,  // the request was withdrawn
+    TimedOut,   // the request's time-out passed
+    Stalled,    // no byte moved for the stall time
+    LocalFile,  // the local file could not be created or written
+    TooLarge,   // the remote file turned out 2^31 bytes or larger
+};
+
+// One request's transfer, handed to libcurl's callbacks.
+struct Session {
+    FileTransfer* worker = nullptr;
+    TransferRequest* request = nullptr;
+    CURL* curl = nullptr;
+    bool upload = false;
+    uint64_t stallMs = 0;
+    std::wstring localPath;
+    VornApp::FileHandle file;
+    uint64_t total = 0;      // the file's size when known
+    bool totalKnown = false;
+    uint64_t done = 0;       // bytes written to (download) or read from (upload) the local file
+    curl_off_t lastMoved = -1;
+    uint64_t lastMoveTick = 0;
+    Abort abort = Abort::None;
+    int localError = 0;      // errno of a failed local file operation
+
+    void Publish()
+    {
+        const uint32_t total32 = static_cast<uint32_t>(total);
+        const uint32_t done32 = static_cast<uint32_t>(done);
+        worker->SetProgress(done32, total32);
+        request->StoreSizes(total32, done32);
+    }
+};
+
+// Narrow code page 932 text; nothing when a character has no mapping (the
+// server would see another name).
+std::optional<std::string> ExactCp932(const std::wstring& text)
+{
+    bool lossless = true;
+    std::string narrow = Cp932FromWide(text, lossless);
+    if (!lossless)
+        return std::nullopt;
+    return narrow;
+}
+
+// A host that cannot change the meaning of the URL around it: no user
+// information, port, path, query, fragment, blank or control character; an
+// IPv6 address only in brackets.
+bool IsPlainHost(const std::string& host)
+{
+    if (host.empty())
+        return false;
+    if (host.front() == '[')
+        return host.size() > 2 && host.back() == ']' &&
+               host.find_first_not_of("0123456789abcdefABCDEF:.", 1) == host.size() - 1;
+    for (unsigned char c : host) {
+        if (c <= 0x20 || c == 0x7F || c == '/' || c == '\\' || c == '@' || c == ':' || c == '?' || c == '#' ||
+            c == '[' || c == ']' || c == '%')
+            return false;
+    }
+    return true;
+}
+
+// The URL path of the remote path: each "/"-separated segment escaped on its
+// own (a leading "/" gives the empty first segment that makes the path start
+// at the server's root). Nothing for a path that names no file (empty, or
+// ending in "/"), that holds CR, LF or NUL (they would end the FTP command),
+// or that code page 932 cannot express.
+std::optional<std::string> EscapedRemotePath(CURL* curl, const std::wstring& remotePath)
+{
+    if (remotePath.empty() || remotePath.back() == L'/')
+        return std::nullopt;
+    if (remotePath.find_first_of(std::wstring(L"\r\n\0", 3)) != std::wstring::npos)
+        return std::nullopt;
+    std::optional<std::string> narrow = ExactCp932(remotePath);
+    if (!narrow)
+        return std::nullopt;
+    std::string out;
+    size_t start = 0;
+    while (true) {
+        size_t slash = narrow->find('/', start);
+        std::string segment = narrow->substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        if (!segment.empty()) {
+            char* escaped = curl_easy_escape(curl, segment.data(), static_cast<int>(segment.size()));
+            if (!escaped)
+                return std::nullopt;
+            out += escaped;
+            curl_free(escaped);
+        }
+        if (slash == std::string::npos)
+            break;
+        out += '/';
+        start = slash + 1;
+    }
+    return out;
+}
+
+int OnProgress(void* data, curl_off_t /*dltotal*/, curl_off_t dlnow, curl_off_t /*ultotal*/, curl_off_t ulnow)
+{
+    Session& s = *static_cast<Session*>(data);
+    if (!s.worker->IsRunning()) {
+        s.abort = Abort::Stopped;
+        return 1;
+    }
+    if (s.worker->IsAborted()) {
+        s.abort = Abort::Cancelled;
+        return 1;
+    }
+    if (s.request->IsTimedOut()) {
+        s.abort = Abort::TimedOut;
+        return 1;
+    }
+    const curl_off_t moved = dlnow + ulnow;
+    const uint64_t now = TickCountMs();
+    if (moved != s.lastMoved) {
+        s.lastMoved = moved;
+        s.lastMoveTick = now;
+    } else if (s.stallMs != 0 && now - s.lastMoveTick > s.stallMs) {
+        s.abort = Abort::Stalled;
+        return 1;
+    }
+    return 0;
+}
+
+size_t OnWrite(char* bytes, size_t size, size_t count, void* data)
+{
+    Session& s = *static_cast<Session*>(data);
+    const size_t n = size * count;
+    if (!s.file) {
+        curl_off_t length = -1;
+        if (curl_easy_getinfo(s.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length >= 0) {
+            if (static_cast<uint64_t>(length) >= kSizeLimit) {
+                s.abort = Abort::TooLarge;
+                return 0;
+            }
+            s.total = static_cast<uint64_t>(length);
+            s.totalKnown = true;
+        }
+        s.file = VornApp::CreateFileRetry(VornApp::kCreateAlways, VornApp::kFileAttributeNormal, s.localPath,
+                                          VornApp::kGenericWrite, true);
+        if (!s.file) {
+            s.localError = errno;
+            s.abort = Abort::LocalFile;
+            return 0;
+        }
+    }
+    if (s.done + n >= kSizeLimit) {
+        s.abort = Abort::TooLarge;
+        return 0;
+    }
+    if (n > 0) {
+        uint32_t written = 0;
+        if (!VornApp::WriteFileChunked(bytes, &written, s.file.Fd(), static_cast<uint32_t>(n))) {
+            s.localError = errno;
+            s.abort = Abort::LocalFile;
+            return 0;
+        }
+    }
+    s.done += n;
+    s.Publish();
+    if (s.worker->IsAborted()) {
+        s.abort = Abort::Cancelled;
+        return 0;
+    }
+    return n;
+}
+
+size_t OnRead(char* bytes, size_t size, size_t count, void* data)
+{
+    Session& s = *static_cast<Session*>(data);
+    const size_t room = size * count;
+    ssize_t got;
+    do {
+        got = ::read(s.file.Fd(), bytes, room);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) {
+        s.localError = errno;
+        s.abort = Abort::LocalFile;
+        return CURL_READFUNC_ABORT;
+    }
+    s.done += static_cast<uint64_t>(got);
+    s.Publish();
+    if (s.worker->IsAborted()) {
+        s.abort = Abort::Cancelled;
+        return CURL_READFUNC_ABORT;
+    }
+    return static_cast<size_t>(got);
+}
+
+// The easy handle with every option a request needs but its direction's.
+// False when a text cannot be passed on unchanged (the reason is logged).
+bool Prepare(Session& s, const TransferRequest& r, const TransferSettings& settings, const std::string& url)
+{
+    CURL* c = s.curl;
+    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "ftp");
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_VERBOSE, 0L);
+    curl_easy_setopt(c, CURLOPT_PORT, static_cast<long>(r.port));
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
+    curl_easy_setopt(c, CURLOPT_BUFFERSIZE, kBufferSize);
+    curl_easy_setopt(c, CURLOPT_UPLOAD_BUFFERSIZE, kBufferSize);
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &OnProgress);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &s);
+    // Never "user:password" in one text: a ":" in the user name must stay
+    // part of the name.
+    std::optional<std::string> user = ExactCp932(r.user);
+    std::optional<std::string> password = ExactCp932(r.password);
+    if (!user || !password)
+        return false;
+    if (!user->empty() || !password->empty()) {
+        curl_easy_setopt(c, CURLOPT_USERNAME, user->c_str());
+        curl_easy_setopt(c, CURLOPT_PASSWORD, password->c_str());
+    }
+    if (r.ftps == 1) {
+        // Explicit TLS on the control and the data channel; the server's
+        // certificate and name are checked.
+        curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+        curl_easy_setopt(c, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_DEFAULT));
+        curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+        if (!settings.ca_file.empty()) {
+            std::string caFile = NativePath(settings.ca_file);
+            curl_easy_setopt(c, CURLOPT_CAINFO, caFile.c_str()); // libcurl keeps its own copy
+        }
+    } else if (!r.passive) {
+        curl_easy_setopt(c, CURLOPT_FTPPORT, "-");
+    }
+    return true;
+}
+
+// The URL of the request's remote file; nothing when the host or the path
+// cannot be put into one unchanged.
+std::optional<std::string> RequestUrl(CURL* curl, const TransferRequest& r)
+{
+    std::optional<std::string> host = ExactCp932(r.host);
+    if (!host || !IsPlainHost(*host) || r.port < 1 || r.port > 65535)
+        return std::nullopt;
+    std::optional<std::string> path = EscapedRemotePath(curl, r.remote_path);
+    if (!path)
+        return std::nullopt;
+    return "ftp://" + *host + "/" + *path;
+}
+
+long VerifyResult(CURL* curl)
+{
+    long result = 0;
+    curl_easy_getinfo(curl, CURLINFO_SSL_VERIFYRESULT, &result);
+    return result;
+}
+
+// True once the login has succeeded on this handle (libcurl asks for the
+// entry path right after it).
+bool LoggedIn(CURL* curl)
+{
+    const char* entry = nullptr;
+    return curl_easy_getinfo(curl, CURLINFO_FTP_ENTRY_PATH, &entry) == CURLE_OK && entry != nullptr;
+}
+
+uint32_t AbortCause(Abort abort, int localError)
+{
+    switch (abort) {
+    case Abort::Stopped:
+    case Abort::Cancelled:
+        return kInternetErrorCancelled;
+    case Abort::TimedOut:
+    case Abort::Stalled:
+        return kInternetErrorTimeout;
+    case Abort::LocalFile:
+        return static_cast<uint32_t>(localError);
+    default:
+        return 0;
+    }
+}
+
+const char* AbortName(Abort abort)
+{
+    switch (abort) {
+    case Abort::Stopped: return "stopped";
+    case Abort::Cancelled: return "cancelled";
+    case Abort::TimedOut: return "timed out";
+    case Abort::Stalled: return "stalled";
+    case Abort::LocalFile: return "local file";
+    case Abort::TooLarge: return "too large";
+    default: return "none";
+    }
+}
+
+class EasyHandle {
+public:
+    EasyHandle() : curl_(curl_easy_init()) {}
+    ~EasyHandle()
+    {
+        if (curl_)
+            curl_easy_cleanup(curl_);
+    }
+    EasyHandle(const EasyHandle&) = delete;
+    EasyHandle& operator=(const EasyHandle&) = delete;
+    CURL* get() const { return curl_; }
+
+private:
+    CURL* curl_;
+};
+
+} // namespace
+
+void FileTransfer::Download(TransferRequest& request)
+{
+    ScopeTrace trace(app::GetAppLog(), "FileTransfer::Download");
+    app::logfile* log = app::GetAppLog();
+    SetCurrentItem(request, 0);
+    request.StoreSizes(0, 0);
+    request.status = kTransferFailed;
+    request.system_error = 0;
+
+    EasyHandle easy;
+    if (!easy.get()) {
+        if (log)
+            log->write("InternetOpen NG");
+        return;
+    }
+    const TransferSettings settings = GetSettings();
+    Session s;
+    s.worker = this;
+    s.request = &request;
+    s.curl = easy.get();
+    s.upload = false;
+    s.stallMs = static_cast<uint64_t>(settings.stall_seconds) * 1000;
+    s.localPath = request.local_path;
+    s.lastMoveTick = TickCountMs();
+
+    std::optional<std::string> url = RequestUrl(s.curl, request);
+    if (!url || !Prepare(s, request, settings, *url)) {
+        if (log)
+            log->write("FTP request refused (host, path or account cannot be sent unchanged)");
+        return;
+    }
+    curl_easy_setopt(s.curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kSizeLimit - 1));
+    curl_easy_setopt(s.curl, CURLOPT_WRITEFUNCTION, &OnWrite);
+    curl_easy_setopt(s.curl, CURLOPT_WRITEDATA, &s);
+
+    const CURLcode code = curl_easy_perform(s.curl);
+    if (code != CURLE_OK) {
+        if (s.abort == Abort::TooLarge)
+            request.status = s.totalKnown ? kTransferRemoteTooLarge : kTransferRemoteGrewTooLarge;
+        else if (s.abort != Abort::None)
+            request.status = kTransferFailed;
+        else
+            request.status = MapCurlResult(code, VerifyResult(s.curl)).download_status;
+        if (log) {
+            if (!LoggedIn(s.curl))
+                log->write("InternetConnect NG (%s)", Cp932FromWide(request.host).c_str());
+            log->write("FTP Download NG (curl=%d, abort=%s)", static_cast<int>(code), AbortName(s.abort));
+        }
+        s.Publish();
+        return;
+    }
+
+    // An empty remote file sends no data: the local file is made here, so
+    // that an older file of that name does not stay.
+    if (!s.file) {
+        s.file = VornApp::CreateFileRetry(VornApp::kCreateAlways, VornApp::kFileAttributeNormal, s.localPath,
+                                          VornApp::kGenericWrite, true);
+        if (!s.file)
+            return;
+    }
+    if (!s.totalKnown) {
+        curl_off_t length = -1;
+        if (curl_easy_getinfo(s.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length >= 0) {
+            s.total = static_cast<uint64_t>(length);
+            s.totalKnown = true;
+        } else {
+            s.total = s.done;
+        }
+    }
+    s.Publish();
+    if (s.done == s.total) {
+        request.status = kTransferDone;
+    } else if (log) {
+        log->write("WARNING: FTP Download NG! (size=%d, read=%d, write=%d)", static_cast<int>(s.total),
+                   static_cast<int>(s.done), static_cast<int>(s.done));
+    }
+}
+
+void FileTransfer::Upload(TransferRequest& request)
+{
+    ScopeTrace trace(app::GetAppLog(), "FileTransfer::Upload");
+    app::logfile* log = app::GetAppLog();
+    SetCurrentItem(request, 0);
+    request.status = kTransferFailed;
+    request.system_error = 0;
+
+    EasyHandle easy;
+    if (!easy.get()) {
+        request.status = kTransferInitFailed;
+        return;
+    }
+    const TransferSettings settings = GetSettings();
+    Session s;
+    s.worker = this;
+    s.request = &request;
+    s.curl = easy.get();
+    s.upload = true;
+    s.stallMs = static_cast<uint64_t>(settings.stall_seconds) * 1000;
+    s.localPath = request.local_path;
+    s.lastMoveTick = TickCountMs();
+
+    std::optional<std::string> url = RequestUrl(s.curl, request);
+    if (!url) {
+        if (log)
+            log->write("FTP request refused (host or path cannot be sent unchanged)");
+        request.status = kTransferRemoteCreateFailed;
+        return;
+    }
+    if (!Prepare(s, request, settings, *url)) {
+        if (log)
+            log->write("FTP request refused (account cannot be sent unchanged)");
+        request.status = kTransferConnectFailed;
+        request.system_error = kInternetErrorLoginFailure;
+        return;
+    }
+
+    // The local file is opened before any remote command, so that a file
+    // that is missing or too large never leaves an empty remote file behind.
+    int32_t localStatus = kTransferDone;
+    s.file = VornApp::CreateFileRetry(VornApp::kOpenExisting, VornApp::kFileAttributeNormal, s.localPath,
+                                      VornApp::kGenericRead, true);
+    if (!s.file) {
+        localStatus = kTransferLocalOpenFailed;
+        s.localError = errno;
+    } else {
+        struct stat st {};
+        if (::fstat(s.file.Fd(), &st) != 0) {
+            localStatus = kTransferLocalTooLarge;
+            s.localError = errno;
+        } else if (static_cast<uint64_t>(st.st_size) >= kSizeLimit) {
+            localStatus = kTransferLocalTooLarge;
+            s.localError = EFBIG;
+        } else {
+            s.total = static_cast<uint64_t>(st.st_size);
+            s.totalKnown = true;
+        }
+    }
+
+    if (localStatus != kTransferDone) {
+        // A failed login still ranks first: ask the server for nothing but
+        // the login.
+        std::string host = *ExactCp932(request.host);
+        curl_easy_setopt(s.curl, CURLOPT_URL, ("ftp://" + host + "/").c_str());
+        curl_easy_setopt(s.curl, CURLOPT_NOBODY, 1L);
+        const CURLcode code = curl_easy_perform(s.curl);
+        if (code != CURLE_OK && s.abort == Abort::None) {
+            const CurlOutcome outcome = MapCurlResult(code, VerifyResult(s.curl));
+            request.status = kTransferConnectFailed;
+            request.system_error = outcome.cause;
+            if (log)
+                log->write("InternetConnect NG (%s)", host.c_str());
+            return;
+        }
+        request.status = localStatus;
+        request.system_error = static_cast<uint32_t>(s.localError);
+        return;
+    }
+
+    SetCurrentItem(request, static_cast<uint32_t>(s.total));
+    request.StoreSizes(static_cast<uint32_t>(s.total), 0);
+    curl_easy_setopt(s.curl, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(s.curl, CURLOPT_READFUNCTION, &OnRead);
+    curl_easy_setopt(s.curl, CURLOPT_READDATA, &s);
+    curl_easy_setopt(s.curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(s.total));
+    // Over TLS (the sync service and the digest) missing folders of the
+    // remote path are made; plain FTP expects them to exist.
+    curl_easy_setopt(s.curl, CURLOPT_FTP_CREATE_MISSING_DIRS,
+                     static_cast<long>(request.ftps == 1 ? CURLFTP_CREATE_DIR_RETRY : CURLFTP_CREATE_DIR_NONE));
+
+    const CURLcode code = curl_easy_perform(s.curl);
+    s.Publish();
+    if (code == CURLE_OK && s.done == s.total) {
+        request.status = kTransferDone;
+        request.system_error = 0;
+        return;
+    }
+    if (s.abort != Abort::None) {
+        request.status = LoggedIn(s.curl) ? kTransferFailed : kTransferConnectFailed;
+        request.system_error = AbortCause(s.abort, s.localError);
+    } else if (code != CURLE_OK) {
+        const CurlOutcome outcome = MapCurlResult(code, VerifyResult(s.curl));
+        request.status = outcome.upload_status;
+        request.system_error = outcome.cause;
+    } else {
+        // The local file changed its size while it was sent.
+        request.status = kTransferFailed;
+        request.system_error = kInternetErrorConnectionAborted;
+    }
+    if (log) {
+        if (!LoggedIn(s.curl))
+            log->write("InternetConnect NG (%s)", Cp932FromWide(request.host).c_str());
+        log->write("FTP Upload NG (curl=%d, abort=%s, status=%d)", static_cast<int>(code), AbortName(s.abort),
+                   static_cast<int>(request.status));
+    }
+}

@@ -1,0 +1,313 @@
+#include "document/AttachmentFiles.h"
+
+#include "foundation/app/ErrorBox.h"
+#include "foundation/io/FileApi.h"
+#include "tests/document/AttachmentTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+class AttachmentFilesTest : public AttachmentTest {
+protected:
+    void SetUp() override
+    {
+        AttachmentTest::SetUp();
+        doc_->SelectTask(task_);
+    }
+    // Writes new content into a working copy (as an editor saving it).
+    void Edit(const std::string& path, const std::string& bytes) { testsupport::WriteFile(path, bytes); }
+    // Sets a file's modification time (whole seconds since 1970).
+    static void SetModified(const std::string& path, time_t seconds)
+    {
+        const struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    }
+    static time_t ModifiedOf(const std::string& path)
+    {
+        struct stat st {};
+        return ::stat(path.c_str(), &st) == 0 ? st.st_mtim.tv_sec : -1;
+    }
+    std::string MakeCopy(int index)
+    {
+        std::wstring path;
+        EXPECT_TRUE(VornApp::MakeAttachmentWorkingCopy(task_, index, path));
+        return NativePath(path);
+    }
+};
+
+TEST_F(AttachmentFilesTest, AddAttachesAndReplacesOnlyAfterStoring)
+{
+    ASSERT_TRUE(VornApp::AddAttachmentFile(Source("a.txt", "one"), false, task_));
+    ASSERT_EQ(task_->attachments.size(), 1u);
+    const AttachmentInfo first = task_->attachments[0];
+    EXPECT_EQ(testsupport::ReadFile(StoredPath(task_, 0)), "one");
+    EXPECT_TRUE(doc_->CommitTaskChange()) << "the task was noted";
+
+    // Replacing keeps the origin; the new record goes to the end.
+    ASSERT_TRUE(VornApp::AddAttachmentFile(Source("other.txt", "x"), false, task_));
+    ASSERT_TRUE(VornApp::AddAttachmentFile(Source("A.TXT", "two"), true, task_));
+    ASSERT_EQ(task_->attachments.size(), 2u);
+    EXPECT_EQ(task_->attachments[0].name, L"other.txt");
+    EXPECT_EQ(task_->attachments[1].name, L"A.TXT");
+    EXPECT_EQ(task_->attachments[1].origin, first.origin);
+    EXPECT_NE(task_->attachments[1].id, first.id);
+
+    // A replacement whose file cannot be stored keeps the old attachment.
+    const AttachmentInfo kept = task_->attachments[1];
+    ::unlink(dir_.file("A.TXT").c_str());
+    ::mkdir(dir_.file("A.TXT").c_str(), 0700); // a folder: a read error
+    EXPECT_FALSE(VornApp::AddAttachmentFile(WidePath(dir_.file("A.TXT")), true, task_));
+    ASSERT_EQ(task_->attachments.size(), 2u);
+    EXPECT_EQ(task_->attachments[1], kept);
+    ASSERT_EQ(host_.boxes.size(), 1u);
+    EXPECT_NE(host_.boxes[0].text.find(L"読込エラー"), std::wstring::npos);
+}
+
+TEST_F(AttachmentFilesTest, RefusedSilentlyWhenAttachingIsNotAllowed)
+{
+    CTask* other = AddTask(file_, L"other");
+    doc_->SelectTask(other);
+    ASSERT_EQ(doc_->selection.size(), 2u);
+    EXPECT_FALSE(VornApp::AddAttachmentFile(Source("a.txt", "a"), false, task_));
+    EXPECT_TRUE(task_->attachments.empty());
+    EXPECT_TRUE(host_.boxes.empty());
+    EXPECT_FALSE(VornApp::AddAttachmentFile(Source("a.txt", "a"), false, nullptr));
+}
+
+TEST_F(AttachmentFilesTest, LimitOf255UnlessReplacing)
+{
+    AttachmentInfo record;
+    record.InitNew();
+    for (int i = 0; i < 254; ++i) {
+        record.id = NewRandomGuid();
+        record.name = L"f" + std::to_wstring(i);
+        task_->AddAttachment(record);
+    }
+    ASSERT_TRUE(VornApp::AddAttachmentFile(Source("last.txt", "255th"), false, task_));
+    EXPECT_EQ(task_->attachments.size(), 255u);
+    EXPECT_FALSE(VornApp::AddAttachmentFile(Source("more.txt", "256th"), false, task_));
+    ASSERT_EQ(host_.boxes.size(), 1u);
+    EXPECT_NE(host_.boxes[0].text.find(L"ファイル数制限"), std::wstring::npos);
+    const GUID origin = task_->attachments.back().origin;
+    ASSERT_TRUE(VornApp::AddAttachmentFile(Source("last.txt", "new 255th"), true, task_));
+    EXPECT_EQ(task_->attachments.size(), 255u);
+    EXPECT_EQ(task_->attachments.back().origin, origin);
+    EXPECT_EQ(testsupport::ReadFile(StoredPath(task_, 254)), "new 255th");
+}
+
+TEST_F(AttachmentFilesTest, TwoAttachmentsOfTheNameMeanNoReplacement)
+{
+    Attach(task_, "same.txt", "1");
+    Attach(task_, "same.txt", "2");
+    ASSERT_TRUE(VornApp::AddAttachmentFile(Source("same.txt", "3"), true, task_));
+    EXPECT_EQ(task_->attachments.size(), 3u);
+}
+
+TEST_F(AttachmentFilesTest, WorkingCopyIsAPrivateWritableCopyWithTheRecordedTime)
+{
+    const AttachmentInfo& record = Attach(task_, "doc.txt", "content");
+    const std::string copy = MakeCopy(0);
+    EXPECT_EQ(copy, TempPath(task_, 0));
+    EXPECT_EQ(testsupport::ReadFile(copy), "content");
+    struct stat st {};
+    ASSERT_EQ(::stat(copy.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(DateValue::FromUnixMs(int64_t(st.st_mtim.tv_sec) * 1000), record.fm);
+    const std::string folder = copy.substr(0, copy.rfind('/'));
+    ASSERT_EQ(::stat(folder.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    ASSERT_EQ(::stat(NativePath(folders::OneTimeFolder()).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_TRUE(testsupport::Exists(folder + "/" + NativePath(kWorkingCopyNotice)));
+
+    // Making it again keeps edits that were not written back.
+    Edit(copy, "edited");
+    MakeCopy(0);
+    EXPECT_EQ(testsupport::ReadFile(copy), "edited");
+}
+
+TEST_F(AttachmentFilesTest, WriteBackStoresTheEditAndKeepsWatchingTheSameCopy)
+{
+    Attach(task_, "first.txt", "a");
+    const AttachmentInfo before = Attach(task_, "doc.txt", "content");
+    Attach(task_, "last.txt", "z");
+    const std::string copy = MakeCopy(1);
+    EXPECT_FALSE(VornApp::UpdateAttachmentFiles(task_, true, false)) << "a fresh copy is unchanged";
+
+    Edit(copy, "edited content");
+    EXPECT_TRUE(VornApp::UpdateAttachmentFiles(task_, true, false));
+    EXPECT_EQ(task_->attachments[1], before) << "checking changes nothing";
+
+    doc_->NoteTaskChange(task_);
+    ASSERT_TRUE(VornApp::UpdateAttachmentFiles(task_, false, true));
+    ASSERT_EQ(task_->attachments.size(), 3u);
+    EXPECT_EQ(task_->attachments[1].name, L"last.txt");
+    const AttachmentInfo& after = task_->attachments[2];
+    EXPECT_EQ(after.name, L"doc.txt");
+    EXPECT_EQ(after.origin, before.origin);
+    EXPECT_NE(after.id, before.id);
+    EXPECT_EQ(after.size, 14u);
+    EXPECT_EQ(DigestOf(after), Digest("edited content"));
+    EXPECT_EQ(testsupport::ReadFile(StoredPath(task_, 2)), "edited content");
+    EXPECT_EQ(TempPath(task_, 2), copy) << "the same working copy stays watched";
+    EXPECT_FALSE(VornApp::UpdateAttachmentFiles(task_, true, true));
+
+    // A second save of the still open copy is caught too.
+    Edit(copy, "edited again");
+    EXPECT_TRUE(VornApp::UpdateAttachmentFiles(task_, true, true));
+    ASSERT_TRUE(VornApp::UpdateAttachmentFiles(task_, false, true));
+    EXPECT_EQ(DigestOf(task_->attachments[2]), Digest("edited again"));
+    EXPECT_TRUE(doc_->CommitTaskChange());
+    doc_->Undo();
+    EXPECT_EQ(task_->attachments[1], before) << "one undo brings the old record back";
+}
+
+TEST_F(AttachmentFilesTest, ChangeIsTheContentNotTheTime)
+{
+    const AttachmentInfo& record = Attach(task_, "doc.txt", "content");
+    const std::string copy = MakeCopy(0);
+    const time_t fm = ModifiedOf(copy);
+    // Touched later without a change of content: nothing to write back.
+    SetModified(copy, fm + 1);
+    EXPECT_FALSE(VornApp::UpdateAttachmentFiles(task_, true, true));
+    // Same size, other content, and the time put back to fm: changed.
+    Edit(copy, "CONTENT");
+    SetModified(copy, fm);
+    EXPECT_TRUE(VornApp::UpdateAttachmentFiles(task_, true, true));
+    // An edit dated before fm (a clock behind the one that stored it).
+    Edit(copy, "older");
+    SetModified(copy, fm - 3600);
+    EXPECT_TRUE(VornApp::UpdateAttachmentFiles(task_, true, true));
+    (void)record;
+}
+
+TEST_F(AttachmentFilesTest, RecordsWithoutDigestCompareTheTime)
+{
+    Attach(task_, "doc.txt", "content");
+    std::memset(task_->attachments[0].hash, 0, 20);
+    const std::string copy = MakeCopy(0);
+    const time_t fm = ModifiedOf(copy);
+    EXPECT_FALSE(VornApp::UpdateAttachmentFiles(task_, true, true)) << "the time equals fm";
+    SetModified(copy, fm + 1);
+    EXPECT_TRUE(VornApp::UpdateAttachmentFiles(task_, true, true)) << "one second later";
+}
+
+TEST_F(AttachmentFilesTest, FailedWriteBackKeepsTheOldRecord)
+{
+    const AttachmentInfo before = Attach(task_, "doc.txt", "content");
+    const std::string copy = MakeCopy(0);
+    Edit(copy, "edited");
+    // Two selected tasks: the document refuses the new record.
+    doc_->SelectTask(AddTask(file_, L"other"));
+    EXPECT_FALSE(VornApp::UpdateAttachmentFiles(task_, false, true));
+    ASSERT_EQ(task_->attachments.size(), 1u);
+    EXPECT_EQ(task_->attachments[0], before);
+    ASSERT_EQ(host_.boxes.size(), 1u);
+    EXPECT_NE(host_.boxes[0].text.find(L"添付ファイル情報異常"), std::wstring::npos);
+    // The idle pass does not try the same state again; the user's request does.
+    EXPECT_FALSE(VornApp::UpdateAttachmentFiles(task_, true, true));
+    EXPECT_TRUE(VornApp::UpdateAttachmentFiles(task_, true, false));
+    Edit(copy, "edited once more");
+    EXPECT_TRUE(VornApp::UpdateAttachmentFiles(task_, true, true));
+}
+
+TEST_F(AttachmentFilesTest, MissingCopiesArePassedOverWithoutAQuestion)
+{
+    Attach(task_, "doc.txt", "content");
+    EXPECT_FALSE(VornApp::UpdateAttachmentFiles(task_, true, false));
+    EXPECT_FALSE(VornApp::UpdateAttachmentFiles(task_, false, false));
+    EXPECT_TRUE(host_.boxes.empty());
+    EXPECT_FALSE(VornApp::UpdateAttachmentFiles(AddTask(file_, L"none"), true, false));
+}
+
+// Opening a file whose path holds the marker fails (as a file another
+// program holds locked, or one without read permission).
+class RefusedOpens : public vt::FileCalls {
+public:
+    int Open(const char* path, int flags, mode_t mode) override
+    {
+        if (std::string(path).find(marker) != std::string::npos) {
+            errno = EACCES;
+            return -1;
+        }
+        return vt::FileCalls::Open(path, flags, mode);
+    }
+    std::string marker = "/temp/once/";
+};
+
+TEST_F(AttachmentFilesTest, UnreadableCopiesAskOncePerCallAndNeverQuietly)
+{
+    std::vector<std::string> copies;
+    for (const char* name : {"a.txt", "b.txt", "c.txt"}) {
+        Attach(task_, name, name);
+        copies.push_back(MakeCopy(static_cast<int>(task_->attachments.size()) - 1));
+        Edit(copies.back(), "changed");
+    }
+    RefusedOpens refused;
+    vt::SetFileCallsForTests(&refused);
+    host_.answer = MsgAnswer::No;
+    EXPECT_FALSE(VornApp::UpdateAttachmentFiles(task_, true, false));
+    ASSERT_EQ(host_.boxes.size(), 1u);
+    EXPECT_EQ(host_.boxes[0].caption, L"Vorn.5 Professional");
+    EXPECT_EQ(host_.boxes[0].buttons, MsgButtons::YesNo);
+    EXPECT_EQ(host_.boxes[0].icon, MsgIcon::Error);
+    EXPECT_EQ(host_.boxes[0].text,
+              L"一時ファイルの更新の有無を確認できませんでした。\n再試行しますか？\n\n詳細:" +
+                  FormatWin32ErrorText(EACCES) + L"\n他のソフトウェアでファイルを開いている場合は閉じてください。");
+
+    EXPECT_FALSE(VornApp::UpdateAttachmentFiles(task_, true, true));
+    EXPECT_FALSE(VornApp::UpdateAttachmentFiles(task_, false, true));
+    EXPECT_EQ(host_.boxes.size(), 1u) << "quiet calls never ask";
+
+    // Yes examines the same copy again; once readable it counts.
+    int asked = 0;
+    struct Answering : public testsupport::FakeUiServices {
+        std::function<void()> on_ask;
+        MsgAnswer MessageBox(const std::wstring& c, const std::wstring& t, MsgIcon i, MsgButtons b,
+                             MsgDefault f) override
+        {
+            FakeUiServices::MessageBox(c, t, i, b, f);
+            on_ask();
+            return MsgAnswer::Yes;
+        }
+    } answering;
+    answering.on_ask = [&] {
+        ++asked;
+        refused.marker = "no such path";
+    };
+    ScopedUiServices scoped(answering);
+    const bool changed = VornApp::UpdateAttachmentFiles(task_, true, false);
+    vt::SetFileCallsForTests(nullptr);
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(asked, 1);
+}
+
+TEST_F(AttachmentFilesTest, OpeningGoesThroughTheDesktopHost)
+{
+    Attach(task_, "doc.txt", "content");
+    ASSERT_TRUE(VornApp::OpenAttachmentWorkingCopy(task_, 0));
+    ASSERT_EQ(host_.desktop_opens.size(), 1u);
+    EXPECT_EQ(NativePath(host_.desktop_opens[0]), TempPath(task_, 0));
+    EXPECT_EQ(testsupport::ReadFile(TempPath(task_, 0)), "content");
+
+    host_.desktop_open_works = false;
+    EXPECT_FALSE(VornApp::OpenAttachmentWorkingCopy(task_, 0));
+    ASSERT_EQ(host_.boxes.size(), 1u);
+    EXPECT_EQ(host_.boxes[0].text.rfind(L"[添付ファイル]プロセスの起動に失敗しました(", 0), 0u);
+
+    ::unlink(StoredPath(task_, 0).c_str());
+    ::unlink(TempPath(task_, 0).c_str());
+    EXPECT_FALSE(VornApp::OpenAttachmentWorkingCopy(task_, 0));
+    ASSERT_EQ(host_.boxes.size(), 2u);
+    EXPECT_EQ(host_.boxes[1].text.rfind(L"[添付ファイル]一時ファイルの作成に失敗しました.(", 0), 0u);
+    EXPECT_EQ(host_.desktop_opens.size(), 2u);
+}
+
+} // namespace

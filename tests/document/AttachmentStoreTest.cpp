@@ -1,0 +1,186 @@
+#include "document/AttachmentStore.h"
+
+#include "foundation/app/ErrorBox.h"
+#include "foundation/io/FileApi.h"
+#include "tests/document/AttachmentTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using AttachmentStoreTest = AttachmentTest;
+
+TEST_F(AttachmentStoreTest, StoresAReadOnlyCopyWithDigestTimesAndNewIds)
+{
+    const std::wstring source = Source("memo.txt", "hello");
+    const struct timespec times[2] = {{1700000000, 0}, {1710000000, 0}}; // access, modify
+    ASSERT_EQ(::utimensat(AT_FDCWD, dir_.file("memo.txt").c_str(), times, 0), 0);
+
+    AttachmentInfo record;
+    std::wstring stored;
+    ASSERT_EQ(StoreAttachmentFile(task_, source, record, nullptr, &stored, nullptr), kAttachOk);
+    EXPECT_FALSE(IsNullGuid(record.id));
+    EXPECT_EQ(record.origin, record.id);
+    EXPECT_EQ(record.name, L"memo.txt");
+    EXPECT_EQ(record.size, 5u);
+    EXPECT_EQ(DigestOf(record), Digest("hello"));
+    EXPECT_EQ(record.fm, DateValue::FromUnixMs(1710000000000));
+    EXPECT_TRUE(record.fc.IsValid());
+    EXPECT_EQ(record.ct, DateValue::Now());
+
+    EXPECT_EQ(stored, WidePath(AttachmentFolder()) + L"/" + GuidToWString(record.id) + L"/memo.txt");
+    struct stat st {};
+    ASSERT_EQ(::stat(NativePath(stored).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0222, 0u) << "stored files are read-only";
+    EXPECT_EQ(st.st_mtim.tv_sec, 1710000000);
+    EXPECT_EQ(st.st_atim.tv_sec, 1700000000); // before reading it moves the access time
+    EXPECT_EQ(testsupport::ReadFile(NativePath(stored)), "hello");
+    // Nothing but the stored file in its folder (no temporary file left).
+    EXPECT_EQ(CountEntries(NativePath(stored.substr(0, stored.rfind(L'/')))), 1u);
+
+    AttachmentInfo second;
+    const GUID origin = NewRandomGuid();
+    ASSERT_EQ(StoreAttachmentFile(task_, source, second, &origin, nullptr, nullptr), kAttachOk);
+    EXPECT_EQ(second.origin, origin);
+    EXPECT_NE(second.id, record.id);
+}
+
+TEST_F(AttachmentStoreTest, EmptyFileIsStoredWithTheDigestOfNothing)
+{
+    AttachmentInfo record;
+    ASSERT_EQ(StoreAttachmentFile(task_, Source("empty.bin", ""), record, nullptr, nullptr, nullptr), kAttachOk);
+    EXPECT_EQ(record.size, 0u);
+    EXPECT_EQ(DigestOf(record), Digest(""));
+}
+
+TEST_F(AttachmentStoreTest, SizeLimitIsHundredMebibytesCountedInWholeKibibytes)
+{
+    // Sparse files: only the refused one is never read.
+    const std::string big = dir_.file("big.bin");
+    testsupport::WriteFile(big, "");
+    ASSERT_EQ(::truncate(big.c_str(), 104858624), 0);
+    AttachmentInfo record;
+    record.name = L"before";
+    EXPECT_EQ(StoreAttachmentFile(task_, WidePath(big), record, nullptr, nullptr, nullptr), kAttachTooLarge);
+    EXPECT_TRUE(IsNullGuid(record.id)) << "the caller gets the working record, filled up to the failure";
+
+    ASSERT_EQ(::truncate(big.c_str(), 104858623), 0);
+    std::wstring stored;
+    ASSERT_EQ(StoreAttachmentFile(task_, WidePath(big), record, nullptr, &stored, nullptr), kAttachOk);
+    EXPECT_EQ(record.size, 104858623u);
+    struct stat st {};
+    ASSERT_EQ(::stat(NativePath(stored).c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, 104858623);
+    ::unlink(NativePath(stored).c_str());
+}
+
+TEST_F(AttachmentStoreTest, RefusalsGiveTheirCodes)
+{
+    ::mkdir(dir_.file("folder").c_str(), 0700);
+    testsupport::WriteFile(dir_.file("back\\slash.txt"), "x");
+    CTask* unsaved = AddTask(AddFile(L"new"), L"t");
+    struct Case {
+        const char* what;
+        CTask* task;
+        std::wstring source;
+        int code;
+    };
+    const Case cases[] = {
+        {"a folder", task_, WidePath(dir_.file("folder")), kAttachReadError},
+        {"a folder beats the unsaved file", unsaved, WidePath(dir_.file("folder")), kAttachReadError},
+        {"a missing file", task_, WidePath(dir_.file("missing")), kAttachReadError},
+        {"an unsaved task file", unsaved, Source("a.txt", "a"), kAttachNoDataFile},
+        {"a name that is no plain component", task_, WidePath(dir_.file("back\\slash.txt")), kAttachCreateError},
+    };
+    for (const Case& c : cases) {
+        AttachmentInfo record;
+        EXPECT_EQ(StoreAttachmentFile(c.task, c.source, record, nullptr, nullptr, nullptr), c.code) << c.what;
+    }
+    // Nothing was stored by the refusals.
+    EXPECT_FALSE(testsupport::Exists(AttachmentFolder()) &&
+                 CountEntries(AttachmentFolder()) != 0);
+}
+
+// Writes fail once the file API has let `allowed` bytes through.
+class FailingWrites : public vt::FileCalls {
+public:
+    explicit FailingWrites(size_t allowed) : allowed_(allowed) {}
+    ssize_t Write(int fd, const void* data, size_t size) override
+    {
+        if (size > allowed_) {
+            errno = ENOSPC;
+            return -1;
+        }
+        allowed_ -= size;
+        return vt::FileCalls::Write(fd, data, size);
+    }
+
+private:
+    size_t allowed_;
+};
+
+TEST_F(AttachmentStoreTest, FailedWriteReportsTheBytesWrittenAndLeavesNoFile)
+{
+    const std::wstring source = Source("large.bin", std::string(70000, 'x'));
+    FailingWrites calls(65536);
+    vt::SetFileCallsForTests(&calls);
+    AttachmentInfo record;
+    std::wstring stored;
+    std::wstring detail;
+    const int code = StoreAttachmentFile(task_, source, record, nullptr, &stored, &detail);
+    vt::SetFileCallsForTests(nullptr);
+    EXPECT_EQ(code, kAttachWriteFailed);
+    EXPECT_EQ(detail, L"(65536/70000)\n");
+    EXPECT_FALSE(testsupport::Exists(NativePath(stored)));
+    EXPECT_EQ(CountEntries(NativePath(stored.substr(0, stored.rfind(L'/')))), 0u);
+}
+
+TEST(AttachmentError, TextsOfTheCodes)
+{
+    const std::wstring p = L"/d/a.txt";
+    struct Case {
+        int code;
+        std::wstring text;
+    };
+    const Case cases[] = {
+        {1, L"ファイルの添付機能 - サイズ制限\n\n100MB以上のファイルは添付出来ません。\nファイルサイズが100MBを越えたため"
+            L"ファイルの添付がキャンセルされました。"},
+        {3, L"ファイルの添付機能 - ファイル数制限\n\n添付ファイル数が255を越えた為、ファイルの添付がキャンセルされま"
+            L"した。"},
+        {4, L"ファイルの添付機能 - 読込エラー\n{ErrorCode}\n\nファイル\"/d/a.txt\"の読み込みが正常に完了しませんでした。"},
+        {5, L"ファイルの添付機能 - 書込エラー(1)\n\nファイル\"/d/a.txt\"の書き込み正常に完了しませんでした。"},
+        {6, L"ファイルの添付機能 - 書込エラー(2)\n\nフォルダ\"/d/a.txt\"の作成に失敗しました。\nフォルダ名は8文字です。"},
+        {7, L"ファイルの添付機能 - 書込エラー(3)\n\nファイル\"/d/a.txt\"の書き込み正常に完了しませんでした。\nファイル作成"
+            L"エラー\n{ErrorCode}\nパス名は8文字です。"},
+        {8, L"ファイルの添付機能 - 書込エラー(4)\n\nファイル\"/d/a.txt\"の書き込み正常に完了しませんでした。\n(1/2)\n書き"
+            L"込みエラー\n{ErrorCode}"},
+        {9, L"ファイルの添付機能 - 書込エラー(5)\n\nファイル\"/d/a.txt\"の書き込み正常に完了しませんでした。\n書き込みサ"
+            L"イズ異常\n{ErrorCode}"},
+        {10, L"ファイルの添付機能 - 書込エラー(6)\n\nファイル\"/d/a.txt\"の書き込み正常に完了しませんでした。\n添付ファ"
+             L"イル情報異常"},
+        {11, L"ファイルの添付機能\n\nデータファイルの名称が未設定です。\n添付ファイルを追加する前にデータファイルを保存"
+             L"する必要があります。"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AttachmentErrorText(c.code, L"(1/2)\n", p), c.text) << c.code;
+    // Lengths count UTF-16 units.
+    EXPECT_NE(AttachmentErrorText(6, L"", L"/d/\U0001F600").find(L"フォルダ名は5文字です。"), std::wstring::npos);
+}
+
+TEST(AttachmentError, ShownInTheErrorBoxWithTheSystemError)
+{
+    testsupport::FakeUiServices ui;
+    ScopedUiServices scoped(ui);
+    errno = ENOENT;
+    ShowAttachmentError(kAttachReadError, L"", L"/d/a.txt");
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].icon, MsgIcon::Error);
+    EXPECT_EQ(ui.boxes[0].text.find(L"{ErrorCode}"), std::wstring::npos);
+    EXPECT_NE(ui.boxes[0].text.find(FormatWin32ErrorText(ENOENT)), std::wstring::npos);
+}
+
+} // namespace

@@ -1,0 +1,389 @@
+#include "document/VornDoc.h"
+
+#include "document/AttachmentFiles.h"
+#include "tests/document/TaskFileWriting.h"
+#include "tests/document/AttachmentTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstring>
+#include <functional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+GUID GuidOfBytes(uint8_t first)
+{
+    uint8_t bytes[16];
+    for (int i = 0; i < 16; ++i)
+        bytes[i] = static_cast<uint8_t>(first + i);
+    return GuidFromBytes(bytes);
+}
+
+class VornDocAttachmentsTest : public AttachmentTest {
+protected:
+    // An attachment record (no stored file) with fixed ids and digest.
+    AttachmentInfo& AddRecord(CTask* task, const std::wstring& name)
+    {
+        AttachmentInfo record;
+        record.InitNew();
+        record.name = name;
+        record.size = 1234;
+        task->AddAttachment(record);
+        return task->attachments.back();
+    }
+    // Puts a file at the attachment's stored path.
+    void PutStoredFile(CTask* task, int index)
+    {
+        const std::string path = StoredPath(task, index);
+        ::mkdir(AttachmentFolder().c_str(), 0700);
+        ::mkdir(path.substr(0, path.rfind('/')).c_str(), 0700);
+        testsupport::WriteFile(path, "x");
+    }
+    // Ends the state of the attachment's newest job (as a transfer would).
+    void SetJobState(size_t i, JobState state)
+    {
+        CJobInfo job = Job(i);
+        job.state = state;
+        ASSERT_TRUE(queue_.UpdateJob(job, kJobChangeState));
+    }
+};
+
+TEST_F(VornDocAttachmentsTest, JobParametersAreTheSortedIniText)
+{
+    GoOnline(L"b64==;x\\y");
+    OpenFileInfo& record = Record(file_);
+    record.mid = GuidOfBytes(0x20);
+    record.id = GuidOfBytes(0x30);
+    for (int i = 0; i < 64; ++i) {
+        record.key0.bytes[i] = static_cast<uint8_t>(i);
+        record.key1.bytes[i] = static_cast<uint8_t>(64 + i);
+    }
+    AttachmentInfo& att = AddRecord(task_, L"a.txt");
+    att.id = GuidOfBytes(0x00);
+    for (int i = 0; i < 20; ++i)
+        att.hash[i] = static_cast<uint8_t>(0xA0 + i);
+    for (int i = 0; i < 16; ++i)
+        att.key[i] = static_cast<uint8_t>(0x10 + i);
+
+    ASSERT_TRUE(doc_->ReqTaskAttachmentUpload(0, task_, false));
+    ASSERT_EQ(JobCount(), 1u);
+    const std::wstring expected =
+        L"[ftp]\n"
+        L"params=b64\\e\\e\\sx\\\\y\n"
+        L"[original]\n"
+        L"guid=03020100-0504-0706-0809-0a0b0c0d0e0f\n"
+        L"hash=a0a1a2a3a4a5a6a7a8a9aaabacadaeafb0b1b2b3\n"
+        L"key=13121110-1514-1716-1819-1a1b1c1d1e1f\n"
+        L"path=" +
+        WidePath(dir_.path()) +
+        L"/plan(attachment)/03020100-0504-0706-0809-0a0b0c0d0e0f/a.txt\n"
+        L"[owner]\n"
+        L"fileid=23222120-33323130-3534-3736-3839-3a3b3c3d3e3f-fa334494\n"
+        L"key0=AAECAwQFBgcICQoLDA0ODwEBESExQVFhcYGRobHB0eHwICEiIyQlJicoKSorLC0uLwMDEyMzQ1Njc4OTo7PD0+Pw\n"
+        L"key1=QEFCQ0RFRkdISUpLTE1OTwUFFSU1RVVldYWVpbXF1eXwYGFiY2RlZmdoaWprbG1ubwcHFyc3R1dnd4eXp7fH1+fw\n";
+    const CJobInfo job = Job(0);
+    EXPECT_EQ(job.parameters, expected);
+
+    EXPECT_EQ(job.category, kJobCategoryAttachment);
+    EXPECT_EQ(job.direction, kJobUpload);
+    EXPECT_EQ(job.object_id, att.id);
+    EXPECT_EQ(job.name, L"a.txt");
+    EXPECT_EQ(job.state, kJobQueued);
+    EXPECT_EQ(job.bytes_total, 1234u);
+    EXPECT_EQ(job.bytes_expected, 1234u);
+    ASSERT_EQ(job.data.size(), 128u);
+    EXPECT_EQ(std::memcmp(job.data.data(), record.key0.bytes, 64), 0);
+    EXPECT_EQ(std::memcmp(job.data.data() + 64, record.key1.bytes, 64), 0);
+    EXPECT_NE(job.job_id, 0);
+
+    ASSERT_TRUE(doc_->ReqTaskAttachmentDownload(0, task_, false, false));
+    const CJobInfo down = Job(1);
+    EXPECT_EQ(down.direction, kJobDownload);
+    EXPECT_EQ(down.bytes_total, 0u) << "a download knows only what it expects";
+    EXPECT_EQ(down.bytes_expected, 1234u);
+    EXPECT_EQ(down.parameters, expected);
+}
+
+TEST_F(VornDocAttachmentsTest, RequestsAreRefusedInTheirOrder)
+{
+    AddRecord(task_, L"a.txt");
+    CTask* hostile = AddTask(file_, L"hostile");
+    AddRecord(hostile, L"../../etc/passwd");
+    struct Case {
+        const char* what;
+        std::function<void()> setup;
+        std::function<bool()> request;
+        bool result;
+        size_t jobs;
+    };
+    const Case cases[] = {
+        {"no task", [] {}, [&] { return doc_->ReqTaskAttachmentUpload(0, nullptr, true); }, false, 0},
+        {"no attachment", [&] { GoOnline(); }, [&] { return doc_->ReqTaskAttachmentUpload(1, task_, true); }, false, 0},
+        {"hostile name, even without server", [&] { GoOnline(L""); },
+         [&] { return doc_->ReqTaskAttachmentDownload(0, hostile, true, true); }, false, 0},
+        {"file not synchronised",
+         [&] {
+             GoOnline();
+             Record(file_).inet = false;
+         },
+         [&] { return doc_->ReqTaskAttachmentUpload(0, task_, true); }, false, 0},
+        {"offline",
+         [&] {
+             GoOnline(L"");
+             host_.connected = false;
+         },
+         [&] { return doc_->ReqTaskAttachmentUpload(0, task_, true); }, false, 0},
+        {"internet access off",
+         [&] {
+             GoOnline();
+             app_.GetProfile().SetString(L"System", L"InternetAccess", L"false");
+         },
+         [&] { return doc_->ReqTaskAttachmentUpload(0, task_, true); }, false, 0},
+        {"no server descriptor is done, even without a queue",
+         [&] {
+             GoOnline(L"");
+             doc_->job_queue = nullptr;
+         },
+         [&] { return doc_->ReqTaskAttachmentUpload(0, task_, true); }, true, 0},
+        {"no queue",
+         [&] {
+             GoOnline();
+             doc_->job_queue = nullptr;
+         },
+         [&] { return doc_->ReqTaskAttachmentUpload(0, task_, true); }, false, 0},
+        {"queued", [&] { GoOnline(); }, [&] { return doc_->ReqTaskAttachmentUpload(0, task_, false); }, true, 1},
+    };
+    for (const Case& c : cases) {
+        app_.GetProfile().SetString(L"System", L"InternetAccess", L"true");
+        doc_->job_queue = &queue_;
+        c.setup();
+        EXPECT_EQ(c.request(), c.result) << c.what;
+        EXPECT_EQ(JobCount(), c.jobs) << c.what;
+    }
+    doc_->job_queue = &queue_;
+    // Still queued: refused even when forced.
+    EXPECT_FALSE(doc_->ReqTaskAttachmentUpload(0, task_, true));
+    // Completed: refused unless forced.
+    SetJobState(0, kJobCompleted);
+    EXPECT_FALSE(doc_->ReqTaskAttachmentUpload(0, task_, false));
+    EXPECT_TRUE(doc_->ReqTaskAttachmentUpload(0, task_, true));
+    EXPECT_EQ(JobCount(), 2u);
+    // The other direction has its own jobs.
+    EXPECT_TRUE(doc_->ReqTaskAttachmentDownload(0, task_, false, false));
+    EXPECT_EQ(JobCount(), 3u);
+}
+
+TEST_F(VornDocAttachmentsTest, DownloadOfAPresentFileNeedsOverwrite)
+{
+    GoOnline();
+    AddRecord(task_, L"a.txt");
+    PutStoredFile(task_, 0);
+    EXPECT_FALSE(doc_->ReqTaskAttachmentDownload(0, task_, true, false));
+    EXPECT_EQ(JobCount(), 0u);
+    EXPECT_TRUE(doc_->ReqTaskAttachmentDownload(0, task_, true, true));
+    EXPECT_EQ(JobCount(), 1u);
+}
+
+TEST_F(VornDocAttachmentsTest, AllIndexesQueueOnceEach)
+{
+    GoOnline();
+    for (const wchar_t* name : {L"a", L"b", L"c"})
+        AddRecord(task_, name);
+    EXPECT_TRUE(doc_->ReqTaskAttachmentUpload(-1, task_, false));
+    ASSERT_EQ(JobCount(), 3u);
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(Job(i).object_id, task_->attachments[i].id);
+    EXPECT_FALSE(doc_->ReqTaskAttachmentUpload(-1, task_, false));
+    EXPECT_EQ(JobCount(), 3u);
+}
+
+TEST_F(VornDocAttachmentsTest, SetTaskAttachmentFollowsTheAttachRules)
+{
+    doc_->SelectTask(task_);
+    AttachmentInfo record;
+    record.InitNew();
+    record.name = L"a";
+    for (int i = 0; i < 255; ++i)
+        ASSERT_TRUE(doc_->SetTaskAttachment(record, task_)) << i;
+    EXPECT_FALSE(doc_->SetTaskAttachment(record, task_)) << "255 at most";
+
+    CTask* fresh = AddTask(file_, L"fresh");
+    EXPECT_TRUE(doc_->SetTaskAttachment(record, fresh));
+    EXPECT_FALSE(doc_->SetTaskAttachment(record, nullptr));
+    EXPECT_FALSE(doc_->SetTaskAttachment(record, file_)) << "a file node";
+    EXPECT_FALSE(doc_->SetTaskAttachment(record, AddTask(AddFile(L"unsaved"), L"t"))) << "no path";
+    EXPECT_FALSE(doc_->SetTaskAttachment(record, AddTask(AddRecycler(), L"t"))) << "the bin";
+    Record(file_).writable = false;
+    EXPECT_FALSE(doc_->SetTaskAttachment(record, fresh)) << "read-only";
+    Record(file_).writable = true;
+    doc_->SelectTask(fresh);
+    ASSERT_EQ(doc_->selection.size(), 2u);
+    EXPECT_FALSE(doc_->SetTaskAttachment(record, fresh)) << "two selected";
+}
+
+TEST_F(VornDocAttachmentsTest, ChangedUploadsTakeAttachmentsSinceThePreviousSave)
+{
+    GoOnline();
+    const DateValue moment = DateValue::FromDateTime(2024, 5, 1, 12, 0, 0);
+    CTask* folder = AddTask(file_, L"folder", true);
+    CTask* child = AddTask(folder, L"child");
+    AttachmentInfo& older = AddRecord(task_, L"older");
+    older.ct = moment - 1.0 / 86400; // a second before
+    AttachmentInfo& same = AddRecord(task_, L"same");
+    same.ct = moment + 0.4 / 86400; // within half a second
+    AttachmentInfo& newer = AddRecord(child, L"newer");
+    newer.ct = moment + 1.0;
+    doc_->ReqChangedAttachmentUploads(moment, file_);
+    ASSERT_EQ(JobCount(), 2u);
+    EXPECT_EQ(Job(0).name, L"same");
+    EXPECT_EQ(Job(1).name, L"newer");
+    for (size_t i = 0; i < 2; ++i)
+        EXPECT_EQ(Job(i).direction, kJobUpload);
+
+    // Without a moment every attachment goes (those listed already are
+    // refused, since the uploads are not forced).
+    doc_->ReqChangedAttachmentUploads(DateValue::Null(), file_);
+    EXPECT_EQ(JobCount(), 3u);
+    EXPECT_EQ(Job(2).name, L"older");
+}
+
+TEST_F(VornDocAttachmentsTest, SaveUploadsTheAttachmentsAddedSinceThePreviousSave)
+{
+    GoOnline();
+    Record(file_).mt = DateValue::FromDateTime(2024, 5, 10, 8, 0, 0);
+    AttachmentInfo& before = AddRecord(task_, L"before");
+    before.ct = DateValue::FromDateTime(2024, 5, 10, 7, 0, 0);
+    AttachmentInfo& after = AddRecord(task_, L"after");
+    after.ct = DateValue::FromDateTime(2024, 5, 10, 8, 30, 0);
+    ASSERT_TRUE(doc_->SaveDocument(file_, L""));
+    ASSERT_EQ(JobCount(), 1u);
+    EXPECT_EQ(Job(0).name, L"after");
+    EXPECT_EQ(Job(0).direction, kJobUpload);
+}
+
+// Another copy of the file on disk brought a task with an attachment: the
+// merge of the save asks for its download (neither forced nor overwriting).
+TEST_F(VornDocAttachmentsTest, SaveDownloadsAttachmentsTheMergeBroughtIn)
+{
+    const std::wstring path = WidePath(dir_.file("shared.xhc5"));
+    ASSERT_FALSE(IsNullGuid(testsupport::WriteTaskFile(path, {L"a"}).id));
+    ASSERT_TRUE(doc_->OnOpenDocument(path));
+    CTask* node = doc_->FindFileByPath(path);
+    ASSERT_NE(node, nullptr);
+    doc_->file_infos[node].inet = true;
+    doc_->file_infos[node].server = L"descriptor";
+    host_.connected = true;
+
+    CTaskFile theirs;
+    {
+        VornApp::FileHandle handle = VornApp::CreateFileRetry(VornApp::kOpenExisting, VornApp::kFileAttributeNormal,
+                                                              path, VornApp::kGenericRead | VornApp::kGenericWrite, false);
+        ASSERT_TRUE(handle && theirs.Load(path.c_str(), handle));
+        TaskPtr task = CTask::Create(theirs.root.get(), theirs.root->children.back().get());
+        task->name = L"theirs";
+        task->EnsureIdentity();
+        task->mt = DateValue::Now();
+        AttachmentInfo record;
+        record.InitNew();
+        record.name = L"brought.txt";
+        record.size = 7;
+        task->AddAttachment(record);
+        ASSERT_TRUE(theirs.Save(handle, false, path.c_str()));
+    }
+    ASSERT_TRUE(doc_->SaveDocument(node, L""));
+    // The download during the merge; then, as the record is newer than our
+    // previous save, the upload of the changed attachments after it.
+    ASSERT_EQ(JobCount(), 2u);
+    EXPECT_EQ(Job(0).name, L"brought.txt");
+    EXPECT_EQ(Job(0).direction, kJobDownload);
+    EXPECT_EQ(Job(1).direction, kJobUpload);
+}
+
+TEST_F(VornDocAttachmentsTest, OptimizeDeletesOnlyUnreferencedIdFolders)
+{
+    const AttachmentInfo& kept = Attach(task_, "kept.txt", "k");
+    CTask* closed = AddTask(file_, L"closed", true);
+    CTask* inner = AddTask(closed, L"inner");
+    closed->open = false;
+    const AttachmentInfo& keptInside = Attach(inner, "inner.txt", "i");
+    const AttachmentInfo gone = Attach(task_, "gone.txt", "g");
+    const std::string goneFolder = AttachmentFolder() + "/" + NativePath(GuidToWString(gone.id));
+    task_->RemoveAttachmentById(gone.id);
+    ::chmod((goneFolder + "/gone.txt").c_str(), 0444);
+    ::mkdir((goneFolder + "/sub").c_str(), 0700);
+    testsupport::WriteFile(goneFolder + "/sub/deep.txt", "d");
+
+    // An id folder with nothing else in it, in upper case, and other names.
+    const GUID loose = NewRandomGuid();
+    const std::string looseFolder = AttachmentFolder() + "/" + NativePath(GuidToWString(loose));
+    ::mkdir(looseFolder.c_str(), 0700);
+    testsupport::WriteFile(looseFolder + "/x.bin", "x");
+    std::string upper = NativePath(GuidToWString(NewRandomGuid()));
+    for (char& c : upper)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    ::mkdir((AttachmentFolder() + "/" + upper).c_str(), 0700);
+    ::mkdir((AttachmentFolder() + "/notes").c_str(), 0700);
+    // A link named by an unreferenced id that leads outside: never followed.
+    ::mkdir(dir_.file("outside").c_str(), 0700);
+    testsupport::WriteFile(dir_.file("outside/precious.txt"), "p");
+    const std::string link = AttachmentFolder() + "/" + NativePath(GuidToWString(NewRandomGuid()));
+    ASSERT_EQ(::symlink(dir_.file("outside").c_str(), link.c_str()), 0);
+    // A link inside an unreferenced id folder is not deleted either.
+    ASSERT_EQ(::symlink(dir_.file("outside/precious.txt").c_str(), (looseFolder + "/link").c_str()), 0);
+
+    doc_->SelectTask(task_);
+    doc_->NoteTaskChange(task_);
+    task_->name = L"renamed";
+    ASSERT_TRUE(doc_->CommitTaskChange());
+    ASSERT_TRUE(doc_->OptimizeFile());
+    EXPECT_TRUE(doc_->undo_list.empty());
+
+    EXPECT_TRUE(testsupport::Exists(StoredPath(task_, 0))) << Utf8FromWide(kept.name);
+    EXPECT_TRUE(testsupport::Exists(StoredPath(inner, 0))) << Utf8FromWide(keptInside.name);
+    EXPECT_FALSE(testsupport::Exists(goneFolder + "/gone.txt"));
+    EXPECT_TRUE(testsupport::Exists(goneFolder + "/sub/deep.txt")) << "sub-folders stay";
+    EXPECT_FALSE(testsupport::Exists(looseFolder + "/x.bin"));
+    EXPECT_TRUE(testsupport::Exists(looseFolder + "/link")) << "links are no regular files";
+    EXPECT_TRUE(testsupport::Exists(AttachmentFolder() + "/" + upper));
+    EXPECT_TRUE(testsupport::Exists(AttachmentFolder() + "/notes"));
+    struct stat st {};
+    EXPECT_EQ(::lstat(link.c_str(), &st), 0);
+    EXPECT_EQ(testsupport::ReadFile(dir_.file("outside/precious.txt")), "p");
+
+    // Now the loose folder is empty but for its link: it stays; remove the
+    // link and it goes.
+    ::unlink((looseFolder + "/link").c_str());
+    ASSERT_TRUE(doc_->OptimizeFile());
+    EXPECT_FALSE(testsupport::Exists(looseFolder));
+}
+
+TEST_F(VornDocAttachmentsTest, OptimizeNeedsOneWritableTaskOutsideTheBin)
+{
+    const AttachmentInfo gone = Attach(task_, "gone.txt", "g");
+    task_->RemoveAttachmentById(gone.id);
+    const std::string stored =
+        AttachmentFolder() + "/" + NativePath(GuidToWString(gone.id)) + "/gone.txt";
+    EXPECT_FALSE(doc_->OptimizeFile()) << "nothing selected";
+    doc_->SelectTask(task_);
+    doc_->SelectTask(AddTask(file_, L"second"));
+    EXPECT_FALSE(doc_->OptimizeFile()) << "two selected";
+    doc_->ClearSelection();
+    CTask* binTask = AddTask(AddRecycler(), L"deleted");
+    doc_->SelectTask(binTask);
+    EXPECT_FALSE(doc_->OptimizeFile()) << "the bin";
+    doc_->ClearSelection();
+    doc_->SelectTask(task_);
+    Record(file_).writable = false;
+    EXPECT_FALSE(doc_->OptimizeFile()) << "read-only";
+    EXPECT_TRUE(testsupport::Exists(stored));
+    Record(file_).writable = true;
+    EXPECT_TRUE(doc_->OptimizeFile());
+    EXPECT_FALSE(testsupport::Exists(stored));
+}
+
+} // namespace

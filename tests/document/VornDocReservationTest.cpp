@@ -1,0 +1,457 @@
+#include "DocumentTestSupport.h"
+#include "TaskFileWriting.h"
+
+#include "model/ReservationRule.h"
+#include "model/TaskFile.h"
+
+namespace {
+
+using testsupport::TaskNames;
+
+// The fixture's today: 2024-05-10, a Friday.
+const DateValue kToday = DateValue::FromDate(2024, 5, 10);
+
+DateValue Day(int offset) { return kToday + static_cast<double>(offset); }
+
+// A rule that falls on every day.
+ReservationRule Daily(const std::wstring& tn = L"daily [$M]/[$D]")
+{
+    ReservationRule rule;
+    rule.id = NewRandomGuid();
+    rule.name = L"rule";
+    rule.tn = tn;
+    rule.dm = 0;
+    rule.w = -1;
+    return rule;
+}
+
+class VornDocReservationTest : public VornDocTest {
+protected:
+    void SetUp() override
+    {
+        VornDocTest::SetUp();
+        ResetProgramReadyForTests();
+        VornApp::SetRetrySleepForTests([](uint32_t) {});
+        host_.users = &users_;
+        doc_->reservation_enabled = true;
+        bin_ = AddRecycler();
+        file_ = AddFile(L"plan");
+        Record(file_).calendar->UpdateToday();
+        folder_ = AddTask(file_, L"routine", true);
+    }
+    void TearDown() override
+    {
+        VornApp::SetRetrySleepForTests(nullptr);
+        ResetProgramReadyForTests();
+        VornDocTest::TearDown();
+    }
+    ReservationRule Rule(int index = 0)
+    {
+        ReservationRule rule;
+        EXPECT_TRUE(folder_->GetReservationRule(index, rule));
+        return rule;
+    }
+    // Children that are not folders, each finished on the given day (or
+    // unfinished for an offset of 99), generated or not.
+    CTask* AddChild(const std::wstring& name, int finishedOn, bool generated)
+    {
+        CTask* task = AddTask(folder_, name);
+        if (finishedOn != 99)
+            task->end_act = Day(finishedOn);
+        task->res_auto = generated;
+        return task;
+    }
+    void Fill(size_t count)
+    {
+        for (size_t i = folder_->children.size(); i < count; ++i)
+            AddChild(L"t" + std::to_wstring(i), 99, false);
+    }
+    // The next day becomes today.
+    void NextDay()
+    {
+        clock_.Advance(86400000);
+        doc_->ResetTaskCache();
+        Record(file_).calendar->UpdateToday();
+    }
+    bool HasBox(const std::wstring& caption)
+    {
+        for (const auto& box : host_.boxes)
+            if (box.caption == caption)
+                return true;
+        return false;
+    }
+
+    UserNameList users_ = MakeUsers({L"me"});
+    CTask* bin_ = nullptr;
+    CTask* file_ = nullptr;
+    CTask* folder_ = nullptr;
+};
+
+// ---- generation ----------------------------------------------------------------------------
+
+TEST_F(VornDocReservationTest, NewDailyRuleGivesTomorrowsTaskOnce)
+{
+    ReservationRule rule = Daily(L"daily [$M]/[$D]([$a])");
+    rule.tp = 1;
+    rule.tc = L"look at the queue";
+    rule.tr.on = true;
+    folder_->SetReservationRule(-1, rule);
+
+    ASSERT_TRUE(doc_->Reservation0(folder_, false));
+    ASSERT_EQ(folder_->children.size(), 1u);
+    const CTask* made = folder_->children[0].get();
+    EXPECT_EQ(made->name, L"daily 5/11(土)");
+    EXPECT_EQ(made->begin, Day(1));
+    EXPECT_EQ(made->end, Day(1));
+    EXPECT_EQ(made->priority, 1);
+    EXPECT_EQ(made->comment, L"look at the queue");
+    EXPECT_TRUE(made->reminder.on);
+    EXPECT_TRUE(made->res_auto);
+    EXPECT_TRUE(made->dirty);
+    EXPECT_FALSE(IsNullGuid(made->id));
+    EXPECT_EQ(Rule().next, Day(1));
+    EXPECT_TRUE(folder_->dirty);
+
+    // Nothing more is due until tomorrow is today.
+    EXPECT_FALSE(doc_->Reservation0(folder_, false));
+    EXPECT_EQ(folder_->children.size(), 1u);
+
+    NextDay();
+    ASSERT_TRUE(doc_->Reservation0(folder_, false));
+    ASSERT_EQ(folder_->children.size(), 2u);
+    EXPECT_EQ(folder_->children[0]->name, L"daily 5/12(日)");
+    EXPECT_EQ(Rule().next, Day(2));
+}
+
+// Twenty missed days: one task per pass, at most 13 passes per generation;
+// the next generation goes on from there up to tomorrow.
+TEST_F(VornDocReservationTest, MissedDaysGiveOneTaskPerPassUpToThePassLimit)
+{
+    ReservationRule rule = Daily();
+    rule.next = Day(-20);
+    folder_->SetReservationRule(-1, rule);
+
+    ASSERT_TRUE(doc_->Reservation0(folder_, false));
+    EXPECT_EQ(folder_->children.size(), 13u);
+    EXPECT_EQ(Rule().next, Day(-7));
+    EXPECT_EQ(folder_->children.back()->begin, Day(-19));
+    EXPECT_EQ(folder_->children.front()->begin, Day(-7));
+
+    ASSERT_TRUE(doc_->Reservation0(folder_, false));
+    EXPECT_EQ(folder_->children.size(), 21u);
+    EXPECT_EQ(Rule().next, Day(1));
+    EXPECT_EQ(folder_->children.front()->begin, Day(1));
+
+    EXPECT_FALSE(doc_->Reservation0(folder_, false));
+    EXPECT_EQ(folder_->children.size(), 21u);
+}
+
+// Every rule of the folder is visited on each pass, in list order.
+TEST_F(VornDocReservationTest, EachPassVisitsEveryRule)
+{
+    ReservationRule first = Daily(L"first");
+    first.next = Day(-2);
+    ReservationRule second = Daily(L"second");
+    folder_->SetReservationRule(-1, first);
+    folder_->SetReservationRule(-1, second);
+    ASSERT_TRUE(doc_->Reservation0(folder_, false));
+    // Pass 1: first (day -1), second (day 1); pass 2: first (day 0); pass 3:
+    // first (day 1); the names are numbered when taken.
+    EXPECT_EQ(TaskNames(folder_), (std::vector<std::wstring>{L"first2", L"first1", L"second", L"first"}));
+    EXPECT_EQ(Rule(0).next, Day(1));
+    EXPECT_EQ(Rule(1).next, Day(1));
+}
+
+TEST_F(VornDocReservationTest, NameComesFromTheTemplateTheRuleNameOrTheDefault)
+{
+    struct Case {
+        const wchar_t* tn;
+        const wchar_t* name;
+        const wchar_t* expected;
+    };
+    const Case cases[] = {
+        {L"[$YYYY]-[$MM]-[$DD] [$A]", L"rule", L"2024-05-11 土曜日"},
+        {L"", L"weekly [$D]", L"weekly 11"},
+        {L"", L"", L"定期タスク"},
+    };
+    for (const Case& c : cases) {
+        folder_->RemoveAllChildren();
+        folder_->RemoveReservationRule(-1);
+        ReservationRule rule = Daily(c.tn);
+        rule.name = c.name;
+        folder_->SetReservationRule(-1, rule);
+        ASSERT_TRUE(doc_->Reservation0(folder_, false)) << c.expected;
+        ASSERT_EQ(folder_->children.size(), 1u) << c.expected;
+        EXPECT_EQ(folder_->children[0]->name, c.expected);
+    }
+}
+
+// The stored date moves on with every generated task: to the plan date when
+// that lies after the occurrence, else to the occurrence itself.
+TEST_F(VornDocReservationTest, StoredDateAlwaysMovesOn)
+{
+    struct Case {
+        int offset;
+        int planDay;   // of the first task
+        int storedDay; // the rule's next afterwards
+    };
+    const Case cases[] = {
+        {0, 1, 1},
+        {2, 3, 3},
+        // A plan date before its occurrence: storing it would find the same
+        // occurrence on every pass.
+        {-1, 0, 1},
+        {-3, -2, 1},
+    };
+    for (const Case& c : cases) {
+        folder_->RemoveAllChildren();
+        folder_->RemoveReservationRule(-1);
+        ReservationRule rule = Daily();
+        rule.ofst = c.offset;
+        folder_->SetReservationRule(-1, rule);
+        ASSERT_TRUE(doc_->Reservation0(folder_, false)) << "offset " << c.offset;
+        ASSERT_EQ(folder_->children.size(), 1u) << "offset " << c.offset;
+        EXPECT_EQ(folder_->children[0]->begin, Day(c.planDay)) << "offset " << c.offset;
+        EXPECT_EQ(Rule().next, Day(c.storedDay)) << "offset " << c.offset;
+        EXPECT_FALSE(doc_->Reservation0(folder_, false)) << "offset " << c.offset;
+        EXPECT_EQ(folder_->children.size(), 1u) << "offset " << c.offset;
+    }
+}
+
+// A rule without a next occurrence (a yearly date that never exists) stops
+// at once and keeps its date.
+TEST_F(VornDocReservationTest, RuleWithoutALaterOccurrenceStops)
+{
+    ReservationRule rule = Daily();
+    rule.w = 2;
+    rule.n = 30; // 30 February
+    rule.next = Day(-3);
+    folder_->SetReservationRule(-1, rule);
+    EXPECT_FALSE(doc_->Reservation0(folder_, false));
+    EXPECT_TRUE(folder_->children.empty());
+    EXPECT_EQ(Rule().next, Day(-3));
+}
+
+TEST_F(VornDocReservationTest, NothingIsGeneratedWhereItMayNotBe)
+{
+    folder_->SetReservationRule(-1, Daily());
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        std::function<void()> undo;
+    };
+    CTask* other = AddTask(file_, L"other");
+    const Case cases[] = {
+        {"switched off", [&] { doc_->reservation_enabled = false; }, [&] { doc_->reservation_enabled = true; }},
+        {"read-only file", [&] { Record(file_).writable = false; }, [&] { Record(file_).writable = true; }},
+        {"two tasks selected",
+         [&] {
+             doc_->SelectTask(folder_);
+             doc_->SelectTask(other);
+         },
+         [&] { doc_->ClearSelection(); }},
+    };
+    for (const Case& c : cases) {
+        c.arrange();
+        EXPECT_FALSE(doc_->Reservation0(folder_, false)) << c.what;
+        EXPECT_FALSE(doc_->Reservation0(file_, true)) << c.what;
+        EXPECT_FALSE(doc_->ReservationFile(file_, true)) << c.what;
+        EXPECT_TRUE(folder_->children.empty()) << c.what;
+        EXPECT_FALSE(IsDateSet(Rule().next)) << c.what;
+        c.undo();
+    }
+    // A task that is no folder keeps its rules to itself.
+    other->SetReservationRule(-1, Daily());
+    EXPECT_FALSE(doc_->Reservation0(other, false));
+    EXPECT_TRUE(doc_->Reservation0(file_, true));
+    EXPECT_EQ(folder_->children.size(), 1u);
+}
+
+// The recursive form reaches every folder below the task.
+TEST_F(VornDocReservationTest, RecursiveGenerationReachesNestedFolders)
+{
+    CTask* inner = AddTask(folder_, L"inner", true);
+    inner->SetReservationRule(-1, Daily(L"inner"));
+    file_->SetReservationRule(-1, Daily(L"top"));
+    ASSERT_TRUE(doc_->Reservation0(file_, true));
+    EXPECT_EQ(TaskNames(file_), (std::vector<std::wstring>{L"top", L"routine", L"inner", L"inner"}));
+}
+
+// ---- making room -----------------------------------------------------------------------------
+
+// At its own limit a folder gives up its earliest finished generated task.
+TEST_F(VornDocReservationTest, FolderAtItsLimitGivesUpTheEarliestFinishedGeneratedTask)
+{
+    folder_->res_del_over_limit = 5;
+    AddChild(L"open generated", 99, true);
+    CTask* later = AddChild(L"finished later", -2, true);
+    CTask* earlier = AddChild(L"finished earlier", -5, true);
+    AddChild(L"finished by hand", -9, false);
+    AddChild(L"open", 99, false);
+    const GUID earlierId = earlier->id;
+    folder_->SetReservationRule(-1, Daily(L"new"));
+
+    ASSERT_TRUE(doc_->Reservation0(folder_, false));
+    EXPECT_EQ(TaskNames(folder_), (std::vector<std::wstring>{L"new", L"open generated", L"finished later",
+                                                             L"finished by hand", L"open"}));
+    ASSERT_FALSE(bin_->children.empty());
+    EXPECT_EQ(bin_->children[0].get(), earlier);
+    EXPECT_NE(earlier->id, earlierId);
+    EXPECT_EQ(later->parent, folder_);
+}
+
+// Below its own limit the folder keeps its finished tasks; without finished
+// generated tasks it grows past the limit.
+TEST_F(VornDocReservationTest, OwnLimitMovesOnlyFinishedGeneratedTasks)
+{
+    folder_->res_del_over_limit = 3;
+    AddChild(L"finished by hand", -9, false);
+    AddChild(L"open generated", 99, true);
+    AddChild(L"open", 99, false);
+    folder_->SetReservationRule(-1, Daily(L"new"));
+    ASSERT_TRUE(doc_->Reservation0(folder_, false));
+    EXPECT_EQ(folder_->children.size(), 4u);
+    EXPECT_TRUE(bin_->children.empty());
+}
+
+// At 2000 children any finished task gives way, the earliest first.
+TEST_F(VornDocReservationTest, ChildLimitMovesTheEarliestFinishedTaskOfAnyKind)
+{
+    AddChild(L"finished later", -1, true);
+    CTask* earliest = AddChild(L"finished by hand", -4, false);
+    AddChild(L"same day, second", -4, false);
+    Fill(CVornDoc::kChildLimit);
+    folder_->SetReservationRule(-1, Daily(L"new"));
+
+    ASSERT_TRUE(doc_->Reservation0(folder_, false));
+    EXPECT_EQ(folder_->children.size(), CVornDoc::kChildLimit);
+    EXPECT_EQ(folder_->children[0]->name, L"new");
+    ASSERT_EQ(bin_->children.size(), 1u);
+    EXPECT_EQ(bin_->children[0].get(), earliest);
+    EXPECT_TRUE(host_.boxes.empty());
+}
+
+TEST_F(VornDocReservationTest, ChildLimitWithoutFinishedTasksCancelsWithItsMessage)
+{
+    Fill(CVornDoc::kChildLimit);
+    folder_->SetReservationRule(-1, Daily());
+
+    EXPECT_FALSE(doc_->Reservation0(folder_, false));
+    EXPECT_EQ(folder_->children.size(), CVornDoc::kChildLimit);
+    EXPECT_FALSE(IsDateSet(Rule().next));
+    ASSERT_EQ(host_.boxes.size(), 1u);
+    EXPECT_EQ(host_.boxes[0].caption, L"予約タスク");
+    EXPECT_EQ(host_.boxes[0].text, L"\"routine\"のタスク数が上限に達したため、予約タスクの追加がキャンセルされました。\n"
+                                   L"古いタスクを自動削除するように設定するか、手動で不要なタスクを削除してください。");
+    EXPECT_EQ(host_.boxes[0].icon, MsgIcon::Error);
+    EXPECT_GE(host_.splash_hides, 1);
+    EXPECT_FALSE(doc_->ReservationFile(file_, true));
+    EXPECT_TRUE(doc_->delayed_save_queue.empty());
+    EXPECT_FALSE(Modified(file_));
+}
+
+// Earlier passes made tasks before the limit stopped the generation: the
+// message is shown, and the file still counts as changed and waits for its
+// save.
+TEST_F(VornDocReservationTest, ChildLimitAfterEarlierPassesStillReportsTheChange)
+{
+    Fill(CVornDoc::kChildLimit - 2);
+    ReservationRule rule = Daily(L"new");
+    rule.next = Day(-5);
+    folder_->SetReservationRule(-1, rule);
+
+    ASSERT_TRUE(doc_->ReservationFile(file_, true));
+    EXPECT_EQ(folder_->children.size(), CVornDoc::kChildLimit);
+    EXPECT_EQ(Rule().next, Day(-3));
+    EXPECT_TRUE(HasBox(L"予約タスク"));
+    EXPECT_TRUE(Modified(file_));
+    EXPECT_EQ(doc_->delayed_save_queue, (std::vector<CTask*>{file_}));
+}
+
+// ---- whole files ---------------------------------------------------------------------------
+
+TEST_F(VornDocReservationTest, FileIsMarkedOrQueuedUntilTheProgramIsReady)
+{
+    folder_->SetReservationRule(-1, Daily());
+    ASSERT_TRUE(doc_->ReservationFile(file_, false));
+    EXPECT_TRUE(Modified(file_));
+    EXPECT_TRUE(doc_->delayed_save_queue.empty());
+
+    MarkSaved(file_);
+    NextDay();
+    ASSERT_TRUE(doc_->ReservationFile(file_, true));
+    EXPECT_TRUE(Modified(file_));
+    EXPECT_EQ(doc_->delayed_save_queue, (std::vector<CTask*>{file_}));
+    // A second generation before the save does not queue the file twice.
+    NextDay();
+    ASSERT_TRUE(doc_->ReservationFile(file_, true));
+    EXPECT_EQ(doc_->delayed_save_queue.size(), 1u);
+}
+
+TEST_F(VornDocReservationTest, ReadyProgramSavesTheFileAtOnce)
+{
+    testsupport::TempDir dir;
+    const std::wstring path = dir.wfile("plan.xhc5");
+    Record(file_).path = path;
+    folder_->SetReservationRule(-1, Daily(L"saved"));
+    SetProgramReady();
+
+    ASSERT_TRUE(doc_->ReservationFile(file_, true));
+    EXPECT_FALSE(Modified(file_));
+    EXPECT_TRUE(doc_->delayed_save_queue.empty());
+    CTaskFile written;
+    ASSERT_TRUE(testsupport::ReadTaskFile(path, written));
+    EXPECT_EQ(TaskNames(written.GetRoot().get()), (std::vector<std::wstring>{L"routine", L"saved"}));
+}
+
+// A save that fails says so, and the file keeps reading as modified.
+TEST_F(VornDocReservationTest, FailedSaveLeavesTheFileModified)
+{
+    Record(file_).path = settings_.wfile("missing-folder/plan.xhc5");
+    folder_->SetReservationRule(-1, Daily());
+    SetProgramReady();
+    ASSERT_TRUE(doc_->ReservationFile(file_, true));
+    ASSERT_FALSE(host_.boxes.empty());
+    EXPECT_EQ(host_.boxes.back().text, L"定期タスクの生成に伴うファイル保存が失敗しました。(2)");
+    EXPECT_TRUE(Modified(file_));
+}
+
+// Opening a file runs its generation; with the setting off nothing comes.
+TEST_F(VornDocReservationTest, OpeningAFileGeneratesItsDueTasks)
+{
+    testsupport::TempDir dir;
+    const std::wstring path = dir.wfile("routine.xhc5");
+    {
+        TaskPtr root = CTask::Create(nullptr, nullptr, TaskNodeKind::File);
+        root->type = L"file";
+        root->name = L"routine";
+        root->folder = true;
+        root->EnsureIdentity();
+        TaskPtr folder = CTask::Create(root.get());
+        folder->name = L"daily";
+        folder->folder = true;
+        folder->EnsureIdentity();
+        folder->SetReservationRule(-1, Daily(L"made"));
+        OpenFileInfo record;
+        record.RenewIds(true);
+        CTaskFile file;
+        file.SetContent(root, record);
+        VornApp::FileHandle handle = VornApp::CreateFileRetry(VornApp::kCreateAlways, VornApp::kFileAttributeNormal,
+                                                              path, VornApp::kGenericRead | VornApp::kGenericWrite, false);
+        ASSERT_TRUE(handle);
+        ASSERT_TRUE(file.Save(handle, false, path.c_str()));
+    }
+    for (bool enabled : {false, true}) {
+        doc_ = std::make_unique<CVornDoc>();
+        doc_->reservation_enabled = enabled;
+        ASSERT_TRUE(doc_->OnOpenDocument(path));
+        CTask* opened = doc_->FindFileByPath(path);
+        ASSERT_NE(opened, nullptr);
+        const std::vector<std::wstring> expected =
+            enabled ? std::vector<std::wstring>{L"daily", L"made"} : std::vector<std::wstring>{L"daily"};
+        EXPECT_EQ(TaskNames(opened), expected) << enabled;
+        EXPECT_EQ(Record(opened).changes != Record(opened).saved_changes, enabled) << enabled;
+    }
+}
+
+} // namespace

@@ -1,0 +1,44 @@
+#include "shell/SessionEndSignal.h"
+
+#include "tests/shell/ShellTestSupport.h"
+
+#include <csignal>
+
+using namespace shelltest;
+using testsupport::Exists;
+
+TEST(SessionEndSignal, SigtermReachesTheHandlerOnTheEventLoop)
+{
+    QtApp();
+    int calls = 0;
+    {
+        SessionEndSignal signal([&calls]() { ++calls; });
+        ASSERT_TRUE(signal.IsInstalled());
+        ASSERT_EQ(::raise(SIGTERM), 0);
+        // The handler runs from the event loop, not inside the signal.
+        EXPECT_EQ(calls, 0);
+        EXPECT_TRUE(PumpUntil([&calls]() { return calls == 1; }));
+        ::raise(SIGTERM);
+        ::raise(SIGTERM);
+        PumpUntil([&calls]() { return calls >= 2; });
+        PumpUntil([]() { return false; }, 100);
+        EXPECT_GE(calls, 2);
+    }
+    // The previous disposition (the default) is back.
+    struct sigaction current {};
+    ::sigaction(SIGTERM, nullptr, &current);
+    EXPECT_EQ(current.sa_handler, SIG_DFL);
+}
+
+TEST_F(InstanceProcessTest, SigtermRunsTheEndOfSessionSteps)
+{
+    const pid_t first = StartFirst({{"VORN_WORKER_STAY", "1"}});
+    ::kill(first, SIGTERM);
+    EXPECT_EQ(WaitWorker(first), 0);
+    CProfile record;
+    ASSERT_TRUE(record.Load(W(env.Settings("lastalive.ini"))));
+    EXPECT_EQ(record.GetString(L"LastAlive", L"LastStatus", L""), L"QS|ES|ExIn|ApExIn");
+    EXPECT_NE(record.GetString(L"LastAlive", L"Shutdown", L""), L"");
+    // The settings lock went with the exit.
+    EXPECT_FALSE(Exists(env.Settings("instance.ini")));
+}
