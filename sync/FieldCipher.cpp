@@ -94,17 +94,12 @@ std::wstring EncipherFieldLine(const std::vector<std::wstring>& fields, const vt
     return std::wstring(text.begin(), text.end());
 }
 
-void WipeText(std::wstring& text)
-{
-    if (!text.empty())
-        explicit_bzero(text.data(), text.size() * sizeof(wchar_t));
-    text.clear();
-}
-
 void WipeText(std::string& text)
 {
-    if (!text.empty())
-        explicit_bzero(text.data(), text.size());
+    // The whole capacity, as the wide form does.
+    const size_t bytes = text.capacity();
+    text.resize(bytes);
+    explicit_bzero(text.data(), bytes);
     text.clear();
 }
 

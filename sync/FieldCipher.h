@@ -9,6 +9,7 @@
 #pragma once
 
 #include "foundation/io/Buffer.h"
+#include "foundation/text/TextHelpers.h"
 
 #include <cstddef>
 #include <string>
@@ -26,7 +27,6 @@ std::vector<std::wstring> DecipherFieldLine(std::wstring_view text, const vt::bu
 // are not written; they read back empty). Empty when the key is empty.
 std::wstring EncipherFieldLine(const std::vector<std::wstring>& fields, const vt::buffer& key);
 
-// Overwrite the characters, then empty.
-void WipeText(std::wstring& text);
-void WipeText(std::string& text);
+// WipeText (TextHelpers.h) of each field; the narrow form of WipeText.
 void WipeFields(std::vector<std::wstring>& fields);
+void WipeText(std::string& text);
