@@ -362,6 +362,28 @@ bool MakeAttachmentWorkingCopy(CTask* task, int index, std::wstring& path)
     return true;
 }
 
+namespace {
+
+// The program the desktop chose for a working copy. The desktop's opener
+// hands the file over and ends at once, and nothing tells when the program
+// it started is done, so the working copy stays watched for as long as the
+// document holds its task.
+class DesktopOpenedProgram final : public WatchedProcess {
+public:
+    explicit DesktopOpenedProgram(uintptr_t number) : number_(number) {}
+    bool GetExitCode(uint32_t& code) override
+    {
+        code = kStillActive;
+        return true;
+    }
+    uintptr_t Handle() const override { return number_; }
+
+private:
+    uintptr_t number_;
+};
+
+} // namespace
+
 bool OpenAttachmentWorkingCopy(CTask* task, int index)
 {
     std::wstring path;
@@ -375,6 +397,15 @@ bool OpenAttachmentWorkingCopy(CTask* task, int index)
         ShowErrorBox(static_cast<uint32_t>(errno), L"[添付ファイル]プロセスの起動に失敗しました(%ls)\n{ErrorCode}",
                      path.c_str());
         return false;
+    }
+    if (CVornDoc* doc = GetVornDoc()) {
+        static uintptr_t opened = 0;
+        AttachmentWatchEntry entry;
+        entry.task = doc->GetTaskRef(task);
+        entry.process = std::make_shared<DesktopOpenedProgram>(++opened);
+        entry.working_path = path;
+        entry.attachment = *task->GetAttachment(index);
+        doc->AddAttachmentWachdog(entry);
     }
     return true;
 }

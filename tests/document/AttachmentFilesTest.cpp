@@ -296,6 +296,14 @@ TEST_F(AttachmentFilesTest, OpeningGoesThroughTheDesktopHost)
     ASSERT_EQ(host_.desktop_opens.size(), 1u);
     EXPECT_EQ(NativePath(host_.desktop_opens[0]), TempPath(task_, 0));
     EXPECT_EQ(testsupport::ReadFile(TempPath(task_, 0)), "content");
+    // The opened copy is watched; the desktop never says when its program ends.
+    ASSERT_EQ(doc_->attachment_watch_list.size(), 1u);
+    const AttachmentWatchEntry& watched = doc_->attachment_watch_list[0];
+    EXPECT_EQ(NativePath(watched.working_path), TempPath(task_, 0));
+    EXPECT_EQ(watched.attachment.origin, task_->GetAttachment(0)->origin);
+    uint32_t code = 0;
+    ASSERT_TRUE(watched.process->GetExitCode(code));
+    EXPECT_EQ(code, WatchedProcess::kStillActive);
 
     host_.desktop_open_works = false;
     EXPECT_FALSE(VornApp::OpenAttachmentWorkingCopy(task_, 0));

@@ -35,6 +35,9 @@ int FreedBytesKeptInChild(bool keep)
 
 TEST(HeapSettings, FreedTreeMemoryStaysForTheNextPass)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer brings a heap of its own";
+#endif
     EXPECT_EQ(FreedBytesKeptInChild(true), 0);
     // Without the setting the heap gives the pages back at once.
     EXPECT_EQ(FreedBytesKeptInChild(false), 1);

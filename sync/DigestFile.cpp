@@ -1,0 +1,78 @@
+#include "sync/DigestFile.h"
+
+#include "foundation/crypto/Cipher.h"
+#include "foundation/text/Unicode.h"
+#include "sync/DigestEntries.h"
+#include "sync/DigestPropertyList.h"
+#include "sync/MobileDigestFormat.h"
+
+#include <boost/make_shared.hpp>
+
+#include <algorithm>
+#include <cstring>
+
+CDigestFile::CDigestFile() = default;
+
+CDigestFile::~CDigestFile() = default;
+
+void CDigestFile::CollectDigests(std::vector<boost::shared_ptr<CDigest>>& records, CTask* fileNode)
+{
+    std::vector<DigestEntry> entries;
+    CollectDigestEntries(fileNode, entries);
+    for (const DigestEntry& entry : entries) {
+        auto digest = boost::make_shared<CDigest>();
+        digest->SetTask(entry.task);
+        digest->state = entry.state;
+        digest->group = entry.group;
+        records.push_back(digest);
+        if (records.size() > kRecordLimit - 1)
+            break;
+    }
+}
+
+std::wstring CDigestFile::MakeDigestText() const
+{
+    DigestPropertyList header;
+    header.Put("fid", record.GetAttachmentFolder());
+    header.Put("fname", record.name);
+    std::wstring text = header.ToJson();
+    for (const auto& digest : records) {
+        text.push_back(L'\n');
+        text += digest->ToJson();
+    }
+    return text;
+}
+
+std::string CDigestFile::MakePlainBytes(const std::wstring& text)
+{
+    std::string bytes = Utf8FromWide(text);
+    bytes.push_back('\0');
+    return bytes;
+}
+
+std::wstring CDigestFile::MakeRemotePath(const std::wstring& folder, const std::wstring& baseName)
+{
+    std::wstring path = folder;
+    // A folder given with its closing separator, of either kind, gets no
+    // second one.
+    if (!path.empty() && path.back() != L'\\' && path.back() != L'/')
+        path.push_back(L'\\');
+    path += baseName + L"-mobile.dat";
+    std::replace(path.begin(), path.end(), L'\\', L'/');
+    return path;
+}
+
+bool CDigestFile::BuildFromTree(const OpenFileInfo& fileRecord, CTask* fileNode)
+{
+    record = fileRecord;
+    records.clear();
+    image.clear();
+    if (fileNode)
+        CollectDigests(records, fileNode);
+    std::string plain = MakePlainBytes(MakeDigestText());
+    std::string key = Utf8FromWide(record.GetKeyText());
+    const std::string sealed = EncryptTextAes(plain, key);
+    explicit_bzero(plain.data(), plain.size());
+    explicit_bzero(key.data(), key.size());
+    return WriteMobileDigestFormat(sealed, image);
+}

@@ -1,0 +1,246 @@
+// Helpers of the mobile digest tests: a document fixture that makes tasks with
+// dates, a real JSON reader (Debian's Python) that reads digest text back pair
+// by pair, and an opener of the digest's AES envelope.
+#pragma once
+
+#include "foundation/crypto/Aes.h"
+#include "foundation/crypto/Cipher.h"
+#include "foundation/text/Unicode.h"
+#include "model/TodoThreshold.h"
+#include "tests/document/DocumentTestSupport.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace digesttest {
+
+using Pairs = std::vector<std::pair<std::wstring, std::wstring>>;
+
+// What the reader makes of a digest text: one list of pairs per line, in the
+// order written (duplicates kept); `error` holds the reader's complaint.
+struct ReadBack {
+    std::vector<Pairs> lines;
+    std::string error;
+    bool ok = false;
+};
+
+inline std::string HexOf(const std::string& bytes)
+{
+    static const char kHex[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : bytes) {
+        out.push_back(kHex[c >> 4]);
+        out.push_back(kHex[c & 15]);
+    }
+    return out;
+}
+
+inline std::string BytesOfHex(const std::string& hex)
+{
+    std::string out;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2)
+        out.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    return out;
+}
+
+// Reads UTF-8 bytes (lines split at line feeds) with Python's json module:
+// the bytes must decode as strict UTF-8, every line must be one JSON object
+// whose values are strings. Each pair comes back as UTF-8 in hexadecimal.
+inline ReadBack ReadJsonLines(const std::string& utf8)
+{
+    static const char kScript[] = R"PY(
+import json, sys
+data = open(sys.argv[1], 'rb').read()
+text = data.decode('utf-8', errors='strict')
+out = []
+for line in text.split('\n'):
+    pairs = json.loads(line, object_pairs_hook=lambda p: p, strict=True)
+    if not isinstance(pairs, list):
+        raise SystemExit('not an object: %r' % line)
+    out.append('L')
+    for k, v in pairs:
+        if not isinstance(v, str):
+            raise SystemExit('value of %r is not a string' % k)
+        out.append('P %s %s' % (k.encode('utf-8').hex(), v.encode('utf-8').hex()))
+open(sys.argv[2], 'w').write('\n'.join(out) + '\n')
+)PY";
+    ReadBack result;
+    testsupport::TempDir dir;
+    testsupport::WriteFile(dir.file("read.py"), kScript);
+    testsupport::WriteFile(dir.file("in.txt"), utf8);
+    const std::string command = "/usr/bin/python3 " + dir.file("read.py") + " " + dir.file("in.txt") + " " +
+                                dir.file("out.txt") + " 2>" + dir.file("err.txt");
+    const int status = std::system(command.c_str());
+    if (status != 0) {
+        result.error = testsupport::ReadFile(dir.file("err.txt"));
+        return result;
+    }
+    const std::string out = testsupport::ReadFile(dir.file("out.txt"));
+    size_t pos = 0;
+    while (pos < out.size()) {
+        size_t eol = out.find('\n', pos);
+        if (eol == std::string::npos)
+            eol = out.size();
+        const std::string line = out.substr(pos, eol - pos);
+        pos = eol + 1;
+        if (line == "L") {
+            result.lines.emplace_back();
+        } else if (line.rfind("P ", 0) == 0 && !result.lines.empty()) {
+            const size_t space = line.find(' ', 2);
+            result.lines.back().emplace_back(WideFromUtf8(BytesOfHex(line.substr(2, space - 2))),
+                                             WideFromUtf8(BytesOfHex(line.substr(space + 1))));
+        }
+    }
+    result.ok = true;
+    return result;
+}
+
+inline ReadBack ReadJsonLines(const std::wstring& text) { return ReadJsonLines(Utf8FromWide(text)); }
+
+// The value of a key in one line's pairs; `found` tells whether it is there.
+inline std::wstring ValueOf(const Pairs& pairs, const std::wstring& key, bool* found = nullptr)
+{
+    for (const auto& [k, v] : pairs)
+        if (k == key) {
+            if (found)
+                *found = true;
+            return v;
+        }
+    if (found)
+        *found = false;
+    return {};
+}
+
+inline bool HasKey(const Pairs& pairs, const std::wstring& key)
+{
+    bool found = false;
+    ValueOf(pairs, key, &found);
+    return found;
+}
+
+// URL-safe Base64 without padding to bytes; false for a character outside
+// the alphabet or an impossible length.
+inline bool DecodeBase64Url(const std::string& text, std::string& out)
+{
+    auto value = [](char c) -> int {
+        if (c >= 'A' && c <= 'Z')
+            return c - 'A';
+        if (c >= 'a' && c <= 'z')
+            return c - 'a' + 26;
+        if (c >= '0' && c <= '9')
+            return c - '0' + 52;
+        if (c == '-')
+            return 62;
+        if (c == '_')
+            return 63;
+        return -1;
+    };
+    if (text.size() % 4 == 1)
+        return false;
+    out.clear();
+    uint32_t bits = 0;
+    int count = 0;
+    for (char c : text) {
+        const int v = value(c);
+        if (v < 0)
+            return false;
+        bits = (bits << 6) | static_cast<uint32_t>(v);
+        count += 6;
+        if (count >= 8) {
+            count -= 8;
+            out.push_back(static_cast<char>((bits >> count) & 0xFF));
+        }
+    }
+    return true;
+}
+
+// Undoes EncryptBufferAes (4 random bytes, the masked length, the body through
+// the keystream and the AES passes) for the key; false when the envelope is
+// malformed.
+inline bool OpenAesEnvelope(const std::string& sealed, const std::string& key, std::string& plain)
+{
+    if (sealed.size() < 8 || (sealed.size() - 8) % 16 != 0)
+        return false;
+    const auto* h = reinterpret_cast<const uint8_t*>(sealed.data());
+    uint32_t length = 0;
+    for (int k = 0; k < 4; ++k)
+        length = (length << 8) | static_cast<uint8_t>(h[4 + k] ^ kLengthMask[h[k]]);
+    vt::buffer working;
+    working.write(h, 4);
+    working.write(key.data(), static_cast<uint32_t>(key.size()));
+    vt::buffer body;
+    body.write(sealed.data() + 8, static_cast<uint32_t>(sealed.size() - 8));
+    if (working.size() <= 32) {
+        Aes256EcbPass(working, body, false);
+    } else {
+        const uint32_t passes = (working.size() + 31) / 32;
+        for (uint32_t i = passes; i-- > 0;) {
+            vt::buffer piece;
+            piece.resize(32);
+            const uint32_t take = working.size() - 32 * i < 32 ? working.size() - 32 * i : 32;
+            std::memcpy(piece.data(), working.data() + 32 * i, take);
+            Aes256EcbPass(piece, body, i % 2 != 0);
+        }
+    }
+    XorSha1Keystream(body, working);
+    if (length > body.size())
+        return false;
+    plain.assign(reinterpret_cast<const char*>(body.data()), length);
+    return true;
+}
+
+// Restores the To-Do threshold when it goes.
+class ScopedTodoThreshold {
+public:
+    explicit ScopedTodoThreshold(int32_t code) : previous_(GetTodoThreshold()) { SetTodoThreshold(code); }
+    ~ScopedTodoThreshold() { SetTodoThreshold(previous_); }
+    ScopedTodoThreshold(const ScopedTodoThreshold&) = delete;
+    ScopedTodoThreshold& operator=(const ScopedTodoThreshold&) = delete;
+
+private:
+    int32_t previous_;
+};
+
+// A document with one open file whose tasks tests give dates, at the
+// document fixture's clock (2024-05-10 09:00, a Friday, TZ UTC). The To-Do
+// threshold is "all" so that every task with a plan and not started is due.
+class DigestDocTest : public VornDocTest {
+protected:
+    DigestDocTest() : threshold_(8) {}
+
+    void SetUp() override
+    {
+        VornDocTest::SetUp();
+        file_ = AddFile(L"計画", L"/tmp/計画.xhc5");
+        doc_->current_file = file_;
+    }
+
+    static DateValue Day(int year, int month, int day) { return DateValue::FromDate(year, month, day); }
+    // The fixture's today plus a number of days.
+    static DateValue Today(int days = 0) { return Day(2024, 5, 10) + static_cast<double>(days); }
+
+    // A task with a plan from begin to end (null: not set).
+    CTask* AddPlanned(CTask* parent, const std::wstring& name, const DateValue& begin, const DateValue& end,
+                      int32_t priority = 0)
+    {
+        CTask* task = AddTask(parent, name);
+        task->begin = begin;
+        task->end = end;
+        task->priority = priority;
+        task->ct = Today(-3) + 0.5;
+        return task;
+    }
+    // The calendars' caches emptied, as after any change of tasks.
+    void Refresh() { doc_->ResetTaskCache(); }
+
+    ScopedTodoThreshold threshold_;
+    CTask* file_ = nullptr;
+};
+
+} // namespace digesttest
