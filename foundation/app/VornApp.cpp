@@ -398,6 +398,7 @@ void CVornApp::LoadSettings()
     // 5-6. layered over the defaults, then the defaults pass
     user.CopyTo(store);
     ApplyConfigDefaults(store);
+    store.Delete(kServiceSettingsSection);
 
     // 7. debug mode
     folders::SetDebugMode(store.GetBool(L"System", L"DebugMode", false));
@@ -429,6 +430,7 @@ void CVornApp::LoadSettings()
         CProfile overlay;
         overlay.Load(program_folder_ + L"update.ini");
         overlay.CopyTo(store);
+        store.Delete(kServiceSettingsSection);
         OnApplicationUpdated(storedBuild);
     }
 

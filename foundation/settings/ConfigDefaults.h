@@ -19,3 +19,9 @@ void LoadDefaultConfig(CProfile& store);
 // The defaults pass: reads each key of the fixed table with its default and
 // writes it back normalised; always leaves the store modified.
 void ApplyConfigDefaults(CProfile& store);
+
+// The section of the distribution defaults that holds the built-in keys and
+// the sync service's configuration. It is read from the distribution file
+// alone; the live store drops it when it loads, so that neither the user's
+// file nor an import can stand in for it.
+inline constexpr wchar_t kServiceSettingsSection[] = L"Service";

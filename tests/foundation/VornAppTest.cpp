@@ -12,6 +12,8 @@
 #include "foundation/text/Unicode.h"
 #include "foundation/app/VornApp.h"
 
+#include "foundation/settings/ConfigDefaults.h"
+
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -527,6 +529,30 @@ TEST_F(AppTest, IncompleteUserFileWithoutBackupLeavesTheDefaults)
     EXPECT_FALSE(Exists(Settings("config.bak")));
     EXPECT_TRUE(app->IsFirstStart()); // nothing of the user's file was used
     EXPECT_TRUE(ui_.boxes.empty());
+}
+
+// The built-in service section is read from the distribution file alone: the
+// live store drops it whichever layer brought it, so the user's file, an
+// update overlay or a later import never stand in for it.
+TEST_F(AppTest, LiveStoreDropsTheServiceSection)
+{
+    WriteProfile(Prog("config.ini"), {{L"Service", L"DescriptorKey", L"1,2,3,4,5,6,7,8"},
+                                      {L"Chart", L"Zoom", L"distribution"}});
+    WriteProfile(Prog("update.ini"), {{L"Service", L"Connect", L"from update"}});
+    auto app = StartInstalled(Current({{L"Service", L"ConnectKey", L"from the user"}}));
+    app->LoadSettings();
+    std::vector<std::wstring> keys;
+    app->GetProfile().EnumKeys(kServiceSettingsSection, keys);
+    EXPECT_TRUE(keys.empty());
+    EXPECT_EQ(app->GetProfile().GetString(L"Chart", L"Zoom", L""), L"distribution");
+
+    // A build change lays update.ini over the store: still dropped.
+    auto updated = StartInstalled({{L"Service", L"ConnectKey", L"from the user"}});
+    updated->LoadSettings();
+    keys.clear();
+    updated->GetProfile().EnumKeys(kServiceSettingsSection, keys);
+    EXPECT_TRUE(updated->IsUpdated());
+    EXPECT_TRUE(keys.empty());
 }
 
 // ---- first start and migrations -------------------------------------------------------
