@@ -51,6 +51,18 @@ bool AttachmentServerFromFields(const std::vector<std::wstring>& fields, Attachm
     return !service.empty() && service[0] == L'A';
 }
 
+bool AttachmentServerFromService(const app::winifile& info, AttachmentServer& server)
+{
+    server.host = info.GetString(L"", L"host");
+    server.user = info.GetString(L"", L"user");
+    server.password = info.GetString(L"", L"pw");
+    server.port = info.GetInt(L"", L"port");
+    server.folder = info.GetString(L"", L"dir");
+    server.passive = info.GetBool(L"", L"pasv");
+    server.secure = true;
+    return !server.host.empty();
+}
+
 std::wstring AttachmentRemotePath(const std::wstring& folder, const std::wstring& remoteName)
 {
     std::wstring path;

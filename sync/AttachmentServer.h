@@ -1,11 +1,15 @@
 // The server an attachment job talks to, and the source that turns a task
 // file's server descriptor into it. The program's source deciphers the
 // descriptor and, for files kept through the sync service, asks for the
-// connection data; tests install their own.
+// connection data; tests install their own. A source for the program reads
+// the descriptor's fields (AttachmentServerFromFields) and, for the sync
+// service, the connection query's store (AttachmentServerFromService).
 //
 // The settings hold the FTP password: they are wiped when they go and are
 // never traced.
 #pragma once
+
+#include "foundation/settings/IniFile.h"
 
 #include <cstdint>
 #include <string>
@@ -43,6 +47,11 @@ public:
 // service, whose connection id is field 9, and the caller takes the settings
 // from the service's connection data instead (always secure).
 bool AttachmentServerFromFields(const std::vector<std::wstring>& fields, AttachmentServer& server);
+
+// The settings of the sync service's connection data: the section with the
+// empty name of the store (the connection query's answer) with "host",
+// "user", "pw", "port" (21 when missing), "dir" and "pasv"; always secure.
+bool AttachmentServerFromService(const app::winifile& info, AttachmentServer& server);
 
 // The remote path of the file: the name alone when the folder is empty,
 // otherwise the folder without its trailing separators, one "/" and the

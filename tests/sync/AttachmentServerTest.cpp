@@ -45,6 +45,30 @@ TEST(AttachmentServer, SettingsFromTheDescriptorFields)
     EXPECT_TRUE(s.host.empty());
 }
 
+TEST(AttachmentServer, SettingsFromTheServiceConnectionData)
+{
+    app::winifile info;
+    AttachmentServer s;
+    EXPECT_FALSE(AttachmentServerFromService(info, s)) << "an empty store: no host";
+    EXPECT_EQ(s.port, 21);
+    EXPECT_TRUE(s.secure);
+    info.Set(L"", L"host", L"sync.example.org");
+    info.Set(L"", L"user", L"u");
+    info.Set(L"", L"pw", L"p");
+    info.Set(L"", L"port", L"990");
+    info.Set(L"", L"dir", L"d\\");
+    info.Set(L"", L"pasv", L"true");
+    info.Set(L"other", L"host", L"wrong");
+    ASSERT_TRUE(AttachmentServerFromService(info, s));
+    EXPECT_EQ(s.host, L"sync.example.org");
+    EXPECT_EQ(s.user, L"u");
+    EXPECT_EQ(s.password, L"p");
+    EXPECT_EQ(s.port, 990);
+    EXPECT_EQ(s.folder, L"d\\");
+    EXPECT_TRUE(s.passive);
+    EXPECT_TRUE(s.secure);
+}
+
 TEST(AttachmentServer, RemotePath)
 {
     struct Case {
