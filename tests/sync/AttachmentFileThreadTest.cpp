@@ -175,7 +175,8 @@ TEST_F(AttachmentFileThreadTest, ADamagedServerCopyLeavesTheLocalFileUntouched)
     ASSERT_TRUE(doc_->ReqTaskAttachmentUpload(0, task_, false));
     ASSERT_EQ(WaitForLastJob(), kJobCompleted);
 
-    std::string remote = ReadFile(RemoteFile(attachment));
+    const std::string good = ReadFile(RemoteFile(attachment));
+    std::string remote = good;
     remote[100] ^= 0x40;
     WriteFile(RemoteFile(attachment), remote);
     const std::string stored = StoredPath(task_, 0);
@@ -192,6 +193,17 @@ TEST_F(AttachmentFileThreadTest, ADamagedServerCopyLeavesTheLocalFileUntouched)
     ASSERT_TRUE(doc_->ReqTaskAttachmentDownload(0, task_, true, true));
     EXPECT_EQ(WaitForLastJob(), kJobNotFound);
     EXPECT_EQ(ReadFile(stored), "the copy on this computer");
+
+    // The good copy replaces a read-only local file, which stays read-only.
+    WriteFile(RemoteFile(attachment), good);
+    ::chmod(stored.c_str(), 0444);
+    ASSERT_TRUE(doc_->ReqTaskAttachmentDownload(0, task_, true, true));
+    EXPECT_EQ(WaitForLastJob(), kJobCompleted);
+    EXPECT_EQ(ReadFile(stored), bytes);
+    struct stat st{};
+    ASSERT_EQ(::stat(stored.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0444u);
+    EXPECT_EQ(CountEntries(vt::FolderOfPath(stored)), 1u);
 }
 
 TEST_F(AttachmentFileThreadTest, AnUploadOfAChangedOrMissingFileSendsNothing)
