@@ -49,6 +49,7 @@ protected:
     void Run() override;
 
 private:
+    // What a job made of its parameters (AttachmentFileThreadJobs.cpp).
     struct Prepared;
     // Reads the parameters and the server; false ends the job as Failed.
     static bool Prepare(CJobInfo& job, CAttachmentFileThread& thread, Prepared& prepared);

@@ -126,6 +126,14 @@ bool InstallAttachment(int plain, const std::string& target)
     return writer.Commit();
 }
 
+// The job's files in the temporary folder: the base name and the job id, so
+// that a withdrawn request still being ended never shares a file with a
+// later job of the same attachment.
+std::string TempBase(const std::string& folder, const std::wstring& baseName, const CJobInfo& job)
+{
+    return folder + NativePath(baseName) + "." + std::to_string(job.job_id);
+}
+
 int32_t StateOf(AttachmentCipherResult result)
 {
     return result == AttachmentCipherResult::Broken ? kJobBroken : kJobFailed;
@@ -153,8 +161,9 @@ void CAttachmentFileThread::Finish(CJobInfo& job, CAttachmentFileThread& thread,
 
 bool CAttachmentFileThread::Prepare(CJobInfo& job, CAttachmentFileThread& thread, Prepared& prepared)
 {
-    thread.figures_->done = 0;
-    thread.figures_->total = 0;
+    // Fresh figures for every job: a withdrawn request that the worker is
+    // still ending never writes into the next job's.
+    thread.figures_ = std::make_shared<TransferTargets>();
     prepared.input.Parse(job.parameters);
     if (thread.servers_)
         thread.servers_->GetServer(prepared.input.descriptor, prepared.server);
@@ -231,7 +240,7 @@ void CAttachmentFileThread::UploadJob(CJobInfo& job, CAttachmentFileThread& thre
 
     const std::string source = NativePath(prepared.input.path);
     const int plain = ::open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    JobTempFile enciphered(prepared.temp_folder + NativePath(prepared.input.BaseName()) + ".tmp");
+    JobTempFile enciphered(TempBase(prepared.temp_folder, prepared.input.BaseName(), job) + ".tmp");
     if (plain < 0 || !enciphered.Create()) {
         if (plain >= 0)
             ::close(plain);
@@ -282,7 +291,7 @@ void CAttachmentFileThread::DownloadJob(CJobInfo& job, CAttachmentFileThread& th
     job.change_mask |= kJobChangeProgressMode;
     job.NotifyOwner();
 
-    const std::string base = prepared.temp_folder + NativePath(prepared.input.BaseName());
+    const std::string base = TempBase(prepared.temp_folder, prepared.input.BaseName(), job);
     JobTempFile received(base + ".tmp");
     JobTempFile plain(base + ".plain.tmp");
     // A file an earlier transfer left there is never taken for this one.
