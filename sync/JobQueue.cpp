@@ -116,6 +116,23 @@ JobState CJobQueue::GetAttachmentJobState(JobDirection direction, const GUID& ob
     return 0;
 }
 
+JobState CJobQueue::GetJobState(int32_t jobId)
+{
+    std::lock_guard lock(mutex_);
+    for (auto it = jobs_.rbegin(); it != jobs_.rend(); ++it)
+        if (it->job_id == jobId)
+            return it->state;
+    return 0;
+}
+
+void CJobQueue::WipeJobSecrets(int32_t jobId)
+{
+    std::lock_guard lock(mutex_);
+    for (CJobInfo& entry : jobs_)
+        if (entry.job_id == jobId)
+            entry.WipeSecrets();
+}
+
 bool CJobQueue::GetActiveTransferStatus(std::wstring& text, int32_t& perMille, bool* upload, uint32_t* bytesDone)
 {
     if (upload)

@@ -42,6 +42,11 @@ public:
     // The state of the oldest attachment entry with that direction and object
     // id; 0 when there is none.
     JobState GetAttachmentJobState(JobDirection direction, const GUID& objectId);
+    // The state of the entry with the id; 0 when it is gone.
+    JobState GetJobState(int32_t jobId);
+    // Wipes and empties the parameter text and data of the entry with the id
+    // (an attachment job's keys and server descriptor once it has ended).
+    void WipeJobSecrets(int32_t jobId);
     // The running transfer for the status bar: appends the arrow and the name
     // to `text` and gives the progress in per mille (0..1000). The first
     // running sync job wins, else the newest running attachment job. False,

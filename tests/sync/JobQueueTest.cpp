@@ -397,4 +397,25 @@ TEST_F(JobQueueTest, TwoThreadsShareTheCounter)
     EXPECT_EQ(Entry(sync.job_id).state, kJobCanceled);
 }
 
+TEST_F(JobQueueTest, AJobsStateAndSecretsByItsId)
+{
+    CJobInfo a = Add(kJobCategoryAttachment, kJobUpload, L"a");
+    CJobInfo b;
+    b.Reset(L"b", kJobCategoryAttachment, kJobDownload, GUID_NULL);
+    b.SetParams(L"[owner]\r\nkey0=secret\r\n");
+    b.data.write("key", 3);
+    queue_.AddOrder(b);
+    queue_.CancelAll();
+    EXPECT_EQ(queue_.GetJobState(a.job_id), kJobCanceled);
+    EXPECT_EQ(queue_.GetJobState(b.job_id), kJobCanceled);
+    EXPECT_EQ(queue_.GetJobState(0), 0);
+    EXPECT_EQ(queue_.GetJobState(b.job_id + 100), 0);
+
+    EXPECT_FALSE(Entry(b.job_id).parameters.empty());
+    queue_.WipeJobSecrets(b.job_id);
+    EXPECT_TRUE(Entry(b.job_id).parameters.empty());
+    EXPECT_EQ(Entry(b.job_id).data.size(), 0u);
+    EXPECT_EQ(Entry(b.job_id).name, L"b") << "only the secrets go";
+}
+
 } // namespace

@@ -1,0 +1,105 @@
+// Reading an attachment job's parameter text as the document writes it, and
+// the names check that keeps downloads inside the attachment folder.
+#include "sync/AttachmentJobInput.h"
+
+#include "document/AttachmentJobParams.h"
+#include "foundation/base/Guid.h"
+#include "model/AttachmentInfo.h"
+#include "model/OpenFileInfo.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+struct Params {
+    OpenFileInfo record;
+    AttachmentInfo attachment;
+    std::wstring text;
+    std::wstring idText;
+
+    explicit Params(const std::wstring& stored = L"")
+    {
+        record.path = L"/home/u/plan.xhc5";
+        record.server = L"ZGVzY3JpcHRvcg==";
+        record.key0.Generate();
+        record.key1.Generate();
+        attachment.InitNew();
+        attachment.name = L"a.txt";
+        for (int i = 0; i < 20; ++i)
+            attachment.hash[i] = static_cast<uint8_t>(i + 100);
+        idText = GuidToWString(attachment.id);
+        text = BuildAttachmentJobParams(record, attachment,
+                                        stored.empty() ? L"/home/u/plan(attachment)/" + idText + L"/a.txt" : stored);
+    }
+};
+
+TEST(AttachmentJobInput, ReadsWhatTheDocumentWrites)
+{
+    Params p;
+    AttachmentJobInput in;
+    in.Parse(p.text);
+    EXPECT_EQ(in.guid, p.idText);
+    EXPECT_EQ(in.path, L"/home/u/plan(attachment)/" + p.idText + L"/a.txt");
+    EXPECT_EQ(in.descriptor, p.record.server);
+    EXPECT_EQ(in.file_id, p.record.GetAttachmentFolder());
+    EXPECT_EQ(in.BaseName(), p.record.GetAttachmentFolder() + L"-" + p.idText);
+    EXPECT_EQ(in.RemoteName(), in.BaseName() + L".bin");
+    EXPECT_EQ(in.keys.key_text, GuidToWString(GuidFromBytes(p.attachment.key)));
+    EXPECT_EQ(in.keys.key_text.size(), 36u);
+    EXPECT_TRUE(in.keys.key0 == p.record.key0);
+    EXPECT_TRUE(in.keys.key1 == p.record.key1);
+    EXPECT_EQ(std::memcmp(in.keys.digest, p.attachment.hash, 20), 0);
+    EXPECT_TRUE(in.HasSafeNames());
+}
+
+TEST(AttachmentJobInput, MissingOrMalformedEntriesReadAsEmptyOrZero)
+{
+    AttachmentJobInput in;
+    in.Parse(L"[owner]\r\nkey0=short\r\n[original]\r\nguid=x\r\n");
+    EXPECT_TRUE(in.keys.key0.IsZero());
+    EXPECT_TRUE(in.keys.key1.IsZero());
+    EXPECT_TRUE(in.path.empty());
+    EXPECT_TRUE(in.descriptor.empty());
+    for (uint8_t b : in.keys.digest)
+        EXPECT_EQ(b, 0);
+    EXPECT_FALSE(in.HasSafeNames());
+}
+
+TEST(AttachmentJobInput, PathsThatLeaveTheAttachmentFolderAreRefused)
+{
+    Params p;
+    const std::wstring folder = L"/home/u/plan(attachment)/";
+    struct Case {
+        std::wstring path;
+        bool safe;
+    };
+    const Case cases[] = {
+        {folder + p.idText + L"/a.txt", true},
+        {folder + p.idText + L"/..", false},
+        {folder + p.idText + L"/.", false},
+        {folder + p.idText + L"/", false},
+        {folder + p.idText + L"/../../../etc/passwd", false},
+        {folder + L"../" + p.idText + L"/a.txt", false},
+        {folder + L"00000000-0000-0000-0000-000000000000/a.txt", false},
+        {folder + L"other/a.txt", false},
+        {L"relative/" + p.idText + L"/a.txt", false},
+        {L"/" + p.idText + L"/a.txt", false},
+        {folder + p.idText + L"/a\nb", false},
+        {folder + p.idText + L"/a\\b", false},
+    };
+    for (const Case& c : cases) {
+        Params q(c.path);
+        AttachmentJobInput in;
+        in.Parse(q.text);
+        in.guid = p.idText;
+        EXPECT_EQ(in.HasSafeNames(), c.safe) << std::string(c.path.begin(), c.path.end());
+    }
+    AttachmentJobInput in;
+    in.Parse(p.text);
+    in.file_id = L"../x";
+    EXPECT_FALSE(in.HasSafeNames()) << "the base name names files in the temporary folder";
+}
+
+} // namespace

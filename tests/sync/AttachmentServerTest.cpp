@@ -1,0 +1,90 @@
+// The server settings of an attachment job from descriptor fields, and the
+// remote path.
+#include "sync/AttachmentServer.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(AttachmentServer, SettingsFromTheDescriptorFields)
+{
+    AttachmentServer s;
+    EXPECT_FALSE(AttachmentServerFromFields(
+        {L"x", L"ftp.example.org", L"me", L"pw", L"2121", L"dir", L"1", L"1", L"", L"", L"", L""}, s));
+    EXPECT_EQ(s.host, L"ftp.example.org");
+    EXPECT_EQ(s.user, L"me");
+    EXPECT_EQ(s.password, L"pw");
+    EXPECT_EQ(s.port, 2121);
+    EXPECT_EQ(s.folder, L"dir");
+    EXPECT_TRUE(s.passive);
+    EXPECT_TRUE(s.secure);
+
+    struct Case {
+        std::vector<std::wstring> fields;
+        int32_t port;
+        bool passive;
+        bool secure;
+        bool service;
+    };
+    const Case cases[] = {
+        {{}, 0, false, false, false},
+        {{L"", L"h", L"", L"", L"21x", L"", L"2", L"0", L"B"}, 21, false, false, false},
+        {{L"", L"h", L"", L"", L"x", L"", L"1", L"00", L"A", L"id"}, 0, true, true, true},
+        {{L"", L"h", L"", L"", L"99999999999", L"", L"", L"", L"Axy"}, INT32_MAX, false, false, true},
+    };
+    for (const Case& c : cases) {
+        AttachmentServer t;
+        SCOPED_TRACE(c.fields.size());
+        EXPECT_EQ(AttachmentServerFromFields(c.fields, t), c.service);
+        EXPECT_EQ(t.port, c.port);
+        EXPECT_EQ(t.passive, c.passive);
+        EXPECT_EQ(t.secure, c.secure);
+    }
+    s.Wipe();
+    EXPECT_TRUE(s.password.empty());
+    EXPECT_TRUE(s.host.empty());
+}
+
+TEST(AttachmentServer, SettingsFromTheServiceConnectionData)
+{
+    app::winifile info;
+    AttachmentServer s;
+    EXPECT_FALSE(AttachmentServerFromService(info, s)) << "an empty store: no host";
+    EXPECT_EQ(s.port, 21);
+    EXPECT_TRUE(s.secure);
+    info.Set(L"", L"host", L"sync.example.org");
+    info.Set(L"", L"user", L"u");
+    info.Set(L"", L"pw", L"p");
+    info.Set(L"", L"port", L"990");
+    info.Set(L"", L"dir", L"d\\");
+    info.Set(L"", L"pasv", L"true");
+    info.Set(L"other", L"host", L"wrong");
+    ASSERT_TRUE(AttachmentServerFromService(info, s));
+    EXPECT_EQ(s.host, L"sync.example.org");
+    EXPECT_EQ(s.user, L"u");
+    EXPECT_EQ(s.password, L"p");
+    EXPECT_EQ(s.port, 990);
+    EXPECT_EQ(s.folder, L"d\\");
+    EXPECT_TRUE(s.passive);
+    EXPECT_TRUE(s.secure);
+}
+
+TEST(AttachmentServer, RemotePath)
+{
+    struct Case {
+        const wchar_t* folder;
+        const wchar_t* path;
+    };
+    const Case cases[] = {
+        {L"", L"f-g.bin"},
+        {L"dir", L"dir/f-g.bin"},
+        {L"dir\\", L"dir/f-g.bin"},
+        {L"dir\\\\", L"dir/f-g.bin"},
+        {L"a\\b\\c", L"a/b/c/f-g.bin"},
+        {L"/a/b/", L"/a/b/f-g.bin"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AttachmentRemotePath(c.folder, L"f-g.bin"), c.path) << c.folder;
+}
+
+} // namespace
