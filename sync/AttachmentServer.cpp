@@ -1,6 +1,9 @@
 #include "sync/AttachmentServer.h"
 
 #include "foundation/text/TextHelpers.h"
+#include "sync/ConnectQuery.h"
+#include "sync/ServerDescriptor.h"
+#include "sync/ServiceSettings.h"
 
 #include <algorithm>
 
@@ -76,4 +79,19 @@ std::wstring AttachmentRemotePath(const std::wstring& folder, const std::wstring
     path += remoteName;
     std::replace(path.begin(), path.end(), L'\\', L'/');
     return path;
+}
+
+void DescriptorServerSource::GetServer(const std::wstring& descriptor, AttachmentServer& server)
+{
+    server.Wipe();
+    const std::shared_ptr<const ServiceSettings> settings = GetServiceSettings();
+    if (!settings || settings->descriptor_key.size() == 0)
+        return;
+    const ServerDescriptor fields(descriptor, settings->descriptor_key);
+    if (!AttachmentServerFromFields(fields.Fields(), server))
+        return;
+    ConnectInfo info;
+    if (QueryConnectInfo(info, fields.Get(DescriptorField::ConnectionId), false, *settings) != kConnectInfoOk ||
+        !AttachmentServerFromService(info, server))
+        server.Wipe();
 }

@@ -57,3 +57,11 @@ bool AttachmentServerFromService(const app::winifile& info, AttachmentServer& se
 // otherwise the folder without its trailing separators, one "/" and the
 // name; every backslash becomes "/".
 std::wstring AttachmentRemotePath(const std::wstring& folder, const std::wstring& remoteName);
+
+// The program's source: the descriptor deciphered with the descriptor key of
+// the service settings in force; for a file kept through the sync service,
+// the connection data the service gives for its connection id.
+class DescriptorServerSource final : public AttachmentServerSource {
+public:
+    void GetServer(const std::wstring& descriptor, AttachmentServer& server) override;
+};

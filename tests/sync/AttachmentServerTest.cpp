@@ -1,6 +1,8 @@
 // The server settings of an attachment job from descriptor fields, and the
 // remote path.
 #include "sync/AttachmentServer.h"
+#include "sync/ServerDescriptor.h"
+#include "sync/ServiceSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -88,3 +90,41 @@ TEST(AttachmentServer, RemotePath)
 }
 
 } // namespace
+
+// The program's source deciphers the descriptor with the key of the service
+// settings in force; a descriptor under another key gives no server.
+TEST(AttachmentServer, DescriptorSourceUsesTheServiceKey)
+{
+    auto settings = std::make_shared<ServiceSettings>();
+    ASSERT_TRUE(ParseServiceKey(L"01234567,89abcdef,00112233,44556677,8899aabb,ccddeeff,0f1e2d3c,4b5a6978",
+                                settings->descriptor_key));
+    const std::shared_ptr<const ServiceSettings> before = GetServiceSettings();
+    SetServiceSettings(settings);
+
+    ServerDescriptor fields;
+    fields.Set(DescriptorField::Host, L"files.example");
+    fields.Set(DescriptorField::User, L"ann:1");
+    fields.Set(DescriptorField::Password, L"secret");
+    fields.Set(DescriptorField::Port, L"2121");
+    fields.Set(DescriptorField::Folder, L"/plans");
+    fields.Set(DescriptorField::Ftps, L"1");
+    const std::wstring text = fields.Encipher(settings->descriptor_key);
+
+    DescriptorServerSource source;
+    AttachmentServer server;
+    source.GetServer(text, server);
+    EXPECT_EQ(server.host, L"files.example");
+    EXPECT_EQ(server.user, L"ann:1");
+    EXPECT_EQ(server.password, L"secret");
+    EXPECT_EQ(server.port, 2121);
+    EXPECT_EQ(server.folder, L"/plans");
+    EXPECT_TRUE(server.secure);
+
+    vt::buffer otherKey;
+    ASSERT_TRUE(ParseServiceKey(L"11111111,22222222,33333333,44444444,55555555,66666666,77777777,88888888", otherKey));
+    source.GetServer(fields.Encipher(otherKey), server);
+    EXPECT_TRUE(server.host.empty());
+    EXPECT_TRUE(server.password.empty());
+
+    SetServiceSettings(before);
+}
