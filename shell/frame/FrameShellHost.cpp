@@ -80,12 +80,24 @@ void FrameShellHost::StartWorkers()
             Trace("a transfer worker did not start");
         workers_.push_back(std::move(worker));
     }
+    ShellApp* app = GetShellApp();
+    if (app && app->GetJobQueue()) {
+        attachment_thread_ =
+            std::make_unique<CAttachmentFileThread>(app->GetJobQueue(), workers_[1].get(), &attachment_servers_);
+        if (!attachment_thread_->Start())
+            Trace("the attachment thread did not start");
+    }
 }
 
 void FrameShellHost::StopWorkers()
 {
-    // Every worker stops before any is deleted: a later one may be waiting
-    // on an earlier one.
+    // The attachment thread goes first: it waits on worker 1. Every worker
+    // stops before any is deleted: a later one may be waiting on an earlier
+    // one.
+    if (attachment_thread_) {
+        attachment_thread_->Stop();
+        attachment_thread_.reset();
+    }
     for (auto& worker : workers_)
         worker->Stop();
     workers_.clear();
@@ -99,6 +111,8 @@ FileTransfer* FrameShellHost::GetFileTransfer(size_t index) const
 bool FrameShellHost::ProcessCommandLine(const std::wstring& fileName, bool /*startMinimised*/)
 {
     doc_ = std::make_unique<CVornDoc>();
+    if (ShellApp* app = GetShellApp())
+        doc_->job_queue = app->GetJobQueue();
     frame_ = std::make_unique<MainFrame>(doc_.get());
     frame_->resize(1280, 800);
     frame_->Create();

@@ -6,6 +6,8 @@
 #include "shell/ShellHost.h"
 #include "shell/frame/AppIdle.h"
 #include "shell/frame/QtHosts.h"
+#include "sync/AttachmentFileThread.h"
+#include "sync/AttachmentServer.h"
 
 #include <QMetaObject>
 
@@ -46,6 +48,7 @@ public:
     // The worker at an index (0 serves saves, 1 attachments), null outside.
     FileTransfer* GetFileTransfer(size_t index) const;
     size_t WorkerCount() const { return workers_.size(); }
+    bool HasAttachmentThread() const { return attachment_thread_ != nullptr; }
     QtUiServices& Ui() { return ui_; }
     QtDocumentHost& DocHost() { return doc_host_; }
 
@@ -53,6 +56,9 @@ private:
     std::unique_ptr<CVornDoc> doc_;
     std::unique_ptr<MainFrame> frame_;
     std::vector<std::unique_ptr<FileTransfer>> workers_;
+    // The attachment jobs run on their own thread through worker 1.
+    DescriptorServerSource attachment_servers_;
+    std::unique_ptr<CAttachmentFileThread> attachment_thread_;
     QtUiServices ui_;
     QtDocumentHost doc_host_;
     AppIdle idle_;

@@ -47,11 +47,13 @@ TEST(FrameStartExit, StartShowsTheFrameAndTheExitLeavesNoWorkerThread)
         ASSERT_NE(host.Frame(), nullptr);
         EXPECT_TRUE(host.Frame()->isVisible());
         EXPECT_EQ(host.WorkerCount(), 2u);
-        EXPECT_GE(Threads(), before + 2);
+        EXPECT_TRUE(host.HasAttachmentThread());
+        EXPECT_GE(Threads(), before + 3);
         // Nothing is modified: the close asks nothing and goes through.
         EXPECT_TRUE(host.Frame()->close());
         app.ExitInstance();
         EXPECT_EQ(host.WorkerCount(), 0u);
+        EXPECT_FALSE(host.HasAttachmentThread());
         EXPECT_TRUE(app.IsExitDone());
         host.DestroyWindows();
         SetShellHost(nullptr);
