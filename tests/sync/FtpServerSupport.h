@@ -14,6 +14,7 @@
 #pragma once
 
 #include "tests/support/TestSupport.h"
+#include "tests/sync/ServerProcessSupport.h"
 
 #include <cerrno>
 #include <chrono>
@@ -156,100 +157,18 @@ public:
             args.insert(args.end(), {"--stall", options.stall_name});
         if (options.no_size)
             args.push_back("--no-size");
-        std::vector<char*> argv;
-        for (const std::string& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-
-        int toChild[2];
-        int fromChild[2];
-        if (::pipe2(toChild, O_CLOEXEC) != 0)
-            return Fail("pipe");
-        if (::pipe2(fromChild, O_CLOEXEC) != 0) {
-            ::close(toChild[0]);
-            ::close(toChild[1]);
-            return Fail("pipe");
-        }
-        const pid_t parent = ::getpid();
-        pid_t pid = ::fork();
-        if (pid < 0) {
-            ::close(toChild[0]);
-            ::close(toChild[1]);
-            ::close(fromChild[0]);
-            ::close(fromChild[1]);
-            return Fail("fork");
-        }
-        if (pid == 0) {
-            // Only async-signal-safe calls until exec.
-            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-            if (::getppid() != parent)
-                ::_exit(127);
-            ::dup2(toChild[0], 0);
-            ::dup2(fromChild[1], 1);
-            ::execv(kPython, argv.data());
-            ::_exit(127);
-        }
-        pid_ = pid;
-        ::close(toChild[0]);
-        ::close(fromChild[1]);
-        stdin_ = toChild[1];
-        const int out = fromChild[0];
-
-        std::string line;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-        while (line.find('\n') == std::string::npos) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - std::chrono::steady_clock::now());
-            if (left.count() <= 0)
-                break;
-            pollfd p{out, POLLIN, 0};
-            if (::poll(&p, 1, static_cast<int>(left.count())) <= 0)
-                continue;
-            char buf[128];
-            ssize_t n = ::read(out, buf, sizeof buf);
-            if (n <= 0)
-                break;
-            line.append(buf, static_cast<size_t>(n));
-        }
-        ::close(out);
-        if (std::sscanf(line.c_str(), "PORT %d", &port_) != 1 || port_ <= 0) {
-            Stop();
-            return Fail("the FTP test server did not start (is python3-pyftpdlib installed?): " + line);
+        if (!process_.Start(kPython, args)) {
+            error_ = "the FTP test server did not start (is python3-pyftpdlib installed?): " + process_.error();
+            return false;
         }
         return true;
     }
 
-    // Ends the server: stdin closed, SIGTERM, and SIGKILL when it has not
-    // ended within 5 s. Nothing when it is not running.
-    void Stop()
-    {
-        if (stdin_ >= 0) {
-            ::close(stdin_);
-            stdin_ = -1;
-        }
-        if (pid_ <= 0)
-            return;
-        ::kill(pid_, SIGTERM);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        int status = 0;
-        while (true) {
-            pid_t r = ::waitpid(pid_, &status, WNOHANG);
-            if (r == pid_ || (r < 0 && errno != EINTR))
-                break;
-            if (std::chrono::steady_clock::now() > deadline) {
-                ::kill(pid_, SIGKILL);
-                while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-                }
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        pid_ = -1;
-        port_ = 0;
-    }
+    // Ends the server by its process id. Nothing when it is not running.
+    void Stop() { process_.Stop(); }
 
-    int port() const { return port_; }
-    pid_t pid() const { return pid_; }
+    int port() const { return process_.port(); }
+    pid_t pid() const { return process_.pid(); }
     bool tls() const { return options_.tls != Tls::None; }
     const std::string& user() const { return options_.accounts.front().first; }
     const std::string& password() const { return options_.accounts.front().second; }
@@ -269,9 +188,7 @@ private:
     Options options_;
     std::string root_;
     std::string error_;
-    pid_t pid_ = -1;
-    int stdin_ = -1;
-    int port_ = 0;
+    ServerProcess process_;
 };
 
 } // namespace testsupport

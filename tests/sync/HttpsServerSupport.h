@@ -12,6 +12,7 @@
 
 #include "tests/support/TestSupport.h"
 #include "tests/sync/FtpServerSupport.h"
+#include "tests/sync/ServerProcessSupport.h"
 
 #include <cerrno>
 #include <chrono>
@@ -52,94 +53,13 @@ public:
         std::vector<std::string> args = {kPython, VORN_HTTPS_TEST_SERVER, "--cert", certs.Cert(name),
                                          "--key", certs.Key(name), "--user", user, "--password", password,
                                          "--replies", dir_.path(), "--log", LogPath()};
-        std::vector<char*> argv;
-        for (const std::string& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-
-        int toChild[2];
-        int fromChild[2];
-        if (::pipe2(toChild, O_CLOEXEC) != 0)
-            return Fail("pipe");
-        if (::pipe2(fromChild, O_CLOEXEC) != 0) {
-            ::close(toChild[0]);
-            ::close(toChild[1]);
-            return Fail("pipe");
-        }
-        const pid_t parent = ::getpid();
-        const pid_t pid = ::fork();
-        if (pid < 0) {
-            for (int fd : {toChild[0], toChild[1], fromChild[0], fromChild[1]})
-                ::close(fd);
-            return Fail("fork");
-        }
-        if (pid == 0) {
-            // Only async-signal-safe calls until exec.
-            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-            if (::getppid() != parent)
-                ::_exit(127);
-            ::dup2(toChild[0], 0);
-            ::dup2(fromChild[1], 1);
-            ::execv(kPython, argv.data());
-            ::_exit(127);
-        }
-        pid_ = pid;
-        ::close(toChild[0]);
-        ::close(fromChild[1]);
-        stdin_ = toChild[1];
-        const int out = fromChild[0];
-        std::string line;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-        while (line.find('\n') == std::string::npos) {
-            const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-            if (left.count() <= 0)
-                break;
-            pollfd p{out, POLLIN, 0};
-            if (::poll(&p, 1, static_cast<int>(left.count())) <= 0)
-                continue;
-            char buf[128];
-            const ssize_t n = ::read(out, buf, sizeof buf);
-            if (n <= 0)
-                break;
-            line.append(buf, static_cast<size_t>(n));
-        }
-        ::close(out);
-        if (std::sscanf(line.c_str(), "PORT %d", &port_) != 1 || port_ <= 0) {
-            Stop();
-            return Fail("the HTTPS test server did not start: " + line);
-        }
+        if (!process_.Start(kPython, args))
+            return Fail("the HTTPS test server did not start: " + process_.error());
         return true;
     }
 
-    // Ends the server by its process id: stdin closed, SIGTERM, SIGKILL after
-    // 5 s. Nothing when it is not running.
-    void Stop()
-    {
-        if (stdin_ >= 0) {
-            ::close(stdin_);
-            stdin_ = -1;
-        }
-        if (pid_ <= 0)
-            return;
-        ::kill(pid_, SIGTERM);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        int status = 0;
-        for (;;) {
-            const pid_t r = ::waitpid(pid_, &status, WNOHANG);
-            if (r == pid_ || (r < 0 && errno != EINTR))
-                break;
-            if (std::chrono::steady_clock::now() > deadline) {
-                ::kill(pid_, SIGKILL);
-                while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-                }
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        pid_ = -1;
-        port_ = 0;
-    }
+    // Ends the server by its process id. Nothing when it is not running.
+    void Stop() { process_.Stop(); }
 
     // The body served for an id (the file <id>.json).
     void SetReply(const std::string& id, const std::string& body) { WriteFile(dir_.file(id + ".json"), body); }
@@ -150,10 +70,10 @@ public:
     }
     std::string BaseUrl(const std::string& prefix) const
     {
-        return "https://127.0.0.1:" + std::to_string(port_) + "/" + prefix + "/";
+        return "https://127.0.0.1:" + std::to_string(port()) + "/" + prefix + "/";
     }
-    int port() const { return port_; }
-    pid_t pid() const { return pid_; }
+    int port() const { return process_.port(); }
+    pid_t pid() const { return process_.pid(); }
     const std::string& error() const { return error_; }
 
 private:
@@ -166,9 +86,7 @@ private:
 
     TempDir dir_;
     std::string error_;
-    pid_t pid_ = -1;
-    int stdin_ = -1;
-    int port_ = 0;
+    ServerProcess process_;
 };
 
 } // namespace testsupport
