@@ -38,6 +38,12 @@ enum class Abort {
 
 // One request's transfer, handed to libcurl's callbacks.
 struct Session {
+    Session(FileTransfer* w, TransferRequest& r, CURL* c, bool up, const TransferSettings& settings)
+        : worker(w), request(&r), curl(c), upload(up), stallMs(static_cast<uint64_t>(settings.stall_seconds) * 1000),
+          localPath(r.local_path), lastMoveTick(TickCountMs())
+    {
+    }
+
     FileTransfer* worker = nullptr;
     TransferRequest* request = nullptr;
     CURL* curl = nullptr;
@@ -351,14 +357,7 @@ void FileTransfer::Download(TransferRequest& request)
         return;
     }
     const TransferSettings settings = GetSettings();
-    Session s;
-    s.worker = this;
-    s.request = &request;
-    s.curl = easy.get();
-    s.upload = false;
-    s.stallMs = static_cast<uint64_t>(settings.stall_seconds) * 1000;
-    s.localPath = request.local_path;
-    s.lastMoveTick = TickCountMs();
+    Session s(this, request, easy.get(), false, settings);
 
     std::optional<std::string> url = RequestUrl(s.curl, request);
     if (!url || !Prepare(s, request, settings, *url)) {
@@ -427,14 +426,7 @@ void FileTransfer::Upload(TransferRequest& request)
         return;
     }
     const TransferSettings settings = GetSettings();
-    Session s;
-    s.worker = this;
-    s.request = &request;
-    s.curl = easy.get();
-    s.upload = true;
-    s.stallMs = static_cast<uint64_t>(settings.stall_seconds) * 1000;
-    s.localPath = request.local_path;
-    s.lastMoveTick = TickCountMs();
+    Session s(this, request, easy.get(), true, settings);
 
     std::optional<std::string> url = RequestUrl(s.curl, request);
     if (!url) {
