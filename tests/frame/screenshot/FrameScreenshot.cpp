@@ -1,5 +1,6 @@
 // Renders the main window (1280 × 800) with the sample task file open and
-// writes "main-window.png" into the folder given as the only argument. Runs
+// writes "main-window.png" and the property pane's "task-property.png" into
+// the folder given as the only argument. Runs
 // in a throw-away settings and data folder; scripts/screenshot starts it on
 // the offscreen platform.
 #include "shell/frame/MainFrame.h"
@@ -13,6 +14,7 @@
 #include "model/Task.h"
 
 #include <QApplication>
+#include <QDockWidget>
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -65,5 +67,15 @@ int main(int argc, char** argv)
         return 1;
     }
     std::printf("%s\n", out.toLocal8Bit().constData());
+
+    // The property pane with the task property of the selected task.
+    if (QDockWidget* pane = frame.Pane(frame::FramePane::Property)) {
+        const QString property = QDir(QString::fromLocal8Bit(argv[1])).absoluteFilePath(QStringLiteral("task-property.png"));
+        if (!pane->grab().save(property)) {
+            std::fprintf(stderr, "cannot write %s\n", property.toLocal8Bit().constData());
+            return 1;
+        }
+        std::printf("%s\n", property.toLocal8Bit().constData());
+    }
     return 0;
 }
