@@ -204,12 +204,14 @@ void CProperty::SelectTab(int index)
             entry.window->hide();
         }
     }
+    // A dialog that is not on screen (the selector's other one, or one being
+    // built before the frame shows) leaves the focus where it is.
+    if (!isVisible())
+        return;
     if (shown != nullptr) {
-        CPropPage* page = nullptr;
         for (const Entry& entry : entries_)
             if (entry.window == shown)
-                page = entry.page;
-        page->TakeFocus();
+                entry.page->TakeFocus();
     } else if (QWidget* focus = QApplication::focusWidget()) {
         focus->clearFocus();
     }
