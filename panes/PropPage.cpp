@@ -2,6 +2,10 @@
 
 #include "panes/PaneMessages.h"
 
+#include "document/VornDoc.h"
+#include "foundation/app/AppMessages.h"
+#include "model/Task.h"
+
 #include <QApplication>
 
 CPropPage::CPropPage(int dialogId, QSize templateSize, CVornDoc* doc, QWidget* parent)
@@ -58,4 +62,30 @@ void CPropPage::TakeFocus()
         }
     }
     setFocus(Qt::OtherFocusReason);
+}
+
+CTask* CPropPage::SelectedTask() const { return doc_ != nullptr ? doc_->GetSelectedTask() : nullptr; }
+
+CTask* CPropPage::EditedTask() const
+{
+    return doc_ != nullptr && doc_->selection.size() == 1 ? doc_->selection.front() : nullptr;
+}
+
+CTask* CPropPage::BeginTaskEdit()
+{
+    CTask* task = EditedTask();
+    if (task != nullptr)
+        doc_->NoteTaskChange(task);
+    return task;
+}
+
+void CPropPage::FinishTaskEdit(CTask* task, intptr_t hint)
+{
+    if (doc_ == nullptr || task == nullptr)
+        return;
+    task->SetDirty();
+    doc_->CommitTaskChange();
+    UpdatePage();
+    doc_->AddModifiedTask(task);
+    VornApp::NotifyTasksModified(static_cast<const CPropPage*>(this), hint);
 }

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+class CTask;
 class CVornDoc;
 
 class CPropPage : public QWidget, public frame::AppWindow {
@@ -42,8 +43,25 @@ public:
     // tab, else to the page itself.
     void TakeFocus();
 
-    // The sender the page names when it announces its own changes.
-    uintptr_t SenderId() const { return reinterpret_cast<uintptr_t>(this); }
+    // The sender the page names when it announces its own changes (the
+    // wParam of its UM_TASKS_MODIFIED).
+    uintptr_t SenderId() const { return reinterpret_cast<uintptr_t>(static_cast<const void*>(this)); }
+
+    // The document's first selected task; null without a document or a
+    // selection.
+    CTask* SelectedTask() const;
+    // The task an editing page works on: the selected task when exactly one
+    // is selected, else null (several tasks count as none).
+    CTask* EditedTask() const;
+
+    // The edit protocol of one user action on one control. BeginTaskEdit
+    // notes the edited task before its first field changes and returns it;
+    // null (nothing noted) when not exactly one task is selected.
+    // FinishTaskEdit commits the change as one undo step, reloads the page,
+    // queues the task for the views and announces the change with the page
+    // as sender and the hint (-1: all tasks; 1: only a comment).
+    CTask* BeginTaskEdit();
+    void FinishTaskEdit(CTask* task, intptr_t hint = -1);
 
 protected:
     virtual void OnModifiedTask(uintptr_t sender) = 0;

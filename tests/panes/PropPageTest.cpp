@@ -3,12 +3,15 @@
 #include "panes/PropPage.h"
 
 #include "panes/PaneMessages.h"
+#include "tests/document/DocumentTestSupport.h"
 #include "tests/panes/PanesTestSupport.h"
 
 #include <QApplication>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using panestest::RecordingPage;
 
@@ -85,4 +88,74 @@ TEST(PropPage, FocusQuestionsAnswerForThePageAndItsControls)
     outside->clearFocus();
     window.setFocus();
     EXPECT_EQ(page->OnAppMessage(UM_PAGE_HAS_FOCUS, 0, 0), 0);
+}
+
+namespace {
+
+// A page that renames its task through the edit protocol.
+class RenamingPage : public CPropPage {
+public:
+    explicit RenamingPage(CVornDoc* doc) : CPropPage(141, QSize(200, 120), doc) {}
+    bool Rename(const std::wstring& name)
+    {
+        CTask* task = BeginTaskEdit();
+        if (task == nullptr)
+            return false;
+        task->name = name;
+        FinishTaskEdit(task);
+        return true;
+    }
+    int updates = 0;
+
+protected:
+    void OnModifiedTask(uintptr_t) override {}
+    void OnSelchangeTask(uintptr_t) override {}
+    void UpdatePage() override { ++updates; }
+};
+
+class MainWindowLog : public AppMessageTarget {
+public:
+    intptr_t SendAppMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) override
+    {
+        sent.push_back({"main", message, wParam, lParam});
+        return 0;
+    }
+    void PostAppMessage(uint32_t, uintptr_t, intptr_t) override {}
+    std::vector<panestest::Received> sent;
+};
+
+class PropPageEditTest : public VornDocTest {};
+
+} // namespace
+
+TEST_F(PropPageEditTest, OneActionIsOneUndoStepQueuedAndAnnouncedWithThePageAsSender)
+{
+    MainWindowLog main;
+    AppMessageTarget* previous = GetMainWindowTarget();
+    SetMainWindowTarget(&main);
+    CTask* file = AddFile(L"計画");
+    CTask* task = AddTask(file, L"作業");
+    CTask* other = AddTask(file, L"別");
+    RenamingPage page(doc_.get());
+
+    EXPECT_FALSE(page.Rename(L"無")) << "no task selected";
+    doc_->selection = {task, other};
+    EXPECT_EQ(page.SelectedTask(), task);
+    EXPECT_EQ(page.EditedTask(), nullptr);
+    EXPECT_FALSE(page.Rename(L"無")) << "several tasks count as none";
+    EXPECT_TRUE(doc_->undo_list.empty());
+
+    doc_->selection = {task};
+    const size_t undoBefore = doc_->undo_list.size();
+    ASSERT_TRUE(page.Rename(L"改名"));
+    EXPECT_EQ(task->name, L"改名");
+    EXPECT_EQ(doc_->undo_list.size(), undoBefore + 1);
+    EXPECT_EQ(page.updates, 1);
+    EXPECT_NE(std::find(doc_->modified_tasks.begin(), doc_->modified_tasks.end(), task), doc_->modified_tasks.end());
+    ASSERT_FALSE(main.sent.empty());
+    EXPECT_EQ(main.sent.back(), (panestest::Received{"main", UM_TASKS_MODIFIED, page.SenderId(), -1}));
+    EXPECT_EQ(page.SenderId(), reinterpret_cast<uintptr_t>(static_cast<QWidget*>(&page)));
+    doc_->Undo();
+    EXPECT_EQ(task->name, L"作業");
+    SetMainWindowTarget(previous);
 }
