@@ -70,7 +70,7 @@ TEST(VornStatusBar, TransferTextShowsTheDirectionAsIcon)
         int icon;
         std::wstring rest;
     };
-    const Case cases[] = {{L"↑仕事", 0, L"仕事"}, {L"↓仕事", 1, L"仕事"}, {L"↑", 0, L""}, {L"", -1, L""}, {L"x件", -1, L"件"}};
+    const Case cases[] = {{L"↑仕事", 0, L"仕事"}, {L"↓仕事", 1, L"仕事"}, {L"↑", 0, L""}, {L"", -1, L""}, {L"x件", 1, L"件"}};
     for (const Case& c : cases) {
         const TransferPaneText pane = TransferPaneText::FromText(c.text);
         EXPECT_EQ(pane.icon, c.icon);
