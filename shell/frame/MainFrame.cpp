@@ -322,6 +322,7 @@ FrameUpdateContext MainFrame::UpdateContext() const
         const QList<int> sizes = splitter_->sizes();
         c.split_open = sizes.size() == 2 && sizes[0] > 0 && sizes[1] > 0;
     }
+    c.find_text = !last_find_.text.empty();
     c.profile = Settings();
     c.doc = doc_;
     return c;
@@ -339,6 +340,7 @@ void MainFrame::RefreshCommands()
     }
     if (find_box_)
         find_box_->setEnabled(context.ready);
+    UpdateFrameTitle();
 }
 
 void MainFrame::Cmd(int id)
