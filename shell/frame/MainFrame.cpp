@@ -20,6 +20,7 @@
 #include "model/TodoThreshold.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateTime>
@@ -139,6 +140,8 @@ MainFrame::MainFrame(CVornDoc* doc, QWidget* parent)
 
 MainFrame::~MainFrame()
 {
+    if (ready_ && !closing_)
+        SaveProfile();
     // The base class hides the docks after these members are gone.
     ready_ = false;
     for (QDockWidget* dock : panes_)
@@ -169,6 +172,8 @@ void MainFrame::Create()
     CreateViews();
     CreateIdleParts();
     CreateTray();
+    // Key presses and clicks anywhere restart the auto-save countdowns.
+    qApp->installEventFilter(this);
 
     ready_ = true;
     router_.SetReady(true);
@@ -346,10 +351,13 @@ void MainFrame::RefreshCommands()
 void MainFrame::Cmd(int id)
 {
     Trace("Cmd(" + std::to_string(id) + ")");
+    // The countdowns wait while a command runs.
+    ResetTimerForSave(false);
     for (const PaneInfo& pane : Panes()) {
         if (id == pane.toggle) {
             QDockWidget* dock = Pane(pane.pane);
             dock->setVisible(!dock->isVisibleTo(this));
+            ResetTimerForSave(true);
             RefreshCommands();
             return;
         }
@@ -388,6 +396,7 @@ void MainFrame::Cmd(int id)
         break;
     default: RunFrameCommand(id); break;
     }
+    ResetTimerForSave(true);
     RefreshCommands();
 }
 

@@ -99,7 +99,6 @@ void MainFrame::FocusPane(FramePane pane, uint32_t message)
 
 bool MainFrame::RunFrameCommand(int id)
 {
-    GetDocumentHost()->ResetTimerForSave(false);
     CTask* first = doc_ ? doc_->GetSelectedTask() : nullptr;
     CProfile* profile = AppProfile();
     bool handled = true;
@@ -267,7 +266,6 @@ bool MainFrame::RunFrameCommand(int id)
     case kIdCrashLogForm: OpenWebPage(id); break;
     default: handled = false; break;
     }
-    GetDocumentHost()->ResetTimerForSave(true);
     return handled;
 }
 

@@ -24,6 +24,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QEvent>
 #include <QMetaObject>
 
 #include <cstdio>
@@ -96,6 +97,19 @@ void MainFrame::CreateIdleParts()
     });
     transfer_ = std::make_unique<TransferDisplay>(*transfer_host_);
     clock_watch_ = std::make_unique<ClockChangeWatch>([this]() { OnSystemTimeChange(); });
+}
+
+bool MainFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::MouseButtonPress:
+    case QEvent::NonClientAreaMouseButtonPress:
+        ResetTimerForSave(true);
+        break;
+    default: break;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void MainFrame::ResetTimerForSave(bool running)

@@ -101,7 +101,8 @@ void MainFrame::changeEvent(QEvent* event)
         Trace("SIZE_MAXIMIZED");
     else if (isMinimized()) {
         Trace("SIZE_MINIMIZED");
-        OnMinimised();
+        // Showing minimised ends with the window shown: hide it afterwards.
+        QMetaObject::invokeMethod(this, [this]() { OnMinimised(); }, Qt::QueuedConnection);
     }
 }
 
