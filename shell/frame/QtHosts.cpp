@@ -1,5 +1,6 @@
 #include "shell/frame/QtHosts.h"
 
+#include "shell/DesktopTarget.h"
 #include "shell/frame/AutoSaveClock.h"
 #include "shell/frame/MainFrame.h"
 #include "shell/frame/VornStatusBar.h"
@@ -180,6 +181,20 @@ bool QtDocumentHost::OpenWithDesktop(const std::wstring& path)
     if (!info.exists())
         return false;
     return QDesktopServices::openUrl(QUrl::fromLocalFile(info.absoluteFilePath()));
+}
+
+bool QtDocumentHost::OpenTarget(const std::wstring& target)
+{
+    const DesktopTarget classified = ClassifyDesktopTarget(target);
+    switch (classified.kind) {
+    case DesktopTargetKind::Address:
+        return QDesktopServices::openUrl(QUrl(QString::fromStdWString(classified.target), QUrl::StrictMode));
+    case DesktopTargetKind::LocalFile:
+    case DesktopTargetKind::LocalFolder:
+        return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdWString(classified.target)));
+    case DesktopTargetKind::Refused: break;
+    }
+    return false;
 }
 
 bool QtDocumentHost::CopyTextToClipboard(const std::wstring& text)

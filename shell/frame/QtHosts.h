@@ -46,6 +46,7 @@ public:
     void UpdateTitle(const std::wstring& title) override;
     std::wstring ChooseSavePath(const std::wstring& suggested) override;
     bool OpenWithDesktop(const std::wstring& path) override;
+    bool OpenTarget(const std::wstring& target) override;
     bool CopyTextToClipboard(const std::wstring& text) override;
     // The auto-save clock, the idle time and the frame's connection and
     // transfer display.
