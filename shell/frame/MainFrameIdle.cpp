@@ -125,8 +125,12 @@ void MainFrame::OnIdleTasks()
     IdleSplash();
     IdleFontUpdate();
     IdleRecyclerOffer();
-    if (!IdleClockCheck())
+    // Without a document the pass ends after the clock check; the commands'
+    // state is refreshed all the same.
+    if (!IdleClockCheck()) {
+        RefreshCommands();
         return;
+    }
     IdleReminderWindow();
     if (UpdateConnectedState(false)) {
         Trace("OnIdle UpdateConnectedState");
