@@ -170,6 +170,8 @@ void FrameShellHost::OnWakeUp(const std::vector<std::wstring>& arguments)
 {
     if (!frame_)
         return;
+    // Back from the tray (clearing its hidden state) or from a minimise.
+    frame_->RestoreTaskTray(false);
     if (frame_->isMinimized() || !frame_->isVisible())
         frame_->showNormal();
     ActivateMainWindow();
