@@ -76,6 +76,16 @@ public:
         return false;
     }
 
+    // Opens a target that comes from task data (a link, a shortcut): only
+    // http, https and mailto addresses and local files or folders, never
+    // anything that runs. False when it was refused or not opened; false
+    // without a desktop.
+    virtual bool OpenTarget(const std::wstring& target)
+    {
+        (void)target;
+        return false;
+    }
+
     // ---- clipboard and views -----------------------------------------------------------
     // Puts the text on the clipboard as Unicode text; false when it cannot.
     virtual bool CopyTextToClipboard(const std::wstring& text)

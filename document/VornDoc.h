@@ -298,6 +298,14 @@ public:
     // Closing the document: the trace line "AutoDelete %d" with auto_delete,
     // then the host closes the document's windows.
     void OnCloseDocument();
+    // ---- closing one file ----------------------------------------------------------
+    // Takes a top-level file node out of the document: its record, its disk
+    // stamp and change numbers, its places in the delayed queues, the
+    // selection, the changed-task queue and the undo history, then the node
+    // itself. The node is destroyed; false (nothing done) for a node that is not a child of
+    // the root.
+    bool RemoveFileNode(CTask* node);
+
     // Whether the main window may close: the restore list is written, then
     // every open file is asked about (SaveModified). False keeps it open.
     bool CanCloseFrame();

@@ -1,8 +1,9 @@
 // The messages between the property pane's selector, its property dialogs
 // and their pages, beside the program's messages of AppMsg. They travel
 // through frame::AppWindow like the broadcasts; none of them is broadcast by
-// the main frame except the two focus messages, which reach the property
-// dialog shown through its selector.
+// the main frame except the two focus messages of AppMsg (UM_FOCUS_PROPERTY
+// moves the focus to the next page, UM_FOCUS_PROPERTY_PAGE into the current
+// page), which reach the property dialog shown through its selector.
 #pragma once
 
 #include "foundation/app/AppMessages.h"
@@ -10,10 +11,6 @@
 #include <cstdint>
 
 enum PaneMsg : uint32_t {
-    // Move the focus to the next page of the property pane.
-    UM_FOCUS_PROPERTY = WM_APP + 16,
-    // Move the focus into the current page.
-    UM_FOCUS_PROPERTY_PAGE = WM_APP + 17,
     // The property dialog tells a page that its tab became current (wParam
     // 1) or not (0).
     UM_PAGE_SHOWN = WM_APP + 36,

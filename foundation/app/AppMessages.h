@@ -20,6 +20,12 @@ enum AppMsg : uint32_t {
     UM_FRAME_READY = WM_APP + 11,
     UM_DOCUMENT_SAVED = WM_APP + 14,
     UM_FOCUS_VIEW = WM_APP + 15,
+    // The focus moves into a pane (posted by the frame's focus commands).
+    UM_FOCUS_PROPERTY = WM_APP + 16,
+    UM_FOCUS_PROPERTY_PAGE = WM_APP + 17,
+    UM_FOCUS_TODO = WM_APP + 18,
+    UM_FOCUS_NETWORK = WM_APP + 20,
+    UM_FOCUS_SHORTCUT = WM_APP + 21,
     UM_EDIT_FILTERS = WM_APP + 22,
     UM_OPEN_REMINDER = WM_APP + 23,
     UM_OPEN_OPTIONS = WM_APP + 26,

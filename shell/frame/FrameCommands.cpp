@@ -211,7 +211,8 @@ CommandState FrameCommandState(int id, const FrameUpdateContext& c)
     case 32985:
     case kIdFileSaveAs: return {HasRealCurrentFile(c), false};
     case kIdFileSave: return {HasRealCurrentFile(c) && !c.doc->current_file_read_only, false};
-    case kIdFindNext: return {true, false};
+    // Find next repeats the frame's last request: it needs a text.
+    case kIdFindNext: return {c.find_text, false};
     case 32910:
     case 32912:
     case 33047:

@@ -94,6 +94,7 @@ struct FrameUpdateContext {
     int layout = 0;
     bool menu_bar = true;
     bool split_open = false;
+    bool find_text = false;             // the last find request has a text
     const CProfile* profile = nullptr; // the settings; defaults without
     CVornDoc* doc = nullptr;           // null: no document
 };

@@ -48,6 +48,13 @@ intptr_t FrameRouter::SendAppMessage(uint32_t message, uintptr_t wParam, intptr_
     return 0;
 }
 
+intptr_t FrameRouter::SendPaneMessage(size_t index, uint32_t message, uintptr_t wParam, intptr_t lParam)
+{
+    if (index >= panes_.size() || panes_[index] == nullptr)
+        return 0;
+    return panes_[index]->OnAppMessage(message, wParam, lParam);
+}
+
 void FrameRouter::Broadcast(uint32_t message, uintptr_t wParam, intptr_t lParam)
 {
     for (AppWindow* pane : panes_)

@@ -54,6 +54,9 @@ public:
 
     // The synchronous send: the frame's handling of one message.
     intptr_t SendAppMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) override;
+    // A message to one pane's content window alone (index in routing
+    // order); 0 when the pane has none.
+    intptr_t SendPaneMessage(size_t index, uint32_t message, uintptr_t wParam, intptr_t lParam);
     // Queued; delivered by DeliverPosted.
     void PostAppMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) override;
     // Delivers the posted messages waiting now, in order; returns how many.

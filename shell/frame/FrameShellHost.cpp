@@ -115,6 +115,8 @@ bool FrameShellHost::ProcessCommandLine(const std::wstring& fileName, bool /*sta
         doc_->job_queue = app->GetJobQueue();
     frame_ = std::make_unique<MainFrame>(doc_.get());
     frame_->resize(1280, 800);
+    frame_->SetIdleReset([this]() { idle_.ResetIdleMilliseconds(); });
+    doc_host_.SetIdleTime([this]() { return idle_.GetIdleMilliseconds(); }, [this]() { idle_.ResetIdleMilliseconds(); });
     frame_->Create();
     doc_host_.SetFrame(frame_.get());
     idle_.AddIdleWindow(frame_.get(), frame_.get());
@@ -168,6 +170,8 @@ void FrameShellHost::OnWakeUp(const std::vector<std::wstring>& arguments)
 {
     if (!frame_)
         return;
+    // Back from the tray (clearing its hidden state) or from a minimise.
+    frame_->RestoreTaskTray(false);
     if (frame_->isMinimized() || !frame_->isVisible())
         frame_->showNormal();
     ActivateMainWindow();

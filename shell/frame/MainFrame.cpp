@@ -1,8 +1,12 @@
 #include "shell/frame/MainFrame.h"
 
+#include "shell/LastAlive.h"
 #include "shell/LayoutMirror.h"
+#include "shell/frame/AutoSaveClock.h"
+#include "shell/frame/ClockChangeWatch.h"
 #include "view/SharedFonts.h"
 #include "shell/frame/StatusText.h"
+#include "shell/frame/TransferDisplay.h"
 #include "shell/frame/VisualStyle.h"
 #include "shell/frame/VornStatusBar.h"
 
@@ -12,8 +16,11 @@
 #include "foundation/settings/Profile.h"
 #include "foundation/settings/RegistryScope.h"
 #include "model/Task.h"
+#include "model/Calendar.h"
+#include "model/TodoThreshold.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateTime>
@@ -122,12 +129,19 @@ MainFrame::MainFrame(CVornDoc* doc, QWidget* parent)
       router_(*this, [this]() { QMetaObject::invokeMethod(this, [this]() { router_.DeliverPosted(); }, Qt::QueuedConnection); })
 {
     setObjectName(QStringLiteral("MainFrame"));
-    if (const CProfile* profile = Settings())
+    reminder_checked_ = DateValue::Now();
+    if (const CProfile* profile = Settings()) {
         layout_ = profile->GetInt(L"Frame", L"Layout", 0);
+        const std::wstring checked = profile->GetString(L"Frame", L"ReminderChecked", L"");
+        if (!checked.empty())
+            reminder_checked_ = ParseUtcTimestamp(checked);
+    }
 }
 
 MainFrame::~MainFrame()
 {
+    if (ready_ && !closing_)
+        SaveProfile();
     // The base class hides the docks after these members are gone.
     ready_ = false;
     for (QDockWidget* dock : panes_)
@@ -156,6 +170,10 @@ void MainFrame::Create()
     CreateToolBar();
     CreatePanes();
     CreateViews();
+    CreateIdleParts();
+    CreateTray();
+    // Key presses and clicks anywhere restart the auto-save countdowns.
+    qApp->installEventFilter(this);
 
     ready_ = true;
     router_.SetReady(true);
@@ -163,7 +181,9 @@ void MainFrame::Create()
     timer_ = new QTimer(this);
     connect(timer_, &QTimer::timeout, this, [this]() { router_.PostAppMessage(UM_TIMER_TICK, tick_counter_++, 0); });
     timer_->start(100);
-    LoadProfile();
+    UpdateClock();
+    LoadProfile(true);
+    UpdateFindComboBox(false, true);
     router_.SendAppMessage(UM_FRAME_READY, 0, 0);
     RefreshCommands();
 }
@@ -269,6 +289,7 @@ FrameUpdateContext MainFrame::UpdateContext() const
         const QList<int> sizes = splitter_->sizes();
         c.split_open = sizes.size() == 2 && sizes[0] > 0 && sizes[1] > 0;
     }
+    c.find_text = !last_find_.text.empty();
     c.profile = Settings();
     c.doc = doc_;
     return c;
@@ -286,15 +307,19 @@ void MainFrame::RefreshCommands()
     }
     if (find_box_)
         find_box_->setEnabled(context.ready);
+    UpdateFrameTitle();
 }
 
 void MainFrame::Cmd(int id)
 {
     Trace("Cmd(" + std::to_string(id) + ")");
+    // The countdowns wait while a command runs.
+    ResetTimerForSave(false);
     for (const PaneInfo& pane : Panes()) {
         if (id == pane.toggle) {
             QDockWidget* dock = Pane(pane.pane);
             dock->setVisible(!dock->isVisibleTo(this));
+            ResetTimerForSave(true);
             RefreshCommands();
             return;
         }
@@ -331,18 +356,9 @@ void MainFrame::Cmd(int id)
             router_.SendAppMessage(UM_SELECTION_CHANGED, 0, 0);
         }
         break;
-    case kIdEditFind:
-    case kIdFindBox:
-        if (find_box_ && !find_box_->currentText().isEmpty()) {
-            FindRequest request;
-            request.text = find_box_->currentText().toStdWString();
-            last_find_ = request;
-            OnFind(reinterpret_cast<uintptr_t>(&last_find_));
-        }
-        break;
-    case kIdFindNext: OnFind(0); break;
-    default: break;
+    default: RunFrameCommand(id); break;
     }
+    ResetTimerForSave(true);
     RefreshCommands();
 }
 
@@ -411,15 +427,31 @@ void MainFrame::Layout(int n)
     RefreshCommands();
 }
 
-void MainFrame::LoadProfile()
+void MainFrame::LoadProfile(bool /*reloading*/)
 {
+    UpdateConnectedState(true);
     const CProfile* profile = Settings();
     if (!profile)
         return;
+    SetTodoThreshold(profile->GetInt(L"ToDo", L"Threshold", 0));
+    if (idle_reset_)
+        idle_reset_();
+    GetAutoSaveClock().RestartForced();
     layout_ = profile->GetInt(L"Frame", L"Layout", 0);
-    const std::wstring tray = profile->GetString(L"Frame", L"Tasktray", L"false");
-    resident_in_tray_ = !(tray == L"false" || tray == L"FALSE" || tray == L"False" || tray == L"0");
-    if (find_box_)
+    std::wstring tray = profile->GetString(L"Frame", L"Tasktray", L"false");
+    for (wchar_t& c : tray)
+        c = static_cast<wchar_t>(std::towlower(c));
+    resident_in_tray_ = !(tray == L"false" || tray == L"0");
+    if (resident_in_tray_)
+        InsertTaskTrayIcon();
+    else
+        RemoveTaskTrayIcon();
+    if (ready_ && status_bar_)
+        status_bar_->update();
+    GetAutoSaveClock().SetIntervals(AutoSaveClock::IntervalFromSeconds(profile->GetInt(L"File", L"AutoSave(Timer)", 0)),
+                                    AutoSaveClock::ForcedIntervalFromMinutes(
+                                        profile->GetInt(L"File", L"AutoSave(ForceTimer)", 0)));
+    if (ready_ && find_box_)
         find_box_->setFont(fonts::GetSharedFonts().main);
     if (doc_)
         doc_->reservation_enabled = profile->GetBool(L"File", L"Reservation", false);
@@ -427,35 +459,32 @@ void MainFrame::LoadProfile()
 
 void MainFrame::SaveProfile()
 {
-    if (CVornApp* app = GetVornApp())
-        app->GetProfile().SetInt(L"Frame", L"Layout", layout_);
+    CVornApp* app = GetVornApp();
+    if (app == nullptr)
+        return;
+    CProfile& profile = app->GetProfile();
+    profile.SetString(L"Frame", L"ReminderChecked", FormatUtcTimestamp(reminder_checked_));
+    profile.SetInt(L"Frame", L"Layout", layout_);
+    find_history_.Save(profile);
 }
 
 void MainFrame::OnChangeProfile()
 {
     if (doc_)
         doc_->ResetTaskCache();
-    LoadProfile();
+    LoadProfile(false);
     static CProfile empty;
     const CProfile* profile = Settings();
     fonts::GetSharedFonts().Update(profile ? *profile : empty);
-    if (status_bar_)
-        status_bar_->SetTransfer(L"", -1);
-}
-
-void MainFrame::OnFind(uintptr_t request)
-{
-    if (request != 0 && reinterpret_cast<const FindRequest*>(request) != &last_find_)
-        last_find_ = *reinterpret_cast<const FindRequest*>(request);
-    // The search itself belongs to the task view.
-}
-
-void MainFrame::OnIdleTasks()
-{
-    exit_requested_ = false;
-    if (status_bar_)
-        status_bar_->SetClockText(QDateTime::currentDateTime().toString(QStringLiteral("yyyy年 MM月 dd日 ddd AP hh:mm")));
-    RefreshCommands();
+    if (transfer_)
+        transfer_->Clear();
+    calendar_day_ = -1;
+    if (doc_ != nullptr)
+        if (CCalendar* calendar = doc_->GetCalendar(nullptr, true)) {
+            CivilDateTime civil;
+            if (calendar->GetToday().GetCivil(civil))
+                calendar_day_ = civil.day;
+        }
 }
 
 void MainFrame::UpdateStatusText()
@@ -491,6 +520,17 @@ void MainFrame::closeEvent(QCloseEvent* event)
     CVornApp* app = GetVornApp();
     if (!ready_ || (app != nullptr && !app->IsStartupComplete())) {
         event->ignore();
+        return;
+    }
+    if (resident_in_tray_ && !exit_requested_) {
+        // Resident in the tray: a close only puts the window away.
+        WriteHeartbeat(L"(MC)");
+        minimise_requested_ = true;
+        SaveProfile();
+        SaveLayoutState();
+        event->ignore();
+        showMinimized();
+        OnMinimised();
         return;
     }
     if (doc_ != nullptr && !doc_->CanCloseFrame()) {

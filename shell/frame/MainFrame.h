@@ -7,22 +7,37 @@
 // the routed messages until the real ones are installed.
 #pragma once
 
+#include "shell/frame/FindHistory.h"
 #include "shell/frame/FindRequest.h"
 #include "shell/frame/FrameCommands.h"
 #include "shell/frame/FrameRouter.h"
+#include "shell/frame/StatusClock.h"
+
+#include "document/ReminderItem.h"
+#include "foundation/base/DateValue.h"
 
 #include <QMainWindow>
 #include <QPointer>
 
 #include <array>
+#include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 
 class CVornDoc;
 class QAction;
 class QComboBox;
 class QDockWidget;
+class QMenu;
+class QSystemTrayIcon;
+class FrameViews;
+namespace frame {
+class TransferDisplay;
+class TransferDisplayHost;
+} // namespace frame
+class ClockChangeWatch;
 class QSplitter;
 class QTimer;
 class QToolBar;
@@ -86,6 +101,68 @@ public:
     // ---- AppWindow: UM_IDLE from the application's idle pass ------------------
     intptr_t OnAppMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) override;
 
+    // ---- idle scheduler, auto-save, clock and transfer display (MainFrameIdle.cpp)
+    // Restarts the auto-save countdowns (see AutoSaveClock) and the
+    // application's idle time.
+    void ResetTimerForSave(bool running) override;
+    // The status-bar clock, rebuilt when the minute changed.
+    void UpdateClock();
+    // The transfer display from the job queue (at most every 200 ms).
+    void UpdateSyncProgress();
+    // Polls the connection state (at most once a second unless forced);
+    // true when the online flag changed.
+    bool UpdateConnectedState(bool force);
+    bool IsOnline() const { return online_; }
+    // The system clock was set: reminders between the old and the new time
+    // are skipped, the calendars' day offset is re-read, the views rebuilt.
+    void OnSystemTimeChange();
+    const std::deque<ReminderItem>& PendingReminders() const { return pending_reminders_; }
+    const DateValue& ReminderCheckedTime() const { return reminder_checked_; }
+    // The application's idle time is reset with the countdowns.
+    void SetIdleReset(std::function<void()> reset) { idle_reset_ = std::move(reset); }
+    // The system's connection state ([System] "CheckConnectedState"); unset:
+    // connected.
+    void SetConnectionQuery(std::function<bool()> query) { connection_query_ = std::move(query); }
+    // Where commands posted by the idle pass go (the view's commands);
+    // unset: the action of that id, when the frame has one.
+    void SetCommandSink(std::function<void(int)> sink) { command_sink_ = std::move(sink); }
+
+    // ---- notification-area icon (MainFrameTray.cpp) ---------------------------------
+    // Adds the icon when a tray is really available; false without it.
+    bool InsertTaskTrayIcon();
+    void RemoveTaskTrayIcon();
+    // Hides the window behind the icon (only while the icon is present).
+    void InsertTaskTray();
+    // Brings the window back from the tray or from a minimise.
+    void RestoreTaskTray(bool noForeground);
+    bool IsTrayIconPresent() const { return tray_icon_present_; }
+    bool IsHiddenInTray() const { return hidden_in_tray_; }
+    bool IsResidentInTray() const { return resident_in_tray_; }
+    // The icon's menu: "Vorn.5 Professional を終了" (the exit command).
+    QMenu* TrayMenu() const { return tray_menu_; }
+    // Whether a tray can be shown (tests answer it); unset: the system's.
+    void SetTrayAvailability(std::function<bool()> available) { tray_available_ = std::move(available); }
+
+    // ---- frame commands, find box, closing a file (MainFrameCommands.cpp) ----------
+    void SetViews(FrameViews* views) { views_host_ = views; }
+    // Synchronises the find box with the history: commit takes the box's
+    // text as the search text and into the history; otherwise the history
+    // is loaded from the settings and the box emptied.
+    void UpdateFindComboBox(bool commit, bool attach);
+    const frame::FindHistory& FindHistoryList() const { return find_history_; }
+    const std::wstring& CurrentSearchText() const { return search_text_; }
+    const FindRequest& LastFindRequest() const { return last_find_; }
+    // Closes the current file (asking to save it first).
+    void OnFileClose();
+    void OpenFilterList(int index) override;
+    void OpenOptions(int page) override;
+    void OpenReminder(uintptr_t item) override;
+    // The window title: the document's title with " *" while the current
+    // file is modified and " [読み取り専用]" while it is read-only.
+    void UpdateFrameTitle();
+    // A user tool bar (0 to 9, ids 59432 to 59441); null outside the range.
+    QToolBar* AddUserToolBar(int index);
+
     // The tick counter of UM_TIMER_TICK.
     uint32_t TickCount() const { return tick_counter_; }
     // The exit command was given (a close then really closes).
@@ -93,6 +170,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void CreateActions();
@@ -100,9 +179,28 @@ private:
     void CreateToolBar();
     void CreatePanes();
     void CreateViews();
-    void LoadProfile();
+    void LoadProfile(bool reloading);
     void SaveProfile();
     frame::FrameUpdateContext UpdateContext() const;
+
+    // The idle pass's steps (MainFrameIdle.cpp).
+    void CreateIdleParts();
+    void IdleSplash();
+    void IdleFontUpdate();
+    void IdleRecyclerOffer();
+    bool IdleClockCheck();
+    void IdleReminderWindow();
+    void IdleAutoSave();
+    void PostCommand(int id);
+    // The tray (MainFrameTray.cpp).
+    void CreateTray();
+    void OnMinimised();
+    // The frame's commands beyond the bars (MainFrameCommands.cpp).
+    bool RunFrameCommand(int id);
+    void FocusPane(frame::FramePane pane, uint32_t message);
+    void StateButton(int id);
+    void OpenWebPage(int id);
+    bool Confirm(const std::wstring& text, const std::wstring& title);
 
     CVornDoc* doc_;
     frame::FrameRouter router_;
@@ -122,4 +220,39 @@ private:
     bool closing_ = false;
     bool resident_in_tray_ = false;
     FindRequest last_find_;
+
+    // ---- idle scheduler, tray, find box (one block) ----------------------------------
+    std::unique_ptr<frame::TransferDisplayHost> transfer_host_;
+    std::unique_ptr<frame::TransferDisplay> transfer_;
+    std::unique_ptr<ClockChangeWatch> clock_watch_;
+    frame::StatusClock status_clock_;
+    std::function<void()> idle_reset_;
+    std::function<bool()> connection_query_;
+    std::function<void(int)> command_sink_;
+    std::function<bool()> tray_available_;
+    FrameViews* views_host_ = nullptr;
+    frame::FindHistory find_history_;
+    std::wstring search_text_;
+    DateValue reminder_checked_;
+    std::deque<ReminderItem> pending_reminders_;
+    ReminderItem open_reminder_;
+    int calendar_day_ = -1;
+    uint64_t font_update_deadline_ = 0;
+    bool splash_handled_ = false;
+    bool recycler_check_pending_ = true;
+    bool has_clock_check_ = false;
+    uint64_t last_clock_check_ = 0;
+    int last_day_ = -1;
+    int last_hour_ = -1;
+    int last_minute_ = -1;
+    bool has_connection_poll_ = false;
+    uint64_t last_connection_poll_ = 0;
+    bool online_ = false;
+    bool online_display_ = false;
+    bool minimise_requested_ = false;
+    bool hidden_in_tray_ = false;
+    bool tray_icon_present_ = false;
+    QSystemTrayIcon* tray_icon_ = nullptr;
+    QMenu* tray_menu_ = nullptr;
+    std::array<QToolBar*, 10> user_tool_bars_{};
 };

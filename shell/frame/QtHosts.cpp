@@ -1,5 +1,7 @@
 #include "shell/frame/QtHosts.h"
 
+#include "shell/DesktopTarget.h"
+#include "shell/frame/AutoSaveClock.h"
 #include "shell/frame/MainFrame.h"
 #include "shell/frame/VornStatusBar.h"
 
@@ -129,12 +131,34 @@ void QtDocumentHost::RepaintMainWindow()
         frame_->repaint();
 }
 
-void QtDocumentHost::UpdateTitle(const std::wstring& title)
+void QtDocumentHost::UpdateTitle(const std::wstring& /*title*/)
 {
-    if (frame_.isNull())
-        return;
-    frame_->setWindowTitle(title.empty() ? QStringLiteral("Vorn.5 Professional")
-                                         : QString::fromStdWString(title) + QStringLiteral(" - Vorn.5 Professional"));
+    // The frame reads the title with the current file's marks itself.
+    if (!frame_.isNull())
+        frame_->UpdateFrameTitle();
+}
+
+void QtDocumentHost::UpdateSyncProgress()
+{
+    if (HasMainWindow())
+        frame_->UpdateSyncProgress();
+}
+
+bool QtDocumentHost::IsConnected() { return !frame_.isNull() && frame_->IsOnline(); }
+
+bool QtDocumentHost::IsAutoSaving() { return GetAutoSaveClock().idle_auto_save_active; }
+
+void QtDocumentHost::ResetTimerForSave(bool armed)
+{
+    GetAutoSaveClock().Reset(armed);
+    if (idle_reset_)
+        idle_reset_();
+}
+
+uint32_t QtDocumentHost::GetIdleTime()
+{
+    const uint64_t ms = idle_time_ ? idle_time_() : 0;
+    return ms > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(ms);
 }
 
 std::wstring QtDocumentHost::ChooseSavePath(const std::wstring& suggested)
@@ -157,6 +181,20 @@ bool QtDocumentHost::OpenWithDesktop(const std::wstring& path)
     if (!info.exists())
         return false;
     return QDesktopServices::openUrl(QUrl::fromLocalFile(info.absoluteFilePath()));
+}
+
+bool QtDocumentHost::OpenTarget(const std::wstring& target)
+{
+    const DesktopTarget classified = ClassifyDesktopTarget(target);
+    switch (classified.kind) {
+    case DesktopTargetKind::Address:
+        return QDesktopServices::openUrl(QUrl(QString::fromStdWString(classified.target), QUrl::StrictMode));
+    case DesktopTargetKind::LocalFile:
+    case DesktopTargetKind::LocalFolder:
+        return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdWString(classified.target)));
+    case DesktopTargetKind::Refused: break;
+    }
+    return false;
 }
 
 bool QtDocumentHost::CopyTextToClipboard(const std::wstring& text)

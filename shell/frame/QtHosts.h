@@ -46,9 +46,25 @@ public:
     void UpdateTitle(const std::wstring& title) override;
     std::wstring ChooseSavePath(const std::wstring& suggested) override;
     bool OpenWithDesktop(const std::wstring& path) override;
+    bool OpenTarget(const std::wstring& target) override;
     bool CopyTextToClipboard(const std::wstring& text) override;
+    // The auto-save clock, the idle time and the frame's connection and
+    // transfer display.
+    void UpdateSyncProgress() override;
+    bool IsConnected() override;
+    bool IsAutoSaving() override;
+    void ResetTimerForSave(bool armed) override;
+    uint32_t GetIdleTime() override;
+    // The application's idle time (milliseconds) and its reset.
+    void SetIdleTime(std::function<uint64_t()> read, std::function<void()> reset)
+    {
+        idle_time_ = std::move(read);
+        idle_reset_ = std::move(reset);
+    }
 
 private:
+    std::function<uint64_t()> idle_time_;
+    std::function<void()> idle_reset_;
     QPointer<MainFrame> frame_;
     std::function<void()> hide_splash_;
     bool pump_turn_ = false;

@@ -1,18 +1,18 @@
 #include "shell/frame/VornStatusBar.h"
 
 #include <QFontMetrics>
-#include <QHBoxLayout>
+#include <QPainter>
 #include <QStyle>
+#include <QStyleOptionProgressBar>
+
+#include <algorithm>
 
 TransferPaneText TransferPaneText::FromText(const std::wstring& text)
 {
     TransferPaneText pane;
     if (text.empty())
         return pane;
-    if (text[0] == L'↑')
-        pane.icon = 0;
-    else if (text[0] == L'↓')
-        pane.icon = 1;
+    pane.icon = text[0] == L'\u2191' ? 0 : 1;
     pane.text = text.substr(1);
     return pane;
 }
@@ -24,37 +24,100 @@ std::wstring OnlineText(bool displayOn, bool online)
     return online ? L"オンライン" : L"オフライン";
 }
 
+TransferPaneGeometry TransferPaneGeometry::For(const QRect& pane, bool withIcon)
+{
+    TransferPaneGeometry g;
+    const int x = pane.left();
+    if (withIcon)
+        g.icon = QRect(x, pane.top() + std::max(0, (pane.height() - 16) / 2), 16, 16);
+    const int textLeft = x + (withIcon ? 16 : 0);
+    g.text = QRect(QPoint(textLeft, pane.top()), QPoint(x + 120 - 1, pane.bottom() - 1));
+    g.bar = QRect(QPoint(x + 120, pane.top()), pane.bottomRight()).adjusted(1, 1, -1, -1);
+    return g;
+}
+
+// The transfer pane, painted from its text, icon, percentage and online
+// state.
+class TransferPane : public QWidget {
+public:
+    explicit TransferPane(QWidget* parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("StatusTransfer"));
+        setFixedWidth(300);
+    }
+    std::wstring text;
+    int percent = 0;
+    bool online_display = false;
+    bool online = false;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        const QRect r = rect();
+        if (r.isEmpty())
+            return;
+        painter.setPen(palette().color(QPalette::WindowText));
+        if (text.empty()) {
+            const std::wstring state = OnlineText(online_display, online);
+            if (!state.empty())
+                painter.drawText(r.adjusted(0, 0, -4, 0), Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine,
+                                 QString::fromStdWString(state));
+            return;
+        }
+        const TransferPaneText pane = TransferPaneText::FromText(text);
+        const TransferPaneGeometry g = TransferPaneGeometry::For(r, pane.icon >= 0);
+        if (pane.icon >= 0)
+            style()
+                ->standardIcon(pane.icon == 0 ? QStyle::SP_ArrowUp : QStyle::SP_ArrowDown)
+                .paint(&painter, g.icon);
+        QStyleOptionProgressBar bar;
+        bar.initFrom(this);
+        bar.rect = g.bar;
+        bar.minimum = 0;
+        bar.maximum = 100;
+        bar.progress = std::clamp(percent, 0, 100);
+        bar.textVisible = false;
+        style()->drawControl(QStyle::CE_ProgressBar, &bar, &painter, this);
+        if (!pane.text.empty()) {
+            const QString shown =
+                painter.fontMetrics().elidedText(QString::fromStdWString(pane.text), Qt::ElideRight, g.text.width());
+            painter.drawText(g.text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+        }
+    }
+};
+
+// The clock pane: its text right-aligned, 4 pixels from the right edge.
+class ClockPane : public QWidget {
+public:
+    explicit ClockPane(QWidget* parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("StatusClock"));
+        // The widest date text sets the pane's width.
+        setMinimumWidth(QFontMetrics(font()).horizontalAdvance(QStringLiteral("平成88年 88月 88日 月曜 AM 88:88B")));
+    }
+    QString text;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (rect().isEmpty() || text.isEmpty())
+            return;
+        QPainter painter(this);
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.drawText(rect().adjusted(0, 0, -4, 0), Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, text);
+    }
+};
+
 VornStatusBar::VornStatusBar(QWidget* parent) : QStatusBar(parent)
 {
     setObjectName(QStringLiteral("StatusBar"));
     text_ = new QLabel(this);
     text_->setObjectName(QStringLiteral("StatusText"));
     addWidget(text_, 1);
-
-    auto* transfer = new QWidget(this);
-    transfer->setObjectName(QStringLiteral("StatusTransfer"));
-    auto* layout = new QHBoxLayout(transfer);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(2);
-    icon_ = new QLabel(transfer);
-    icon_->setFixedSize(16, 16);
-    transfer_text_ = new QLabel(transfer);
-    transfer_text_->setFixedWidth(120);
-    progress_ = new QProgressBar(transfer);
-    progress_->setRange(0, 100);
-    progress_->setTextVisible(false);
-    progress_->setVisible(false);
-    layout->addWidget(icon_);
-    layout->addWidget(transfer_text_);
-    layout->addWidget(progress_, 1);
-    transfer->setFixedWidth(300);
-    addPermanentWidget(transfer);
-
-    clock_ = new QLabel(this);
-    clock_->setObjectName(QStringLiteral("StatusClock"));
-    clock_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    // The widest date text sets the pane's width.
-    clock_->setMinimumWidth(QFontMetrics(clock_->font()).horizontalAdvance(QStringLiteral("平成88年 88月 88日 月曜 AM 88:88B")));
+    transfer_ = new TransferPane(this);
+    addPermanentWidget(transfer_);
+    clock_ = new ClockPane(this);
     addPermanentWidget(clock_);
 }
 
@@ -62,18 +125,48 @@ void VornStatusBar::SetPaneText(const QString& text) { text_->setText(text); }
 
 QString VornStatusBar::PaneText() const { return text_->text(); }
 
-void VornStatusBar::SetTransfer(const std::wstring& text, int percent)
+void VornStatusBar::SetTransferText(const std::wstring& text)
 {
-    const TransferPaneText pane = TransferPaneText::FromText(text);
-    transfer_icon_ = pane.icon;
-    if (pane.icon < 0)
-        icon_->clear();
-    else
-        icon_->setPixmap(style()->standardIcon(pane.icon == 0 ? QStyle::SP_ArrowUp : QStyle::SP_ArrowDown).pixmap(16, 16));
-    transfer_text_->setText(QString::fromStdWString(pane.text));
-    progress_->setVisible(percent >= 0);
-    if (percent >= 0)
-        progress_->setValue(percent);
+    transfer_->text = text;
+    transfer_->update();
 }
 
-void VornStatusBar::SetClockText(const QString& text) { clock_->setText(text); }
+void VornStatusBar::SetTransferProgress(int percent)
+{
+    transfer_->percent = percent;
+    transfer_->update();
+}
+
+void VornStatusBar::SetTransfer(const std::wstring& text, int percent)
+{
+    SetTransferText(text);
+    SetTransferProgress(std::max(0, percent));
+}
+
+QString VornStatusBar::TransferText() const
+{
+    return QString::fromStdWString(TransferPaneText::FromText(transfer_->text).text);
+}
+
+int VornStatusBar::TransferIcon() const { return TransferPaneText::FromText(transfer_->text).icon; }
+
+int VornStatusBar::TransferProgress() const { return transfer_->percent; }
+
+void VornStatusBar::SetOnline(bool displayOn, bool online)
+{
+    if (transfer_->online_display == displayOn && transfer_->online == online)
+        return;
+    transfer_->online_display = displayOn;
+    transfer_->online = online;
+    transfer_->update();
+}
+
+QWidget* VornStatusBar::TransferWidget() const { return transfer_; }
+
+void VornStatusBar::SetClockText(const QString& text)
+{
+    clock_->text = text;
+    clock_->update();
+}
+
+QString VornStatusBar::ClockText() const { return clock_->text; }

@@ -6,6 +6,8 @@
 #include "foundation/settings/Profile.h"
 
 #include <QFontInfo>
+#include <QImage>
+#include <QPixmap>
 
 #include <gtest/gtest.h>
 
@@ -32,7 +34,7 @@ TEST(VornStatusBar, TransferTextShowsTheDirectionAsIcon)
         int icon;
         std::wstring rest;
     };
-    const Case cases[] = {{L"↑仕事", 0, L"仕事"}, {L"↓仕事", 1, L"仕事"}, {L"↑", 0, L""}, {L"", -1, L""}, {L"x件", -1, L"件"}};
+    const Case cases[] = {{L"↑仕事", 0, L"仕事"}, {L"↓仕事", 1, L"仕事"}, {L"↑", 0, L""}, {L"", -1, L""}, {L"x件", 1, L"件"}};
     for (const Case& c : cases) {
         const TransferPaneText pane = TransferPaneText::FromText(c.text);
         EXPECT_EQ(pane.icon, c.icon);
@@ -46,4 +48,47 @@ TEST(VornStatusBar, TransferTextShowsTheDirectionAsIcon)
     bar.SetTransfer(L"↓予定.xhc5", 40);
     EXPECT_EQ(bar.TransferIcon(), 1);
     EXPECT_EQ(bar.TransferText(), QStringLiteral("予定.xhc5"));
+}
+
+TEST(VornStatusBar, TheTransferPaneLaysOutIconTextAndBar)
+{
+    const QRect pane(10, 2, 300, 20);
+    const TransferPaneGeometry withIcon = TransferPaneGeometry::For(pane, true);
+    EXPECT_EQ(withIcon.icon, QRect(10, 4, 16, 16));
+    EXPECT_EQ(withIcon.text.left(), 26);
+    EXPECT_EQ(withIcon.text.right(), 129);
+    EXPECT_EQ(withIcon.text.bottom(), 20);
+    EXPECT_EQ(withIcon.bar, QRect(QPoint(131, 3), QPoint(308, 20)));
+    const TransferPaneGeometry plain = TransferPaneGeometry::For(QRect(0, 0, 300, 10), false);
+    EXPECT_TRUE(plain.icon.isNull());
+    EXPECT_EQ(plain.text.left(), 0);
+    // A pane lower than the icon keeps it at the top.
+    EXPECT_EQ(TransferPaneGeometry::For(QRect(0, 5, 300, 10), true).icon.top(), 5);
+}
+
+TEST(VornStatusBar, TheTransferPanePaintsTheOnlineStateOnlyWithoutATransfer)
+{
+    VornStatusBar bar;
+    bar.resize(900, 24);
+    bar.show();
+    QWidget* pane = bar.TransferWidget();
+    auto inked = [pane](int fromX, int toX) {
+        const QImage image = pane->grab().toImage();
+        const QColor background = pane->palette().color(QPalette::Window);
+        int count = 0;
+        for (int x = fromX; x < std::min(toX, image.width()); ++x)
+            for (int y = 0; y < image.height(); ++y)
+                count += QColor(image.pixel(x, y)) != background ? 1 : 0;
+        return count;
+    };
+    EXPECT_EQ(inked(0, 300), 0) << "internet access off: empty";
+    bar.SetOnline(true, false);
+    EXPECT_GT(inked(200, 300), 0) << "オフライン at the right";
+    EXPECT_EQ(inked(0, 100), 0);
+    bar.SetTransfer(L"↑仕事.xhc5", 40);
+    EXPECT_EQ(bar.TransferIcon(), 0);
+    EXPECT_GT(inked(0, 16), 0) << "the icon";
+    EXPECT_GT(inked(16, 120), 0) << "the text";
+    EXPECT_GT(inked(121, 300), 0) << "the bar";
+    EXPECT_EQ(bar.TransferProgress(), 40);
 }

@@ -1,0 +1,34 @@
+// CVornDoc: taking one file out of the document when it is closed.
+#include "document/VornDoc.h"
+
+#include <algorithm>
+
+bool CVornDoc::RemoveFileNode(CTask* node)
+{
+    if (node == nullptr || !root)
+        return false;
+    const auto place = std::find_if(root->children.begin(), root->children.end(),
+                                    [node](const TaskPtr& child) { return child.get() == node; });
+    if (place == root->children.end())
+        return false;
+    // Everything keyed by the node's address goes with it: a file opened
+    // later may be given the same address.
+    file_infos.erase(node);
+    disk_stamps_.erase(node);
+    issued_changes_.erase(node);
+    auto drop = [node](std::vector<CTask*>& list) { list.erase(std::remove(list.begin(), list.end(), node), list.end()); };
+    drop(delayed_save_queue);
+    drop(delayed_sync_queue);
+    // The node's tasks may still sit in the lists that hold task pointers.
+    auto inside = [this, node](CTask* task) { return task != nullptr && GetFileNode(task) == node; };
+    selection.erase(std::remove_if(selection.begin(), selection.end(), inside), selection.end());
+    modified_tasks.erase(std::remove_if(modified_tasks.begin(), modified_tasks.end(), inside), modified_tasks.end());
+    if (current_file == node)
+        current_file = nullptr;
+    ClearSelection();
+    // Undo records point at tasks of every file.
+    ClearUndo();
+    root->children.erase(place);
+    ResetTaskCache();
+    return true;
+}

@@ -1,0 +1,15 @@
+#include "shell/frame/FrameDialogs.h"
+
+namespace {
+
+FrameDialogs* g_dialogs = nullptr;
+
+} // namespace
+
+FrameDialogs& GetFrameDialogs()
+{
+    static FrameDialogs none;
+    return g_dialogs != nullptr ? *g_dialogs : none;
+}
+
+void SetFrameDialogs(FrameDialogs* dialogs) { g_dialogs = dialogs; }

@@ -1,0 +1,468 @@
+// MainFrame: the frame's own commands beyond the bars (focus, find, closing a
+// file, exports, bulk operations, state buttons, settings toggles, dialogs,
+// web pages), the find box with its history, the title and the user tool
+// bars.
+#include "shell/frame/MainFrame.h"
+
+#include "shell/ShellHost.h"
+#include "shell/frame/FrameDialogs.h"
+#include "shell/frame/FrameTrace.h"
+#include "shell/frame/FrameTitle.h"
+#include "shell/frame/FrameViews.h"
+#include "shell/frame/WebPages.h"
+
+#include "document/AttachmentTransfers.h"
+#include "document/BulkClearing.h"
+#include "document/CsvImport.h"
+#include "document/DocumentHost.h"
+#include "document/VornDoc.h"
+#include "foundation/app/AppFiles.h"
+#include "foundation/app/ErrorBox.h"
+#include "foundation/app/SystemInfo.h"
+#include "foundation/app/UiServices.h"
+#include "foundation/io/Paths.h"
+#include "foundation/settings/Profile.h"
+#include "foundation/text/TextHelpers.h"
+#include "model/Calendar.h"
+#include "model/Task.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QDockWidget>
+#include <QLineEdit>
+#include <QToolBar>
+
+#include <cerrno>
+
+using namespace frame;
+
+namespace {
+
+constexpr int kIdFocusView = 32968;
+constexpr int kIdFocusProperty = 32969;
+constexpr int kIdFocusToDo = 32971;
+constexpr int kIdFocusShortcut = 33068;
+constexpr int kIdFocusNetwork = 33071;
+constexpr int kIdAppTab = 32947;
+constexpr int kIdFocusFinder = 32976;
+constexpr int kIdFindBoxOwner = 130;
+constexpr int kIdExportExcel = 32889;
+constexpr int kIdExportCsv = 32985;
+constexpr int kIdHolidays = 32791;
+constexpr int kIdOptions = 32891;
+constexpr int kIdMoveAll = 32910;
+constexpr int kIdFilters = 33086;
+constexpr int kIdTerms = 33054;
+constexpr int kIdUpdate = 33093;
+constexpr int kIdClearChecks = 32912;
+constexpr int kIdClearActual = 33047;
+constexpr int kIdClearStop = 33048;
+constexpr int kIdUploadAll = 33127;
+constexpr int kIdDownloadAll = 33125;
+constexpr int kIdUserFolder = 33138;
+constexpr int kIdCrashFolder = 33149;
+constexpr int kIdFirstUserToolBar = 59432;
+
+std::wstring DefaultExportName(CVornDoc& doc)
+{
+    const std::wstring& path = doc.GetPathName();
+    if (path.empty())
+        return L"無題ファイル";
+    std::wstring name = GetPathFileName(path);
+    const size_t dot = name.rfind(L'.');
+    return dot == std::wstring::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
+bool FolderHasZip(const std::wstring& folder)
+{
+    const QDir dir(QString::fromStdWString(folder));
+    return !dir.entryList({QStringLiteral("*.zip")}, QDir::Files).isEmpty();
+}
+
+} // namespace
+
+bool MainFrame::Confirm(const std::wstring& text, const std::wstring& title)
+{
+    return ShowSystemMessageBox(title, text, MsgIcon::Question, MsgButtons::YesNo) == MsgAnswer::Yes;
+}
+
+void MainFrame::FocusPane(FramePane pane, uint32_t message)
+{
+    QDockWidget* dock = Pane(pane);
+    if (dock == nullptr)
+        return;
+    if (!dock->isVisibleTo(this))
+        dock->show();
+    router_.PostAppMessage(message, 0, 0);
+}
+
+bool MainFrame::RunFrameCommand(int id)
+{
+    CTask* first = doc_ ? doc_->GetSelectedTask() : nullptr;
+    CProfile* profile = AppProfile();
+    bool handled = true;
+    switch (id) {
+    case kIdFocusView: router_.PostAppMessage(UM_FOCUS_VIEW, 0, 0); break;
+    case kIdFocusProperty: FocusPane(FramePane::Property, UM_FOCUS_PROPERTY); break;
+    case kIdFocusToDo: FocusPane(FramePane::ToDo, UM_FOCUS_TODO); break;
+    case kIdFocusShortcut: FocusPane(FramePane::Shortcut, UM_FOCUS_SHORTCUT); break;
+    case kIdFocusNetwork: FocusPane(FramePane::Network, UM_FOCUS_NETWORK); break;
+    case kIdAppTab:
+        if (QApplication::focusWidget() != nullptr && !(views_host_ && views_host_->HasFocus()))
+            router_.PostAppMessage(UM_FOCUS_VIEW, 0, 0);
+        else
+            FocusPane(FramePane::Property, UM_FOCUS_PROPERTY);
+        break;
+    case kIdFocusFinder:
+        if (find_box_ != nullptr) {
+            if (!tool_bar_->isVisible())
+                tool_bar_->show();
+            find_box_->lineEdit()->setFocus();
+        }
+        break;
+    case kIdFindBoxOwner:
+    case kIdFindBox:
+    case kIdEditFind:
+        UpdateFindComboBox(true, false);
+        if (!search_text_.empty()) {
+            FindRequest request;
+            request.text = search_text_;
+            OnFind(reinterpret_cast<uintptr_t>(&request));
+        }
+        break;
+    case kIdFindNext: OnFind(0); break;
+    case kIdFileClose: OnFileClose(); break;
+    case kIdExportExcel:
+        if (doc_ != nullptr) {
+            const std::wstring path = GetFrameDialogs().ChooseExcelPath(DefaultExportName(*doc_));
+            if (!path.empty() && !doc_->ExportExcel(path))
+                ShowErrnoErrorBox(errno, L"内部処理にエラーを検出しました[export XLS]\n(%ls)\n{ErrorCode}", path.c_str());
+        }
+        break;
+    case kIdExportCsv:
+        if (doc_ != nullptr) {
+            const std::wstring path = GetFrameDialogs().ChooseCsvSavePath(DefaultExportName(*doc_));
+            if (!path.empty() && !doc_->ExportCsv(path))
+                ShowErrnoErrorBox(errno, L"内部処理にエラーを検出しました[export CSV]\n(%ls)\n{ErrorCode}", path.c_str());
+        }
+        break;
+    case kIdCsvImport:
+        if (doc_ != nullptr) {
+            const std::wstring path = GetFrameDialogs().ChooseCsvOpenPath();
+            if (!path.empty() && !ImportCsv(path, *doc_))
+                ShowErrnoErrorBox(errno, L"内部処理にエラーを検出しました[import CSV]\n(%ls)\n{ErrorCode}", path.c_str());
+        }
+        break;
+    case kIdHolidays:
+        if (doc_ != nullptr) {
+            std::vector<DayValue> rules;
+            if (GetFrameDialogs().EditHolidays(rules)) {
+                doc_->ClearModifiedTasks();
+                doc_->ResetTaskCache();
+                doc_->UpdateDayValue(rules);
+                router_.SendAppMessage(UM_TASKS_MODIFIED, reinterpret_cast<uintptr_t>(this), -1);
+            }
+        }
+        break;
+    case kIdOptions: GetFrameDialogs().OpenOptions(0); break;
+    case kIdMoveAll: GetFrameDialogs().OpenMoveAll(); break;
+    case kIdFilters: OpenFilterList(-1); break;
+    case kIdTerms: GetFrameDialogs().ShowTermsOfUse(); break;
+    case kIdUpdate:
+        if (!(profile && profile->GetBool(L"System", L"InternetAccess", false)) &&
+            ShowSystemMessageBox(L"ソフトウェアの更新 - Vorn.5 Professional",
+                                 L"インターネットアクセスが【許可】に設定されていません。\n\n更新の確認のためインターネットへの"
+                                 L"アクセスが必要です。\n一時的にインターネットへのアクセスを許可しますか？\n",
+                                 MsgIcon::Warning, MsgButtons::YesNo) != MsgAnswer::Yes)
+            break;
+        GetFrameDialogs().OpenUpdateCheck();
+        break;
+    case kIdClearChecks:
+        if (Confirm(L"選択フォルダ以下のすべてのタスクの確認マークをクリアします。\n\n確認マークの情報がクリアされます。\n"
+                    L"実績・予定・中止の情報はクリアされません。\n\n確認マークのクリアを行なってよろしいですか？",
+                    L"確認マークのクリア") &&
+            first != nullptr)
+            VornApp::ClearCheckMarks(first);
+        break;
+    case kIdClearActual:
+        if (Confirm(L"選択フォルダ以下のすべてのタスクの実績情報をクリアします。\n\n開始日と終了日の情報がクリアされます。\n"
+                    L"予定日と中止日の情報はクリアされません。\n\n実績情報のクリアを行なってよろしいですか？",
+                    L"実績情報のクリア") &&
+            first != nullptr)
+            VornApp::ClearActualDates(first);
+        break;
+    case kIdClearStop:
+        if (Confirm(L"選択フォルダ以下のすべてのタスクの中止日情報をクリアします。\n\n中止日の情報をクリアします。\n"
+                    L"開始・終了の実績情報と予定日の情報はクリアされません。\n\n中止日の情報をクリアしてよろしいですか？",
+                    L"中止日情報のクリア") &&
+            first != nullptr)
+            VornApp::ClearStopDates(first);
+        break;
+    case kIdUploadAll:
+        if (Confirm(L"選択したタスクまたはフォルダに含まれるすべて添付ファイルをアップロードします。\nアップロードを行なってよろしいですか？",
+                    L"アップロード"))
+            VornApp::TransferSelectedAttachments(true);
+        break;
+    case kIdDownloadAll:
+        if (Confirm(L"選択したタスクまたはフォルダに含まれるすべて添付ファイルをダウンロードします。\nダウンロードを行なってよろしいですか？",
+                    L"ダウンロード"))
+            VornApp::TransferSelectedAttachments(false);
+        break;
+    case kIdOptimize:
+        if (doc_ != nullptr &&
+            ShowSystemMessageBox(L"最適化 - Vorn.5 Professional", L"使用されていない添付ファイルデータを削除します。",
+                                 MsgIcon::None, MsgButtons::OkCancel) == MsgAnswer::Ok) {
+            doc_->OptimizeFile();
+            ShowSystemMessageBox(L"最適化 - Vorn.5 Professional", L"最適化を完了しました。", MsgIcon::None, MsgButtons::Ok);
+        }
+        break;
+    case kIdBegin:
+    case kIdEnd:
+    case kIdComplete:
+    case kIdStop: StateButton(id); break;
+    case kIdTaskColor: GetFrameDialogs().EditTaskColor(); break;
+    case kIdFormattedComment:
+        if (doc_ != nullptr && first != nullptr && !doc_->IsTaskReadOnly(first)) {
+            doc_->NoteTaskChange(first);
+            first->has_comment_rtf = !first->has_comment_rtf;
+            first->dirty = true;
+            doc_->CommitTaskChange();
+            doc_->AddModifiedTask(first);
+            router_.SendAppMessage(UM_TASKS_MODIFIED, reinterpret_cast<uintptr_t>(this), -1);
+        }
+        break;
+    case kIdNetSync:
+        if (profile != nullptr) {
+            profile->SetBool(L"System", L"InternetAccess", !profile->GetBool(L"System", L"InternetAccess", false));
+            router_.SendAppMessage(UM_SETTINGS_CHANGED, 0, 0);
+            if (views_host_)
+                views_host_->RedrawList();
+        }
+        break;
+    case kIdAutoSave:
+        if (profile != nullptr)
+            profile->SetBool(L"File", L"AutoSave", !profile->GetBool(L"File", L"AutoSave", false));
+        break;
+    case kIdRestorePos:
+        if (profile != nullptr)
+            profile->SetBool(L"Frame", L"RestorePos", !profile->GetBool(L"Frame", L"RestorePos", false));
+        break;
+    case kIdUserFolder:
+        if (CVornApp* app = GetVornApp())
+            GetDocumentHost()->OpenWithDesktop(app->GetUserSettingFolder());
+        break;
+    case kIdCrashFolder:
+        if (CVornApp* app = GetVornApp()) {
+            if (!FolderHasZip(app->GetCrashFolder()))
+                ShowSystemMessageBox(L"Vorn.5 Professional", L"クラッシュレポートはありません。", MsgIcon::Information,
+                                     MsgButtons::Ok);
+            else
+                GetDocumentHost()->OpenWithDesktop(app->GetCrashFolder());
+        }
+        break;
+    case kIdHomePage:
+    case kIdContactForm:
+    case kIdCrashLogForm: OpenWebPage(id); break;
+    default: handled = false; break;
+    }
+    return handled;
+}
+
+void MainFrame::StateButton(int id)
+{
+    if (doc_ == nullptr || doc_->selection.empty())
+        return;
+    const std::vector<CTask*> tasks = doc_->selection;
+    for (CTask* task : tasks) {
+        CCalendar* calendar = doc_->GetCalendar(task, false);
+        const DateValue today = calendar ? calendar->GetToday() : DateValue::Today();
+        doc_->NoteTaskChange(task);
+        switch (id) {
+        case kIdBegin:
+            if (IsDateSet(task->begin_act)) {
+                task->begin_act = DateValue::Null();
+                task->end_act = DateValue::Null();
+            } else {
+                task->begin_act = today;
+            }
+            break;
+        case kIdEnd:
+        case kIdComplete:
+            if (IsDateSet(task->end_act)) {
+                task->end_act = DateValue::Null();
+            } else {
+                task->end_act = today;
+                if (!IsDateSet(task->begin_act))
+                    task->begin_act = today;
+            }
+            break;
+        default:
+            task->stop = IsDateSet(task->stop) ? DateValue::Null() : today;
+            break;
+        }
+        task->dirty = true;
+        doc_->AddModifiedTask(task);
+    }
+    doc_->CommitTaskChange();
+    if (id == kIdEnd)
+        doc_->ResetTaskCache();
+    router_.SendAppMessage(UM_TASKS_MODIFIED, reinterpret_cast<uintptr_t>(this), -1);
+}
+
+void MainFrame::OpenWebPage(int id)
+{
+    const CProfile* profile = AppProfile();
+    static CProfile none;
+    const WebPages pages = ReadWebPages(profile ? *profile : none);
+    switch (id) {
+    case kIdHomePage:
+        if (ShowSystemMessageBox(L"Vorn. Home", L"標準ブラウザで Vorn.5 ホームページを表示します。\n" + pages.home_page,
+                                 MsgIcon::Information, MsgButtons::YesNo) == MsgAnswer::Yes)
+            GetShellHost().OpenUrl(pages.home_page);
+        break;
+    case kIdContactForm: {
+        const std::wstring line = SystemInfoLine();
+        const std::wstring text = L"標準ブラウザで Vorn.5 お問い合わせフォームを表示します。\n\nバージョン情報が自動入力されます。\n\n"
+                                  L"入力される情報\n" +
+                                  line + L"\n\nお問い合わせフォームを表示しますか？\n";
+        if (ShowSystemMessageBox(L"Vorn. Home - お問い合わせフォーム", text, MsgIcon::Information, MsgButtons::YesNo) ==
+            MsgAnswer::Yes)
+            GetShellHost().OpenUrl(FormAddress(pages.contact_form, line));
+        break;
+    }
+    default: GetShellHost().OpenUrl(FormAddress(pages.crash_log_form, SystemInfoLine())); break;
+    }
+}
+
+void MainFrame::OnFind(uintptr_t request)
+{
+    if (request != 0)
+        last_find_ = *reinterpret_cast<const FindRequest*>(request);
+    if (doc_ == nullptr || views_host_ == nullptr || !views_host_->HasActiveView())
+        return;
+    CTask* found = views_host_->FindNext(last_find_);
+    if (found == nullptr || found == doc_->GetSelectedTask())
+        return;
+    doc_->ClearSelection();
+    doc_->SelectTask(found);
+    if (last_find_.open_folder && found->folder)
+        found->open = true;
+    doc_->ResetTaskCache();
+    router_.SendAppMessage(UM_TASKS_MODIFIED, reinterpret_cast<uintptr_t>(this), -1);
+    router_.SendAppMessage(UM_SELECTION_CHANGED, reinterpret_cast<uintptr_t>(this), 0);
+}
+
+void MainFrame::UpdateFindComboBox(bool commit, bool /*attach*/)
+{
+    if (find_box_ == nullptr)
+        return;
+    static CProfile none;
+    const CProfile* profile = AppProfile();
+    const CProfile& settings = profile ? *profile : none;
+    if (commit) {
+        search_text_ = find_box_->currentText().toStdWString();
+        find_history_.Commit(search_text_, FindHistory::MaxCount(settings));
+    } else {
+        find_history_.Load(settings);
+    }
+    if (!find_history_.Entries().empty()) {
+        const QString text = find_box_->currentText();
+        find_box_->clear();
+        for (const std::wstring& entry : find_history_.Entries())
+            find_box_->addItem(QString::fromStdWString(entry));
+        find_box_->setCurrentIndex(-1);
+        find_box_->setEditText(text);
+        if (commit && text.toStdWString() != search_text_) {
+            find_box_->setEditText(QString::fromStdWString(search_text_));
+            find_box_->lineEdit()->selectAll();
+        }
+    }
+    if (!commit) {
+        find_box_->setEditText(QString());
+        search_text_.clear();
+    }
+}
+
+void MainFrame::OnFileClose()
+{
+    if (!ready_ || doc_ == nullptr || doc_->current_file == nullptr)
+        return;
+    CTask* closing = doc_->current_file;
+    if (closing->type == L"recycler")
+        return;
+    CTask* next = doc_->GetNextFile();
+    if (doc_->SaveModified(closing)) {
+        doc_->Init();
+        doc_->RemoveFileNode(closing);
+        doc_->SetModifiedFlag(false);
+        doc_->ClearSelection();
+        doc_->ResetTaskCache();
+        if (next != nullptr && next != closing)
+            doc_->SelectTask(next);
+    }
+    router_.SendAppMessage(UM_TASKS_MODIFIED, reinterpret_cast<uintptr_t>(this), -1);
+    router_.SendAppMessage(UM_SELECTION_CHANGED, reinterpret_cast<uintptr_t>(this), 0);
+}
+
+void MainFrame::OpenFilterList(int index) { GetFrameDialogs().OpenFilterList(index); }
+
+void MainFrame::OpenOptions(int page) { GetFrameDialogs().OpenOptions(page); }
+
+void MainFrame::OpenReminder(uintptr_t item)
+{
+    if (item == 0)
+        return;
+    const ReminderItem reminder = *reinterpret_cast<const ReminderItem*>(item);
+    RestoreTaskTray(false);
+    if (isMinimized())
+        showNormal();
+    if (isVisible()) {
+        raise();
+        activateWindow();
+    } else {
+        showNormal();
+    }
+    if (doc_ == nullptr)
+        return;
+    CTask* task = doc_->FindTask(reminder.ref);
+    if (task == nullptr)
+        return;
+    doc_->ClearSelection();
+    doc_->SelectTask(task);
+    doc_->ResetTaskCache();
+    router_.SendAppMessage(UM_TASKS_MODIFIED, reinterpret_cast<uintptr_t>(this), -1);
+    router_.SendAppMessage(UM_SELECTION_CHANGED, reinterpret_cast<uintptr_t>(this), 0);
+}
+
+void MainFrame::UpdateFrameTitle()
+{
+    std::wstring title;
+    bool modified = false;
+    bool readOnly = false;
+    if (doc_ != nullptr) {
+        title = doc_->GetTitle();
+        if (CTask* file = doc_->current_file) {
+            const auto record = doc_->file_infos.find(file);
+            modified = record != doc_->file_infos.end() && record->second.changes != record->second.saved_changes;
+            readOnly = doc_->current_file_read_only;
+        }
+    }
+    const QString text = QString::fromStdWString(FrameTitleText(doc_ != nullptr, title, modified, readOnly));
+    if (windowTitle() != text)
+        setWindowTitle(text);
+}
+
+QToolBar* MainFrame::AddUserToolBar(int index)
+{
+    if (index < 0 || index >= static_cast<int>(user_tool_bars_.size()))
+        return nullptr;
+    QToolBar*& bar = user_tool_bars_[static_cast<size_t>(index)];
+    if (bar == nullptr) {
+        bar = new QToolBar(QStringLiteral("ユーザー定義 %1").arg(index + 1), this);
+        bar->setObjectName(QStringLiteral("UserToolBar%1").arg(kIdFirstUserToolBar + index));
+        bar->setAllowedAreas(Qt::TopToolBarArea);
+        addToolBar(Qt::TopToolBarArea, bar);
+    }
+    return bar;
+}

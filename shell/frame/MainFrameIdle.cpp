@@ -1,0 +1,369 @@
+// MainFrame: the idle scheduler, the auto-save, the clock check with the
+// reminders, the connection state, the status-bar clock and the transfer
+// display.
+#include "shell/frame/MainFrame.h"
+
+#include "shell/frame/AutoSaveClock.h"
+#include "shell/frame/ClockChangeWatch.h"
+#include "shell/frame/FrameDialogs.h"
+#include "shell/frame/FrameTrace.h"
+#include "shell/frame/RecyclerCheck.h"
+#include "shell/frame/TransferDisplay.h"
+#include "shell/frame/VornStatusBar.h"
+
+#include "document/DocumentHost.h"
+#include "document/ProgramState.h"
+#include "document/VornDoc.h"
+#include "foundation/app/UiServices.h"
+#include "foundation/base/Clock.h"
+#include "foundation/base/Guid.h"
+#include "foundation/settings/Profile.h"
+#include "model/Calendar.h"
+#include "model/Task.h"
+#include "sync/JobQueue.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QEvent>
+#include <QMetaObject>
+
+#include <cstdio>
+
+using namespace frame;
+
+namespace {
+
+// The update notice shown once after an update: a task of the read-me file.
+constexpr wchar_t kNoticeFileId[] = L"eda0f87a-9a6a-4323-8618-af11e3161344";
+constexpr wchar_t kNoticeTaskId[] = L"38c886ac-6404-4a08-a617-9d124a24fd54";
+constexpr int kIdEmptyRecycler = 32779;
+
+std::string Clock3(const LocalDateTime& t)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%d:%02d:%02d", t.hour, t.minute, t.second);
+    return text;
+}
+
+LocalDateTime LocalOf(const DateValue& value)
+{
+    LocalDateTime t;
+    CivilDateTime civil;
+    if (value.GetCivil(civil)) {
+        t.year = civil.year;
+        t.month = civil.month;
+        t.day = civil.day;
+        t.hour = civil.hour;
+        t.minute = civil.minute;
+        t.second = civil.second;
+    }
+    return t;
+}
+
+// The status bar and the transfer-log pane as the transfer display's host.
+class FrameTransferHost : public TransferDisplayHost {
+public:
+    FrameTransferHost(MainFrame& frame, std::function<void()> notifyLog) : frame_(frame), notify_log_(std::move(notifyLog)) {}
+    bool IsReady() override { return frame_.IsReady(); }
+    void SetStatusText(const std::wstring& text) override
+    {
+        if (frame_.StatusBar())
+            frame_.StatusBar()->SetPaneText(QString::fromStdWString(text));
+    }
+    void SetTransferText(const std::wstring& text, int /*icon*/) override
+    {
+        if (frame_.StatusBar())
+            frame_.StatusBar()->SetTransferText(text);
+    }
+    void SetTransferProgress(int percent) override
+    {
+        if (frame_.StatusBar())
+            frame_.StatusBar()->SetTransferProgress(percent);
+    }
+    void NotifyTransferLog() override { notify_log_(); }
+    void UpdateClock() override { frame_.UpdateClock(); }
+
+private:
+    MainFrame& frame_;
+    std::function<void()> notify_log_;
+};
+
+} // namespace
+
+void MainFrame::CreateIdleParts()
+{
+    transfer_host_ = std::make_unique<FrameTransferHost>(*this, [this]() {
+        router_.SendPaneMessage(static_cast<size_t>(FramePane::Network), UM_TRANSFER_LOG_CHANGED, 0, 0);
+    });
+    transfer_ = std::make_unique<TransferDisplay>(*transfer_host_);
+    clock_watch_ = std::make_unique<ClockChangeWatch>([this]() { OnSystemTimeChange(); });
+}
+
+bool MainFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::MouseButtonPress:
+    case QEvent::NonClientAreaMouseButtonPress:
+        ResetTimerForSave(true);
+        break;
+    default: break;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainFrame::ResetTimerForSave(bool running)
+{
+    GetAutoSaveClock().Reset(running);
+    if (idle_reset_)
+        idle_reset_();
+}
+
+void MainFrame::OnIdleTasks()
+{
+    exit_requested_ = false;
+    IdleSplash();
+    IdleFontUpdate();
+    IdleRecyclerOffer();
+    // Without a document the pass ends after the clock check; the commands'
+    // state is refreshed all the same.
+    if (!IdleClockCheck()) {
+        RefreshCommands();
+        return;
+    }
+    IdleReminderWindow();
+    if (UpdateConnectedState(false)) {
+        Trace("OnIdle UpdateConnectedState");
+        router_.PostAppMessage(UM_SETTINGS_CHANGED, 0, 0);
+    }
+    UpdateClock();
+    IdleAutoSave();
+    UpdateSyncProgress();
+    RefreshCommands();
+}
+
+void MainFrame::IdleSplash()
+{
+    if (splash_handled_ || !IsProgramReady())
+        return;
+    splash_handled_ = true;
+    Trace("hide splash");
+    GetDocumentHost()->HideSplash();
+    CVornApp* app = GetVornApp();
+    if (app == nullptr || !app->IsUpdated() || doc_ == nullptr)
+        return;
+    if (CTask* task = doc_->FindTaskByGuid(GuidFromText(kNoticeFileId), GuidFromText(kNoticeTaskId)))
+        GetFrameDialogs().ShowNotice(task->name, task->comment, task->comment_rtf);
+}
+
+void MainFrame::IdleFontUpdate()
+{
+    if (font_update_deadline_ == 0 || TickCountMs() <= font_update_deadline_)
+        return;
+    Trace("DelayUpdateFont");
+    font_update_deadline_ = 0;
+    OnChangeProfile();
+}
+
+void MainFrame::IdleRecyclerOffer()
+{
+    if (!recycler_check_pending_ || !ready_ || !splash_handled_)
+        return;
+    Trace("recycler_notify_limit");
+    recycler_check_pending_ = false;
+    CProfile* profile = AppProfile();
+    if (profile == nullptr)
+        return;
+    if (!IsRecyclerCheckDue(DaysSinceRecyclerCheck(*profile, DateValue::Now())))
+        return;
+    StoreRecyclerCheckDate(*profile, DateValue::Now());
+    CTask* bin = doc_ ? doc_->GetRecycler() : nullptr;
+    if (CountDescendants(bin) < kRecyclerOfferLimit)
+        return;
+    const MsgAnswer answer = ShowSystemMessageBox(L"ごみ箱 - Vorn.5 Professional",
+                                                  L"ごみ箱の容量が大きくなっています。\nごみ箱を空にしますか？\n",
+                                                  MsgIcon::Question, MsgButtons::YesNo);
+    if (answer == MsgAnswer::Yes)
+        PostCommand(kIdEmptyRecycler);
+}
+
+void MainFrame::PostCommand(int id)
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this, id]() {
+            if (command_sink_)
+                command_sink_(id);
+            else if (QAction* action = Action(id))
+                action->trigger();
+        },
+        Qt::QueuedConnection);
+}
+
+bool MainFrame::IdleClockCheck()
+{
+    if (!ready_)
+        return true;
+    const uint64_t tick = TickCountMs();
+    if (has_clock_check_ && tick >= last_clock_check_ && tick - last_clock_check_ <= 1000)
+        return true;
+    has_clock_check_ = true;
+    last_clock_check_ = tick;
+    const LocalDateTime now = LocalNow();
+    if (doc_ == nullptr)
+        return false;
+
+    int calendarDay = -1;
+    if (CCalendar* calendar = doc_->GetCalendar(nullptr, true)) {
+        CivilDateTime civil;
+        if (calendar->GetToday().GetCivil(civil))
+            calendarDay = civil.day;
+    }
+    if (calendar_day_ < 0)
+        calendar_day_ = calendarDay;
+    if (last_day_ == -1)
+        last_day_ = now.day;
+    if (last_hour_ == -1)
+        last_hour_ = now.hour;
+    if (now.hour != last_hour_ || now.day != last_day_) {
+        Trace("ClearCache");
+        doc_->ResetTaskCache();
+    }
+    if (calendarDay != calendar_day_) {
+        Trace("Idle D");
+        router_.PostAppMessage(UM_SETTINGS_CHANGED, 0, 0);
+    }
+    // Reminders are collected once the start-up files are open; until then
+    // the checked time stays, so that nothing due meanwhile is skipped.
+    if ((last_minute_ == -1 || last_minute_ != now.minute) && IsProgramReady()) {
+        Trace("Idle M");
+        const DateValue nowValue = DateValue::FromLocal(now);
+        const double second = 1.0 / 86400.0;
+        const DateValue from(reminder_checked_.Value() + second);
+        const DateValue to(nowValue.Value() + second);
+        Trace(Clock3(LocalOf(from)) + " - " + Clock3(LocalOf(to)));
+        std::vector<ReminderItem> due;
+        if (doc_->GetDueReminders(due, from, to)) {
+            Trace("splice");
+            pending_reminders_.insert(pending_reminders_.end(), due.begin(), due.end());
+        }
+        reminder_checked_ = nowValue;
+        last_minute_ = now.minute;
+    }
+    calendar_day_ = calendarDay;
+    last_day_ = now.day;
+    last_hour_ = now.hour;
+    return true;
+}
+
+void MainFrame::IdleReminderWindow()
+{
+    FrameDialogs& dialogs = GetFrameDialogs();
+    if (pending_reminders_.empty() || dialogs.IsReminderOpen())
+        return;
+    Trace("ReminderNotify");
+    RestoreTaskTray(true);
+    if (isMinimized() || !isVisible())
+        showNormal();
+    const ReminderItem item = pending_reminders_.front();
+    pending_reminders_.pop_front();
+    dialogs.ShowReminder(item, this);
+}
+
+bool MainFrame::UpdateConnectedState(bool force)
+{
+    const uint64_t tick = TickCountMs();
+    if (!force && has_connection_poll_ && tick >= last_connection_poll_ && tick - last_connection_poll_ <= 1000)
+        return false;
+    has_connection_poll_ = true;
+    last_connection_poll_ = tick;
+    const CProfile* profile = AppProfile();
+    online_display_ = profile && profile->GetBool(L"System", L"InternetAccess", false);
+    bool online = online_display_;
+    if (online && profile->GetBool(L"System", L"CheckConnectedState", false) && connection_query_)
+        online = connection_query_();
+    const bool changed = online != online_;
+    online_ = online;
+    if (status_bar_)
+        status_bar_->SetOnline(online_display_, online_);
+    return changed;
+}
+
+void MainFrame::UpdateClock()
+{
+    std::wstring text;
+    if (!status_clock_.Update(LocalNow(), text))
+        return;
+    if (ready_ && status_bar_)
+        status_bar_->SetClockText(QString::fromStdWString(text));
+}
+
+void MainFrame::IdleAutoSave()
+{
+    AutoSaveClock& clock = GetAutoSaveClock();
+    if (!clock.IsRunning())
+        return;
+    const AutoSaveClock::Due due = clock.Advance(TickCountMs());
+    if (due.restarted) {
+        Trace("OnIdle ResetIdleTimer");
+        if (idle_reset_)
+            idle_reset_();
+    }
+    if (due.changed_files)
+        Trace("Save");
+    if (due.all_files)
+        Trace("ForceSave");
+    if (!due.Any() || doc_ == nullptr)
+        return;
+    Trace("Idle AutoSave");
+    std::vector<CTask*> nodes;
+    for (const TaskPtr& child : doc_->root->children)
+        nodes.push_back(child.get());
+    for (CTask* node : nodes) {
+        if (node->type == L"recycler" || doc_->IsFileReadOnly(node))
+            continue;
+        const auto record = doc_->file_infos.find(node);
+        if (record == doc_->file_infos.end() || record->second.path.empty())
+            continue;
+        if (!due.all_files && record->second.changes == record->second.saved_changes)
+            continue;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        Trace(due.all_files ? "AutoSave [Interval]" : "Idle AutoSave [Modified]");
+        clock.idle_auto_save_active = true;
+        doc_->SaveDocument(node, L"");
+        clock.idle_auto_save_active = false;
+        QApplication::restoreOverrideCursor();
+    }
+}
+
+void MainFrame::UpdateSyncProgress()
+{
+    if (!transfer_)
+        return;
+    ActiveTransfer active;
+    if (doc_ != nullptr && doc_->job_queue != nullptr) {
+        int32_t perMille = 0;
+        active.running =
+            doc_->job_queue->GetActiveTransferStatus(active.text, perMille, &active.upload, &active.bytes_done);
+        active.per_mille = perMille;
+    }
+    transfer_->Update(TickCountMs(), active);
+}
+
+void MainFrame::OnSystemTimeChange()
+{
+    Trace("WM_TIMECHANGE");
+    router_.PostAppMessage(UM_SETTINGS_CHANGED, 0, 0);
+    reminder_checked_ = DateValue::Now();
+    if (doc_ != nullptr) {
+        CProfile fresh;
+        CVornApp* app = GetVornApp();
+        if (app != nullptr)
+            fresh.Load(app->GetProgramFolder() + L"config.ini");
+        const int32_t hours = fresh.GetInt(L"Calendar", L"TimeOfst", 0);
+        for (auto& [node, record] : doc_->file_infos)
+            if (node != nullptr && record.calendar)
+                record.calendar->SetTimeOffset(-hours);
+    }
+    router_.SendAppMessage(UM_TASKS_MODIFIED, reinterpret_cast<uintptr_t>(this), -1);
+}
