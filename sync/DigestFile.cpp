@@ -1,10 +1,15 @@
 #include "sync/DigestFile.h"
 
+#include "document/VornDoc.h"
+#include "foundation/base/LogFile.h"
 #include "foundation/crypto/Cipher.h"
+#include "foundation/text/TextHelpers.h"
 #include "foundation/text/Unicode.h"
 #include "sync/DigestEntries.h"
 #include "sync/DigestPropertyList.h"
 #include "sync/MobileDigestFormat.h"
+#include "sync/ServerDescriptor.h"
+#include "sync/ServiceSettings.h"
 
 #include <boost/make_shared.hpp>
 
@@ -13,7 +18,13 @@
 
 CDigestFile::CDigestFile() = default;
 
-CDigestFile::~CDigestFile() = default;
+CDigestFile::~CDigestFile()
+{
+    WipeText(host);
+    WipeText(user);
+    WipeText(password);
+    WipeText(folder);
+}
 
 void CDigestFile::CollectDigests(std::vector<boost::shared_ptr<CDigest>>& records, CTask* fileNode)
 {
@@ -75,4 +86,24 @@ bool CDigestFile::BuildFromTree(const OpenFileInfo& fileRecord, CTask* fileNode)
     explicit_bzero(plain.data(), plain.size());
     explicit_bzero(key.data(), key.size());
     return WriteMobileDigestFormat(sealed, image);
+}
+
+bool CDigestFile::Build(const OpenFileInfo& fileRecord)
+{
+    ScopeTrace trace(app::GetAppLog(), "CDigestFile::Build");
+    record = fileRecord;
+    records.clear();
+    image.clear();
+    service_id.clear();
+    // The descriptor alone decides: a file without one has no server, and
+    // the profile's trial server is not consulted.
+    const std::shared_ptr<const ServiceSettings> settings = GetServiceSettings();
+    if (!settings)
+        return false;
+    const ServerDescriptor descriptor(record.server, settings->descriptor_key);
+    if (!descriptor.IsServiceConnection())
+        return false;
+    service_id = descriptor.Get(DescriptorField::ConnectionId);
+    CVornDoc* doc = GetVornDoc();
+    return BuildFromTree(fileRecord, doc ? doc->FindFileByGuid(fileRecord.id) : nullptr);
 }
