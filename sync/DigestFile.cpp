@@ -5,6 +5,7 @@
 #include "foundation/crypto/Cipher.h"
 #include "foundation/text/TextHelpers.h"
 #include "foundation/text/Unicode.h"
+#include "sync/AttachmentServer.h"
 #include "sync/DigestEntries.h"
 #include "sync/DigestPropertyList.h"
 #include "sync/MobileDigestFormat.h"
@@ -13,7 +14,6 @@
 
 #include <boost/make_shared.hpp>
 
-#include <algorithm>
 #include <cstring>
 
 CDigestFile::CDigestFile() = default;
@@ -63,14 +63,9 @@ std::string CDigestFile::MakePlainBytes(const std::wstring& text)
 
 std::wstring CDigestFile::MakeRemotePath(const std::wstring& folder, const std::wstring& baseName)
 {
-    std::wstring path = folder;
-    // A folder given with its closing separator, of either kind, gets no
-    // second one.
-    if (!path.empty() && path.back() != L'\\' && path.back() != L'/')
-        path.push_back(L'\\');
-    path += baseName + L"-mobile.dat";
-    std::replace(path.begin(), path.end(), L'\\', L'/');
-    return path;
+    // The server copy's folder rule, so that both files always lie side by
+    // side.
+    return AttachmentRemotePath(folder, baseName + L"-mobile.dat");
 }
 
 bool CDigestFile::BuildFromTree(const OpenFileInfo& fileRecord, CTask* fileNode)
@@ -90,6 +85,12 @@ bool CDigestFile::BuildFromTree(const OpenFileInfo& fileRecord, CTask* fileNode)
 
 bool CDigestFile::Build(const OpenFileInfo& fileRecord)
 {
+    CVornDoc* doc = GetVornDoc();
+    return Build(fileRecord, doc ? doc->FindFileByGuid(fileRecord.id) : nullptr);
+}
+
+bool CDigestFile::Build(const OpenFileInfo& fileRecord, CTask* fileNode)
+{
     ScopeTrace trace(app::GetAppLog(), "CDigestFile::Build");
     record = fileRecord;
     records.clear();
@@ -104,6 +105,5 @@ bool CDigestFile::Build(const OpenFileInfo& fileRecord)
     if (!descriptor.IsServiceConnection())
         return false;
     service_id = descriptor.Get(DescriptorField::ConnectionId);
-    CVornDoc* doc = GetVornDoc();
-    return BuildFromTree(fileRecord, doc ? doc->FindFileByGuid(fileRecord.id) : nullptr);
+    return BuildFromTree(fileRecord, fileNode);
 }

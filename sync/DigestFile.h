@@ -55,22 +55,25 @@ public:
     // image could not be laid out.
     bool BuildFromTree(const OpenFileInfo& fileRecord, CTask* fileNode);
 
-    // The digest of the open file that carries the record's file id (the
-    // document's FindFileByGuid; header only when no open file has it), built
-    // only when the record's server descriptor, deciphered with the
-    // descriptor key of the service settings in force, names the sync
-    // service (field 8 exactly "A"): the connection id becomes field 9.
-    // Otherwise (an own server, no descriptor, no key) the connection id and
-    // the image stay empty. True when the image was built.
+    // The digest of the file node's tasks (none for a null node), built only
+    // when the record's server descriptor, deciphered with the descriptor key
+    // of the service settings in force, names the sync service (field 8
+    // exactly "A"): the connection id becomes field 9. Otherwise (an own
+    // server, no descriptor, no key) the connection id and the image stay
+    // empty. True when the image was built.
+    bool Build(const OpenFileInfo& fileRecord, CTask* fileNode);
+    // The same for the open file that carries the record's file id (the
+    // document's FindFileByGuid; header only when no open file has it).
     bool Build(const OpenFileInfo& fileRecord);
 
     // The connection data of the sync service's connection id through the
     // connection query (its cached answer, not renewed), the label and both
     // paths. True at once, changing nothing, when the host is already set.
-    // False when there is no connection id (the file is not kept through the
-    // sync service), when the query fails (the job ends Failed with the
-    // query's code) or when the one-time folder cannot be made (the job ends
-    // Failed); the host is then empty.
+    // False, with the host empty, when there is no connection id (the file is
+    // not kept through the sync service; the job ends Failed), when the query
+    // fails (the job ends Failed with the query's code), when its answer has
+    // no host (Failed with kConnectInfoBadReply) or when the one-time folder
+    // cannot be made (Failed).
     bool ResolveConnection(CJobInfo* job);
     // Writes the image to the one-time folder and uploads it over FTPS on the
     // worker (time-out [Network] "Timeout", 0 none), mirroring the progress
@@ -95,9 +98,10 @@ public:
     std::wstring MakeDigestText() const;
     // What is enciphered: the text in UTF-8 followed by one zero byte.
     static std::string MakePlainBytes(const std::wstring& text);
-    // The digest's path on the server: the base name and "-mobile.dat",
-    // under the folder when there is one (one separator between them), with
-    // every backslash turned into "/".
+    // The digest's path on the server, beside the server copy: the base name
+    // and "-mobile.dat", under the folder when there is one (its trailing
+    // separators of either kind dropped, then one "/"), with every backslash
+    // turned into "/".
     static std::wstring MakeRemotePath(const std::wstring& folder, const std::wstring& baseName);
 
     OpenFileInfo record;

@@ -113,6 +113,12 @@ bool CDigestFile::ResolveConnection(CJobInfo* job)
     if (info.Find(L"", L"dir", value))
         folder = value;
     WipeText(value);
+    if (host.empty()) {
+        // Nothing to connect to: the job ends here instead of failing in the
+        // worker.
+        FailJob(job, kConnectInfoBadReply);
+        return false;
+    }
 
     label = GetPathTitle(record.path) + L"(モバイル)";
     const std::wstring once = folders::OneTimeFolder();
@@ -127,8 +133,6 @@ bool CDigestFile::ResolveConnection(CJobInfo* job)
         local_path.push_back(L'/');
     local_path += baseName + L".dat";
     remote_path = MakeRemotePath(folder, baseName);
-    // An answer without a host still counts: the worker then fails to
-    // connect and the job shows it.
     return true;
 }
 

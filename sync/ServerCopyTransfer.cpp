@@ -8,6 +8,7 @@
 #include "foundation/text/Unicode.h"
 #include "model/TaskFile.h"
 #include "model/TaskFileMerger.h"
+#include "sync/DigestFile.h"
 #include "sync/InternetErrorText.h"
 #include "sync/JobQueue.h"
 #include "sync/ServerDescriptor.h"
@@ -171,26 +172,41 @@ void ServerCopyTransfer::Upload(const std::wstring& path, const OpenFileInfo& re
     node_.reset();
 }
 
-void ServerCopyTransfer::DownloadDigest(const OpenFileInfo& record, CTask* fileNode, CJobInfo& job)
+namespace {
+
+// Ends a digest job whose transfer cannot run (no worker): Failed.
+void EndDigestJob(CJobInfo& job)
 {
-    // The digest transfer is not wired yet: the job ends as Skipped so that
-    // it never waits in the transfer log.
-    (void)record;
-    (void)fileNode;
-    job.state = kJobSkipped;
+    if (job.state != kJobQueued && job.state != kJobRunning)
+        return;
+    job.state = kJobFailed;
     job.change_mask |= kJobChangeState;
     job.NotifyOwner();
 }
 
+} // namespace
+
+void ServerCopyTransfer::DownloadDigest(const OpenFileInfo& record, CTask* fileNode, CJobInfo& job)
+{
+    // Only that the digest arrives is asked; the save goes on either way.
+    CDigestFile digest;
+    digest.Build(record, fileNode ? fileNode : doc_.FindFileByGuid(record.id));
+    if (worker_)
+        digest.Download(&job, *worker_);
+    else
+        EndDigestJob(job);
+}
+
 void ServerCopyTransfer::UploadDigest(const OpenFileInfo& record, CTask* fileNode, CJobInfo& job)
 {
-    // The digest transfer is not wired yet: the job ends as Skipped so that
-    // it never waits in the transfer log.
-    (void)record;
-    (void)fileNode;
-    job.state = kJobSkipped;
-    job.change_mask |= kJobChangeState;
-    job.NotifyOwner();
+    // A new digest of the tasks just written; its outcome shows in the
+    // transfer log only.
+    CDigestFile digest;
+    digest.Build(record, fileNode ? fileNode : doc_.FindFileByGuid(record.id));
+    if (worker_)
+        digest.Upload(&job, *worker_);
+    else
+        EndDigestJob(job);
 }
 
 std::wstring ServerCopyTransfer::FailureCaption(const std::wstring& title)

@@ -180,6 +180,8 @@ TEST(DigestFilePaths, RemotePathUnderTheFolder)
         {L"data", L"data/base-mobile.dat"},
         {L"data\\", L"data/base-mobile.dat"},
         {L"data/", L"data/base-mobile.dat"},
+        {L"data\\/", L"data/base-mobile.dat"},
+        {L"data//", L"data/base-mobile.dat"},
         {L"/home\\user", L"/home/user/base-mobile.dat"},
         {L"/", L"/base-mobile.dat"},
     };

@@ -6,10 +6,13 @@
 
 #include "foundation/app/AppFolders.h"
 #include "sync/ConnectInfoCache.h"
+#include "sync/FieldCipher.h"
 #include "sync/FileTransfer.h"
 #include "sync/JobQueue.h"
+#include "sync/ServerCopyTransfer.h"
 #include "tests/sync/DigestTestSupport.h"
 #include "tests/sync/FtpServerSupport.h"
+#include "tests/sync/HttpsServerSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -22,8 +25,10 @@ namespace {
 using digesttest::ReadJsonLines;
 using digesttest::ReadPlain;
 using digesttest::ValueOf;
+using testsupport::EnvOverride;
 using testsupport::Exists;
 using testsupport::FtpTestServer;
+using testsupport::HttpsTestServer;
 using testsupport::ReadFile;
 using testsupport::TestCertificates;
 using testsupport::WriteFile;
@@ -232,19 +237,30 @@ TEST_F(DigestFileTransferTest, ADigestWithoutItsServiceEndsFailedWithoutATransfe
     EXPECT_FALSE(Exists(server_.file("plans/" + BaseName() + "-mobile.dat")));
 }
 
+// A refused query ends the job with the query's code, an answer without a
+// host as an unreadable answer; neither reaches the worker.
 TEST_F(DigestFileTransferTest, AFailedConnectionQueryEndsTheJobWithItsCode)
 {
     StoreConnectCache(ConnectInfo(), L"paused", kConnectInfoPaused);
-    Record(file_).server = key_.ServiceDescriptor(L"paused");
-    for (JobDirection direction : {kJobUpload, kJobDownload}) {
-        CDigestFile digest;
-        ASSERT_TRUE(digest.Build(Record(file_)));
-        CJobInfo job = NewJob(direction);
-        EXPECT_FALSE(direction == kJobUpload ? digest.Upload(&job, worker_) : digest.Download(&job, worker_));
-        const CJobInfo entry = Entry(job.job_id);
-        EXPECT_EQ(entry.state, kJobFailed) << direction;
-        EXPECT_EQ(entry.result_code, kConnectInfoPaused) << direction;
-        EXPECT_TRUE(digest.host.empty());
+    ConnectInfo hostless;
+    hostless.Set(L"", L"user", L"someone");
+    StoreConnectCache(hostless, L"hostless", kConnectInfoOk);
+    struct Case {
+        const wchar_t* id;
+        ConnectInfoResult code;
+    } cases[] = {{L"paused", kConnectInfoPaused}, {L"hostless", kConnectInfoBadReply}};
+    for (const Case& c : cases) {
+        Record(file_).server = key_.ServiceDescriptor(c.id);
+        for (JobDirection direction : {kJobUpload, kJobDownload}) {
+            CDigestFile digest;
+            ASSERT_TRUE(digest.Build(Record(file_)));
+            CJobInfo job = NewJob(direction);
+            EXPECT_FALSE(direction == kJobUpload ? digest.Upload(&job, worker_) : digest.Download(&job, worker_));
+            const CJobInfo entry = Entry(job.job_id);
+            EXPECT_EQ(entry.state, kJobFailed) << Utf8FromWide(c.id) << " " << direction;
+            EXPECT_EQ(entry.result_code, c.code) << Utf8FromWide(c.id) << " " << direction;
+            EXPECT_TRUE(digest.host.empty());
+        }
     }
     EXPECT_EQ(worker_.submitted.load(), 0);
 }
@@ -300,6 +316,170 @@ TEST_F(DigestFileTransferTest, AnUnwritableLocalFileEndsFailedWithoutATransfer)
     EXPECT_EQ(entry.state, kJobFailed);
     EXPECT_EQ(entry.result_code, 0);
     EXPECT_EQ(worker_.submitted.load(), 0);
+}
+
+// ---- the digest in the document's save -------------------------------------------------
+
+// A save of a file kept through the sync service with a mobile digest: the
+// connection query runs for real against a loopback HTTPS service that
+// answers with the loopback FTPS server, and the program's transfer steps
+// (ServerCopyTransfer) run on the worker.
+class DigestSaveTest : public DigestFileTransferTest {
+protected:
+    DigestSaveTest()
+        : httpsProxy_("https_proxy", std::nullopt), httpsProxyUpper_("HTTPS_PROXY", std::nullopt),
+          allProxy_("all_proxy", std::nullopt), allProxyUpper_("ALL_PROXY", std::nullopt)
+    {
+    }
+
+    void SetUp() override
+    {
+        DigestFileTransferTest::SetUp();
+        ASSERT_TRUE(service_.Start("vorn-client", "client-pw")) << service_.error();
+        service_.SetReply("conn-1", R"({"s":1,"v":1,"port":)" + std::to_string(server_.port()) +
+                                        R"(,"pasv":1,"host":"127.0.0.1","user":")" + server_.user() +
+                                        R"(","pw":")" + server_.password() + R"(","dir":"plans\\"})");
+        vt::buffer connectKey;
+        for (int i = 0; i < 32; ++i)
+            connectKey.write_byte(static_cast<uint8_t>(0x5A ^ i));
+        auto settings = std::make_shared<ServiceSettings>();
+        settings->connect_key = connectKey;
+        settings->connect = EncipherFieldLine(
+            {L"svc", WidePath(service_.BaseUrl("connect")), L"", L"vorn-client:client-pw"}, connectKey);
+        settings->ca_file = WidePath(TestCertificates::Get().CaFile());
+        settings->connect_timeout_ms = 5000;
+        settings->timeout_ms = 5000;
+        key_.Install(settings);
+        // Only the service's answer tells where the files go.
+        GetConnectInfoCache().Clear();
+
+        path_ = WidePath(temp_.file("計画.xhc5"));
+        OpenFileInfo& record = Record(file_);
+        record.path = path_;
+        record.inet = true;
+        host_.connected = true;
+        app_.GetProfile().SetString(L"System", L"InternetAccess", L"true");
+        doc_->job_queue = &queue_;
+        transfer_ = std::make_unique<ServerCopyTransfer>(*doc_, &worker_);
+        doc_->save_transfer = transfer_.get();
+    }
+    void TearDown() override
+    {
+        if (doc_)
+            doc_->save_transfer = nullptr;
+        transfer_.reset();
+        DigestFileTransferTest::TearDown();
+    }
+
+    // The entries the save added to the queue, oldest first.
+    std::vector<CJobInfo> JobsFrom(size_t first)
+    {
+        std::vector<CJobInfo> jobs;
+        queue_.Lock();
+        for (size_t i = first; i < queue_.Entries().size(); ++i)
+            jobs.push_back(queue_.Entries()[i]);
+        queue_.Unlock();
+        return jobs;
+    }
+    size_t JobCount()
+    {
+        queue_.Lock();
+        const size_t n = queue_.Entries().size();
+        queue_.Unlock();
+        return n;
+    }
+    // The digest on the server, read back with the file's key.
+    digesttest::ReadBack ServerDigest()
+    {
+        if (!Exists(RemoteDigest()))
+            return {};
+        return ReadPlain(digesttest::OpenDigestFile(ReadFile(RemoteDigest()), Record(file_).GetKeyText()));
+    }
+
+    EnvOverride httpsProxy_, httpsProxyUpper_, allProxy_, allProxyUpper_;
+    HttpsTestServer service_;
+    std::wstring path_;
+    std::unique_ptr<ServerCopyTransfer> transfer_;
+};
+
+TEST_F(DigestSaveTest, TheDigestGoesUpBesideTheServerCopyOnASave)
+{
+    CTask* task = AddPlanned(file_, L"見積", Today(), Today(1));
+    Refresh();
+    ASSERT_TRUE(doc_->Save(path_, Record(file_), file_));
+    EXPECT_TRUE(host_.boxes.empty()) << "the uploads succeeded";
+
+    const std::vector<CJobInfo> first = JobsFrom(0);
+    ASSERT_EQ(first.size(), 4u);
+    struct Expected {
+        const wchar_t* name;
+        JobDirection direction;
+        JobState state;
+    } expected[] = {
+        {L"計画", kJobDownload, kJobNotFound},
+        {L"計画(mobile)", kJobDownload, kJobNotFound},
+        {L"計画", kJobUpload, kJobCompleted},
+        {L"計画(mobile)", kJobUpload, kJobCompleted},
+    };
+    for (size_t i = 0; i < first.size(); ++i) {
+        EXPECT_EQ(first[i].name, expected[i].name) << i;
+        EXPECT_EQ(first[i].category, kJobCategorySync) << i;
+        EXPECT_EQ(first[i].direction, expected[i].direction) << i;
+        EXPECT_EQ(first[i].state, expected[i].state) << i;
+        EXPECT_EQ(first[i].secure, 1) << i;
+    }
+    const std::string serverCopy = server_.file("plans/" + BaseName() + ".dat");
+    EXPECT_TRUE(Exists(serverCopy));
+    auto read = ServerDigest();
+    ASSERT_TRUE(read.ok) << read.error;
+    ASSERT_EQ(read.lines.size(), 2u);
+    EXPECT_EQ(ValueOf(read.lines[0], L"fid"), Record(file_).GetAttachmentFolder());
+    EXPECT_EQ(ValueOf(read.lines[0], L"fname"), Record(file_).name);
+    EXPECT_EQ(ValueOf(read.lines[1], L"na"), L"見積");
+    EXPECT_EQ(first[3].bytes_done, ReadFile(RemoteDigest()).size());
+
+    // The next save finds the digest, and leaves a new one with the change.
+    Rename(task, L"見積 改");
+    const size_t before = JobCount();
+    ASSERT_TRUE(doc_->Save(path_, Record(file_), file_));
+    const std::vector<CJobInfo> second = JobsFrom(before);
+    ASSERT_EQ(second.size(), 4u);
+    EXPECT_EQ(second[0].state, kJobCompleted);
+    EXPECT_EQ(second[1].state, kJobCompleted) << "the digest download finds the last one";
+    EXPECT_EQ(second[2].state, kJobCompleted);
+    EXPECT_EQ(second[3].state, kJobCompleted);
+    read = ServerDigest();
+    ASSERT_TRUE(read.ok) << read.error;
+    ASSERT_EQ(read.lines.size(), 2u);
+    EXPECT_EQ(ValueOf(read.lines[1], L"na"), L"見積 改");
+    EXPECT_EQ(ReadFile(serverCopy).empty(), false);
+}
+
+// A file on its own server, even with the digest switch on, gets no digest
+// jobs and no digest file.
+TEST_F(DigestSaveTest, AFileOnItsOwnServerGetsNoDigest)
+{
+    const std::wstring port = std::to_wstring(server_.port());
+    const std::wstring user = WidePath(server_.user());
+    const std::wstring password = WidePath(server_.password());
+    Record(file_).server = key_.Descriptor({{DescriptorField::Host, L"127.0.0.1"},
+                                            {DescriptorField::User, user.c_str()},
+                                            {DescriptorField::Password, password.c_str()},
+                                            {DescriptorField::Port, port.c_str()},
+                                            {DescriptorField::Folder, L"plans"},
+                                            {DescriptorField::Passive, L"1"},
+                                            {DescriptorField::Ftps, L"1"},
+                                            {DescriptorField::Mobile, L"1"}});
+    AddPlanned(file_, L"見積", Today(), Today(1));
+    Refresh();
+    ASSERT_TRUE(doc_->Save(path_, Record(file_), file_));
+    const std::vector<CJobInfo> jobs = JobsFrom(0);
+    ASSERT_EQ(jobs.size(), 2u);
+    for (const CJobInfo& job : jobs)
+        EXPECT_EQ(job.name, L"計画");
+    EXPECT_EQ(jobs[1].state, kJobCompleted);
+    EXPECT_TRUE(Exists(server_.file("plans/" + BaseName() + ".dat")));
+    EXPECT_FALSE(Exists(RemoteDigest()));
 }
 
 } // namespace

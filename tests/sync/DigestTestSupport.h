@@ -249,6 +249,14 @@ public:
         SetServiceSettings(settings);
     }
     ~ScopedDescriptorKey() { SetServiceSettings(previous_); }
+
+    // Installs other settings (a connection-query configuration) with the
+    // same descriptor key.
+    void Install(const std::shared_ptr<ServiceSettings>& settings)
+    {
+        settings->descriptor_key = key_;
+        SetServiceSettings(settings);
+    }
     ScopedDescriptorKey(const ScopedDescriptorKey&) = delete;
     ScopedDescriptorKey& operator=(const ScopedDescriptorKey&) = delete;
 
