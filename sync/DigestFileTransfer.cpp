@@ -103,16 +103,17 @@ bool CDigestFile::ResolveConnection(CJobInfo* job)
     }
     port = info.GetInt(L"", L"port");
     passive = info.GetBool(L"", L"pasv");
-    std::wstring value;
-    if (info.Find(L"", L"host", value))
-        host = value;
-    if (info.Find(L"", L"user", value))
-        user = value;
-    if (info.Find(L"", L"pw", value))
-        password = value;
-    if (info.Find(L"", L"dir", value))
-        folder = value;
-    WipeText(value);
+    // A missing key leaves the field as it was.
+    auto take = [&info](const wchar_t* key, std::wstring& field) {
+        std::wstring value;
+        if (info.Find(L"", key, value))
+            field = value;
+        WipeText(value);
+    };
+    take(L"host", host);
+    take(L"user", user);
+    take(L"pw", password);
+    take(L"dir", folder);
     if (host.empty()) {
         // Nothing to connect to: the job ends here instead of failing in the
         // worker.
