@@ -160,16 +160,16 @@ protected:
         std::string bytes;
         return vt::ReadWholeFile(Utf8FromWide(from), bytes, 1 << 26) && (WriteFile(Utf8FromWide(to), bytes), true);
     }
-    bool Save(Machine& m)
+    bool Save(Machine& m, int64_t advanceMs = 3000)
     {
         Use(m);
-        clock_.Advance(3000);
+        clock_.Advance(advanceMs);
         return m.doc->SaveDocument(m.file, L"");
     }
-    void Add(Machine& m, const std::wstring& name)
+    void Add(Machine& m, const std::wstring& name, int64_t advanceMs = 1000)
     {
         Use(m);
-        clock_.Advance(1000);
+        clock_.Advance(advanceMs);
         m.doc->NoteTaskChange(m.file);
         CTask* last = m.file->children.empty() ? nullptr : m.file->children.back().get();
         TaskPtr task = CTask::Create(m.file, last);
@@ -287,6 +287,26 @@ TEST_F(ServerCopyTransferTest, TwoDocumentsEditInTurnsAndConverge)
         EXPECT_EQ(rows[i].direction, i % 2 ? kJobUpload : kJobDownload) << i;
         EXPECT_EQ(rows[i].state, i == 0 ? kJobNotFound : kJobCompleted) << i;
     }
+}
+
+// Save moments have whole seconds: a copy uploaded within the second of our
+// own last save is still merged, so its changes are neither skipped nor
+// overwritten by our upload.
+TEST_F(ServerCopyTransferTest, SavesWithinOneSecondStillMerge)
+{
+    ShareFile(settings_.Descriptor(OwnServerFields(ftp_)));
+    // Whole seconds from here: the clock stood at a whole second.
+    Add(b_, L"b1", 2000);
+    ASSERT_TRUE(Save(b_, 100));
+    Add(a_, L"a1", 100);
+    ASSERT_TRUE(Save(a_, 100));
+    Add(b_, L"b2", 100);
+    ASSERT_TRUE(Save(b_, 100));
+    EXPECT_NE(Find(b_, L"a1"), nullptr);
+    ASSERT_TRUE(Save(a_, 2000));
+    const std::set<std::wstring> expected = {L"shared", L"a1", L"b1", L"b2"};
+    EXPECT_EQ(Names(a_), expected);
+    EXPECT_EQ(Names(b_), expected);
 }
 
 // The sync service names the FTPS server; the copy travels through it. A
