@@ -5,6 +5,7 @@
 #include "foundation/io/FileApi.h"
 #include "sync/InternetErrorText.h"
 #include "sync/JobQueue.h"
+#include "sync/SyncLayer.h"
 #include "sync/TransferRequest.h"
 #include "tests/document/DocumentTestSupport.h"
 #include "tests/document/TaskFileWriting.h"
@@ -385,6 +386,79 @@ TEST_F(ServerCopyTransferTest, DelayedSyncDownloadsAndMergesWithoutUpload)
     ASSERT_TRUE(ReadTaskFile(b_.path, onDisk));
     const std::vector<std::wstring> names = NamesBelow(onDisk.root.get());
     EXPECT_NE(std::find(names.begin(), names.end(), L"while b was away"), names.end());
+}
+
+// A server copy of a newer format that the user declines to read is not
+// overwritten: the save writes the local file and uploads nothing.
+TEST_F(ServerCopyTransferTest, DeclinedNewerServerCopyIsNotOverwritten)
+{
+    ShareFile(settings_.Descriptor(OwnServerFields(ftp_)));
+    // A's file as a later program version would upload it.
+    std::string plain = ReadFile(Utf8FromWide(a_.path));
+    const std::string narrow = "version=\"22.";
+    const std::u16string wide = u"version=\"22.";
+    const std::string wideBytes(reinterpret_cast<const char*>(wide.data()), wide.size() * 2);
+    size_t at = plain.find(narrow);
+    if (at != std::string::npos) {
+        plain[at + 9] = '9';
+        plain[at + 10] = '9';
+    } else {
+        at = plain.find(wideBytes);
+        ASSERT_NE(at, std::string::npos);
+        plain[at + 18] = '9';
+        plain[at + 20] = '9';
+    }
+    vt::buffer newer;
+    newer.write(plain.data(), static_cast<uint32_t>(plain.size()));
+    const OpenFileInfo& record = a_.doc->file_infos[a_.file];
+    vt::buffer rc5;
+    rc5.write(record.key0.bytes, 64);
+    vt::buffer blowfish(rc5);
+    blowfish.write(record.key1.bytes, 64);
+    ASSERT_TRUE(WrapLayerPlain(newer) && WrapLayerZlib(newer) && WrapLayerRc5(rc5, newer) &&
+                WrapLayerBlowfish(blowfish, newer));
+    const std::string remote =
+        ftp_.file(Utf8FromWide(record.GetAttachmentFolder()) + ".dat");
+    WriteFile(remote, newer.to_string());
+
+    host_.answer = MsgAnswer::No;
+    Add(b_, L"local only");
+    ASSERT_TRUE(Save(b_));
+    EXPECT_EQ(ReadFile(remote), newer.to_string());
+    ASSERT_EQ(host_.boxes.size(), 1u);
+    EXPECT_EQ(host_.boxes[0].caption, kTaskFileNewerCaption);
+    const std::vector<JobRow> rows = Jobs();
+    ASSERT_GE(rows.size(), 2u);
+    EXPECT_EQ(rows[rows.size() - 2].direction, kJobDownload);
+    EXPECT_EQ(rows[rows.size() - 2].state, kJobCrcFailed);
+    EXPECT_EQ(rows.back().direction, kJobUpload);
+    EXPECT_EQ(rows.back().state, kJobCanceled);
+    CTaskFile onDisk;
+    ASSERT_TRUE(ReadTaskFile(b_.path, onDisk));
+    const std::vector<std::wstring> names = NamesBelow(onDisk.root.get());
+    EXPECT_NE(std::find(names.begin(), names.end(), L"local only"), names.end());
+}
+
+// Jobs that a save made but never used (it stopped before its transfers)
+// end as cancelled with the next save instead of staying queued.
+TEST_F(ServerCopyTransferTest, UnusedJobsEndWithTheNextSave)
+{
+    OpenFileInfo record;
+    record.RenewIds(true);
+    SaveSwitches first{.merge = true, .sync = true, .upload = true};
+    a_.transfer->PrepareJobs(a_.path, record, first);
+    std::vector<JobRow> rows = Jobs();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].state, kJobQueued);
+    EXPECT_EQ(rows[1].state, kJobQueued);
+
+    SaveSwitches offline{.merge = true};
+    a_.transfer->PrepareJobs(a_.path, record, offline);
+    rows = Jobs();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].state, kJobCanceled);
+    EXPECT_EQ(rows[1].state, kJobCanceled);
+    EXPECT_FALSE(offline.mobile);
 }
 
 // A failed upload is shown in the failure box, except while the frame saves
