@@ -176,6 +176,26 @@ inline std::unique_ptr<CTaskFile> MakeTaskFile(const std::vector<std::wstring>& 
     return file;
 }
 
+// Makes a task file's bytes claim format 99 (a later program's), in narrow
+// or UTF-16 text; false when the version attribute is not found.
+inline bool ClaimNewerFormat(std::string& bytes)
+{
+    const std::string narrow = "version=\"22.";
+    size_t at = bytes.find(narrow);
+    if (at != std::string::npos) {
+        bytes[at + 9] = '9';
+        bytes[at + 10] = '9';
+        return true;
+    }
+    const std::u16string wide = u"version=\"22.";
+    at = bytes.find(std::string(reinterpret_cast<const char*>(wide.data()), wide.size() * 2));
+    if (at == std::string::npos)
+        return false;
+    bytes[at + 18] = '9';
+    bytes[at + 20] = '9';
+    return true;
+}
+
 // The names of the tasks below a node, in tree order.
 inline std::vector<std::wstring> NamesBelow(const CTask* node)
 {

@@ -395,19 +395,7 @@ TEST_F(ServerCopyTransferTest, DeclinedNewerServerCopyIsNotOverwritten)
     ShareFile(settings_.Descriptor(OwnServerFields(ftp_)));
     // A's file as a later program version would upload it.
     std::string plain = ReadFile(Utf8FromWide(a_.path));
-    const std::string narrow = "version=\"22.";
-    const std::u16string wide = u"version=\"22.";
-    const std::string wideBytes(reinterpret_cast<const char*>(wide.data()), wide.size() * 2);
-    size_t at = plain.find(narrow);
-    if (at != std::string::npos) {
-        plain[at + 9] = '9';
-        plain[at + 10] = '9';
-    } else {
-        at = plain.find(wideBytes);
-        ASSERT_NE(at, std::string::npos);
-        plain[at + 18] = '9';
-        plain[at + 20] = '9';
-    }
+    ASSERT_TRUE(ClaimNewerFormat(plain));
     vt::buffer newer;
     newer.write(plain.data(), static_cast<uint32_t>(plain.size()));
     const OpenFileInfo& record = a_.doc->file_infos[a_.file];

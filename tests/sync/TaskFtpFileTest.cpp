@@ -1,5 +1,6 @@
 #include "sync/TaskFtpFile.h"
 
+#include "foundation/app/UiServices.h"
 #include "foundation/io/FileApi.h"
 #include "sync/ConnectInfo.h"
 #include "sync/JobInfo.h"
@@ -139,6 +140,31 @@ TEST_F(TaskFtpFileParseTest, ParseLeavesTheBytesForASecondReading)
     ASSERT_TRUE(reader.Parse(bytes));
     EXPECT_EQ(bytes.to_string(), before);
     EXPECT_TRUE(reader.Parse(bytes));
+}
+
+// A copy of a newer format is read when the user agrees (Load asks, then
+// reads the same bytes again) and refused when the user declines.
+TEST_F(TaskFtpFileParseTest, NewerFormatCopyIsReadOnlyWhenTheUserAgrees)
+{
+    std::string bytes = plain_.to_string();
+    ASSERT_TRUE(ClaimNewerFormat(bytes));
+    vt::buffer newer;
+    newer.write(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    const vt::buffer copy = Wrap(newer, source_->file_info);
+    for (MsgAnswer answer : {MsgAnswer::Yes, MsgAnswer::No}) {
+        FakeUiServices ui;
+        ui.answer = answer;
+        ScopedUiServices scope(ui);
+        CTaskFtpFile reader;
+        reader.file_info = source_->file_info;
+        vt::buffer data(copy);
+        const bool read = reader.ParseAsking(data);
+        EXPECT_EQ(read, answer == MsgAnswer::Yes);
+        EXPECT_EQ(reader.newer_refused, answer != MsgAnswer::Yes);
+        EXPECT_EQ(ui.boxes.size(), 1u);
+        if (read)
+            EXPECT_EQ(NamesBelow(reader.root.get()), (std::vector<std::wstring>{L"alpha", L"beta", L"gamma"}));
+    }
 }
 
 // Every byte of the outer layer's header, salt and enciphered payload is
