@@ -24,9 +24,10 @@ struct SaveSwitches {
 class SaveTransfer {
 public:
     virtual ~SaveTransfer() = default;
-    // Before the temporary backup: makes and queues the save's jobs, or ends
-    // the prepared ones as cancelled when their switch is off.
-    virtual void PrepareJobs(const std::wstring& path, const OpenFileInfo& record, const SaveSwitches& switches) = 0;
+    // Before the temporary backup: decides switches.mobile from the server
+    // descriptor, makes and queues the save's jobs, or ends the prepared ones
+    // as cancelled when their switch is off.
+    virtual void PrepareJobs(const std::wstring& path, const OpenFileInfo& record, SaveSwitches& switches) = 0;
     // With the file held and the copy on disk merged (only when sync is on):
     // downloads the server copy and merges it into `file` through `document`;
     // clears switches.upload when the server copy must not be overwritten

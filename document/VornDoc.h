@@ -176,6 +176,9 @@ public:
     // ---- finding tasks -----------------------------------------------------------------
     CTask* FindTask(const TaskRef& ref) const;
     CTask* FindTaskByGuid(const GUID& fileNodeId, const GUID& taskId) const;
+    // The first file node (child of the root) whose record carries the file
+    // id; null when no open file has it.
+    CTask* FindFileByGuid(const GUID& fileId) const;
     // The next file node after the selected task in tree order (wrapping);
     // null when the start is not in an open file.
     CTask* GetNextFile();

@@ -1,19 +1,30 @@
 #include "sync/DigestFile.h"
 
+#include "document/VornDoc.h"
+#include "foundation/base/LogFile.h"
 #include "foundation/crypto/Cipher.h"
+#include "foundation/text/TextHelpers.h"
 #include "foundation/text/Unicode.h"
+#include "sync/AttachmentServer.h"
 #include "sync/DigestEntries.h"
 #include "sync/DigestPropertyList.h"
 #include "sync/MobileDigestFormat.h"
+#include "sync/ServerDescriptor.h"
+#include "sync/ServiceSettings.h"
 
 #include <boost/make_shared.hpp>
 
-#include <algorithm>
 #include <cstring>
 
 CDigestFile::CDigestFile() = default;
 
-CDigestFile::~CDigestFile() = default;
+CDigestFile::~CDigestFile()
+{
+    WipeText(host);
+    WipeText(user);
+    WipeText(password);
+    WipeText(folder);
+}
 
 void CDigestFile::CollectDigests(std::vector<boost::shared_ptr<CDigest>>& records, CTask* fileNode)
 {
@@ -52,14 +63,9 @@ std::string CDigestFile::MakePlainBytes(const std::wstring& text)
 
 std::wstring CDigestFile::MakeRemotePath(const std::wstring& folder, const std::wstring& baseName)
 {
-    std::wstring path = folder;
-    // A folder given with its closing separator, of either kind, gets no
-    // second one.
-    if (!path.empty() && path.back() != L'\\' && path.back() != L'/')
-        path.push_back(L'\\');
-    path += baseName + L"-mobile.dat";
-    std::replace(path.begin(), path.end(), L'\\', L'/');
-    return path;
+    // The server copy's folder rule, so that both files always lie side by
+    // side.
+    return AttachmentRemotePath(folder, baseName + L"-mobile.dat");
 }
 
 bool CDigestFile::BuildFromTree(const OpenFileInfo& fileRecord, CTask* fileNode)
@@ -75,4 +81,29 @@ bool CDigestFile::BuildFromTree(const OpenFileInfo& fileRecord, CTask* fileNode)
     explicit_bzero(plain.data(), plain.size());
     explicit_bzero(key.data(), key.size());
     return WriteMobileDigestFormat(sealed, image);
+}
+
+bool CDigestFile::Build(const OpenFileInfo& fileRecord)
+{
+    CVornDoc* doc = GetVornDoc();
+    return Build(fileRecord, doc ? doc->FindFileByGuid(fileRecord.id) : nullptr);
+}
+
+bool CDigestFile::Build(const OpenFileInfo& fileRecord, CTask* fileNode)
+{
+    ScopeTrace trace(app::GetAppLog(), "CDigestFile::Build");
+    record = fileRecord;
+    records.clear();
+    image.clear();
+    service_id.clear();
+    // The descriptor alone decides: a file without one has no server, and
+    // the profile's trial server is not consulted.
+    const std::shared_ptr<const ServiceSettings> settings = GetServiceSettings();
+    if (!settings)
+        return false;
+    const ServerDescriptor descriptor(record.server, settings->descriptor_key);
+    if (!descriptor.IsServiceConnection())
+        return false;
+    service_id = descriptor.Get(DescriptorField::ConnectionId);
+    return BuildFromTree(fileRecord, fileNode);
 }

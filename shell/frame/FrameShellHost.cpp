@@ -100,6 +100,9 @@ void FrameShellHost::StopWorkers()
     }
     for (auto& worker : workers_)
         worker->Stop();
+    // A save after this point transfers nothing (its jobs end Failed).
+    if (save_transfer_)
+        save_transfer_->SetWorker(nullptr);
     workers_.clear();
 }
 
@@ -113,6 +116,8 @@ bool FrameShellHost::ProcessCommandLine(const std::wstring& fileName, bool /*sta
     doc_ = std::make_unique<CVornDoc>();
     if (ShellApp* app = GetShellApp())
         doc_->job_queue = app->GetJobQueue();
+    save_transfer_ = std::make_unique<ServerCopyTransfer>(*doc_, GetFileTransfer(0));
+    doc_->save_transfer = save_transfer_.get();
     frame_ = std::make_unique<MainFrame>(doc_.get());
     frame_->resize(1280, 800);
     frame_->SetIdleReset([this]() { idle_.ResetIdleMilliseconds(); });
@@ -209,5 +214,8 @@ void FrameShellHost::DestroyWindows()
     doc_host_.SetFrame(nullptr);
     idle_.ClearIdleWindows();
     frame_.reset();
+    if (doc_)
+        doc_->save_transfer = nullptr;
+    save_transfer_.reset();
     doc_.reset();
 }

@@ -8,6 +8,7 @@
 #include "shell/frame/QtHosts.h"
 #include "sync/AttachmentFileThread.h"
 #include "sync/AttachmentServer.h"
+#include "sync/ServerCopyTransfer.h"
 
 #include <QMetaObject>
 
@@ -54,6 +55,8 @@ public:
 
 private:
     std::unique_ptr<CVornDoc> doc_;
+    // The server-copy steps of the document's saves, on worker 0.
+    std::unique_ptr<ServerCopyTransfer> save_transfer_;
     std::unique_ptr<MainFrame> frame_;
     std::vector<std::unique_ptr<FileTransfer>> workers_;
     // The attachment jobs run on their own thread through worker 1.

@@ -60,7 +60,7 @@ public:
         int32_t download_job_id; // 0 without a prepared job
     };
     explicit RecordingTransfer(CVornDoc*& doc) : doc_(doc) {}
-    void PrepareJobs(const std::wstring& path, const OpenFileInfo&, const SaveSwitches& switches) override
+    void PrepareJobs(const std::wstring& path, const OpenFileInfo&, SaveSwitches& switches) override
     {
         saves.push_back({path, switches, doc_->sync_download_job ? doc_->sync_download_job->job_id : 0});
     }

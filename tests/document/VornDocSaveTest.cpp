@@ -85,7 +85,7 @@ private:
 // Records what the save core hands to the transfer layer.
 class RecordingTransfer : public SaveTransfer {
 public:
-    void PrepareJobs(const std::wstring&, const OpenFileInfo&, const SaveSwitches& s) override { prepared.push_back(s); }
+    void PrepareJobs(const std::wstring&, const OpenFileInfo&, SaveSwitches& s) override { prepared.push_back(s); }
     void MergeServerCopy(CTaskFile&, TaskMergeDocument&, SaveSwitches& s) override
     {
         ++server_merges;

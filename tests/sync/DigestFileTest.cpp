@@ -10,6 +10,7 @@ namespace {
 using digesttest::DigestDocTest;
 using digesttest::HasKey;
 using digesttest::ReadJsonLines;
+using digesttest::ReadPlain;
 using digesttest::ValueOf;
 
 class DigestFileTest : public DigestDocTest {
@@ -22,40 +23,11 @@ protected:
         record.name = L"計画表";
     }
 
-    // The digest text inside the image: checks the layout, opens the
-    // envelope with the file's key and returns the plain bytes.
+    // The digest text inside the image, opened with the file's key.
     std::string OpenImage(const CDigestFile& digest)
     {
-        const vt::buffer& image = digest.image;
-        EXPECT_GE(image.size(), kMobileDigestHeaderSize);
-        if (image.size() < kMobileDigestHeaderSize)
-            return {};
-        const std::string bytes(reinterpret_cast<const char*>(image.data()), image.size());
-        EXPECT_EQ(bytes.substr(0, 8), std::string("V5P0\0\0\0\0", 8));
-        auto be = [&](size_t at) {
-            return (uint32_t(uint8_t(bytes[at])) << 24) | (uint32_t(uint8_t(bytes[at + 1])) << 16) |
-                   (uint32_t(uint8_t(bytes[at + 2])) << 8) | uint8_t(bytes[at + 3]);
-        };
-        const std::string text = bytes.substr(kMobileDigestHeaderSize);
-        EXPECT_EQ(be(8), text.size());
-        EXPECT_EQ(be(12), MobileDigestCrc32(text));
-        EXPECT_EQ(text.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_"),
-                  std::string::npos);
-        std::string sealed, plain;
-        EXPECT_TRUE(digesttest::DecodeBase64Url(text, sealed));
-        const std::string key = Utf8FromWide(digest.record.GetKeyText());
-        EXPECT_EQ(key.size(), 86u);
-        EXPECT_TRUE(digesttest::OpenAesEnvelope(sealed, key, plain));
-        return plain;
-    }
-
-    // The plain bytes without their one closing zero, read as JSON lines.
-    digesttest::ReadBack ReadPlain(const std::string& plain)
-    {
-        EXPECT_FALSE(plain.empty());
-        EXPECT_EQ(plain.back(), '\0');
-        EXPECT_EQ(plain.find('\0'), plain.size() - 1);
-        return ReadJsonLines(plain.substr(0, plain.size() - 1));
+        const std::string bytes(reinterpret_cast<const char*>(digest.image.data()), digest.image.size());
+        return digesttest::OpenDigestFile(bytes, digest.record.GetKeyText());
     }
 };
 
@@ -208,6 +180,8 @@ TEST(DigestFilePaths, RemotePathUnderTheFolder)
         {L"data", L"data/base-mobile.dat"},
         {L"data\\", L"data/base-mobile.dat"},
         {L"data/", L"data/base-mobile.dat"},
+        {L"data\\/", L"data/base-mobile.dat"},
+        {L"data//", L"data/base-mobile.dat"},
         {L"/home\\user", L"/home/user/base-mobile.dat"},
         {L"/", L"/base-mobile.dat"},
     };
@@ -224,6 +198,94 @@ TEST_F(DigestFileTest, ANullFileNodeGivesTheHeaderOnly)
     auto read = ReadPlain(OpenImage(digest));
     ASSERT_TRUE(read.ok) << read.error;
     EXPECT_EQ(read.lines.size(), 1u);
+}
+
+} // namespace
+
+namespace {
+
+// Build reads the file's own server descriptor: only a file kept through the
+// sync service gets a digest, made of the tasks of the open file that carries
+// the record's id.
+TEST_F(DigestFileTest, BuildMakesADigestOnlyForTheSyncService)
+{
+    digesttest::ScopedDescriptorKey key;
+    AddPlanned(file_, L"due", Today(), Today(1));
+    Refresh();
+    vt::buffer otherKey;
+    ASSERT_TRUE(ParseServiceKey(L"1,2,3,4,5,6,7,8", otherKey));
+    ServerDescriptor underOtherKey;
+    underOtherKey.Set(DescriptorField::Service, L"A");
+    underOtherKey.Set(DescriptorField::ConnectionId, L"conn-1");
+
+    struct Case {
+        const char* what;
+        std::wstring descriptor;
+        const wchar_t* connectionId; // null: no digest
+    } cases[] = {
+        {"sync service", key.ServiceDescriptor(L"conn-1"), L"conn-1"},
+        {"sync service without a digest switch",
+         key.Descriptor({{DescriptorField::Service, L"A"}, {DescriptorField::ConnectionId, L"#c2"}}), L"#c2"},
+        {"sync service without a connection id", key.Descriptor({{DescriptorField::Service, L"A"}}), L""},
+        {"own server with a digest switch",
+         key.Descriptor({{DescriptorField::Host, L"127.0.0.1"},
+                         {DescriptorField::Service, L"O"},
+                         {DescriptorField::ConnectionId, L"conn-1"},
+                         {DescriptorField::Mobile, L"1"}}),
+         nullptr},
+        {"field 8 only begins with A", key.Descriptor({{DescriptorField::Service, L"AB"}}), nullptr},
+        {"field 8 in lower case", key.Descriptor({{DescriptorField::Service, L"a"}}), nullptr},
+        {"no descriptor", L"", nullptr},
+        {"descriptor under another key", underOtherKey.Encipher(otherKey), nullptr},
+    };
+    for (const Case& c : cases) {
+        Record(file_).server = c.descriptor;
+        CDigestFile digest;
+        digest.service_id = L"left over";
+        const bool built = digest.Build(Record(file_));
+        EXPECT_EQ(built, c.connectionId != nullptr) << c.what;
+        if (!c.connectionId) {
+            EXPECT_TRUE(digest.service_id.empty()) << c.what;
+            EXPECT_EQ(digest.image.size(), 0u) << c.what;
+            EXPECT_TRUE(digest.records.empty()) << c.what;
+            continue;
+        }
+        EXPECT_EQ(digest.service_id, c.connectionId) << c.what;
+        auto read = ReadPlain(OpenImage(digest));
+        ASSERT_TRUE(read.ok) << c.what << ": " << read.error;
+        ASSERT_EQ(read.lines.size(), 2u) << c.what;
+        EXPECT_EQ(ValueOf(read.lines[1], L"na"), L"due") << c.what;
+    }
+}
+
+TEST_F(DigestFileTest, BuildFindsTheFileByItsIdAmongTheOpenFiles)
+{
+    digesttest::ScopedDescriptorKey key;
+    CTask* other = AddFile(L"他", L"/tmp/他.xhc5");
+    Record(other).RenewIds(true);
+    AddPlanned(other, L"in the other file", Today(), Today(1));
+    AddPlanned(file_, L"in this file", Today(), Today(1));
+    Refresh();
+    Record(other).server = key.ServiceDescriptor(L"conn-1");
+    Record(file_).server = key.ServiceDescriptor(L"conn-1");
+
+    CDigestFile digest;
+    ASSERT_TRUE(digest.Build(Record(other)));
+    ASSERT_EQ(digest.records.size(), 1u);
+    EXPECT_EQ(digest.records[0]->name, L"in the other file");
+    EXPECT_EQ(doc_->FindFileByGuid(Record(other).id), other);
+    EXPECT_EQ(doc_->FindFileByGuid(Record(file_).id), file_);
+
+    // A record no open file carries gets the header alone.
+    OpenFileInfo closed = Record(file_);
+    closed.RenewIds(true);
+    EXPECT_EQ(doc_->FindFileByGuid(closed.id), nullptr);
+    ASSERT_TRUE(digest.Build(closed));
+    EXPECT_TRUE(digest.records.empty());
+    auto read = ReadPlain(OpenImage(digest));
+    ASSERT_TRUE(read.ok) << read.error;
+    ASSERT_EQ(read.lines.size(), 1u);
+    EXPECT_EQ(ValueOf(read.lines[0], L"fid"), closed.GetAttachmentFolder());
 }
 
 } // namespace

@@ -1,12 +1,16 @@
 // Helpers of the mobile digest tests: a document fixture that makes tasks with
 // dates, a real JSON reader (Debian's Python) that reads digest text back pair
-// by pair, and an opener of the digest's AES envelope.
+// by pair, an opener of the digest's AES envelope and of the whole digest
+// file, and service settings with a descriptor key.
 #pragma once
 
 #include "foundation/crypto/Aes.h"
 #include "foundation/crypto/Cipher.h"
 #include "foundation/text/Unicode.h"
 #include "model/TodoThreshold.h"
+#include "sync/MobileDigestFormat.h"
+#include "sync/ServerDescriptor.h"
+#include "sync/ServiceSettings.h"
 #include "tests/document/DocumentTestSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -194,6 +198,89 @@ inline bool OpenAesEnvelope(const std::string& sealed, const std::string& key, s
     plain.assign(reinterpret_cast<const char*>(body.data()), length);
     return true;
 }
+
+// The digest file's plain bytes: checks the layout (magic, zero word, length
+// and CRC, the Base64Url alphabet) and opens the envelope with the key text
+// (the file's GetKeyText); empty after a failed check.
+inline std::string OpenDigestFile(const std::string& bytes, const std::wstring& keyText)
+{
+    EXPECT_GE(bytes.size(), kMobileDigestHeaderSize);
+    if (bytes.size() < kMobileDigestHeaderSize)
+        return {};
+    EXPECT_EQ(bytes.substr(0, 8), std::string("V5P0\0\0\0\0", 8));
+    auto be = [&](size_t at) {
+        return (uint32_t(uint8_t(bytes[at])) << 24) | (uint32_t(uint8_t(bytes[at + 1])) << 16) |
+               (uint32_t(uint8_t(bytes[at + 2])) << 8) | uint8_t(bytes[at + 3]);
+    };
+    const std::string text = bytes.substr(kMobileDigestHeaderSize);
+    EXPECT_EQ(be(8), text.size());
+    EXPECT_EQ(be(12), MobileDigestCrc32(text));
+    EXPECT_EQ(text.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_"),
+              std::string::npos);
+    std::string sealed, plain;
+    EXPECT_TRUE(DecodeBase64Url(text, sealed));
+    const std::string key = Utf8FromWide(keyText);
+    EXPECT_EQ(key.size(), 86u);
+    EXPECT_TRUE(OpenAesEnvelope(sealed, key, plain));
+    return plain;
+}
+
+// The plain bytes without their one closing zero, read as JSON lines.
+inline ReadBack ReadPlain(const std::string& plain)
+{
+    EXPECT_FALSE(plain.empty());
+    EXPECT_EQ(plain.back(), '\0');
+    EXPECT_EQ(plain.find('\0'), plain.size() - 1);
+    if (plain.empty())
+        return {};
+    return ReadJsonLines(plain.substr(0, plain.size() - 1));
+}
+
+// Installs service settings with a descriptor key for the guard's lifetime
+// and makes descriptors under that key.
+class ScopedDescriptorKey {
+public:
+    ScopedDescriptorKey() : previous_(GetServiceSettings())
+    {
+        auto settings = std::make_shared<ServiceSettings>();
+        EXPECT_TRUE(ParseServiceKey(L"0badc0de,13572468,deadbeef,02468ace,a5a5a5a5,5a5a5a5a,0f0f0f0f,f0f0f0f0",
+                                    settings->descriptor_key));
+        key_ = settings->descriptor_key;
+        SetServiceSettings(settings);
+    }
+    ~ScopedDescriptorKey() { SetServiceSettings(previous_); }
+
+    // Installs other settings (a connection-query configuration) with the
+    // same descriptor key.
+    void Install(const std::shared_ptr<ServiceSettings>& settings)
+    {
+        settings->descriptor_key = key_;
+        SetServiceSettings(settings);
+    }
+    ScopedDescriptorKey(const ScopedDescriptorKey&) = delete;
+    ScopedDescriptorKey& operator=(const ScopedDescriptorKey&) = delete;
+
+    // The descriptor text of the fields (index, text) under the key.
+    std::wstring Descriptor(std::initializer_list<std::pair<DescriptorField, const wchar_t*>> fields) const
+    {
+        ServerDescriptor descriptor;
+        for (const auto& [field, text] : fields)
+            descriptor.Set(field, text);
+        return descriptor.Encipher(key_);
+    }
+    // A file kept through the sync service under the connection id, with a
+    // mobile digest.
+    std::wstring ServiceDescriptor(const wchar_t* connectionId) const
+    {
+        return Descriptor({{DescriptorField::Service, L"A"},
+                           {DescriptorField::ConnectionId, connectionId},
+                           {DescriptorField::Mobile, L"1"}});
+    }
+
+private:
+    std::shared_ptr<const ServiceSettings> previous_;
+    vt::buffer key_;
+};
 
 // Restores the To-Do threshold when it goes.
 class ScopedTodoThreshold {

@@ -1,0 +1,247 @@
+#include "sync/DigestFile.h"
+
+#include "foundation/app/AppFolders.h"
+#include "foundation/app/VornApp.h"
+#include "foundation/base/Clock.h"
+#include "foundation/base/LogFile.h"
+#include "foundation/io/FileApi.h"
+#include "foundation/io/Paths.h"
+#include "foundation/text/TextHelpers.h"
+#include "foundation/text/Unicode.h"
+#include "sync/ConnectQuery.h"
+#include "sync/FileTransfer.h"
+#include "sync/JobInfo.h"
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include <unistd.h>
+
+namespace {
+
+constexpr auto kPollInterval = std::chrono::milliseconds(1);
+
+// [Network] "Timeout" in milliseconds; 0 (none) without settings.
+uint32_t NetworkTimeoutMs()
+{
+    CVornApp* app = GetVornApp();
+    if (!app)
+        return 0;
+    const int32_t value = app->GetProfile().GetInt(L"Network", L"Timeout", 0);
+    return value > 0 ? static_cast<uint32_t>(value) : 0;
+}
+
+void DeleteLocalFile(const std::wstring& path)
+{
+    if (!path.empty())
+        ::unlink(NativePath(path).c_str());
+}
+
+void WipeRequest(TransferRequest& request)
+{
+    WipeText(request.password);
+    WipeText(request.user);
+}
+
+// The job's end after the request's final status: Completed with the
+// figures on success; else the status as result code, and for a download
+// NotFound (5), Skipped (6, 7) or Failed, for an upload always Failed.
+void EndJob(CJobInfo* job, const TransferRequest& request, bool download)
+{
+    if (!job)
+        return;
+    if (request.status == kTransferDone) {
+        if (request.targets) {
+            job->bytes_done = request.targets->done;
+            job->bytes_total = request.targets->total;
+        }
+        job->state = kJobCompleted;
+        job->change_mask |= kJobChangeState | kJobChangeBytesDone | kJobChangeBytesTotal;
+    } else {
+        job->result_code = request.status;
+        job->state = kJobFailed;
+        if (download && request.status == kTransferRemoteOpenFailed)
+            job->state = kJobNotFound;
+        else if (download &&
+                 (request.status == kTransferRemoteTooLarge || request.status == kTransferRemoteGrewTooLarge))
+            job->state = kJobSkipped;
+        job->change_mask |= kJobChangeState | kJobChangeResultCode;
+    }
+    job->NotifyOwner();
+}
+
+} // namespace
+
+void CDigestFile::FailJob(CJobInfo* job, int32_t resultCode)
+{
+    if (!job || job->state >= kJobCompleted)
+        return;
+    job->state = kJobFailed;
+    job->result_code = resultCode;
+    job->change_mask |= kJobChangeState | kJobChangeResultCode;
+    job->NotifyOwner();
+}
+
+bool CDigestFile::ResolveConnection(CJobInfo* job)
+{
+    if (!host.empty())
+        return true;
+    // A file kept on an own server has no connection of the sync service,
+    // and its digest no place to go.
+    if (service_id.empty()) {
+        FailJob(job, kTransferFailed);
+        return false;
+    }
+    ConnectInfo info;
+    // The save's download of the server copy has just renewed the cache.
+    const ConnectInfoResult code = VornApp::QueryConnectInfomation(info, service_id, false);
+    if (code != kConnectInfoOk) {
+        WipeText(host);
+        FailJob(job, code);
+        return false;
+    }
+    port = info.GetInt(L"", L"port");
+    passive = info.GetBool(L"", L"pasv");
+    // A missing key leaves the field as it was.
+    auto take = [&info](const wchar_t* key, std::wstring& field) {
+        std::wstring value;
+        if (info.Find(L"", key, value))
+            field = value;
+        WipeText(value);
+    };
+    take(L"host", host);
+    take(L"user", user);
+    take(L"pw", password);
+    take(L"dir", folder);
+    if (host.empty()) {
+        // Nothing to connect to: the job ends here instead of failing in the
+        // worker.
+        FailJob(job, kConnectInfoBadReply);
+        return false;
+    }
+
+    label = GetPathTitle(record.path) + L"(モバイル)";
+    const std::wstring once = folders::OneTimeFolder();
+    if (once.empty() || !EnsurePrivateFolder(once)) {
+        WipeText(host);
+        FailJob(job, kTransferFailed);
+        return false;
+    }
+    const std::wstring baseName = record.GetAttachmentFolder();
+    local_path = once;
+    if (local_path.back() != L'/')
+        local_path.push_back(L'/');
+    local_path += baseName + L".dat";
+    remote_path = MakeRemotePath(folder, baseName);
+    return true;
+}
+
+int32_t CDigestFile::RunRequest(TransferRequest& request, CJobInfo* job, FileTransfer& worker, bool cancellable,
+                                bool& canceled)
+{
+    canceled = false;
+    int32_t status = worker.Submit(request);
+    while (status == kTransferPending) {
+        if (cancellable && job && job->IsCanceled()) {
+            // Withdrawn, so that the worker does not go on with a transfer
+            // nobody waits for.
+            worker.Cancel(request.request_id);
+            job->state = kJobCanceled;
+            job->change_mask |= kJobChangeState;
+            job->NotifyOwner();
+            canceled = true;
+            return kTransferUnknown;
+        }
+        TransferProgress progress;
+        if (job && worker.GetProgress(progress) && progress.request_id == request.request_id &&
+            (job->state == kJobQueued || progress.done != job->bytes_done)) {
+            job->bytes_done = progress.done;
+            job->bytes_total = progress.total;
+            job->state = kJobRunning;
+            job->change_mask |= kJobChangeState | kJobChangeBytesDone | kJobChangeBytesTotal;
+            job->NotifyOwner();
+        }
+        std::this_thread::sleep_for(kPollInterval);
+        status = worker.Submit(request);
+    }
+    return status;
+}
+
+bool CDigestFile::Upload(CJobInfo* job, FileTransfer& worker)
+{
+    app::logfile* log = app::GetAppLog();
+    ScopeTrace trace(log, "CDigestFile::Upload");
+    if (IsNullGuid(record.id) || image.size() == 0) {
+        FailJob(job, kTransferFailed);
+        return false;
+    }
+    if (!ResolveConnection(job))
+        return false;
+
+    const uint64_t writeStart = TickCountMs();
+    if (!VornApp::SaveBufferToFile(local_path, image)) {
+        DeleteLocalFile(local_path);
+        FailJob(job, kTransferFailed);
+        return false;
+    }
+    if (log)
+        log->write("%u(ms)", static_cast<uint32_t>(TickCountMs() - writeStart));
+    const uint32_t timeout = NetworkTimeoutMs();
+    if (log)
+        log->write("timeout %u(ms)", timeout);
+
+    TransferRequest request;
+    request.Set(label, kTransferKindUpload, local_path, remote_path, host, port, passive, user, password);
+    request.timeout = timeout;
+    request.ftps = 1;
+    request.targets = std::make_shared<TransferTargets>();
+    if (job) {
+        job->secure = 1;
+        job->progress_mode = 1;
+        job->change_mask |= kJobChangeSecure | kJobChangeProgressMode;
+    }
+    const uint64_t transferStart = TickCountMs();
+    bool canceled = false;
+    RunRequest(request, job, worker, false, canceled);
+    if (log)
+        log->write("%dms", static_cast<int>(TickCountMs() - transferStart));
+    EndJob(job, request, false);
+    WipeRequest(request);
+    DeleteLocalFile(local_path);
+    return request.status == kTransferDone;
+}
+
+bool CDigestFile::Download(CJobInfo* job, FileTransfer& worker)
+{
+    ScopeTrace trace(app::GetAppLog(), "CDigestFile::Download");
+    if (IsNullGuid(record.id)) {
+        FailJob(job, kTransferFailed);
+        return false;
+    }
+    if (!ResolveConnection(job))
+        return false;
+    DeleteLocalFile(local_path);
+
+    TransferRequest request;
+    request.Set(label, kTransferKindDownload, local_path, remote_path, host, port, passive, user, password);
+    request.timeout = kDownloadTimeoutMs;
+    request.ftps = 1;
+    request.targets = std::make_shared<TransferTargets>();
+    if (job) {
+        job->secure = 1;
+        job->progress_mode = 1;
+        job->change_mask |= kJobChangeSecure | kJobChangeProgressMode;
+    }
+    bool canceled = false;
+    RunRequest(request, job, worker, true, canceled);
+    WipeRequest(request);
+    if (canceled)
+        return false;
+    EndJob(job, request, true);
+    if (request.status != kTransferDone)
+        return false;
+    VornApp::FileHandle downloaded = VornApp::CreateFileRetry(VornApp::kOpenExisting, VornApp::kFileAttributeNormal,
+                                                              local_path, VornApp::kGenericRead, true);
+    return static_cast<bool>(downloaded);
+}

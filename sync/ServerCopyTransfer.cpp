@@ -1,0 +1,254 @@
+#include "sync/ServerCopyTransfer.h"
+
+#include "document/DocumentHost.h"
+#include "document/VornDoc.h"
+#include "foundation/app/UiServices.h"
+#include "foundation/io/FileApi.h"
+#include "foundation/io/Paths.h"
+#include "foundation/text/Unicode.h"
+#include "model/TaskFile.h"
+#include "model/TaskFileMerger.h"
+#include "sync/DigestFile.h"
+#include "sync/InternetErrorText.h"
+#include "sync/JobQueue.h"
+#include "sync/ServerDescriptor.h"
+#include "sync/ServiceSettings.h"
+#include "sync/TaskFtpFile.h"
+#include "sync/TransferRequest.h"
+
+#include <cerrno>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr wchar_t kServiceName[] = L"Vornコネクト";
+
+// The file's descriptor asks for a mobile digest and the file syncs through
+// the sync service.
+bool WantsMobileDigest(const OpenFileInfo& record)
+{
+    const std::shared_ptr<const ServiceSettings> settings = GetServiceSettings();
+    if (!settings || record.server.empty())
+        return false;
+    const ServerDescriptor descriptor(record.server, settings->descriptor_key);
+    return descriptor.IsServiceConnection() && descriptor.HasMobileDigest();
+}
+
+bool IsWaiting(const JobInfoExPtr& job) { return job && (job->state == kJobQueued || job->state == kJobRunning); }
+
+} // namespace
+
+JobInfoExPtr ServerCopyTransfer::MakeJob(const std::wstring& name, JobDirection direction, const GUID& fileId)
+{
+    auto job = std::make_shared<CJobInfoEx>();
+    job->Reset(name.c_str(), kJobCategorySync, direction, fileId);
+    if (doc_.job_queue)
+        doc_.job_queue->AddOrder(*job);
+    return job;
+}
+
+void ServerCopyTransfer::CancelJob(const JobInfoExPtr& job)
+{
+    if (!IsWaiting(job))
+        return;
+    job->state = kJobCanceled;
+    job->change_mask |= kJobChangeState;
+    job->NotifyOwner();
+}
+
+void ServerCopyTransfer::FailJob(const JobInfoExPtr& job)
+{
+    if (!IsWaiting(job))
+        return;
+    job->state = kJobFailed;
+    job->change_mask |= kJobChangeState;
+    job->NotifyOwner();
+}
+
+void ServerCopyTransfer::ReleaseJobs()
+{
+    // A save that ended before its transfers (no backup, no write) leaves
+    // its jobs queued; they end here, with the next save.
+    for (JobInfoExPtr* job : {&file_download_, &digest_download_, &file_upload_, &digest_upload_}) {
+        CancelJob(*job);
+        job->reset();
+    }
+    node_.reset();
+}
+
+void ServerCopyTransfer::PrepareJobs(const std::wstring& path, const OpenFileInfo& record, SaveSwitches& switches)
+{
+    ReleaseJobs();
+    switches.mobile = switches.sync && WantsMobileDigest(record);
+    const std::wstring title = GetPathTitle(path);
+    const std::wstring mobileTitle = title + L"(mobile)";
+
+    // In the order the transfer log shows them: file download, digest
+    // download, file upload, digest upload.
+    if (switches.sync)
+        file_download_ = doc_.sync_download_job ? doc_.sync_download_job : MakeJob(title, kJobDownload, record.id);
+    else
+        CancelJob(doc_.sync_download_job);
+    if (switches.mobile)
+        digest_download_ = MakeJob(mobileTitle, kJobDownload, record.id);
+    if (switches.upload)
+        file_upload_ = doc_.sync_upload_job ? doc_.sync_upload_job : MakeJob(title, kJobUpload, record.id);
+    else
+        CancelJob(doc_.sync_upload_job);
+    if (switches.mobile && switches.upload)
+        digest_upload_ = MakeJob(mobileTitle, kJobUpload, record.id);
+}
+
+void ServerCopyTransfer::MergeServerCopy(CTaskFile& file, TaskMergeDocument& document, SaveSwitches& switches)
+{
+    node_ = file.GetRoot();
+    CTaskFtpFile copy;
+    copy.file_info = file.file_info;
+    bool downloaded = false;
+    if (worker_)
+        downloaded = copy.Download(file_download_.get(), *worker_);
+    else
+        FailJob(file_download_);
+
+    if (downloaded) {
+        CTask* root = file.GetRoot().get();
+        const bool open = root ? root->open : true;
+        // Save moments have whole seconds: a copy another installation
+        // uploaded within the second of our last save would look like our
+        // own version to the merge, which would skip its changes (and the
+        // upload would then overwrite them), so the merge is told the
+        // moments differ.
+        const DateValue ourMoment = file.file_info.mt;
+        file.file_info.mt = DateValue::Invalid();
+        CTaskFileMerger().Merge(file, copy, document);
+        file.file_info.mt = ourMoment;
+        if (root)
+            root->open = open;
+    } else if (copy.newer_refused) {
+        // The copy is of a newer format the user declined to read: it must
+        // not be overwritten. The upload jobs end with the switch.
+        switches.upload = false;
+        CancelJob(file_upload_);
+        CancelJob(digest_upload_);
+    }
+
+    if (switches.mobile && digest_download_)
+        DownloadDigest(file.file_info, node_.get(), *digest_download_);
+}
+
+void ServerCopyTransfer::Upload(const std::wstring& path, const OpenFileInfo& record, const SaveSwitches& switches)
+{
+    if (!file_upload_)
+        file_upload_ = MakeJob(GetPathTitle(path), kJobUpload, record.id);
+    CTaskFtpFile copy;
+    copy.file_info = record;
+    bool uploaded = false;
+    std::string bytes;
+    if (!worker_) {
+        last_status = kTransferUnknown;
+        last_detail_code = 0;
+        FailJob(file_upload_);
+    } else if (!vt::ReadWholeFile(NativePath(path), bytes, kMaxTaskFileBytes - 1)) {
+        last_status = kTransferLocalOpenFailed;
+        last_detail_code = errno;
+        FailJob(file_upload_);
+    } else {
+        copy.content.write(bytes.data(), static_cast<uint32_t>(bytes.size()));
+        uploaded = copy.Upload(file_upload_.get(), *worker_);
+        last_status = copy.last_status;
+        last_detail_code = copy.last_detail_code;
+    }
+
+    DocumentHost* host = GetDocumentHost();
+    if (!uploaded && !host->IsAutoSaving()) {
+        host->HideSplash();
+        ShowSystemMessageBox(FailureCaption(file_upload_->name), FailureText(last_status, last_detail_code),
+                             MsgIcon::Error, MsgButtons::Ok);
+    }
+
+    if (switches.mobile && digest_upload_)
+        UploadDigest(record, node_.get(), *digest_upload_);
+    node_.reset();
+}
+
+namespace {
+
+// Ends a digest job whose transfer cannot run (no worker): Failed.
+void EndDigestJob(CJobInfo& job)
+{
+    if (job.state != kJobQueued && job.state != kJobRunning)
+        return;
+    job.state = kJobFailed;
+    job.change_mask |= kJobChangeState;
+    job.NotifyOwner();
+}
+
+} // namespace
+
+void ServerCopyTransfer::DownloadDigest(const OpenFileInfo& record, CTask* fileNode, CJobInfo& job)
+{
+    // Only that the digest arrives is asked; the save goes on either way.
+    CDigestFile digest;
+    digest.Build(record, fileNode ? fileNode : doc_.FindFileByGuid(record.id));
+    if (worker_)
+        digest.Download(&job, *worker_);
+    else
+        EndDigestJob(job);
+}
+
+void ServerCopyTransfer::UploadDigest(const OpenFileInfo& record, CTask* fileNode, CJobInfo& job)
+{
+    // A new digest of the tasks just written; its outcome shows in the
+    // transfer log only.
+    CDigestFile digest;
+    digest.Build(record, fileNode ? fileNode : doc_.FindFileByGuid(record.id));
+    if (worker_)
+        digest.Upload(&job, *worker_);
+    else
+        EndDigestJob(job);
+}
+
+std::wstring ServerCopyTransfer::FailureCaption(const std::wstring& title)
+{
+    return L"Vorn.5 Internet Sync - " + title;
+}
+
+std::wstring ServerCopyTransfer::FailureText(int32_t status, int32_t code)
+{
+    std::wstring text = L"インターネット同期に失敗しました (状況コード " + std::to_wstring(status) + L"-" +
+                        std::to_wstring(code) + L")\n";
+    switch (status) {
+    case kTransferTimedOut: text += L"408 Request Timeout"; break;
+    case kTransferRemoteOpenFailed: text += L"404 Not Found"; break;
+    case -993:
+    case -992: text += std::wstring(kServiceName) + L"で不明なエラーが検出されました。"; break;
+    case -991:
+    case -990: text += std::wstring(kServiceName) + L"のアクセスコードが正しくないか有効期限が切れています。"; break;
+    case -989: text += std::wstring(kServiceName) + L"のシステムが休止しています\n時間を置いて再度お試しください。"; break;
+    case -988: text += std::wstring(kServiceName) + L"を使用するためにはソフトウェアの更新が必要です。"; break;
+    case -987: text += std::wstring(kServiceName) + L"への接続が制限されています\n詳細はお問い合わせください。"; break;
+    case -986:
+        text += std::wstring(kServiceName) +
+                L"のシステムとの時間差が既定値を超えています。\nこの機能を使用するためには時計を正確に合わせる必要があり"
+                L"ます。";
+        break;
+    default: break;
+    }
+    if (code == 0)
+        return text;
+    switch (code) {
+    case 12003:
+        text += FormatInternetErrorText(12003) +
+                L"\n書込権限が無いか、サブフォルダの設定が正しくない可能性があります。\n"
+                L"詳細情報を取得するにはFTPサーバのログを確認する必要があります。";
+        break;
+    case 12007:
+        text += L"\nサーバー名またはアドレスは解決されませんでした。\n"
+                L"インターネット接続に問題があるか、ホストアドレスの設定が正しくありません。";
+        break;
+    case 12029: text += L"ポート番号やセキュリティソフトの設定に問題がある可能性があります。"; break;
+    default: text += FormatInternetErrorText(static_cast<uint32_t>(code)); break;
+    }
+    return text;
+}

@@ -1,0 +1,76 @@
+// The server-copy and digest steps of a task file's save (SaveTransfer) as
+// the program runs them: the save's jobs in the job queue, the download and
+// merge of the server copy (CTaskFtpFile) before the write, its upload after
+// it with the failure box, and the places of the mobile digest.
+//
+// One object serves the document for the program's life (CVornDoc::
+// save_transfer); each save goes through PrepareJobs, then MergeServerCopy
+// (when it syncs) and Upload (when it uploads), on the UI thread. The
+// transfers run on the given worker (the application's worker 0), polled
+// until they end.
+#pragma once
+
+#include "document/SaveTransfer.h"
+#include "sync/JobInfoEx.h"
+
+#include "model/Task.h"
+
+#include <cstdint>
+#include <string>
+
+class CVornDoc;
+class FileTransfer;
+
+class ServerCopyTransfer : public SaveTransfer {
+public:
+    // The document's prepared jobs (sync_download_job, sync_upload_job) and
+    // job queue are read at each save. The worker may be null (no transfer
+    // runs; the jobs end Failed) and may be changed with SetWorker.
+    ServerCopyTransfer(CVornDoc& doc, FileTransfer* worker) : doc_(doc), worker_(worker) {}
+
+    void SetWorker(FileTransfer* worker) { worker_ = worker; }
+
+    void PrepareJobs(const std::wstring& path, const OpenFileInfo& record, SaveSwitches& switches) override;
+    void MergeServerCopy(CTaskFile& file, TaskMergeDocument& document, SaveSwitches& switches) override;
+    void Upload(const std::wstring& path, const OpenFileInfo& record, const SaveSwitches& switches) override;
+
+    // The text of the upload failure box for the server copy's status and
+    // detail code.
+    static std::wstring FailureText(int32_t status, int32_t code);
+    // Its caption: "Vorn.5 Internet Sync - " and the file's title.
+    static std::wstring FailureCaption(const std::wstring& title);
+
+    // The status and detail code of the last upload (0 before any).
+    int32_t last_status = 0;
+    int32_t last_detail_code = 0;
+
+private:
+    // A new sync job for the file, queued in the document's job queue.
+    JobInfoExPtr MakeJob(const std::wstring& name, JobDirection direction, const GUID& fileId);
+    // Ends a job that its save will not use: Canceled, handed to its queue.
+    static void CancelJob(const JobInfoExPtr& job);
+    // Ends a job whose transfer cannot run (no worker): Failed.
+    static void FailJob(const JobInfoExPtr& job);
+    // Ends what the last save left unused (a failed write uploads nothing).
+    void ReleaseJobs();
+
+    // The mobile digest's download before the write, for the file node that
+    // is being saved: the digest transfer goes here (it is built, then
+    // downloaded on the worker into `job`; its outcome is not used).
+    void DownloadDigest(const OpenFileInfo& record, CTask* fileNode, CJobInfo& job);
+    // The mobile digest's upload beside the server copy, after its upload
+    // whatever its outcome: the digest transfer goes here (built afresh from
+    // the written record and the file node, uploaded on the worker into
+    // `job`; its outcome is not used).
+    void UploadDigest(const OpenFileInfo& record, CTask* fileNode, CJobInfo& job);
+
+    CVornDoc& doc_;
+    FileTransfer* worker_;
+    JobInfoExPtr file_download_;
+    JobInfoExPtr digest_download_;
+    JobInfoExPtr file_upload_;
+    JobInfoExPtr digest_upload_;
+    // The file node of the save in progress (kept from MergeServerCopy for
+    // the digest's upload).
+    TaskPtr node_;
+};

@@ -1,0 +1,365 @@
+#include "sync/TaskFtpFile.h"
+
+#include "foundation/app/AppFolders.h"
+#include "foundation/base/Guid.h"
+#include "foundation/base/LogFile.h"
+#include "foundation/io/Buffer.h"
+#include "foundation/io/FileApi.h"
+#include "foundation/io/Paths.h"
+#include "foundation/text/Unicode.h"
+#include "foundation/text/TextHelpers.h"
+#include "model/ModelHost.h"
+#include "sync/AttachmentServer.h"
+#include "sync/ConnectQuery.h"
+#include "sync/FileTransfer.h"
+#include "sync/JobInfo.h"
+#include "sync/ServerDescriptor.h"
+#include "sync/ServiceSettings.h"
+#include "sync/SyncLayer.h"
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include <unistd.h>
+
+namespace {
+
+constexpr auto kPollInterval = std::chrono::milliseconds(1);
+
+// key0 alone (RC5) and key0 followed by key1 (Blowfish), wiped when they go.
+struct LayerKeys {
+    explicit LayerKeys(const OpenFileInfo& record)
+    {
+        rc5.write(record.key0.bytes, sizeof(record.key0.bytes));
+        blowfish.write(record.key0.bytes, sizeof(record.key0.bytes));
+        blowfish.write(record.key1.bytes, sizeof(record.key1.bytes));
+    }
+    ~LayerKeys()
+    {
+        WipeBuffer(rc5);
+        WipeBuffer(blowfish);
+    }
+    LayerKeys(const LayerKeys&) = delete;
+    LayerKeys& operator=(const LayerKeys&) = delete;
+
+    vt::buffer rc5;
+    vt::buffer blowfish;
+};
+
+void RemoveFile(const std::wstring& path)
+{
+    if (!path.empty())
+        ::unlink(NativePath(path).c_str());
+}
+
+} // namespace
+
+CTaskFtpFile::~CTaskFtpFile() { WipeConnection(); }
+
+void CTaskFtpFile::WipeConnection()
+{
+    WipeText(host);
+    WipeText(user);
+    WipeText(password);
+    WipeText(folder);
+    WipeText(service_id);
+}
+
+uint32_t CTaskFtpFile::ReadTimeout()
+{
+    const std::wstring text = ModelProfileString(L"Network", L"Timeout", L"");
+    uint64_t value = 0;
+    for (wchar_t c : text) {
+        if (c < L'0' || c > L'9')
+            break;
+        value = value * 10 + static_cast<uint64_t>(c - L'0');
+        if (value > UINT32_MAX) {
+            value = UINT32_MAX;
+            break;
+        }
+    }
+    return static_cast<uint32_t>(value);
+}
+
+void CTaskFtpFile::LoadConnection()
+{
+    std::wstring text = file_info.server;
+    if (text.empty())
+        text = ModelProfileString(L"File", L"TrialServer", L"");
+    const std::shared_ptr<const ServiceSettings> settings = GetServiceSettings();
+    const vt::buffer noKey;
+    const ServerDescriptor descriptor(text, settings ? settings->descriptor_key : noKey);
+    WipeText(text);
+    if (descriptor.IsServiceConnection()) {
+        // The connection data of an earlier resolve stay.
+        service_id = descriptor.Get(DescriptorField::ConnectionId);
+        ftps = 1;
+    } else {
+        service_id.clear();
+        host = descriptor.Get(DescriptorField::Host);
+        user = descriptor.Get(DescriptorField::User);
+        password = descriptor.Get(DescriptorField::Password);
+        folder = descriptor.Get(DescriptorField::Folder);
+        passive = descriptor.IsPassive();
+        port = descriptor.Port();
+        ftps = descriptor.IsFtps() ? 1 : 0;
+    }
+
+    // The temporary copy lies in the private one-time folder only; without
+    // one there is no local path and the transfer does not start.
+    local_temp_path.clear();
+    std::wstring once = folders::OneTimeFolder();
+    if (!once.empty() && EnsurePrivateFolder(once)) {
+        if (once.back() != L'/')
+            once += L'/';
+        local_temp_path = once + file_info.GetAttachmentFolder() + L".dat";
+    }
+    MakeRemotePath();
+    label = GetPathTitle(file_info.path);
+}
+
+void CTaskFtpFile::MakeRemotePath()
+{
+    // Trailing separators of the folder are dropped before the one "/":
+    // "dir/" names the same folder as "dir" and never gives "dir//name".
+    remote_path = AttachmentRemotePath(folder, file_info.GetAttachmentFolder() + L".dat");
+}
+
+void CTaskFtpFile::EndJob(CJobInfo* job, int32_t state, bool withCode, int32_t code)
+{
+    if (!job)
+        return;
+    job->state = state;
+    job->change_mask |= kJobChangeState;
+    if (withCode) {
+        job->result_code = code;
+        job->change_mask |= kJobChangeResultCode;
+    }
+    job->NotifyOwner();
+}
+
+bool CTaskFtpFile::ResolveConnection(CJobInfo* job, bool renew)
+{
+    if (service_id.empty() || !host.empty())
+        return true;
+    ConnectInfo info;
+    const ConnectInfoResult code = VornApp::QueryConnectInfomation(info, service_id, renew);
+    if (code != kConnectInfoOk) {
+        last_status = code;
+        WipeText(host);
+        EndJob(job, kJobFailed, true, code);
+        return false;
+    }
+    port = info.GetInt(L"", L"port");
+    passive = info.GetBool(L"", L"pasv");
+    std::wstring value;
+    if (info.Find(L"", L"host", value))
+        host = value;
+    if (info.Find(L"", L"user", value))
+        user = value;
+    if (info.Find(L"", L"pw", value))
+        password = value;
+    if (info.Find(L"", L"dir", value))
+        folder = value;
+    WipeText(value);
+    ftps = 1;
+    MakeRemotePath();
+    if (host.empty()) {
+        // An answer without a host: the job ends here instead of waiting in
+        // the log for a transfer that never comes.
+        last_status = kConnectInfoBadReply;
+        EndJob(job, kJobFailed, true, kConnectInfoBadReply);
+        return false;
+    }
+    return true;
+}
+
+bool CTaskFtpFile::CheckReady(CJobInfo* job)
+{
+    // Nothing to connect to, or nowhere to keep the copy: the job fails
+    // at once rather than in the worker.
+    if (host.empty()) {
+        last_status = kTransferConnectFailed;
+        EndJob(job, kJobFailed, true, kTransferConnectFailed);
+        return false;
+    }
+    if (local_temp_path.empty()) {
+        last_status = kTransferLocalOpenFailed;
+        EndJob(job, kJobFailed, true, kTransferLocalOpenFailed);
+        return false;
+    }
+    return true;
+}
+
+void CTaskFtpFile::FillRequest(TransferRequest& request, int32_t kind, uint32_t timeout) const
+{
+    request.Set(label, kind, local_temp_path, remote_path, host, port, passive, user, password);
+    request.timeout = timeout;
+    request.ftps = ftps;
+    // Fresh figures for every request: a withdrawn request that the worker
+    // is still ending never writes into another one's.
+    request.targets = std::make_shared<TransferTargets>();
+}
+
+int32_t CTaskFtpFile::RunRequest(CJobInfo* job, FileTransfer& worker, TransferRequest& request, bool watchCancel,
+                                 bool& cancelled)
+{
+    cancelled = false;
+    int32_t status = worker.Submit(request);
+    while (status == kTransferPending) {
+        if (watchCancel && job && job->IsCanceled()) {
+            // The worker must not go on writing the temporary copy that the
+            // next save's download will use.
+            worker.Cancel(request.request_id);
+            cancelled = true;
+            return kTransferUnknown;
+        }
+        TransferProgress progress;
+        if (job && worker.GetProgress(progress) && progress.request_id == request.request_id &&
+            (job->state == kJobQueued || progress.done != job->bytes_done)) {
+            job->bytes_done = progress.done;
+            job->bytes_total = progress.total;
+            job->state = kJobRunning;
+            job->change_mask |= kJobChangeState | kJobChangeBytesDone | kJobChangeBytesTotal;
+            job->NotifyOwner();
+        }
+        std::this_thread::sleep_for(kPollInterval);
+        status = worker.Submit(request);
+    }
+    return status;
+}
+
+bool CTaskFtpFile::Download(CJobInfo* job, FileTransfer& worker)
+{
+    app::logfile* log = app::GetAppLog();
+    ScopeTrace trace(log, "CTaskFtpFile::Download");
+    const uint32_t timeout = ReadTimeout();
+    if (log)
+        log->write("timeout %u(ms)", timeout);
+    if (IsNullGuid(file_info.id))
+        return false;
+    LoadConnection();
+    RemoveFile(local_temp_path);
+    if (!ResolveConnection(job, true) || !CheckReady(job))
+        return false;
+
+    TransferRequest request;
+    FillRequest(request, kTransferKindDownload, timeout);
+    if (job) {
+        job->secure = ftps;
+        job->progress_mode = 1;
+        job->change_mask |= kJobChangeSecure | kJobChangeProgressMode;
+    }
+    bool cancelled = false;
+    const int32_t status = RunRequest(job, worker, request, true, cancelled);
+    WipeText(request.password);
+    WipeText(request.user);
+    if (cancelled) {
+        EndJob(job, kJobCanceled, false, 0);
+        return false;
+    }
+    if (job) {
+        if (status == kTransferDone) {
+            job->bytes_done = request.targets->done;
+            job->bytes_total = request.targets->total;
+            job->state = kJobCompleted;
+            job->change_mask |= kJobChangeState | kJobChangeBytesDone | kJobChangeBytesTotal;
+        } else {
+            job->result_code = status;
+            job->state = status == kTransferRemoteOpenFailed ? kJobNotFound
+                         : status == kTransferRemoteTooLarge || status == kTransferRemoteGrewTooLarge ? kJobSkipped
+                                                                                                       : kJobFailed;
+            job->change_mask |= kJobChangeState | kJobChangeResultCode;
+        }
+        job->NotifyOwner();
+    }
+    if (status != kTransferDone)
+        return false;
+
+    VornApp::FileHandle handle = VornApp::CreateFileRetry(VornApp::kOpenExisting, VornApp::kFileAttributeNormal,
+                                                          local_temp_path, VornApp::kGenericRead, true);
+    if (!handle)
+        return false;
+    const bool read = Load(file_info.path.c_str(), handle);
+    handle.Close();
+    if (!read)
+        EndJob(job, kJobCrcFailed, false, 0);
+    return read;
+}
+
+bool CTaskFtpFile::Upload(CJobInfo* job, FileTransfer& worker)
+{
+    app::logfile* log = app::GetAppLog();
+    ScopeTrace trace(log, "CTaskFtpFile::Upload");
+    const uint32_t timeout = ReadTimeout();
+    if (log)
+        log->write("timeout %u(ms)", timeout);
+    if (IsNullGuid(file_info.id))
+        return false;
+    LoadConnection();
+    if (!ResolveConnection(job, false) || !CheckReady(job))
+        return false;
+
+    vt::buffer copy(content);
+    bool wrapped = WrapLayerPlain(copy) && WrapLayerZlib(copy);
+    {
+        const LayerKeys keys(file_info);
+        wrapped = wrapped && WrapLayerRc5(keys.rc5, copy) && WrapLayerBlowfish(keys.blowfish, copy);
+    }
+    if (!wrapped || !VornApp::SaveBufferToFile(local_temp_path, copy)) {
+        // A copy that cannot be made or kept ends the job, which would
+        // otherwise wait in the log for good.
+        RemoveFile(local_temp_path);
+        last_status = wrapped ? kTransferLocalOpenFailed : kTransferLocalTooLarge;
+        last_detail_code = 0;
+        EndJob(job, kJobFailed, true, last_status);
+        return false;
+    }
+
+    TransferRequest request;
+    FillRequest(request, kTransferKindUpload, timeout);
+    if (job) {
+        job->secure = ftps;
+        job->progress_mode = 1;
+        job->change_mask |= kJobChangeSecure | kJobChangeProgressMode;
+    }
+    bool cancelled = false;
+    const int32_t status = RunRequest(job, worker, request, false, cancelled);
+    WipeText(request.password);
+    WipeText(request.user);
+    last_status = status;
+    last_detail_code = static_cast<int32_t>(request.system_error);
+    if (job) {
+        if (status == kTransferDone) {
+            job->bytes_done = request.targets->done;
+            job->bytes_total = request.targets->total;
+            job->state = kJobCompleted;
+            job->change_mask |= kJobChangeState | kJobChangeBytesDone | kJobChangeBytesTotal;
+        } else {
+            job->result_code = status;
+            job->state = kJobFailed;
+            job->change_mask |= kJobChangeState | kJobChangeResultCode;
+        }
+        job->NotifyOwner();
+    }
+    RemoveFile(local_temp_path);
+    return status == kTransferDone;
+}
+
+bool CTaskFtpFile::Parse(vt::buffer& buffer, const TaskFileParseOptions& options)
+{
+    vt::buffer data(buffer);
+    const LayerKeys keys(file_info);
+    // A copy may lack any of the outer kinds (an older writer, or a copy
+    // wrapped twice): each step passes over a layer of another kind.
+    for (int round = 0; round < 2; ++round) {
+        UnwrapLayerBlowfish(keys.blowfish, data);
+        UnwrapLayerRc5(keys.rc5, data);
+        UnwrapLayerZlib(data);
+        if (UnwrapLayerPlain(data))
+            return CTaskFile::Parse(data, options);
+    }
+    last_error = TaskFileError::ReadFailed;
+    return false;
+}

@@ -1,0 +1,103 @@
+// The server copy of a synchronised task file: a CTaskFile that knows the
+// file's server (the user's own FTP/FTPS server, or the sync service's FTPS
+// server whose connection data the connection query gives), downloads the
+// wrapped copy through a transfer worker and reads it, and wraps and uploads
+// a serialised task file. The copy is the task file's bytes in the four
+// layers of SyncLayer.h: plain, compressed, RC5 under key0 and Blowfish under
+// key0 followed by key1.
+//
+// One object serves one save, on the UI thread: the caller copies the file's
+// record into file_info before each call. Download and Upload block until
+// the worker has finished the request (polling every millisecond) and mirror
+// its progress and outcome into the caller's job, which they hand to its
+// queue (CJobInfo::NotifyOwner).
+//
+// The connection settings hold the FTP password: they are wiped when the
+// object goes and are never traced.
+#pragma once
+
+#include "model/TaskFile.h"
+
+#include <cstdint>
+#include <string>
+
+class CJobInfo;
+class FileTransfer;
+struct TransferRequest;
+
+class CTaskFtpFile : public CTaskFile {
+public:
+    CTaskFtpFile() = default;
+    ~CTaskFtpFile() override;
+
+    // Reads the connection settings from the record's server descriptor
+    // ([File] "TrialServer" when the record has none) under the descriptor
+    // key of the service settings, makes the one-time folder, and sets the
+    // local temp path (empty when there is no usable one-time folder), the
+    // remote path and the label. A service connection keeps the connection
+    // data an earlier ResolveConnection found.
+    void LoadConnection();
+    // The remote path: the base name and ".dat", after the folder and one
+    // "\" unless the folder ends in "\"; every "\" becomes "/".
+    void MakeRemotePath();
+    // For a service connection without connection data: asks the connection
+    // query (renewing the cached answer when asked). A refused query gives
+    // last_status = its code, an empty host and the job Failed with that
+    // code; an answer without a host ends the job Failed with
+    // kConnectInfoBadReply. True when there is a host to talk to (or the
+    // file is on the user's own server).
+    bool ResolveConnection(CJobInfo* job, bool renew);
+
+    // Downloads the server copy and reads it into root and file_info (Load,
+    // through Parse). False when the file has no id, the connection cannot
+    // be resolved, the transfer fails, the job is cancelled (the request is
+    // withdrawn from the worker) or the copy cannot be read (job CrcFailed).
+    // The job (may be null) ends Completed, Failed, Canceled, NotFound,
+    // Skipped or CrcFailed.
+    bool Download(CJobInfo* job, FileTransfer& worker);
+    // Wraps `content` (the written task file's bytes) and uploads it; true
+    // when the worker reported kTransferDone. last_status and
+    // last_detail_code tell the outcome after a failure. The job (may be
+    // null) ends Completed or Failed.
+    bool Upload(CJobInfo* job, FileTransfer& worker);
+
+    // Unwraps the layers (at most two rounds of Blowfish, RC5, compressed,
+    // plain) of a copy of the bytes and reads the plain layer with
+    // CTaskFile::Parse; the buffer itself is not changed, so a second call
+    // (Load's newer-format question) reads the same bytes again. A copy
+    // without a good plain layer fails with ReadFailed.
+    bool Parse(vt::buffer& buffer, const TaskFileParseOptions& options = {}) override;
+
+    // The milliseconds of [Network] "Timeout" (0, no time-out, when missing
+    // or not a number).
+    static uint32_t ReadTimeout();
+
+    std::wstring local_temp_path;
+    std::wstring remote_path;
+    std::wstring label;
+    std::wstring host;
+    std::wstring user;
+    std::wstring password;
+    std::wstring folder;
+    std::wstring service_id; // the sync service's connection id, or empty
+    bool passive = false;
+    int32_t port = 0;
+    int32_t ftps = 0;
+    int32_t last_status = 0;      // TransferStatus or ConnectInfoResult
+    int32_t last_detail_code = 0; // the system error code of the last upload
+
+private:
+    // A host to talk to and a local temp path: otherwise the job ends
+    // Failed (kTransferConnectFailed, kTransferLocalOpenFailed) at once.
+    bool CheckReady(CJobInfo* job);
+    // Ends the job in the state, with the result code when `withCode`.
+    static void EndJob(CJobInfo* job, int32_t state, bool withCode, int32_t code);
+    // Submits and polls until the request has ended; mirrors progress into
+    // the job. A download whose job is cancelled withdraws the request and
+    // answers kTransferUnknown with `cancelled` set.
+    static int32_t RunRequest(CJobInfo* job, FileTransfer& worker, TransferRequest& request,
+                              bool watchCancel, bool& cancelled);
+    // A transfer request for this object's connection.
+    void FillRequest(TransferRequest& request, int32_t kind, uint32_t timeout) const;
+    void WipeConnection();
+};

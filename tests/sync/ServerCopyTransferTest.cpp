@@ -1,0 +1,509 @@
+#include "sync/ServerCopyTransfer.h"
+
+#include "document/VornDoc.h"
+#include "document/TaskFileComplete.h"
+#include "foundation/io/FileApi.h"
+#include "sync/InternetErrorText.h"
+#include "sync/JobQueue.h"
+#include "sync/SyncLayer.h"
+#include "sync/TransferRequest.h"
+#include "tests/document/DocumentTestSupport.h"
+#include "tests/document/TaskFileWriting.h"
+#include "tests/sync/ServerCopySupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+
+namespace {
+
+using namespace testsupport;
+
+// ---- the failure box ---------------------------------------------------------
+
+TEST(ServerCopyTransfer, FailureTextByStatusAndCode)
+{
+    const std::wstring head = L"インターネット同期に失敗しました (状況コード ";
+    struct Case {
+        int32_t status;
+        int32_t code;
+        std::wstring text;
+    } cases[] = {
+        {-988, 0, head + L"-988-0)\nVornコネクトを使用するためにはソフトウェアの更新が必要です。"},
+        {4, 0, head + L"4-0)\n408 Request Timeout"},
+        {5, 0, head + L"5-0)\n404 Not Found"},
+        {-993, 0, head + L"-993-0)\nVornコネクトで不明なエラーが検出されました。"},
+        {-990, 0, head + L"-990-0)\nVornコネクトのアクセスコードが正しくないか有効期限が切れています。"},
+        {-989, 0, head + L"-989-0)\nVornコネクトのシステムが休止しています\n時間を置いて再度お試しください。"},
+        {-987, 0, head + L"-987-0)\nVornコネクトへの接続が制限されています\n詳細はお問い合わせください。"},
+        {-986, 0,
+         head + L"-986-0)\nVornコネクトのシステムとの時間差が既定値を超えています。\nこの機能を使用するためには時計を"
+                L"正確に合わせる必要があります。"},
+        {0, 0, head + L"0-0)\n"},
+        {-997, 12007, head + L"-997-12007)\n\nサーバー名またはアドレスは解決されませんでした。\nインターネット接続に"
+                               L"問題があるか、ホストアドレスの設定が正しくありません。"},
+        {-997, 12029, head + L"-997-12029)\nポート番号やセキュリティソフトの設定に問題がある可能性があります。"},
+        {-996, 12003, head + L"-996-12003)\n" + FormatInternetErrorText(12003) +
+                          L"\n書込権限が無いか、サブフォルダの設定が正しくない可能性があります。\n詳細情報を取得するには"
+                          L"FTPサーバのログを確認する必要があります。"},
+        {0, 12002, head + L"0-12002)\n" + FormatInternetErrorText(12002)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ServerCopyTransfer::FailureText(c.status, c.code), c.text) << c.status << "-" << c.code;
+    EXPECT_EQ(ServerCopyTransfer::FailureCaption(L"plan"), L"Vorn.5 Internet Sync - plan");
+}
+
+// ---- saves of synchronised files -----------------------------------------------
+
+class SyncHost : public FakeDocumentHost {
+public:
+    bool IsAutoSaving() override { return auto_saving; }
+    bool auto_saving = false;
+};
+
+// One computer: its own settings and temporary folders, its own document
+// and its own copy of the synchronised file.
+struct Machine {
+    TempDir settings;
+    TempDir temp;
+    TempDir documents;
+    std::unique_ptr<CVornDoc> doc;
+    std::unique_ptr<ServerCopyTransfer> transfer;
+    std::wstring path;
+    CTask* file = nullptr;
+};
+
+class ServerCopyTransferTest : public ::testing::Test {
+protected:
+    ServerCopyTransferTest()
+        : tz_("UTC0"), clock_(1715331600000), scoped_clock_(clock_), ui_(host_), doc_host_(host_),
+          proxy_("https_proxy", std::nullopt), proxyUpper_("HTTPS_PROXY", std::nullopt),
+          allProxy_("all_proxy", std::nullopt), allProxyUpper_("ALL_PROXY", std::nullopt)
+    {
+    }
+    ~ServerCopyTransferTest() override
+    {
+        for (Machine* m : {&a_, &b_}) {
+            if (m->doc)
+                m->doc->save_transfer = nullptr;
+            m->transfer.reset();
+            m->doc.reset();
+        }
+        folders::Reset();
+    }
+
+    void SetUp() override
+    {
+        VornApp::SetRetrySleepForTests([](uint32_t) {});
+        VornApp::SetCompleteCheckSleepForTests([](uint32_t) {});
+        ASSERT_TRUE(worker_.started());
+        FtpTestServer::Options options;
+        options.tls = FtpTestServer::Tls::Trusted;
+        ASSERT_TRUE(ftp_.Start(options)) << ftp_.error();
+        host_.connected = true;
+        app_.GetProfile().SetString(L"System", L"InternetAccess", L"true");
+        for (Machine* m : {&a_, &b_}) {
+            Use(*m);
+            m->doc = std::make_unique<CVornDoc>();
+            m->doc->job_queue = &queue_;
+            m->transfer = std::make_unique<ServerCopyTransfer>(*m->doc, &worker_.get());
+            m->doc->save_transfer = m->transfer.get();
+            m->path = m->documents.wfile("plan.xhc5");
+        }
+    }
+    void TearDown() override
+    {
+        VornApp::SetRetrySleepForTests(nullptr);
+        VornApp::SetCompleteCheckSleepForTests(nullptr);
+    }
+
+    // Works as the machine: its folders, its document as the model's host.
+    void Use(Machine& m)
+    {
+        folders::SetSettingsFolder(m.settings.Wide());
+        folders::SetOneTimeFolder(WidePath(m.temp.file("OneTime")) + L"/");
+        if (m.doc)
+            SetModelHost(m.doc.get());
+    }
+
+    // A on its own makes the synchronised file and saves it (the first
+    // upload); B gets a copy of the file and opens it.
+    void ShareFile(const std::wstring& descriptor)
+    {
+        Use(a_);
+        ASSERT_FALSE(IsNullGuid(WriteTaskFile(a_.path, {L"shared"}).id));
+        ASSERT_TRUE(a_.doc->OnOpenDocument(a_.path));
+        a_.file = a_.doc->current_file;
+        OpenFileInfo& record = a_.doc->file_infos[a_.file];
+        record.inet = true;
+        record.server = descriptor;
+        ASSERT_TRUE(Save(a_));
+        ASSERT_TRUE(CopyFile(a_.path, b_.path));
+        Open(b_);
+    }
+    void Open(Machine& m)
+    {
+        Use(m);
+        ASSERT_TRUE(m.doc->OnOpenDocument(m.path));
+        m.file = m.doc->current_file;
+        ASSERT_NE(m.file, nullptr);
+        ASSERT_TRUE(m.doc->file_infos[m.file].inet);
+    }
+    static bool CopyFile(const std::wstring& from, const std::wstring& to)
+    {
+        std::string bytes;
+        return vt::ReadWholeFile(Utf8FromWide(from), bytes, 1 << 26) && (WriteFile(Utf8FromWide(to), bytes), true);
+    }
+    bool Save(Machine& m, int64_t advanceMs = 3000)
+    {
+        Use(m);
+        clock_.Advance(advanceMs);
+        return m.doc->SaveDocument(m.file, L"");
+    }
+    void Add(Machine& m, const std::wstring& name, int64_t advanceMs = 1000)
+    {
+        Use(m);
+        clock_.Advance(advanceMs);
+        m.doc->NoteTaskChange(m.file);
+        CTask* last = m.file->children.empty() ? nullptr : m.file->children.back().get();
+        TaskPtr task = CTask::Create(m.file, last);
+        task->name = name;
+        task->EnsureIdentity();
+        task->mt = DateValue::Now();
+        task->SetDirty();
+        ASSERT_TRUE(m.doc->CommitTaskChange());
+    }
+    void Rename(Machine& m, const std::wstring& from, const std::wstring& to)
+    {
+        Use(m);
+        clock_.Advance(1000);
+        CTask* task = Find(m, from);
+        ASSERT_NE(task, nullptr) << Utf8FromWide(from);
+        m.doc->NoteTaskChange(task);
+        task->name = to;
+        task->mt = DateValue::Now();
+        task->SetDirty();
+        ASSERT_TRUE(m.doc->CommitTaskChange());
+    }
+    static CTask* Find(Machine& m, const std::wstring& name)
+    {
+        for (const TaskPtr& child : m.file->children)
+            if (child->name == name)
+                return child.get();
+        return nullptr;
+    }
+    // The file's tasks as id text to name; fails the test on a doubled id.
+    static std::map<std::wstring, std::wstring> Tasks(const Machine& m)
+    {
+        std::map<std::wstring, std::wstring> tasks;
+        for (const TaskPtr& child : m.file->children) {
+            const std::wstring id = GuidToWString(child->id);
+            EXPECT_TRUE(tasks.emplace(id, child->name).second) << "id twice: " << Utf8FromWide(id);
+        }
+        return tasks;
+    }
+    static std::set<std::wstring> Names(const Machine& m)
+    {
+        std::set<std::wstring> names;
+        for (const TaskPtr& child : m.file->children)
+            names.insert(child->name);
+        return names;
+    }
+    std::string RemoteCopy(const std::string& folder = "")
+    {
+        const std::string name = Utf8FromWide(a_.doc->file_infos[a_.file].GetAttachmentFolder()) + ".dat";
+        const std::string path = ftp_.file(folder.empty() ? name : folder + "/" + name);
+        return Exists(path) ? ReadFile(path) : std::string();
+    }
+    struct JobRow {
+        std::wstring name;
+        JobDirection direction;
+        JobState state;
+    };
+    std::vector<JobRow> Jobs()
+    {
+        std::vector<JobRow> rows;
+        queue_.Lock();
+        for (const CJobInfo& job : queue_.Entries())
+            rows.push_back({job.name, job.direction, job.state});
+        queue_.Unlock();
+        return rows;
+    }
+
+    ScopedTimeZone tz_;
+    ManualClock clock_;
+    ScopedClock scoped_clock_;
+    SyncHost host_;
+    ScopedUiServices ui_;
+    ScopedDocumentHost doc_host_;
+    CVornApp app_;
+    EnvOverride proxy_, proxyUpper_, allProxy_, allProxyUpper_;
+    ScopedServiceSettings settings_;
+    TestWorker worker_;
+    FtpTestServer ftp_;
+    CJobQueue queue_;
+    Machine a_;
+    Machine b_;
+};
+
+// Two computers edit the same synchronised file in turns; each save merges
+// what the other uploaded. In the end both hold the same tasks, none lost,
+// no id twice.
+TEST_F(ServerCopyTransferTest, TwoDocumentsEditInTurnsAndConverge)
+{
+    ShareFile(settings_.Descriptor(OwnServerFields(ftp_)));
+    ASSERT_FALSE(RemoteCopy().empty());
+
+    Add(a_, L"a1");
+    ASSERT_TRUE(Save(a_));
+    Add(b_, L"b1");
+    Rename(b_, L"shared", L"shared by b");
+    ASSERT_TRUE(Save(b_));
+    EXPECT_NE(Find(b_, L"a1"), nullptr) << "B's save merges A's task";
+    Add(a_, L"a2");
+    ASSERT_TRUE(Save(a_));
+    EXPECT_NE(Find(a_, L"b1"), nullptr) << "A's save merges B's task";
+    EXPECT_NE(Find(a_, L"shared by b"), nullptr) << "and B's rename";
+    Add(b_, L"b2");
+    ASSERT_TRUE(Save(b_));
+    ASSERT_TRUE(Save(a_));
+
+    const std::set<std::wstring> expected = {L"shared by b", L"a1", L"b1", L"a2", L"b2"};
+    EXPECT_EQ(Names(a_), expected);
+    EXPECT_EQ(Names(b_), expected);
+    EXPECT_EQ(Tasks(a_), Tasks(b_));
+    EXPECT_TRUE(host_.boxes.empty());
+    // Six saves, each a download and an upload; only the very first
+    // download found nothing on the server.
+    const std::vector<JobRow> rows = Jobs();
+    ASSERT_EQ(rows.size(), 12u);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i].direction, i % 2 ? kJobUpload : kJobDownload) << i;
+        EXPECT_EQ(rows[i].state, i == 0 ? kJobNotFound : kJobCompleted) << i;
+    }
+}
+
+// Save moments have whole seconds: a copy uploaded within the second of our
+// own last save is still merged, so its changes are neither skipped nor
+// overwritten by our upload.
+TEST_F(ServerCopyTransferTest, SavesWithinOneSecondStillMerge)
+{
+    ShareFile(settings_.Descriptor(OwnServerFields(ftp_)));
+    // Whole seconds from here: the clock stood at a whole second.
+    Add(b_, L"b1", 2000);
+    ASSERT_TRUE(Save(b_, 100));
+    Add(a_, L"a1", 100);
+    ASSERT_TRUE(Save(a_, 100));
+    Add(b_, L"b2", 100);
+    ASSERT_TRUE(Save(b_, 100));
+    EXPECT_NE(Find(b_, L"a1"), nullptr);
+    ASSERT_TRUE(Save(a_, 2000));
+    const std::set<std::wstring> expected = {L"shared", L"a1", L"b1", L"b2"};
+    EXPECT_EQ(Names(a_), expected);
+    EXPECT_EQ(Names(b_), expected);
+}
+
+// The sync service names the FTPS server; the copy travels through it. A
+// descriptor that asks for a mobile digest gets the digest jobs in their
+// places.
+TEST_F(ServerCopyTransferTest, ServiceConnectionCarriesTheCopy)
+{
+    HttpsTestServer https;
+    ASSERT_TRUE(https.Start(ScopedServiceSettings::kUser, ScopedServiceSettings::kPassword)) << https.error();
+    ScopedServiceSettings service(https);
+    ASSERT_EQ(::mkdir(ftp_.file("svc").c_str(), 0700), 0);
+    https.SetReply("team", ServiceReplyFor(ftp_, "svc"));
+    DescriptorFields fields;
+    fields.service = L"A";
+    fields.connection_id = L"team";
+    fields.mobile = L"1";
+    ShareFile(service.Descriptor(fields));
+    ASSERT_FALSE(RemoteCopy("svc").empty());
+
+    Add(b_, L"from b");
+    ASSERT_TRUE(Save(b_));
+    Add(a_, L"from a");
+    ASSERT_TRUE(Save(a_));
+    EXPECT_NE(Find(a_, L"from b"), nullptr);
+    EXPECT_TRUE(host_.boxes.empty());
+
+    // Each save: file download, digest download, file upload, digest upload.
+    const std::vector<JobRow> rows = Jobs();
+    ASSERT_EQ(rows.size(), 12u);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const size_t place = i % 4;
+        EXPECT_EQ(rows[i].name, place % 2 ? L"plan(mobile)" : L"plan") << i;
+        EXPECT_EQ(rows[i].direction, place < 2 ? kJobDownload : kJobUpload) << i;
+        if (place % 2 == 0)
+            EXPECT_EQ(rows[i].state, i == 0 ? kJobNotFound : kJobCompleted) << i;
+        else
+            EXPECT_NE(rows[i].state, kJobQueued) << i;
+    }
+}
+
+// The start-up's delayed sync merges the server copy and uploads nothing.
+TEST_F(ServerCopyTransferTest, DelayedSyncDownloadsAndMergesWithoutUpload)
+{
+    ShareFile(settings_.Descriptor(OwnServerFields(ftp_)));
+    // B closes; A works on.
+    Use(b_);
+    b_.doc->save_transfer = nullptr;
+    b_.transfer.reset();
+    b_.doc = std::make_unique<CVornDoc>();
+    b_.doc->job_queue = &queue_;
+    b_.transfer = std::make_unique<ServerCopyTransfer>(*b_.doc, &worker_.get());
+    b_.doc->save_transfer = b_.transfer.get();
+    Add(a_, L"while b was away");
+    ASSERT_TRUE(Save(a_));
+    const std::string before = RemoteCopy();
+    const size_t jobsBefore = Jobs().size();
+
+    app_.GetProfile().SetString(L"File", L"AutoSync", L"true");
+    host_.main_window = true;
+    Use(b_);
+    ASSERT_TRUE(b_.doc->OnOpenDocument(b_.path));
+    b_.file = b_.doc->current_file;
+    ASSERT_EQ(b_.doc->delayed_sync_queue.size(), 1u);
+    clock_.Advance(3000);
+    b_.doc->OnIdle();
+
+    EXPECT_NE(Find(b_, L"while b was away"), nullptr);
+    EXPECT_EQ(RemoteCopy(), before);
+    const std::vector<JobRow> rows = Jobs();
+    ASSERT_EQ(rows.size(), jobsBefore + 1);
+    EXPECT_EQ(rows.back().direction, kJobDownload);
+    EXPECT_EQ(rows.back().state, kJobCompleted);
+    EXPECT_TRUE(host_.boxes.empty());
+    // The merged task reached B's own file.
+    CTaskFile onDisk;
+    ASSERT_TRUE(ReadTaskFile(b_.path, onDisk));
+    const std::vector<std::wstring> names = NamesBelow(onDisk.root.get());
+    EXPECT_NE(std::find(names.begin(), names.end(), L"while b was away"), names.end());
+}
+
+// A server copy of a newer format that the user declines to read is not
+// overwritten: the save writes the local file and uploads nothing.
+TEST_F(ServerCopyTransferTest, DeclinedNewerServerCopyIsNotOverwritten)
+{
+    ShareFile(settings_.Descriptor(OwnServerFields(ftp_)));
+    // A's file as a later program version would upload it.
+    std::string plain = ReadFile(Utf8FromWide(a_.path));
+    ASSERT_TRUE(ClaimNewerFormat(plain));
+    vt::buffer newer;
+    newer.write(plain.data(), static_cast<uint32_t>(plain.size()));
+    const OpenFileInfo& record = a_.doc->file_infos[a_.file];
+    vt::buffer rc5;
+    rc5.write(record.key0.bytes, 64);
+    vt::buffer blowfish(rc5);
+    blowfish.write(record.key1.bytes, 64);
+    ASSERT_TRUE(WrapLayerPlain(newer) && WrapLayerZlib(newer) && WrapLayerRc5(rc5, newer) &&
+                WrapLayerBlowfish(blowfish, newer));
+    const std::string remote =
+        ftp_.file(Utf8FromWide(record.GetAttachmentFolder()) + ".dat");
+    WriteFile(remote, newer.to_string());
+
+    host_.answer = MsgAnswer::No;
+    Add(b_, L"local only");
+    ASSERT_TRUE(Save(b_));
+    EXPECT_EQ(ReadFile(remote), newer.to_string());
+    ASSERT_EQ(host_.boxes.size(), 1u);
+    EXPECT_EQ(host_.boxes[0].caption, kTaskFileNewerCaption);
+    const std::vector<JobRow> rows = Jobs();
+    ASSERT_GE(rows.size(), 2u);
+    EXPECT_EQ(rows[rows.size() - 2].direction, kJobDownload);
+    EXPECT_EQ(rows[rows.size() - 2].state, kJobCrcFailed);
+    EXPECT_EQ(rows.back().direction, kJobUpload);
+    EXPECT_EQ(rows.back().state, kJobCanceled);
+    CTaskFile onDisk;
+    ASSERT_TRUE(ReadTaskFile(b_.path, onDisk));
+    const std::vector<std::wstring> names = NamesBelow(onDisk.root.get());
+    EXPECT_NE(std::find(names.begin(), names.end(), L"local only"), names.end());
+}
+
+// Jobs that a save made but never used (it stopped before its transfers)
+// end as cancelled with the next save instead of staying queued.
+TEST_F(ServerCopyTransferTest, UnusedJobsEndWithTheNextSave)
+{
+    OpenFileInfo record;
+    record.RenewIds(true);
+    SaveSwitches first{.merge = true, .sync = true, .upload = true};
+    a_.transfer->PrepareJobs(a_.path, record, first);
+    std::vector<JobRow> rows = Jobs();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].state, kJobQueued);
+    EXPECT_EQ(rows[1].state, kJobQueued);
+
+    SaveSwitches offline{.merge = true};
+    a_.transfer->PrepareJobs(a_.path, record, offline);
+    rows = Jobs();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].state, kJobCanceled);
+    EXPECT_EQ(rows[1].state, kJobCanceled);
+    EXPECT_FALSE(offline.mobile);
+}
+
+// A failed upload is shown in the failure box, except while the frame saves
+// on idle; the save itself succeeds.
+TEST_F(ServerCopyTransferTest, FailedUploadShowsTheBoxUnlessAutoSaving)
+{
+    DescriptorFields fields = OwnServerFields(ftp_);
+    fields.password = L"wrong";
+    Use(a_);
+    WriteTaskFile(a_.path, {L"shared"});
+    ASSERT_TRUE(a_.doc->OnOpenDocument(a_.path));
+    a_.file = a_.doc->current_file;
+    a_.doc->file_infos[a_.file].inet = true;
+    a_.doc->file_infos[a_.file].server = settings_.Descriptor(fields);
+
+    ASSERT_TRUE(Save(a_));
+    ASSERT_EQ(host_.boxes.size(), 1u);
+    EXPECT_EQ(host_.boxes[0].caption, L"Vorn.5 Internet Sync - plan");
+    EXPECT_EQ(host_.boxes[0].text.rfind(L"インターネット同期に失敗しました (状況コード ", 0), 0u);
+    EXPECT_EQ(host_.boxes[0].icon, MsgIcon::Error);
+    EXPECT_EQ(host_.boxes[0].text, ServerCopyTransfer::FailureText(a_.transfer->last_status,
+                                                                    a_.transfer->last_detail_code));
+    EXPECT_NE(a_.transfer->last_status, kTransferDone);
+    EXPECT_GE(host_.splash_hides, 1);
+
+    host_.auto_saving = true;
+    Add(a_, L"more");
+    ASSERT_TRUE(Save(a_));
+    EXPECT_EQ(host_.boxes.size(), 1u);
+    const std::vector<JobRow> rows = Jobs();
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows.back().direction, kJobUpload);
+    EXPECT_EQ(rows.back().state, kJobFailed);
+}
+
+// Offline, the delayed sync's prepared download job ends as cancelled and no
+// job is made.
+TEST_F(ServerCopyTransferTest, OfflineSaveCancelsThePreparedJob)
+{
+    Use(a_);
+    WriteTaskFile(a_.path, {L"shared"});
+    ASSERT_TRUE(a_.doc->OnOpenDocument(a_.path));
+    a_.file = a_.doc->current_file;
+    a_.doc->file_infos[a_.file].inet = true;
+    a_.doc->file_infos[a_.file].server = settings_.Descriptor(OwnServerFields(ftp_));
+    auto prepared = std::make_shared<CJobInfoEx>();
+    prepared->Reset(L"plan", kJobCategorySync, kJobDownload, a_.doc->file_infos[a_.file].id);
+    queue_.AddOrder(*prepared);
+    a_.doc->sync_download_job = prepared;
+    host_.connected = false;
+
+    ASSERT_TRUE(Save(a_));
+    a_.doc->sync_download_job.reset();
+    const std::vector<JobRow> rows = Jobs();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].state, kJobCanceled);
+    EXPECT_TRUE(RemoteCopy().empty());
+}
+
+} // namespace
