@@ -1,0 +1,63 @@
+// The main frame's two task views: makes them in the splitter (view 0 above,
+// view 1 below), routes the program's messages to them, answers what they
+// ask of the frame (ViewHost: the saved filters, the active view, the
+// foreground, the shared fonts, the commands) and what the frame asks of
+// them (the active view's search, focus and redraw). UI thread only.
+#pragma once
+
+#include "shell/frame/FrameRouter.h"
+#include "view/FindRequest.h"
+#include "view/ViewHost.h"
+
+#include <array>
+#include <memory>
+
+class CTask;
+class CTaskFilterSet;
+class CVornDoc;
+class CVornView;
+class MainFrame;
+class QSplitter;
+
+class FrameViewHost : public ViewHost {
+public:
+    FrameViewHost(MainFrame& frame, CVornDoc* doc);
+    ~FrameViewHost() override;
+
+    // Makes both views in the splitter and hands them to the router; view 1
+    // is the active one.
+    void CreateViews(QSplitter* splitter);
+    CVornView* View(int number) const;
+    CVornView* ActiveView() const { return active_; }
+    // The saved filters of the tabs (null: none). Not owned.
+    void SetFilterSet(const CTaskFilterSet* filters) { filters_ = filters; }
+
+    // ---- what the frame asks ------------------------------------------------------------
+    bool HasActiveView() { return active_ != nullptr; }
+    CTask* FindNext(const FindRequest& request);
+    bool IsPrinting();
+    bool HasFocus();
+    void RedrawList();
+
+    // ---- ViewHost -------------------------------------------------------------------------
+    const CTaskFilterSet* GetFilterSet() override { return filters_; }
+    bool IsActiveView(const CVornView* view) override { return view == active_; }
+    void ActivateView(CVornView* view) override;
+    bool IsMainWindowActive() override;
+    QFont MainFont() override;
+    QFont MediumFont() override;
+    QFont LargeFont() override;
+    int RowHeight() override;
+    void SendCommand(int command) override;
+    void PostCommand(int command) override;
+
+private:
+    class Window;
+
+    MainFrame& frame_;
+    CVornDoc* doc_;
+    const CTaskFilterSet* filters_ = nullptr;
+    std::array<CVornView*, 2> views_{};
+    std::array<std::unique_ptr<Window>, 2> windows_;
+    CVornView* active_ = nullptr;
+};
