@@ -1,5 +1,6 @@
 #include "view/VornHeaderCtrl.h"
 
+#include "document/DocumentHost.h"
 #include "model/Calendar.h"
 #include "view/ChartCellRender.h"
 #include "view/ColorScheme.h"
@@ -198,6 +199,7 @@ void CVornHeaderCtrl::mousePressEvent(QMouseEvent* event)
         press_chart_date_ = owner_.GetChartDate();
         const int dayWidth = std::max(1, owner_.EffectiveDayWidth());
         grabbed_date_ = DateValue(press_chart_date_.Value() + (x - ChartLeft()) / dayWidth, press_chart_date_.GetStatus());
+        GetDocumentHost()->ResetTimerForSave(false);
         event->accept();
         return;
     }

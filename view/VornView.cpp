@@ -15,6 +15,7 @@
 #include "view/ChartIcons.h"
 #include "view/ChartMetrics.h"
 #include "view/ColorScheme.h"
+#include "view/DlgEditValuePopup.h"
 #include "view/SharedChartObjects.h"
 #include "view/ViewHost.h"
 #include "view/ViewTabs.h"
@@ -129,6 +130,7 @@ void CVornView::OnInitialUpdate()
         doc_->SetModifiedFlag(false);
     CProfile& store = Store();
     tabs_->setFont(host_->LargeFont());
+    list_->EditPopup().CloseEdit();
     BuildTabs();
     const int tab = StartTab(store.GetInt(L"View", L"Tab", 0), store.GetBool(L"Chart", L"SaveTab", true),
                              host_->GetFilterSet());
@@ -330,8 +332,10 @@ void CVornView::LoadChartMetrics()
     measure.digit_height = fm.height();
     measure.kanji_width = fm.horizontalAdvance(QStringLiteral("金"));
     ApplyChartTextMeasure(metrics, measure);
-    if (header_)
+    if (header_) {
         header_->UpdateFonts();
+        list_->SetHeaderHeight(header_->HeaderHeight());
+    }
 }
 
 void CVornView::ApplyDayWidth()
@@ -456,7 +460,7 @@ int CVornView::ListHoveredDay() const { return list_ ? list_->HoveredDay() : -1;
 
 void CVornView::OnHeaderPress()
 {
-    if (list_ && !list_->hasFocus())
+    if (list_ && list_->EditPopup().IsOpen())
         list_->setFocus();
 }
 

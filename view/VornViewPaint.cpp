@@ -7,6 +7,7 @@
 #include "model/Calendar.h"
 #include "view/ChartCellRender.h"
 #include "view/ChartMetrics.h"
+#include "view/DlgEditValuePopup.h"
 #include "view/SharedChartObjects.h"
 #include "view/ViewHost.h"
 #include "view/VornListCtrl.h"
@@ -162,6 +163,7 @@ void CVornView::PaintListRow(const ListRowPaint& row)
     context.window_text = QApplication::palette().color(QPalette::WindowText);
     context.row_height = row_height_;
     context.text_layout = text_layout_;
+    context.editing_name = list_->EditPopup().IsOpen() && list_->EditPopup().DisplayColumn() == 0;
 
     int firstColumn = draw_all_ ? 0 : last;
     int lastColumn = last;

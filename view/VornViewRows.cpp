@@ -8,6 +8,7 @@
 #include "foundation/base/LogFile.h"
 #include "model/Calendar.h"
 #include "view/ChartDates.h"
+#include "view/DlgEditValuePopup.h"
 #include "view/ViewFind.h"
 #include "view/ViewHost.h"
 #include "view/ViewTabs.h"
@@ -100,6 +101,7 @@ void CVornView::OnModifiedTask(const void* sender)
     ScopeTrace trace(TraceLog(), "CVornView::OnModifiedTask");
     if (!doc_)
         return;
+    list_->EditPopup().CloseEdit();
     (void)sender;
     // A change that made or removed tasks advanced the task-cache
     // generation: the rows must be collected again even when changed tasks
