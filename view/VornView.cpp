@@ -306,6 +306,8 @@ void CVornView::ApplyChartSettings(bool resetRenderer)
     chart_.LoadSettings(store);
     chart_.SetCollapse(store.GetInt(L"Chart", L"Collapse", 3), store.GetBool(L"Chart", L"CollapseTop", false));
     chart_.SetProgressLine(GetChartMetrics().progress_line);
+    // The week marks start on the same weekday as the default chart date.
+    chart_.SetWeekOffset(((week_offset_ % 7) + 7) % 7);
     const ChartMetrics& metrics = GetChartMetrics();
     if (resetRenderer && number_ == 1) {
         day_values_valid_ = false;
@@ -374,6 +376,12 @@ void CVornView::OnChangeProfile()
     list_->resize(list_->width() + 1, list_->height());
     setUpdatesEnabled(true);
     Redraw();
+}
+
+void CVornView::OnIdle()
+{
+    list_->OnIdle();
+    header_->OnIdle();
 }
 
 void CVornView::Redraw()

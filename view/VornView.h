@@ -67,10 +67,16 @@ public:
     void OnModifiedTask(const void* sender);
     void OnSelchangeTask(const void* sender, intptr_t flags);
     void OnChangeProfile();
+    // One idle pass: the list's hover and keyboard scrolling, the header's
+    // hovered day.
+    void OnIdle();
     // Fits the chart column, forgets the chart cache, repaints.
     void Redraw();
     // The next matching task among the rows of this view's tab, or null.
     CTask* FindNext(const FindRequest& request);
+    // Appends the tasks of a tab's rows (-1: the current tab) in row order,
+    // with a parent only those below it (printing, the export).
+    void CollectShownTasks(std::vector<CTask*>& out, int tab, const CTask* parent);
 
     // ---- chart date and metrics --------------------------------------------------------
     const DateValue& ChartDate() const { return chart_date_; }

@@ -161,3 +161,15 @@ CTask* CVornView::FindNext(const FindRequest& request)
     return FindNextRow(rows.rows, doc_->GetSelectedTask(), request,
                        [doc](const CTask* task) { return doc->IsInRecycler(task); });
 }
+
+void CVornView::CollectShownTasks(std::vector<CTask*>& out, int tab, const CTask* parent)
+{
+    if (!doc_)
+        return;
+    TaskRowList rows;
+    SetRowOptionsForTab(rows, tab < 0 ? current_tab_ : tab, host_->GetFilterSet());
+    doc_->GetViewRows(rows);
+    for (const TaskRow& row : rows.rows)
+        if (!parent || row.task->IsDescendantOf(parent))
+            out.push_back(row.task);
+}

@@ -1,5 +1,6 @@
 #include "shell/frame/FrameViewHost.h"
 
+#include "shell/frame/AppIdle.h"
 #include "shell/frame/MainFrame.h"
 #include "shell/frame/SharedFonts.h"
 
@@ -21,6 +22,21 @@ public:
         if (message == UM_FRAME_READY)
             view_->OnInitialUpdate();
         return view_->OnAppMessage(message, wParam, lParam);
+    }
+
+private:
+    CVornView* view_;
+};
+
+// Takes the application's idle pass for one view (its list and header).
+class FrameViewHost::IdleWindow : public frame::AppWindow {
+public:
+    explicit IdleWindow(CVornView* view) : view_(view) {}
+    intptr_t OnAppMessage(uint32_t message, uintptr_t, intptr_t) override
+    {
+        if (message == UM_IDLE)
+            view_->OnIdle();
+        return 0;
     }
 
 private:
@@ -54,6 +70,16 @@ void FrameViewHost::CreateViews(QSplitter* splitter)
     frame_.Router().SetViews({windows_[0].get(), windows_[1].get()}, windows_[1].get());
 }
 
+void FrameViewHost::RegisterIdle(AppIdle& idle)
+{
+    for (size_t i = 0; i < views_.size(); ++i) {
+        if (!views_[i])
+            continue;
+        idle_windows_[i] = std::make_unique<IdleWindow>(views_[i]);
+        idle.AddIdleWindow(views_[i]->List(), idle_windows_[i].get());
+    }
+}
+
 CVornView* FrameViewHost::View(int number) const
 {
     return number == 0 || number == 1 ? views_[static_cast<size_t>(number)] : nullptr;
@@ -73,6 +99,15 @@ void FrameViewHost::ActivateView(CVornView* view)
 }
 
 CTask* FrameViewHost::FindNext(const FindRequest& request) { return active_ ? active_->FindNext(request) : nullptr; }
+
+void FrameViewHost::CollectShownTasks(std::vector<CTask*>& out, int tab, CTask* parent)
+{
+    out.clear();
+    if (active_)
+        active_->CollectShownTasks(out, tab, parent);
+}
+
+bool FrameViewHost::IsFillHolidayOn() { return active_ ? active_->IsFillHoliday() : true; }
 
 bool FrameViewHost::IsPrinting() { return GetChartMetrics().printing; }
 

@@ -11,7 +11,9 @@
 
 #include <array>
 #include <memory>
+#include <vector>
 
+class AppIdle;
 class CTask;
 class CTaskFilterSet;
 class CVornDoc;
@@ -28,12 +30,18 @@ public:
     // is the active one.
     void CreateViews(QSplitter* splitter);
     CVornView* View(int number) const;
+    // Both views' lists and headers take part in the application's idle pass.
+    void RegisterIdle(AppIdle& idle);
     CVornView* ActiveView() const { return active_; }
     // The saved filters of the tabs (null: none). Not owned.
     void SetFilterSet(const CTaskFilterSet* filters) { filters_ = filters; }
 
     // ---- what the frame asks ------------------------------------------------------------
     bool HasActiveView() { return active_ != nullptr; }
+    // The document host's questions: the tasks a tab of the active view
+    // shows (empty without one) and its "FillHoliday" flag (on without one).
+    void CollectShownTasks(std::vector<CTask*>& out, int tab, CTask* parent);
+    bool IsFillHolidayOn();
     CTask* FindNext(const FindRequest& request);
     bool IsPrinting();
     bool HasFocus();
@@ -53,11 +61,13 @@ public:
 
 private:
     class Window;
+    class IdleWindow;
 
     MainFrame& frame_;
     CVornDoc* doc_;
     const CTaskFilterSet* filters_ = nullptr;
     std::array<CVornView*, 2> views_{};
     std::array<std::unique_ptr<Window>, 2> windows_;
+    std::array<std::unique_ptr<IdleWindow>, 2> idle_windows_;
     CVornView* active_ = nullptr;
 };

@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QTabBar>
 
 #include <algorithm>
@@ -400,4 +401,67 @@ TEST_F(VornViewTest, TheChartFollowsTheSelection)
     doc_->SelectTask(c_);
     view.OnAppMessage(UM_SELECTION_CHANGED, 0, 0);
     EXPECT_EQ(view.ChartDate().Value(), start.Value());
+}
+
+namespace {
+
+void SendMouse(QWidget* target, QEvent::Type type, const QPoint& at, Qt::MouseButton button, Qt::MouseButtons buttons)
+{
+    QMouseEvent event(type, QPointF(at), target->mapToGlobal(QPointF(at)), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+}
+
+} // namespace
+
+TEST_F(VornViewTest, DraggingTheScaleKeepsTheGrabbedDateUnderThePointer)
+{
+    CVornView& view = MakeView();
+    QWidget* header = view.Header()->viewport();
+    const DateValue start = view.ChartDate();
+    const int dw = GetChartMetrics().effective_day_width;
+    const int x = view.Header()->ChartLeft() + 10 * dw + 2;
+    SendMouse(header, QEvent::MouseButtonPress, QPoint(x, 5), Qt::LeftButton, Qt::LeftButton);
+    EXPECT_TRUE(view.Header()->IsScaleDragging());
+    SendMouse(header, QEvent::MouseMove, QPoint(x + 3 * dw, 5), Qt::NoButton, Qt::LeftButton);
+    SendMouse(header, QEvent::MouseButtonRelease, QPoint(x + 3 * dw, 5), Qt::LeftButton, Qt::NoButton);
+    EXPECT_FALSE(view.Header()->IsScaleDragging());
+    // Three days to the right show three earlier days.
+    EXPECT_EQ(view.ChartDate().Value(), start.Value() - 3);
+
+    // A press and release without movement leaves the date.
+    SendMouse(header, QEvent::MouseButtonPress, QPoint(x, 5), Qt::LeftButton, Qt::LeftButton);
+    SendMouse(header, QEvent::MouseButtonRelease, QPoint(x, 5), Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(view.ChartDate().Value(), start.Value() - 3);
+}
+
+TEST_F(VornViewTest, CaptionClickSurvivesTwoPixelsButNotThree)
+{
+    CVornView& view = MakeView();
+    doc_->SelectTask(folder_);
+    QWidget* header = view.Header()->viewport();
+    const int x = view.List()->ColumnWidth(0) + 10; // inside the status caption
+    SendMouse(header, QEvent::MouseButtonPress, QPoint(x, 10), Qt::LeftButton, Qt::LeftButton);
+    SendMouse(header, QEvent::MouseMove, QPoint(x + 2, 10), Qt::NoButton, Qt::LeftButton);
+    SendMouse(header, QEvent::MouseButtonRelease, QPoint(x + 2, 10), Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(view_host_.sent, std::vector<int>{33177});
+    SendMouse(header, QEvent::MouseButtonPress, QPoint(x, 10), Qt::LeftButton, Qt::LeftButton);
+    SendMouse(header, QEvent::MouseMove, QPoint(x + 3, 10), Qt::NoButton, Qt::LeftButton);
+    SendMouse(header, QEvent::MouseButtonRelease, QPoint(x + 3, 10), Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(view_host_.sent, std::vector<int>{33177});
+}
+
+TEST_F(VornViewTest, ShownTasksFollowTheTabAndTheParent)
+{
+    doc_->NoteTaskChange(a_);
+    a_->end_act = Day(2024, 5, 2);
+    a_->begin_act = Day(2024, 5, 1);
+    ASSERT_TRUE(doc_->CommitTaskChange());
+    doc_->ResetTaskCache();
+    CVornView& view = MakeView();
+    std::vector<CTask*> shown;
+    view.CollectShownTasks(shown, -1, folder_);
+    EXPECT_EQ(shown, (std::vector<CTask*>{a_, b_}));
+    shown.clear();
+    view.CollectShownTasks(shown, 1, nullptr);
+    EXPECT_EQ(shown, (std::vector<CTask*>{file_, folder_, b_, c_}));
 }
