@@ -1057,9 +1057,10 @@ void CVornListCtrl::focusOutEvent(QFocusEvent* event)
 
 void CVornListCtrl::contextMenuEvent(QContextMenuEvent* event)
 {
-    QPoint point = event->pos() - viewport()->pos();
+    // Mouse menus arrive through the viewport, in its coordinates; the
+    // keyboard's point is taken from the selection.
     const bool keyboard = event->reason() == QContextMenuEvent::Keyboard;
-    ShowListMenu(point, keyboard);
+    ShowListMenu(event->pos(), keyboard);
 }
 
 void CVornListCtrl::ShowListMenu(const QPoint& at, bool fromKeyboard)
