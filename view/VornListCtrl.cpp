@@ -177,6 +177,8 @@ void CVornListCtrl::FitChartColumn()
     header_->resizeSection(count - 1, width);
 }
 
+int CVornListCtrl::LabelLeft(const CTask* task) { return task ? std::max(0, task->GetLevel()) * 16 + 40 : 40; }
+
 // ---- items ----------------------------------------------------------------------------------
 
 void CVornListCtrl::SetItems(std::vector<CTask*> tasks)
@@ -812,11 +814,12 @@ void CVornListCtrl::mousePressEvent(QMouseEvent* event)
         owner_.QueueSelectionNotice();
         return;
     }
-    SelectItemByUser(item, false);
-
     CTask* task = ItemTask(item);
-    if (ColumnAt(point) == 0 && doc_ && doc_->CanDragTask(task))
-        BeginRowDrag(item, point);
+    SelectItemByUser(item, false);
+    // Selecting may have rebuilt the items (another file became current).
+    const int pressed = FindItem(task);
+    if (pressed >= 0 && ColumnAt(point) == 0 && doc_ && doc_->CanDragTask(task))
+        BeginRowDrag(pressed, point);
     HandleClick(point, mods);
 }
 

@@ -94,6 +94,9 @@ public:
     int VisibleRowCount() const;
     // The item's row in viewport coordinates (empty for no item).
     QRect ItemRect(int item) const;
+    // Where a row's label (the name text) starts: 16 pixels per level and 40
+    // for the icons; 40 without a task.
+    static int LabelLeft(const CTask* task);
     // The task of the top row, as remembered at the last resize.
     CTask* TopTask() const { return top_task_; }
 

@@ -397,3 +397,10 @@ TEST_F(ListCtrlTest, HoverHelpTextIsQuietWhileSpaceIsHeld)
     EXPECT_TRUE(list_->HoverHelp().HelpText().isEmpty());
     QTest::keyRelease(list_.get(), Qt::Key_Space);
 }
+
+TEST_F(ListCtrlTest, LabelsStartAfterTheLevelsIndent)
+{
+    EXPECT_EQ(CVornListCtrl::LabelLeft(nullptr), 40);
+    EXPECT_EQ(CVornListCtrl::LabelLeft(file_), 40);
+    EXPECT_EQ(CVornListCtrl::LabelLeft(a_), 2 * 16 + 40);
+}
