@@ -4,6 +4,7 @@
 #include "view/PopupHelp.h"
 
 #include <QContextMenuEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QWheelEvent>
 
@@ -256,9 +257,12 @@ TEST_F(ListCtrlTest, DraggingARowIntoAFolderMovesTheTaskAndUndoRestoresIt)
     QTest::mousePress(Viewport(), Qt::LeftButton, Qt::NoModifier, from);
     EXPECT_TRUE(list_->IsRowDragging());
     QTest::mouseMove(Viewport(), QPoint(60, from.y() - 20));
+    ASSERT_NE(list_->DragImage(), nullptr);
+    EXPECT_TRUE(list_->DragImage()->isVisible());
     QTest::mouseMove(Viewport(), to);
     QTest::mouseRelease(Viewport(), Qt::LeftButton, Qt::NoModifier, to);
     EXPECT_FALSE(list_->IsRowDragging());
+    EXPECT_FALSE(list_->DragImage()->isVisible());
     EXPECT_EQ(ChildNames(folder_), (Names{L"E", L"A", L"B"}));
     EXPECT_EQ(SelectedNames(), (Names{L"E"}));
     EXPECT_EQ(ListSelectedNames(), (Names{L"E"}));
@@ -403,4 +407,13 @@ TEST_F(ListCtrlTest, LabelsStartAfterTheLevelsIndent)
     EXPECT_EQ(CVornListCtrl::LabelLeft(nullptr), 40);
     EXPECT_EQ(CVornListCtrl::LabelLeft(file_), 40);
     EXPECT_EQ(CVornListCtrl::LabelLeft(a_), 2 * 16 + 40);
+}
+
+TEST_F(ListCtrlTest, APlainClickLeavesNoOtherTaskSelected)
+{
+    // E is selected in the document but not (yet) shown so in the list.
+    doc_->SelectTask(e_);
+    Click(c_);
+    EXPECT_EQ(SelectedNames(), (Names{L"C"}));
+    EXPECT_EQ(ListSelectedNames(), (Names{L"C"}));
 }
