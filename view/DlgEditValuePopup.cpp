@@ -160,8 +160,10 @@ void CDlgEditValuePopup::Leave()
 {
     if (!open_)
         return;
-    CommitEdit();
+    // Closed before the write-back: writing back moves the focus and
+    // broadcasts the change, and neither may close the editor a second time.
     open_ = false;
+    CommitEdit();
     hide();
     NotifyInplaceEdit(true);
     if (QWidget* list = parentWidget())

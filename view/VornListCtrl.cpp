@@ -13,8 +13,10 @@
 #include <QFocusEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QScrollBar>
 #include <QStandardItemModel>
 #include <QWheelEvent>
@@ -176,6 +178,8 @@ void CVornListCtrl::FitChartColumn()
     const int width = std::max(0, g.ChartArea().right() + 1 - g.LeadingWidth());
     header_->resizeSection(count - 1, width);
 }
+
+int CVornListCtrl::LabelLeft(const CTask* task) { return task ? std::max(0, task->GetLevel()) * 16 + 40 : 40; }
 
 // ---- items ----------------------------------------------------------------------------------
 
@@ -412,6 +416,12 @@ void CVornListCtrl::SelectItemByUser(int item, bool extend)
             if (doc_ && doc_->RemoveSelectedTask(items_[i].task))
                 owner_.QueueSelectionNotice();
         }
+    }
+    if (!extend && doc_ && !doc_->selection.empty() &&
+        !(doc_->selection.size() == 1 && doc_->selection.front() == task)) {
+        // Tasks selected outside this list's items (hidden rows) do not stay
+        // beside a plain selection.
+        ClearSelectionByUser();
     }
     if (!doc_) {
         SetItemSelected(item, true);
@@ -812,11 +822,12 @@ void CVornListCtrl::mousePressEvent(QMouseEvent* event)
         owner_.QueueSelectionNotice();
         return;
     }
-    SelectItemByUser(item, false);
-
     CTask* task = ItemTask(item);
-    if (ColumnAt(point) == 0 && doc_ && doc_->CanDragTask(task))
-        BeginRowDrag(item, point);
+    SelectItemByUser(item, false);
+    // Selecting may have rebuilt the items (another file became current).
+    const int pressed = FindItem(task);
+    if (pressed >= 0 && ColumnAt(point) == 0 && doc_ && doc_->CanDragTask(task))
+        BeginRowDrag(pressed, point);
     HandleClick(point, mods);
 }
 
@@ -888,8 +899,11 @@ void CVornListCtrl::MoveRowDrag(const QPoint& point)
         if (dy * dy <= 63)
             return;
         drag_started_ = true;
+        ShowDragImage();
     }
     const QPoint global = viewport()->mapToGlobal(point);
+    if (drag_label_)
+        drag_label_->move(global - QPoint(drag_offset_, std::max(1, owner_.GetRowHeight()) / 2));
     drop_on_shortcut_ = owner_.IsOverShortcutPane(global);
     if (drop_on_shortcut_) {
         viewport()->setCursor(Qt::PointingHandCursor);
@@ -910,8 +924,46 @@ void CVornListCtrl::MoveRowDrag(const QPoint& point)
         viewport()->setCursor(Qt::ArrowCursor);
 }
 
+void CVornListCtrl::ShowDragImage()
+{
+    const int item = FindItem(drag_task_);
+    const QRect rect = ItemRect(item);
+    if (rect.isEmpty())
+        return;
+    // The row as the view paints it, in drag-image mode, from its label on.
+    QPixmap pixmap(rect.size());
+    pixmap.fill(Qt::white);
+    {
+        QPainter painter(&pixmap);
+        painter.translate(-rect.topLeft());
+        ListRowPaint row;
+        row.painter = &painter;
+        row.item = item;
+        row.task = drag_task_;
+        row.rect = rect;
+        row.selected = true;
+        row.drag_image = true;
+        row.repaint_all = true;
+        drag_image_ = true;
+        owner_.PaintListRow(row);
+        drag_image_ = false;
+    }
+    const int width = std::max(1, std::min(rect.width(), ColumnWidth(0)) - drag_offset_);
+    if (!drag_label_) {
+        drag_label_ = new QLabel(this, Qt::ToolTip | Qt::FramelessWindowHint);
+        drag_label_->setObjectName(QStringLiteral("RowDragImage"));
+        drag_label_->setAttribute(Qt::WA_TransparentForMouseEvents);
+        drag_label_->setWindowOpacity(0.7);
+    }
+    drag_label_->setPixmap(pixmap.copy(drag_offset_, 0, width, rect.height()));
+    drag_label_->resize(width, rect.height());
+    drag_label_->show();
+}
+
 void CVornListCtrl::EndRowDrag(const QPoint& point, bool drop)
 {
+    if (drag_label_)
+        drag_label_->hide();
     const bool started = drag_started_;
     CTask* task = drag_task_;
     row_dragging_ = false;
@@ -1057,9 +1109,10 @@ void CVornListCtrl::focusOutEvent(QFocusEvent* event)
 
 void CVornListCtrl::contextMenuEvent(QContextMenuEvent* event)
 {
-    QPoint point = event->pos() - viewport()->pos();
+    // Mouse menus arrive through the viewport, in its coordinates; the
+    // keyboard's point is taken from the selection.
     const bool keyboard = event->reason() == QContextMenuEvent::Keyboard;
-    ShowListMenu(point, keyboard);
+    ShowListMenu(event->pos(), keyboard);
 }
 
 void CVornListCtrl::ShowListMenu(const QPoint& at, bool fromKeyboard)

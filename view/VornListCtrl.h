@@ -28,6 +28,7 @@ class CDlgEditValuePopup;
 class CPopupHelp;
 class CVornDoc;
 class QHeaderView;
+class QLabel;
 class QStandardItemModel;
 
 class CVornListCtrl : public QAbstractScrollArea {
@@ -94,6 +95,9 @@ public:
     int VisibleRowCount() const;
     // The item's row in viewport coordinates (empty for no item).
     QRect ItemRect(int item) const;
+    // Where a row's label (the name text) starts: 16 pixels per level and 40
+    // for the icons; 40 without a task.
+    static int LabelLeft(const CTask* task);
     // The task of the top row, as remembered at the last resize.
     CTask* TopTask() const { return top_task_; }
 
@@ -132,6 +136,9 @@ public:
     bool RepaintAllPending() const { return repaint_all_; }
     bool IsRowDragging() const { return row_dragging_; }
     bool IsDragImageMode() const { return drag_image_; }
+    // The picture of the dragged row that follows the pointer (null before
+    // the first drag).
+    QLabel* DragImage() const { return drag_label_; }
     bool IsColumnTracking() const { return column_tracking_; }
     bool IsOneClickOpen() const { return one_click_open_; }
     int PendingScrollDays() const { return pending_scroll_.Pending(); }
@@ -175,6 +182,7 @@ private:
     // The keys every list knows: Enter, F2, moving the focus and selection.
     void DefaultKey(QKeyEvent* event);
     void BeginRowDrag(int item, const QPoint& point);
+    void ShowDragImage();
     void MoveRowDrag(const QPoint& point);
     void EndRowDrag(const QPoint& point, bool drop);
     void DropOnShortcutPane(CTask* task);
@@ -211,6 +219,7 @@ private:
     bool drop_on_shortcut_ = false;
     int drag_item_ = -1;
     CTask* drag_task_ = nullptr;
+    QLabel* drag_label_ = nullptr; // the drag image, shown while a row is dragged
     int drag_offset_ = 0;
     // Hover and scrolling.
     int hovered_day_ = -1;
