@@ -26,6 +26,8 @@
 #include <QPainter>
 #include <QTabBar>
 
+#include <algorithm>
+
 namespace {
 
 app::logfile* TraceLog()
@@ -41,6 +43,13 @@ CProfile& Store()
     return app ? app->GetProfile() : empty;
 }
 
+// The views that exist, in order of construction.
+std::vector<CVornView*>& LiveViews()
+{
+    static std::vector<CVornView*> views;
+    return views;
+}
+
 } // namespace
 
 CVornView::CVornView(CVornDoc* doc, ViewHost* host, int number, QWidget* parent)
@@ -48,6 +57,7 @@ CVornView::CVornView(CVornDoc* doc, ViewHost* host, int number, QWidget* parent)
       chart_(&GetSharedChartRender(), doc)
 {
     setObjectName(number == 0 ? QStringLiteral("UpperView") : QStringLiteral("LowerView"));
+    LiveViews().push_back(this);
     setAttribute(Qt::WA_OpaquePaintEvent);
     CProfile& store = Store();
     ChartMetrics& metrics = GetChartMetrics();
@@ -101,6 +111,8 @@ CVornView::CVornView(CVornDoc* doc, ViewHost* host, int number, QWidget* parent)
 CVornView::~CVornView()
 {
     ScopeTrace trace(TraceLog(), "CVornView::~CVornView");
+    std::vector<CVornView*>& live = LiveViews();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
     SaveColumnWidths();
     if (number_ == 1) {
         CProfile& store = Store();
@@ -109,6 +121,13 @@ CVornView::~CVornView()
         store.SetBool(L"View", L"AutoSeek", auto_seek_ ? 1 : 0);
         store.SetInt(L"Calendar", L"TimeOfst", time_offset_);
     }
+    // The list and its header ask this view while they exist: they go
+    // before the members they would ask about.
+    list_->removeEventFilter(this);
+    tabs_->removeEventFilter(this);
+    delete list_;
+    list_ = nullptr;
+    header_ = nullptr;
 }
 
 DateValue CVornView::ComputeDefaultDate() const
@@ -344,8 +363,14 @@ void CVornView::ApplyDayWidth()
 {
     ChartMetrics& metrics = GetChartMetrics();
     metrics.effective_day_width = ZoomedDayWidth(metrics.day_width, metrics.zoom_percent);
-    ApplyChartSettings(true);
-    Redraw();
+    // Every view of the document shows the new width.
+    const std::vector<CVornView*> views = LiveViews();
+    for (CVornView* view : views) {
+        if (view->doc_ != doc_)
+            continue;
+        view->ApplyChartSettings(true);
+        view->Redraw();
+    }
 }
 
 void CVornView::OnChangeProfile()

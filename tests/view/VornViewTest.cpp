@@ -13,6 +13,7 @@
 #include "view/VornListCtrl.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QImage>
 #include <QMouseEvent>
 #include <QTabBar>
@@ -464,4 +465,94 @@ TEST_F(VornViewTest, ShownTasksFollowTheTabAndTheParent)
     shown.clear();
     view.CollectShownTasks(shown, 1, nullptr);
     EXPECT_EQ(shown, (std::vector<CTask*>{file_, folder_, b_, c_}));
+}
+
+namespace {
+
+// Records what reaches the main window.
+class RecordingTarget : public AppMessageTarget {
+public:
+    struct Message {
+        uint32_t message;
+        uintptr_t wParam;
+        intptr_t lParam;
+        bool posted;
+        bool operator==(const Message&) const = default;
+    };
+    intptr_t SendAppMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) override
+    {
+        log.push_back({message, wParam, lParam, false});
+        return 0;
+    }
+    void PostAppMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) override
+    {
+        log.push_back({message, wParam, lParam, true});
+    }
+    std::vector<Message> log;
+};
+
+class ScopedMainWindow {
+public:
+    explicit ScopedMainWindow(AppMessageTarget& target) { SetMainWindowTarget(&target); }
+    ~ScopedMainWindow() { SetMainWindowTarget(nullptr); }
+};
+
+} // namespace
+
+TEST_F(VornViewTest, RightClickOnATabAsksToEditItsFilter)
+{
+    CTaskFilterSet filters;
+    filters.Insert(*CTaskFilter::Create(), -1);
+    filters.Insert(*CTaskFilter::Create(), -1);
+    view_host_.filters = &filters;
+    CVornView& view = MakeView();
+    RecordingTarget main;
+    ScopedMainWindow scoped(main);
+    auto rightClick = [&](int tab) {
+        const QPoint at = view.Tabs()->tabRect(tab).center();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, view.Tabs()->mapToGlobal(at));
+        QApplication::sendEvent(view.Tabs(), &event);
+    };
+    rightClick(4); // "＋"
+    rightClick(3); // the second filter
+    rightClick(0);
+    rightClick(1);
+    const std::vector<RecordingTarget::Message> expected{
+        {UM_EDIT_FILTERS, static_cast<uintptr_t>(static_cast<intptr_t>(-3)), 0, true},
+        {UM_EDIT_FILTERS, 1, 0, true},
+    };
+    EXPECT_EQ(main.log, expected);
+}
+
+TEST_F(VornViewTest, AClickOnATabTellsTheMainWindow)
+{
+    CVornView& view = MakeView();
+    RecordingTarget main;
+    ScopedMainWindow scoped(main);
+    view.SelectTab(1);
+    ASSERT_EQ(main.log.size(), 2u);
+    EXPECT_EQ(main.log[0].message, UM_SELECT_FILE_TAB);
+    EXPECT_EQ(main.log[0].lParam, 0x20001);
+    EXPECT_EQ(main.log[1], (RecordingTarget::Message{UM_SELECTION_CHANGED, 0, 2, false}));
+    // A request from outside selects silently.
+    main.log.clear();
+    view.OnAppMessage(UM_SELECT_FILE_TAB, 0, 0);
+    EXPECT_EQ(view.CurrentTab(), 0);
+    EXPECT_TRUE(main.log.empty());
+}
+
+TEST_F(VornViewTest, ANewDayWidthReachesBothViews)
+{
+    CVornView& upper = MakeView(0);
+    CVornView& lower = MakeView(1);
+    ChartMetrics& metrics = GetChartMetrics();
+    metrics.day_width = 20;
+    lower.ApplyDayWidth();
+    const int expected = ZoomedDayWidth(20, metrics.zoom_percent);
+    EXPECT_EQ(metrics.effective_day_width, expected);
+    EXPECT_EQ(upper.Chart().CellWidth(), expected);
+    EXPECT_EQ(lower.Chart().CellWidth(), expected);
+    QApplication::processEvents();
+    upper.List()->viewport()->grab();
+    EXPECT_EQ(upper.List()->ColumnWidth(upper.List()->ColumnCount() - 1) % expected, 0);
 }
