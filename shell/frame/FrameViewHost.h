@@ -6,6 +6,7 @@
 #pragma once
 
 #include "shell/frame/FrameRouter.h"
+#include "shell/frame/FrameViews.h"
 #include "view/FindRequest.h"
 #include "view/ViewHost.h"
 
@@ -21,7 +22,7 @@ class CVornView;
 class MainFrame;
 class QSplitter;
 
-class FrameViewHost : public ViewHost {
+class FrameViewHost : public ViewHost, public FrameViews {
 public:
     FrameViewHost(MainFrame& frame, CVornDoc* doc);
     ~FrameViewHost() override;
@@ -37,15 +38,15 @@ public:
     void SetFilterSet(const CTaskFilterSet* filters) { filters_ = filters; }
 
     // ---- what the frame asks ------------------------------------------------------------
-    bool HasActiveView() { return active_ != nullptr; }
+    bool HasActiveView() override { return active_ != nullptr; }
     // The document host's questions: the tasks a tab of the active view
     // shows (empty without one) and its "FillHoliday" flag (on without one).
     void CollectShownTasks(std::vector<CTask*>& out, int tab, CTask* parent);
     bool IsFillHolidayOn();
-    CTask* FindNext(const FindRequest& request);
-    bool IsPrinting();
-    bool HasFocus();
-    void RedrawList();
+    CTask* FindNext(const FindRequest& request) override;
+    bool IsPrinting() override;
+    bool HasFocus() override;
+    void RedrawList() override;
 
     // ---- ViewHost -------------------------------------------------------------------------
     const CTaskFilterSet* GetFilterSet() override { return filters_; }
