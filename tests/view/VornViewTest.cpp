@@ -8,6 +8,7 @@
 #include "tests/document/DocumentTestSupport.h"
 #include "view/ChartCellRender.h"
 #include "view/ChartMetrics.h"
+#include "view/ColorScheme.h"
 #include "view/SharedChartObjects.h"
 #include "view/ViewHost.h"
 #include "view/VornListCtrl.h"
@@ -555,4 +556,32 @@ TEST_F(VornViewTest, ANewDayWidthReachesBothViews)
     QApplication::processEvents();
     upper.List()->viewport()->grab();
     EXPECT_EQ(upper.List()->ColumnWidth(upper.List()->ColumnCount() - 1) % expected, 0);
+}
+
+TEST_F(VornViewTest, TasksInTheRecycleBinArePaintedGrey)
+{
+    CTask* bin = AddRecycler();
+    CTask* binned = AddTask(bin, L"■■■■■■");
+    binned->priority = 2;
+    a_->name = L"■■■■■■";
+    a_->priority = 2;
+    doc_->ResetTaskCache();
+    CProfile& store = app_.GetProfile();
+    store.SetInt(L"View", L"NodeCX", 300);
+    CVornView& view = MakeView();
+    const QImage image = view.List()->viewport()->grab().toImage();
+    const QColor gray = QApplication::palette().color(QPalette::Disabled, QPalette::WindowText);
+    const QColor urgent = ToQColor(GetColorScheme().GetRawColor(kColorTaskNameS));
+    auto rowHas = [&](CTask* task, const QColor& colour) {
+        const QRect row = view.List()->ItemRect(view.List()->FindItem(task));
+        for (int y = row.top(); y <= row.bottom(); ++y)
+            for (int x = 40; x < 300; ++x)
+                if (image.pixelColor(x, y) == colour)
+                    return true;
+        return false;
+    };
+    ASSERT_GE(view.List()->FindItem(binned), 0);
+    EXPECT_TRUE(rowHas(binned, gray));
+    EXPECT_FALSE(rowHas(binned, urgent));
+    EXPECT_TRUE(rowHas(a_, urgent));
 }
