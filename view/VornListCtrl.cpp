@@ -771,8 +771,8 @@ void CVornListCtrl::mousePressEvent(QMouseEvent* event)
     const QPoint point = event->position().toPoint();
     if (event->button() == Qt::RightButton) {
         UpdateHover();
-        row_dragging_ = false;
-        drag_started_ = false;
+        if (row_dragging_)
+            EndRowDrag(point, false);
         QAbstractScrollArea::mousePressEvent(event);
         return;
     }
@@ -864,8 +864,8 @@ void CVornListCtrl::mouseReleaseEvent(QMouseEvent* event)
 {
     const QPoint point = event->position().toPoint();
     if (event->button() == Qt::RightButton) {
-        row_dragging_ = false;
-        drag_started_ = false;
+        if (row_dragging_)
+            EndRowDrag(point, false);
         QAbstractScrollArea::mouseReleaseEvent(event);
         return;
     }
@@ -972,10 +972,11 @@ void CVornListCtrl::EndRowDrag(const QPoint& point, bool drop)
     drag_item_ = -1;
     drag_task_ = nullptr;
     viewport()->unsetCursor();
+    const bool onShortcutPane = drop_on_shortcut_;
+    drop_on_shortcut_ = false;
     if (!drop || !started || !task || !doc_)
         return;
-    if (drop_on_shortcut_) {
-        drop_on_shortcut_ = false;
+    if (onShortcutPane) {
         DropOnShortcutPane(task);
         return;
     }
