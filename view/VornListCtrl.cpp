@@ -11,6 +11,7 @@
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QFocusEvent>
+#include <QMouseEvent>
 #include <QHeaderView>
 #include <QPainter>
 #include <QScrollBar>
@@ -396,13 +397,15 @@ void CVornListCtrl::wheelEvent(QWheelEvent* event)
     event->accept();
 }
 
-void CVornListCtrl::UpdateHover(bool repaintAll)
+void CVornListCtrl::UpdateHover(bool repaintAll) { UpdateHoverAt(viewport()->mapFromGlobal(QCursor::pos()), repaintAll); }
+
+void CVornListCtrl::UpdateHoverAt(const QPoint& point, bool repaintAll)
 {
     if (editor_->IsOpen())
         return;
     int day = -1;
     if (owner_.IsMainWindowActive())
-        day = DayAt(viewport()->mapFromGlobal(QCursor::pos()));
+        day = DayAt(point);
     if (day == hovered_day_ && !repaintAll)
         return;
     hovered_day_ = day;

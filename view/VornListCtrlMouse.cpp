@@ -97,7 +97,7 @@ void CVornListCtrl::mouseDoubleClickEvent(QMouseEvent* event)
 void CVornListCtrl::mouseMoveEvent(QMouseEvent* event)
 {
     const QPoint point = event->position().toPoint();
-    UpdateHover();
+    UpdateHoverAt(point);
     if (pens_ && pens_->IsPenDragging()) {
         pens_->OnPenMove(*this, point, event->modifiers());
         return;

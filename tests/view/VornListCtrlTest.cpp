@@ -433,3 +433,13 @@ TEST_F(ListCtrlTest, TheRightButtonStopsARowDrag)
     EXPECT_EQ(ChildNames(file_), (Names{L"Folder", L"C", L"Closed", L"E"}));
     EXPECT_TRUE(doc_->undo_list.empty());
 }
+
+TEST_F(ListCtrlTest, TheHoveredDayFollowsThePointerOverTheChart)
+{
+    const QRect row = list_->ItemRect(list_->FindItem(c_));
+    const int chartLeft = list_->ColumnWidth(0) + list_->ColumnWidth(1);
+    QTest::mouseMove(Viewport(), QPoint(chartLeft + 3 * owner_.day_width + 2, row.center().y()));
+    EXPECT_EQ(list_->HoveredDay(), 3);
+    QTest::mouseMove(Viewport(), QPoint(20, row.center().y()));
+    EXPECT_EQ(list_->HoveredDay(), -1);
+}
