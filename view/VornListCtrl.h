@@ -154,6 +154,8 @@ public:
     void LoadSettings();
     // The hovered day recomputed from the pointer; repaints when it changed.
     void UpdateHover(bool repaintAll = false);
+    // The same for a point of the viewport.
+    void UpdateHoverAt(const QPoint& point, bool repaintAll = false);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

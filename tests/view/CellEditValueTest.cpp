@@ -123,6 +123,14 @@ TEST_F(CellEditValueDocTest, TemplatesTakeTypedTextIntoTheTask)
     }
 }
 
+TEST_F(CellEditValueDocTest, ATextWithoutANumberSetsZero)
+{
+    CTask* task = AddTask(AddFile(L"File"), L"t");
+    task->deg = 30;
+    EXPECT_EQ(ApplyEditTemplate(*task, L"[進捗]", L"半分"), TemplateResult::Taken);
+    EXPECT_EQ(task->deg, 0.0);
+}
+
 TEST_F(CellEditValueDocTest, OpeningTextFallsBackToTheTemplatesAttribute)
 {
     CTask* file = AddFile(L"File");

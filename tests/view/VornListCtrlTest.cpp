@@ -417,3 +417,29 @@ TEST_F(ListCtrlTest, APlainClickLeavesNoOtherTaskSelected)
     EXPECT_EQ(SelectedNames(), (Names{L"C"}));
     EXPECT_EQ(ListSelectedNames(), (Names{L"C"}));
 }
+
+TEST_F(ListCtrlTest, TheRightButtonStopsARowDrag)
+{
+    const QPoint from = NamePoint(e_);
+    const QPoint to(60, list_->ItemRect(list_->FindItem(folder_)).center().y());
+    QTest::mousePress(Viewport(), Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mouseMove(Viewport(), QPoint(60, from.y() - 20));
+    QTest::mouseMove(Viewport(), to);
+    QTest::mousePress(Viewport(), Qt::RightButton, Qt::NoModifier, to);
+    EXPECT_FALSE(list_->IsRowDragging());
+    EXPECT_FALSE(list_->DragImage()->isVisible());
+    QTest::mouseRelease(Viewport(), Qt::RightButton, Qt::NoModifier, to);
+    QTest::mouseRelease(Viewport(), Qt::LeftButton, Qt::NoModifier, to);
+    EXPECT_EQ(ChildNames(file_), (Names{L"Folder", L"C", L"Closed", L"E"}));
+    EXPECT_TRUE(doc_->undo_list.empty());
+}
+
+TEST_F(ListCtrlTest, TheHoveredDayFollowsThePointerOverTheChart)
+{
+    const QRect row = list_->ItemRect(list_->FindItem(c_));
+    const int chartLeft = list_->ColumnWidth(0) + list_->ColumnWidth(1);
+    QTest::mouseMove(Viewport(), QPoint(chartLeft + 3 * owner_.day_width + 2, row.center().y()));
+    EXPECT_EQ(list_->HoveredDay(), 3);
+    QTest::mouseMove(Viewport(), QPoint(20, row.center().y()));
+    EXPECT_EQ(list_->HoveredDay(), -1);
+}
