@@ -20,6 +20,8 @@ inline constexpr GUID kReservedFileId{0, 0, 0, {0, 0, 0, 0, 0, 0, 0, 1}};
 
 // Null or the reserved id.
 bool IsMissingFileId(const GUID& id);
+// A file id of its own: neither null nor the reserved id.
+inline bool IsRealFileId(const GUID& id) { return !IsMissingFileId(id); }
 
 struct AccessLogEntry {
     DateValue ct = DateValue::Null(); // first access

@@ -2,6 +2,7 @@
 
 #include "foundation/settings/Profile.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -50,6 +51,15 @@ uint32_t BlendSchemeColor(uint32_t color, uint32_t base)
     auto channel = [a](uint32_t c, uint32_t b) { return ((c * a) >> 8) + ((b * (255 - a)) >> 8); };
     return MakeRgb(channel(RgbRed(color), RgbRed(base)), channel(RgbGreen(color), RgbGreen(base)),
                    channel(RgbBlue(color), RgbBlue(base)));
+}
+
+uint32_t BlendColor(uint32_t a, int alpha, uint32_t b)
+{
+    if (alpha >= 255)
+        return a & 0xFFFFFF;
+    const uint32_t x = static_cast<uint32_t>(std::max(alpha, 0));
+    auto channel = [x](uint32_t ca, uint32_t cb) { return (ca * x) / 256 + (cb * (255 - x)) / 256; };
+    return MakeRgb(channel(RgbRed(a), RgbRed(b)), channel(RgbGreen(a), RgbGreen(b)), channel(RgbBlue(a), RgbBlue(b)));
 }
 
 ColorScheme::ColorScheme() { entries_.fill(kColorFallback); }

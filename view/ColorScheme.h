@@ -63,6 +63,12 @@ const wchar_t* GetColorSlotName(int32_t slot);
 // count.
 uint32_t BlendSchemeColor(uint32_t color, uint32_t base);
 
+// Colour a over colour b (both 0x00BBGGRR) with an alpha of 0 to 255: alpha
+// 255 gives a's RGB; otherwise per channel (a * alpha) / 256 plus
+// (b * (255 - alpha)) / 256, each division truncating. Only the low three
+// bytes of a and b count.
+uint32_t BlendColor(uint32_t a, int alpha, uint32_t b);
+
 // RGB of a 0xAABBGGRR value and back.
 inline constexpr uint32_t MakeRgb(uint32_t r, uint32_t g, uint32_t b)
 {

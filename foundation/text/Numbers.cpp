@@ -296,3 +296,21 @@ double ParseReal(std::wstring_view text, size_t* end)
         *end = static_cast<size_t>(stop - begin);
     return v;
 }
+
+void InsertThousandsSeparators(std::wstring& text)
+{
+    // A sign is not a digit: grouping it would give "-,123".
+    const size_t sign = !text.empty() && (text[0] == L'-' || text[0] == L'+') ? 1 : 0;
+    const size_t n = text.size() - sign;
+    if (n <= 3)
+        return;
+    std::wstring out;
+    out.reserve(text.size() + n / 3);
+    out.append(text, 0, sign);
+    for (size_t i = 0; i < n; ++i) {
+        if (i > 0 && (n - i) % 3 == 0)
+            out.push_back(L',');
+        out.push_back(text[sign + i]);
+    }
+    text = std::move(out);
+}

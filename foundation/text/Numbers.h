@@ -24,6 +24,12 @@ int HexDigitValue(uint32_t c);
 // Decimal text of an integer.
 std::wstring FormatInt(long long value);
 
+// Inserts "," before every group of three characters counted from the right
+// ("1234567" becomes "1,234,567"); texts of three characters or fewer stay
+// as they are. A leading "-" or "+" is not counted, so "-1234" becomes
+// "-1,234" and "-123" stays "-123".
+void InsertThousandsSeparators(std::wstring& text);
+
 // "%.*f" in the C locale.
 std::wstring FormatFixed(double value, int decimals);
 

@@ -4,6 +4,8 @@
 // through small interfaces, so a recording target shows the order.
 #pragma once
 
+#include "shell/AppWindow.h"
+
 #include "foundation/app/AppMessages.h"
 
 #include <array>
@@ -13,13 +15,6 @@
 #include <vector>
 
 namespace frame {
-
-// A window that receives forwarded messages (a pane's content, a view).
-class AppWindow {
-public:
-    virtual ~AppWindow() = default;
-    virtual intptr_t OnAppMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) = 0;
-};
 
 // The steps the frame runs itself; the defaults do nothing.
 class FrameSteps {

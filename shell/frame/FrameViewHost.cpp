@@ -2,10 +2,10 @@
 
 #include "shell/frame/AppIdle.h"
 #include "shell/frame/MainFrame.h"
-#include "shell/frame/SharedFonts.h"
 
 #include "foundation/app/AppMessages.h"
 #include "view/ChartMetrics.h"
+#include "view/SharedFonts.h"
 #include "view/VornListCtrl.h"
 #include "view/VornView.h"
 

@@ -2,7 +2,6 @@
 
 #include "shell/LayoutMirror.h"
 #include "shell/frame/FrameViewHost.h"
-#include "shell/frame/SharedFonts.h"
 #include "shell/frame/StatusText.h"
 #include "shell/frame/VisualStyle.h"
 #include "shell/frame/VornStatusBar.h"
@@ -13,6 +12,7 @@
 #include "foundation/settings/Profile.h"
 #include "foundation/settings/RegistryScope.h"
 #include "model/Task.h"
+#include "view/SharedFonts.h"
 #include "view/VornView.h"
 
 #include <QAction>
@@ -240,44 +240,6 @@ void MainFrame::CreateToolBar()
         }
     }
     addToolBar(Qt::TopToolBarArea, tool_bar_);
-}
-
-void MainFrame::CreatePanes()
-{
-    CVornApp* app = GetVornApp();
-    const bool updated = app && app->IsUpdated();
-    // Created in the order To-Do, Property, Property2, Shortcut, Network.
-    static const FramePane creation[] = {FramePane::ToDo, FramePane::Property, FramePane::Property2, FramePane::Shortcut,
-                                         FramePane::Network};
-    for (FramePane which : creation) {
-        const PaneInfo& info = Panes()[static_cast<size_t>(which)];
-        auto* dock = new QDockWidget(Q(info.caption), this);
-        dock->setObjectName(Q(info.caption));
-        dock->setAllowedAreas(Qt::AllDockWidgetAreas);
-        dock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
-                          QDockWidget::DockWidgetFloatable);
-        auto* content = new PlaceholderWindow(Q(info.caption) + QStringLiteral("Content"), dock);
-        content->setMinimumSize(which == FramePane::Shortcut ? QSize(220, 60) : QSize(120, 60));
-        dock->setWidget(content);
-        panes_[static_cast<size_t>(which)] = dock;
-        pane_contents_[static_cast<size_t>(which)] = content;
-        router_.SetPane(static_cast<size_t>(which), content);
-    }
-    addDockWidget(Qt::LeftDockWidgetArea, Pane(FramePane::ToDo));
-    addDockWidget(Qt::RightDockWidgetArea, Pane(FramePane::Network));
-    splitDockWidget(Pane(FramePane::ToDo), Pane(FramePane::Property2), Qt::Vertical);
-    splitDockWidget(Pane(FramePane::ToDo), Pane(FramePane::Property), Qt::Vertical);
-    splitDockWidget(Pane(FramePane::ToDo), Pane(FramePane::Shortcut), Qt::Vertical);
-    resizeDocks({Pane(FramePane::Network)}, {160}, Qt::Horizontal);
-    if (updated) {
-        Pane(FramePane::Network)->hide();
-        Pane(FramePane::Property2)->hide();
-    }
-    for (QDockWidget* dock : panes_)
-        connect(dock, &QDockWidget::visibilityChanged, this, [this]() {
-            if (ready_)
-                RefreshCommands();
-        });
 }
 
 void MainFrame::CreateViews()

@@ -2,8 +2,9 @@
 // the status bar, the five dockable panes around the two task views, the
 // 100 ms tick and the routing of the program's messages. Every command is
 // one QAction whose state comes from FrameCommandState, refreshed at idle.
-// The panes' and views' contents are placeholders that receive the routed
-// messages until the real ones are installed.
+// Each pane is a CDialogPane; the property panes hold a property selector,
+// the other panes' and the views' contents are placeholders that receive
+// the routed messages until the real ones are installed.
 #pragma once
 
 #include "shell/frame/FindRequest.h"
@@ -111,7 +112,6 @@ private:
     frame::FrameRouter router_;
     std::map<int, QAction*> actions_;
     std::array<QDockWidget*, frame::kPaneCount> panes_{};
-    std::array<frame::PlaceholderWindow*, frame::kPaneCount> pane_contents_{};
     std::unique_ptr<FrameViewHost> view_host_;
     QSplitter* splitter_ = nullptr;
     QToolBar* tool_bar_ = nullptr;

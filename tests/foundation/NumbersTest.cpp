@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cmath>
+#include <cwchar>
 #include <limits>
 #include <string>
 
@@ -152,3 +153,20 @@ TEST(Numbers, ParsersFollowTheLibraryRules)
     EXPECT_EQ(end, 7u);
 }
 
+
+TEST(Numbers, ThousandsSeparatorsGroupDigitsFromTheRightAfterTheSign)
+{
+    struct Case {
+        const wchar_t* text;
+        const wchar_t* expected;
+    };
+    const Case cases[] = {{L"", L""},           {L"123", L"123"},         {L"1234", L"1,234"},
+                          {L"123456", L"123,456"}, {L"1234567", L"1,234,567"}, {L"-1234", L"-1,234"},
+                          {L"-123", L"-123"},    {L"+12345", L"+12,345"},  {L"-", L"-"},
+                          {L"12ab", L"1,2ab"}};
+    for (const Case& c : cases) {
+        std::wstring text = c.text;
+        InsertThousandsSeparators(text);
+        EXPECT_EQ(text, c.expected) << std::string(c.text, c.text + wcslen(c.text));
+    }
+}

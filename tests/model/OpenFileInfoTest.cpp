@@ -211,3 +211,11 @@ TEST_F(OpenFileInfoTest, CopiesShareTheCalendar)
 }
 
 } // namespace
+
+TEST(OpenFileIds, OnlyAnIdOfItsOwnIsReal)
+{
+    EXPECT_FALSE(IsRealFileId(GUID_NULL));
+    EXPECT_FALSE(IsRealFileId(kReservedFileId));
+    EXPECT_TRUE(IsRealFileId(GuidWithBytes({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2})));
+    EXPECT_TRUE(IsRealFileId(GuidWithBytes({1})));
+}

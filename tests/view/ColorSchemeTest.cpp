@@ -36,6 +36,22 @@ TEST(ColorScheme, BlendFollowsAlpha)
         EXPECT_EQ(BlendSchemeColor(c.color, c.base), c.expected) << std::hex << c.color << " over " << c.base;
 }
 
+TEST(ColorScheme, BlendColorPutsOneColourOverAnother)
+{
+    struct Case {
+        uint32_t a;
+        int alpha;
+        uint32_t b, expected;
+    } cases[] = {
+        {0xFF123456u, 255, 0x000000u, 0x123456u},                       // 255: a, its top byte dropped
+        {0x123456u, 0, 0xFFFFFFu, MakeRgb(254, 254, 254)},              // 0: b * 255 / 256 truncated
+        {0xFFFFFFu, 128, 0x000000u, MakeRgb(127, 127, 127)},            // half-way
+        {MakeRgb(200, 100, 0), 192, MakeRgb(0, 100, 200), MakeRgb(150, 99, 49)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(BlendColor(c.a, c.alpha, c.b), c.expected) << std::hex << c.a << " over " << c.b << " alpha " << c.alpha;
+}
+
 TEST(ColorScheme, EmptyStoreGivesFallbacksAndSystemSelection)
 {
     CProfile store;

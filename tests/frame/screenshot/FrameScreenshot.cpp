@@ -1,9 +1,13 @@
 // Renders the main window (1280 × 800) with the sample task file open and
-// writes "main-window.png" into the folder given as the only argument. Runs
+// writes "main-window.png" and "task-property.png" (the property pane with
+// each page of the task property) into the folder given as the only argument. Runs
 // in a throw-away settings and data folder; scripts/screenshot starts it on
 // the offscreen platform.
 #include "shell/frame/MainFrame.h"
 #include "shell/frame/QtHosts.h"
+
+#include "panes/Property.h"
+#include "panes/PropertySelector.h"
 
 #include "document/DocumentHost.h"
 #include "document/SampleTaskFile.h"
@@ -14,11 +18,16 @@
 #include "model/Task.h"
 
 #include <QApplication>
+#include <QDockWidget>
+#include <QImage>
+#include <QPainter>
+#include <QPixmap>
 #include <QDir>
 #include <QTemporaryDir>
 
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 int main(int argc, char** argv)
 {
@@ -54,8 +63,11 @@ int main(int argc, char** argv)
     frame.Create();
     frame.show();
     // The first task of the file is selected, as after a click.
-    if (doc.current_file && !doc.current_file->children.empty())
-        doc.SelectTask(doc.current_file->children.front().get());
+    if (doc.current_file && !doc.current_file->children.empty()) {
+        CTask* first = doc.current_file->children.front().get();
+        doc.ClearSelection();
+        doc.SelectTask(first);
+    }
     frame.Router().SendAppMessage(UM_SELECTION_CHANGED, 0, 0);
     docHost.UpdateTitle(doc.GetTitle());
     frame.OnIdleTasks();
@@ -69,5 +81,32 @@ int main(int argc, char** argv)
         return 1;
     }
     std::printf("%s\n", out.toLocal8Bit().constData());
+
+    // The property pane with the task property of the selected task, one
+    // picture per page tab, side by side.
+    QDockWidget* pane = frame.Pane(frame::FramePane::Property);
+    auto* selector = pane ? dynamic_cast<CPropertySelector*>(pane->widget()) : nullptr;
+    if (selector != nullptr && selector->PropertyAt(0) != nullptr) {
+        CProperty* task = selector->PropertyAt(0);
+        std::vector<QPixmap> shots;
+        for (int i = 0; i < task->PageCount(); ++i) {
+            task->SelectTab(i);
+            QApplication::processEvents();
+            shots.push_back(pane->grab());
+        }
+        task->SelectTab(0);
+        QImage sheet(pane->width() * static_cast<int>(shots.size()), pane->height(), QImage::Format_RGB32);
+        sheet.fill(Qt::white);
+        QPainter painter(&sheet);
+        for (size_t i = 0; i < shots.size(); ++i)
+            painter.drawPixmap(pane->width() * static_cast<int>(i), 0, shots[i]);
+        painter.end();
+        const QString property = QDir(QString::fromLocal8Bit(argv[1])).absoluteFilePath(QStringLiteral("task-property.png"));
+        if (!sheet.save(property)) {
+            std::fprintf(stderr, "cannot write %s\n", property.toLocal8Bit().constData());
+            return 1;
+        }
+        std::printf("%s\n", property.toLocal8Bit().constData());
+    }
     return 0;
 }

@@ -1,7 +1,8 @@
-// The fonts the lists, panes and dialogs draw with, built from [Ambient]
-// "Font", "FontSize" and "HSize", and the Windows face names the settings
-// and the program use, mapped to the Noto CJK faces. Metrics are measured
-// with the fonts at run time.
+// The fonts the lists, panes and dialogs draw with, built by the main frame
+// from [Ambient] "Font", "FontSize" and "HSize" and read by the views, the
+// panes and the dialogs, and the Windows face names the settings and the
+// program use, mapped to the Noto CJK faces. Metrics are measured with the
+// fonts at run time.
 #pragma once
 
 #include <QFont>
@@ -37,6 +38,10 @@ struct SharedFonts {
     std::unique_ptr<QFont> large_main;
     int row_height = 16;
     int wide_char_width = 0;
+
+    // The font of the panes' and property dialogs' tab controls: the large
+    // main font, or the main font before the first Update.
+    const QFont& TabFont() const { return large_main ? *large_main : main; }
 
     // Rebuilds the main, medium, small, fixed and UI fonts and the metrics;
     // the caption fonts and the large main font only the first time.

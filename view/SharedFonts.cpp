@@ -1,4 +1,4 @@
-#include "shell/frame/SharedFonts.h"
+#include "view/SharedFonts.h"
 
 #include "foundation/settings/Profile.h"
 

@@ -1,0 +1,84 @@
+// A property dialog of the property pane: a tab bar over one page per tab
+// (each page directly in the dialog or in its scroll host) and, behind the
+// pages, the tab "＋" that opens the options at the property-window page.
+// The dialog builds its pages from [Property] "Tab" (PropertyTabs), rebuilds
+// them only when that mask changes, and passes every broadcast to all its
+// pages, the hidden ones included. CPropertyTask and CPropertyFile choose the
+// page table and may make the pages of their own classes.
+#pragma once
+
+#include "panes/PropertyTabs.h"
+#include "shell/AppWindow.h"
+
+#include <QWidget>
+
+#include <map>
+#include <vector>
+
+class CPropPage;
+class CVornDoc;
+class QTabBar;
+
+class CProperty : public QWidget, public frame::AppWindow {
+public:
+    // `doc` (may be null) must outlive the dialog.
+    CProperty(property::Kind kind, CVornDoc* doc, QWidget* parent = nullptr);
+    ~CProperty() override;
+
+    // The dialog's initialisation: the tab font, then the first build.
+    void Init();
+    // Rebuilds the pages when the mask of [Property] "Tab" changed; returns
+    // whether it did.
+    bool Rebuild();
+    // Makes the page at the index the current tab (see the file comment).
+    void SelectTab(int index);
+
+    property::Kind Kind() const { return kind_; }
+    CVornDoc* Document() const { return doc_; }
+    QTabBar* Tabs() const { return tabs_; }
+    uint32_t TabMask() const { return tab_mask_; }
+    // The tab of a page bit, -1 when the bit was not built.
+    int TabOfBit(uint32_t bit) const;
+    int PageCount() const { return static_cast<int>(entries_.size()); }
+    // The window of a tab's entry: the page or its scroll host.
+    QWidget* EntryAt(int index) const;
+    CPropPage* PageAt(int index) const;
+    // The area below the tabs where the pages lie.
+    QRect DisplayArea() const;
+
+    // UM_FOCUS_PROPERTY and UM_FOCUS_PROPERTY_PAGE move the focus,
+    // UM_PROPERTY_REBUILD rebuilds, every other broadcast (WM_APP+0 to +24)
+    // goes to every page in tab order; 0 for all.
+    intptr_t OnAppMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) override;
+
+protected:
+    // Makes the page of one table entry; pages whose class is not built yet
+    // hold their place with CPropPagePending.
+    virtual CPropPage* CreatePage(const property::PageSpec& spec);
+
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    struct Entry {
+        QWidget* window;            // the page or its host
+        frame::AppWindow* target;   // where the messages go
+        CPropPage* page;
+        uint32_t bit;
+    };
+    void BuildPages(uint32_t mask);
+    void ClearPages();
+    void LayoutPages();
+    void MoveFocus(bool nextPage);
+    void OnTabChanged(int index);
+
+    property::Kind kind_;
+    CVornDoc* doc_;
+    QTabBar* tabs_;
+    std::vector<Entry> entries_;
+    uint32_t tab_mask_ = 0;
+    std::map<uint32_t, int> tab_of_bit_;
+    int previous_tab_ = 0;
+    int current_tab_ = -1;
+    bool building_ = false;
+};

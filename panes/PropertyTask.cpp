@@ -1,0 +1,28 @@
+#include "panes/PropertyTask.h"
+
+#include "panes/PaneMessages.h"
+
+#include <QTabBar>
+
+CPropertyTask::CPropertyTask(CVornDoc* doc, QWidget* parent) : CProperty(property::Kind::Task, doc, parent)
+{
+    setObjectName(QStringLiteral("PropertyTask"));
+}
+
+intptr_t CPropertyTask::OnAppMessage(uint32_t message, uintptr_t wParam, intptr_t lParam)
+{
+    if (message == UM_TASKS_MODIFIED || message == UM_SELECTION_CHANGED)
+        UpdateAttachmentCaption();
+    return CProperty::OnAppMessage(message, wParam, lParam);
+}
+
+void CPropertyTask::UpdateAttachmentCaption()
+{
+    const int tab = TabOfBit(property::kPageAttachment);
+    if (tab < 0)
+        return;
+    const QString caption = QString::fromStdWString(property::AttachmentTabCaption(Document()));
+    // Written only when it changes: the tab bar is not redrawn for nothing.
+    if (Tabs()->tabText(tab) != caption)
+        Tabs()->setTabText(tab, caption);
+}

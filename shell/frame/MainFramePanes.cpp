@@ -1,0 +1,59 @@
+// MainFrame: the five panes, each a CDialogPane with its content, docked
+// around the views; the router reaches every content through its pane.
+#include "shell/frame/MainFrame.h"
+
+#include "panes/DialogPane.h"
+#include "panes/PropertyFile.h"
+#include "panes/PropertySelector.h"
+#include "panes/PropertyTask.h"
+
+#include "foundation/app/VornApp.h"
+
+using namespace frame;
+
+void MainFrame::CreatePanes()
+{
+    CVornApp* app = GetVornApp();
+    const bool updated = app && app->IsUpdated();
+    // Created in the order To-Do, Property, Property2, Shortcut, Network.
+    static const FramePane creation[] = {FramePane::ToDo, FramePane::Property, FramePane::Property2, FramePane::Shortcut,
+                                         FramePane::Network};
+    for (FramePane which : creation) {
+        const PaneInfo& info = Panes()[static_cast<size_t>(which)];
+        const QString caption = QString::fromStdWString(info.caption);
+        auto* dock = new CDialogPane(caption, this);
+        dock->setAllowedAreas(Qt::AllDockWidgetAreas);
+        dock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
+                          QDockWidget::DockWidgetFloatable);
+        if (which == FramePane::Property || which == FramePane::Property2) {
+            auto* selector = new CPropertySelector(doc_, which == FramePane::Property ? 59504 : 59505, dock);
+            selector->AddProperty(new CPropertyTask(doc_));
+            selector->AddProperty(new CPropertyFile(doc_));
+            dock->SetContent(selector, selector);
+        } else {
+            auto* content = new PlaceholderWindow(caption + QStringLiteral("Content"), dock);
+            dock->SetDialog(content, content);
+            dock->SetMinimumContentSize(which == FramePane::Shortcut ? QSize(220, 60) : QSize(120, 60));
+        }
+        panes_[static_cast<size_t>(which)] = dock;
+        router_.SetPane(static_cast<size_t>(which), dock);
+    }
+    // The To-Do pane is as narrow as the property pane may become.
+    auto* todo = static_cast<CDialogPane*>(Pane(FramePane::ToDo));
+    todo->SetMinimumContentSize(QSize(Pane(FramePane::Property)->widget()->minimumWidth(), 60));
+    addDockWidget(Qt::LeftDockWidgetArea, Pane(FramePane::ToDo));
+    addDockWidget(Qt::RightDockWidgetArea, Pane(FramePane::Network));
+    splitDockWidget(Pane(FramePane::ToDo), Pane(FramePane::Property2), Qt::Vertical);
+    splitDockWidget(Pane(FramePane::ToDo), Pane(FramePane::Property), Qt::Vertical);
+    splitDockWidget(Pane(FramePane::ToDo), Pane(FramePane::Shortcut), Qt::Vertical);
+    resizeDocks({Pane(FramePane::Network)}, {160}, Qt::Horizontal);
+    if (updated) {
+        Pane(FramePane::Network)->hide();
+        Pane(FramePane::Property2)->hide();
+    }
+    for (QDockWidget* dock : panes_)
+        connect(dock, &QDockWidget::visibilityChanged, this, [this]() {
+            if (ready_)
+                RefreshCommands();
+        });
+}

@@ -1,0 +1,114 @@
+// The frame's panes: each a CDialogPane, the property panes holding their
+// selectors, and the program's messages reaching the panes' contents before
+// the views.
+#include "shell/frame/MainFrame.h"
+
+#include "panes/DialogPane.h"
+#include "panes/PropPage.h"
+#include "panes/Property.h"
+#include "panes/PropertySelector.h"
+
+#include "tests/frame/FrameTestSupport.h"
+
+#include <QDockWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+using namespace frame;
+
+namespace {
+
+// A view that notes what the property panes show when a message reaches it.
+class WatchingView : public AppWindow {
+public:
+    explicit WatchingView(std::function<void(uint32_t)> watch) : watch_(std::move(watch)) {}
+    intptr_t OnAppMessage(uint32_t message, uintptr_t, intptr_t) override
+    {
+        watch_(message);
+        return 0;
+    }
+
+private:
+    std::function<void(uint32_t)> watch_;
+};
+
+class MainFramePanesTest : public VornDocTest {
+protected:
+    MainFramePanesTest() : registry_("VORN_REGISTRY_DIR", registryDir_.path()) {}
+
+    void SetUp() override
+    {
+        VornDocTest::SetUp();
+        app_.SetStartupComplete(true);
+        frame_ = std::make_unique<MainFrame>(doc_.get());
+        frame_->resize(1280, 800);
+        frame_->Create();
+        frame_->show();
+    }
+    void TearDown() override
+    {
+        frame_.reset();
+        VornDocTest::TearDown();
+    }
+    CPropertySelector* Selector(FramePane pane)
+    {
+        return dynamic_cast<CPropertySelector*>(frame_->Pane(pane)->widget());
+    }
+
+    testsupport::TempDir registryDir_;
+    testsupport::EnvOverride registry_;
+    std::unique_ptr<MainFrame> frame_;
+};
+
+} // namespace
+
+TEST_F(MainFramePanesTest, EveryPaneIsADialogPaneAndThePropertyPanesHoldSelectors)
+{
+    for (const PaneInfo& info : Panes()) {
+        auto* pane = dynamic_cast<CDialogPane*>(frame_->Pane(info.pane));
+        ASSERT_NE(pane, nullptr) << info.id;
+        EXPECT_NE(pane->Content(), nullptr) << info.id;
+    }
+    const std::pair<FramePane, int> properties[] = {{FramePane::Property, 59504}, {FramePane::Property2, 59505}};
+    for (const auto& [pane, id] : properties) {
+        CPropertySelector* selector = Selector(pane);
+        ASSERT_NE(selector, nullptr);
+        EXPECT_EQ(selector->ControlId(), id);
+        ASSERT_EQ(selector->PropertyCount(), 2);
+        EXPECT_EQ(selector->PropertyAt(0)->Kind(), property::Kind::Task);
+        EXPECT_EQ(selector->PropertyAt(1)->Kind(), property::Kind::File);
+        EXPECT_EQ(selector->Current(), 0);
+    }
+    EXPECT_EQ(frame_->Pane(FramePane::ToDo)->widget()->minimumWidth(),
+              frame_->Pane(FramePane::Property)->widget()->minimumWidth());
+    EXPECT_EQ(frame_->Pane(FramePane::Shortcut)->widget()->minimumSize(), QSize(220, 60));
+}
+
+TEST_F(MainFramePanesTest, SelectionReachesThePropertyPanesBeforeTheViews)
+{
+    CTask* file = AddFile(L"計画");
+    CTask* task = AddTask(file, L"作業");
+    std::vector<std::pair<int, int>> seen; // what both property panes show when the view hears of it
+    WatchingView view([&](uint32_t message) {
+        if (message == UM_SELECTION_CHANGED)
+            seen.emplace_back(Selector(FramePane::Property)->Current(), Selector(FramePane::Property2)->Current());
+    });
+    frame_->Router().SetViews({&view}, &view);
+
+    doc_->selection = {file};
+    VornApp::NotifySelectionChanged(nullptr);
+    doc_->selection = {task};
+    VornApp::NotifySelectionChanged(nullptr);
+    EXPECT_EQ(seen, (std::vector<std::pair<int, int>>{{1, 1}, {0, 0}}));
+
+    // A task change reaches the pages of the shown property: the hidden
+    // pages of the task property mark themselves stale.
+    CProperty* taskProperty = Selector(FramePane::Property)->PropertyAt(0);
+    VornApp::NotifyTasksModified(nullptr, -1);
+    EXPECT_FALSE(taskProperty->PageAt(0)->IsStale());
+    EXPECT_TRUE(taskProperty->PageAt(1)->IsStale());
+}
