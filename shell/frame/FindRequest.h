@@ -1,16 +1,4 @@
-// One search of the task list: the text and its six option bytes. Passed by
-// address with UM_FIND; the frame keeps the last one.
+// The find request lives with the views that search with it.
 #pragma once
 
-#include <cstdint>
-#include <string>
-
-struct FindRequest {
-    std::wstring text;
-    uint8_t whole_text = 0;
-    uint8_t names = 1;
-    uint8_t comments = 1;
-    uint8_t user_columns = 1;
-    uint8_t open_folder = 1;
-    uint8_t empty_text = 0;
-};
+#include "view/FindRequest.h"

@@ -3,6 +3,7 @@
 #include "shell/LastAlive.h"
 #include "shell/LayoutMirror.h"
 #include "shell/ShellApp.h"
+#include "shell/frame/FrameViewHost.h"
 #include "shell/frame/MainFrame.h"
 
 #include "document/VornDoc.h"
@@ -125,6 +126,8 @@ bool FrameShellHost::ProcessCommandLine(const std::wstring& fileName, bool /*sta
     frame_->Create();
     doc_host_.SetFrame(frame_.get());
     idle_.AddIdleWindow(frame_.get(), frame_.get());
+    if (FrameViewHost* views = frame_->Views())
+        views->RegisterIdle(idle_);
     if (!fileName.empty())
         doc_->OnOpenDocument(fileName);
     return true;

@@ -4,7 +4,7 @@
 #include "shell/LayoutMirror.h"
 #include "shell/frame/AutoSaveClock.h"
 #include "shell/frame/ClockChangeWatch.h"
-#include "view/SharedFonts.h"
+#include "shell/frame/FrameViewHost.h"
 #include "shell/frame/StatusText.h"
 #include "shell/frame/TransferDisplay.h"
 #include "shell/frame/VisualStyle.h"
@@ -18,6 +18,8 @@
 #include "model/Task.h"
 #include "model/Calendar.h"
 #include "model/TodoThreshold.h"
+#include "view/SharedFonts.h"
+#include "view/VornView.h"
 
 #include <QAction>
 #include <QApplication>
@@ -264,17 +266,14 @@ void MainFrame::CreateViews()
 {
     splitter_ = new QSplitter(Qt::Vertical, this);
     splitter_->setObjectName(QStringLiteral("ViewSplitter"));
-    views_[0] = new PlaceholderWindow(QStringLiteral("UpperView"), splitter_);
-    views_[1] = new PlaceholderWindow(QStringLiteral("LowerView"), splitter_);
-    views_[0]->setMinimumHeight(0);
-    splitter_->addWidget(views_[0]);
-    splitter_->addWidget(views_[1]);
+    // The two task views; the lower one is the active one.
+    view_host_ = std::make_unique<FrameViewHost>(*this, doc_);
+    view_host_->CreateViews(splitter_);
+    SetViews(view_host_.get());
     splitter_->setCollapsible(0, true);
     splitter_->setSizes({0, 240});
     setCentralWidget(splitter_);
-    // The lower view is the active one.
-    router_.SetViews({views_[0], views_[1]}, views_[1]);
-    views_[1]->setFocus();
+    view_host_->View(1)->setFocus();
 }
 
 FrameUpdateContext MainFrame::UpdateContext() const

@@ -27,6 +27,7 @@
 #include <string>
 
 class CVornDoc;
+class FrameViewHost;
 class QAction;
 class QComboBox;
 class QDockWidget;
@@ -74,6 +75,8 @@ public:
     QComboBox* FindBox() const { return find_box_; }
     VornStatusBar* StatusBar() const { return status_bar_; }
     CVornDoc* Document() const { return doc_; }
+    // The two task views (null before Create).
+    FrameViewHost* Views() const { return view_host_.get(); }
     int CurrentLayout() const { return layout_; }
 
     // Enabled and checked state of every action from the update handler.
@@ -206,7 +209,7 @@ private:
     frame::FrameRouter router_;
     std::map<int, QAction*> actions_;
     std::array<QDockWidget*, frame::kPaneCount> panes_{};
-    std::array<frame::PlaceholderWindow*, 2> views_{};
+    std::unique_ptr<FrameViewHost> view_host_;
     QSplitter* splitter_ = nullptr;
     QToolBar* tool_bar_ = nullptr;
     QComboBox* find_box_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include "shell/DesktopTarget.h"
 #include "shell/frame/AutoSaveClock.h"
+#include "shell/frame/FrameViewHost.h"
 #include "shell/frame/MainFrame.h"
 #include "shell/frame/VornStatusBar.h"
 
@@ -207,3 +208,15 @@ bool QtDocumentHost::CopyTextToClipboard(const std::wstring& text)
 }
 
 void QtDocumentHost::SetFrame(MainFrame* frame) { frame_ = frame; }
+
+void QtDocumentHost::CollectShownTasks(std::vector<CTask*>& out, int tab, CTask* parent)
+{
+    out.clear();
+    if (!frame_.isNull() && frame_->Views())
+        frame_->Views()->CollectShownTasks(out, tab, parent);
+}
+
+bool QtDocumentHost::IsFillHolidayOn()
+{
+    return frame_.isNull() || !frame_->Views() || frame_->Views()->IsFillHolidayOn();
+}

@@ -48,6 +48,10 @@ public:
     bool OpenWithDesktop(const std::wstring& path) override;
     bool OpenTarget(const std::wstring& target) override;
     bool CopyTextToClipboard(const std::wstring& text) override;
+    // The active view's shown tasks and its holiday fill (none and on
+    // without a frame).
+    void CollectShownTasks(std::vector<CTask*>& out, int tab, CTask* parent) override;
+    bool IsFillHolidayOn() override;
     // The auto-save clock, the idle time and the frame's connection and
     // transfer display.
     void UpdateSyncProgress() override;

@@ -59,7 +59,8 @@ TEST_F(FrameShellHostTest, CommandLineMakesTheFrameAndItTakesPartInTheIdlePass)
     ASSERT_TRUE(host.ProcessCommandLine(L"", false));
     ASSERT_NE(host.Frame(), nullptr);
     EXPECT_TRUE(host.Frame()->IsReady());
-    EXPECT_EQ(host.Idle().IdleWindowCount(), 1u);
+    // The frame and the task lists of its two views.
+    EXPECT_EQ(host.Idle().IdleWindowCount(), 3u);
     EXPECT_TRUE(host.DocHost().HasMainWindow());
     // The frame's idle pass refreshes the command state.
     host.Frame()->Pane(frame::FramePane::ToDo)->hide();

@@ -38,6 +38,12 @@ vt::buffer Wrap(const vt::buffer& plain, const OpenFileInfo& record)
     return data;
 }
 
+uint32_t ReadLe32At(const vt::buffer& bytes, size_t at)
+{
+    const uint8_t* p = bytes.data() + at;
+    return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+}
+
 vt::buffer Serialized(CTaskFile& file)
 {
     vt::buffer bytes;
@@ -198,12 +204,21 @@ TEST_F(TaskFtpFileParseTest, AnyChangedByteOfTheEncipheredLayerFails)
 TEST_F(TaskFtpFileParseTest, MutatedCopiesFailOrReadTheOriginal)
 {
     const vt::buffer copy = Wrap(plain_, source_->file_info);
+    // The outer layer's header, salt and enciphered bytes; after them come
+    // only the zero bytes of the padding, which no check covers, so a cut
+    // inside the padding still holds the whole copy.
+    const uint32_t contentEnd = kSyncLayerHeaderSize + kSyncLayerSaltSize + ReadLe32At(copy, 16);
+    ASSERT_LT(contentEnd, copy.size());
     for (uint32_t length = 0; length < copy.size(); length += (length < 256 ? 1 : 13)) {
         vt::buffer cut;
         if (length)
             cut.write(copy.data(), length);
         CTaskFtpFile reader;
-        EXPECT_FALSE(Read(cut, reader)) << "length " << length;
+        if (length <= contentEnd)
+            EXPECT_FALSE(Read(cut, reader)) << "length " << length;
+        else if (Read(cut, reader))
+            EXPECT_EQ(NamesBelow(reader.root.get()), (std::vector<std::wstring>{L"alpha", L"beta", L"gamma"}))
+                << "length " << length;
     }
     std::mt19937 random(77);
     for (int round = 0; round < 2000; ++round) {

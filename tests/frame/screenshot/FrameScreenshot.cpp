@@ -14,6 +14,7 @@
 #include "document/VornDoc.h"
 #include "foundation/app/AppFolders.h"
 #include "foundation/app/VornApp.h"
+#include "foundation/settings/ConfigDefaults.h"
 #include "model/Task.h"
 
 #include <QApplication>
@@ -42,6 +43,9 @@ int main(int argc, char** argv)
     }
     QApplication qt(argc, argv);
     CVornApp app;
+    // The distribution's defaults (colours, services) as the program reads
+    // them beside itself; the script runs from the repository's root.
+    LoadDefaultConfig(app.GetProfile(), QDir::current().absoluteFilePath(QStringLiteral("resources/distribution/")).toStdWString());
     folders::SetSettingsFolder((home.path() + QStringLiteral("/settings/")).toStdWString());
     QDir().mkpath(home.path() + QStringLiteral("/settings"));
 

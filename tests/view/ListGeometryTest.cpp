@@ -1,0 +1,111 @@
+#include "view/ListGeometry.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Name 100, status 50, chart 200 (days of 10 pixels); rows of 20 in a
+// 400 × 210 viewport; 5 items, scrolled to the top.
+ListGeometry Sample()
+{
+    ListGeometry g;
+    g.widths = {100, 50, 200};
+    g.client_width = 400;
+    g.client_height = 210;
+    g.row_height = 20;
+    g.day_width = 10;
+    g.top_row = 0;
+    g.item_count = 5;
+    return g;
+}
+
+} // namespace
+
+TEST(ListGeometry, ChartAreaHoldsWholeDaysAndWholeRows)
+{
+    ListGeometry g = Sample();
+    // 400 - 150 = 250 pixels: 25 days; 210 pixels: 10 rows.
+    EXPECT_EQ(g.FittedChartWidth(), 250);
+    EXPECT_EQ(g.ChartArea(), QRect(0, 0, 400, 200));
+    g.client_width = 405;
+    EXPECT_EQ(g.ChartArea().width(), 400);
+    // Narrower than the task columns: still one day.
+    g.client_width = 100;
+    EXPECT_EQ(g.FittedChartWidth(), 10);
+    g.widths.clear();
+    EXPECT_TRUE(g.ChartArea().isEmpty());
+}
+
+TEST(ListGeometry, PointsMapToItemsColumnsAndDays)
+{
+    const ListGeometry g = Sample();
+    struct Case {
+        QPoint point;
+        int item;
+        int column;
+        int day;
+    } cases[] = {
+        {{5, 5}, 0, 0, -1},
+        {{120, 25}, 1, 1, -1},
+        {{150, 45}, 2, 2, 0},
+        {{159, 45}, 2, 2, 0},
+        {{160, 45}, 2, 2, 1},
+        {{349, 85}, 4, 2, 19},
+        {{355, 85}, 4, -1, -1},   // right of the last column
+        {{10, 100}, -1, -1, -1},  // below the last item
+        {{10, 205}, -1, -1, -1},  // below the last whole row
+        {{-1, 5}, -1, -1, -1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(g.ItemAt(c.point), c.item) << c.point.x() << "," << c.point.y();
+        EXPECT_EQ(g.ColumnAt(c.point), c.column) << c.point.x() << "," << c.point.y();
+        EXPECT_EQ(g.DayAt(c.point), c.day) << c.point.x() << "," << c.point.y();
+    }
+}
+
+TEST(ListGeometry, ScrolledRowsCountFromTheTopRow)
+{
+    ListGeometry g = Sample();
+    g.top_row = 3;
+    EXPECT_EQ(g.ItemAt({5, 5}), 3);
+    EXPECT_EQ(g.ItemAt({5, 25}), 4);
+    EXPECT_EQ(g.ItemAt({5, 45}), -1);
+    EXPECT_EQ(g.ItemRect(4), QRect(0, 20, 350, 20));
+    EXPECT_TRUE(g.ItemRect(5).isEmpty());
+}
+
+TEST(ListGeometry, DropPositionsSplitFoldersInQuartersAndTasksInHalves)
+{
+    const ListGeometry g = Sample();
+    struct Case {
+        int y;
+        bool folder;
+        int position;
+    } cases[] = {
+        {20, true, -1},  {24, true, -1}, {25, true, 0}, {34, true, 0},
+        {35, true, 1},   {39, true, 1},  {20, false, -1}, {29, false, -1},
+        {30, false, 1},  {39, false, 1}, {45, true, -2}, {10, false, -2},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(g.DropPosition({30, c.y}, 1, c.folder), c.position) << c.y << " folder " << c.folder;
+}
+
+TEST(ListGeometry, ToggleBoxFollowsTheLevelAndStopsAtTheFirstColumn)
+{
+    const ListGeometry g = Sample();
+    EXPECT_EQ(g.ToggleBox(0, 1, false), QRect(18, 0, 16, 20));
+    EXPECT_EQ(g.ToggleBox(1, 0, true), QRect(2, 20, 98, 20));
+    // Deep levels are cut at the first column's edge, and vanish past it.
+    EXPECT_EQ(g.ToggleBox(0, 5, false), QRect(82, 0, 16, 20));
+    EXPECT_EQ(g.ToggleBox(0, 6, false), QRect(98, 0, 2, 20));
+    EXPECT_TRUE(g.ToggleBox(0, 7, false).isEmpty());
+}
+
+TEST(ListGeometry, CellRectLiesOnePixelInside)
+{
+    const ListGeometry g = Sample();
+    EXPECT_EQ(g.CellRect(1, 0), QRect(QPoint(1, 21), QPoint(99, 38)));
+    EXPECT_EQ(g.CellRect(1, 1), QRect(QPoint(101, 21), QPoint(149, 38)));
+    EXPECT_TRUE(g.CellRect(1, 3).isEmpty());
+    EXPECT_TRUE(g.CellRect(9, 0).isEmpty());
+}

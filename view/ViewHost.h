@@ -1,0 +1,61 @@
+// What a view needs of the main frame that holds it: the saved filters for
+// its tabs, whether it is the active view, whether the main window is in the
+// foreground, the shared fonts and row height, and the commands it gives the
+// main window. The frame installs its implementation in each view; tests
+// give a recording fake. The base class answers as a lone view does: no
+// filters, always active, in the foreground, the application's font, and
+// commands that go nowhere. UI thread only.
+#pragma once
+
+#include <QFont>
+#include <QPoint>
+
+class CTaskFilterSet;
+class CVornView;
+
+class ViewHost {
+public:
+    virtual ~ViewHost() = default;
+
+    // The frame's saved filters (null: none).
+    virtual const CTaskFilterSet* GetFilterSet() { return nullptr; }
+    // Whether the view is the frame's active view.
+    virtual bool IsActiveView(const CVornView* view)
+    {
+        (void)view;
+        return true;
+    }
+    // The view got the focus: it becomes the frame's active view.
+    virtual void ActivateView(CVornView* view) { (void)view; }
+    // The main window is the foreground window.
+    virtual bool IsMainWindowActive() { return true; }
+
+    // The shared fonts: the main font, its medium-weight form and the large
+    // main font of the tab strip; the list's row height.
+    virtual QFont MainFont();
+    virtual QFont MediumFont();
+    virtual QFont LargeFont();
+    virtual int RowHeight() { return 16; }
+
+    // A command for the main window, sent now or posted for later.
+    virtual void SendCommand(int command) { (void)command; }
+    virtual void PostCommand(int command) { (void)command; }
+    // Runs a context menu (its resource number) modally at the global point;
+    // the chosen command, 0 for none.
+    virtual int RunMenu(int menu, const QPoint& global)
+    {
+        (void)menu;
+        (void)global;
+        return 0;
+    }
+    // The list dropped a row on the shortcut pane's list at the global point.
+    virtual bool IsOverShortcutPane(const QPoint& global)
+    {
+        (void)global;
+        return false;
+    }
+    virtual void RefreshShortcutPane() {}
+};
+
+// A host that answers as the base class does (views made without a frame).
+ViewHost& DefaultViewHost();

@@ -1,0 +1,211 @@
+#include "view/VornListCtrl.h"
+
+#include "document/VornDoc.h"
+#include "foundation/app/AppMessages.h"
+
+#include <QKeyEvent>
+
+#include <algorithm>
+
+// ---- keys -----------------------------------------------------------------------------------
+
+bool CVornListCtrl::MoveByCtrlKey(int key)
+{
+    if (!doc_ || doc_->selection.size() != 1)
+        return false;
+    CTask* task = doc_->selection.front();
+    const bool fileNode = doc_->IsFileNode(task);
+    CTask* target = nullptr;
+    int offset = 0;
+    switch (key) {
+    case Qt::Key_Left:
+        if (fileNode || !doc_->CanLevelUp())
+            return false;
+        target = task->parent;
+        offset = -1;
+        break;
+    case Qt::Key_Up:
+        if (!doc_->CanMoveUp())
+            return false;
+        if (task->parent)
+            for (size_t i = 1; i < task->parent->children.size(); ++i)
+                if (task->parent->children[i].get() == task)
+                    target = task->parent->children[i - 1].get();
+        offset = -1;
+        break;
+    case Qt::Key_Right:
+        if (fileNode || !doc_->CanLevelDown())
+            return false;
+        for (CTask* next = task->GetNextSibling(); next; next = next->GetNextSibling())
+            if (next->folder) {
+                target = next;
+                break;
+            }
+        offset = 0;
+        break;
+    case Qt::Key_Down:
+        if (!doc_->CanMoveDown())
+            return false;
+        target = task->GetNextSibling();
+        offset = 1;
+        break;
+    default:
+        return false;
+    }
+    if (!target || (!fileNode && doc_->IsFileReadOnly(task)))
+        return false;
+    if (offset == 0 && !target->open)
+        target->open = true;
+    if (!doc_->MoveTask(target, offset, task)) {
+        doc_->DiscardTaskChange();
+        return false;
+    }
+    // Files are reordered without undo.
+    if (fileNode)
+        doc_->DiscardTaskChange();
+    else
+        doc_->CommitTaskChange();
+    VornApp::NotifyTasksModified(nullptr, -1);
+    doc_->ClearSelection();
+    doc_->SelectTask(task);
+    SelectFromDocument(true);
+    return true;
+}
+
+void CVornListCtrl::keyPressEvent(QKeyEvent* event)
+{
+    const Qt::KeyboardModifiers mods = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    const bool shift = mods.testFlag(Qt::ShiftModifier);
+    const bool ctrl = mods.testFlag(Qt::ControlModifier);
+    const bool alt = mods.testFlag(Qt::AltModifier);
+    const int key = event->key();
+    if (key == Qt::Key_Space)
+        space_down_ = true;
+
+    if (ctrl && !shift) {
+        MoveByCtrlKey(key);
+        return;
+    }
+    if (shift && !ctrl && !alt) {
+        if (key == Qt::Key_Left)
+            pending_scroll_.Add(-1);
+        else if (key == Qt::Key_Right)
+            pending_scroll_.Add(1);
+        return;
+    }
+    CTask* task = doc_ ? doc_->GetSelectedTask() : nullptr;
+    if (task) {
+        if (key == Qt::Key_Left) {
+            if (task->folder && task->open) {
+                if (shift)
+                    CVornDoc::SetTreeOpen(task, false);
+                else
+                    task->open = false;
+                doc_->ResetTaskCache();
+                NotifyTasksModified();
+            } else if (!doc_->IsFileNode(task) && task->parent) {
+                CTask* parent = task->parent;
+                doc_->ClearSelection();
+                doc_->SelectTask(parent);
+                SelectFromDocument(true);
+                VornApp::NotifySelectionChanged(nullptr);
+            }
+            return;
+        }
+        if (key == Qt::Key_Right) {
+            if (task->folder && !task->open && !task->children.empty()) {
+                if (shift)
+                    CVornDoc::SetTreeOpen(task, true);
+                else
+                    task->open = true;
+                doc_->ResetTaskCache();
+                NotifyTasksModified();
+            } else if (doc_->IsFileNode(task) && task->open) {
+                if (shift) {
+                    CVornDoc::SetTreeOpen(task, true);
+                    doc_->ResetTaskCache();
+                    NotifyTasksModified();
+                }
+            } else {
+                BeginCellEdit(0);
+            }
+            return;
+        }
+        if (key == Qt::Key_Delete) {
+            owner_.PostViewCommand(kCmdDeleteToRecycler);
+            return;
+        }
+    } else if (key == Qt::Key_Left || key == Qt::Key_Right) {
+        return;
+    }
+    DefaultKey(event);
+}
+
+void CVornListCtrl::DefaultKey(QKeyEvent* event)
+{
+    const int key = event->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        owner_.PostViewCommand(kCmdOpenTask);
+        return;
+    }
+    if (key == Qt::Key_F2) {
+        // The list never edits its own labels: renaming is the command's.
+        owner_.SendMainCommand(kCmdRename);
+        return;
+    }
+    if (ItemCount() == 0)
+        return;
+    const int rows = VisibleRowCount();
+    const int from = focused_;
+    int to = from;
+    switch (key) {
+    case Qt::Key_Up:
+        to = from < 0 ? 0 : std::max(0, from - 1);
+        break;
+    case Qt::Key_Down:
+        to = from < 0 ? 0 : std::min(ItemCount() - 1, from + 1);
+        break;
+    case Qt::Key_Home:
+        to = 0;
+        break;
+    case Qt::Key_End:
+        to = ItemCount() - 1;
+        break;
+    case Qt::Key_PageUp: {
+        const int top = TopIndex();
+        to = from > top ? top : std::max(0, top - rows + 1);
+        if (from < 0)
+            to = 0;
+        break;
+    }
+    case Qt::Key_PageDown: {
+        const int bottom = std::min(ItemCount() - 1, TopIndex() + rows - 1);
+        to = from >= 0 && from < bottom ? bottom : std::min(ItemCount() - 1, std::max(from, 0) + rows - 1);
+        break;
+    }
+    default:
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
+    }
+    if (to == from && from >= 0 && IsItemSelected(from))
+        return;
+    if (event->modifiers().testFlag(Qt::ShiftModifier) && from >= 0) {
+        // A range from the focused item, siblings of the newest item only.
+        SelectItemByUser(to, true);
+        const int step = to > from ? -1 : 1;
+        for (int i = to + step; i != from + step; i += step)
+            if (ItemTask(i) && ItemTask(to) && ItemTask(i)->parent == ItemTask(to)->parent)
+                SelectItemByUser(i, true);
+        SetFocusedItem(to);
+    } else {
+        SelectItemByUser(to, false);
+    }
+    EnsureVisible(to);
+}
+
+void CVornListCtrl::keyReleaseEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Space && !event->isAutoRepeat())
+        space_down_ = false;
+    QAbstractScrollArea::keyReleaseEvent(event);
+}

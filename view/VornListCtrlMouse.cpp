@@ -1,0 +1,282 @@
+#include "view/VornListCtrl.h"
+
+#include "document/VornDoc.h"
+#include "foundation/app/AppMessages.h"
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+
+#include <algorithm>
+
+// ---- the mouse ------------------------------------------------------------------------------
+
+void CVornListCtrl::mousePressEvent(QMouseEvent* event)
+{
+    const QPoint point = event->position().toPoint();
+    if (event->button() == Qt::RightButton) {
+        UpdateHover();
+        if (row_dragging_)
+            EndRowDrag(point, false);
+        QAbstractScrollArea::mousePressEvent(event);
+        return;
+    }
+    if (event->button() != Qt::LeftButton) {
+        QAbstractScrollArea::mousePressEvent(event);
+        return;
+    }
+    setFocus(Qt::MouseFocusReason);
+    press_point_ = point;
+    press_focus_ = ItemTask(focused_);
+    press_selection_version_ = doc_ ? doc_->selection_version : 0;
+    UpdateHover();
+
+    if (pens_ && DayAt(point) >= 0 && pens_->OnPenPress(*this, point, event->modifiers()))
+        return;
+
+    const int item = ItemAt(point);
+    if (item < 0) {
+        ClearSelectionByUser();
+        return;
+    }
+    const Qt::KeyboardModifiers mods = event->modifiers();
+    if (mods.testFlag(Qt::ControlModifier)) {
+        if (IsItemSelected(item)) {
+            items_[static_cast<size_t>(item)].selected = false;
+            if (doc_ && doc_->RemoveSelectedTask(ItemTask(item)))
+                owner_.QueueSelectionNotice();
+            SetFocusedItem(item);
+            viewport()->update();
+        } else {
+            SelectItemByUser(item, true);
+        }
+        return;
+    }
+    if (mods.testFlag(Qt::ShiftModifier) && focused_ >= 0) {
+        const int anchor = focused_;
+        for (Item& it : items_)
+            it.selected = false;
+        if (doc_)
+            doc_->ClearSelection();
+        SelectItemByUser(item, true);
+        const int step = item > anchor ? -1 : 1;
+        for (int i = item + step; i != anchor + step; i += step)
+            if (ItemTask(i)->parent == ItemTask(item)->parent)
+                SelectItemByUser(i, true);
+        SetFocusedItem(item);
+        owner_.QueueSelectionNotice();
+        return;
+    }
+    CTask* task = ItemTask(item);
+    SelectItemByUser(item, false);
+    // Selecting may have rebuilt the items (another file became current).
+    const int pressed = FindItem(task);
+    if (pressed >= 0 && ColumnAt(point) == 0 && doc_ && doc_->CanDragTask(task))
+        BeginRowDrag(pressed, point);
+    HandleClick(point, mods);
+}
+
+void CVornListCtrl::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QAbstractScrollArea::mouseDoubleClickEvent(event);
+        return;
+    }
+    const QPoint point = event->position().toPoint();
+    const int item = ItemAt(point);
+    CTask* task = ItemTask(item);
+    if (!task || !task->folder)
+        return;
+    // The second click of a click that toggled already.
+    if (toggle_timer_.isValid() && toggle_timer_.elapsed() < kToggleDoubleClickMs)
+        return;
+    ToggleFolder(task, false);
+}
+
+void CVornListCtrl::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPoint point = event->position().toPoint();
+    UpdateHoverAt(point);
+    if (pens_ && pens_->IsPenDragging()) {
+        pens_->OnPenMove(*this, point, event->modifiers());
+        return;
+    }
+    if (row_dragging_)
+        MoveRowDrag(point);
+}
+
+void CVornListCtrl::mouseReleaseEvent(QMouseEvent* event)
+{
+    const QPoint point = event->position().toPoint();
+    if (event->button() == Qt::RightButton) {
+        if (row_dragging_)
+            EndRowDrag(point, false);
+        QAbstractScrollArea::mouseReleaseEvent(event);
+        return;
+    }
+    if (event->button() != Qt::LeftButton)
+        return;
+    if (pens_ && pens_->IsPenDragging()) {
+        pens_->OnPenRelease(*this, point, event->modifiers());
+        return;
+    }
+    if (row_dragging_)
+        EndRowDrag(point, true);
+}
+
+void CVornListCtrl::BeginRowDrag(int item, const QPoint& point)
+{
+    CTask* task = ItemTask(item);
+    row_dragging_ = true;
+    drag_started_ = false;
+    drag_image_ = false;
+    drop_on_shortcut_ = false;
+    drag_item_ = item;
+    drag_task_ = task;
+    drag_offset_ = (task ? task->GetLevel() + 1 : 1) * 16;
+    press_point_ = point;
+}
+
+void CVornListCtrl::MoveRowDrag(const QPoint& point)
+{
+    if (!drag_started_) {
+        const int dy = point.y() - press_point_.y();
+        if (dy * dy <= 63)
+            return;
+        drag_started_ = true;
+        ShowDragImage();
+    }
+    const QPoint global = viewport()->mapToGlobal(point);
+    if (drag_label_)
+        drag_label_->move(global - QPoint(drag_offset_, std::max(1, owner_.GetRowHeight()) / 2));
+    drop_on_shortcut_ = owner_.IsOverShortcutPane(global);
+    if (drop_on_shortcut_) {
+        viewport()->setCursor(Qt::PointingHandCursor);
+        return;
+    }
+    if (!viewport()->rect().contains(point)) {
+        viewport()->setCursor(Qt::ForbiddenCursor);
+        return;
+    }
+    const int item = ItemAt(point);
+    CTask* target = ItemTask(item);
+    const int position = target ? Geometry().DropPosition(point, item, target->folder) : -2;
+    if (position == 0)
+        viewport()->setCursor(Qt::DragMoveCursor);
+    else if (position == -1 || position == 1)
+        viewport()->setCursor(Qt::SplitVCursor);
+    else
+        viewport()->setCursor(Qt::ArrowCursor);
+}
+
+void CVornListCtrl::ShowDragImage()
+{
+    const int item = FindItem(drag_task_);
+    const QRect rect = ItemRect(item);
+    if (rect.isEmpty())
+        return;
+    // The row as the view paints it, in drag-image mode, from its label on.
+    QPixmap pixmap(rect.size());
+    pixmap.fill(Qt::white);
+    {
+        QPainter painter(&pixmap);
+        painter.translate(-rect.topLeft());
+        ListRowPaint row;
+        row.painter = &painter;
+        row.item = item;
+        row.task = drag_task_;
+        row.rect = rect;
+        row.selected = true;
+        row.drag_image = true;
+        row.repaint_all = true;
+        drag_image_ = true;
+        owner_.PaintListRow(row);
+        drag_image_ = false;
+    }
+    const int width = std::max(1, std::min(rect.width(), ColumnWidth(0)) - drag_offset_);
+    if (!drag_label_) {
+        drag_label_ = new QLabel(this, Qt::ToolTip | Qt::FramelessWindowHint);
+        drag_label_->setObjectName(QStringLiteral("RowDragImage"));
+        drag_label_->setAttribute(Qt::WA_TransparentForMouseEvents);
+        drag_label_->setWindowOpacity(0.7);
+    }
+    drag_label_->setPixmap(pixmap.copy(drag_offset_, 0, width, rect.height()));
+    drag_label_->resize(width, rect.height());
+    drag_label_->show();
+}
+
+void CVornListCtrl::EndRowDrag(const QPoint& point, bool drop)
+{
+    if (drag_label_)
+        drag_label_->hide();
+    const bool started = drag_started_;
+    CTask* task = drag_task_;
+    row_dragging_ = false;
+    drag_started_ = false;
+    drag_image_ = false;
+    drag_item_ = -1;
+    drag_task_ = nullptr;
+    viewport()->unsetCursor();
+    const bool onShortcutPane = drop_on_shortcut_;
+    drop_on_shortcut_ = false;
+    if (!drop || !started || !task || !doc_)
+        return;
+    if (onShortcutPane) {
+        DropOnShortcutPane(task);
+        return;
+    }
+    DropOnRow(task, point);
+}
+
+void CVornListCtrl::DropOnShortcutPane(CTask* task)
+{
+    if (doc_->IsTaskReadOnly(task) || task->bookmark)
+        return;
+    doc_->NoteTaskChange(task);
+    task->bookmark = true;
+    task->SetDirty();
+    doc_->CommitTaskChange();
+    doc_->ClearModifiedTasks();
+    doc_->ClearSelection();
+    doc_->SelectTask(task);
+    owner_.RefreshShortcutPane();
+    NotifyTasksModified();
+}
+
+void CVornListCtrl::DropOnRow(CTask* task, const QPoint& point)
+{
+    const int item = ItemAt(point);
+    CTask* target = ItemTask(item);
+    if (!target || target == task)
+        return;
+    const int position = Geometry().DropPosition(point, item, target->folder);
+    if (position == -2)
+        return;
+    const bool fileNode = doc_->IsFileNode(task);
+    // A file node goes only before or after another file node.
+    if (fileNode && (position == 0 || !doc_->IsFileNode(target)))
+        return;
+    const bool allowed = (doc_->CanDragTask(target) && doc_->CanNewTask(target)) || fileNode;
+    if (!allowed || !doc_->MoveTask(target, position, task)) {
+        doc_->DiscardTaskChange();
+        return;
+    }
+    if (fileNode)
+        doc_->DiscardTaskChange();
+    else
+        doc_->CommitTaskChange();
+    doc_->ClearModifiedTasks();
+    doc_->ClearSelection();
+    doc_->SelectTask(task);
+    NotifyTasksModified();
+    const int moved = FindItem(task);
+    if (moved >= 0) {
+        for (Item& it : items_)
+            it.selected = false;
+        items_[static_cast<size_t>(moved)].selected = true;
+        focused_ = moved;
+        EnsureVisible(moved);
+        viewport()->update();
+    }
+}

@@ -1,0 +1,103 @@
+#include "view/VornListCtrl.h"
+
+#include "document/VornDoc.h"
+#include "foundation/app/AppMessages.h"
+#include "view/DlgEditValuePopup.h"
+
+// ---- the document's selection ---------------------------------------------------------------
+
+void CVornListCtrl::NotifyTasksModified() { VornApp::NotifyTasksModified(this, -1); }
+
+void CVornListCtrl::ClearSelectionByUser()
+{
+    for (Item& item : items_)
+        item.selected = false;
+    if (doc_) {
+        const bool had = !doc_->selection.empty();
+        doc_->ClearSelection();
+        if (had)
+            VornApp::NotifySelectionChanged(this);
+    }
+    viewport()->update();
+}
+
+void CVornListCtrl::SelectItemByUser(int item, bool extend)
+{
+    CTask* task = ItemTask(item);
+    if (!task)
+        return;
+    if (editor_->IsOpen())
+        editor_->FinishEdit();
+    if (!extend) {
+        // A plain selection deselects every other item first.
+        for (size_t i = 0; i < items_.size(); ++i) {
+            if (static_cast<int>(i) == item || !items_[i].selected)
+                continue;
+            items_[i].selected = false;
+            if (doc_ && doc_->RemoveSelectedTask(items_[i].task))
+                owner_.QueueSelectionNotice();
+        }
+    }
+    if (!extend && doc_ && !doc_->selection.empty() &&
+        !(doc_->selection.size() == 1 && doc_->selection.front() == task)) {
+        // Tasks selected outside this list's items (hidden rows) do not stay
+        // beside a plain selection.
+        ClearSelectionByUser();
+    }
+    if (!doc_) {
+        SetItemSelected(item, true);
+        SetFocusedItem(item);
+        return;
+    }
+    const uint32_t version = doc_->selection_version;
+    CTask* first = doc_->GetSelectedTask();
+    if (first && !doc_->IsSelected(task) && task->parent != first->parent)
+        ClearSelectionByUser();
+    CTask* fileBefore = doc_->current_file;
+    doc_->SelectTask(task);
+    if (!doc_->IsSelected(task)) {
+        // The document refused it beside the others: it stands alone.
+        ClearSelectionByUser();
+        doc_->SelectTask(task);
+    }
+    items_[static_cast<size_t>(item)].selected = doc_->IsSelected(task);
+    SetFocusedItem(item);
+    if (doc_->current_file != fileBefore)
+        NotifyTasksModified();
+    if (doc_->selection_version != version)
+        owner_.QueueSelectionNotice();
+    viewport()->update();
+}
+
+void CVornListCtrl::SelectFromDocument(bool scroll)
+{
+    if (!doc_ || !owner_.IsActiveView())
+        return;
+    CTask* task = doc_->GetSelectedTask();
+    const int focus = FindItem(task);
+    if (scroll && focus >= 0)
+        EnsureVisible(focus);
+    for (Item& item : items_)
+        item.selected = item.task && doc_->IsSelected(item.task);
+    if (focus >= 0)
+        focused_ = focus;
+    viewport()->update();
+}
+
+void CVornListCtrl::SelectNextFile()
+{
+    if (!doc_)
+        return;
+    CTask* next = doc_->GetNextFile();
+    if (!next)
+        return;
+    if (!next->open) {
+        next->open = true;
+        doc_->ResetTaskCache();
+        NotifyTasksModified();
+    }
+    doc_->ClearSelection();
+    doc_->SelectTask(next);
+    SelectFromDocument(true);
+    VornApp::NotifySelectionChanged(this);
+}

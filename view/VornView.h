@@ -1,0 +1,202 @@
+// CVornView: one of the two task views of the main window. A strip of filter
+// tabs ("すべて", "完了を隠す", the saved filters, "＋") stands above the task
+// list, whose header is the calendar header. The view builds the rows of its
+// tab from the document, keeps them in step with task changes, paints every
+// row by asking its columns to paint their cells, decides which day the
+// chart starts with and owns the chart metrics (ChartMetrics). It reaches
+// the frame through its ViewHost and the main window through the program's
+// message target. UI thread only.
+//
+// View number 1 (the second view made) loads and saves the shared chart
+// settings and asks for the first filling of the rows.
+#pragma once
+
+#include "foundation/base/DateValue.h"
+#include "model/Task.h"
+#include "view/ChartContext.h"
+#include "view/FindRequest.h"
+#include "view/ListCtrlOwner.h"
+#include "view/ViewColumn.h"
+#include "view/ViewColumnLayout.h"
+#include "view/VornHeaderCtrl.h"
+
+#include <QImage>
+#include <QWidget>
+
+#include <memory>
+#include <vector>
+
+class CProfile;
+class CVornDoc;
+class CVornListCtrl;
+class QTabBar;
+class ViewHost;
+
+class CVornView : public QWidget, public ListCtrlOwner, public HeaderOwner {
+public:
+    // Commands the view gives the main window.
+    static constexpr int kCmdFilterList = 33086;
+    // The tab strip's notifications carry this origin.
+    static constexpr uint32_t kTabOrigin = 0x20000;
+
+    // `doc` may be null (an empty view); `host` null takes DefaultViewHost.
+    // `number` is 0 for the upper view and 1 for the lower one.
+    CVornView(CVornDoc* doc, ViewHost* host, int number, QWidget* parent = nullptr);
+    ~CVornView() override;
+
+    int Number() const { return number_; }
+    CVornDoc* Document() const { return doc_; }
+    CVornListCtrl* List() const { return list_; }
+    CVornHeaderCtrl* Header() const { return header_; }
+    QTabBar* Tabs() const { return tabs_; }
+    CChartContext& Chart() { return chart_; }
+
+    // Creates the tabs, lays the columns out, applies the chart settings;
+    // view 1 then asks every view to fill its rows. Runs once.
+    void OnInitialUpdate();
+    bool IsInitialised() const { return initialised_; }
+
+    // The program's messages (the frame's broadcast); answers 0.
+    intptr_t OnAppMessage(uint32_t message, uintptr_t wParam, intptr_t lParam);
+
+    // Rows of the current tab into the list (collected again only when the
+    // document's task-cache generation or the tab changed).
+    void UpdateList();
+    // Repaints the rows of the tasks and of all their descendants.
+    void UpdateListItem(const std::vector<CTask*>& tasks);
+    void OnModifiedTask(const void* sender);
+    void OnSelchangeTask(const void* sender, intptr_t flags);
+    void OnChangeProfile();
+    // One idle pass: the list's hover and keyboard scrolling, the header's
+    // hovered day.
+    void OnIdle();
+    // Fits the chart column, forgets the chart cache, repaints.
+    void Redraw();
+    // The next matching task among the rows of this view's tab, or null.
+    CTask* FindNext(const FindRequest& request);
+    // Appends the tasks of a tab's rows (-1: the current tab) in row order,
+    // with a parent only those below it (printing, the export).
+    void CollectShownTasks(std::vector<CTask*>& out, int tab, const CTask* parent);
+
+    // ---- chart date and metrics --------------------------------------------------------
+    const DateValue& ChartDate() const { return chart_date_; }
+    // Sets the chart date; a different one (0.5 s or more) drops the day values.
+    void SetChartDateValue(const DateValue& date);
+    const DateValue& DefaultDate() const { return default_date_; }
+    // The default chart date from the current file's today and the week offset.
+    DateValue ComputeDefaultDate() const;
+    // Recomputes the chart metrics from the settings and the header font.
+    void LoadChartMetrics();
+    // The effective day width from the day width and zoom; every view of the
+    // frame applies its chart settings and repaints (this view here).
+    void ApplyDayWidth();
+    double VisibleDays() const { return visible_days_; }
+    bool IsAutoSeek() const { return auto_seek_; }
+    void SetAutoSeek(bool on) { auto_seek_ = on; }
+    bool IsFillHoliday() const { return fill_holidays_; }
+    void SetFillHoliday(bool on) { fill_holidays_ = on; }
+
+    // ---- tabs, rows and columns ----------------------------------------------------------
+    int CurrentTab() const;
+    // Selects a tab as the strip does (a click): "＋" goes back and opens the
+    // filter list; any other tab shows its rows.
+    void SelectTab(int tab);
+    const TaskRowList& Rows() const { return rows_; }
+    const std::vector<std::unique_ptr<CViewColumn>>& Columns() const { return columns_; }
+    const std::vector<std::wstring>& SortCaptions() const { return layout_.sort_captions; }
+    CTask* RecyclerNode() const { return recycler_; }
+    // The row painter paints nothing while this is set (a file closes).
+    void SetPaintSuppressed(bool on) { paint_suppressed_ = on; }
+    bool IsPaintSuppressed() const { return paint_suppressed_; }
+    // The columns' widths saved (view 1 only), the columns destroyed.
+    void SaveColumnWidths();
+    // Builds the columns from the settings (only when there are none).
+    void LayoutColumns();
+
+    // ---- ListCtrlOwner ----------------------------------------------------------------------
+    void PaintListRow(const ListRowPaint& row) override;
+    int GetRowHeight() const override { return row_height_; }
+    int GetDayWidth() const override;
+    DateValue GetChartDate() const override { return chart_date_; }
+    void SetChartDate(const DateValue& date) override;
+    void ResetChartCache() override { chart_.ResetCache(); }
+    void EnableChartCache(bool on) override { chart_.EnableCache(on); }
+    bool IsActiveView() const override;
+    bool IsMainWindowActive() const override;
+    QString GetHoverText() const override;
+    void PostViewCommand(int command) override;
+    void SendMainCommand(int command) override;
+    void PostMainCommand(int command) override;
+    int RunListMenu(ListMenu menu, const QPoint& global) override;
+    void OnListMenuDone() override { paint_suppressed_ = true; }
+    void OnHeaderTracked(bool ended) override;
+    bool IsOverShortcutPane(const QPoint& global) const override;
+    void RefreshShortcutPane() override;
+
+    // ---- HeaderOwner --------------------------------------------------------------------
+    void DragChartDate(const DateValue& date) override;
+    void EndChartDrag() override;
+    CCalendar* ScaleCalendar() override;
+    int ConfiguredDayWidth() const override;
+    int EffectiveDayWidth() const override;
+    int MediumDayWidth() const override;
+    int HeaderFontTenths() const override;
+    bool IsListFocused() const override;
+    int ListHoveredDay() const override;
+    void OnHeaderPress() override;
+    void OnCaptionClick(int column) override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildTabs();
+    void LayoutControls();
+    void ApplyChartSettings(bool resetRenderer);
+    void OnTabChange(int tab, bool fromStrip);
+    void SetCurrentTabSilently(int tab);
+    void MakeTreePens();
+    void EnsureMemoryImage();
+    const std::vector<double>* DayValuesFor(CTask* task);
+    int ChartColumnWidth() const;
+    void RefreshColumnWidths();
+    bool IsRowShown(const CTask* task) const;
+
+    CVornDoc* doc_;
+    ViewHost* host_;
+    int number_;
+    QTabBar* tabs_ = nullptr;
+    CVornListCtrl* list_ = nullptr;
+    CVornHeaderCtrl* header_ = nullptr;
+    std::vector<std::unique_ptr<CViewColumn>> columns_;
+    ViewColumnLayout layout_;
+    CChartContext chart_;
+    QImage memory_;
+    QColor tree_pens_[2];
+
+    bool paint_suppressed_ = false;
+    bool draw_all_ = true;
+    bool initialised_ = false;
+    bool fill_holidays_ = true;
+    bool auto_seek_ = true;
+    int tab_strip_height_ = 16;
+    int row_height_ = 16;
+    int text_layout_ = 0;
+    int week_offset_ = 0;
+    int time_offset_ = 0;
+    int previous_tab_ = 0;
+    int current_tab_ = 0;
+    bool building_tabs_ = false;
+    DateValue default_date_;
+    DateValue chart_date_;
+    DateValue last_painted_chart_date_;
+    double visible_days_ = 60.0;
+    std::vector<double> day_values_;
+    const CTask* day_values_file_ = nullptr;
+    bool day_values_valid_ = false;
+    int64_t seen_generation_ = -1;
+    TaskRowList rows_;
+    CTask* recycler_ = nullptr;
+};
