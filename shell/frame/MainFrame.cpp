@@ -269,7 +269,10 @@ void MainFrame::CreateViews()
     // The two task views; the lower one is the active one.
     view_host_ = std::make_unique<FrameViewHost>(*this, doc_);
     view_host_->CreateViews(splitter_);
-    SetViews(view_host_.get());
+    // The views answer the frame's searches, unless another answer was
+    // installed before the frame was made.
+    if (!views_host_)
+        SetViews(view_host_.get());
     splitter_->setCollapsible(0, true);
     splitter_->setSizes({0, 240});
     setCentralWidget(splitter_);
