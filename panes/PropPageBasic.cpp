@@ -353,17 +353,25 @@ void CPropPageBasic::StoreToTask()
     // The rights hold when the change is applied, not only in the controls.
     const basicpage::Mode mode = basicpage::TaskMode(*doc, task);
     const basicpage::Enabling enabling = basicpage::EnablingFor(mode);
-    if (!enabling.text_editable) {
+    if (mode == basicpage::kNoTask || mode == basicpage::kReadOnly) {
         UpdatePage();
         return;
     }
 
+    // Each field is taken only where the task's mode lets the user edit it.
     basicpage::PageValues page;
-    page.name = name_->toPlainText().toStdWString();
-    page.comment = comment_->toPlainText().toStdWString();
-    page.formatted = comment_->IsFormatted();
-    if (page.formatted)
-        page.rtf = comment_->GetRtf();
+    if (enabling.text_editable) {
+        page.name = name_->toPlainText().toStdWString();
+        page.comment = comment_->toPlainText().toStdWString();
+        page.formatted = comment_->IsFormatted();
+        if (page.formatted)
+            page.rtf = comment_->GetRtf();
+    } else {
+        page.name = task->name;
+        page.comment = task->comment;
+        page.formatted = task->has_comment_rtf;
+        page.rtf = task->comment_rtf;
+    }
     page.priority_index = enabling.priority ? priority_group_->checkedId() : -1;
     const bool valuesEditable = mode == basicpage::kEditable && task->p;
     page.current = valuesEditable ? basicpage::ParseValueText(value_edits_[0]->text().toStdWString()) : task->deg;

@@ -355,3 +355,25 @@ TEST_F(PropPageBasicTest, TaskLinkPostsAWholeNameSearch)
     EXPECT_EQ(request->whole_text, 1);
     EXPECT_EQ(request->comments, 0);
 }
+
+TEST_F(PropPageBasicTest, WaitingTaskTakesItsPriorityButNotItsTextsOrStates)
+{
+    CTask* chain = AddTask(file_, L"順番", true);
+    chain->relationship = 1;
+    AddTask(chain, L"前");
+    CTask* waiting = AddTask(chain, L"後");
+    ASSERT_EQ(waiting->GetWaitState(), 2);
+    Open(waiting);
+    EXPECT_TRUE(Name()->isReadOnly());
+    EXPECT_FALSE(Check(1016)->isEnabled());
+    EXPECT_FALSE(Check(1025)->isEnabled());
+    EXPECT_TRUE(Radio(1021)->isEnabled());
+    Click(Radio(1021));
+    EXPECT_EQ(waiting->priority, 1);
+    EXPECT_EQ(waiting->name, L"後");
+    EXPECT_EQ(UndoSteps(), 1u);
+    Check(1016)->setEnabled(true);
+    Click(Check(1016));
+    EXPECT_TRUE(waiting->begin_act.IsNull()) << "a waiting task does not start";
+    EXPECT_EQ(UndoSteps(), 1u);
+}
