@@ -62,7 +62,8 @@ CPropPageDateTime::CPropPageDateTime(CVornDoc* doc, QWidget* parent)
     actual->setObjectName(QStringLiteral("group1360"));
     auto* planGrid = new QGridLayout(plan);
     auto* actualGrid = new QGridLayout(actual);
-    const QString longFormat = QLocale(QLocale::Japanese, QLocale::Japan).dateFormat(QLocale::LongFormat);
+    const QLocale japanese(QLocale::Japanese, QLocale::Japan);
+    const QString longFormat = japanese.dateFormat(QLocale::LongFormat);
 
     for (int i = 0; i < kValueCount; ++i) {
         const auto value = static_cast<Value>(i);
@@ -73,6 +74,7 @@ CPropPageDateTime::CPropPageDateTime(CVornDoc* doc, QWidget* parent)
         checks_[i]->setObjectName(QStringLiteral("check%1").arg(kRows[i].checkId));
         if (IsPicker(value)) {
             auto* picker = new QDateEdit(group);
+            picker->setLocale(japanese);
             picker->setCalendarPopup(true);
             picker->setDisplayFormat(longFormat);
             picker->setDateRange(QDate(100, 1, 1), QDate(9999, 12, 31));
