@@ -10,6 +10,8 @@
 #include "foundation/settings/Profile.h"
 
 #include <QCheckBox>
+#include <QTextCharFormat>
+#include <QTextCursor>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -376,4 +378,47 @@ TEST_F(PropPageBasicTest, WaitingTaskTakesItsPriorityButNotItsTextsOrStates)
     Click(Check(1016));
     EXPECT_TRUE(waiting->begin_act.IsNull()) << "a waiting task does not start";
     EXPECT_EQ(UndoSteps(), 1u);
+}
+
+TEST_F(PropPageBasicTest, FormattedCommentIsStoredAsRtfBesideThePlainText)
+{
+    CRichEditCtrl2 source(true);
+    source.setPlainText(QStringLiteral("太字"));
+    source.selectAll();
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
+    source.textCursor().mergeCharFormat(bold);
+    task_->comment = L"太字";
+    task_->has_comment_rtf = true;
+    task_->comment_rtf = source.GetRtf();
+    Open(task_);
+    ASSERT_TRUE(Comment()->IsFormatted());
+    EXPECT_EQ(Comment()->toPlainText(), QStringLiteral("太字"));
+    TypeInto(Comment(), QStringLiteral("ok"));
+    page_->Deferred().Commit();
+    EXPECT_EQ(task_->comment, L"太字ok");
+    EXPECT_TRUE(task_->has_comment_rtf);
+    EXPECT_NE(task_->comment_rtf, source.GetRtf()) << "the RTF follows the text";
+    EXPECT_EQ(main_.Hints(), std::vector<intptr_t>{1});
+
+    // Reloaded from the stored RTF, the text and its bold run come back.
+    Select(nullptr);
+    page_->OnAppMessage(UM_SELECTION_CHANGED, 0, 0);
+    EXPECT_TRUE(Comment()->toPlainText().isEmpty());
+    Select(task_);
+    page_->OnAppMessage(UM_SELECTION_CHANGED, 0, 0);
+    EXPECT_EQ(Comment()->toPlainText(), QStringLiteral("太字ok"));
+    QTextCursor first(Comment()->document());
+    first.setPosition(1);
+    EXPECT_EQ(first.charFormat().fontWeight(), QFont::Bold);
+}
+
+TEST_F(PropPageBasicTest, RtfFlagWithoutRtfTextKeepsThePlainComment)
+{
+    task_->comment = L"平文";
+    task_->has_comment_rtf = true;
+    Open(task_);
+    EXPECT_TRUE(Comment()->IsFormatted());
+    EXPECT_EQ(Comment()->toPlainText(), QStringLiteral("平文"));
+    EXPECT_EQ(UndoSteps(), 0u) << "loading stores nothing";
 }
