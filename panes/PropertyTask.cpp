@@ -1,6 +1,10 @@
 #include "panes/PropertyTask.h"
 
 #include "panes/PaneMessages.h"
+#include "panes/PropPageBasic.h"
+#include "panes/PropPageDateTime.h"
+#include "panes/PropPageDateTimeAct.h"
+#include "panes/PropPageDateTimePlan.h"
 
 #include <QTabBar>
 
@@ -25,4 +29,15 @@ void CPropertyTask::UpdateAttachmentCaption()
     // Written only when it changes: the tab bar is not redrawn for nothing.
     if (Tabs()->tabText(tab) != caption)
         Tabs()->setTabText(tab, caption);
+}
+
+CPropPage* CPropertyTask::CreatePage(const property::PageSpec& spec)
+{
+    switch (spec.bit) {
+    case property::kPageBasic: return new CPropPageBasic(Document());
+    case property::kPageDateTime: return new CPropPageDateTime(Document());
+    case property::kPagePlan: return new CPropPageDateTimePlan(Document());
+    case property::kPageActual: return new CPropPageDateTimeAct(Document());
+    default: return CProperty::CreatePage(spec);
+    }
 }

@@ -11,6 +11,9 @@ public:
 
     intptr_t OnAppMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) override;
 
+protected:
+    CPropPage* CreatePage(const property::PageSpec& spec) override;
+
 private:
     void UpdateAttachmentCaption();
 };

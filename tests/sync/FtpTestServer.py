@@ -121,6 +121,10 @@ def main():
         # Clients resume the control channel's TLS session on the data
         # channel; that needs a session id context.
         context.set_session_id(b"vorn-test-server")
+        # pyftpdlib may drop the last records of an upload over TLS 1.3 (it
+        # can take the client's close before it has read what came first),
+        # keeping a cut file and answering 226; TLS 1.2 is read whole.
+        context.set_max_proto_version(SSL.TLS1_2_VERSION)
         Handler.ssl_context = context
         Handler.dtp_handler = DataHandler
         Handler.certfile = args.cert

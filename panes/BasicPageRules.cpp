@@ -1,0 +1,89 @@
+#include "panes/BasicPageRules.h"
+
+#include "document/VornDoc.h"
+#include "foundation/text/HalfWidth.h"
+#include "foundation/text/Numbers.h"
+#include "model/Calendar.h"
+
+#include <algorithm>
+
+namespace basicpage {
+
+Mode TaskMode(CVornDoc& doc, CTask* task)
+{
+    if (task == nullptr)
+        return kNoTask;
+    if (doc.IsTaskReadOnly(task))
+        return kReadOnly;
+    if (task->folder)
+        return kFolder;
+    return task->GetWaitState() == 2 ? kWaiting : kEditable;
+}
+
+Enabling EnablingFor(Mode mode)
+{
+    Enabling e{};
+    e.progress_check = mode == kFolder || mode == kEditable;
+    e.state_checks = mode == kEditable;
+    e.text_editable = mode == kFolder || mode == kEditable;
+    e.priority = mode != kFolder;
+    return e;
+}
+
+std::wstring StripName(const std::wstring& text)
+{
+    std::wstring out;
+    out.reserve(text.size());
+    for (wchar_t c : text)
+        if (c != L'\r' && c != L'\n' && c != L'\t' && c != 0x2028 && c != 0x2029)
+            out += c;
+    return out;
+}
+
+int ClampNameHeight(int height, int textHeight)
+{
+    return std::clamp(std::max(height, textHeight + 12), 20, 80);
+}
+
+double ParseValueText(const std::wstring& text) { return ParseReal(ToHalfWidth(text)); }
+
+Differences Compare(const PageValues& page, const CTask& task)
+{
+    Differences d;
+    d.name = page.name != task.name;
+    if (task.has_comment_rtf != page.formatted)
+        d.comment = true;
+    else if (page.formatted)
+        d.comment = page.rtf != task.comment_rtf;
+    else
+        d.comment = page.comment != task.comment;
+    d.priority = page.priority_index != -1 && PriorityOfIndex(page.priority_index) != task.priority;
+    d.values = page.current != task.deg || page.start != task.deg_min || page.end != task.deg_max;
+    return d;
+}
+
+bool IsStateSet(const CTask& task, StateCheck check)
+{
+    switch (check) {
+    case StateCheck::Begin: return IsDateSet(task.begin_act);
+    case StateCheck::End: return IsDateSet(task.end_act);
+    case StateCheck::Stop: return IsDateSet(task.stop);
+    }
+    return false;
+}
+
+bool ToggleState(CVornDoc& doc, CTask& task, StateCheck check)
+{
+    // Today of the calendar that governs the task.
+    const DateValue today = CCalendar::ForTask(task).GetToday();
+    const bool set = IsStateSet(task, check);
+    const DateValue date = set ? DateValue::Null() : today;
+    switch (check) {
+    case StateCheck::Begin: return doc.SetTaskBeginAct(date, false, &task);
+    case StateCheck::End: return doc.SetTaskEndAct(date, false, &task);
+    case StateCheck::Stop: return doc.SetTaskStop(date, false, &task);
+    }
+    return false;
+}
+
+} // namespace basicpage

@@ -1,0 +1,99 @@
+// The task page "基本": the state check boxes (actual begin, actual end,
+// stop), the priority, the progress flag with its three values, the name and
+// the comment of the one selected task, each change written into the task at
+// once. A click commits at once; typing in the name, the comment or a value
+// is one deferred burst (DeferredTaskCommit), committed when the field loses
+// the focus or 300 ms after the last change. A splitter between the name and
+// the comment sets the name's height ([Property.Basic] "NameCY"). The
+// comment's links follow the settings of [Property.Comment].
+#pragma once
+
+#include "panes/AutoSaveHold.h"
+#include "panes/BasicPageRules.h"
+#include "panes/CommentLinks.h"
+#include "panes/DeferredTaskCommit.h"
+#include "panes/PropPage.h"
+
+#include "shell/frame/FindRequest.h"
+
+#include <memory>
+#include <optional>
+
+class CRichEditCtrl2;
+class QButtonGroup;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QRadioButton;
+
+class CPropPageBasic : public CPropPage {
+public:
+    static constexpr int kDialogId = 141;
+
+    explicit CPropPageBasic(CVornDoc* doc, QWidget* parent = nullptr);
+    ~CPropPageBasic() override;
+
+    // UM_PAGE_FOCUS gives the focus to the comment when the page is shown;
+    // UM_PAGE_HAS_FOCUS answers 1 exactly when the comment has it.
+    intptr_t OnAppMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) override;
+
+    // Writes the controls' values into the task (deferred while the focus
+    // is in a text field); nothing while loading or when nothing differs.
+    void StoreToTask();
+    // Commits a deferred burst now (what the timer and a field's loss of
+    // focus do).
+    DeferredTaskCommit& Deferred() { return deferred_; }
+    // Replaces what following a comment link does (tests).
+    void SetLinkHost(std::unique_ptr<CommentLinkHost> host) { link_host_ = std::move(host); }
+    int NameHeight() const { return name_height_; }
+    void SetNameHeight(int height);
+    // The task the page last loaded.
+    CTask* ShownTask() const { return shown_; }
+
+protected:
+    void OnModifiedTask(uintptr_t sender) override;
+    void OnSelchangeTask(uintptr_t sender) override;
+    void OnSettingsChanged() override;
+    void UpdatePage() override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void ToggleState(basicpage::StateCheck check);
+    void ToggleProgress();
+    void NameChanged();
+    void CommentChanged();
+    void LinkClicked(int start, int end);
+    void LoadComment(const CTask* task);
+    void ShowValueArea(const CTask* task, basicpage::Mode mode);
+    void EndSplitterDrag();
+    int NameTextHeight() const;
+
+    QCheckBox* state_checks_[3];
+    QLabel* priority_label_;
+    QRadioButton* priorities_[5];
+    QButtonGroup* priority_group_;
+    QCheckBox* progress_check_;
+    QWidget* value_area_;
+    QLineEdit* value_edits_[3];  // current, start, end
+    QLabel* value_labels_[3];    // the values (or their captions) when the edits are hidden
+    CRichEditCtrl2* name_;
+    QWidget* splitter_;
+    CRichEditCtrl2* comment_;
+
+    bool updating_ = false;
+    bool reloading_settings_ = false;
+    CTask* shown_ = nullptr;
+    int name_height_ = 26;
+    DeferredTaskCommit deferred_;
+    // The splitter's drag: where it started and the automatic save held off.
+    std::optional<AutoSaveHold> drag_hold_;
+    int drag_start_y_ = 0;
+    int drag_start_height_ = 0;
+    // The value area's press that may switch the progress on.
+    bool value_pressed_ = false;
+    QPoint value_press_point_;
+    FindRequest find_request_;
+    std::unique_ptr<CommentLinkHost> link_host_;
+};

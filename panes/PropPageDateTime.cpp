@@ -1,0 +1,305 @@
+#include "panes/PropPageDateTime.h"
+
+#include "panes/DatePageRules.h"
+
+#include "document/VornDoc.h"
+#include "foundation/app/AppFormat.h"
+#include "foundation/app/AppMessages.h"
+#include "foundation/app/VornApp.h"
+#include "foundation/settings/Profile.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QLocale>
+#include <QSignalBlocker>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+struct Row {
+    int checkId;
+    const char* text;
+    int fieldId;
+};
+// In the order of the page's values: reminder, plan begin, plan end,
+// length, actual begin, actual end, stop.
+constexpr Row kRows[] = {{1008, "通知", 1364}, {1038, "開始", 1356}, {1039, "終了", 1357}, {1007, "日数", 1358},
+                         {1040, "開始", 1361}, {1041, "終了", 1362}, {1043, "中止", 1363}};
+
+const CProfile& Settings()
+{
+    static const CProfile empty;
+    CVornApp* app = GetVornApp();
+    return app != nullptr ? app->GetProfile() : empty;
+}
+
+void SetText(QLineEdit* edit, const QString& text)
+{
+    if (edit->text() != text) {
+        const QSignalBlocker block(edit);
+        edit->setText(text);
+    }
+}
+
+} // namespace
+
+CPropPageDateTime::CPropPageDateTime(CVornDoc* doc, QWidget* parent)
+    : CPropPage(kDialogId, QSize(240, 300), doc, parent)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 6, 6, 6);
+    auto* plan = new QGroupBox(QStringLiteral("予定"), this);
+    plan->setObjectName(QStringLiteral("group1359"));
+    auto* actual = new QGroupBox(QStringLiteral("実績"), this);
+    actual->setObjectName(QStringLiteral("group1360"));
+    auto* planGrid = new QGridLayout(plan);
+    auto* actualGrid = new QGridLayout(actual);
+    const QLocale japanese(QLocale::Japanese, QLocale::Japan);
+    const QString longFormat = japanese.dateFormat(QLocale::LongFormat);
+
+    for (int i = 0; i < kValueCount; ++i) {
+        const auto value = static_cast<Value>(i);
+        QGroupBox* group = i < ActualBegin ? plan : actual;
+        QGridLayout* grid = i < ActualBegin ? planGrid : actualGrid;
+        const int row = i < ActualBegin ? i : i - ActualBegin;
+        checks_[i] = new QCheckBox(QString::fromUtf8(kRows[i].text), group);
+        checks_[i]->setObjectName(QStringLiteral("check%1").arg(kRows[i].checkId));
+        if (IsPicker(value)) {
+            auto* picker = new QDateEdit(group);
+            picker->setLocale(japanese);
+            picker->setCalendarPopup(true);
+            picker->setDisplayFormat(longFormat);
+            picker->setDateRange(QDate(100, 1, 1), QDate(9999, 12, 31));
+            pickers_[i] = picker;
+            fields_[i] = picker;
+            connect(picker, &QDateEdit::dateChanged, this, [this]() { changed_ = true; });
+            // Closing the calendar applies the date it picked.
+            QCalendarWidget* calendar = picker->calendarWidget();
+            auto applyLater = [this]() {
+                QTimer::singleShot(0, this, [this]() {
+                    if (changed_)
+                        ApplyChanges();
+                });
+            };
+            connect(calendar, &QCalendarWidget::clicked, this, applyLater);
+            connect(calendar, &QCalendarWidget::activated, this, applyLater);
+        } else {
+            auto* edit = new QLineEdit(group);
+            edit->setMaxLength(32);
+            fields_[i] = edit;
+            connect(edit, &QLineEdit::textEdited, this, [this]() { changed_ = true; });
+            (value == Reminder ? reminder_edit_ : length_edit_) = edit;
+        }
+        fields_[i]->setObjectName(QStringLiteral("field%1").arg(kRows[i].fieldId));
+        grid->addWidget(checks_[i], row, 0);
+        grid->addWidget(fields_[i], row, 1);
+        grid->setColumnStretch(1, 1);
+        connect(checks_[i], &QCheckBox::clicked, this, [this, value](bool on) { Toggle(value, on); });
+    }
+    layout->addWidget(plan);
+    layout->addWidget(actual);
+    layout->addStretch(1);
+
+    // Leaving a changed field applies it.
+    focus_watch_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget*) {
+        if (changed_ && old != nullptr && isAncestorOf(old) &&
+            (qobject_cast<QLineEdit*>(old) != nullptr || qobject_cast<QAbstractSpinBox*>(old) != nullptr))
+            ApplyChanges();
+    });
+
+    resize(width(), std::max(layout->sizeHint().height(), 200));
+    UpdatePage();
+}
+
+CPropPageDateTime::~CPropPageDateTime()
+{
+    // The controls go with the page: their loss of focus applies nothing.
+    disconnect(focus_watch_);
+}
+
+void CPropPageDateTime::OnModifiedTask(uintptr_t sender)
+{
+    (void)sender;
+    RefreshOrMarkStale();
+}
+
+void CPropPageDateTime::OnSelchangeTask(uintptr_t sender)
+{
+    (void)sender;
+    RefreshOrMarkStale();
+}
+
+CTask* CPropPageDateTime::EditableTask() const
+{
+    CTask* task = EditedTask();
+    if (task == nullptr || Document()->IsTaskReadOnly(task) || task->folder)
+        return nullptr;
+    return task;
+}
+
+void CPropPageDateTime::SetOn(Value value, bool on)
+{
+    if (checks_[value]->isChecked() != on) {
+        const QSignalBlocker block(checks_[value]);
+        checks_[value]->setChecked(on);
+    }
+    fields_[value]->setEnabled(on);
+}
+
+void CPropPageDateTime::LoadPicker(Value value, const DateValue& date)
+{
+    const QDate shown = datepage::ToQDate(date);
+    // A date that is not set keeps what the picker showed.
+    if (!shown.isValid())
+        return;
+    time_of_day_[value] = date - date.DatePart();
+    const QSignalBlocker block(pickers_[value]);
+    pickers_[value]->setDate(shown);
+}
+
+DateValue CPropPageDateTime::PickerDate(Value value) const
+{
+    DateValue date = datepage::FromQDate(pickers_[value]->date());
+    if (date.IsValid())
+        date += time_of_day_[value];
+    return date;
+}
+
+void CPropPageDateTime::UpdatePage()
+{
+    changed_ = false;
+    CTask* task = EditableTask();
+    for (QCheckBox* check : checks_)
+        check->setEnabled(task != nullptr);
+    if (task == nullptr) {
+        for (int i = 0; i < kValueCount; ++i)
+            SetOn(static_cast<Value>(i), false);
+        SetText(reminder_edit_, QString());
+        SetText(length_edit_, QString());
+        return;
+    }
+    SetOn(Reminder, task->reminder.on);
+    SetText(reminder_edit_, QString::fromStdWString(FormatReminderTime(task->reminder)));
+    const DateValue* dates[kValueCount] = {nullptr, &task->begin, &task->end, nullptr,
+                                           &task->begin_act, &task->end_act, &task->stop};
+    for (int i = 0; i < kValueCount; ++i) {
+        if (dates[i] == nullptr)
+            continue;
+        SetOn(static_cast<Value>(i), IsDateSet(*dates[i]));
+        LoadPicker(static_cast<Value>(i), *dates[i]);
+    }
+    SetOn(Length, task->len.IsValid());
+    SetText(length_edit_,
+            task->len.IsValid() ? QString::fromStdWString(VornApp::FormatDecimal(task->len.days)) : QString());
+    changed_ = false;
+}
+
+void CPropPageDateTime::Toggle(Value value, bool on)
+{
+    CTask* task = EditableTask();
+    if (task == nullptr) {
+        UpdatePage();
+        return;
+    }
+    CVornDoc* doc = Document();
+    switch (value) {
+    case Reminder:
+        doc->NoteTaskChange(task);
+        doc->SetTaskReminder(datepage::ReminderForCheck(Settings(), on), task);
+        break;
+    case PlanBegin:
+    case PlanEnd: {
+        const DateValue date = datepage::PlanDateForCheck(*doc, *task, on, value == PlanEnd);
+        doc->NoteTaskChange(task);
+        if (value == PlanEnd)
+            doc->SetTaskEnd(date, task);
+        else
+            doc->SetTaskBegin(date, task);
+        break;
+    }
+    case Length: {
+        const DateSpan length = datepage::LengthForCheck(*doc, *task, on);
+        doc->NoteTaskChange(task);
+        doc->SetTaskLen(length, task);
+        break;
+    }
+    case ActualBegin:
+        doc->NoteTaskChange(task);
+        doc->SetTaskBeginAct(datepage::CheckedDate(task->begin_act, on), false, task);
+        break;
+    case ActualEnd:
+        doc->NoteTaskChange(task);
+        doc->SetTaskEndAct(datepage::CheckedDate(task->end_act, on), false, task);
+        break;
+    case Stop:
+        doc->NoteTaskChange(task);
+        doc->SetTaskStop(datepage::CheckedDate(task->stop, on), false, task);
+        break;
+    case kValueCount: return;
+    }
+    FinishTaskEdit(task, -1);
+}
+
+void CPropPageDateTime::ApplyChanges()
+{
+    changed_ = false;
+    CTask* task = EditableTask();
+    if (task == nullptr)
+        return;
+    CVornDoc* doc = Document();
+    // The setters note the task themselves from here; the commit ends it.
+    doc->auto_note = true;
+    auto on = [this](Value value) { return checks_[value]->isChecked(); };
+    auto differs = [](const DateValue& a, const DateValue& b) { return !(a == b); };
+    bool done = false;
+    if (on(Reminder)) {
+        const ReminderTime reminder = datepage::ParseReminderText(reminder_edit_->text().toStdWString());
+        if (!datepage::SameReminder(reminder, task->reminder))
+            done = doc->SetTaskReminder(reminder, task);
+    }
+    if (!done && on(PlanBegin) && differs(PickerDate(PlanBegin), task->begin))
+        done = doc->SetTaskBegin(PickerDate(PlanBegin), task);
+    if (!done && on(PlanEnd) && differs(PickerDate(PlanEnd), task->end))
+        done = doc->SetTaskEnd(PickerDate(PlanEnd), task);
+    if (!done && on(Length)) {
+        const std::optional<double> days = datepage::ParseLengthText(length_edit_->text().toStdWString());
+        if (!days) {
+            SetText(length_edit_, QStringLiteral("0"));
+            datepage::Beep();
+        } else if (!task->len.IsValid() || task->len.days != *days) {
+            DateSpan length;
+            length.days = *days;
+            length.status = DateValue::valid;
+            done = doc->SetTaskLen(length, task);
+        }
+    }
+    if (!done && on(ActualBegin) && differs(PickerDate(ActualBegin), task->begin_act))
+        done = doc->SetTaskBeginAct(PickerDate(ActualBegin), false, task);
+    if (!done && on(ActualEnd) && differs(PickerDate(ActualEnd), task->end_act))
+        done = doc->SetTaskEndAct(PickerDate(ActualEnd), false, task);
+    if (!done && on(Stop) && differs(PickerDate(Stop), task->stop))
+        done = doc->SetTaskStop(PickerDate(Stop), false, task);
+    if (doc->CommitTaskChange()) {
+        UpdatePage();
+        doc->AddModifiedTask(task);
+        VornApp::NotifyTasksModified(static_cast<const CPropPage*>(this), -1);
+    }
+}
+
+void CPropPageDateTime::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: ApplyChanges(); return;
+    case Qt::Key_Escape: return;
+    default: CPropPage::keyPressEvent(event);
+    }
+}

@@ -1,0 +1,297 @@
+#include "panes/PropPageDateTimePlan.h"
+
+#include "panes/DatePageRules.h"
+#include "view/SharedFonts.h"
+
+#include "document/VornDoc.h"
+#include "foundation/app/AppFormat.h"
+#include "foundation/app/VornApp.h"
+#include "foundation/settings/Profile.h"
+#include "foundation/text/HalfWidth.h"
+#include "foundation/text/Numbers.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+namespace {
+
+void SetText(QLineEdit* edit, const QString& text)
+{
+    if (edit->text() != text) {
+        const QSignalBlocker block(edit);
+        edit->setText(text);
+    }
+}
+
+void SetChecked(QCheckBox* check, bool on)
+{
+    if (check->isChecked() != on) {
+        const QSignalBlocker block(check);
+        check->setChecked(on);
+    }
+}
+
+const CProfile& Settings()
+{
+    static const CProfile empty;
+    CVornApp* app = GetVornApp();
+    return app != nullptr ? app->GetProfile() : empty;
+}
+
+} // namespace
+
+CPropPageDateTimePlan::CPropPageDateTimePlan(CVornDoc* doc, QWidget* parent)
+    : CPropPage(kDialogId, QSize(240, 480), doc, parent)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 6, 6, 6);
+
+    auto* reminderRow = new QHBoxLayout();
+    reminder_check_ = new QCheckBox(QStringLiteral("通知"), this);
+    reminder_check_->setObjectName(QStringLiteral("check1008"));
+    reminder_edit_ = new QLineEdit(this);
+    reminder_edit_->setObjectName(QStringLiteral("edit1014"));
+    reminderRow->addWidget(reminder_check_);
+    reminderRow->addWidget(reminder_edit_, 1);
+    layout->addLayout(reminderRow);
+
+    begin_ = std::make_unique<CalendarField>(this, layout, 1038, 1040, QStringLiteral("予定開始日"));
+    end_ = std::make_unique<CalendarField>(this, layout, 1039, 1041, QStringLiteral("予定終了日"));
+
+    length_check_ = new QCheckBox(QStringLiteral("予定日数"), this);
+    length_check_->setObjectName(QStringLiteral("check1007"));
+    layout->addWidget(length_check_);
+    auto* lengthRow = new QHBoxLayout();
+    length_edit_ = new QLineEdit(this);
+    length_edit_->setObjectName(QStringLiteral("edit1009"));
+    length_edit_->setMaxLength(32);
+    length_unit_ = new QLabel(QStringLiteral("日"), this);
+    length_unit_->setObjectName(QStringLiteral("label1168"));
+    lengthRow->addWidget(length_edit_, 1);
+    lengthRow->addWidget(length_unit_);
+    layout->addLayout(lengthRow);
+
+    // The estimate group stays hidden; its fields still fill the length.
+    for (int i = 0; i < 3; ++i) {
+        estimate_[i] = new QLineEdit(this);
+        estimate_[i]->setObjectName(QStringLiteral("edit%1").arg(1010 + i));
+        estimate_[i]->hide();
+        connect(estimate_[i], &QLineEdit::textChanged, this, [this]() { Estimate(); });
+    }
+    formula_ = new QLineEdit(QStringLiteral("(a+4*m+b)/6"), this);
+    formula_->setObjectName(QStringLiteral("edit1013"));
+    formula_->setReadOnly(true);
+    formula_->hide();
+    layout->addStretch(1);
+
+    begin_->OnToggled([this](bool on) { ToggleBegin(on, false); });
+    end_->OnToggled([this](bool on) { ToggleBegin(on, true); });
+    begin_->OnSelected([this](const DateValue& date) { SelectDate(date, false); });
+    end_->OnSelected([this](const DateValue& date) { SelectDate(date, true); });
+    connect(length_check_, &QCheckBox::clicked, this, [this](bool on) { ToggleLength(on); });
+    connect(reminder_check_, &QCheckBox::clicked, this, [this](bool on) { ToggleReminder(on); });
+    // Enter reaches the page through the edit, which passes the key on.
+    for (QLineEdit* edit : {length_edit_, reminder_edit_})
+        connect(edit, &QLineEdit::textEdited, this, [this]() { edits_dirty_ = true; });
+    // Leaving a changed field applies it.
+    focus_watch_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget*) {
+        if (edits_dirty_ && old != nullptr && isAncestorOf(old) && qobject_cast<QLineEdit*>(old) != nullptr) {
+            edits_dirty_ = false;
+            ApplyEdits();
+        }
+    });
+
+    resize(width(), std::max(layout->sizeHint().height(), 200));
+    UpdatePage();
+    OnSettingsChanged();
+}
+
+CPropPageDateTimePlan::~CPropPageDateTimePlan()
+{
+    // The controls go with the page: their loss of focus applies nothing.
+    disconnect(focus_watch_);
+}
+
+void CPropPageDateTimePlan::OnModifiedTask(uintptr_t sender)
+{
+    (void)sender;
+    RefreshOrMarkStale();
+}
+
+void CPropPageDateTimePlan::OnSelchangeTask(uintptr_t sender)
+{
+    (void)sender;
+    RefreshOrMarkStale();
+}
+
+void CPropPageDateTimePlan::OnSettingsChanged()
+{
+    const QFont& font = fonts::GetSharedFonts().main;
+    length_edit_->setFont(font);
+    reminder_edit_->setFont(font);
+}
+
+CTask* CPropPageDateTimePlan::EditableTask() const
+{
+    CTask* task = EditedTask();
+    if (task == nullptr || Document()->IsTaskReadOnly(task) || task->folder)
+        return nullptr;
+    return task;
+}
+
+void CPropPageDateTimePlan::SetLengthOn(bool on)
+{
+    SetChecked(length_check_, on);
+    length_edit_->setEnabled(on);
+    length_unit_->setEnabled(on);
+    for (QLineEdit* edit : estimate_)
+        edit->setEnabled(on);
+}
+
+void CPropPageDateTimePlan::UpdatePage()
+{
+    edits_dirty_ = false;
+    CTask* task = EditableTask();
+    const bool editable = task != nullptr;
+    for (QCheckBox* check : {length_check_, begin_->Check(), end_->Check(), reminder_check_})
+        check->setEnabled(editable);
+    if (!editable) {
+        begin_->SetOn(false);
+        end_->SetOn(false);
+        SetLengthOn(false);
+        SetChecked(reminder_check_, false);
+        SetText(reminder_edit_, QString());
+        reminder_edit_->setEnabled(false);
+        return;
+    }
+    SetLengthOn(task->len.IsValid());
+    SetText(length_edit_,
+            task->len.IsValid() ? QString::fromStdWString(VornApp::FormatDecimal(task->len.days)) : QString());
+    begin_->SetOn(IsDateSet(task->begin));
+    begin_->ShowDate(task->begin);
+    end_->SetOn(IsDateSet(task->end));
+    end_->ShowDate(task->end);
+    SetChecked(reminder_check_, task->reminder.on);
+    SetText(reminder_edit_, QString::fromStdWString(FormatReminderTime(task->reminder)));
+    reminder_edit_->setEnabled(task->reminder.on);
+}
+
+void CPropPageDateTimePlan::ToggleBegin(bool on, bool end)
+{
+    CTask* task = EditableTask();
+    if (task == nullptr) {
+        UpdatePage();
+        return;
+    }
+    const DateValue date = datepage::PlanDateForCheck(*Document(), *task, on, end);
+    Document()->NoteTaskChange(task);
+    if (end)
+        Document()->SetTaskEnd(date, task);
+    else
+        Document()->SetTaskBegin(date, task);
+    FinishTaskEdit(task, -1);
+}
+
+void CPropPageDateTimePlan::ToggleLength(bool on)
+{
+    CTask* task = EditableTask();
+    if (task == nullptr) {
+        UpdatePage();
+        return;
+    }
+    const DateSpan length = datepage::LengthForCheck(*Document(), *task, on);
+    Document()->NoteTaskChange(task);
+    Document()->SetTaskLen(length, task);
+    FinishTaskEdit(task, -1);
+}
+
+void CPropPageDateTimePlan::ToggleReminder(bool on)
+{
+    CTask* task = EditableTask();
+    if (task == nullptr) {
+        UpdatePage();
+        return;
+    }
+    Document()->NoteTaskChange(task);
+    Document()->SetTaskReminder(datepage::ReminderForCheck(Settings(), on), task);
+    FinishTaskEdit(task, -1);
+}
+
+void CPropPageDateTimePlan::SelectDate(const DateValue& date, bool end)
+{
+    CTask* task = EditableTask();
+    if (task == nullptr || !date.IsValid()) {
+        UpdatePage();
+        return;
+    }
+    Document()->NoteTaskChange(task);
+    if (end)
+        Document()->SetTaskEnd(date, task);
+    else
+        Document()->SetTaskBegin(date, task);
+    FinishTaskEdit(task, -1);
+}
+
+void CPropPageDateTimePlan::ApplyEdits()
+{
+    edits_dirty_ = false;
+    CTask* task = EditableTask();
+    if (task == nullptr)
+        return;
+    CVornDoc* doc = Document();
+    bool noted = false;
+    auto note = [&]() {
+        if (!noted)
+            doc->NoteTaskChange(task);
+        noted = true;
+    };
+    if (length_check_->isChecked()) {
+        const std::optional<double> days = datepage::ParseLengthText(length_edit_->text().toStdWString());
+        if (!days) {
+            SetText(length_edit_, QStringLiteral("0"));
+            datepage::Beep();
+        } else if (!task->len.IsValid() || task->len.days != *days) {
+            note();
+            DateSpan length;
+            length.days = *days;
+            length.status = DateValue::valid;
+            doc->SetTaskLen(length, task);
+        }
+    }
+    if (reminder_check_->isChecked()) {
+        const ReminderTime reminder = datepage::ParseReminderText(reminder_edit_->text().toStdWString());
+        if (!datepage::SameReminder(reminder, task->reminder)) {
+            note();
+            doc->SetTaskReminder(reminder, task);
+        }
+    }
+    if (noted)
+        FinishTaskEdit(task, -1);
+}
+
+void CPropPageDateTimePlan::Estimate()
+{
+    if (EditedTask() == nullptr)
+        return;
+    double values[3];
+    for (int i = 0; i < 3; ++i)
+        values[i] = ParseReal(ToHalfWidth(estimate_[i]->text().toStdWString()));
+    const double expected = (values[0] + 4.0 * values[1] + values[2]) / 6.0;
+    length_edit_->setText(QString::fromStdWString(VornApp::FormatDecimal(expected)));
+}
+
+void CPropPageDateTimePlan::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: ApplyEdits(); return;
+    case Qt::Key_Escape: return;
+    default: CPropPage::keyPressEvent(event);
+    }
+}

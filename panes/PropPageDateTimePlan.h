@@ -1,0 +1,62 @@
+// The task page "予定" with month calendars: the plan begin and end of the
+// one selected task, each switched on by its check box and picked in its
+// calendar, the plan length in days and the reminder. The check boxes and
+// calendars change the task at once; the typed length and reminder time are
+// applied when their field is left or on Enter. The document's setters keep
+// begin, end and length consistent. A length outside 0 to 3650 days is
+// refused with the warning beep and the text "0".
+#pragma once
+
+#include "panes/CalendarField.h"
+#include "panes/PropPage.h"
+
+#include <QMetaObject>
+
+#include <memory>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+
+class CPropPageDateTimePlan : public CPropPage {
+public:
+    static constexpr int kDialogId = 151;
+
+    explicit CPropPageDateTimePlan(CVornDoc* doc, QWidget* parent = nullptr);
+    ~CPropPageDateTimePlan() override;
+
+    // Applies the typed length and reminder time to the task (what Enter
+    // and leaving a changed field do); one undo step when anything changed.
+    void ApplyEdits();
+
+protected:
+    void OnModifiedTask(uintptr_t sender) override;
+    void OnSelchangeTask(uintptr_t sender) override;
+    void OnSettingsChanged() override;
+    void UpdatePage() override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    // The check boxes: each is one undo step through the document's setter.
+    void ToggleBegin(bool on, bool end);
+    void ToggleLength(bool on);
+    void ToggleReminder(bool on);
+    void SelectDate(const DateValue& date, bool end);
+    // The estimate's expected value into the length field.
+    void Estimate();
+    // The task the page may change now, else null (see the rights above).
+    CTask* EditableTask() const;
+    void SetLengthOn(bool on);
+
+    std::unique_ptr<CalendarField> begin_;
+    std::unique_ptr<CalendarField> end_;
+    QCheckBox* reminder_check_;
+    QLineEdit* reminder_edit_;
+    QCheckBox* length_check_;
+    QLineEdit* length_edit_;
+    QLabel* length_unit_;
+    QLineEdit* estimate_[3];
+    QLineEdit* formula_;
+    bool edits_dirty_ = false;
+    QMetaObject::Connection focus_watch_;
+};
