@@ -3,8 +3,12 @@
 #include "shell/LastAlive.h"
 #include "shell/LayoutMirror.h"
 #include "shell/ShellApp.h"
+#include "shell/frame/HelpCommands.h"
 #include "shell/frame/MainFrame.h"
+#include "shell/frame/SplashWnd.h"
+#include "shell/frame/TitleImage.h"
 
+#include "document/ProgramState.h"
 #include "document/VornDoc.h"
 #include "document/VornFileTransfer.h"
 #include "foundation/base/Clock.h"
@@ -44,12 +48,23 @@ FrameShellHost::FrameShellHost()
           },
           []() { WriteHeartbeat(nullptr); },
           [this]() {
+              // The splash ends once the start-up files are open.
+              if (IsProgramReady())
+                  CSplashWnd::SetRunFlag(false);
               if (doc_)
                   doc_->OnIdle();
           },
           []() { return TickCountMs(); },
+          [this]() {
+              ShellApp* app = GetShellApp();
+              std::wstring version;
+              std::wstring url;
+              if (app && app->TakeUpdateResult(idle_.GetIdleMilliseconds(), TickCountMs(), version, url))
+                  frame::ShowUpdateOffer(frame_.get(), version, url);
+          },
       })
 {
+    doc_host_.SetHideSplash([]() { CSplashWnd::Hide(); });
 }
 
 FrameShellHost::~FrameShellHost()
@@ -69,6 +84,8 @@ bool FrameShellHost::OpenUrl(const std::wstring& url)
 }
 
 bool FrameShellHost::IsTrayAvailable() { return QSystemTrayIcon::isSystemTrayAvailable(); }
+
+void FrameShellHost::LoadTitleImage() { ::LoadTitleImage(); }
 
 void FrameShellHost::StartWorkers()
 {
@@ -115,6 +132,14 @@ bool FrameShellHost::ProcessCommandLine(const std::wstring& fileName, bool /*sta
         doc_->job_queue = app->GetJobQueue();
     frame_ = std::make_unique<MainFrame>(doc_.get());
     frame_->resize(1280, 800);
+    // The splash stands while the frame is made and the files open, unless
+    // the program starts hidden in the tray.
+    ShellApp* shellApp = GetShellApp();
+    if (shellApp == nullptr || !shellApp->IsStartHidden()) {
+        CSplashWnd::SetSyncSource([doc = doc_.get()]() { return doc->delayed_sync_active; });
+        CSplashWnd::SetRunFlag(true);
+        CSplashWnd::Show(frame_.get());
+    }
     frame_->Create();
     doc_host_.SetFrame(frame_.get());
     idle_.AddIdleWindow(frame_.get(), frame_.get());
@@ -202,6 +227,8 @@ void FrameShellHost::StartIdleDriver()
 
 void FrameShellHost::DestroyWindows()
 {
+    CSplashWnd::Hide();
+    CSplashWnd::SetSyncSource(nullptr);
     doc_host_.SetFrame(nullptr);
     idle_.ClearIdleWindows();
     frame_.reset();

@@ -1,6 +1,7 @@
 #include "shell/frame/MainFrame.h"
 
 #include "shell/LayoutMirror.h"
+#include "shell/frame/HelpCommands.h"
 #include "shell/frame/SharedFonts.h"
 #include "shell/frame/StatusText.h"
 #include "shell/frame/VisualStyle.h"
@@ -379,6 +380,9 @@ void MainFrame::Cmd(int id)
         }
         break;
     case kIdFindNext: OnFind(0); break;
+    // The help menu's boxes (HelpCommands).
+    case kIdAppAbout: RunAboutBox(this); break;
+    case kIdAppUpdate: RunUpdateCommand(this); break;
     default: break;
     }
     RefreshCommands();

@@ -1,6 +1,7 @@
 #include "shell/frame/QtHosts.h"
 
 #include "shell/frame/MainFrame.h"
+#include "shell/frame/SplashWnd.h"
 #include "shell/frame/VornStatusBar.h"
 
 #include <QApplication>
@@ -89,6 +90,8 @@ void QtDocumentHost::HideSplash()
     if (hide_splash_)
         hide_splash_();
 }
+
+void QtDocumentHost::PumpSplash() { CSplashWnd::Pump(); }
 
 bool QtDocumentHost::HasPendingEvents()
 {
