@@ -4,9 +4,10 @@
 #include "foundation/io/FileApi.h"
 #include "foundation/text/Unicode.h"
 
-#include <QLinearGradient>
 #include <QPainter>
-#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -18,25 +19,39 @@ constexpr uint64_t kMaxTitleImageBytes = 8u << 20;
 
 QImage MakeBuiltInTitleImage()
 {
-    QImage image(480, 201, QImage::Format_ARGB32_Premultiplied);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient sky(0, 0, 0, 201);
-    sky.setColorAt(0.0, QColor(16, 42, 92));
-    sky.setColorAt(1.0, QColor(38, 96, 160));
-    painter.fillRect(image.rect(), sky);
+    // Written pixel by pixel: Qt would hand large painter fills to its pooled
+    // threads, which then idle on after the start-up.
+    constexpr int kWidth = 480;
+    constexpr int kHeight = 201;
+    QImage image(kWidth, kHeight, QImage::Format_RGB32);
+    for (int y = 0; y < kHeight; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        // A night-blue sky, lighter towards the bottom, and a pale swoosh.
+        const int r = 16 + (38 - 16) * y / kHeight;
+        const int g = 42 + (96 - 42) * y / kHeight;
+        const int b = 92 + (160 - 92) * y / kHeight;
+        for (int x = 0; x < kWidth; ++x) {
+            const double t = x / double(kWidth);
+            const double curve = 150 - 40 * std::sin(t * 3.14159 * 1.3) + 25 * t;
+            const int lift = y > curve ? 14 : 0;
+            line[x] = qRgb(std::min(255, r + lift), std::min(255, g + lift), std::min(255, b + lift));
+        }
+    }
     // A band of day cells, as on the chart.
     for (int i = 0; i < 24; ++i) {
-        const QRect cell(250 + i * 9, 96 + (i % 5) * 6, 8, 8);
-        painter.fillRect(cell, QColor(255, 255, 255, 28 + (i % 4) * 10));
+        const int left = 250 + i * 9;
+        const int top = 96 + (i % 5) * 6;
+        const int add = 28 + (i % 4) * 10;
+        for (int y = top; y < top + 8; ++y) {
+            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = left; x < left + 8; ++x) {
+                const QRgb c = line[x];
+                line[x] = qRgb(std::min(255, qRed(c) + add), std::min(255, qGreen(c) + add), std::min(255, qBlue(c) + add));
+            }
+        }
     }
-    QPainterPath swoosh;
-    swoosh.moveTo(0, 150);
-    swoosh.cubicTo(160, 110, 300, 190, 480, 120);
-    swoosh.lineTo(480, 201);
-    swoosh.lineTo(0, 201);
-    swoosh.closeSubpath();
-    painter.fillPath(swoosh, QColor(255, 255, 255, 26));
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::TextAntialiasing);
     QFont font(QStringLiteral("Arial"));
     font.setPixelSize(30);
     font.setBold(true);
