@@ -13,6 +13,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace {
 
 // The dialog's layout in pixels (its template's dialog units at 1.5 pixels).
@@ -137,6 +139,10 @@ void CDlgUpdate::ApplyMode()
     progress_->hide();
     const UpdateModeLook look = Look();
     button1_->setText(Q(look.button1));
+    // The button grows to the left when its text needs more room.
+    const int wanted = button1_->fontMetrics().horizontalAdvance(button1_->text()) + 24;
+    const int width = std::max(kButton1Rect.width(), wanted);
+    button1_->setGeometry(kButton1Rect.right() + 1 - width, kButton1Rect.top(), width, kButton1Rect.height());
     button2_->setText(Q(look.button2));
     button2_->setVisible(look.button2_shown);
     if (state_.TakeBeep())

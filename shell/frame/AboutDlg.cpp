@@ -71,11 +71,10 @@ void CAboutDlg::Initialise()
     std::replace(version.begin(), version.end(), L',', L'.');
     AddLine(L"Version", version);
     AddLine(L"Buildnumber", kBuildNumber);
-    // The running system (the second line of the system information).
-    const std::wstring& info = GetSystemInfoText();
-    const size_t lineEnd = info.find(L"\r\n");
-    if (lineEnd != std::wstring::npos && lineEnd + 2 < info.size())
-        AddLine(L"System", info.substr(lineEnd + 2));
+    // The running system, in two lines that fit the box.
+    const SystemFacts facts = CollectSystemFacts();
+    AddLine(L"System", MakeOsPart(facts.os_description));
+    AddLine(L"Memory", FormatMemoryText(facts.memory_bytes, facts.memory_load));
 
     const QImage& title = GetTitleImage();
     if (!title.isNull() && title.width() > 423 && title.height() > 165)

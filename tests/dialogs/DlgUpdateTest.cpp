@@ -36,6 +36,9 @@ TEST(DlgUpdate, NewerVersionOpensTheHttpsAddressAndAsksToExit)
     EXPECT_TRUE(dialog.Button2()->isVisible());
     EXPECT_EQ(dialog.Button1()->text(), QStringLiteral("更新をダウンロードする"));
     EXPECT_EQ(dialog.Button2()->text(), QStringLiteral("後で確認する"));
+    // The long label fits its button, which keeps its right edge.
+    EXPECT_GE(dialog.Button1()->width(), dialog.Button1()->fontMetrics().horizontalAdvance(dialog.Button1()->text()));
+    EXPECT_EQ(dialog.Button1()->geometry().right(), 377);
     QTest::mouseClick(dialog.Button1(), Qt::LeftButton);
     QCoreApplication::processEvents();
     ASSERT_EQ(handler.opened.size(), 1);

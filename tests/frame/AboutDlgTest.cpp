@@ -5,6 +5,7 @@
 #include "foundation/app/SystemInfo.h"
 #include "foundation/app/VornApp.h"
 
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 #include <QPushButton>
@@ -35,13 +36,17 @@ TEST_F(AboutDlgTest, ShowsNameVersionBuildAndTheSystem)
 {
     CAboutDlg box;
     const std::vector<std::wstring> cells = FirstCells(box.List());
-    ASSERT_EQ(cells.size(), 4u);
+    ASSERT_EQ(cells.size(), 5u);
     EXPECT_EQ(cells[0], L"Vorn.5 Professional");
     EXPECT_EQ(cells[1], L"Version: 5.10.4.5");
     EXPECT_EQ(cells[2], L"Buildnumber: 26836");
-    const std::wstring& info = GetSystemInfoText();
-    EXPECT_EQ(cells[3], L"System: " + info.substr(info.find(L"\r\n") + 2));
-    EXPECT_NE(cells[3].find(MakeOsPart(GetLiveOsDescription())), std::wstring::npos);
+    EXPECT_EQ(cells[3], L"System: " + MakeOsPart(GetLiveOsDescription()));
+    EXPECT_EQ(cells[4].rfind(L"Memory: ", 0), 0u);
+    // Every row fits the box: nothing is cut at its left edge.
+    for (size_t row = 0; row < box.List().rows.size(); ++row) {
+        const QFont& font = CSimpleListView::IsNarrowText(cells[row]) ? box.List().narrow_font : box.List().wide_font;
+        EXPECT_LE(QFontMetrics(font).horizontalAdvance(QString::fromStdWString(cells[row])), 458) << row;
+    }
 }
 
 TEST_F(AboutDlgTest, BoxGeometryAndRowsStackUpFromTheBottom)
