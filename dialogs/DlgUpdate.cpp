@@ -2,6 +2,7 @@
 
 #include "foundation/app/AppFiles.h"
 #include "foundation/app/SystemInfo.h"
+#include "foundation/app/UiServices.h"
 #include "foundation/app/VornApp.h"
 
 #include <QApplication>
@@ -146,7 +147,8 @@ void CDlgUpdate::ApplyMode()
     button2_->setText(Q(look.button2));
     button2_->setVisible(look.button2_shown);
     if (state_.TakeBeep())
-        QApplication::beep();
+        if (UiServices* ui = GetUiServices())
+            ui->Beep();
 }
 
 void CDlgUpdate::OnButton1()

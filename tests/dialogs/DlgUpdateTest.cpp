@@ -1,5 +1,6 @@
 #include "dialogs/DlgUpdate.h"
 
+#include "tests/support/TestSupport.h"
 #include "tests/support/UrlHandlerSupport.h"
 
 #include <QCoreApplication>
@@ -27,12 +28,15 @@ std::unique_ptr<CUpdateCheckThread> FailingCheck()
 TEST(DlgUpdate, NewerVersionOpensTheHttpsAddressAndAsksToExit)
 {
     RecordingUrlHandler handler;
+    testsupport::FakeUiServices ui;
+    ScopedUiServices scopedUi(ui);
     int exits = 0;
     CDlgUpdate dialog;
     dialog.SetMode(UpdateCheckState::Newer, L"5.11.0.0", L"https://dl.example/vorn-5.11.deb");
     dialog.SetExitRequest([&exits]() { ++exits; });
     dialog.show();
     EXPECT_FALSE(dialog.Progress()->isVisible());
+    EXPECT_EQ(ui.beeps, 1);
     EXPECT_TRUE(dialog.Button2()->isVisible());
     EXPECT_EQ(dialog.Button1()->text(), QStringLiteral("更新をダウンロードする"));
     EXPECT_EQ(dialog.Button2()->text(), QStringLiteral("後で確認する"));
