@@ -32,6 +32,8 @@ std::string Reply(const std::string& agent, const std::string& version, const st
 
 TEST(UpdateCheck, ReadsTheAgentsVersionAndAddress)
 {
+    static constexpr char kZeroInside[] =
+        "[ver]\r\nr5xn=9.0\r\n[url]\r\nr5xn=https://a.example/\r\n\0[url]\r\nr5xn=https://b.example/\r\n";
     struct Case {
         const char* name;
         std::string reply;
@@ -51,8 +53,7 @@ TEST(UpdateCheck, ReadsTheAgentsVersionAndAddress)
         {"file address", Reply("r5xn", "5.10.4.6", "file:///etc/passwd"), false, L"", L""},
         {"shell text", Reply("r5xn", "5.10.4.6", "https://x.example/ ; rm -rf ~"), false, L"", L""},
         {"https without host", Reply("r5xn", "5.10.4.6", "https:///v.deb"), false, L"", L""},
-        {"stops at a zero byte", std::string("[ver]\r\nr5xn=9.0\r\n[url]\r\nr5xn=https://a.example/\r\n\0[url]\r\nr5xn=https://b.example/\r\n", 89),
-         true, L"9.0", L"https://a.example/"},
+        {"stops at a zero byte", std::string(kZeroInside, sizeof kZeroInside - 1), true, L"9.0", L"https://a.example/"},
         {"code page 932 text", "[ver]\r\nr5xn=5.11\r\n[url]\r\nr5xn=https://dl.example/\x93\xfa.deb\r\n", true, L"5.11",
          L"https://dl.example/日.deb"},
     };
