@@ -26,6 +26,9 @@ public:
     // Closes the splash window, when one is shown, so that a message box is not
     // hidden behind it. Nothing otherwise.
     virtual void HideSplash() {}
+    // Lets the splash window take its input and move its animation while the
+    // UI thread waits for a transfer. Nothing by default.
+    virtual void PumpSplash() {}
     // Whether the UI thread has an event waiting; false without an event loop.
     virtual bool HasPendingEvents() { return false; }
     // Runs one waiting event of the UI thread (long work stays responsive).

@@ -10,6 +10,7 @@ VornFileTransfer::~VornFileTransfer()
 bool VornFileTransfer::OnPoll(TransferRequest& /*request*/)
 {
     DocumentHost* host = GetDocumentHost();
+    host->PumpSplash();
     if (host->HasMainWindow())
         host->UpdateSyncProgress();
     return true;

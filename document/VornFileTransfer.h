@@ -1,7 +1,7 @@
 // The application's file-transfer worker 0, which serves the document's
-// saves: a FileTransfer whose poll hook refreshes the main frame's transfer
-// progress, so that the display moves while the UI thread waits for a
-// transfer.
+// saves: a FileTransfer whose poll hook pumps the splash window and refreshes
+// the main frame's transfer progress, so that both move while the UI thread
+// waits for a transfer.
 #pragma once
 
 #include "sync/FileTransfer.h"

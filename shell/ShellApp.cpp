@@ -3,6 +3,7 @@
 #include "shell/SingleInstance.h"
 
 #include "sync/JobQueue.h"
+#include "sync/UpdateCheckThread.h"
 
 #include "foundation/app/SystemInfo.h"
 #include "foundation/base/LogFile.h"
@@ -20,6 +21,8 @@ ShellApp::~ShellApp()
 {
     {
         ScopeTrace trace(&GetLog(), "CVornApp::~CVornApp");
+        // The check's thread uses libcurl: it ends before libcurl goes.
+        StopUpdateCheck();
         job_queue_.reset();
         UnlockSettingsFolder();
         curl_global_cleanup();

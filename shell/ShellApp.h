@@ -13,6 +13,7 @@
 #include <vector>
 
 class CJobQueue;
+class CUpdateCheckThread;
 class SingleInstance;
 
 class ShellApp : public CVornApp {
@@ -62,10 +63,26 @@ public:
     // The autostart entry follows [System] "Startup" (installed mode only).
     void UpdateSessionAutostart();
 
+    // ---- the automatic update check ----------------------------------------------
+    // Starts the application's check unless one exists; a given check (tests)
+    // takes the place of one made from the settings in force.
+    void StartUpdateCheck(std::unique_ptr<CUpdateCheckThread> check = nullptr);
+    // The idle pass's look at the check: once the check is due, the start is
+    // more than 3 s past, the program has idled more than 3 s and the check
+    // has ended, the due flag is cleared and the result taken; true (with
+    // the texts) only for a newer version, which the update dialog offers.
+    bool TakeUpdateResult(uint64_t idleMs, uint64_t now, std::wstring& version, std::wstring& downloadUrl);
+    // Aborts a running check and waits for it, then deletes it.
+    void StopUpdateCheck();
+    CUpdateCheckThread* GetUpdateCheck() const { return update_check_.get(); }
+    // The tick of the completed start-up (tests).
+    void SetStartTick(uint64_t tick) { start_tick_ = tick; }
+
 private:
     std::vector<std::wstring> argv_;
     std::unique_ptr<SingleInstance> instance_;
     std::unique_ptr<CJobQueue> job_queue_;
+    std::unique_ptr<CUpdateCheckThread> update_check_;
     std::wstring pending_find_text_;
     bool exit_done_ = false;
     int exit_code_ = 0;

@@ -23,6 +23,7 @@ int ShellApp::ExitInstance()
     if (SingleInstance* instance = GetSingleInstance())
         instance->StopListening();
     GetShellHost().StopWorkers();
+    StopUpdateCheck();
     exit_code_ = 0;
     if (IsStartupComplete()) {
         if (!GetOneTimeFolder().empty() && FileExists(GetOneTimeFolder()))

@@ -7,6 +7,8 @@
 #include "shell/SingleInstance.h"
 #include "shell/VornCommandLineInfo.h"
 
+#include "sync/UpdateCheckThread.h"
+
 #include "foundation/app/AppFolders.h"
 #include "foundation/app/SystemInfo.h"
 #include "foundation/app/UiServices.h"
@@ -100,6 +102,8 @@ bool ShellApp::AppInitInstance()
         return false;
     host.MeasureChartTextMetrics();
     LoadSettings();
+    if (IsUpdateCheckDue())
+        StartUpdateCheck();
     tray_available_ = host.IsTrayAvailable();
 
     if (IsPortable() && GetProfile().GetString(L"System", L"EULA", L"") != kTermsOfUseText) {

@@ -97,6 +97,7 @@ void ReadServiceSettings(const CProfile& store, ServiceSettings& settings)
     settings.connect = store.GetString(kServiceSection, L"Connect", L"");
     settings.connect_marked = store.GetString(kServiceSection, L"ConnectMarked", L"");
     settings.ca_file = store.GetString(kServiceSection, L"CAFile", L"");
+    settings.update_base = store.GetString(kServiceSection, L"UpdateBase", L"");
     const int32_t connectMs = store.GetInt(kServiceSection, L"ConnectTimeout", kDefaultConnectTimeoutMs);
     const int32_t totalMs = store.GetInt(kServiceSection, L"Timeout", kDefaultQueryTimeoutMs);
     settings.connect_timeout_ms = connectMs > 0 ? connectMs : kDefaultConnectTimeoutMs;

@@ -14,6 +14,8 @@
 //                              system's store
 //   ConnectTimeout, Timeout    milliseconds to connect, and for the whole
 //                              query (values below 1 take the defaults)
+//   UpdateBase                 https address of the update host that the
+//                              update check asks (UpdateCheckThread.h)
 //
 // The keys are wiped when the settings go; nothing here is ever traced.
 #pragma once
@@ -45,6 +47,7 @@ struct ServiceSettings {
     std::wstring ca_file;
     int32_t connect_timeout_ms = kDefaultConnectTimeoutMs;
     int32_t timeout_ms = kDefaultQueryTimeoutMs;
+    std::wstring update_base;
 };
 
 // The key of a setting text: exactly eight hexadecimal words of 1 to 8

@@ -54,6 +54,8 @@ bool AppIdle::OnIdle()
         if (!w.object.isNull())
             w.target->OnAppMessage(UM_IDLE, 0, 0);
 
+    if (hooks_.update_result)
+        hooks_.update_result();
     if (hooks_.save_settings)
         hooks_.save_settings();
 

@@ -1,6 +1,6 @@
 // The application's idle pass and the windows that take part in it: queued
 // notices for the main window, UM_IDLE to every registered window, the
-// settings save, the "#" find text of the command line, the heartbeat and
+// result of the automatic update check, the settings save, the "#" find text of the command line, the heartbeat and
 // the document's idle work. Runs on the UI thread between events; each pass
 // is bounded. Registered windows are held weakly: a destroyed window drops
 // out of the list.
@@ -27,6 +27,7 @@ public:
         std::function<void()> write_heartbeat;      // at most once a minute itself
         std::function<void()> document_idle;        // the document's idle work
         std::function<uint64_t()> tick;             // milliseconds
+        std::function<void()> update_result;        // offers a newer version found by the automatic check
     };
     explicit AppIdle(Hooks hooks);
 

@@ -1,5 +1,7 @@
 #include "shell/frame/FrameDialogs.h"
 
+#include "shell/frame/HelpCommands.h"
+
 namespace {
 
 FrameDialogs* g_dialogs = nullptr;
@@ -13,3 +15,5 @@ FrameDialogs& GetFrameDialogs()
 }
 
 void SetFrameDialogs(FrameDialogs* dialogs) { g_dialogs = dialogs; }
+
+void FrameDialogs::OpenUpdateCheck(MainFrame* frame) { frame::OpenUpdateDialog(frame); }

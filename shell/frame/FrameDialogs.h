@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+class MainFrame;
 class QWidget;
 
 class FrameDialogs {
@@ -45,7 +46,9 @@ public:
     virtual void OpenMoveAll() {}
     // The terms of use, for reading only.
     virtual void ShowTermsOfUse() {}
-    virtual void OpenUpdateCheck() {}
+    // The update dialog with a check of its own (HelpCommands' dialog by
+    // default).
+    virtual void OpenUpdateCheck(MainFrame* frame);
     // The task colour dialog for the one selected task.
     virtual void EditTaskColor() {}
     // The spreadsheet export's save dialog offering `name`; the chosen path,

@@ -4,8 +4,12 @@
 #include "shell/LayoutMirror.h"
 #include "shell/ShellApp.h"
 #include "shell/frame/FrameViewHost.h"
+#include "shell/frame/HelpCommands.h"
 #include "shell/frame/MainFrame.h"
+#include "shell/frame/SplashWnd.h"
+#include "shell/frame/TitleImage.h"
 
+#include "document/ProgramState.h"
 #include "document/VornDoc.h"
 #include "document/VornFileTransfer.h"
 #include "foundation/base/Clock.h"
@@ -45,12 +49,23 @@ FrameShellHost::FrameShellHost()
           },
           []() { WriteHeartbeat(nullptr); },
           [this]() {
+              // The splash ends once the start-up files are open.
+              if (IsProgramReady())
+                  CSplashWnd::SetRunFlag(false);
               if (doc_)
                   doc_->OnIdle();
           },
           []() { return TickCountMs(); },
+          [this]() {
+              ShellApp* app = GetShellApp();
+              std::wstring version;
+              std::wstring url;
+              if (app && app->TakeUpdateResult(idle_.GetIdleMilliseconds(), TickCountMs(), version, url))
+                  frame::ShowUpdateOffer(frame_.get(), version, url);
+          },
       })
 {
+    doc_host_.SetHideSplash([]() { CSplashWnd::Hide(); });
 }
 
 FrameShellHost::~FrameShellHost()
@@ -70,6 +85,8 @@ bool FrameShellHost::OpenUrl(const std::wstring& url)
 }
 
 bool FrameShellHost::IsTrayAvailable() { return QSystemTrayIcon::isSystemTrayAvailable(); }
+
+void FrameShellHost::LoadTitleImage() { ::LoadTitleImage(); }
 
 void FrameShellHost::StartWorkers()
 {
@@ -123,6 +140,14 @@ bool FrameShellHost::ProcessCommandLine(const std::wstring& fileName, bool /*sta
     frame_->resize(1280, 800);
     frame_->SetIdleReset([this]() { idle_.ResetIdleMilliseconds(); });
     doc_host_.SetIdleTime([this]() { return idle_.GetIdleMilliseconds(); }, [this]() { idle_.ResetIdleMilliseconds(); });
+    // The splash stands while the frame is made and the files open, unless
+    // the program starts hidden in the tray.
+    ShellApp* shellApp = GetShellApp();
+    if (shellApp == nullptr || !shellApp->IsStartHidden()) {
+        CSplashWnd::SetSyncSource([doc = doc_.get()]() { return doc->delayed_sync_active; });
+        CSplashWnd::SetRunFlag(true);
+        CSplashWnd::Show(frame_.get());
+    }
     frame_->Create();
     doc_host_.SetFrame(frame_.get());
     idle_.AddIdleWindow(frame_.get(), frame_.get());
@@ -214,6 +239,8 @@ void FrameShellHost::StartIdleDriver()
 
 void FrameShellHost::DestroyWindows()
 {
+    CSplashWnd::Hide();
+    CSplashWnd::SetSyncSource(nullptr);
     doc_host_.SetFrame(nullptr);
     idle_.ClearIdleWindows();
     frame_.reset();

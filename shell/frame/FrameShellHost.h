@@ -26,6 +26,7 @@ public:
 
     bool OpenUrl(const std::wstring& url) override;
     bool IsTrayAvailable() override;
+    void LoadTitleImage() override;
     void StartWorkers() override;
     bool ProcessCommandLine(const std::wstring& fileName, bool startMinimised) override;
     void ShowMainWindow(bool minimised) override;

@@ -5,6 +5,7 @@
 #include "shell/frame/AutoSaveClock.h"
 #include "shell/frame/ClockChangeWatch.h"
 #include "shell/frame/FrameViewHost.h"
+#include "shell/frame/HelpCommands.h"
 #include "shell/frame/StatusText.h"
 #include "shell/frame/TransferDisplay.h"
 #include "shell/frame/VisualStyle.h"
@@ -358,6 +359,8 @@ void MainFrame::Cmd(int id)
             router_.SendAppMessage(UM_SELECTION_CHANGED, 0, 0);
         }
         break;
+    // The help menu's About box (HelpCommands).
+    case kIdAppAbout: RunAboutBox(this); break;
     default: RunFrameCommand(id); break;
     }
     ResetTimerForSave(true);

@@ -176,7 +176,7 @@ bool MainFrame::RunFrameCommand(int id)
                                  L"アクセスが必要です。\n一時的にインターネットへのアクセスを許可しますか？\n",
                                  MsgIcon::Warning, MsgButtons::YesNo) != MsgAnswer::Yes)
             break;
-        GetFrameDialogs().OpenUpdateCheck();
+        GetFrameDialogs().OpenUpdateCheck(this);
         break;
     case kIdClearChecks:
         if (Confirm(L"選択フォルダ以下のすべてのタスクの確認マークをクリアします。\n\n確認マークの情報がクリアされます。\n"

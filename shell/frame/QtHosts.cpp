@@ -4,6 +4,7 @@
 #include "shell/frame/AutoSaveClock.h"
 #include "shell/frame/FrameViewHost.h"
 #include "shell/frame/MainFrame.h"
+#include "shell/frame/SplashWnd.h"
 #include "shell/frame/VornStatusBar.h"
 
 #include <QApplication>
@@ -92,6 +93,8 @@ void QtDocumentHost::HideSplash()
     if (hide_splash_)
         hide_splash_();
 }
+
+void QtDocumentHost::PumpSplash() { CSplashWnd::Pump(); }
 
 bool QtDocumentHost::HasPendingEvents()
 {

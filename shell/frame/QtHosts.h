@@ -36,6 +36,8 @@ public:
     void SetHideSplash(std::function<void()> hide) { hide_splash_ = std::move(hide); }
 
     void HideSplash() override;
+    // The splash window's pump (CSplashWnd::Pump).
+    void PumpSplash() override;
     bool HasPendingEvents() override;
     void PumpOneEvent() override;
     bool HasMainWindow() override;

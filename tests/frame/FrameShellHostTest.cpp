@@ -1,6 +1,8 @@
 #include "shell/frame/FrameShellHost.h"
 
 #include "shell/frame/MainFrame.h"
+#include "shell/frame/SplashWnd.h"
+#include "document/ProgramState.h"
 
 #include "tests/frame/FrameTestSupport.h"
 
@@ -85,4 +87,28 @@ TEST_F(FrameShellHostTest, ASecondStartsFindTextWaitsForTheIdlePass)
     EXPECT_TRUE(host.Idle().GetPendingFindText().empty());
     EXPECT_EQ(host.Idle().GetFindRequest().text, L"会議");
     host.DestroyWindows();
+}
+
+TEST_F(FrameShellHostTest, SplashStandsUntilTheProgramIsReady)
+{
+    doc_.reset();
+    ResetProgramReadyForTests();
+    FrameShellHost host;
+    ASSERT_TRUE(host.ProcessCommandLine(L"", false));
+    ASSERT_NE(CSplashWnd::Instance(), nullptr);
+    host.Idle().OnIdle();
+    EXPECT_TRUE(CSplashWnd::IsRunFlagSet());
+    SetProgramReady();
+    host.Idle().OnIdle();
+    EXPECT_FALSE(CSplashWnd::IsRunFlagSet());
+    CSplashWnd::Pump();
+    EXPECT_EQ(CSplashWnd::Instance(), nullptr);
+    // The document's message boxes close a splash that still stands.
+    CSplashWnd::SetRunFlag(true);
+    CSplashWnd::Show(nullptr);
+    ASSERT_NE(CSplashWnd::Instance(), nullptr);
+    host.DocHost().HideSplash();
+    EXPECT_EQ(CSplashWnd::Instance(), nullptr);
+    host.DestroyWindows();
+    ResetProgramReadyForTests();
 }

@@ -35,7 +35,7 @@ public:
 
 class CountingDialogs : public FrameDialogs {
 public:
-    void OpenUpdateCheck() override { ++update_checks; }
+    void OpenUpdateCheck(MainFrame*) override { ++update_checks; }
     void OpenOptions(int page) override { option_pages.push_back(page); }
     int update_checks = 0;
     std::vector<int> option_pages;

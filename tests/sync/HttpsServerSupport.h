@@ -1,6 +1,7 @@
-// A real HTTPS server on a free loopback port for the connection-query
-// tests: Debian's /usr/bin/python3 running tests/sync/HttpsTestServer.py
-// (http.server with ssl) that answers 401 until Basic credentials come.
+// A real HTTPS server on a free loopback port for the connection-query and
+// update-check tests: Debian's /usr/bin/python3 running
+// tests/sync/HttpsTestServer.py (http.server with ssl) that answers 401 until
+// Basic credentials come (the update route needs none).
 // Certificates are the FTP fixture's throw-away ones (TestCertificates): the
 // tests trust its authority through the CA-file setting; "rogue" is signed by
 // an authority nobody trusts.
@@ -63,6 +64,11 @@ public:
 
     // The body served for an id (the file <id>.json).
     void SetReply(const std::string& id, const std::string& body) { WriteFile(dir_.file(id + ".json"), body); }
+    // The update information served to an agent (the file update-<agent>.ini).
+    void SetUpdateReply(const std::string& agent, const std::string& body)
+    {
+        WriteFile(dir_.file("update-" + agent + ".ini"), body);
+    }
     // The paths of the authorised requests so far, one a line.
     std::string RequestLog() const
     {
@@ -71,6 +77,12 @@ public:
     std::string BaseUrl(const std::string& prefix) const
     {
         return "https://127.0.0.1:" + std::to_string(port()) + "/" + prefix + "/";
+    }
+    // "https://127.0.0.1:<port>", or with a first path segment.
+    std::string Origin(const std::string& segment = std::string()) const
+    {
+        std::string origin = "https://127.0.0.1:" + std::to_string(port());
+        return segment.empty() ? origin : origin + "/" + segment;
     }
     int port() const { return process_.port(); }
     pid_t pid() const { return process_.pid(); }

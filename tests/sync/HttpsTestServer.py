@@ -1,4 +1,4 @@
-"""HTTPS server for the connection-query tests.
+"""HTTPS server for the connection-query and update-check tests.
 
 Serves GET /connect/<id> and /marked/<id> over TLS and answers 401 with a
 Basic challenge until the request carries the expected credentials. The
@@ -10,7 +10,18 @@ behave differently:
   big       200 with 100 KiB of JSON-looking text
   status500 500 with a good-looking JSON body
 
-Every authorised request's path is appended to the log file. The server
+GET [/<mode>]/vorn/update5/<agent>/ needs no credentials and serves the
+file <replies>/update-<agent>.ini with its Content-Length; the optional first
+segment changes that:
+
+  hang      never answers
+  slow      answers after half a second
+  nolength  the body without a Content-Length (the connection closes)
+  status404 404 with the same body
+
+Every authorised request's path is appended to the log file; an update
+request is logged as its path, " agent=" and its User-Agent, " referer=" and
+its Referer. The server
 prints "PORT <n>" once it listens and ends when its stdin reaches end of
 file (its parent went away) or on SIGTERM.
 """
@@ -55,13 +66,46 @@ def main():
             self.end_headers()
             self.wfile.write(body)
 
+        def write_log(self, line):
+            with log_lock:
+                with open(args.log, "a", encoding="utf-8") as log:
+                    log.write(line + "\n")
+
+        def serve_update(self, mode, agent):
+            self.write_log(f"{self.path} agent={self.headers.get('User-Agent', '')}"
+                           f" referer={self.headers.get('Referer', '')}")
+            if mode == "hang":
+                while not stop.is_set():
+                    time.sleep(0.05)
+                return
+            if mode == "slow":
+                time.sleep(0.5)
+            path = os.path.join(args.replies, "update-" + agent + ".ini")
+            if not re.fullmatch(r"[A-Za-z0-9_-]+", agent) or not os.path.isfile(path):
+                self.send_body(404, b"")
+                return
+            with open(path, "rb") as f:
+                body = f.read()
+            if mode == "nolength":
+                self.send_response(200)
+                self.send_header("Connection", "close")
+                self.end_headers()
+                self.wfile.write(body)
+                self.close_connection = True
+            elif mode == "status404":
+                self.send_body(404, body)
+            else:
+                self.send_body(200, body)
+
         def do_GET(self):
+            update = re.fullmatch(r"/(?:([a-z0-9]+)/)?vorn/update5/([^/]*)/", self.path)
+            if update:
+                self.serve_update(update.group(1) or "", urllib.parse.unquote(update.group(2)))
+                return
             if self.headers.get("Authorization") != expected:
                 self.send_body(401, b"{}", [("WWW-Authenticate", 'Basic realm="vorn"')])
                 return
-            with log_lock:
-                with open(args.log, "a", encoding="utf-8") as log:
-                    log.write(self.path + "\n")
+            self.write_log(self.path)
             match = re.fullmatch(r"/(connect|marked)/([^/?]*)", self.path)
             if not match:
                 self.send_body(404, b"{}")

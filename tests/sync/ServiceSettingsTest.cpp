@@ -1,4 +1,5 @@
 #include "sync/ServiceSettings.h"
+#include "sync/UpdateCheckThread.h"
 
 #include "foundation/settings/Profile.h"
 #include "foundation/text/Unicode.h"
@@ -100,6 +101,9 @@ TEST(ServiceSettings, ShippedDefaultsHoldTheServiceConfiguration)
     ASSERT_EQ(settings->connect_key.size(), 32u);
     EXPECT_NE(Bytes(settings->descriptor_key), Bytes(settings->connect_key));
     EXPECT_TRUE(settings->ca_file.empty());
+    // The update check asks an https host.
+    EXPECT_EQ(settings->update_base.rfind(L"https://", 0), 0u);
+    EXPECT_FALSE(UpdateRequestUrl(settings->update_base, L"r5xn").empty());
     for (const std::wstring* text : {&settings->connect, &settings->connect_marked}) {
         std::vector<std::wstring> fields = DecipherFieldLine(*text, settings->connect_key);
         EXPECT_EQ(fields[1].rfind(L"https://", 0), 0u) << fields[1];

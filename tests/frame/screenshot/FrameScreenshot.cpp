@@ -1,10 +1,17 @@
 // Renders the main window (1280 × 800) with the sample task file open and
 // writes "main-window.png" and "task-property.png" (the property pane with
-// each page of the task property) into the folder given as the only argument. Runs
+// each page of the task property) into the folder given as the only argument,
+// then the splash window, the About box and the update dialog offering a
+// newer version ("splash.png", "about-box.png", "update-dialog.png"). Runs
 // in a throw-away settings and data folder; scripts/screenshot starts it on
 // the offscreen platform.
+#include "shell/frame/AboutDlg.h"
 #include "shell/frame/MainFrame.h"
 #include "shell/frame/QtHosts.h"
+#include "shell/frame/SplashWnd.h"
+#include "shell/frame/TitleImage.h"
+
+#include "dialogs/DlgUpdate.h"
 
 #include "panes/Property.h"
 #include "panes/PropertySelector.h"
@@ -108,5 +115,33 @@ int main(int argc, char** argv)
         }
         std::printf("%s\n", property.toLocal8Bit().constData());
     }
+    // The program's own boxes.
+    LoadTitleImage();
+    const QDir dir(QString::fromLocal8Bit(argv[1]));
+    auto save = [&dir](QWidget& widget, const char* name) {
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+        const QString path = dir.absoluteFilePath(QString::fromLatin1(name));
+        if (!widget.grab().save(path)) {
+            std::fprintf(stderr, "cannot write %s\n", path.toLocal8Bit().constData());
+            return false;
+        }
+        std::printf("%s\n", path.toLocal8Bit().constData());
+        return true;
+    };
+    CSplashWnd::SetRunFlag(true);
+    CSplashWnd::Show(&frame);
+    if (CSplashWnd* splash = CSplashWnd::Instance(); splash == nullptr || !save(*splash, "splash.png"))
+        return 1;
+    CSplashWnd::Hide();
+    CAboutDlg about(&frame);
+    about.show();
+    if (!save(about, "about-box.png"))
+        return 1;
+    CDlgUpdate update(&frame);
+    update.SetMode(UpdateCheckState::Newer, L"5.11.0.0", L"https://update.kestrovia.example/vorn-5.11.0.0.deb");
+    update.show();
+    if (!save(update, "update-dialog.png"))
+        return 1;
     return 0;
 }
