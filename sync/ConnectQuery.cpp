@@ -6,6 +6,7 @@
 #include "foundation/text/Unicode.h"
 #include "sync/ConnectInfoCache.h"
 #include "sync/FieldCipher.h"
+#include "sync/HttpsReply.h"
 
 #include <boost/property_tree/json_parser.hpp>
 #include <boost/property_tree/ptree.hpp>
@@ -65,41 +66,6 @@ int64_t ClockDifferenceSeconds(const std::string& utc)
     return static_cast<int64_t>(std::floor(seconds + 1e-6));
 }
 
-// Percent-escapes every byte but the unreserved ones of RFC 3986.
-std::string EscapeUrlSegment(const std::string& bytes)
-{
-    static const char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : bytes) {
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-            c == '_' || c == '~') {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        }
-    }
-    return out;
-}
-
-struct ReplySink {
-    std::string body;
-    bool overflow = false;
-};
-
-size_t AppendReply(char* data, size_t size, size_t count, void* user)
-{
-    auto* sink = static_cast<ReplySink*>(user);
-    const size_t n = size * count;
-    if (n > kMaxConnectReplyBytes - sink->body.size()) {
-        sink->overflow = true;
-        return 0; // aborts the transfer
-    }
-    sink->body.append(data, n);
-    return n;
-}
-
 ConnectInfoResult Perform(CURL* curl, const std::wstring& id, bool marked, const ServiceSettings& settings,
                           ConnectInfo& fresh)
 {
@@ -110,7 +76,7 @@ ConnectInfoResult Perform(CURL* curl, const std::wstring& id, bool marked, const
     WipeFields(fields);
     const std::string caFile = NativePath(settings.ca_file);
 
-    ReplySink sink;
+    CappedReply sink(kMaxConnectReplyBytes);
     sink.body.reserve(4096);
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_ANY));
@@ -127,7 +93,7 @@ ConnectInfoResult Perform(CURL* curl, const std::wstring& id, bool marked, const
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_VERBOSE, 0L);
     curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxConnectReplyBytes));
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, AppendReply);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, AppendCappedReply);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
     const CURLcode rc = curl_easy_perform(curl);
     // libcurl keeps its own copies of the options.

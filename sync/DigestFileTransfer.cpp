@@ -11,16 +11,13 @@
 #include "sync/ConnectQuery.h"
 #include "sync/FileTransfer.h"
 #include "sync/JobInfo.h"
+#include "sync/TransferPoll.h"
 
-#include <chrono>
 #include <memory>
-#include <thread>
 
 #include <unistd.h>
 
 namespace {
-
-constexpr auto kPollInterval = std::chrono::milliseconds(1);
 
 // [Network] "Timeout" in milliseconds; 0 (none) without settings.
 uint32_t NetworkTimeoutMs()
@@ -140,30 +137,11 @@ bool CDigestFile::ResolveConnection(CJobInfo* job)
 int32_t CDigestFile::RunRequest(TransferRequest& request, CJobInfo* job, FileTransfer& worker, bool cancellable,
                                 bool& canceled)
 {
-    canceled = false;
-    int32_t status = worker.Submit(request);
-    while (status == kTransferPending) {
-        if (cancellable && job && job->IsCanceled()) {
-            // Withdrawn, so that the worker does not go on with a transfer
-            // nobody waits for.
-            worker.Cancel(request.request_id);
-            job->state = kJobCanceled;
-            job->change_mask |= kJobChangeState;
-            job->NotifyOwner();
-            canceled = true;
-            return kTransferUnknown;
-        }
-        TransferProgress progress;
-        if (job && worker.GetProgress(progress) && progress.request_id == request.request_id &&
-            (job->state == kJobQueued || progress.done != job->bytes_done)) {
-            job->bytes_done = progress.done;
-            job->bytes_total = progress.total;
-            job->state = kJobRunning;
-            job->change_mask |= kJobChangeState | kJobChangeBytesDone | kJobChangeBytesTotal;
-            job->NotifyOwner();
-        }
-        std::this_thread::sleep_for(kPollInterval);
-        status = worker.Submit(request);
+    const int32_t status = PollTransferRequest(worker, request, job, cancellable, canceled);
+    if (canceled && job) {
+        job->state = kJobCanceled;
+        job->change_mask |= kJobChangeState;
+        job->NotifyOwner();
     }
     return status;
 }

@@ -16,16 +16,13 @@
 #include "sync/ServerDescriptor.h"
 #include "sync/ServiceSettings.h"
 #include "sync/SyncLayer.h"
+#include "sync/TransferPoll.h"
 
-#include <chrono>
 #include <memory>
-#include <thread>
 
 #include <unistd.h>
 
 namespace {
-
-constexpr auto kPollInterval = std::chrono::milliseconds(1);
 
 // key0 alone (RC5) and key0 followed by key1 (Blowfish), wiped when they go.
 struct LayerKeys {
@@ -202,34 +199,6 @@ void CTaskFtpFile::FillRequest(TransferRequest& request, int32_t kind, uint32_t 
     request.targets = std::make_shared<TransferTargets>();
 }
 
-int32_t CTaskFtpFile::RunRequest(CJobInfo* job, FileTransfer& worker, TransferRequest& request, bool watchCancel,
-                                 bool& cancelled)
-{
-    cancelled = false;
-    int32_t status = worker.Submit(request);
-    while (status == kTransferPending) {
-        if (watchCancel && job && job->IsCanceled()) {
-            // The worker must not go on writing the temporary copy that the
-            // next save's download will use.
-            worker.Cancel(request.request_id);
-            cancelled = true;
-            return kTransferUnknown;
-        }
-        TransferProgress progress;
-        if (job && worker.GetProgress(progress) && progress.request_id == request.request_id &&
-            (job->state == kJobQueued || progress.done != job->bytes_done)) {
-            job->bytes_done = progress.done;
-            job->bytes_total = progress.total;
-            job->state = kJobRunning;
-            job->change_mask |= kJobChangeState | kJobChangeBytesDone | kJobChangeBytesTotal;
-            job->NotifyOwner();
-        }
-        std::this_thread::sleep_for(kPollInterval);
-        status = worker.Submit(request);
-    }
-    return status;
-}
-
 bool CTaskFtpFile::Download(CJobInfo* job, FileTransfer& worker)
 {
     app::logfile* log = app::GetAppLog();
@@ -252,7 +221,7 @@ bool CTaskFtpFile::Download(CJobInfo* job, FileTransfer& worker)
         job->change_mask |= kJobChangeSecure | kJobChangeProgressMode;
     }
     bool cancelled = false;
-    const int32_t status = RunRequest(job, worker, request, true, cancelled);
+    const int32_t status = PollTransferRequest(worker, request, job, true, cancelled);
     WipeText(request.password);
     WipeText(request.user);
     if (cancelled) {
@@ -325,7 +294,7 @@ bool CTaskFtpFile::Upload(CJobInfo* job, FileTransfer& worker)
         job->change_mask |= kJobChangeSecure | kJobChangeProgressMode;
     }
     bool cancelled = false;
-    const int32_t status = RunRequest(job, worker, request, false, cancelled);
+    const int32_t status = PollTransferRequest(worker, request, job, false, cancelled);
     WipeText(request.password);
     WipeText(request.user);
     last_status = status;

@@ -92,11 +92,6 @@ private:
     bool CheckReady(CJobInfo* job);
     // Ends the job in the state, with the result code when `withCode`.
     static void EndJob(CJobInfo* job, int32_t state, bool withCode, int32_t code);
-    // Submits and polls until the request has ended; mirrors progress into
-    // the job. A download whose job is cancelled withdraws the request and
-    // answers kTransferUnknown with `cancelled` set.
-    static int32_t RunRequest(CJobInfo* job, FileTransfer& worker, TransferRequest& request,
-                              bool watchCancel, bool& cancelled);
     // A transfer request for this object's connection.
     void FillRequest(TransferRequest& request, int32_t kind, uint32_t timeout) const;
     void WipeConnection();

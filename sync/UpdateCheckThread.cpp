@@ -7,6 +7,7 @@
 #include "foundation/settings/IniFile.h"
 #include "foundation/text/Cp932.h"
 #include "foundation/text/Unicode.h"
+#include "sync/HttpsReply.h"
 #include "sync/ServiceSettings.h"
 
 #include <curl/curl.h>
@@ -18,41 +19,6 @@
 namespace {
 
 constexpr char kObjectPath[] = "/vorn/update5/";
-
-// Percent-escapes every byte but the unreserved ones of RFC 3986.
-std::string EscapeSegment(const std::string& bytes)
-{
-    static const char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : bytes) {
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-            c == '_' || c == '~') {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        }
-    }
-    return out;
-}
-
-struct ReplySink {
-    std::string body;
-    bool overflow = false;
-};
-
-size_t AppendReply(char* data, size_t size, size_t count, void* user)
-{
-    auto* sink = static_cast<ReplySink*>(user);
-    const size_t n = size * count;
-    if (n > kMaxUpdateReplyBytes - sink->body.size()) {
-        sink->overflow = true;
-        return 0; // aborts the transfer
-    }
-    sink->body.append(data, n);
-    return n;
-}
 
 void Trace(const char* text)
 {
@@ -107,7 +73,7 @@ std::string UpdateRequestUrl(const std::wstring& baseUrl, const std::wstring& ag
     std::string url = Utf8FromWide(baseUrl);
     while (!url.empty() && url.back() == '/')
         url.pop_back();
-    return url + kObjectPath + EscapeSegment(Utf8FromWide(agent)) + "/";
+    return url + kObjectPath + EscapeUrlSegment(Utf8FromWide(agent)) + "/";
 }
 
 bool ReadUpdateReply(std::string_view reply, const std::wstring& agent, std::wstring& version,
@@ -242,7 +208,7 @@ bool CUpdateCheckThread::Check(std::wstring& version, std::wstring& downloadUrl)
     using XferInfo = int (*)(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
     const XferInfo abortFunction = abortCheck;
 
-    ReplySink sink;
+    CappedReply sink(kMaxUpdateReplyBytes);
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_USERAGENT, userAgent.c_str());
     curl_easy_setopt(curl, CURLOPT_REFERER, referrer.c_str());
@@ -259,7 +225,7 @@ bool CUpdateCheckThread::Check(std::wstring& version, std::wstring& downloadUrl)
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_VERBOSE, 0L);
     curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxUpdateReplyBytes));
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, AppendReply);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, AppendCappedReply);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, abortFunction);

@@ -102,8 +102,9 @@ TEST_F(TaskFtpFileParseTest, PartialCopiesRead)
     for (const Case& c : cases) {
         vt::buffer data(plain_);
         ASSERT_TRUE(WrapLayerPlain(data));
-        if (c.zlib)
+        if (c.zlib) {
             ASSERT_TRUE(WrapLayerZlib(data));
+        }
         CTaskFtpFile reader;
         EXPECT_TRUE(Read(data, reader)) << c.name;
         EXPECT_EQ(NamesBelow(reader.root.get()).size(), 3u) << c.name;
@@ -168,8 +169,9 @@ TEST_F(TaskFtpFileParseTest, NewerFormatCopyIsReadOnlyWhenTheUserAgrees)
         EXPECT_EQ(read, answer == MsgAnswer::Yes);
         EXPECT_EQ(reader.newer_refused, answer != MsgAnswer::Yes);
         EXPECT_EQ(ui.boxes.size(), 1u);
-        if (read)
+        if (read) {
             EXPECT_EQ(NamesBelow(reader.root.get()), (std::vector<std::wstring>{L"alpha", L"beta", L"gamma"}));
+        }
     }
 }
 
@@ -214,11 +216,12 @@ TEST_F(TaskFtpFileParseTest, MutatedCopiesFailOrReadTheOriginal)
         if (length)
             cut.write(copy.data(), length);
         CTaskFtpFile reader;
-        if (length <= contentEnd)
+        if (length <= contentEnd) {
             EXPECT_FALSE(Read(cut, reader)) << "length " << length;
-        else if (Read(cut, reader))
+        } else if (Read(cut, reader)) {
             EXPECT_EQ(NamesBelow(reader.root.get()), (std::vector<std::wstring>{L"alpha", L"beta", L"gamma"}))
                 << "length " << length;
+        }
     }
     std::mt19937 random(77);
     for (int round = 0; round < 2000; ++round) {
@@ -228,9 +231,10 @@ TEST_F(TaskFtpFileParseTest, MutatedCopiesFailOrReadTheOriginal)
         for (int i = 0; i < flips; ++i)
             damaged.data()[at(random)] ^= static_cast<uint8_t>(1 + random() % 255);
         CTaskFtpFile reader;
-        if (Read(damaged, reader))
+        if (Read(damaged, reader)) {
             EXPECT_EQ(NamesBelow(reader.root.get()), (std::vector<std::wstring>{L"alpha", L"beta", L"gamma"}))
                 << "round " << round;
+        }
     }
 }
 
