@@ -101,16 +101,7 @@ std::wstring HexOfBytes(const uint8_t* bytes, size_t n)
     return text;
 }
 
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
+int HexDigit(char c) { return HexDigitValue(static_cast<unsigned char>(c)); }
 
 // 32 hexadecimal digits, optionally followed by one line end; not all zero.
 bool ParseInstallationId(const std::string& text, GUID& id)

@@ -1,6 +1,7 @@
 #include "foundation/text/RtfReader.h"
 
 #include "foundation/text/Cp932.h"
+#include "foundation/text/Numbers.h"
 
 #include <algorithm>
 #include <array>
@@ -55,16 +56,7 @@ constexpr std::array<SymbolWord, 10> kSymbolWords = {{
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
+int HexValue(char c) { return HexDigitValue(static_cast<unsigned char>(c)); }
 
 bool IsUnderlineWord(std::string_view word)
 {
