@@ -17,6 +17,7 @@
 #include "foundation/settings/Profile.h"
 #include "foundation/settings/RegistryScope.h"
 #include "model/Task.h"
+#include "model/TaskFilterSet.h"
 #include "model/Calendar.h"
 #include "model/TodoThreshold.h"
 #include "view/SharedFonts.h"
@@ -132,6 +133,8 @@ MainFrame::MainFrame(CVornDoc* doc, QWidget* parent)
       router_(*this, [this]() { QMetaObject::invokeMethod(this, [this]() { router_.DeliverPosted(); }, Qt::QueuedConnection); })
 {
     setObjectName(QStringLiteral("MainFrame"));
+    filters_ = std::make_unique<CTaskFilterSet>();
+    LoadFilters();
     reminder_checked_ = DateValue::Now();
     if (const CProfile* profile = Settings()) {
         layout_ = profile->GetInt(L"Frame", L"Layout", 0);
@@ -269,6 +272,7 @@ void MainFrame::CreateViews()
     splitter_->setObjectName(QStringLiteral("ViewSplitter"));
     // The two task views; the lower one is the active one.
     view_host_ = std::make_unique<FrameViewHost>(*this, doc_);
+    view_host_->SetFilterSet(filters_.get());
     view_host_->CreateViews(splitter_);
     // The views answer the frame's searches, unless another answer was
     // installed before the frame was made.
@@ -432,9 +436,19 @@ void MainFrame::Layout(int n)
     RefreshCommands();
 }
 
-void MainFrame::LoadProfile(bool /*reloading*/)
+void MainFrame::LoadFilters()
+{
+    filters_->Clear();
+    filters_->Load(GetFilterFilePath());
+}
+
+void MainFrame::LoadProfile(bool reloading)
 {
     UpdateConnectedState(true);
+    // Creation has read the filters already; a settings change reads them
+    // again (the views rebuild their tabs on the notice that follows).
+    if (!reloading)
+        LoadFilters();
     const CProfile* profile = Settings();
     if (!profile)
         return;

@@ -26,6 +26,7 @@
 #include <memory>
 #include <string>
 
+class CTaskFilterSet;
 class CVornDoc;
 class FrameViewHost;
 class QAction;
@@ -77,6 +78,8 @@ public:
     CVornDoc* Document() const { return doc_; }
     // The two task views (null before Create).
     FrameViewHost* Views() const { return view_host_.get(); }
+    // The saved filters (the views' filter tabs).
+    const CTaskFilterSet& FilterSet() const { return *filters_; }
     int CurrentLayout() const { return layout_; }
 
     // Enabled and checked state of every action from the update handler.
@@ -182,6 +185,8 @@ private:
     void CreateToolBar();
     void CreatePanes();
     void CreateViews();
+    // Empties the filter set and reads "filter.xml" of the settings folder.
+    void LoadFilters();
     void LoadProfile(bool reloading);
     void SaveProfile();
     frame::FrameUpdateContext UpdateContext() const;
@@ -209,6 +214,9 @@ private:
     frame::FrameRouter router_;
     std::map<int, QAction*> actions_;
     std::array<QDockWidget*, frame::kPaneCount> panes_{};
+    // The saved filters of "filter.xml", shown as the views' tabs; it
+    // outlives the views that point to it.
+    std::unique_ptr<CTaskFilterSet> filters_;
     std::unique_ptr<FrameViewHost> view_host_;
     QSplitter* splitter_ = nullptr;
     QToolBar* tool_bar_ = nullptr;

@@ -3,11 +3,13 @@
 #include "shell/frame/MainFrame.h"
 
 #include "foundation/app/AppMessages.h"
+#include "model/TaskFilterSet.h"
 #include "tests/frame/FrameTestSupport.h"
 #include "view/VornListCtrl.h"
 #include "view/VornView.h"
 
 #include <QApplication>
+#include <QTabBar>
 
 #include <gtest/gtest.h>
 
@@ -104,4 +106,41 @@ TEST_F(FrameViewHostTest, TheActiveViewSearchesAndAnswersTheDocumentHost)
     const std::vector<CTask*> expected{file_, a_, b_, made.get()};
     EXPECT_EQ(Items(*views->View(0)), expected);
     EXPECT_EQ(Items(*views->View(1)), expected);
+}
+
+TEST_F(FrameViewHostTest, SavedFiltersBecomeTabsAndAreReadAgainAfterASettingsChange)
+{
+    auto tabTexts = [](const CVornView& view) {
+        std::vector<std::wstring> texts;
+        for (int i = 0; i < view.Tabs()->count(); ++i)
+            texts.push_back(view.Tabs()->tabText(i).toStdWString());
+        return texts;
+    };
+    CTaskFilterSet saved;
+    CTaskFilter week;
+    week.name = L"今週";
+    saved.Insert(week, -1);
+    ASSERT_TRUE(saved.Save(GetFilterFilePath()));
+
+    // A new frame reads "filter.xml" when it is made.
+    frame_.reset();
+    frame_ = std::make_unique<MainFrame>(doc_.get());
+    frame_->resize(1280, 800);
+    frame_->Create();
+    frame_->show();
+    QApplication::processEvents();
+    ASSERT_EQ(frame_->FilterSet().GetCount(), 1);
+    const CVornView& view = *frame_->Views()->View(1);
+    EXPECT_EQ(tabTexts(view), (std::vector<std::wstring>{L"すべて", L"完了を隠す", L"今週", L"＋"}));
+
+    // Another filter on disk shows after the settings changed.
+    CTaskFilter late;
+    late.name = L"遅延";
+    saved.Insert(late, -1);
+    ASSERT_TRUE(saved.Save(GetFilterFilePath()));
+    frame_->OnChangeProfile();
+    frame_->Router().SendAppMessage(UM_SETTINGS_CHANGED, 0, 0);
+    QApplication::processEvents();
+    EXPECT_EQ(frame_->FilterSet().GetCount(), 2);
+    EXPECT_EQ(tabTexts(view), (std::vector<std::wstring>{L"すべて", L"完了を隠す", L"今週", L"遅延", L"＋"}));
 }
