@@ -101,16 +101,34 @@ void MainFrame::CreateIdleParts()
 
 bool MainFrame::eventFilter(QObject* watched, QEvent* event)
 {
+    bool input = false;
     switch (event->type()) {
     case QEvent::KeyPress:
     case QEvent::MouseButtonPress:
     case QEvent::NonClientAreaMouseButtonPress:
         ResetTimerForSave(true);
+        input = true;
         break;
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu: input = true; break;
     default: break;
+    }
+    // Until the program is ready (the frame made and the start-up files
+    // open) the keyboard and the mouse do not reach the frame's windows, so
+    // no command runs into a start-up that is still loading.
+    if (input && !::IsProgramReady()) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget != nullptr && (widget == this || isAncestorOf(widget)))
+            return true;
     }
     return QMainWindow::eventFilter(watched, event);
 }
+
 
 void MainFrame::ResetTimerForSave(bool running)
 {

@@ -455,3 +455,15 @@ TEST_F(MainFrameIdleTest, AnEndedTransferLeavesTheFullBarBrieflyThenAnEmptyPane)
     EXPECT_EQ(frame_->StatusBar()->TransferText(), QString());
     EXPECT_EQ(frame_->StatusBar()->TransferIcon(), -1);
 }
+
+TEST_F(MainFrameIdleTest, KeysAndClicksReachTheFrameOnlyOnceTheProgramIsReady)
+{
+    QComboBox* box = frame_->FindBox();
+    frame_->activateWindow();
+    box->setFocus();
+    QTest::keyClicks(box, QStringLiteral("abc"));
+    EXPECT_TRUE(box->currentText().isEmpty()) << "typing before the start-up files are open goes nowhere";
+    SetProgramReady();
+    QTest::keyClicks(box, QStringLiteral("abc"));
+    EXPECT_EQ(box->currentText(), QStringLiteral("abc"));
+}
