@@ -63,9 +63,11 @@ FrameShellHost::FrameShellHost()
               if (app && app->TakeUpdateResult(idle_.GetIdleMilliseconds(), TickCountMs(), version, url))
                   frame::ShowUpdateOffer(frame_.get(), version, url);
           },
-      })
+      }),
+      dialogs_([this]() { return frame_.get(); })
 {
     doc_host_.SetHideSplash([]() { CSplashWnd::Hide(); });
+    SetFrameDialogs(&dialogs_);
 }
 
 FrameShellHost::~FrameShellHost()
@@ -74,6 +76,7 @@ FrameShellHost::~FrameShellHost()
     QObject::disconnect(awake_);
     StopWorkers();
     DestroyWindows();
+    SetFrameDialogs(nullptr);
 }
 
 bool FrameShellHost::OpenUrl(const std::wstring& url)

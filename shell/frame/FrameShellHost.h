@@ -5,6 +5,7 @@
 
 #include "shell/ShellHost.h"
 #include "shell/frame/AppIdle.h"
+#include "shell/frame/InstalledDialogs.h"
 #include "shell/frame/QtHosts.h"
 #include "sync/AttachmentFileThread.h"
 #include "sync/AttachmentServer.h"
@@ -66,6 +67,8 @@ private:
     QtUiServices ui_;
     QtDocumentHost doc_host_;
     AppIdle idle_;
+    // The program's dialogs, installed while the host lives.
+    InstalledDialogs dialogs_;
     QMetaObject::Connection about_to_block_;
     QMetaObject::Connection awake_;
     bool events_since_idle_ = true;
