@@ -1,5 +1,7 @@
 #include "shell/frame/FrameShellHost.h"
 
+#include "shell/NetworkState.h"
+
 #include "shell/LastAlive.h"
 #include "shell/LayoutMirror.h"
 #include "shell/ShellApp.h"
@@ -142,6 +144,7 @@ bool FrameShellHost::ProcessCommandLine(const std::wstring& fileName, bool /*sta
     frame_ = std::make_unique<MainFrame>(doc_.get());
     frame_->resize(1280, 800);
     frame_->SetIdleReset([this]() { idle_.ResetIdleMilliseconds(); });
+    frame_->SetConnectionQuery([]() { return netstate::SystemConnectedState(); });
     doc_host_.SetIdleTime([this]() { return idle_.GetIdleMilliseconds(); }, [this]() { idle_.ResetIdleMilliseconds(); });
     // The splash stands while the frame is made and the files open, unless
     // the program starts hidden in the tray.
