@@ -2,7 +2,8 @@
 // writes "main-window.png" and "task-property.png" (the property pane with
 // each page of the task property) into the folder given as the only argument,
 // then the splash window, the About box and the update dialog offering a
-// newer version ("splash.png", "about-box.png", "update-dialog.png"). Runs
+// newer version and the error report ("splash.png", "about-box.png",
+// "update-dialog.png", "error-report.png"). Runs
 // in a throw-away settings and data folder; scripts/screenshot starts it on
 // the offscreen platform.
 #include "shell/frame/AboutDlg.h"
@@ -11,6 +12,7 @@
 #include "shell/frame/SplashWnd.h"
 #include "shell/frame/TitleImage.h"
 
+#include "dialogs/DlgMsgBox.h"
 #include "dialogs/DlgUpdate.h"
 
 #include "panes/Property.h"
@@ -142,6 +144,11 @@ int main(int argc, char** argv)
     update.SetMode(UpdateCheckState::Newer, L"5.11.0.0", L"https://update.kestrovia.example/vorn-5.11.0.0.deb");
     update.show();
     if (!save(update, "update-dialog.png"))
+        return 1;
+    CDlgMsgBox report(&frame);
+    report.SetMessage(L"ファイルを保存できませんでした。\n/home/user/仕事.xhc5\nPermission denied(d)");
+    report.show();
+    if (!save(report, "error-report.png"))
         return 1;
     return 0;
 }
