@@ -3,6 +3,8 @@
 // a harmless default: nothing is shown and the answer is "cancelled".
 #pragma once
 
+#include "shell/HolidayPresetOffer.h"
+
 #include "document/ReminderItem.h"
 #include "model/Calendar.h"
 
@@ -66,6 +68,15 @@ public:
         return {};
     }
     virtual std::wstring ChooseCsvOpenPath() { return {}; }
+    // The holiday preset dialog offering the new presets (with the offer's
+    // caption, message and OK text, every preset checked); true on OK with
+    // the checked presets in `chosen`.
+    virtual bool ChooseHolidayPresets(const HolidayPresetOffer& offer, std::vector<CalendarPtr>& chosen)
+    {
+        (void)offer;
+        (void)chosen;
+        return false;
+    }
 };
 
 // The installed dialogs, or a do-nothing instance when none is installed.

@@ -70,6 +70,8 @@ FrameShellHost::FrameShellHost()
 {
     doc_host_.SetHideSplash([]() { CSplashWnd::Hide(); });
     SetFrameDialogs(&dialogs_);
+    if (CVornApp* app = GetVornApp())
+        app->SetHost(&settings_host_);
 }
 
 FrameShellHost::~FrameShellHost()
@@ -79,6 +81,14 @@ FrameShellHost::~FrameShellHost()
     StopWorkers();
     DestroyWindows();
     SetFrameDialogs(nullptr);
+    if (CVornApp* app = GetVornApp(); app && app->GetHost() == &settings_host_)
+        app->SetHost(nullptr);
+}
+
+void FrameShellHost::MeasureChartTextMetrics()
+{
+    if (CVornApp* app = GetVornApp())
+        app->SetChartTextMetrics(::MeasureChartTextMetrics(app->GetChartTextMetrics()));
 }
 
 bool FrameShellHost::OpenUrl(const std::wstring& url)
