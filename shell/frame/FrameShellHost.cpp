@@ -68,6 +68,7 @@ FrameShellHost::FrameShellHost()
 {
     doc_host_.SetHideSplash([]() { CSplashWnd::Hide(); });
     SetFrameDialogs(&dialogs_);
+    SetPageDialogs(&dialogs_);
 }
 
 FrameShellHost::~FrameShellHost()
@@ -77,6 +78,7 @@ FrameShellHost::~FrameShellHost()
     StopWorkers();
     DestroyWindows();
     SetFrameDialogs(nullptr);
+    SetPageDialogs(nullptr);
 }
 
 bool FrameShellHost::OpenUrl(const std::wstring& url)

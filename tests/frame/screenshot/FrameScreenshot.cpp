@@ -2,7 +2,10 @@
 // writes "main-window.png" and "task-property.png" (the property pane with
 // each page of the task property) into the folder given as the only argument,
 // then the splash window, the About box and the update dialog offering a
-// newer version ("splash.png", "about-box.png", "update-dialog.png"). Runs
+// newer version ("splash.png", "about-box.png", "update-dialog.png"), the
+// recurring-task rule, task colour, privilege and move-all dialogs
+// ("reservation-dialog.png", "task-color-dialog.png", "privilege-dialog.png",
+// "move-all-dialog.png"). Runs
 // in a throw-away settings and data folder; scripts/screenshot starts it on
 // the offscreen platform.
 #include "shell/frame/AboutDlg.h"
@@ -11,6 +14,10 @@
 #include "shell/frame/SplashWnd.h"
 #include "shell/frame/TitleImage.h"
 
+#include "dialogs/DlgMoveAll.h"
+#include "dialogs/DlgPrivilegeEdit.h"
+#include "dialogs/DlgReservation.h"
+#include "dialogs/DlgTaskColor.h"
 #include "dialogs/DlgUpdate.h"
 
 #include "panes/Property.h"
@@ -23,12 +30,14 @@
 #include "foundation/app/VornApp.h"
 #include "foundation/settings/ConfigDefaults.h"
 #include "model/Task.h"
+#include "model/UserNameList.h"
 
 #include <QApplication>
 #include <QDockWidget>
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
+#include <QSpinBox>
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -143,5 +152,39 @@ int main(int argc, char** argv)
     update.show();
     if (!save(update, "update-dialog.png"))
         return 1;
+    // The recurring-task rule, task colour, privilege and move-all dialogs.
+    {
+        ReservationRule rule;
+        rule.name = L"月次報告";
+        rule.dm = 1;
+        rule.n = 2;
+        rule.w = 3;
+        rule.hm = 2;
+        rule.tn = L"月次報告 %m月";
+        rule.tc = L"前月分の実績をまとめる";
+        rule.tr = ReminderTime{true, 9, 30};
+        CDlgReservation reservation(&frame);
+        reservation.SetRule(rule);
+        reservation.show();
+        if (!save(reservation, "reservation-dialog.png"))
+            return 1;
+        CDlgTaskColor colors(&frame);
+        colors.SetValues(TaskColorValues{0xFF0000C0u, 0xFFC0FFFFu, true, false, 2});
+        colors.show();
+        if (!save(colors, "task-color-dialog.png"))
+            return 1;
+        CDlgPrivilegeEdit privileges(&frame);
+        UserNameList names;
+        ParsePrivilegeLines(L"営業部\nsato\nsuzuki", names);
+        privileges.SetList(names);
+        privileges.show();
+        if (!save(privileges, "privilege-dialog.png"))
+            return 1;
+        CDlgMoveAll move(&doc, &frame);
+        move.DaysEdit()->setValue(7);
+        move.show();
+        if (!save(move, "move-all-dialog.png"))
+            return 1;
+    }
     return 0;
 }
