@@ -6,7 +6,9 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
+struct DayValue;
 struct ReservationRule;
 struct UserNameList;
 
@@ -47,6 +49,13 @@ public:
     virtual bool EditReservationRule(ReservationRule& rule)
     {
         (void)rule;
+        return false;
+    }
+    // The holiday dialog on a task's own calendar rules; true after OK with
+    // the edited rules (none: the task inherits its calendar).
+    virtual bool EditTaskHolidays(std::vector<DayValue>& rules)
+    {
+        (void)rules;
         return false;
     }
 };

@@ -64,3 +64,5 @@ bool InstalledDialogs::EditReservationRule(ReservationRule& rule)
     rule = dialog.Rule();
     return true;
 }
+
+bool InstalledDialogs::EditTaskHolidays(std::vector<DayValue>& rules) { return EditHolidays(rules); }

@@ -27,6 +27,8 @@ public:
     bool EditTaskColor(TaskColorValues& values) override;
     bool EditPrivileges(UserNameList& list) override;
     bool EditReservationRule(ReservationRule& rule) override;
+    // The misc page's holidays: the frame's holiday dialog (EditHolidays).
+    bool EditTaskHolidays(std::vector<DayValue>& rules) override;
 
 private:
     MainFrame* Frame() const;

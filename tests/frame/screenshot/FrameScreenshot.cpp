@@ -5,7 +5,8 @@
 // newer version ("splash.png", "about-box.png", "update-dialog.png"), the
 // recurring-task rule, task colour, privilege and move-all dialogs
 // ("reservation-dialog.png", "task-color-dialog.png", "privilege-dialog.png",
-// "move-all-dialog.png"). Runs
+// "move-all-dialog.png"), and the misc and details pages of a folder with
+// recurring-task rules ("misc-page.png", "details-page.png"). Runs
 // in a throw-away settings and data folder; scripts/screenshot starts it on
 // the offscreen platform.
 #include "shell/frame/AboutDlg.h"
@@ -20,6 +21,9 @@
 #include "dialogs/DlgTaskColor.h"
 #include "dialogs/DlgUpdate.h"
 
+#include "panes/PropPageDetails.h"
+#include "panes/PropPageMisc.h"
+#include "panes/PaneMessages.h"
 #include "panes/Property.h"
 #include "panes/PropertySelector.h"
 
@@ -184,6 +188,43 @@ int main(int argc, char** argv)
         move.DaysEdit()->setValue(7);
         move.show();
         if (!save(move, "move-all-dialog.png"))
+            return 1;
+    }
+    // The misc and details pages of a folder with two recurring-task rules.
+    if (doc.current_file != nullptr) {
+        TaskPtr folder = CTask::Create(doc.current_file);
+        folder->name = L"定例業務";
+        folder->folder = true;
+        folder->EnsureIdentity();
+        folder->res_del_over_limit = 50;
+        folder->properties = {L"", L"総務部", L"毎月", L"", L"要確認"};
+        ReservationRule weekly;
+        weekly.name = L"週報";
+        weekly.dm = 1;
+        weekly.w = 6;
+        folder->SetReservationRule(-1, weekly);
+        ReservationRule monthly;
+        monthly.name = L"月次報告";
+        monthly.dm = 2;
+        monthly.n = 1;
+        monthly.hm = 1;
+        folder->SetReservationRule(-1, monthly);
+        doc.ClearSelection();
+        doc.SelectTask(folder.get());
+        app.GetProfile().SetString(L"Column01", L"Name", L"担当部署");
+        app.GetProfile().SetString(L"Column02", L"Name", L"周期");
+        app.GetProfile().SetString(L"Column04", L"Name", L"備考");
+        CPropPageMisc misc(&doc);
+        misc.OnAppMessage(UM_PAGE_SHOWN, 1, 0);
+        misc.resize(320, 520);
+        misc.show();
+        if (!save(misc, "misc-page.png"))
+            return 1;
+        CPropPageDetails details(&doc);
+        details.OnAppMessage(UM_PAGE_SHOWN, 1, 0);
+        details.resize(320, 260);
+        details.show();
+        if (!save(details, "details-page.png"))
             return 1;
     }
     return 0;
