@@ -72,6 +72,7 @@ FrameShellHost::FrameShellHost()
     SetFrameDialogs(&dialogs_);
     if (CVornApp* app = GetVornApp())
         app->SetHost(&settings_host_);
+    SetPageDialogs(&dialogs_);
 }
 
 FrameShellHost::~FrameShellHost()
@@ -81,6 +82,7 @@ FrameShellHost::~FrameShellHost()
     StopWorkers();
     DestroyWindows();
     SetFrameDialogs(nullptr);
+    SetPageDialogs(nullptr);
     if (CVornApp* app = GetVornApp(); app && app->GetHost() == &settings_host_)
         app->SetHost(nullptr);
 }

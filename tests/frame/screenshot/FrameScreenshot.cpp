@@ -2,8 +2,12 @@
 // writes "main-window.png" and "task-property.png" (the property pane with
 // each page of the task property) into the folder given as the only argument,
 // then the splash window, the About box and the update dialog offering a
-// newer version and the error report ("splash.png", "about-box.png",
-// "update-dialog.png", "error-report.png"). Runs
+// newer version ("splash.png", "about-box.png", "update-dialog.png"), the
+// error report ("error-report.png"), the
+// recurring-task rule, task colour, privilege and move-all dialogs
+// ("reservation-dialog.png", "task-color-dialog.png", "privilege-dialog.png",
+// "move-all-dialog.png"), and the misc and details pages of a folder with
+// recurring-task rules ("misc-page.png", "details-page.png"). Runs
 // in a throw-away settings and data folder; scripts/screenshot starts it on
 // the offscreen platform.
 #include "shell/frame/AboutDlg.h"
@@ -13,8 +17,15 @@
 #include "shell/frame/TitleImage.h"
 
 #include "dialogs/DlgMsgBox.h"
+#include "dialogs/DlgMoveAll.h"
+#include "dialogs/DlgPrivilegeEdit.h"
+#include "dialogs/DlgReservation.h"
+#include "dialogs/DlgTaskColor.h"
 #include "dialogs/DlgUpdate.h"
 
+#include "panes/PropPageDetails.h"
+#include "panes/PropPageMisc.h"
+#include "panes/PaneMessages.h"
 #include "panes/Property.h"
 #include "panes/PropertySelector.h"
 
@@ -25,12 +36,14 @@
 #include "foundation/app/VornApp.h"
 #include "foundation/settings/ConfigDefaults.h"
 #include "model/Task.h"
+#include "model/UserNameList.h"
 
 #include <QApplication>
 #include <QDockWidget>
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
+#include <QSpinBox>
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -150,5 +163,76 @@ int main(int argc, char** argv)
     report.show();
     if (!save(report, "error-report.png"))
         return 1;
+    // The recurring-task rule, task colour, privilege and move-all dialogs.
+    {
+        ReservationRule rule;
+        rule.name = L"月次報告";
+        rule.dm = 1;
+        rule.n = 2;
+        rule.w = 3;
+        rule.hm = 2;
+        rule.tn = L"月次報告 %m月";
+        rule.tc = L"前月分の実績をまとめる";
+        rule.tr = ReminderTime{true, 9, 30};
+        CDlgReservation reservation(&frame);
+        reservation.SetRule(rule);
+        reservation.show();
+        if (!save(reservation, "reservation-dialog.png"))
+            return 1;
+        CDlgTaskColor colors(&frame);
+        colors.SetValues(TaskColorValues{0xFF0000C0u, 0xFFC0FFFFu, true, false, 2});
+        colors.show();
+        if (!save(colors, "task-color-dialog.png"))
+            return 1;
+        CDlgPrivilegeEdit privileges(&frame);
+        UserNameList names;
+        ParsePrivilegeLines(L"営業部\nsato\nsuzuki", names);
+        privileges.SetList(names);
+        privileges.show();
+        if (!save(privileges, "privilege-dialog.png"))
+            return 1;
+        CDlgMoveAll move(&doc, &frame);
+        move.DaysEdit()->setValue(7);
+        move.show();
+        if (!save(move, "move-all-dialog.png"))
+            return 1;
+    }
+    // The misc and details pages of a folder with two recurring-task rules.
+    if (doc.current_file != nullptr) {
+        TaskPtr folder = CTask::Create(doc.current_file);
+        folder->name = L"定例業務";
+        folder->folder = true;
+        folder->EnsureIdentity();
+        folder->res_del_over_limit = 50;
+        folder->properties = {L"", L"総務部", L"毎月", L"", L"要確認"};
+        ReservationRule weekly;
+        weekly.name = L"週報";
+        weekly.dm = 1;
+        weekly.w = 6;
+        folder->SetReservationRule(-1, weekly);
+        ReservationRule monthly;
+        monthly.name = L"月次報告";
+        monthly.dm = 2;
+        monthly.n = 1;
+        monthly.hm = 1;
+        folder->SetReservationRule(-1, monthly);
+        doc.ClearSelection();
+        doc.SelectTask(folder.get());
+        app.GetProfile().SetString(L"Column01", L"Name", L"担当部署");
+        app.GetProfile().SetString(L"Column02", L"Name", L"周期");
+        app.GetProfile().SetString(L"Column04", L"Name", L"備考");
+        CPropPageMisc misc(&doc);
+        misc.OnAppMessage(UM_PAGE_SHOWN, 1, 0);
+        misc.resize(320, 520);
+        misc.show();
+        if (!save(misc, "misc-page.png"))
+            return 1;
+        CPropPageDetails details(&doc);
+        details.OnAppMessage(UM_PAGE_SHOWN, 1, 0);
+        details.resize(320, 260);
+        details.show();
+        if (!save(details, "details-page.png"))
+            return 1;
+    }
     return 0;
 }
