@@ -14,6 +14,9 @@ public:
     // gone); the dialogs open over it.
     explicit InstalledDialogs(std::function<MainFrame*()> frame);
 
+    // The options dialog ------------------------------------------------------
+    void OpenOptions(int page) override;
+
 private:
     MainFrame* Frame() const;
     // Parent of the dialogs: the main frame, or null before it exists.

@@ -2,7 +2,8 @@
 // writes "main-window.png" and "task-property.png" (the property pane with
 // each page of the task property) into the folder given as the only argument,
 // then the splash window, the About box and the update dialog offering a
-// newer version ("splash.png", "about-box.png", "update-dialog.png"). Runs
+// newer version ("splash.png", "about-box.png", "update-dialog.png"), and
+// the options dialog with each of its pages ("options-dialog.png"). Runs
 // in a throw-away settings and data folder; scripts/screenshot starts it on
 // the offscreen platform.
 #include "shell/frame/AboutDlg.h"
@@ -12,6 +13,8 @@
 #include "shell/frame/TitleImage.h"
 
 #include "dialogs/DlgUpdate.h"
+#include "dialogs/OptionsHost.h"
+#include "dialogs/VornOption.h"
 
 #include "panes/Property.h"
 #include "panes/PropertySelector.h"
@@ -143,5 +146,39 @@ int main(int argc, char** argv)
     update.show();
     if (!save(update, "update-dialog.png"))
         return 1;
+
+    // The options dialog, one picture per page, three to a row.
+    {
+        OptionsHost optionsHost;
+        CVornOption options(optionsHost, &frame);
+        options.show();
+        while (options.IdlePass()) {
+        }
+        std::vector<QPixmap> pages;
+        for (int i = 0; i < CVornOption::kPageCount; ++i) {
+            if (options.Page(i) == nullptr)
+                continue;
+            options.SelectPage(i);
+            for (int k = 0; k < 3; ++k)
+                QApplication::processEvents();
+            pages.push_back(options.grab());
+        }
+        const int columns = 3;
+        const int rows = (static_cast<int>(pages.size()) + columns - 1) / columns;
+        QImage sheet(options.width() * columns, options.height() * rows, QImage::Format_RGB32);
+        sheet.fill(Qt::white);
+        QPainter painter(&sheet);
+        for (size_t i = 0; i < pages.size(); ++i)
+            painter.drawPixmap(options.width() * static_cast<int>(i % columns), options.height() * static_cast<int>(i / columns),
+                               pages[i]);
+        painter.end();
+        const QString path = dir.absoluteFilePath(QStringLiteral("options-dialog.png"));
+        if (!sheet.save(path)) {
+            std::fprintf(stderr, "cannot write %s\n", path.toLocal8Bit().constData());
+            return 1;
+        }
+        std::printf("%s\n", path.toLocal8Bit().constData());
+        options.reject();
+    }
     return 0;
 }
