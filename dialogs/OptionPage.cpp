@@ -54,3 +54,24 @@ QComboBox* COptionPage::MakeList(const QStringList& items, QWidget* parent)
     list->setCurrentIndex(-1);
     return list;
 }
+
+int COptionPage::SelectByPrefix(QComboBox* list, const std::wstring& text)
+{
+    int found = -1;
+    const int count = list->count();
+    if (!text.empty() && count > 0) {
+        const QString prefix = QString::fromStdWString(text);
+        for (int k = 1; k <= count && found < 0; ++k) {
+            const int index = k % count;
+            if (list->itemText(index).startsWith(prefix, Qt::CaseInsensitive))
+                found = index;
+        }
+    }
+    list->setCurrentIndex(found);
+    return found;
+}
+
+std::wstring COptionPage::SelectedText(const QComboBox* list, const std::wstring& fallback)
+{
+    return list->currentIndex() >= 0 ? list->currentText().toStdWString() : fallback;
+}

@@ -49,6 +49,13 @@ protected:
     static bool IsOn(const QAbstractButton* button);
     // A drop-down list of fixed items.
     static QComboBox* MakeList(const QStringList& items, QWidget* parent);
+    // Selects the list's first item whose text begins with `text` (letter
+    // case ignored), searching from the second item and wrapping to the
+    // first; nothing selected when none does or the text is empty. Returns
+    // the index, -1 for none.
+    static int SelectByPrefix(QComboBox* list, const std::wstring& text);
+    // The selected item's text, or `fallback` when nothing is selected.
+    static std::wstring SelectedText(const QComboBox* list, const std::wstring& fallback);
 
 private:
     int dialog_id_;

@@ -2,7 +2,9 @@
 
 #include "foundation/app/AppFolders.h"
 #include "foundation/app/VornApp.h"
+#include "foundation/settings/ConfigDefaults.h"
 #include "foundation/settings/Profile.h"
+#include "shell/DesktopIntegration.h"
 
 #include <QFileDialog>
 #include <QMenu>
@@ -47,9 +49,22 @@ bool OptionsHost::IsPortable()
 
 bool OptionsHost::IsStartupProgramPresent()
 {
-    const CVornApp* app = GetVornApp();
-    return app != nullptr && app->IsStartupProgramPresent();
+    // The start with the session is an autostart entry that the program
+    // writes itself; it needs no helper program beside it, only its own path.
+    return !folders::ExePath().empty();
 }
+
+bool OptionsHost::ApplySessionAutostart(const CProfile& store)
+{
+    if (IsPortable())
+        return true;
+    const std::wstring exe = folders::ExePath();
+    if (exe.empty())
+        return true;
+    return SetSessionAutostart(store.GetBool(L"System", L"Startup", false), exe);
+}
+
+void OptionsHost::LoadDistributionDefaults(CProfile& store) { LoadDefaultConfig(store); }
 
 bool OptionsHost::IsDebugMode() { return folders::DebugMode(); }
 

@@ -50,6 +50,18 @@ public:
     // Opens the help topic of the context id.
     virtual void OpenHelp(uint32_t context) { (void)context; }
 
+    // After OK: writes or removes the session's autostart entry as the
+    // store's [System] "Startup" asks (nothing in portable mode or while
+    // the program's path is unknown). False when the entry could not be
+    // written or removed.
+    virtual bool ApplySessionAutostart(const CProfile& store);
+    // The print page's "ページ設定...": the active view's page setup, when
+    // there is one.
+    virtual void RunPageSetup(QWidget* owner) { (void)owner; }
+    // The distribution defaults (the "config.ini" beside the program) into
+    // an empty store.
+    virtual void LoadDistributionDefaults(CProfile& store);
+
 private:
     std::unique_ptr<CProfile> own_store_;
 };

@@ -2,8 +2,11 @@
 
 #include "dialogs/OptionFonts.h"
 #include "dialogs/OptionPage.h"
+#include "dialogs/OptionPageAmbient.h"
+#include "dialogs/OptionPageAmbient2.h"
 #include "dialogs/OptionPageChart.h"
 #include "dialogs/OptionPageFile.h"
+#include "dialogs/OptionPagePrint.h"
 #include "dialogs/OptionPageProp.h"
 #include "dialogs/OptionPageSystem.h"
 #include "dialogs/OptionPageToDo.h"
@@ -51,15 +54,15 @@ const std::array<PageEntry, CVornOption::kPageCount>& PageTable()
 {
     static const std::array<PageEntry, CVornOption::kPageCount> table{{
         {COptionPageSystem::kDialogId, L"システム", Make<COptionPageSystem>()},
-        {165, L"環境", {}},
-        {5126, L"表示", {}},
+        {COptionPageAmbient::kDialogId, L"環境", Make<COptionPageAmbient>()},
+        {COptionPageAmbient2::kDialogId, L"表示", Make<COptionPageAmbient2>()},
         {COptionPageFile::kDialogId, L"ファイル", Make<COptionPageFile>()},
         {164, L"表示色", {}},
         {COptionPageToDo::kDialogId, L"ＴｏＤｏ", Make<COptionPageToDo>()},
         {COptionPageChart::kDialogId, L"チャート", Make<COptionPageChart>()},
         {5104, L"ユーザ定義列", {}},
         {5104, L"ユーザ定義列2", {}},
-        {5103, L"印刷", {}},
+        {COptionPagePrint::kDialogId, L"印刷", Make<COptionPagePrint>()},
         {COptionPageProp::kDialogId, L"プロパティウィンドウ", Make<COptionPageProp>()},
     }};
     return table;
@@ -325,6 +328,7 @@ void CVornOption::accept()
     DestroyPages();
     CProfile& live = host_.LiveStore();
     host_.SaveColorScheme(live);
+    host_.ApplySessionAutostart(live);
     std::wstring caption;
     const std::wstring notice = RestartNotice(*snapshot_, live, caption);
     if (!notice.empty())

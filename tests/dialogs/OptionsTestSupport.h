@@ -6,6 +6,7 @@
 
 #include "dialogs/OptionsHost.h"
 #include "foundation/app/AppMessages.h"
+#include "foundation/settings/ConfigDefaults.h"
 #include "foundation/settings/Profile.h"
 #include "tests/support/TestSupport.h"
 
@@ -47,6 +48,16 @@ public:
     }
     std::wstring ChooseImportPath(QWidget*) override { return import_path; }
     void OpenHelp(uint32_t context) override { help.push_back(context); }
+    bool ApplySessionAutostart(const CProfile& store) override
+    {
+        autostart.push_back(store.GetBool(L"System", L"Startup", false));
+        return true;
+    }
+    void LoadDistributionDefaults(CProfile& store) override
+    {
+        if (!distribution_folder.empty())
+            LoadDefaultConfig(store, distribution_folder);
+    }
 
     CProfile live;
     // The colour scheme stands in as one colour.
@@ -61,6 +72,9 @@ public:
     std::wstring export_path;
     std::wstring import_path;
     std::vector<uint32_t> help;
+    std::vector<bool> autostart;
+    // The folder of the distribution's "config.ini" (empty: none).
+    std::wstring distribution_folder;
 };
 
 // Records what reaches the main window, in order.

@@ -27,6 +27,11 @@ protected:
         CVornOption::SetLastOptionPage(0);
         host_.live.SetString(L"System", L"Users", L"山田");
         host_.live.SetString(L"Chart", L"Collapse", L"3");
+        // The display settings as the defaults pass leaves them.
+        host_.live.SetString(L"Ambient", L"Font", L"");
+        host_.live.SetString(L"Ambient", L"FontSize", L"");
+        host_.live.SetString(L"Ambient", L"HSize", L"0");
+        host_.live.SetString(L"Ambient", L"LargeIcon", L"false");
         host_.live.SetModified(false);
     }
     std::unique_ptr<CVornOption> Open(int page = 0)
@@ -108,6 +113,7 @@ TEST_F(VornOptionTest, OkSavesThePagesAndAnnouncesSettingsBeforeTasks)
     EXPECT_EQ(main.sent[1].lParam, -1);
     EXPECT_EQ(main.sent[1].wParam, reinterpret_cast<uintptr_t>(static_cast<const void*>(dialog.get())));
     EXPECT_TRUE(ui_.boxes.empty());
+    EXPECT_EQ(host_.autostart, std::vector<bool>{false});
 }
 
 TEST_F(VornOptionTest, OkTellsOfTheRestartOnce)
