@@ -10,6 +10,7 @@
 #include "dialogs/OptionPageProp.h"
 #include "dialogs/OptionPageSystem.h"
 #include "dialogs/OptionPageToDo.h"
+#include "dialogs/OptionPageUserColumn.h"
 #include "dialogs/OptionsHost.h"
 #include "foundation/app/AppMessages.h"
 #include "foundation/app/UiServices.h"
@@ -60,8 +61,8 @@ const std::array<PageEntry, CVornOption::kPageCount>& PageTable()
         {164, L"表示色", {}},
         {COptionPageToDo::kDialogId, L"ＴｏＤｏ", Make<COptionPageToDo>()},
         {COptionPageChart::kDialogId, L"チャート", Make<COptionPageChart>()},
-        {5104, L"ユーザ定義列", {}},
-        {5104, L"ユーザ定義列2", {}},
+        {COptionPageUserColumn::kDialogId, L"ユーザ定義列", Make<COptionPageUserColumn>()},
+        {COptionPageUserColumn::kDialogId, L"ユーザ定義列2", Make<COptionPageUserColumn2>()},
         {COptionPagePrint::kDialogId, L"印刷", Make<COptionPagePrint>()},
         {COptionPageProp::kDialogId, L"プロパティウィンドウ", Make<COptionPageProp>()},
     }};
