@@ -5,6 +5,8 @@
 #include "foundation/settings/ConfigDefaults.h"
 #include "foundation/settings/Profile.h"
 #include "shell/DesktopIntegration.h"
+#include "view/ColorScheme.h"
+#include "view/SharedChartObjects.h"
 
 #include <QFileDialog>
 #include <QMenu>
@@ -27,19 +29,9 @@ CProfile& OptionsHost::LiveStore()
     return *own_store_;
 }
 
-void OptionsHost::SaveColorScheme(CProfile& store)
-{
-    if (CVornApp* app = GetVornApp())
-        if (AppSettingsHost* host = app->GetHost())
-            host->SaveColorScheme(store);
-}
+void OptionsHost::SaveColorScheme(CProfile& store) { GetColorScheme().Save(store); }
 
-void OptionsHost::LoadColorScheme(CProfile& store)
-{
-    if (CVornApp* app = GetVornApp())
-        if (AppSettingsHost* host = app->GetHost())
-            host->LoadColorScheme(store);
-}
+void OptionsHost::LoadColorScheme(CProfile& store) { ReloadChartColors(store); }
 
 bool OptionsHost::IsPortable()
 {

@@ -1,8 +1,9 @@
 // What the options dialog and its pages need of the program around them:
 // the live settings store and the colour scheme, the application's flags,
 // and the modal choices (the settings-file menu, the file choosers, help).
-// The base answers harmlessly: its own empty store when there is no
-// application object, no colour scheme, no flags, nothing chosen, no help;
+// The base answers harmlessly where a choice is asked (nothing chosen, no
+// help, no page setup) and keeps a store of its own when there is no
+// application object;
 // the program installs QtOptionsHost, tests a recording double.
 #pragma once
 
@@ -29,8 +30,8 @@ public:
     // The application's live store; without an application object a store
     // of this host's own.
     virtual CProfile& LiveStore();
-    // The application's colour scheme written into, and read back from, the
-    // store (through the application's settings host).
+    // The chart's colour scheme (the one the views paint with) written into,
+    // and read back from, the store.
     virtual void SaveColorScheme(CProfile& store);
     virtual void LoadColorScheme(CProfile& store);
 

@@ -11,6 +11,7 @@
 #include "dialogs/OptionPageSystem.h"
 #include "dialogs/OptionPageToDo.h"
 #include "dialogs/OptionPageUserColumn.h"
+#include "dialogs/OptionPageVisual.h"
 #include "dialogs/OptionsHost.h"
 #include "foundation/app/AppMessages.h"
 #include "foundation/app/UiServices.h"
@@ -58,7 +59,7 @@ const std::array<PageEntry, CVornOption::kPageCount>& PageTable()
         {COptionPageAmbient::kDialogId, L"環境", Make<COptionPageAmbient>()},
         {COptionPageAmbient2::kDialogId, L"表示", Make<COptionPageAmbient2>()},
         {COptionPageFile::kDialogId, L"ファイル", Make<COptionPageFile>()},
-        {164, L"表示色", {}},
+        {COptionPageVisual::kDialogId, L"表示色", Make<COptionPageVisual>()},
         {COptionPageToDo::kDialogId, L"ＴｏＤｏ", Make<COptionPageToDo>()},
         {COptionPageChart::kDialogId, L"チャート", Make<COptionPageChart>()},
         {COptionPageUserColumn::kDialogId, L"ユーザ定義列", Make<COptionPageUserColumn>()},

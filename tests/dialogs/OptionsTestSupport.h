@@ -26,12 +26,18 @@ public:
     void SaveColorScheme(CProfile& store) override
     {
         calls.push_back(L"save-colors");
-        store.SetString(L"ColorSet00", L"Bg", scheme_bg);
+        if (real_colors)
+            OptionsHost::SaveColorScheme(store);
+        else
+            store.SetString(L"ColorSet00", L"Bg", scheme_bg);
     }
     void LoadColorScheme(CProfile& store) override
     {
         calls.push_back(L"load-colors");
-        scheme_bg = store.GetString(L"ColorSet00", L"Bg", L"");
+        if (real_colors)
+            OptionsHost::LoadColorScheme(store);
+        else
+            scheme_bg = store.GetString(L"ColorSet00", L"Bg", L"");
     }
     bool IsPortable() override { return portable; }
     bool IsStartupProgramPresent() override { return startup_program; }
@@ -60,6 +66,8 @@ public:
     }
 
     CProfile live;
+    // The chart's own colour scheme instead of the stand-in below.
+    bool real_colors = false;
     // The colour scheme stands in as one colour.
     std::wstring scheme_bg = L"255,255,255";
     std::vector<std::wstring> calls;
