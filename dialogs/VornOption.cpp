@@ -90,7 +90,7 @@ CVornOption::CVornOption(OptionsHost& host, QWidget* parent)
     tree_ = new QTreeWidget(this);
     tree_->setHeaderHidden(true);
     tree_->setColumnCount(1);
-    tree_->setFixedWidth(150);
+    tree_->setFixedWidth(180);
     stack_ = new QStackedWidget(this);
     body->addWidget(tree_);
     body->addWidget(stack_, 1);
@@ -235,14 +235,10 @@ void CVornOption::SelectPage(int index)
 {
     if (index < 0 || index >= kPageCount || pages_[static_cast<size_t>(index)] == nullptr)
         return;
-    QTreeWidgetItem* found = nullptr;
-    for (QTreeWidgetItemIterator it(tree_); *it != nullptr; ++it) {
-        if ((*it)->data(0, Qt::UserRole).toInt() == index) {
-            found = *it;
-            break;
-        }
-    }
-    ShowPage(index, found);
+    QTreeWidgetItem* current = tree_->currentItem();
+    // From the tree: its own item; otherwise the page's item is looked up
+    // and selected.
+    ShowPage(index, current != nullptr && current->data(0, Qt::UserRole).toInt() == index ? current : nullptr);
 }
 
 void CVornOption::ShowPage(int index, QTreeWidgetItem* item)
@@ -332,7 +328,7 @@ void CVornOption::accept()
     host_.SaveColorScheme(live);
     host_.ApplySessionAutostart(live);
     std::wstring caption;
-    const std::wstring notice = RestartNotice(*snapshot_, live, caption);
+    const std::wstring notice = initialised_ ? RestartNotice(*snapshot_, live, caption) : std::wstring();
     if (!notice.empty())
         ShowSystemMessageBox(caption, notice, MsgIcon::Information, MsgButtons::Ok);
     setUpdatesEnabled(true);

@@ -81,6 +81,10 @@ TEST_F(VornOptionTest, RequestedPageIsShownButNotRemembered)
     }
     auto dialog = Open();
     EXPECT_EQ(dialog->CurrentPageId(), COptionPageToDo::kDialogId);
+    dialog->SelectPage(6);
+    EXPECT_EQ(dialog->Tree()->currentItem(), ItemOf(*dialog, QStringLiteral("チャート")));
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("オプション - チャート"));
+    EXPECT_EQ(CVornOption::LastOptionPage(), 6);
 }
 
 TEST_F(VornOptionTest, IdleWorkEndsAndTheDialogIsEnabled)
