@@ -206,8 +206,7 @@ void COptionPagePrint::Load()
     // A missing number reads as the page's own default, so that a store
     // without print settings raises no range message.
     for (NumberField& field : fields_) {
-        const int32_t defaults[] = {7, 40, 240, 60};
-        field.value = options::ReadNumber(live, kSection, field.key, defaults[&field - fields_.data()]);
+        field.value = options::ReadNumber(live, kSection, field.key, field.page_default);
         field.edit->SetNumber(field.value);
     }
     page_break_read_ = options::ReadNumber(live, kSection, L"Pagebreak", 0);

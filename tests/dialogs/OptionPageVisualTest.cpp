@@ -81,8 +81,9 @@ TEST_F(OptionPageVisualTest, GroupsSetTheRowsThePreviewAndItsSwitches)
         EXPECT_EQ(COptionPageVisual::LastColorGroup(), index) << name;
         for (int r = 0; r < COptionPageVisual::kColorRows; ++r) {
             EXPECT_EQ(page.Button(r)->isHidden(), r >= c.rows) << name << " row " << r;
-            if (r < c.rows)
+            if (r < c.rows) {
                 EXPECT_EQ(page.Slider(r)->isHidden(), !c.sliders) << name << " row " << r;
+            }
         }
         EXPECT_EQ(page.IsPreviewShown(), c.preview) << name;
         EXPECT_EQ(page.SelectionSwitch()->isHidden(), !c.preview) << name;
