@@ -34,7 +34,8 @@ public:
         (void)comment;
         (void)rtf;
     }
-    // The options dialog at the page with that dialog id (0: the first).
+    // The options dialog at the page with that dialog id (0: the page the
+    // user chose last in this run).
     virtual void OpenOptions(int page) { (void)page; }
     // The filter list with the filter at `index` selected (-1: none).
     virtual void OpenFilterList(int index) { (void)index; }

@@ -1,5 +1,7 @@
 #include "shell/frame/InstalledDialogs.h"
 
+#include "dialogs/OptionsHost.h"
+#include "dialogs/VornOption.h"
 #include "shell/frame/HelpCommands.h"
 #include "shell/frame/MainFrame.h"
 
@@ -66,3 +68,12 @@ bool InstalledDialogs::EditReservationRule(ReservationRule& rule)
 }
 
 bool InstalledDialogs::EditTaskHolidays(std::vector<DayValue>& rules) { return EditHolidays(rules); }
+// The options dialog ----------------------------------------------------------
+
+void InstalledDialogs::OpenOptions(int page)
+{
+    QtOptionsHost host;
+    CVornOption dialog(host, Owner());
+    dialog.SetRequestedPage(page);
+    frame::RunDialog(dialog);
+}

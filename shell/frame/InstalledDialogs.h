@@ -29,6 +29,8 @@ public:
     bool EditReservationRule(ReservationRule& rule) override;
     // The misc page's holidays: the frame's holiday dialog (EditHolidays).
     bool EditTaskHolidays(std::vector<DayValue>& rules) override;
+    // The options dialog ------------------------------------------------------
+    void OpenOptions(int page) override;
 
 private:
     MainFrame* Frame() const;

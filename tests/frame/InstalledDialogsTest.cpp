@@ -8,6 +8,8 @@
 #include "dialogs/DlgPrivilegeEdit.h"
 #include "dialogs/DlgReservation.h"
 #include "dialogs/DlgTaskColor.h"
+#include "dialogs/OptionPagePrint.h"
+#include "dialogs/VornOption.h"
 #include "tests/frame/FrameTestSupport.h"
 
 #include <QAction>
@@ -141,4 +143,31 @@ TEST_F(InstalledDialogsTest, PrivilegeAndRuleDialogsAnswerTheEditedValues)
     ASSERT_TRUE(dialogs_.EditReservationRule(rule));
     EXPECT_EQ(rule.Describe(), L"毎月 末日");
     EXPECT_EQ(rule.name, L"新しい定期タスク");
+}
+
+TEST(InstalledDialogs, OptionsOpenModallyAtTheRequestedPage)
+{
+    struct Case {
+        int requested;
+        int shown;
+    } cases[] = {{COptionPagePrint::kDialogId, COptionPagePrint::kDialogId}, {5120, 5120}, {0, 5109}};
+    CVornOption::SetLastOptionPage(0);
+    for (const Case& c : cases) {
+        int shown = -1;
+        frame::SetDialogRunner([&shown](QDialog& dialog) {
+            auto* options = dynamic_cast<CVornOption*>(&dialog);
+            if (options == nullptr)
+                return int(QDialog::Rejected);
+            options->Initialise();
+            while (options->IdlePass()) {
+            }
+            shown = options->CurrentPageId();
+            options->reject();
+            return int(QDialog::Rejected);
+        });
+        InstalledDialogs dialogs([] { return nullptr; });
+        dialogs.OpenOptions(c.requested);
+        frame::SetDialogRunner(nullptr);
+        EXPECT_EQ(shown, c.shown) << c.requested;
+    }
 }

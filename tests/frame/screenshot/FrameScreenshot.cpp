@@ -7,7 +7,8 @@
 // recurring-task rule, task colour, privilege and move-all dialogs
 // ("reservation-dialog.png", "task-color-dialog.png", "privilege-dialog.png",
 // "move-all-dialog.png"), and the misc and details pages of a folder with
-// recurring-task rules ("misc-page.png", "details-page.png"). Runs
+// recurring-task rules ("misc-page.png", "details-page.png"), and the
+// options dialog with each of its pages ("options-dialog.png"). Runs
 // in a throw-away settings and data folder; scripts/screenshot starts it on
 // the offscreen platform.
 #include "shell/frame/AboutDlg.h"
@@ -22,6 +23,8 @@
 #include "dialogs/DlgReservation.h"
 #include "dialogs/DlgTaskColor.h"
 #include "dialogs/DlgUpdate.h"
+#include "dialogs/OptionsHost.h"
+#include "dialogs/VornOption.h"
 
 #include "panes/PropPageDetails.h"
 #include "panes/PropPageMisc.h"
@@ -233,6 +236,40 @@ int main(int argc, char** argv)
         details.show();
         if (!save(details, "details-page.png"))
             return 1;
+    }
+
+    // The options dialog, one picture per page, three to a row.
+    {
+        OptionsHost optionsHost;
+        CVornOption options(optionsHost, &frame);
+        options.show();
+        while (options.IdlePass()) {
+        }
+        std::vector<QPixmap> pages;
+        for (int i = 0; i < CVornOption::kPageCount; ++i) {
+            if (options.Page(i) == nullptr)
+                continue;
+            options.SelectPage(i);
+            for (int k = 0; k < 3; ++k)
+                QApplication::processEvents();
+            pages.push_back(options.grab());
+        }
+        const int columns = 3;
+        const int rows = (static_cast<int>(pages.size()) + columns - 1) / columns;
+        QImage sheet(options.width() * columns, options.height() * rows, QImage::Format_RGB32);
+        sheet.fill(Qt::white);
+        QPainter painter(&sheet);
+        for (size_t i = 0; i < pages.size(); ++i)
+            painter.drawPixmap(options.width() * static_cast<int>(i % columns), options.height() * static_cast<int>(i / columns),
+                               pages[i]);
+        painter.end();
+        const QString path = dir.absoluteFilePath(QStringLiteral("options-dialog.png"));
+        if (!sheet.save(path)) {
+            std::fprintf(stderr, "cannot write %s\n", path.toLocal8Bit().constData());
+            return 1;
+        }
+        std::printf("%s\n", path.toLocal8Bit().constData());
+        options.reject();
     }
     return 0;
 }
