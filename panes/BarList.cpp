@@ -104,6 +104,10 @@ CBarList::~CBarList() { SaveSettings(); }
 void CBarList::SetHost(std::unique_ptr<PaneHost> host)
 {
     host_ = host ? std::move(host) : std::make_unique<PaneHost>();
+    // The filter tabs come from the host; the saved tab may be one of them.
+    BuildTabs();
+    if (settings_.save_tab)
+        SelectTab(settings_.tab);
 }
 
 int CBarList::CurrentTab() const { return std::max(0, tabs_->currentIndex()); }
