@@ -2,6 +2,7 @@
 
 #include "panes/BarListCtrl.h"
 #include "panes/ClipboardText.h"
+#include "panes/PaneMessages.h"
 
 #include "view/SharedFonts.h"
 
@@ -155,11 +156,11 @@ intptr_t CBarList::OnAppMessage(uint32_t message, uintptr_t wParam, intptr_t lPa
         UpdateFileTabCaption();
         return 0;
     case UM_FOCUS_TODO: list_->setFocus(Qt::OtherFocusReason); return 0;
-    case kMsgListContextMenu:
+    case UM_LIST_CONTEXTMENU:
         ShowContextMenu(QPoint(static_cast<int16_t>(wParam & 0xFFFF), static_cast<int16_t>((wParam >> 16) & 0xFFFF)));
         return 0;
-    case kMsgListActivity: OnListActivity(); return 0;
-    case kMsgQueryCheckValid: return IsCheckValid(reinterpret_cast<const CTask*>(wParam)) ? 1 : 0;
+    case UM_LIST_ACTIVITY: OnListActivity(); return 0;
+    case UM_QUERY_CHECK_VALID: return IsCheckValid(reinterpret_cast<const CTask*>(wParam)) ? 1 : 0;
     default: return 0;
     }
 }

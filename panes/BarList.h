@@ -27,10 +27,6 @@ class QTabBar;
 
 class CBarList : public QWidget, public frame::AppWindow {
 public:
-    // The pane's own messages from its list.
-    static constexpr uint32_t kMsgListContextMenu = 0x8000 + 28;
-    static constexpr uint32_t kMsgListActivity = 0x8000 + 29;
-    static constexpr uint32_t kMsgQueryCheckValid = 0x8000 + 30;
     // UM_SELECT_FILE_TAB's origin flag of the To-Do pane.
     static constexpr uint32_t kToDoOrigin = 0x10000;
     // The options page opened by "詳細設定".

@@ -1,11 +1,15 @@
 // The frame's panes: each a CDialogPane, the property panes holding their
-// selectors, and the program's messages reaching the panes' contents before
-// the views.
+// selectors, the To-Do and shortcut panes in place, the program's messages
+// reaching the panes' contents before the views, the To-Do re-selection and
+// progress target around "終了", and tasks dropped on the shortcut list.
 #include "shell/frame/MainFrame.h"
+
+#include "shell/frame/FrameViewHost.h"
 
 #include "panes/BarList.h"
 #include "panes/BarListCtrl.h"
 #include "panes/BarShortcut.h"
+#include "panes/BarShortcutCtrl.h"
 #include "panes/DialogPane.h"
 #include "panes/PropPage.h"
 #include "panes/Property.h"
@@ -162,4 +166,16 @@ TEST_F(MainFramePanesTest, EndingATaskFromTheToDoListMovesToTheRowBelowAndFillsI
     frame_->Cmd(kIdComplete);
     EXPECT_EQ(doc_->GetSelectedTask(), second);
     SetTodoThreshold(threshold);
+}
+
+TEST_F(MainFramePanesTest, TasksDroppedOnTheShortcutListShowItsBookmarkTab)
+{
+    auto* shortcut = dynamic_cast<CBarShortcut*>(frame_->Pane(FramePane::Shortcut)->widget());
+    ASSERT_NE(shortcut, nullptr);
+    ASSERT_TRUE(shortcut->isVisible());
+    const QWidget* list = shortcut->List();
+    EXPECT_TRUE(frame_->Views()->IsOverShortcutPane(list->mapToGlobal(list->rect().center())));
+    EXPECT_FALSE(frame_->Views()->IsOverShortcutPane(list->mapToGlobal(QPoint(-20, -20))));
+    frame_->Views()->RefreshShortcutPane();
+    EXPECT_EQ(shortcut->CurrentTab(), 1);
 }

@@ -2,7 +2,8 @@
 // writes "main-window.png" and "task-property.png" (the property pane with
 // each page of the task property) into the folder given as the only argument,
 // then the splash window, the About box and the update dialog offering a
-// newer version ("splash.png", "about-box.png", "update-dialog.png"). Runs
+// newer version ("splash.png", "about-box.png", "update-dialog.png"), and the
+// To-Do and shortcut panes ("todo-pane.png", "shortcut-pane.png"). Runs
 // in a throw-away settings and data folder; scripts/screenshot starts it on
 // the offscreen platform.
 #include "shell/frame/AboutDlg.h"
@@ -23,6 +24,7 @@
 #include "foundation/app/VornApp.h"
 #include "foundation/settings/ConfigDefaults.h"
 #include "model/Task.h"
+#include "model/TodoThreshold.h"
 
 #include <QApplication>
 #include <QDockWidget>
@@ -143,5 +145,18 @@ int main(int argc, char** argv)
     update.show();
     if (!save(update, "update-dialog.png"))
         return 1;
+    // The To-Do pane (all look-aheads) and the shortcut pane, each as a dock.
+    SetTodoThreshold(8);
+    frame.Router().SendAppMessage(UM_TASKS_MODIFIED, 0, -1);
+    for (frame::FramePane which : {frame::FramePane::ToDo, frame::FramePane::Shortcut}) {
+        QDockWidget* dock = frame.Pane(which);
+        if (dock == nullptr)
+            return 1;
+        dock->setFloating(true);
+        dock->resize(320, 360);
+        dock->show();
+        if (!save(*dock, which == frame::FramePane::ToDo ? "todo-pane.png" : "shortcut-pane.png"))
+            return 1;
+    }
     return 0;
 }
