@@ -104,7 +104,7 @@ std::vector<ToDoItem> CollectToDoItems(CVornDoc& doc, int tab, const CTaskFilter
     }
     const CTask* root = doc.root.get();
     const std::vector<CTask*>& tasks = doc.GetTaskCache();
-    items.reserve(tasks.size() / 4 + 16);
+    items.reserve(tasks.size());
     CTask* file = nullptr;
     CCalendar* calendar = nullptr;
     DateValue today;
@@ -240,21 +240,34 @@ int ToDoGroupOf(const ToDoItem& item, const ToDoGroupDates& dates, int groupMode
     return group;
 }
 
-std::vector<ToDoRow> ArrangeToDoRows(std::vector<ToDoItem>& items, const ToDoGroupDates& dates, bool groupView,
+std::vector<ToDoRow> ArrangeToDoRows(const std::vector<ToDoItem>& items, const ToDoGroupDates& dates, bool groupView,
                                      int groupMode)
 {
-    std::stable_sort(items.begin(), items.end(), [](const ToDoItem& a, const ToDoItem& b) {
+    // Only the first kToDoRowLimit items of the order are listed: they are
+    // selected first and only they are sorted. The collection position breaks
+    // ties, which keeps the order stable.
+    std::vector<uint32_t> order(items.size());
+    for (uint32_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    const auto before = [&items](uint32_t x, uint32_t y) {
+        const ToDoItem& a = items[x];
+        const ToDoItem& b = items[y];
         if (a.priority != b.priority)
             return a.priority > b.priority;
         if (a.kind != b.kind)
             return a.kind < b.kind;
-        return a.key < b.key;
-    });
+        if (a.key != b.key)
+            return a.key < b.key;
+        return x < y;
+    };
+    const size_t count = std::min(order.size(), kToDoRowLimit);
+    if (count < order.size())
+        std::nth_element(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(count), order.end(), before);
+    std::sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(count), before);
     std::vector<ToDoRow> rows;
-    rows.reserve(std::min(items.size(), kToDoRowLimit));
-    for (const ToDoItem& item : items) {
-        if (rows.size() >= kToDoRowLimit)
-            break;
+    rows.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+        const ToDoItem& item = items[order[i]];
         if (groupView)
             rows.push_back({ToDoGroupOf(item, dates, groupMode), item.kind, item.task});
         else

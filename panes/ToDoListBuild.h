@@ -114,10 +114,11 @@ ToDoGroupDates MakeToDoGroupDates(const DateValue& today, int weekOffset);
 // their progress as late).
 int ToDoGroupOf(const ToDoItem& item, const ToDoGroupDates& dates, int groupMode);
 
-// Sorts the items (priority descending, kind, key date; stable), turns them
-// into rows (at most kToDoRowLimit) and, with group view, orders the rows by
-// group. Without group view every row has group 0 and kind 0.
-std::vector<ToDoRow> ArrangeToDoRows(std::vector<ToDoItem>& items, const ToDoGroupDates& dates, bool groupView,
+// The rows of the first kToDoRowLimit items in the order priority
+// descending, kind, key date (ties keep the items' order); with group view
+// the rows are then ordered by group (stable). Without group view every row
+// has group 0 and kind 0. The items are not changed.
+std::vector<ToDoRow> ArrangeToDoRows(const std::vector<ToDoItem>& items, const ToDoGroupDates& dates, bool groupView,
                                      int groupMode);
 
 // One list entry: a header row (no task) or a task row.
