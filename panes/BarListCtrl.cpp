@@ -283,7 +283,6 @@ void CBarListCtrl::PaintTaskRow(QPainter& painter, const QRect& rect, int row, C
     const QFontMetrics metrics(painter.font());
     const int statusWidth = metrics.horizontalAdvance(status) + 16;
     const int labelWidth = LabelColumnWidth();
-    check_box_offset_ = labelWidth;
 
     if (!faded && icon >= 0)
         DrawChartIcon(icon, painter, 255, rect.left() + 4, rect.top() + (RowHeight() - 16) / 2);
@@ -370,7 +369,7 @@ void CBarListCtrl::mousePressEvent(QMouseEvent* event)
 void CBarListCtrl::ClickCheckBox(int row, const QPoint& viewportPos)
 {
     const QRect rect = GetItemRect(row);
-    const int left = rect.left() + check_box_offset_;
+    const int left = rect.left() + CheckBoxOffset();
     const int right = std::min(left + 16, rect.right() + 1);
     if (viewportPos.x() < left || viewportPos.x() >= right || doc_ == nullptr)
         return;

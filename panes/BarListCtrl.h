@@ -50,7 +50,9 @@ public:
     void LoadFormats(const ToDoSettings& settings);
     void SetGroupView(bool groupView, int groupMode);
     void SetCheckFlag(bool useChecks) { check_flag_ = useChecks; }
-    int CheckBoxOffset() const { return check_box_offset_; }
+    // The check box's x offset in a row: 22 with group view, else after the
+    // state word's column.
+    int CheckBoxOffset() const { return LabelColumnWidth(); }
     int RowHeight() const;
 
     // ---- selection by keys (the document's selection; the pane syncs) ------------------------
@@ -97,7 +99,6 @@ private:
     bool group_view_ = true;
     int group_mode_ = 0;
     bool check_flag_ = false;
-    int check_box_offset_ = 22;
     std::wstring name_format_;
     std::wstring date_format_;
     std::wstring status_format_;
