@@ -108,6 +108,8 @@ std::vector<ToDoItem> CollectToDoItems(CVornDoc& doc, int tab, const CTaskFilter
     CTask* file = nullptr;
     CCalendar* calendar = nullptr;
     DateValue today;
+    const CTask* lastParent = nullptr;
+    bool parentListed = true;
     for (CTask* task : tasks) {
         // The cache lists each file node before its tasks.
         if (task->parent == root || file == nullptr) {
@@ -121,7 +123,19 @@ std::vector<ToDoItem> CollectToDoItems(CVornDoc& doc, int tab, const CTaskFilter
         }
         if (tab == 1 && file != collected)
             continue;
-        if (!IsListedByAttribute(task, root))
+        // Siblings follow each other in tree order: their parent's answer is
+        // worked out once.
+        bool listed;
+        if (!boost::logic::indeterminate(task->todo)) {
+            listed = static_cast<bool>(task->todo);
+        } else {
+            if (task->parent != lastParent) {
+                lastParent = task->parent;
+                parentListed = IsListedByAttribute(lastParent, root);
+            }
+            listed = parentListed;
+        }
+        if (!listed)
             continue;
         TaskState state = calendar->GetTaskState(task);
         if ((state == kTaskStateNoPlan || state == kTaskStateLate || state == kTaskStateDue) &&
