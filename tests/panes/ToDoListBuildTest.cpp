@@ -133,6 +133,10 @@ TEST_F(ToDoListBuildTest, TheToDoAttributeIsInheritedFromTheNearestDecidingAnces
     AddTask(hidden, L"除外された子");
     CTask* back = AddTask(hidden, L"戻された子");
     back->todo = true;
+    CTask* backFolder = AddTask(hidden, L"戻されたフォルダ", true);
+    backFolder->todo = true;
+    AddTask(backFolder, L"孫");
+    AddTask(hidden, L"後の子");
     CTask* own = AddTask(file_, L"自分で除外");
     own->todo = false;
     AddTask(file_, L"既定");
@@ -140,6 +144,8 @@ TEST_F(ToDoListBuildTest, TheToDoAttributeIsInheritedFromTheNearestDecidingAnces
     EXPECT_EQ(groups.count(L"除外された子"), 0u);
     EXPECT_EQ(groups.count(L"自分で除外"), 0u);
     EXPECT_EQ(groups.count(L"戻された子"), 1u);
+    EXPECT_EQ(groups.count(L"孫"), 1u);
+    EXPECT_EQ(groups.count(L"後の子"), 0u);
     EXPECT_EQ(groups.count(L"既定"), 1u);
 }
 
