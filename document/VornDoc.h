@@ -604,6 +604,9 @@ public:
     bool auto_note = false;
     std::vector<CTask*> delayed_sync_queue;
     bool reservation_enabled = false;
+    // When the document was made (the program's start): check marks set
+    // before it expire with the To-Do lifetime "next start".
+    DateValue start_time = DateValue::Now();
 
 private:
     OpenFileInfo& CurrentFileInfo();

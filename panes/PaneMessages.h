@@ -1,5 +1,6 @@
 // The messages between the property pane's selector, its property dialogs
-// and their pages, beside the program's messages of AppMsg. They travel
+// and their pages, and between the To-Do list and its pane, beside the
+// program's messages of AppMsg. They travel
 // through frame::AppWindow like the broadcasts; none of them is broadcast by
 // the main frame except the two focus messages of AppMsg (UM_FOCUS_PROPERTY
 // moves the focus to the next page, UM_FOCUS_PROPERTY_PAGE into the current
@@ -11,6 +12,14 @@
 #include <cstdint>
 
 enum PaneMsg : uint32_t {
+    // The To-Do list asks its pane for the context menu at x (low word), y
+    // (high word) of wParam, in pane coordinates.
+    UM_LIST_CONTEXTMENU = WM_APP + 28,
+    // The To-Do list toggled a check mark.
+    UM_LIST_ACTIVITY = WM_APP + 29,
+    // The To-Do list asks whether the check mark of the task in wParam is in
+    // force: 1 or 0.
+    UM_QUERY_CHECK_VALID = WM_APP + 30,
     // The property dialog tells a page that its tab became current (wParam
     // 1) or not (0).
     UM_PAGE_SHOWN = WM_APP + 36,

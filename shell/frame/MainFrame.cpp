@@ -4,6 +4,7 @@
 #include "shell/LayoutMirror.h"
 #include "shell/frame/AutoSaveClock.h"
 #include "shell/frame/ClockChangeWatch.h"
+#include "shell/frame/CompleteCommand.h"
 #include "shell/frame/FrameViewHost.h"
 #include "shell/frame/HelpCommands.h"
 #include "shell/frame/StatusText.h"
@@ -314,6 +315,12 @@ void MainFrame::RefreshCommands()
     }
     if (find_box_)
         find_box_->setEnabled(context.ready);
+    // "終了" names the progress it will fill in.
+    if (QAction* complete = Action(kIdComplete)) {
+        const QString text = QString::fromStdWString(CompleteCommandText(doc_));
+        if (complete->text() != text)
+            complete->setText(text);
+    }
     UpdateFrameTitle();
 }
 

@@ -12,6 +12,9 @@
 #include "shell/frame/FrameViews.h"
 #include "shell/frame/WebPages.h"
 
+#include "panes/BarList.h"
+#include "panes/ToDoItemInfo.h"
+
 #include "document/AttachmentTransfers.h"
 #include "document/BulkClearing.h"
 #include "document/CsvImport.h"
@@ -35,6 +38,7 @@
 #include <QToolBar>
 
 #include <cerrno>
+#include <cwchar>
 
 using namespace frame;
 
@@ -75,6 +79,9 @@ std::wstring DefaultExportName(CVornDoc& doc)
     const size_t dot = name.rfind(L'.');
     return dot == std::wstring::npos || dot == 0 ? name : name.substr(0, dot);
 }
+
+// The To-Do pane's content, null before the panes exist.
+CBarList* ToDoPane(QDockWidget* dock) { return dock != nullptr ? dynamic_cast<CBarList*>(dock->widget()) : nullptr; }
 
 bool FolderHasZip(const std::wstring& folder)
 {
@@ -276,6 +283,10 @@ void MainFrame::StateButton(int id)
 {
     if (doc_ == nullptr || doc_->selection.empty())
         return;
+    // A task that ends leaves the To-Do list; the row below it takes over.
+    CBarList* todo = ToDoPane(Pane(FramePane::ToDo));
+    if (todo != nullptr)
+        todo->SetTaskToReselect(todo->TaskBelow());
     const std::vector<CTask*> tasks = doc_->selection;
     for (CTask* task : tasks) {
         CCalendar* calendar = doc_->GetCalendar(task, false);
@@ -295,6 +306,13 @@ void MainFrame::StateButton(int id)
             if (IsDateSet(task->end_act)) {
                 task->end_act = DateValue::Null();
             } else {
+                if (id == kIdComplete) {
+                    // Ending moves the progress up to what the plan expects by today.
+                    ToDoItemInfo info;
+                    info.Build(task, doc_, nullptr);
+                    if (info.progress_ok && info.expected_value > info.value)
+                        task->deg = std::wcstod(info.expected_value_text.c_str(), nullptr);
+                }
                 task->end_act = today;
                 if (!IsDateSet(task->begin_act))
                     task->begin_act = today;
@@ -310,7 +328,10 @@ void MainFrame::StateButton(int id)
     doc_->CommitTaskChange();
     if (id == kIdEnd)
         doc_->ResetTaskCache();
+    const bool reselected = todo != nullptr && todo->SelectFocusedTask();
     router_.SendAppMessage(UM_TASKS_MODIFIED, reinterpret_cast<uintptr_t>(this), -1);
+    if (reselected && id == kIdStop)
+        router_.SendAppMessage(UM_SELECTION_CHANGED, reinterpret_cast<uintptr_t>(this), 0);
 }
 
 void MainFrame::OpenWebPage(int id)

@@ -2,6 +2,10 @@
 // around the views; the router reaches every content through its pane.
 #include "shell/frame/MainFrame.h"
 
+#include "shell/frame/FramePaneHost.h"
+
+#include "panes/BarList.h"
+#include "panes/BarShortcut.h"
 #include "panes/DialogPane.h"
 #include "panes/PropertyFile.h"
 #include "panes/PropertySelector.h"
@@ -30,6 +34,15 @@ void MainFrame::CreatePanes()
             selector->AddProperty(new CPropertyTask(doc_));
             selector->AddProperty(new CPropertyFile(doc_));
             dock->SetContent(selector, selector);
+        } else if (which == FramePane::ToDo) {
+            auto* todo = new CBarList(doc_, dock);
+            todo->SetHost(std::make_unique<FramePaneHost>(*this));
+            dock->SetDialog(todo, todo);
+        } else if (which == FramePane::Shortcut) {
+            auto* shortcut = new CBarShortcut(doc_, dock);
+            shortcut->SetHost(std::make_unique<FramePaneHost>(*this));
+            dock->SetDialog(shortcut, shortcut);
+            dock->SetMinimumContentSize(QSize(220, 60));
         } else {
             auto* content = new PlaceholderWindow(caption + QStringLiteral("Content"), dock);
             dock->SetDialog(content, content);

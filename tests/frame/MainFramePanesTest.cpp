@@ -1,13 +1,21 @@
 // The frame's panes: each a CDialogPane, the property panes holding their
-// selectors, and the program's messages reaching the panes' contents before
-// the views.
+// selectors, the To-Do and shortcut panes in place, the program's messages
+// reaching the panes' contents before the views, the To-Do re-selection and
+// progress target around "終了", and tasks dropped on the shortcut list.
 #include "shell/frame/MainFrame.h"
 
+#include "shell/frame/FrameViewHost.h"
+
+#include "panes/BarList.h"
+#include "panes/BarListCtrl.h"
+#include "panes/BarShortcut.h"
+#include "panes/BarShortcutCtrl.h"
 #include "panes/DialogPane.h"
 #include "panes/PropPage.h"
 #include "panes/Property.h"
 #include "panes/PropertySelector.h"
 
+#include "model/TodoThreshold.h"
 #include "tests/frame/FrameTestSupport.h"
 
 #include <QDockWidget>
@@ -86,6 +94,10 @@ TEST_F(MainFramePanesTest, EveryPaneIsADialogPaneAndThePropertyPanesHoldSelector
     EXPECT_EQ(frame_->Pane(FramePane::ToDo)->widget()->minimumWidth(),
               frame_->Pane(FramePane::Property)->widget()->minimumWidth());
     EXPECT_EQ(frame_->Pane(FramePane::Shortcut)->widget()->minimumSize(), QSize(220, 60));
+    EXPECT_NE(dynamic_cast<CBarList*>(frame_->Pane(FramePane::ToDo)->widget()), nullptr);
+    EXPECT_EQ(static_cast<CDialogPane*>(frame_->Pane(FramePane::ToDo))->ShownDialog(),
+              frame_->Pane(FramePane::ToDo)->widget());
+    EXPECT_NE(dynamic_cast<CBarShortcut*>(frame_->Pane(FramePane::Shortcut)->widget()), nullptr);
 }
 
 TEST_F(MainFramePanesTest, SelectionReachesThePropertyPanesBeforeTheViews)
@@ -111,4 +123,59 @@ TEST_F(MainFramePanesTest, SelectionReachesThePropertyPanesBeforeTheViews)
     VornApp::NotifyTasksModified(nullptr, -1);
     EXPECT_FALSE(taskProperty->PageAt(0)->IsStale());
     EXPECT_TRUE(taskProperty->PageAt(1)->IsStale());
+}
+
+TEST_F(MainFramePanesTest, EndingATaskFromTheToDoListMovesToTheRowBelowAndFillsItsProgress)
+{
+    const int threshold = GetTodoThreshold();
+    SetTodoThreshold(8);
+    CTask* file = AddFile(L"計画");
+    auto started = [&](const wchar_t* name, double value) {
+        CTask* task = AddTask(file, name);
+        task->p = true;
+        task->deg_max = 10;
+        task->deg = value;
+        task->begin = DateValue::FromDate(2024, 5, 6);
+        task->end = DateValue::FromDate(2024, 5, 15);
+        task->begin_act = task->begin;
+        return task;
+    };
+    CTask* first = started(L"一", 2);
+    CTask* second = started(L"二", 2);
+    doc_->ResetTaskCache();
+    auto* todo = dynamic_cast<CBarList*>(frame_->Pane(FramePane::ToDo)->widget());
+    ASSERT_NE(todo, nullptr);
+    doc_->SelectTask(first);
+    VornApp::NotifyTasksModified(nullptr, -1);
+    ASSERT_EQ(todo->TaskBelow(), second);
+    frame_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame_.get()));
+    todo->List()->setFocus();
+
+    frame_->Cmd(kIdComplete);
+    EXPECT_TRUE(IsDateSet(first->end_act));
+    EXPECT_DOUBLE_EQ(first->deg, 5.0) << "raised to what the plan expects by today";
+    EXPECT_EQ(doc_->GetSelectedTask(), second);
+    EXPECT_TRUE(todo->List()->IsItemSelected(1));
+
+    // From the view the selection stays on the ended task.
+    frame_->setFocus();
+    doc_->ClearSelection();
+    doc_->SelectTask(second);
+    VornApp::NotifySelectionChanged(nullptr);
+    frame_->Cmd(kIdComplete);
+    EXPECT_EQ(doc_->GetSelectedTask(), second);
+    SetTodoThreshold(threshold);
+}
+
+TEST_F(MainFramePanesTest, TasksDroppedOnTheShortcutListShowItsBookmarkTab)
+{
+    auto* shortcut = dynamic_cast<CBarShortcut*>(frame_->Pane(FramePane::Shortcut)->widget());
+    ASSERT_NE(shortcut, nullptr);
+    ASSERT_TRUE(shortcut->isVisible());
+    const QWidget* list = shortcut->List();
+    EXPECT_TRUE(frame_->Views()->IsOverShortcutPane(list->mapToGlobal(list->rect().center())));
+    EXPECT_FALSE(frame_->Views()->IsOverShortcutPane(list->mapToGlobal(QPoint(-20, -20))));
+    frame_->Views()->RefreshShortcutPane();
+    EXPECT_EQ(shortcut->CurrentTab(), 1);
 }

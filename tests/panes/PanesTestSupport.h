@@ -1,13 +1,22 @@
 // Shared pieces of the panes tests: a property page that records what its
-// base hands it, and a message target that records what it receives.
+// base hands it, a message target that records what it receives, and for
+// the To-Do and shortcut panes a main window that records its messages and
+// passes the broadcasts back to one pane, and a pane host that records the
+// commands and answers menus.
 #pragma once
 
+#include "panes/PaneHost.h"
 #include "panes/PropPage.h"
 #include "shell/AppWindow.h"
 
+#include "foundation/app/AppMessages.h"
+
+#include <QAction>
 #include <QLineEdit>
+#include <QMenu>
 #include <QVBoxLayout>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -68,6 +77,79 @@ public:
 private:
     std::string name_;
     std::vector<Received>& log_;
+};
+
+// The main window for a pane under test: records every message and passes
+// the broadcasts (task, selection and settings changes) to the pane, as the
+// frame's router does. Installed while it lives.
+class RoutingMainWindow : public AppMessageTarget {
+public:
+    explicit RoutingMainWindow(frame::AppWindow* pane = nullptr) : pane_(pane) { SetMainWindowTarget(this); }
+    ~RoutingMainWindow() override { SetMainWindowTarget(nullptr); }
+    void SetPane(frame::AppWindow* pane) { pane_ = pane; }
+    intptr_t SendAppMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) override
+    {
+        sent.push_back({"main", message, wParam, lParam});
+        const bool broadcast =
+            message == UM_TASKS_MODIFIED || message == UM_SELECTION_CHANGED || message == UM_SETTINGS_CHANGED;
+        return broadcast && pane_ != nullptr ? pane_->OnAppMessage(message, wParam, lParam) : 0;
+    }
+    void PostAppMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) override
+    {
+        posted.push_back({"main", message, wParam, lParam});
+    }
+    size_t Count(uint32_t message) const
+    {
+        size_t n = 0;
+        for (const Received& r : sent)
+            n += r.message == message ? 1 : 0;
+        return n;
+    }
+    std::vector<Received> sent;
+    std::vector<Received> posted;
+
+private:
+    frame::AppWindow* pane_;
+};
+
+// Records the commands a pane gives the main window; a menu is answered
+// with `menu_answer` after its items' texts and states are noted.
+class FakePaneHost : public PaneHost {
+public:
+    struct ItemState {
+        bool enabled;
+        bool checked;
+    };
+    const CTaskFilterSet* GetFilterSet() override { return filters; }
+    void SendCommand(int command) override { sent.push_back(command); }
+    void PostCommand(int command) override { posted.push_back(command); }
+    int RunMenu(QMenu& menu, const QPoint&) override
+    {
+        ++menus;
+        items.clear();
+        Note(menu);
+        return menu_answer;
+    }
+    const CTaskFilterSet* filters = nullptr;
+    std::vector<int> sent;
+    std::vector<int> posted;
+    int menus = 0;
+    int menu_answer = 0;
+    std::map<int, ItemState> items; // by command, of the last menu
+    std::vector<QString> texts;
+
+private:
+    void Note(QMenu& menu)
+    {
+        for (QAction* action : menu.actions()) {
+            if (action->menu() != nullptr)
+                Note(*action->menu());
+            else if (!action->isSeparator()) {
+                items[action->data().toInt()] = {action->isEnabled(), action->isChecked()};
+                texts.push_back(action->text());
+            }
+        }
+    }
 };
 
 } // namespace panestest

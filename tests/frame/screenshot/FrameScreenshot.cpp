@@ -1,16 +1,11 @@
 // Renders the main window (1280 × 800) with the sample task file open and
 // writes "main-window.png" and "task-property.png" (the property pane with
 // each page of the task property) into the folder given as the only argument,
-// then the splash window, the About box and the update dialog offering a
-// newer version ("splash.png", "about-box.png", "update-dialog.png"), the
-// error report ("error-report.png"), the
-// recurring-task rule, task colour, privilege and move-all dialogs
-// ("reservation-dialog.png", "task-color-dialog.png", "privilege-dialog.png",
-// "move-all-dialog.png"), and the misc and details pages of a folder with
-// recurring-task rules ("misc-page.png", "details-page.png"), and the
-// options dialog with each of its pages ("options-dialog.png"). Runs
-// in a throw-away settings and data folder; scripts/screenshot starts it on
-// the offscreen platform.
+// then one picture of each of the program's other windows: the splash
+// window, the About box, the dialogs and the panes, each named after it
+// ("about-box.png", "options-dialog.png", "todo-pane.png", ...). Runs in a
+// throw-away settings and data folder; scripts/screenshot starts it on the
+// offscreen platform.
 #include "shell/frame/AboutDlg.h"
 #include "shell/frame/MainFrame.h"
 #include "shell/frame/QtHosts.h"
@@ -40,6 +35,7 @@
 #include "foundation/settings/ConfigDefaults.h"
 #include "model/Task.h"
 #include "model/UserNameList.h"
+#include "model/TodoThreshold.h"
 
 #include <QApplication>
 #include <QDockWidget>
@@ -270,6 +266,19 @@ int main(int argc, char** argv)
         }
         std::printf("%s\n", path.toLocal8Bit().constData());
         options.reject();
+    }
+    // The To-Do pane (all look-aheads) and the shortcut pane, each as a dock.
+    SetTodoThreshold(8);
+    frame.Router().SendAppMessage(UM_TASKS_MODIFIED, 0, -1);
+    for (frame::FramePane which : {frame::FramePane::ToDo, frame::FramePane::Shortcut}) {
+        QDockWidget* dock = frame.Pane(which);
+        if (dock == nullptr)
+            return 1;
+        dock->setFloating(true);
+        dock->resize(320, 360);
+        dock->show();
+        if (!save(*dock, which == frame::FramePane::ToDo ? "todo-pane.png" : "shortcut-pane.png"))
+            return 1;
     }
     return 0;
 }

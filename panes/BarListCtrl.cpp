@@ -1,0 +1,501 @@
+#include "panes/BarListCtrl.h"
+
+#include "panes/BarList.h"
+#include "panes/PaneHost.h"
+#include "panes/ToDoItemInfo.h"
+
+#include "view/ChartCellFlags.h"
+#include "view/ChartCellRender.h"
+#include "view/ChartIcons.h"
+#include "view/ColorScheme.h"
+#include "view/SharedChartObjects.h"
+#include "view/SharedFonts.h"
+#include "view/ThemedDrawing.h"
+
+#include "document/VornDoc.h"
+#include "foundation/app/AppMessages.h"
+#include "model/Task.h"
+
+#include <QContextMenuEvent>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+#include <algorithm>
+
+namespace {
+
+constexpr uint32_t kSelectedRowFlags = 0x301800;
+constexpr uint32_t kFocusedViewFlag = 0x4000;
+
+QColor FromRgb(uint32_t rgb) { return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF); }
+
+// A task colour is set above 0xFFFFFF and in force while colours apply to
+// ended tasks too or the task is not ended.
+bool ColorInForce(const CTask* task, uint32_t color)
+{
+    return color > 0xFFFFFF && (!task->color_active || task->IsNotEnded());
+}
+
+uint32_t PriorityColor(TaskPriority priority)
+{
+    int slot = kColorTaskNameB;
+    switch (priority) {
+    case 2: slot = kColorTaskNameS; break;
+    case 1: slot = kColorTaskNameA; break;
+    case -1: slot = kColorTaskNameC; break;
+    case -2: slot = kColorTaskNameD; break;
+    default: break;
+    }
+    return GetColorScheme().GetRawColor(slot, 0);
+}
+
+QColor BlendHalf(const QColor& background, const QColor& text)
+{
+    auto mix = [](int b, int t) { return static_cast<int>(0.498 * b + 0.502 * t); };
+    return QColor(mix(background.red(), text.red()), mix(background.green(), text.green()),
+                  mix(background.blue(), text.blue()));
+}
+
+QString Q(const std::wstring& text) { return QString::fromStdWString(text); }
+
+} // namespace
+
+CBarListCtrl::CBarListCtrl(CVornDoc* doc, CBarList* pane, QWidget* parent)
+    : QAbstractScrollArea(parent), doc_(doc), pane_(pane)
+{
+    setObjectName(QStringLiteral("ToDoList"));
+    setFocusPolicy(Qt::StrongFocus);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setAttribute(Qt::WA_InputMethodEnabled, false);
+    viewport()->setAutoFillBackground(true);
+    QPalette palette = viewport()->palette();
+    palette.setColor(QPalette::Window, palette.color(QPalette::Base));
+    viewport()->setPalette(palette);
+}
+
+// ---- rows --------------------------------------------------------------------------------
+
+void CBarListCtrl::DeleteAllItems()
+{
+    items_.clear();
+    UpdateScrollRange();
+}
+
+void CBarListCtrl::InsertItem(const std::wstring& text, CTask* task)
+{
+    items_.push_back({text, task, false});
+    UpdateScrollRange();
+}
+
+CTask* CBarListCtrl::GetItemTask(int row) const
+{
+    return row >= 0 && row < GetItemCount() ? items_[static_cast<size_t>(row)].task : nullptr;
+}
+
+std::wstring CBarListCtrl::GetItemText(int row) const
+{
+    return row >= 0 && row < GetItemCount() ? items_[static_cast<size_t>(row)].text : std::wstring();
+}
+
+void CBarListCtrl::SetItemSelected(int row, bool selected)
+{
+    if (row < 0 || row >= GetItemCount())
+        return;
+    Item& item = items_[static_cast<size_t>(row)];
+    if (item.selected != selected) {
+        item.selected = selected;
+        if (redraw_)
+            viewport()->update(GetItemRect(row));
+    }
+}
+
+bool CBarListCtrl::IsItemSelected(int row) const
+{
+    return row >= 0 && row < GetItemCount() && items_[static_cast<size_t>(row)].selected;
+}
+
+int CBarListCtrl::GetSelectedRow() const
+{
+    for (int row = 0; row < GetItemCount(); ++row)
+        if (items_[static_cast<size_t>(row)].selected)
+            return row;
+    return -1;
+}
+
+int CBarListCtrl::RowHeight() const { return std::max(16, fonts::GetSharedFonts().row_height); }
+
+QRect CBarListCtrl::GetItemRect(int row) const
+{
+    const int h = RowHeight();
+    return QRect(0, row * h - verticalScrollBar()->value(), viewport()->width(), h);
+}
+
+int CBarListCtrl::RowAt(const QPoint& viewportPos) const
+{
+    const int row = (viewportPos.y() + verticalScrollBar()->value()) / RowHeight();
+    return viewportPos.y() >= 0 && row >= 0 && row < GetItemCount() ? row : -1;
+}
+
+void CBarListCtrl::EnsureVisible(int row)
+{
+    if (row < 0 || row >= GetItemCount())
+        return;
+    const int h = RowHeight();
+    const int top = row * h;
+    QScrollBar* bar = verticalScrollBar();
+    if (top < bar->value())
+        bar->setValue(top);
+    else if (top + h > bar->value() + viewport()->height())
+        bar->setValue(top + h - viewport()->height());
+}
+
+void CBarListCtrl::SetRedraw(bool on)
+{
+    redraw_ = on;
+    if (on) {
+        UpdateScrollRange();
+        viewport()->update();
+    }
+}
+
+void CBarListCtrl::UpdateScrollRange()
+{
+    const int h = RowHeight();
+    QScrollBar* bar = verticalScrollBar();
+    bar->setPageStep(std::max(h, viewport()->height()));
+    bar->setSingleStep(h);
+    bar->setRange(0, std::max(0, GetItemCount() * h - viewport()->height()));
+}
+
+// ---- settings ----------------------------------------------------------------------------
+
+void CBarListCtrl::LoadFormats(const ToDoSettings& settings)
+{
+    name_format_ = settings.name_format;
+    date_format_ = settings.date_format;
+    status_format_ = settings.status_format;
+}
+
+void CBarListCtrl::SetGroupView(bool groupView, int groupMode)
+{
+    group_view_ = groupView;
+    group_mode_ = groupMode;
+    viewport()->update();
+}
+
+int CBarListCtrl::LabelColumnWidth() const
+{
+    if (group_view_)
+        return 22;
+    const QFontMetrics metrics(fonts::GetSharedFonts().main);
+    return 2 * metrics.horizontalAdvance(QChar(0x91D1)) + 24;
+}
+
+bool CBarListCtrl::IsFaded(int group) const
+{
+    if (!group_view_)
+        return false;
+    if (group_mode_ == 1)
+        return group > 2;
+    if (group_mode_ == 2)
+        return group > 3;
+    return false;
+}
+
+// ---- painting ----------------------------------------------------------------------------
+
+void CBarListCtrl::paintEvent(QPaintEvent*)
+{
+    if (!redraw_)
+        return;
+    QPainter painter(viewport());
+    painter.setFont(fonts::GetSharedFonts().main);
+    const int h = RowHeight();
+    const int first = verticalScrollBar()->value() / h;
+    for (int row = first; row < GetItemCount(); ++row) {
+        const QRect rect = GetItemRect(row);
+        if (rect.top() >= viewport()->height())
+            break;
+        PaintRow(painter, rect, row);
+    }
+}
+
+void CBarListCtrl::PaintRow(QPainter& painter, const QRect& rect, int row)
+{
+    painter.save();
+    painter.setClipRect(rect);
+    if (CTask* task = GetItemTask(row))
+        PaintTaskRow(painter, rect, row, task);
+    else
+        PaintHeaderRow(painter, rect, row);
+    painter.restore();
+}
+
+void CBarListCtrl::PaintTaskRow(QPainter& painter, const QRect& rect, int row, CTask* task)
+{
+    const int group = pane_ != nullptr ? pane_->RowByte(row) : 0;
+    const bool faded = IsFaded(group);
+    const bool selectedLook = IsItemSelected(row) || (doc_ != nullptr && task == doc_->GetSelectedTask());
+    const bool focusedLook = hasFocus();
+
+    const QColor window = palette().color(QPalette::Base);
+    const QColor background = ColorInForce(task, task->bgcolor) ? FromRgb(task->bgcolor) : window;
+    const bool ownText = ColorInForce(task, task->color);
+    QColor text = ownText ? FromRgb(task->color) : FromRgb(PriorityColor(task->priority));
+    painter.fillRect(rect, background);
+    if (selectedLook) {
+        CChartCellRender& render = GetSharedChartRender();
+        render.SetRowColor(0);
+        QRect selection = rect;
+        selection.setLeft(rect.left() + 1);
+        render.DrawCellBackground(&painter, kSelectedRowFlags | (focusedLook ? kFocusedViewFlag : 0), true, selection);
+    }
+    if (faded && !ownText)
+        text = BlendHalf(background, text);
+
+    CCalendar* calendar = doc_ != nullptr ? doc_->GetCalendar(task, false) : nullptr;
+    if (calendar == nullptr)
+        calendar = &CCalendar::ForTask(*task);
+    const TaskState state = calendar->GetTaskStateWithWait(task);
+    const wchar_t* word = L"予定";
+    int icon = 16;
+    switch (state) {
+    case kTaskStateStartedLate:
+    case kTaskStateStartedBehind: word = L"遅延"; icon = 18; break;
+    case kTaskStateStarted: word = L"進行"; icon = 17; break;
+    case kTaskStateLate: word = L"遅延"; icon = 19; break;
+    case kTaskStateWaitingLate: word = L"待機"; icon = 19; break;
+    case kTaskStateWaiting: word = L"待機"; icon = 16; break;
+    case kTaskStateDone: word = L"完了"; icon = -1; break;
+    default: break;
+    }
+
+    ToDoItemInfo info;
+    info.Build(task, doc_, date_format_.c_str());
+    QString status = Q(info.FormatStatus(status_format_));
+    while (!status.isEmpty() && status.back().isSpace())
+        status.chop(1);
+    const QString name = Q(ExpandTaskNameTemplate(name_format_, task));
+    const QFontMetrics metrics(painter.font());
+    const int statusWidth = metrics.horizontalAdvance(status) + 16;
+    const int labelWidth = LabelColumnWidth();
+
+    if (!faded && icon >= 0)
+        DrawChartIcon(icon, painter, 255, rect.left() + 4, rect.top() + (RowHeight() - 16) / 2);
+    painter.setPen(text);
+    if (!group_view_) {
+        const QRect wordRect(rect.left() + 22, rect.top(), labelWidth - 22, rect.height());
+        painter.drawText(wordRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                         metrics.elidedText(QString::fromWCharArray(word), Qt::ElideRight, wordRect.width()));
+    }
+    int x = rect.left() + labelWidth;
+    const int right = info.progress_ok ? rect.right() + 1 - statusWidth : rect.right() + 1;
+    if (check_flag_) {
+        const bool checked = pane_ != nullptr && pane_->IsCheckValid(task);
+        VornApp::DrawThemedCheckBox(painter, QRect(x, rect.top() + (rect.height() - 13) / 2, 13, 13), selectedLook,
+                                    checked, this);
+        x += 16;
+    }
+    if (x < right) {
+        const QRect nameRect(x, rect.top(), right - x, rect.height());
+        painter.setPen(text);
+        painter.drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                         metrics.elidedText(name, Qt::ElideRight, nameRect.width()));
+    }
+    if (info.progress_ok) {
+        const QRect statusRect(rect.right() + 1 - statusWidth, rect.top(), statusWidth - 4, rect.height());
+        painter.setPen(info.expected_pct > info.actual_pct ? QColor(255, 0, 0) : QColor(0, 0, 0));
+        painter.drawText(statusRect, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, status);
+    }
+}
+
+void CBarListCtrl::PaintHeaderRow(QPainter& painter, const QRect& rect, int row)
+{
+    painter.fillRect(rect, palette().color(QPalette::Base));
+    const QRect inset = rect.adjusted(6, 0, -6, 0);
+    const int count = pane_ != nullptr ? pane_->RowByte(row) : 0;
+    const QString caption = Q(GetItemText(row).substr(0, 80)) + QStringLiteral("(%1)").arg(count);
+    const QFontMetrics metrics(painter.font());
+    const QString shown = metrics.elidedText(caption, Qt::ElideRight, inset.width());
+    const QRect measured = painter.boundingRect(inset, Qt::AlignLeft | Qt::AlignBottom | Qt::TextSingleLine, shown);
+    painter.setPen(QColor(32, 96, 153));
+    painter.drawText(inset, Qt::AlignLeft | Qt::AlignBottom | Qt::TextSingleLine, shown);
+    if (measured.right() + 1 + 2 < inset.right() + 1) {
+        const int y = (measured.top() + measured.bottom() + 1 + 1) / 2;
+        painter.setPen(QPen(header_pen_, 0));
+        painter.drawLine(measured.right() + 1 + 2, y, inset.right(), y);
+    }
+}
+
+// ---- input -------------------------------------------------------------------------------
+
+void CBarListCtrl::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    UpdateScrollRange();
+}
+
+void CBarListCtrl::SelectRowByUser(int row)
+{
+    if (row < 0 || row >= GetItemCount())
+        return;
+    const bool newly = !IsItemSelected(row);
+    for (int i = 0; i < GetItemCount(); ++i)
+        SetItemSelected(i, i == row);
+    if (newly && pane_ != nullptr)
+        pane_->OnListItemChanged(row);
+}
+
+void CBarListCtrl::mousePressEvent(QMouseEvent* event)
+{
+    setFocus(Qt::MouseFocusReason);
+    const QPoint pos = event->position().toPoint();
+    const int row = RowAt(pos);
+    if (event->button() == Qt::LeftButton) {
+        SelectRowByUser(row);
+        if (check_flag_ && row >= 0)
+            ClickCheckBox(row, pos);
+    } else if (event->button() == Qt::RightButton) {
+        SelectRowByUser(row);
+        RequestContextMenu(pos);
+    }
+    event->accept();
+}
+
+void CBarListCtrl::ClickCheckBox(int row, const QPoint& viewportPos)
+{
+    const QRect rect = GetItemRect(row);
+    const int left = rect.left() + CheckBoxOffset();
+    const int right = std::min(left + 16, rect.right() + 1);
+    if (viewportPos.x() < left || viewportPos.x() >= right || doc_ == nullptr)
+        return;
+    CTask* task = doc_->GetSelectedTask();
+    if (task == nullptr || !doc_->CanCheckTask(task))
+        return;
+    const bool inForce = pane_ != nullptr && pane_->IsCheckValid(task);
+    doc_->NoteTaskChange(task);
+    doc_->SetTaskCheck(task, !inForce);
+    doc_->CommitTaskChange();
+    if (pane_ != nullptr)
+        pane_->OnListActivity();
+    viewport()->repaint();
+}
+
+void CBarListCtrl::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && pane_ != nullptr)
+        pane_->Host().PostCommand(kCmdFocusView);
+    event->accept();
+}
+
+void CBarListCtrl::RequestContextMenu(const QPoint& viewportPos)
+{
+    if (pane_ == nullptr)
+        return;
+    pane_->ShowContextMenu(viewport()->mapTo(pane_, viewportPos));
+}
+
+void CBarListCtrl::contextMenuEvent(QContextMenuEvent* event)
+{
+    // The right button asks on its press; the menu key asks here.
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        const int row = GetSelectedRow();
+        if (row >= 0)
+            RequestContextMenu(GetItemRect(row).center());
+    }
+    event->accept();
+}
+
+void CBarListCtrl::SelectItemRow(int row)
+{
+    for (int i = std::max(0, row); i < GetItemCount(); ++i) {
+        CTask* task = GetItemTask(i);
+        if (task == nullptr)
+            continue;
+        if (doc_ != nullptr) {
+            doc_->ClearSelection();
+            const bool changed = doc_->SelectTask(task);
+            if (changed)
+                VornApp::NotifyTasksModified(nullptr, -1);
+        }
+        VornApp::NotifySelectionChanged(nullptr);
+        return;
+    }
+}
+
+void CBarListCtrl::StepItemRow(int row, int direction)
+{
+    for (int i = row + direction; i >= 0 && i < GetItemCount(); i += direction)
+        if (GetItemTask(i) != nullptr) {
+            SelectItemRow(i);
+            return;
+        }
+}
+
+bool CBarListCtrl::event(QEvent* event)
+{
+    // The list's keys (Backspace, Ctrl+C, single letters) win over the main
+    // window's shortcuts while the list has the focus.
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Backspace || key->matches(QKeySequence::Copy) ||
+            (key->modifiers() == Qt::NoModifier && key->text().size() == 1)) {
+            event->accept();
+            return true;
+        }
+    }
+    return QAbstractScrollArea::event(event);
+}
+
+void CBarListCtrl::keyPressEvent(QKeyEvent* event)
+{
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    const int key = event->key();
+    auto command = [this](int id) {
+        if (pane_ == nullptr)
+            return;
+        if (!pane_->OnToDoCommand(id))
+            pane_->Host().SendCommand(id);
+    };
+    if (mods == Qt::NoModifier) {
+        switch (key) {
+        case Qt::Key_PageUp: verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepSub); break;
+        case Qt::Key_PageDown: verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd); break;
+        case Qt::Key_End: SelectItemRow(GetItemCount() - 1); break;
+        case Qt::Key_Home: SelectItemRow(0); break;
+        case Qt::Key_Up:
+        case Qt::Key_Down: {
+            const int selected = GetSelectedRow();
+            if (selected >= 0)
+                StepItemRow(selected, key == Qt::Key_Up ? -1 : 1);
+            else
+                SelectItemRow(0);
+            break;
+        }
+        case Qt::Key_Backspace: command(33160); break;
+        case Qt::Key_S: command(33010); break;
+        case Qt::Key_E: command(33011); break;
+        case Qt::Key_C: command(33012); break;
+        case Qt::Key_P: command(33168); break;
+        default: break;
+        }
+    } else if (mods == Qt::ControlModifier && key == Qt::Key_C) {
+        command(33134);
+    } else if (mods == Qt::AltModifier && (key == Qt::Key_Left || key == Qt::Key_Right)) {
+        command(key == Qt::Key_Left ? 33152 : 33154);
+    }
+    // Every key counts as handled: the list never searches its rows.
+    event->accept();
+}
+
+void CBarListCtrl::keyReleaseEvent(QKeyEvent* event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat() &&
+        pane_ != nullptr)
+        pane_->Host().PostCommand(kCmdOpenTask);
+    event->accept();
+}

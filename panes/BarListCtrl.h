@@ -1,0 +1,106 @@
+// The To-Do pane's list: one row per header or task, painted by the control
+// itself (state icon, optional state word, check box, the name from the
+// name template and the progress status from the status template; a header
+// shows its label, its task count and a thin line). It selects rows on
+// clicks and keys (stepping over header rows), toggles check marks through
+// the document, and hands its context-menu requests, check questions and
+// check activity to its pane. The pane fills the rows; the logic behind the
+// texts lives in ToDoItemInfo and ToDoListBuild.
+#pragma once
+
+#include "panes/ToDoListBuild.h"
+
+#include <QAbstractScrollArea>
+#include <QColor>
+
+#include <string>
+#include <vector>
+
+class CBarList;
+class CTask;
+class CVornDoc;
+
+class CBarListCtrl : public QAbstractScrollArea {
+public:
+    // Commands of the list's keys (the main frame's accelerators).
+    static constexpr int kCmdFocusView = 32968;
+    static constexpr int kCmdOpenTask = 33009;
+
+    CBarListCtrl(CVornDoc* doc, CBarList* pane, QWidget* parent = nullptr);
+
+    // ---- rows (filled by the pane) -------------------------------------------------------
+    void DeleteAllItems();
+    void InsertItem(const std::wstring& text, CTask* task);
+    int GetItemCount() const { return static_cast<int>(items_.size()); }
+    // Null for a header row or a row outside the list.
+    CTask* GetItemTask(int row) const;
+    std::wstring GetItemText(int row) const;
+    // Selected and focused state of a row, as the pane's sync sets it.
+    void SetItemSelected(int row, bool selected);
+    bool IsItemSelected(int row) const;
+    // The first selected row, -1 for none.
+    int GetSelectedRow() const;
+    void EnsureVisible(int row);
+    QRect GetItemRect(int row) const;
+    int RowAt(const QPoint& viewportPos) const;
+    // While redraw is off, nothing is painted.
+    void SetRedraw(bool on);
+
+    // ---- settings the pane copies in -------------------------------------------------------
+    void LoadFormats(const ToDoSettings& settings);
+    void SetGroupView(bool groupView, int groupMode);
+    void SetCheckFlag(bool useChecks) { check_flag_ = useChecks; }
+    // The check box's x offset in a row: 22 with group view, else after the
+    // state word's column.
+    int CheckBoxOffset() const { return LabelColumnWidth(); }
+    int RowHeight() const;
+
+    // ---- selection by keys (the document's selection; the pane syncs) ------------------------
+    // Selects the task of the first task row at or after the row.
+    void SelectItemRow(int row);
+    // Selects the nearest task row above (-1) or below (+1) the row.
+    void StepItemRow(int row, int direction);
+
+    // Paints one row into the rectangle (what paintEvent does per row).
+    void PaintRow(QPainter& painter, const QRect& rect, int row);
+    // The faded look of a task row of the group (grouping mode 1 and 2).
+    bool IsFaded(int group) const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    struct Item {
+        std::wstring text;
+        CTask* task = nullptr;
+        bool selected = false;
+    };
+    void UpdateScrollRange();
+    void PaintTaskRow(QPainter& painter, const QRect& rect, int row, CTask* task);
+    void PaintHeaderRow(QPainter& painter, const QRect& rect, int row);
+    // A click inside the check box area of a row toggles the selected task's mark.
+    void ClickCheckBox(int row, const QPoint& viewportPos);
+    // Selects the row as the user did: the row's state, then the pane is told.
+    void SelectRowByUser(int row);
+    void RequestContextMenu(const QPoint& viewportPos);
+    int LabelColumnWidth() const;
+
+    CVornDoc* doc_;
+    CBarList* pane_;
+    std::vector<Item> items_;
+    bool redraw_ = true;
+    bool group_view_ = true;
+    int group_mode_ = 0;
+    bool check_flag_ = false;
+    std::wstring name_format_;
+    std::wstring date_format_;
+    std::wstring status_format_;
+    QColor header_pen_{178, 193, 224};
+};
