@@ -2,6 +2,8 @@
 
 #include "shell/frame/MainFrame.h"
 
+#include "dialogs/DlgReminderNotify.h"
+
 #include <utility>
 
 InstalledDialogs::InstalledDialogs(std::function<MainFrame*()> frame) : frame_(std::move(frame)) {}
@@ -9,3 +11,14 @@ InstalledDialogs::InstalledDialogs(std::function<MainFrame*()> frame) : frame_(s
 MainFrame* InstalledDialogs::Frame() const { return frame_ ? frame_() : nullptr; }
 
 QWidget* InstalledDialogs::Owner() const { return Frame(); }
+
+// ---- the reminder window -----------------------------------------------------------------
+
+void InstalledDialogs::ShowReminder(const ReminderItem& item, QWidget* owner)
+{
+    MainFrame* frame = Frame();
+    CDlgReminderNotify::Open(owner != nullptr ? owner : Owner(), frame != nullptr ? frame->Document() : nullptr,
+                             item);
+}
+
+bool InstalledDialogs::IsReminderOpen() { return CDlgReminderNotify::OpenWindow() != nullptr; }

@@ -14,6 +14,10 @@ public:
     // gone); the dialogs open over it.
     explicit InstalledDialogs(std::function<MainFrame*()> frame);
 
+    // The reminder window (self-owned, one at a time).
+    void ShowReminder(const ReminderItem& item, QWidget* owner) override;
+    bool IsReminderOpen() override;
+
 private:
     MainFrame* Frame() const;
     // Parent of the dialogs: the main frame, or null before it exists.
