@@ -2,7 +2,10 @@
 // writes "main-window.png" and "task-property.png" (the property pane with
 // each page of the task property) into the folder given as the only argument,
 // then the splash window, the About box and the update dialog offering a
-// newer version ("splash.png", "about-box.png", "update-dialog.png"). Runs
+// newer version ("splash.png", "about-box.png", "update-dialog.png"), and
+// the FTP settings, the sync settings, the connection QR code and the
+// reminder window ("ftp-settings.png", "sync-settings.png",
+// "mobile-qrcode.png", "reminder.png"). Runs
 // in a throw-away settings and data folder; scripts/screenshot starts it on
 // the offscreen platform.
 #include "shell/frame/AboutDlg.h"
@@ -11,6 +14,10 @@
 #include "shell/frame/SplashWnd.h"
 #include "shell/frame/TitleImage.h"
 
+#include "dialogs/DlgMobileQRcode.h"
+#include "dialogs/DlgReminderNotify.h"
+#include "dialogs/DlgServerSetting.h"
+#include "dialogs/DlgServerSettingEx.h"
 #include "dialogs/DlgUpdate.h"
 
 #include "panes/Property.h"
@@ -143,5 +150,35 @@ int main(int argc, char** argv)
     update.show();
     if (!save(update, "update-dialog.png"))
         return 1;
+
+    // The sync dialogs and the reminder window.
+    CDlgServerSetting ftp(&frame);
+    ftp.SetTitlePrefix(doc.current_file ? doc.GetFileInfo(doc.current_file).name : std::wstring());
+    ftp.show();
+    if (!save(ftp, "ftp-settings.png"))
+        return 1;
+    CDlgServerSettingEx sync(&doc, &frame);
+    sync.show();
+    if (!save(sync, "sync-settings.png"))
+        return 1;
+    CDlgMobileQRcode qr(&frame);
+    qr.SetText(L"AbCdEf0123456789012345678901234567890123@0b6a1f3e-5c2d-4e8f-9a7b-1c2d3e4f5a6b@"
+               L"1a2b3c4d-0b6a1f3e-5c2d-4e8f-9a7b-1c2d3e4f5a6b-9f8e7d6c");
+    qr.show();
+    if (!save(qr, "mobile-qrcode.png"))
+        return 1;
+    ReminderItem item;
+    if (CTask* task = doc.GetSelectedTask()) {
+        item.ref = doc.GetTaskRef(task);
+        item.name = task->name;
+    }
+    item.moment = DateValue::FromDateTime(2024, 5, 10, 9, 30, 0);
+    item.begin = DateValue::FromDate(2024, 5, 1);
+    item.end = DateValue::FromDate(2024, 5, 31);
+    auto* reminder = new CDlgReminderNotify(&frame, &doc, item);
+    reminder->show();
+    if (!save(*reminder, "reminder.png"))
+        return 1;
+    reminder->close();
     return 0;
 }

@@ -1,0 +1,112 @@
+// The program's dialogs behind the frame: reminders that fall due on the
+// test clock (2024-05-10 09:00, TZ UTC) open the real reminder window one at
+// a time, and its buttons reach the frame.
+#include "shell/frame/InstalledDialogs.h"
+
+#include "shell/frame/AutoSaveClock.h"
+#include "shell/frame/MainFrame.h"
+
+#include "dialogs/DlgReminderNotify.h"
+#include "document/ProgramState.h"
+
+#include "tests/frame/FrameTestSupport.h"
+
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class InstalledDialogsTest : public VornDocTest {
+protected:
+    InstalledDialogsTest()
+        : registry_("VORN_REGISTRY_DIR", registryDir_.path()), dialogs_([this]() { return frame_.get(); })
+    {
+    }
+    void SetUp() override
+    {
+        VornDocTest::SetUp();
+        app_.SetStartupComplete(true);
+        SetFrameDialogs(&dialogs_);
+        GetAutoSaveClock() = AutoSaveClock();
+        frame_ = std::make_unique<MainFrame>(doc_.get());
+        frame_->resize(1280, 800);
+        frame_->Create();
+        frame_->show();
+    }
+    void TearDown() override
+    {
+        if (CDlgReminderNotify* open = CDlgReminderNotify::OpenWindow())
+            delete open;
+        frame_.reset();
+        SetFrameDialogs(nullptr);
+        GetAutoSaveClock() = AutoSaveClock();
+        ResetProgramReadyForTests();
+        VornDocTest::TearDown();
+    }
+    void IdleFor(int64_t total, int64_t step)
+    {
+        for (int64_t t = 0; t < total; t += step) {
+            clock_.Advance(step);
+            frame_->OnIdleTasks();
+        }
+    }
+    // The window deletes itself once the event loop runs.
+    static bool Gone(const QPointer<CDlgReminderNotify>& window)
+    {
+        for (int i = 0; i < 50 && !window.isNull(); ++i)
+            QTest::qWait(1);
+        return window.isNull();
+    }
+
+    testsupport::TempDir registryDir_;
+    testsupport::EnvOverride registry_;
+    InstalledDialogs dialogs_;
+    std::unique_ptr<MainFrame> frame_;
+};
+
+} // namespace
+
+TEST_F(InstalledDialogsTest, DueRemindersShowOneWindowAtATimeAndSelectTheirTask)
+{
+    CTask* file = AddFile(L"仕事", settings_.wfile("work.xhc5"));
+    CTask* first = AddTask(file, L"朝会");
+    CTask* second = AddTask(file, L"電話");
+    first->reminder = {true, 9, 30};
+    second->reminder = {true, 9, 30};
+    doc_->current_file = file;
+    doc_->ResetTaskCache();
+    SetProgramReady();
+
+    IdleFor(25 * 60 * 1000, 30000);
+    EXPECT_FALSE(dialogs_.IsReminderOpen());
+    IdleFor(6 * 60 * 1000, 30000);
+    ASSERT_TRUE(dialogs_.IsReminderOpen());
+    QPointer<CDlgReminderNotify> window = CDlgReminderNotify::OpenWindow();
+    EXPECT_EQ(window->Item().name, L"朝会");
+    EXPECT_EQ(window->parentWidget(), frame_.get());
+    EXPECT_EQ(host_.beeps, 1);
+
+    // Closing it ("later"): the next one comes on a later idle pass.
+    IdleFor(60000, 30000);
+    EXPECT_EQ(CDlgReminderNotify::OpenWindow(), window.data());
+    QTest::mouseClick(window->CloseButton(), Qt::LeftButton);
+    EXPECT_FALSE(dialogs_.IsReminderOpen());
+    EXPECT_TRUE(Gone(window));
+    IdleFor(1000, 500);
+    ASSERT_TRUE(dialogs_.IsReminderOpen());
+    window = CDlgReminderNotify::OpenWindow();
+    EXPECT_EQ(window->Item().name, L"電話");
+
+    // "タスクを選択" selects the task through the frame.
+    doc_->ClearSelection();
+    QTest::mouseClick(window->SelectButton(), Qt::LeftButton);
+    EXPECT_FALSE(dialogs_.IsReminderOpen());
+    EXPECT_TRUE(Gone(window));
+    ASSERT_EQ(doc_->selection.size(), 1u);
+    EXPECT_EQ(doc_->selection.front(), second);
+}
