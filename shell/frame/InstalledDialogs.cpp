@@ -3,6 +3,7 @@
 #include "shell/frame/MainFrame.h"
 
 #include "dialogs/DlgReminderNotify.h"
+#include "dialogs/DlgTaskFilterSet.h"
 
 #include <utility>
 
@@ -22,3 +23,12 @@ void InstalledDialogs::ShowReminder(const ReminderItem& item, QWidget* owner)
 }
 
 bool InstalledDialogs::IsReminderOpen() { return CDlgReminderNotify::OpenWindow() != nullptr; }
+
+// ---- the filter list -------------------------------------------------------------------
+
+void InstalledDialogs::OpenFilterList(int index)
+{
+    CDlgTaskFilterSet dialog(Owner());
+    dialog.SetPreselected(index);
+    dialog.Run();
+}

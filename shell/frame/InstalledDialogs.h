@@ -17,6 +17,8 @@ public:
     // The reminder window (self-owned, one at a time).
     void ShowReminder(const ReminderItem& item, QWidget* owner) override;
     bool IsReminderOpen() override;
+    // The filter list (CDlgTaskFilterSet::Run with the preselection).
+    void OpenFilterList(int index) override;
 
 private:
     MainFrame* Frame() const;
