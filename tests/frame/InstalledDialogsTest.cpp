@@ -4,14 +4,21 @@
 #include "shell/frame/InstalledDialogs.h"
 
 #include "shell/frame/AutoSaveClock.h"
+#include "shell/frame/FrameViewHost.h"
 #include "shell/frame/MainFrame.h"
 
 #include "dialogs/DlgReminderNotify.h"
+#include "dialogs/DlgTaskFilter.h"
+#include "dialogs/DlgTaskFilterSet.h"
+#include "model/TaskFilterSet.h"
+#include "view/VornView.h"
 #include "document/ProgramState.h"
 
 #include "tests/frame/FrameTestSupport.h"
 
+#include <QLineEdit>
 #include <QPointer>
+#include <QTabBar>
 #include <QPushButton>
 #include <QTest>
 
@@ -109,4 +116,38 @@ TEST_F(InstalledDialogsTest, DueRemindersShowOneWindowAtATimeAndSelectTheirTask)
     EXPECT_TRUE(Gone(window));
     ASSERT_EQ(doc_->selection.size(), 1u);
     EXPECT_EQ(doc_->selection.front(), second);
+}
+
+TEST_F(InstalledDialogsTest, TheViewsFilterTabsFollowTheFilterListsSave)
+{
+    auto tabTexts = [](const CVornView& view) {
+        std::vector<std::wstring> texts;
+        for (int i = 0; i < view.Tabs()->count(); ++i)
+            texts.push_back(view.Tabs()->tabText(i).toStdWString());
+        return texts;
+    };
+    const CVornView& view = *frame_->Views()->View(1);
+    CDlgTaskFilterSet dialog(frame_.get());
+    for (const char* name : {"週次", "遅延"}) {
+        dialog.SetEditorRunner([name](CDlgTaskFilter& editor) {
+            editor.NameEdit()->setText(QString::fromUtf8(name));
+            editor.accept();
+            return editor.result() == QDialog::Accepted;
+        });
+        ASSERT_TRUE(dialog.OnAdd());
+    }
+    dialog.SelectRow(1);
+    dialog.OnUp();
+    dialog.accept();
+    QApplication::processEvents();
+    EXPECT_EQ(frame_->FilterSet().GetCount(), 2);
+    EXPECT_EQ(tabTexts(view), (std::vector<std::wstring>{L"すべて", L"完了を隠す", L"遅延", L"週次", L"＋"}));
+
+    // A deletion shows too.
+    CDlgTaskFilterSet again(frame_.get());
+    again.SelectRow(0);
+    again.OnDelete();
+    again.accept();
+    QApplication::processEvents();
+    EXPECT_EQ(tabTexts(view), (std::vector<std::wstring>{L"すべて", L"完了を隠す", L"週次", L"＋"}));
 }

@@ -5,7 +5,9 @@
 // newer version ("splash.png", "about-box.png", "update-dialog.png"), and
 // the FTP settings, the sync settings, the connection QR code and the
 // reminder window ("ftp-settings.png", "sync-settings.png",
-// "mobile-qrcode.png", "reminder.png"). Runs
+// "mobile-qrcode.png", "reminder.png"), the filter editor with a few
+// conditions and the filter list with that filter ("filter-editor.png",
+// "filter-list.png"). Runs
 // in a throw-away settings and data folder; scripts/screenshot starts it on
 // the offscreen platform.
 #include "shell/frame/AboutDlg.h"
@@ -18,6 +20,8 @@
 #include "dialogs/DlgReminderNotify.h"
 #include "dialogs/DlgServerSetting.h"
 #include "dialogs/DlgServerSettingEx.h"
+#include "dialogs/DlgTaskFilter.h"
+#include "dialogs/DlgTaskFilterSet.h"
 #include "dialogs/DlgUpdate.h"
 
 #include "panes/Property.h"
@@ -32,6 +36,7 @@
 #include "model/Task.h"
 
 #include <QApplication>
+#include <QPushButton>
 #include <QDockWidget>
 #include <QImage>
 #include <QPainter>
@@ -180,5 +185,32 @@ int main(int argc, char** argv)
     if (!save(*reminder, "reminder.png"))
         return 1;
     reminder->close();
+
+    // The filter editor with three conditions, and the list with the filter.
+    CDlgTaskFilter editor(&frame);
+    editor.show();
+    for (int kind : {1, 5, 3}) {
+        editor.SelectKind(kind);
+        editor.AddOrButton()->click();
+    }
+    if (CTaskFilterCondition* first = editor.Filter()->GetRoot()->children.empty()
+                                          ? nullptr
+                                          : editor.Filter()->GetRoot()->children.front().get()) {
+        editor.SelectCondition(first);
+        editor.SelectKind(0);
+        editor.AddAndButton()->click();
+    }
+    if (!save(editor, "filter-editor.png"))
+        return 1;
+    CDlgTaskFilterSet filters(&frame);
+    filters.SetEditorRunner([&editor](CDlgTaskFilter& added) {
+        added.SetFilter(CTaskFilter::Clone(*editor.Filter()));
+        added.Filter()->name = L"今週の作業";
+        return true;
+    });
+    filters.OnAdd();
+    filters.show();
+    if (!save(filters, "filter-list.png"))
+        return 1;
     return 0;
 }
