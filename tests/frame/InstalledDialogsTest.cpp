@@ -10,6 +10,7 @@
 #include "dialogs/DlgReminderNotify.h"
 #include "dialogs/DlgTaskFilter.h"
 #include "dialogs/DlgTaskFilterSet.h"
+#include "model/ModelHost.h"
 #include "model/TaskFilterSet.h"
 #include "view/VornView.h"
 #include "document/ProgramState.h"
@@ -28,6 +29,31 @@
 
 namespace {
 
+// The document's answers, with a settings folder of the test's own (so that
+// its "filter.xml" is shared with no other test).
+class OwnSettingsFolderHost : public ModelHost {
+public:
+    OwnSettingsFolderHost(ModelHost& inner, std::wstring folder) : inner_(inner), folder_(std::move(folder)) {}
+    CCalendar* GetDefaultCalendar() override { return inner_.GetDefaultCalendar(); }
+    CCalendar* GetFileCalendar(const CTask* fileNode) override { return inner_.GetFileCalendar(fileNode); }
+    bool HasDocument() override { return inner_.HasDocument(); }
+    const CTaskParameter* GetTaskParameter(CTask* task) override { return inner_.GetTaskParameter(task); }
+    std::wstring GetDocumentPath() override { return inner_.GetDocumentPath(); }
+    std::wstring GetProfileString(const std::wstring& section, const std::wstring& key,
+                                  const std::wstring& def) override
+    {
+        return inner_.GetProfileString(section, key, def);
+    }
+    const UserNameList* GetCurrentUserNames() override { return inner_.GetCurrentUserNames(); }
+    std::wstring GetUserSettingFolder() override { return folder_; }
+    std::wstring GetExeFolder() override { return inner_.GetExeFolder(); }
+    GUID GetInstallationId() override { return inner_.GetInstallationId(); }
+
+private:
+    ModelHost& inner_;
+    std::wstring folder_;
+};
+
 class InstalledDialogsTest : public VornDocTest {
 protected:
     InstalledDialogsTest()
@@ -37,6 +63,8 @@ protected:
     void SetUp() override
     {
         VornDocTest::SetUp();
+        host_override_ = std::make_unique<OwnSettingsFolderHost>(*doc_, WidePath(configDir_.path()) + L"/");
+        host_scope_ = std::make_unique<ScopedModelHost>(*host_override_);
         app_.SetStartupComplete(true);
         SetFrameDialogs(&dialogs_);
         GetAutoSaveClock() = AutoSaveClock();
@@ -50,6 +78,7 @@ protected:
         if (CDlgReminderNotify* open = CDlgReminderNotify::OpenWindow())
             delete open;
         frame_.reset();
+        host_scope_.reset();
         SetFrameDialogs(nullptr);
         GetAutoSaveClock() = AutoSaveClock();
         ResetProgramReadyForTests();
@@ -72,6 +101,9 @@ protected:
 
     testsupport::TempDir registryDir_;
     testsupport::EnvOverride registry_;
+    testsupport::TempDir configDir_;
+    std::unique_ptr<OwnSettingsFolderHost> host_override_;
+    std::unique_ptr<ScopedModelHost> host_scope_;
     InstalledDialogs dialogs_;
     std::unique_ptr<MainFrame> frame_;
 };
@@ -126,6 +158,7 @@ TEST_F(InstalledDialogsTest, TheViewsFilterTabsFollowTheFilterListsSave)
             texts.push_back(view.Tabs()->tabText(i).toStdWString());
         return texts;
     };
+    ASSERT_EQ(GetFilterFilePath().rfind(WidePath(configDir_.path()), 0), 0u) << Utf8FromWide(GetFilterFilePath());
     const CVornView& view = *frame_->Views()->View(1);
     CDlgTaskFilterSet dialog(frame_.get());
     for (const char* name : {"週次", "遅延"}) {
