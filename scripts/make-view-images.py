@@ -3,8 +3,8 @@
 
 icons.png: the chart's task icon sheet, 16 x 16 tiles, 100 to a row; the
 first tiles are simple shapes in several colours, the rest of the row stays
-empty. bell.png, check.png, later.png: 24 x 24 pictures of the reminder
-window's buttons. Everything here is drawn by this script; run it again after
+empty. bell.png, check.png, later.png, begin.png, stop.png: 24 x 24 pictures
+of the reminder window's buttons. Everything here is drawn by this script; run it again after
 changing it. Plain zlib PNG writing, no imaging library needed.
 """
 import math
@@ -115,6 +115,15 @@ def picture(kind):
                     img[y][x] = DARK if r > 8.6 else (250, 250, 250, 255)
                 if (abs(dx) <= 0.8 and -7 <= dy <= 0) or (abs(dy) <= 0.8 and 0 <= dx <= 5):
                     img[y][x] = (38, 100, 200, 255)
+            elif kind == "begin":
+                # A right-pointing triangle.
+                if 5 <= x <= 19 and abs(dy) <= (x - 5) * 0.55 and abs(dy) <= 8:
+                    img[y][x] = (38, 139, 60, 255)
+            elif kind == "stop":
+                # A square with a dark outline.
+                if 5 <= x <= 18 and 5 <= y <= 18:
+                    edge = x in (5, 18) or y in (5, 18)
+                    img[y][x] = DARK if edge else (210, 50, 47, 255)
     return size, size, img
 
 
@@ -122,7 +131,7 @@ def main():
     root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "resources", "view")
     os.makedirs(root, exist_ok=True)
     outputs = {"icons.png": icon_sheet()}
-    for name in ("bell", "check", "later"):
+    for name in ("bell", "check", "later", "begin", "stop"):
         outputs[name + ".png"] = picture(name)
     for name, (w, h, img) in outputs.items():
         with open(os.path.join(root, name), "wb") as f:

@@ -33,6 +33,10 @@ public:
     // Puts the text on the clipboard as plain text; false when the clipboard
     // cannot be opened.
     virtual bool SetClipboardText(const std::wstring& text) = 0;
+    // Asks for the user's attention to the main window (invert true, once
+    // per call: its caption and task-bar entry flash) or ends it (false).
+    // Nothing by default.
+    virtual void FlashMainWindow(bool invert) { (void)invert; }
 };
 
 // The installed services, or null.

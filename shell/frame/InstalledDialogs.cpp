@@ -10,6 +10,8 @@
 #include "dialogs/DlgReservation.h"
 #include "dialogs/DlgTaskColor.h"
 #include "panes/TaskColorEdit.h"
+#include "dialogs/DlgReminderNotify.h"
+#include "dialogs/DlgTaskFilterSet.h"
 
 #include <utility>
 
@@ -76,4 +78,24 @@ void InstalledDialogs::OpenOptions(int page)
     CVornOption dialog(host, Owner());
     dialog.SetRequestedPage(page);
     frame::RunDialog(dialog);
+}
+
+// ---- the reminder window -----------------------------------------------------------------
+
+void InstalledDialogs::ShowReminder(const ReminderItem& item, QWidget* owner)
+{
+    MainFrame* frame = Frame();
+    CDlgReminderNotify::Open(owner != nullptr ? owner : Owner(), frame != nullptr ? frame->Document() : nullptr,
+                             item);
+}
+
+bool InstalledDialogs::IsReminderOpen() { return CDlgReminderNotify::OpenWindow() != nullptr; }
+
+// ---- the filter list -------------------------------------------------------------------
+
+void InstalledDialogs::OpenFilterList(int index)
+{
+    CDlgTaskFilterSet dialog(Owner());
+    dialog.SetPreselected(index);
+    dialog.Run();
 }

@@ -31,6 +31,11 @@ public:
     bool EditTaskHolidays(std::vector<DayValue>& rules) override;
     // The options dialog ------------------------------------------------------
     void OpenOptions(int page) override;
+    // The reminder window (self-owned, one at a time).
+    void ShowReminder(const ReminderItem& item, QWidget* owner) override;
+    bool IsReminderOpen() override;
+    // The filter list (CDlgTaskFilterSet::Run with the preselection).
+    void OpenFilterList(int index) override;
 
 private:
     MainFrame* Frame() const;

@@ -80,6 +80,15 @@ void QtUiServices::ShowErrorReport(const std::wstring& title, const std::wstring
 
 void QtUiServices::Beep() { QApplication::beep(); }
 
+void QtUiServices::FlashMainWindow(bool invert)
+{
+    // The desktop's urgency hint stands in for the caption's inversion; it
+    // ends by itself when the window is activated, so ending asks nothing.
+    QWidget* window = owner_ ? owner_() : nullptr;
+    if (invert && window != nullptr && !window->isActiveWindow())
+        QApplication::alert(window, 1000);
+}
+
 bool QtUiServices::SetClipboardText(const std::wstring& text)
 {
     QClipboard* clipboard = QGuiApplication::clipboard();

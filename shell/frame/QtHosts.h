@@ -24,6 +24,7 @@ public:
     void ShowErrorReport(const std::wstring& title, const std::wstring& message, const std::wstring& report) override;
     void Beep() override;
     bool SetClipboardText(const std::wstring& text) override;
+    void FlashMainWindow(bool invert) override;
 
 private:
     std::function<QWidget*()> owner_;

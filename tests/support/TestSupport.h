@@ -173,6 +173,7 @@ public:
     std::vector<Report> reports;
     std::vector<std::wstring> clipboard;
     int beeps = 0;
+    std::vector<bool> flashes;
 
     bool HasMainWindow() override { return main_window; }
     MsgAnswer MessageBox(const std::wstring& caption, const std::wstring& text, MsgIcon icon,
@@ -187,6 +188,7 @@ public:
         reports.push_back({title, message, report});
     }
     void Beep() override { ++beeps; }
+    void FlashMainWindow(bool invert) override { flashes.push_back(invert); }
     bool SetClipboardText(const std::wstring& text) override
     {
         if (!clipboard_works)

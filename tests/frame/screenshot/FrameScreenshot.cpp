@@ -17,6 +17,12 @@
 #include "dialogs/DlgPrivilegeEdit.h"
 #include "dialogs/DlgReservation.h"
 #include "dialogs/DlgTaskColor.h"
+#include "dialogs/DlgMobileQRcode.h"
+#include "dialogs/DlgReminderNotify.h"
+#include "dialogs/DlgServerSetting.h"
+#include "dialogs/DlgServerSettingEx.h"
+#include "dialogs/DlgTaskFilter.h"
+#include "dialogs/DlgTaskFilterSet.h"
 #include "dialogs/DlgUpdate.h"
 #include "dialogs/OptionsHost.h"
 #include "dialogs/VornOption.h"
@@ -38,6 +44,7 @@
 #include "model/TodoThreshold.h"
 
 #include <QApplication>
+#include <QPushButton>
 #include <QDockWidget>
 #include <QImage>
 #include <QPainter>
@@ -280,5 +287,62 @@ int main(int argc, char** argv)
         if (!save(*dock, which == frame::FramePane::ToDo ? "todo-pane.png" : "shortcut-pane.png"))
             return 1;
     }
+
+    // The sync dialogs and the reminder window.
+    CDlgServerSetting ftp(&frame);
+    ftp.SetTitlePrefix(doc.current_file ? doc.GetFileInfo(doc.current_file).name : std::wstring());
+    ftp.show();
+    if (!save(ftp, "ftp-settings.png"))
+        return 1;
+    CDlgServerSettingEx sync(&doc, &frame);
+    sync.show();
+    if (!save(sync, "sync-settings.png"))
+        return 1;
+    CDlgMobileQRcode qr(&frame);
+    qr.SetText(L"AbCdEf0123456789012345678901234567890123@0b6a1f3e-5c2d-4e8f-9a7b-1c2d3e4f5a6b@"
+               L"1a2b3c4d-0b6a1f3e-5c2d-4e8f-9a7b-1c2d3e4f5a6b-9f8e7d6c");
+    qr.show();
+    if (!save(qr, "mobile-qrcode.png"))
+        return 1;
+    ReminderItem item;
+    if (CTask* task = doc.GetSelectedTask()) {
+        item.ref = doc.GetTaskRef(task);
+        item.name = task->name;
+    }
+    item.moment = DateValue::FromDateTime(2024, 5, 10, 9, 30, 0);
+    item.begin = DateValue::FromDate(2024, 5, 1);
+    item.end = DateValue::FromDate(2024, 5, 31);
+    auto* reminder = new CDlgReminderNotify(&frame, &doc, item);
+    reminder->show();
+    if (!save(*reminder, "reminder.png"))
+        return 1;
+    reminder->close();
+
+    // The filter editor with three conditions, and the list with the filter.
+    CDlgTaskFilter editor(&frame);
+    editor.show();
+    for (int kind : {1, 5, 3}) {
+        editor.SelectKind(kind);
+        editor.AddOrButton()->click();
+    }
+    if (CTaskFilterCondition* first = editor.Filter()->GetRoot()->children.empty()
+                                          ? nullptr
+                                          : editor.Filter()->GetRoot()->children.front().get()) {
+        editor.SelectCondition(first);
+        editor.SelectKind(0);
+        editor.AddAndButton()->click();
+    }
+    if (!save(editor, "filter-editor.png"))
+        return 1;
+    CDlgTaskFilterSet filters(&frame);
+    filters.SetEditorRunner([&editor](CDlgTaskFilter& added) {
+        added.SetFilter(CTaskFilter::Clone(*editor.Filter()));
+        added.Filter()->name = L"今週の作業";
+        return true;
+    });
+    filters.OnAdd();
+    filters.show();
+    if (!save(filters, "filter-list.png"))
+        return 1;
     return 0;
 }

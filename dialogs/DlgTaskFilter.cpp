@@ -1,0 +1,317 @@
+#include "dialogs/DlgTaskFilter.h"
+
+#include "dialogs/DlgTaskFilterPaneDate.h"
+#include "dialogs/DlgTaskFilterPaneDate2.h"
+#include "dialogs/DlgTaskFilterPaneMonth.h"
+#include "dialogs/DlgTaskFilterPanePriority.h"
+#include "dialogs/DlgTaskFilterPaneState.h"
+#include "dialogs/DlgTaskFilterPaneText.h"
+#include "dialogs/DlgTaskFilterPaneTimestamp.h"
+#include "foundation/app/UiServices.h"
+#include "panes/CommentLinks.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+QString Q(const std::wstring& text) { return QString::fromStdWString(text); }
+
+CTaskFilterCondition* ConditionOf(const QTreeWidgetItem* item)
+{
+    return item == nullptr ? nullptr : static_cast<CTaskFilterCondition*>(item->data(0, Qt::UserRole).value<void*>());
+}
+
+} // namespace
+
+CDlgTaskFilter::CDlgTaskFilter(QWidget* parent) : QDialog(parent), filter_(CTaskFilter::Create())
+{
+    setObjectName(QStringLiteral("DlgTaskFilter"));
+    setWindowTitle(QStringLiteral("フィルタ - 詳細"));
+
+    name_ = new QLineEdit(this);
+    name_->setObjectName(QStringLiteral("name"));
+    name_->setMaxLength(80);
+    remove_empty_ = new QCheckBox(QStringLiteral("空のフォルダを表示しない"), this);
+    remove_empty_->setObjectName(QStringLiteral("removeEmpty"));
+    auto* nameRow = new QHBoxLayout;
+    nameRow->addWidget(new QLabel(QStringLiteral("名称"), this));
+    nameRow->addWidget(name_, 1);
+    nameRow->addWidget(remove_empty_);
+
+    auto* group = new QGroupBox(QStringLiteral("条件"), this);
+    kinds_ = new QComboBox(group);
+    kinds_->setObjectName(QStringLiteral("kind"));
+    stack_ = new QStackedWidget(group);
+    panes_ = {new CDlgTaskFilterPaneText(stack_),      new CDlgTaskFilterPaneState(stack_),
+              new CDlgTaskFilterPaneDate(stack_),      new CDlgTaskFilterPaneDate2(stack_),
+              new CDlgTaskFilterPaneMonth(stack_),     new CDlgTaskFilterPanePriority(stack_),
+              new CDlgTaskFilterPaneTimestamp(stack_)};
+    for (CDlgTaskFilterPane* pane : panes_) {
+        stack_->addWidget(pane);
+        kinds_->addItem(pane->Caption());
+    }
+    add_or_ = new QPushButton(QStringLiteral("↓ 追加(OR)"), group);
+    add_or_->setObjectName(QStringLiteral("addOr"));
+    add_and_ = new QPushButton(QStringLiteral("→ 絞込条件として追加(AND)"), group);
+    add_and_->setObjectName(QStringLiteral("addAnd"));
+    replace_ = new QPushButton(QStringLiteral("置換"), group);
+    replace_->setObjectName(QStringLiteral("replace"));
+    delete_ = new QPushButton(QStringLiteral("削除"), group);
+    delete_->setObjectName(QStringLiteral("delete"));
+    for (QPushButton* b : {add_or_, add_and_, replace_, delete_})
+        b->setAutoDefault(false);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(add_or_);
+    buttons->addWidget(add_and_);
+    buttons->addWidget(replace_);
+    buttons->addStretch(1);
+    buttons->addWidget(delete_);
+    auto* groupLayout = new QVBoxLayout(group);
+    groupLayout->addWidget(kinds_, 0, Qt::AlignLeft);
+    groupLayout->addWidget(stack_);
+    groupLayout->addLayout(buttons);
+
+    tree_ = new QTreeWidget(this);
+    tree_->setObjectName(QStringLiteral("tree"));
+    tree_->setHeaderHidden(true);
+    tree_->setRootIsDecorated(true);
+    tree_->setSelectionMode(QAbstractItemView::SingleSelection);
+    tree_->setMinimumHeight(160);
+    tree_->installEventFilter(this);
+
+    ok_ = new QPushButton(QStringLiteral("OK"), this);
+    ok_->setObjectName(QStringLiteral("ok"));
+    ok_->setDefault(true);
+    cancel_ = new QPushButton(QStringLiteral("キャンセル"), this);
+    cancel_->setObjectName(QStringLiteral("cancel"));
+    help_ = new QPushButton(QStringLiteral("ヘルプ"), this);
+    help_->setAutoDefault(false);
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch(1);
+    bottom->addWidget(ok_);
+    bottom->addWidget(cancel_);
+    bottom->addWidget(help_);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(nameRow);
+    layout->addWidget(group);
+    layout->addWidget(tree_, 1);
+    layout->addLayout(bottom);
+
+    connect(kinds_, &QComboBox::activated, this, [this](int index) { SelectKind(index); });
+    connect(tree_, &QTreeWidget::itemSelectionChanged, this, [this]() {
+        if (!rebuilding_)
+            LoadSelectedIntoPane();
+    });
+    connect(add_or_, &QPushButton::clicked, this, [this]() { AddFromPane(false); });
+    connect(add_and_, &QPushButton::clicked, this, [this]() { AddFromPane(true); });
+    connect(replace_, &QPushButton::clicked, this, [this]() { ReplaceFromPane(); });
+    connect(delete_, &QPushButton::clicked, this, [this]() { OnDelete(); });
+    connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(help_, &QPushButton::clicked, this, []() {
+        if (const std::optional<QUrl> page = ResolveHelpPage(L"howto_flt.htm#flt_dlg", DefaultHelpFolder()))
+            QDesktopServices::openUrl(*page);
+    });
+
+    LoadFilter();
+}
+
+CDlgTaskFilter::~CDlgTaskFilter() = default;
+
+void CDlgTaskFilter::SetFilter(TaskFilterPtr filter)
+{
+    filter_ = filter ? std::move(filter) : CTaskFilter::Create();
+    LoadFilter();
+}
+
+void CDlgTaskFilter::LoadFilter()
+{
+    name_->setText(filter_->name.empty() ? QStringLiteral("新しいフィルタ") : Q(filter_->name));
+    remove_empty_->setChecked(filter_->remove_empty);
+    SelectKind(0);
+    RebuildTree(nullptr);
+    if (QTreeWidgetItem* first = tree_->topLevelItem(0)) {
+        tree_->setCurrentItem(first);
+        LoadSelectedIntoPane();
+    }
+}
+
+void CDlgTaskFilter::SelectKind(int index)
+{
+    if (index < 0 || index >= PaneCount())
+        return;
+    current_ = index;
+    kinds_->setCurrentIndex(index);
+    stack_->setCurrentIndex(index);
+}
+
+CTaskFilterCondition* CDlgTaskFilter::SelectedCondition() const
+{
+    const QList<QTreeWidgetItem*> selected = tree_->selectedItems();
+    return selected.isEmpty() ? nullptr : ConditionOf(selected.front());
+}
+
+bool CDlgTaskFilter::SelectCondition(const CTaskFilterCondition* condition)
+{
+    for (QTreeWidgetItemIterator it(tree_); *it != nullptr; ++it) {
+        if (ConditionOf(*it) == condition) {
+            tree_->setCurrentItem(*it);
+            return true;
+        }
+    }
+    return false;
+}
+
+void CDlgTaskFilter::InsertItems(QTreeWidgetItem* parent, const CTaskFilterCondition& node)
+{
+    for (const TaskFilterConditionPtr& child : node.children) {
+        auto* item = parent != nullptr ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tree_);
+        item->setText(0, Q(child->GetDescription()));
+        item->setData(0, Qt::UserRole, QVariant::fromValue(static_cast<void*>(child.get())));
+        InsertItems(item, *child);
+        item->setExpanded(true);
+    }
+}
+
+void CDlgTaskFilter::RebuildTree(const CTaskFilterCondition* select)
+{
+    const TaskFilterConditionPtr& root = filter_->GetRoot();
+    if (!root)
+        return;
+    rebuilding_ = true;
+    tree_->clear();
+    InsertItems(nullptr, *root);
+    bool found = false;
+    // Only the top-level items are looked for.
+    for (int i = 0; i < tree_->topLevelItemCount() && select != nullptr; ++i) {
+        QTreeWidgetItem* item = tree_->topLevelItem(i);
+        if (ConditionOf(item) == select) {
+            tree_->setCurrentItem(item);
+            tree_->scrollToItem(item);
+            found = true;
+            break;
+        }
+    }
+    if (!found)
+        tree_->clearSelection();
+    rebuilding_ = false;
+    SetEditButtons(found);
+}
+
+void CDlgTaskFilter::SetEditButtons(bool on)
+{
+    add_and_->setEnabled(on);
+    replace_->setEnabled(on);
+}
+
+void CDlgTaskFilter::LoadSelectedIntoPane()
+{
+    CTaskFilterCondition* selected = SelectedCondition();
+    if (selected == nullptr)
+        return;
+    for (int i = 0; i < PaneCount(); ++i) {
+        CDlgTaskFilterPane* pane = panes_[static_cast<size_t>(i)];
+        TaskFilterConditionPtr condition = pane->Store();
+        if (condition->GetType() == selected->GetType()) {
+            condition->CopyFrom(*selected);
+            pane->Load();
+            SelectKind(i);
+        }
+    }
+    SetEditButtons(true);
+}
+
+void CDlgTaskFilter::AddFromPane(bool asChild)
+{
+    CDlgTaskFilterPane* pane = panes_[static_cast<size_t>(current_)];
+    if (!pane->Valid())
+        return;
+    CTaskFilterCondition* selected = SelectedCondition();
+    if (asChild && selected == nullptr)
+        return;
+    const TaskFilterConditionPtr condition = pane->Store();
+    const TaskFilterConditionPtr added = filter_->AddCondition(selected, condition.get(), asChild);
+    RebuildTree(added.get());
+}
+
+void CDlgTaskFilter::ReplaceFromPane()
+{
+    CDlgTaskFilterPane* pane = panes_[static_cast<size_t>(current_)];
+    if (!pane->Valid())
+        return;
+    CTaskFilterCondition* selected = SelectedCondition();
+    if (selected == nullptr)
+        return;
+    const TaskFilterConditionPtr condition = pane->Store();
+    TaskFilterConditionPtr parent;
+    if (!filter_->GetRoot()->FindParent(selected, &parent) || !parent)
+        return;
+    const TaskFilterConditionPtr copy = parent->InsertChild(condition.get(), selected);
+    RebuildTree(copy.get());
+}
+
+void CDlgTaskFilter::OnDelete()
+{
+    const TaskFilterConditionPtr& root = filter_->GetRoot();
+    CTaskFilterCondition* selected = SelectedCondition();
+    if (!root || selected == nullptr)
+        return;
+    TaskFilterConditionPtr parent;
+    if (root->FindParent(selected, &parent) && parent) {
+        auto& list = parent->children;
+        for (auto it = list.begin(); it != list.end(); ++it) {
+            if (it->get() == selected) {
+                list.erase(it);
+                break;
+            }
+        }
+    }
+    RebuildTree(nullptr);
+}
+
+bool CDlgTaskFilter::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == tree_ && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
+        OnDelete();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void CDlgTaskFilter::accept()
+{
+    const std::wstring name = name_->text().toStdWString();
+    if (name.empty()) {
+        ShowSystemMessageBox(windowTitle().toStdWString(), L"名称が入力されていません", MsgIcon::Error, MsgButtons::Ok);
+        return;
+    }
+    filter_->name = name;
+    filter_->remove_empty = remove_empty_->isChecked();
+    CTaskFilterCondition* selected = SelectedCondition();
+    const TaskFilterConditionPtr current = panes_[static_cast<size_t>(current_)]->Store();
+    if (selected != nullptr && current && selected->GetDescription() != current->GetDescription()) {
+        const std::wstring text = L"新しい条件を適用しますか？\n\n現在の条件\n" + selected->GetDescription() +
+                                  L"\n\n新しい条件\n" + current->GetDescription();
+        if (ShowSystemMessageBox(L"選択中の条件が変更されています", text, MsgIcon::Question, MsgButtons::YesNo) ==
+            MsgAnswer::Yes) {
+            TaskFilterConditionPtr parent;
+            if (filter_->GetRoot()->FindParent(selected, &parent) && parent)
+                parent->InsertChild(current.get(), selected);
+        }
+    }
+    QDialog::accept();
+}
