@@ -55,6 +55,9 @@ public:
         return false;
     }
     virtual void RefreshShortcutPane() {}
+    // The warning beep of a refused command (the frame sounds it through the
+    // program's services).
+    virtual void Beep() {}
 };
 
 // A host that answers as the base class does (views made without a frame).

@@ -98,6 +98,7 @@ CVornView::CVornView(CVornDoc* doc, ViewHost* host, int number, QWidget* parent)
     list_->setObjectName(QStringLiteral("TaskList"));
     list_->SetViewNumber(number_);
     list_->SetHeader(header_);
+    list_->SetPenHandler(&pens_);
     list_->installEventFilter(this);
 
     LoadChartMetrics();

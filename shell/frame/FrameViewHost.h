@@ -59,6 +59,7 @@ public:
     int RowHeight() override;
     void SendCommand(int command) override;
     void PostCommand(int command) override;
+    void Beep() override;
 
 private:
     class Window;
