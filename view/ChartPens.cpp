@@ -111,7 +111,6 @@ bool ChartPens::OnPenPress(CVornListCtrl& list, const QPoint& point, Qt::Keyboar
         if (doc->selection.size() != 1 || doc->GetSelectedTask() != task)
             return false;
     }
-    list.viewport()->grabMouse();
     pen_ = pen;
     task_ = task;
     shift_mode_ = shiftMode;
@@ -233,7 +232,6 @@ void ChartPens::OnPenRelease(CVornListCtrl& list, const QPoint& point, Qt::Keybo
     (void)modifiers;
     if (pen_ == 0)
         return;
-    list.viewport()->releaseMouse();
     CVornDoc* doc = list.Document();
     if (doc && task_ && pen_ == kPenStop && !shift_mode_ && list.DayAt(point) >= 0) {
         const DateValue date = DateAtX(list, point.x()).DatePart();
