@@ -81,6 +81,7 @@ protected:
         c_ = AddTask(folder_, L"c");
         d_ = AddTask(file_, L"d");
         bin_ = AddRecycler();
+        bin_->folder = true;
         doc_->ResetTaskCache();
         SetMainWindowTarget(&target_);
         view_ = std::make_unique<CVornView>(doc_.get(), &view_host_, 1);
