@@ -4,7 +4,10 @@
 #include "foundation/app/AppMessages.h"
 #include "model/Calendar.h"
 #include "model/Task.h"
+#include "view/ChartMenu.h"
 #include "view/ChartMetrics.h"
+#include "view/PopupHelp.h"
+#include "view/ViewHost.h"
 #include "view/VornListCtrl.h"
 
 #include <QWidget>
@@ -288,5 +291,56 @@ Qt::CursorShape ChartPens::ChooseCursor(CVornListCtrl& list, const QPoint& point
     case kPenStop: return Qt::CrossCursor;
     case kPenEraser: return Qt::PointingHandCursor;
     default: return Qt::ArrowCursor;
+    }
+}
+
+void ChartPens::ShowChartMenu(CVornListCtrl& list, const QPoint& global)
+{
+    CVornDoc* doc = list.Document();
+    if (!doc || !host_ || pen_ != 0 || doc->selection.size() != 1)
+        return;
+    CTask* task = doc->GetSelectedTask();
+    const QPoint point = list.viewport()->mapFromGlobal(global);
+    if (!task || list.DayAt(point) < 0)
+        return;
+    const DateValue day = DateAtX(list, point.x()).DatePart();
+    list.HoverHelp().Hide();
+    CCalendar& calendar = CalendarOf(*doc, *task);
+    ChartMenuInput in;
+    in.day = day;
+    in.today = calendar.GetToday();
+    in.read_only = doc->IsTaskReadOnly(task);
+    in.folder = task->folder;
+    in.can_set_actual = doc->CanSetActualDates(task);
+    in.current_pen = GetChartMetrics().current_pen;
+    in.begin = task->begin;
+    in.end = task->end;
+    in.begin_act = task->begin_act;
+    in.end_act = task->end_act;
+    in.stop = task->stop;
+    const std::vector<ChartMenuItem> items = BuildChartMenu(in);
+    const int chosen = host_->RunChartMenu(items, global);
+    if (chosen >= 32897 && chosen <= 32901) {
+        GetChartMetrics().current_pen = chosen - 32896;
+        if (in.read_only || in.folder)
+            return;
+        // The pen once at the clicked day.
+        const int item = list.FindItem(task);
+        const QPoint at(point.x(), list.ItemRect(item).center().y());
+        if (OnPenPress(list, at, Qt::NoModifier))
+            OnPenRelease(list, at, Qt::NoModifier);
+        return;
+    }
+    for (const ChartMenuItem& it : items) {
+        if (it.id != chosen || chosen == 0 || !it.enabled)
+            continue;
+        doc->NoteTaskChange(task);
+        ApplyChartMenuItem(*doc, *task, it, day);
+        doc->CommitTaskChange();
+        doc->AddModifiedTask(task);
+        VornApp::NotifyTasksModified(&list, -1);
+        list.Owner().ResetChartCache();
+        list.viewport()->update();
+        break;
     }
 }

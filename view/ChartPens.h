@@ -20,22 +20,23 @@
 
 class CTask;
 class CVornDoc;
+class ViewHost;
 
 class ChartPens : public ChartPenHandler {
 public:
     ChartPens() = default;
+    // Where the chart's menu runs and the pens' beep sounds (not owned).
+    void SetHost(ViewHost* host) { host_ = host; }
 
     bool OnPenPress(CVornListCtrl& list, const QPoint& point, Qt::KeyboardModifiers modifiers) override;
     void OnPenMove(CVornListCtrl& list, const QPoint& point, Qt::KeyboardModifiers modifiers) override;
     void OnPenRelease(CVornListCtrl& list, const QPoint& point, Qt::KeyboardModifiers modifiers) override;
     bool IsPenDragging() const override { return pen_ != 0; }
     bool IsScrollPenDragging() const override { return pen_ == 1 && !shift_mode_; }
-    // The chart's own menu is not offered; the list's menus stay as they are.
-    void ShowChartMenu(CVornListCtrl& list, const QPoint& global) override
-    {
-        (void)list;
-        (void)global;
-    }
+    // The chart's menu for the selected task (exactly one) at the day under
+    // the point: a date item sets or clears that date as one undo step; a pen
+    // item selects the pen and, on an editable task, applies it once there.
+    void ShowChartMenu(CVornListCtrl& list, const QPoint& global) override;
     Qt::CursorShape ChooseCursor(CVornListCtrl& list, const QPoint& point, Qt::KeyboardModifiers modifiers) override;
 
     // The gesture's state (tests and the cursor).
@@ -58,6 +59,7 @@ private:
     bool Step(CVornListCtrl& list, const QPoint& point);
     void Reset();
 
+    ViewHost* host_ = nullptr;
     int pen_ = 0;
     CTask* task_ = nullptr;
     QPoint press_point_;

@@ -2,6 +2,8 @@
 
 #include "view/ChartMetrics.h"
 
+#include <Qt>
+
 namespace viewcmd {
 
 const std::vector<ViewCommandInfo>& ViewCommands()
@@ -28,8 +30,9 @@ const std::vector<ViewCommandInfo>& ViewCommands()
         {kCloseTree, L"フォルダをすべて閉じる(&S)", "Ctrl+Shift+Left", false},
         {kNextFile, L"ID_VIEW_NEXTFILE", "Ctrl+Tab", false},
         {kMaskTestData, L"動作検証用データ変換(&X)...", "", false},
+        {kPrintSettings, L"印刷設定(&R)...", "", false},
         // tasks
-        {kNewTask, L"新規タスク(&N)", "Ins; Ctrl+T", false},
+        {kNewTask, L"新規タスク(&N)", "Ctrl+T", false},
         {kNewFolder, L"新規フォルダ(&F)", "Ctrl+F", false},
         {kRename, L"名前の変更(&R)", "", false},
         {kMoveUp, L"上に移動(&U)", "", false},
@@ -93,6 +96,22 @@ const ViewCommandInfo* FindViewCommand(int id)
         if (c.id == id)
             return &c;
     return nullptr;
+}
+
+int ListAcceleratorCommand(int qtKey, bool modifiers)
+{
+    if (modifiers)
+        return 0;
+    switch (qtKey) {
+    case Qt::Key_N: return kSortName;
+    case Qt::Key_D: return kSortDate;
+    case Qt::Key_S: return kBeginActual;
+    case Qt::Key_E: return kEndActual;
+    case Qt::Key_C: return kStopToday;
+    case Qt::Key_P: return kPlanToday;
+    case Qt::Key_Insert: return kNewTask;
+    default: return 0;
+    }
 }
 
 namespace {

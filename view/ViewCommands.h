@@ -25,6 +25,9 @@ inline constexpr int kOpenTree = 32905;
 inline constexpr int kCloseTree = 32906;
 inline constexpr int kNextFile = 33005;
 inline constexpr int kMaskTestData = 32967;
+inline constexpr int kPrintSettings = 32909;
+// The options dialog's page of the print settings.
+inline constexpr int kPrintOptionsPage = 5103;
 // Tasks.
 inline constexpr int kNewTask = 32773;
 inline constexpr int kNewFolder = 32817;
@@ -81,6 +84,12 @@ struct ViewCommandState {
 
 // The priority a priority command sets: 2 urgent, 1 A, 0 B, -1 C, -2 D.
 inline int PriorityOfCommand(int id) { return 32996 - id; }
+// The command of a key the task list takes as an accelerator while it has
+// the focus (a single letter or Insert, no modifier): 0 for any other key.
+// The letters and Insert never act while another widget, an editor above
+// all, has the focus.
+int ListAcceleratorCommand(int qtKey, bool modifiers);
+
 // The application's debug-display flag (command 32806; the To-Do pane's
 // painter reads it). Off at start.
 bool IsDebugDisplayOn();

@@ -139,6 +139,7 @@ bool CVornView::Cmd(int id)
         ApplyDayWidth();
         return true;
     case kDebugDisplay: SetDebugDisplayOn(!IsDebugDisplayOn()); return true;
+    case kPrintSettings: host_->OpenOptions(kPrintOptionsPage); return true;
     case kRestoreFiles:
         if (CProfile* store = Store())
             store->SetBool(L"Restore", L"Enable", store->GetBool(L"Restore", L"Enable", true) ? 0 : 1);

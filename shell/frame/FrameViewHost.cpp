@@ -146,3 +146,5 @@ void FrameViewHost::Beep()
     if (UiServices* services = GetUiServices())
         services->Beep();
 }
+
+void FrameViewHost::OpenOptions(int page) { frame_.OpenOptions(page); }

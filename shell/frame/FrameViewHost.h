@@ -60,6 +60,7 @@ public:
     void SendCommand(int command) override;
     void PostCommand(int command) override;
     void Beep() override;
+    void OpenOptions(int page) override;
 
 private:
     class Window;

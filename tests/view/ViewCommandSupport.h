@@ -58,7 +58,17 @@ public:
     void SendCommand(int command) override { sent.push_back(command); }
     void PostCommand(int command) override { posted.push_back(command); }
     void Beep() override { ++beeps; }
+    int RunChartMenu(const std::vector<ChartMenuItem>& items, const QPoint& global) override
+    {
+        (void)global;
+        menus.push_back(items);
+        return menu_answer;
+    }
+    void OpenOptions(int page) override { options_pages.push_back(page); }
 
+    std::vector<std::vector<ChartMenuItem>> menus;
+    int menu_answer = 0;
+    std::vector<int> options_pages;
     std::vector<int> sent;
     std::vector<int> posted;
     int beeps = 0;

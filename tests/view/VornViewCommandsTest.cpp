@@ -5,6 +5,8 @@
 #include "view/DlgEditValuePopup.h"
 #include "tests/view/ViewCommandSupport.h"
 
+#include <QKeyEvent>
+
 #include <filesystem>
 #include <fstream>
 
@@ -450,6 +452,29 @@ TEST_F(VornViewCommandsTest, OpeningAndClosingAllFoldersIsNotRecorded)
     EXPECT_TRUE(doc_->undo_list.empty());
     Select({a_});
     EXPECT_FALSE(IsEnabled(kOpenTree));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(VornViewCommandsTest, ListLettersRunTheirCommandsOnlyWhileEnabled)
+{
+    Select({a_});
+    view_->List()->setFocus();
+    QKeyEvent plan(QEvent::KeyPress, Qt::Key_P, Qt::NoModifier, QStringLiteral("p"));
+    QApplication::sendEvent(view_->List(), &plan);
+    EXPECT_EQ(view_host_.sent, std::vector<int>{kPlanToday});
+    // Sorting by date needs a dated child: disabled, nothing sent.
+    QKeyEvent sort(QEvent::KeyPress, Qt::Key_D, Qt::NoModifier, QStringLiteral("d"));
+    QApplication::sendEvent(view_->List(), &sort);
+    EXPECT_EQ(view_host_.sent, std::vector<int>{kPlanToday});
+}
+
+TEST_F(VornViewCommandsTest, PrintSettingsOpenTheOptionsAtThePrintPage)
+{
+    ASSERT_TRUE(Trigger(kPrintSettings));
+    EXPECT_EQ(view_host_.options_pages, std::vector<int>{kPrintOptionsPage});
 }
 
 } // namespace
