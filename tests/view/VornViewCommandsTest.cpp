@@ -1,6 +1,7 @@
 #include "view/VornView.h"
 
 #include "foundation/app/AppFolders.h"
+#include "foundation/settings/Profile.h"
 #include "model/UserNameList.h"
 #include "view/DlgEditValuePopup.h"
 #include "tests/view/ViewCommandSupport.h"
@@ -475,6 +476,88 @@ TEST_F(VornViewCommandsTest, PrintSettingsOpenTheOptionsAtThePrintPage)
 {
     ASSERT_TRUE(Trigger(kPrintSettings));
     EXPECT_EQ(view_host_.options_pages, std::vector<int>{kPrintOptionsPage});
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(VornViewCommandsTest, ReverseAndTheOtherSortKeysRecordOneStepEach)
+{
+    a_->priority = -1;
+    b_->priority = 2;
+    c_->priority = 0;
+    a_->SetUserValue(1, L"3");
+    b_->SetUserValue(1, L"1");
+    c_->SetUserValue(1, L"2");
+    struct Case {
+        const char* name;
+        std::initializer_list<CTask*> selection;
+        int command;
+        std::vector<std::wstring> order;
+    } cases[] = {
+        {"reverse the selected", {a_, c_}, kReverse, {L"c", L"b", L"a"}},
+        {"by user column 1", {b_}, kSortColumnFirst + 1, {L"b", L"c", L"a"}},
+        {"reverse order", {b_}, kSortReverse, {L"a", L"c", L"b"}},
+        {"by priority", {b_}, kSortPriority, {L"b", L"c", L"a"}},
+    };
+    size_t undo = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Select(c.selection);
+        ASSERT_TRUE(Trigger(c.command));
+        EXPECT_EQ(Names(folder_), c.order);
+        EXPECT_EQ(doc_->undo_list.size(), ++undo);
+    }
+}
+
+TEST_F(VornViewCommandsTest, RenameOpensTheEditorOnTheName)
+{
+    Select({a_});
+    ASSERT_TRUE(Trigger(kRename));
+    EXPECT_TRUE(view_->List()->EditPopup().IsOpen());
+    view_->List()->EditPopup().CloseEdit();
+    Record(file_).writable = false;
+    EXPECT_FALSE(IsEnabled(kRename));
+}
+
+TEST_F(VornViewCommandsTest, ReturnStampsTheActualBeginOfToday)
+{
+    Select({d_});
+    ASSERT_TRUE(Trigger(kStampActual));
+    EXPECT_TRUE(d_->begin_act == Today());
+    EXPECT_FALSE(IsDateSet(d_->end_act));
+    EXPECT_EQ(doc_->undo_list.size(), 1u);
+}
+
+TEST_F(VornViewCommandsTest, NextFileSelectsTheFollowingFile)
+{
+    CTask* second = AddFile(L"second", L"/tmp/second.xhc5");
+    AddTask(second, L"x");
+    doc_->ResetTaskCache();
+    view_->UpdateList();
+    Select({file_});
+    ASSERT_TRUE(Trigger(kNextFile));
+    EXPECT_NE(doc_->GetSelectedTask(), file_);
+    EXPECT_TRUE(doc_->IsFileNode(doc_->GetSelectedTask()));
+}
+
+TEST_F(VornViewCommandsTest, ToggleCommandsFlipTheirFlags)
+{
+    const bool seek = view_->IsAutoSeek();
+    ASSERT_TRUE(Trigger(kAutoSeek));
+    EXPECT_EQ(view_->IsAutoSeek(), !seek);
+    EXPECT_EQ(IsChecked(kAutoSeek), !seek);
+
+    const bool debug = IsDebugDisplayOn();
+    ASSERT_TRUE(Trigger(kDebugDisplay));
+    EXPECT_EQ(IsDebugDisplayOn(), !debug);
+    SetDebugDisplayOn(debug);
+
+    const bool restore = app_.GetProfile().GetBool(L"Restore", L"Enable", true);
+    ASSERT_TRUE(Trigger(kRestoreFiles));
+    EXPECT_EQ(app_.GetProfile().GetBool(L"Restore", L"Enable", true), !restore);
+    EXPECT_EQ(IsChecked(kRestoreFiles), !restore);
 }
 
 } // namespace
