@@ -48,8 +48,7 @@ private:
     // The day index under x, counted from the chart's first visible day
     // (negative left of it, past the last visible day on the right).
     static int DayIndexAt(const CVornListCtrl& list, int x);
-    // The date of the day under x; invalid outside the chart's days when
-    // `inside` is asked for.
+    // The date of the day under x (also left or right of the visible days).
     static DateValue DateAtX(const CVornListCtrl& list, int x);
     // The x of the middle of the day's column.
     static int XOfDate(const CVornListCtrl& list, const DateValue& date);

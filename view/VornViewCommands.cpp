@@ -579,8 +579,12 @@ void CVornView::EmptyRecyclerCmd()
     doc_->ResetTaskCache();
     std::wstring folder;
     if (VornApp::GetAttachmentFolder(folder, bin) && IsPathUnder(folder, folders::TempFolder())) {
+        // The folder itself, not what a link there leads to: a trailing "/"
+        // would make lstat follow it.
         struct stat st {};
-        const std::string native = NativePath(folder);
+        std::string native = NativePath(folder);
+        while (native.size() > 1 && native.back() == '/')
+            native.pop_back();
         if (::lstat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
             VornApp::DeleteTempFolder(folder, true);
     }

@@ -328,6 +328,9 @@ TEST_F(VornViewCommandsTest, EmptyingTheBinLeavesAnAttachmentFolderOutsideTheTem
     ASSERT_TRUE(Trigger(kDelete));
     ASSERT_TRUE(Trigger(kEmptyRecycler));
     EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(outside.path()) / "keep"));
+    // Only the box that the bin is empty: no attempt at the link's target.
+    ASSERT_EQ(host_.boxes.size(), 1u);
+    EXPECT_EQ(host_.boxes[0].text, L"ごみ箱を空にしました。");
 }
 
 TEST_F(VornViewCommandsTest, MaskingTestDataMasksTheTextsAndCutsTheFileOffItsServer)
