@@ -2,6 +2,7 @@
 
 #include "model/MergeIds.h"
 #include "model/MergeRecords.h"
+#include "model/MergeRun.h"
 #include "model/MergeTaskInfo.h"
 #include "model/MergeTaskJoin.h"
 #include "model/MergeTaskList.h"
@@ -12,6 +13,7 @@
 #include <unordered_set>
 #include <vector>
 
+using merge::MergeRun;
 using merge::MergeTaskInfo;
 using merge::MergeTaskJoin;
 using merge::MergeTaskList;
@@ -88,61 +90,6 @@ private:
     std::vector<uint64_t> bits_;
     uint64_t seed_ = 0;
 };
-
-// The per-merge state: the document, the tasks already noted, our root.
-class MergeRun {
-public:
-    MergeRun(TaskMergeDocument& document, CTask* ourRoot) : document_(document), our_root_(ourRoot) {}
-
-    // Notes each task once per merge: the first before-image is the one undo needs.
-    void Note(CTask* task)
-    {
-        if (task && noted_.insert(task).second)
-            document_.NoteTaskChange(task);
-    }
-    void RequestDownloads(CTask* task)
-    {
-        const int count = static_cast<int>(task->attachments.size());
-        for (int i = 0; i < count; ++i)
-            document_.ReqTaskAttachmentDownload(i, task, false, false);
-    }
-    // Their data into our task, not counted as our own change.
-    void Take(CTask* ours, const CTask* theirs)
-    {
-        CopyTaskData(*ours, *theirs);
-        ours->dirty = false;
-        RequestDownloads(ours);
-    }
-    TaskPtr NewTask(CTask* folder) { return document_.NewTask(folder); }
-    // Still in our tree (a removed folder takes its subtree with it).
-    bool IsAttached(const CTask* task) const
-    {
-        if (!removed_any_)
-            return true;
-        for (const CTask* node = task; node; node = node->parent)
-            if (node == our_root_)
-                return true;
-        return false;
-    }
-    void Remove(CTask* task)
-    {
-        Note(task);
-        // The records point at our tasks: a removed task stays alive until
-        // the merge ends, so that no new task takes its address meanwhile.
-        removed_.emplace_back(task);
-        if (task->parent)
-            CTask::RemoveChild(task, task->parent);
-        removed_any_ = true;
-    }
-
-private:
-    TaskMergeDocument& document_;
-    CTask* our_root_;
-    std::unordered_set<CTask*> noted_;
-    std::vector<TaskPtr> removed_;
-    bool removed_any_ = false;
-};
-
 
 // Our records and their records of the ids, looked up through one table per
 // copy: the form for copies in which an id repeats, where a lookup sees the

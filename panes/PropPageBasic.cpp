@@ -88,8 +88,10 @@ CPropPageBasic::CPropPageBasic(CVornDoc* doc, QWidget* parent)
     layout->addLayout(states);
 
     auto* priorityRow = new QHBoxLayout();
+    priorityRow->setSpacing(2);
     priority_label_ = new QLabel(QStringLiteral("優先度"), this);
     priority_label_->setObjectName(QStringLiteral("label1019"));
+    priority_label_->setMinimumWidth(priority_label_->sizeHint().width());
     priorityRow->addWidget(priority_label_);
     priority_group_ = new QButtonGroup(this);
     const char* priorityTexts[5] = {"緊急", "&A", "&B", "&C", "&D"};

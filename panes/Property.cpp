@@ -2,6 +2,7 @@
 
 #include "panes/PaneMessages.h"
 #include "panes/PropPage.h"
+#include "panes/PropPageMisc.h"
 #include "panes/PropPagePending.h"
 #include "panes/ScrollWnd.h"
 #include "view/SharedFonts.h"
@@ -91,6 +92,9 @@ void CProperty::ClearPages()
 
 CPropPage* CProperty::CreatePage(const property::PageSpec& spec)
 {
+    // The misc page serves the task and the file property alike.
+    if (spec.bit == property::kPageMisc)
+        return new CPropPageMisc(doc_);
     return new CPropPagePending(spec.dialog_id, QString::fromWCharArray(spec.name), kPendingPageSize, doc_);
 }
 

@@ -5,6 +5,7 @@
 #include "panes/PropPageDateTime.h"
 #include "panes/PropPageDateTimeAct.h"
 #include "panes/PropPageDateTimePlan.h"
+#include "panes/PropPageDetails.h"
 
 #include <QTabBar>
 
@@ -38,6 +39,7 @@ CPropPage* CPropertyTask::CreatePage(const property::PageSpec& spec)
     case property::kPageDateTime: return new CPropPageDateTime(Document());
     case property::kPagePlan: return new CPropPageDateTimePlan(Document());
     case property::kPageActual: return new CPropPageDateTimeAct(Document());
+    case property::kPageDetails: return new CPropPageDetails(Document());
     default: return CProperty::CreatePage(spec);
     }
 }

@@ -199,6 +199,22 @@ void CTaskFtpFile::FillRequest(TransferRequest& request, int32_t kind, uint32_t 
     request.targets = std::make_shared<TransferTargets>();
 }
 
+int32_t CTaskFtpFile::RunTransfer(CJobInfo* job, FileTransfer& worker, int32_t kind, uint32_t timeout,
+                                  TransferRequest& request, bool& cancelled)
+{
+    FillRequest(request, kind, timeout);
+    if (job) {
+        job->secure = ftps;
+        job->progress_mode = 1;
+        job->change_mask |= kJobChangeSecure | kJobChangeProgressMode;
+    }
+    cancelled = false;
+    const int32_t status = PollTransferRequest(worker, request, job, kind == kTransferKindDownload, cancelled);
+    WipeText(request.password);
+    WipeText(request.user);
+    return status;
+}
+
 bool CTaskFtpFile::Download(CJobInfo* job, FileTransfer& worker)
 {
     app::logfile* log = app::GetAppLog();
@@ -214,16 +230,8 @@ bool CTaskFtpFile::Download(CJobInfo* job, FileTransfer& worker)
         return false;
 
     TransferRequest request;
-    FillRequest(request, kTransferKindDownload, timeout);
-    if (job) {
-        job->secure = ftps;
-        job->progress_mode = 1;
-        job->change_mask |= kJobChangeSecure | kJobChangeProgressMode;
-    }
     bool cancelled = false;
-    const int32_t status = PollTransferRequest(worker, request, job, true, cancelled);
-    WipeText(request.password);
-    WipeText(request.user);
+    const int32_t status = RunTransfer(job, worker, kTransferKindDownload, timeout, request, cancelled);
     if (cancelled) {
         EndJob(job, kJobCanceled, false, 0);
         return false;
@@ -287,16 +295,8 @@ bool CTaskFtpFile::Upload(CJobInfo* job, FileTransfer& worker)
     }
 
     TransferRequest request;
-    FillRequest(request, kTransferKindUpload, timeout);
-    if (job) {
-        job->secure = ftps;
-        job->progress_mode = 1;
-        job->change_mask |= kJobChangeSecure | kJobChangeProgressMode;
-    }
     bool cancelled = false;
-    const int32_t status = PollTransferRequest(worker, request, job, false, cancelled);
-    WipeText(request.password);
-    WipeText(request.user);
+    const int32_t status = RunTransfer(job, worker, kTransferKindUpload, timeout, request, cancelled);
     last_status = status;
     last_detail_code = static_cast<int32_t>(request.system_error);
     if (job) {

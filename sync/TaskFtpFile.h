@@ -94,5 +94,11 @@ private:
     static void EndJob(CJobInfo* job, int32_t state, bool withCode, int32_t code);
     // A transfer request for this object's connection.
     void FillRequest(TransferRequest& request, int32_t kind, uint32_t timeout) const;
+    // Runs one transfer of the temporary copy for the job through the worker
+    // until it ends: marks the job secure and byte-counted, polls, then wipes
+    // the request's login. The transfer's status; `cancelled` when the job
+    // was cancelled meanwhile.
+    int32_t RunTransfer(CJobInfo* job, FileTransfer& worker, int32_t kind, uint32_t timeout, TransferRequest& request,
+                        bool& cancelled);
     void WipeConnection();
 };

@@ -1,5 +1,7 @@
 #include "view/VornListCtrl.h"
 
+#include "view/MouseCapture.h"
+
 #include "document/VornDoc.h"
 #include "foundation/app/AppMessages.h"
 
@@ -136,6 +138,7 @@ void CVornListCtrl::BeginRowDrag(int item, const QPoint& point)
     drag_task_ = task;
     drag_offset_ = (task ? task->GetLevel() + 1 : 1) * 16;
     press_point_ = point;
+    VornApp::BeginMouseCapture(viewport());
 }
 
 void CVornListCtrl::MoveRowDrag(const QPoint& point)
@@ -208,6 +211,7 @@ void CVornListCtrl::ShowDragImage()
 
 void CVornListCtrl::EndRowDrag(const QPoint& point, bool drop)
 {
+    VornApp::EndMouseCapture();
     if (drag_label_)
         drag_label_->hide();
     const bool started = drag_started_;

@@ -3,6 +3,7 @@
 #include "document/VornDoc.h"
 #include "foundation/settings/Profile.h"
 #include "model/Task.h"
+#include "panes/TaskColorEdit.h"
 
 #include <algorithm>
 
@@ -243,7 +244,8 @@ CommandState FrameCommandState(int id, const FrameUpdateContext& c)
         CTask* task = FirstSelected(c);
         const bool one = task != nullptr && c.doc->selection.size() == 1 && !c.doc->IsFileNode(task) &&
                          !c.doc->IsTaskReadOnly(task);
-        return {one, false};
+        // Checked for an own icon too, unlike the misc page's colour box.
+        return {one, task != nullptr && SelectedTaskHasOwnColor(*c.doc)};
     }
     case kIdFormattedComment: {
         CTask* task = FirstSelected(c);

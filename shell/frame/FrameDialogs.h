@@ -3,6 +3,8 @@
 // a harmless default: nothing is shown and the answer is "cancelled".
 #pragma once
 
+#include "shell/HolidayPresetOffer.h"
+
 #include "document/ReminderItem.h"
 #include "model/Calendar.h"
 
@@ -32,7 +34,8 @@ public:
         (void)comment;
         (void)rtf;
     }
-    // The options dialog at the page with that dialog id (0: the first).
+    // The options dialog at the page with that dialog id (0: the page the
+    // user chose last in this run).
     virtual void OpenOptions(int page) { (void)page; }
     // The filter list with the filter at `index` selected (-1: none).
     virtual void OpenFilterList(int index) { (void)index; }
@@ -66,6 +69,15 @@ public:
         return {};
     }
     virtual std::wstring ChooseCsvOpenPath() { return {}; }
+    // The holiday preset dialog offering the new presets (with the offer's
+    // caption, message and OK text, every preset checked); true on OK with
+    // the checked presets in `chosen`.
+    virtual bool ChooseHolidayPresets(const HolidayPresetOffer& offer, std::vector<CalendarPtr>& chosen)
+    {
+        (void)offer;
+        (void)chosen;
+        return false;
+    }
 };
 
 // The installed dialogs, or a do-nothing instance when none is installed.

@@ -1,5 +1,7 @@
 #include "shell/frame/FrameShellHost.h"
 
+#include "shell/NetworkState.h"
+
 #include "shell/LastAlive.h"
 #include "shell/LayoutMirror.h"
 #include "shell/ShellApp.h"
@@ -68,6 +70,9 @@ FrameShellHost::FrameShellHost()
 {
     doc_host_.SetHideSplash([]() { CSplashWnd::Hide(); });
     SetFrameDialogs(&dialogs_);
+    if (CVornApp* app = GetVornApp())
+        app->SetHost(&settings_host_);
+    SetPageDialogs(&dialogs_);
 }
 
 FrameShellHost::~FrameShellHost()
@@ -77,6 +82,15 @@ FrameShellHost::~FrameShellHost()
     StopWorkers();
     DestroyWindows();
     SetFrameDialogs(nullptr);
+    SetPageDialogs(nullptr);
+    if (CVornApp* app = GetVornApp(); app && app->GetHost() == &settings_host_)
+        app->SetHost(nullptr);
+}
+
+void FrameShellHost::MeasureChartTextMetrics()
+{
+    if (CVornApp* app = GetVornApp())
+        app->SetChartTextMetrics(::MeasureChartTextMetrics(app->GetChartTextMetrics()));
 }
 
 bool FrameShellHost::OpenUrl(const std::wstring& url)
@@ -142,6 +156,7 @@ bool FrameShellHost::ProcessCommandLine(const std::wstring& fileName, bool /*sta
     frame_ = std::make_unique<MainFrame>(doc_.get());
     frame_->resize(1280, 800);
     frame_->SetIdleReset([this]() { idle_.ResetIdleMilliseconds(); });
+    frame_->SetConnectionQuery([]() { return netstate::SystemConnectedState(); });
     doc_host_.SetIdleTime([this]() { return idle_.GetIdleMilliseconds(); }, [this]() { idle_.ResetIdleMilliseconds(); });
     // The splash stands while the frame is made and the files open, unless
     // the program starts hidden in the tray.

@@ -6,6 +6,7 @@
 #include "shell/ShellHost.h"
 #include "shell/frame/AppIdle.h"
 #include "shell/frame/InstalledDialogs.h"
+#include "shell/frame/ProgramSettingsHost.h"
 #include "shell/frame/QtHosts.h"
 #include "sync/AttachmentFileThread.h"
 #include "sync/AttachmentServer.h"
@@ -28,6 +29,7 @@ public:
     bool OpenUrl(const std::wstring& url) override;
     bool IsTrayAvailable() override;
     void LoadTitleImage() override;
+    void MeasureChartTextMetrics() override;
     void StartWorkers() override;
     bool ProcessCommandLine(const std::wstring& fileName, bool startMinimised) override;
     void ShowMainWindow(bool minimised) override;
@@ -69,6 +71,8 @@ private:
     AppIdle idle_;
     // The program's dialogs, installed while the host lives.
     InstalledDialogs dialogs_;
+    // The colour scheme and holiday presets of the settings load and save.
+    ProgramSettingsHost settings_host_;
     QMetaObject::Connection about_to_block_;
     QMetaObject::Connection awake_;
     bool events_since_idle_ = true;

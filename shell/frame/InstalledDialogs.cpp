@@ -1,6 +1,15 @@
 #include "shell/frame/InstalledDialogs.h"
 
+#include "dialogs/OptionsHost.h"
+#include "dialogs/VornOption.h"
+#include "shell/frame/HelpCommands.h"
 #include "shell/frame/MainFrame.h"
+
+#include "dialogs/DlgMoveAll.h"
+#include "dialogs/DlgPrivilegeEdit.h"
+#include "dialogs/DlgReservation.h"
+#include "dialogs/DlgTaskColor.h"
+#include "panes/TaskColorEdit.h"
 
 #include <utility>
 
@@ -9,3 +18,62 @@ InstalledDialogs::InstalledDialogs(std::function<MainFrame*()> frame) : frame_(s
 MainFrame* InstalledDialogs::Frame() const { return frame_ ? frame_() : nullptr; }
 
 QWidget* InstalledDialogs::Owner() const { return Frame(); }
+
+CVornDoc* InstalledDialogs::Document() const
+{
+    MainFrame* frame = Frame();
+    return frame != nullptr ? frame->Document() : nullptr;
+}
+
+void InstalledDialogs::OpenMoveAll()
+{
+    CDlgMoveAll dialog(Document(), Owner());
+    frame::RunDialog(dialog);
+}
+
+void InstalledDialogs::EditTaskColor()
+{
+    if (CVornDoc* doc = Document())
+        EditSelectedTaskColor(*doc);
+}
+
+bool InstalledDialogs::EditTaskColor(TaskColorValues& values)
+{
+    CDlgTaskColor dialog(Owner());
+    dialog.SetValues(values);
+    if (frame::RunDialog(dialog) != QDialog::Accepted)
+        return false;
+    values = dialog.Values();
+    return true;
+}
+
+bool InstalledDialogs::EditPrivileges(UserNameList& list)
+{
+    CDlgPrivilegeEdit dialog(Owner());
+    dialog.SetList(list);
+    if (frame::RunDialog(dialog) != QDialog::Accepted)
+        return false;
+    list = dialog.List();
+    return true;
+}
+
+bool InstalledDialogs::EditReservationRule(ReservationRule& rule)
+{
+    CDlgReservation dialog(Owner());
+    dialog.SetRule(rule);
+    if (frame::RunDialog(dialog) != QDialog::Accepted)
+        return false;
+    rule = dialog.Rule();
+    return true;
+}
+
+bool InstalledDialogs::EditTaskHolidays(std::vector<DayValue>& rules) { return EditHolidays(rules); }
+// The options dialog ----------------------------------------------------------
+
+void InstalledDialogs::OpenOptions(int page)
+{
+    QtOptionsHost host;
+    CVornOption dialog(host, Owner());
+    dialog.SetRequestedPage(page);
+    frame::RunDialog(dialog);
+}

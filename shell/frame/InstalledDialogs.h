@@ -1,23 +1,42 @@
-// The program's own dialogs behind the frame's dialog interface: each method
-// opens the dialog of the dialogs' library over the main frame. The shell
-// host installs one instance for the program's lifetime; tests install
-// recording doubles of FrameDialogs instead.
+// The program's own dialogs behind the frame's dialog interface and the
+// property pages' dialog interface: each method opens the dialog of the
+// dialogs' library over the main frame (modal runs go through
+// frame::RunDialog, so tests answer them). The shell host installs one
+// instance for the program's lifetime; tests install recording doubles of
+// FrameDialogs instead.
 #pragma once
 
+#include "panes/PageDialogs.h"
 #include "shell/frame/FrameDialogs.h"
 
 #include <functional>
 
-class InstalledDialogs : public FrameDialogs {
+class CVornDoc;
+
+class InstalledDialogs : public FrameDialogs, public PageDialogs {
 public:
     // `frame` answers the main frame (null before it exists and after it is
     // gone); the dialogs open over it.
     explicit InstalledDialogs(std::function<MainFrame*()> frame);
 
+    // ---- move-all, task colour, privileges, recurring-task rules ----
+    // The move-all dialog on the frame's document.
+    void OpenMoveAll() override;
+    // The colour command: EditSelectedTaskColor on the frame's document.
+    void EditTaskColor() override;
+    bool EditTaskColor(TaskColorValues& values) override;
+    bool EditPrivileges(UserNameList& list) override;
+    bool EditReservationRule(ReservationRule& rule) override;
+    // The misc page's holidays: the frame's holiday dialog (EditHolidays).
+    bool EditTaskHolidays(std::vector<DayValue>& rules) override;
+    // The options dialog ------------------------------------------------------
+    void OpenOptions(int page) override;
+
 private:
     MainFrame* Frame() const;
     // Parent of the dialogs: the main frame, or null before it exists.
     QWidget* Owner() const;
+    CVornDoc* Document() const;
 
     std::function<MainFrame*()> frame_;
 };

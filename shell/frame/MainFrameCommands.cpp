@@ -4,6 +4,7 @@
 // bars.
 #include "shell/frame/MainFrame.h"
 
+#include "shell/CrashReport.h"
 #include "shell/ShellHost.h"
 #include "shell/frame/FrameDialogs.h"
 #include "shell/frame/FrameTrace.h"
@@ -62,6 +63,7 @@ constexpr int kIdUploadAll = 33127;
 constexpr int kIdDownloadAll = 33125;
 constexpr int kIdUserFolder = 33138;
 constexpr int kIdCrashFolder = 33149;
+constexpr int kIdToolDebug1 = 33142;
 constexpr int kIdFirstUserToolBar = 59432;
 
 std::wstring DefaultExportName(CVornDoc& doc)
@@ -261,6 +263,7 @@ bool MainFrame::RunFrameCommand(int id)
                 GetDocumentHost()->OpenWithDesktop(app->GetCrashFolder());
         }
         break;
+    case kIdToolDebug1: ArchiveCrashReport(); break;
     case kIdHomePage:
     case kIdContactForm:
     case kIdCrashLogForm: OpenWebPage(id); break;

@@ -376,7 +376,9 @@ void MainFrame::OnSystemTimeChange()
     if (doc_ != nullptr) {
         CProfile fresh;
         CVornApp* app = GetVornApp();
-        if (app != nullptr)
+        // Only the distribution's file beside the program; an unknown
+        // program folder leaves the boundary at midnight.
+        if (app != nullptr && !app->GetProgramFolder().empty())
             fresh.Load(app->GetProgramFolder() + L"config.ini");
         const int32_t hours = fresh.GetInt(L"Calendar", L"TimeOfst", 0);
         for (auto& [node, record] : doc_->file_infos)

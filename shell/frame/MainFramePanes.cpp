@@ -46,7 +46,9 @@ void MainFrame::CreatePanes()
     splitDockWidget(Pane(FramePane::ToDo), Pane(FramePane::Property2), Qt::Vertical);
     splitDockWidget(Pane(FramePane::ToDo), Pane(FramePane::Property), Qt::Vertical);
     splitDockWidget(Pane(FramePane::ToDo), Pane(FramePane::Shortcut), Qt::Vertical);
-    resizeDocks({Pane(FramePane::Network)}, {160}, Qt::Horizontal);
+    // The left column opens as wide as the property pages are laid out
+    // (240 pixels of page plus the pane's frame and scroll bar).
+    resizeDocks({Pane(FramePane::ToDo), Pane(FramePane::Network)}, {262, 160}, Qt::Horizontal);
     if (updated) {
         Pane(FramePane::Network)->hide();
         Pane(FramePane::Property2)->hide();

@@ -7,6 +7,8 @@
 #include "shell/frame/SplashWnd.h"
 #include "shell/frame/VornStatusBar.h"
 
+#include "dialogs/DlgMsgBox.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
@@ -69,11 +71,10 @@ MsgAnswer QtUiServices::MessageBox(const std::wstring& caption, const std::wstri
 
 void QtUiServices::ShowErrorReport(const std::wstring& title, const std::wstring& message, const std::wstring& report)
 {
-    QMessageBox box(owner_ ? owner_() : nullptr);
-    box.setWindowTitle(QString::fromStdWString(title));
-    box.setIcon(QMessageBox::Critical);
-    box.setText(QString::fromStdWString(message));
-    box.setDetailedText(QString::fromStdWString(report));
+    CDlgMsgBox box(owner_ ? owner_() : nullptr);
+    box.SetTitle(title);
+    box.SetMessage(message);
+    box.SetReport(report);
     box.exec();
 }
 

@@ -4,6 +4,8 @@
 #include "shell/frame/FontFitting.h"
 #include "shell/frame/TitleImage.h"
 
+#include "view/DrawBitmap.h"
+
 #include "foundation/app/AppFiles.h"
 #include "foundation/app/SystemInfo.h"
 #include "foundation/app/VornApp.h"
@@ -316,7 +318,7 @@ void CSplashWnd::paintEvent(QPaintEvent* /*event*/)
     if (memory.isNull())
         painter.fillRect(rect(), Qt::black);
     else
-        painter.drawPixmap(0, 0, memory);
+        DrawBitmapToDC(painter, 0, 0, memory.width(), memory.height(), memory, 0, 0);
 }
 
 void CSplashWnd::Cancel()

@@ -6,6 +6,9 @@
 #include "shell/frame/FrameDialogs.h"
 #include "shell/frame/WebPages.h"
 
+#include "foundation/app/AppFolders.h"
+#include "foundation/settings/RegistryHelpers.h"
+
 #include "tests/frame/FrameTestSupport.h"
 
 #include <QAction>
@@ -243,6 +246,21 @@ TEST_F(MainFrameCommandsTest, NoCrashReportsIsToldInsteadOfOpeningTheFolder)
     EXPECT_EQ(host_.boxes[0].text, L"クラッシュレポートはありません。");
     EXPECT_EQ(host_.boxes[0].icon, MsgIcon::Information);
     EXPECT_TRUE(host_.desktop_opens.empty());
+}
+
+TEST_F(MainFrameCommandsTest, TheDebugCommandBuildsACrashArchiveThatTheFolderCommandThenOpens)
+{
+    testsupport::TempDir home;
+    testsupport::EnvOverride config("XDG_CONFIG_HOME", home.path());
+    // Installed (not portable), so the settings live under the home above.
+    ASSERT_TRUE(WriteRegistryString(kInstallKey, folders::ExePath(), kInstallValue, platform::RegistryRoot::LocalMachine));
+    app_.SetupFolders();
+    frame_->Cmd(33142);
+    frame_->Cmd(33149);
+    EXPECT_TRUE(host_.boxes.empty());
+    ASSERT_EQ(host_.desktop_opens.size(), 1u);
+    EXPECT_EQ(host_.desktop_opens[0], app_.GetCrashFolder());
+    EXPECT_EQ(app_.GetCrashFolder().rfind(home.Wide(), 0), 0u);
 }
 
 TEST(MainFrameBars, LargeIconsAndUserToolBars)

@@ -9,6 +9,8 @@
 #include "shell/frame/VornStatusBar.h"
 
 #include "document/ProgramState.h"
+#include "foundation/app/AppFolders.h"
+#include "foundation/settings/Profile.h"
 #include "sync/JobQueue.h"
 
 #include "tests/frame/FrameTestSupport.h"
@@ -246,6 +248,31 @@ TEST_F(MainFrameIdleTest, AClockChangeSkipsTheRemindersInBetween)
     EXPECT_EQ(Names(log, UM_TASKS_MODIFIED).size(), 1u);
     IdleFor(2000);
     EXPECT_TRUE(dialogs_.shown.empty());
+}
+
+TEST_F(MainFrameIdleTest, AClockChangeAppliesTheDistributionsDayBoundaryToEveryOpenFile)
+{
+    // The distribution's settings beside the program move the day boundary
+    // by five hours.
+    testsupport::TempDir program;
+    const std::wstring oldExe = folders::ExePath();
+    folders::SetExePath(program.wfile("vorn"));
+    app_.SetupFolders();
+    CProfile distribution;
+    distribution.SetInt(L"Calendar", L"TimeOfst", 5);
+    ASSERT_TRUE(distribution.Save(program.wfile("config.ini")));
+    CTask* work = AddFile(L"仕事", settings_.wfile("work.xhc5"));
+    CTask* home = AddFile(L"家", settings_.wfile("home.xhc5"));
+    for (CTask* file : {work, home})
+        ASSERT_TRUE(Record(file).calendar);
+    frame_->OnSystemTimeChange();
+    EXPECT_EQ(Record(work).calendar->GetTimeOffset(), -5);
+    EXPECT_EQ(Record(home).calendar->GetTimeOffset(), -5);
+    // Without the distribution's file the boundary returns to midnight.
+    ASSERT_EQ(::unlink(program.file("config.ini").c_str()), 0);
+    frame_->OnSystemTimeChange();
+    EXPECT_EQ(Record(work).calendar->GetTimeOffset(), 0);
+    folders::SetExePath(oldExe);
 }
 
 TEST_F(MainFrameIdleTest, TheClockPaneShowsTheJapaneseDate)

@@ -160,8 +160,8 @@ TEST_F(MainFrameTest, MessagesReachPanesAndViewsInOrder)
 
     // The tick is posted and delivered by the event loop.
     log.clear();
-    QTest::qWait(250);
-    EXPECT_FALSE(Names(log, UM_TIMER_TICK).empty());
+    // A busy machine may delay the 100 ms timer: wait for the first ticks.
+    EXPECT_TRUE(QTest::qWaitFor([&]() { return !Names(log, UM_TIMER_TICK).empty(); }, 5000));
     EXPECT_EQ(Names(log, UM_TIMER_TICK).size() % all.size(), 0u);
 }
 

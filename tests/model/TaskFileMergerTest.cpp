@@ -1,6 +1,7 @@
 #include "model/TaskFileMerger.h"
 
 #include "model/MergeRecords.h"
+#include "model/MergeRun.h"
 #include "model/MergeTaskInfo.h"
 #include "model/MergeTaskList.h"
 
@@ -239,61 +240,6 @@ bool IsFolderNode(const CTask* task)
     return task && (task->folder || task->GetNodeKind() != TaskNodeKind::Task);
 }
 
-// The per-merge state: the document, the tasks already noted, our root.
-class ReferenceRun {
-public:
-    ReferenceRun(TaskMergeDocument& document, CTask* ourRoot) : document_(document), our_root_(ourRoot) {}
-
-    // Notes each task once per merge: the first before-image is the one undo needs.
-    void Note(CTask* task)
-    {
-        if (task && noted_.insert(task).second)
-            document_.NoteTaskChange(task);
-    }
-    void RequestDownloads(CTask* task)
-    {
-        const int count = static_cast<int>(task->attachments.size());
-        for (int i = 0; i < count; ++i)
-            document_.ReqTaskAttachmentDownload(i, task, false, false);
-    }
-    // Their data into our task, not counted as our own change.
-    void Take(CTask* ours, const CTask* theirs)
-    {
-        CopyTaskData(*ours, *theirs);
-        ours->dirty = false;
-        RequestDownloads(ours);
-    }
-    TaskPtr NewTask(CTask* folder) { return document_.NewTask(folder); }
-    // Still in our tree (a removed folder takes its subtree with it).
-    bool IsAttached(const CTask* task) const
-    {
-        if (!removed_any_)
-            return true;
-        for (const CTask* node = task; node; node = node->parent)
-            if (node == our_root_)
-                return true;
-        return false;
-    }
-    void Remove(CTask* task)
-    {
-        Note(task);
-        // The records point at our tasks: a removed task stays alive until
-        // the merge ends, so that no new task takes its address meanwhile.
-        removed_.emplace_back(task);
-        if (task->parent)
-            CTask::RemoveChild(task, task->parent);
-        removed_any_ = true;
-    }
-
-private:
-    TaskMergeDocument& document_;
-    CTask* our_root_;
-    std::unordered_set<CTask*> noted_;
-    std::vector<TaskPtr> removed_;
-    bool removed_any_ = false;
-};
-
-
 bool ReferenceMerge(CTask* ourRoot, OpenFileInfo& ours, CTask* theirRoot, const OpenFileInfo& theirs,
                     TaskMergeDocument& document)
 {
@@ -307,7 +253,7 @@ bool ReferenceMerge(CTask* ourRoot, OpenFileInfo& ours, CTask* theirRoot, const 
     MergeTaskList their;
     our.Build(ourRoot, ours);
     their.Build(theirRoot, theirs);
-    ReferenceRun run(document, ourRoot);
+    merge::MergeRun run(document, ourRoot);
 
     // The list grows while it is walked (folders created on the way join it).
     constexpr size_t kAhead = 8;

@@ -7,6 +7,8 @@
 #include "panes/PropPageDateTime.h"
 #include "panes/PropPageDateTimeAct.h"
 #include "panes/PropPageDateTimePlan.h"
+#include "panes/PropPageDetails.h"
+#include "panes/PropPageMisc.h"
 #include "panes/PropPagePending.h"
 #include "tests/panes/PageTestSupport.h"
 
@@ -24,7 +26,7 @@ class PropertyTaskTest : public TaskPageTest {};
 
 } // namespace
 
-TEST_F(PropertyTaskTest, DatePagesAndTheBasicPageAreTheirOwnClasses)
+TEST_F(PropertyTaskTest, BasicDateMiscAndDetailsPagesAreTheirOwnClasses)
 {
     app_.GetProfile().SetString(L"Property", L"Tab", L"000000FF");
     Select(task_);
@@ -36,8 +38,15 @@ TEST_F(PropertyTaskTest, DatePagesAndTheBasicPageAreTheirOwnClasses)
     EXPECT_NE(dynamic_cast<CPropPageDateTime*>(dialog.PageAt(1)), nullptr);
     EXPECT_NE(dynamic_cast<CPropPageDateTimePlan*>(dialog.PageAt(2)), nullptr);
     EXPECT_NE(dynamic_cast<CPropPageDateTimeAct*>(dialog.PageAt(3)), nullptr);
-    for (int i = 4; i < 7; ++i)
-        EXPECT_NE(dynamic_cast<CPropPagePending*>(dialog.PageAt(i)), nullptr) << i;
+    for (int i = 4; i < 7; ++i) {
+        CPropPage* page = dialog.PageAt(i);
+        if (page->DialogId() == CPropPageMisc::kDialogId)
+            EXPECT_NE(dynamic_cast<CPropPageMisc*>(page), nullptr) << i;
+        else if (page->DialogId() == CPropPageDetails::kDialogId)
+            EXPECT_NE(dynamic_cast<CPropPageDetails*>(page), nullptr) << i;
+        else
+            EXPECT_NE(dynamic_cast<CPropPagePending*>(page), nullptr) << i;
+    }
 
     // A hidden page hears of the change and shows it when its tab is chosen.
     task_->stop = panestest::Day(2024, 5, 1);

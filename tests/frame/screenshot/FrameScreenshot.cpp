@@ -2,7 +2,13 @@
 // writes "main-window.png" and "task-property.png" (the property pane with
 // each page of the task property) into the folder given as the only argument,
 // then the splash window, the About box and the update dialog offering a
-// newer version ("splash.png", "about-box.png", "update-dialog.png"). Runs
+// newer version ("splash.png", "about-box.png", "update-dialog.png"), the
+// error report ("error-report.png"), the
+// recurring-task rule, task colour, privilege and move-all dialogs
+// ("reservation-dialog.png", "task-color-dialog.png", "privilege-dialog.png",
+// "move-all-dialog.png"), and the misc and details pages of a folder with
+// recurring-task rules ("misc-page.png", "details-page.png"), and the
+// options dialog with each of its pages ("options-dialog.png"). Runs
 // in a throw-away settings and data folder; scripts/screenshot starts it on
 // the offscreen platform.
 #include "shell/frame/AboutDlg.h"
@@ -11,8 +17,18 @@
 #include "shell/frame/SplashWnd.h"
 #include "shell/frame/TitleImage.h"
 
+#include "dialogs/DlgMsgBox.h"
+#include "dialogs/DlgMoveAll.h"
+#include "dialogs/DlgPrivilegeEdit.h"
+#include "dialogs/DlgReservation.h"
+#include "dialogs/DlgTaskColor.h"
 #include "dialogs/DlgUpdate.h"
+#include "dialogs/OptionsHost.h"
+#include "dialogs/VornOption.h"
 
+#include "panes/PropPageDetails.h"
+#include "panes/PropPageMisc.h"
+#include "panes/PaneMessages.h"
 #include "panes/Property.h"
 #include "panes/PropertySelector.h"
 
@@ -23,12 +39,14 @@
 #include "foundation/app/VornApp.h"
 #include "foundation/settings/ConfigDefaults.h"
 #include "model/Task.h"
+#include "model/UserNameList.h"
 
 #include <QApplication>
 #include <QDockWidget>
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
+#include <QSpinBox>
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -143,5 +161,115 @@ int main(int argc, char** argv)
     update.show();
     if (!save(update, "update-dialog.png"))
         return 1;
+    CDlgMsgBox report(&frame);
+    report.SetMessage(L"ファイルを保存できませんでした。\n/home/user/仕事.xhc5\nPermission denied(d)");
+    report.show();
+    if (!save(report, "error-report.png"))
+        return 1;
+    // The recurring-task rule, task colour, privilege and move-all dialogs.
+    {
+        ReservationRule rule;
+        rule.name = L"月次報告";
+        rule.dm = 1;
+        rule.n = 2;
+        rule.w = 3;
+        rule.hm = 2;
+        rule.tn = L"月次報告 %m月";
+        rule.tc = L"前月分の実績をまとめる";
+        rule.tr = ReminderTime{true, 9, 30};
+        CDlgReservation reservation(&frame);
+        reservation.SetRule(rule);
+        reservation.show();
+        if (!save(reservation, "reservation-dialog.png"))
+            return 1;
+        CDlgTaskColor colors(&frame);
+        colors.SetValues(TaskColorValues{0xFF0000C0u, 0xFFC0FFFFu, true, false, 2});
+        colors.show();
+        if (!save(colors, "task-color-dialog.png"))
+            return 1;
+        CDlgPrivilegeEdit privileges(&frame);
+        UserNameList names;
+        ParsePrivilegeLines(L"営業部\nsato\nsuzuki", names);
+        privileges.SetList(names);
+        privileges.show();
+        if (!save(privileges, "privilege-dialog.png"))
+            return 1;
+        CDlgMoveAll move(&doc, &frame);
+        move.DaysEdit()->setValue(7);
+        move.show();
+        if (!save(move, "move-all-dialog.png"))
+            return 1;
+    }
+    // The misc and details pages of a folder with two recurring-task rules.
+    if (doc.current_file != nullptr) {
+        TaskPtr folder = CTask::Create(doc.current_file);
+        folder->name = L"定例業務";
+        folder->folder = true;
+        folder->EnsureIdentity();
+        folder->res_del_over_limit = 50;
+        folder->properties = {L"", L"総務部", L"毎月", L"", L"要確認"};
+        ReservationRule weekly;
+        weekly.name = L"週報";
+        weekly.dm = 1;
+        weekly.w = 6;
+        folder->SetReservationRule(-1, weekly);
+        ReservationRule monthly;
+        monthly.name = L"月次報告";
+        monthly.dm = 2;
+        monthly.n = 1;
+        monthly.hm = 1;
+        folder->SetReservationRule(-1, monthly);
+        doc.ClearSelection();
+        doc.SelectTask(folder.get());
+        app.GetProfile().SetString(L"Column01", L"Name", L"担当部署");
+        app.GetProfile().SetString(L"Column02", L"Name", L"周期");
+        app.GetProfile().SetString(L"Column04", L"Name", L"備考");
+        CPropPageMisc misc(&doc);
+        misc.OnAppMessage(UM_PAGE_SHOWN, 1, 0);
+        misc.resize(320, 520);
+        misc.show();
+        if (!save(misc, "misc-page.png"))
+            return 1;
+        CPropPageDetails details(&doc);
+        details.OnAppMessage(UM_PAGE_SHOWN, 1, 0);
+        details.resize(320, 260);
+        details.show();
+        if (!save(details, "details-page.png"))
+            return 1;
+    }
+
+    // The options dialog, one picture per page, three to a row.
+    {
+        OptionsHost optionsHost;
+        CVornOption options(optionsHost, &frame);
+        options.show();
+        while (options.IdlePass()) {
+        }
+        std::vector<QPixmap> pages;
+        for (int i = 0; i < CVornOption::kPageCount; ++i) {
+            if (options.Page(i) == nullptr)
+                continue;
+            options.SelectPage(i);
+            for (int k = 0; k < 3; ++k)
+                QApplication::processEvents();
+            pages.push_back(options.grab());
+        }
+        const int columns = 3;
+        const int rows = (static_cast<int>(pages.size()) + columns - 1) / columns;
+        QImage sheet(options.width() * columns, options.height() * rows, QImage::Format_RGB32);
+        sheet.fill(Qt::white);
+        QPainter painter(&sheet);
+        for (size_t i = 0; i < pages.size(); ++i)
+            painter.drawPixmap(options.width() * static_cast<int>(i % columns), options.height() * static_cast<int>(i / columns),
+                               pages[i]);
+        painter.end();
+        const QString path = dir.absoluteFilePath(QStringLiteral("options-dialog.png"));
+        if (!sheet.save(path)) {
+            std::fprintf(stderr, "cannot write %s\n", path.toLocal8Bit().constData());
+            return 1;
+        }
+        std::printf("%s\n", path.toLocal8Bit().constData());
+        options.reject();
+    }
     return 0;
 }

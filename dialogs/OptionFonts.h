@@ -1,0 +1,13 @@
+// The option font list: the names of the installed scalable font families
+// that write Japanese, in the font database's order, never starting with
+// "@". Filled once per run by the first opening of the options dialog and
+// read by its display and print pages; never cleared.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The list as filled so far (empty before the first fill).
+const std::vector<std::wstring>& GetOptionFontList();
+// Fills the list when it is empty.
+void FillOptionFontList();

@@ -1,0 +1,77 @@
+#include "dialogs/OptionPage.h"
+
+#include "dialogs/OptionsHost.h"
+#include "foundation/app/VornApp.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QKeyEvent>
+
+COptionPage::COptionPage(int dialogId, OptionsHost& host, QWidget* parent)
+    : QWidget(parent), dialog_id_(dialogId), host_(host)
+{
+}
+
+CProfile& COptionPage::Live() const { return host_.LiveStore(); }
+
+app::logfile* COptionPage::TraceLog()
+{
+    CVornApp* app = GetVornApp();
+    return app != nullptr ? &app->GetLog() : nullptr;
+}
+
+void COptionPage::Close()
+{
+    if (closed_)
+        return;
+    closed_ = true;
+    SaveToProfile(Live());
+}
+
+void COptionPage::keyPressEvent(QKeyEvent* event)
+{
+    // An edit that leaves Enter unused passes it up; here it ends, so that
+    // it never presses the dialog's OK.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool COptionPage::IsOn(const QAbstractButton* button)
+{
+    if (const auto* box = qobject_cast<const QCheckBox*>(button))
+        return box->checkState() == Qt::Checked;
+    return button->isChecked();
+}
+
+QComboBox* COptionPage::MakeList(const QStringList& items, QWidget* parent)
+{
+    auto* list = new QComboBox(parent);
+    list->addItems(items);
+    list->setCurrentIndex(-1);
+    return list;
+}
+
+int COptionPage::SelectByPrefix(QComboBox* list, const std::wstring& text)
+{
+    int found = -1;
+    const int count = list->count();
+    if (!text.empty() && count > 0) {
+        const QString prefix = QString::fromStdWString(text);
+        for (int k = 1; k <= count && found < 0; ++k) {
+            const int index = k % count;
+            if (list->itemText(index).startsWith(prefix, Qt::CaseInsensitive))
+                found = index;
+        }
+    }
+    list->setCurrentIndex(found);
+    return found;
+}
+
+std::wstring COptionPage::SelectedText(const QComboBox* list, const std::wstring& fallback)
+{
+    return list->currentIndex() >= 0 ? list->currentText().toStdWString() : fallback;
+}

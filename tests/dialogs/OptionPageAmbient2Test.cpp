@@ -1,0 +1,71 @@
+#include "dialogs/OptionPageAmbient2.h"
+
+#include "dialogs/OptionFonts.h"
+#include "tests/dialogs/OptionsTestSupport.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontDatabase>
+
+namespace {
+
+using optionstest::OptionPageTest;
+
+class OptionPageAmbient2Test : public OptionPageTest {
+protected:
+    OptionPageAmbient2Test() { FillOptionFontList(); }
+};
+
+TEST_F(OptionPageAmbient2Test, FontListHoldsScalableJapaneseFonts)
+{
+    const auto& fonts = GetOptionFontList();
+    ASSERT_FALSE(fonts.empty()) << "fonts-noto-cjk is needed";
+    for (const std::wstring& name : fonts) {
+        const QString family = QString::fromStdWString(name);
+        EXPECT_TRUE(QFontDatabase::writingSystems(family).contains(QFontDatabase::Japanese)) << family.toStdString();
+        EXPECT_FALSE(family.startsWith(QLatin1Char('@')));
+    }
+    const bool hasNoto = std::any_of(fonts.begin(), fonts.end(),
+                                     [](const std::wstring& n) { return n.find(L"Noto Sans CJK JP") == 0; });
+    EXPECT_TRUE(hasNoto);
+}
+
+TEST_F(OptionPageAmbient2Test, ListsSelectByPrefixAndRoundTrip)
+{
+    const std::wstring font = GetOptionFontList().front();
+    host_.live.SetString(L"Ambient", L"Font", font.substr(0, 4));
+    host_.live.SetString(L"Ambient", L"FontSize", L"1");
+    host_.live.SetString(L"Ambient", L"HSize", L"-2");
+    host_.live.SetString(L"Ambient", L"LargeIcon", L"true");
+    COptionPageAmbient2 page(host_);
+    EXPECT_EQ(page.RowHeight()->count(), 17);
+    EXPECT_EQ(page.RowHeight()->itemText(0), QStringLiteral("+8"));
+    EXPECT_EQ(page.RowHeight()->itemText(8), QStringLiteral("0"));
+    EXPECT_EQ(page.RowHeight()->itemText(16), QStringLiteral("-8"));
+    EXPECT_EQ(page.FontSize()->currentText(), QStringLiteral("10"));
+    EXPECT_EQ(page.RowHeight()->currentText(), QStringLiteral("-2"));
+    EXPECT_GE(page.Font()->currentIndex(), 0);
+    EXPECT_TRUE(page.Font()->currentText().startsWith(QString::fromStdWString(font.substr(0, 4)), Qt::CaseInsensitive));
+    page.Close();
+    EXPECT_EQ(Get(L"Ambient", L"FontSize"), L"10");
+    EXPECT_EQ(Get(L"Ambient", L"HSize"), L"-2");
+    EXPECT_EQ(Get(L"Ambient", L"LargeIcon"), L"true");
+    EXPECT_EQ(Get(L"Ambient", L"Font"), page.Font()->currentText().toStdWString());
+}
+
+TEST_F(OptionPageAmbient2Test, UnknownFontIsKeptAsRead)
+{
+    host_.live.SetString(L"Ambient", L"Font", L"ＭＳ ゴシック");
+    COptionPageAmbient2 page(host_);
+    EXPECT_EQ(page.Font()->currentIndex(), -1);
+    EXPECT_EQ(page.RowHeight()->currentText(), QStringLiteral("0"));
+    CProfile out;
+    page.SaveToProfile(out);
+    EXPECT_EQ(out.GetString(L"Ambient", L"Font", L""), L"ＭＳ ゴシック");
+    EXPECT_EQ(out.GetString(L"Ambient", L"FontSize", L"-"), L"");
+    EXPECT_EQ(out.GetString(L"Ambient", L"HSize", L""), L"0");
+    EXPECT_EQ(out.GetString(L"Ambient", L"LargeIcon", L""), L"false");
+    EXPECT_EQ(Get(L"Ambient", L"HSize"), L"<none>");
+}
+
+} // namespace

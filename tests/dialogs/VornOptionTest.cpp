@@ -1,0 +1,294 @@
+#include "dialogs/VornOption.h"
+
+#include "dialogs/OptionPageChart.h"
+#include "dialogs/OptionPageFile.h"
+#include "dialogs/OptionPageSystem.h"
+#include "dialogs/OptionPageToDo.h"
+#include "foundation/settings/ConfigDefaults.h"
+#include "tests/dialogs/OptionsTestSupport.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTreeWidget>
+
+namespace {
+
+using optionstest::MainWindowRecorder;
+using optionstest::OptionPageTest;
+
+class VornOptionTest : public OptionPageTest {
+protected:
+    VornOptionTest()
+    {
+        CVornOption::SetLastOptionPage(0);
+        host_.live.SetString(L"System", L"Users", L"山田");
+        host_.live.SetString(L"Chart", L"Collapse", L"3");
+        // The display settings as the defaults pass leaves them.
+        host_.live.SetString(L"Ambient", L"Font", L"");
+        host_.live.SetString(L"Ambient", L"FontSize", L"");
+        host_.live.SetString(L"Ambient", L"HSize", L"0");
+        host_.live.SetString(L"Ambient", L"LargeIcon", L"false");
+        host_.live.SetModified(false);
+    }
+    std::unique_ptr<CVornOption> Open(int page = 0)
+    {
+        auto dialog = std::make_unique<CVornOption>(host_);
+        dialog->SetRequestedPage(page);
+        dialog->Initialise();
+        while (dialog->IdlePass()) {
+        }
+        return dialog;
+    }
+    static QTreeWidgetItem* ItemOf(CVornOption& dialog, const QString& label)
+    {
+        const auto found = dialog.Tree()->findItems(label, Qt::MatchExactly | Qt::MatchRecursive);
+        return found.isEmpty() ? nullptr : found.front();
+    }
+
+    testsupport::TempDir dir_;
+};
+
+TEST_F(VornOptionTest, FirstOpeningShowsTheSystemPage)
+{
+    auto dialog = Open();
+    EXPECT_EQ(dialog->CurrentPageId(), COptionPageSystem::kDialogId);
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("オプション - システム"));
+    ASSERT_EQ(dialog->Tree()->topLevelItemCount(), 1);
+    EXPECT_TRUE(dialog->Tree()->topLevelItem(0)->isExpanded());
+    EXPECT_EQ(dialog->Tree()->currentItem(), dialog->Tree()->topLevelItem(0));
+}
+
+TEST_F(VornOptionTest, RequestedPageIsShownButNotRemembered)
+{
+    {
+        auto dialog = Open(COptionPageChart::kDialogId);
+        EXPECT_EQ(dialog->CurrentPageId(), COptionPageChart::kDialogId);
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("オプション - チャート"));
+        dialog->reject();
+    }
+    EXPECT_EQ(CVornOption::LastOptionPage(), 0);
+    {
+        auto dialog = Open(4242);
+        EXPECT_EQ(dialog->CurrentPageId(), COptionPageSystem::kDialogId);
+        dialog->Tree()->setCurrentItem(ItemOf(*dialog, QStringLiteral("ＴｏＤｏ")));
+        EXPECT_EQ(dialog->CurrentPageId(), COptionPageToDo::kDialogId);
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("オプション - ＴｏＤｏ"));
+        dialog->reject();
+    }
+    auto dialog = Open();
+    EXPECT_EQ(dialog->CurrentPageId(), COptionPageToDo::kDialogId);
+    dialog->SelectPage(6);
+    EXPECT_EQ(dialog->Tree()->currentItem(), ItemOf(*dialog, QStringLiteral("チャート")));
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("オプション - チャート"));
+    EXPECT_EQ(CVornOption::LastOptionPage(), 6);
+}
+
+TEST_F(VornOptionTest, IdleWorkEndsAndTheDialogIsEnabled)
+{
+    auto dialog = std::make_unique<CVornOption>(host_);
+    dialog->Initialise();
+    EXPECT_FALSE(dialog->isEnabled());
+    EXPECT_FALSE(dialog->IsIdleDone());
+    for (int i = 0; i < 100 && !dialog->IsIdleDone(); ++i)
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(dialog->IsIdleDone());
+    EXPECT_TRUE(dialog->isEnabled());
+    EXPECT_FALSE(dialog->IdlePass());
+}
+
+TEST_F(VornOptionTest, OkSavesThePagesAndAnnouncesSettingsBeforeTasks)
+{
+    MainWindowRecorder main;
+    auto dialog = Open(COptionPageChart::kDialogId);
+    auto* chart = static_cast<COptionPageChart*>(dialog->Page(6));
+    ASSERT_NE(chart, nullptr);
+    chart->Depth()->setCurrentIndex(5);
+    dialog->accept();
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_EQ(Get(L"Chart", L"Collapse"), L"5");
+    EXPECT_EQ(Get(L"ColorSet00", L"Bg"), L"255,255,255");
+    ASSERT_EQ(main.sent.size(), 2u);
+    EXPECT_EQ(main.sent[0].message, UM_SETTINGS_CHANGED);
+    EXPECT_EQ(main.sent[1].message, UM_TASKS_MODIFIED);
+    EXPECT_EQ(main.sent[1].lParam, -1);
+    EXPECT_EQ(main.sent[1].wParam, reinterpret_cast<uintptr_t>(static_cast<const void*>(dialog.get())));
+    EXPECT_TRUE(ui_.boxes.empty());
+    EXPECT_EQ(host_.autostart, std::vector<bool>{false});
+}
+
+TEST_F(VornOptionTest, OkTellsOfTheRestartOnce)
+{
+    auto dialog = Open();
+    auto* system = static_cast<COptionPageSystem*>(dialog->Page(0));
+    system->Users()->setPlainText(QStringLiteral("山田\n佐藤"));
+    dialog->accept();
+    ASSERT_EQ(ui_.boxes.size(), 1u);
+    EXPECT_EQ(ui_.boxes[0].caption, L"グループ名またはユーザ名の変更");
+    EXPECT_EQ(ui_.boxes[0].icon, MsgIcon::Information);
+
+    CProfile before, after;
+    before.SetString(L"System", L"Users", L"a");
+    after.SetString(L"System", L"Users", L"b");
+    after.SetString(L"Ambient", L"HSize", L"0");
+    std::wstring caption;
+    EXPECT_EQ(CVornOption::RestartNotice(before, after, caption), L"一部の設定は再起動後に有効となります。");
+    EXPECT_EQ(caption, L"設定の変更");
+    EXPECT_TRUE(CVornOption::RestartNotice(before, before, caption).empty());
+}
+
+TEST_F(VornOptionTest, CancelPutsTheStoreTheFlagAndTheColoursBack)
+{
+    MainWindowRecorder main;
+    host_.live.SetString(L"Finder", L"00", L"検索");
+    host_.live.SetModified(false);
+    CProfile before;
+    host_.live.CopyTo(before);
+    auto dialog = Open(COptionPageToDo::kDialogId);
+    auto* todo = static_cast<COptionPageToDo*>(dialog->Page(5));
+    todo->EnableCheck()->click(); // written at once
+    EXPECT_EQ(Get(L"ToDo", L"EnableCheck"), L"true");
+    host_.scheme_bg = L"1,2,3"; // a colour edited on the colour page
+    host_.live.Delete(L"Finder");
+    dialog->reject();
+    EXPECT_EQ(dialog->result(), QDialog::Rejected);
+    EXPECT_FALSE(host_.live.IsModified());
+    EXPECT_EQ(host_.scheme_bg, L"255,255,255");
+    EXPECT_EQ(Get(L"Finder", L"00"), L"検索");
+    EXPECT_EQ(Get(L"ToDo", L"EnableCheck"), L"<none>");
+    std::wstring a, b;
+    before.SetString(L"ColorSet00", L"Bg", L"255,255,255");
+    before.Serialize(a);
+    host_.live.Serialize(b);
+    EXPECT_EQ(a, b);
+    EXPECT_TRUE(main.sent.empty());
+}
+
+TEST_F(VornOptionTest, EnterInAPageDoesNotCloseTheDialog)
+{
+    auto dialog = Open(COptionPageFile::kDialogId);
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    for (int i = 0; i < 100 && !dialog->IsIdleDone(); ++i)
+        QCoreApplication::processEvents();
+    auto* file = static_cast<COptionPageFile*>(dialog->Page(3));
+    file->SaveAfterChange()->click();
+    QLineEdit* edit = file->IdleSeconds()->lineEdit();
+    edit->setFocus();
+    QSignalSpy finished(dialog.get(), &QDialog::finished);
+    QTest::keyClick(edit, Qt::Key_Return);
+    QTest::keyClick(edit, Qt::Key_Enter);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(finished.count(), 0);
+    dialog->reject();
+}
+
+TEST_F(VornOptionTest, ExportAllAndSelectedWriteTheirPagesKeys)
+{
+    host_.export_path = dir_.wfile("all.vcfg");
+    auto dialog = Open(COptionPageChart::kDialogId);
+    host_.live.SetModified(false);
+    dialog->RunSettingsFileCommand(kIdExportAll);
+    ASSERT_EQ(host_.offered_names.size(), 1u);
+    EXPECT_EQ(host_.offered_names[0].rfind(L"Vorn設定(", 0), 0u);
+    EXPECT_TRUE(host_.offered_names[0].ends_with(L").vcfg"));
+    CProfile all;
+    ASSERT_TRUE(all.Load(host_.export_path));
+    EXPECT_EQ(all.GetString(L"Chart", L"Collapse", L""), L"3");
+    EXPECT_EQ(all.GetString(L"System", L"Users", L""), L"山田");
+    EXPECT_TRUE(Has(all, L"ToDo", L"Threshold"));
+    EXPECT_TRUE(Has(all, L"File", L"Backup"));
+    EXPECT_TRUE(Has(all, L"Property", L"Tab"));
+    EXPECT_FALSE(host_.live.IsModified());
+
+    host_.export_path = dir_.wfile("chart.vcfg");
+    dialog->RunSettingsFileCommand(kIdExportSelected);
+    EXPECT_EQ(host_.offered_names[1].rfind(L"Vornチャート設定(", 0), 0u);
+    CProfile chart;
+    ASSERT_TRUE(chart.Load(host_.export_path));
+    std::vector<std::wstring> sections;
+    chart.EnumSections(sections);
+    EXPECT_EQ(sections, std::vector<std::wstring>{L"Chart"});
+    EXPECT_EQ(chart.GetString(L"Chart", L"Collapse", L""), L"3");
+}
+
+TEST_F(VornOptionTest, SettingsButtonOffersTheShownPage)
+{
+    auto dialog = Open(COptionPageChart::kDialogId);
+    host_.menu_answer = 0;
+    dialog->FileButton()->click();
+    ASSERT_EQ(host_.menu_labels.size(), 1u);
+    EXPECT_EQ(host_.menu_labels[0], L"チャートを書き出し");
+    EXPECT_FALSE(dialog->FileButton()->isChecked());
+    EXPECT_TRUE(host_.offered_names.empty());
+    dialog->HelpButton()->click();
+    EXPECT_EQ(host_.help, std::vector<uint32_t>{0x20000u + 5102u});
+}
+
+TEST_F(VornOptionTest, ImportRoundTripsExceptTheServiceSection)
+{
+    // Export everything, change the store, import the export back.
+    host_.export_path = dir_.wfile("saved.vcfg");
+    {
+        auto dialog = Open();
+        dialog->RunSettingsFileCommand(kIdExportAll);
+        dialog->accept();
+    }
+    CProfile exported;
+    ASSERT_TRUE(exported.Load(host_.export_path));
+    exported.SetString(kServiceSettingsSection, L"DescriptorKey", L"1,2,3,4,5,6,7,8");
+    exported.SetString(L"ColorSet00", L"Bg", L"9,9,9");
+    exported.SetString(L"Extra", L"Key", L"value");
+    ASSERT_TRUE(exported.Save(dir_.wfile("edited.vcfg")));
+
+    host_.live.SetString(L"Chart", L"Collapse", L"7");
+    host_.live.SetString(L"System", L"Users", L"別人");
+    host_.import_path = dir_.wfile("edited.vcfg");
+    MainWindowRecorder main;
+    auto dialog = Open(COptionPageChart::kDialogId);
+    dialog->RunSettingsFileCommand(kIdImportSettings);
+    EXPECT_EQ(dialog->CurrentPageId(), COptionPageChart::kDialogId);
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("オプション - チャート"));
+    EXPECT_FALSE(dialog->IsIdleDone());
+    auto* chart = static_cast<COptionPageChart*>(dialog->Page(6));
+    EXPECT_EQ(chart->Depth()->currentIndex(), 3);
+    EXPECT_EQ(host_.scheme_bg, L"9,9,9");
+    dialog->accept();
+    EXPECT_EQ(Get(L"Chart", L"Collapse"), L"3");
+    EXPECT_EQ(Get(L"System", L"Users"), L"山田");
+    EXPECT_EQ(Get(L"Extra", L"Key"), L"value");
+    EXPECT_EQ(Get(L"ColorSet00", L"Bg"), L"9,9,9");
+    EXPECT_EQ(Get(kServiceSettingsSection, L"DescriptorKey"), L"<none>");
+}
+
+TEST_F(VornOptionTest, CancelAfterImportRemovesWhatItBrought)
+{
+    CProfile file;
+    file.SetString(L"Extra", L"Key", L"value");
+    file.SetString(L"Chart", L"Collapse", L"9");
+    ASSERT_TRUE(file.Save(dir_.wfile("in.vcfg")));
+    host_.import_path = dir_.wfile("in.vcfg");
+    auto dialog = Open();
+    dialog->RunSettingsFileCommand(kIdImportSettings);
+    EXPECT_EQ(Get(L"Extra", L"Key"), L"value");
+    dialog->reject();
+    EXPECT_EQ(Get(L"Extra", L"Key"), L"<none>");
+    EXPECT_EQ(Get(L"Chart", L"Collapse"), L"3");
+    EXPECT_FALSE(host_.live.IsModified());
+}
+
+TEST_F(VornOptionTest, ImportOfAnUnreadableFileChangesNothing)
+{
+    host_.import_path = dir_.wfile("missing.vcfg");
+    auto dialog = Open(COptionPageChart::kDialogId);
+    host_.live.SetModified(false);
+    auto* before = dialog->Page(6);
+    dialog->RunSettingsFileCommand(kIdImportSettings);
+    EXPECT_EQ(dialog->Page(6), before);
+    EXPECT_FALSE(host_.live.IsModified());
+}
+
+} // namespace
