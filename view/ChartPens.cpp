@@ -6,6 +6,7 @@
 #include "model/Task.h"
 #include "view/ChartMenu.h"
 #include "view/ChartMetrics.h"
+#include "view/MouseCapture.h"
 #include "view/PopupHelp.h"
 #include "view/ViewHost.h"
 #include "view/VornListCtrl.h"
@@ -114,6 +115,8 @@ bool ChartPens::OnPenPress(CVornListCtrl& list, const QPoint& point, Qt::Keyboar
         if (doc->selection.size() != 1 || doc->GetSelectedTask() != task)
             return false;
     }
+    // The automatic save waits until the release.
+    VornApp::BeginMouseCapture(list.viewport());
     pen_ = pen;
     task_ = task;
     shift_mode_ = shiftMode;
@@ -235,6 +238,7 @@ void ChartPens::OnPenRelease(CVornListCtrl& list, const QPoint& point, Qt::Keybo
     (void)modifiers;
     if (pen_ == 0)
         return;
+    VornApp::EndMouseCapture();
     CVornDoc* doc = list.Document();
     if (doc && task_ && pen_ == kPenStop && !shift_mode_ && list.DayAt(point) >= 0) {
         const DateValue date = DateAtX(list, point.x()).DatePart();

@@ -81,7 +81,12 @@ TEST_F(ChartPensTest, ActualPenDrawsTheActualRange)
 {
     Select({b_});
     UsePen(kPenActual);
+    host_.timer_resets.clear();
     Drag(b_, Today() - 3, Today() - 1);
+    // The automatic save waited from the press to the release.
+    ASSERT_FALSE(host_.timer_resets.empty());
+    EXPECT_FALSE(host_.timer_resets.front());
+    EXPECT_TRUE(host_.timer_resets.back());
     EXPECT_EQ(Text(b_->begin_act), Day(-3));
     EXPECT_EQ(Text(b_->end_act), Day(-1));
     EXPECT_EQ(UndoCount(), 1u);
