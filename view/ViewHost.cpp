@@ -1,6 +1,9 @@
 #include "view/ViewHost.h"
 
+#include <QAction>
+#include <QActionGroup>
 #include <QApplication>
+#include <QMenu>
 
 QFont ViewHost::MainFont() { return QApplication::font(); }
 
@@ -12,6 +15,25 @@ QFont ViewHost::MediumFont()
 }
 
 QFont ViewHost::LargeFont() { return MainFont(); }
+
+int ViewHost::RunChartMenu(const std::vector<ChartMenuItem>& items, const QPoint& global)
+{
+    QMenu menu;
+    menu.setObjectName(QStringLiteral("ChartMenu"));
+    for (const ChartMenuItem& item : items) {
+        if (item.id == 0) {
+            menu.addSeparator();
+            continue;
+        }
+        QAction* action = menu.addAction(QString::fromStdWString(item.text));
+        action->setData(item.id);
+        action->setEnabled(item.enabled);
+        action->setCheckable(item.checked);
+        action->setChecked(item.checked);
+    }
+    QAction* chosen = menu.exec(global);
+    return chosen ? chosen->data().toInt() : 0;
+}
 
 ViewHost& DefaultViewHost()
 {

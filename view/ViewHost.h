@@ -7,8 +7,12 @@
 // commands that go nowhere. UI thread only.
 #pragma once
 
+#include "view/ChartMenu.h"
+
 #include <QFont>
 #include <QPoint>
+
+#include <vector>
 
 class CTaskFilterSet;
 class CVornView;
@@ -55,6 +59,14 @@ public:
         return false;
     }
     virtual void RefreshShortcutPane() {}
+    // The warning beep of a refused command (the frame sounds it through the
+    // program's services).
+    virtual void Beep() {}
+    // Runs the chart's context menu modally at the global point: the chosen
+    // item's id, 0 for none. The base class shows a menu of the items.
+    virtual int RunChartMenu(const std::vector<ChartMenuItem>& items, const QPoint& global);
+    // The options dialog at the page with that dialog id, modally.
+    virtual void OpenOptions(int page) { (void)page; }
 };
 
 // A host that answers as the base class does (views made without a frame).

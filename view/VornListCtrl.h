@@ -142,6 +142,8 @@ public:
     bool IsColumnTracking() const { return column_tracking_; }
     bool IsOneClickOpen() const { return one_click_open_; }
     int PendingScrollDays() const { return pending_scroll_.Pending(); }
+    // Space is held (a chart press then scrolls whatever the pen).
+    bool IsSpaceDown() const { return space_down_; }
     CPopupHelp& HoverHelp() const { return *hover_help_; }
 
     // ---- the view's calls ---------------------------------------------------------------

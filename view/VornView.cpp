@@ -23,6 +23,7 @@
 
 #include <QContextMenuEvent>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QTabBar>
 
@@ -98,6 +99,8 @@ CVornView::CVornView(CVornDoc* doc, ViewHost* host, int number, QWidget* parent)
     list_->setObjectName(QStringLiteral("TaskList"));
     list_->SetViewNumber(number_);
     list_->SetHeader(header_);
+    pens_.SetHost(host_);
+    list_->SetPenHandler(&pens_);
     list_->installEventFilter(this);
 
     LoadChartMetrics();
@@ -227,6 +230,17 @@ bool CVornView::eventFilter(QObject* watched, QEvent* event)
                 main->PostAppMessage(UM_EDIT_FILTERS, static_cast<uintptr_t>(static_cast<intptr_t>(index)), 0);
         }
         return true;
+    }
+    if (watched == list_ && event->type() == QEvent::KeyPress) {
+        // The list's own accelerators, as enabled as their commands.
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers mods = key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+        const int command = viewcmd::ListAcceleratorCommand(key->key(), mods != Qt::NoModifier);
+        if (command != 0 && !list_->EditPopup().IsOpen()) {
+            if (GetCommandState(command).enabled)
+                host_->SendCommand(command);
+            return true;
+        }
     }
     if (watched == list_ && event->type() == QEvent::FocusIn) {
         GetChartMetrics().active_view = number_;

@@ -14,10 +14,12 @@
 #include "foundation/base/DateValue.h"
 #include "model/Task.h"
 #include "view/ChartContext.h"
+#include "view/ChartPens.h"
 #include "view/FindRequest.h"
 #include "view/ListCtrlOwner.h"
 #include "view/ViewColumn.h"
 #include "view/ViewColumnLayout.h"
+#include "view/ViewCommands.h"
 #include "view/VornHeaderCtrl.h"
 
 #include <QImage>
@@ -113,6 +115,16 @@ public:
     // Builds the columns from the settings (only when there are none).
     void LayoutColumns();
 
+    // ---- commands (menus, tool bar, accelerators) ------------------------------------------
+    // Runs one of the views' commands (viewcmd::ViewCommands) on this view;
+    // false for an id that is not one of them. Every change of tasks is noted,
+    // committed (or discarded when nothing changed) and announced.
+    bool Cmd(int id);
+    // The command's menu state from the document and the view.
+    viewcmd::ViewCommandState GetCommandState(int id);
+    // The chart's pens on this view's list.
+    ChartPens& Pens() { return pens_; }
+
     // ---- ListCtrlOwner ----------------------------------------------------------------------
     void PaintListRow(const ListRowPaint& row) override;
     int GetRowHeight() const override { return row_height_; }
@@ -163,6 +175,22 @@ private:
     int ChartColumnWidth() const;
     void RefreshColumnWidths();
     bool IsRowShown(const CTask* task) const;
+    // The commands' steps (VornViewCommands.cpp).
+    void NotifyModified(const void* sender);
+    void ApplyScale(int dayWidth);
+    void NewTaskCmd(bool folder);
+    void MoveCmd(bool up);
+    void LevelCmd(bool up);
+    void ReverseCmd();
+    void SortCmd(int key);
+    void PriorityCmd(int priority);
+    void DateCmd(int id);
+    void ShiftCmd(int days);
+    void PasteCmd();
+    void DeleteCmd();
+    void UndoRedoCmd(bool redo);
+    void EmptyRecyclerCmd();
+    void MaskTestDataCmd();
 
     CVornDoc* doc_;
     ViewHost* host_;
@@ -173,6 +201,7 @@ private:
     std::vector<std::unique_ptr<CViewColumn>> columns_;
     ViewColumnLayout layout_;
     CChartContext chart_;
+    ChartPens pens_;
     QImage memory_;
     QColor tree_pens_[2];
 

@@ -4,6 +4,7 @@
 #include "shell/frame/MainFrame.h"
 
 #include "foundation/app/AppMessages.h"
+#include "foundation/app/UiServices.h"
 #include "view/ChartMetrics.h"
 #include "view/SharedFonts.h"
 #include "view/VornListCtrl.h"
@@ -139,3 +140,11 @@ void FrameViewHost::PostCommand(int command)
 {
     QMetaObject::invokeMethod(&frame_, [this, command]() { frame_.Cmd(command); }, Qt::QueuedConnection);
 }
+
+void FrameViewHost::Beep()
+{
+    if (UiServices* services = GetUiServices())
+        services->Beep();
+}
+
+void FrameViewHost::OpenOptions(int page) { frame_.OpenOptions(page); }

@@ -59,6 +59,8 @@ public:
     int RowHeight() override;
     void SendCommand(int command) override;
     void PostCommand(int command) override;
+    void Beep() override;
+    void OpenOptions(int page) override;
     // ---- the shortcut pane: tasks dropped on its list (FrameViewHostShortcut.cpp) ------
     bool IsOverShortcutPane(const QPoint& global) override;
     // Shows the pane's bookmark tab.

@@ -22,6 +22,8 @@
 #include "model/Calendar.h"
 #include "model/TodoThreshold.h"
 #include "view/SharedFonts.h"
+#include "view/ViewCommandActions.h"
+#include "view/ViewCommands.h"
 #include "view/VornView.h"
 
 #include <QAction>
@@ -197,7 +199,16 @@ void MainFrame::Create()
 
 void MainFrame::CreateActions()
 {
+    view_actions_ = std::make_unique<ViewCommandActions>(
+        this, [this]() { return view_host_ ? view_host_->ActiveView() : nullptr; }, [this](int id) { Cmd(id); });
+    for (const auto& [id, action] : view_actions_->Actions()) {
+        action->setIcon(IconFor(style(), id));
+        action->setIconVisibleInMenu(false);
+        actions_[id] = action;
+    }
     for (const CommandInfo& c : Commands()) {
+        if (viewcmd::IsViewCommand(c.id))
+            continue; // the view's action stands for it
         auto* action = new QAction(Q(c.text), this);
         action->setObjectName(QStringLiteral("cmd%1").arg(c.id));
         action->setData(c.id);
@@ -306,7 +317,11 @@ FrameUpdateContext MainFrame::UpdateContext() const
 void MainFrame::RefreshCommands()
 {
     const FrameUpdateContext context = UpdateContext();
+    if (view_actions_)
+        view_actions_->Refresh();
     for (const auto& [id, action] : actions_) {
+        if (viewcmd::IsViewCommand(id))
+            continue;
         const CommandState state = FrameCommandState(id, context);
         if (action->isEnabled() != state.enabled)
             action->setEnabled(state.enabled);
@@ -337,6 +352,14 @@ void MainFrame::Cmd(int id)
             RefreshCommands();
             return;
         }
+    }
+    if (viewcmd::IsViewCommand(id)) {
+        // The views' commands run in the active view.
+        if (CVornView* view = view_host_ ? view_host_->ActiveView() : nullptr)
+            view->Cmd(id);
+        ResetTimerForSave(true);
+        RefreshCommands();
+        return;
     }
     switch (id) {
     case kIdAppExit:

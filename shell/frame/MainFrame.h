@@ -30,6 +30,7 @@ class CTaskFilterSet;
 class CVornDoc;
 class FrameViewHost;
 class QAction;
+class ViewCommandActions;
 class QComboBox;
 class QDockWidget;
 class QMenu;
@@ -213,6 +214,9 @@ private:
     CVornDoc* doc_;
     frame::FrameRouter router_;
     std::map<int, QAction*> actions_;
+    // The views' commands: their actions (also in actions_) run in the
+    // active view and take their state from its update handler.
+    std::unique_ptr<ViewCommandActions> view_actions_;
     std::array<QDockWidget*, frame::kPaneCount> panes_{};
     // The saved filters of "filter.xml", shown as the views' tabs; it
     // outlives the views that point to it.

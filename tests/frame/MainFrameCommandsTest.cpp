@@ -280,3 +280,35 @@ TEST(MainFrameBars, LargeIconsAndUserToolBars)
     EXPECT_EQ(frame.AddUserToolBar(10), nullptr);
     EXPECT_EQ(frame.AddUserToolBar(-1), nullptr);
 }
+
+TEST_F(MainFrameCommandsTest, ViewCommandsRunInTheActiveViewThroughTheFramesActions)
+{
+    doc_->current_file = file_;
+    doc_->ResetTaskCache();
+    doc_->SelectTask(task_);
+    frame_->RefreshCommands();
+    // The tool bar's pen buttons are the views' actions.
+    QAction* planPen = frame_->Action(32898);
+    ASSERT_NE(planPen, nullptr);
+    EXPECT_TRUE(frame_->ToolBar()->actions().contains(planPen));
+    planPen->trigger();
+    EXPECT_TRUE(planPen->isChecked());
+    EXPECT_FALSE(frame_->Action(32897)->isChecked());
+
+    // Ctrl+1: urgent, one undo step; Undo through the frame's action.
+    QAction* urgent = frame_->Action(32994);
+    ASSERT_NE(urgent, nullptr);
+    ASSERT_TRUE(urgent->isEnabled());
+    urgent->trigger();
+    EXPECT_EQ(task_->priority, 2);
+    EXPECT_EQ(doc_->undo_list.size(), 1u);
+    QAction* undo = frame_->Action(kIdUndo);
+    ASSERT_TRUE(undo->isEnabled());
+    undo->trigger();
+    EXPECT_EQ(task_->priority, 0);
+    EXPECT_FALSE(undo->isEnabled());
+    // Commands the list sends reach the view too.
+    frame_->Cmd(33168); // the plan command: today
+    EXPECT_TRUE(task_->begin == DateValue::FromDate(2024, 5, 10));
+    frame_->Action(32897)->trigger();
+}

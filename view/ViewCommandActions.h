@@ -1,0 +1,36 @@
+// ViewCommandActions: one QAction for each command of the task views
+// (ViewCommands), made once and shared by menus, tool bars and accelerators.
+// A triggered action runs the command in the view the target function names
+// (the frame's active view); Refresh gives every action the enabled and
+// checked state that view's update handler answers (all disabled without a
+// view). UI thread only.
+#pragma once
+
+#include <QObject>
+
+#include <functional>
+#include <map>
+
+class CVornView;
+class QAction;
+class QWidget;
+
+class ViewCommandActions {
+public:
+    // The actions are children of `owner` and added to it, so their
+    // accelerators work in its window. With `run` a triggered action calls
+    // it with the command id instead (the frame's command handler, which
+    // comes back to Run).
+    ViewCommandActions(QWidget* owner, std::function<CVornView*()> target, std::function<void(int)> run = {});
+
+    QAction* Action(int id) const;
+    const std::map<int, QAction*>& Actions() const { return actions_; }
+    // Runs the command in the target view; false when there is none.
+    bool Run(int id);
+    void Refresh();
+
+private:
+    std::function<CVornView*()> target_;
+    std::function<void(int)> run_;
+    std::map<int, QAction*> actions_;
+};

@@ -1,0 +1,648 @@
+// CVornView: the commands of the menus, the tool bar and the accelerators
+// that act on tasks, on the chart's scale or on the view, and their update
+// handler.
+#include "view/VornView.h"
+
+#include "document/AttachmentPaths.h"
+#include "document/VornDoc.h"
+#include "foundation/app/AppFiles.h"
+#include "foundation/app/AppFolders.h"
+#include "foundation/app/AppMessages.h"
+#include "foundation/app/UiServices.h"
+#include "foundation/app/VornApp.h"
+#include "foundation/base/LogFile.h"
+#include "foundation/io/Paths.h"
+#include "foundation/settings/Profile.h"
+#include "foundation/text/Unicode.h"
+#include "model/Calendar.h"
+#include "model/TaskFilterSet.h"
+#include "shell/MaskText.h"
+#include "view/ChartDates.h"
+#include "view/ChartMetrics.h"
+#include "view/ChartPenDates.h"
+#include "view/DlgEditValuePopup.h"
+#include "view/ViewHost.h"
+#include "view/ViewTabs.h"
+#include "view/VornListCtrl.h"
+
+#include <algorithm>
+#include <sys/stat.h>
+
+using namespace viewcmd;
+
+namespace {
+
+app::logfile* TraceLog()
+{
+    CVornApp* app = GetVornApp();
+    return app ? &app->GetLog() : nullptr;
+}
+
+CProfile* Store()
+{
+    CVornApp* app = GetVornApp();
+    return app ? &app->GetProfile() : nullptr;
+}
+
+constexpr const wchar_t* kMaskTitle = L"動作検証用データ変換";
+constexpr const wchar_t* kMaskSuffix = L"(検証用加工済)";
+
+bool IsSortCommand(int id)
+{
+    return id == kSortName || id == kSortDate || id == kSortPriority || id == kSortReverse ||
+           (id >= kSortColumnFirst && id <= kSortColumnLast);
+}
+
+int SortKeyOf(int id)
+{
+    switch (id) {
+    case kSortName: return CVornDoc::kSortByName;
+    case kSortDate: return CVornDoc::kSortByDate;
+    case kSortPriority: return CVornDoc::kSortByPriority;
+    case kSortReverse: return CVornDoc::kSortReverse;
+    default: return id - kSortColumnFirst;
+    }
+}
+
+bool IsDateCommand(int id)
+{
+    return id == kStampActual || id == kBeginActual || id == kEndActual || id == kStopToday || id == kPlanToday;
+}
+
+// Whether the path lies inside the folder, compared by whole components of
+// the two paths as written.
+bool IsPathUnder(const std::wstring& path, std::wstring folder)
+{
+    if (folder.empty())
+        return false;
+    if (folder.back() != L'/')
+        folder += L'/';
+    return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0;
+}
+
+void MaskTask(CTask& task)
+{
+    task.name = MaskText(task.name);
+    task.comment = MaskText(task.comment);
+    // The formatted comment carries the same text: it goes, so that the
+    // plain masked comment is all that is left.
+    task.comment_rtf.clear();
+    task.has_comment_rtf = false;
+    for (std::wstring& value : task.properties)
+        if (!value.empty())
+            value = MaskText(value);
+    for (ReservationRule& rule : task.rules) {
+        rule.name = MaskText(rule.name);
+        rule.tn = MaskText(rule.tn);
+        rule.tc = MaskText(rule.tc);
+    }
+    task.SetDirty();
+}
+
+void CollectTree(CTask* task, std::vector<CTask*>& out)
+{
+    out.push_back(task);
+    for (const TaskPtr& child : task->children)
+        CollectTree(child.get(), out);
+}
+
+} // namespace
+
+void CVornView::NotifyModified(const void* sender) { VornApp::NotifyTasksModified(sender, -1); }
+
+bool CVornView::Cmd(int id)
+{
+    if (!IsViewCommand(id))
+        return false;
+    ScopeTrace trace(TraceLog(), "CVornView::Cmd");
+    if (app::logfile* log = TraceLog())
+        log->write("Cmd(%d)", id);
+    ChartMetrics& metrics = GetChartMetrics();
+    CTask* s = doc_ ? doc_->GetSelectedTask() : nullptr;
+
+    // Commands that need no document.
+    switch (id) {
+    case kFillHoliday:
+        fill_holidays_ = !fill_holidays_;
+        ApplyDayWidth();
+        return true;
+    case kScaleShort: ApplyScale(metrics.short_day_width); return true;
+    case kScaleMedium: ApplyScale(metrics.medium_day_width); return true;
+    case kScaleLong: ApplyScale(kLongTermDayWidth); return true;
+    case kScaleCycle:
+        ApplyScale(NextScaleWidth(metrics.day_width, metrics.short_day_width, metrics.medium_day_width));
+        return true;
+    case kAutoSeek: auto_seek_ = !auto_seek_; return true;
+    case kResetChartDate:
+        default_date_ = ComputeDefaultDate();
+        SetChartDateValue(default_date_);
+        ApplyDayWidth();
+        return true;
+    case kDebugDisplay: SetDebugDisplayOn(!IsDebugDisplayOn()); return true;
+    case kPrintSettings: host_->OpenOptions(kPrintOptionsPage); return true;
+    case kRestoreFiles:
+        if (CProfile* store = Store())
+            store->SetBool(L"Restore", L"Enable", store->GetBool(L"Restore", L"Enable", true) ? 0 : 1);
+        return true;
+    default: break;
+    }
+    if (id >= kPenScrollCmd && id <= kPenEraserCmd) {
+        metrics.current_pen = id - kPenScrollCmd + kPenScroll;
+        return true;
+    }
+    if (!doc_)
+        return true;
+
+    if (IsSortCommand(id)) {
+        SortCmd(SortKeyOf(id));
+        return true;
+    }
+    if (id >= kPriorityFirst && id <= kPriorityLast) {
+        PriorityCmd(PriorityOfCommand(id));
+        return true;
+    }
+    if (IsDateCommand(id)) {
+        DateCmd(id);
+        return true;
+    }
+    switch (id) {
+    case kOpenTree:
+    case kCloseTree:
+        if (s && s->folder) {
+            CVornDoc::SetTreeOpen(s, id == kOpenTree);
+            doc_->ResetTaskCache();
+            NotifyModified(this);
+        }
+        break;
+    case kNextFile: list_->SelectNextFile(); break;
+    case kMaskTestData: MaskTestDataCmd(); break;
+    case kNewTask: NewTaskCmd(false); break;
+    case kNewFolder: NewTaskCmd(true); break;
+    case kRename:
+        if (doc_->CanRenameTask())
+            list_->BeginCellEdit(0);
+        break;
+    case kMoveUp: MoveCmd(true); break;
+    case kMoveDown: MoveCmd(false); break;
+    case kLevelUp: LevelCmd(true); break;
+    case kLevelDown: LevelCmd(false); break;
+    case kReverse: ReverseCmd(); break;
+    case kShiftLeft: ShiftCmd(-1); break;
+    case kShiftRight: ShiftCmd(1); break;
+    case kCopy:
+        if (doc_->CanCopy())
+            doc_->Copy();
+        break;
+    case kCut:
+        if (doc_->CanDeleteSelection() && doc_->CanCopy()) {
+            doc_->Copy();
+            DeleteCmd();
+        }
+        break;
+    case kPaste: PasteCmd(); break;
+    case kDelete: DeleteCmd(); break;
+    case kDeleteMenu:
+        if (!doc_->selection.empty() && doc_->CanDeleteSelection())
+            DeleteCmd();
+        break;
+    case kUndo: UndoRedoCmd(false); break;
+    case kRedo: UndoRedoCmd(true); break;
+    case kEmptyRecycler: EmptyRecyclerCmd(); break;
+    default: break;
+    }
+    return true;
+}
+
+void CVornView::ApplyScale(int dayWidth)
+{
+    GetChartMetrics().day_width = dayWidth;
+    ApplyDayWidth();
+}
+
+// ---- the update handler -------------------------------------------------------------------
+
+ViewCommandState CVornView::GetCommandState(int id)
+{
+    const ChartMetrics& metrics = GetChartMetrics();
+    ViewCommandState on{true, false};
+    switch (id) {
+    case kFillHoliday: return {true, fill_holidays_};
+    case kScaleShort: return {true, metrics.day_width == metrics.short_day_width};
+    case kScaleMedium: return {true, metrics.day_width == metrics.medium_day_width};
+    case kScaleLong: return {true, metrics.day_width == kLongTermDayWidth};
+    case kAutoSeek: return {true, auto_seek_};
+    case kResetChartDate: return {ChartDateDiffers(ComputeDefaultDate(), chart_date_), false};
+    case kDebugDisplay: return {true, IsDebugDisplayOn()};
+    case kRestoreFiles: {
+        const CProfile* store = Store();
+        return {true, store ? store->GetBool(L"Restore", L"Enable", true) : true};
+    }
+    default: break;
+    }
+    if (id >= kPenScrollCmd && id <= kPenEraserCmd)
+        return {true, metrics.current_pen == id - kPenScrollCmd + kPenScroll};
+    if (!IsViewCommand(id))
+        return {};
+    if (!doc_) {
+        // Commands without a last column stay enabled.
+        const bool always = id == kScaleCycle || id == kNextFile || id == kMaskTestData || IsDateCommand(id) ||
+                            id == kShiftLeft || id == kShiftRight || id == kDelete;
+        return {always, false};
+    }
+    CTask* s = doc_->GetSelectedTask();
+    auto enabled = [](bool value) { return ViewCommandState{value, false}; };
+    if (IsSortCommand(id)) {
+        if (id == kSortDate)
+            return enabled(doc_->CanSortByDate());
+        if (id >= kSortColumnFirst)
+            return enabled(doc_->CanSortTask());
+        return enabled(doc_->CanSortFolder());
+    }
+    if (id >= kPriorityFirst && id <= kPriorityLast)
+        return enabled(doc_->CanSetPriority());
+    switch (id) {
+    case kOpenTree:
+    case kCloseTree: return enabled(s && s->folder);
+    case kNewTask:
+    case kNewFolder: {
+        if (doc_->selection.size() != 1 || !s)
+            return {};
+        CTask* file = doc_->GetFileNode(s);
+        if (!file || file == doc_->GetRecycler() || !file->folder || doc_->IsTaskReadOnly(file))
+            return {};
+        CTask* folder = doc_->GetInsertParent(s);
+        if (!folder || folder->children.size() >= CVornDoc::kChildLimit)
+            return {};
+        if (id == kNewFolder && folder->GetLevel() >= CVornDoc::kFolderDepthLimit)
+            return {};
+        return on;
+    }
+    case kRename: return enabled(doc_->CanRenameTask());
+    case kMoveUp: return enabled(doc_->CanMoveUp());
+    case kMoveDown: return enabled(doc_->CanMoveDown());
+    case kLevelUp: return enabled(doc_->CanLevelUp());
+    case kLevelDown: return enabled(doc_->CanLevelDown());
+    case kReverse: return enabled(doc_->CanReverse());
+    case kCopy: return enabled(doc_->CanCopy());
+    case kCut: return enabled(doc_->CanDeleteSelection() && doc_->CanCopy());
+    case kPaste: return enabled(doc_->CanPaste() && s != nullptr);
+    case kDeleteMenu: return enabled(!doc_->selection.empty() && doc_->CanDeleteSelection());
+    case kUndo: return enabled(!doc_->undo_list.empty());
+    case kRedo: return enabled(!doc_->redo_list.empty());
+    case kEmptyRecycler: {
+        CTask* bin = doc_->root ? doc_->root->FindChildByType(L"recycler") : nullptr;
+        return enabled(bin && bin->folder && !bin->children.empty());
+    }
+    default: return on;
+    }
+}
+
+// ---- tasks ----------------------------------------------------------------------------------
+
+void CVornView::NewTaskCmd(bool folder)
+{
+    CTask* s = doc_->GetSelectedTask();
+    CTask* parent = doc_->GetInsertParent(s);
+    if (!parent || !(folder ? doc_->CanNewFolder(parent) : doc_->CanNewTask(parent)))
+        return;
+    doc_->NoteTaskChange(parent);
+    const std::wstring folderName = L"新しいフォルダ";
+    TaskPtr made = doc_->NewTask(parent, folder ? &folderName : nullptr);
+    doc_->ResetTaskCache();
+    if (!made) {
+        NotifyModified(this);
+        doc_->DiscardTaskChange();
+        return;
+    }
+    if (!parent->open)
+        parent->open = true;
+    if (folder)
+        made->folder = true;
+    NotifyModified(this);
+    doc_->ClearModifiedTasks();
+    doc_->ClearSelection();
+    doc_->SelectTask(made.get());
+    VornApp::NotifySelectionChanged(this);
+    doc_->CommitTaskChange();
+    list_->SelectFromDocument(true);
+    list_->BeginCellEdit(0);
+}
+
+void CVornView::MoveCmd(bool up)
+{
+    CTask* s = doc_->GetSelectedTask();
+    if (!s || doc_->selection.size() != 1 || !(up ? doc_->CanMoveUp() : doc_->CanMoveDown()))
+        return;
+    if (doc_->IsFileNode(s)) {
+        // The order of the files is not recorded for undo.
+        CTask* target = up ? s->GetPrevious() : s->GetNextSibling();
+        if (up && target == s->parent)
+            target = nullptr;
+        if (target)
+            doc_->MoveTask(target, up ? -1 : 1, s);
+        doc_->DiscardTaskChange();
+    } else {
+        if (doc_->IsFileReadOnly(s) || !s->parent)
+            return;
+        CTask* target = up ? s->GetPrevious() : s->GetNextSibling();
+        if (up && target == s->parent)
+            target = nullptr; // S is the first child
+        if (!target)
+            return;
+        if (doc_->MoveTask(target, up ? -1 : 1, s))
+            doc_->CommitTaskChange();
+        else
+            doc_->DiscardTaskChange();
+    }
+    NotifyModified(nullptr);
+    list_->SelectFromDocument(false);
+}
+
+void CVornView::LevelCmd(bool up)
+{
+    CTask* s = doc_->GetSelectedTask();
+    if (!s || doc_->selection.size() != 1 || !(up ? doc_->CanLevelUp() : doc_->CanLevelDown()))
+        return;
+    if (doc_->IsFileNode(s)) {
+        doc_->DiscardTaskChange();
+        NotifyModified(nullptr);
+        list_->SelectFromDocument(false);
+        return;
+    }
+    if (doc_->IsFileReadOnly(s) || !s->parent)
+        return;
+    bool moved = false;
+    if (up) {
+        moved = doc_->MoveTask(s->parent, -1, s);
+    } else {
+        CTask* folder = nullptr;
+        for (CTask* next = s->GetNextSibling(); next; next = next->GetNextSibling())
+            if (next->folder) {
+                folder = next;
+                break;
+            }
+        if (folder) {
+            moved = doc_->MoveTask(folder, 0, s);
+            if (moved && !folder->open)
+                folder->open = true;
+        }
+    }
+    if (!moved) {
+        doc_->DiscardTaskChange();
+        return;
+    }
+    doc_->CommitTaskChange();
+    NotifyModified(nullptr);
+    list_->SelectFromDocument(false);
+}
+
+void CVornView::ReverseCmd()
+{
+    CTask* s = doc_->GetSelectedTask();
+    if (!s || !doc_->CanReverse())
+        return;
+    doc_->NoteTaskChange(s->parent);
+    if (doc_->ReverseEx()) {
+        doc_->CommitTaskChange();
+        NotifyModified(this);
+        doc_->ClearModifiedTasks();
+    } else {
+        doc_->DiscardTaskChange();
+    }
+}
+
+void CVornView::SortCmd(int key)
+{
+    CTask* s = doc_->GetSelectedTask();
+    if (!s || !doc_->CanSortTask(nullptr))
+        return;
+    // Tasks the tab hides keep their places.
+    CVornDoc::SortScope scope = CVornDoc::SortScope::All();
+    if (current_tab_ == 1) {
+        scope = CVornDoc::SortScope::Unfinished();
+    } else if (current_tab_ >= 2) {
+        const CTaskFilter* filter = FilterOfTab(current_tab_, host_->GetFilterSet());
+        scope = filter ? CVornDoc::SortScope::Matching(filter) : CVornDoc::SortScope::Unfinished();
+    }
+    bool changed = false;
+    if (s->folder) {
+        doc_->NoteTaskChange(s);
+        changed = doc_->SortTask(scope, key);
+    } else {
+        CTask* parent = s->parent;
+        if (!parent)
+            return;
+        doc_->NoteTaskChange(parent);
+        doc_->ClearSelection();
+        doc_->SelectTask(parent);
+        changed = doc_->SortTask(scope, key);
+        doc_->ClearSelection();
+        doc_->SelectTask(s);
+    }
+    if (changed) {
+        doc_->CommitTaskChange();
+        doc_->ClearModifiedTasks();
+        NotifyModified(this);
+    } else {
+        doc_->DiscardTaskChange();
+    }
+}
+
+void CVornView::PriorityCmd(int priority)
+{
+    CTask* s = doc_->GetSelectedTask();
+    if (!s || !doc_->CanSetPriority() || s->priority == priority)
+        return;
+    doc_->NoteTaskChange(s);
+    s->priority = priority;
+    s->SetDirty();
+    doc_->CommitTaskChange();
+    NotifyModified(this);
+}
+
+void CVornView::DateCmd(int id)
+{
+    CTask* s = doc_->GetSelectedTask();
+    if (!s || s->folder || doc_->IsTaskReadOnly(s) || doc_->IsInRecycler(s) || !doc_->CanSetActualDates(s))
+        return;
+    CCalendar* calendar = doc_->GetCalendar(s, false);
+    const DateValue today = calendar ? calendar->GetToday() : DateValue::Today();
+    doc_->NoteTaskChange(s);
+    switch (id) {
+    case kStampActual: doc_->StampTaskActual(today, s); break;
+    case kBeginActual: doc_->SetTaskBeginAct(today, true, s); break;
+    case kEndActual: doc_->SetTaskEndAct(today, true, s); break;
+    case kStopToday: doc_->SetTaskStop(today, true, s); break;
+    case kPlanToday: doc_->SetTaskPlan(today, s); break;
+    default: break;
+    }
+    doc_->CommitTaskChange();
+    default_date_ = ComputeDefaultDate();
+    SetChartDateValue(default_date_);
+    NotifyModified(this);
+}
+
+void CVornView::ShiftCmd(int days)
+{
+    CTask* s = doc_->GetSelectedTask();
+    if (!s || s->folder || doc_->IsTaskReadOnly(s) || doc_->IsInRecycler(s)) {
+        host_->Beep();
+        return;
+    }
+    doc_->NoteTaskChange(s);
+    if (!ShiftPenDates(*s, GetChartMetrics().current_pen, days)) {
+        doc_->DiscardTaskChange();
+        host_->Beep();
+        return;
+    }
+    doc_->CommitTaskChange();
+    doc_->ResetTaskCache();
+    NotifyModified(this);
+    Redraw();
+}
+
+// ---- editing --------------------------------------------------------------------------------
+
+void CVornView::PasteCmd()
+{
+    CTask* s = doc_->GetSelectedTask();
+    if (!s || !doc_->CanPaste())
+        return;
+    doc_->NoteTaskChange(doc_->GetInsertParent(s));
+    if (doc_->Paste())
+        doc_->CommitTaskChange();
+    else
+        doc_->DiscardTaskChange();
+    doc_->ClearModifiedTasks();
+    NotifyModified(this);
+}
+
+void CVornView::DeleteCmd()
+{
+    CTask* s = doc_->GetSelectedTask();
+    if (!s)
+        return;
+    if (doc_->IsFileNode(s)) {
+        // Deleting a file node closes the file.
+        if (doc_->IsSelectionOutsideRecycler()) {
+            paint_suppressed_ = true;
+            host_->SendCommand(kFrameCloseFile);
+            list_->viewport()->update();
+        }
+        return;
+    }
+    if (!doc_->CanDeleteSelection())
+        return;
+    CTask* next = nullptr;
+    for (CTask* t = s->GetNextSibling(); t && !next; t = t->GetNextSibling())
+        if (!doc_->IsSelected(t))
+            next = t;
+    for (CTask* t = s->GetPrevious(); t && !next && t != s->parent; t = t->GetPrevious())
+        if (!doc_->IsSelected(t))
+            next = t;
+    if (!next)
+        next = s->parent;
+    if (doc_->MoveSelectionToRecycler())
+        doc_->CommitTaskChange();
+    else
+        doc_->DiscardTaskChange();
+    doc_->ClearModifiedTasks();
+    doc_->ClearSelection();
+    if (next)
+        doc_->SelectTask(next);
+    NotifyModified(this);
+}
+
+void CVornView::UndoRedoCmd(bool redo)
+{
+    list_->EditPopup().CloseEdit();
+    doc_->ClearModifiedTasks();
+    if (redo)
+        doc_->Redo();
+    else
+        doc_->Undo();
+    NotifyModified(this);
+    VornApp::NotifySelectionChanged(this);
+}
+
+void CVornView::EmptyRecyclerCmd()
+{
+    CTask* bin = doc_->root ? doc_->root->FindChildByType(L"recycler") : nullptr;
+    if (!bin || bin->children.empty())
+        return;
+    doc_->ClearUndo();
+    bin->RemoveAllChildren();
+    doc_->ClearSelection();
+    doc_->ClearModifiedTasks();
+    doc_->SaveRecycler();
+    // The rows may still name the tasks that went: they are collected anew.
+    doc_->ResetTaskCache();
+    std::wstring folder;
+    if (VornApp::GetAttachmentFolder(folder, bin) && IsPathUnder(folder, folders::TempFolder())) {
+        // The folder itself, not what a link there leads to: a trailing "/"
+        // would make lstat follow it.
+        struct stat st {};
+        std::string native = NativePath(folder);
+        while (native.size() > 1 && native.back() == '/')
+            native.pop_back();
+        if (::lstat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+            VornApp::DeleteTempFolder(folder, true);
+    }
+    NotifyModified(this);
+    ShowSystemMessageBox(L"ごみ箱 - Vorn.5 Professional", L"ごみ箱を空にしました。", MsgIcon::Information, MsgButtons::Ok);
+}
+
+void CVornView::MaskTestDataCmd()
+{
+    CTask* s = doc_->GetSelectedTask();
+    if (!s) {
+        ShowSystemMessageBox(kMaskTitle, L"データファイルが選択されていません。", MsgIcon::Information, MsgButtons::Ok);
+        return;
+    }
+    CTask* file = doc_->GetFileNode(s);
+    if (!file)
+        return;
+    if (doc_->IsFileReadOnly(file) || file == doc_->GetRecycler()) {
+        ShowSystemMessageBox(kMaskTitle, L"データファイルが読み取り専用です。", MsgIcon::Information, MsgButtons::Ok);
+        return;
+    }
+    if (ShowSystemMessageBox(kMaskTitle,
+                             L"タスク名やコメントを無意味な文字に変換します。\n\nこのコマンドは不具合の原因究明の為に\n"
+                             L"データファイルを開発元へ送信する場合にお使いください。\n",
+                             MsgIcon::Information, MsgButtons::OkCancel, MsgDefault::Second) != MsgAnswer::Ok)
+        return;
+    OpenFileInfo& record = doc_->GetFileInfo(file);
+    const std::wstring question = L"データ内の文章が記号で上書きされます。必ず別名で保存した複製ファイルを用いてください。\n\n\"" +
+                                  record.path + L"\"の書き換えを行ってよろしいですか？";
+    if (ShowSystemMessageBox(kMaskTitle, question, MsgIcon::Warning, MsgButtons::YesNo, MsgDefault::Second) !=
+        MsgAnswer::Yes)
+        return;
+
+    std::vector<CTask*> tasks;
+    CollectTree(file, tasks);
+    for (CTask* task : tasks)
+        doc_->NoteTaskChange(task);
+
+    // A different file from now on: new identities, a new name and path, and
+    // no way to the server copy of the original.
+    record.RenewIds(true);
+    record.server.clear();
+    record.inet = false;
+    file->name += kMaskSuffix;
+    file->SetDirty();
+    if (!record.path.empty()) {
+        const PathParts parts = SplitPath(record.path);
+        record.path = parts.folder + parts.title + kMaskSuffix + parts.ext;
+        doc_->SetPathName(record.path);
+    }
+    doc_->ResetTaskCache();
+    VornApp::NotifySelectionChanged(nullptr);
+
+    for (CTask* task : tasks)
+        if (task != file)
+            MaskTask(*task);
+    file->ClearAttachmentsTree();
+    doc_->CommitTaskChange();
+    doc_->ClearModifiedTasks();
+    VornApp::NotifyTasksModified(nullptr, -1);
+}
