@@ -1,6 +1,7 @@
 #include "panes/PropertyTask.h"
 
 #include "panes/PaneMessages.h"
+#include "panes/PropPageAttachment.h"
 #include "panes/PropPageBasic.h"
 #include "panes/PropPageDateTime.h"
 #include "panes/PropPageDateTimeAct.h"
@@ -38,6 +39,7 @@ CPropPage* CPropertyTask::CreatePage(const property::PageSpec& spec)
     case property::kPageDateTime: return new CPropPageDateTime(Document());
     case property::kPagePlan: return new CPropPageDateTimePlan(Document());
     case property::kPageActual: return new CPropPageDateTimeAct(Document());
+    case property::kPageAttachment: return new CPropPageAttachment(Document());
     default: return CProperty::CreatePage(spec);
     }
 }
