@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+class CTask;
 class MainFrame;
 class QWidget;
 
@@ -66,6 +67,25 @@ public:
         return {};
     }
     virtual std::wstring ChooseCsvOpenPath() { return {}; }
+
+    // ---- the file page's server dialogs -------------------------------------
+    // The FTP server settings dialog with the server descriptor; true on OK,
+    // the descriptor then holding the dialog's.
+    virtual bool EditServerSetting(std::wstring& descriptor, QWidget* owner)
+    {
+        (void)descriptor;
+        (void)owner;
+        return false;
+    }
+    // The sync settings dialog for the file of the task (it writes the file's
+    // record itself); true on OK, `changed` telling whether it changed it.
+    virtual bool EditSyncSettings(CTask* task, bool& changed, QWidget* owner)
+    {
+        (void)task;
+        (void)owner;
+        changed = false;
+        return false;
+    }
 };
 
 // The installed dialogs, or a do-nothing instance when none is installed.
