@@ -30,12 +30,15 @@ protected:
     }
     void Reload() { page_->OnAppMessage(UM_SELECTION_CHANGED, 0, 0); }
     CAttachmentListCtrl* List() { return page_->List(); }
-    // Waits until the reader has a result for every row.
-    bool WaitForResults()
+    // Waits until the reader has a result for every attachment of the task
+    // (the fixture's task by default).
+    bool WaitForResults(CTask* task = nullptr)
     {
+        if (task == nullptr)
+            task = task_;
         for (int i = 0; i < 200; ++i) {
             bool all = true;
-            for (const AttachmentInfo& a : task_->attachments) {
+            for (const AttachmentInfo& a : task->attachments) {
                 AttachmentThumbResult r;
                 all = all && page_->Reader().GetResult(a.id, r);
             }
@@ -141,7 +144,7 @@ TEST_F(PropPageAttachmentTest, AnotherTaskDropsPendingWorkAndLateResultsChangeNo
     ASSERT_EQ(List()->topLevelItemCount(), 1);
     page_->ApplyResult(oldId); // a notification for a row no longer shown
     EXPECT_EQ(List()->topLevelItem(0)->text(0), QStringLiteral("b.txt"));
-    ASSERT_TRUE(WaitForResults());
+    ASSERT_TRUE(WaitForResults(other));
     QTRY_VERIFY_WITH_TIMEOUT(!List()->ShowsPendingIcon(0), 5000);
 }
 

@@ -3,6 +3,7 @@
 #include "panes/PropertyTask.h"
 
 #include "panes/PaneMessages.h"
+#include "panes/PropPageAttachment.h"
 #include "panes/PropPageBasic.h"
 #include "panes/PropPageDateTime.h"
 #include "panes/PropPageDateTimeAct.h"
@@ -36,8 +37,9 @@ TEST_F(PropertyTaskTest, DatePagesAndTheBasicPageAreTheirOwnClasses)
     EXPECT_NE(dynamic_cast<CPropPageDateTime*>(dialog.PageAt(1)), nullptr);
     EXPECT_NE(dynamic_cast<CPropPageDateTimePlan*>(dialog.PageAt(2)), nullptr);
     EXPECT_NE(dynamic_cast<CPropPageDateTimeAct*>(dialog.PageAt(3)), nullptr);
-    for (int i = 4; i < 7; ++i)
-        EXPECT_NE(dynamic_cast<CPropPagePending*>(dialog.PageAt(i)), nullptr) << i;
+    EXPECT_NE(dynamic_cast<CPropPagePending*>(dialog.PageAt(4)), nullptr);
+    EXPECT_NE(dynamic_cast<CPropPageAttachment*>(dialog.PageAt(5)), nullptr);
+    EXPECT_NE(dynamic_cast<CPropPagePending*>(dialog.PageAt(6)), nullptr);
 
     // A hidden page hears of the change and shows it when its tab is chosen.
     task_->stop = panestest::Day(2024, 5, 1);
