@@ -384,7 +384,7 @@ private:
 
 } // namespace
 
-bool OpenAttachmentWorkingCopy(CTask* task, int index)
+bool OpenAttachmentWorkingCopy(CTask* task, int index, bool watch)
 {
     std::wstring path;
     if (!MakeAttachmentWorkingCopy(task, index, path)) {
@@ -398,7 +398,7 @@ bool OpenAttachmentWorkingCopy(CTask* task, int index)
                      path.c_str());
         return false;
     }
-    if (CVornDoc* doc = GetVornDoc()) {
+    if (CVornDoc* doc = watch ? GetVornDoc() : nullptr) {
         static uintptr_t opened = 0;
         AttachmentWatchEntry entry;
         entry.task = doc->GetTaskRef(task);

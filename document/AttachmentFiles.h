@@ -48,10 +48,11 @@ bool UpdateAttachmentFiles(CTask* task, bool checkOnly, bool quiet);
 bool MakeAttachmentWorkingCopy(CTask* task, int index, std::wstring& path);
 
 // Makes the working copy and opens it with the desktop's program through the
-// document host; each failure shows its error box. True when opened. Whoever
-// wants the copy written back when it changes registers it with the
-// document's attachment watchdog.
-bool OpenAttachmentWorkingCopy(CTask* task, int index);
+// document host; each failure shows its error box. True when opened. With
+// `watch` the opened copy is handed to the document's attachment watchdog,
+// which writes it back whenever it changes; the caller decides (the setting
+// [File] "AutoUpdateAttachmentFile", a task that is not read-only).
+bool OpenAttachmentWorkingCopy(CTask* task, int index, bool watch);
 
 } // namespace VornApp
 

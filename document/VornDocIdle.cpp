@@ -255,7 +255,9 @@ void CVornDoc::ProcAttachmentWachdog()
         // back on every pass, not only once the program has ended.
         bool pending = false;
         CTask* task = FindTaskByGuid(entry.task.file_id, entry.task.task_id);
-        if (task && update(task, true)) {
+        // Rights are checked at the write itself: a task that became
+        // read-only since its copy was opened takes nothing back.
+        if (task && !IsTaskReadOnly(task) && update(task, true)) {
             const bool alreadyNoted =
                 std::any_of(pending_change.before_images.begin(), pending_change.before_images.end(),
                             [task](const TaskSnapshot& image) { return image.GetTask() == task; });

@@ -296,7 +296,11 @@ const Value* FindAttr(std::span<const XmlAttrView> attrs, std::string_view name)
 
 namespace {
 
-void WriteTaskAttributes(TaskXmlWriter& w, const CTask& t, const TaskSaveOptions& options, bool rootMode, int level)
+// `holidaysOff` (the root only): the file's holiday calendar is switched off,
+// written as "dayval" 0; the reader takes a missing attribute as on, so
+// files with the calendar on keep their bytes.
+void WriteTaskAttributes(TaskXmlWriter& w, const CTask& t, const TaskSaveOptions& options, bool rootMode, int level,
+                         bool holidaysOff = false)
 {
     const int bias = w.bias_minutes;
     if (!IsNullGuid(t.id))
@@ -379,6 +383,8 @@ void WriteTaskAttributes(TaskXmlWriter& w, const CTask& t, const TaskSaveOptions
         w.AttrReal("deg_min", t.deg_min);
     if (!t.folder && t.deg_max != 100.0)
         w.AttrReal("deg_max", t.deg_max);
+    if (rootMode && holidaysOff)
+        w.AttrAscii("dayval", "0");
     if (std::any_of(t.properties.begin(), t.properties.end(), [](const std::wstring& s) { return !s.empty(); })) {
         std::wstring line;
         JoinCsvLine(t.properties, line);
@@ -550,7 +556,7 @@ bool CTaskFile::Serialize(ByteSink& sink)
     w.OpenStart("footprint");
     w.AttrAscii("generator", "Vorn.5");
     w.Attr("version", VornApp::GetFileFormatVersion());
-    WriteTaskAttributes(w, *root, options, true, 0);
+    WriteTaskAttributes(w, *root, options, true, 0, !copy.dayval);
     WriteFileElement(w, copy, now);
 
     // Deletion entries: those of tasks still in the tree leave the record;

@@ -7,4 +7,7 @@
 class CPropertyFile : public CProperty {
 public:
     explicit CPropertyFile(CVornDoc* doc, QWidget* parent = nullptr);
+
+protected:
+    CPropPage* CreatePage(const property::PageSpec& spec) override;
 };

@@ -1,6 +1,7 @@
 #include "panes/PropertyTask.h"
 
 #include "panes/PaneMessages.h"
+#include "panes/PropPageAttachment.h"
 #include "panes/PropPageBasic.h"
 #include "panes/PropPageDateTime.h"
 #include "panes/PropPageDateTimeAct.h"
@@ -40,6 +41,7 @@ CPropPage* CPropertyTask::CreatePage(const property::PageSpec& spec)
     case property::kPagePlan: return new CPropPageDateTimePlan(Document());
     case property::kPageActual: return new CPropPageDateTimeAct(Document());
     case property::kPageDetails: return new CPropPageDetails(Document());
+    case property::kPageAttachment: return new CPropPageAttachment(Document());
     default: return CProperty::CreatePage(spec);
     }
 }

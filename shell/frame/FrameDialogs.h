@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+class CTask;
 class MainFrame;
 class QWidget;
 
@@ -76,6 +77,25 @@ public:
     {
         (void)offer;
         (void)chosen;
+        return false;
+    }
+
+    // ---- the file page's server dialogs -------------------------------------
+    // The FTP server settings dialog with the server descriptor; true on OK,
+    // the descriptor then holding the dialog's.
+    virtual bool EditServerSetting(std::wstring& descriptor, QWidget* owner)
+    {
+        (void)descriptor;
+        (void)owner;
+        return false;
+    }
+    // The sync settings dialog for the file of the task (it writes the file's
+    // record itself); true on OK, `changed` telling whether it changed it.
+    virtual bool EditSyncSettings(CTask* task, bool& changed, QWidget* owner)
+    {
+        (void)task;
+        (void)owner;
+        changed = false;
         return false;
     }
 };

@@ -1,5 +1,7 @@
 #include "shell/frame/MainFrame.h"
 
+#include "panes/FilePageHost.h"
+
 #include "shell/LastAlive.h"
 #include "shell/LayoutMirror.h"
 #include "shell/frame/AutoSaveClock.h"
@@ -158,6 +160,8 @@ MainFrame::~MainFrame()
             dock->disconnect(this);
     if (GetMainWindowTarget() == &router_)
         SetMainWindowTarget(nullptr);
+    if (file_page_host_ && &GetFilePageHost() == file_page_host_.get())
+        SetFilePageHost(nullptr);
 }
 
 void MainFrame::Create()

@@ -57,6 +57,8 @@ public:
 
 } // namespace frame
 
+class FilePageHost;
+
 class MainFrame : public QMainWindow, public frame::FrameSteps, public frame::AppWindow {
 public:
     // `doc` may be null (no document yet); it must outlive the frame.
@@ -240,6 +242,8 @@ private:
     std::unique_ptr<frame::TransferDisplayHost> transfer_host_;
     std::unique_ptr<frame::TransferDisplay> transfer_;
     std::unique_ptr<ClockChangeWatch> clock_watch_;
+    // The file page's host (installed with the panes).
+    std::unique_ptr<FilePageHost> file_page_host_;
     frame::StatusClock status_clock_;
     std::function<void()> idle_reset_;
     std::function<bool()> connection_query_;

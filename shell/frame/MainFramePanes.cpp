@@ -7,11 +7,13 @@
 #include "panes/BarList.h"
 #include "panes/BarShortcut.h"
 #include "panes/DialogPane.h"
+#include "panes/FilePageHost.h"
 #include "panes/PropertyFile.h"
 #include "panes/PropertySelector.h"
 #include "panes/PropertyTask.h"
 
 #include "foundation/app/VornApp.h"
+#include "shell/frame/FrameFilePageHost.h"
 
 using namespace frame;
 
@@ -19,6 +21,8 @@ void MainFrame::CreatePanes()
 {
     CVornApp* app = GetVornApp();
     const bool updated = app && app->IsUpdated();
+    file_page_host_ = std::make_unique<FrameFilePageHost>(*this);
+    SetFilePageHost(file_page_host_.get());
     // Created in the order To-Do, Property, Property2, Shortcut, Network.
     static const FramePane creation[] = {FramePane::ToDo, FramePane::Property, FramePane::Property2, FramePane::Shortcut,
                                          FramePane::Network};

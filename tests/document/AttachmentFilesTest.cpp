@@ -292,7 +292,7 @@ TEST_F(AttachmentFilesTest, UnreadableCopiesAskOncePerCallAndNeverQuietly)
 TEST_F(AttachmentFilesTest, OpeningGoesThroughTheDesktopHost)
 {
     Attach(task_, "doc.txt", "content");
-    ASSERT_TRUE(VornApp::OpenAttachmentWorkingCopy(task_, 0));
+    ASSERT_TRUE(VornApp::OpenAttachmentWorkingCopy(task_, 0, true));
     ASSERT_EQ(host_.desktop_opens.size(), 1u);
     EXPECT_EQ(NativePath(host_.desktop_opens[0]), TempPath(task_, 0));
     EXPECT_EQ(testsupport::ReadFile(TempPath(task_, 0)), "content");
@@ -306,16 +306,25 @@ TEST_F(AttachmentFilesTest, OpeningGoesThroughTheDesktopHost)
     EXPECT_EQ(code, WatchedProcess::kStillActive);
 
     host_.desktop_open_works = false;
-    EXPECT_FALSE(VornApp::OpenAttachmentWorkingCopy(task_, 0));
+    EXPECT_FALSE(VornApp::OpenAttachmentWorkingCopy(task_, 0, true));
     ASSERT_EQ(host_.boxes.size(), 1u);
     EXPECT_EQ(host_.boxes[0].text.rfind(L"[添付ファイル]プロセスの起動に失敗しました(", 0), 0u);
 
     ::unlink(StoredPath(task_, 0).c_str());
     ::unlink(TempPath(task_, 0).c_str());
-    EXPECT_FALSE(VornApp::OpenAttachmentWorkingCopy(task_, 0));
+    EXPECT_FALSE(VornApp::OpenAttachmentWorkingCopy(task_, 0, true));
     ASSERT_EQ(host_.boxes.size(), 2u);
     EXPECT_EQ(host_.boxes[1].text.rfind(L"[添付ファイル]一時ファイルの作成に失敗しました.(", 0), 0u);
     EXPECT_EQ(host_.desktop_opens.size(), 2u);
+}
+
+TEST_F(AttachmentFilesTest, OpeningWithoutWatchRegistersNothing)
+{
+    Attach(task_, "doc.txt", "content");
+    ASSERT_TRUE(VornApp::OpenAttachmentWorkingCopy(task_, 0, false));
+    EXPECT_EQ(host_.desktop_opens.size(), 1u);
+    EXPECT_EQ(testsupport::ReadFile(TempPath(task_, 0)), "content");
+    EXPECT_TRUE(doc_->attachment_watch_list.empty());
 }
 
 } // namespace

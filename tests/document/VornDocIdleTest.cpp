@@ -465,6 +465,24 @@ TEST_F(VornDocWatchdogTest, OnePassWritesBackEveryChangedCopyInOneCommit)
     EXPECT_EQ(doc_->watch_tick, 0u);
 }
 
+// A task whose file became read-only after its copy was opened takes
+// nothing back.
+TEST_F(VornDocWatchdogTest, ReadOnlyTaskIsNotWrittenBack)
+{
+    CTask* task = AddTask(file_, L"report");
+    auto process = Watch(task);
+    changed_[task] = 1;
+    WatchAfter(0);
+    Record(file_).writable = false;
+    WatchAfter(3571);
+    EXPECT_EQ(task->comment, L"");
+    EXPECT_TRUE(writes_.empty());
+    EXPECT_TRUE(doc_->undo_list.empty());
+    process->code = 0;
+    WatchAfter(3571);
+    EXPECT_TRUE(doc_->attachment_watch_list.empty());
+}
+
 // A task noted before the pass (the user is editing it) is not noted twice.
 TEST_F(VornDocWatchdogTest, TaskAlreadyNotedIsNotNotedAgain)
 {

@@ -915,6 +915,30 @@ TEST_F(TaskFileFixture, FileElementReading)
     EXPECT_EQ(file.last_error, TaskFileError::BadValue);
 }
 
+TEST_F(TaskFileFixture, HolidayFlagSurvivesWriteAndRead)
+{
+    TaskPtr tree = CTask::Create(nullptr, nullptr, TaskNodeKind::File);
+    for (const bool on : {false, true}) {
+        OpenFileInfo info;
+        info.path = L"/x/p.xhc5";
+        info.dayval = on;
+        const std::string bytes = Serialized(tree, info);
+        const std::wstring text = WideFromUtf16LE(bytes.data() + 2, bytes.size() - 2);
+        const size_t start = text.find(L"<footprint ");
+        ASSERT_NE(start, std::wstring::npos);
+        const std::wstring footprint = text.substr(start, text.find(L'>', start) - start);
+        // Only the switched-off calendar is written: files with it on keep their bytes.
+        EXPECT_EQ(footprint.find(L"dayval=\"0\"") != std::wstring::npos, !on) << on;
+        EXPECT_EQ(footprint.find(L"dayval=\"1\""), std::wstring::npos);
+        vt::buffer b;
+        b.write(bytes.data(), static_cast<uint32_t>(bytes.size()));
+        CTaskFile back;
+        ASSERT_TRUE(back.Parse(b));
+        EXPECT_EQ(back.file_info.dayval, on);
+        EXPECT_EQ(back.file_info.calendar->IsEnabled(), on);
+    }
+}
+
 // ---- fuzzing ------------------------------------------------------------------------------------
 
 TEST_F(TaskFileFixture, TruncatedAndMutatedFilesNeverCrash)

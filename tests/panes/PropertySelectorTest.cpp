@@ -89,9 +89,11 @@ TEST_F(PropertySelectorTest, BroadcastsReachTheShownDialogOnly)
 {
     Select(file_);
     // The file property's pages heard the selection; the task property's did not.
-    file_property_->SelectTab(1);
+    // (The file page itself ignores task changes; the page behind it marks
+    // itself stale.)
+    file_property_->SelectTab(0);
     selector_->OnAppMessage(UM_TASKS_MODIFIED, 0, -1);
-    EXPECT_TRUE(file_property_->PageAt(0)->IsStale());
+    EXPECT_TRUE(file_property_->PageAt(1)->IsStale());
     for (int i = 1; i < task_property_->PageCount(); ++i)
         EXPECT_FALSE(task_property_->PageAt(i)->IsStale()) << i;
     // Outside the broadcasts nothing is passed on.

@@ -3,6 +3,7 @@
 #include "panes/PropertyTask.h"
 
 #include "panes/PaneMessages.h"
+#include "panes/PropPageAttachment.h"
 #include "panes/PropPageBasic.h"
 #include "panes/PropPageDateTime.h"
 #include "panes/PropPageDateTimeAct.h"
@@ -45,7 +46,7 @@ TEST_F(PropertyTaskTest, BasicDateMiscAndDetailsPagesAreTheirOwnClasses)
         else if (page->DialogId() == CPropPageDetails::kDialogId)
             EXPECT_NE(dynamic_cast<CPropPageDetails*>(page), nullptr) << i;
         else
-            EXPECT_NE(dynamic_cast<CPropPagePending*>(page), nullptr) << i;
+            EXPECT_NE(dynamic_cast<CPropPageAttachment*>(page), nullptr) << i;
     }
 
     // A hidden page hears of the change and shows it when its tab is chosen.

@@ -30,9 +30,14 @@
 #include "panes/PropPageDetails.h"
 #include "panes/PropPageMisc.h"
 #include "panes/PaneMessages.h"
+#include "panes/AttachmentListCtrl.h"
+#include "panes/PaneMessages.h"
+#include "panes/PropPageAttachment.h"
+#include "panes/PropPageFile.h"
 #include "panes/Property.h"
 #include "panes/PropertySelector.h"
 
+#include "document/AttachmentFiles.h"
 #include "document/DocumentHost.h"
 #include "document/SampleTaskFile.h"
 #include "document/VornDoc.h"
@@ -51,7 +56,9 @@
 #include <QPixmap>
 #include <QSpinBox>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <cstdio>
 #include <cstdlib>
@@ -343,6 +350,46 @@ int main(int argc, char** argv)
     filters.OnAdd();
     filters.show();
     if (!save(filters, "filter-list.png"))
+        return 1;
+
+    // The attachment page with a picture and a text attached to the selected
+    // task, and the file page of its file.
+    if (CTask* task = doc.GetSelectedTask()) {
+        QImage picture(160, 100, QImage::Format_RGB32);
+        picture.fill(QColor(70, 130, 180));
+        {
+            QPainter p(&picture);
+            p.fillRect(20, 20, 70, 45, QColor(250, 200, 60));
+        }
+        const QString png = home.path() + QStringLiteral("/夏の写真.png");
+        const QString text = home.path() + QStringLiteral("/メモ.txt");
+        picture.save(png);
+        QFile memo(text);
+        if (memo.open(QIODevice::WriteOnly))
+            memo.write(QByteArray(3000, 'm'));
+        memo.close();
+        for (const QString& file : {png, text})
+            VornApp::AddAttachmentFile(file.toStdWString(), false, task);
+        doc.CommitTaskChange();
+    }
+    CPropPageAttachment attachments(&doc);
+    attachments.resize(320, 300);
+    attachments.show();
+    attachments.OnAppMessage(UM_PAGE_SHOWN, 1, 0);
+    attachments.OnAppMessage(UM_SELECTION_CHANGED, 0, 0);
+    for (int i = 0; i < 100 && attachments.List()->topLevelItemCount() > 0 &&
+                    attachments.List()->ShowsPendingIcon(attachments.List()->topLevelItemCount() - 1);
+         ++i) {
+        QThread::msleep(20);
+        QApplication::processEvents();
+    }
+    if (!save(attachments, "attachment-page.png"))
+        return 1;
+    CPropPageFile filePage(&doc);
+    filePage.resize(320, filePage.TemplateSize().height());
+    filePage.show();
+    filePage.OnAppMessage(UM_SELECTION_CHANGED, 0, 0);
+    if (!save(filePage, "file-page.png"))
         return 1;
     return 0;
 }

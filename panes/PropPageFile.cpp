@@ -1,0 +1,328 @@
+#include "panes/PropPageFile.h"
+
+#include "panes/FilePageHost.h"
+#include "panes/PageTexts.h"
+#include "view/ColorScheme.h"
+#include "view/HyperLink.h"
+#include "view/SharedChartObjects.h"
+
+#include "document/VornDoc.h"
+#include "foundation/app/AppMessages.h"
+#include "foundation/app/UiServices.h"
+#include "foundation/app/VornApp.h"
+#include "foundation/io/Paths.h"
+#include "foundation/settings/Profile.h"
+#include "model/Calendar.h"
+#include "model/OpenFileInfo.h"
+#include "model/Task.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QStyle>
+
+namespace {
+
+constexpr int kMargin = 8;
+constexpr int kLabelWidth = 64;
+constexpr int kFieldLeft = kMargin + kLabelWidth + 4;
+constexpr int kRowHeight = 22;
+constexpr int kRowStep = 24;
+constexpr int kNameTop = 10;
+constexpr int kLocationTop = 46;
+constexpr int kHolidayTop = kLocationTop + 5 * kRowStep + 12;
+const QColor kSeparatorColour(110, 110, 110);
+
+QLineEdit* ReadOnlyField(QWidget* parent, int id)
+{
+    auto* field = new QLineEdit(parent);
+    field->setObjectName(QStringLiteral("edit%1").arg(id));
+    field->setReadOnly(true);
+    return field;
+}
+
+bool InternetAccessAllowed()
+{
+    CVornApp* app = GetVornApp();
+    return app != nullptr && app->GetProfile().GetBool(L"System", L"InternetAccess", false);
+}
+
+} // namespace
+
+CPropPageFile::CPropPageFile(CVornDoc* doc, QWidget* parent)
+    : CPropPage(kDialogId, QSize(240, kHolidayTop + 3 * kRowStep + 16), doc, parent),
+      icon_(new QLabel(this)),
+      name_(ReadOnlyField(this, 1196)),
+      location_label_(new QLabel(QStringLiteral("場所:"), this)),
+      location_(new QLabel(this)),
+      link_(std::make_unique<CHyperLink>()),
+      size_(ReadOnlyField(this, 1198)),
+      created_(ReadOnlyField(this, 1199)),
+      modified_(ReadOnlyField(this, 1200)),
+      identification_(ReadOnlyField(this, 1212)),
+      holiday_(new QCheckBox(QStringLiteral("休日設定を使用"), this)),
+      sync_(new QCheckBox(QStringLiteral("Vornコネクト(ネット同期)"), this)),
+      settings_(new QPushButton(QStringLiteral("設定..."), this))
+{
+    icon_->setPixmap(style()->standardIcon(QStyle::SP_FileIcon).pixmap(20, 20));
+    location_->setObjectName(QStringLiteral("static1235"));
+    location_->setTextFormat(Qt::PlainText);
+    const char* const names[4] = {"サイズ:", "作成日時:", "更新日時:", "識別番号:"};
+    for (int i = 0; i < 4; ++i)
+        labels_[i] = new QLabel(QString::fromUtf8(names[i]), this);
+    holiday_->setObjectName(QStringLiteral("check1210"));
+    sync_->setObjectName(QStringLiteral("check1214"));
+    settings_->setObjectName(QStringLiteral("button1265"));
+    holiday_->setEnabled(false);
+    sync_->setEnabled(false);
+    settings_->setEnabled(false);
+    // The clicks act on the record, then the page shows what the record holds.
+    connect(holiday_, &QCheckBox::clicked, this, [this] { ToggleHoliday(); });
+    connect(sync_, &QCheckBox::clicked, this, [this] { ToggleSync(); });
+    connect(settings_, &QPushButton::clicked, this, [this] { EditSyncSettings(); });
+
+    resize(TemplateSize());
+    initialised_ = true;
+    SetLinkColours();
+    link_->SetTarget(L"");
+    link_->Attach(location_);
+    QFont underlined = location_->font();
+    underlined.setUnderline(true);
+    location_->setFont(underlined);
+    Layout();
+    UpdatePage();
+}
+
+CPropPageFile::~CPropPageFile() = default;
+
+QString CPropPageFile::FieldText(int id) const
+{
+    switch (id) {
+    case 1196: return name_->text();
+    case 1235: return location_->text();
+    case 1198: return size_->text();
+    case 1199: return created_->text();
+    case 1200: return modified_->text();
+    case 1212: return identification_->text();
+    default: return {};
+    }
+}
+
+void CPropPageFile::OnModifiedTask(uintptr_t sender) { (void)sender; }
+
+void CPropPageFile::OnSelchangeTask(uintptr_t sender)
+{
+    (void)sender;
+    UpdatePage();
+}
+
+void CPropPageFile::OnDocumentSaved() { UpdatePage(); }
+
+void CPropPageFile::OnSettingsChanged()
+{
+    SetLinkColours();
+    UpdatePage();
+    location_->repaint();
+}
+
+void CPropPageFile::SetLinkColours()
+{
+    const ColorScheme& scheme = GetColorScheme();
+    const uint32_t link = scheme.GetRawColor(kColorLink) & 0xFFFFFFu;
+    const uint32_t hover = scheme.GetRawColor(kColorLinkHover) & 0xFFFFFFu;
+    // A visited folder looks like a new one.
+    CHyperLink::SetColours(link, hover, link);
+}
+
+void CPropPageFile::UpdatePage()
+{
+    std::wstring name, location, size, created, modified, identification;
+    bool holidayEnabled = false, holidayOn = false, syncEnabled = false, syncOn = false;
+    CVornDoc* doc = Document();
+    CTask* task = EditedTask();
+    if (doc != nullptr && task != nullptr) {
+        const bool readOnly = doc->IsTaskReadOnly(doc->GetFileNode(task));
+        if (doc->IsInRecycler(task)) {
+            name = L"ごみ箱";
+        } else {
+            const OpenFileInfo& record = doc->GetFileInfo(task);
+            if (IsRealFileId(record.id))
+                identification = record.GetAttachmentFolder();
+            if (!record.path.empty()) {
+                location = GetPathFolder(record.path);
+                while (location.size() > 1 && (location.back() == L'/' || location.back() == L'\\'))
+                    location.pop_back();
+                name = GetPathFileName(record.path);
+                if (!record.writable)
+                    name += L" [読み取り専用]";
+            }
+            if (record.size != 0)
+                size = SizeDetailText(record.size);
+            if (record.ct.IsValid() && record.ct.Value() != 0.0)
+                created = DateTimeDetailText(record.ct);
+            if (record.mt.IsValid() && record.mt.Value() != 0.0)
+                modified = DateTimeDetailText(record.mt);
+            holidayEnabled = !readOnly;
+            holidayOn = record.dayval;
+            CTask* current = doc->GetSelectedTask();
+            if (doc->selection.size() <= 1 && current != nullptr && current->type != L"recycler" &&
+                IsRealFileId(doc->GetFileInfo(current).id)) {
+                syncEnabled = !readOnly;
+                syncOn = record.inet;
+            }
+        }
+    }
+    name_->setText(QString::fromStdWString(name));
+    location_->setText(QString::fromStdWString(location));
+    link_->SetTarget(location);
+    size_->setText(QString::fromStdWString(size));
+    created_->setText(QString::fromStdWString(created));
+    modified_->setText(QString::fromStdWString(modified));
+    identification_->setText(QString::fromStdWString(identification));
+    holiday_->setEnabled(holidayEnabled);
+    holiday_->setChecked(holidayOn);
+    sync_->setEnabled(syncEnabled);
+    sync_->setChecked(syncOn);
+    settings_->setEnabled(syncEnabled);
+}
+
+CTask* CPropPageFile::EditableFileTask() const
+{
+    CVornDoc* doc = Document();
+    CTask* task = doc != nullptr ? doc->GetSelectedTask() : nullptr;
+    if (task == nullptr)
+        return nullptr;
+    // The root has no file node; a file node that is read-only takes no change.
+    CTask* fileNode = doc->GetFileNode(task);
+    if (fileNode == nullptr || doc->IsTaskReadOnly(fileNode) || doc->IsInRecycler(task))
+        return nullptr;
+    return task;
+}
+
+void CPropPageFile::SaveAfterSwitch()
+{
+    CVornDoc* doc = Document();
+    CTask* task = doc->GetSelectedTask();
+    doc->ClearUndo();
+    // The file reads as changed until the save succeeds: a save that fails
+    // or is declined leaves it to the next save or the close question.
+    doc->CountFileChange(doc->GetFileNode(task));
+    GetFilePageHost().SaveCurrentFile();
+}
+
+void CPropPageFile::ToggleHoliday()
+{
+    CTask* task = EditableFileTask();
+    if (task == nullptr) {
+        UpdatePage();
+        return;
+    }
+    CVornDoc* doc = Document();
+    OpenFileInfo& record = doc->GetFileInfo(task);
+    record.dayval = !record.dayval;
+    if (record.calendar) {
+        record.calendar->LoadDefault();
+        record.calendar->UpdateToday();
+        record.calendar->SetEnabled(record.dayval);
+    }
+    SaveAfterSwitch();
+    doc->ResetTaskCache();
+    UpdatePage();
+    VornApp::NotifySettingsChanged(static_cast<const CPropPage*>(this));
+    VornApp::NotifyTasksModified(static_cast<const CPropPage*>(this), -1);
+}
+
+void CPropPageFile::ToggleSync()
+{
+    CTask* task = EditableFileTask();
+    if (task == nullptr) {
+        UpdatePage();
+        return;
+    }
+    CVornDoc* doc = Document();
+    // A copy of the record's fields: the dialog runs events.
+    bool inet = doc->GetFileInfo(task).inet;
+    std::wstring descriptor = doc->GetFileInfo(task).server;
+    if (!inet && descriptor.empty()) {
+        if (!GetFilePageHost().EditServerSetting(descriptor, this)) {
+            UpdatePage();
+            return;
+        }
+        // The dialog may have run events: the task is looked up again.
+        if (EditableFileTask() != task) {
+            UpdatePage();
+            return;
+        }
+    }
+    OpenFileInfo& record = doc->GetFileInfo(task);
+    record.server = descriptor;
+    record.inet = !inet && !descriptor.empty();
+    if (record.inet && !InternetAccessAllowed()) {
+        const MsgAnswer answer =
+            ShowSystemMessageBox(L"インターネット同期",
+                                 L"この機能を使用するにはインターネット接続の許可が必要です。\nヘルプを表示しますか？",
+                                 MsgIcon::Question, MsgButtons::YesNo);
+        if (answer == MsgAnswer::Yes)
+            GetFilePageHost().OpenHelpPage(L"howto_netsync.htm");
+    }
+    SaveAfterSwitch();
+    UpdatePage();
+    VornApp::NotifyTasksModified(static_cast<const CPropPage*>(this), -1);
+}
+
+void CPropPageFile::EditSyncSettings()
+{
+    CTask* task = EditableFileTask();
+    if (task == nullptr)
+        return;
+    bool changed = false;
+    if (GetFilePageHost().EditSyncSettings(task, changed, this) && changed) {
+        CVornDoc* doc = Document();
+        doc->ClearUndo();
+        if (CTask* current = doc->GetSelectedTask())
+            doc->CountFileChange(doc->GetFileNode(current));
+        GetFilePageHost().SaveCurrentFile();
+    }
+}
+
+void CPropPageFile::resizeEvent(QResizeEvent* event)
+{
+    CPropPage::resizeEvent(event);
+    Layout();
+}
+
+void CPropPageFile::Layout()
+{
+    if (!initialised_)
+        return;
+    const int right = std::max(kFieldLeft + 20, width() - kMargin);
+    icon_->setGeometry(kMargin, kNameTop + 1, 20, 20);
+    name_->setGeometry(kMargin + 26, kNameTop, right - kMargin - 26, kRowHeight);
+    location_label_->setGeometry(kMargin, kLocationTop, kLabelWidth, kRowHeight);
+    location_->setGeometry(kFieldLeft, kLocationTop, right - kFieldLeft, kRowHeight);
+    QLineEdit* fields[4] = {size_, created_, modified_, identification_};
+    for (int i = 0; i < 4; ++i) {
+        const int top = kLocationTop + (i + 1) * kRowStep;
+        labels_[i]->setGeometry(kMargin, top, kLabelWidth, kRowHeight);
+        fields[i]->setGeometry(kFieldLeft, top, right - kFieldLeft, kRowHeight);
+    }
+    holiday_->setGeometry(kMargin, kHolidayTop, right - kMargin, kRowHeight);
+    sync_->setGeometry(kMargin, kHolidayTop + kRowStep, right - kMargin, kRowHeight);
+    settings_->setGeometry(kMargin + 16, kHolidayTop + 2 * kRowStep + 2, 88, kRowHeight + 2);
+    separators_ = {{QPoint(kMargin, kLocationTop - 5), QPoint(right, kLocationTop - 5)},
+                   {QPoint(kMargin, kHolidayTop - 5), QPoint(right, kHolidayTop - 5)}};
+    update();
+}
+
+void CPropPageFile::paintEvent(QPaintEvent* event)
+{
+    CPropPage::paintEvent(event);
+    if (!initialised_)
+        return;
+    QPainter p(this);
+    p.setPen(QPen(kSeparatorColour, 0));
+    for (const auto& [from, to] : separators_)
+        p.drawLine(from, to);
+}

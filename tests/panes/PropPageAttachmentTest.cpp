@@ -1,0 +1,161 @@
+#include "panes/PropPageAttachment.h"
+
+#include "panes/AttachmentListCtrl.h"
+#include "panes/PaneMessages.h"
+#include "panes/PropertyTabs.h"
+#include "panes/PropertyTask.h"
+#include "tests/panes/AttachmentPaneSupport.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class PropPageAttachmentTest : public panestest::AttachmentPaneTest {
+protected:
+    void SetUp() override
+    {
+        AttachmentPaneTest::SetUp();
+        page_ = std::make_unique<CPropPageAttachment>(doc_.get());
+        page_->resize(320, 300);
+        page_->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(page_.get()));
+        page_->OnAppMessage(UM_PAGE_SHOWN, 1, 0);
+    }
+    void TearDown() override
+    {
+        page_.reset();
+        AttachmentPaneTest::TearDown();
+    }
+    void Reload() { page_->OnAppMessage(UM_SELECTION_CHANGED, 0, 0); }
+    CAttachmentListCtrl* List() { return page_->List(); }
+    // Waits until the reader has a result for every attachment of the task
+    // (the fixture's task by default).
+    bool WaitForResults(CTask* task = nullptr)
+    {
+        if (task == nullptr)
+            task = task_;
+        for (int i = 0; i < 200; ++i) {
+            bool all = true;
+            for (const AttachmentInfo& a : task->attachments) {
+                AttachmentThumbResult r;
+                all = all && page_->Reader().GetResult(a.id, r);
+            }
+            if (all) {
+                QCoreApplication::processEvents();
+                return true;
+            }
+            QTest::qWait(10);
+        }
+        return false;
+    }
+
+    std::unique_ptr<CPropPageAttachment> page_;
+};
+
+TEST_F(PropPageAttachmentTest, TaskWithoutAttachmentsShowsNothingAndAsksNothing)
+{
+    Reload();
+    EXPECT_EQ(List()->topLevelItemCount(), 0);
+    for (int line = 0; line < 5; ++line)
+        EXPECT_TRUE(page_->DetailText(line).isEmpty()) << line;
+    EXPECT_EQ(page_->Reader().PendingRequests(), 0u);
+    EXPECT_EQ(page_->PreviewBox(), QRect(0, 300 - 66, 85, 64));
+}
+
+TEST_F(PropPageAttachmentTest, PicturesGetThumbnailsAndRowsTheirIcons)
+{
+    AttachmentInfo png, jpeg;
+    ASSERT_EQ(StoreAttachmentFile(task_, Picture("wide.png", 200, 100), png, nullptr, nullptr, nullptr), kAttachOk);
+    ASSERT_EQ(StoreAttachmentFile(task_, Picture("tall.jpg", 100, 200), jpeg, nullptr, nullptr, nullptr), kAttachOk);
+    task_->AddAttachment(png);
+    task_->AddAttachment(jpeg);
+    Attach(task_, "notes.txt", "text");
+    Reload();
+    ASSERT_EQ(List()->topLevelItemCount(), 3);
+    ASSERT_TRUE(WaitForResults());
+    const QSize expected[] = {QSize(85, 43), QSize(32, 64), QSize(0, 0)};
+    for (int row = 0; row < 3; ++row) {
+        AttachmentThumbResult r;
+        ASSERT_TRUE(page_->Reader().GetResult(task_->attachments[static_cast<size_t>(row)].id, r));
+        EXPECT_EQ(r.thumbnail.size(), expected[row]) << row;
+        // The notification follows the result on the event loop.
+        QTRY_VERIFY_WITH_TIMEOUT(!List()->ShowsPendingIcon(row), 5000);
+        EXPECT_FALSE(List()->ShowsMissingIcon(row)) << row;
+    }
+    // The first row is selected; its thumbnail is drawn centred in the box.
+    EXPECT_EQ(page_->CurrentId(), task_->attachments[0].id);
+    const QImage shot = page_->grab().toImage();
+    const QRect box = page_->PreviewBox();
+    const QColor centre = shot.pixelColor(box.center());
+    EXPECT_EQ(centre, QColor(40, 120, 200));
+    EXPECT_NE(shot.pixelColor(box.left() + 3, box.top() + 3), QColor(40, 120, 200));
+}
+
+TEST_F(PropPageAttachmentTest, DetailsFollowTheSelectedRow)
+{
+    Attach(task_, "a.txt", std::string(1536, 'a'));
+    Attach(task_, "b.txt", "b");
+    task_->attachments[1].fc = DateValue::FromDate(2023, 1, 2) + (3.0 / 24 + 4.0 / 1440 + 5.0 / 86400);
+    Reload();
+    EXPECT_EQ(page_->DetailText(0), QStringLiteral("2 KB (1,536 バイト)"));
+    List()->clearSelection();
+    List()->topLevelItem(1)->setSelected(true);
+    EXPECT_EQ(page_->DetailText(0), QStringLiteral("1 KB (1 バイト)"));
+    EXPECT_EQ(page_->DetailText(1), QStringLiteral("2023年1月2日、3:04:05"));
+    const AttachmentInfo& b = task_->attachments[1];
+    EXPECT_EQ(page_->DetailText(3).toStdWString(), GuidToNewWString(b.id) + L" (" + GuidToNewWString(b.origin) + L")");
+    EXPECT_EQ(page_->CurrentId(), b.id);
+    EXPECT_EQ(NativePath(page_->DetailText(4).toStdWString()), StoredPath(task_, 1));
+}
+
+TEST_F(PropPageAttachmentTest, MissingFileGetsTheMissingIconUntilItArrives)
+{
+    Attach(task_, "a.txt", "a");
+    const std::string stored = StoredPath(task_, 0);
+    const std::string kept = dir_.file("kept.txt");
+    ASSERT_EQ(::rename(stored.c_str(), kept.c_str()), 0);
+    Reload();
+    EXPECT_EQ(page_->MissingCount(), 1);
+    ASSERT_TRUE(WaitForResults());
+    QTRY_VERIFY_WITH_TIMEOUT(List()->ShowsMissingIcon(0), 5000);
+
+    // The poll sees no change and does nothing; once the file is back it
+    // reloads, and the row gets its icon.
+    page_->PollMissing();
+    EXPECT_EQ(page_->MissingCount(), 1);
+    ASSERT_EQ(::rename(kept.c_str(), stored.c_str()), 0);
+    page_->PollMissing();
+    EXPECT_EQ(page_->MissingCount(), 0);
+    ASSERT_TRUE(WaitForResults());
+    QTRY_VERIFY_WITH_TIMEOUT(!List()->ShowsMissingIcon(0) && !List()->ShowsPendingIcon(0), 5000);
+}
+
+TEST_F(PropPageAttachmentTest, AnotherTaskDropsPendingWorkAndLateResultsChangeNothing)
+{
+    CTask* other = AddTask(file_, L"other");
+    Attach(task_, "a.txt", "a");
+    Attach(other, "b.txt", "b");
+    Reload();
+    const GUID oldId = task_->attachments[0].id;
+    Select(other);
+    Reload();
+    ASSERT_EQ(List()->topLevelItemCount(), 1);
+    page_->ApplyResult(oldId); // a notification for a row no longer shown
+    EXPECT_EQ(List()->topLevelItem(0)->text(0), QStringLiteral("b.txt"));
+    ASSERT_TRUE(WaitForResults(other));
+    QTRY_VERIFY_WITH_TIMEOUT(!List()->ShowsPendingIcon(0), 5000);
+}
+
+TEST_F(PropPageAttachmentTest, TaskPropertyBuildsThePageOnItsTab)
+{
+    app_.GetProfile().SetString(L"Property", L"Tab", L"1B");
+    CPropertyTask property(doc_.get());
+    property.Init();
+    const int tab = property.TabOfBit(property::kPageAttachment);
+    ASSERT_GE(tab, 0);
+    EXPECT_NE(dynamic_cast<CPropPageAttachment*>(property.PageAt(tab)), nullptr);
+}
+
+} // namespace
