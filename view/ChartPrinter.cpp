@@ -28,19 +28,14 @@ namespace {
 constexpr const wchar_t* kWeekdays[] = {L"日", L"月", L"火", L"水", L"木", L"金", L"土"};
 
 // A font of `points` points on paper for a page whose logical unit is
-// `unitX` device pixels wide and `unitY` high. The page's two scales differ,
-// so the font is stretched to keep its glyphs' own proportions on paper.
-QFont PrintFont(const std::wstring& face, int points, const QPaintDevice& device, double unitX, double unitY)
+// `unitY` device pixels high. Its glyphs follow the page's mapping like
+// everything else on it, so that text keeps to the cells it was laid out for.
+QFont PrintFont(const std::wstring& face, int points, const QPaintDevice& device, double unitY)
 {
     QFont font(QString::fromStdWString(face));
     const double devicePixels = points * device.logicalDpiY() / 72.0;
     const double units = unitY > 0 ? devicePixels / unitY : devicePixels;
     font.setPixelSize(std::max(1, static_cast<int>(std::lround(units))));
-    if (unitX > 0 && unitY > 0) {
-        const long stretch = std::lround(100.0 * unitY / unitX);
-        if (stretch != 100)
-            font.setStretch(static_cast<int>(std::clamp(stretch, 1L, 4000L)));
-    }
     return font;
 }
 
@@ -245,10 +240,9 @@ void ChartPrinter::PrintPage(QPainter& painter, const QPaintDevice& device, int 
     params.column_layout = store.GetInt(L"Column", L"Layout", 0);
 
     // 6. Fonts sized for the paper.
-    const double unitX = static_cast<double>(page_rect_.Width()) / logical.width();
     const double unitY = static_cast<double>(page_rect_.Height()) / logical.height();
-    const QFont listFont = PrintFont(options_.font, options_.font_size, device, unitX, unitY);
-    const QFont headerFont = PrintFont(options_.header_font, options_.header_font_size, device, unitX, unitY);
+    const QFont listFont = PrintFont(options_.font, options_.font_size, device, unitY);
+    const QFont headerFont = PrintFont(options_.header_font, options_.header_font_size, device, unitY);
     painter.setBackgroundMode(Qt::TransparentMode);
     painter.setBackground(Qt::white);
     painter.setPen(Qt::black);

@@ -23,8 +23,9 @@ bool Near(QRgb a, uint32_t rgb, int tolerance)
 
 } // namespace
 
-// A plan of three tasks over May and June 2024, printed two rows and 31
-// days a page: four pages, the row groups of May first.
+// A plan of 22 tasks over May and June 2024, printed 20 rows and 31 days a
+// page: four pages, the row groups of May first. "設計" and "実装" head the
+// first row group, "試験" heads the second.
 class VornViewPrintTest : public PrintViewTest {
 protected:
     void SetUp() override
@@ -33,7 +34,12 @@ protected:
         ASSERT_FALSE(HasFailure());
         design_ = AddPlanned(folder_, L"設計", Day(2024, 5, 13), Day(2024, 5, 17));
         build_ = AddPlanned(folder_, L"実装", Day(2024, 5, 20), Day(2024, 6, 7));
+        // The first of them is late: its status column says so.
+        AddPlanned(folder_, L"作業0", Day(2024, 5, 2), Day(2024, 5, 3));
+        for (int i = 1; i < 18; ++i)
+            AddTask(folder_, L"作業" + std::to_wstring(i));
         trial_ = AddPlanned(folder_, L"試験", Day(2024, 6, 10), Day(2024, 6, 14));
+        AddTask(folder_, L"予備");
         MakeView();
         SelectAndShow(folder_);
         SetOption(L"AutoRange", L"false");
@@ -41,7 +47,7 @@ protected:
         SetOption(L"EndDate", L"2024/06/30");
         SetOption(L"Column", L"31");
         SetOption(L"Pagebreak", L"0");
-        SetOption(L"Row", L"2");
+        SetOption(L"Row", L"20");
         app_.GetPageOptions() = PageOptions{1800, 1440, 1800, 1440, 2};
         print_host_.pdf_path = std::getenv("VORN_KEEP_PDF") ? std::getenv("VORN_KEEP_PDF") : out_.file("plan.pdf");
     }
@@ -70,7 +76,7 @@ TEST_F(VornViewPrintTest, ThePlanPrintsToPdfWithItsRowsAndDays)
         std::vector<std::string> absent;
     };
     const PageCase pages[] = {
-        {1, {"設計", "実装", "2024年5月", "31", "金", "名称"}, {"試験", "2024年6月"}},
+        {1, {"設計", "実装", "2024年5月", "31", "金", "名称", "遅延"}, {"試験", "2024年6月"}},
         {2, {"試験", "2024年5月"}, {"設計", "実装"}},
         {3, {"設計", "実装", "2024年6月", "30"}, {"試験", "2024年5月"}},
         {4, {"試験", "2024年6月"}, {"設計"}},

@@ -2,10 +2,13 @@
 // writes "main-window.png" and "task-property.png" (the property pane with
 // each page of the task property) into the folder given as the only argument,
 // then the splash window, the About box and the update dialog offering a
-// newer version ("splash.png", "about-box.png", "update-dialog.png"). Runs
+// newer version ("splash.png", "about-box.png", "update-dialog.png"), and a
+// printed page of the sample file with its print preview ("print-page.png",
+// "print-preview.png"). Runs
 // in a throw-away settings and data folder; scripts/screenshot starts it on
 // the offscreen platform.
 #include "shell/frame/AboutDlg.h"
+#include "shell/frame/FrameViewHost.h"
 #include "shell/frame/MainFrame.h"
 #include "shell/frame/QtHosts.h"
 #include "shell/frame/SplashWnd.h"
@@ -15,6 +18,10 @@
 
 #include "panes/Property.h"
 #include "panes/PropertySelector.h"
+
+#include "view/AppPrinter.h"
+#include "view/ChartPrinter.h"
+#include "view/VornView.h"
 
 #include "document/DocumentHost.h"
 #include "document/SampleTaskFile.h"
@@ -29,6 +36,8 @@
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -143,5 +152,51 @@ int main(int argc, char** argv)
     update.show();
     if (!save(update, "update-dialog.png"))
         return 1;
+
+    // Printing: the first page of the sample file as printed (A4 landscape
+    // at 100 dpi) and the print preview around it.
+    {
+        CProfile& store = app.GetProfile();
+        const std::pair<const wchar_t*, const wchar_t*> options[] = {
+            {L"AutoRange", L"true"}, {L"Column", L"62"}, {L"Row", L"40"},
+            {L"ColumnWidth1", L"300"}, {L"ColumnWidth2", L"60"}};
+        for (const auto& [key, value] : options)
+            store.SetString(L"Print.Current", key, value);
+        app.PrinterLoadOptions();
+        doc.ClearSelection();
+        doc.SelectTask(doc.FindFileByPath(sample));
+        CVornView* view = frame.Views() ? frame.Views()->ActiveView() : nullptr;
+        if (view == nullptr && frame.Views() != nullptr)
+            view = frame.Views()->View(0);
+        if (view == nullptr) {
+            std::fprintf(stderr, "no view to print\n");
+            return 1;
+        }
+        const int pages = view->OnPreparePrinting(true, nullptr);
+        view->OnBeginPrinting();
+        QImage page(1169, 827, QImage::Format_RGB32);
+        page.setDotsPerMeterX(3937);
+        page.setDotsPerMeterY(3937);
+        page.fill(Qt::white);
+        view->Printer().SetPageRect(page);
+        QPainter painter(&page);
+        view->Printer().PrintPage(painter, page, 1);
+        painter.end();
+        const QString pagePath = dir.absoluteFilePath(QStringLiteral("print-page.png"));
+        if (pages < 1 || !page.save(pagePath)) {
+            std::fprintf(stderr, "cannot write %s\n", pagePath.toLocal8Bit().constData());
+            return 1;
+        }
+        std::printf("%s\n", pagePath.toLocal8Bit().constData());
+        QPrintPreviewDialog preview(&GetAppPrinter(), &frame);
+        QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
+                         [view, pages](QPrinter* target) { view->OnPrintPages(*target, 1, pages); });
+        preview.resize(1100, 760);
+        preview.show();
+        if (!save(preview, "print-preview.png"))
+            return 1;
+        preview.close();
+        view->OnEndPrinting();
+    }
     return 0;
 }
