@@ -14,6 +14,11 @@ public:
     // gone); the dialogs open over it.
     explicit InstalledDialogs(std::function<MainFrame*()> frame);
 
+    // ---- holidays ----------------------------------------------------------------------
+    // The holiday dialog over the current file record's calendar, run
+    // through the frame's dialog runner.
+    bool EditHolidays(std::vector<DayValue>& rules) override;
+
 private:
     MainFrame* Frame() const;
     // Parent of the dialogs: the main frame, or null before it exists.
