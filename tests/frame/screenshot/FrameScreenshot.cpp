@@ -4,7 +4,8 @@
 // then the splash window, the About box and the update dialog offering a
 // newer version ("splash.png", "about-box.png", "update-dialog.png"), and a
 // printed page of the sample file with its print preview ("print-page.png",
-// "print-preview.png"). Runs
+// "print-preview.png"), the holiday settings and the preset import
+// ("holiday-dialog.png", "holiday-presets.png"). Runs
 // in a throw-away settings and data folder; scripts/screenshot starts it on
 // the offscreen platform.
 #include "shell/frame/AboutDlg.h"
@@ -14,6 +15,8 @@
 #include "shell/frame/SplashWnd.h"
 #include "shell/frame/TitleImage.h"
 
+#include "dialogs/DlgDayValue.h"
+#include "dialogs/DlgDayValueImport.h"
 #include "dialogs/DlgUpdate.h"
 
 #include "panes/Property.h"
@@ -34,6 +37,7 @@
 #include <QApplication>
 #include <QDockWidget>
 #include <QImage>
+#include <QListWidget>
 #include <QPainter>
 #include <QPixmap>
 #include <QPrintPreviewDialog>
@@ -197,6 +201,43 @@ int main(int argc, char** argv)
             return 1;
         preview.close();
         view->OnEndPrinting();
+    }
+
+    // The holiday settings with a few rules, one selected, and the preset
+    // import with two presets.
+    {
+        std::vector<DayValue> rules(4);
+        rules[0].week = 0;
+        rules[0].name = L"日曜";
+        rules[1].week = 6;
+        rules[1].name = L"土曜";
+        rules[1].value = 0.5;
+        rules[2].begin = rules[2].end = DateValue::FromDate(2026, 1, 1);
+        rules[2].name = L"元日";
+        rules[3].begin = DateValue::FromDate(2026, 8, 13);
+        rules[3].end = DateValue::FromDate(2026, 8, 16);
+        rules[3].name = L"夏季休暇";
+        CCalendar calendar;
+        calendar.SetRules(&rules);
+        CDlgDayValue holidays(&doc, &frame);
+        holidays.SetCalendar(&calendar);
+        holidays.SetTaskCalendarMode(true);
+        holidays.show();
+        holidays.Work().Row(2).selected = true;
+        holidays.RefreshList();
+        if (!save(holidays, "holiday-dialog.png"))
+            return 1;
+        CDlgDayValueImport presets(&frame);
+        std::vector<CalendarPtr> offered;
+        for (const wchar_t* name : {L"日本の祝日 2026", L"会社の休日 2026"}) {
+            offered.push_back(std::make_shared<CCalendar>());
+            offered.back()->name = name;
+        }
+        presets.SetPresets(offered);
+        presets.show();
+        presets.List()->item(1)->setCheckState(Qt::Checked);
+        if (!save(presets, "holiday-presets.png"))
+            return 1;
     }
     return 0;
 }
