@@ -14,6 +14,7 @@
 #include "view/ChartDates.h"
 #include "view/ChartIcons.h"
 #include "view/ChartMetrics.h"
+#include "view/ChartPrinter.h"
 #include "view/ColorScheme.h"
 #include "view/DlgEditValuePopup.h"
 #include "view/SharedChartObjects.h"
@@ -55,7 +56,7 @@ std::vector<CVornView*>& LiveViews()
 
 CVornView::CVornView(CVornDoc* doc, ViewHost* host, int number, QWidget* parent)
     : QWidget(parent), doc_(doc), host_(host ? host : &DefaultViewHost()), number_(number),
-      chart_(&GetSharedChartRender(), doc)
+      chart_(&GetSharedChartRender(), doc), printer_(std::make_unique<ChartPrinter>(this, doc))
 {
     setObjectName(number == 0 ? QStringLiteral("UpperView") : QStringLiteral("LowerView"));
     LiveViews().push_back(this);

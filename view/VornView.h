@@ -31,6 +31,8 @@
 class CProfile;
 class CVornDoc;
 class CVornListCtrl;
+class ChartPrinter;
+class QPrinter;
 class QTabBar;
 class ViewHost;
 
@@ -145,6 +147,23 @@ public:
     bool IsOverShortcutPane(const QPoint& global) const override;
     void RefreshShortcutPane() override;
 
+    // ---- printing -------------------------------------------------------------------------
+    // The print command and the print preview, after the command's own
+    // checks: the print dialog (through the PrintHost), then every chosen
+    // page onto the application's printer; the preview renders every page.
+    // RunPrint answers whether pages were printed.
+    bool RunPrint();
+    void RunPrintPreview();
+    // The steps of a print job: the options and pages read afresh (the
+    // maximum page, 0 when nothing prints; without preview also the print
+    // dialog's answer in `accepted`), the printing state set, the pages
+    // rendered, the printing state cleared.
+    int OnPreparePrinting(bool preview, bool* accepted);
+    void OnBeginPrinting();
+    void OnPrintPages(QPrinter& printer, int fromPage, int toPage);
+    void OnEndPrinting();
+    ChartPrinter& Printer() { return *printer_; }
+
     // ---- HeaderOwner --------------------------------------------------------------------
     void DragChartDate(const DateValue& date) override;
     void EndChartDrag() override;
@@ -228,4 +247,5 @@ private:
     int64_t seen_generation_ = -1;
     TaskRowList rows_;
     CTask* recycler_ = nullptr;
+    std::unique_ptr<ChartPrinter> printer_;
 };

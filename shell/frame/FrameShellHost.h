@@ -38,6 +38,9 @@ public:
     void SaveDefaultLayout() override;
     void HideMainWindow() override;
     void OnWakeUp(const std::vector<std::wstring>& arguments) override;
+    // The application's printer (the system's default) takes the stored
+    // paper orientation.
+    void ApplyPrinterDefaults(int orientation) override;
     // Stops the transfer workers in their order, then deletes them.
     void StopWorkers() override;
 

@@ -36,6 +36,10 @@ public:
     bool IsReminderOpen() override;
     // The filter list (CDlgTaskFilterSet::Run with the preselection).
     void OpenFilterList(int index) override;
+    // ---- holidays ----------------------------------------------------------------------
+    // The holiday dialog over the current file record's calendar, run
+    // through the frame's dialog runner.
+    bool EditHolidays(std::vector<DayValue>& rules) override;
 
 private:
     MainFrame* Frame() const;

@@ -7,6 +7,7 @@
 // throw-away settings and data folder; scripts/screenshot starts it on the
 // offscreen platform.
 #include "shell/frame/AboutDlg.h"
+#include "shell/frame/FrameViewHost.h"
 #include "shell/frame/MainFrame.h"
 #include "shell/frame/QtHosts.h"
 #include "shell/frame/SplashWnd.h"
@@ -23,6 +24,8 @@
 #include "dialogs/DlgServerSettingEx.h"
 #include "dialogs/DlgTaskFilter.h"
 #include "dialogs/DlgTaskFilterSet.h"
+#include "dialogs/DlgDayValue.h"
+#include "dialogs/DlgDayValueImport.h"
 #include "dialogs/DlgUpdate.h"
 #include "dialogs/OptionsHost.h"
 #include "dialogs/VornOption.h"
@@ -38,6 +41,10 @@
 #include "panes/PropertySelector.h"
 
 #include "document/AttachmentFiles.h"
+#include "view/AppPrinter.h"
+#include "view/ChartPrinter.h"
+#include "view/VornView.h"
+
 #include "document/DocumentHost.h"
 #include "document/SampleTaskFile.h"
 #include "document/VornDoc.h"
@@ -52,9 +59,12 @@
 #include <QPushButton>
 #include <QDockWidget>
 #include <QImage>
+#include <QListWidget>
 #include <QPainter>
 #include <QPixmap>
 #include <QSpinBox>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -391,5 +401,88 @@ int main(int argc, char** argv)
     filePage.OnAppMessage(UM_SELECTION_CHANGED, 0, 0);
     if (!save(filePage, "file-page.png"))
         return 1;
+
+    // Printing: the first page of the sample file as printed (A4 landscape
+    // at 100 dpi) and the print preview around it.
+    {
+        CProfile& store = app.GetProfile();
+        const std::pair<const wchar_t*, const wchar_t*> options[] = {
+            {L"AutoRange", L"true"}, {L"Column", L"62"}, {L"Row", L"40"},
+            {L"ColumnWidth1", L"300"}, {L"ColumnWidth2", L"60"}};
+        for (const auto& [key, value] : options)
+            store.SetString(L"Print.Current", key, value);
+        app.PrinterLoadOptions();
+        doc.ClearSelection();
+        doc.SelectTask(doc.FindFileByPath(sample));
+        CVornView* view = frame.Views() ? frame.Views()->ActiveView() : nullptr;
+        if (view == nullptr && frame.Views() != nullptr)
+            view = frame.Views()->View(0);
+        if (view == nullptr) {
+            std::fprintf(stderr, "no view to print\n");
+            return 1;
+        }
+        const int pages = view->OnPreparePrinting(true, nullptr);
+        view->OnBeginPrinting();
+        QImage page(1169, 827, QImage::Format_RGB32);
+        page.setDotsPerMeterX(3937);
+        page.setDotsPerMeterY(3937);
+        page.fill(Qt::white);
+        view->Printer().SetPageRect(page);
+        QPainter painter(&page);
+        view->Printer().PrintPage(painter, page, 1);
+        painter.end();
+        const QString pagePath = dir.absoluteFilePath(QStringLiteral("print-page.png"));
+        if (pages < 1 || !page.save(pagePath)) {
+            std::fprintf(stderr, "cannot write %s\n", pagePath.toLocal8Bit().constData());
+            return 1;
+        }
+        std::printf("%s\n", pagePath.toLocal8Bit().constData());
+        QPrintPreviewDialog preview(&GetAppPrinter(), &frame);
+        QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
+                         [view, pages](QPrinter* target) { view->OnPrintPages(*target, 1, pages); });
+        preview.resize(1100, 760);
+        preview.show();
+        if (!save(preview, "print-preview.png"))
+            return 1;
+        preview.close();
+        view->OnEndPrinting();
+    }
+
+    // The holiday settings with a few rules, one selected, and the preset
+    // import with two presets.
+    {
+        std::vector<DayValue> rules(4);
+        rules[0].week = 0;
+        rules[0].name = L"日曜";
+        rules[1].week = 6;
+        rules[1].name = L"土曜";
+        rules[1].value = 0.5;
+        rules[2].begin = rules[2].end = DateValue::FromDate(2026, 1, 1);
+        rules[2].name = L"元日";
+        rules[3].begin = DateValue::FromDate(2026, 8, 13);
+        rules[3].end = DateValue::FromDate(2026, 8, 16);
+        rules[3].name = L"夏季休暇";
+        CCalendar calendar;
+        calendar.SetRules(&rules);
+        CDlgDayValue holidays(&doc, &frame);
+        holidays.SetCalendar(&calendar);
+        holidays.SetTaskCalendarMode(true);
+        holidays.show();
+        holidays.Work().Row(2).selected = true;
+        holidays.RefreshList();
+        if (!save(holidays, "holiday-dialog.png"))
+            return 1;
+        CDlgDayValueImport presets(&frame);
+        std::vector<CalendarPtr> offered;
+        for (const wchar_t* name : {L"日本の祝日 2026", L"会社の休日 2026"}) {
+            offered.push_back(std::make_shared<CCalendar>());
+            offered.back()->name = name;
+        }
+        presets.SetPresets(offered);
+        presets.show();
+        presets.List()->item(1)->setCheckState(Qt::Checked);
+        if (!save(presets, "holiday-presets.png"))
+            return 1;
+    }
     return 0;
 }

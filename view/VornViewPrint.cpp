@@ -1,0 +1,95 @@
+// CVornView: printing and the print preview of the list and chart.
+#include "view/VornView.h"
+
+#include "document/DocumentHost.h"
+#include "foundation/app/VornApp.h"
+#include "foundation/settings/Profile.h"
+#include "view/AppPrinter.h"
+#include "view/ChartMetrics.h"
+#include "view/ChartPrinter.h"
+#include "view/PrintHost.h"
+
+#include <QPainter>
+#include <QPrinter>
+
+#include <algorithm>
+
+int CVornView::OnPreparePrinting(bool preview, bool* accepted)
+{
+    if (accepted)
+        *accepted = false;
+    GetDocumentHost()->ResetTimerForSave(false);
+    QPrinter& printer = GetAppPrinter();
+    CVornApp* app = GetVornApp();
+    if (app) {
+        printer_->SetPageOptions(app->GetPageOptions());
+        printer.setPageOrientation(ToPageOrientation(app->GetPageOptions().orientation));
+    }
+    static CProfile empty;
+    const int maxPage = printer_->LoadSettings(app ? app->GetProfile() : empty);
+    printer_->SetPreview(preview);
+    // The page is drawn from the sheet's corner; the margins are our own.
+    printer.setFullPage(true);
+    if (!preview && maxPage > 0 && accepted) {
+        printer.setFromTo(0, 0);
+        *accepted = GetPrintHost().RunPrintDialog(printer, 1, maxPage, this);
+    }
+    return maxPage;
+}
+
+void CVornView::OnBeginPrinting()
+{
+    GetDocumentHost()->ResetTimerForSave(false);
+    GetChartMetrics().printing = true;
+}
+
+void CVornView::OnPrintPages(QPrinter& printer, int fromPage, int toPage)
+{
+    fromPage = std::max(1, fromPage);
+    toPage = std::min(printer_->MaxPage(), toPage);
+    if (fromPage > toPage)
+        return;
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return;
+    for (int page = fromPage; page <= toPage; ++page) {
+        if (page > fromPage && !printer.newPage())
+            break;
+        printer_->SetPageRect(printer);
+        printer_->PrintPage(painter, printer, page);
+    }
+    painter.end();
+}
+
+void CVornView::OnEndPrinting() { GetChartMetrics().printing = false; }
+
+bool CVornView::RunPrint()
+{
+    bool accepted = false;
+    const int maxPage = OnPreparePrinting(false, &accepted);
+    if (maxPage <= 0 || !accepted)
+        return false;
+    QPrinter& printer = GetAppPrinter();
+    // From and to pages of 0 ask for every page.
+    const int from = printer.fromPage() > 0 ? printer.fromPage() : 1;
+    const int to = printer.toPage() > 0 ? printer.toPage() : maxPage;
+    OnBeginPrinting();
+    OnPrintPages(printer, from, to);
+    OnEndPrinting();
+    return true;
+}
+
+void CVornView::RunPrintPreview()
+{
+    const int maxPage = OnPreparePrinting(true, nullptr);
+    OnBeginPrinting();
+    GetPrintHost().RunPrintPreview(
+        GetAppPrinter(),
+        [this, maxPage](QPrinter* target) {
+            if (target)
+                OnPrintPages(*target, 1, maxPage);
+        },
+        this);
+    printer_->SetPreview(false);
+    OnEndPrinting();
+}
