@@ -1,12 +1,15 @@
-// MainFrame: the five panes, each a CDialogPane with its content, docked
-// around the views; the router reaches every content through its pane.
+// MainFrame: the five panes, each a CDialogPane with its content (the
+// property selectors, the transfer log), docked around the views; the
+// router reaches every content through its pane.
 #include "shell/frame/MainFrame.h"
 
+#include "panes/BarLog.h"
 #include "panes/DialogPane.h"
 #include "panes/PropertyFile.h"
 #include "panes/PropertySelector.h"
 #include "panes/PropertyTask.h"
 
+#include "document/VornDoc.h"
 #include "foundation/app/VornApp.h"
 
 using namespace frame;
@@ -30,6 +33,10 @@ void MainFrame::CreatePanes()
             selector->AddProperty(new CPropertyTask(doc_));
             selector->AddProperty(new CPropertyFile(doc_));
             dock->SetContent(selector, selector);
+        } else if (which == FramePane::Network) {
+            auto* log = new CBarLog(doc_ != nullptr ? doc_->job_queue : nullptr, dock);
+            log->resize(120, 60);
+            dock->SetDialog(log, log);
         } else {
             auto* content = new PlaceholderWindow(caption + QStringLiteral("Content"), dock);
             dock->SetDialog(content, content);

@@ -2,7 +2,9 @@
 // writes "main-window.png" and "task-property.png" (the property pane with
 // each page of the task property) into the folder given as the only argument,
 // then the splash window, the About box and the update dialog offering a
-// newer version ("splash.png", "about-box.png", "update-dialog.png"). Runs
+// newer version ("splash.png", "about-box.png", "update-dialog.png"), the
+// transfer log with a few jobs ("transfer-log.png") and a colour button with
+// its palette open ("colour-button.png"). Runs
 // in a throw-away settings and data folder; scripts/screenshot starts it on
 // the offscreen platform.
 #include "shell/frame/AboutDlg.h"
@@ -13,6 +15,9 @@
 
 #include "dialogs/DlgUpdate.h"
 
+#include "panes/BarLog.h"
+#include "panes/ColorBtn.h"
+#include "panes/ColorBtnDlg.h"
 #include "panes/Property.h"
 #include "panes/PropertySelector.h"
 
@@ -23,6 +28,7 @@
 #include "foundation/app/VornApp.h"
 #include "foundation/settings/ConfigDefaults.h"
 #include "model/Task.h"
+#include "sync/JobQueue.h"
 
 #include <QApplication>
 #include <QDockWidget>
@@ -143,5 +149,70 @@ int main(int argc, char** argv)
     update.show();
     if (!save(update, "update-dialog.png"))
         return 1;
+
+    // The transfer log over a queue of its own: one job in each state.
+    {
+        CJobQueue queue;
+        struct Sample {
+            const wchar_t* name;
+            JobDirection direction;
+            JobState state;
+            uint32_t done, total;
+            int32_t code;
+        } samples[] = {
+            {L"プロジェクト計画.xhc5", kJobDownload, kJobCompleted, 184320, 184320, 0},
+            {L"議事録.pdf", kJobUpload, kJobRunning, 512000, 1536000, 0},
+            {L"見積書.xlsx", kJobUpload, kJobQueued, 0, 0, 0},
+            {L"写真.jpg", kJobDownload, kJobFailed, 0, 0, 12029},
+        };
+        for (const Sample& sample : samples) {
+            CJobInfo job;
+            job.Reset(sample.name, kJobCategoryAttachment, sample.direction, GUID_NULL);
+            queue.AddOrder(job);
+            job.state = sample.state;
+            job.bytes_done = sample.done;
+            job.bytes_total = sample.total;
+            job.result_code = sample.code;
+            job.progress_mode = 1;
+            job.secure = sample.direction == kJobDownload ? 1 : 0;
+            queue.UpdateJob(job, kJobChangeAll);
+        }
+        CBarLog log(&queue);
+        log.resize(520, 150);
+        log.show();
+        QApplication::processEvents();
+        log.RefreshWhenDue();
+        if (!save(log, "transfer-log.png"))
+            return 1;
+    }
+    // A colour button with its palette open below it.
+    {
+        QWidget owner;
+        owner.resize(120, 40);
+        CColorBtn button(&owner);
+        button.setGeometry(8, 8, 80, 24);
+        button.SetColor(0x00A0FFFF);
+        owner.show();
+        button.OnClicked();
+        QApplication::processEvents();
+        QWidget* palette = button.Palette();
+        const QPixmap top = owner.grab();
+        const QPixmap popup = palette->grab();
+        QImage sheet(std::max(top.width(), 8 + popup.width()), 32 + popup.height() + 8, QImage::Format_RGB32);
+        sheet.fill(owner.palette().color(QPalette::Window));
+        QPainter painter(&sheet);
+        painter.drawPixmap(0, 0, top);
+        painter.drawPixmap(8, 32, popup);
+        painter.setPen(Qt::gray);
+        painter.drawRect(8, 32, popup.width() - 1, popup.height() - 1);
+        painter.end();
+        palette->close();
+        const QString path = dir.absoluteFilePath(QStringLiteral("colour-button.png"));
+        if (!sheet.save(path)) {
+            std::fprintf(stderr, "cannot write %s\n", path.toLocal8Bit().constData());
+            return 1;
+        }
+        std::printf("%s\n", path.toLocal8Bit().constData());
+    }
     return 0;
 }
