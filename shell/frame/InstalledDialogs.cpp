@@ -1,5 +1,7 @@
 #include "shell/frame/InstalledDialogs.h"
 
+#include "dialogs/DlgNotify.h"
+#include "shell/frame/HelpCommands.h"
 #include "shell/frame/MainFrame.h"
 
 #include <utility>
@@ -9,3 +11,12 @@ InstalledDialogs::InstalledDialogs(std::function<MainFrame*()> frame) : frame_(s
 MainFrame* InstalledDialogs::Frame() const { return frame_ ? frame_() : nullptr; }
 
 QWidget* InstalledDialogs::Owner() const { return Frame(); }
+
+void InstalledDialogs::ShowNotice(const std::wstring& name, const std::wstring& comment, const std::string& rtf)
+{
+    CDlgNotify dialog(Owner());
+    dialog.title = name;
+    dialog.plain_text = comment;
+    dialog.rich_text = rtf;
+    frame::RunDialog(dialog);
+}

@@ -14,6 +14,10 @@ public:
     // gone); the dialogs open over it.
     explicit InstalledDialogs(std::function<MainFrame*()> frame);
 
+    // The notice window, the spreadsheet export's file dialog and the terms
+    // of use.
+    void ShowNotice(const std::wstring& name, const std::wstring& comment, const std::string& rtf) override;
+
 private:
     MainFrame* Frame() const;
     // Parent of the dialogs: the main frame, or null before it exists.
