@@ -1,5 +1,6 @@
 #include "shell/frame/InstalledDialogs.h"
 
+#include "dialogs/DlgEula.h"
 #include "dialogs/DlgNotify.h"
 #include "shell/frame/HelpCommands.h"
 #include "shell/frame/MainFrame.h"
@@ -18,5 +19,12 @@ void InstalledDialogs::ShowNotice(const std::wstring& name, const std::wstring& 
     dialog.title = name;
     dialog.plain_text = comment;
     dialog.rich_text = rtf;
+    frame::RunDialog(dialog);
+}
+
+void InstalledDialogs::ShowTermsOfUse()
+{
+    CDlgEula dialog(Owner());
+    dialog.agreement_mode = false;
     frame::RunDialog(dialog);
 }

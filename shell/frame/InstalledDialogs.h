@@ -17,6 +17,7 @@ public:
     // The notice window, the spreadsheet export's file dialog and the terms
     // of use.
     void ShowNotice(const std::wstring& name, const std::wstring& comment, const std::string& rtf) override;
+    void ShowTermsOfUse() override;
 
 private:
     MainFrame* Frame() const;
