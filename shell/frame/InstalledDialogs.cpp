@@ -1,6 +1,7 @@
 #include "shell/frame/InstalledDialogs.h"
 
 #include "dialogs/DlgEula.h"
+#include "dialogs/DlgExcelFile.h"
 #include "dialogs/DlgNotify.h"
 #include "shell/frame/HelpCommands.h"
 #include "shell/frame/MainFrame.h"
@@ -27,4 +28,11 @@ void InstalledDialogs::ShowTermsOfUse()
     CDlgEula dialog(Owner());
     dialog.agreement_mode = false;
     frame::RunDialog(dialog);
+}
+
+std::wstring InstalledDialogs::ChooseExcelPath(const std::wstring& name)
+{
+    MainFrame* frame = Frame();
+    CDlgExcelFile dialog(frame != nullptr ? frame->Document() : nullptr, name, Owner());
+    return frame::RunDialog(dialog) == QDialog::Accepted ? dialog.Path() : std::wstring();
 }

@@ -18,6 +18,7 @@ public:
     // of use.
     void ShowNotice(const std::wstring& name, const std::wstring& comment, const std::string& rtf) override;
     void ShowTermsOfUse() override;
+    std::wstring ChooseExcelPath(const std::wstring& name) override;
 
 private:
     MainFrame* Frame() const;
