@@ -2,6 +2,7 @@
 
 #include "foundation/base/Clock.h"
 #include "panes/CommentLinks.h"
+#include "panes/HelpTopics.h"
 #include "panes/RichEditCtrl2.h"
 #include "view/SharedFonts.h"
 
@@ -58,7 +59,7 @@ CDlgNotify::CDlgNotify(QWidget* parent) : QDialog(parent)
     close_->setGeometry(du.X(123), du.Y(147), du.X(50), du.Y(14));
     close_->setAutoDefault(false);
     connect(close_, &QPushButton::clicked, this, [this]() { reject(); });
-    help_folder_ = DefaultHelpFolder();
+    help_folder_ = HelpFolder();
 }
 
 CDlgNotify::~CDlgNotify() = default;

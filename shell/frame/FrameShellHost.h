@@ -28,6 +28,8 @@ public:
     bool OpenUrl(const std::wstring& url) override;
     bool IsTrayAvailable() override;
     void LoadTitleImage() override;
+    // The terms of use for agreement, before the main window exists.
+    bool ShowTermsOfUse() override;
     void StartWorkers() override;
     bool ProcessCommandLine(const std::wstring& fileName, bool startMinimised) override;
     void ShowMainWindow(bool minimised) override;

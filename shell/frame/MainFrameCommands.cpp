@@ -4,6 +4,8 @@
 // bars.
 #include "shell/frame/MainFrame.h"
 
+#include "panes/HelpTopics.h"
+
 #include "shell/ShellHost.h"
 #include "shell/frame/FrameDialogs.h"
 #include "shell/frame/FrameTrace.h"
@@ -169,6 +171,10 @@ bool MainFrame::RunFrameCommand(int id)
     case kIdMoveAll: GetFrameDialogs().OpenMoveAll(); break;
     case kIdFilters: OpenFilterList(-1); break;
     case kIdTerms: GetFrameDialogs().ShowTermsOfUse(); break;
+    // The help pages open in the browser.
+    case kIdHelpIndex:
+    case kIdHelp: ShowHelpTopic(); break;
+    case kIdHelpShortcuts: ShowHelpTopic(L"::/tips_shortcut.htm"); break;
     case kIdUpdate:
         if (!(profile && profile->GetBool(L"System", L"InternetAccess", false)) &&
             ShowSystemMessageBox(L"ソフトウェアの更新 - Vorn.5 Professional",
