@@ -12,6 +12,8 @@
 #include <QRadioButton>
 #include <QTextEdit>
 
+#include <algorithm>
+
 namespace {
 
 // The terms are a few pages: anything beyond this is no terms file.
@@ -60,11 +62,15 @@ CDlgEula::CDlgEula(QWidget* parent) : QDialog(parent), path_(DefaultTermsPath())
     disagree_->setChecked(true);
     ok_ = new QPushButton(QStringLiteral("OK"), this);
     ok_->setObjectName(QStringLiteral("1"));
-    ok_->setGeometry(du.X(217), du.Y(162), du.X(44), du.Y(14));
     ok_->setDefault(true);
     cancel_ = new QPushButton(QStringLiteral("キャンセル"), this);
     cancel_->setObjectName(QStringLiteral("2"));
-    cancel_->setGeometry(du.X(265), du.Y(162), du.X(44), du.Y(14));
+    // Both buttons as wide as the wider caption needs, right-aligned with
+    // the text above them.
+    const int buttonWidth = std::max({du.X(44), ok_->sizeHint().width(), cancel_->sizeHint().width()});
+    const int right = du.X(7) + du.X(300);
+    cancel_->setGeometry(right - buttonWidth, du.Y(162), buttonWidth, du.Y(14));
+    ok_->setGeometry(right - 2 * buttonWidth - du.X(4), du.Y(162), buttonWidth, du.Y(14));
     connect(disagree_, &QRadioButton::clicked, this, [this]() { ok_->setEnabled(false); });
     connect(agree_, &QRadioButton::clicked, this, [this]() { ok_->setEnabled(true); });
     connect(ok_, &QPushButton::clicked, this, [this]() { accept(); });

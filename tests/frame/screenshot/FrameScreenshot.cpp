@@ -3,8 +3,11 @@
 // each page of the task property) into the folder given as the only argument,
 // then the splash window, the About box and the update dialog offering a
 // newer version ("splash.png", "about-box.png", "update-dialog.png"), the
-// transfer log with a few jobs ("transfer-log.png") and a colour button with
-// its palette open ("colour-button.png"). Runs
+// transfer log with a few jobs ("transfer-log.png"), a colour button with
+// its palette open ("colour-button.png"), the notice window
+// ("notice-window.png"), the terms of use for agreement
+// ("terms-of-use.png") and the spreadsheet export's file dialog
+// ("excel-export-dialog.png"). Runs
 // in a throw-away settings and data folder; scripts/screenshot starts it on
 // the offscreen platform.
 #include "shell/frame/AboutDlg.h"
@@ -13,11 +16,15 @@
 #include "shell/frame/SplashWnd.h"
 #include "shell/frame/TitleImage.h"
 
+#include "dialogs/DlgEula.h"
+#include "dialogs/DlgExcelFile.h"
+#include "dialogs/DlgNotify.h"
 #include "dialogs/DlgUpdate.h"
 
 #include "panes/BarLog.h"
 #include "panes/ColorBtn.h"
 #include "panes/ColorBtnDlg.h"
+#include "panes/HelpTopics.h"
 #include "panes/Property.h"
 #include "panes/PropertySelector.h"
 
@@ -213,6 +220,35 @@ int main(int argc, char** argv)
             return 1;
         }
         std::printf("%s\n", path.toLocal8Bit().constData());
+    }
+    // The notice, the terms and the export's file dialog; the terms and the
+    // help pages come from the repository, which the script runs from.
+    SetHelpFolder(QDir::current().absoluteFilePath(QStringLiteral("resources/help")).toStdWString());
+    {
+        CDlgNotify notice(&frame);
+        notice.title = L"Vorn.5 をご利用いただきありがとうございます";
+        notice.rich_text = "{\\rtf1\\ansi\\uc1 {\\b \\u26032?\\u27231?\\u33021?}\\par "
+                           "\\u35443?\\u12375?\\u12367?\\u12399?\\u12371?\\u12385?\\u12425?: "
+                           "https://vorn.example/news\\par "
+                           "\\u12504?\\u12523?\\u12503?: help://howto_netsync.htm\\par}";
+        notice.show();
+        if (!save(notice, "notice-window.png"))
+            return 1;
+    }
+    {
+        CDlgEula terms;
+        terms.SetTextPath(QDir::current().absoluteFilePath(QStringLiteral("resources/EULA.rtf")).toStdWString());
+        terms.show();
+        if (!save(terms, "terms-of-use.png"))
+            return 1;
+    }
+    {
+        CDlgExcelFile excel(&doc, L"sample");
+        excel.setDirectory(home.path());
+        excel.resize(720, 460);
+        excel.show();
+        if (!save(excel, "excel-export-dialog.png"))
+            return 1;
     }
     return 0;
 }
