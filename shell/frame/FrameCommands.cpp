@@ -100,9 +100,9 @@ const std::vector<CommandInfo>& Commands()
         {33149, L"クラッシュログ(&R)...", "", false},
         {33093, L"ソフトウェアの更新を確認(&U)...", "", false},
         // help
-        {kIdHelpIndex, L"ヘルプ(&H)", "", false},
+        {kIdHelpIndex, L"ヘルプ(&H)", "F1", false},
         {kIdHelp, L"ヘルプ", "Ctrl+F1", false},
-        {32943, L"キーボードショートカット(&K)", "", false},
+        {kIdHelpShortcuts, L"キーボードショートカット(&K)", "", false},
         {32861, L"Vorn. ホームページ(&W)", "", false},
         {32942, L"お問い合わせ(&Q)", "", false},
         {33054, L"使用許諾条件(&E)...", "", false},

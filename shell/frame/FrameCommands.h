@@ -26,6 +26,7 @@ inline constexpr int kIdAppExit = 57665;
 inline constexpr int kIdAppAbout = 57664;
 inline constexpr int kIdHelp = 57670;
 inline constexpr int kIdHelpIndex = 57669;
+inline constexpr int kIdHelpShortcuts = 32943;
 inline constexpr int kIdFindBox = 33028;
 inline constexpr int kIdFindNext = 32893;
 inline constexpr int kIdFileClose = 32809;

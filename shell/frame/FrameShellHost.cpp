@@ -11,6 +11,7 @@
 #include "shell/frame/SplashWnd.h"
 #include "shell/frame/TitleImage.h"
 
+#include "dialogs/DlgEula.h"
 #include "document/ProgramState.h"
 #include "document/VornDoc.h"
 #include "document/VornFileTransfer.h"
@@ -104,6 +105,12 @@ bool FrameShellHost::OpenUrl(const std::wstring& url)
 bool FrameShellHost::IsTrayAvailable() { return QSystemTrayIcon::isSystemTrayAvailable(); }
 
 void FrameShellHost::LoadTitleImage() { ::LoadTitleImage(); }
+
+bool FrameShellHost::ShowTermsOfUse()
+{
+    CDlgEula dialog;
+    return frame::RunDialog(dialog) == QDialog::Accepted && dialog.agreed;
+}
 
 void FrameShellHost::StartWorkers()
 {

@@ -30,6 +30,8 @@ public:
     bool IsTrayAvailable() override;
     void LoadTitleImage() override;
     void MeasureChartTextMetrics() override;
+    // The terms of use for agreement, before the main window exists.
+    bool ShowTermsOfUse() override;
     void StartWorkers() override;
     bool ProcessCommandLine(const std::wstring& fileName, bool startMinimised) override;
     void ShowMainWindow(bool minimised) override;

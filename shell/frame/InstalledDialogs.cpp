@@ -2,6 +2,9 @@
 
 #include "dialogs/OptionsHost.h"
 #include "dialogs/VornOption.h"
+#include "dialogs/DlgEula.h"
+#include "dialogs/DlgExcelFile.h"
+#include "dialogs/DlgNotify.h"
 #include "shell/frame/HelpCommands.h"
 #include "shell/frame/MainFrame.h"
 
@@ -98,4 +101,29 @@ void InstalledDialogs::OpenFilterList(int index)
     CDlgTaskFilterSet dialog(Owner());
     dialog.SetPreselected(index);
     dialog.Run();
+}
+
+// ---- the notice, the spreadsheet export's file and the terms of use ------------------
+
+void InstalledDialogs::ShowNotice(const std::wstring& name, const std::wstring& comment, const std::string& rtf)
+{
+    CDlgNotify dialog(Owner());
+    dialog.title = name;
+    dialog.plain_text = comment;
+    dialog.rich_text = rtf;
+    frame::RunDialog(dialog);
+}
+
+void InstalledDialogs::ShowTermsOfUse()
+{
+    CDlgEula dialog(Owner());
+    dialog.agreement_mode = false;
+    frame::RunDialog(dialog);
+}
+
+std::wstring InstalledDialogs::ChooseExcelPath(const std::wstring& name)
+{
+    MainFrame* frame = Frame();
+    CDlgExcelFile dialog(frame != nullptr ? frame->Document() : nullptr, name, Owner());
+    return frame::RunDialog(dialog) == QDialog::Accepted ? dialog.Path() : std::wstring();
 }

@@ -40,6 +40,11 @@ public:
     // The holiday dialog over the current file record's calendar, run
     // through the frame's dialog runner.
     bool EditHolidays(std::vector<DayValue>& rules) override;
+    // The notice window, the spreadsheet export's file dialog and the terms
+    // of use.
+    void ShowNotice(const std::wstring& name, const std::wstring& comment, const std::string& rtf) override;
+    void ShowTermsOfUse() override;
+    std::wstring ChooseExcelPath(const std::wstring& name) override;
 
 private:
     MainFrame* Frame() const;

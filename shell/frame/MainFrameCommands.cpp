@@ -13,6 +13,7 @@
 #include "shell/frame/WebPages.h"
 
 #include "panes/BarList.h"
+#include "panes/HelpTopics.h"
 #include "panes/ToDoItemInfo.h"
 
 #include "document/AttachmentTransfers.h"
@@ -178,6 +179,10 @@ bool MainFrame::RunFrameCommand(int id)
     case kIdMoveAll: GetFrameDialogs().OpenMoveAll(); break;
     case kIdFilters: OpenFilterList(-1); break;
     case kIdTerms: GetFrameDialogs().ShowTermsOfUse(); break;
+    // The help pages open in the browser.
+    case kIdHelpIndex:
+    case kIdHelp: ShowHelpTopic(); break;
+    case kIdHelpShortcuts: ShowHelpTopic(L"::/tips_shortcut.htm"); break;
     case kIdUpdate:
         if (!(profile && profile->GetBool(L"System", L"InternetAccess", false)) &&
             ShowSystemMessageBox(L"ソフトウェアの更新 - Vorn.5 Professional",

@@ -1,17 +1,20 @@
-// MainFrame: the five panes, each a CDialogPane with its content, docked
-// around the views; the router reaches every content through its pane.
+// MainFrame: the five panes, each a CDialogPane with its content (the
+// property selectors, the transfer log), docked around the views; the
+// router reaches every content through its pane.
 #include "shell/frame/MainFrame.h"
 
 #include "shell/frame/FramePaneHost.h"
 
 #include "panes/BarList.h"
 #include "panes/BarShortcut.h"
+#include "panes/BarLog.h"
 #include "panes/DialogPane.h"
 #include "panes/FilePageHost.h"
 #include "panes/PropertyFile.h"
 #include "panes/PropertySelector.h"
 #include "panes/PropertyTask.h"
 
+#include "document/VornDoc.h"
 #include "foundation/app/VornApp.h"
 #include "shell/frame/FrameFilePageHost.h"
 
@@ -47,6 +50,10 @@ void MainFrame::CreatePanes()
             shortcut->SetHost(std::make_unique<FramePaneHost>(*this));
             dock->SetDialog(shortcut, shortcut);
             dock->SetMinimumContentSize(QSize(220, 60));
+        } else if (which == FramePane::Network) {
+            auto* log = new CBarLog(doc_ != nullptr ? doc_->job_queue : nullptr, dock);
+            log->resize(120, 60);
+            dock->SetDialog(log, log);
         } else {
             auto* content = new PlaceholderWindow(caption + QStringLiteral("Content"), dock);
             dock->SetDialog(content, content);

@@ -188,3 +188,13 @@ TEST_F(ColorBtnTest, TheSwatchShowsTheColourAndThePaletteItsEntries)
     const QImage entry = button_->Palette()->ColorButton(7)->grab().toImage();
     EXPECT_EQ(entry.pixelColor(entry.width() / 2, entry.height() / 2), QColor(255, 255, 0));
 }
+
+TEST_F(ColorBtnTest, DestroyingTheButtonWithItsPaletteOpenRearmsTheAutoSave)
+{
+    Open();
+    EXPECT_EQ(host_.timer_resets, std::vector<bool>{false});
+    delete button_;
+    button_ = nullptr;
+    EXPECT_EQ(host_.timer_resets, (std::vector<bool>{false, true}));
+    EXPECT_TRUE(Delivered().empty());
+}

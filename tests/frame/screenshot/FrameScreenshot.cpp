@@ -13,60 +13,67 @@
 #include "shell/frame/SplashWnd.h"
 #include "shell/frame/TitleImage.h"
 
-#include "dialogs/DlgMsgBox.h"
-#include "dialogs/DlgMoveAll.h"
-#include "dialogs/DlgPrivilegeEdit.h"
-#include "dialogs/DlgReservation.h"
-#include "dialogs/DlgTaskColor.h"
-#include "dialogs/DlgMobileQRcode.h"
-#include "dialogs/DlgReminderNotify.h"
-#include "dialogs/DlgServerSetting.h"
-#include "dialogs/DlgServerSettingEx.h"
-#include "dialogs/DlgTaskFilter.h"
-#include "dialogs/DlgTaskFilterSet.h"
 #include "dialogs/DlgDayValue.h"
 #include "dialogs/DlgDayValueImport.h"
+#include "dialogs/DlgEula.h"
+#include "dialogs/DlgExcelFile.h"
+#include "dialogs/DlgMobileQRcode.h"
+#include "dialogs/DlgMoveAll.h"
+#include "dialogs/DlgMsgBox.h"
+#include "dialogs/DlgNotify.h"
+#include "dialogs/DlgPrivilegeEdit.h"
+#include "dialogs/DlgReminderNotify.h"
+#include "dialogs/DlgReservation.h"
+#include "dialogs/DlgServerSetting.h"
+#include "dialogs/DlgServerSettingEx.h"
+#include "dialogs/DlgTaskColor.h"
+#include "dialogs/DlgTaskFilter.h"
+#include "dialogs/DlgTaskFilterSet.h"
 #include "dialogs/DlgUpdate.h"
 #include "dialogs/OptionsHost.h"
 #include "dialogs/VornOption.h"
 
-#include "panes/PropPageDetails.h"
-#include "panes/PropPageMisc.h"
-#include "panes/PaneMessages.h"
 #include "panes/AttachmentListCtrl.h"
+#include "panes/BarLog.h"
+#include "panes/ColorBtn.h"
+#include "panes/ColorBtnDlg.h"
+#include "panes/HelpTopics.h"
 #include "panes/PaneMessages.h"
 #include "panes/PropPageAttachment.h"
+#include "panes/PropPageDetails.h"
 #include "panes/PropPageFile.h"
+#include "panes/PropPageMisc.h"
 #include "panes/Property.h"
 #include "panes/PropertySelector.h"
 
-#include "document/AttachmentFiles.h"
 #include "view/AppPrinter.h"
 #include "view/ChartPrinter.h"
 #include "view/VornView.h"
 
+#include "document/AttachmentFiles.h"
 #include "document/DocumentHost.h"
 #include "document/SampleTaskFile.h"
 #include "document/VornDoc.h"
+#include "sync/JobQueue.h"
 #include "foundation/app/AppFolders.h"
 #include "foundation/app/VornApp.h"
 #include "foundation/settings/ConfigDefaults.h"
 #include "model/Task.h"
-#include "model/UserNameList.h"
 #include "model/TodoThreshold.h"
+#include "model/UserNameList.h"
 
 #include <QApplication>
-#include <QPushButton>
+#include <QDir>
 #include <QDockWidget>
+#include <QFile>
 #include <QImage>
 #include <QListWidget>
 #include <QPainter>
 #include <QPixmap>
-#include <QSpinBox>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
-#include <QDir>
-#include <QFile>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -482,6 +489,100 @@ int main(int argc, char** argv)
         presets.show();
         presets.List()->item(1)->setCheckState(Qt::Checked);
         if (!save(presets, "holiday-presets.png"))
+            return 1;
+    }
+
+    // The transfer log over a queue of its own: one job in each state.
+    {
+        CJobQueue queue;
+        struct Sample {
+            const wchar_t* name;
+            JobDirection direction;
+            JobState state;
+            uint32_t done, total;
+            int32_t code;
+        } samples[] = {
+            {L"プロジェクト計画.xhc5", kJobDownload, kJobCompleted, 184320, 184320, 0},
+            {L"議事録.pdf", kJobUpload, kJobRunning, 512000, 1536000, 0},
+            {L"見積書.xlsx", kJobUpload, kJobQueued, 0, 0, 0},
+            {L"写真.jpg", kJobDownload, kJobFailed, 0, 0, 12029},
+        };
+        for (const Sample& sample : samples) {
+            CJobInfo job;
+            job.Reset(sample.name, kJobCategoryAttachment, sample.direction, GUID_NULL);
+            queue.AddOrder(job);
+            job.state = sample.state;
+            job.bytes_done = sample.done;
+            job.bytes_total = sample.total;
+            job.result_code = sample.code;
+            job.progress_mode = 1;
+            job.secure = sample.direction == kJobDownload ? 1 : 0;
+            queue.UpdateJob(job, kJobChangeAll);
+        }
+        CBarLog log(&queue);
+        log.resize(520, 150);
+        log.show();
+        QApplication::processEvents();
+        log.RefreshWhenDue();
+        if (!save(log, "transfer-log.png"))
+            return 1;
+    }
+    // A colour button with its palette open below it.
+    {
+        QWidget owner;
+        owner.resize(120, 40);
+        CColorBtn button(&owner);
+        button.setGeometry(8, 8, 80, 24);
+        button.SetColor(0x00A0FFFF);
+        owner.show();
+        button.OnClicked();
+        QApplication::processEvents();
+        QWidget* palette = button.Palette();
+        const QPixmap top = owner.grab();
+        const QPixmap popup = palette->grab();
+        QImage sheet(std::max(top.width(), 8 + popup.width()), 32 + popup.height() + 8, QImage::Format_RGB32);
+        sheet.fill(owner.palette().color(QPalette::Window));
+        QPainter painter(&sheet);
+        painter.drawPixmap(0, 0, top);
+        painter.drawPixmap(8, 32, popup);
+        painter.setPen(Qt::gray);
+        painter.drawRect(8, 32, popup.width() - 1, popup.height() - 1);
+        painter.end();
+        palette->close();
+        const QString path = dir.absoluteFilePath(QStringLiteral("colour-button.png"));
+        if (!sheet.save(path)) {
+            std::fprintf(stderr, "cannot write %s\n", path.toLocal8Bit().constData());
+            return 1;
+        }
+        std::printf("%s\n", path.toLocal8Bit().constData());
+    }
+    // The notice, the terms and the export's file dialog; the terms and the
+    // help pages come from the repository, which the script runs from.
+    SetHelpFolder(QDir::current().absoluteFilePath(QStringLiteral("resources/help")).toStdWString());
+    {
+        CDlgNotify notice(&frame);
+        notice.title = L"Vorn.5 をご利用いただきありがとうございます";
+        notice.rich_text = "{\\rtf1\\ansi\\uc1 {\\b \\u26032?\\u27231?\\u33021?}\\par "
+                           "\\u35443?\\u12375?\\u12367?\\u12399?\\u12371?\\u12385?\\u12425?: "
+                           "https://vorn.example/news\\par "
+                           "\\u12504?\\u12523?\\u12503?: help://howto_netsync.htm\\par}";
+        notice.show();
+        if (!save(notice, "notice-window.png"))
+            return 1;
+    }
+    {
+        CDlgEula terms;
+        terms.SetTextPath(QDir::current().absoluteFilePath(QStringLiteral("resources/EULA.rtf")).toStdWString());
+        terms.show();
+        if (!save(terms, "terms-of-use.png"))
+            return 1;
+    }
+    {
+        CDlgExcelFile excel(&doc, L"sample");
+        excel.setDirectory(home.path());
+        excel.resize(720, 460);
+        excel.show();
+        if (!save(excel, "excel-export-dialog.png"))
             return 1;
     }
     return 0;

@@ -1,0 +1,33 @@
+#include "dialogs/ExcelRange.h"
+
+#include "foundation/settings/Profile.h"
+#include "foundation/text/Numbers.h"
+
+#include <utility>
+
+namespace excelrange {
+
+namespace {
+const std::wstring kSection = L"Export.Excel";
+}
+
+void WriteAutoRange(CProfile& profile, bool automatic)
+{
+    profile.SetString(kSection, L"AutoRange", automatic ? L"true" : L"false");
+}
+
+void WriteRange(CProfile& profile, bool automatic, DateValue begin, DateValue end)
+{
+    WriteAutoRange(profile, automatic);
+    if (begin.IsValid() && end.IsValid() && begin > end)
+        std::swap(begin, end);
+    profile.SetString(kSection, L"Begin", DateText(begin));
+    profile.SetString(kSection, L"End", DateText(end));
+}
+
+std::wstring DateText(const DateValue& date)
+{
+    return WFormat(L"%04d/%02d/%02d", date.GetYear(), date.GetMonth(), date.GetDay());
+}
+
+} // namespace excelrange
