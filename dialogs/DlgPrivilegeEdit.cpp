@@ -1,6 +1,6 @@
 #include "dialogs/DlgPrivilegeEdit.h"
 
-#include "dialogs/DialogHelp.h"
+#include "panes/HelpTopics.h"
 #include "view/SharedFonts.h"
 
 #include <QHBoxLayout>
@@ -32,7 +32,7 @@ CDlgPrivilegeEdit::CDlgPrivilegeEdit(QWidget* parent) : QDialog(parent)
 
     connect(ok_, &QPushButton::clicked, this, &CDlgPrivilegeEdit::accept);
     connect(cancel, &QPushButton::clicked, this, &CDlgPrivilegeEdit::reject);
-    connect(help_, &QPushButton::clicked, this, []() { OpenHelpTopic(L"::/howto_privilage.htm"); });
+    connect(help_, &QPushButton::clicked, this, []() { ShowHelpTopic(L"::/howto_privilage.htm"); });
 }
 
 void CDlgPrivilegeEdit::SetList(const UserNameList& list)

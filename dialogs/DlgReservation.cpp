@@ -1,6 +1,6 @@
 #include "dialogs/DlgReservation.h"
 
-#include "dialogs/DialogHelp.h"
+#include "panes/HelpTopics.h"
 #include "foundation/base/Guid.h"
 
 #include <QButtonGroup>
@@ -166,7 +166,7 @@ CDlgReservation::CDlgReservation(QWidget* parent) : QDialog(parent)
 
     connect(ok_, &QPushButton::clicked, this, &CDlgReservation::accept);
     connect(cancel, &QPushButton::clicked, this, &CDlgReservation::reject);
-    connect(help_, &QPushButton::clicked, this, []() { OpenHelpTopic(L"::/howto_reservation.htm"); });
+    connect(help_, &QPushButton::clicked, this, []() { ShowHelpTopic(L"::/howto_reservation.htm"); });
     connect(kind_group_, &QButtonGroup::idClicked, this, [this](int) { UpdateEnabling(); });
     connect(month_, &QComboBox::currentIndexChanged, this, [this](int) { UpdateEnabling(); });
 

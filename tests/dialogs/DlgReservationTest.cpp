@@ -1,6 +1,6 @@
 #include "dialogs/DlgReservation.h"
 
-#include "dialogs/DialogHelp.h"
+#include "panes/HelpTopics.h"
 #include "foundation/base/Clock.h"
 #include "foundation/base/Guid.h"
 #include "model/RuleDates.h"
@@ -215,15 +215,20 @@ TEST_F(DlgReservationTest, HelpOpensTheReservationPageOfTheHelpFolder)
 {
     testsupport::TempDir help;
     testsupport::WriteFile(help.file("howto_reservation.htm"), "<html></html>");
-    std::vector<QUrl> opened;
+    struct RecordingHelp : HelpHost {
+        bool OpenHelpPage(const QUrl& page) override
+        {
+            opened.push_back(page);
+            return true;
+        }
+        std::vector<QUrl> opened;
+    } host;
+    std::vector<QUrl>& opened = host.opened;
     SetHelpFolder(help.Wide());
-    SetHelpPageOpener([&opened](const QUrl& url) {
-        opened.push_back(url);
-        return true;
-    });
+    SetHelpHost(&host);
     CDlgReservation dialog;
     dialog.HelpButton()->click();
-    SetHelpPageOpener(nullptr);
+    SetHelpHost(nullptr);
     SetHelpFolder(L"");
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_TRUE(opened[0].toLocalFile().endsWith(QStringLiteral("/howto_reservation.htm")));
