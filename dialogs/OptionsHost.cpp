@@ -4,8 +4,10 @@
 #include "foundation/app/VornApp.h"
 #include "foundation/settings/ConfigDefaults.h"
 #include "foundation/settings/Profile.h"
+#include "panes/HelpTopics.h"
 #include "shell/DesktopIntegration.h"
 #include "view/ColorScheme.h"
+#include "view/PageSetup.h"
 #include "view/SharedChartObjects.h"
 
 #include <QFileDialog>
@@ -119,3 +121,7 @@ std::wstring QtOptionsHost::ChooseImportPath(QWidget* owner)
         return {};
     return dialog.selectedFiles().front().toStdWString();
 }
+
+void QtOptionsHost::OpenHelp(uint32_t context) { ShowHelpContext(context); }
+
+void QtOptionsHost::RunPageSetup(QWidget* owner) { RunPageSetupDialog(owner); }

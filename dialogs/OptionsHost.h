@@ -73,4 +73,8 @@ public:
     int RunSettingsFileMenu(const QPoint& global, const std::wstring& selectedLabel, QWidget* owner) override;
     std::wstring ChooseExportPath(const std::wstring& name, QWidget* owner) override;
     std::wstring ChooseImportPath(QWidget* owner) override;
+    // The page's help topic in the browser.
+    void OpenHelp(uint32_t context) override;
+    // The printer's page set-up.
+    void RunPageSetup(QWidget* owner) override;
 };

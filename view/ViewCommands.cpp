@@ -31,6 +31,8 @@ const std::vector<ViewCommandInfo>& ViewCommands()
         {kNextFile, L"ID_VIEW_NEXTFILE", "Ctrl+Tab", false},
         {kMaskTestData, L"動作検証用データ変換(&X)...", "", false},
         {kPrintSettings, L"印刷設定(&R)...", "", false},
+        {kPrint, L"印刷(&P)...", "Ctrl+P", false},
+        {kPrintPreview, L"印刷プレビュー(&V)", "", false},
         // tasks
         {kNewTask, L"新規タスク(&N)", "Ctrl+T", false},
         {kNewFolder, L"新規フォルダ(&F)", "Ctrl+F", false},

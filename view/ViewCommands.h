@@ -28,6 +28,8 @@ inline constexpr int kMaskTestData = 32967;
 inline constexpr int kPrintSettings = 32909;
 // The options dialog's page of the print settings.
 inline constexpr int kPrintOptionsPage = 5103;
+inline constexpr int kPrint = 57607;
+inline constexpr int kPrintPreview = 57609;
 // Tasks.
 inline constexpr int kNewTask = 32773;
 inline constexpr int kNewFolder = 32817;

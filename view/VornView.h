@@ -154,6 +154,10 @@ public:
     // RunPrint answers whether pages were printed.
     bool RunPrint();
     void RunPrintPreview();
+    // The print and print-preview commands: refused with a message unless a
+    // file or folder with shown tasks is selected; the automatic save waits
+    // while the print runs.
+    void PrintCommand(bool preview);
     // The steps of a print job: the options and pages read afresh (the
     // maximum page, 0 when nothing prints; without preview also the print
     // dialog's answer in `accepted`), the printing state set, the pages

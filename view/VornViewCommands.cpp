@@ -4,6 +4,7 @@
 #include "view/VornView.h"
 
 #include "document/AttachmentPaths.h"
+#include "document/DocumentHost.h"
 #include "document/VornDoc.h"
 #include "foundation/app/AppFiles.h"
 #include "foundation/app/AppFolders.h"
@@ -140,6 +141,8 @@ bool CVornView::Cmd(int id)
         return true;
     case kDebugDisplay: SetDebugDisplayOn(!IsDebugDisplayOn()); return true;
     case kPrintSettings: host_->OpenOptions(kPrintOptionsPage); return true;
+    case kPrint:
+    case kPrintPreview: PrintCommand(id == kPrintPreview); return true;
     case kRestoreFiles:
         if (CProfile* store = Store())
             store->SetBool(L"Restore", L"Enable", store->GetBool(L"Restore", L"Enable", true) ? 0 : 1);
@@ -261,6 +264,9 @@ ViewCommandState CVornView::GetCommandState(int id)
     if (id >= kPriorityFirst && id <= kPriorityLast)
         return enabled(doc_->CanSetPriority());
     switch (id) {
+    case kPrint: return enabled(doc_->CanPrint());
+    case kPrintPreview:
+        return enabled(doc_->current_file != nullptr && doc_->current_file != doc_->GetRecycler());
     case kOpenTree:
     case kCloseTree: return enabled(s && s->folder);
     case kNewTask:
@@ -645,4 +651,31 @@ void CVornView::MaskTestDataCmd()
     doc_->CommitTaskChange();
     doc_->ClearModifiedTasks();
     VornApp::NotifyTasksModified(nullptr, -1);
+}
+
+void CVornView::PrintCommand(bool preview)
+{
+    CTask* s = doc_ ? doc_->GetSelectedTask() : nullptr;
+    if (s == nullptr)
+        return;
+    if (!s->folder) {
+        ShowSystemMessageBox(L"Vorn.5 Professional",
+                             L"タスクが選択されているため印刷ができません\n印刷するタスクを含む、ファイルまたはフォルダを選択してください。",
+                             MsgIcon::Warning, MsgButtons::Ok);
+        return;
+    }
+    if (doc_->CountShownTasks() == 0) {
+        ShowSystemMessageBox(L"Vorn.5 Professional",
+                             L"印刷対象がありません\n閉じたファイルまたはフォルダを選択しているか、フォルダが空です。",
+                             MsgIcon::Warning, MsgButtons::Ok);
+        return;
+    }
+    if (DocumentHost* host = GetDocumentHost())
+        host->ResetTimerForSave(false);
+    if (preview)
+        RunPrintPreview();
+    else
+        RunPrint();
+    if (DocumentHost* host = GetDocumentHost())
+        host->ResetTimerForSave(true);
 }

@@ -34,6 +34,8 @@ const std::vector<CommandInfo>& Commands()
         {32985, L"テキスト形式(CSV) 書き出し(&T)...", "", false},
         {kIdCsvImport, L"テキスト形式(CSV) 読み込み(&I)...", "", false},
         {kIdFilePrint, L"印刷(&P)...", "", false},
+        {57609, L"印刷プレビュー(&V)", "", false},
+        {32909, L"印刷設定(&R)...", "", false},
         {kIdClearRecentFiles, L"最近使ったファイル一覧をクリア(&L)", "", false},
         {kIdAutoSave, L"自動保存(&U)", "", true},
         {kIdNetSync, L"インターネット同期(&Y)", "", true},
@@ -124,7 +126,7 @@ const std::vector<MenuInfo>& MainMenu()
     static const std::vector<MenuInfo> menus = {
         {L"ファイル(&F)",
          {kIdFileNew, kIdFileOpen, kIdFileClose, kIdSeparator, kIdFileSave, kIdFileSaveAs, kIdSeparator, 32889, 32985,
-          kIdCsvImport, kIdSeparator, kIdFilePrint, kIdSeparator, kIdAutoSave, kIdNetSync, kIdSeparator,
+          kIdCsvImport, kIdSeparator, kIdFilePrint, 57609, 32909, kIdSeparator, kIdAutoSave, kIdNetSync, kIdSeparator,
           kIdClearRecentFiles, kIdSeparator, kIdAppExit}},
         {L"編集(&E)",
          {kIdUndo, kIdRedo, kIdSeparator, kIdEditFind, kIdFindNext, kIdSeparator, kIdBegin, kIdEnd, kIdComplete,

@@ -14,6 +14,8 @@
 #include "dialogs/DlgTaskColor.h"
 #include "panes/TaskColorEdit.h"
 #include "dialogs/DlgReminderNotify.h"
+#include "dialogs/DlgServerSetting.h"
+#include "dialogs/DlgServerSettingEx.h"
 #include "dialogs/DlgTaskFilterSet.h"
 
 #include <utility>
@@ -101,6 +103,27 @@ void InstalledDialogs::OpenFilterList(int index)
     CDlgTaskFilterSet dialog(Owner());
     dialog.SetPreselected(index);
     dialog.Run();
+}
+
+// ---- the file page's server dialogs -----------------------------------------------------
+
+bool InstalledDialogs::EditServerSetting(std::wstring& descriptor, QWidget* owner)
+{
+    const std::optional<std::wstring> edited = EditServerDescriptor(owner != nullptr ? owner : Owner(), descriptor);
+    if (!edited)
+        return false;
+    descriptor = *edited;
+    return true;
+}
+
+bool InstalledDialogs::EditSyncSettings(CTask* task, bool& changed, QWidget* owner)
+{
+    changed = false;
+    CVornDoc* doc = Document();
+    if (doc == nullptr || task == nullptr)
+        return false;
+    changed = EditSyncServiceSettings(owner != nullptr ? owner : Owner(), *doc);
+    return changed;
 }
 
 // ---- the notice, the spreadsheet export's file and the terms of use ------------------

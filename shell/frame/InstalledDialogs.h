@@ -40,6 +40,11 @@ public:
     // The holiday dialog over the current file record's calendar, run
     // through the frame's dialog runner.
     bool EditHolidays(std::vector<DayValue>& rules) override;
+    // The offer of new holiday presets after a change of build.
+    bool ChooseHolidayPresets(const HolidayPresetOffer& offer, std::vector<CalendarPtr>& chosen) override;
+    // ---- the file page's server dialogs ------------------------------------------------
+    bool EditServerSetting(std::wstring& descriptor, QWidget* owner) override;
+    bool EditSyncSettings(CTask* task, bool& changed, QWidget* owner) override;
     // The notice window, the spreadsheet export's file dialog and the terms
     // of use.
     void ShowNotice(const std::wstring& name, const std::wstring& comment, const std::string& rtf) override;

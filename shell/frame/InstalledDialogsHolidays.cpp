@@ -1,7 +1,8 @@
-// InstalledDialogs: the holiday dialog.
+// InstalledDialogs: the holiday dialog and the offer of new holiday presets.
 #include "shell/frame/InstalledDialogs.h"
 
 #include "dialogs/DlgDayValue.h"
+#include "dialogs/DlgDayValueImport.h"
 #include "shell/frame/HelpCommands.h"
 #include "shell/frame/MainFrame.h"
 
@@ -12,5 +13,20 @@ bool InstalledDialogs::EditHolidays(std::vector<DayValue>& rules)
     if (frame::RunDialog(dialog) != QDialog::Accepted)
         return false;
     rules = dialog.Result();
+    return true;
+}
+
+bool InstalledDialogs::ChooseHolidayPresets(const HolidayPresetOffer& offer, std::vector<CalendarPtr>& chosen)
+{
+    const HolidayPresetTexts& texts = OfferTexts();
+    CDlgDayValueImport dialog(Owner());
+    dialog.SetCaption(texts.caption);
+    dialog.SetMessage(texts.message);
+    dialog.SetOkText(texts.ok_text);
+    dialog.SetDateLimit(offer.reference);
+    dialog.SetPresets(offer.presets);
+    if (frame::RunDialog(dialog) != QDialog::Accepted)
+        return false;
+    chosen = dialog.Chosen();
     return true;
 }

@@ -35,7 +35,7 @@ TEST(ViewCommands, EveryCommandIsListedOnceAndTheFramesCloseCommandIsNotOne)
     for (const ViewCommandInfo& c : ViewCommands())
         EXPECT_TRUE(ids.insert(c.id).second) << c.id;
     EXPECT_FALSE(IsViewCommand(kFrameCloseFile));
-    EXPECT_FALSE(IsViewCommand(57607)); // printing is not the views' own
+    EXPECT_TRUE(IsViewCommand(57607)); // printing runs in the active view
     EXPECT_TRUE(IsViewCommand(kSortColumnLast));
 }
 

@@ -4,6 +4,7 @@
 #include "foundation/settings/Profile.h"
 #include "model/UserNameList.h"
 #include "view/DlgEditValuePopup.h"
+#include "tests/view/PrintTestSupport.h"
 #include "tests/view/ViewCommandSupport.h"
 
 #include <QKeyEvent>
@@ -564,3 +565,36 @@ TEST_F(VornViewCommandsTest, ToggleCommandsFlipTheirFlags)
 }
 
 } // namespace
+
+TEST_F(VornViewCommandsTest, PrintAsksForAFolderWithShownTasksAndPausesTheAutomaticSave)
+{
+    FakePrintHost print;
+    print.print = false; // the print dialog is cancelled
+    SetPrintHost(&print);
+    Select({a_});
+    ASSERT_TRUE(Trigger(kPrint));
+    ASSERT_EQ(host_.boxes.size(), 1u);
+    EXPECT_EQ(host_.boxes[0].text.rfind(L"タスクが選択されているため印刷ができません", 0), 0u);
+    EXPECT_TRUE(print.dialog_ranges.empty());
+
+    // A folder with no task shown in the views.
+    host_.boxes.clear();
+    Select({folder_});
+    ASSERT_TRUE(Trigger(kPrint));
+    ASSERT_EQ(host_.boxes.size(), 1u);
+    EXPECT_EQ(host_.boxes[0].text.rfind(L"印刷対象がありません", 0), 0u);
+
+    host_.shown_tasks = {a_, b_};
+    host_.boxes.clear();
+    host_.timer_resets.clear();
+    ASSERT_TRUE(Trigger(kPrint));
+    EXPECT_TRUE(host_.boxes.empty());
+    EXPECT_EQ(print.dialog_ranges.size(), 1u) << "the print dialog was asked";
+    ASSERT_FALSE(host_.timer_resets.empty());
+    EXPECT_FALSE(host_.timer_resets.front()) << "the save waits while the print runs";
+    EXPECT_TRUE(host_.timer_resets.back()) << "and is armed again after it";
+
+    ASSERT_TRUE(Trigger(kPrintPreview));
+    EXPECT_EQ(print.previews, 1);
+    SetPrintHost(nullptr);
+}
