@@ -203,20 +203,10 @@ std::wstring FolderOf(const std::wstring& path)
 
 bool SetTimes(int fd, const DateValue& local)
 {
-    CivilDateTime c;
-    if (!local.IsValid() || !local.GetCivil(c))
+    int64_t seconds = 0;
+    if (!LocalDateToEpochSeconds(local, seconds))
         return false;
-    struct tm tm {};
-    tm.tm_year = c.year - 1900;
-    tm.tm_mon = c.month - 1;
-    tm.tm_mday = c.day;
-    tm.tm_hour = c.hour;
-    tm.tm_min = c.minute;
-    tm.tm_sec = c.second;
-    tm.tm_isdst = -1;
-    const time_t t = ::mktime(&tm);
-    if (t == static_cast<time_t>(-1))
-        return false;
+    const time_t t = static_cast<time_t>(seconds);
     const struct timespec stamps[2] = {{t, 0}, {t, 0}};
     return ::futimens(fd, stamps) == 0;
 }

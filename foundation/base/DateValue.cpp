@@ -357,3 +357,23 @@ DateValue ParseDateTimeText(std::wstring_view text)
         return ScanFixedDateTime(std::wstring(text));
     return ParseFreeDateText(text);
 }
+
+bool LocalDateToEpochSeconds(const DateValue& local, int64_t& seconds)
+{
+    CivilDateTime c;
+    if (!local.IsValid() || !local.GetCivil(c))
+        return false;
+    struct tm tm {};
+    tm.tm_year = c.year - 1900;
+    tm.tm_mon = c.month - 1;
+    tm.tm_mday = c.day;
+    tm.tm_hour = c.hour;
+    tm.tm_min = c.minute;
+    tm.tm_sec = c.second;
+    tm.tm_isdst = -1;
+    const time_t t = ::mktime(&tm);
+    if (t == static_cast<time_t>(-1))
+        return false;
+    seconds = static_cast<int64_t>(t);
+    return true;
+}

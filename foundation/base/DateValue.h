@@ -125,6 +125,10 @@ int StandardBiasMinutes();
 std::wstring FormatUtcTimestamp(const DateValue& local);
 // ParseDateTimeText of the text, minus the standard bias.
 DateValue ParseUtcTimestamp(std::wstring_view text);
+// The seconds since the epoch of a local date and time (whole seconds, the
+// zone's daylight rule applied); false for a value that is not a valid date
+// or that the system cannot place.
+bool LocalDateToEpochSeconds(const DateValue& local, int64_t& seconds);
 
 // "%04d/%02d/%02d" (-1 for each part of a value that is not a valid date).
 std::wstring FormatDateText(const DateValue& date);

@@ -311,3 +311,15 @@ TEST(UtcTimestamp, RoundsToTheSecondAndWritesInvalidParts)
     EXPECT_EQ(FormatUtcTimestamp(DateValue::Invalid()), L"-001/-1/-1 -1:-1:-1");
     EXPECT_EQ(ParseUtcTimestamp(L"garbage").GetStatus(), DateValue::invalid);
 }
+
+TEST(DateValueEpoch, LocalDatesPlaceInTheZoneAndInvalidOnesAreRefused)
+{
+    testsupport::ScopedTimeZone tokyo("JST-9");
+    int64_t seconds = 0;
+    ASSERT_TRUE(LocalDateToEpochSeconds(DateValue::FromDateTime(2024, 5, 10, 18, 0, 0), seconds));
+    EXPECT_EQ(seconds, 1715331600) << "18:00 in Tokyo is 09:00 UTC";
+    seconds = 7;
+    EXPECT_FALSE(LocalDateToEpochSeconds(DateValue::Null(), seconds));
+    EXPECT_FALSE(LocalDateToEpochSeconds(DateValue::Invalid(), seconds));
+    EXPECT_EQ(seconds, 7) << "untouched on failure";
+}
