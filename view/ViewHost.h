@@ -62,6 +62,11 @@ public:
     // The warning beep of a refused command (the frame sounds it through the
     // program's services).
     virtual void Beep() {}
+    // The To-Do pane around a deletion: before it the pane's current item
+    // moves to the item below; after it, while the pane holds the keyboard
+    // focus, the pane's current item becomes the selection (true then).
+    virtual void PrepareToDoForDeletion() {}
+    virtual bool SelectToDoFocusedTask() { return false; }
     // Runs the chart's context menu modally at the global point: the chosen
     // item's id, 0 for none. The base class shows a menu of the items.
     virtual int RunChartMenu(const std::vector<ChartMenuItem>& items, const QPoint& global);

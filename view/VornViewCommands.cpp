@@ -525,6 +525,7 @@ void CVornView::PasteCmd()
 
 void CVornView::DeleteCmd()
 {
+    host_->PrepareToDoForDeletion();
     CTask* s = doc_->GetSelectedTask();
     if (!s)
         return;
@@ -554,7 +555,8 @@ void CVornView::DeleteCmd()
         doc_->DiscardTaskChange();
     doc_->ClearModifiedTasks();
     doc_->ClearSelection();
-    if (next)
+    // The To-Do pane with the focus keeps its own place; else the neighbour.
+    if (!host_->SelectToDoFocusedTask() && next)
         doc_->SelectTask(next);
     NotifyModified(this);
 }

@@ -60,6 +60,9 @@ public:
     void SendCommand(int command) override;
     void PostCommand(int command) override;
     void Beep() override;
+    // ---- the To-Do pane around deletions (FrameViewHostToDo.cpp) -----------------------
+    void PrepareToDoForDeletion() override;
+    bool SelectToDoFocusedTask() override;
     void OpenOptions(int page) override;
     // ---- the shortcut pane: tasks dropped on its list (FrameViewHostShortcut.cpp) ------
     bool IsOverShortcutPane(const QPoint& global) override;

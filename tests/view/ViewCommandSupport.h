@@ -65,7 +65,20 @@ public:
         return menu_answer;
     }
     void OpenOptions(int page) override { options_pages.push_back(page); }
+    // The To-Do pane: records the calls; `todo_select` stands for the pane
+    // selecting its own task (it then selects `todo_task`).
+    void PrepareToDoForDeletion() override { calls.push_back("prepare"); }
+    bool SelectToDoFocusedTask() override
+    {
+        calls.push_back("select");
+        if (todo_task != nullptr && todo_doc != nullptr)
+            todo_doc->SelectTask(todo_task);
+        return todo_task != nullptr;
+    }
 
+    std::vector<std::string> calls;
+    CVornDoc* todo_doc = nullptr;
+    CTask* todo_task = nullptr;
     std::vector<std::vector<ChartMenuItem>> menus;
     int menu_answer = 0;
     std::vector<int> options_pages;

@@ -254,6 +254,24 @@ TEST_F(VornViewCommandsTest, DeletingTwoOfThreeSiblingsSelectsTheOneLeft)
     EXPECT_EQ(Names(folder_), (std::vector<std::wstring>{L"b"}));
 }
 
+TEST_F(VornViewCommandsTest, TheToDoPaneKeepsItsPlaceWhenItHoldsTheFocusAcrossADeletion)
+{
+    Select({a_});
+    ASSERT_TRUE(Trigger(kDelete));
+    EXPECT_EQ(view_host_.calls, (std::vector<std::string>{"prepare", "select"}));
+    EXPECT_EQ(doc_->GetSelectedTask(), b_) << "the neighbour, the pane declining";
+
+    // The pane with the focus selects its own next task instead.
+    view_host_.calls.clear();
+    view_host_.todo_doc = doc_.get();
+    view_host_.todo_task = folder_;
+    Select({b_});
+    ASSERT_TRUE(Trigger(kDelete));
+    EXPECT_EQ(view_host_.calls, (std::vector<std::string>{"prepare", "select"}));
+    EXPECT_EQ(doc_->GetSelectedTask(), folder_);
+    EXPECT_EQ(doc_->selection.size(), 1u);
+}
+
 TEST_F(VornViewCommandsTest, CutCopiesAndDeletes)
 {
     Select({d_});
