@@ -62,6 +62,21 @@ inline void PlanAroundToday(CTask* task, std::mt19937& rng)
         task->begin_act = task->begin;
 }
 
+// As above, and a tenth finished, one in fifty stopped, a third with a
+// progress of their own.
+inline void PlanWithProgress(CTask* task, std::mt19937& rng)
+{
+    PlanAroundToday(task, rng);
+    if (rng() % 10 == 0)
+        task->end_act = task->end;
+    if (rng() % 50 == 0)
+        task->stop = task->begin;
+    if (rng() % 3 == 0) {
+        task->p = true;
+        task->deg = static_cast<double>(rng() % 100);
+    }
+}
+
 // Adds `tasks` tasks in folders of `perFolder` tasks, the folders going to
 // `files` in turn; `fill(task, index)` gives each task its name and values.
 template <class Fill>

@@ -24,15 +24,7 @@ const DateValue kToday = bench::Today();
 // few stopped, some checked, all priorities.
 void Decorate(CTask* task, std::mt19937& rng)
 {
-    bench::PlanAroundToday(task, rng);
-    if (rng() % 10 == 0)
-        task->end_act = task->end;
-    if (rng() % 50 == 0)
-        task->stop = task->begin;
-    if (rng() % 3 == 0) {
-        task->p = true;
-        task->deg = static_cast<double>(rng() % 100);
-    }
+    bench::PlanWithProgress(task, rng);
     if (rng() % 8 == 0)
         task->check = DateValue::Now() - 0.5;
     task->priority = static_cast<TaskPriority>(static_cast<int>(rng() % 5) - 2);

@@ -22,15 +22,7 @@ namespace {
 // planned around today, a quarter started, a tenth finished, a few stopped.
 void Decorate(CTask* task, std::mt19937& rng, int index)
 {
-    bench::PlanAroundToday(task, rng);
-    if (rng() % 10 == 0)
-        task->end_act = task->end;
-    if (rng() % 50 == 0)
-        task->stop = task->begin;
-    if (rng() % 3 == 0) {
-        task->p = true;
-        task->deg = static_cast<double>(rng() % 100);
-    }
+    bench::PlanWithProgress(task, rng);
     task->priority = static_cast<TaskPriority>(static_cast<int>(rng() % 5) - 2);
     task->SetUserValue(1, L"区分" + std::to_wstring(rng() % 40));
     if (index % 7 == 0)
