@@ -286,6 +286,26 @@ TEST(FileTransferServer, ADownloadGoesOnWhenTheServerKnowsNoSizes)
     EXPECT_EQ(down.targets->done.load(), content.size());
 }
 
+TEST(FileTransferServer, ADownloadCutShortIsAFailure)
+{
+    // The server knows the file's size but its data channel ends after
+    // 64 KiB as if the file were complete.
+    for (FtpTestServer::Tls tls : {FtpTestServer::Tls::None, FtpTestServer::Tls::Trusted}) {
+        FtpTestServer server;
+        FtpTestServer::Options options;
+        options.tls = tls;
+        options.cut_name = "cut.bin";
+        ASSERT_TRUE(server.Start(options)) << server.error();
+        TransferFixture t;
+        const std::string content = RandomBytes(200 * 1024, 6);
+        WriteFile(server.file("cut.bin"), content);
+        TransferRequest down = t.Make(server, kTransferKindDownload, t.local.file("cut.bin"), L"/cut.bin");
+        EXPECT_EQ(t.Run(down), kTransferFailed) << (server.tls() ? "ftps" : "ftp");
+        EXPECT_EQ(down.targets->total.load(), content.size());
+        EXPECT_EQ(down.targets->done.load(), 64u * 1024u);
+    }
+}
+
 TEST(FileTransferServer, FtpsMakesMissingFoldersPlainFtpDoesNot)
 {
     for (FtpTestServer::Tls tls : {FtpTestServer::Tls::None, FtpTestServer::Tls::Trusted}) {
