@@ -286,6 +286,55 @@ TEST(FileTransferServer, ADownloadGoesOnWhenTheServerKnowsNoSizes)
     EXPECT_EQ(down.targets->done.load(), content.size());
 }
 
+// The FTPS entry points of the worker, called directly on a started worker.
+class TlsEntryPoints : public FileTransfer {
+public:
+    using FileTransfer::DownloadTls;
+    using FileTransfer::UploadTls;
+};
+
+TEST(FileTransferServer, TheTlsEntryPointsServeOnlyRequestsWithTheFtpsFlag)
+{
+    FtpTestServer server;
+    FtpTestServer::Options options;
+    options.tls = FtpTestServer::Tls::Trusted;
+    ASSERT_TRUE(server.Start(options)) << server.error();
+    TempDir local;
+    TlsEntryPoints worker;
+    TransferSettings settings;
+    settings.ca_file = WidePath(TestCertificates::Get().CaFile());
+    worker.SetSettings(settings);
+    worker.Start();
+
+    WriteFile(local.file("up.bin"), "over tls");
+    TransferRequest up;
+    up.Set(L"job", kTransferKindUpload, WidePath(local.file("up.bin")), L"/up.bin", L"127.0.0.1", server.port(),
+           true, WidePath(server.user()), WidePath(server.password()));
+    TransferRequest down = up;
+    down.kind = kTransferKindDownload;
+    down.local_path = WidePath(local.file("down.bin"));
+
+    // Without the flag nothing is moved.
+    EXPECT_FALSE(worker.UploadTls(up));
+    EXPECT_FALSE(worker.DownloadTls(down));
+    EXPECT_FALSE(Exists(server.file("up.bin")));
+    EXPECT_FALSE(Exists(local.file("down.bin")));
+
+    up.ftps = 1;
+    down.ftps = 1;
+    EXPECT_TRUE(worker.UploadTls(up));
+    EXPECT_EQ(up.status, kTransferDone);
+    EXPECT_EQ(ReadFile(server.file("up.bin")), "over tls");
+    EXPECT_TRUE(worker.DownloadTls(down));
+    EXPECT_EQ(ReadFile(local.file("down.bin")), "over tls");
+
+    // A missing remote file: false, with the download's status.
+    down.remote_path = L"/missing.bin";
+    EXPECT_FALSE(worker.DownloadTls(down));
+    EXPECT_EQ(down.status, kTransferRemoteOpenFailed);
+    worker.Stop();
+}
+
 TEST(FileTransferServer, ADownloadCutShortIsAFailure)
 {
     // The server knows the file's size but its data channel ends after
