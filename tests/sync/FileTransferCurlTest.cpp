@@ -234,6 +234,17 @@ TEST_P(FileTransferServerTest, ARemoteFileOfTwoGigabytesIsNotDownloaded)
     EXPECT_FALSE(Exists(t_.local.file("huge.bin")));
 }
 
+TEST_P(FileTransferServerTest, ALocalFileOfTwoGigabytesIsNotUploaded)
+{
+    // A sparse file: its size is read, no data is sent.
+    WriteFile(t_.local.file("huge.bin"), "");
+    ASSERT_EQ(::truncate(t_.local.file("huge.bin").c_str(), static_cast<off_t>(0x80000000ll)), 0);
+    TransferRequest up = t_.Make(server_, kTransferKindUpload, t_.local.file("huge.bin"), L"/huge.bin");
+    EXPECT_EQ(t_.Run(up), kTransferLocalTooLarge);
+    EXPECT_NE(up.system_error, 0u);
+    EXPECT_FALSE(Exists(server_.file("huge.bin")));
+}
+
 INSTANTIATE_TEST_SUITE_P(PlainAndTls, FileTransferServerTest,
                          ::testing::Values(FtpTestServer::Tls::None, FtpTestServer::Tls::Trusted),
                          [](const auto& info) { return info.param == FtpTestServer::Tls::None ? "Ftp" : "Ftps"; });
