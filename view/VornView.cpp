@@ -151,6 +151,7 @@ void CVornView::OnInitialUpdate()
         return;
     if (doc_)
         doc_->SetModifiedFlag(false);
+    list_->ResetLastSelectedItem();
     CProfile& store = Store();
     tabs_->setFont(host_->LargeFont());
     list_->EditPopup().CloseEdit();

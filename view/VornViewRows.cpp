@@ -102,7 +102,9 @@ void CVornView::OnModifiedTask(const void* sender)
     if (!doc_)
         return;
     list_->EditPopup().CloseEdit();
-    (void)sender;
+    // A change from no window may have replaced any row.
+    if (!sender)
+        list_->ResetLastSelectedItem();
     // A change that made or removed tasks advanced the task-cache
     // generation: the rows must be collected again even when changed tasks
     // are queued, or new rows would be missing and removed ones painted.

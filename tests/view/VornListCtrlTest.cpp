@@ -80,6 +80,38 @@ TEST_F(ListCtrlTest, ShiftClickSelectsTheSiblingsBetween)
         EXPECT_EQ(task->parent, folder_) << std::string(QString::fromStdWString(task->name).toStdString());
 }
 
+TEST_F(ListCtrlTest, ShiftRangesStartAtTheLastItemSelectedWithoutShift)
+{
+    Click(c_);
+    EXPECT_EQ(list_->LastSelectedItem(), list_->FindItem(c_));
+    Click(e_, Qt::ShiftModifier);
+    EXPECT_EQ(ListSelectedNames(), (Names{L"C", L"Closed", L"E"}));
+    EXPECT_EQ(list_->FocusedItem(), list_->FindItem(e_));
+    // The range still starts at C, not at the focused E.
+    Click(closed_, Qt::ShiftModifier);
+    EXPECT_EQ(ListSelectedNames(), (Names{L"C", L"Closed"}));
+    EXPECT_EQ(SelectedNames().size(), 2u);
+    // A Ctrl+click moves the start too.
+    Click(e_, Qt::ControlModifier);
+    EXPECT_EQ(list_->LastSelectedItem(), list_->FindItem(e_));
+
+    // Without a start the range begins at the focused item.
+    Click(c_);
+    Click(closed_, Qt::ShiftModifier);
+    list_->ResetLastSelectedItem();
+    Click(e_, Qt::ShiftModifier);
+    EXPECT_EQ(ListSelectedNames(), (Names{L"Closed", L"E"}));
+}
+
+TEST_F(ListCtrlTest, ShiftClickWithoutAnyStartSelectsOnlyTheItem)
+{
+    list_->ResetLastSelectedItem();
+    ASSERT_EQ(list_->FocusedItem(), -1);
+    Click(closed_, Qt::ShiftModifier);
+    EXPECT_EQ(ListSelectedNames(), (Names{L"Closed"}));
+    EXPECT_EQ(list_->LastSelectedItem(), list_->FindItem(closed_));
+}
+
 TEST_F(ListCtrlTest, ClickBelowTheRowsClearsTheSelection)
 {
     Click(c_);
