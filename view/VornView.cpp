@@ -106,7 +106,7 @@ CVornView::CVornView(CVornDoc* doc, ViewHost* host, int number, QWidget* parent)
 
     LoadChartMetrics();
     if (number_ == 1) {
-        SharedChartIcons();
+        LoadChartIcons();
         ReloadChartColors(store);
     }
     MakeTreePens();
