@@ -129,6 +129,10 @@ void CVornView::OnSelchangeTask(const void* sender, intptr_t flags)
     (void)sender;
     if (!doc_ || list_->IsRowDragging())
         return;
+    // Selecting may have opened folders: the rows are collected again
+    // before the selection is looked for among them.
+    if (seen_generation_ != static_cast<int64_t>(doc_->cache_generation))
+        UpdateList();
     CTask* selected = doc_->GetSelectedTask();
     if (!(flags & 0x2) && selected && !IsRowShown(selected))
         VornApp::NotifySelectFileTab(this, kTabAll, kTabOrigin);

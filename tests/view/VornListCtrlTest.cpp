@@ -132,6 +132,18 @@ TEST_F(ListCtrlTest, SelectionFromOutsideIsShownOnlyInTheActiveView)
     EXPECT_EQ(ListSelectedNames(), (Names{L"D"}));
 }
 
+TEST_F(ListCtrlTest, FoldersOpenedForASelectionFromOutsideShowTheirRowsAtOnce)
+{
+    doc_->SelectTask(d_);
+    closed_->open = false; // closed again after the selection
+    doc_->ResetTaskCache();
+    owner_.Rebuild();
+    ASSERT_LT(list_->FindItem(d_), 0);
+    owner_.SendAppMessage(UM_SELECTION_CHANGED, 0, 1);
+    EXPECT_TRUE(closed_->open);
+    EXPECT_EQ(ListSelectedNames(), (Names{L"D"})) << "the rows were built again before the selection";
+}
+
 // ---- keys ------------------------------------------------------------------------------------
 
 TEST_F(ListCtrlTest, NavigationKeysMoveTheSelection)

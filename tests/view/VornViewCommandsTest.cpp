@@ -337,6 +337,24 @@ TEST_F(VornViewCommandsTest, RowChangingCommandsResetTheListsRangeStart)
     EXPECT_EQ(list->LastSelectedItem(), -1);
 }
 
+TEST_F(VornViewCommandsTest, ATaskSelectedElsewhereInAClosedFolderIsShownSelected)
+{
+    folder_->open = false;
+    doc_->ResetTaskCache();
+    view_->UpdateList();
+    CVornListCtrl* list = view_->List();
+    ASSERT_LT(list->FindItem(b_), 0);
+    doc_->ClearSelection();
+    doc_->SelectTask(b_); // opens the folder
+    // Another window (no sender) selected it, asking for it to be shown.
+    target_.SendAppMessage(UM_SELECTION_CHANGED, 0, 1);
+    EXPECT_TRUE(folder_->open);
+    const int item = list->FindItem(b_);
+    ASSERT_GE(item, 0) << "the opened folder's rows are there";
+    EXPECT_TRUE(list->IsItemSelected(item));
+    EXPECT_EQ(list->FocusedItem(), item);
+}
+
 TEST_F(VornViewCommandsTest, EmptyingTheBinDropsItsTasksAndHistoryAndTellsTheUser)
 {
     EXPECT_FALSE(IsEnabled(kEmptyRecycler));
