@@ -510,6 +510,11 @@ bool CVornDoc::SaveModified()
     ScopeTrace trace(DocumentLog(), "CVornDoc::SaveModified");
     if (!save_prompts_on)
         return true;
+    // Closing before the window was ever shown: the settings are written
+    // first, so that a refused question does not lose them.
+    CVornApp* app = GetVornApp();
+    if (app && !app->IsMainWindowShown() && app->IsSettingsSaveAllowed())
+        app->SaveSettings();
     std::vector<CTask*> nodes;
     for (const TaskPtr& child : root->children)
         nodes.push_back(child.get());
