@@ -354,7 +354,8 @@ void CPropPageMisc::UpdateGeneral(CTask* task)
     holiday_->setEnabled(editable);
     owner_button_->setEnabled(editable);
     color_->setEnabled(editable && !fileNode);
-    add_->setEnabled(rules_editable_);
+    // Adding on a task explains that rules belong to folders.
+    add_->setEnabled(editable);
     auto_delete_->setEnabled(rules_editable_);
     UpdateRuleButtons();
 }

@@ -134,7 +134,7 @@ TEST_F(PropPageMiscTest, LoadsTheBoxesListsAndInformation)
     EXPECT_EQ(page_->IdEdit()->text().size(), 36);
     EXPECT_EQ(page_->AccessList()->currentIndex(), 0);
     EXPECT_FALSE(page_->DependencyList()->isEnabled()) << "a task has no dependency";
-    EXPECT_FALSE(page_->AddButton()->isEnabled());
+    EXPECT_TRUE(page_->AddButton()->isEnabled()) << "it explains that rules belong to folders";
 
     // A task without its own list shows the inherited names in grey.
     Select(inner);
@@ -354,7 +354,7 @@ TEST_F(PropPageMiscTest, EditingARuleClearsItsNextDateAndDeletingRemovesIt)
 TEST_F(PropPageMiscTest, AddingIsForFoldersAndStopsAt101Rules)
 {
     Open(task_);
-    page_->AddRule();
+    Click(page_->AddButton());
     ASSERT_EQ(host_.boxes.size(), 1u);
     EXPECT_EQ(host_.boxes[0].text,
               L"定期タスクの設定はフォルダに対して行います。\nフォルダを選択し追加ボタンを押してください。");
