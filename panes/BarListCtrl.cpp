@@ -7,6 +7,7 @@
 #include "view/ChartIcons.h"
 #include "view/SharedFonts.h"
 #include "view/ThemedDrawing.h"
+#include "view/ViewCommands.h"
 
 #include "document/VornDoc.h"
 #include "foundation/app/AppMessages.h"
@@ -154,6 +155,12 @@ void CBarListCtrl::PaintTaskRow(QPainter& painter, const QRect& rect, int row, C
         const QRect statusRect(rect.right() + 1 - statusWidth, rect.top(), statusWidth - 4, rect.height());
         painter.setPen(info.expected_pct > info.actual_pct ? QColor(255, 0, 0) : QColor(0, 0, 0));
         painter.drawText(statusRect, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, status);
+    }
+    if (viewcmd::IsDebugDisplayOn()) {
+        paint_count_ = (paint_count_ + 1) % 100;
+        painter.setPen(QColor(0, 0, 0));
+        painter.drawText(rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                         QString::asprintf("%02d", paint_count_));
     }
 }
 

@@ -45,7 +45,9 @@ public:
     // Selects the nearest task row above (-1) or below (+1) the row.
     void StepItemRow(int row, int direction);
 
-    // Paints one row into the rectangle (what a paint does per row).
+    // Paints one row into the rectangle (what a paint does per row). While
+    // the debug display is on, a task row shows a running paint count
+    // (modulo 100) at its top left.
     void PaintRow(QPainter& painter, const QRect& rect, int row) override;
     // The faded look of a task row of the group (grouping mode 1 and 2).
     bool IsFaded(int group) const;
@@ -70,6 +72,7 @@ private:
 
     CVornDoc* doc_;
     CBarList* pane_;
+    int paint_count_ = 0;
     bool group_view_ = true;
     int group_mode_ = 0;
     bool check_flag_ = false;

@@ -9,11 +9,15 @@
 #include "panes/BarListCtrl.h"
 #include "panes/ClipboardText.h"
 
+#include "view/ViewCommands.h"
+
 #include "model/TodoThreshold.h"
 #include "tests/document/DocumentTestSupport.h"
 #include "tests/panes/PanesTestSupport.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QPainter>
 #include <QTabBar>
 #include <QTest>
 
@@ -352,4 +356,34 @@ TEST_F(BarListTest, ReselectsTheRowBelowOnceTheSelectedTaskEnded)
     other.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
     EXPECT_FALSE(pane_->SelectFocusedTask()) << "the focus is elsewhere";
+}
+
+TEST_F(BarListTest, DebugDisplayShowsARunningPaintCountOnTaskRows)
+{
+    Open();
+    const int row = RowOf(late_);
+    ASSERT_GE(row, 0);
+    const QRect rect(0, 0, 300, List()->RowHeight());
+    auto paint = [&]() {
+        QImage image(rect.size(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setFont(List()->font());
+        List()->PaintRow(painter, rect, row);
+        return image;
+    };
+    ASSERT_FALSE(viewcmd::IsDebugDisplayOn());
+    const QImage plain = paint();
+    EXPECT_EQ(paint(), plain) << "without the debug display a row paints the same each time";
+
+    viewcmd::SetDebugDisplayOn(true);
+    const QImage first = paint();
+    const QImage second = paint();
+    viewcmd::SetDebugDisplayOn(false);
+    EXPECT_NE(first, plain) << "the count is drawn";
+    EXPECT_NE(second, first) << "the count runs on";
+    // Only the top left carries it: the right part of the row is unchanged.
+    EXPECT_EQ(first.copy(rect.width() / 2, 0, rect.width() / 2, rect.height()),
+              plain.copy(rect.width() / 2, 0, rect.width() / 2, rect.height()));
+    EXPECT_EQ(paint(), plain);
 }
