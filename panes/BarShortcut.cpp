@@ -123,11 +123,16 @@ void CBarShortcut::OnTabChanged(int index)
     WriteTab();
 }
 
+std::vector<ShortcutEntry> CBarShortcut::CollectEntries() const
+{
+    if (doc_ == nullptr)
+        return {};
+    return CollectShortcutEntries(*doc_, current_tab_, DateValue::Now());
+}
+
 void CBarShortcut::Rebuild()
 {
-    std::vector<CTask*> entries;
-    if (doc_ != nullptr)
-        entries = CollectShortcutEntries(*doc_, current_tab_, DateValue::Now());
+    const std::vector<ShortcutEntry> entries = CollectEntries();
     list_->SetRedraw(false);
     list_->DeleteAllItems();
     list_->SetMode(current_tab_);
