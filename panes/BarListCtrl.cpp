@@ -61,8 +61,7 @@ int CBarListCtrl::LabelColumnWidth() const
 {
     if (group_view_)
         return 22;
-    const QFontMetrics metrics(fonts::GetSharedFonts().main);
-    return 2 * metrics.horizontalAdvance(QChar(0x91D1)) + 24;
+    return 2 * fonts::GetSharedFonts().wide_char_width + 24;
 }
 
 bool CBarListCtrl::IsFaded(int group) const
