@@ -141,6 +141,10 @@ void CTaskRowList::SetRedraw(bool on)
 
 void CTaskRowList::UpdateScrollRange()
 {
+    // A refill while redraw is off keeps the place: the range follows when
+    // redraw is switched on again.
+    if (!redraw_)
+        return;
     const int h = RowHeight();
     QScrollBar* bar = verticalScrollBar();
     bar->setPageStep(std::max(h, viewport()->height()));

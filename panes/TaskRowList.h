@@ -37,7 +37,8 @@ public:
     QRect GetItemRect(int row) const;
     int RowAt(const QPoint& viewportPos) const;
     int RowHeight() const;
-    // While redraw is off, nothing is painted.
+    // While redraw is off, nothing is painted and the scroll position stays,
+    // so that a list refilled in between keeps its place.
     void SetRedraw(bool on);
 
     // Paints one row into the rectangle (what a paint does for each row).

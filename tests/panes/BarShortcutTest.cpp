@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTest>
 
@@ -161,4 +162,21 @@ TEST_F(BarShortcutTest, ContextMenusByTab)
     ASSERT_GE(List()->GetItemCount(), 1);
     ContextMenu(0);
     EXPECT_EQ(host_fake_->menus, 2) << "no menu on the recent tab";
+}
+
+TEST_F(BarShortcutTest, SelectingARowFarDownKeepsTheListWhereItIs)
+{
+    for (int i = 0; i < 40; ++i)
+        AddTask(file_, L"印" + std::to_wstring(i))->bookmark = true;
+    Open();
+    pane_->SetTab(kShortcutBookmarks);
+    QScrollBar* bar = List()->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    const int value = bar->value();
+    ASSERT_GT(value, 0);
+    // The selection rebuilds the rows through the broadcast.
+    Click(40);
+    EXPECT_EQ(doc_->GetSelectedTask(), List()->GetItemTask(40));
+    EXPECT_EQ(bar->value(), value);
+    EXPECT_TRUE(List()->IsItemSelected(40));
 }
