@@ -302,8 +302,8 @@ void CBarListCtrl::keyPressEvent(QKeyEvent* event)
     };
     if (mods == Qt::NoModifier) {
         switch (key) {
-        case Qt::Key_PageUp: verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepSub); break;
-        case Qt::Key_PageDown: verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd); break;
+        case Qt::Key_PageUp: PageRows(-1); break;
+        case Qt::Key_PageDown: PageRows(1); break;
         case Qt::Key_End: SelectItemRow(GetItemCount() - 1); break;
         case Qt::Key_Home: SelectItemRow(0); break;
         case Qt::Key_Up:

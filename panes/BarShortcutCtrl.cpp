@@ -110,8 +110,8 @@ void CBarShortcutCtrl::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Down: SelectRowByUser(row < 0 ? 0 : std::min(GetItemCount() - 1, row + 1)); break;
     case Qt::Key_Home: SelectRowByUser(0); break;
     case Qt::Key_End: SelectRowByUser(GetItemCount() - 1); break;
-    case Qt::Key_PageUp: verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepSub); break;
-    case Qt::Key_PageDown: verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd); break;
+    case Qt::Key_PageUp: PageRows(-1); break;
+    case Qt::Key_PageDown: PageRows(1); break;
     default: break;
     }
     // Other keys count as handled: the list never searches its rows.

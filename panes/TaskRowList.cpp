@@ -163,6 +163,26 @@ void CTaskRowList::SelectRowByUser(int row)
         RowSelectedByUser(row);
 }
 
+void CTaskRowList::PageRows(int direction)
+{
+    const int count = GetItemCount();
+    if (count == 0)
+        return;
+    const int h = RowHeight();
+    const int page = std::max(1, viewport()->height() / h);
+    const int firstVisible = (verticalScrollBar()->value() + h - 1) / h;
+    const int lastVisible = std::min(count - 1, firstVisible + page - 1);
+    const int row = GetSelectedRow();
+    int target = 0;
+    if (direction > 0)
+        target = row < 0 || row < lastVisible ? lastVisible : row + page - 1;
+    else
+        target = row < 0 ? 0 : row > firstVisible ? firstVisible : row - (page - 1);
+    target = std::clamp(target, 0, count - 1);
+    EnsureVisible(target);
+    SelectRowByUser(target);
+}
+
 // ---- painting ----------------------------------------------------------------------------
 
 CTaskRowList::RowColors CTaskRowList::TaskRowColors(const CTask* task) const

@@ -64,6 +64,11 @@ protected:
     // Selects only the row, as the user did; a row that was not selected
     // before is reported to RowSelectedByUser.
     void SelectRowByUser(int row);
+    // Page Down (+1) and Page Up (-1) as a list does: the selection goes to
+    // the last (first) fully visible row, or when it is there already, a
+    // page further; the row is scrolled into view. Without a selection the
+    // walk starts above the first row (below the last).
+    void PageRows(int direction);
     virtual void RowSelectedByUser(int row) { (void)row; }
 
     void paintEvent(QPaintEvent* event) override;

@@ -164,6 +164,48 @@ TEST_F(BarShortcutTest, ContextMenusByTab)
     EXPECT_EQ(host_fake_->menus, 2) << "no menu on the recent tab";
 }
 
+TEST_F(BarShortcutTest, PageKeysMoveTheSelectionAPageAtATime)
+{
+    std::vector<CTask*> marks = {folder_, mark_};
+    for (int i = 0; i < 40; ++i) {
+        marks.push_back(AddTask(file_, L"印" + std::to_wstring(i)));
+        marks.back()->bookmark = true;
+    }
+    Open();
+    pane_->SetTab(kShortcutBookmarks);
+    ASSERT_EQ(List()->GetItemCount(), 42);
+    const int page = List()->viewport()->height() / List()->RowHeight();
+    ASSERT_GT(page, 2);
+    ASSERT_LT(page, 40);
+    Click(1);
+    ASSERT_EQ(doc_->GetSelectedTask(), mark_);
+    auto key = [this](Qt::Key k) {
+        List()->setFocus();
+        QTest::keyClick(List(), k);
+    };
+
+    key(Qt::Key_PageDown);
+    EXPECT_EQ(List()->GetSelectedRow(), page - 1) << "to the last row in view";
+    EXPECT_EQ(doc_->GetSelectedTask(), marks[static_cast<size_t>(page - 1)]);
+    key(Qt::Key_PageDown);
+    EXPECT_EQ(List()->GetSelectedRow(), 2 * page - 2) << "then a page further";
+    EXPECT_TRUE(List()->viewport()->rect().contains(List()->GetItemRect(2 * page - 2))) << "scrolled into view";
+    for (int i = 0; i < 40; ++i)
+        key(Qt::Key_PageDown);
+    EXPECT_EQ(List()->GetSelectedRow(), 41) << "stops at the last row";
+    EXPECT_EQ(doc_->GetSelectedTask(), marks.back());
+
+    key(Qt::Key_PageUp);
+    const int first = List()->GetSelectedRow();
+    EXPECT_EQ(first, 42 - page) << "to the first row in view";
+    key(Qt::Key_PageUp);
+    EXPECT_EQ(List()->GetSelectedRow(), std::max(0, first - (page - 1)));
+    for (int i = 0; i < 40; ++i)
+        key(Qt::Key_PageUp);
+    EXPECT_EQ(List()->GetSelectedRow(), 0);
+    EXPECT_EQ(doc_->GetSelectedTask(), folder_);
+}
+
 TEST_F(BarShortcutTest, SelectingARowFarDownKeepsTheListWhereItIs)
 {
     for (int i = 0; i < 40; ++i)
