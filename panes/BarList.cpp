@@ -594,6 +594,8 @@ void CBarList::ShowContextMenu(const QPoint& panePos)
                 action->setEnabled(state.enabled);
                 if (entry.id == kCmdOptions)
                     action->setCheckable(false);
+            } else {
+                host_->UpdateFrameCommand(*action);
             }
         }
     }

@@ -236,6 +236,18 @@ TEST_F(BarListTest, MenuStatesFollowTheSettingsAndCommandsAreSaved)
     EXPECT_TRUE(items.at(CBarList::kCmdGroupView).checked);
     EXPECT_TRUE(items.at(CBarList::kCmdBegin).enabled);
 
+    // The frame's commands in the menu take the frame's state.
+    host_fake_->frame_states[CBarList::kCmdBegin] = {false, QStringLiteral("開始")};
+    host_fake_->frame_states[CBarList::kCmdComplete] = {true, QStringLiteral("予定 (5) まで終了")};
+    host_fake_->menu_answer = 0;
+    host_fake_->texts.clear();
+    pane_->ShowContextMenu(QPoint(10, 60));
+    ASSERT_EQ(host_fake_->menus, 2);
+    EXPECT_FALSE(host_fake_->items.at(CBarList::kCmdBegin).enabled);
+    EXPECT_TRUE(host_fake_->items.at(CBarList::kCmdComplete).enabled);
+    EXPECT_EQ(host_fake_->texts.at(1), QStringLiteral("予定 (5) まで終了"));
+    host_fake_->frame_states.clear();
+
     // Showing B was switched off: saved, and the rebuild drops the tasks.
     EXPECT_FALSE(pane_->Settings().show_b);
     EXPECT_EQ(app_.GetProfile().GetString(L"ToDo", L"B", L""), L"false");
@@ -247,7 +259,7 @@ TEST_F(BarListTest, MenuStatesFollowTheSettingsAndCommandsAreSaved)
     EXPECT_EQ(host_fake_->sent, (std::vector<int>{CBarList::kCmdComplete}));
     // Outside the pane no menu opens.
     pane_->ShowContextMenu(QPoint(-5, 10));
-    EXPECT_EQ(host_fake_->menus, 2);
+    EXPECT_EQ(host_fake_->menus, 3);
 
     // The look-ahead is shared and saved, and announced as a settings change.
     EXPECT_TRUE(pane_->OnToDoCommand(32914));
