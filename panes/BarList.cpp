@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QTabBar>
 
 namespace {
@@ -273,6 +274,8 @@ void CBarList::ApplyTab()
 {
     task_above_ = nullptr;
     task_below_ = nullptr;
+    // Another tab's rows start at the top.
+    list_->verticalScrollBar()->setValue(0);
     Rebuild();
     SyncSelection();
     if (CProfile* profile = AppProfile()) {

@@ -12,6 +12,7 @@
 #include "model/Task.h"
 
 #include <QApplication>
+#include <QScrollBar>
 #include <QTabBar>
 
 namespace {
@@ -135,6 +136,9 @@ void CBarShortcut::Rebuild()
     const std::vector<ShortcutEntry> entries = CollectEntries();
     list_->SetRedraw(false);
     list_->DeleteAllItems();
+    // Another tab's rows start at the top.
+    if (list_->Mode() != current_tab_)
+        list_->verticalScrollBar()->setValue(0);
     list_->SetMode(current_tab_);
     for (size_t i = 0; i < entries.size() && i < kShortcutRowLimit; ++i)
         list_->InsertItem(entries[i]->name, entries[i]);

@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTest>
 
@@ -398,4 +399,17 @@ TEST_F(BarListTest, DebugDisplayShowsARunningPaintCountOnTaskRows)
     EXPECT_EQ(first.copy(rect.width() / 2, 0, rect.width() / 2, rect.height()),
               plain.copy(rect.width() / 2, 0, rect.width() / 2, rect.height()));
     EXPECT_EQ(paint(), plain);
+}
+
+TEST_F(BarListTest, AnotherTabStartsAtTheTop)
+{
+    for (int i = 0; i < 40; ++i)
+        Planned(L"作業" + std::to_wstring(i), Day(5, 10), Day(5, 12));
+    Open();
+    QScrollBar* bar = List()->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    ASSERT_GT(bar->value(), 0);
+    pane_->Tabs()->setCurrentIndex(1);
+    ASSERT_EQ(pane_->CurrentTab(), 1);
+    EXPECT_EQ(bar->value(), 0);
 }

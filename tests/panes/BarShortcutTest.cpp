@@ -208,8 +208,11 @@ TEST_F(BarShortcutTest, PageKeysMoveTheSelectionAPageAtATime)
 
 TEST_F(BarShortcutTest, SelectingARowFarDownKeepsTheListWhereItIs)
 {
-    for (int i = 0; i < 40; ++i)
-        AddTask(file_, L"印" + std::to_wstring(i))->bookmark = true;
+    for (int i = 0; i < 40; ++i) {
+        CTask* task = AddTask(file_, L"印" + std::to_wstring(i));
+        task->bookmark = true;
+        task->mt = DateValue::Now();
+    }
     Open();
     pane_->SetTab(kShortcutBookmarks);
     QScrollBar* bar = List()->verticalScrollBar();
@@ -221,4 +224,11 @@ TEST_F(BarShortcutTest, SelectingARowFarDownKeepsTheListWhereItIs)
     EXPECT_EQ(doc_->GetSelectedTask(), List()->GetItemTask(40));
     EXPECT_EQ(bar->value(), value);
     EXPECT_TRUE(List()->IsItemSelected(40));
+
+    // Another tab starts at the top, and so does the way back.
+    pane_->SetTab(kShortcutRecent);
+    ASSERT_GT(List()->GetItemCount(), 0);
+    EXPECT_EQ(bar->value(), 0);
+    pane_->SetTab(kShortcutBookmarks);
+    EXPECT_EQ(bar->value(), 0);
 }
