@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QTabBar>
 
 namespace {
@@ -273,6 +274,8 @@ void CBarList::ApplyTab()
 {
     task_above_ = nullptr;
     task_below_ = nullptr;
+    // Another tab's rows start at the top.
+    list_->verticalScrollBar()->setValue(0);
     Rebuild();
     SyncSelection();
     if (CProfile* profile = AppProfile()) {
@@ -320,8 +323,8 @@ void CBarList::Rebuild()
     }
     rebuild_time_ = DateValue::Now();
     list_->SetCheckFlag(settings_.use_checks);
-    std::vector<ToDoItem> items = CollectToDoItems(*doc_, CurrentTab(), host_->GetFilterSet(), &collected_file_);
-    FilterToDoItems(items, settings_, *doc_, rebuild_time_);
+    std::vector<ToDoItem> items = CollectItems();
+    FilterItems(items);
     list_->SetRedraw(false);
     std::vector<ToDoRow> rows = ArrangeToDoRows(items, dates, settings_.group_view, settings_.group_mode);
     if (rows != rows_ || (rows.empty() && list_->GetItemCount() != 0)) {
@@ -416,12 +419,25 @@ bool CBarList::IsCheckValid(const CTask* task) const
     return doc_ != nullptr && IsToDoCheckValid(*doc_, task, settings_.lifetime, rebuild_time_);
 }
 
+std::vector<ToDoItem> CBarList::CollectItems()
+{
+    if (doc_ == nullptr)
+        return {};
+    return CollectToDoItems(*doc_, CurrentTab(), host_->GetFilterSet(), &collected_file_);
+}
+
+void CBarList::FilterItems(std::vector<ToDoItem>& items) const
+{
+    if (doc_ != nullptr)
+        FilterToDoItems(items, settings_, *doc_, rebuild_time_);
+}
+
 bool CBarList::ClearAllChecks()
 {
     if (doc_ == nullptr)
         return false;
     bool changed = false;
-    for (const ToDoItem& item : CollectToDoItems(*doc_, CurrentTab(), host_->GetFilterSet(), &collected_file_)) {
+    for (const ToDoItem& item : CollectItems()) {
         CTask* task = item.task;
         // Each task's own rights count: its file, the recycle bin and the
         // owner lists on its way up.
@@ -581,6 +597,8 @@ void CBarList::ShowContextMenu(const QPoint& panePos)
                 action->setEnabled(state.enabled);
                 if (entry.id == kCmdOptions)
                     action->setCheckable(false);
+            } else {
+                host_->UpdateFrameCommand(*action);
             }
         }
     }

@@ -94,6 +94,11 @@ public:
     bool SelectFocusedTask();
 
     // ---- the list ------------------------------------------------------------------------
+    // The tasks of the current tab, before the switches (the file tab notes
+    // the file it collected).
+    std::vector<ToDoItem> CollectItems();
+    // Removes the items the priority switches and the check marks hide.
+    void FilterItems(std::vector<ToDoItem>& items) const;
     void Rebuild();
     void SyncSelection();
     void ApplyTab();

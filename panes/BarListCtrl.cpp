@@ -4,13 +4,10 @@
 #include "panes/PaneHost.h"
 #include "panes/ToDoItemInfo.h"
 
-#include "view/ChartCellFlags.h"
-#include "view/ChartCellRender.h"
 #include "view/ChartIcons.h"
-#include "view/ColorScheme.h"
-#include "view/SharedChartObjects.h"
 #include "view/SharedFonts.h"
 #include "view/ThemedDrawing.h"
+#include "view/ViewCommands.h"
 
 #include "document/VornDoc.h"
 #include "foundation/app/AppMessages.h"
@@ -27,31 +24,6 @@
 
 namespace {
 
-constexpr uint32_t kSelectedRowFlags = 0x301800;
-constexpr uint32_t kFocusedViewFlag = 0x4000;
-
-QColor FromRgb(uint32_t rgb) { return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF); }
-
-// A task colour is set above 0xFFFFFF and in force while colours apply to
-// ended tasks too or the task is not ended.
-bool ColorInForce(const CTask* task, uint32_t color)
-{
-    return color > 0xFFFFFF && (!task->color_active || task->IsNotEnded());
-}
-
-uint32_t PriorityColor(TaskPriority priority)
-{
-    int slot = kColorTaskNameB;
-    switch (priority) {
-    case 2: slot = kColorTaskNameS; break;
-    case 1: slot = kColorTaskNameA; break;
-    case -1: slot = kColorTaskNameC; break;
-    case -2: slot = kColorTaskNameD; break;
-    default: break;
-    }
-    return GetColorScheme().GetRawColor(slot, 0);
-}
-
 QColor BlendHalf(const QColor& background, const QColor& text)
 {
     auto mix = [](int b, int t) { return static_cast<int>(0.498 * b + 0.502 * t); };
@@ -64,111 +36,9 @@ QString Q(const std::wstring& text) { return QString::fromStdWString(text); }
 } // namespace
 
 CBarListCtrl::CBarListCtrl(CVornDoc* doc, CBarList* pane, QWidget* parent)
-    : QAbstractScrollArea(parent), doc_(doc), pane_(pane)
+    : CTaskRowList(doc, parent), doc_(doc), pane_(pane)
 {
     setObjectName(QStringLiteral("ToDoList"));
-    setFocusPolicy(Qt::StrongFocus);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    setAttribute(Qt::WA_InputMethodEnabled, false);
-    viewport()->setAutoFillBackground(true);
-    QPalette palette = viewport()->palette();
-    palette.setColor(QPalette::Window, palette.color(QPalette::Base));
-    viewport()->setPalette(palette);
-}
-
-// ---- rows --------------------------------------------------------------------------------
-
-void CBarListCtrl::DeleteAllItems()
-{
-    items_.clear();
-    UpdateScrollRange();
-}
-
-void CBarListCtrl::InsertItem(const std::wstring& text, CTask* task)
-{
-    items_.push_back({text, task, false});
-    UpdateScrollRange();
-}
-
-CTask* CBarListCtrl::GetItemTask(int row) const
-{
-    return row >= 0 && row < GetItemCount() ? items_[static_cast<size_t>(row)].task : nullptr;
-}
-
-std::wstring CBarListCtrl::GetItemText(int row) const
-{
-    return row >= 0 && row < GetItemCount() ? items_[static_cast<size_t>(row)].text : std::wstring();
-}
-
-void CBarListCtrl::SetItemSelected(int row, bool selected)
-{
-    if (row < 0 || row >= GetItemCount())
-        return;
-    Item& item = items_[static_cast<size_t>(row)];
-    if (item.selected != selected) {
-        item.selected = selected;
-        if (redraw_)
-            viewport()->update(GetItemRect(row));
-    }
-}
-
-bool CBarListCtrl::IsItemSelected(int row) const
-{
-    return row >= 0 && row < GetItemCount() && items_[static_cast<size_t>(row)].selected;
-}
-
-int CBarListCtrl::GetSelectedRow() const
-{
-    for (int row = 0; row < GetItemCount(); ++row)
-        if (items_[static_cast<size_t>(row)].selected)
-            return row;
-    return -1;
-}
-
-int CBarListCtrl::RowHeight() const { return std::max(16, fonts::GetSharedFonts().row_height); }
-
-QRect CBarListCtrl::GetItemRect(int row) const
-{
-    const int h = RowHeight();
-    return QRect(0, row * h - verticalScrollBar()->value(), viewport()->width(), h);
-}
-
-int CBarListCtrl::RowAt(const QPoint& viewportPos) const
-{
-    const int row = (viewportPos.y() + verticalScrollBar()->value()) / RowHeight();
-    return viewportPos.y() >= 0 && row >= 0 && row < GetItemCount() ? row : -1;
-}
-
-void CBarListCtrl::EnsureVisible(int row)
-{
-    if (row < 0 || row >= GetItemCount())
-        return;
-    const int h = RowHeight();
-    const int top = row * h;
-    QScrollBar* bar = verticalScrollBar();
-    if (top < bar->value())
-        bar->setValue(top);
-    else if (top + h > bar->value() + viewport()->height())
-        bar->setValue(top + h - viewport()->height());
-}
-
-void CBarListCtrl::SetRedraw(bool on)
-{
-    redraw_ = on;
-    if (on) {
-        UpdateScrollRange();
-        viewport()->update();
-    }
-}
-
-void CBarListCtrl::UpdateScrollRange()
-{
-    const int h = RowHeight();
-    QScrollBar* bar = verticalScrollBar();
-    bar->setPageStep(std::max(h, viewport()->height()));
-    bar->setSingleStep(h);
-    bar->setRange(0, std::max(0, GetItemCount() * h - viewport()->height()));
 }
 
 // ---- settings ----------------------------------------------------------------------------
@@ -191,8 +61,7 @@ int CBarListCtrl::LabelColumnWidth() const
 {
     if (group_view_)
         return 22;
-    const QFontMetrics metrics(fonts::GetSharedFonts().main);
-    return 2 * metrics.horizontalAdvance(QChar(0x91D1)) + 24;
+    return 2 * fonts::GetSharedFonts().wide_char_width + 24;
 }
 
 bool CBarListCtrl::IsFaded(int group) const
@@ -207,22 +76,6 @@ bool CBarListCtrl::IsFaded(int group) const
 }
 
 // ---- painting ----------------------------------------------------------------------------
-
-void CBarListCtrl::paintEvent(QPaintEvent*)
-{
-    if (!redraw_)
-        return;
-    QPainter painter(viewport());
-    painter.setFont(fonts::GetSharedFonts().main);
-    const int h = RowHeight();
-    const int first = verticalScrollBar()->value() / h;
-    for (int row = first; row < GetItemCount(); ++row) {
-        const QRect rect = GetItemRect(row);
-        if (rect.top() >= viewport()->height())
-            break;
-        PaintRow(painter, rect, row);
-    }
-}
 
 void CBarListCtrl::PaintRow(QPainter& painter, const QRect& rect, int row)
 {
@@ -239,23 +92,14 @@ void CBarListCtrl::PaintTaskRow(QPainter& painter, const QRect& rect, int row, C
 {
     const int group = pane_ != nullptr ? pane_->RowByte(row) : 0;
     const bool faded = IsFaded(group);
-    const bool selectedLook = IsItemSelected(row) || (doc_ != nullptr && task == doc_->GetSelectedTask());
-    const bool focusedLook = hasFocus();
-
-    const QColor window = palette().color(QPalette::Base);
-    const QColor background = ColorInForce(task, task->bgcolor) ? FromRgb(task->bgcolor) : window;
-    const bool ownText = ColorInForce(task, task->color);
-    QColor text = ownText ? FromRgb(task->color) : FromRgb(PriorityColor(task->priority));
-    painter.fillRect(rect, background);
-    if (selectedLook) {
-        CChartCellRender& render = GetSharedChartRender();
-        render.SetRowColor(0);
-        QRect selection = rect;
-        selection.setLeft(rect.left() + 1);
-        render.DrawCellBackground(&painter, kSelectedRowFlags | (focusedLook ? kFocusedViewFlag : 0), true, selection);
-    }
-    if (faded && !ownText)
-        text = BlendHalf(background, text);
+    const bool selectedLook = HasSelectedLook(row, task);
+    const RowColors colors = TaskRowColors(task);
+    QColor text = colors.text;
+    painter.fillRect(rect, colors.background);
+    if (selectedLook)
+        PaintSelection(painter, rect);
+    if (faded && !colors.own_text)
+        text = BlendHalf(colors.background, text);
 
     CCalendar* calendar = doc_ != nullptr ? doc_->GetCalendar(task, false) : nullptr;
     if (calendar == nullptr)
@@ -311,6 +155,12 @@ void CBarListCtrl::PaintTaskRow(QPainter& painter, const QRect& rect, int row, C
         painter.setPen(info.expected_pct > info.actual_pct ? QColor(255, 0, 0) : QColor(0, 0, 0));
         painter.drawText(statusRect, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, status);
     }
+    if (viewcmd::IsDebugDisplayOn()) {
+        paint_count_ = (paint_count_ + 1) % 100;
+        painter.setPen(QColor(0, 0, 0));
+        painter.drawText(rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                         QString::asprintf("%02d", paint_count_));
+    }
 }
 
 void CBarListCtrl::PaintHeaderRow(QPainter& painter, const QRect& rect, int row)
@@ -333,20 +183,9 @@ void CBarListCtrl::PaintHeaderRow(QPainter& painter, const QRect& rect, int row)
 
 // ---- input -------------------------------------------------------------------------------
 
-void CBarListCtrl::resizeEvent(QResizeEvent* event)
+void CBarListCtrl::RowSelectedByUser(int row)
 {
-    QAbstractScrollArea::resizeEvent(event);
-    UpdateScrollRange();
-}
-
-void CBarListCtrl::SelectRowByUser(int row)
-{
-    if (row < 0 || row >= GetItemCount())
-        return;
-    const bool newly = !IsItemSelected(row);
-    for (int i = 0; i < GetItemCount(); ++i)
-        SetItemSelected(i, i == row);
-    if (newly && pane_ != nullptr)
+    if (pane_ != nullptr)
         pane_->OnListItemChanged(row);
 }
 
@@ -448,7 +287,7 @@ bool CBarListCtrl::event(QEvent* event)
             return true;
         }
     }
-    return QAbstractScrollArea::event(event);
+    return CTaskRowList::event(event);
 }
 
 void CBarListCtrl::keyPressEvent(QKeyEvent* event)
@@ -463,8 +302,8 @@ void CBarListCtrl::keyPressEvent(QKeyEvent* event)
     };
     if (mods == Qt::NoModifier) {
         switch (key) {
-        case Qt::Key_PageUp: verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepSub); break;
-        case Qt::Key_PageDown: verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd); break;
+        case Qt::Key_PageUp: PageRows(-1); break;
+        case Qt::Key_PageDown: PageRows(1); break;
         case Qt::Key_End: SelectItemRow(GetItemCount() - 1); break;
         case Qt::Key_Home: SelectItemRow(0); break;
         case Qt::Key_Up:

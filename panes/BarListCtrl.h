@@ -8,9 +8,9 @@
 // texts lives in ToDoItemInfo and ToDoListBuild.
 #pragma once
 
+#include "panes/TaskRowList.h"
 #include "panes/ToDoListBuild.h"
 
-#include <QAbstractScrollArea>
 #include <QColor>
 
 #include <string>
@@ -20,7 +20,7 @@ class CBarList;
 class CTask;
 class CVornDoc;
 
-class CBarListCtrl : public QAbstractScrollArea {
+class CBarListCtrl : public CTaskRowList {
 public:
     // Commands of the list's keys (the main frame's accelerators).
     static constexpr int kCmdFocusView = 32968;
@@ -28,23 +28,8 @@ public:
 
     CBarListCtrl(CVornDoc* doc, CBarList* pane, QWidget* parent = nullptr);
 
-    // ---- rows (filled by the pane) -------------------------------------------------------
-    void DeleteAllItems();
-    void InsertItem(const std::wstring& text, CTask* task);
-    int GetItemCount() const { return static_cast<int>(items_.size()); }
-    // Null for a header row or a row outside the list.
-    CTask* GetItemTask(int row) const;
-    std::wstring GetItemText(int row) const;
-    // Selected and focused state of a row, as the pane's sync sets it.
-    void SetItemSelected(int row, bool selected);
-    bool IsItemSelected(int row) const;
-    // The first selected row, -1 for none.
-    int GetSelectedRow() const;
-    void EnsureVisible(int row);
-    QRect GetItemRect(int row) const;
-    int RowAt(const QPoint& viewportPos) const;
-    // While redraw is off, nothing is painted.
-    void SetRedraw(bool on);
+    // The rows (filled by the pane) are the base's; a header row has no
+    // task and its label as text.
 
     // ---- settings the pane copies in -------------------------------------------------------
     void LoadFormats(const ToDoSettings& settings);
@@ -53,7 +38,6 @@ public:
     // The check box's x offset in a row: 22 with group view, else after the
     // state word's column.
     int CheckBoxOffset() const { return LabelColumnWidth(); }
-    int RowHeight() const;
 
     // ---- selection by keys (the document's selection; the pane syncs) ------------------------
     // Selects the task of the first task row at or after the row.
@@ -61,14 +45,16 @@ public:
     // Selects the nearest task row above (-1) or below (+1) the row.
     void StepItemRow(int row, int direction);
 
-    // Paints one row into the rectangle (what paintEvent does per row).
-    void PaintRow(QPainter& painter, const QRect& rect, int row);
+    // Paints one row into the rectangle (what a paint does per row). While
+    // the debug display is on, a task row shows a running paint count
+    // (modulo 100) at its top left.
+    void PaintRow(QPainter& painter, const QRect& rect, int row) override;
     // The faded look of a task row of the group (grouping mode 1 and 2).
     bool IsFaded(int group) const;
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
+    // Tells the pane.
+    void RowSelectedByUser(int row) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -77,25 +63,16 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    struct Item {
-        std::wstring text;
-        CTask* task = nullptr;
-        bool selected = false;
-    };
-    void UpdateScrollRange();
     void PaintTaskRow(QPainter& painter, const QRect& rect, int row, CTask* task);
     void PaintHeaderRow(QPainter& painter, const QRect& rect, int row);
     // A click inside the check box area of a row toggles the selected task's mark.
     void ClickCheckBox(int row, const QPoint& viewportPos);
-    // Selects the row as the user did: the row's state, then the pane is told.
-    void SelectRowByUser(int row);
     void RequestContextMenu(const QPoint& viewportPos);
     int LabelColumnWidth() const;
 
     CVornDoc* doc_;
     CBarList* pane_;
-    std::vector<Item> items_;
-    bool redraw_ = true;
+    int paint_count_ = 0;
     bool group_view_ = true;
     int group_mode_ = 0;
     bool check_flag_ = false;

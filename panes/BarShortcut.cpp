@@ -12,6 +12,7 @@
 #include "model/Task.h"
 
 #include <QApplication>
+#include <QScrollBar>
 #include <QTabBar>
 
 namespace {
@@ -123,13 +124,21 @@ void CBarShortcut::OnTabChanged(int index)
     WriteTab();
 }
 
+std::vector<ShortcutEntry> CBarShortcut::CollectEntries() const
+{
+    if (doc_ == nullptr)
+        return {};
+    return CollectShortcutEntries(*doc_, current_tab_, DateValue::Now());
+}
+
 void CBarShortcut::Rebuild()
 {
-    std::vector<CTask*> entries;
-    if (doc_ != nullptr)
-        entries = CollectShortcutEntries(*doc_, current_tab_, DateValue::Now());
+    const std::vector<ShortcutEntry> entries = CollectEntries();
     list_->SetRedraw(false);
     list_->DeleteAllItems();
+    // Another tab's rows start at the top.
+    if (list_->Mode() != current_tab_)
+        list_->verticalScrollBar()->setValue(0);
     list_->SetMode(current_tab_);
     for (size_t i = 0; i < entries.size() && i < kShortcutRowLimit; ++i)
         list_->InsertItem(entries[i]->name, entries[i]);

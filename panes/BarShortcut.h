@@ -7,11 +7,13 @@
 #pragma once
 
 #include "panes/PaneHost.h"
+#include "panes/ShortcutEntries.h"
 #include "shell/AppWindow.h"
 
 #include <QWidget>
 
 #include <memory>
+#include <vector>
 
 class CBarShortcutCtrl;
 class CVornDoc;
@@ -31,6 +33,8 @@ public:
     // is written, the list rebuilt and synced.
     void SetTab(int index);
     int CurrentTab() const { return current_tab_; }
+    // The entries of the current tab (none without a document).
+    std::vector<ShortcutEntry> CollectEntries() const;
     void Rebuild();
     void SyncSelection();
     // A row of the list became selected by the user.

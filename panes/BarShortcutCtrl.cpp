@@ -3,11 +3,8 @@
 #include "panes/BarShortcut.h"
 #include "panes/ShortcutEntries.h"
 
-#include "view/ChartCellRender.h"
 #include "view/ChartIcons.h"
 #include "view/ColorScheme.h"
-#include "view/SharedChartObjects.h"
-#include "view/SharedFonts.h"
 
 #include "document/VornDoc.h"
 #include "foundation/app/AppMessages.h"
@@ -25,136 +22,15 @@
 
 namespace {
 
-constexpr uint32_t kSelectedRowFlags = 0x301800;
-constexpr uint32_t kFocusedViewFlag = 0x4000;
-
-QColor FromRgb(uint32_t rgb) { return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF); }
 uint32_t ToRgb(const QColor& c) { return MakeRgb(c.red(), c.green(), c.blue()); }
-
-bool ColorInForce(const CTask* task, uint32_t color)
-{
-    return color > 0xFFFFFF && (!task->color_active || task->IsNotEnded());
-}
-
-uint32_t PriorityColor(TaskPriority priority)
-{
-    int slot = kColorTaskNameB;
-    switch (priority) {
-    case 2: slot = kColorTaskNameS; break;
-    case 1: slot = kColorTaskNameA; break;
-    case -1: slot = kColorTaskNameC; break;
-    case -2: slot = kColorTaskNameD; break;
-    default: break;
-    }
-    return GetColorScheme().GetRawColor(slot, 0);
-}
+QColor FromRgb(uint32_t rgb) { return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF); }
 
 } // namespace
 
 CBarShortcutCtrl::CBarShortcutCtrl(CVornDoc* doc, CBarShortcut* pane, QWidget* parent)
-    : QAbstractScrollArea(parent), doc_(doc), pane_(pane)
+    : CTaskRowList(doc, parent), doc_(doc), pane_(pane)
 {
     setObjectName(QStringLiteral("ShortcutList"));
-    setFocusPolicy(Qt::StrongFocus);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    setAttribute(Qt::WA_InputMethodEnabled, false);
-    viewport()->setAutoFillBackground(true);
-    QPalette palette = viewport()->palette();
-    palette.setColor(QPalette::Window, palette.color(QPalette::Base));
-    viewport()->setPalette(palette);
-}
-
-void CBarShortcutCtrl::DeleteAllItems()
-{
-    items_.clear();
-    UpdateScrollRange();
-}
-
-void CBarShortcutCtrl::InsertItem(const std::wstring& text, CTask* task)
-{
-    items_.push_back({text, task, false});
-    UpdateScrollRange();
-}
-
-CTask* CBarShortcutCtrl::GetItemTask(int row) const
-{
-    return row >= 0 && row < GetItemCount() ? items_[static_cast<size_t>(row)].task : nullptr;
-}
-
-void CBarShortcutCtrl::SetItemSelected(int row, bool selected)
-{
-    if (row < 0 || row >= GetItemCount())
-        return;
-    if (items_[static_cast<size_t>(row)].selected != selected) {
-        items_[static_cast<size_t>(row)].selected = selected;
-        viewport()->update(GetItemRect(row));
-    }
-}
-
-bool CBarShortcutCtrl::IsItemSelected(int row) const
-{
-    return row >= 0 && row < GetItemCount() && items_[static_cast<size_t>(row)].selected;
-}
-
-int CBarShortcutCtrl::GetSelectedRow() const
-{
-    for (int row = 0; row < GetItemCount(); ++row)
-        if (items_[static_cast<size_t>(row)].selected)
-            return row;
-    return -1;
-}
-
-int CBarShortcutCtrl::RowHeight() const { return std::max(16, fonts::GetSharedFonts().row_height); }
-
-QRect CBarShortcutCtrl::GetItemRect(int row) const
-{
-    const int h = RowHeight();
-    return QRect(0, row * h - verticalScrollBar()->value(), viewport()->width(), h);
-}
-
-int CBarShortcutCtrl::RowAt(const QPoint& viewportPos) const
-{
-    const int row = (viewportPos.y() + verticalScrollBar()->value()) / RowHeight();
-    return viewportPos.y() >= 0 && row >= 0 && row < GetItemCount() ? row : -1;
-}
-
-void CBarShortcutCtrl::SetRedraw(bool on)
-{
-    redraw_ = on;
-    if (on) {
-        UpdateScrollRange();
-        viewport()->update();
-    }
-}
-
-void CBarShortcutCtrl::UpdateScrollRange()
-{
-    const int h = RowHeight();
-    QScrollBar* bar = verticalScrollBar();
-    bar->setPageStep(std::max(h, viewport()->height()));
-    bar->setSingleStep(h);
-    bar->setRange(0, std::max(0, GetItemCount() * h - viewport()->height()));
-}
-
-void CBarShortcutCtrl::resizeEvent(QResizeEvent* event)
-{
-    QAbstractScrollArea::resizeEvent(event);
-    UpdateScrollRange();
-}
-
-void CBarShortcutCtrl::paintEvent(QPaintEvent*)
-{
-    if (!redraw_)
-        return;
-    QPainter painter(viewport());
-    painter.setFont(fonts::GetSharedFonts().main);
-    for (int row = verticalScrollBar()->value() / RowHeight(); row < GetItemCount(); ++row) {
-        const QRect rect = GetItemRect(row);
-        if (rect.top() >= viewport()->height())
-            break;
-        PaintRow(painter, rect, row);
-    }
 }
 
 void CBarShortcutCtrl::PaintRow(QPainter& painter, const QRect& rect, int row)
@@ -164,16 +40,12 @@ void CBarShortcutCtrl::PaintRow(QPainter& painter, const QRect& rect, int row)
         return;
     painter.save();
     painter.setClipRect(rect);
-    const bool selectedLook = IsItemSelected(row) || (doc_ != nullptr && task == doc_->GetSelectedTask());
-    const QColor background = ColorInForce(task, task->bgcolor) ? FromRgb(task->bgcolor) : palette().color(QPalette::Base);
-    const QColor text = ColorInForce(task, task->color) ? FromRgb(task->color) : FromRgb(PriorityColor(task->priority));
-    painter.fillRect(rect, background);
-    if (selectedLook) {
-        CChartCellRender& render = GetSharedChartRender();
-        render.SetRowColor(0);
-        render.DrawCellBackground(&painter, kSelectedRowFlags | (hasFocus() ? kFocusedViewFlag : 0), true,
-                                  rect.adjusted(1, 0, 0, 0));
-    }
+    const bool selectedLook = HasSelectedLook(row, task);
+    const RowColors colors = TaskRowColors(task);
+    const QColor text = colors.text;
+    painter.fillRect(rect, colors.background);
+    if (selectedLook)
+        PaintSelection(painter, rect);
     if (doc_ != nullptr)
         DrawChartIcon(ShortcutIconIndex(*doc_, task), painter, 255, rect.left() + 4,
                       rect.top() + (rect.height() - 16) / 2);
@@ -194,20 +66,15 @@ void CBarShortcutCtrl::PaintRow(QPainter& painter, const QRect& rect, int row)
         painter.setPen(text);
         const QFontMetrics metrics(painter.font());
         painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                         metrics.elidedText(QString::fromStdWString(items_[static_cast<size_t>(row)].text),
+                         metrics.elidedText(QString::fromStdWString(GetItemText(row)),
                                             Qt::ElideRight, area.width()));
     }
     painter.restore();
 }
 
-void CBarShortcutCtrl::SelectRowByUser(int row)
+void CBarShortcutCtrl::RowSelectedByUser(int row)
 {
-    if (row < 0 || row >= GetItemCount())
-        return;
-    const bool newly = !IsItemSelected(row);
-    for (int i = 0; i < GetItemCount(); ++i)
-        SetItemSelected(i, i == row);
-    if (newly && pane_ != nullptr)
+    if (pane_ != nullptr)
         pane_->OnListItemChanged(row);
 }
 
@@ -243,8 +110,8 @@ void CBarShortcutCtrl::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Down: SelectRowByUser(row < 0 ? 0 : std::min(GetItemCount() - 1, row + 1)); break;
     case Qt::Key_Home: SelectRowByUser(0); break;
     case Qt::Key_End: SelectRowByUser(GetItemCount() - 1); break;
-    case Qt::Key_PageUp: verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepSub); break;
-    case Qt::Key_PageDown: verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd); break;
+    case Qt::Key_PageUp: PageRows(-1); break;
+    case Qt::Key_PageDown: PageRows(1); break;
     default: break;
     }
     // Other keys count as handled: the list never searches its rows.

@@ -4,63 +4,41 @@
 // tab) and runs the context menus of the file and bookmark tabs.
 #pragma once
 
-#include <QAbstractScrollArea>
-#include <QFont>
+#include "panes/TaskRowList.h"
 
-#include <string>
-#include <vector>
+#include <QFont>
 
 class CBarShortcut;
 class CTask;
 class CVornDoc;
 
-class CBarShortcutCtrl : public QAbstractScrollArea {
+class CBarShortcutCtrl : public CTaskRowList {
 public:
     static constexpr int kCmdCloseFile = 32809;
     static constexpr int kCmdRemoveBookmark = 33074;
 
     CBarShortcutCtrl(CVornDoc* doc, CBarShortcut* pane, QWidget* parent = nullptr);
 
-    void DeleteAllItems();
-    void InsertItem(const std::wstring& text, CTask* task);
-    int GetItemCount() const { return static_cast<int>(items_.size()); }
-    CTask* GetItemTask(int row) const;
-    void SetItemSelected(int row, bool selected);
-    bool IsItemSelected(int row) const;
-    int GetSelectedRow() const;
-    QRect GetItemRect(int row) const;
-    int RowAt(const QPoint& viewportPos) const;
-    int RowHeight() const;
     // The tab whose rows the list shows.
     void SetMode(int mode) { mode_ = mode; }
     int Mode() const { return mode_; }
-    void SetRedraw(bool on);
     void SetTimeFont(const QFont& font) { time_font_ = font; }
 
-    void PaintRow(QPainter& painter, const QRect& rect, int row);
+    void PaintRow(QPainter& painter, const QRect& rect, int row) override;
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
+    // Tells the pane.
+    void RowSelectedByUser(int row) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    struct Item {
-        std::wstring text;
-        CTask* task = nullptr;
-        bool selected = false;
-    };
-    void UpdateScrollRange();
-    void SelectRowByUser(int row);
     void ShowContextMenu(const QPoint& global, const QPoint& viewportPos);
 
     CVornDoc* doc_;
     CBarShortcut* pane_;
-    std::vector<Item> items_;
     int mode_ = 0;
-    bool redraw_ = true;
     QFont time_font_;
 };

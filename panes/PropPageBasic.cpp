@@ -157,7 +157,7 @@ CPropPageBasic::CPropPageBasic(CVornDoc* doc, QWidget* parent)
     layout->addWidget(splitter_);
     comment_ = new CRichEditCtrl2(true, this);
     comment_->setObjectName(QStringLiteral("comment1015"));
-    comment_->on_link_click = [this](int start, int end) { LinkClicked(start, end); };
+    comment_->on_link_click = [this](int start, int end) { OnLinkClick(start, end); };
     connect(comment_, &QTextEdit::textChanged, this, [this]() { CommentChanged(); });
     layout->addWidget(comment_, 1);
 
@@ -221,10 +221,15 @@ void CPropPageBasic::OnSettingsChanged()
     comment_->setFont(font);
     name_->document()->setDefaultFont(font);
     comment_->document()->setDefaultFont(font);
-    if (const CProfile* settings = Settings())
-        ApplyCommentLinkSettings(*settings, *comment_);
+    LoadLinkSettings();
     SetNameHeight(name_height_);
     reloading_settings_ = false;
+}
+
+void CPropPageBasic::LoadLinkSettings()
+{
+    if (const CProfile* settings = Settings())
+        ApplyCommentLinkSettings(*settings, *comment_);
 }
 
 void CPropPageBasic::keyPressEvent(QKeyEvent* event)
@@ -471,7 +476,7 @@ void CPropPageBasic::CommentChanged()
     comment_->MarkLinks(-1);
 }
 
-void CPropPageBasic::LinkClicked(int start, int end)
+void CPropPageBasic::OnLinkClick(int start, int end)
 {
     CommentLinkContext context;
     context.task_file = CommentLinkTaskFile(Document());

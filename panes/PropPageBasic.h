@@ -64,7 +64,10 @@ private:
     void ToggleProgress();
     void NameChanged();
     void CommentChanged();
-    void LinkClicked(int start, int end);
+    // Follows the comment's link between the two positions.
+    void OnLinkClick(int start, int end);
+    // The comment's link kinds and word wrap from [Property.Comment].
+    void LoadLinkSettings();
     void LoadComment(const CTask* task);
     void ShowValueArea(const CTask* task, basicpage::Mode mode);
     void EndSplitterDrag();

@@ -2,6 +2,8 @@
 
 #include "panes/MiscPageRules.h"
 #include "panes/PageDialogs.h"
+#include "panes/PaneMessages.h"
+#include "panes/PropPageMiscReserveCtrl.h"
 #include "panes/TaskColorEdit.h"
 
 #include "document/VornDoc.h"
@@ -15,6 +17,7 @@
 #include "model/ReservationRule.h"
 #include "model/Task.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -28,6 +31,7 @@
 #include <QTextEdit>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 namespace {
 
@@ -163,11 +167,8 @@ CPropPageMisc::CPropPageMisc(CVornDoc* doc, QWidget* parent) : CPropPage(kDialog
 
     auto* ruleBox = new QGroupBox(QStringLiteral("定期タスク"), this);
     auto* ruleLayout = new QVBoxLayout(ruleBox);
-    rules_ = new QTreeWidget(ruleBox);
+    rules_ = new CPropPageMiscReserveCtrl(ruleBox);
     rules_->setObjectName(QStringLiteral("list1046"));
-    rules_->setRootIsDecorated(false);
-    rules_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    rules_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     rules_->setHeaderLabels({QStringLiteral("予約名"), QStringLiteral("条件")});
     rules_->header()->setStretchLastSection(true);
     rules_->setMinimumHeight(80);
@@ -220,9 +221,53 @@ CPropPageMisc::CPropPageMisc(CVornDoc* doc, QWidget* parent) : CPropPage(kDialog
     infoLayout->setColumnStretch(1, 1);
     layout->addWidget(infoBox);
 
+    for (QWidget* child : findChildren<QWidget*>())
+        child->installEventFilter(this);
+
     initialised_ = true;
     OnSettingsChanged();
     UpdatePage();
+}
+
+intptr_t CPropPageMisc::OnAppMessage(uint32_t message, uintptr_t wParam, intptr_t lParam)
+{
+    const intptr_t result = CPropPage::OnAppMessage(message, wParam, lParam);
+    if (message == UM_PAGE_FOCUS)
+        MoveFocusFromOwnerText();
+    return result;
+}
+
+void CPropPageMisc::MoveFocusFromOwnerText()
+{
+    const QWidget* focus = QApplication::focusWidget();
+    if (focus == nullptr || (focus != owner_text_ && !owner_text_->isAncestorOf(focus)))
+        return;
+    rules_->setFocus(Qt::OtherFocusReason);
+    QTextCursor cursor = owner_text_->textCursor();
+    cursor.movePosition(QTextCursor::Start);
+    owner_text_->setTextCursor(cursor);
+}
+
+bool CPropPageMisc::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Wheel && watched->isWidgetType() && isAncestorOf(static_cast<QWidget*>(watched))) {
+        ForwardWheel(*static_cast<QWheelEvent*>(event));
+        return true;
+    }
+    return CPropPage::eventFilter(watched, event);
+}
+
+void CPropPageMisc::ForwardWheel(const QWheelEvent& event)
+{
+    // As the page's own wheel: up the parents until one takes it.
+    for (QWidget* w = parentWidget(); w != nullptr; w = w->parentWidget()) {
+        QWheelEvent copy(w->mapFromGlobal(event.globalPosition()), event.globalPosition(), event.pixelDelta(),
+                         event.angleDelta(), event.buttons(), event.modifiers(), event.phase(), event.inverted(),
+                         event.source());
+        QCoreApplication::sendEvent(w, &copy);
+        if (copy.isAccepted() || w->isWindow())
+            return;
+    }
 }
 
 CPropPageMisc::~CPropPageMisc()
@@ -309,7 +354,8 @@ void CPropPageMisc::UpdateGeneral(CTask* task)
     holiday_->setEnabled(editable);
     owner_button_->setEnabled(editable);
     color_->setEnabled(editable && !fileNode);
-    add_->setEnabled(rules_editable_);
+    // Adding on a task explains that rules belong to folders.
+    add_->setEnabled(editable);
     auto_delete_->setEnabled(rules_editable_);
     UpdateRuleButtons();
 }

@@ -19,6 +19,7 @@ class QLineEdit;
 class QPushButton;
 class QTextEdit;
 class QTreeWidget;
+class QWheelEvent;
 
 class CPropPageMisc : public CPropPage {
 public:
@@ -62,7 +63,15 @@ public:
     void DeleteRule();
     void SetAutoDeleteLimit(int index);
 
+    // UM_PAGE_FOCUS as every page, but the focus never stays in the owner
+    // text: it goes on to the rule list.
+    intptr_t OnAppMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) override;
+
 protected:
+    // The wheel over any control of the page scrolls the page's host: a
+    // combo box or the rule list under the mouse never takes it.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
     void OnModifiedTask(uintptr_t sender) override;
     void OnSelchangeTask(uintptr_t sender) override;
     void OnSettingsChanged() override;
@@ -80,6 +89,11 @@ private:
     void UpdateChecks(CTask* task);
     void UpdateInfo(CTask* task);
     void UpdateRuleButtons();
+    // Passes a wheel turned over the page to the host above it.
+    void ForwardWheel(const QWheelEvent& event);
+    // When the focus sits in the owner text, moves it to the rule list and
+    // leaves the owner text without a selection, at its start.
+    void MoveFocusFromOwnerText();
 
     QCheckBox* todo_;
     QCheckBox* bookmark_;

@@ -21,7 +21,7 @@ long ElapsedDays(const DateValue& changed, const DateValue& now)
 
 } // namespace
 
-std::vector<CTask*> CollectShortcutEntries(CVornDoc& doc, int tab, const DateValue& now)
+std::vector<ShortcutEntry> CollectShortcutEntries(CVornDoc& doc, int tab, const DateValue& now)
 {
     std::vector<CTask*> entries;
     switch (tab) {

@@ -20,9 +20,12 @@ inline constexpr int kRecentDays = 7;
 
 enum ShortcutTab : int { kShortcutFiles = 0, kShortcutBookmarks = 1, kShortcutRecent = 2 };
 
+// One collected entry: the task of a row.
+using ShortcutEntry = CTask*;
+
 // The tab's entries in list order; the bookmark tab stops after
 // kShortcutRowLimit + 1 entries. Any other tab gives none.
-std::vector<CTask*> CollectShortcutEntries(CVornDoc& doc, int tab, const DateValue& now);
+std::vector<ShortcutEntry> CollectShortcutEntries(CVornDoc& doc, int tab, const DateValue& now);
 
 // "%d/%d %02d:%02d" (month, day, hour, minute) of a change time.
 std::wstring FormatShortcutTime(const DateValue& time);

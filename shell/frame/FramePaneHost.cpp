@@ -2,6 +2,7 @@
 
 #include "shell/frame/MainFrame.h"
 
+#include <QAction>
 #include <QMetaObject>
 
 const CTaskFilterSet* FramePaneHost::GetFilterSet() { return &frame_.FilterSet(); }
@@ -12,4 +13,13 @@ void FramePaneHost::PostCommand(int command)
 {
     MainFrame* frame = &frame_;
     QMetaObject::invokeMethod(frame, [frame, command]() { frame->Cmd(command); }, Qt::QueuedConnection);
+}
+
+void FramePaneHost::UpdateFrameCommand(QAction& item)
+{
+    frame_.RefreshCommands();
+    if (const QAction* own = frame_.Action(item.data().toInt())) {
+        item.setEnabled(own->isEnabled());
+        item.setText(own->text());
+    }
 }

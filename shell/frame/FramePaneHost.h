@@ -15,6 +15,8 @@ public:
     const CTaskFilterSet* GetFilterSet() override;
     void SendCommand(int command) override;
     void PostCommand(int command) override;
+    // The state of the frame's own action for the command, refreshed first.
+    void UpdateFrameCommand(QAction& item) override;
 
 private:
     MainFrame& frame_;

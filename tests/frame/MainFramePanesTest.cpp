@@ -4,6 +4,7 @@
 // progress target around "終了", and tasks dropped on the shortcut list.
 #include "shell/frame/MainFrame.h"
 
+#include "shell/frame/FramePaneHost.h"
 #include "shell/frame/FrameViewHost.h"
 
 #include "panes/BarList.h"
@@ -18,6 +19,7 @@
 #include "model/TodoThreshold.h"
 #include "tests/frame/FrameTestSupport.h"
 
+#include <QAction>
 #include <QDockWidget>
 #include <QTest>
 
@@ -178,4 +180,30 @@ TEST_F(MainFramePanesTest, TasksDroppedOnTheShortcutListShowItsBookmarkTab)
     EXPECT_FALSE(frame_->Views()->IsOverShortcutPane(list->mapToGlobal(QPoint(-20, -20))));
     frame_->Views()->RefreshShortcutPane();
     EXPECT_EQ(shortcut->CurrentTab(), 1);
+}
+
+TEST_F(MainFramePanesTest, TheToDoMenusFrameCommandsTakeTheFramesState)
+{
+    CTask* file = AddFile(L"計画");
+    CTask* task = AddTask(file, L"一");
+    task->p = true;
+    task->deg_max = 10;
+    task->deg = 2;
+    task->begin = DateValue::FromDate(2024, 5, 6);
+    task->end = DateValue::FromDate(2024, 5, 15);
+    task->begin_act = task->begin;
+    doc_->ResetTaskCache();
+    FramePaneHost host(*frame_);
+    QAction item(QStringLiteral("終了"));
+    item.setData(kIdComplete);
+
+    doc_->ClearSelection();
+    host.UpdateFrameCommand(item);
+    EXPECT_FALSE(item.isEnabled()) << "nothing to end";
+    EXPECT_EQ(item.text(), QStringLiteral("終了"));
+
+    doc_->SelectTask(task);
+    host.UpdateFrameCommand(item);
+    EXPECT_TRUE(item.isEnabled());
+    EXPECT_EQ(item.text(), QStringLiteral("予定 (5) まで終了")) << "without waiting for the next idle pass";
 }

@@ -9,11 +9,16 @@
 #include "panes/BarListCtrl.h"
 #include "panes/ClipboardText.h"
 
+#include "view/ViewCommands.h"
+
 #include "model/TodoThreshold.h"
 #include "tests/document/DocumentTestSupport.h"
 #include "tests/panes/PanesTestSupport.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTest>
 
@@ -232,6 +237,18 @@ TEST_F(BarListTest, MenuStatesFollowTheSettingsAndCommandsAreSaved)
     EXPECT_TRUE(items.at(CBarList::kCmdGroupView).checked);
     EXPECT_TRUE(items.at(CBarList::kCmdBegin).enabled);
 
+    // The frame's commands in the menu take the frame's state.
+    host_fake_->frame_states[CBarList::kCmdBegin] = {false, QStringLiteral("開始")};
+    host_fake_->frame_states[CBarList::kCmdComplete] = {true, QStringLiteral("予定 (5) まで終了")};
+    host_fake_->menu_answer = 0;
+    host_fake_->texts.clear();
+    pane_->ShowContextMenu(QPoint(10, 60));
+    ASSERT_EQ(host_fake_->menus, 2);
+    EXPECT_FALSE(host_fake_->items.at(CBarList::kCmdBegin).enabled);
+    EXPECT_TRUE(host_fake_->items.at(CBarList::kCmdComplete).enabled);
+    EXPECT_EQ(host_fake_->texts.at(1), QStringLiteral("予定 (5) まで終了"));
+    host_fake_->frame_states.clear();
+
     // Showing B was switched off: saved, and the rebuild drops the tasks.
     EXPECT_FALSE(pane_->Settings().show_b);
     EXPECT_EQ(app_.GetProfile().GetString(L"ToDo", L"B", L""), L"false");
@@ -243,7 +260,7 @@ TEST_F(BarListTest, MenuStatesFollowTheSettingsAndCommandsAreSaved)
     EXPECT_EQ(host_fake_->sent, (std::vector<int>{CBarList::kCmdComplete}));
     // Outside the pane no menu opens.
     pane_->ShowContextMenu(QPoint(-5, 10));
-    EXPECT_EQ(host_fake_->menus, 2);
+    EXPECT_EQ(host_fake_->menus, 3);
 
     // The look-ahead is shared and saved, and announced as a settings change.
     EXPECT_TRUE(pane_->OnToDoCommand(32914));
@@ -352,4 +369,47 @@ TEST_F(BarListTest, ReselectsTheRowBelowOnceTheSelectedTaskEnded)
     other.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
     EXPECT_FALSE(pane_->SelectFocusedTask()) << "the focus is elsewhere";
+}
+
+TEST_F(BarListTest, DebugDisplayShowsARunningPaintCountOnTaskRows)
+{
+    Open();
+    const int row = RowOf(late_);
+    ASSERT_GE(row, 0);
+    const QRect rect(0, 0, 300, List()->RowHeight());
+    auto paint = [&]() {
+        QImage image(rect.size(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setFont(List()->font());
+        List()->PaintRow(painter, rect, row);
+        return image;
+    };
+    ASSERT_FALSE(viewcmd::IsDebugDisplayOn());
+    const QImage plain = paint();
+    EXPECT_EQ(paint(), plain) << "without the debug display a row paints the same each time";
+
+    viewcmd::SetDebugDisplayOn(true);
+    const QImage first = paint();
+    const QImage second = paint();
+    viewcmd::SetDebugDisplayOn(false);
+    EXPECT_NE(first, plain) << "the count is drawn";
+    EXPECT_NE(second, first) << "the count runs on";
+    // Only the top left carries it: the right part of the row is unchanged.
+    EXPECT_EQ(first.copy(rect.width() / 2, 0, rect.width() / 2, rect.height()),
+              plain.copy(rect.width() / 2, 0, rect.width() / 2, rect.height()));
+    EXPECT_EQ(paint(), plain);
+}
+
+TEST_F(BarListTest, AnotherTabStartsAtTheTop)
+{
+    for (int i = 0; i < 40; ++i)
+        Planned(L"作業" + std::to_wstring(i), Day(5, 10), Day(5, 12));
+    Open();
+    QScrollBar* bar = List()->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    ASSERT_GT(bar->value(), 0);
+    pane_->Tabs()->setCurrentIndex(1);
+    ASSERT_EQ(pane_->CurrentTab(), 1);
+    EXPECT_EQ(bar->value(), 0);
 }

@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTest>
 
@@ -161,4 +162,73 @@ TEST_F(BarShortcutTest, ContextMenusByTab)
     ASSERT_GE(List()->GetItemCount(), 1);
     ContextMenu(0);
     EXPECT_EQ(host_fake_->menus, 2) << "no menu on the recent tab";
+}
+
+TEST_F(BarShortcutTest, PageKeysMoveTheSelectionAPageAtATime)
+{
+    std::vector<CTask*> marks = {folder_, mark_};
+    for (int i = 0; i < 40; ++i) {
+        marks.push_back(AddTask(file_, L"印" + std::to_wstring(i)));
+        marks.back()->bookmark = true;
+    }
+    Open();
+    pane_->SetTab(kShortcutBookmarks);
+    ASSERT_EQ(List()->GetItemCount(), 42);
+    const int page = List()->viewport()->height() / List()->RowHeight();
+    ASSERT_GT(page, 2);
+    ASSERT_LT(page, 40);
+    Click(1);
+    ASSERT_EQ(doc_->GetSelectedTask(), mark_);
+    auto key = [this](Qt::Key k) {
+        List()->setFocus();
+        QTest::keyClick(List(), k);
+    };
+
+    key(Qt::Key_PageDown);
+    EXPECT_EQ(List()->GetSelectedRow(), page - 1) << "to the last row in view";
+    EXPECT_EQ(doc_->GetSelectedTask(), marks[static_cast<size_t>(page - 1)]);
+    key(Qt::Key_PageDown);
+    EXPECT_EQ(List()->GetSelectedRow(), 2 * page - 2) << "then a page further";
+    EXPECT_TRUE(List()->viewport()->rect().contains(List()->GetItemRect(2 * page - 2))) << "scrolled into view";
+    for (int i = 0; i < 40; ++i)
+        key(Qt::Key_PageDown);
+    EXPECT_EQ(List()->GetSelectedRow(), 41) << "stops at the last row";
+    EXPECT_EQ(doc_->GetSelectedTask(), marks.back());
+
+    key(Qt::Key_PageUp);
+    const int first = List()->GetSelectedRow();
+    EXPECT_EQ(first, 42 - page) << "to the first row in view";
+    key(Qt::Key_PageUp);
+    EXPECT_EQ(List()->GetSelectedRow(), std::max(0, first - (page - 1)));
+    for (int i = 0; i < 40; ++i)
+        key(Qt::Key_PageUp);
+    EXPECT_EQ(List()->GetSelectedRow(), 0);
+    EXPECT_EQ(doc_->GetSelectedTask(), folder_);
+}
+
+TEST_F(BarShortcutTest, SelectingARowFarDownKeepsTheListWhereItIs)
+{
+    for (int i = 0; i < 40; ++i) {
+        CTask* task = AddTask(file_, L"印" + std::to_wstring(i));
+        task->bookmark = true;
+        task->mt = DateValue::Now();
+    }
+    Open();
+    pane_->SetTab(kShortcutBookmarks);
+    QScrollBar* bar = List()->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    const int value = bar->value();
+    ASSERT_GT(value, 0);
+    // The selection rebuilds the rows through the broadcast.
+    Click(40);
+    EXPECT_EQ(doc_->GetSelectedTask(), List()->GetItemTask(40));
+    EXPECT_EQ(bar->value(), value);
+    EXPECT_TRUE(List()->IsItemSelected(40));
+
+    // Another tab starts at the top, and so does the way back.
+    pane_->SetTab(kShortcutRecent);
+    ASSERT_GT(List()->GetItemCount(), 0);
+    EXPECT_EQ(bar->value(), 0);
+    pane_->SetTab(kShortcutBookmarks);
+    EXPECT_EQ(bar->value(), 0);
 }

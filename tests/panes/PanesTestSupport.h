@@ -130,7 +130,17 @@ public:
         Note(menu);
         return menu_answer;
     }
+    void UpdateFrameCommand(QAction& item) override
+    {
+        const auto found = frame_states.find(item.data().toInt());
+        if (found != frame_states.end()) {
+            item.setEnabled(found->second.first);
+            item.setText(found->second.second);
+        }
+    }
     const CTaskFilterSet* filters = nullptr;
+    // The frame's state of its commands: enabled and text.
+    std::map<int, std::pair<bool, QString>> frame_states;
     std::vector<int> sent;
     std::vector<int> posted;
     int menus = 0;

@@ -6,6 +6,7 @@
 
 #include "panes/PageDialogs.h"
 #include "panes/PaneMessages.h"
+#include "panes/ScrollWnd.h"
 #include "tests/panes/PageTestSupport.h"
 
 #include "foundation/settings/Profile.h"
@@ -18,6 +19,9 @@
 #include <QPushButton>
 #include <QTextEdit>
 #include <QTreeWidget>
+#include <QWheelEvent>
+
+#include <QApplication>
 
 #include <functional>
 
@@ -130,7 +134,7 @@ TEST_F(PropPageMiscTest, LoadsTheBoxesListsAndInformation)
     EXPECT_EQ(page_->IdEdit()->text().size(), 36);
     EXPECT_EQ(page_->AccessList()->currentIndex(), 0);
     EXPECT_FALSE(page_->DependencyList()->isEnabled()) << "a task has no dependency";
-    EXPECT_FALSE(page_->AddButton()->isEnabled());
+    EXPECT_TRUE(page_->AddButton()->isEnabled()) << "it explains that rules belong to folders";
 
     // A task without its own list shows the inherited names in grey.
     Select(inner);
@@ -350,7 +354,7 @@ TEST_F(PropPageMiscTest, EditingARuleClearsItsNextDateAndDeletingRemovesIt)
 TEST_F(PropPageMiscTest, AddingIsForFoldersAndStopsAt101Rules)
 {
     Open(task_);
-    page_->AddRule();
+    Click(page_->AddButton());
     ASSERT_EQ(host_.boxes.size(), 1u);
     EXPECT_EQ(host_.boxes[0].text,
               L"定期タスクの設定はフォルダに対して行います。\nフォルダを選択し追加ボタンを押してください。");
@@ -430,4 +434,58 @@ TEST_F(PropPageMiscTest, TheNameColumnsWidthIsKept)
     EXPECT_EQ(app_.GetProfile().GetInt(L"Property.Reserve", L"NameCX", 0), 123);
     Open(folder_);
     EXPECT_EQ(page_->RuleList()->columnWidth(0), 123);
+}
+
+TEST_F(PropPageMiscTest, TheWheelOverAnyControlScrollsTheHost)
+{
+    folder_->SetReservationRule(-1, EveryDay(L"r"));
+    Select(folder_);
+    CScrollWnd host(272);
+    auto* page = new CPropPageMisc(doc_.get());
+    page->resize(360, 600);
+    host.AttachPage(page);
+    host.resize(380, 200);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    page->OnAppMessage(UM_PAGE_SHOWN, 1, 0);
+    const int mode = folder_->owners.owner_mode;
+
+    // Towards the user, one notch each: over the access list, the rule
+    // list's rows and the auto-delete list.
+    QWidget* targets[] = {page->AccessList(), page->RuleList()->viewport(), page->AutoDeleteList()};
+    int offset = host.Offset();
+    for (QWidget* target : targets) {
+        QWheelEvent wheel(QPointF(5, 5), target->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(target, &wheel);
+        EXPECT_EQ(host.Offset(), offset + 16) << target->objectName().toStdString();
+        offset = host.Offset();
+    }
+    EXPECT_EQ(page->AccessList()->currentIndex(), mode) << "the list under the mouse keeps its choice";
+    EXPECT_EQ(folder_->owners.owner_mode, mode);
+    EXPECT_EQ(page->AutoDeleteList()->currentIndex(), 0);
+    EXPECT_EQ(UndoSteps(), 0u);
+}
+
+TEST_F(PropPageMiscTest, TheFocusGoesOnFromTheOwnerTextToTheRuleList)
+{
+    folder_->owners = MakeUsers({L"営業部"}, kOwnerNone);
+    Open(folder_);
+    // A read-only folder: the boxes and lists before the owner text are
+    // disabled, so the page's first control is the owner text.
+    Record(file_).writable = false;
+    Broadcast();
+    QTextCursor all = page_->OwnerText()->textCursor();
+    all.select(QTextCursor::Document);
+    page_->OwnerText()->setTextCursor(all);
+    page_->OnAppMessage(UM_PAGE_FOCUS, 0, 0);
+    EXPECT_EQ(QApplication::focusWidget(), page_->RuleList());
+    EXPECT_FALSE(page_->OwnerText()->textCursor().hasSelection());
+    EXPECT_EQ(page_->OwnerText()->textCursor().position(), 0);
+
+    // Elsewhere the focus stays where the page put it.
+    Record(file_).writable = true;
+    Broadcast();
+    page_->OnAppMessage(UM_PAGE_FOCUS, 0, 0);
+    EXPECT_EQ(QApplication::focusWidget(), page_->TodoCheck());
 }
