@@ -1,6 +1,6 @@
 #include "dialogs/DlgPrivilegeEdit.h"
 
-#include "panes/HelpTopics.h"
+#include "dialogs/HelpButton.h"
 #include "view/SharedFonts.h"
 
 #include <QHBoxLayout>
@@ -24,7 +24,7 @@ CDlgPrivilegeEdit::CDlgPrivilegeEdit(QWidget* parent) : QDialog(parent)
     ok_ = new QPushButton(QStringLiteral("OK"));
     ok_->setDefault(true);
     auto* cancel = new QPushButton(QStringLiteral("キャンセル"));
-    help_ = new QPushButton(QStringLiteral("ヘルプ"));
+    help_ = MakeHelpButton(L"::/howto_privilage.htm");
     buttons->addWidget(ok_);
     buttons->addWidget(cancel);
     buttons->addWidget(help_);
@@ -32,7 +32,6 @@ CDlgPrivilegeEdit::CDlgPrivilegeEdit(QWidget* parent) : QDialog(parent)
 
     connect(ok_, &QPushButton::clicked, this, &CDlgPrivilegeEdit::accept);
     connect(cancel, &QPushButton::clicked, this, &CDlgPrivilegeEdit::reject);
-    connect(help_, &QPushButton::clicked, this, []() { ShowHelpTopic(L"::/howto_privilage.htm"); });
 }
 
 void CDlgPrivilegeEdit::SetList(const UserNameList& list)

@@ -1,6 +1,6 @@
 #include "dialogs/DlgReservation.h"
 
-#include "panes/HelpTopics.h"
+#include "dialogs/HelpButton.h"
 #include "foundation/base/Guid.h"
 
 #include <QButtonGroup>
@@ -158,7 +158,7 @@ CDlgReservation::CDlgReservation(QWidget* parent) : QDialog(parent)
     ok_ = new QPushButton(QStringLiteral("OK"));
     ok_->setDefault(true);
     auto* cancel = new QPushButton(QStringLiteral("キャンセル"));
-    help_ = new QPushButton(QStringLiteral("ヘルプ"));
+    help_ = MakeHelpButton(L"::/howto_reservation.htm");
     buttons->addWidget(ok_);
     buttons->addWidget(cancel);
     buttons->addWidget(help_);
@@ -166,7 +166,6 @@ CDlgReservation::CDlgReservation(QWidget* parent) : QDialog(parent)
 
     connect(ok_, &QPushButton::clicked, this, &CDlgReservation::accept);
     connect(cancel, &QPushButton::clicked, this, &CDlgReservation::reject);
-    connect(help_, &QPushButton::clicked, this, []() { ShowHelpTopic(L"::/howto_reservation.htm"); });
     connect(kind_group_, &QButtonGroup::idClicked, this, [this](int) { UpdateEnabling(); });
     connect(month_, &QComboBox::currentIndexChanged, this, [this](int) { UpdateEnabling(); });
 

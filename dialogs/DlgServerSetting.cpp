@@ -1,12 +1,11 @@
 #include "dialogs/DlgServerSetting.h"
 
+#include "dialogs/HelpButton.h"
 #include "foundation/app/UiServices.h"
 #include "foundation/text/TextHelpers.h"
-#include "panes/CommentLinks.h"
 #include "sync/ServiceSettings.h"
 
 #include <QCheckBox>
-#include <QDesktopServices>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -71,12 +70,9 @@ CDlgServerSetting::CDlgServerSetting(QWidget* parent) : QDialog(parent)
     ok_->setDefault(true);
     cancel_ = new QPushButton(QStringLiteral("キャンセル"), this);
     cancel_->setObjectName(QStringLiteral("cancel"));
-    help_ = new QPushButton(QStringLiteral("ヘルプ"), this);
-    help_->setObjectName(QStringLiteral("help"));
-    help_->setAutoDefault(false);
+    help_ = MakeHelpButton(L"::/howto_netsync.htm", this);
     connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
-    connect(help_, &QPushButton::clicked, this, [this]() { OpenHelp(); });
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -146,12 +142,6 @@ void CDlgServerSetting::accept()
     WipeText(descriptor_);
     descriptor_ = std::move(outcome.descriptor);
     QDialog::accept();
-}
-
-void CDlgServerSetting::OpenHelp()
-{
-    if (const std::optional<QUrl> page = ResolveHelpPage(L"howto_netsync.htm", DefaultHelpFolder()))
-        QDesktopServices::openUrl(*page);
 }
 
 std::optional<std::wstring> EditServerDescriptor(QWidget* owner, const std::wstring& descriptor,

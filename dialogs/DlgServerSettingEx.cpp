@@ -1,5 +1,6 @@
 #include "dialogs/DlgServerSettingEx.h"
 
+#include "dialogs/HelpButton.h"
 #include "dialogs/DlgMobileQRcode.h"
 #include "dialogs/DlgServerSetting.h"
 #include "dialogs/DlgUpdate.h"
@@ -81,9 +82,8 @@ CDlgServerSettingEx::CDlgServerSettingEx(CVornDoc* doc, QWidget* parent)
     ok_->setDefault(true);
     cancel_ = new QPushButton(QStringLiteral("キャンセル"), this);
     cancel_->setObjectName(QStringLiteral("cancel"));
-    help_ = new QPushButton(QStringLiteral("ヘルプ"), this);
-    help_->setObjectName(QStringLiteral("help"));
-    help_->setAutoDefault(false);
+    // Both server dialogs share the internet sync page.
+    help_ = MakeHelpButton(L"::/howto_netsync.htm", this);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(ok_);
