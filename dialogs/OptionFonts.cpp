@@ -1,6 +1,7 @@
 #include "dialogs/OptionFonts.h"
 
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QStringList>
 
 namespace {
@@ -26,3 +27,7 @@ void FillOptionFontList()
         list.push_back(family.toStdWString());
     }
 }
+
+std::wstring DefaultDisplayFace() { return QGuiApplication::font().family().toStdWString(); }
+
+std::wstring DefaultPrintFace() { return L"\uFF2D\uFF33 \u30B4\u30B7\u30C3\u30AF"; }

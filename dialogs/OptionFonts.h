@@ -11,3 +11,9 @@
 const std::vector<std::wstring>& GetOptionFontList();
 // Fills the list when it is empty.
 void FillOptionFontList();
+
+// The faces the program draws with when the settings name none: the lists
+// take the application's font ([Ambient] "Font" empty), printing
+// "ＭＳ ゴシック" (substituted like every Windows face name).
+std::wstring DefaultDisplayFace();
+std::wstring DefaultPrintFace();

@@ -71,6 +71,37 @@ int COptionPage::SelectByPrefix(QComboBox* list, const std::wstring& text)
     return found;
 }
 
+namespace {
+
+// The item data that marks a face put in front of a font list.
+constexpr int kShownFaceRole = Qt::UserRole + 1;
+
+} // namespace
+
+int COptionPage::SelectFace(QComboBox* list, const std::wstring& face, const std::wstring& defaultFace)
+{
+    if (list->count() > 0 && list->itemData(0, kShownFaceRole).toBool())
+        list->removeItem(0);
+    const std::wstring& shown = face.empty() ? defaultFace : face;
+    if (shown.empty() || list->count() == 0)
+        return SelectByPrefix(list, shown);
+    const int found = SelectByPrefix(list, shown);
+    if (found >= 0)
+        return found;
+    list->insertItem(0, QString::fromStdWString(shown));
+    list->setItemData(0, true, kShownFaceRole);
+    list->setCurrentIndex(0);
+    return 0;
+}
+
+std::wstring COptionPage::SelectedFace(const QComboBox* list, const std::wstring& read)
+{
+    const int index = list->currentIndex();
+    if (index < 0 || list->itemData(index, kShownFaceRole).toBool())
+        return read;
+    return list->currentText().toStdWString();
+}
+
 std::wstring COptionPage::SelectedText(const QComboBox* list, const std::wstring& fallback)
 {
     return list->currentIndex() >= 0 ? list->currentText().toStdWString() : fallback;

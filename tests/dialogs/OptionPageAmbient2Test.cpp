@@ -57,7 +57,10 @@ TEST_F(OptionPageAmbient2Test, UnknownFontIsKeptAsRead)
 {
     host_.live.SetString(L"Ambient", L"Font", L"ＭＳ ゴシック");
     COptionPageAmbient2 page(host_);
-    EXPECT_EQ(page.Font()->currentIndex(), -1);
+    // Shown in front of the installed faces, as the lists draw with it.
+    EXPECT_EQ(page.Font()->currentIndex(), 0);
+    EXPECT_EQ(page.Font()->currentText(), QStringLiteral("ＭＳ ゴシック"));
+    EXPECT_EQ(page.Font()->count(), static_cast<int>(GetOptionFontList().size()) + 1);
     EXPECT_EQ(page.RowHeight()->currentText(), QStringLiteral("0"));
     CProfile out;
     page.SaveToProfile(out);
@@ -66,6 +69,31 @@ TEST_F(OptionPageAmbient2Test, UnknownFontIsKeptAsRead)
     EXPECT_EQ(out.GetString(L"Ambient", L"HSize", L""), L"0");
     EXPECT_EQ(out.GetString(L"Ambient", L"LargeIcon", L""), L"false");
     EXPECT_EQ(Get(L"Ambient", L"HSize"), L"<none>");
+}
+
+TEST_F(OptionPageAmbient2Test, NoFontShowsTheListsFaceAndSavesEmptyUntilChanged)
+{
+    struct Case {
+        const char* name;
+        bool stored; // an empty key, or none
+    };
+    for (const Case c : {Case{"empty", true}, Case{"absent", false}}) {
+        SCOPED_TRACE(c.name);
+        host_.live.Clear();
+        if (c.stored)
+            host_.live.SetString(L"Ambient", L"Font", L"");
+        COptionPageAmbient2 page(host_);
+        EXPECT_GE(page.Font()->currentIndex(), 0);
+        EXPECT_EQ(page.Font()->currentText(), QString::fromStdWString(DefaultDisplayFace()));
+        CProfile untouched;
+        page.SaveToProfile(untouched);
+        EXPECT_EQ(untouched.GetString(L"Ambient", L"Font", L"<none>"), L"");
+        const int other = page.Font()->currentIndex() == 0 ? 1 : 0;
+        page.Font()->setCurrentIndex(other);
+        CProfile chosen;
+        page.SaveToProfile(chosen);
+        EXPECT_EQ(chosen.GetString(L"Ambient", L"Font", L"<none>"), page.Font()->itemText(other).toStdWString());
+    }
 }
 
 } // namespace
