@@ -75,6 +75,9 @@ namespace {
 
 // The item data that marks a face put in front of a font list.
 constexpr int kShownFaceRole = Qt::UserRole + 1;
+// The list property that holds the index of the item shown for the setting
+// as read (a face put in front, or the default face for an empty setting).
+constexpr char kShownFaceIndex[] = "vornShownFaceIndex";
 
 } // namespace
 
@@ -82,22 +85,28 @@ int COptionPage::SelectFace(QComboBox* list, const std::wstring& face, const std
 {
     if (list->count() > 0 && list->itemData(0, kShownFaceRole).toBool())
         list->removeItem(0);
+    list->setProperty(kShownFaceIndex, -1);
     const std::wstring& shown = face.empty() ? defaultFace : face;
-    if (shown.empty() || list->count() == 0)
-        return SelectByPrefix(list, shown);
     const int found = SelectByPrefix(list, shown);
-    if (found >= 0)
+    if (shown.empty() || list->count() == 0)
         return found;
+    if (found >= 0) {
+        if (face.empty())
+            list->setProperty(kShownFaceIndex, found);
+        return found;
+    }
     list->insertItem(0, QString::fromStdWString(shown));
     list->setItemData(0, true, kShownFaceRole);
     list->setCurrentIndex(0);
+    list->setProperty(kShownFaceIndex, 0);
     return 0;
 }
 
 std::wstring COptionPage::SelectedFace(const QComboBox* list, const std::wstring& read)
 {
     const int index = list->currentIndex();
-    if (index < 0 || list->itemData(index, kShownFaceRole).toBool())
+    const QVariant shown = list->property(kShownFaceIndex);
+    if (index < 0 || (shown.isValid() && shown.toInt() == index))
         return read;
     return list->currentText().toStdWString();
 }

@@ -62,9 +62,10 @@ protected:
     // in front of the list as a marked item and selected. A marked item of
     // an earlier call is taken out first. Returns the index, -1 for none.
     static int SelectFace(QComboBox* list, const std::wstring& face, const std::wstring& defaultFace);
-    // The face to save: `read` (the setting as read) while the marked item
-    // or nothing is selected, so that an untouched list writes back what it
-    // read; otherwise the selected item's text.
+    // The face to save: `read` (the setting as read) while nothing or the
+    // item shown for the setting as read (a face put in front, or the default
+    // face for an empty setting) is selected, so that an untouched list
+    // writes back what it read; otherwise the selected item's text.
     static std::wstring SelectedFace(const QComboBox* list, const std::wstring& read);
 
 private:

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontDatabase>
+#include <QGuiApplication>
 
 namespace {
 
@@ -94,6 +95,23 @@ TEST_F(OptionPageAmbient2Test, NoFontShowsTheListsFaceAndSavesEmptyUntilChanged)
         page.SaveToProfile(chosen);
         EXPECT_EQ(chosen.GetString(L"Ambient", L"Font", L"<none>"), page.Font()->itemText(other).toStdWString());
     }
+}
+
+TEST_F(OptionPageAmbient2Test, AnInstalledDefaultFaceIsShownAndAnEmptySettingKept)
+{
+    // The application's font is one of the listed faces: it is selected in
+    // place, and an untouched list still writes back the empty setting.
+    const QFont before = QGuiApplication::font();
+    QFont listed(QString::fromStdWString(GetOptionFontList().back()));
+    QGuiApplication::setFont(listed);
+    host_.live.SetString(L"Ambient", L"Font", L"");
+    COptionPageAmbient2 page(host_);
+    QGuiApplication::setFont(before);
+    EXPECT_EQ(page.Font()->count(), static_cast<int>(GetOptionFontList().size())) << "nothing put in front";
+    EXPECT_TRUE(page.Font()->currentText().startsWith(listed.family(), Qt::CaseInsensitive));
+    CProfile untouched;
+    page.SaveToProfile(untouched);
+    EXPECT_EQ(untouched.GetString(L"Ambient", L"Font", L"<none>"), L"");
 }
 
 } // namespace
