@@ -1,6 +1,6 @@
 #include "dialogs/DlgServerSetting.h"
 
-#include "dialogs/HelpButton.h"
+#include "dialogs/DialogButtons.h"
 #include "foundation/app/UiServices.h"
 #include "foundation/text/TextHelpers.h"
 #include "sync/ServiceSettings.h"
@@ -65,25 +65,15 @@ CDlgServerSetting::CDlgServerSetting(QWidget* parent) : QDialog(parent)
     grid->addWidget(passive_, 5, 1);
     grid->addWidget(ftps_, 6, 1);
 
-    ok_ = new QPushButton(QStringLiteral("OK"), this);
-    ok_->setObjectName(QStringLiteral("ok"));
-    ok_->setDefault(true);
-    cancel_ = new QPushButton(QStringLiteral("キャンセル"), this);
-    cancel_->setObjectName(QStringLiteral("cancel"));
-    help_ = MakeHelpButton(L"::/howto_netsync.htm", this);
-    connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(ok_);
-    buttons->addWidget(cancel_);
-    buttons->addWidget(help_);
+    const OkCancelHelp buttons = MakeOkCancelHelp(this, L"::/howto_netsync.htm");
+    ok_ = buttons.ok;
+    cancel_ = buttons.cancel;
+    help_ = buttons.help;
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addSpacing(8);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.row);
     setLayout(layout);
     Load();
 }

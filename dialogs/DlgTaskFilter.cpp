@@ -1,6 +1,6 @@
 #include "dialogs/DlgTaskFilter.h"
 
-#include "dialogs/HelpButton.h"
+#include "dialogs/DialogButtons.h"
 #include "dialogs/DlgTaskFilterPaneDate.h"
 #include "dialogs/DlgTaskFilterPaneDate2.h"
 #include "dialogs/DlgTaskFilterPaneMonth.h"
@@ -91,23 +91,16 @@ CDlgTaskFilter::CDlgTaskFilter(QWidget* parent) : QDialog(parent), filter_(CTask
     tree_->setMinimumHeight(160);
     tree_->installEventFilter(this);
 
-    ok_ = new QPushButton(QStringLiteral("OK"), this);
-    ok_->setObjectName(QStringLiteral("ok"));
-    ok_->setDefault(true);
-    cancel_ = new QPushButton(QStringLiteral("キャンセル"), this);
-    cancel_->setObjectName(QStringLiteral("cancel"));
-    help_ = MakeHelpButton(L"::/howto_flt.htm#flt_dlg", this);
-    auto* bottom = new QHBoxLayout;
-    bottom->addStretch(1);
-    bottom->addWidget(ok_);
-    bottom->addWidget(cancel_);
-    bottom->addWidget(help_);
+    const OkCancelHelp bottom = MakeOkCancelHelp(this, L"::/howto_flt.htm#flt_dlg");
+    ok_ = bottom.ok;
+    cancel_ = bottom.cancel;
+    help_ = bottom.help;
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(nameRow);
     layout->addWidget(group);
     layout->addWidget(tree_, 1);
-    layout->addLayout(bottom);
+    layout->addLayout(bottom.row);
 
     connect(kinds_, &QComboBox::activated, this, [this](int index) { SelectKind(index); });
     connect(tree_, &QTreeWidget::itemSelectionChanged, this, [this]() {
@@ -118,8 +111,6 @@ CDlgTaskFilter::CDlgTaskFilter(QWidget* parent) : QDialog(parent), filter_(CTask
     connect(add_and_, &QPushButton::clicked, this, [this]() { OnAddAnd(); });
     connect(replace_, &QPushButton::clicked, this, [this]() { OnReplace(); });
     connect(delete_, &QPushButton::clicked, this, [this]() { OnDelete(); });
-    connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
 
     LoadFilter();
 }

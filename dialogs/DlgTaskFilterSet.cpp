@@ -1,6 +1,6 @@
 #include "dialogs/DlgTaskFilterSet.h"
 
-#include "dialogs/HelpButton.h"
+#include "dialogs/DialogButtons.h"
 #include "dialogs/DlgTaskFilter.h"
 #include "foundation/app/AppMessages.h"
 #include "foundation/app/UiServices.h"

@@ -1,4 +1,4 @@
-#include "dialogs/HelpButton.h"
+#include "dialogs/DialogButtons.h"
 
 #include "dialogs/DlgPrivilegeEdit.h"
 #include "dialogs/DlgReservation.h"
@@ -9,6 +9,7 @@
 #include "panes/HelpTopics.h"
 #include "tests/support/TestSupport.h"
 
+#include <QHBoxLayout>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -28,7 +29,7 @@ struct RecordingHelp : HelpHost {
     std::vector<QUrl> opened;
 };
 
-class HelpButtonTest : public ::testing::Test {
+class DialogButtonsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -48,7 +49,7 @@ protected:
     RecordingHelp help_;
 };
 
-TEST_F(HelpButtonTest, TheButtonOpensItsTopicAndIsNeverTheDefault)
+TEST_F(DialogButtonsTest, TheButtonOpensItsTopicAndIsNeverTheDefault)
 {
     std::unique_ptr<QPushButton> button(MakeHelpButton(L"::/howto_flt.htm#flt_dlg"));
     EXPECT_EQ(button->text(), QStringLiteral("ヘルプ"));
@@ -59,7 +60,42 @@ TEST_F(HelpButtonTest, TheButtonOpensItsTopicAndIsNeverTheDefault)
     EXPECT_EQ(help_.opened[0].fragment(), QStringLiteral("flt_dlg"));
 }
 
-TEST_F(HelpButtonTest, EachDialogsHelpButtonOpensItsPage)
+TEST_F(DialogButtonsTest, TheRowEndsTheDialogThroughItsOwnAcceptAndReject)
+{
+    // A dialog whose accept refuses once, as a dialog with checks does.
+    struct Checked : QDialog {
+        void accept() override
+        {
+            if (++tries > 1)
+                QDialog::accept();
+        }
+        int tries = 0;
+    };
+    struct Case {
+        const char* name;
+        bool ok;
+        int clicks;
+        int result;
+    };
+    for (const Case c : {Case{"ok refused then taken", true, 2, QDialog::Accepted},
+                         Case{"ok refused", true, 1, -1}, Case{"cancel", false, 1, QDialog::Rejected}}) {
+        SCOPED_TRACE(c.name);
+        Checked dialog;
+        dialog.setResult(-1);
+        const OkCancelHelp buttons = MakeOkCancelHelp(&dialog, L"::/howto_netsync.htm");
+        EXPECT_TRUE(buttons.ok->isDefault());
+        EXPECT_EQ(buttons.ok->text(), QStringLiteral("OK"));
+        EXPECT_EQ(buttons.cancel->text(), QStringLiteral("キャンセル"));
+        EXPECT_EQ(buttons.row->count(), 4);
+        for (int i = 0; i < c.clicks; ++i)
+            (c.ok ? buttons.ok : buttons.cancel)->click();
+        EXPECT_EQ(dialog.result(), c.result);
+        delete buttons.row;
+    }
+    EXPECT_TRUE(help_.opened.empty());
+}
+
+TEST_F(DialogButtonsTest, EachDialogsHelpButtonOpensItsPage)
 {
     const std::wstring filterFile = folder_.wfile("filter.xml");
     struct Case {
