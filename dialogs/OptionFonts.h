@@ -17,3 +17,7 @@ void FillOptionFontList();
 // "ＭＳ ゴシック" (substituted like every Windows face name).
 std::wstring DefaultDisplayFace();
 std::wstring DefaultPrintFace();
+// The sizes likewise: the application font's point size (empty when it has
+// none), and 10 points for the printed list, 8 for its date lines.
+std::wstring DefaultDisplaySize();
+std::wstring DefaultPrintSize(bool dateLines);

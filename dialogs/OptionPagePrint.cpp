@@ -243,9 +243,9 @@ bool COptionPagePrint::Idle()
 void COptionPagePrint::SelectFonts()
 {
     SelectFace(font_, fonts_read_[0], DefaultPrintFace());
-    SelectByPrefix(font_size_, fonts_read_[1]);
+    SelectFace(font_size_, fonts_read_[1], DefaultPrintSize(false));
     SelectFace(date_font_, fonts_read_[2], DefaultPrintFace());
-    SelectByPrefix(date_font_size_, fonts_read_[3]);
+    SelectFace(date_font_size_, fonts_read_[3], DefaultPrintSize(true));
 }
 
 void COptionPagePrint::TakeNumbers()
@@ -285,9 +285,9 @@ void COptionPagePrint::SaveToProfile(CProfile& store)
     options::WriteNumber(store, kSection, L"Column", fields_[kDays].value);
     options::WriteNumber(store, kSection, L"Pagebreak", options::ListValueOf(page_break_->currentIndex(), 0, page_break_read_));
     options::WriteText(store, kSection, L"Font", SelectedFace(font_, fonts_read_[0]));
-    options::WriteText(store, kSection, L"FontSize", SelectedText(font_size_, fonts_read_[1]));
+    options::WriteText(store, kSection, L"FontSize", SelectedFace(font_size_, fonts_read_[1]));
     options::WriteText(store, kSection, L"Font2", SelectedFace(date_font_, fonts_read_[2]));
-    options::WriteText(store, kSection, L"FontSize2", SelectedText(date_font_size_, fonts_read_[3]));
+    options::WriteText(store, kSection, L"FontSize2", SelectedFace(date_font_size_, fonts_read_[3]));
     options::WriteNumber(store, kSection, L"Row", fields_[kRows].value);
     options::WriteNumber(store, kSection, L"ColumnWidth1", fields_[kNameWidth].value);
     options::WriteNumber(store, kSection, L"ColumnWidth2", fields_[kOtherWidth].value);

@@ -89,6 +89,10 @@ TEST_F(OptionPageAmbient2Test, NoFontShowsTheListsFaceAndSavesEmptyUntilChanged)
         CProfile untouched;
         page.SaveToProfile(untouched);
         EXPECT_EQ(untouched.GetString(L"Ambient", L"Font", L"<none>"), L"");
+        // The size likewise shows the application font's size.
+        EXPECT_EQ(page.FontSize()->currentText(), QString::fromStdWString(DefaultDisplaySize()));
+        EXPECT_FALSE(DefaultDisplaySize().empty());
+        EXPECT_EQ(untouched.GetString(L"Ambient", L"FontSize", L"<none>"), L"");
         const int other = page.Font()->currentIndex() == 0 ? 1 : 0;
         page.Font()->setCurrentIndex(other);
         CProfile chosen;

@@ -175,6 +175,12 @@ TEST_F(OptionPagePrintTest, AnEmptyFaceShowsTheDefaultAndIsKeptUntilChanged)
     CProfile untouched;
     page.SaveToProfile(untouched);
     EXPECT_EQ(untouched.GetString(kSection, L"Font", L"<none>"), L"");
+    // No sizes: the printout's 10 and 8 points are shown, and kept unset.
+    EXPECT_EQ(page.FontSize()->currentText(), QStringLiteral("10"));
+    EXPECT_EQ(page.DateFontSize()->currentText(), QStringLiteral("8"));
+    EXPECT_EQ(page.FontSize()->count(), 21) << "both sizes are listed";
+    EXPECT_EQ(untouched.GetString(kSection, L"FontSize", L"<none>"), L"");
+    EXPECT_EQ(untouched.GetString(kSection, L"FontSize2", L"<none>"), L"");
     page.Font()->setCurrentIndex(1);
     page.Close();
     EXPECT_EQ(P(L"Font"), GetOptionFontList().front());
