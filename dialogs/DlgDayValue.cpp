@@ -5,6 +5,7 @@
 #include "document/VornDoc.h"
 #include "foundation/text/Numbers.h"
 #include "model/OpenFileInfo.h"
+#include "panes/HelpTopics.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -145,10 +146,7 @@ CDlgDayValue::CDlgDayValue(CVornDoc* doc, QWidget* parent) : QDialog(parent), do
     connect(Button(kPresets), &QPushButton::clicked, this, [this] { OnPresets(); });
     connect(Button(kSave), &QPushButton::clicked, this, [this] { OnSave(); });
     connect(Button(kCancel), &QPushButton::clicked, this, &CDlgDayValue::reject);
-    connect(Button(kHelp), &QPushButton::clicked, this, [this] {
-        if (help_)
-            help_(kHelpContext);
-    });
+    connect(Button(kHelp), &QPushButton::clicked, this, [] { ShowHelpContext(kHelpContext); });
     // Between refills, selecting an item only ever enables Delete.
     connect(list_, &QTreeWidget::itemSelectionChanged, this, [this] {
         if (!list_->selectedItems().isEmpty())

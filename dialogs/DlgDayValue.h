@@ -31,7 +31,7 @@ class QRadioButton;
 
 class CDlgDayValue : public QDialog {
 public:
-    // The help context of the dialog.
+    // The help context of the dialog, opened by its help button.
     static constexpr int kHelpContext = 0x20095;
 
     // `doc` answers the current file's calendar when no calendar is given
@@ -45,8 +45,6 @@ public:
     void SetTaskCalendarMode(bool on) { task_mode_ = on; }
     // Runs the preset dialog modally (tests answer it); true for OK.
     void SetImportRunner(std::function<bool(CDlgDayValueImport&)> runner) { import_runner_ = std::move(runner); }
-    // Asked with kHelpContext by the help button.
-    void SetHelpHandler(std::function<void(int)> handler) { help_ = std::move(handler); }
 
     // The rules after Save (a copy of the shown calendar's rules before).
     const std::vector<DayValue>& Result() const { return result_; }
@@ -113,7 +111,6 @@ private:
     std::vector<DayValue> result_;
     DayValueWorkList work_;
     std::function<bool(CDlgDayValueImport&)> import_runner_;
-    std::function<void(int)> help_;
 
     QRadioButton* by_weekday_ = nullptr;
     QRadioButton* by_date_ = nullptr;

@@ -1,6 +1,6 @@
 #include "dialogs/DlgPrivilegeEdit.h"
 
-#include "panes/HelpTopics.h"
+#include "dialogs/DialogButtons.h"
 #include "view/SharedFonts.h"
 
 #include <QHBoxLayout>
@@ -19,20 +19,10 @@ CDlgPrivilegeEdit::CDlgPrivilegeEdit(QWidget* parent) : QDialog(parent)
     edit_->setMinimumSize(260, 160);
     layout->addWidget(edit_);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    ok_ = new QPushButton(QStringLiteral("OK"));
-    ok_->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("キャンセル"));
-    help_ = new QPushButton(QStringLiteral("ヘルプ"));
-    buttons->addWidget(ok_);
-    buttons->addWidget(cancel);
-    buttons->addWidget(help_);
-    layout->addLayout(buttons);
-
-    connect(ok_, &QPushButton::clicked, this, &CDlgPrivilegeEdit::accept);
-    connect(cancel, &QPushButton::clicked, this, &CDlgPrivilegeEdit::reject);
-    connect(help_, &QPushButton::clicked, this, []() { ShowHelpTopic(L"::/howto_privilage.htm"); });
+    const OkCancelHelp buttons = MakeOkCancelHelp(this, L"::/howto_privilage.htm");
+    ok_ = buttons.ok;
+    help_ = buttons.help;
+    layout->addLayout(buttons.row);
 }
 
 void CDlgPrivilegeEdit::SetList(const UserNameList& list)

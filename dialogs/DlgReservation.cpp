@@ -1,6 +1,6 @@
 #include "dialogs/DlgReservation.h"
 
-#include "panes/HelpTopics.h"
+#include "dialogs/DialogButtons.h"
 #include "foundation/base/Guid.h"
 
 #include <QButtonGroup>
@@ -153,20 +153,11 @@ CDlgReservation::CDlgReservation(QWidget* parent) : QDialog(parent)
     taskGrid->addWidget(comment_, 2, 1);
     layout->addWidget(taskBox);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    ok_ = new QPushButton(QStringLiteral("OK"));
-    ok_->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("キャンセル"));
-    help_ = new QPushButton(QStringLiteral("ヘルプ"));
-    buttons->addWidget(ok_);
-    buttons->addWidget(cancel);
-    buttons->addWidget(help_);
-    layout->addLayout(buttons);
+    const OkCancelHelp buttons = MakeOkCancelHelp(this, L"::/howto_reservation.htm");
+    ok_ = buttons.ok;
+    help_ = buttons.help;
+    layout->addLayout(buttons.row);
 
-    connect(ok_, &QPushButton::clicked, this, &CDlgReservation::accept);
-    connect(cancel, &QPushButton::clicked, this, &CDlgReservation::reject);
-    connect(help_, &QPushButton::clicked, this, []() { ShowHelpTopic(L"::/howto_reservation.htm"); });
     connect(kind_group_, &QButtonGroup::idClicked, this, [this](int) { UpdateEnabling(); });
     connect(month_, &QComboBox::currentIndexChanged, this, [this](int) { UpdateEnabling(); });
 

@@ -1,12 +1,11 @@
 #include "dialogs/DlgServerSetting.h"
 
+#include "dialogs/DialogButtons.h"
 #include "foundation/app/UiServices.h"
 #include "foundation/text/TextHelpers.h"
-#include "panes/CommentLinks.h"
 #include "sync/ServiceSettings.h"
 
 #include <QCheckBox>
-#include <QDesktopServices>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -66,28 +65,15 @@ CDlgServerSetting::CDlgServerSetting(QWidget* parent) : QDialog(parent)
     grid->addWidget(passive_, 5, 1);
     grid->addWidget(ftps_, 6, 1);
 
-    ok_ = new QPushButton(QStringLiteral("OK"), this);
-    ok_->setObjectName(QStringLiteral("ok"));
-    ok_->setDefault(true);
-    cancel_ = new QPushButton(QStringLiteral("キャンセル"), this);
-    cancel_->setObjectName(QStringLiteral("cancel"));
-    help_ = new QPushButton(QStringLiteral("ヘルプ"), this);
-    help_->setObjectName(QStringLiteral("help"));
-    help_->setAutoDefault(false);
-    connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
-    connect(help_, &QPushButton::clicked, this, [this]() { OpenHelp(); });
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(ok_);
-    buttons->addWidget(cancel_);
-    buttons->addWidget(help_);
+    const OkCancelHelp buttons = MakeOkCancelHelp(this, L"::/howto_netsync.htm");
+    ok_ = buttons.ok;
+    cancel_ = buttons.cancel;
+    help_ = buttons.help;
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addSpacing(8);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.row);
     setLayout(layout);
     Load();
 }
@@ -146,12 +132,6 @@ void CDlgServerSetting::accept()
     WipeText(descriptor_);
     descriptor_ = std::move(outcome.descriptor);
     QDialog::accept();
-}
-
-void CDlgServerSetting::OpenHelp()
-{
-    if (const std::optional<QUrl> page = ResolveHelpPage(L"howto_netsync.htm", DefaultHelpFolder()))
-        QDesktopServices::openUrl(*page);
 }
 
 std::optional<std::wstring> EditServerDescriptor(QWidget* owner, const std::wstring& descriptor,

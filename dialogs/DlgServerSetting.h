@@ -46,7 +46,6 @@ public:
 
 private:
     void Load();
-    void OpenHelp();
 
     ServerSettingState state_;
     std::wstring descriptor_;

@@ -1,5 +1,6 @@
 #include "dialogs/DlgServerSettingEx.h"
 
+#include "dialogs/DialogButtons.h"
 #include "dialogs/DlgMobileQRcode.h"
 #include "dialogs/DlgServerSetting.h"
 #include "dialogs/DlgUpdate.h"
@@ -76,19 +77,11 @@ CDlgServerSettingEx::CDlgServerSettingEx(CVornDoc* doc, QWidget* parent)
     ftpRow->addWidget(own_server_, 1);
     ftpRow->addWidget(ftp_);
 
-    ok_ = new QPushButton(QStringLiteral("OK"), this);
-    ok_->setObjectName(QStringLiteral("ok"));
-    ok_->setDefault(true);
-    cancel_ = new QPushButton(QStringLiteral("キャンセル"), this);
-    cancel_->setObjectName(QStringLiteral("cancel"));
-    help_ = new QPushButton(QStringLiteral("ヘルプ"), this);
-    help_->setObjectName(QStringLiteral("help"));
-    help_->setAutoDefault(false);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(ok_);
-    buttons->addWidget(cancel_);
-    buttons->addWidget(help_);
+    // Both server dialogs share the internet sync page.
+    const OkCancelHelp buttons = MakeOkCancelHelp(this, L"::/howto_netsync.htm");
+    ok_ = buttons.ok;
+    cancel_ = buttons.cancel;
+    help_ = buttons.help;
 
     auto* notice = new QLabel(QStringLiteral("【お知らせ】 Vornコネクトは試験的に運用しています。\n"
                                              "接続に問題が発生した場合はテスト版をお試しください。"),
@@ -106,7 +99,7 @@ CDlgServerSettingEx::CDlgServerSettingEx(CVornDoc* doc, QWidget* parent)
     layout->addWidget(code_group_);
     layout->addWidget(mobileGroup);
     layout->addWidget(ftp_group_);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.row);
     layout->addWidget(notice);
     layout->addWidget(link_);
     setLayout(layout);
@@ -127,8 +120,6 @@ CDlgServerSettingEx::CDlgServerSettingEx(CVornDoc* doc, QWidget* parent)
     connect(new_, &QPushButton::clicked, this, [this]() { OnNew(); });
     connect(ftp_, &QPushButton::clicked, this, [this]() { OnFtp(); });
     connect(connect_, &QPushButton::clicked, this, [this]() { OnConnect(); });
-    connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
 
     Open(doc);
 }

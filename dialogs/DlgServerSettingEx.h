@@ -58,6 +58,7 @@ public:
     QPushButton* ConnectButton() const { return connect_; }
     QPushButton* FtpButton() const { return ftp_; }
     QPushButton* OkButton() const { return ok_; }
+    QPushButton* HelpButton() const { return help_; }
     QPushButton* CancelButton() const { return cancel_; }
     QGroupBox* CodeGroup() const { return code_group_; }
     QGroupBox* FtpGroup() const { return ftp_group_; }

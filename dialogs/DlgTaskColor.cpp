@@ -1,6 +1,6 @@
 #include "dialogs/DlgTaskColor.h"
 
-#include "dialogs/ColorSwatchButton.h"
+#include "panes/ColorBtn.h"
 #include "foundation/app/VornApp.h"
 #include "view/ChartIcons.h"
 
@@ -43,8 +43,11 @@ CDlgTaskColor::CDlgTaskColor(QWidget* parent) : QDialog(parent)
     auto* grid = new QGridLayout(colorBox);
     text_check_ = new QCheckBox(QStringLiteral("文字"));
     background_check_ = new QCheckBox(QStringLiteral("背景"));
-    text_button_ = new ColorSwatchButton;
-    background_button_ = new ColorSwatchButton;
+    // The shared colour buttons with their palette.
+    text_button_ = new CColorBtn;
+    background_button_ = new CColorBtn;
+    for (CColorBtn* button : {text_button_, background_button_})
+        button->setMinimumSize(64, 22);
     grid->addWidget(text_check_, 0, 0);
     grid->addWidget(text_button_, 0, 1);
     grid->addWidget(background_check_, 1, 0);

@@ -11,7 +11,7 @@
 
 #include <optional>
 
-class ColorSwatchButton;
+class CColorBtn;
 class QCheckBox;
 class QPushButton;
 
@@ -28,8 +28,8 @@ public:
     QCheckBox* TextCheck() const { return text_check_; }
     QCheckBox* BackgroundCheck() const { return background_check_; }
     QCheckBox* WhileOpenCheck() const { return while_open_check_; }
-    ColorSwatchButton* TextButton() const { return text_button_; }
-    ColorSwatchButton* BackgroundButton() const { return background_button_; }
+    CColorBtn* TextButton() const { return text_button_; }
+    CColorBtn* BackgroundButton() const { return background_button_; }
     QPushButton* IconButton(int i) const { return icons_[i]; }
     QPushButton* OkButton() const { return ok_; }
 
@@ -46,8 +46,8 @@ private:
     QCheckBox* text_check_;
     QCheckBox* background_check_;
     QCheckBox* while_open_check_;
-    ColorSwatchButton* text_button_;
-    ColorSwatchButton* background_button_;
+    CColorBtn* text_button_;
+    CColorBtn* background_button_;
     QPushButton* icons_[TaskColorForm::kIconCount];
     QPushButton* ok_;
 };

@@ -1,5 +1,6 @@
 #include "dialogs/DlgTaskFilter.h"
 
+#include "dialogs/DialogButtons.h"
 #include "dialogs/DlgTaskFilterPaneDate.h"
 #include "dialogs/DlgTaskFilterPaneDate2.h"
 #include "dialogs/DlgTaskFilterPaneMonth.h"
@@ -8,11 +9,9 @@
 #include "dialogs/DlgTaskFilterPaneText.h"
 #include "dialogs/DlgTaskFilterPaneTimestamp.h"
 #include "foundation/app/UiServices.h"
-#include "panes/CommentLinks.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -23,6 +22,8 @@
 #include <QStackedWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <functional>
 
 namespace {
 
@@ -54,14 +55,13 @@ CDlgTaskFilter::CDlgTaskFilter(QWidget* parent) : QDialog(parent), filter_(CTask
     kinds_ = new QComboBox(group);
     kinds_->setObjectName(QStringLiteral("kind"));
     stack_ = new QStackedWidget(group);
-    panes_ = {new CDlgTaskFilterPaneText(stack_),      new CDlgTaskFilterPaneState(stack_),
-              new CDlgTaskFilterPaneDate(stack_),      new CDlgTaskFilterPaneDate2(stack_),
-              new CDlgTaskFilterPaneMonth(stack_),     new CDlgTaskFilterPanePriority(stack_),
-              new CDlgTaskFilterPaneTimestamp(stack_)};
-    for (CDlgTaskFilterPane* pane : panes_) {
-        stack_->addWidget(pane);
-        kinds_->addItem(pane->Caption());
-    }
+    AddPane<CDlgTaskFilterPaneText>();
+    AddPane<CDlgTaskFilterPaneState>();
+    AddPane<CDlgTaskFilterPaneDate>();
+    AddPane<CDlgTaskFilterPaneDate2>();
+    AddPane<CDlgTaskFilterPaneMonth>();
+    AddPane<CDlgTaskFilterPanePriority>();
+    AddPane<CDlgTaskFilterPaneTimestamp>();
     add_or_ = new QPushButton(QStringLiteral("↓ 追加(OR)"), group);
     add_or_->setObjectName(QStringLiteral("addOr"));
     add_and_ = new QPushButton(QStringLiteral("→ 絞込条件として追加(AND)"), group);
@@ -91,45 +91,41 @@ CDlgTaskFilter::CDlgTaskFilter(QWidget* parent) : QDialog(parent), filter_(CTask
     tree_->setMinimumHeight(160);
     tree_->installEventFilter(this);
 
-    ok_ = new QPushButton(QStringLiteral("OK"), this);
-    ok_->setObjectName(QStringLiteral("ok"));
-    ok_->setDefault(true);
-    cancel_ = new QPushButton(QStringLiteral("キャンセル"), this);
-    cancel_->setObjectName(QStringLiteral("cancel"));
-    help_ = new QPushButton(QStringLiteral("ヘルプ"), this);
-    help_->setAutoDefault(false);
-    auto* bottom = new QHBoxLayout;
-    bottom->addStretch(1);
-    bottom->addWidget(ok_);
-    bottom->addWidget(cancel_);
-    bottom->addWidget(help_);
+    const OkCancelHelp bottom = MakeOkCancelHelp(this, L"::/howto_flt.htm#flt_dlg");
+    ok_ = bottom.ok;
+    cancel_ = bottom.cancel;
+    help_ = bottom.help;
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(nameRow);
     layout->addWidget(group);
     layout->addWidget(tree_, 1);
-    layout->addLayout(bottom);
+    layout->addLayout(bottom.row);
 
     connect(kinds_, &QComboBox::activated, this, [this](int index) { SelectKind(index); });
     connect(tree_, &QTreeWidget::itemSelectionChanged, this, [this]() {
         if (!rebuilding_)
             LoadSelectedIntoPane();
     });
-    connect(add_or_, &QPushButton::clicked, this, [this]() { AddFromPane(false); });
-    connect(add_and_, &QPushButton::clicked, this, [this]() { AddFromPane(true); });
-    connect(replace_, &QPushButton::clicked, this, [this]() { ReplaceFromPane(); });
+    connect(add_or_, &QPushButton::clicked, this, [this]() { OnAddOr(); });
+    connect(add_and_, &QPushButton::clicked, this, [this]() { OnAddAnd(); });
+    connect(replace_, &QPushButton::clicked, this, [this]() { OnReplace(); });
     connect(delete_, &QPushButton::clicked, this, [this]() { OnDelete(); });
-    connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
-    connect(help_, &QPushButton::clicked, this, []() {
-        if (const std::optional<QUrl> page = ResolveHelpPage(L"howto_flt.htm#flt_dlg", DefaultHelpFolder()))
-            QDesktopServices::openUrl(*page);
-    });
 
     LoadFilter();
 }
 
 CDlgTaskFilter::~CDlgTaskFilter() = default;
+
+template <class Pane>
+int CDlgTaskFilter::AddPane()
+{
+    auto* pane = new Pane(stack_);
+    stack_->addWidget(pane);
+    panes_.push_back(pane);
+    kinds_->addItem(pane->Caption());
+    return PaneCount() - 1;
+}
 
 void CDlgTaskFilter::SetFilter(TaskFilterPtr filter)
 {
@@ -175,13 +171,13 @@ bool CDlgTaskFilter::SelectCondition(const CTaskFilterCondition* condition)
     return false;
 }
 
-void CDlgTaskFilter::InsertItems(QTreeWidgetItem* parent, const CTaskFilterCondition& node)
+void CDlgTaskFilter::InsertTreeItems(QTreeWidgetItem* parent, const CTaskFilterCondition& node)
 {
     for (const TaskFilterConditionPtr& child : node.children) {
         auto* item = parent != nullptr ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tree_);
         item->setText(0, Q(child->GetDescription()));
         item->setData(0, Qt::UserRole, QVariant::fromValue(static_cast<void*>(child.get())));
-        InsertItems(item, *child);
+        InsertTreeItems(item, *child);
         item->setExpanded(true);
     }
 }
@@ -193,7 +189,7 @@ void CDlgTaskFilter::RebuildTree(const CTaskFilterCondition* select)
         return;
     rebuilding_ = true;
     tree_->clear();
-    InsertItems(nullptr, *root);
+    InsertTreeItems(nullptr, *root);
     bool found = false;
     // Only the top-level items are looked for.
     for (int i = 0; i < tree_->topLevelItemCount() && select != nullptr; ++i) {
@@ -269,17 +265,26 @@ void CDlgTaskFilter::OnDelete()
     CTaskFilterCondition* selected = SelectedCondition();
     if (!root || selected == nullptr)
         return;
-    TaskFilterConditionPtr parent;
-    if (root->FindParent(selected, &parent) && parent) {
-        auto& list = parent->children;
-        for (auto it = list.begin(); it != list.end(); ++it) {
-            if (it->get() == selected) {
-                list.erase(it);
-                break;
-            }
-        }
-    }
+    RemoveCondition(selected);
     RebuildTree(nullptr);
+}
+
+bool CDlgTaskFilter::RemoveCondition(const CTaskFilterCondition* condition)
+{
+    const std::function<bool(CTaskFilterCondition&)> removeBelow = [&](CTaskFilterCondition& node) {
+        auto& list = node.children;
+        for (auto it = list.begin(); it != list.end(); ++it) {
+            if (it->get() == condition) {
+                list.erase(it);
+                return true;
+            }
+            if (removeBelow(**it))
+                return true;
+        }
+        return false;
+    };
+    const TaskFilterConditionPtr& root = filter_->GetRoot();
+    return root && removeBelow(*root);
 }
 
 bool CDlgTaskFilter::eventFilter(QObject* watched, QEvent* event)
@@ -292,7 +297,9 @@ bool CDlgTaskFilter::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-void CDlgTaskFilter::accept()
+void CDlgTaskFilter::accept() { OnOK(); }
+
+void CDlgTaskFilter::OnOK()
 {
     const std::wstring name = name_->text().toStdWString();
     if (name.empty()) {

@@ -57,13 +57,24 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Makes a pane of the class, stacks it and appends its caption to the
+    // kind list; returns its index.
+    template <class Pane>
+    int AddPane();
     void LoadFilter();
     void RebuildTree(const CTaskFilterCondition* select);
-    void InsertItems(QTreeWidgetItem* parent, const CTaskFilterCondition& node);
+    void InsertTreeItems(QTreeWidgetItem* parent, const CTaskFilterCondition& node);
     void LoadSelectedIntoPane();
+    void OnAddOr() { AddFromPane(false); }
+    void OnAddAnd() { AddFromPane(true); }
     void AddFromPane(bool asChild);
+    void OnReplace() { ReplaceFromPane(); }
     void ReplaceFromPane();
     void OnDelete();
+    // Unlinks the first occurrence of the condition (depth first below the
+    // root) with its subtree; false when it is not in the tree.
+    bool RemoveCondition(const CTaskFilterCondition* condition);
+    void OnOK();
     void SetEditButtons(bool on);
 
     TaskFilterPtr filter_;

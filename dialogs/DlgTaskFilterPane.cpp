@@ -5,6 +5,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 
+#include <cstdint>
+
 CDlgTaskFilterPane::CDlgTaskFilterPane(QWidget* parent, TaskFilterConditionPtr condition, const QString& caption)
     : QWidget(parent), condition_(std::move(condition)), caption_(caption)
 {
@@ -53,3 +55,13 @@ bool CDlgTaskFilterPane::ReadData(const QComboBox* list, int32_t& value)
 }
 
 void CDlgTaskFilterPane::Select(QComboBox* list, int index) { list->setCurrentIndex(index); }
+
+void CDlgTaskFilterPane::SelectComboByValue(QComboBox* list, int32_t value, int32_t bias)
+{
+    // A value read from a filter file may lie anywhere in its range.
+    const int64_t data = static_cast<int64_t>(value) + bias;
+    int index = data >= INT32_MIN && data <= INT32_MAX ? list->findData(static_cast<int>(data)) : -1;
+    if (index < 0)
+        index = list->findData(bias);
+    list->setCurrentIndex(index);
+}

@@ -48,6 +48,9 @@ protected:
     static bool ReadData(const QComboBox* list, int32_t& value);
     // Selects the item (-1: none).
     static void Select(QComboBox* list, int index);
+    // Selects the first item whose data is `value` plus `bias`, else the
+    // first whose data is `bias` (the value 0), else none.
+    static void SelectComboByValue(QComboBox* list, int32_t value, int32_t bias = filterpane::kValueBias);
 
 private:
     TaskFilterConditionPtr condition_;

@@ -2,11 +2,7 @@
 
 #include "model/TaskFilterConditionDate2.h"
 
-#include <QComboBox>
-
 namespace {
-
-using filterpane::kValueBias;
 
 TaskFilterConditionPtr NewCondition()
 {
@@ -20,28 +16,21 @@ TaskFilterConditionPtr NewCondition()
 } // namespace
 
 CDlgTaskFilterPaneDate2::CDlgTaskFilterPaneDate2(QWidget* parent)
-    : CDlgTaskFilterPane(parent, NewCondition(), QStringLiteral("日範囲"))
+    : CDlgTaskFilterPaneSpan(parent, NewCondition(), QStringLiteral("日範囲"), filterpane::DayOffsetItems(),
+                             filterpane::DayLengthItems())
 {
     setObjectName(QStringLiteral("DlgTaskFilterPaneDate2"));
-    offset_ = AddList(filterpane::DayOffsetItems(), "offset");
-    AddLabel(QStringLiteral("から"));
-    length_ = AddList(filterpane::DayLengthItems(), "length");
     Load();
 }
 
 void CDlgTaskFilterPaneDate2::Load()
 {
     const auto& c = static_cast<const CTaskFilterConditionDate2&>(*Condition());
-    Select(offset_, filterpane::IndexOfData(filterpane::DayOffsetItems(), c.offset + kValueBias, kValueBias));
-    Select(length_, filterpane::IndexOfData(filterpane::DayLengthItems(), c.length + kValueBias, kValueBias));
+    LoadSpan(c.offset, c.length);
 }
 
 void CDlgTaskFilterPaneDate2::StoreControls()
 {
     auto& c = static_cast<CTaskFilterConditionDate2&>(*Condition());
-    int32_t value = 0;
-    if (ReadData(offset_, value))
-        c.offset = value - kValueBias;
-    if (ReadData(length_, value))
-        c.length = value - kValueBias;
+    StoreSpan(c.offset, c.length);
 }

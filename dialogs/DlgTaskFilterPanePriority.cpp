@@ -3,8 +3,6 @@
 #include "model/FilterNames.h"
 #include "model/TaskFilterConditionPriority.h"
 
-#include <QComboBox>
-
 namespace {
 
 TaskFilterConditionPtr NewCondition()
@@ -19,27 +17,21 @@ TaskFilterConditionPtr NewCondition()
 } // namespace
 
 CDlgTaskFilterPanePriority::CDlgTaskFilterPanePriority(QWidget* parent)
-    : CDlgTaskFilterPane(parent, NewCondition(), QStringLiteral("タスク優先度"))
+    : CDlgTaskFilterPaneChoice(parent, NewCondition(), QStringLiteral("タスク優先度"), QStringLiteral("タスクの優先度が"),
+                               filterpane::PriorityItems(), "priority")
 {
     setObjectName(QStringLiteral("DlgTaskFilterPanePriority"));
-    AddLabel(QStringLiteral("タスクの優先度が"));
-    value_ = AddList(filterpane::PriorityItems(), "priority");
-    negate_ = AddList(filterpane::NegateItems(), "negate");
     Load();
 }
 
 void CDlgTaskFilterPanePriority::Load()
 {
     const auto& c = static_cast<const CTaskFilterConditionPriority&>(*Condition());
-    // A value outside the list (or without a name) selects nothing.
-    Select(value_, filterpane::IndexOfPrefix(filterpane::PriorityItems(), GetPriorityName(c.priority)));
-    Select(negate_, c.negate ? 1 : 0);
+    LoadChoice(GetPriorityName(c.priority), c.negate);
 }
 
 void CDlgTaskFilterPanePriority::StoreControls()
 {
     auto& c = static_cast<CTaskFilterConditionPriority&>(*Condition());
-    ReadData(value_, c.priority);
-    if (negate_->currentIndex() >= 0)
-        c.negate = negate_->currentIndex() != 0;
+    StoreChoice(c.priority, c.negate);
 }

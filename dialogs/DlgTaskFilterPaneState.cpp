@@ -3,8 +3,6 @@
 #include "model/FilterNames.h"
 #include "model/TaskFilterConditionState.h"
 
-#include <QComboBox>
-
 namespace {
 
 TaskFilterConditionPtr NewCondition()
@@ -19,27 +17,21 @@ TaskFilterConditionPtr NewCondition()
 } // namespace
 
 CDlgTaskFilterPaneState::CDlgTaskFilterPaneState(QWidget* parent)
-    : CDlgTaskFilterPane(parent, NewCondition(), QStringLiteral("タスク状態"))
+    : CDlgTaskFilterPaneChoice(parent, NewCondition(), QStringLiteral("タスク状態"), QStringLiteral("タスクの状態が"),
+                               filterpane::StateItems(), "state")
 {
     setObjectName(QStringLiteral("DlgTaskFilterPaneState"));
-    AddLabel(QStringLiteral("タスクの状態が"));
-    value_ = AddList(filterpane::StateItems(), "state");
-    negate_ = AddList(filterpane::NegateItems(), "negate");
     Load();
 }
 
 void CDlgTaskFilterPaneState::Load()
 {
     const auto& c = static_cast<const CTaskFilterConditionState&>(*Condition());
-    // A value outside the list (or without a name) selects nothing.
-    Select(value_, filterpane::IndexOfPrefix(filterpane::StateItems(), GetStateName(c.state)));
-    Select(negate_, c.negate ? 1 : 0);
+    LoadChoice(GetStateName(c.state), c.negate);
 }
 
 void CDlgTaskFilterPaneState::StoreControls()
 {
     auto& c = static_cast<CTaskFilterConditionState&>(*Condition());
-    ReadData(value_, c.state);
-    if (negate_->currentIndex() >= 0)
-        c.negate = negate_->currentIndex() != 0;
+    StoreChoice(c.state, c.negate);
 }

@@ -34,7 +34,7 @@ void CDlgTaskFilterPaneTimestamp::Load()
 {
     const auto& c = static_cast<const CTaskFilterConditionTimestamp&>(*Condition());
     Select(which_, c.which != 0 ? 1 : 0);
-    Select(period_, filterpane::IndexOfData(filterpane::WithinDaysItems(), c.days, 0));
+    SelectComboByValue(period_, c.days, 0);
     Select(negate_, c.negate ? 1 : 0);
 }
 

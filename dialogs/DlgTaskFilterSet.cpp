@@ -1,14 +1,13 @@
 #include "dialogs/DlgTaskFilterSet.h"
 
+#include "dialogs/DialogButtons.h"
 #include "dialogs/DlgTaskFilter.h"
 #include "foundation/app/AppMessages.h"
 #include "foundation/app/UiServices.h"
 #include "foundation/io/FileApi.h"
 #include "foundation/io/Paths.h"
 #include "foundation/text/Unicode.h"
-#include "panes/CommentLinks.h"
 
-#include <QDesktopServices>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -64,7 +63,7 @@ CDlgTaskFilterSet::CDlgTaskFilterSet(QWidget* parent, const std::wstring& path)
     ok_->setObjectName(QStringLiteral("ok"));
     ok_->setDefault(true);
     cancel_ = button(QStringLiteral("キャンセル"), "cancel");
-    help_ = button(QStringLiteral("ヘルプ"), "help");
+    help_ = MakeHelpButton(L"::/howto_flt.htm#fltset_dlg", this);
 
     auto* side = new QVBoxLayout;
     for (QPushButton* b : {add_, delete_, edit_, up_, down_, export_, import_})
@@ -96,10 +95,6 @@ CDlgTaskFilterSet::CDlgTaskFilterSet(QWidget* parent, const std::wstring& path)
     connect(list_, &QTreeWidget::itemSelectionChanged, this, [this]() { UpdateButtons(); });
     connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
-    connect(help_, &QPushButton::clicked, this, []() {
-        if (const std::optional<QUrl> page = ResolveHelpPage(L"howto_flt.htm#fltset_dlg", DefaultHelpFolder()))
-            QDesktopServices::openUrl(*page);
-    });
 
     // A missing file is an empty set; one that exists but does not read is
     // kept (see SaveSet) and the user is told.
@@ -307,7 +302,7 @@ bool CDlgTaskFilterSet::SaveSet()
     return true;
 }
 
-void CDlgTaskFilterSet::accept()
+void CDlgTaskFilterSet::OnOK()
 {
     if (!SaveSet())
         return;

@@ -81,7 +81,10 @@ public:
     void OnDown();
     void OnExport();
     void OnImport();
-    void accept() override;
+    // Saves the set, announces the change and ends with OK; a failed save
+    // is reported and the dialog stays open.
+    void OnOK();
+    void accept() override { OnOK(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

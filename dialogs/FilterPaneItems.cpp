@@ -84,17 +84,6 @@ std::vector<Item> WithinDaysItems()
     return items;
 }
 
-int IndexOfData(const std::vector<Item>& items, int32_t data, int32_t fallback)
-{
-    for (size_t i = 0; i < items.size(); ++i)
-        if (items[i].data == data)
-            return static_cast<int>(i);
-    for (size_t i = 0; i < items.size(); ++i)
-        if (items[i].data == fallback)
-            return static_cast<int>(i);
-    return -1;
-}
-
 int IndexOfPrefix(const std::vector<Item>& items, const std::wstring& text)
 {
     if (text.empty())

@@ -36,9 +36,6 @@ std::vector<Item> MonthLengthItems();
 std::vector<Item> TimestampItems();
 std::vector<Item> WithinDaysItems();
 
-// The index of the item whose data is `data`, else of the item whose data is
-// `fallback`, else -1.
-int IndexOfData(const std::vector<Item>& items, int32_t data, int32_t fallback);
 // The first item whose label begins with `text` (ignoring ASCII letter
 // case); -1 when none does or the text is empty.
 int IndexOfPrefix(const std::vector<Item>& items, const std::wstring& text);

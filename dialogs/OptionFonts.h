@@ -11,3 +11,13 @@
 const std::vector<std::wstring>& GetOptionFontList();
 // Fills the list when it is empty.
 void FillOptionFontList();
+
+// The faces the program draws with when the settings name none: the lists
+// take the application's font ([Ambient] "Font" empty), printing
+// "ＭＳ ゴシック" (substituted like every Windows face name).
+std::wstring DefaultDisplayFace();
+std::wstring DefaultPrintFace();
+// The sizes likewise: the application font's point size (empty when it has
+// none), and 10 points for the printed list, 8 for its date lines.
+std::wstring DefaultDisplaySize();
+std::wstring DefaultPrintSize(bool dateLines);

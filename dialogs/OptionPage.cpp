@@ -71,6 +71,46 @@ int COptionPage::SelectByPrefix(QComboBox* list, const std::wstring& text)
     return found;
 }
 
+namespace {
+
+// The item data that marks a face put in front of a font list.
+constexpr int kShownFaceRole = Qt::UserRole + 1;
+// The list property that holds the index of the item shown for the setting
+// as read (a face put in front, or the default face for an empty setting).
+constexpr char kShownFaceIndex[] = "vornShownFaceIndex";
+
+} // namespace
+
+int COptionPage::SelectFace(QComboBox* list, const std::wstring& face, const std::wstring& defaultFace)
+{
+    if (list->count() > 0 && list->itemData(0, kShownFaceRole).toBool())
+        list->removeItem(0);
+    list->setProperty(kShownFaceIndex, -1);
+    const std::wstring& shown = face.empty() ? defaultFace : face;
+    const int found = SelectByPrefix(list, shown);
+    if (shown.empty() || list->count() == 0)
+        return found;
+    if (found >= 0) {
+        if (face.empty())
+            list->setProperty(kShownFaceIndex, found);
+        return found;
+    }
+    list->insertItem(0, QString::fromStdWString(shown));
+    list->setItemData(0, true, kShownFaceRole);
+    list->setCurrentIndex(0);
+    list->setProperty(kShownFaceIndex, 0);
+    return 0;
+}
+
+std::wstring COptionPage::SelectedFace(const QComboBox* list, const std::wstring& read)
+{
+    const int index = list->currentIndex();
+    const QVariant shown = list->property(kShownFaceIndex);
+    if (index < 0 || (shown.isValid() && shown.toInt() == index))
+        return read;
+    return list->currentText().toStdWString();
+}
+
 std::wstring COptionPage::SelectedText(const QComboBox* list, const std::wstring& fallback)
 {
     return list->currentIndex() >= 0 ? list->currentText().toStdWString() : fallback;

@@ -56,6 +56,18 @@ protected:
     static int SelectByPrefix(QComboBox* list, const std::wstring& text);
     // The selected item's text, or `fallback` when nothing is selected.
     static std::wstring SelectedText(const QComboBox* list, const std::wstring& fallback);
+    // A font or font-size list shows the value in use: `face`, or
+    // `defaultFace` when `face` is empty, selected by prefix as
+    // SelectByPrefix does; a value no item begins with (a substituted name
+    // such as "ＭＳ ゴシック") is put in front of the list as a marked item
+    // and selected. A marked item of
+    // an earlier call is taken out first. Returns the index, -1 for none.
+    static int SelectFace(QComboBox* list, const std::wstring& face, const std::wstring& defaultFace);
+    // The face to save: `read` (the setting as read) while nothing or the
+    // item shown for the setting as read (a face put in front, or the default
+    // face for an empty setting) is selected, so that an untouched list
+    // writes back what it read; otherwise the selected item's text.
+    static std::wstring SelectedFace(const QComboBox* list, const std::wstring& read);
 
 private:
     int dialog_id_;

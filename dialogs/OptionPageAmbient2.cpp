@@ -48,8 +48,8 @@ void COptionPageAmbient2::Load()
     font_read_ = options::ReadText(live, L"Ambient", L"Font");
     size_read_ = options::ReadText(live, L"Ambient", L"FontSize");
     height_read_ = options::ReadText(live, L"Ambient", L"HSize", L"0");
-    SelectByPrefix(font_, font_read_);
-    SelectByPrefix(font_size_, size_read_);
+    SelectFace(font_, font_read_, DefaultDisplayFace());
+    SelectFace(font_size_, size_read_, DefaultDisplaySize());
     SelectByPrefix(row_height_, height_read_);
     large_icons_->setChecked(options::ReadFlag(live, L"Ambient", L"LargeIcon", false));
     setUpdatesEnabled(true);
@@ -57,8 +57,8 @@ void COptionPageAmbient2::Load()
 
 void COptionPageAmbient2::SaveToProfile(CProfile& store)
 {
-    options::WriteText(store, L"Ambient", L"Font", SelectedText(font_, font_read_));
-    options::WriteText(store, L"Ambient", L"FontSize", SelectedText(font_size_, size_read_));
+    options::WriteText(store, L"Ambient", L"Font", SelectedFace(font_, font_read_));
+    options::WriteText(store, L"Ambient", L"FontSize", SelectedFace(font_size_, size_read_));
     options::WriteText(store, L"Ambient", L"HSize", SelectedText(row_height_, height_read_));
     options::WriteFlag(store, L"Ambient", L"LargeIcon", IsOn(large_icons_));
 }

@@ -242,10 +242,10 @@ bool COptionPagePrint::Idle()
 
 void COptionPagePrint::SelectFonts()
 {
-    SelectByPrefix(font_, fonts_read_[0]);
-    SelectByPrefix(font_size_, fonts_read_[1]);
-    SelectByPrefix(date_font_, fonts_read_[2]);
-    SelectByPrefix(date_font_size_, fonts_read_[3]);
+    SelectFace(font_, fonts_read_[0], DefaultPrintFace());
+    SelectFace(font_size_, fonts_read_[1], DefaultPrintSize(false));
+    SelectFace(date_font_, fonts_read_[2], DefaultPrintFace());
+    SelectFace(date_font_size_, fonts_read_[3], DefaultPrintSize(true));
 }
 
 void COptionPagePrint::TakeNumbers()
@@ -284,10 +284,10 @@ void COptionPagePrint::SaveToProfile(CProfile& store)
     options::WriteFlag(store, kSection, L"AutoRange", IsOn(auto_range_));
     options::WriteNumber(store, kSection, L"Column", fields_[kDays].value);
     options::WriteNumber(store, kSection, L"Pagebreak", options::ListValueOf(page_break_->currentIndex(), 0, page_break_read_));
-    options::WriteText(store, kSection, L"Font", SelectedText(font_, fonts_read_[0]));
-    options::WriteText(store, kSection, L"FontSize", SelectedText(font_size_, fonts_read_[1]));
-    options::WriteText(store, kSection, L"Font2", SelectedText(date_font_, fonts_read_[2]));
-    options::WriteText(store, kSection, L"FontSize2", SelectedText(date_font_size_, fonts_read_[3]));
+    options::WriteText(store, kSection, L"Font", SelectedFace(font_, fonts_read_[0]));
+    options::WriteText(store, kSection, L"FontSize", SelectedFace(font_size_, fonts_read_[1]));
+    options::WriteText(store, kSection, L"Font2", SelectedFace(date_font_, fonts_read_[2]));
+    options::WriteText(store, kSection, L"FontSize2", SelectedFace(date_font_size_, fonts_read_[3]));
     options::WriteNumber(store, kSection, L"Row", fields_[kRows].value);
     options::WriteNumber(store, kSection, L"ColumnWidth1", fields_[kNameWidth].value);
     options::WriteNumber(store, kSection, L"ColumnWidth2", fields_[kOtherWidth].value);

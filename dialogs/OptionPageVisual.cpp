@@ -66,62 +66,74 @@ private:
 int COptionPageVisual::LastColorGroup() { return g_lastColorGroup; }
 void COptionPageVisual::SetLastColorGroup(int index) { g_lastColorGroup = index; }
 
+ColorGroup& COptionPageVisual::AddGroup(std::vector<ColorGroup>& table, const wchar_t* label, bool selection, bool plan,
+                                        bool actual, bool preview)
+{
+    ColorGroup group;
+    group.label = label;
+    group.selection = selection;
+    group.plan = plan;
+    group.actual = actual;
+    group.preview = preview;
+    table.push_back(std::move(group));
+    return table.back();
+}
+
+void COptionPageVisual::AddEntry(ColorGroup& group, const wchar_t* label, int page, int slot, bool alphaEditable)
+{
+    group.entries.push_back({label, slot, page, alphaEditable});
+}
+
+void COptionPageVisual::BlitPreview()
+{
+    // The preview area copies the bitmap when it paints.
+    if (preview_shown_)
+        preview_->update();
+}
+
 std::vector<ColorGroup> COptionPageVisual::BuildColorTable()
 {
     std::vector<ColorGroup> table;
     table.reserve(64);
-    auto add = [&table](const wchar_t* label, bool selection, bool plan, bool actual, bool preview) -> ColorGroup& {
-        ColorGroup group;
-        group.label = label;
-        group.selection = selection;
-        group.plan = plan;
-        group.actual = actual;
-        group.preview = preview;
-        table.push_back(std::move(group));
-        return table.back();
-    };
-    auto entry = [](ColorGroup& group, const wchar_t* label, int page, int slot, bool alpha) {
-        group.entries.push_back({label, slot, page, alpha});
-    };
-    ColorGroup& bg = add(L"背景", false, false, false, true);
-    entry(bg, L"奇数行", 0, kColorBg, false);
-    entry(bg, L"偶数行", 0, kColorBgOdd, true);
-    ColorGroup& columns = add(L"背景(列)", false, false, false, true);
-    entry(columns, L"今日", 0, kColorBgToday, true);
-    entry(columns, L"休日", 0, kColorBgHoliday, true);
-    entry(columns, L"カーソル", 0, kColorColSelFocused, true);
-    ColorGroup& lines = add(L"罫線", false, false, false, true);
-    entry(lines, L"縦罫線 項目", 0, kColorBorder, true);
-    entry(lines, L"縦罫線 週", 0, kColorBorderWeek, true);
-    entry(lines, L"縦罫線 月", 0, kColorBorderMonth, true);
-    ColorGroup& selection = add(L"選択", true, false, false, true);
-    entry(selection, L"選択１", 0, kColorRowSelFocused, true);
-    entry(selection, L"選択枠１", 0, kColorRowSelEdgeFocused, true);
-    entry(selection, L"選択２", 0, kColorRowSel, true);
-    entry(selection, L"選択枠２", 0, kColorRowSelEdge, true);
+    ColorGroup& bg = AddGroup(table, L"背景", false, false, false, true);
+    AddEntry(bg, L"奇数行", 0, kColorBg, false);
+    AddEntry(bg, L"偶数行", 0, kColorBgOdd, true);
+    ColorGroup& columns = AddGroup(table, L"背景(列)", false, false, false, true);
+    AddEntry(columns, L"今日", 0, kColorBgToday, true);
+    AddEntry(columns, L"休日", 0, kColorBgHoliday, true);
+    AddEntry(columns, L"カーソル", 0, kColorColSelFocused, true);
+    ColorGroup& lines = AddGroup(table, L"罫線", false, false, false, true);
+    AddEntry(lines, L"縦罫線 項目", 0, kColorBorder, true);
+    AddEntry(lines, L"縦罫線 週", 0, kColorBorderWeek, true);
+    AddEntry(lines, L"縦罫線 月", 0, kColorBorderMonth, true);
+    ColorGroup& selection = AddGroup(table, L"選択", true, false, false, true);
+    AddEntry(selection, L"選択１", 0, kColorRowSelFocused, true);
+    AddEntry(selection, L"選択枠１", 0, kColorRowSelEdgeFocused, true);
+    AddEntry(selection, L"選択２", 0, kColorRowSel, true);
+    AddEntry(selection, L"選択枠２", 0, kColorRowSelEdge, true);
     const std::pair<const wchar_t*, int> cells[] = {
         {L"セル(未来)", 0}, {L"セル(休日,未来)", 2}, {L"セル(過去)", 1}, {L"セル(休日,過去)", 3}};
     for (const auto& [label, page] : cells) {
-        ColorGroup& group = add(label, false, true, true, true);
-        entry(group, L"予定", page, kColorPlan, true);
-        entry(group, L"予定枠", page, kColorPlanEdge, true);
-        entry(group, L"実績", page, kColorAct, true);
+        ColorGroup& group = AddGroup(table, label, false, true, true, true);
+        AddEntry(group, L"予定", page, kColorPlan, true);
+        AddEntry(group, L"予定枠", page, kColorPlanEdge, true);
+        AddEntry(group, L"実績", page, kColorAct, true);
     }
-    ColorGroup& names = add(L"タスク名", false, false, false, true);
-    entry(names, L"優先度 緊急", 0, kColorTaskNameS, false);
-    entry(names, L"優先度 Ａ", 0, kColorTaskNameA, false);
-    entry(names, L"優先度 Ｂ", 0, kColorTaskNameB, false);
-    entry(names, L"優先度 Ｃ", 0, kColorTaskNameC, false);
-    entry(names, L"優先度 Ｄ", 0, kColorTaskNameD, false);
-    ColorGroup& links = add(L"リンク", false, false, false, false);
-    entry(links, L"通常", 0, kColorLink, false);
-    entry(links, L"ポイント時", 0, kColorLinkHover, false);
-    ColorGroup& progress = add(L"進捗線", false, true, true, true);
-    entry(progress, L"通常", 0, kColorProgRight, false);
-    entry(progress, L"遅延", 0, kColorProgLeft, false);
-    ColorGroup& header = add(L"日付(チャート上部)", false, false, false, false);
-    entry(header, L"通常", 0, kColorHdrNormal, false);
-    entry(header, L"休日", 0, kColorHdrHoliday, false);
+    ColorGroup& names = AddGroup(table, L"タスク名", false, false, false, true);
+    AddEntry(names, L"優先度 緊急", 0, kColorTaskNameS, false);
+    AddEntry(names, L"優先度 Ａ", 0, kColorTaskNameA, false);
+    AddEntry(names, L"優先度 Ｂ", 0, kColorTaskNameB, false);
+    AddEntry(names, L"優先度 Ｃ", 0, kColorTaskNameC, false);
+    AddEntry(names, L"優先度 Ｄ", 0, kColorTaskNameD, false);
+    ColorGroup& links = AddGroup(table, L"リンク", false, false, false, false);
+    AddEntry(links, L"通常", 0, kColorLink, false);
+    AddEntry(links, L"ポイント時", 0, kColorLinkHover, false);
+    ColorGroup& progress = AddGroup(table, L"進捗線", false, true, true, true);
+    AddEntry(progress, L"通常", 0, kColorProgRight, false);
+    AddEntry(progress, L"遅延", 0, kColorProgLeft, false);
+    ColorGroup& header = AddGroup(table, L"日付(チャート上部)", false, false, false, false);
+    AddEntry(header, L"通常", 0, kColorHdrNormal, false);
+    AddEntry(header, L"休日", 0, kColorHdrHoliday, false);
     return table;
 }
 
@@ -240,10 +252,7 @@ COptionPageVisual::COptionPageVisual(OptionsHost& host, QWidget* parent) : COpti
         switches_[i] = new QCheckBox(names[i], this);
         switches_[i]->setChecked(true);
         switchColumn->addWidget(switches_[i]);
-        connect(switches_[i], &QCheckBox::clicked, this, [this] {
-            RebuildPreview();
-            preview_->update();
-        });
+        connect(switches_[i], &QCheckBox::clicked, this, [this] { RebuildPreview(); });
     }
     switchColumn->addStretch(1);
     previewRow->addLayout(switchColumn);
@@ -321,7 +330,7 @@ void COptionPageVisual::OnColorPicked()
 {
     ReadGroupColors();
     PaintPreview();
-    preview_->update();
+    BlitPreview();
 }
 
 void COptionPageVisual::RebuildPreview()
@@ -329,7 +338,7 @@ void COptionPageVisual::RebuildPreview()
     preview_rows_ = BuildPreviewFlags(kPreviewHeight / kCellHeight, preview_cells_, IsOn(switches_[0]), IsOn(switches_[1]),
                                       IsOn(switches_[2]));
     PaintPreview();
-    preview_->update();
+    BlitPreview();
 }
 
 void COptionPageVisual::PaintPreview()

@@ -84,9 +84,16 @@ public:
 private:
     class PreviewArea;
 
+    // Appends a group to the table and returns it (valid until the next
+    // append; the table reserves room for 64).
+    static ColorGroup& AddGroup(std::vector<ColorGroup>& table, const wchar_t* label, bool selection, bool plan,
+                                bool actual, bool preview);
+    static void AddEntry(ColorGroup& group, const wchar_t* label, int page, int slot, bool alphaEditable);
     void ReadGroupColors();
     void RebuildPreview();
     void PaintPreview();
+    // Copies the drawn preview to the page when the preview is shown.
+    void BlitPreview();
 
     std::vector<ColorGroup> groups_;
     QComboBox* group_list_ = nullptr;

@@ -1,6 +1,6 @@
 #include "dialogs/ServerSettingState.h"
 
-#include "foundation/text/Cp932.h"
+#include "dialogs/DescriptorText.h"
 #include "foundation/text/TextHelpers.h"
 #include "foundation/text/Unicode.h"
 #include "sync/ServerDescriptor.h"
@@ -20,20 +20,6 @@ const wchar_t* EditLabel(ServerSettingEdit edit)
     case ServerSettingEdit::Port: return L"ポート番号";
     }
     return L"";
-}
-
-// The text reads back unchanged from code page 932: no character became
-// "?", and none maps to another one on the way back (U+2212 reads back as
-// U+FF0D).
-bool HoldsInCp932(const std::wstring& text)
-{
-    bool lossless = true;
-    std::string narrow = Cp932FromWide(text, lossless);
-    std::wstring back = lossless ? WideFromCp932Bytes(narrow) : std::wstring();
-    const bool same = lossless && back == text;
-    WipeText(narrow);
-    WipeText(back);
-    return same;
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "dialogs/ServiceSettingState.h"
 
+#include "dialogs/DescriptorText.h"
 #include "foundation/base/Guid.h"
-#include "foundation/text/Cp932.h"
 #include "foundation/text/TextHelpers.h"
 #include "foundation/text/Unicode.h"
 #include "model/OpenFileInfo.h"
@@ -18,20 +18,6 @@ std::wstring MaskOf(const std::wstring& code)
     std::wstring mask = Utf16Cut(code, 6);
     mask.append(units - Utf16Length(mask), L'*');
     return mask;
-}
-
-// The text reads back unchanged from code page 932: no character became
-// "?", and none maps to another one on the way back (U+2212 reads back as
-// U+FF0D).
-bool HoldsInCp932(const std::wstring& text)
-{
-    bool lossless = true;
-    std::string narrow = Cp932FromWide(text, lossless);
-    std::wstring back = lossless ? WideFromCp932Bytes(narrow) : std::wstring();
-    const bool same = lossless && back == text;
-    WipeText(narrow);
-    WipeText(back);
-    return same;
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "dialogs/DlgDayValueImport.h"
 #include "dialogs/DlgDayValueList.h"
+#include "panes/HelpTopics.h"
 #include "tests/dialogs/HolidayTestSupport.h"
 #include "tests/document/DocumentTestSupport.h"
 
@@ -186,6 +187,28 @@ TEST_F(DlgDayValueTest, ATaskCalendarInheritsTheDefaultCalendarWhenAsked)
     EXPECT_EQ(task.GetInherit(), 0);
     EXPECT_EQ(task.GetDayInfo(HolidayDay(2024, 5, 5)).value, 1.0);
     EXPECT_EQ(task.GetDayInfo(HolidayDay(2024, 5, 4)).value, 0.0);
+}
+
+TEST_F(DlgDayValueTest, HelpOpensTheHolidayPage)
+{
+    testsupport::TempDir help;
+    testsupport::WriteFile(help.file("holiday.htm"), "<html></html>");
+    struct RecordingHelp : HelpHost {
+        bool OpenHelpPage(const QUrl& page) override
+        {
+            opened.push_back(page);
+            return true;
+        }
+        std::vector<QUrl> opened;
+    } host;
+    SetHelpFolder(help.Wide());
+    SetHelpHost(&host);
+    CDlgDayValue dialog(doc_.get());
+    dialog.Button(CDlgDayValue::kHelp)->click();
+    SetHelpHost(nullptr);
+    SetHelpFolder(L"");
+    ASSERT_EQ(host.opened.size(), 1u);
+    EXPECT_TRUE(host.opened[0].toLocalFile().endsWith(QStringLiteral("/holiday.htm")));
 }
 
 TEST_F(DlgDayValueTest, EnterAddsNothingAndEscapeCancels)

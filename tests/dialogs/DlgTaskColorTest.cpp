@@ -1,7 +1,9 @@
 #include "dialogs/DlgTaskColor.h"
 
-#include "dialogs/ColorSwatchButton.h"
 #include "foundation/app/VornApp.h"
+#include "panes/ColorBtn.h"
+#include "panes/ColorBtnDlg.h"
+#include "panes/ColorTable.h"
 #include "tests/support/TestSupport.h"
 
 #include <QCheckBox>
@@ -13,8 +15,18 @@ namespace {
 
 class DlgTaskColorTest : public ::testing::Test {
 protected:
-    ~DlgTaskColorTest() override { ColorSwatchButton::SetChooser(nullptr); }
     CProfile& Settings() { return app_.GetProfile(); }
+    // Opens the button's palette and picks its entry; the colour picked.
+    static uint32_t Pick(CColorBtn* button, int entry)
+    {
+        button->click();
+        CColorBtnDlg* palette = button->Palette();
+        EXPECT_TRUE(palette->IsOpen());
+        const uint32_t color = GetColorTable().palette[static_cast<size_t>(entry)];
+        palette->ColorButton(entry)->click();
+        EXPECT_FALSE(palette->IsOpen());
+        return color;
+    }
 
     CVornApp app_;
 };
@@ -42,7 +54,6 @@ TEST_F(DlgTaskColorTest, AnItemWithoutColoursShowsTheRememberedColoursDisabled)
 
 TEST_F(DlgTaskColorTest, ChoosingOnlyABackgroundStoresItAndRemembersOnlyIt)
 {
-    ColorSwatchButton::SetChooser([](uint32_t, QWidget*) { return std::optional<uint32_t>(0x3080C0u); });
     CDlgTaskColor dialog;
     TaskColorValues in;
     in.color = 0;
@@ -51,19 +62,21 @@ TEST_F(DlgTaskColorTest, ChoosingOnlyABackgroundStoresItAndRemembersOnlyIt)
     dialog.BackgroundCheck()->click();
     EXPECT_TRUE(dialog.BackgroundButton()->isEnabled());
     EXPECT_TRUE(dialog.WhileOpenCheck()->isEnabled());
-    dialog.BackgroundButton()->click();
+    const uint32_t picked = Pick(dialog.BackgroundButton(), 13);
+    ASSERT_NE(picked, 0xA0FFFFu) << "the pick must differ from the remembered colour";
+    EXPECT_EQ(dialog.BackgroundButton()->Color(), picked);
     dialog.IconButton(2)->click();
     dialog.OkButton()->click();
     ASSERT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(dialog.Values().color, 0u);
-    EXPECT_EQ(dialog.Values().bgcolor, 0xFF3080C0u);
+    EXPECT_EQ(dialog.Values().bgcolor, 0xFF000000u | picked);
     EXPECT_EQ(dialog.Values().icon, 2);
-    EXPECT_EQ(Settings().GetTaskColor(L"BgColor", 0), 0x3080C0u);
+    EXPECT_EQ(Settings().GetTaskColor(L"BgColor", 0), picked);
     EXPECT_EQ(Settings().GetString(L"Task", L"Color", L"absent"), L"absent");
     // The next dialog shows the remembered colour.
     CDlgTaskColor next;
     next.SetValues(in);
-    EXPECT_EQ(next.BackgroundButton()->Color(), 0x3080C0u);
+    EXPECT_EQ(next.BackgroundButton()->Color(), picked);
 }
 
 TEST_F(DlgTaskColorTest, TurningBothChecksOffClearsTheFlag)
@@ -98,11 +111,10 @@ TEST_F(DlgTaskColorTest, AFolderKeepsTheFlagDisabledAndThePressedIconStaysPresse
 
 TEST_F(DlgTaskColorTest, CancelLeavesValuesAndSettings)
 {
-    ColorSwatchButton::SetChooser([](uint32_t, QWidget*) { return std::optional<uint32_t>(0x010203u); });
     CDlgTaskColor dialog;
     const TaskColorValues in{0xFF0000FFu, 0, false, false, 1};
     dialog.SetValues(in);
-    dialog.TextButton()->click();
+    Pick(dialog.TextButton(), 3);
     dialog.reject();
     EXPECT_EQ(dialog.Values().color, in.color);
     EXPECT_EQ(Settings().GetString(L"Task", L"Color", L"absent"), L"absent");

@@ -184,8 +184,10 @@ TEST_F(DlgTaskFilterPaneTest, ValuesMissingFromTheListsAreKept)
     {
         CDlgTaskFilterPaneMonth pane;
         auto& c = static_cast<CTaskFilterConditionMonth&>(*pane.Condition());
+        c.offset = INT32_MAX; // from a damaged filter file
         c.length = 9;
         pane.Load();
+        EXPECT_EQ(pane.OffsetList()->currentText(), QStringLiteral("今月"));
         EXPECT_EQ(pane.LengthList()->currentIndex(), -1);
         pane.Store();
         EXPECT_EQ(c.length, 9);

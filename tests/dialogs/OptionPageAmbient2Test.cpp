@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontDatabase>
+#include <QGuiApplication>
 
 namespace {
 
@@ -57,7 +58,10 @@ TEST_F(OptionPageAmbient2Test, UnknownFontIsKeptAsRead)
 {
     host_.live.SetString(L"Ambient", L"Font", L"ＭＳ ゴシック");
     COptionPageAmbient2 page(host_);
-    EXPECT_EQ(page.Font()->currentIndex(), -1);
+    // Shown in front of the installed faces, as the lists draw with it.
+    EXPECT_EQ(page.Font()->currentIndex(), 0);
+    EXPECT_EQ(page.Font()->currentText(), QStringLiteral("ＭＳ ゴシック"));
+    EXPECT_EQ(page.Font()->count(), static_cast<int>(GetOptionFontList().size()) + 1);
     EXPECT_EQ(page.RowHeight()->currentText(), QStringLiteral("0"));
     CProfile out;
     page.SaveToProfile(out);
@@ -66,6 +70,52 @@ TEST_F(OptionPageAmbient2Test, UnknownFontIsKeptAsRead)
     EXPECT_EQ(out.GetString(L"Ambient", L"HSize", L""), L"0");
     EXPECT_EQ(out.GetString(L"Ambient", L"LargeIcon", L""), L"false");
     EXPECT_EQ(Get(L"Ambient", L"HSize"), L"<none>");
+}
+
+TEST_F(OptionPageAmbient2Test, NoFontShowsTheListsFaceAndSavesEmptyUntilChanged)
+{
+    struct Case {
+        const char* name;
+        bool stored; // an empty key, or none
+    };
+    for (const Case c : {Case{"empty", true}, Case{"absent", false}}) {
+        SCOPED_TRACE(c.name);
+        host_.live.Clear();
+        if (c.stored)
+            host_.live.SetString(L"Ambient", L"Font", L"");
+        COptionPageAmbient2 page(host_);
+        EXPECT_GE(page.Font()->currentIndex(), 0);
+        EXPECT_EQ(page.Font()->currentText(), QString::fromStdWString(DefaultDisplayFace()));
+        CProfile untouched;
+        page.SaveToProfile(untouched);
+        EXPECT_EQ(untouched.GetString(L"Ambient", L"Font", L"<none>"), L"");
+        // The size likewise shows the application font's size.
+        EXPECT_EQ(page.FontSize()->currentText(), QString::fromStdWString(DefaultDisplaySize()));
+        EXPECT_FALSE(DefaultDisplaySize().empty());
+        EXPECT_EQ(untouched.GetString(L"Ambient", L"FontSize", L"<none>"), L"");
+        const int other = page.Font()->currentIndex() == 0 ? 1 : 0;
+        page.Font()->setCurrentIndex(other);
+        CProfile chosen;
+        page.SaveToProfile(chosen);
+        EXPECT_EQ(chosen.GetString(L"Ambient", L"Font", L"<none>"), page.Font()->itemText(other).toStdWString());
+    }
+}
+
+TEST_F(OptionPageAmbient2Test, AnInstalledDefaultFaceIsShownAndAnEmptySettingKept)
+{
+    // The application's font is one of the listed faces: it is selected in
+    // place, and an untouched list still writes back the empty setting.
+    const QFont before = QGuiApplication::font();
+    QFont listed(QString::fromStdWString(GetOptionFontList().back()));
+    QGuiApplication::setFont(listed);
+    host_.live.SetString(L"Ambient", L"Font", L"");
+    COptionPageAmbient2 page(host_);
+    QGuiApplication::setFont(before);
+    EXPECT_EQ(page.Font()->count(), static_cast<int>(GetOptionFontList().size())) << "nothing put in front";
+    EXPECT_TRUE(page.Font()->currentText().startsWith(listed.family(), Qt::CaseInsensitive));
+    CProfile untouched;
+    page.SaveToProfile(untouched);
+    EXPECT_EQ(untouched.GetString(L"Ambient", L"Font", L"<none>"), L"");
 }
 
 } // namespace

@@ -149,15 +149,41 @@ TEST_F(OptionPagePrintTest, FontListsAreFilledByTheFirstIdlePass)
     EXPECT_EQ(page.Font()->count(), 0);
     EXPECT_TRUE(page.Idle());
     EXPECT_FALSE(page.Idle());
-    EXPECT_EQ(page.Font()->count(), static_cast<int>(GetOptionFontList().size()));
+    // A face the font list lacks, and no face at all, show the face the
+    // printout uses in front of the installed ones.
+    const int installed = static_cast<int>(GetOptionFontList().size());
+    EXPECT_EQ(page.Font()->count(), installed + 1);
+    EXPECT_EQ(page.Font()->currentIndex(), 0);
+    EXPECT_EQ(page.Font()->currentText(), QStringLiteral("ＭＳ ゴシック"));
+    EXPECT_EQ(page.DateFont()->currentText(), QString::fromStdWString(DefaultPrintFace()));
     EXPECT_EQ(page.FontSize()->count(), 21);
     EXPECT_EQ(page.FontSize()->currentText(), QStringLiteral("12"));
     EXPECT_EQ(page.DateFontSize()->currentText(), QStringLiteral("8"));
-    page.DateFont()->setCurrentIndex(0);
+    page.DateFont()->setCurrentIndex(1);
     page.Close();
     EXPECT_EQ(P(L"Font"), L"ＭＳ ゴシック");
     EXPECT_EQ(P(L"Font2"), GetOptionFontList().front());
     EXPECT_EQ(P(L"FontSize"), L"12");
+}
+
+TEST_F(OptionPagePrintTest, AnEmptyFaceShowsTheDefaultAndIsKeptUntilChanged)
+{
+    host_.live.SetString(kSection, L"Font", L"");
+    COptionPagePrint page(host_);
+    page.Idle();
+    EXPECT_EQ(page.Font()->currentText(), QString::fromStdWString(DefaultPrintFace()));
+    CProfile untouched;
+    page.SaveToProfile(untouched);
+    EXPECT_EQ(untouched.GetString(kSection, L"Font", L"<none>"), L"");
+    // No sizes: the printout's 10 and 8 points are shown, and kept unset.
+    EXPECT_EQ(page.FontSize()->currentText(), QStringLiteral("10"));
+    EXPECT_EQ(page.DateFontSize()->currentText(), QStringLiteral("8"));
+    EXPECT_EQ(page.FontSize()->count(), 21) << "both sizes are listed";
+    EXPECT_EQ(untouched.GetString(kSection, L"FontSize", L"<none>"), L"");
+    EXPECT_EQ(untouched.GetString(kSection, L"FontSize2", L"<none>"), L"");
+    page.Font()->setCurrentIndex(1);
+    page.Close();
+    EXPECT_EQ(P(L"Font"), GetOptionFontList().front());
 }
 
 TEST_F(OptionPagePrintTest, DefaultsResetOnlyThePrintSection)
@@ -188,6 +214,8 @@ TEST_F(OptionPagePrintTest, DefaultsResetOnlyThePrintSection)
     EXPECT_FALSE(page.BeginDate()->isEnabled());
     EXPECT_EQ(page.PageBreak()->currentIndex(), 2);
     EXPECT_EQ(page.FontSize()->currentText(), QStringLiteral("10"));
+    EXPECT_EQ(page.Font()->currentText(), QStringLiteral("ＭＳ ゴシック"));
+    EXPECT_EQ(page.Font()->count(), static_cast<int>(GetOptionFontList().size()) + 1) << "one shown face only";
     page.Close();
     EXPECT_EQ(P(L"ColumnWidth1"), L"300");
     EXPECT_EQ(P(L"Font"), L"ＭＳ ゴシック");
