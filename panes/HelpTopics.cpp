@@ -43,8 +43,8 @@ const std::vector<std::wstring>& HelpTopicPaths()
     static const std::vector<std::wstring> topics = {
         L"",                          // the help menu, F1
         L"::/tips_shortcut.htm",      // keyboard shortcuts
-        L"::/howto_flt.htm#flt_dlg",  // the filter list
-        L"::/howto_flt.htm#fltset_dlg", // the filter editor
+        L"::/howto_flt.htm#flt_dlg",  // the filter editor
+        L"::/howto_flt.htm#fltset_dlg", // the filter list
         L"::/howto_netsync.htm",      // internet sync, the FTP settings
         L"::/howto_privilage.htm",    // the privilege dialog
         L"::/howto_reservation.htm",  // recurring tasks
