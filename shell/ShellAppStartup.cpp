@@ -79,8 +79,7 @@ bool ShellApp::InitInstance(const std::vector<std::wstring>& argv)
             if (answer != MsgAnswer::Yes)
                 return false;
         }
-        const std::vector<std::wstring> arguments(argv.begin() + (argv.empty() ? 0 : 1), argv.end());
-        if (!instance_->SendArguments(arguments))
+        if (!SendCommandLineToInstance(*instance_, argv))
             GetLog().write("no running instance answered");
         return false;
     }
