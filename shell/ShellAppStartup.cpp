@@ -3,6 +3,7 @@
 #include "shell/DesktopIntegration.h"
 #include "shell/LastAlive.h"
 #include "shell/LayoutMirror.h"
+#include "shell/RecentFileList.h"
 #include "shell/ShellHost.h"
 #include "shell/SingleInstance.h"
 #include "shell/VornCommandLineInfo.h"
@@ -25,6 +26,8 @@ namespace {
 constexpr wchar_t kTermsOfUseText[] = L"Vorn.5 Professional 5.10.4.5";
 
 } // namespace
+
+std::wstring ShellApp::GetRecentFileListPath() const { return folders::SettingsFolder() + GetMruFileName(); }
 
 bool ShellApp::IsStartHidden() const
 {
@@ -118,6 +121,8 @@ bool ShellApp::AppInitInstance()
     PrinterLoadOptions();
     host.ApplyPrinterDefaults(GetPageOptions().orientation);
     host.StartWorkers();
+    recent_files_ = std::make_unique<RecentFileList>();
+    recent_files_->LoadFile(GetRecentFileListPath());
 
     // The framework's state lives below the program's own key of the user
     // scope.

@@ -201,6 +201,7 @@ CommandState FrameCommandState(int id, const FrameUpdateContext& c)
     case 33047:
     case 33048: return {SelectedWritableFolder(c), false};
     case kIdMenuBar: return {true, c.menu_bar};
+    case kIdClearRecentFiles: return {c.recent_clearable, false};
     case kIdNetSync: return {true, Setting(c, L"System", L"InternetAccess")};
     case kIdOptimize: {
         CTask* task = FirstSelected(c);
