@@ -5,6 +5,8 @@
 
 #include "shell/frame/FrameTrace.h"
 
+#include "document/VornDoc.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
@@ -95,6 +97,16 @@ void MainFrame::OnMinimised()
 void MainFrame::changeEvent(QEvent* event)
 {
     QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange) {
+        // Back from another program, perhaps the one that edits an
+        // attachment: its working copies are looked at soon. Qt gives the
+        // focus back to the widget that had it.
+        const bool active = isActiveWindow();
+        Trace(active ? "WA_ACTIVE" : "WA_INACTIVE");
+        if (active && doc_)
+            doc_->ReqAttachmentWachdog();
+        return;
+    }
     if (event->type() != QEvent::WindowStateChange)
         return;
     if (isMaximized())
