@@ -3,6 +3,7 @@
 #include "shell/DesktopIntegration.h"
 #include "shell/LastAlive.h"
 #include "shell/LayoutMirror.h"
+#include "shell/ProcessPriority.h"
 #include "shell/RecentFileList.h"
 #include "shell/ShellHost.h"
 #include "shell/SingleInstance.h"
@@ -104,6 +105,9 @@ bool ShellApp::AppInitInstance()
         return false;
     host.MeasureChartTextMetrics();
     LoadSettings();
+    // A new build runs at the normal priority from its first start on.
+    if (IsUpdated())
+        SetProcessPriorityNormal(&GetLog());
     if (IsUpdateCheckDue())
         StartUpdateCheck();
     tray_available_ = host.IsTrayAvailable();

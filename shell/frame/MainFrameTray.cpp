@@ -3,6 +3,7 @@
 // one a close-to-tray only minimises.
 #include "shell/frame/MainFrame.h"
 
+#include "shell/ProcessPriority.h"
 #include "shell/frame/FrameTrace.h"
 
 #include "document/VornDoc.h"
@@ -121,9 +122,8 @@ void MainFrame::changeEvent(QEvent* event)
 void MainFrame::RestoreTaskTray(bool noForeground)
 {
     if (!g_priorityNormalised) {
-        // The process runs at normal priority already; noted once.
         g_priorityNormalised = true;
-        Trace("SetPriority:NORMAL 0 OK");
+        SetProcessPriorityNormal(TraceLog());
     }
     if (hidden_in_tray_ || isMinimized()) {
         hidden_in_tray_ = false;
