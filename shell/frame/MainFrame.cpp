@@ -189,6 +189,12 @@ void MainFrame::Create()
     CreateTray();
     // Key presses and clicks anywhere restart the auto-save countdowns.
     qApp->installEventFilter(this);
+    // The pane holding the focus shows it in its caption.
+    connect(qApp, &QApplication::focusChanged, this, [this]() {
+        for (QDockWidget* dock : panes_)
+            if (dock)
+                dock->update();
+    });
 
     ready_ = true;
     router_.SetReady(true);
