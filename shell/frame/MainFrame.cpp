@@ -189,6 +189,8 @@ void MainFrame::Create()
     CreateTray();
     // Key presses and clicks anywhere restart the auto-save countdowns.
     qApp->installEventFilter(this);
+    // Task files dropped on the window open.
+    setAcceptDrops(true);
     // The pane holding the focus shows it in its caption.
     connect(qApp, &QApplication::focusChanged, this, [this]() {
         for (QDockWidget* dock : panes_)

@@ -25,12 +25,14 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 class CTaskFilterSet;
 class RecentFileList;
 class CVornDoc;
 class FrameViewHost;
 class QAction;
+class QMimeData;
 class ViewCommandActions;
 class QComboBox;
 class QDockWidget;
@@ -179,6 +181,12 @@ public:
     void OpenRecentFile(size_t index);
     // The menu's entries after the list changed.
     void UpdateRecentFileMenu();
+    // ---- files dropped on the window (MainFrameDrop.cpp) ------------------------------
+    // The local files among dropped data, in order (addresses of other
+    // schemes are no files).
+    static std::vector<std::wstring> DroppedFiles(const QMimeData* data);
+    // The window comes to the front and each file opens in order.
+    void OpenDroppedFiles(const std::vector<std::wstring>& paths);
     void OpenFilterList(int index) override;
     void OpenOptions(int page) override;
     void OpenReminder(uintptr_t item) override;
@@ -197,6 +205,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void CreateActions();

@@ -15,6 +15,8 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QMimeData>
+#include <QUrl>
 #include <QDockWidget>
 #include <QToolBar>
 
@@ -404,4 +406,26 @@ TEST_F(MainFrameCommandsTest, TheFileMenuShowsTheRecentFilesAndTheirClearCommand
     EXPECT_EQ(entryTexts(), std::vector<std::wstring>{L"最近使ったファイル"});
     EXPECT_FALSE(clear->isEnabled());
     frame_->SetRecentFiles(nullptr);
+}
+
+TEST_F(MainFrameCommandsTest, TaskFilesDroppedOnTheWindowOpen)
+{
+    const std::wstring first = settings_.wfile("dropped 1.xhc5");
+    const std::wstring second = settings_.wfile("dropped2.xhc5");
+    testsupport::WriteTaskFile(first, {L"a"});
+    testsupport::WriteTaskFile(second, {L"b"});
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdWString(first)), QUrl(QStringLiteral("https://example.org/x.xhc5")),
+                  QUrl::fromLocalFile(QString::fromStdWString(second))});
+    const std::vector<std::wstring> paths = MainFrame::DroppedFiles(&data);
+    EXPECT_EQ(paths, (std::vector<std::wstring>{first, second}));
+    QMimeData text;
+    text.setText(QStringLiteral("plain"));
+    EXPECT_TRUE(MainFrame::DroppedFiles(&text).empty());
+    EXPECT_TRUE(MainFrame::DroppedFiles(nullptr).empty());
+
+    EXPECT_TRUE(frame_->acceptDrops());
+    frame_->OpenDroppedFiles(paths);
+    EXPECT_NE(doc_->FindFileByPath(first), nullptr);
+    EXPECT_NE(doc_->FindFileByPath(second), nullptr);
 }
