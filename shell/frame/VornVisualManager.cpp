@@ -28,7 +28,7 @@ PaneCaptionLook PaneCaptionLook::For(bool active, const QPalette& palette)
         look.text = palette.color(QPalette::Active, QPalette::HighlightedText);
         return look;
     }
-    look.color = Blend(palette.color(QPalette::Dark), palette.color(QPalette::Window), 40);
+    look.color = Blend(palette.color(QPalette::Mid), palette.color(QPalette::Window), 40);
     const bool light = look.color.red() > 192 || look.color.green() > 192 || look.color.blue() > 192;
     look.text = light ? QColor(Qt::black) : QColor(Qt::white);
     return look;

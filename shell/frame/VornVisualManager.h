@@ -3,9 +3,9 @@
 // pane that holds the focus is filled with the active-caption colour (the
 // palette's highlight) and lettered in its text colour; every other caption
 // gets only a one-pixel line along its top, in a 40 % blend of the bars'
-// shadow colour into their background, and black letters on a light line,
-// white ones on a dark line. On screens of 8 bits per pixel or fewer the
-// captions stay Fusion's.
+// shadow colour (the palette's mid colour) into their background, and black
+// letters on a light line, white ones on a dark line. On screens of 8 bits
+// per pixel or fewer the captions stay Fusion's.
 #pragma once
 
 #include <QColor>

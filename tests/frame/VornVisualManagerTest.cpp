@@ -18,7 +18,7 @@ TEST(VornVisualManager, ActiveCaptionFilledInactiveOnlyLinedWithReadableLetters)
     QPalette palette(QColor(240, 240, 240));
     palette.setColor(QPalette::Highlight, QColor(49, 106, 197));
     palette.setColor(QPalette::HighlightedText, Qt::white);
-    palette.setColor(QPalette::Dark, QColor(160, 160, 160));
+    palette.setColor(QPalette::Mid, QColor(160, 160, 160));
     const PaneCaptionLook active = PaneCaptionLook::For(true, palette);
     EXPECT_TRUE(active.fill);
     EXPECT_EQ(active.color, QColor(49, 106, 197));
@@ -28,7 +28,7 @@ TEST(VornVisualManager, ActiveCaptionFilledInactiveOnlyLinedWithReadableLetters)
         QColor dark, window, line, text;
     };
     const Case cases[] = {
-        // 40 % of the shadow over the background.
+        // 40 % of the shadow (the palette's mid colour) over the background.
         {QColor(160, 160, 160), QColor(240, 240, 240), QColor(208, 208, 208), Qt::black},
         // A dark scheme: no part above 192 gives white letters.
         {QColor(20, 20, 20), QColor(83, 83, 83), QColor(58, 58, 58), Qt::white},
@@ -37,7 +37,7 @@ TEST(VornVisualManager, ActiveCaptionFilledInactiveOnlyLinedWithReadableLetters)
     };
     for (const Case& c : cases) {
         QPalette p(c.window);
-        p.setColor(QPalette::Dark, c.dark);
+        p.setColor(QPalette::Mid, c.dark);
         const PaneCaptionLook look = PaneCaptionLook::For(false, p);
         EXPECT_FALSE(look.fill);
         EXPECT_EQ(look.color, c.line) << c.dark.name().toStdString();
@@ -79,5 +79,7 @@ TEST(VornVisualManager, TheFocusedPanesCaptionIsFilled)
     };
     EXPECT_EQ(captionPixel(first), QApplication::palette().color(QPalette::Active, QPalette::Highlight));
     EXPECT_EQ(captionPixel(second), QColor(Qt::magenta)) << "an inactive caption is not filled";
+    // The program's own palette letters the inactive captions in black.
+    EXPECT_EQ(PaneCaptionLook::For(false, visual::PaletteFor(100)).text, QColor(Qt::black));
     visual::ApplyAppLook(100);
 }
