@@ -5,12 +5,9 @@
 // through the row cache, which paints only that row's changed cells;
 // BM_RepaintChangedRow repaints the one changed row alone (what the list
 // invalidates). Run on a Release build.
-#include "document/VornDoc.h"
-#include "foundation/app/AppFolders.h"
-#include "foundation/app/VornApp.h"
-#include "foundation/text/Unicode.h"
+#include "BenchPlan.h"
+
 #include "foundation/settings/Profile.h"
-#include "model/Calendar.h"
 #include "view/ChartCellRender.h"
 #include "view/ChartContext.h"
 #include "view/ColorScheme.h"
@@ -33,7 +30,7 @@ constexpr int kDays = 90;
 constexpr int kCellWidth = 14;
 constexpr int kCellHeight = 20;
 
-const DateValue kToday = DateValue::Today();
+const DateValue kToday = bench::Today();
 
 // Counts the cells the context hands over for painting, then paints them.
 class CountingPainter : public ChartRowPainter {
@@ -70,45 +67,19 @@ struct Screen {
 
     explicit Screen(int tasks)
     {
-        char tmpl[] = "/tmp/vorn-chartpaint-XXXXXX";
-        const char* folder = ::mkdtemp(tmpl);
-        folders::SetSettingsFolder(WidePath(folder ? folder : "/tmp") + L"/");
-        app = std::make_unique<CVornApp>();
+        app = bench::StartApp("vorn-chartpaint");
         doc = std::make_unique<CVornDoc>();
-        TaskPtr node = doc->NewFileNode(L"file", L"plan", true);
-        node->folder = true;
-        file = node.get();
-        OpenFileInfo record;
-        record.calendar = std::make_shared<CCalendar>();
-        for (int weekday : {0, 6}) {
-            DayValue rule;
-            rule.week = weekday;
-            rule.value = 0.0;
-            record.calendar->AddRule(rule);
-        }
-        record.calendar->SetTimeOffset(0);
-        doc->file_infos[file] = record;
+        file = bench::AddPlanFile(*doc, L"plan", true);
         calendar = doc->file_infos[file].calendar.get();
+        calendar->SetTimeOffset(0);
         std::mt19937 rng(1);
-        CTask* folderTask = nullptr;
-        for (int i = 0; i < tasks; ++i) {
-            if (i % 100 == 0) {
-                TaskPtr f = CTask::Create(file, file->children.empty() ? nullptr : file->children.back().get());
-                f->folder = true;
-                folderTask = f.get();
-            }
-            TaskPtr t = CTask::Create(folderTask, folderTask->children.empty() ? nullptr
-                                                                              : folderTask->children.back().get());
-            const double offset = static_cast<double>(static_cast<int>(rng() % 120) - 60);
-            t->begin = kToday + offset;
-            t->end = kToday + offset + static_cast<double>(rng() % 15);
-            if (rng() % 4 == 0)
-                t->begin_act = t->begin;
+        bench::FillFolders({file}, tasks, 100, [&](CTask* t, int) {
+            bench::PlanAroundToday(t, rng);
             if (rng() % 3 == 0) {
                 t->p = true;
                 t->deg = static_cast<double>(rng() % 100);
             }
-        }
+        });
         doc->ResetTaskCache();
         doc->GetViewRows(rows);
         firstRow = rows.rows.size() / 2;

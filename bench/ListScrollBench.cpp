@@ -3,11 +3,8 @@
 // renders the viewport offscreen, the rows painted as a view paints them: the
 // name text, then the chart cells through the chart context and the cell
 // renderer. The goal is below 16 ms per step. Run on a Release build.
-#include "document/VornDoc.h"
-#include "foundation/app/AppFolders.h"
-#include "foundation/app/VornApp.h"
-#include "foundation/text/Unicode.h"
-#include "model/Calendar.h"
+#include "BenchPlan.h"
+
 #include "view/ChartCellRender.h"
 #include "view/ChartContext.h"
 #include "view/ColorScheme.h"
@@ -28,7 +25,7 @@ namespace {
 
 constexpr int kRowHeight = 20;
 constexpr int kDayWidth = 14;
-const DateValue kToday = DateValue::Today();
+const DateValue kToday = bench::Today();
 
 // Paints rows as the view does: text columns, then the chart row.
 class BenchOwner : public ListCtrlOwner, public ChartRowPainter {
@@ -118,42 +115,15 @@ struct ListScreen {
 
     explicit ListScreen(int tasks)
     {
-        char tmpl[] = "/tmp/vorn-listscroll-XXXXXX";
-        const char* folder = ::mkdtemp(tmpl);
-        folders::SetSettingsFolder(WidePath(folder ? folder : "/tmp") + L"/");
-        app = std::make_unique<CVornApp>();
+        app = bench::StartApp("vorn-listscroll");
         doc = std::make_unique<CVornDoc>();
-        TaskPtr node = doc->NewFileNode(L"file", L"plan", true);
-        node->folder = true;
-        CTask* file = node.get();
-        OpenFileInfo record;
-        record.calendar = std::make_shared<CCalendar>();
-        for (int weekday : {0, 6}) {
-            DayValue rule;
-            rule.week = weekday;
-            rule.value = 0.0;
-            record.calendar->AddRule(rule);
-        }
-        doc->file_infos[file] = record;
+        CTask* file = bench::AddPlanFile(*doc, L"plan", true);
         owner.calendar = doc->file_infos[file].calendar.get();
         std::mt19937 rng(1);
-        CTask* folderTask = nullptr;
-        for (int i = 0; i < tasks; ++i) {
-            if (i % 100 == 0) {
-                TaskPtr f = CTask::Create(file, file->children.empty() ? nullptr : file->children.back().get());
-                f->folder = true;
-                f->name = L"フォルダ " + std::to_wstring(i / 100);
-                folderTask = f.get();
-            }
-            TaskPtr t = CTask::Create(folderTask, folderTask->children.empty() ? nullptr
-                                                                              : folderTask->children.back().get());
+        bench::FillFolders({file}, tasks, 100, [&](CTask* t, int i) {
             t->name = L"タスク " + std::to_wstring(i);
-            const double offset = static_cast<double>(static_cast<int>(rng() % 120) - 60);
-            t->begin = kToday + offset;
-            t->end = kToday + offset + static_cast<double>(rng() % 15);
-            if (rng() % 4 == 0)
-                t->begin_act = t->begin;
-        }
+            bench::PlanAroundToday(t, rng);
+        });
         doc->ResetTaskCache();
         TaskRowList rows;
         rows.collapse_closed = true;

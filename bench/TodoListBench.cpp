@@ -6,10 +6,7 @@
 // goal is under 30 ms at 100,000 tasks. Run on a Release build.
 #include "panes/ToDoListBuild.h"
 
-#include "document/VornDoc.h"
-#include "foundation/app/AppFolders.h"
-#include "foundation/app/VornApp.h"
-#include "foundation/text/Unicode.h"
+#include "BenchPlan.h"
 #include "model/TodoThreshold.h"
 
 #include <benchmark/benchmark.h>
@@ -21,25 +18,13 @@
 
 namespace {
 
-const DateValue kToday = DateValue::Today();
+const DateValue kToday = bench::Today();
 
 // Most tasks planned around today, a quarter started, a tenth finished, a
 // few stopped, some checked, all priorities.
 void Decorate(CTask* task, std::mt19937& rng)
 {
-    const double offset = static_cast<double>(static_cast<int>(rng() % 120) - 60);
-    task->begin = kToday + offset;
-    task->end = kToday + offset + static_cast<double>(rng() % 15);
-    if (rng() % 4 == 0)
-        task->begin_act = task->begin;
-    if (rng() % 10 == 0)
-        task->end_act = task->end;
-    if (rng() % 50 == 0)
-        task->stop = task->begin;
-    if (rng() % 3 == 0) {
-        task->p = true;
-        task->deg = static_cast<double>(rng() % 100);
-    }
+    bench::PlanWithProgress(task, rng);
     if (rng() % 8 == 0)
         task->check = DateValue::Now() - 0.5;
     task->priority = static_cast<TaskPriority>(static_cast<int>(rng() % 5) - 2);
@@ -52,35 +37,16 @@ struct Document {
     // Tasks in folders of 100 tasks, spread over four files.
     explicit Document(int tasks)
     {
-        char tmpl[] = "/tmp/vorn-todolist-XXXXXX";
-        const char* folder = ::mkdtemp(tmpl);
-        folders::SetSettingsFolder(WidePath(folder ? folder : "/tmp") + L"/");
-        app = std::make_unique<CVornApp>();
+        app = bench::StartApp("vorn-todolist");
         doc = std::make_unique<CVornDoc>();
         std::mt19937 rng(1);
-        CTask* files[4] = {};
-        for (int f = 0; f < 4; ++f) {
-            TaskPtr node = doc->NewFileNode(L"file", L"plan" + std::to_wstring(f), true);
-            node->folder = true;
-            files[f] = node.get();
-            OpenFileInfo record;
-            record.calendar = std::make_shared<CCalendar>();
-            doc->file_infos[files[f]] = record;
-        }
-        CTask* folderTask = nullptr;
-        for (int i = 0; i < tasks; ++i) {
-            if (i % 100 == 0) {
-                CTask* file = files[(i / 100) % 4];
-                TaskPtr f = CTask::Create(file, file->children.empty() ? nullptr : file->children.back().get());
-                f->folder = true;
-                f->name = L"フォルダ " + std::to_wstring(i / 100);
-                folderTask = f.get();
-            }
-            TaskPtr t = CTask::Create(folderTask, folderTask->children.empty() ? nullptr
-                                                                              : folderTask->children.back().get());
+        std::vector<CTask*> files;
+        for (int f = 0; f < 4; ++f)
+            files.push_back(bench::AddPlanFile(*doc, L"plan" + std::to_wstring(f)));
+        bench::FillFolders(files, tasks, 100, [&](CTask* t, int) {
             t->name = L"タスク " + std::to_wstring(rng() % 100000);
-            Decorate(t.get(), rng);
-        }
+            Decorate(t, rng);
+        });
         doc->SelectTask(files[0]->children.front().get());
         doc->ResetTaskCache();
     }

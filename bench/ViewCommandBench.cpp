@@ -3,12 +3,9 @@
 // by the next run, or its dates moved by a day), its commit, the notice that
 // makes the view rebuild its rows, and a repaint of the list, rendered
 // offscreen. The goal is below 50 ms per edit. Run on a Release build.
-#include "document/VornDoc.h"
-#include "foundation/app/AppFolders.h"
+#include "BenchPlan.h"
+
 #include "foundation/app/AppMessages.h"
-#include "foundation/app/VornApp.h"
-#include "foundation/text/Unicode.h"
-#include "model/Calendar.h"
 #include "view/ChartMetrics.h"
 #include "view/ViewCommands.h"
 #include "view/ViewHost.h"
@@ -27,8 +24,6 @@
 #include <unistd.h>
 
 namespace {
-
-const DateValue kToday = DateValue::Today();
 
 // The main window's target: the notices reach the view as in the program.
 class ViewTarget : public AppMessageTarget {
@@ -54,38 +49,17 @@ struct Screen {
 
     explicit Screen(int tasks)
     {
-        char tmpl[] = "/tmp/vorn-viewcmd-XXXXXX";
-        const char* folder = ::mkdtemp(tmpl);
-        folders::SetSettingsFolder(WidePath(folder ? folder : "/tmp") + L"/");
-        app = std::make_unique<CVornApp>();
+        app = bench::StartApp("vorn-viewcmd");
         doc = std::make_unique<CVornDoc>();
-        TaskPtr node = doc->NewFileNode(L"file", L"plan", true);
-        node->folder = true;
-        CTask* file = node.get();
-        OpenFileInfo record;
-        record.path = L"/tmp/vorn-viewcmd-bench.xhc5";
-        record.calendar = std::make_shared<CCalendar>();
-        doc->file_infos[file] = record;
+        CTask* file = bench::AddPlanFile(*doc, L"plan");
+        doc->file_infos[file].path = L"/tmp/vorn-viewcmd-bench.xhc5";
         doc->current_file = file;
         std::mt19937 rng(1);
-        CTask* folderTask = nullptr;
-        for (int i = 0; i < tasks; ++i) {
-            if (i % 100 == 0) {
-                TaskPtr f = CTask::Create(file, file->children.empty() ? nullptr : file->children.back().get());
-                f->folder = true;
-                f->name = L"フォルダ " + std::to_wstring(i / 100);
-                folderTask = f.get();
-            }
-            TaskPtr t = CTask::Create(folderTask, folderTask->children.empty() ? nullptr
-                                                                              : folderTask->children.back().get());
+        bench::FillFolders({file}, tasks, 100, [&](CTask* t, int) {
             t->name = L"タスク " + std::to_wstring(rng() % 100000);
-            const double offset = static_cast<double>(static_cast<int>(rng() % 120) - 60);
-            t->begin = kToday + offset;
-            t->end = kToday + offset + static_cast<double>(rng() % 15);
-            if (rng() % 4 == 0)
-                t->begin_act = t->begin;
+            bench::PlanAroundToday(t, rng);
             t->EnsureIdentity();
-        }
+        });
         doc->PlaceRecycler();
         doc->ResetTaskCache();
         // A task in the middle, without dates of its own.
@@ -148,8 +122,8 @@ void BM_ShiftCommand(benchmark::State& state)
 {
     Screen& s = Shared(static_cast<int>(state.range(0)));
     GetChartMetrics().current_pen = kPenScroll;
-    s.task->begin = kToday;
-    s.task->end = kToday + 2;
+    s.task->begin = bench::Today();
+    s.task->end = bench::Today() + 2;
     bool right = true;
     for (auto _ : state) {
         s.view->Cmd(right ? viewcmd::kShiftRight : viewcmd::kShiftLeft);

@@ -2,10 +2,8 @@
 // list with a filter active, the figures of every task after the caches were
 // reset, and the sorting of one large folder by each key. Two sizes each, so
 // that the growth shows. Run on a Release build.
-#include "document/VornDoc.h"
-#include "foundation/app/AppFolders.h"
-#include "foundation/app/VornApp.h"
-#include "foundation/text/Unicode.h"
+#include "BenchPlan.h"
+
 #include "model/TaskFilter.h"
 #include "model/TaskFilterConditionText.h"
 #include "model/TaskParameter.h"
@@ -20,25 +18,11 @@
 
 namespace {
 
-const DateValue kToday = DateValue::Today();
-
 // Dates, progress and texts of the kind a real plan holds: most tasks
 // planned around today, a quarter started, a tenth finished, a few stopped.
 void Decorate(CTask* task, std::mt19937& rng, int index)
 {
-    const double offset = static_cast<double>(static_cast<int>(rng() % 120) - 60);
-    task->begin = kToday + offset;
-    task->end = kToday + offset + static_cast<double>(rng() % 15);
-    if (rng() % 4 == 0)
-        task->begin_act = task->begin;
-    if (rng() % 10 == 0)
-        task->end_act = task->end;
-    if (rng() % 50 == 0)
-        task->stop = task->begin;
-    if (rng() % 3 == 0) {
-        task->p = true;
-        task->deg = static_cast<double>(rng() % 100);
-    }
+    bench::PlanWithProgress(task, rng);
     task->priority = static_cast<TaskPriority>(static_cast<int>(rng() % 5) - 2);
     task->SetUserValue(1, L"区分" + std::to_wstring(rng() % 40));
     if (index % 7 == 0)
@@ -54,31 +38,14 @@ struct Document {
     // tasks in folders of `perFolder` tasks each.
     Document(int tasks, int perFolder)
     {
-        char tmpl[] = "/tmp/vorn-viewrows-XXXXXX";
-        const char* folder = ::mkdtemp(tmpl);
-        folders::SetSettingsFolder(WidePath(folder ? folder : "/tmp") + L"/");
-        app = std::make_unique<CVornApp>();
+        app = bench::StartApp("vorn-viewrows");
         doc = std::make_unique<CVornDoc>();
-        TaskPtr node = doc->NewFileNode(L"file", L"plan", true);
-        node->folder = true;
-        file = node.get();
-        OpenFileInfo record;
-        record.calendar = std::make_shared<CCalendar>();
-        doc->file_infos[file] = record;
+        file = bench::AddPlanFile(*doc, L"plan");
         std::mt19937 rng(1);
-        CTask* folderTask = nullptr;
-        for (int i = 0; i < tasks; ++i) {
-            if (i % perFolder == 0) {
-                TaskPtr f = CTask::Create(file, file->children.empty() ? nullptr : file->children.back().get());
-                f->folder = true;
-                f->name = L"フォルダ " + std::to_wstring(i / perFolder);
-                folderTask = f.get();
-            }
-            TaskPtr t = CTask::Create(folderTask, folderTask->children.empty() ? nullptr
-                                                                              : folderTask->children.back().get());
+        bench::FillFolders({file}, tasks, perFolder, [&](CTask* t, int i) {
             t->name = L"タスク " + std::to_wstring(rng() % 100000);
-            Decorate(t.get(), rng, i);
-        }
+            Decorate(t, rng, i);
+        });
         filter = CTaskFilter::Create();
         auto condition = std::make_shared<CTaskFilterConditionText>();
         condition->target = kTextTargetName;

@@ -17,7 +17,7 @@ class buffer;
 
 // The bits of a day cell (one byte per day of a worksheet for the task being
 // written). A style "s" + the bits 4, 3, 2, 1, 0 as digits draws the cell.
-enum : uint8_t {
+enum ExportDayFlags : uint8_t {
     kExportDayPlan = 1,     // the day lies in the plan range
     kExportDayActual = 2,   // the day lies in the actual range
     kExportDayStop = 4,     // the day is the stop date

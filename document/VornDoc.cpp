@@ -103,6 +103,39 @@ bool CVornDoc::Clear()
     return true;
 }
 
+bool CVornDoc::OnNewDocument()
+{
+    ScopeTrace trace(DocumentLog(), "CVornDoc::OnNewDocument");
+    Init();
+    if (CCalendar* calendar = CurrentFileInfo().calendar.get())
+        calendar->LoadDefault();
+    LoadRecycler();
+    // The first call at start-up only prepares the document; every later one
+    // is the user's New command: one document holds all files, so New adds
+    // an untitled file beside the open ones instead of emptying it.
+    if (open_attempted) {
+        ClearSelection();
+        TaskPtr node = NewFileNode(L"file", L"無題ファイル", true);
+        node->EnsureIdentity();
+        node->folder = true;
+        node->icon_index = 4;
+        node->dirty = true;
+        OpenFileInfo record;
+        record.RenewIds(false);
+        record.ct = record.mt = DateValue::Now();
+        record.calendar = std::make_shared<CCalendar>();
+        record.calendar->LoadDefault();
+        record.saved_changes = 0;
+        record.changes = 1; // never saved: it counts as modified
+        record.size = 0;
+        file_infos[node.get()] = std::move(record);
+        SelectTask(node.get());
+    }
+    PlaceRecycler();
+    open_attempted = true;
+    return true;
+}
+
 std::wstring CVornDoc::ProfileText(const std::wstring& section, const std::wstring& key, const std::wstring& def)
 {
     return GetProfileString(section, key, def);

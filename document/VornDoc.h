@@ -66,6 +66,11 @@ public:
     void Init();
     // The same up to the path, then every child of the root detached. True.
     bool Clear();
+    // The New command (and the first call at start-up): Init, the application
+    // calendar loaded, the recycle bin made. Once a file was opened or made
+    // before, it also adds an untitled file node ("無題ファイル", numbered
+    // when taken) that reads as modified, and selects it. True.
+    virtual bool OnNewDocument();
     // Opens the start-up files (sample file, "ReadMe.xhc5" after an update,
     // the [Restore] entries), applies the auto-close settings, sets
     // program_ready when no delayed sync waits, and drops the undo history.

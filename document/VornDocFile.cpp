@@ -5,6 +5,7 @@
 
 #include "document/DocumentLog.h"
 
+#include "document/DateCompare.h"
 #include "document/DocumentHost.h"
 #include "foundation/app/AppFolders.h"
 #include "foundation/app/SystemInfo.h"
@@ -74,13 +75,6 @@ bool ModifiedMs(const std::string& path, int64_t& ms, struct timespec* exact = n
     if (exact)
         *exact = st.st_mtim;
     return true;
-}
-
-bool SameLocalDay(int64_t a, int64_t b)
-{
-    const LocalDateTime x = ToLocalDateTime(a);
-    const LocalDateTime y = ToLocalDateTime(b);
-    return x.year == y.year && x.month == y.month && x.day == y.day;
 }
 
 std::wstring Generation(const std::wstring& path, int k) { return ChangePathExt(L"bk" + std::to_wstring(k), path); }
@@ -303,7 +297,7 @@ void CVornDoc::RotateBackups(const std::wstring& path, int count)
     if (count < 0) {
         ::unlink(NativePath(Generation(path, count)).c_str());
     } else if (firstExists) {
-        if (SameLocalDay(fileMs, firstMs))
+        if (IsSameLocalDay(fileMs / 1000, firstMs / 1000))
             return; // the day's first backup stays
         ::unlink(NativePath(Generation(path, count)).c_str());
         for (int i = count - 1; i >= 1; --i)
@@ -516,6 +510,11 @@ bool CVornDoc::SaveModified()
     ScopeTrace trace(DocumentLog(), "CVornDoc::SaveModified");
     if (!save_prompts_on)
         return true;
+    // Closing before the window was ever shown: the settings are written
+    // first, so that a refused question does not lose them.
+    CVornApp* app = GetVornApp();
+    if (app && !app->IsMainWindowShown() && app->IsSettingsSaveAllowed())
+        app->SaveSettings();
     std::vector<CTask*> nodes;
     for (const TaskPtr& child : root->children)
         nodes.push_back(child.get());

@@ -1,9 +1,13 @@
 #!/usr/bin/env python3
 """Draws the view's pictures into resources/view/ as PNG files.
 
-icons.png: the chart's task icon sheet, 16 x 16 tiles, 100 to a row; the
-first tiles are simple shapes in several colours, the rest of the row stays
-empty. bell.png, check.png, later.png, begin.png, stop.png: 24 x 24 pictures
+icons.png: the chart's task icon sheet, 16 x 16 tiles, 100 to a row, five
+rows: row 0 the program's own colours, rows 1 to 4 the task colour dialog's
+icon colours (the same shapes in other colours). The first tiles of a row
+are simple shapes in several colours, except the tiles whose number means
+something fixed: 5 and 6 the on-line and off-line marks drawn over a file's
+icon, 21 and 22 the closed and open folder expanders, 23 the attachment mark
+drawn over a task's icon. The rest of each row stays empty. bell.png, check.png, later.png, begin.png, stop.png: 24 x 24 pictures
 of the reminder window's buttons. Everything here is drawn by this script; run it again after
 changing it. Plain zlib PNG writing, no imaging library needed.
 """
@@ -76,22 +80,65 @@ def shape_pixel(kind, x, y):
     return False
 
 
+ROWS = 5
+
+
+def special_pixel(n, x, y):
+    """The colour of pixel (x, y) of a tile with a fixed meaning, None when
+    the tile is not one of them; transparent outside its mark."""
+    clear = (0, 0, 0, 0)
+    if n in (5, 6):
+        # A small disc in the lower right corner, over the file's icon.
+        dx, dy = x - 11.5, y - 11.5
+        r2 = dx * dx + dy * dy
+        if r2 > 16:
+            return clear
+        if r2 > 9:
+            return DARK
+        return (60, 180, 75, 255) if n == 5 else (150, 150, 150, 255)
+    if n in (21, 22):
+        # A box with a plus (closed) or a minus (open).
+        if not (3 <= x <= 12 and 3 <= y <= 12):
+            return clear
+        if x in (3, 12) or y in (3, 12):
+            return (110, 110, 110, 255)
+        if y == 7 and 5 <= x <= 10 or (n == 21 and x == 7 and 5 <= y <= 10):
+            return DARK
+        return (255, 255, 255, 255)
+    if n == 23:
+        # A paper clip: two nested rounded loops in the upper left.
+        outer = 1 <= x <= 6 and 0 <= y <= 10 and (x in (1, 6) or y in (0, 10))
+        inner = 3 <= x <= 4 and 2 <= y <= 8 and (y == 2 or x in (3, 4) and y >= 2)
+        if (outer and (x, y) not in ((1, 0), (6, 0), (1, 10), (6, 10))) or (inner and not (x == 4 and y > 2)):
+            return (70, 70, 90, 255)
+        return clear
+    return None
+
+
 def icon_sheet():
     kinds = 8
-    count = kinds * len(COLORS)  # 64 icons
-    img = blank(TILE * PER_ROW, TILE)
-    for n in range(count):
-        kind = n % kinds
-        color = COLORS[n // kinds] + (255,)
-        ox = n * TILE
-        for y in range(TILE):
-            for x in range(TILE):
-                if shape_pixel(kind, x, y):
-                    # A one-pixel dark outline where a neighbour is outside.
-                    edge = any(not shape_pixel(kind, x + a, y + b)
-                               for a, b in ((1, 0), (-1, 0), (0, 1), (0, -1)))
-                    put(img, ox + x, y, DARK if edge and kind not in (6,) else color)
-    return TILE * PER_ROW, TILE, img
+    count = kinds * len(COLORS)  # 64 icons a row
+    img = blank(TILE * PER_ROW, TILE * ROWS)
+    for row in range(ROWS):
+        oy = row * TILE
+        for n in range(count):
+            kind = n % kinds
+            # Each row turns the colours one step further.
+            color = COLORS[(n // kinds + row) % len(COLORS)] + (255,)
+            ox = n * TILE
+            for y in range(TILE):
+                for x in range(TILE):
+                    special = special_pixel(n, x, y)
+                    if special is not None:
+                        if special[3]:
+                            put(img, ox + x, oy + y, special)
+                        continue
+                    if shape_pixel(kind, x, y):
+                        # A one-pixel dark outline where a neighbour is outside.
+                        edge = any(not shape_pixel(kind, x + a, y + b)
+                                   for a, b in ((1, 0), (-1, 0), (0, 1), (0, -1)))
+                        put(img, ox + x, oy + y, DARK if edge and kind not in (6,) else color)
+    return TILE * PER_ROW, TILE * ROWS, img
 
 
 def picture(kind):

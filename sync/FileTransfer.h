@@ -94,6 +94,13 @@ protected:
     // uploads the system error) in the request.
     void Download(TransferRequest& request);
     void Upload(TransferRequest& request);
+    // The FTPS side of Download and Upload (a request whose FTPS flag is 1):
+    // explicit TLS on the control and the data channel, the server's
+    // certificate and name verified (TransferSettings::ca_file). True when
+    // the request ended with status 1; false at once, with nothing done, for
+    // a request without the flag.
+    bool DownloadTls(TransferRequest& request);
+    bool UploadTls(TransferRequest& request);
 
 private:
     struct CurrentItem {
@@ -104,6 +111,9 @@ private:
         int32_t kind = 0;
     };
 
+    // The transfer itself, plain or over TLS by the request's flag.
+    void Fetch(TransferRequest& request);
+    void Send(TransferRequest& request);
     void SetCurrentItem(const TransferRequest& request, uint32_t total);
     bool IsPendingLocked(int32_t requestId) const;
     bool RemovePendingLocked(int32_t requestId);

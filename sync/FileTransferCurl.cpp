@@ -344,12 +344,27 @@ private:
 void FileTransfer::Download(TransferRequest& request)
 {
     ScopeTrace trace(app::GetAppLog(), "FileTransfer::Download");
-    app::logfile* log = app::GetAppLog();
     SetCurrentItem(request, 0);
     request.StoreSizes(0, 0);
     request.status = kTransferFailed;
     request.system_error = 0;
+    if (request.ftps == 1)
+        DownloadTls(request);
+    else
+        Fetch(request);
+}
 
+bool FileTransfer::DownloadTls(TransferRequest& request)
+{
+    if (request.ftps != 1)
+        return false;
+    Fetch(request);
+    return request.status == kTransferDone;
+}
+
+void FileTransfer::Fetch(TransferRequest& request)
+{
+    app::logfile* log = app::GetAppLog();
     EasyHandle easy;
     if (!easy.get()) {
         if (log)
@@ -415,11 +430,26 @@ void FileTransfer::Download(TransferRequest& request)
 void FileTransfer::Upload(TransferRequest& request)
 {
     ScopeTrace trace(app::GetAppLog(), "FileTransfer::Upload");
-    app::logfile* log = app::GetAppLog();
     SetCurrentItem(request, 0);
     request.status = kTransferFailed;
     request.system_error = 0;
+    if (request.ftps == 1)
+        UploadTls(request);
+    else
+        Send(request);
+}
 
+bool FileTransfer::UploadTls(TransferRequest& request)
+{
+    if (request.ftps != 1)
+        return false;
+    Send(request);
+    return request.status == kTransferDone;
+}
+
+void FileTransfer::Send(TransferRequest& request)
+{
+    app::logfile* log = app::GetAppLog();
     EasyHandle easy;
     if (!easy.get()) {
         request.status = kTransferInitFailed;

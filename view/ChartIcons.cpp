@@ -56,6 +56,8 @@ ChartIconSheet& SharedChartIcons()
     return sheet;
 }
 
+void LoadChartIcons() { (void)SharedChartIcons(); }
+
 void DrawChartIcon(int icon, QPainter& painter, int alpha, int x, int y)
 {
     SharedChartIcons().Draw(painter, icon, alpha, x, y);

@@ -33,5 +33,8 @@ private:
 // The sheet of the program's screen painters, loaded once on first use:
 // "icons.png" in the program's folder when present, else the built-in one.
 ChartIconSheet& SharedChartIcons();
+// Loads the shared sheet now (the first view's construction does), once per
+// run; later calls keep the loaded sheet.
+void LoadChartIcons();
 // Draws with the shared sheet.
 void DrawChartIcon(int icon, QPainter& painter, int alpha, int x, int y);

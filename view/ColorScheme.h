@@ -16,7 +16,7 @@
 class CProfile;
 
 // The slots of a page (the settings key of each is GetColorSlotName).
-enum : int32_t {
+enum ColorSlot : int32_t {
     kColorBg = 0,
     kColorBgOdd = 1,
     kColorBgToday = 2,

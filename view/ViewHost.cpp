@@ -1,5 +1,7 @@
 #include "view/ViewHost.h"
 
+#include "view/ListMenus.h"
+
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -15,6 +17,17 @@ QFont ViewHost::MediumFont()
 }
 
 QFont ViewHost::LargeFont() { return MainFont(); }
+
+int ViewHost::RunMenu(int menu, const QPoint& global)
+{
+    RefreshCommandStates();
+    QMenu popup;
+    popup.setObjectName(QStringLiteral("ListMenu%1").arg(menu));
+    if (BuildListMenu(popup, static_cast<ListMenu>(menu), [this](int id) { return CommandAction(id); }) == 0)
+        return 0;
+    QAction* chosen = popup.exec(global);
+    return chosen ? chosen->data().toInt() : 0;
+}
 
 int ViewHost::RunChartMenu(const std::vector<ChartMenuItem>& items, const QPoint& global)
 {

@@ -15,6 +15,7 @@
 #include <vector>
 
 class CTaskFilterSet;
+class QAction;
 class CVornView;
 
 class ViewHost {
@@ -44,14 +45,20 @@ public:
     // A command for the main window, sent now or posted for later.
     virtual void SendCommand(int command) { (void)command; }
     virtual void PostCommand(int command) { (void)command; }
-    // Runs a context menu (its resource number) modally at the global point;
-    // the chosen command, 0 for none.
-    virtual int RunMenu(int menu, const QPoint& global)
+    // Runs a list context menu (its resource number: 157, 169, 192) modally
+    // at the global point; the chosen command, 0 for none. The base class
+    // refreshes the commands' states, builds the menu from the shared
+    // actions (ListMenus) and shows it; with no action at all it shows
+    // nothing.
+    virtual int RunMenu(int menu, const QPoint& global);
+    // The program's shared action of a command (null: none), and the
+    // refresh of every action's state by its update handler.
+    virtual const QAction* CommandAction(int id)
     {
-        (void)menu;
-        (void)global;
-        return 0;
+        (void)id;
+        return nullptr;
     }
+    virtual void RefreshCommandStates() {}
     // The list dropped a row on the shortcut pane's list at the global point.
     virtual bool IsOverShortcutPane(const QPoint& global)
     {

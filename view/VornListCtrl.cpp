@@ -507,7 +507,12 @@ intptr_t CVornListCtrl::OnAppMessage(uint32_t message, uintptr_t wParam, intptr_
         }
         CTask* task = doc_->GetSelectedTask();
         if (wParam != reinterpret_cast<uintptr_t>(this) && task) {
-            doc_->OpenParent(task);
+            // Folders opened here show their rows before the task is looked
+            // for among them.
+            if (doc_->OpenParent(task)) {
+                doc_->ResetTaskCache();
+                NotifyTasksModified();
+            }
             SelectFromDocument((lParam & 1) != 0);
         }
         break;

@@ -87,6 +87,12 @@ public:
     void SetItemSelected(int item, bool selected);
     int FocusedItem() const { return focused_; }
     void SetFocusedItem(int item);
+    // The item last selected by a click or key without Shift: a Shift range
+    // starts there (at the focused item when it is -1 or out of range). The
+    // view resets it when rows were removed or replaced under it (delete,
+    // undo, redo, emptying the recycle bin, a change without a sender).
+    int LastSelectedItem() const { return last_selected_; }
+    void ResetLastSelectedItem() { last_selected_ = -1; }
     std::vector<int> SelectedItems() const;
     int TopIndex() const;
     void SetTopIndex(int item);
@@ -195,6 +201,12 @@ private:
     void OnHeaderSectionPressed(int section);
     void OnHeaderSectionResized(int section, int oldSize, int newSize);
     void OnEditCommit(int column, bool next);
+    // Where a Shift range to the item starts: the last selected item, else
+    // the focused one; -1 for none.
+    int RangeAnchor() const;
+    // Selects the siblings of the item from the anchor to it, the item
+    // focused; a plain selection of the item without an anchor.
+    void SelectRangeTo(int item);
 
     ListCtrlOwner& owner_;
     CVornDoc* doc_ = nullptr;
@@ -210,6 +222,7 @@ private:
     };
     std::vector<Item> items_;
     int focused_ = -1;
+    int last_selected_ = -1;
 
     bool repaint_all_ = false;
     // The last left press: point, focused task and selection version.

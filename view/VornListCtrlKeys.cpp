@@ -190,15 +190,16 @@ void CVornListCtrl::DefaultKey(QKeyEvent* event)
     if (to == from && from >= 0 && IsItemSelected(from))
         return;
     if (event->modifiers().testFlag(Qt::ShiftModifier) && from >= 0) {
-        // A range from the focused item, siblings of the newest item only.
-        SelectItemByUser(to, true);
-        const int step = to > from ? -1 : 1;
-        for (int i = to + step; i != from + step; i += step)
-            if (ItemTask(i) && ItemTask(to) && ItemTask(i)->parent == ItemTask(to)->parent)
-                SelectItemByUser(i, true);
-        SetFocusedItem(to);
+        // A range from the anchor, siblings of the newest item only.
+        SelectRangeTo(to);
     } else {
+        CTask* task = ItemTask(to);
         SelectItemByUser(to, false);
+        // Selecting may have rebuilt the items (another file became current).
+        to = FindItem(task);
+        last_selected_ = to;
+        if (to < 0)
+            return;
     }
     EnsureVisible(to);
 }

@@ -53,27 +53,18 @@ void CVornListCtrl::mousePressEvent(QMouseEvent* event)
         } else {
             SelectItemByUser(item, true);
         }
+        last_selected_ = item;
         return;
     }
-    if (mods.testFlag(Qt::ShiftModifier) && focused_ >= 0) {
-        const int anchor = focused_;
-        for (Item& it : items_)
-            it.selected = false;
-        if (doc_)
-            doc_->ClearSelection();
-        SelectItemByUser(item, true);
-        const int step = item > anchor ? -1 : 1;
-        for (int i = item + step; i != anchor + step; i += step)
-            if (ItemTask(i)->parent == ItemTask(item)->parent)
-                SelectItemByUser(i, true);
-        SetFocusedItem(item);
-        owner_.QueueSelectionNotice();
+    if (mods.testFlag(Qt::ShiftModifier)) {
+        SelectRangeTo(item);
         return;
     }
     CTask* task = ItemTask(item);
     SelectItemByUser(item, false);
     // Selecting may have rebuilt the items (another file became current).
     const int pressed = FindItem(task);
+    last_selected_ = pressed;
     if (pressed >= 0 && ColumnAt(point) == 0 && doc_ && doc_->CanDragTask(task))
         BeginRowDrag(pressed, point);
     HandleClick(point, mods);

@@ -101,3 +101,35 @@ void CVornListCtrl::SelectNextFile()
     SelectFromDocument(true);
     VornApp::NotifySelectionChanged(this);
 }
+
+int CVornListCtrl::RangeAnchor() const
+{
+    if (last_selected_ >= 0 && last_selected_ < ItemCount())
+        return last_selected_;
+    return focused_ >= 0 && focused_ < ItemCount() ? focused_ : -1;
+}
+
+void CVornListCtrl::SelectRangeTo(int item)
+{
+    CTask* task = ItemTask(item);
+    if (!task)
+        return;
+    const int anchor = RangeAnchor();
+    if (anchor < 0) {
+        SelectItemByUser(item, false);
+        last_selected_ = item;
+        return;
+    }
+    for (Item& it : items_)
+        it.selected = false;
+    if (doc_)
+        doc_->ClearSelection();
+    SelectItemByUser(item, true);
+    // Only the item's siblings join, so the range never spans two files.
+    const int step = item > anchor ? -1 : 1;
+    for (int i = item + step; i != anchor + step; i += step)
+        if (ItemTask(i) && ItemTask(i)->parent == task->parent)
+            SelectItemByUser(i, true);
+    SetFocusedItem(item);
+    owner_.QueueSelectionNotice();
+}

@@ -106,7 +106,7 @@ CVornView::CVornView(CVornDoc* doc, ViewHost* host, int number, QWidget* parent)
 
     LoadChartMetrics();
     if (number_ == 1) {
-        SharedChartIcons();
+        LoadChartIcons();
         ReloadChartColors(store);
     }
     MakeTreePens();
@@ -151,6 +151,7 @@ void CVornView::OnInitialUpdate()
         return;
     if (doc_)
         doc_->SetModifiedFlag(false);
+    list_->ResetLastSelectedItem();
     CProfile& store = Store();
     tabs_->setFont(host_->LargeFont());
     list_->EditPopup().CloseEdit();

@@ -555,6 +555,7 @@ void CVornView::DeleteCmd()
         doc_->DiscardTaskChange();
     doc_->ClearModifiedTasks();
     doc_->ClearSelection();
+    list_->ResetLastSelectedItem();
     // The To-Do pane with the focus keeps its own place; else the neighbour.
     if (!host_->SelectToDoFocusedTask() && next)
         doc_->SelectTask(next);
@@ -569,6 +570,7 @@ void CVornView::UndoRedoCmd(bool redo)
         doc_->Redo();
     else
         doc_->Undo();
+    list_->ResetLastSelectedItem();
     NotifyModified(this);
     VornApp::NotifySelectionChanged(this);
 }
@@ -580,6 +582,7 @@ void CVornView::EmptyRecyclerCmd()
         return;
     doc_->ClearUndo();
     bin->RemoveAllChildren();
+    list_->ResetLastSelectedItem();
     doc_->ClearSelection();
     doc_->ClearModifiedTasks();
     doc_->SaveRecycler();

@@ -102,7 +102,9 @@ void CVornView::OnModifiedTask(const void* sender)
     if (!doc_)
         return;
     list_->EditPopup().CloseEdit();
-    (void)sender;
+    // A change from no window may have replaced any row.
+    if (!sender)
+        list_->ResetLastSelectedItem();
     // A change that made or removed tasks advanced the task-cache
     // generation: the rows must be collected again even when changed tasks
     // are queued, or new rows would be missing and removed ones painted.
@@ -127,6 +129,10 @@ void CVornView::OnSelchangeTask(const void* sender, intptr_t flags)
     (void)sender;
     if (!doc_ || list_->IsRowDragging())
         return;
+    // Selecting may have opened folders: the rows are collected again
+    // before the selection is looked for among them.
+    if (seen_generation_ != static_cast<int64_t>(doc_->cache_generation))
+        UpdateList();
     CTask* selected = doc_->GetSelectedTask();
     if (!(flags & 0x2) && selected && !IsRowShown(selected))
         VornApp::NotifySelectFileTab(this, kTabAll, kTabOrigin);

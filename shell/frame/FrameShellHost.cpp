@@ -157,6 +157,9 @@ FileTransfer* FrameShellHost::GetFileTransfer(size_t index) const
 bool FrameShellHost::ProcessCommandLine(const std::wstring& fileName, bool /*startMinimised*/)
 {
     doc_ = std::make_unique<CVornDoc>();
+    // The start-up New step: the application calendar and the recycle bin,
+    // no file node yet (the start-up files open later).
+    doc_->OnNewDocument();
     if (ShellApp* app = GetShellApp())
         doc_->job_queue = app->GetJobQueue();
     save_transfer_ = std::make_unique<ServerCopyTransfer>(*doc_, GetFileTransfer(0));

@@ -148,3 +148,7 @@ void FrameViewHost::Beep()
 }
 
 void FrameViewHost::OpenOptions(int page) { frame_.OpenOptions(page); }
+
+const QAction* FrameViewHost::CommandAction(int id) { return frame_.Action(id); }
+
+void FrameViewHost::RefreshCommandStates() { frame_.RefreshCommands(); }

@@ -64,6 +64,9 @@ public:
     void PrepareToDoForDeletion() override;
     bool SelectToDoFocusedTask() override;
     void OpenOptions(int page) override;
+    // ---- the list's context menus: the frame's shared actions, refreshed ----------------
+    const QAction* CommandAction(int id) override;
+    void RefreshCommandStates() override;
     // ---- the shortcut pane: tasks dropped on its list (FrameViewHostShortcut.cpp) ------
     bool IsOverShortcutPane(const QPoint& global) override;
     // Shows the pane's bookmark tab.

@@ -143,6 +143,18 @@ bool MainFrame::RunFrameCommand(int id)
         break;
     case kIdFindNext: OnFind(0); break;
     case kIdFileClose: OnFileClose(); break;
+    case kIdFileNew:
+        // New adds an untitled file beside the open ones; the document's
+        // question before reusing itself does not apply.
+        if (doc_ != nullptr) {
+            doc_->save_prompts_on = false;
+            doc_->OnNewDocument();
+            doc_->save_prompts_on = true;
+            router_.SendAppMessage(UM_TASKS_MODIFIED, 0, -1);
+            router_.SendAppMessage(UM_SELECTION_CHANGED, 0, 0);
+            router_.PostAppMessage(UM_FILE_NEW_DONE, 0, 0);
+        }
+        break;
     case kIdExportExcel:
         if (doc_ != nullptr) {
             const std::wstring path = GetFrameDialogs().ChooseExcelPath(DefaultExportName(*doc_));

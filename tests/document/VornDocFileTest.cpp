@@ -477,3 +477,28 @@ TEST_F(VornDocFileTest, ModifiedFlagRefreshesTheTitle)
 }
 
 } // namespace
+
+// Closing before the main window was ever shown writes the settings first,
+// but only for the run that may write them.
+TEST_F(VornDocFileTest, SaveModifiedWritesTheSettingsBeforeTheWindowIsShown)
+{
+    struct Case {
+        const char* name;
+        bool shown;
+        bool allowed;
+        bool written;
+    } cases[] = {
+        {"not shown yet", false, true, true},
+        {"shown", true, true, false},
+        {"another run holds the settings", false, false, false},
+    };
+    for (const Case& c : cases) {
+        const std::wstring path = settings_.Wide() + L"config-" + std::to_wstring(&c - cases) + L".ini";
+        app_.GetProfile().SetFileName(path);
+        app_.SetMainWindowShown(c.shown);
+        app_.SetSettingsSaveAllowed(c.allowed);
+        EXPECT_TRUE(doc_->SaveModified()) << c.name;
+        EXPECT_EQ(testsupport::Exists(NativePath(path)), c.written) << c.name;
+    }
+    app_.SetSettingsSaveAllowed(false);
+}

@@ -93,6 +93,65 @@ TEST_F(VornDocTest, NewFileNodeNumbersTakenNames)
     EXPECT_EQ(detached->GetNodeKind(), TaskNodeKind::File);
 }
 
+TEST_F(VornDocTest, NewDocumentAtStartUpOnlyPreparesTheDocument)
+{
+    // A rule only in memory: loading the application calendar drops it.
+    DayValue stale;
+    stale.name = L"stale";
+    const std::vector<DayValue> rules{stale};
+    doc_->GetDefaultCalendar()->SetRules(&rules);
+    ASSERT_FALSE(doc_->open_attempted);
+
+    EXPECT_TRUE(doc_->OnNewDocument());
+    EXPECT_TRUE(doc_->open_attempted);
+    ASSERT_EQ(doc_->root->children.size(), 1u);
+    EXPECT_EQ(doc_->root->children[0].get(), doc_->GetRecycler());
+    EXPECT_EQ(doc_->current_file, nullptr);
+    EXPECT_TRUE(doc_->GetDefaultCalendar()->GetRules().empty());
+}
+
+TEST_F(VornDocTest, EachLaterNewAddsAnUntitledModifiedFile)
+{
+    CTask* open = AddFile(L"A", L"/x/a.xhc5");
+    AddTask(open, L"t");
+    doc_->open_attempted = true; // a file was opened before
+    const std::vector<std::wstring> names{L"無題ファイル", L"無題ファイル(1)", L"無題ファイル(2)"};
+    std::vector<CTask*> made;
+    for (const std::wstring& name : names) {
+        ASSERT_TRUE(doc_->OnNewDocument());
+        CTask* node = doc_->current_file;
+        ASSERT_NE(node, nullptr) << name;
+        SCOPED_TRACE(name);
+        EXPECT_EQ(node->name, name);
+        EXPECT_EQ(node->type, L"file");
+        EXPECT_TRUE(node->folder);
+        EXPECT_EQ(node->icon_index, 4);
+        EXPECT_EQ(node->parent, doc_->root.get());
+        EXPECT_FALSE(IsNullGuid(node->id));
+        ASSERT_EQ(doc_->selection.size(), 1u);
+        EXPECT_EQ(doc_->selection[0], node);
+        ASSERT_TRUE(doc_->CheckFileInfo(node));
+        const OpenFileInfo& record = Record(node);
+        EXPECT_TRUE(IsRealFileId(record.id));
+        EXPECT_TRUE(record.path.empty());
+        EXPECT_NE(record.changes, record.saved_changes); // never saved: modified
+        ASSERT_NE(record.calendar, nullptr);
+        EXPECT_NE(record.calendar, Record(open).calendar);
+        EXPECT_EQ(record.ct, DateValue::Now());
+        for (CTask* earlier : made)
+            EXPECT_NE(Record(earlier).id, record.id);
+        made.push_back(node);
+    }
+    // New never empties the document: the open file stays first, the bin
+    // (made by the first New, kept on top) next, the new files in order.
+    ASSERT_EQ(doc_->root->children.size(), 5u);
+    EXPECT_EQ(doc_->root->children[0].get(), open);
+    EXPECT_EQ(doc_->root->children[1].get(), doc_->GetRecycler());
+    for (size_t i = 0; i < made.size(); ++i)
+        EXPECT_EQ(doc_->root->children[i + 2].get(), made[i]) << i;
+    EXPECT_TRUE(doc_->undo_list.empty());
+}
+
 TEST_F(VornDocTest, NewFileNodeTakesTheLastSuffixWhenAllAreTaken)
 {
     doc_->NewFileNode(L"file", L"n", true);

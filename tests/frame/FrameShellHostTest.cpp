@@ -62,6 +62,10 @@ TEST_F(FrameShellHostTest, CommandLineMakesTheFrameAndItTakesPartInTheIdlePass)
     ASSERT_TRUE(host.ProcessCommandLine(L"", false));
     ASSERT_NE(host.Frame(), nullptr);
     EXPECT_TRUE(host.Frame()->IsReady());
+    // The start-up New step made the recycle bin and no file node.
+    ASSERT_NE(GetVornDoc(), nullptr);
+    ASSERT_EQ(GetVornDoc()->root->children.size(), 1u);
+    EXPECT_NE(GetVornDoc()->GetRecycler(), nullptr);
     // The frame and the task lists of its two views.
     EXPECT_EQ(host.Idle().IdleWindowCount(), 3u);
     EXPECT_TRUE(host.DocHost().HasMainWindow());

@@ -457,6 +457,27 @@ TEST_F(MainFrameIdleTest, TheRecycleBinIsNeverClosed)
     EXPECT_TRUE(host_.boxes.empty());
 }
 
+TEST_F(MainFrameIdleTest, NewAddsAnUntitledFileWithoutAskingAboutTheOthers)
+{
+    CTask* changed = ChangedFile(L"仕事");
+    doc_->open_attempted = true; // a file was opened before
+    host_.boxes.clear();
+    frame_->Cmd(kIdFileNew);
+    EXPECT_TRUE(host_.boxes.empty());
+    CTask* made = doc_->current_file;
+    ASSERT_NE(made, nullptr);
+    EXPECT_NE(made, changed);
+    EXPECT_EQ(made->name, L"無題ファイル");
+    EXPECT_EQ(doc_->GetSelectedTask(), made);
+    EXPECT_TRUE(doc_->save_prompts_on);
+    EXPECT_TRUE(std::any_of(doc_->root->children.begin(), doc_->root->children.end(),
+                            [changed](const TaskPtr& t) { return t.get() == changed; }));
+    // The untitled file reads as modified: the title says so.
+    frame_->RefreshCommands();
+    EXPECT_TRUE(frame_->windowTitle().startsWith(QStringLiteral("無題ファイル *")))
+        << frame_->windowTitle().toStdString();
+}
+
 TEST_F(MainFrameIdleTest, TheTitleMarksAModifiedOrReadOnlyFile)
 {
     CTask* file = AddFile(L"仕事", settings_.wfile("work.xhc5"));

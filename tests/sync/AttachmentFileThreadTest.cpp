@@ -222,6 +222,21 @@ TEST_F(AttachmentFileThreadTest, AnUploadOfAChangedOrMissingFileSendsNothing)
     EXPECT_FALSE(Exists(RemoteFile(attachment)));
 }
 
+TEST_F(AttachmentFileThreadTest, WithoutAServerBothDirectionsFail)
+{
+    // A descriptor that names no server (too short, or a sync service that
+    // cannot be reached): the jobs end Failed and touch nothing.
+    const AttachmentInfo attachment = Attach(task_, "a.txt", "kept");
+    source_.settings = AttachmentServer();
+    ASSERT_TRUE(doc_->ReqTaskAttachmentUpload(0, task_, true));
+    EXPECT_EQ(WaitForLastJob(), kJobFailed);
+    EXPECT_FALSE(Exists(RemoteFile(attachment)));
+    ASSERT_TRUE(doc_->ReqTaskAttachmentDownload(0, task_, true, true));
+    EXPECT_EQ(WaitForLastJob(), kJobFailed);
+    EXPECT_EQ(ReadFile(StoredPath(task_, 0)), "kept");
+    EXPECT_EQ(TempLeftovers(), 0u);
+}
+
 TEST_F(AttachmentFileThreadTest, HostileNamesNeverLeadOutsideTheAttachmentFolder)
 {
     const AttachmentInfo good = Attach(task_, "good.txt", "good content");

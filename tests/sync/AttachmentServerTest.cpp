@@ -128,3 +128,39 @@ TEST(AttachmentServer, DescriptorSourceUsesTheServiceKey)
 
     SetServiceSettings(before);
 }
+
+TEST(AttachmentServer, DescriptorSourceWithoutAServerGivesNone)
+{
+    auto settings = std::make_shared<ServiceSettings>();
+    ASSERT_TRUE(ParseServiceKey(L"01234567,89abcdef,00112233,44556677,8899aabb,ccddeeff,0f1e2d3c,4b5a6978",
+                                settings->descriptor_key));
+    ASSERT_TRUE(ParseServiceKey(L"10203040,50607080,90a0b0c0,d0e0f000,01020304,05060708,090a0b0c,0d0e0f00",
+                                settings->connect_key));
+    // A service that nobody answers: port 1 of loopback refuses at once.
+    settings->connect = EncipherFieldLine({L"svc", L"https://127.0.0.1:1/", L"", L"u:p"}, settings->connect_key);
+    settings->connect_timeout_ms = 2000;
+    settings->timeout_ms = 2000;
+    const std::shared_ptr<const ServiceSettings> before = GetServiceSettings();
+    SetServiceSettings(settings);
+
+    DescriptorServerSource source;
+    AttachmentServer server;
+    server.host = L"left over";
+    // Too short to be a descriptor.
+    source.GetServer(L"abc", server);
+    EXPECT_TRUE(server.host.empty());
+    EXPECT_EQ(server.port, 0);
+    EXPECT_FALSE(server.secure);
+
+    // The sync service names the server, but cannot be reached.
+    ServerDescriptor fields;
+    fields.Set(DescriptorField::Host, L"ignored.example");
+    fields.Set(DescriptorField::Service, L"A");
+    fields.Set(DescriptorField::ConnectionId, L"attachment-server-unreachable");
+    source.GetServer(fields.Encipher(settings->descriptor_key), server);
+    EXPECT_TRUE(server.host.empty());
+    EXPECT_TRUE(server.user.empty());
+    EXPECT_FALSE(server.secure);
+
+    SetServiceSettings(before);
+}

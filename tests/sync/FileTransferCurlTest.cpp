@@ -234,6 +234,17 @@ TEST_P(FileTransferServerTest, ARemoteFileOfTwoGigabytesIsNotDownloaded)
     EXPECT_FALSE(Exists(t_.local.file("huge.bin")));
 }
 
+TEST_P(FileTransferServerTest, ALocalFileOfTwoGigabytesIsNotUploaded)
+{
+    // A sparse file: its size is read, no data is sent.
+    WriteFile(t_.local.file("huge.bin"), "");
+    ASSERT_EQ(::truncate(t_.local.file("huge.bin").c_str(), static_cast<off_t>(0x80000000ll)), 0);
+    TransferRequest up = t_.Make(server_, kTransferKindUpload, t_.local.file("huge.bin"), L"/huge.bin");
+    EXPECT_EQ(t_.Run(up), kTransferLocalTooLarge);
+    EXPECT_NE(up.system_error, 0u);
+    EXPECT_FALSE(Exists(server_.file("huge.bin")));
+}
+
 INSTANTIATE_TEST_SUITE_P(PlainAndTls, FileTransferServerTest,
                          ::testing::Values(FtpTestServer::Tls::None, FtpTestServer::Tls::Trusted),
                          [](const auto& info) { return info.param == FtpTestServer::Tls::None ? "Ftp" : "Ftps"; });
@@ -284,6 +295,75 @@ TEST(FileTransferServer, ADownloadGoesOnWhenTheServerKnowsNoSizes)
     EXPECT_EQ(ReadFile(t.local.file("nosize.bin")), content);
     EXPECT_EQ(down.targets->total.load(), content.size());
     EXPECT_EQ(down.targets->done.load(), content.size());
+}
+
+// The FTPS entry points of the worker, called directly on a started worker.
+class TlsEntryPoints : public FileTransfer {
+public:
+    using FileTransfer::DownloadTls;
+    using FileTransfer::UploadTls;
+};
+
+TEST(FileTransferServer, TheTlsEntryPointsServeOnlyRequestsWithTheFtpsFlag)
+{
+    FtpTestServer server;
+    FtpTestServer::Options options;
+    options.tls = FtpTestServer::Tls::Trusted;
+    ASSERT_TRUE(server.Start(options)) << server.error();
+    TempDir local;
+    TlsEntryPoints worker;
+    TransferSettings settings;
+    settings.ca_file = WidePath(TestCertificates::Get().CaFile());
+    worker.SetSettings(settings);
+    worker.Start();
+
+    WriteFile(local.file("up.bin"), "over tls");
+    TransferRequest up;
+    up.Set(L"job", kTransferKindUpload, WidePath(local.file("up.bin")), L"/up.bin", L"127.0.0.1", server.port(),
+           true, WidePath(server.user()), WidePath(server.password()));
+    TransferRequest down = up;
+    down.kind = kTransferKindDownload;
+    down.local_path = WidePath(local.file("down.bin"));
+
+    // Without the flag nothing is moved.
+    EXPECT_FALSE(worker.UploadTls(up));
+    EXPECT_FALSE(worker.DownloadTls(down));
+    EXPECT_FALSE(Exists(server.file("up.bin")));
+    EXPECT_FALSE(Exists(local.file("down.bin")));
+
+    up.ftps = 1;
+    down.ftps = 1;
+    EXPECT_TRUE(worker.UploadTls(up));
+    EXPECT_EQ(up.status, kTransferDone);
+    EXPECT_EQ(ReadFile(server.file("up.bin")), "over tls");
+    EXPECT_TRUE(worker.DownloadTls(down));
+    EXPECT_EQ(ReadFile(local.file("down.bin")), "over tls");
+
+    // A missing remote file: false, with the download's status.
+    down.remote_path = L"/missing.bin";
+    EXPECT_FALSE(worker.DownloadTls(down));
+    EXPECT_EQ(down.status, kTransferRemoteOpenFailed);
+    worker.Stop();
+}
+
+TEST(FileTransferServer, ADownloadCutShortIsAFailure)
+{
+    // The server knows the file's size but its data channel ends after
+    // 64 KiB as if the file were complete.
+    for (FtpTestServer::Tls tls : {FtpTestServer::Tls::None, FtpTestServer::Tls::Trusted}) {
+        FtpTestServer server;
+        FtpTestServer::Options options;
+        options.tls = tls;
+        options.cut_name = "cut.bin";
+        ASSERT_TRUE(server.Start(options)) << server.error();
+        TransferFixture t;
+        const std::string content = RandomBytes(200 * 1024, 6);
+        WriteFile(server.file("cut.bin"), content);
+        TransferRequest down = t.Make(server, kTransferKindDownload, t.local.file("cut.bin"), L"/cut.bin");
+        EXPECT_EQ(t.Run(down), kTransferFailed) << (server.tls() ? "ftps" : "ftp");
+        EXPECT_EQ(down.targets->total.load(), content.size());
+        EXPECT_EQ(down.targets->done.load(), 64u * 1024u);
+    }
 }
 
 TEST(FileTransferServer, FtpsMakesMissingFoldersPlainFtpDoesNot)

@@ -125,6 +125,9 @@ public:
         std::vector<std::pair<std::string, std::string>> accounts = {{"vorn", "secret"}};
         // A download of a file of this name sends 64 KiB and then stalls.
         std::string stall_name;
+        // A download of a file of this name sends 64 KiB and then ends as
+        // if the file were complete.
+        std::string cut_name;
         // The server does not know the SIZE command.
         bool no_size = false;
     };
@@ -155,6 +158,8 @@ public:
         }
         if (!options.stall_name.empty())
             args.insert(args.end(), {"--stall", options.stall_name});
+        if (!options.cut_name.empty())
+            args.insert(args.end(), {"--cut", options.cut_name});
         if (options.no_size)
             args.push_back("--no-size");
         if (!process_.Start(kPython, args)) {

@@ -12,6 +12,9 @@ Options:
   --cert FILE --key FILE  FTP over TLS, required on control and data channels
   --stall NAME            a download of a file named NAME sends its first
                           64 KiB and then stalls without closing the channel
+  --cut NAME              a download of a file named NAME sends its first
+                          64 KiB and then ends the data channel as if the
+                          file were complete (the connection broke)
   --encoding NAME         the encoding of names on the wire (default cp932)
   --no-size               the server does not know the SIZE command
 """
@@ -56,6 +59,15 @@ class StallingFile:
         self._inner.close()
 
 
+class CutFile(StallingFile):
+    """Hands out the first STALL_AFTER bytes, then reports the end."""
+
+    def read(self, size=-1):
+        if self._sent >= STALL_AFTER:
+            return b""
+        return super().read(size)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--root", required=True)
@@ -63,6 +75,7 @@ def main():
     parser.add_argument("--cert")
     parser.add_argument("--key")
     parser.add_argument("--stall")
+    parser.add_argument("--cut")
     parser.add_argument("--encoding", default="cp932")
     parser.add_argument("--no-size", action="store_true")
     args = parser.parse_args()
@@ -75,6 +88,7 @@ def main():
         authorizer.add_user(user, password, args.root, perm="elradfmwMT")
 
     stall_name = args.stall
+    cut_name = args.cut
     encoding = args.encoding
 
     class TestFS(AbstractedFS):
@@ -82,6 +96,8 @@ def main():
             f = super().open(filename, mode)
             if stall_name and "r" in mode and os.path.basename(filename) == stall_name:
                 return StallingFile(f)
+            if cut_name and "r" in mode and os.path.basename(filename) == cut_name:
+                return CutFile(f)
             return f
 
     base = TLS_FTPHandler if args.cert else FTPHandler

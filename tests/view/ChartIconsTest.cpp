@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 QImage DrawIcon(const ChartIconSheet& sheet, int icon, int alpha)
@@ -27,21 +29,51 @@ bool AllWhite(const QImage& image)
 
 } // namespace
 
-TEST(ChartIcons, BuiltInSheetHoldsOneRowOfTiles)
+TEST(ChartIcons, BuiltInSheetHoldsARowForEachIconColour)
 {
     ChartIconSheet sheet;
     EXPECT_FALSE(sheet.IsLoaded());
     EXPECT_TRUE(AllWhite(DrawIcon(sheet, 0, 255))); // no sheet: nothing drawn
     ASSERT_TRUE(sheet.LoadBuiltIn());
-    EXPECT_EQ(sheet.IconCount(), 100);
-    EXPECT_FALSE(AllWhite(DrawIcon(sheet, 0, 255)));
+    EXPECT_EQ(sheet.IconCount(), 500);
+    // A task or folder with an icon colour 1 to 4 takes its icon from that
+    // row: every one of them draws, each in its own colour.
+    for (int base : {0, 8}) {
+        std::vector<QRgb> centres;
+        for (int row = 0; row <= 4; ++row) {
+            const QImage image = DrawIcon(sheet, row * 100 + base, 255);
+            EXPECT_FALSE(AllWhite(image)) << row * 100 + base;
+            centres.push_back(image.pixel(8, 8));
+        }
+        for (size_t i = 1; i < centres.size(); ++i)
+            EXPECT_NE(centres[i], centres[i - 1]) << base << " row " << i;
+    }
+}
+
+TEST(ChartIcons, MarksDrawnOverAnIconLeaveItVisible)
+{
+    ChartIconSheet sheet;
+    ASSERT_TRUE(sheet.LoadBuiltIn());
+    // The on-line and off-line marks over a file's icon and the attachment
+    // mark over a task's icon cover only a corner.
+    for (int icon : {5, 6, 23}) {
+        const QImage image = DrawIcon(sheet, icon, 255);
+        int painted = 0;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                painted += image.pixel(x, y) != qRgb(255, 255, 255);
+        EXPECT_GT(painted, 0) << icon;
+        EXPECT_LT(painted, 16 * 16 / 3) << icon;
+    }
+    // The closed and open expanders differ.
+    EXPECT_NE(DrawIcon(sheet, 21, 255), DrawIcon(sheet, 22, 255));
 }
 
 TEST(ChartIcons, NumbersOutsideTheSheetDrawNothing)
 {
     ChartIconSheet sheet;
     ASSERT_TRUE(sheet.LoadBuiltIn());
-    for (int icon : {-1, -100, 100, 250, 1 << 30})
+    for (int icon : {-1, -100, 500, 650, 1 << 30})
         EXPECT_TRUE(AllWhite(DrawIcon(sheet, icon, 255))) << icon;
 }
 
@@ -66,5 +98,5 @@ TEST(ChartIcons, UnreadableFileKeepsTheSheet)
     ChartIconSheet sheet;
     ASSERT_TRUE(sheet.LoadBuiltIn());
     EXPECT_FALSE(sheet.Load(QStringLiteral("/nonexistent/icons.png")));
-    EXPECT_EQ(sheet.IconCount(), 100);
+    EXPECT_EQ(sheet.IconCount(), 500);
 }

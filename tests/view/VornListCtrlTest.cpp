@@ -80,6 +80,38 @@ TEST_F(ListCtrlTest, ShiftClickSelectsTheSiblingsBetween)
         EXPECT_EQ(task->parent, folder_) << std::string(QString::fromStdWString(task->name).toStdString());
 }
 
+TEST_F(ListCtrlTest, ShiftRangesStartAtTheLastItemSelectedWithoutShift)
+{
+    Click(c_);
+    EXPECT_EQ(list_->LastSelectedItem(), list_->FindItem(c_));
+    Click(e_, Qt::ShiftModifier);
+    EXPECT_EQ(ListSelectedNames(), (Names{L"C", L"Closed", L"E"}));
+    EXPECT_EQ(list_->FocusedItem(), list_->FindItem(e_));
+    // The range still starts at C, not at the focused E.
+    Click(closed_, Qt::ShiftModifier);
+    EXPECT_EQ(ListSelectedNames(), (Names{L"C", L"Closed"}));
+    EXPECT_EQ(SelectedNames().size(), 2u);
+    // A Ctrl+click moves the start too.
+    Click(e_, Qt::ControlModifier);
+    EXPECT_EQ(list_->LastSelectedItem(), list_->FindItem(e_));
+
+    // Without a start the range begins at the focused item.
+    Click(c_);
+    Click(closed_, Qt::ShiftModifier);
+    list_->ResetLastSelectedItem();
+    Click(e_, Qt::ShiftModifier);
+    EXPECT_EQ(ListSelectedNames(), (Names{L"Closed", L"E"}));
+}
+
+TEST_F(ListCtrlTest, ShiftClickWithoutAnyStartSelectsOnlyTheItem)
+{
+    list_->ResetLastSelectedItem();
+    ASSERT_EQ(list_->FocusedItem(), -1);
+    Click(closed_, Qt::ShiftModifier);
+    EXPECT_EQ(ListSelectedNames(), (Names{L"Closed"}));
+    EXPECT_EQ(list_->LastSelectedItem(), list_->FindItem(closed_));
+}
+
 TEST_F(ListCtrlTest, ClickBelowTheRowsClearsTheSelection)
 {
     Click(c_);
@@ -98,6 +130,18 @@ TEST_F(ListCtrlTest, SelectionFromOutsideIsShownOnlyInTheActiveView)
     EXPECT_TRUE(closed_->open);
     owner_.Rebuild();
     EXPECT_EQ(ListSelectedNames(), (Names{L"D"}));
+}
+
+TEST_F(ListCtrlTest, FoldersOpenedForASelectionFromOutsideShowTheirRowsAtOnce)
+{
+    doc_->SelectTask(d_);
+    closed_->open = false; // closed again after the selection
+    doc_->ResetTaskCache();
+    owner_.Rebuild();
+    ASSERT_LT(list_->FindItem(d_), 0);
+    owner_.SendAppMessage(UM_SELECTION_CHANGED, 0, 1);
+    EXPECT_TRUE(closed_->open);
+    EXPECT_EQ(ListSelectedNames(), (Names{L"D"})) << "the rows were built again before the selection";
 }
 
 // ---- keys ------------------------------------------------------------------------------------

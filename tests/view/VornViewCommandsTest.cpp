@@ -8,6 +8,7 @@
 #include "tests/view/ViewCommandSupport.h"
 
 #include <QKeyEvent>
+#include <QTest>
 
 #include <filesystem>
 #include <fstream>
@@ -302,6 +303,56 @@ TEST_F(VornViewCommandsTest, UndoAndRedoOfAPriorityChange)
     ASSERT_TRUE(Trigger(kRedo));
     EXPECT_EQ(a_->priority, 2);
     EXPECT_GT(target_.Count(UM_SELECTION_CHANGED), 0);
+}
+
+// Commands that remove or bring back rows forget where the list's Shift
+// range starts: the index would name another row afterwards.
+TEST_F(VornViewCommandsTest, RowChangingCommandsResetTheListsRangeStart)
+{
+    CVornListCtrl* list = view_->List();
+    auto clickName = [&](const CTask* task) {
+        const QRect row = list->ItemRect(list->FindItem(task));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(60, row.center().y()));
+    };
+    struct Step {
+        const char* what;
+        CTask* clicked;
+        int command;
+    };
+    const Step steps[] = {
+        {"delete", c_, kDelete}, {"undo", b_, kUndo}, {"redo", b_, kRedo}, {"empty the bin", d_, kEmptyRecycler}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        clickName(step.clicked);
+        ASSERT_EQ(list->LastSelectedItem(), list->FindItem(step.clicked));
+        ASSERT_TRUE(Trigger(step.command));
+        EXPECT_EQ(list->LastSelectedItem(), -1);
+    }
+
+    // A change from a window keeps it; one from no window resets it.
+    clickName(d_);
+    VornApp::NotifyTasksModified(list, -1);
+    EXPECT_EQ(list->LastSelectedItem(), list->FindItem(d_));
+    VornApp::NotifyTasksModified(nullptr, -1);
+    EXPECT_EQ(list->LastSelectedItem(), -1);
+}
+
+TEST_F(VornViewCommandsTest, ATaskSelectedElsewhereInAClosedFolderIsShownSelected)
+{
+    folder_->open = false;
+    doc_->ResetTaskCache();
+    view_->UpdateList();
+    CVornListCtrl* list = view_->List();
+    ASSERT_LT(list->FindItem(b_), 0);
+    doc_->ClearSelection();
+    doc_->SelectTask(b_); // opens the folder
+    // Another window (no sender) selected it, asking for it to be shown.
+    target_.SendAppMessage(UM_SELECTION_CHANGED, 0, 1);
+    EXPECT_TRUE(folder_->open);
+    const int item = list->FindItem(b_);
+    ASSERT_GE(item, 0) << "the opened folder's rows are there";
+    EXPECT_TRUE(list->IsItemSelected(item));
+    EXPECT_EQ(list->FocusedItem(), item);
 }
 
 TEST_F(VornViewCommandsTest, EmptyingTheBinDropsItsTasksAndHistoryAndTellsTheUser)

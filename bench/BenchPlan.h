@@ -1,0 +1,100 @@
+// What the document benchmarks share: settings in a folder of their own, a
+// plan file in the document, and tasks of the kind a real plan holds.
+#pragma once
+
+#include "document/VornDoc.h"
+#include "foundation/app/AppFolders.h"
+#include "foundation/app/VornApp.h"
+#include "foundation/text/Unicode.h"
+#include "model/Calendar.h"
+
+#include <memory>
+#include <random>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace bench {
+
+inline const DateValue& Today()
+{
+    static const DateValue today = DateValue::Today();
+    return today;
+}
+
+// Points the settings at a fresh folder "/tmp/<prefix>-XXXXXX" and makes the
+// application object.
+inline std::unique_ptr<CVornApp> StartApp(const char* prefix)
+{
+    std::string tmpl = std::string("/tmp/") + prefix + "-XXXXXX";
+    const char* folder = ::mkdtemp(tmpl.data());
+    folders::SetSettingsFolder(WidePath(folder ? folder : "/tmp") + L"/");
+    return std::make_unique<CVornApp>();
+}
+
+// A file of the document with a calendar of its own; Saturdays and Sundays
+// off when asked.
+inline CTask* AddPlanFile(CVornDoc& doc, const std::wstring& title, bool weekendsOff = false)
+{
+    TaskPtr node = doc.NewFileNode(L"file", title, true);
+    node->folder = true;
+    OpenFileInfo record;
+    record.calendar = std::make_shared<CCalendar>();
+    if (weekendsOff) {
+        for (int weekday : {0, 6}) {
+            DayValue rule;
+            rule.week = weekday;
+            rule.value = 0.0;
+            record.calendar->AddRule(rule);
+        }
+    }
+    doc.file_infos[node.get()] = record;
+    return node.get();
+}
+
+// Planned within two months of today for up to two weeks; a quarter started.
+inline void PlanAroundToday(CTask* task, std::mt19937& rng)
+{
+    const double offset = static_cast<double>(static_cast<int>(rng() % 120) - 60);
+    task->begin = Today() + offset;
+    task->end = Today() + offset + static_cast<double>(rng() % 15);
+    if (rng() % 4 == 0)
+        task->begin_act = task->begin;
+}
+
+// As above, and a tenth finished, one in fifty stopped, a third with a
+// progress of their own.
+inline void PlanWithProgress(CTask* task, std::mt19937& rng)
+{
+    PlanAroundToday(task, rng);
+    if (rng() % 10 == 0)
+        task->end_act = task->end;
+    if (rng() % 50 == 0)
+        task->stop = task->begin;
+    if (rng() % 3 == 0) {
+        task->p = true;
+        task->deg = static_cast<double>(rng() % 100);
+    }
+}
+
+// Adds `tasks` tasks in folders of `perFolder` tasks, the folders going to
+// `files` in turn; `fill(task, index)` gives each task its name and values.
+template <class Fill>
+void FillFolders(const std::vector<CTask*>& files, int tasks, int perFolder, Fill&& fill)
+{
+    CTask* folderTask = nullptr;
+    for (int i = 0; i < tasks; ++i) {
+        if (i % perFolder == 0) {
+            CTask* file = files[static_cast<size_t>(i / perFolder) % files.size()];
+            TaskPtr f = CTask::Create(file, file->children.empty() ? nullptr : file->children.back().get());
+            f->folder = true;
+            f->name = L"フォルダ " + std::to_wstring(i / perFolder);
+            folderTask = f.get();
+        }
+        TaskPtr t = CTask::Create(folderTask, folderTask->children.empty() ? nullptr
+                                                                          : folderTask->children.back().get());
+        fill(t.get(), i);
+    }
+}
+
+} // namespace bench
