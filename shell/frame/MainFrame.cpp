@@ -415,18 +415,6 @@ void MainFrame::Cmd(int id)
             router_.SendAppMessage(UM_SELECTION_CHANGED, 0, 0);
         }
         break;
-    case kIdFileNew:
-        // An untitled file beside the open ones, without the question
-        // before reusing the document.
-        if (doc_) {
-            doc_->save_prompts_on = false;
-            doc_->OnNewDocument();
-            doc_->save_prompts_on = true;
-            router_.SendAppMessage(UM_TASKS_MODIFIED, 0, -1);
-            router_.SendAppMessage(UM_SELECTION_CHANGED, 0, 0);
-            router_.PostAppMessage(UM_FILE_NEW_DONE, 0, 0);
-        }
-        break;
     case kIdFileOpen:
         if (doc_) {
             const std::wstring path = GetFrameDialogs().ChooseTaskFileOpenPath();

@@ -429,21 +429,3 @@ TEST_F(MainFrameCommandsTest, TaskFilesDroppedOnTheWindowOpen)
     EXPECT_NE(doc_->FindFileByPath(first), nullptr);
     EXPECT_NE(doc_->FindFileByPath(second), nullptr);
 }
-
-TEST_F(MainFrameCommandsTest, NewAddsAnUntitledFileAndTellsTheWindows)
-{
-    std::vector<Received> log;
-    RecordingWindow todo("todo", log);
-    frame_->Router().SetPane(0, &todo);
-    doc_->open_attempted = true; // a file was opened before
-    frame_->Cmd(kIdFileNew);
-    frame_->Cmd(kIdFileNew);
-    EXPECT_NE(doc_->root->FindChildByName(L"無題ファイル"), nullptr);
-    EXPECT_NE(doc_->root->FindChildByName(L"無題ファイル(1)"), nullptr);
-    EXPECT_TRUE(doc_->save_prompts_on);
-    EXPECT_EQ(Names(log, UM_TASKS_MODIFIED).size(), 2u);
-    EXPECT_EQ(Names(log, UM_SELECTION_CHANGED).size(), 2u);
-    frame_->Router().DeliverPosted();
-    EXPECT_EQ(Names(log, UM_FILE_NEW_DONE).size(), 2u);
-    frame_->Router().SetPane(0, nullptr);
-}
