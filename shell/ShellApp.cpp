@@ -1,5 +1,6 @@
 #include "shell/ShellApp.h"
 
+#include "shell/RecentFileList.h"
 #include "shell/SingleInstance.h"
 
 #include "sync/JobQueue.h"

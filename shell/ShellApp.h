@@ -13,6 +13,7 @@
 #include <vector>
 
 class CJobQueue;
+class RecentFileList;
 class CUpdateCheckThread;
 class SingleInstance;
 
@@ -58,6 +59,11 @@ public:
     // session.
     int GetExitCode() const { return exit_code_; }
     CJobQueue* GetJobQueue() const { return job_queue_.get(); }
+    // The recent-file list, read from "mru.ini" during the start (null
+    // before) and written back by the exit.
+    RecentFileList* GetRecentFiles() const { return recent_files_.get(); }
+    // "mru.ini" of the settings folder.
+    std::wstring GetRecentFileListPath() const;
     SingleInstance* GetSingleInstance() const { return instance_.get(); }
 
     // The autostart entry follows [System] "Startup" (installed mode only).
@@ -83,6 +89,7 @@ private:
     std::unique_ptr<SingleInstance> instance_;
     std::unique_ptr<CJobQueue> job_queue_;
     std::unique_ptr<CUpdateCheckThread> update_check_;
+    std::unique_ptr<RecentFileList> recent_files_;
     std::wstring pending_find_text_;
     bool exit_done_ = false;
     int exit_code_ = 0;

@@ -2,12 +2,15 @@
 
 #include "shell/LastAlive.h"
 #include "shell/LayoutMirror.h"
+#include "shell/RecentFileList.h"
 #include "shell/ShellHost.h"
 #include "shell/SingleInstance.h"
 
 #include "foundation/app/AppFiles.h"
 #include "foundation/base/LogFile.h"
 #include "foundation/io/Paths.h"
+
+#include <cerrno>
 
 int ShellApp::ExitInstance()
 {
@@ -24,6 +27,10 @@ int ShellApp::ExitInstance()
         instance->StopListening();
     GetShellHost().StopWorkers();
     StopUpdateCheck();
+    // The list goes back to its file; after a complete start in portable
+    // mode with the paths relative to the program.
+    if (recent_files_ && !recent_files_->SaveFile(GetRecentFileListPath(), IsStartupComplete()))
+        GetLog().write("mru.ini not written (%d)", errno);
     exit_code_ = 0;
     if (IsStartupComplete()) {
         if (!GetOneTimeFolder().empty() && FileExists(GetOneTimeFolder()))

@@ -3,6 +3,8 @@
 #include "shell/DesktopIntegration.h"
 #include "shell/LastAlive.h"
 #include "shell/LayoutMirror.h"
+#include "shell/ProcessPriority.h"
+#include "shell/RecentFileList.h"
 #include "shell/ShellHost.h"
 #include "shell/SingleInstance.h"
 #include "shell/VornCommandLineInfo.h"
@@ -25,6 +27,8 @@ namespace {
 constexpr wchar_t kTermsOfUseText[] = L"Vorn.5 Professional 5.10.4.5";
 
 } // namespace
+
+std::wstring ShellApp::GetRecentFileListPath() const { return folders::SettingsFolder() + GetMruFileName(); }
 
 bool ShellApp::IsStartHidden() const
 {
@@ -79,8 +83,7 @@ bool ShellApp::InitInstance(const std::vector<std::wstring>& argv)
             if (answer != MsgAnswer::Yes)
                 return false;
         }
-        const std::vector<std::wstring> arguments(argv.begin() + (argv.empty() ? 0 : 1), argv.end());
-        if (!instance_->SendArguments(arguments))
+        if (!SendCommandLineToInstance(*instance_, argv))
             GetLog().write("no running instance answered");
         return false;
     }
@@ -102,6 +105,9 @@ bool ShellApp::AppInitInstance()
         return false;
     host.MeasureChartTextMetrics();
     LoadSettings();
+    // A new build runs at the normal priority from its first start on.
+    if (IsUpdated())
+        SetProcessPriorityNormal(&GetLog());
     if (IsUpdateCheckDue())
         StartUpdateCheck();
     tray_available_ = host.IsTrayAvailable();
@@ -119,6 +125,8 @@ bool ShellApp::AppInitInstance()
     PrinterLoadOptions();
     host.ApplyPrinterDefaults(GetPageOptions().orientation);
     host.StartWorkers();
+    recent_files_ = std::make_unique<RecentFileList>();
+    recent_files_->LoadFile(GetRecentFileListPath());
 
     // The framework's state lives below the program's own key of the user
     // scope.

@@ -1,6 +1,7 @@
 #include "shell/SingleInstance.h"
 
 #include "shell/HandOffRecord.h"
+#include "shell/VornCommandLineInfo.h"
 
 #include "foundation/app/AppFolders.h"
 #include "foundation/base/LogFile.h"
@@ -289,4 +290,13 @@ bool SingleInstance::SendArguments(const std::vector<std::wstring>& arguments, i
     const QByteArray answer = socket.read(1);
     socket.disconnectFromServer();
     return answer == "1";
+}
+
+bool SendCommandLineToInstance(SingleInstance& instance, const std::vector<std::wstring>& argv)
+{
+    std::wstring folder;
+    char buffer[PATH_MAX];
+    if (::getcwd(buffer, sizeof buffer) != nullptr)
+        folder = WidePath(buffer);
+    return instance.SendArguments(HandOffArguments(argv, folder));
 }

@@ -87,3 +87,9 @@ private:
     std::unique_ptr<QLocalServer> server_;
     Receiver receiver_;
 };
+
+// A second start: hands the process's arguments (argv with the program path
+// first) to the running instance, file names made absolute against the
+// working folder (HandOffArguments); the running instance then comes to the
+// front, also when nothing is handed over. False when no instance answered.
+bool SendCommandLineToInstance(SingleInstance& instance, const std::vector<std::wstring>& argv);

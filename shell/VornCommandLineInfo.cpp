@@ -38,28 +38,69 @@ void CCommandLineInfo::ParseParam(const std::wstring& param, bool isSwitch, bool
 
 void CVornCommandLineInfo::ParseParam(const std::wstring& param, bool isSwitch, bool isLast)
 {
-    if (!isSwitch && !param.empty() && param[0] == L'#') {
+    if (!param.empty() && param[0] == L'#') {
         find_text = param;
         return;
     }
     CCommandLineInfo::ParseParam(param, isSwitch, isLast);
 }
 
+namespace {
+
+// Paths begin with "/" here: "/" starts a switch only when a word of letters
+// follows (a file at the root has a "." in its name).
+bool IsSwitchArgument(const std::wstring& a)
+{
+    if (a.size() > 1 && a[0] == L'-')
+        return true;
+    if (a.size() < 2 || a[0] != L'/')
+        return false;
+    for (size_t k = 1; k < a.size(); ++k)
+        if (!((a[k] >= L'a' && a[k] <= L'z') || (a[k] >= L'A' && a[k] <= L'Z')))
+            return false;
+    return true;
+}
+
+} // namespace
+
 void ParseCommandLine(const std::vector<std::wstring>& argv, CCommandLineInfo& info)
 {
     for (size_t i = 1; i < argv.size(); ++i) {
         const std::wstring& a = argv[i];
-        // Paths begin with "/" here: "/" starts a switch only when a word of
-        // letters follows (a file at the root has a "." in its name).
-        bool isSwitch = a.size() > 1 && a[0] == L'-';
-        if (a.size() > 1 && a[0] == L'/') {
-            isSwitch = true;
-            for (size_t k = 1; k < a.size(); ++k)
-                if (!((a[k] >= L'a' && a[k] <= L'z') || (a[k] >= L'A' && a[k] <= L'Z')))
-                    isSwitch = false;
-        }
+        const bool isSwitch = IsSwitchArgument(a);
         info.ParseParam(isSwitch ? a.substr(1) : a, isSwitch, i + 1 == argv.size());
     }
+}
+
+bool ParseCommandLineEx(const std::wstring& argument, CCommandLineInfo& info)
+{
+    if (IsSwitchArgument(argument)) {
+        info.ParseParam(argument.substr(1), true, false);
+        return false;
+    }
+    if (!argument.empty() && argument[0] == L'#') {
+        info.ParseParam(argument, true, false);
+        return false;
+    }
+    info.ParseParam(argument, false, true);
+    return true;
+}
+
+std::vector<std::wstring> HandOffArguments(const std::vector<std::wstring>& argv, const std::wstring& currentFolder)
+{
+    std::vector<std::wstring> arguments;
+    for (size_t i = 1; i < argv.size(); ++i) {
+        const std::wstring& a = argv[i];
+        if (a.empty() || a[0] == L'/' || a[0] == L'#' || IsSwitchArgument(a) || currentFolder.empty()) {
+            arguments.push_back(a);
+            continue;
+        }
+        std::wstring path = currentFolder;
+        if (path.back() != L'/')
+            path += L'/';
+        arguments.push_back(path + a);
+    }
+    return arguments;
 }
 
 bool IsStartHidden(const StartFlags& flags)

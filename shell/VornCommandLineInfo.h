@@ -30,8 +30,9 @@ public:
     CVornCommandLineInfo() = default;
     ~CVornCommandLineInfo() override = default;
 
-    // A text that begins with "#" is the find text, stored whole; a later one
-    // wins. Everything else goes to the framework's reading.
+    // A text that begins with "#" is the find text, stored whole (also when
+    // given as a switch); a later one wins. Everything else goes to the
+    // framework's reading.
     void ParseParam(const std::wstring& param, bool isSwitch, bool isLast) override;
 
     std::wstring find_text;
@@ -41,6 +42,17 @@ public:
 // switch ("-" and more, or "/" and a word of letters only, since paths begin
 // with "/") goes without its first character and marked as a switch.
 void ParseCommandLine(const std::vector<std::wstring>& argv, CCommandLineInfo& info);
+
+// One argument handed over by a second start: a switch goes without its
+// first character and a "#" text whole, both as switches (false); anything
+// else is a file name given as the last parameter (true).
+bool ParseCommandLineEx(const std::wstring& argument, CCommandLineInfo& info);
+
+// The arguments a second start hands over (argv without the program path),
+// with every file name made absolute against `currentFolder`, since the
+// running instance has a working folder of its own. Switches and "#" texts
+// stay as they are.
+std::vector<std::wstring> HandOffArguments(const std::vector<std::wstring>& argv, const std::wstring& currentFolder);
 
 // What the tray-start decision reads.
 struct StartFlags {

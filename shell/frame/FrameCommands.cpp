@@ -33,16 +33,11 @@ const std::vector<CommandInfo>& Commands()
         {32889, L"エクセル形式 書き出し(&E)...", "", false},
         {32985, L"テキスト形式(CSV) 書き出し(&T)...", "", false},
         {kIdCsvImport, L"テキスト形式(CSV) 読み込み(&I)...", "", false},
-        {kIdFilePrint, L"印刷(&P)...", "", false},
-        {57609, L"印刷プレビュー(&V)", "", false},
-        {32909, L"印刷設定(&R)...", "", false},
         {kIdClearRecentFiles, L"最近使ったファイル一覧をクリア(&L)", "", false},
         {kIdAutoSave, L"自動保存(&U)", "", true},
         {kIdNetSync, L"インターネット同期(&Y)", "", true},
         {kIdAppExit, L"終了(&X)", "", false},
         // edit
-        {kIdUndo, L"元に戻す(&U)", "Ctrl+Z", false},
-        {kIdRedo, L"やり直し(&R)", "Ctrl+Y", false},
         {kIdEditFind, L"検索(&F)", "", false},
         {kIdFindNext, L"次を検索(&I)", "F3", false},
         {kIdBegin, L"開始", "", true},
@@ -74,22 +69,7 @@ const std::vector<CommandInfo>& Commands()
         {33071, L"ネットワークへ移動", "Alt+N", false},
         {32976, L"検索ボックスへ移動", "Alt+F", false},
         {32947, L"ペインの切り替え", "Shift+Tab", false},
-        // chart pens and mode
-        {32897, L"スクロール", "F5", true},
-        {32898, L"予定ペン", "F6", true},
-        {32899, L"実績ペン", "F7", true},
-        {32900, L"中止ペン", "F8", true},
-        {32901, L"消しゴム", "F9", true},
-        {32988, L"チャート モード", "F4", true},
-        // tool bar buttons of the task list
-        {32773, L"新しいタスク", "", false},
-        {32817, L"新しいフォルダ", "", false},
-        {32818, L"上へ移動", "", false},
-        {32805, L"下へ移動", "", false},
-        {32792, L"削除", "", false},
-        {32793, L"レベルを上げる", "", false},
-        {32794, L"レベルを下げる", "", false},
-        {32795, L"並べ替え", "", false},
+        // the tool bar's find box
         {kIdFindBox, L"検索ボックス", "", false},
         // tools
         {32791, L"休日設定(&H)...", "", false},
@@ -221,6 +201,7 @@ CommandState FrameCommandState(int id, const FrameUpdateContext& c)
     case 33047:
     case 33048: return {SelectedWritableFolder(c), false};
     case kIdMenuBar: return {true, c.menu_bar};
+    case kIdClearRecentFiles: return {c.recent_clearable, false};
     case kIdNetSync: return {true, Setting(c, L"System", L"InternetAccess")};
     case kIdOptimize: {
         CTask* task = FirstSelected(c);
@@ -260,8 +241,6 @@ CommandState FrameCommandState(int id, const FrameUpdateContext& c)
         CTask* task = FirstSelected(c);
         return {task != nullptr && !c.doc->IsInRecycler(task) && !c.doc->current_file_read_only, false};
     }
-    case kIdUndo: return {c.doc != nullptr && !c.doc->undo_list.empty(), false};
-    case kIdRedo: return {c.doc != nullptr && !c.doc->redo_list.empty(), false};
     default: return {true, false};
     }
 }

@@ -96,6 +96,7 @@ struct FrameUpdateContext {
     bool menu_bar = true;
     bool split_open = false;
     bool find_text = false;             // the last find request has a text
+    bool recent_clearable = false;      // the recent-file list has a first entry
     const CProfile* profile = nullptr; // the settings; defaults without
     CVornDoc* doc = nullptr;           // null: no document
 };

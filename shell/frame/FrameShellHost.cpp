@@ -5,6 +5,7 @@
 #include "shell/LastAlive.h"
 #include "shell/LayoutMirror.h"
 #include "shell/ShellApp.h"
+#include "shell/VornCommandLineInfo.h"
 #include "shell/frame/FrameViewHost.h"
 #include "shell/frame/HelpCommands.h"
 #include "shell/frame/MainFrame.h"
@@ -178,6 +179,8 @@ bool FrameShellHost::ProcessCommandLine(const std::wstring& fileName, bool /*sta
     }
     frame_->Create();
     doc_host_.SetFrame(frame_.get());
+    if (shellApp != nullptr)
+        frame_->SetRecentFiles(shellApp->GetRecentFiles());
     idle_.AddIdleWindow(frame_.get(), frame_.get());
     if (FrameViewHost* views = frame_->Views())
         views->RegisterIdle(idle_);
@@ -236,16 +239,14 @@ void FrameShellHost::OnWakeUp(const std::vector<std::wstring>& arguments)
     if (frame_->isMinimized() || !frame_->isVisible())
         frame_->showNormal();
     ActivateMainWindow();
+    // Each file opens at once; a "#" text becomes the pending find of the
+    // next idle pass (the later one wins).
     for (const std::wstring& argument : arguments) {
-        if (argument.empty() || argument[0] == L'-' || argument[0] == L'/')
-            continue;
-        if (argument[0] == L'#') {
-            if (argument.size() > 1)
-                idle_.SetPendingFindText(argument);
-            continue;
-        }
-        if (doc_ && doc_->OnOpenDocument(argument))
-            frame_->Router().SendAppMessage(UM_TASKS_MODIFIED, 0, -1);
+        CVornCommandLineInfo info;
+        if (ParseCommandLineEx(argument, info) && !info.file_name.empty())
+            frame_->OpenDocumentFile(info.file_name);
+        if (info.find_text.size() > 1)
+            idle_.SetPendingFindText(info.find_text);
     }
 }
 

@@ -50,6 +50,12 @@ public:
     void ShowNotice(const std::wstring& name, const std::wstring& comment, const std::string& rtf) override;
     void ShowTermsOfUse() override;
     std::wstring ChooseExcelPath(const std::wstring& name) override;
+    // ---- file choosers (InstalledDialogsFiles.cpp) ---------------------------------------
+    // The CSV export's ("csv" added, overwrite asked) and import's choosers
+    // and the Open command's chooser of task files.
+    std::wstring ChooseCsvSavePath(const std::wstring& name) override;
+    std::wstring ChooseCsvOpenPath() override;
+    std::wstring ChooseTaskFileOpenPath() override;
 
 private:
     MainFrame* Frame() const;

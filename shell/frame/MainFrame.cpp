@@ -4,9 +4,11 @@
 
 #include "shell/LastAlive.h"
 #include "shell/LayoutMirror.h"
+#include "shell/RecentFileList.h"
 #include "shell/frame/AutoSaveClock.h"
 #include "shell/frame/ClockChangeWatch.h"
 #include "shell/frame/CompleteCommand.h"
+#include "shell/frame/FrameDialogs.h"
 #include "shell/frame/FrameViewHost.h"
 #include "shell/frame/HelpCommands.h"
 #include "shell/frame/StatusText.h"
@@ -187,6 +189,14 @@ void MainFrame::Create()
     CreateTray();
     // Key presses and clicks anywhere restart the auto-save countdowns.
     qApp->installEventFilter(this);
+    // Task files dropped on the window open.
+    setAcceptDrops(true);
+    // The pane holding the focus shows it in its caption.
+    connect(qApp, &QApplication::focusChanged, this, [this]() {
+        for (QDockWidget* dock : panes_)
+            if (dock)
+                dock->update();
+    });
 
     ready_ = true;
     router_.SetReady(true);
@@ -248,6 +258,9 @@ void MainFrame::CreateMenus()
                 menu->addSeparator();
             else if (QAction* action = Action(id))
                 menu->addAction(action);
+            // The recent files stand right above their clear command.
+            if (id == kIdClearRecentFiles)
+                file_menu_ = menu;
         }
         // The state is fresh whenever a menu opens.
         connect(menu, &QMenu::aboutToShow, this, &MainFrame::RefreshCommands);
@@ -313,6 +326,7 @@ FrameUpdateContext MainFrame::UpdateContext() const
         c.split_open = sizes.size() == 2 && sizes[0] > 0 && sizes[1] > 0;
     }
     c.find_text = !last_find_.text.empty();
+    c.recent_clearable = recent_files_ != nullptr && recent_files_->CanClear();
     c.profile = Settings();
     c.doc = doc_;
     return c;
@@ -390,11 +404,28 @@ void MainFrame::Cmd(int id)
     case kIdLayout1 + 2: Layout(id - kIdLayout1); break;
     case kIdLayoutReset: Layout(-1); break;
     case kIdFileSave:
+    case kIdFileSaveAs:
         if (doc_) {
-            doc_->OnFileSave();
+            if (id == kIdFileSave)
+                doc_->OnFileSave();
+            else
+                doc_->OnFileSaveAs();
             router_.SendAppMessage(UM_DOCUMENT_SAVED, reinterpret_cast<uintptr_t>(this), 0);
             router_.SendAppMessage(UM_TASKS_MODIFIED, 0, -1);
             router_.SendAppMessage(UM_SELECTION_CHANGED, 0, 0);
+        }
+        break;
+    case kIdFileOpen:
+        if (doc_) {
+            const std::wstring path = GetFrameDialogs().ChooseTaskFileOpenPath();
+            if (!path.empty())
+                OpenDocumentFile(path);
+        }
+        break;
+    case kIdClearRecentFiles:
+        if (recent_files_) {
+            recent_files_->Clear();
+            UpdateRecentFileMenu();
         }
         break;
     // The help menu's About box (HelpCommands).

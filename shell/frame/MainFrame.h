@@ -25,11 +25,14 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 class CTaskFilterSet;
+class RecentFileList;
 class CVornDoc;
 class FrameViewHost;
 class QAction;
+class QMimeData;
 class ViewCommandActions;
 class QComboBox;
 class QDockWidget;
@@ -163,6 +166,27 @@ public:
     const FindRequest& LastFindRequest() const { return last_find_; }
     // Closes the current file (asking to save it first).
     void OnFileClose();
+    // Opens a task file beside the open ones without the question before
+    // reusing the document, then tells the windows (UM_TASKS_MODIFIED).
+    // True when the file is open afterwards.
+    bool OpenDocumentFile(const std::wstring& path);
+    // ---- the recent-file list of the File menu (MainFrameRecentFiles.cpp) ----------
+    // The list the menu shows (null: none, the clear command disabled); it
+    // must outlive the frame.
+    void SetRecentFiles(RecentFileList* list);
+    RecentFileList* RecentFiles() const { return recent_files_; }
+    // Puts the path first in the list and refreshes the menu.
+    void AddRecentFile(const std::wstring& path);
+    // Opens the entry; an entry that does not open leaves the list.
+    void OpenRecentFile(size_t index);
+    // The menu's entries after the list changed.
+    void UpdateRecentFileMenu();
+    // ---- files dropped on the window (MainFrameDrop.cpp) ------------------------------
+    // The local files among dropped data, in order (addresses of other
+    // schemes are no files).
+    static std::vector<std::wstring> DroppedFiles(const QMimeData* data);
+    // The window comes to the front and each file opens in order.
+    void OpenDroppedFiles(const std::vector<std::wstring>& paths);
     void OpenFilterList(int index) override;
     void OpenOptions(int page) override;
     void OpenReminder(uintptr_t item) override;
@@ -181,6 +205,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void CreateActions();
@@ -274,4 +300,8 @@ private:
     QSystemTrayIcon* tray_icon_ = nullptr;
     QMenu* tray_menu_ = nullptr;
     std::array<QToolBar*, 10> user_tool_bars_{};
+    // ---- the recent-file list ----
+    RecentFileList* recent_files_ = nullptr;
+    QMenu* file_menu_ = nullptr;
+    QList<QAction*> recent_actions_;
 };

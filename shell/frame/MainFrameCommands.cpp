@@ -394,6 +394,18 @@ void MainFrame::OnFind(uintptr_t request)
     router_.SendAppMessage(UM_SELECTION_CHANGED, reinterpret_cast<uintptr_t>(this), 0);
 }
 
+bool MainFrame::OpenDocumentFile(const std::wstring& path)
+{
+    Trace("CVornApp::OpenDocumentFile");
+    if (!doc_)
+        return false;
+    doc_->save_prompts_on = false;
+    const bool opened = doc_->OnOpenDocument(path);
+    doc_->save_prompts_on = true;
+    router_.SendAppMessage(UM_TASKS_MODIFIED, 0, -1);
+    return opened;
+}
+
 void MainFrame::UpdateFindComboBox(bool commit, bool /*attach*/)
 {
     if (find_box_ == nullptr)

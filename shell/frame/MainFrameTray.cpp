@@ -3,7 +3,10 @@
 // one a close-to-tray only minimises.
 #include "shell/frame/MainFrame.h"
 
+#include "shell/ProcessPriority.h"
 #include "shell/frame/FrameTrace.h"
+
+#include "document/VornDoc.h"
 
 #include <QAction>
 #include <QApplication>
@@ -95,6 +98,16 @@ void MainFrame::OnMinimised()
 void MainFrame::changeEvent(QEvent* event)
 {
     QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange) {
+        // Back from another program, perhaps the one that edits an
+        // attachment: its working copies are looked at soon. Qt gives the
+        // focus back to the widget that had it.
+        const bool active = isActiveWindow();
+        Trace(active ? "WA_ACTIVE" : "WA_INACTIVE");
+        if (active && doc_)
+            doc_->ReqAttachmentWachdog();
+        return;
+    }
     if (event->type() != QEvent::WindowStateChange)
         return;
     if (isMaximized())
@@ -109,9 +122,8 @@ void MainFrame::changeEvent(QEvent* event)
 void MainFrame::RestoreTaskTray(bool noForeground)
 {
     if (!g_priorityNormalised) {
-        // The process runs at normal priority already; noted once.
         g_priorityNormalised = true;
-        Trace("SetPriority:NORMAL 0 OK");
+        SetProcessPriorityNormal(TraceLog());
     }
     if (hidden_in_tray_ || isMinimized()) {
         hidden_in_tray_ = false;

@@ -175,6 +175,12 @@ uint32_t QtDocumentHost::GetIdleTime()
     return ms > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(ms);
 }
 
+void QtDocumentHost::AddRecentFile(const std::wstring& path)
+{
+    if (!frame_.isNull())
+        frame_->AddRecentFile(path);
+}
+
 std::wstring QtDocumentHost::ChooseSavePath(const std::wstring& suggested)
 {
     if (!HasMainWindow())

@@ -48,6 +48,8 @@ public:
     void RepaintMainWindow() override;
     void UpdateTitle(const std::wstring& title) override;
     std::wstring ChooseSavePath(const std::wstring& suggested) override;
+    // The frame's recent-file list (nothing without a frame).
+    void AddRecentFile(const std::wstring& path) override;
     bool OpenWithDesktop(const std::wstring& path) override;
     bool OpenTarget(const std::wstring& target) override;
     bool CopyTextToClipboard(const std::wstring& text) override;

@@ -1,5 +1,7 @@
 #include "shell/frame/VisualStyle.h"
 
+#include "shell/frame/VornVisualManager.h"
+
 #include <QApplication>
 #include <QStyleFactory>
 
@@ -53,7 +55,11 @@ QPalette PaletteFor(int appLook)
 
 void ApplyAppLook(int appLook)
 {
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"));
+    if (appLook == 100)
+        QApplication::setStyle(new VornVisualManager(fusion));
+    else
+        QApplication::setStyle(fusion);
     QApplication::setPalette(PaletteFor(appLook));
 }
 

@@ -3,6 +3,7 @@
 #include "tests/frame/FrameTestSupport.h"
 
 #include "foundation/settings/Profile.h"
+#include "view/ViewCommands.h"
 
 #include <gtest/gtest.h>
 
@@ -13,13 +14,17 @@ using namespace frame;
 TEST(FrameCommands, EveryIdIsOneCommandAndEveryBarEntryHasOne)
 {
     std::set<int> ids;
-    for (const CommandInfo& c : Commands())
+    for (const CommandInfo& c : Commands()) {
         EXPECT_TRUE(ids.insert(c.id).second) << "twice: " << c.id;
+        // The views' commands have their texts and keys in the views' table.
+        EXPECT_FALSE(viewcmd::IsViewCommand(c.id)) << "a view's command in the frame's table: " << c.id;
+    }
+    auto known = [&ids](int id) { return id == kIdSeparator || ids.count(id) || viewcmd::IsViewCommand(id); };
     for (const MenuInfo& m : MainMenu())
         for (int id : m.items)
-            EXPECT_TRUE(id == kIdSeparator || ids.count(id)) << id;
+            EXPECT_TRUE(known(id)) << id;
     for (int id : ToolBarButtons())
-        EXPECT_TRUE(id == kIdSeparator || ids.count(id)) << id;
+        EXPECT_TRUE(known(id)) << id;
     // The tool bar's 35 entries.
     EXPECT_EQ(ToolBarButtons().size(), 35u);
     // Removed from the menu bar at creation.

@@ -4,6 +4,7 @@
 #include "shell/frame/SplashWnd.h"
 #include "document/ProgramState.h"
 
+#include "tests/document/TaskFileWriting.h"
 #include "tests/frame/FrameTestSupport.h"
 
 #include "sync/FileTransfer.h"
@@ -90,6 +91,22 @@ TEST_F(FrameShellHostTest, ASecondStartsFindTextWaitsForTheIdlePass)
     host.Idle().OnIdle();
     EXPECT_TRUE(host.Idle().GetPendingFindText().empty());
     EXPECT_EQ(host.Idle().GetFindRequest().text, L"会議");
+    host.DestroyWindows();
+}
+
+TEST_F(FrameShellHostTest, ASecondStartsFilesOpenAtOnce)
+{
+    doc_.reset();
+    const std::wstring path = settings_.wfile("handed.xhc5");
+    testsupport::WriteTaskFile(path, {L"届いた"});
+    FrameShellHost host;
+    ASSERT_TRUE(host.ProcessCommandLine(L"", false));
+    CVornDoc* doc = host.Frame()->Document();
+    // Paths begin with "/": an absolute path is a file, not a switch.
+    host.OnWakeUp({L"/Tasktray", path, L"#届いた"});
+    EXPECT_NE(doc->FindFileByPath(path), nullptr);
+    EXPECT_TRUE(doc->save_prompts_on) << "switched back on after the open";
+    EXPECT_EQ(host.Idle().GetPendingFindText(), L"#届いた");
     host.DestroyWindows();
 }
 

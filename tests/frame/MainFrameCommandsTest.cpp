@@ -2,6 +2,7 @@
 // questions, settings toggles, focus commands, web pages and bars.
 #include "shell/frame/MainFrame.h"
 
+#include "shell/RecentFileList.h"
 #include "shell/ShellHost.h"
 #include "shell/frame/FrameDialogs.h"
 #include "shell/frame/WebPages.h"
@@ -9,15 +10,21 @@
 #include "foundation/app/AppFolders.h"
 #include "foundation/settings/RegistryHelpers.h"
 
+#include "tests/document/TaskFileWriting.h"
 #include "tests/frame/FrameTestSupport.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QMimeData>
+#include <QUrl>
 #include <QDockWidget>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+
+#include <unistd.h>
 
 using namespace frame;
 using frametest::Names;
@@ -40,8 +47,15 @@ class CountingDialogs : public FrameDialogs {
 public:
     void OpenUpdateCheck(MainFrame*) override { ++update_checks; }
     void OpenOptions(int page) override { option_pages.push_back(page); }
+    std::wstring ChooseTaskFileOpenPath() override
+    {
+        ++open_choosers;
+        return open_path;
+    }
     int update_checks = 0;
     std::vector<int> option_pages;
+    int open_choosers = 0;
+    std::wstring open_path; // the Open chooser's answer (empty: cancelled)
 };
 
 class MainFrameCommandsTest : public VornDocTest {
@@ -311,4 +325,107 @@ TEST_F(MainFrameCommandsTest, ViewCommandsRunInTheActiveViewThroughTheFramesActi
     frame_->Cmd(33168); // the plan command: today
     EXPECT_TRUE(task_->begin == DateValue::FromDate(2024, 5, 10));
     frame_->Action(32897)->trigger();
+}
+
+TEST_F(MainFrameCommandsTest, OpenAndSaveAsReachTheDocumentAndTellTheWindows)
+{
+    std::vector<Received> log;
+    RecordingWindow todo("todo", log);
+    frame_->Router().SetPane(0, &todo);
+    const std::wstring path = settings_.wfile("opened.xhc5");
+    testsupport::WriteTaskFile(path, {L"届いた"});
+
+    frame_->Cmd(kIdFileOpen); // cancelled
+    EXPECT_EQ(dialogs_.open_choosers, 1);
+    EXPECT_EQ(doc_->FindFileByPath(path), nullptr);
+
+    dialogs_.open_path = path;
+    log.clear();
+    frame_->Cmd(kIdFileOpen);
+    EXPECT_NE(doc_->FindFileByPath(path), nullptr);
+    EXPECT_TRUE(doc_->save_prompts_on);
+    EXPECT_EQ(Names(log, UM_TASKS_MODIFIED), std::vector<std::string>{"todo"});
+    ASSERT_FALSE(host_.recent_files.empty());
+    EXPECT_EQ(host_.recent_files.back(), path);
+
+    // Save As asks the document's host for the path and tells the windows.
+    CTask* opened = doc_->FindFileByPath(path);
+    doc_->SelectTask(opened);
+    const std::wstring copy = settings_.wfile("copy.xhc5");
+    host_.chosen_path = copy;
+    log.clear();
+    frame_->Cmd(kIdFileSaveAs);
+    EXPECT_EQ(host_.suggested_paths.size(), 1u);
+    EXPECT_EQ(::access(NativePath(copy).c_str(), F_OK), 0);
+    EXPECT_EQ(Names(log, UM_DOCUMENT_SAVED), std::vector<std::string>{"todo"});
+    EXPECT_EQ(Names(log, UM_TASKS_MODIFIED), std::vector<std::string>{"todo"});
+    frame_->Router().SetPane(0, nullptr);
+}
+
+TEST_F(MainFrameCommandsTest, TheFileMenuShowsTheRecentFilesAndTheirClearCommand)
+{
+    auto entryTexts = [this]() {
+        std::vector<std::wstring> texts;
+        for (int id = RecentFileList::kFirstCommand; id <= RecentFileList::kLastCommand; ++id)
+            if (QAction* a = frame_->findChild<QAction*>(QStringLiteral("cmd%1").arg(id)))
+                texts.push_back(a->text().toStdWString());
+        return texts;
+    };
+    QAction* clear = frame_->Action(kIdClearRecentFiles);
+    EXPECT_FALSE(clear->isEnabled()) << "no list";
+
+    RecentFileList list;
+    frame_->SetRecentFiles(&list);
+    EXPECT_EQ(entryTexts(), std::vector<std::wstring>{L"最近使ったファイル"});
+    EXPECT_FALSE(frame_->findChild<QAction*>(QStringLiteral("cmd57616"))->isEnabled());
+    EXPECT_FALSE(clear->isEnabled());
+
+    const std::wstring path = settings_.wfile("recent.xhc5");
+    testsupport::WriteTaskFile(path, {L"a"});
+    const std::wstring gone = settings_.wfile("gone.xhc5");
+    frame_->AddRecentFile(gone);
+    frame_->AddRecentFile(path);
+    QCoreApplication::processEvents(); // the replaced entries go
+    EXPECT_EQ(entryTexts(), (std::vector<std::wstring>{L"&1 " + path, L"&2 " + gone}));
+    frame_->RefreshCommands();
+    EXPECT_TRUE(clear->isEnabled());
+
+    // An entry that opens stays; one that no longer opens leaves the list.
+    frame_->findChild<QAction*>(QStringLiteral("cmd57616"))->trigger();
+    EXPECT_NE(doc_->FindFileByPath(path), nullptr);
+    EXPECT_EQ(list.Entries().size(), 2u);
+    QCoreApplication::processEvents();
+    frame_->findChild<QAction*>(QStringLiteral("cmd57617"))->trigger();
+    EXPECT_EQ(list.Entries(), std::vector<std::wstring>{path});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(entryTexts(), std::vector<std::wstring>{L"&1 " + path});
+
+    frame_->Cmd(kIdClearRecentFiles);
+    EXPECT_TRUE(list.Entries().empty());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(entryTexts(), std::vector<std::wstring>{L"最近使ったファイル"});
+    EXPECT_FALSE(clear->isEnabled());
+    frame_->SetRecentFiles(nullptr);
+}
+
+TEST_F(MainFrameCommandsTest, TaskFilesDroppedOnTheWindowOpen)
+{
+    const std::wstring first = settings_.wfile("dropped 1.xhc5");
+    const std::wstring second = settings_.wfile("dropped2.xhc5");
+    testsupport::WriteTaskFile(first, {L"a"});
+    testsupport::WriteTaskFile(second, {L"b"});
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdWString(first)), QUrl(QStringLiteral("https://example.org/x.xhc5")),
+                  QUrl::fromLocalFile(QString::fromStdWString(second))});
+    const std::vector<std::wstring> paths = MainFrame::DroppedFiles(&data);
+    EXPECT_EQ(paths, (std::vector<std::wstring>{first, second}));
+    QMimeData text;
+    text.setText(QStringLiteral("plain"));
+    EXPECT_TRUE(MainFrame::DroppedFiles(&text).empty());
+    EXPECT_TRUE(MainFrame::DroppedFiles(nullptr).empty());
+
+    EXPECT_TRUE(frame_->acceptDrops());
+    frame_->OpenDroppedFiles(paths);
+    EXPECT_NE(doc_->FindFileByPath(first), nullptr);
+    EXPECT_NE(doc_->FindFileByPath(second), nullptr);
 }

@@ -2,6 +2,8 @@
 
 #include "shell/frame/VornStatusBar.h"
 
+#include "document/AttachmentWatch.h"
+
 #include "tests/frame/FrameTestSupport.h"
 
 #include <QAction>
@@ -210,4 +212,33 @@ TEST_F(MainFrameTest, LayoutCommandsSwitchTheCurrentLayout)
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(frame_->Action(kIdLayout1 + i)->isChecked(), i == c.layout) << c.command;
     }
+}
+
+TEST_F(MainFrameTest, ComingBackToTheWindowAsksForALookAtTheAttachments)
+{
+    struct Running : WatchedProcess {
+        bool GetExitCode(uint32_t& code) override
+        {
+            code = kStillActive;
+            return true;
+        }
+        uintptr_t Handle() const override { return 1; }
+    };
+    AttachmentWatchEntry entry;
+    entry.process = std::make_shared<Running>();
+    doc_->attachment_watch_list.push_back(entry);
+
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    doc_->watch_tick = 12345;
+    frame_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame_.get()));
+    EXPECT_NE(doc_->watch_tick, 12345u) << "a look requested";
+    doc_->watch_tick = 12345;
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    EXPECT_EQ(doc_->watch_tick, 12345u) << "leaving asks for nothing";
+    doc_->attachment_watch_list.clear();
 }

@@ -1,6 +1,7 @@
 #include "shell/ShellApp.h"
 
 #include "shell/LayoutMirror.h"
+#include "shell/RecentFileList.h"
 #include "shell/ShellHost.h"
 
 #include "foundation/settings/RegistryScope.h"
@@ -161,4 +162,31 @@ TEST_F(ShellAppTest, InstallAndUninstallSwitchesEndTheStart)
     }
     EXPECT_FALSE(Exists(env.tmp / "data/applications/vorn5.desktop"));
     EXPECT_FALSE(ReadRegistryStringHklm(kInstallKey, record, kInstallValue));
+}
+
+TEST_F(ShellAppTest, TheRecentFileListComesFromMruIniAndGoesBackAtTheExit)
+{
+    env.Install();
+    env.WriteCurrentSettings();
+    const std::wstring mru = W(env.Settings("mru.ini"));
+    {
+        CProfile store;
+        store.SetFileName(mru);
+        store.SetString(L"Recent File List", L"File1", L"/docs/b.xhc5");
+        store.SetString(L"Recent File List", L"File2", L"/docs/a.xhc5");
+        ASSERT_TRUE(store.Save());
+    }
+    {
+        ShellApp app;
+        EXPECT_EQ(app.GetRecentFiles(), nullptr);
+        ASSERT_TRUE(app.InitInstance({W(env.ExePath())}));
+        ASSERT_NE(app.GetRecentFiles(), nullptr);
+        EXPECT_EQ(app.GetRecentFiles()->Entries(), (std::vector<std::wstring>{L"/docs/b.xhc5", L"/docs/a.xhc5"}));
+        app.GetRecentFiles()->Add(L"/docs/c.xhc5");
+        app.ExitInstance();
+    }
+    CProfile store;
+    ASSERT_TRUE(store.Load(mru));
+    EXPECT_EQ(store.GetString(L"Recent File List", L"File1", L""), L"/docs/c.xhc5");
+    EXPECT_EQ(store.GetString(L"Recent File List", L"File3", L""), L"/docs/a.xhc5");
 }

@@ -9,6 +9,10 @@
 #include <atomic>
 #include <thread>
 
+#include <climits>
+
+#include <unistd.h>
+
 #include <sys/socket.h>
 #include <sys/stat.h>
 
@@ -212,5 +216,9 @@ TEST_F(InstanceProcessTest, LockOfAKilledInstanceIsTakenOver)
     const pid_t next = StartFirst();
     EXPECT_EQ(WaitWorker(StartWorker({"after"})), 0);
     EXPECT_EQ(WaitWorker(next), 0);
-    EXPECT_EQ(ReadFile(Out()), "after\n");
+    // A file name reaches the running instance made absolute against the
+    // second start's working folder.
+    char folder[PATH_MAX];
+    ASSERT_NE(::getcwd(folder, sizeof folder), nullptr);
+    EXPECT_EQ(ReadFile(Out()), std::string(folder) + "/after\n");
 }

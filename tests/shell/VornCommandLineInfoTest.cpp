@@ -38,6 +38,45 @@ TEST(VornCommandLineInfo, SwitchesAndAbsolutePaths)
     }
 }
 
+// A second start hands its arguments over one by one.
+TEST(VornCommandLineInfo, OneHandedOverArgumentAtATime)
+{
+    struct Case {
+        std::wstring argument;
+        bool isFile;
+        std::wstring file;
+        std::wstring findText;
+        std::vector<std::wstring> switches;
+    };
+    const Case cases[] = {
+        {L"/Tasktray", false, L"", L"", {L"Tasktray"}},
+        {L"-p", false, L"", L"", {L"p"}},
+        // The whole text, "#" included, is the find text.
+        {L"#報告 書", false, L"", L"#報告 書", {}},
+        // Absolute paths begin with "/" and are files, not switches.
+        {L"/home/u/plan.xhc5", true, L"/home/u/plan.xhc5", L"", {}},
+        {L"plan.xhc5", true, L"plan.xhc5", L"", {}},
+    };
+    for (const Case& c : cases) {
+        CVornCommandLineInfo info;
+        EXPECT_EQ(ParseCommandLineEx(c.argument, info), c.isFile) << testing::PrintToString(c.argument);
+        EXPECT_EQ(info.file_name, c.file) << testing::PrintToString(c.argument);
+        EXPECT_EQ(info.find_text, c.findText) << testing::PrintToString(c.argument);
+        EXPECT_EQ(info.switches, c.switches) << testing::PrintToString(c.argument);
+    }
+}
+
+TEST(VornCommandLineInfo, HandedOverFileNamesAreAbsolute)
+{
+    const std::vector<std::wstring> argv = {L"vorn", L"plan.xhc5", L"sub/b.xhc5", L"/srv/c.xhc5", L"#text", L"-p",
+                                            L"/Tasktray"};
+    const std::vector<std::wstring> expected = {L"/home/u/work/plan.xhc5", L"/home/u/work/sub/b.xhc5", L"/srv/c.xhc5",
+                                                L"#text", L"-p", L"/Tasktray"};
+    EXPECT_EQ(HandOffArguments(argv, L"/home/u/work"), expected);
+    EXPECT_EQ(HandOffArguments(argv, L"/home/u/work/"), expected);
+    EXPECT_TRUE(HandOffArguments({L"vorn"}, L"/home/u").empty());
+}
+
 TEST(StartHidden, OnlyWithATrayThatCanBeShownElseMinimised)
 {
     struct Case {
