@@ -27,6 +27,8 @@ public:
         (void)owner;
     }
     virtual bool IsReminderOpen() { return false; }
+    // Gives the open reminder window the focus: it keeps it while it is open.
+    virtual void FocusReminder() {}
     // The notice window (after an update) with a name, a comment and its
     // formatted-comment data, modally.
     virtual void ShowNotice(const std::wstring& name, const std::wstring& comment, const std::string& rtf)

@@ -96,6 +96,14 @@ void InstalledDialogs::ShowReminder(const ReminderItem& item, QWidget* owner)
 
 bool InstalledDialogs::IsReminderOpen() { return CDlgReminderNotify::OpenWindow() != nullptr; }
 
+void InstalledDialogs::FocusReminder()
+{
+    if (CDlgReminderNotify* window = CDlgReminderNotify::OpenWindow()) {
+        window->raise();
+        window->activateWindow();
+    }
+}
+
 // ---- the filter list -------------------------------------------------------------------
 
 void InstalledDialogs::OpenFilterList(int index)

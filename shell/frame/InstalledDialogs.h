@@ -34,6 +34,7 @@ public:
     // The reminder window (self-owned, one at a time).
     void ShowReminder(const ReminderItem& item, QWidget* owner) override;
     bool IsReminderOpen() override;
+    void FocusReminder() override;
     // The filter list (CDlgTaskFilterSet::Run with the preselection).
     void OpenFilterList(int index) override;
     // ---- holidays ----------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "shell/frame/MainFrame.h"
 
 #include "shell/ProcessPriority.h"
+#include "shell/frame/FrameDialogs.h"
 #include "shell/frame/FrameTrace.h"
 
 #include "document/VornDoc.h"
@@ -106,6 +107,16 @@ void MainFrame::changeEvent(QEvent* event)
         Trace(active ? "WA_ACTIVE" : "WA_INACTIVE");
         if (active && doc_)
             doc_->ReqAttachmentWachdog();
+        // An open reminder keeps the focus: coming back to the window hands
+        // it over once the activation is through.
+        if (active && GetFrameDialogs().IsReminderOpen())
+            QMetaObject::invokeMethod(
+                this,
+                []() {
+                    if (GetFrameDialogs().IsReminderOpen())
+                        GetFrameDialogs().FocusReminder();
+                },
+                Qt::QueuedConnection);
         return;
     }
     if (event->type() != QEvent::WindowStateChange)

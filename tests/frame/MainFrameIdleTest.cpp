@@ -43,8 +43,10 @@ public:
         open = true;
     }
     bool IsReminderOpen() override { return open; }
+    void FocusReminder() override { ++focused; }
     std::vector<ReminderItem> shown;
     bool open = false;
+    int focused = 0;
 };
 
 class RecordingViews : public FrameViews {
@@ -514,4 +516,24 @@ TEST_F(MainFrameIdleTest, KeysAndClicksReachTheFrameOnlyOnceTheProgramIsReady)
     SetProgramReady();
     QTest::keyClicks(box, QStringLiteral("abc"));
     EXPECT_EQ(box->currentText(), QStringLiteral("abc"));
+}
+
+TEST_F(MainFrameIdleTest, ComingBackToTheWindowHandsTheFocusToAnOpenReminder)
+{
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    frame_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame_.get()));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialogs_.focused, 0) << "no reminder open";
+
+    dialogs_.open = true;
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    frame_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame_.get()));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialogs_.focused, 1);
 }
