@@ -7,6 +7,7 @@
 #include "dialogs/DlgTaskFilter.h"
 #include "dialogs/DlgTaskFilterSet.h"
 #include "panes/HelpTopics.h"
+#include "tests/dialogs/HelpTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 #include <QHBoxLayout>
@@ -20,33 +21,11 @@
 
 namespace {
 
-struct RecordingHelp : HelpHost {
-    bool OpenHelpPage(const QUrl& page) override
-    {
-        opened.push_back(page);
-        return true;
-    }
-    std::vector<QUrl> opened;
-};
-
 class DialogButtonsTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        for (const char* page : {"index.htm", "howto_flt.htm", "howto_netsync.htm", "howto_privilage.htm",
-                                 "howto_reservation.htm"})
-            testsupport::WriteFile(folder_.file(page), "<html></html>");
-        SetHelpFolder(folder_.Wide());
-        SetHelpHost(&help_);
-    }
-    void TearDown() override
-    {
-        SetHelpHost(nullptr);
-        SetHelpFolder(L"");
-    }
-
+    testsupport::RecordingHelpFolder help_{
+        {"index.htm", "howto_flt.htm", "howto_netsync.htm", "howto_privilage.htm", "howto_reservation.htm"}};
     testsupport::TempDir folder_;
-    RecordingHelp help_;
 };
 
 TEST_F(DialogButtonsTest, TheButtonOpensItsTopicAndIsNeverTheDefault)

@@ -2,7 +2,7 @@
 
 #include "dialogs/DlgDayValueImport.h"
 #include "dialogs/DlgDayValueList.h"
-#include "panes/HelpTopics.h"
+#include "tests/dialogs/HelpTestSupport.h"
 #include "tests/dialogs/HolidayTestSupport.h"
 #include "tests/document/DocumentTestSupport.h"
 
@@ -191,22 +191,9 @@ TEST_F(DlgDayValueTest, ATaskCalendarInheritsTheDefaultCalendarWhenAsked)
 
 TEST_F(DlgDayValueTest, HelpOpensTheHolidayPage)
 {
-    testsupport::TempDir help;
-    testsupport::WriteFile(help.file("holiday.htm"), "<html></html>");
-    struct RecordingHelp : HelpHost {
-        bool OpenHelpPage(const QUrl& page) override
-        {
-            opened.push_back(page);
-            return true;
-        }
-        std::vector<QUrl> opened;
-    } host;
-    SetHelpFolder(help.Wide());
-    SetHelpHost(&host);
+    testsupport::RecordingHelpFolder host({"holiday.htm"});
     CDlgDayValue dialog(doc_.get());
     dialog.Button(CDlgDayValue::kHelp)->click();
-    SetHelpHost(nullptr);
-    SetHelpFolder(L"");
     ASSERT_EQ(host.opened.size(), 1u);
     EXPECT_TRUE(host.opened[0].toLocalFile().endsWith(QStringLiteral("/holiday.htm")));
 }

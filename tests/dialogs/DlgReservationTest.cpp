@@ -1,9 +1,9 @@
 #include "dialogs/DlgReservation.h"
 
-#include "panes/HelpTopics.h"
 #include "foundation/base/Clock.h"
 #include "foundation/base/Guid.h"
 #include "model/RuleDates.h"
+#include "tests/dialogs/HelpTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 #include <QComboBox>
@@ -213,23 +213,10 @@ TEST_F(DlgReservationTest, CancelLeavesTheRule)
 
 TEST_F(DlgReservationTest, HelpOpensTheReservationPageOfTheHelpFolder)
 {
-    testsupport::TempDir help;
-    testsupport::WriteFile(help.file("howto_reservation.htm"), "<html></html>");
-    struct RecordingHelp : HelpHost {
-        bool OpenHelpPage(const QUrl& page) override
-        {
-            opened.push_back(page);
-            return true;
-        }
-        std::vector<QUrl> opened;
-    } host;
+    testsupport::RecordingHelpFolder host({"howto_reservation.htm"});
     std::vector<QUrl>& opened = host.opened;
-    SetHelpFolder(help.Wide());
-    SetHelpHost(&host);
     CDlgReservation dialog;
     dialog.HelpButton()->click();
-    SetHelpHost(nullptr);
-    SetHelpFolder(L"");
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_TRUE(opened[0].toLocalFile().endsWith(QStringLiteral("/howto_reservation.htm")));
 }
