@@ -82,6 +82,11 @@ public:
     // program's one-time folder, or a declined clock question. Every open
     // ends with the duplicate-id check over the open files.
     virtual bool OnOpenDocument(const std::wstring& path);
+    // The New command (and the first call at start-up, which makes no file):
+    // Init, the recycle bin, and once a file was opened before, an untitled
+    // file ("無題ファイル", numbered when taken) selected, counted as
+    // modified. True.
+    bool OnNewDocument();
 
     // ---- caches and calendars ----------------------------------------------------------
     // Today refreshed on every calendar, task caches emptied,

@@ -178,8 +178,12 @@ bool FrameShellHost::ProcessCommandLine(const std::wstring& fileName, bool /*sta
     idle_.AddIdleWindow(frame_.get(), frame_.get());
     if (FrameViewHost* views = frame_->Views())
         views->RegisterIdle(idle_);
+    // Without a file the start is the new-document step, which makes no
+    // file but lets a later New command make one.
     if (!fileName.empty())
         doc_->OnOpenDocument(fileName);
+    else
+        doc_->OnNewDocument();
     return true;
 }
 
