@@ -70,6 +70,8 @@ public:
         return {};
     }
     virtual std::wstring ChooseCsvOpenPath() { return {}; }
+    // The open command's file chooser for a task file; empty when cancelled.
+    virtual std::wstring ChooseTaskFilePath() { return {}; }
     // The holiday preset dialog offering the new presets (with the offer's
     // caption, message and OK text, every preset checked); true on OK with
     // the checked presets in `chosen`.

@@ -7,6 +7,7 @@
 #include "shell/frame/AutoSaveClock.h"
 #include "shell/frame/ClockChangeWatch.h"
 #include "shell/frame/CompleteCommand.h"
+#include "shell/frame/FrameDialogs.h"
 #include "shell/frame/FrameViewHost.h"
 #include "shell/frame/HelpCommands.h"
 #include "shell/frame/StatusText.h"
@@ -389,9 +390,36 @@ void MainFrame::Cmd(int id)
     case kIdLayout1 + 1:
     case kIdLayout1 + 2: Layout(id - kIdLayout1); break;
     case kIdLayoutReset: Layout(-1); break;
+    // New, Open and Save As: one document for all files, so none asks to
+    // save the others first.
+    case kIdFileNew:
+        if (doc_) {
+            doc_->save_prompts_on = false;
+            doc_->OnNewDocument();
+            doc_->save_prompts_on = true;
+            router_.SendAppMessage(UM_TASKS_MODIFIED, 0, -1);
+            router_.SendAppMessage(UM_SELECTION_CHANGED, 0, 0);
+            router_.PostAppMessage(UM_FILE_NEW_DONE, 0, 0);
+        }
+        break;
+    case kIdFileOpen:
+        if (doc_) {
+            const std::wstring path = GetFrameDialogs().ChooseTaskFilePath();
+            if (!path.empty()) {
+                doc_->save_prompts_on = false;
+                doc_->OnOpenDocument(path);
+                doc_->save_prompts_on = true;
+                router_.SendAppMessage(UM_TASKS_MODIFIED, 0, -1);
+            }
+        }
+        break;
+    case kIdFileSaveAs:
     case kIdFileSave:
         if (doc_) {
-            doc_->OnFileSave();
+            if (id == kIdFileSaveAs)
+                doc_->OnFileSaveAs();
+            else
+                doc_->OnFileSave();
             router_.SendAppMessage(UM_DOCUMENT_SAVED, reinterpret_cast<uintptr_t>(this), 0);
             router_.SendAppMessage(UM_TASKS_MODIFIED, 0, -1);
             router_.SendAppMessage(UM_SELECTION_CHANGED, 0, 0);
