@@ -50,6 +50,12 @@ public:
     void ShowNotice(const std::wstring& name, const std::wstring& comment, const std::string& rtf) override;
     void ShowTermsOfUse() override;
     std::wstring ChooseExcelPath(const std::wstring& name) override;
+    // ---- file choosers (InstalledDialogsFiles.cpp) ---------------------------------------
+    // The CSV export's save chooser (overwrite asked), the CSV import's and
+    // the open command's open choosers, run through frame::RunDialog.
+    std::wstring ChooseCsvSavePath(const std::wstring& name) override;
+    std::wstring ChooseCsvOpenPath() override;
+    std::wstring ChooseTaskFilePath() override;
 
 private:
     MainFrame* Frame() const;
