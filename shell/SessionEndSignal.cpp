@@ -1,5 +1,6 @@
 #include "shell/SessionEndSignal.h"
 
+#include <QCoreApplication>
 #include <QSocketNotifier>
 
 #include <cerrno>
@@ -41,6 +42,18 @@ SessionEndSignal::SessionEndSignal(std::function<void()> handler) : handler_(std
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     installed_ = ::sigaction(SIGTERM, &action, &g_previous) == 0;
+}
+
+void SessionEnd::Request()
+{
+    requested_ = true;
+    if (!in_main_loop_) {
+        QCoreApplication::exit(0);
+        return;
+    }
+    if (end_steps_)
+        end_steps_();
+    QCoreApplication::quit();
 }
 
 SessionEndSignal::~SessionEndSignal()

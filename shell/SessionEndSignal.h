@@ -25,3 +25,22 @@ private:
     std::unique_ptr<QSocketNotifier> notifier_;
     bool installed_ = false;
 };
+
+// What a request to end does, by where the program stands. In the main loop
+// the end-of-session steps run and the main loop quits. Before it (a start-up
+// dialog such as the terms of use is open, and quit would do nothing) every
+// running loop is left: the start-up ends there and the program leaves by
+// its ordinary exit steps, without entering the main loop.
+class SessionEnd {
+public:
+    explicit SessionEnd(std::function<void()> endSteps) : end_steps_(std::move(endSteps)) {}
+    void Request();
+    // Called just before the main loop starts.
+    void EnterMainLoop() { in_main_loop_ = true; }
+    bool Requested() const { return requested_; }
+
+private:
+    std::function<void()> end_steps_;
+    bool in_main_loop_ = false;
+    bool requested_ = false;
+};

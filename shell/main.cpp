@@ -28,12 +28,11 @@ int main(int argc, char** argv)
     ScopedDocumentHost scopedDoc(host.DocHost());
 
     // SIGTERM and the session's end reach the same steps.
-    auto endSession = [&app]() {
+    SessionEnd end([&app]() {
         app.OnQueryEndSession();
         app.OnEndSession();
-        QCoreApplication::quit();
-    };
-    SessionEndSignal terminate(endSession);
+    });
+    SessionEndSignal terminate([&end]() { end.Request(); });
     QObject::connect(&qt, &QGuiApplication::commitDataRequest, &qt,
                      [&app](QSessionManager&) { app.OnQueryEndSession(); });
 
@@ -41,8 +40,9 @@ int main(int argc, char** argv)
     for (const QString& a : QCoreApplication::arguments())
         arguments.push_back(a.toStdWString());
 
-    if (app.InitInstance(arguments)) {
+    if (app.InitInstance(arguments) && !end.Requested()) {
         host.StartIdleDriver();
+        end.EnterMainLoop();
         qt.exec();
     }
     // The exit stops the workers through the host; the windows go after it.

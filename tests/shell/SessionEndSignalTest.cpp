@@ -2,6 +2,10 @@
 
 #include "tests/shell/ShellTestSupport.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+
 #include <csignal>
 
 using namespace shelltest;
@@ -41,4 +45,33 @@ TEST_F(InstanceProcessTest, SigtermRunsTheEndOfSessionSteps)
     EXPECT_NE(record.GetString(L"LastAlive", L"Shutdown", L""), L"");
     // The settings lock went with the exit.
     EXPECT_FALSE(Exists(env.Settings("instance.ini")));
+}
+
+// Before the main loop a request leaves the loop that runs (a start-up
+// dialog's); in the main loop it runs the end steps and quits.
+TEST(SessionEnd, BeforeTheMainLoopTheRunningLoopIsLeft)
+{
+    QtApp();
+    int steps = 0;
+    SessionEnd end([&steps]() { ++steps; });
+    QEventLoop dialogLoop;
+    bool timedOut = false;
+    QTimer::singleShot(0, [&end]() { end.Request(); });
+    QTimer::singleShot(5000, [&]() {
+        timedOut = true;
+        dialogLoop.exit(1);
+    });
+    dialogLoop.exec();
+    EXPECT_FALSE(timedOut) << "the start-up dialog stayed open";
+    EXPECT_TRUE(end.Requested());
+    EXPECT_EQ(steps, 0) << "the ordinary exit steps follow instead";
+
+    // In the main loop: the end steps, then the loop quits. (Running the
+    // application's loop also clears the exit request for later tests.)
+    SessionEnd inLoop([&steps]() { ++steps; });
+    inLoop.EnterMainLoop();
+    QTimer::singleShot(0, [&inLoop]() { inLoop.Request(); });
+    QTimer::singleShot(5000, []() { QCoreApplication::exit(1); });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_EQ(steps, 1);
 }
