@@ -13,6 +13,8 @@
 #include "panes/BarShortcutCtrl.h"
 #include "panes/DialogPane.h"
 #include "panes/PropPage.h"
+#include "panes/PropPageFile.h"
+#include "panes/PropertyTabs.h"
 #include "panes/Property.h"
 #include "panes/PropertySelector.h"
 
@@ -21,6 +23,7 @@
 
 #include <QAction>
 #include <QDockWidget>
+#include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -206,4 +209,28 @@ TEST_F(MainFramePanesTest, TheToDoMenusFrameCommandsTakeTheFramesState)
     host.UpdateFrameCommand(item);
     EXPECT_TRUE(item.isEnabled());
     EXPECT_EQ(item.text(), QStringLiteral("予定 (5) まで終了")) << "without waiting for the next idle pass";
+}
+
+TEST_F(MainFramePanesTest, TheFilePagesSettingsButtonIsReachedAfterSwitchingTabs)
+{
+    CTask* file = AddFile(L"計画");
+    AddTask(file, L"作業");
+    doc_->current_file = file;
+    doc_->selection = {file};
+    VornApp::NotifySelectionChanged(nullptr);
+    CPropertySelector* selector = Selector(FramePane::Property);
+    ASSERT_EQ(selector->Current(), property::kFileProperty);
+    CProperty* fileProperty = selector->PropertyAt(property::kFileProperty);
+    const int tab = fileProperty->TabOfBit(property::kPageFile);
+    ASSERT_GE(tab, 0);
+    for (int i = 0; i < fileProperty->PageCount(); ++i) {
+        fileProperty->SelectTab(i);
+        QCoreApplication::processEvents();
+    }
+    fileProperty->SelectTab(tab);
+    QCoreApplication::processEvents();
+    auto* page = dynamic_cast<CPropPageFile*>(fileProperty->PageAt(tab));
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(page->SettingsButton(), nullptr);
+    EXPECT_TRUE(page->SettingsButton()->isVisibleTo(fileProperty));
 }
