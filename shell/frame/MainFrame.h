@@ -79,7 +79,7 @@ public:
     QDockWidget* Pane(frame::FramePane pane) const { return panes_[static_cast<size_t>(pane)]; }
     QSplitter* Splitter() const { return splitter_; }
     QToolBar* ToolBar() const { return tool_bar_; }
-    QComboBox* FindBox() const { return find_box_; }
+    QComboBox* GetFindComboBox() const { return find_box_; }
     VornStatusBar* StatusBar() const { return status_bar_; }
     CVornDoc* Document() const { return doc_; }
     // The two task views (null before Create).

@@ -381,11 +381,11 @@ TEST_F(MainFrameIdleTest, FindPutsTheTextInTheHistoryAndFindNextRepeatsIt)
     RecordingWindow lower("lower", log);
     frame_->Router().SetViews({&lower}, &lower);
     for (const wchar_t* text : {L"会議", L"報告", L"会議"}) {
-        frame_->FindBox()->setEditText(QString::fromStdWString(text));
+        frame_->GetFindComboBox()->setEditText(QString::fromStdWString(text));
         frame_->Cmd(kIdEditFind);
     }
     EXPECT_EQ(frame_->FindHistoryList().Entries(), (std::vector<std::wstring>{L"会議", L"報告"}));
-    EXPECT_EQ(frame_->FindBox()->count(), 2);
+    EXPECT_EQ(frame_->GetFindComboBox()->count(), 2);
     ASSERT_EQ(views_.requests.size(), 3u);
     EXPECT_EQ(views_.requests[2].text, L"会議");
     EXPECT_EQ(views_.requests[2].names, 1);
@@ -405,9 +405,9 @@ TEST_F(MainFrameIdleTest, FindPutsTheTextInTheHistoryAndFindNextRepeatsIt)
     frame_.reset();
     frame_ = std::make_unique<MainFrame>(doc_.get());
     frame_->Create();
-    EXPECT_EQ(frame_->FindBox()->count(), 2);
-    EXPECT_EQ(frame_->FindBox()->itemText(0), QStringLiteral("会議"));
-    EXPECT_TRUE(frame_->FindBox()->currentText().isEmpty());
+    EXPECT_EQ(frame_->GetFindComboBox()->count(), 2);
+    EXPECT_EQ(frame_->GetFindComboBox()->itemText(0), QStringLiteral("会議"));
+    EXPECT_TRUE(frame_->GetFindComboBox()->currentText().isEmpty());
 }
 
 TEST_F(MainFrameIdleTest, ClosingAModifiedFileAsksAndSavesOrCancelsAsAnswered)
@@ -508,7 +508,7 @@ TEST_F(MainFrameIdleTest, AnEndedTransferLeavesTheFullBarBrieflyThenAnEmptyPane)
 
 TEST_F(MainFrameIdleTest, KeysAndClicksReachTheFrameOnlyOnceTheProgramIsReady)
 {
-    QComboBox* box = frame_->FindBox();
+    QComboBox* box = frame_->GetFindComboBox();
     frame_->activateWindow();
     box->setFocus();
     QTest::keyClicks(box, QStringLiteral("abc"));

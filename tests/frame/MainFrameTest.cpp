@@ -72,9 +72,9 @@ TEST_F(MainFrameTest, OpensWithMenusToolBarFindBoxStatusBarAndFiveDocks)
         EXPECT_NE(frame_->Action(c.id), nullptr) << c.id;
     EXPECT_EQ(frame_->ToolBar()->actions().size(), static_cast<qsizetype>(ToolBarButtons().size()));
     EXPECT_TRUE(frame_->ToolBar()->actions().contains(frame_->Action(kIdFileSave)));
-    ASSERT_NE(frame_->FindBox(), nullptr);
-    EXPECT_TRUE(frame_->FindBox()->isEditable());
-    EXPECT_EQ(frame_->FindBox()->width(), 220);
+    ASSERT_NE(frame_->GetFindComboBox(), nullptr);
+    EXPECT_TRUE(frame_->GetFindComboBox()->isEditable());
+    EXPECT_EQ(frame_->GetFindComboBox()->width(), 220);
     EXPECT_EQ(frame_->ToolBar()->windowTitle(), QStringLiteral("ツール バー"));
 
     ASSERT_NE(frame_->StatusBar(), nullptr);
