@@ -521,9 +521,7 @@ intptr_t CVornListCtrl::OnAppMessage(uint32_t message, uintptr_t wParam, intptr_
         const bool shift = QApplication::keyboardModifiers().testFlag(Qt::ShiftModifier);
         if (shift != last_shift_) {
             last_shift_ = shift;
-            if (pens_)
-                viewport()->setCursor(pens_->ChooseCursor(*this, viewport()->mapFromGlobal(QCursor::pos()),
-                                                          QApplication::keyboardModifiers()));
+            UpdatePenCursor(viewport()->mapFromGlobal(QCursor::pos()), QApplication::keyboardModifiers());
         }
         break;
     }

@@ -164,6 +164,9 @@ public:
     void UpdateHover(bool repaintAll = false);
     // The same for a point of the viewport.
     void UpdateHoverAt(const QPoint& point, bool repaintAll = false);
+    // The pen's cursor for the point (not while a row is dragged, which shows
+    // the drop position instead).
+    void UpdatePenCursor(const QPoint& point, Qt::KeyboardModifiers modifiers);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

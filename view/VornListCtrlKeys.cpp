@@ -3,6 +3,7 @@
 #include "document/VornDoc.h"
 #include "foundation/app/AppMessages.h"
 
+#include <QCursor>
 #include <QKeyEvent>
 
 #include <algorithm>
@@ -79,8 +80,10 @@ void CVornListCtrl::keyPressEvent(QKeyEvent* event)
     const bool ctrl = mods.testFlag(Qt::ControlModifier);
     const bool alt = mods.testFlag(Qt::AltModifier);
     const int key = event->key();
-    if (key == Qt::Key_Space)
+    if (key == Qt::Key_Space && !space_down_) {
         space_down_ = true;
+        UpdatePenCursor(viewport()->mapFromGlobal(QCursor::pos()), mods);
+    }
 
     if (ctrl && !shift) {
         MoveByCtrlKey(key);
@@ -206,7 +209,9 @@ void CVornListCtrl::DefaultKey(QKeyEvent* event)
 
 void CVornListCtrl::keyReleaseEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Space && !event->isAutoRepeat())
+    if (event->key() == Qt::Key_Space && !event->isAutoRepeat()) {
         space_down_ = false;
+        UpdatePenCursor(viewport()->mapFromGlobal(QCursor::pos()), event->modifiers());
+    }
     QAbstractScrollArea::keyReleaseEvent(event);
 }

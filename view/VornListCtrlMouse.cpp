@@ -91,6 +91,7 @@ void CVornListCtrl::mouseMoveEvent(QMouseEvent* event)
 {
     const QPoint point = event->position().toPoint();
     UpdateHoverAt(point);
+    UpdatePenCursor(point, event->modifiers());
     if (pens_ && pens_->IsPenDragging()) {
         pens_->OnPenMove(*this, point, event->modifiers());
         return;
@@ -130,6 +131,12 @@ void CVornListCtrl::BeginRowDrag(int item, const QPoint& point)
     drag_offset_ = (task ? task->GetLevel() + 1 : 1) * 16;
     press_point_ = point;
     VornApp::BeginMouseCapture(viewport());
+}
+
+void CVornListCtrl::UpdatePenCursor(const QPoint& point, Qt::KeyboardModifiers modifiers)
+{
+    if (pens_ && !row_dragging_)
+        viewport()->setCursor(pens_->ChooseCursor(*this, point, modifiers));
 }
 
 void CVornListCtrl::MoveRowDrag(const QPoint& point)

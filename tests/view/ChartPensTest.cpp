@@ -245,3 +245,29 @@ TEST_F(ChartPensTest, ScrollPenDragsTheChartAlsoOnAFolderAndRecordsNothing)
 }
 
 } // namespace
+
+// Moving over the chart shows the pen in hand.
+TEST_F(ChartPensTest, ThePointerShowsThePenOverTheChart)
+{
+    struct Case {
+        const char* name;
+        int pen;
+        bool onFolder;
+        Qt::KeyboardModifiers modifiers;
+        Qt::CursorShape shape;
+    } cases[] = {
+        {"plan pen over a task", kPenPlan, false, Qt::NoModifier, Qt::CrossCursor},
+        {"eraser over a task", kPenEraser, false, Qt::NoModifier, Qt::PointingHandCursor},
+        {"plan pen with Shift", kPenPlan, false, Qt::ShiftModifier, Qt::SizeHorCursor},
+        {"plan pen over a folder", kPenPlan, true, Qt::NoModifier, Qt::ArrowCursor},
+        {"stop pen over a task", kPenStop, false, Qt::NoModifier, Qt::CrossCursor},
+        {"scroll pen over a task", kPenScroll, false, Qt::NoModifier, Qt::ArrowCursor},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Select({a_});
+        UsePen(c.pen);
+        Mouse(QEvent::MouseMove, DayPoint(c.onFolder ? folder_ : a_, Today() + 2), c.modifiers);
+        EXPECT_EQ(view_->List()->viewport()->cursor().shape(), c.shape);
+    }
+}
