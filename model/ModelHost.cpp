@@ -1,6 +1,7 @@
 #include "model/ModelHost.h"
 
 #include "foundation/settings/Profile.h"
+#include "foundation/app/AppFolders.h"
 #include "foundation/app/VornApp.h"
 
 namespace {
@@ -16,8 +17,12 @@ std::wstring ModelHost::GetProfileString(const std::wstring& section, const std:
 
 std::wstring ModelHost::GetUserSettingFolder()
 {
+    // Before the application object has set up its folders, the process's
+    // settings folder: never a name relative to the working folder.
     CVornApp* app = GetVornApp();
-    return app ? app->GetUserSettingFolder() : std::wstring();
+    if (!app)
+        return {};
+    return app->GetUserSettingFolder().empty() ? folders::SettingsFolder() : app->GetUserSettingFolder();
 }
 
 std::wstring ModelHost::GetExeFolder()

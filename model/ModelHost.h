@@ -45,7 +45,9 @@ public:
                                           const std::wstring& def);
     // The names the local user acts under; null counts as an empty list.
     virtual const UserNameList* GetCurrentUserNames() { return nullptr; }
-    // The settings folder, with its trailing "/"; empty when unknown.
+    // The settings folder, with its trailing "/": the application's, or the
+    // process's settings folder before the application has set up its own;
+    // empty without an application object.
     virtual std::wstring GetUserSettingFolder();
     // The program's folder, with its trailing "/"; empty when unknown.
     virtual std::wstring GetExeFolder();

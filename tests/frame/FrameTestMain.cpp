@@ -1,5 +1,7 @@
 // The frame tests need one QApplication for the whole run (offscreen,
 // Fusion, 96 DPI).
+#include "tests/support/WorkingFolderGuard.h"
+
 #include <QApplication>
 #include <QStyleFactory>
 
@@ -14,5 +16,6 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    return RUN_ALL_TESTS();
+    const testsupport::WorkingFolderGuard* guard = testsupport::WorkingFolderGuard::Install();
+    return guard->Result(RUN_ALL_TESTS());
 }

@@ -1,5 +1,7 @@
 // The panes tests' main: one QApplication (offscreen, Fusion style) for the
 // widgets, then every test.
+#include "tests/support/WorkingFolderGuard.h"
+
 #include <QApplication>
 #include <QStyleFactory>
 
@@ -11,5 +13,6 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    return RUN_ALL_TESTS();
+    const testsupport::WorkingFolderGuard* guard = testsupport::WorkingFolderGuard::Install();
+    return guard->Result(RUN_ALL_TESTS());
 }

@@ -4,6 +4,8 @@
 
 #include <ftw.h>
 
+#include <filesystem>
+
 #include <set>
 
 using namespace shelltest;
@@ -63,25 +65,29 @@ TEST(DesktopIntegration, InstallThenUninstallThroughTheProgram)
 {
     ShellEnv env;
     const std::string data = env.tmp / "data";
-    EXPECT_EQ(WaitWorker(StartWorker({"/Install"})), 0);
+    // Not yet installed, the program starts portable and makes its folders
+    // beside itself: it runs from a copy in the test's own folder.
+    const std::string program = env.ExePath();
+    std::filesystem::copy_file(VORN_INSTANCE_WORKER, program);
+    EXPECT_EQ(WaitWorker(StartWorker({"/Install"}, {}, program)), 0);
 
     const std::set<std::string> expected{data + "/applications/vorn5.desktop",
                                          data + "/mime/packages/vorn5-taskfile.xml",
                                          data + "/icons/hicolor/32x32/apps/vorn5.png",
                                          data + "/icons/hicolor/32x32/mimetypes/application-x-vorn-taskfile.png"};
     EXPECT_EQ(FilesBelow(data), expected);
-    EXPECT_NE(ReadFile(data + "/applications/vorn5.desktop").find(std::string("Exec=\"") + VORN_INSTANCE_WORKER),
+    EXPECT_NE(ReadFile(data + "/applications/vorn5.desktop").find("Exec=\"" + program),
               std::string::npos);
     EXPECT_EQ(ReadFile(data + "/icons/hicolor/32x32/apps/vorn5.png").substr(1, 3), "PNG");
     std::wstring record;
     ASSERT_TRUE(ReadRegistryStringHklm(kInstallKey, record, kInstallValue));
-    EXPECT_EQ(record, W(VORN_INSTANCE_WORKER));
+    EXPECT_EQ(record, W(program));
 
     // The session's autostart entry goes with the rest.
-    ASSERT_TRUE(SetSessionAutostart(true, W(VORN_INSTANCE_WORKER)));
+    ASSERT_TRUE(SetSessionAutostart(true, W(program)));
     EXPECT_TRUE(Exists(env.tmp / "config/autostart/vorn5.desktop"));
 
-    EXPECT_EQ(WaitWorker(StartWorker({"/Uninstall"})), 0);
+    EXPECT_EQ(WaitWorker(StartWorker({"/Uninstall"}, {}, program)), 0);
     EXPECT_TRUE(FilesBelow(data).empty());
     EXPECT_FALSE(Exists(env.tmp / "config/autostart/vorn5.desktop"));
     std::wstring none;

@@ -141,9 +141,10 @@ private:
 // Starts the worker with the arguments and extra environment entries; the
 // process id, or -1.
 inline pid_t StartWorker(const std::vector<std::string>& arguments,
-                         const std::map<std::string, std::string>& extraEnv = {})
+                         const std::map<std::string, std::string>& extraEnv = {},
+                         const std::string& program = VORN_INSTANCE_WORKER)
 {
-    std::vector<std::string> args{VORN_INSTANCE_WORKER};
+    std::vector<std::string> args{program};
     args.insert(args.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (std::string& a : args)
