@@ -268,6 +268,71 @@ TEST(HookWiring, ReaderTellsDefaultsFromPureHooksAndFindsOverrides)
     EXPECT_EQ(Overrides(ClassBody(StripComments(productionCode), "B")), (std::set<std::string>{"Pure", "Hook"}));
 }
 
+// Every program message a window handles is sent or posted by some part of
+// the program (a handler nobody reaches is a seam left open), or is named
+// here with the way its question reaches the window instead.
+TEST(HookWiring, EveryHandledProgramMessageHasASender)
+{
+    const std::map<std::string, std::string> needsNoSender = {
+        {"UM_HOVER_HELP", "the hover help asks its owner for the text through its text request "
+                          "(CPopupHelp::SetTextRequest); the list's case answers the same question"},
+        {"UM_FOCUS_PROPERTY_PAGE", "it would put the focus back into the property page after the window is "
+                                   "activated again; Qt gives the focus back to the widget that had it"},
+        {"UM_LIST_CONTEXTMENU", "the To-Do list calls its pane directly (CBarList::ShowContextMenu)"},
+        {"UM_LIST_ACTIVITY", "the To-Do list calls its pane directly (CBarList::OnListActivity)"},
+        {"UM_QUERY_CHECK_VALID", "the To-Do list asks its pane directly (CBarList::IsCheckValid)"},
+    };
+    const std::filesystem::path root = SourceRoot();
+    std::map<std::string, bool> handled; // message -> has a sender
+    std::vector<std::string> codes;
+    for (const char* folder : {"foundation", "model", "document", "sync", "view", "panes", "dialogs", "shell"}) {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(root / folder)) {
+            const std::string ext = entry.path().extension().string();
+            if (entry.is_regular_file() && (ext == ".cpp" || ext == ".h"))
+                codes.push_back(ReadCode(std::filesystem::relative(entry.path(), root).string()));
+        }
+    }
+    ASSERT_GT(codes.size(), 50u);
+    // Each mention of a message: handled after "case " or "== ", sent otherwise.
+    std::map<std::string, int> handles;
+    std::map<std::string, int> others;
+    for (const std::string& code : codes) {
+        size_t at = 0;
+        while ((at = code.find("UM_", at)) != std::string::npos) {
+            if (at > 0 && IsWordChar(code[at - 1])) {
+                at += 3;
+                continue;
+            }
+            size_t end = at;
+            while (end < code.size() && IsWordChar(code[end]))
+                ++end;
+            const std::string name = code.substr(at, end - at);
+            size_t before = at;
+            while (before > 0 && code[before - 1] == ' ')
+                --before;
+            const bool isCase = before >= 4 && code.compare(before - 4, 4, "case") == 0;
+            const bool isCompare = before >= 2 && code.compare(before - 2, 2, "==") == 0;
+            size_t after = end;
+            while (after < code.size() && code[after] == ' ')
+                ++after;
+            const bool isDefinition = after < code.size() && code[after] == '=' &&
+                                      (after + 1 >= code.size() || code[after + 1] != '=');
+            if (isCase || isCompare)
+                ++handles[name];
+            else if (!isDefinition)
+                ++others[name];
+            at = end;
+        }
+    }
+    ASSERT_GT(handles.count("UM_SELECTION_CHANGED"), 0u);
+    for (const auto& [name, count] : handles) {
+        const bool sent = others.count(name) != 0;
+        const bool listed = needsNoSender.count(name) != 0;
+        EXPECT_TRUE(sent || listed) << name << " is handled (" << count << " times) but nothing sends or posts it";
+        EXPECT_FALSE(sent && listed) << name << " has a sender now: take it off the list";
+    }
+}
+
 // The program's start-up installs the production classes the table names:
 // the views' host is the frame's, the document host and the services are
 // the Qt ones.
