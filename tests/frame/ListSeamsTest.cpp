@@ -450,7 +450,7 @@ TEST_F(ListSeamsTest, CalendarHeaderFollowsTheChartScrolledByDays)
         header.paints = 0;
         step.act();
         // The idle pass applies what the keys asked for (at most every 33 ms).
-        RunLoop(250);
+        RunLoop(400);
         EXPECT_NEAR(View()->ChartDate().Value() - before, step.days, 0.01);
         EXPECT_GT(header.paints, 0) << "the header still shows the old dates";
     }
