@@ -41,6 +41,7 @@
 #include <QMessageBox>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <QTimer>
 #include <QWheelEvent>
@@ -271,12 +272,23 @@ TEST_F(ListSeamsTest, PanesStatusAndChartFollowTheSelectionMadeInTheList)
     // The task page's 中止 stops the task it shows.
     auto* stop = Frame()->Pane(frame::FramePane::Property)->findChild<QAbstractButton*>(QStringLiteral("check1018"));
     ASSERT_NE(stop, nullptr);
-    if (stop->isEnabled() && stop->isVisible()) {
-        QTest::mouseClick(stop, Qt::LeftButton);
-        RunLoop(30);
-        EXPECT_TRUE(second->stop.IsValid());
-        EXPECT_FALSE(first->stop.IsValid());
-    }
+    ASSERT_TRUE(stop->isVisible());
+    ASSERT_TRUE(stop->isEnabled());
+    QTest::mouseClick(stop, Qt::LeftButton);
+    RunLoop(30);
+    EXPECT_TRUE(second->stop.IsValid());
+    EXPECT_FALSE(first->stop.IsValid());
+
+    // Typing into the page's name renames the task it shows, without a box.
+    auto* name = Frame()->Pane(frame::FramePane::Property)->findChild<QTextEdit*>(QStringLiteral("name1002"));
+    ASSERT_NE(name, nullptr);
+    name->setFocus();
+    name->moveCursor(QTextCursor::End);
+    QTest::keyClicks(name, QStringLiteral("X"));
+    List()->setFocus();
+    RunLoop(50);
+    EXPECT_EQ(second->name, TaskName(1) + L"X");
+    EXPECT_EQ(first->name, TaskName(0));
     EXPECT_TRUE(boxes_.empty()) << boxes_.front();
 }
 
