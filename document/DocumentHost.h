@@ -49,6 +49,13 @@ public:
     }
     // UM_SELECTION_CHANGED with the sender.
     virtual void NotifySelectionChanged(const void* sender) { (void)sender; }
+    // The same with its flags (bit 0: the views scroll the selected task's
+    // row into view); the base class drops the flags.
+    virtual void NotifySelectionChangedEx(const void* sender, intptr_t flags)
+    {
+        (void)flags;
+        NotifySelectionChanged(sender);
+    }
     // Repaints the main window at once.
     virtual void RepaintMainWindow() {}
     // Shows the document's title in the main window (with the modified mark

@@ -236,7 +236,8 @@ bool CVornDoc::OnOpenDocument(const std::wstring& path)
             SelectTask(node.get());
             if (host->HasMainWindow()) {
                 host->NotifyTasksModified(nullptr, -1);
-                host->NotifySelectionChanged(nullptr);
+                // The opened file's row is scrolled into view.
+                host->NotifySelectionChangedEx(nullptr, 1);
             }
         }
     }

@@ -79,6 +79,10 @@ public:
     virtual int RunChartMenu(const std::vector<ChartMenuItem>& items, const QPoint& global);
     // The options dialog at the page with that dialog id, modally.
     virtual void OpenOptions(int page) { (void)page; }
+    // The user changed the selection in the view's list (`sender`): the
+    // main window's windows hear UM_SELECTION_CHANGED from it once the
+    // current input is handled (queued, one notice for a burst of changes).
+    virtual void QueueSelectionNotice(const void* sender) { (void)sender; }
 };
 
 // A host that answers as the base class does (views made without a frame).

@@ -167,6 +167,8 @@ void CVornListCtrl::SetItems(std::vector<CTask*> tasks)
 {
     items_.clear();
     items_.reserve(tasks.size());
+    if (pending_visible_ != nullptr && std::find(tasks.begin(), tasks.end(), pending_visible_) == tasks.end())
+        pending_visible_ = nullptr;
     for (CTask* task : tasks)
         items_.push_back(Item{task, false});
     focused_ = -1;
@@ -231,6 +233,12 @@ void CVornListCtrl::EnsureVisible(int item)
 {
     if (item < 0 || item >= ItemCount())
         return;
+    if (!isVisible()) {
+        // The rows the viewport will show are not known yet.
+        pending_visible_ = ItemTask(item);
+        return;
+    }
+    pending_visible_ = nullptr;
     const int top = TopIndex();
     const int rows = VisibleRowCount();
     if (item < top)
@@ -314,6 +322,22 @@ void CVornListCtrl::resizeEvent(QResizeEvent* event)
     QAbstractScrollArea::resizeEvent(event);
     top_task_ = ItemTask(TopIndex());
     LayoutHeader();
+    ShowPendingRow();
+}
+
+void CVornListCtrl::showEvent(QShowEvent* event)
+{
+    QAbstractScrollArea::showEvent(event);
+    ShowPendingRow();
+}
+
+void CVornListCtrl::ShowPendingRow()
+{
+    if (pending_visible_ == nullptr || !isVisible())
+        return;
+    CTask* task = pending_visible_;
+    pending_visible_ = nullptr;
+    EnsureVisible(FindItem(task));
 }
 
 void CVornListCtrl::scrollContentsBy(int dx, int dy)

@@ -96,6 +96,8 @@ public:
     std::vector<int> SelectedItems() const;
     int TopIndex() const;
     void SetTopIndex(int item);
+    // Scrolls the item's row into view; before the list is shown, once it
+    // is shown with its size.
     void EnsureVisible(int item);
     // Whole rows the viewport shows.
     int VisibleRowCount() const;
@@ -171,6 +173,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -186,6 +189,8 @@ protected:
 
 private:
     void UpdateScrollRange();
+    // The row asked for before the list was shown, scrolled into view.
+    void ShowPendingRow();
     void LayoutHeader();
     std::vector<int> ColumnWidths() const;
     void NotifyTasksModified();
@@ -253,6 +258,9 @@ private:
     bool space_down_ = false;
     bool last_shift_ = false;
     CTask* last_current_file_ = nullptr;
+    // A row asked to be scrolled into view before the list was shown: done
+    // once the list has its size.
+    CTask* pending_visible_ = nullptr;
 
     CPopupHelp* hover_help_ = nullptr;
     CDlgEditValuePopup* editor_ = nullptr;

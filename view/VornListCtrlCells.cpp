@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -98,7 +99,11 @@ void CVornListCtrl::OnEditCommit(int column, bool next) { BeginCellEdit(column, 
 void CVornListCtrl::LoadEditorFont()
 {
     const std::wstring face = ModelProfileString(L"Ambient", L"Font", L"ＭＳ ゴシック");
-    const int size = LeadingInt(ModelProfileString(L"Ambient", L"FontSize", L"90"), 90);
+    // [Ambient] "FontSize" is in points; the editors take tenths.
+    int points = LeadingInt(ModelProfileString(L"Ambient", L"FontSize", L"11"), 11);
+    if (points <= 0)
+        points = 11;
+    const int size = std::min(points, 72) * 10;
     editor_->SetEditFont(size, QString::fromStdWString(face));
     hover_help_->SetHelpFont(size, QString::fromStdWString(face));
 }

@@ -21,6 +21,16 @@ void CVornListCtrl::mousePressEvent(QMouseEvent* event)
         UpdateHover();
         if (row_dragging_)
             EndRowDrag(point, false);
+        // The menu that follows acts on the selection: a row that is not
+        // selected becomes the selection first; a press on a row of a
+        // multiple selection keeps it.
+        const int item = ItemAt(point);
+        if (item >= 0 && !IsItemSelected(item) && !(pens_ && pens_->IsPenDragging())) {
+            setFocus(Qt::MouseFocusReason);
+            CTask* task = ItemTask(item);
+            SelectItemByUser(item, false);
+            last_selected_ = FindItem(task);
+        }
         QAbstractScrollArea::mousePressEvent(event);
         return;
     }

@@ -442,7 +442,14 @@ void CVornView::SetChartDateValue(const DateValue& date)
     chart_date_ = date;
 }
 
-void CVornView::SetChartDate(const DateValue& date) { SetChartDateValue(date); }
+void CVornView::SetChartDate(const DateValue& date)
+{
+    const bool moved = ChartDateDiffers(date, chart_date_);
+    SetChartDateValue(date);
+    // The calendar header shows the dates above the rows: it follows at once.
+    if (moved && header_)
+        header_->viewport()->update();
+}
 
 int CVornView::GetDayWidth() const { return std::max(1, GetChartMetrics().effective_day_width); }
 
@@ -470,6 +477,8 @@ void CVornView::OnHeaderTracked(bool ended)
 bool CVornView::IsOverShortcutPane(const QPoint& global) const { return host_->IsOverShortcutPane(global); }
 
 void CVornView::RefreshShortcutPane() { host_->RefreshShortcutPane(); }
+
+void CVornView::QueueSelectionNotice() { host_->QueueSelectionNotice(list_); }
 
 // ---- the calendar header's questions ----------------------------------------------------
 

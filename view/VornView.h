@@ -146,6 +146,7 @@ public:
     void OnHeaderTracked(bool ended) override;
     bool IsOverShortcutPane(const QPoint& global) const override;
     void RefreshShortcutPane() override;
+    void QueueSelectionNotice() override;
 
     // ---- printing -------------------------------------------------------------------------
     // The print command and the print preview, after the command's own

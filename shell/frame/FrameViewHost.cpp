@@ -73,6 +73,7 @@ void FrameViewHost::CreateViews(QSplitter* splitter)
 
 void FrameViewHost::RegisterIdle(AppIdle& idle)
 {
+    idle_ = &idle;
     for (size_t i = 0; i < views_.size(); ++i) {
         if (!views_[i])
             continue;
@@ -148,6 +149,16 @@ void FrameViewHost::Beep()
 }
 
 void FrameViewHost::OpenOptions(int page) { frame_.OpenOptions(page); }
+
+void FrameViewHost::QueueSelectionNotice(const void* sender)
+{
+    // Never sent from inside the list's own selection step: the notice's
+    // handlers may rebuild the rows that step is walking.
+    if (idle_ != nullptr)
+        idle_->QueueSelChangeNotice(reinterpret_cast<uintptr_t>(sender));
+    else
+        frame_.Router().PostAppMessage(UM_SELECTION_CHANGED, reinterpret_cast<uintptr_t>(sender), 0);
+}
 
 const QAction* FrameViewHost::CommandAction(int id) { return frame_.Action(id); }
 

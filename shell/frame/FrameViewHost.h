@@ -64,6 +64,9 @@ public:
     void PrepareToDoForDeletion() override;
     bool SelectToDoFocusedTask() override;
     void OpenOptions(int page) override;
+    // The list's selection notice: queued for the application's idle pass
+    // once RegisterIdle ran, else posted to the frame's windows.
+    void QueueSelectionNotice(const void* sender) override;
     // ---- the list's context menus: the frame's shared actions, refreshed ----------------
     const QAction* CommandAction(int id) override;
     void RefreshCommandStates() override;
@@ -83,4 +86,5 @@ private:
     std::array<std::unique_ptr<Window>, 2> windows_;
     std::array<std::unique_ptr<IdleWindow>, 2> idle_windows_;
     CVornView* active_ = nullptr;
+    AppIdle* idle_ = nullptr;
 };

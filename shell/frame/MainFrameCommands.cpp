@@ -391,7 +391,9 @@ void MainFrame::OnFind(uintptr_t request)
         found->open = true;
     doc_->ResetTaskCache();
     router_.SendAppMessage(UM_TASKS_MODIFIED, reinterpret_cast<uintptr_t>(this), -1);
-    router_.SendAppMessage(UM_SELECTION_CHANGED, reinterpret_cast<uintptr_t>(this), 0);
+    // The task found may lie far below the rows in view: its row is
+    // scrolled into view (bit 0).
+    router_.SendAppMessage(UM_SELECTION_CHANGED, reinterpret_cast<uintptr_t>(this), 1);
 }
 
 bool MainFrame::OpenDocumentFile(const std::wstring& path)

@@ -139,6 +139,12 @@ void QtDocumentHost::NotifySelectionChanged(const void* sender)
         frame_->Router().SendAppMessage(UM_SELECTION_CHANGED, reinterpret_cast<uintptr_t>(sender), 0);
 }
 
+void QtDocumentHost::NotifySelectionChangedEx(const void* sender, intptr_t flags)
+{
+    if (HasMainWindow())
+        frame_->Router().SendAppMessage(UM_SELECTION_CHANGED, reinterpret_cast<uintptr_t>(sender), flags);
+}
+
 void QtDocumentHost::RepaintMainWindow()
 {
     if (HasMainWindow())

@@ -45,6 +45,7 @@ public:
     void UpdateStatus(const std::wstring& text) override;
     intptr_t NotifyTasksModified(const void* sender, intptr_t hint) override;
     void NotifySelectionChanged(const void* sender) override;
+    void NotifySelectionChangedEx(const void* sender, intptr_t flags) override;
     void RepaintMainWindow() override;
     void UpdateTitle(const std::wstring& title) override;
     std::wstring ChooseSavePath(const std::wstring& suggested) override;
