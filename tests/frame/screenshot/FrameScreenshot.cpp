@@ -483,6 +483,8 @@ int main(int argc, char** argv)
         page.setDotsPerMeterY(3937);
         page.fill(Qt::white);
         view->Printer().SetPageRect(page);
+        // As printed: the preview's outline is left out.
+        view->Printer().SetPreview(false);
         QPainter painter(&page);
         view->Printer().PrintPage(painter, page, 1);
         painter.end();
@@ -492,6 +494,7 @@ int main(int argc, char** argv)
             return 1;
         }
         std::printf("%s\n", pagePath.toLocal8Bit().constData());
+        view->Printer().SetPreview(true);
         QPrintPreviewDialog preview(&GetAppPrinter(), &frame);
         QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
                          [view, pages](QPrinter* target) { view->OnPrintPages(*target, 1, pages); });
