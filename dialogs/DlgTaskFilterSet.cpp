@@ -7,6 +7,7 @@
 #include "foundation/io/FileApi.h"
 #include "foundation/io/Paths.h"
 #include "foundation/text/Unicode.h"
+#include "shell/FileDialogFolder.h"
 
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -276,7 +277,7 @@ void CDlgTaskFilterSet::OnImport()
     if (choose_open_)
         path = choose_open_();
     else
-        path = QFileDialog::getOpenFileName(nullptr, QString(), QString(), kFileFilter).toStdWString();
+        path = QFileDialog::getOpenFileName(nullptr, QString(), FileDialogFolder(), kFileFilter).toStdWString();
     if (path.empty())
         return;
     set_.Load(path);

@@ -2,6 +2,7 @@
 
 #include "dialogs/OptionSettings.h"
 #include "dialogs/OptionsHost.h"
+#include "foundation/app/Copyright.h"
 #include "foundation/app/SystemInfo.h"
 #include "foundation/base/DateValue.h"
 #include "foundation/settings/Profile.h"
@@ -17,7 +18,6 @@
 
 namespace {
 
-constexpr wchar_t kBuildDate[] = L"2025/01/21";
 constexpr wchar_t kDisplayVersion[] = L"5, 10, 4, 5";
 
 QGroupBox* Group(const QString& title, QWidget* parent) { return new QGroupBox(title, parent); }
@@ -72,8 +72,8 @@ std::wstring COptionPageSystem::VersionLine(bool debugMode)
     std::wstring line = std::wstring(kProductName) + L" " + kDisplayVersion;
     if (debugMode)
         line += L" (DebugMode)";
-    const int year = ParseDateText(kBuildDate).GetYear();
-    line += L"\r\nCopyright \u00A9 2005-" + std::to_wstring(year) + L" Kestrovia Co., Ltd. All rights reserved.";
+    line += L"\r\n";
+    line += kCopyrightNotice;
     return line;
 }
 

@@ -6,6 +6,7 @@
 #include "foundation/settings/Profile.h"
 #include "panes/HelpTopics.h"
 #include "shell/DesktopIntegration.h"
+#include "shell/FileDialogFolder.h"
 #include "view/ColorScheme.h"
 #include "view/PageSetup.h"
 #include "view/SharedChartObjects.h"
@@ -102,7 +103,7 @@ int QtOptionsHost::RunSettingsFileMenu(const QPoint& global, const std::wstring&
 
 std::wstring QtOptionsHost::ChooseExportPath(const std::wstring& name, QWidget* owner)
 {
-    QFileDialog dialog(owner, QString(), QString::fromStdWString(name), kConfigFilter);
+    QFileDialog dialog(owner, QString(), FileDialogPath(name), kConfigFilter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("vcfg"));
     dialog.setFileMode(QFileDialog::AnyFile);
@@ -113,7 +114,7 @@ std::wstring QtOptionsHost::ChooseExportPath(const std::wstring& name, QWidget* 
 
 std::wstring QtOptionsHost::ChooseImportPath(QWidget* owner)
 {
-    QFileDialog dialog(owner, QString(), QString(), kConfigFilter);
+    QFileDialog dialog(owner, QString(), FileDialogFolder(), kConfigFilter);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setDefaultSuffix(QStringLiteral("vcfg"));
     dialog.setFileMode(QFileDialog::ExistingFile);

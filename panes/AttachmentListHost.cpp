@@ -1,5 +1,7 @@
 #include "panes/AttachmentListHost.h"
 
+#include "shell/FileDialogFolder.h"
+
 #include <QDrag>
 #include <QFileDialog>
 #include <QMenu>
@@ -14,7 +16,7 @@ AttachmentListHost* g_host = nullptr;
 std::vector<std::wstring> AttachmentListHost::ChooseFiles(QWidget* owner)
 {
     std::vector<std::wstring> paths;
-    for (const QString& file : QFileDialog::getOpenFileNames(owner))
+    for (const QString& file : QFileDialog::getOpenFileNames(owner, QString(), FileDialogFolder()))
         paths.push_back(file.toStdWString());
     return paths;
 }

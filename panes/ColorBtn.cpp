@@ -148,14 +148,22 @@ void CColorBtn::paintEvent(QPaintEvent*)
         painter.drawPoint(right - 6, m - 1);
         painter.drawPoint(right - 7, m);
     }
-    if (enabled) {
-        const QRect swatch(QPoint(left + 7, top + 5), QPoint(right - 18, bottom - 6));
-        if (swatch.isValid()) {
-            painter.fillRect(swatch, ToColor(color_));
-            painter.setPen(Qt::black);
-            painter.setBrush(Qt::NoBrush);
-            painter.drawRect(swatch.adjusted(0, 0, -1, -1));
+    // The swatch; a disabled button still shows the colour it keeps, faded
+    // half-way into the button face and outlined in the grey text colour, so
+    // that it reads as disabled rather than as a white colour.
+    const QRect swatch(QPoint(left + 7, top + 5), QPoint(right - 18, bottom - 6));
+    if (swatch.isValid()) {
+        const QPalette& colours = palette();
+        QColor fill = ToColor(color_);
+        if (!enabled) {
+            const QColor face = colours.color(QPalette::Disabled, QPalette::Button);
+            fill = QColor((fill.red() + face.red()) / 2, (fill.green() + face.green()) / 2,
+                          (fill.blue() + face.blue()) / 2);
         }
+        painter.fillRect(swatch, fill);
+        painter.setPen(enabled ? QColor(Qt::black) : colours.color(QPalette::Disabled, QPalette::ButtonText));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(swatch.adjusted(0, 0, -1, -1));
     }
     if (hasFocus()) {
         QPen dotted(Qt::black);

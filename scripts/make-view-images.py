@@ -8,7 +8,9 @@ are simple shapes in several colours, except the tiles whose number means
 something fixed: 5 and 6 the on-line and off-line marks drawn over a file's
 icon, 21 and 22 the closed and open folder expanders, 23 the attachment mark
 drawn over a task's icon. The rest of each row stays empty. bell.png, check.png, later.png, begin.png, stop.png: 24 x 24 pictures
-of the reminder window's buttons. Everything here is drawn by this script; run it again after
+of the reminder window's buttons. help.png: 24 x 24, the help command's tool
+bar picture. spinner.png: the splash window's animation strip, 64 x 32 (the
+spinning part on the left, the fixed part on the right). Everything here is drawn by this script; run it again after
 changing it. Plain zlib PNG writing, no imaging library needed.
 """
 import math
@@ -174,12 +176,57 @@ def picture(kind):
     return size, size, img
 
 
+def help_picture():
+    """A blue disc with a white question mark: the help command."""
+    size = 24
+    img = blank(size, size)
+    blue, white = (38, 100, 200, 255), (255, 255, 255, 255)
+    for y in range(size):
+        for x in range(size):
+            px, py = x + 0.5, y + 0.5
+            r = math.hypot(px - 12, py - 12)
+            if r > 11:
+                continue
+            img[y][x] = DARK if r > 10 else blue
+            # The hook: a ring segment over the top and down the right side.
+            hook = math.hypot(px - 12, py - 9)
+            angle = math.degrees(math.atan2(py - 9, px - 12))
+            on_hook = 2.4 <= hook <= 4.4 and not (90 < angle <= 180)
+            stem = abs(px - 12) <= 1.1 and 12.5 <= py <= 15.5
+            dot = math.hypot(px - 12, py - 18.3) <= 1.4
+            if on_hook or stem or dot:
+                img[y][x] = white
+    return size, size, img
+
+
+def spinner_strip():
+    """The splash's animation strip, two 32 x 32 squares: on the left the
+    spinning part (eight dots round a circle, fading from the leading one),
+    on the right the fixed part (a ring behind them)."""
+    img = blank(64, 32)
+    for y in range(32):
+        for x in range(32):
+            px, py = x + 0.5, y + 0.5
+            for k in range(8):
+                a = math.radians(k * 45)
+                cx, cy = 16 + 10 * math.cos(a), 16 + 10 * math.sin(a)
+                if math.hypot(px - cx, py - cy) <= 2.6:
+                    alpha = 255 - k * 26
+                    img[y][x] = (255, 255, 255, alpha)
+            r = math.hypot(px - 16, py - 16)
+            if 13.2 <= r <= 14.6:
+                img[y][32 + x] = (255, 255, 255, 110)
+    return 64, 32, img
+
+
 def main():
     root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "resources", "view")
     os.makedirs(root, exist_ok=True)
     outputs = {"icons.png": icon_sheet()}
     for name in ("bell", "check", "later", "begin", "stop"):
         outputs[name + ".png"] = picture(name)
+    outputs["help.png"] = help_picture()
+    outputs["spinner.png"] = spinner_strip()
     for name, (w, h, img) in outputs.items():
         with open(os.path.join(root, name), "wb") as f:
             f.write(png_bytes(w, h, img))

@@ -4,6 +4,7 @@
 // the windows' end.
 #include "shell/SessionEndSignal.h"
 #include "shell/ShellApp.h"
+#include "shell/QtTranslations.h"
 #include "shell/ShellHost.h"
 #include "shell/frame/FrameShellHost.h"
 
@@ -21,6 +22,8 @@ int main(int argc, char** argv)
     QApplication qt(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vorn.5 Professional"));
     QApplication::setQuitOnLastWindowClosed(true);
+    // Qt's own dialogs speak the program's language.
+    InstallQtTranslations();
 
     FrameShellHost host;
     SetShellHost(&host);

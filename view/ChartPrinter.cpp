@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPalette>
@@ -24,6 +25,9 @@
 #include <cmath>
 
 namespace {
+
+// The header band's three lines: month, day number, weekday.
+constexpr int kPrintHeaderLine = kPrintHeaderHeight / 3;
 
 constexpr const wchar_t* kWeekdays[] = {L"日", L"月", L"火", L"水", L"木", L"金", L"土"};
 
@@ -36,6 +40,29 @@ QFont PrintFont(const std::wstring& face, int points, const QPaintDevice& device
     const double devicePixels = points * device.logicalDpiY() / 72.0;
     const double units = unitY > 0 ? devicePixels / unitY : devicePixels;
     font.setPixelSize(std::max(1, static_cast<int>(std::lround(units))));
+    return font;
+}
+
+// `font` made no larger than fits `height` page units from its ascent to its
+// descent and, with a sample, the sample in `width` units. The page's fonts
+// are sized in points on paper, but the rows and day columns are laid out in
+// page units that shrink with the page's width: a long range on narrow
+// paper would otherwise overlap its neighbours. Measured at a large size and
+// scaled, since the text is drawn scaled with the page.
+QFont FitFontToCell(QFont font, int height, int width = 0, const QString& sample = QString())
+{
+    constexpr int kProbe = 200;
+    QFont probe = font;
+    probe.setPixelSize(kProbe);
+    const QFontMetricsF metrics(probe);
+    double limit = font.pixelSize();
+    const double tall = metrics.ascent() + metrics.descent();
+    if (height > 0 && tall > 0)
+        limit = std::min(limit, height * kProbe / tall);
+    const double wide = sample.isEmpty() ? 0.0 : metrics.horizontalAdvance(sample);
+    if (width > 0 && wide > 0)
+        limit = std::min(limit, width * kProbe / wide);
+    font.setPixelSize(std::max(1, static_cast<int>(std::floor(limit))));
     return font;
 }
 
@@ -241,8 +268,11 @@ void ChartPrinter::PrintPage(QPainter& painter, const QPaintDevice& device, int 
 
     // 6. Fonts sized for the paper.
     const double unitY = static_cast<double>(page_rect_.Height()) / logical.height();
-    const QFont listFont = PrintFont(options_.font, options_.font_size, device, unitY);
-    const QFont headerFont = PrintFont(options_.header_font, options_.header_font_size, device, unitY);
+    // A name keeps inside its row; the day numbers and weekdays keep inside
+    // their day column and their line of the header band.
+    const QFont listFont = FitFontToCell(PrintFont(options_.font, options_.font_size, device, unitY), R - 1);
+    const QFont headerFont = FitFontToCell(PrintFont(options_.header_font, options_.header_font_size, device, unitY),
+                                           kPrintHeaderLine, W - 1, QStringLiteral("28"));
     painter.setBackgroundMode(Qt::TransparentMode);
     painter.setBackground(Qt::white);
     painter.setPen(Qt::black);
@@ -327,17 +357,22 @@ void ChartPrinter::PrintPage(QPainter& painter, const QPaintDevice& device, int 
         CivilDateTime c;
         if (!day.GetCivil(c))
             continue;
-        const QRect cell(chartLeft + i * W, 0, W, R);
         const QString month = QString::asprintf("%d年%d月", c.year, c.month);
         if (options_.long_term) {
+            const QRect cell(chartLeft + i * W, 0, W, R);
             if (c.day == 1)
                 painter.drawText(cell.adjusted(1, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, month);
             continue;
         }
+        // Three lines of the header band: the month, the day number one line
+        // lower, the weekday one more line lower; each keeps to its line, so
+        // the weekday ends where the first row begins.
+        const QRect cell(chartLeft + i * W, 0, W, kPrintHeaderLine);
         if (c.day == 1)
             painter.drawText(cell, Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, month);
-        painter.drawText(cell.translated(0, 14), Qt::AlignCenter | Qt::TextSingleLine, QString::number(c.day));
-        painter.drawText(cell.translated(0, 28), Qt::AlignCenter | Qt::TextSingleLine,
+        painter.drawText(cell.translated(0, kPrintHeaderLine), Qt::AlignCenter | Qt::TextSingleLine,
+                         QString::number(c.day));
+        painter.drawText(cell.translated(0, 2 * kPrintHeaderLine), Qt::AlignCenter | Qt::TextSingleLine,
                          ToQ(kWeekdays[(c.day_of_week + 6) % 7]));
     }
 

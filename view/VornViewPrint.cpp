@@ -9,10 +9,23 @@
 #include "view/ChartPrinter.h"
 #include "view/PrintHost.h"
 
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPrinter>
 
 #include <algorithm>
+
+namespace {
+
+// Whether the printer records the pages of a print preview, rather than
+// printing them or writing them to a file.
+bool IsPreviewDevice(QPrinter& printer)
+{
+    const QPaintEngine* engine = printer.paintEngine();
+    return engine != nullptr && engine->type() == QPaintEngine::Picture;
+}
+
+} // namespace
 
 int CVornView::OnPreparePrinting(bool preview, bool* accepted)
 {
@@ -86,8 +99,13 @@ void CVornView::RunPrintPreview()
     GetPrintHost().RunPrintPreview(
         GetAppPrinter(),
         [this, maxPage](QPrinter* target) {
-            if (target)
-                OnPrintPages(*target, 1, maxPage);
+            if (!target)
+                return;
+            // The preview's pages are recorded as pictures; the preview's
+            // own print button sends the same pages to the printer or a
+            // file, and those carry no outline.
+            printer_->SetPreview(IsPreviewDevice(*target));
+            OnPrintPages(*target, 1, maxPage);
         },
         this);
     printer_->SetPreview(false);

@@ -101,7 +101,7 @@ std::wstring BuildErrorReport(const std::wstring& message, const std::wstring& s
 {
     const std::wstring dashes(60, L'-');
     std::wstring report = dashes + L"\n" + L"エラーレポート\n" + dashes + L"\n" + message + L"\n" + dashes + L"\n" +
-                          systemInfo + commandLine + L"\n" + dashes + L"\n";
+                          systemInfo + L"\n" + commandLine + L"\n" + dashes + L"\n";
     std::wstring lf;
     for (size_t i = 0; i < report.size(); ++i) {
         if (report[i] == L'\r' && i + 1 < report.size() && report[i + 1] == L'\n')

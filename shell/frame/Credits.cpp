@@ -2,6 +2,8 @@
 
 #include "shell/frame/FontFitting.h"
 
+#include "foundation/app/Copyright.h"
+
 #include <QPainter>
 
 namespace {
@@ -31,7 +33,7 @@ const CreditFonts& Fonts()
 
 QString CopyrightNotice()
 {
-    return QStringLiteral("Copyright \u00A9 2005-2014 Kestrovia Co., Ltd. All rights reserved.");
+    return QString::fromWCharArray(kCopyrightNotice);
 }
 
 QString OpenSslAcknowledgement()

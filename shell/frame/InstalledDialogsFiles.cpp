@@ -3,6 +3,8 @@
 
 #include "shell/frame/HelpCommands.h"
 
+#include "shell/FileDialogFolder.h"
+
 #include <QFileDialog>
 
 namespace {
@@ -13,7 +15,7 @@ const QString kCsvFilter = QStringLiteral("CSV Files (*.csv)");
 
 std::wstring InstalledDialogs::ChooseCsvSavePath(const std::wstring& name)
 {
-    QFileDialog dialog(Owner(), QString(), QString(), kCsvFilter);
+    QFileDialog dialog(Owner(), QString(), FileDialogFolder(), kCsvFilter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(QStringLiteral("csv"));
@@ -25,7 +27,7 @@ std::wstring InstalledDialogs::ChooseCsvSavePath(const std::wstring& name)
 
 std::wstring InstalledDialogs::ChooseCsvOpenPath()
 {
-    QFileDialog dialog(Owner(), QString(), QString(), kCsvFilter);
+    QFileDialog dialog(Owner(), QString(), FileDialogFolder(), kCsvFilter);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setDefaultSuffix(QStringLiteral("csv"));
@@ -36,7 +38,7 @@ std::wstring InstalledDialogs::ChooseCsvOpenPath()
 
 std::wstring InstalledDialogs::ChooseTaskFileOpenPath()
 {
-    QFileDialog dialog(Owner(), QString(), QString(), QStringLiteral("Vorn.5 (*.xhc5 *.xhc)"));
+    QFileDialog dialog(Owner(), QString(), FileDialogFolder(), QStringLiteral("Vorn.5 (*.xhc5 *.xhc)"));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     if (frame::RunDialog(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())

@@ -128,7 +128,9 @@ QIcon IconFor(QStyle* style, int id)
     case kIdLayout1 + 1: return style->standardIcon(QStyle::SP_TitleBarMaxButton);
     case kIdLayout1 + 2: return style->standardIcon(QStyle::SP_TitleBarMinButton);
     case kIdNetSync: return style->standardIcon(QStyle::SP_DriveNetIcon);
-    case kIdHelpIndex: return style->standardIcon(QStyle::SP_DialogHelpButton);
+    // Our own picture: the style's help icon may fall back to a red cross
+    // that reads as close or delete.
+    case kIdHelpIndex: return QIcon(QStringLiteral(":/view/help.png"));
     default: return {};
     }
 }

@@ -1,6 +1,7 @@
 #include "shell/frame/QtHosts.h"
 
 #include "shell/DesktopTarget.h"
+#include "shell/FileDialogFolder.h"
 #include "shell/frame/AutoSaveClock.h"
 #include "shell/frame/FrameViewHost.h"
 #include "shell/frame/MainFrame.h"
@@ -9,6 +10,7 @@
 
 #include "dialogs/DlgMsgBox.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
@@ -23,6 +25,20 @@
 QtUiServices::QtUiServices(std::function<QWidget*()> owner) : owner_(std::move(owner)) {}
 
 bool QtUiServices::HasMainWindow() { return owner_ && owner_() != nullptr; }
+
+std::wstring MessageBoxButtonText(MsgAnswer answer)
+{
+    switch (answer) {
+    case MsgAnswer::Ok: return L"OK";
+    case MsgAnswer::Cancel: return L"キャンセル";
+    case MsgAnswer::Yes: return L"はい";
+    case MsgAnswer::No: return L"いいえ";
+    case MsgAnswer::Retry: return L"再試行";
+    case MsgAnswer::Abort: return L"中止";
+    case MsgAnswer::Ignore: return L"無視";
+    }
+    return {};
+}
 
 MsgAnswer QtUiServices::MessageBox(const std::wstring& caption, const std::wstring& text, MsgIcon icon,
                                    MsgButtons buttons, MsgDefault focus)
@@ -58,6 +74,11 @@ MsgAnswer QtUiServices::MessageBox(const std::wstring& caption, const std::wstri
     for (const Button& b : list)
         set |= b.qt;
     box.setStandardButtons(set);
+    // The buttons read as the questions name them, whether Qt's own
+    // translations are installed or not.
+    for (const Button& b : list)
+        if (QAbstractButton* button = box.button(b.qt))
+            button->setText(QString::fromStdWString(MessageBoxButtonText(b.answer)));
     const size_t index = static_cast<size_t>(focus);
     if (index < list.size())
         box.setDefaultButton(list[index].qt);
@@ -191,7 +212,7 @@ std::wstring QtDocumentHost::ChooseSavePath(const std::wstring& suggested)
 {
     if (!HasMainWindow())
         return {};
-    const QString chosen = QFileDialog::getSaveFileName(frame_, QString(), QString::fromStdWString(suggested) + QStringLiteral(".xhc5"),
+    const QString chosen = QFileDialog::getSaveFileName(frame_, QString(), FileDialogPath(suggested + L".xhc5"),
                                                         QStringLiteral("Vorn.5 (*.xhc5)"));
     if (chosen.isEmpty())
         return {};

@@ -14,6 +14,10 @@
 class MainFrame;
 class QWidget;
 
+// The text of a message box's button for its answer, in the program's
+// language ("はい", "いいえ", "キャンセル", "OK", ...).
+std::wstring MessageBoxButtonText(MsgAnswer answer);
+
 class QtUiServices : public UiServices {
 public:
     // `owner` gives the window the boxes belong to (null: none).

@@ -90,16 +90,25 @@ public:
     }
 };
 
+// The program's built-in strip, used when "iconw.tif" is missing or cannot
+// be read (TIFF needs an image plugin that is not always installed).
+QImage BuiltInIconStrip()
+{
+    return QImage(QStringLiteral(":/view/spinner.png")).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
 QImage LoadIconStrip()
 {
     const CVornApp* app = GetVornApp();
     if (app == nullptr || app->GetProgramFolder().empty())
-        return {};
+        return BuiltInIconStrip();
     std::string bytes;
     if (!vt::ReadWholeFile(NativePath(app->GetProgramFolder() + L"iconw.tif"), bytes, kMaxIconBytes))
-        return {};
+        return BuiltInIconStrip();
     QImage image;
     image.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size()));
+    if (image.width() < 64 || image.height() < 32)
+        return BuiltInIconStrip();
     return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 

@@ -47,9 +47,21 @@ QPalette PaletteFor(int appLook)
     QPalette palette(look.window);
     palette.setColor(QPalette::Base, look.base);
     palette.setColor(QPalette::Highlight, look.highlight);
-    palette.setColor(QPalette::Text, Qt::black);
-    palette.setColor(QPalette::WindowText, look.window.lightness() < 128 ? Qt::white : Qt::black);
-    palette.setColor(QPalette::ButtonText, look.window.lightness() < 128 ? Qt::white : Qt::black);
+    const bool dark = look.window.lightness() < 128;
+    // The enabled groups only: a disabled control keeps the grey text that
+    // says so (the system's grey text, lighter on a dark style).
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::Text, Qt::black);
+        palette.setColor(group, QPalette::WindowText, dark ? Qt::white : Qt::black);
+        palette.setColor(group, QPalette::ButtonText, dark ? Qt::white : Qt::black);
+    }
+    const QColor grayText = dark ? QColor(160, 160, 160) : QColor(109, 109, 109);
+    for (const QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText,
+                                           QPalette::HighlightedText, QPalette::PlaceholderText})
+        palette.setColor(QPalette::Disabled, role, grayText);
+    // A disabled edit field shows the face colour behind its grey text.
+    palette.setColor(QPalette::Disabled, QPalette::Base, look.window);
+    palette.setColor(QPalette::Disabled, QPalette::Highlight, look.window.darker(115));
     return palette;
 }
 

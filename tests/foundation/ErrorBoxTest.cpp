@@ -85,7 +85,7 @@ TEST(ErrorBox, ReportLayoutUsesCrLfThroughout)
     std::wstring dashes(60, L'-');
     std::wstring report = BuildErrorReport(L"msg\r\nsecond\nthird", L"Prog line\r\nSys line", L"vorn --x");
     std::wstring expected = dashes + L"\r\nエラーレポート\r\n" + dashes + L"\r\nmsg\r\nsecond\r\nthird\r\n" + dashes +
-                            L"\r\nProg line\r\nSys linevorn --x\r\n" + dashes + L"\r\n";
+                            L"\r\nProg line\r\nSys line\r\nvorn --x\r\n" + dashes + L"\r\n";
     EXPECT_EQ(report, expected);
     EXPECT_EQ(report.find(L"\r\r"), std::wstring::npos);
 }

@@ -6,6 +6,8 @@
 // ("about-box.png", "options-dialog.png", "todo-pane.png", ...). Runs in a
 // throw-away settings and data folder; scripts/screenshot starts it on the
 // offscreen platform.
+#include "shell/FileDialogFolder.h"
+#include "shell/QtTranslations.h"
 #include "shell/frame/AboutDlg.h"
 #include "shell/frame/FrameViewHost.h"
 #include "shell/frame/MainFrame.h"
@@ -73,6 +75,10 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QFileDialog>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QThread>
@@ -94,6 +100,8 @@ int main(int argc, char** argv)
         ::setenv(name, folder.toLocal8Bit().constData(), 1);
     }
     QApplication qt(argc, argv);
+    // Qt's own dialogs in Japanese, as the program loads them.
+    InstallQtTranslations();
     CVornApp app;
     // The distribution's defaults (colours, services) as the program reads
     // them beside itself; the script runs from the repository's root.
@@ -193,6 +201,46 @@ int main(int argc, char** argv)
     report.show();
     if (!save(report, "error-report.png"))
         return 1;
+    // A question box with the program's buttons, the edit menu with nothing
+    // selected (its commands disabled) and Qt's file chooser.
+    {
+        QMessageBox box(QMessageBox::Question, QStringLiteral("Vorn.5 Professional"),
+                        QStringLiteral("ファイル \"仕事.xhc5\" は変更されています。保存しますか？"),
+                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, &frame);
+        box.button(QMessageBox::Yes)->setText(QString::fromStdWString(MessageBoxButtonText(MsgAnswer::Yes)));
+        box.button(QMessageBox::No)->setText(QString::fromStdWString(MessageBoxButtonText(MsgAnswer::No)));
+        box.button(QMessageBox::Cancel)->setText(QString::fromStdWString(MessageBoxButtonText(MsgAnswer::Cancel)));
+        box.show();
+        if (!save(box, "message-box.png"))
+            return 1;
+    }
+    {
+        doc.ClearSelection();
+        frame.Router().SendAppMessage(UM_SELECTION_CHANGED, 0, 0);
+        frame.RefreshCommands();
+        QMenu* edit = nullptr;
+        for (QAction* a : frame.menuBar()->actions())
+            if (a->text() == QStringLiteral("編集(&E)"))
+                edit = a->menu();
+        if (edit != nullptr) {
+            edit->popup(frame.mapToGlobal(QPoint(40, 30)));
+            if (!save(*edit, "disabled-edit-menu.png"))
+                return 1;
+            edit->close();
+        }
+        if (doc.current_file && !doc.current_file->children.empty())
+            doc.SelectTask(doc.current_file->children.front().get());
+        frame.Router().SendAppMessage(UM_SELECTION_CHANGED, 0, 0);
+    }
+    {
+        QFileDialog chooser(&frame, QString(), FileDialogFolder(), QStringLiteral("Vorn.5 (*.xhc5 *.xhc)"));
+        chooser.setOption(QFileDialog::DontUseNativeDialog);
+        chooser.setAcceptMode(QFileDialog::AcceptSave);
+        chooser.resize(720, 460);
+        chooser.show();
+        if (!save(chooser, "file-dialog.png"))
+            return 1;
+    }
     // The recurring-task rule, task colour, privilege and move-all dialogs.
     {
         ReservationRule rule;
@@ -435,6 +483,8 @@ int main(int argc, char** argv)
         page.setDotsPerMeterY(3937);
         page.fill(Qt::white);
         view->Printer().SetPageRect(page);
+        // As printed: the preview's outline is left out.
+        view->Printer().SetPreview(false);
         QPainter painter(&page);
         view->Printer().PrintPage(painter, page, 1);
         painter.end();
@@ -444,6 +494,7 @@ int main(int argc, char** argv)
             return 1;
         }
         std::printf("%s\n", pagePath.toLocal8Bit().constData());
+        view->Printer().SetPreview(true);
         QPrintPreviewDialog preview(&GetAppPrinter(), &frame);
         QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
                          [view, pages](QPrinter* target) { view->OnPrintPages(*target, 1, pages); });
