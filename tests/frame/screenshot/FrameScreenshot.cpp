@@ -58,6 +58,7 @@
 #include "foundation/app/AppFolders.h"
 #include "foundation/app/VornApp.h"
 #include "foundation/settings/ConfigDefaults.h"
+#include "model/Calendar.h"
 #include "model/Task.h"
 #include "model/TodoThreshold.h"
 #include "model/UserNameList.h"
@@ -77,6 +78,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -100,6 +102,10 @@ int main(int argc, char** argv)
     LoadDefaultConfig(app.GetProfile(), QDir::current().absoluteFilePath(QStringLiteral("resources/distribution/")).toStdWString());
     folders::SetSettingsFolder((home.path() + QStringLiteral("/settings/")).toStdWString());
     QDir().mkpath(home.path() + QStringLiteral("/settings"));
+    // The default calendar that ships beside the program (weekends and
+    // holidays), as the user's own.
+    QFile::copy(QDir::current().absoluteFilePath(QStringLiteral("resources/distribution/calendar.ini")),
+                home.path() + QStringLiteral("/settings/calendar.ini"));
 
     QtDocumentHost docHost;
     ScopedDocumentHost scopedDoc(docHost);
@@ -479,15 +485,18 @@ int main(int argc, char** argv)
         holidays.RefreshList();
         if (!save(holidays, "holiday-dialog.png"))
             return 1;
+        // The presets that ship beside the program.
         CDlgDayValueImport presets(&frame);
         std::vector<CalendarPtr> offered;
-        for (const wchar_t* name : {L"日本の祝日 2026", L"会社の休日 2026"}) {
-            offered.push_back(std::make_shared<CCalendar>());
-            offered.back()->name = name;
+        LoadCalendarList(QDir::current().absoluteFilePath(QStringLiteral("resources/distribution/calendar_list.ini")).toStdWString(),
+                         DateValue::Null(), offered);
+        if (offered.empty()) {
+            std::fprintf(stderr, "no holiday presets in resources/distribution/calendar_list.ini\n");
+            return 1;
         }
         presets.SetPresets(offered);
         presets.show();
-        presets.List()->item(1)->setCheckState(Qt::Checked);
+        presets.List()->item(std::min(7, presets.List()->count() - 1))->setCheckState(Qt::Checked);
         if (!save(presets, "holiday-presets.png"))
             return 1;
     }
