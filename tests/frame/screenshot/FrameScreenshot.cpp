@@ -102,10 +102,6 @@ int main(int argc, char** argv)
     LoadDefaultConfig(app.GetProfile(), QDir::current().absoluteFilePath(QStringLiteral("resources/distribution/")).toStdWString());
     folders::SetSettingsFolder((home.path() + QStringLiteral("/settings/")).toStdWString());
     QDir().mkpath(home.path() + QStringLiteral("/settings"));
-    // The default calendar that ships beside the program (weekends and
-    // holidays), as the user's own.
-    QFile::copy(QDir::current().absoluteFilePath(QStringLiteral("resources/distribution/calendar.ini")),
-                home.path() + QStringLiteral("/settings/calendar.ini"));
 
     QtDocumentHost docHost;
     ScopedDocumentHost scopedDoc(docHost);
@@ -115,6 +111,15 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the sample task file could not be opened\n");
         return 1;
     }
+    // The file's calendar reads the default calendar that ships beside the
+    // program (free weekends and holidays), as on a fresh installation.
+    const std::wstring shippedCalendar =
+        QDir::current().absoluteFilePath(QStringLiteral("resources/distribution/calendar.ini")).toStdWString();
+    for (auto& [node, record] : doc.file_infos)
+        if (record.calendar && !record.calendar->LoadFile(shippedCalendar)) {
+            std::fprintf(stderr, "resources/distribution/calendar.ini could not be read\n");
+            return 1;
+        }
     MainFrame frame(&doc);
     docHost.SetFrame(&frame);
     frame.resize(1280, 800);
