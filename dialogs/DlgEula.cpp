@@ -10,6 +10,7 @@
 #include <QButtonGroup>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTextEdit>
 
 #include <algorithm>
@@ -98,6 +99,10 @@ bool CDlgEula::Initialise()
         return false;
     }
     LoadRtfIntoDocument(bytes, *text_->document());
+    // The terms are read from their start: the caret and the scroll bar go
+    // to the top, whatever the loading left them at.
+    text_->moveCursor(QTextCursor::Start);
+    text_->verticalScrollBar()->setValue(text_->verticalScrollBar()->minimum());
     setWindowTitle(QStringLiteral("Vorn.5 Professional - 使用許諾条件"));
     if (agreement_mode) {
         ok_->setEnabled(disagree_->isChecked() ? false : true);

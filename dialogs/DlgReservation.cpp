@@ -1,6 +1,7 @@
 #include "dialogs/DlgReservation.h"
 
 #include "dialogs/DialogButtons.h"
+#include "foundation/app/UiServices.h"
 #include "foundation/base/Guid.h"
 
 #include <QButtonGroup>
@@ -17,9 +18,37 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <initializer_list>
 
 namespace {
+
+// The highest day OK takes (the up-down itself steps within 1 to 31).
+constexpr int kDayCheckMax = 32;
+
+// The day of the month: the arrows step within 1 to 31, while a typed number
+// of up to three digits stays as typed, so that OK can tell the user the
+// range instead of the field silently dropping a digit.
+class DayField : public QSpinBox {
+public:
+    DayField()
+    {
+        setRange(0, 999);
+        setAlignment(Qt::AlignRight);
+    }
+    void stepBy(int steps) override { setValue(std::clamp(value() + steps, 1, kReservationDayMax)); }
+
+protected:
+    StepEnabled stepEnabled() const override
+    {
+        StepEnabled enabled = StepNone;
+        if (value() < kReservationDayMax)
+            enabled |= StepUpEnabled;
+        if (value() > 1)
+            enabled |= StepDownEnabled;
+        return enabled;
+    }
+};
 
 QComboBox* MakeList(std::initializer_list<const wchar_t*> items)
 {
@@ -70,9 +99,7 @@ CDlgReservation::CDlgReservation(QWidget* parent) : QDialog(parent)
     }
     month_ = MakeList({L"毎日", L"毎月", L"1月", L"2月", L"3月", L"4月", L"5月", L"6月", L"7月", L"8月", L"9月",
                        L"10月", L"11月", L"12月"});
-    day_ = new QSpinBox;
-    day_->setRange(1, kReservationDayMax);
-    day_->setAlignment(Qt::AlignRight);
+    day_ = new DayField;
     day_label_ = new QLabel(QStringLiteral("日"));
     auto* dateRow = new QHBoxLayout;
     dateRow->addWidget(month_);
@@ -234,6 +261,19 @@ void CDlgReservation::UpdateEnabling()
 
 void CDlgReservation::accept()
 {
+    // The day is checked before anything is stored: out of range, the user
+    // is told the range and the dialog stays open on the field.
+    day_->interpretText();
+    const int day = day_->value();
+    if (day < 1 || day > kDayCheckMax) {
+        ShowSystemMessageBox(L"", L"1 から " + std::to_wstring(kDayCheckMax) + L" までの整数を入力してください。",
+                             MsgIcon::Warning, MsgButtons::Ok);
+        if (day_->isEnabled() && day_->isVisible()) {
+            day_->setFocus(Qt::OtherFocusReason);
+            day_->selectAll();
+        }
+        return;
+    }
     StoreReservationForm(ReadForm(), rule_);
     QDialog::accept();
 }

@@ -294,6 +294,12 @@ void CVornOption::FinishIdle()
     idle_done_ = true;
     idle_timer_->stop();
     setEnabled(true);
+    // The tree took the focus while the dialog was still disabled, which a
+    // disabled widget does not keep: it gets it now, unless the user already
+    // moved into the dialog.
+    QWidget* focus = QApplication::focusWidget();
+    if (focus == nullptr || !isAncestorOf(focus))
+        tree_->setFocus(Qt::OtherFocusReason);
     if (wait_cursor_) {
         QApplication::restoreOverrideCursor();
         wait_cursor_ = false;

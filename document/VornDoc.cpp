@@ -201,6 +201,10 @@ void CVornDoc::OpenStartup()
         }
         if (host->IsUpdated() && root->children.size() >= 2)
             root->children[1]->open = true;
+        // The loading text goes, whether the last file opened or not; the
+        // selection's own text follows with the change notice below.
+        if (host->HasMainWindow())
+            host->UpdateStatus(L"");
     }
     if (delayed_sync_queue.empty())
         SetProgramReady();

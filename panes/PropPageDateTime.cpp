@@ -63,7 +63,11 @@ CPropPageDateTime::CPropPageDateTime(CVornDoc* doc, QWidget* parent)
     auto* planGrid = new QGridLayout(plan);
     auto* actualGrid = new QGridLayout(actual);
     const QLocale japanese(QLocale::Japanese, QLocale::Japan);
-    const QString longFormat = japanese.dateFormat(QLocale::LongFormat);
+    // The Japanese long date, without the weekday name: a weekday section
+    // makes a typed year or month fight the shown weekday (the edit moves
+    // the date to match it, or refuses the digits), and it widens the
+    // field past the page.
+    const QString longFormat = QStringLiteral("yyyy年M月d日");
 
     for (int i = 0; i < kValueCount; ++i) {
         const auto value = static_cast<Value>(i);
@@ -78,6 +82,10 @@ CPropPageDateTime::CPropPageDateTime(CVornDoc* doc, QWidget* parent)
             picker->setCalendarPopup(true);
             picker->setDisplayFormat(longFormat);
             picker->setDateRange(QDate(100, 1, 1), QDate(9999, 12, 31));
+            // Until a task's date is shown (and for a task without one) the
+            // field offers today, as a picker does, never a made-up date.
+            picker->setDate(datepage::ToQDate(DateValue::Today()));
+            picker->setMinimumWidth(picker->sizeHint().width());
             pickers_[i] = picker;
             fields_[i] = picker;
             connect(picker, &QDateEdit::dateChanged, this, [this]() { changed_ = true; });

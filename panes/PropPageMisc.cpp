@@ -17,6 +17,8 @@
 #include "model/ReservationRule.h"
 #include "model/Task.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -171,7 +173,9 @@ CPropPageMisc::CPropPageMisc(CVornDoc* doc, QWidget* parent) : CPropPage(kDialog
     rules_->setObjectName(QStringLiteral("list1046"));
     rules_->setHeaderLabels({QStringLiteral("予約名"), QStringLiteral("条件")});
     rules_->header()->setStretchLastSection(true);
-    rules_->setMinimumHeight(80);
+    // The header and four rows stay in view however small the page gets.
+    const int rowHeight = rules_->fontMetrics().height() + 6;
+    rules_->setMinimumHeight(rules_->header()->sizeHint().height() + 4 * rowHeight + 2 * rules_->frameWidth() + 2);
     const CProfile* settings = Settings();
     rules_->setColumnWidth(0, settings != nullptr ? settings->GetInt(L"Property.Reserve", L"NameCX", 80) : 80);
     ruleLayout->addWidget(rules_, 1);
@@ -223,6 +227,11 @@ CPropPageMisc::CPropPageMisc(CVornDoc* doc, QWidget* parent) : CPropPage(kDialog
 
     for (QWidget* child : findChildren<QWidget*>())
         child->installEventFilter(this);
+
+    // The page is at least as tall as its controls need: the scroll host
+    // then scrolls it, rather than the rule list being squeezed under its
+    // buttons.
+    resize(width(), std::max(height(), layout->minimumSize().height()));
 
     initialised_ = true;
     OnSettingsChanged();

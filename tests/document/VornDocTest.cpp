@@ -415,8 +415,10 @@ TEST_F(VornDocStartupTest, OpensTheListPumpsEventsAndBecomesReady)
 
     doc_->OpenStartup();
     EXPECT_EQ(Doc().opened, (std::vector<std::wstring>{L"/d/a.xhc5", L"/d/b.xhc5"}));
-    ASSERT_EQ(host_.statuses.size(), 2u);
+    ASSERT_EQ(host_.statuses.size(), 3u);
     EXPECT_EQ(host_.statuses[0], L"自動読込中...    (/d/a.xhc5)");
+    // The loading text does not outlive the start-up.
+    EXPECT_EQ(host_.statuses[2], L"");
     EXPECT_EQ(host_.pumped_events, 3);
     EXPECT_TRUE(IsProgramReady());
     EXPECT_FALSE(doc_->startup_open_active);

@@ -60,6 +60,7 @@
 #include "foundation/app/AppFolders.h"
 #include "foundation/app/VornApp.h"
 #include "foundation/settings/ConfigDefaults.h"
+#include "model/Calendar.h"
 #include "model/Task.h"
 #include "model/TodoThreshold.h"
 #include "model/UserNameList.h"
@@ -83,6 +84,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -117,6 +119,15 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the sample task file could not be opened\n");
         return 1;
     }
+    // The file's calendar reads the default calendar that ships beside the
+    // program (free weekends and holidays), as on a fresh installation.
+    const std::wstring shippedCalendar =
+        QDir::current().absoluteFilePath(QStringLiteral("resources/distribution/calendar.ini")).toStdWString();
+    for (auto& [node, record] : doc.file_infos)
+        if (record.calendar && !record.calendar->LoadFile(shippedCalendar)) {
+            std::fprintf(stderr, "resources/distribution/calendar.ini could not be read\n");
+            return 1;
+        }
     MainFrame frame(&doc);
     docHost.SetFrame(&frame);
     frame.resize(1280, 800);
@@ -530,15 +541,18 @@ int main(int argc, char** argv)
         holidays.RefreshList();
         if (!save(holidays, "holiday-dialog.png"))
             return 1;
+        // The presets that ship beside the program.
         CDlgDayValueImport presets(&frame);
         std::vector<CalendarPtr> offered;
-        for (const wchar_t* name : {L"日本の祝日 2026", L"会社の休日 2026"}) {
-            offered.push_back(std::make_shared<CCalendar>());
-            offered.back()->name = name;
+        LoadCalendarList(QDir::current().absoluteFilePath(QStringLiteral("resources/distribution/calendar_list.ini")).toStdWString(),
+                         DateValue::Null(), offered);
+        if (offered.empty()) {
+            std::fprintf(stderr, "no holiday presets in resources/distribution/calendar_list.ini\n");
+            return 1;
         }
         presets.SetPresets(offered);
         presets.show();
-        presets.List()->item(1)->setCheckState(Qt::Checked);
+        presets.List()->item(std::min(7, presets.List()->count() - 1))->setCheckState(Qt::Checked);
         if (!save(presets, "holiday-presets.png"))
             return 1;
     }

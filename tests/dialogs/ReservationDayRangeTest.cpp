@@ -1,0 +1,86 @@
+// The day of the month in the recurring-task rule dialog, typed by the user:
+// the field keeps what was typed, OK refuses a day outside 1 to 32 with the
+// range message and stays open, and the arrows still step within 1 to 31.
+#include "dialogs/DlgReservation.h"
+
+#include "foundation/app/UiServices.h"
+#include "tests/support/TestSupport.h"
+
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ReservationDayRangeTest : public ::testing::Test {
+protected:
+    ReservationDayRangeTest() : ui_guard_(ui_) {}
+
+    // A new rule of the kind "日付", every month, the day field typed into.
+    void TypeDay(const char* text)
+    {
+        ReservationRule rule;
+        rule.dm = 0;
+        rule.w = 0;
+        rule.n = 5;
+        dialog_.SetRule(rule);
+        dialog_.show();
+        QSpinBox* day = dialog_.DayEdit();
+        ASSERT_TRUE(day->isEnabled());
+        day->setFocus();
+        day->selectAll();
+        QTest::keyClicks(day, QString::fromLatin1(text));
+    }
+
+    testsupport::FakeUiServices ui_;
+    ScopedUiServices ui_guard_;
+    CDlgReservation dialog_;
+};
+
+} // namespace
+
+TEST_F(ReservationDayRangeTest, TypedDaysAreKeptAndCheckedAtOk)
+{
+    struct Case {
+        const char* typed;
+        bool accepted;
+        int stored; // the rule's day after OK (when accepted)
+    } cases[] = {
+        {"99", false, 0}, {"0", false, 0}, {"33", false, 0}, {"100", false, 0},
+        {"1", true, 1},   {"31", true, 31}, {"32", true, 31}, {"15", true, 15},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ui_.boxes.clear();
+        dialog_.setResult(-1);
+        TypeDay(c.typed);
+        EXPECT_EQ(dialog_.DayEdit()->text(), QString::fromLatin1(c.typed));
+        dialog_.accept();
+        if (c.accepted) {
+            EXPECT_TRUE(ui_.boxes.empty());
+            EXPECT_EQ(dialog_.result(), QDialog::Accepted);
+            EXPECT_EQ(dialog_.Rule().n, c.stored);
+        } else {
+            ASSERT_EQ(ui_.boxes.size(), 1u);
+            EXPECT_EQ(ui_.boxes[0].text, L"1 から 32 までの整数を入力してください。");
+            EXPECT_NE(dialog_.result(), QDialog::Accepted);
+            EXPECT_TRUE(dialog_.isVisible());
+        }
+    }
+}
+
+TEST_F(ReservationDayRangeTest, TheArrowsStepWithinTheMonth)
+{
+    TypeDay("31");
+    QSpinBox* day = dialog_.DayEdit();
+    day->stepUp();
+    EXPECT_EQ(day->value(), 31);
+    day->setValue(1);
+    day->stepDown();
+    EXPECT_EQ(day->value(), 1);
+    day->stepUp();
+    EXPECT_EQ(day->value(), 2);
+}
