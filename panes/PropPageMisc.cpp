@@ -5,6 +5,7 @@
 #include "panes/PaneMessages.h"
 #include "panes/PropPageMiscReserveCtrl.h"
 #include "panes/TaskColorEdit.h"
+#include "view/ThemedEditBorder.h"
 
 #include "document/VornDoc.h"
 #include "foundation/app/AppMessages.h"
@@ -156,6 +157,7 @@ CPropPageMisc::CPropPageMisc(CVornDoc* doc, QWidget* parent) : CPropPage(kDialog
     owner_text_->setFixedHeight(24);
     owner_text_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     owner_text_->setLineWrapMode(QTextEdit::NoWrap);
+    ThemedEditBorder::Attach(owner_text_);
     owner_button_ = new QPushButton(QStringLiteral("..."), accessBox);
     owner_button_->setObjectName(QStringLiteral("button1250"));
     owner_button_->setFixedWidth(28);
