@@ -472,10 +472,14 @@ void CPropPageMisc::EditHolidays()
     CCalendar calendar;
     if (task->calendar)
         calendar = *task->calendar;
+    const int32_t inherit = calendar.GetInherit();
     std::vector<DayValue> rules = calendar.GetRules();
-    const bool ok = GetPageDialogs().EditTaskHolidays(rules);
+    const bool ok = GetPageDialogs().EditTaskHolidays(calendar, rules);
     // The dialog ran a modal loop: the task must still be the one to edit.
-    if (!ok || EditableTask() != task || calendar.HasSameRules(rules)) {
+    // A calendar without rules goes whatever its inherit flag says: only the
+    // rules, or the flag of a calendar that stays, are a change.
+    const bool changed = !calendar.HasSameRules(rules) || (!rules.empty() && calendar.GetInherit() != inherit);
+    if (!ok || EditableTask() != task || !changed) {
         ShowBox(holiday_, shown_holiday_, previous);
         return;
     }
