@@ -133,7 +133,8 @@ void COptionPageFile::Load()
         restore_->setEnabled(false);
     }
     const CProfile& live = Live();
-    restore_->setChecked(options::ReadFlag(live, L"Restore", L"Enable", false));
+    // Reopening the files is on until the user turns it off.
+    restore_->setChecked(options::ReadFlag(live, L"Restore", L"Enable", true));
     save_at_exit_->setChecked(options::ReadFlag(live, L"File", L"AutoSave", false));
     verify_->setChecked(options::ReadFlag(live, L"File", L"Verify", true));
     auto_sync_->setChecked(options::ReadFlag(live, L"File", L"AutoSync", true));

@@ -12,6 +12,7 @@
 #include "dialogs/OptionPageToDo.h"
 #include "dialogs/OptionPageUserColumn.h"
 #include "dialogs/OptionPageVisual.h"
+#include "dialogs/OptionSettings.h"
 #include "dialogs/OptionsHost.h"
 #include "foundation/app/AppMessages.h"
 #include "foundation/app/UiServices.h"
@@ -308,11 +309,23 @@ void CVornOption::FinishIdle()
 
 std::wstring CVornOption::RestartNotice(const CProfile& before, const CProfile& after, std::wstring& caption)
 {
-    for (const wchar_t* key : {L"Font", L"FontSize", L"HSize", L"LargeIcon"}) {
-        if (Raw(before, L"Ambient", key) != Raw(after, L"Ambient", key)) {
-            caption = L"設定の変更";
-            return L"一部の設定は再起動後に有効となります。";
-        }
+    // The first OK writes every page's keys in the page's own form: a key
+    // the store did not hold counts as the page's default, and a flag is
+    // compared by its meaning ("0" and "false" alike). Only a real change of
+    // a display setting needs the restart.
+    struct Shown {
+        const wchar_t* key;
+        const wchar_t* missing;
+    };
+    const Shown display[] = {{L"Font", L""}, {L"FontSize", L""}, {L"HSize", L"0"}};
+    bool changed = options::ReadFlag(before, L"Ambient", L"LargeIcon", false) !=
+                   options::ReadFlag(after, L"Ambient", L"LargeIcon", false);
+    for (const Shown& s : display)
+        changed = changed || options::ReadText(before, L"Ambient", s.key, s.missing) !=
+                                 options::ReadText(after, L"Ambient", s.key, s.missing);
+    if (changed) {
+        caption = L"設定の変更";
+        return L"一部の設定は再起動後に有効となります。";
     }
     if (Raw(before, L"System", L"Users") != Raw(after, L"System", L"Users")) {
         caption = L"グループ名またはユーザ名の変更";

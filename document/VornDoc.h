@@ -602,6 +602,9 @@ public:
     CTask* current_file = nullptr;
     bool current_file_read_only = false;
     bool save_as_active = false;
+    // Why the last Save failed where the system told (errno: no permission,
+    // a full disk, ...); 0 when it did not, or succeeded.
+    int save_error = 0;
     bool save_prompts_on = true;
     bool open_attempted = false;
     bool startup_open_active = false;

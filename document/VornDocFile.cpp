@@ -21,6 +21,7 @@
 #include "model/Calendar.h"
 #include "model/TaskFile.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -28,6 +29,20 @@
 namespace {
 
 constexpr wchar_t kSaveFailedCaption[] = L"ファイルの保存に失敗";
+
+// The line of the failure box that names what the system told; empty when
+// the cause is not one the user can act on.
+std::wstring SaveFailureCause(int error)
+{
+    switch (error) {
+    case EACCES:
+    case EPERM: return L"\n\nこの場所への書き込みの権限がありません。";
+    case EROFS: return L"\n\n読み取り専用の場所には保存できません。";
+    case ENOSPC:
+    case EDQUOT: return L"\n\nディスクの空き容量が不足しています。";
+    default: return std::wstring();
+    }
+}
 constexpr wchar_t kRecyclerName[] = L"ごみ箱";
 
 CProfile* Profile()
@@ -395,11 +410,13 @@ bool CVornDoc::OnSaveDocument(const std::wstring& path)
             return false;
         }
     }
+    save_error = 0;
     if (!SaveDocument(nullptr, path)) {
         host->HideSplash();
         ShowSystemMessageBox(kSaveFailedCaption,
-                             Format(L"ファイルの保存が正しく完了しませんでした。\n\"%s\"", path), MsgIcon::Error,
-                             MsgButtons::Ok);
+                             Format(L"ファイルの保存が正しく完了しませんでした。\n\"%s\"", path) +
+                                 SaveFailureCause(save_error),
+                             MsgIcon::Error, MsgButtons::Ok);
         return false;
     }
     return true;
@@ -444,8 +461,12 @@ bool CVornDoc::DoFileSave()
     bool saved = false;
     struct stat st {};
     const std::string native = NativePath(target);
-    const bool writableFile = !target.empty() && ::stat(native.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-                              ::access(native.c_str(), W_OK) == 0 && CurrentFileInfo().writable;
+    const bool existing = !target.empty() && ::stat(native.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    // A file the system does not let us write is saved all the same: the
+    // save fails at once with the box that names the cause, rather than
+    // turning silently into Save As. Only a file opened read-only goes to
+    // Save As.
+    const bool writableFile = existing && CurrentFileInfo().writable;
     if (writableFile)
         saved = OnSaveDocument(target);
     else

@@ -15,6 +15,7 @@
 #include "foundation/text/Unicode.h"
 #include "model/TaskFileMerger.h"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -118,8 +119,15 @@ bool CVornDoc::Save(const std::wstring& path, OpenFileInfo& record, CTask* node)
         }
     }
 
+    save_error = 0;
     CTaskFile file;
     if (!file.MakeBackup(path.c_str())) {
+        // A backup that cannot be written has a cause the failure box names;
+        // only backup names all taken get the backup's own box.
+        if (errno != EEXIST && errno != 0) {
+            save_error = errno;
+            return false;
+        }
         ShowSystemMessageBox(kProductName,
                              L"一時バックアップファイルの作成ができません。\nファイルの書き込みが許可されているか、容量に空きが"
                              L"あるかを確認してください。\n(" +
@@ -129,6 +137,7 @@ bool CVornDoc::Save(const std::wstring& path, OpenFileInfo& record, CTask* node)
     }
     VornApp::FileHandle handle = OpenCurrentFile(path);
     if (!handle) {
+        save_error = errno;
         file.DeleteBackup(false);
         return false;
     }
@@ -168,6 +177,7 @@ bool CVornDoc::Save(const std::wstring& path, OpenFileInfo& record, CTask* node)
     // file that another program renamed over ours meanwhile is merged first.
     file.SetMergeDocument(&merge);
     if (!file.Save(handle, save_as_active, path.c_str())) {
+        save_error = errno;
         file.DeleteBackup(false);
         return false;
     }

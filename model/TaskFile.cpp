@@ -302,6 +302,10 @@ bool CTaskFile::MakeBackup(const wchar_t* filePath)
             backup_path = name;
             return true;
         }
+        // Only a name taken by another backup is tried again: no permission,
+        // a full disk and the like fail at once, errno telling why.
+        if (errno != EEXIST)
+            return false;
         BackupSleep(500);
     }
     return false;

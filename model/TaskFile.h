@@ -126,8 +126,8 @@ public:
     // null: a PlainMergeDocument).
     void SetMergeDocument(TaskMergeDocument* document) { merge_document_ = document; }
     // Copies the file to "<title>~xxxx.xhc5" beside it, never over an
-    // existing file. True when there is no file; false when no backup could
-    // be made in 10 attempts.
+    // existing file. True when there is no file; false (errno telling why)
+    // at once when the copy cannot be written, or when 10 names were taken.
     bool MakeBackup(const wchar_t* path);
     // Forgets the backup, deleting its file when asked.
     void DeleteBackup(bool deleteFile);

@@ -1,6 +1,7 @@
 #include "panes/HelpTopics.h"
 
 #include "panes/CommentLinks.h"
+#include "foundation/app/UiServices.h"
 
 #include <QDesktopServices>
 
@@ -84,7 +85,11 @@ bool ShowHelpTopic(const std::wstring& topicPath)
     std::optional<QUrl> page = HelpTopicUrl(topicPath);
     if (!page)
         page = HelpTopicUrl(std::wstring());
-    return page && Host().OpenHelpPage(*page);
+    if (page && Host().OpenHelpPage(*page))
+        return true;
+    // No page, or no browser took it: the user hears of it.
+    ShowSystemMessageBox(L"Vorn.5 Professional", kHelpFailedText, MsgIcon::Warning, MsgButtons::Ok);
+    return false;
 }
 
 bool ShowHelpContext(uint32_t context) { return ShowHelpTopic(HelpTopicForContext(context)); }

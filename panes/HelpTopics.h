@@ -44,7 +44,11 @@ public:
 };
 void SetHelpHost(HelpHost* host);
 
-// Opens the topic (the index page when the topic's page is missing). False
-// when not even the index page could be opened.
+// The box shown when help cannot be opened.
+inline constexpr wchar_t kHelpFailedText[] = L"ヘルプを起動できませんでした。";
+
+// Opens the topic (the index page when the topic's page is missing). False,
+// after the box of kHelpFailedText, when not even the index page could be
+// opened (no page, or no browser took it).
 bool ShowHelpTopic(const std::wstring& topicPath = std::wstring());
 bool ShowHelpContext(uint32_t context);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+class CCalendar;
 struct DayValue;
 struct ReservationRule;
 struct UserNameList;
@@ -51,10 +52,14 @@ public:
         (void)rule;
         return false;
     }
-    // The holiday dialog on a task's own calendar rules; true after OK with
-    // the edited rules (none: the task inherits its calendar).
-    virtual bool EditTaskHolidays(std::vector<DayValue>& rules)
+    // The holiday dialog in its task mode on `calendar`, a copy of a task's
+    // own calendar (empty when the task has none): it shows the calendar's
+    // rules and the box that uses the system's holidays too. True after OK
+    // with the edited rules in `rules` (none: the task inherits its
+    // calendar) and the box's state as the calendar's inherit flag.
+    virtual bool EditTaskHolidays(CCalendar& calendar, std::vector<DayValue>& rules)
     {
+        (void)calendar;
         (void)rules;
         return false;
     }

@@ -3,6 +3,7 @@
 #include "panes/PaneMessages.h"
 #include "panes/RichEditCtrl2.h"
 #include "view/SharedFonts.h"
+#include "view/ThemedEditBorder.h"
 
 #include "document/VornDoc.h"
 #include "foundation/app/AppFormat.h"
@@ -160,6 +161,9 @@ CPropPageBasic::CPropPageBasic(CVornDoc* doc, QWidget* parent)
     comment_->on_link_click = [this](int start, int end) { OnLinkClick(start, end); };
     connect(comment_, &QTextEdit::textChanged, this, [this]() { CommentChanged(); });
     layout->addWidget(comment_, 1);
+    // Both edits draw the style's edit frame.
+    ThemedEditBorder::Attach(name_);
+    ThemedEditBorder::Attach(comment_);
 
     int height = 20;
     if (const CProfile* settings = Settings())

@@ -88,9 +88,8 @@ CPropPageFile::CPropPageFile(CVornDoc* doc, QWidget* parent)
     SetLinkColours();
     link_->SetTarget(L"");
     link_->Attach(location_);
-    QFont underlined = location_->font();
-    underlined.setUnderline(true);
-    location_->setFont(underlined);
+    // The folder's link is always underlined, through every reload and hover.
+    link_->SetAlwaysUnderlined(true);
     Layout();
     UpdatePage();
 }

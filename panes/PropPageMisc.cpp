@@ -5,6 +5,7 @@
 #include "panes/PaneMessages.h"
 #include "panes/PropPageMiscReserveCtrl.h"
 #include "panes/TaskColorEdit.h"
+#include "view/ThemedEditBorder.h"
 
 #include "document/VornDoc.h"
 #include "foundation/app/AppMessages.h"
@@ -158,6 +159,7 @@ CPropPageMisc::CPropPageMisc(CVornDoc* doc, QWidget* parent) : CPropPage(kDialog
     owner_text_->setFixedHeight(24);
     owner_text_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     owner_text_->setLineWrapMode(QTextEdit::NoWrap);
+    ThemedEditBorder::Attach(owner_text_);
     owner_button_ = new QPushButton(QStringLiteral("..."), accessBox);
     owner_button_->setObjectName(QStringLiteral("button1250"));
     owner_button_->setFixedWidth(28);
@@ -479,10 +481,14 @@ void CPropPageMisc::EditHolidays()
     CCalendar calendar;
     if (task->calendar)
         calendar = *task->calendar;
+    const int32_t inherit = calendar.GetInherit();
     std::vector<DayValue> rules = calendar.GetRules();
-    const bool ok = GetPageDialogs().EditTaskHolidays(rules);
+    const bool ok = GetPageDialogs().EditTaskHolidays(calendar, rules);
     // The dialog ran a modal loop: the task must still be the one to edit.
-    if (!ok || EditableTask() != task || calendar.HasSameRules(rules)) {
+    // A calendar without rules goes whatever its inherit flag says: only the
+    // rules, or the flag of a calendar that stays, are a change.
+    const bool changed = !calendar.HasSameRules(rules) || (!rules.empty() && calendar.GetInherit() != inherit);
+    if (!ok || EditableTask() != task || !changed) {
         ShowBox(holiday_, shown_holiday_, previous);
         return;
     }

@@ -97,10 +97,21 @@ void CRichEditCtrl2::MarkLinks(int scrollPosition)
     if (!link_marking)
         return;
     const int scroll = scrollPosition == -1 ? verticalScrollBar()->value() : scrollPosition;
+    const QString text = document()->toPlainText();
+    // A marked link grows with the text typed at its end: a line break typed
+    // there, and all that follows it, is no part of the link. Each mark ends
+    // at its line's end again.
+    for (QTextCursor& c : links_) {
+        const int start = c.selectionStart();
+        const int lineEnd = text.indexOf(QLatin1Char('\n'), start);
+        if (c.hasSelection() && lineEnd >= 0 && lineEnd < c.selectionEnd()) {
+            c.setPosition(start);
+            c.setPosition(lineEnd, QTextCursor::KeepAnchor);
+        }
+    }
     // Links whose text was deleted leave empty cursors behind.
     links_.erase(std::remove_if(links_.begin(), links_.end(), [](const QTextCursor& c) { return !c.hasSelection(); }),
                  links_.end());
-    const QString text = document()->toPlainText();
     for (const LinkRange& range : FindLinkRanges(text, link_kinds)) {
         if (range.end <= range.start)
             continue;

@@ -66,6 +66,8 @@ void ShellApp::OnQueryEndSession()
     GetLog().write("WM_QUERYENDSESSION");
     WriteHeartbeat(L"QS");
     if (IsSettingsSaveAllowed())
+        GetShellHost().SaveSessionState();
+    if (IsSettingsSaveAllowed())
         SaveSettings();
 }
 

@@ -42,6 +42,9 @@ public:
     // ---- while running ---------------------------------------------------------
     // The arguments of a second start (the window comes to the front).
     virtual void OnWakeUp(const std::vector<std::wstring>& /*arguments*/) {}
+    // The session is about to end without the window's close: the open
+    // files' list, the frame's settings and its layout go into the settings.
+    virtual void SaveSessionState() {}
     // Stops the workers before the exit deletes them.
     virtual void StopWorkers() {}
 };

@@ -9,6 +9,7 @@
 #include "foundation/text/Unicode.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -97,6 +98,7 @@ SingleInstance::SingleInstance(const std::wstring& settingsFolder, app::logfile*
 
 SingleInstance::~SingleInstance()
 {
+    *listening_ = false;
     if (server_)
         server_->close();
     if (lock_fd_ >= 0)
@@ -166,6 +168,7 @@ bool SingleInstance::Listen(Receiver receiver)
     if (lock_fd_ < 0 || socket_path_.empty())
         return false;
     receiver_ = std::move(receiver);
+    listening_ = std::make_shared<bool>(true);
     // A socket left by a process that died: we hold the lock, so it is stale.
     QLocalServer::removeServer(QString::fromStdString(socket_path_));
     server_ = std::make_unique<QLocalServer>();
@@ -228,8 +231,7 @@ bool SingleInstance::Listen(Receiver receiver)
                 state->socket->flush();
                 state->socket->disconnectFromServer();
                 state->socket->deleteLater();
-                if (receiver_)
-                    receiver_(arguments);
+                Deliver(std::move(arguments));
             };
             QObject::connect(socket, &QLocalSocket::readyRead, socket, take);
             QObject::connect(socket, &QLocalSocket::disconnected, socket, [this, state, take]() {
@@ -247,8 +249,26 @@ bool SingleInstance::Listen(Receiver receiver)
     return true;
 }
 
+void SingleInstance::Deliver(std::vector<std::wstring> arguments)
+{
+    // The receiver opens files and may show boxes with loops of their own;
+    // it runs from the event loop, never inside the socket's read handler,
+    // whose socket the exit may delete meanwhile. A hand-off that arrives
+    // after the exit has stopped listening is dropped.
+    Receiver receiver = receiver_;
+    std::shared_ptr<bool> listening = listening_;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [receiver = std::move(receiver), listening = std::move(listening), arguments = std::move(arguments)]() {
+            if (*listening && receiver)
+                receiver(arguments);
+        },
+        Qt::QueuedConnection);
+}
+
 void SingleInstance::StopListening()
 {
+    *listening_ = false;
     if (server_)
         server_->close();
     server_.reset();

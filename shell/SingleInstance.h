@@ -47,8 +47,9 @@ public:
     bool HoldsLock() const { return lock_fd_ >= 0; }
 
     // The running instance: listens for hand-offs (a stale socket is removed
-    // first). Each accepted record calls the receiver on the thread of the Qt
-    // event loop. Needs a QCoreApplication. False when listening fails.
+    // first). Each accepted record calls the receiver from the Qt event loop
+    // (queued, after the connection is done with), unless listening stopped
+    // meanwhile. Needs a QCoreApplication. False when listening fails.
     bool Listen(Receiver receiver);
 
     // Stops listening (the exit); the lock stays held until the process ends.
@@ -76,6 +77,7 @@ public:
 
 private:
     void Refuse(const char* reason);
+    void Deliver(std::vector<std::wstring> arguments);
 
     std::string lock_path_;
     std::string socket_path_;
@@ -86,6 +88,8 @@ private:
     uid_t accepted_uid_;
     std::unique_ptr<QLocalServer> server_;
     Receiver receiver_;
+    // Cleared when listening stops: queued hand-offs are then dropped.
+    std::shared_ptr<bool> listening_ = std::make_shared<bool>(false);
 };
 
 // A second start: hands the process's arguments (argv with the program path

@@ -670,9 +670,11 @@ FileHandle CreateFileRetry(uint32_t disposition, uint32_t flagsAndAttributes, co
         if (fd >= 0)
             return FileHandle(fd, native, (flagsAndAttributes & kFileFlagDeleteOnClose) != 0);
         lastError = errno;
-        if (disposition == kOpenExisting && lastError == ENOENT)
-            break;
-        if (!retry)
+        // Only a file held by another is worth waiting for (a stale lock
+        // goes away with its process; a replaced file is opened anew).
+        const bool held = lastError == EWOULDBLOCK || lastError == EAGAIN || lastError == EINTR ||
+                          lastError == EBUSY || lastError == ETXTBSY;
+        if (!retry || !held)
             break;
     }
     errno = lastError;

@@ -208,9 +208,12 @@ private:
 // Opens or creates the file for this process alone: open, then an exclusive
 // non-blocking lock on it (other instances of the program take the same lock),
 // and only then, for "create always" and "truncate existing", the truncation.
-// Up to 10 tries 500 ms apart when `retry` is set; one try otherwise. A missing
-// file with "open existing" fails at once. A directory is never opened. On
-// failure the invalid handle comes back and errno tells the last error.
+// Up to 10 tries 500 ms apart when `retry` is set, as long as the file is
+// only held by another (locked, or replaced meanwhile); one try otherwise.
+// Errors that waiting does not mend (no permission, a read-only or full
+// file system, a missing folder, a missing file with "open existing") fail
+// at once. A directory is never opened. On failure the invalid handle comes
+// back and errno tells the last error.
 FileHandle CreateFileRetry(uint32_t disposition, uint32_t flagsAndAttributes, const std::wstring& path,
                            uint32_t desiredAccess, bool retry);
 

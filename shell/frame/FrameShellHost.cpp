@@ -178,6 +178,8 @@ bool FrameShellHost::ProcessCommandLine(const std::wstring& fileName, bool /*sta
         CSplashWnd::Show(frame_.get());
     }
     frame_->Create();
+    // The panes, their places and the window as the last run left them.
+    frame_->RestoreWorkspace();
     doc_host_.SetFrame(frame_.get());
     if (shellApp != nullptr)
         frame_->SetRecentFiles(shellApp->GetRecentFiles());
@@ -224,6 +226,18 @@ void FrameShellHost::SaveDefaultLayout()
         SaveRegistryLayout(L"layout.ini");
 }
 
+void FrameShellHost::SaveSessionState()
+{
+    // What a close of the window would keep: the open files to reopen, the
+    // frame's settings and its panes and place.
+    if (doc_)
+        doc_->SaveProfile();
+    if (frame_ && frame_->IsReady()) {
+        frame_->SaveProfile();
+        frame_->SaveLayoutState();
+    }
+}
+
 void FrameShellHost::HideMainWindow()
 {
     if (frame_)
@@ -243,6 +257,9 @@ void FrameShellHost::OnWakeUp(const std::vector<std::wstring>& arguments)
     // next idle pass (the later one wins).
     for (const std::wstring& argument : arguments) {
         CVornCommandLineInfo info;
+        // A box of an earlier file may have outlasted the end of the session.
+        if (ShellApp* app = GetShellApp(); app && app->IsExitDone())
+            break;
         if (ParseCommandLineEx(argument, info) && !info.file_name.empty())
             frame_->OpenDocumentFile(info.file_name);
         if (info.find_text.size() > 1)

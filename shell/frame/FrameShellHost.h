@@ -39,6 +39,7 @@ public:
     void OpenStartupFiles() override;
     void SaveDefaultLayout() override;
     void HideMainWindow() override;
+    void SaveSessionState() override;
     void OnWakeUp(const std::vector<std::wstring>& arguments) override;
     // The application's printer (the system's default) takes the stored
     // paper orientation.

@@ -74,7 +74,10 @@ bool InstalledDialogs::EditReservationRule(ReservationRule& rule)
     return true;
 }
 
-bool InstalledDialogs::EditTaskHolidays(std::vector<DayValue>& rules) { return EditHolidays(rules); }
+bool InstalledDialogs::EditTaskHolidays(CCalendar& calendar, std::vector<DayValue>& rules)
+{
+    return RunHolidayDialog(&calendar, rules);
+}
 // The options dialog ----------------------------------------------------------
 
 void InstalledDialogs::OpenOptions(int page)

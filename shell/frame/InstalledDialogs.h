@@ -27,8 +27,9 @@ public:
     bool EditTaskColor(TaskColorValues& values) override;
     bool EditPrivileges(UserNameList& list) override;
     bool EditReservationRule(ReservationRule& rule) override;
-    // The misc page's holidays: the frame's holiday dialog (EditHolidays).
-    bool EditTaskHolidays(std::vector<DayValue>& rules) override;
+    // The misc page's holidays: the holiday dialog in its task mode on the
+    // given copy of the task's calendar.
+    bool EditTaskHolidays(CCalendar& calendar, std::vector<DayValue>& rules) override;
     // The options dialog ------------------------------------------------------
     void OpenOptions(int page) override;
     // The reminder window (self-owned, one at a time).
@@ -63,6 +64,9 @@ private:
     // Parent of the dialogs: the main frame, or null before it exists.
     QWidget* Owner() const;
     CVornDoc* Document() const;
+    // The holiday dialog over a task's calendar in task mode, or (null) over
+    // the current file record's calendar.
+    bool RunHolidayDialog(CCalendar* taskCalendar, std::vector<DayValue>& rules);
 
     std::function<MainFrame*()> frame_;
 };

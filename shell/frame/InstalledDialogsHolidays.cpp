@@ -6,10 +6,16 @@
 #include "shell/frame/HelpCommands.h"
 #include "shell/frame/MainFrame.h"
 
-bool InstalledDialogs::EditHolidays(std::vector<DayValue>& rules)
+bool InstalledDialogs::EditHolidays(std::vector<DayValue>& rules) { return RunHolidayDialog(nullptr, rules); }
+
+bool InstalledDialogs::RunHolidayDialog(CCalendar* taskCalendar, std::vector<DayValue>& rules)
 {
     MainFrame* frame = Frame();
     CDlgDayValue dialog(frame ? frame->Document() : nullptr, Owner());
+    if (taskCalendar != nullptr) {
+        dialog.SetCalendar(taskCalendar);
+        dialog.SetTaskCalendarMode(true);
+    }
     if (frame::RunDialog(dialog) != QDialog::Accepted)
         return false;
     rules = dialog.Result();

@@ -162,6 +162,10 @@ MainFrame::~MainFrame()
     for (QDockWidget* dock : panes_)
         if (dock)
             dock->disconnect(this);
+    // A floating pane is a window of its own: its close while the base class
+    // deletes the panes moves the focus, whose handler must not reach them.
+    if (qApp != nullptr)
+        QObject::disconnect(qApp, nullptr, this, nullptr);
     if (GetMainWindowTarget() == &router_)
         SetMainWindowTarget(nullptr);
     if (file_page_host_ && &GetFilePageHost() == file_page_host_.get())
@@ -447,13 +451,27 @@ bool MainFrame::SaveLayoutState()
     const std::wstring key = WorkspaceKey();
     if (!hive.CreateKey(key))
         return false;
-    const QByteArray state = saveState();
-    platform::RegistryValue value;
-    value.name = L"State";
-    value.type = platform::kRegBinary;
-    value.data.assign(state.constData(), static_cast<size_t>(state.size()));
-    hive.SetValue(key, value);
+    auto put = [&hive, &key](const wchar_t* name, const QByteArray& bytes) {
+        platform::RegistryValue value;
+        value.name = name;
+        value.type = platform::kRegBinary;
+        value.data.assign(bytes.constData(), static_cast<size_t>(bytes.size()));
+        hive.SetValue(key, value);
+    };
+    put(L"State", saveState());
+    put(L"Geometry", saveGeometry());
     return SaveRegistryScope(platform::RegistryRoot::CurrentUser, hive);
+}
+
+bool MainFrame::RestoreWorkspace()
+{
+    platform::RegistryHive hive;
+    if (!LoadRegistryScope(platform::RegistryRoot::CurrentUser, hive))
+        return false;
+    const platform::RegistryValue* value = hive.FindValue(WorkspaceKey(), L"Geometry");
+    if (value != nullptr && value->type == platform::kRegBinary)
+        restoreGeometry(QByteArray(value->data.data(), static_cast<qsizetype>(value->data.size())));
+    return RestoreLayoutState();
 }
 
 bool MainFrame::RestoreLayoutState()

@@ -93,10 +93,16 @@ public:
     // Runs a command of the frame (the actions' handler).
     void Cmd(int id);
 
-    // The workspace state of the frame (bars and panes) kept in the user
-    // scope of the settings registry, below the program's layout key.
+    // The workspace state of the frame (bars and panes, with the window's
+    // place and size) kept in the user scope of the settings registry, below
+    // the program's layout key. Restoring the state leaves the window's place
+    // and size alone; RestoreWorkspace, at the start, restores both.
     bool SaveLayoutState();
     bool RestoreLayoutState();
+    bool RestoreWorkspace();
+    // Writes the frame's own settings: [Frame] "ReminderChecked", "Layout"
+    // and the find history.
+    void SaveProfile();
     // Switches to layout 0 to 2, or -1 for the default layout.
     void Layout(int n);
 
@@ -217,7 +223,6 @@ private:
     // Empties the filter set and reads "filter.xml" of the settings folder.
     void LoadFilters();
     void LoadProfile(bool reloading);
-    void SaveProfile();
     frame::FrameUpdateContext UpdateContext() const;
 
     // The idle pass's steps (MainFrameIdle.cpp).

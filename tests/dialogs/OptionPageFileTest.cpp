@@ -13,7 +13,8 @@ using OptionPageFileTest = OptionPageTest;
 TEST_F(OptionPageFileTest, EmptyStoreShowsThePageDefaultsAndWritesThemBack)
 {
     COptionPageFile page(host_);
-    EXPECT_FALSE(page.Restore()->isChecked());
+    // Reopening the files is on, as the start-up reads a missing key.
+    EXPECT_TRUE(page.Restore()->isChecked());
     EXPECT_FALSE(page.SaveAtExit()->isChecked());
     EXPECT_TRUE(page.Verify()->isChecked());
     EXPECT_FALSE(page.Verify()->isEnabled());
@@ -29,7 +30,7 @@ TEST_F(OptionPageFileTest, EmptyStoreShowsThePageDefaultsAndWritesThemBack)
     EXPECT_EQ(page.IntervalMinutes()->currentText(), QStringLiteral("3"));
     EXPECT_FALSE(page.IntervalMinutes()->isEnabled());
     page.Close();
-    EXPECT_EQ(Get(L"Restore", L"Enable"), L"false");
+    EXPECT_EQ(Get(L"Restore", L"Enable"), L"true");
     EXPECT_EQ(Get(L"File", L"AutoSave"), L"false");
     EXPECT_EQ(Get(L"File", L"AutoSave(Timer)"), L"0");
     EXPECT_EQ(Get(L"File", L"AutoSave(ForceTimer)"), L"0");

@@ -5,6 +5,7 @@
 #include "dialogs/OptionPageSystem.h"
 #include "dialogs/OptionPageToDo.h"
 #include "foundation/settings/ConfigDefaults.h"
+#include "foundation/text/Unicode.h"
 #include "tests/dialogs/OptionsTestSupport.h"
 
 #include <QCheckBox>
@@ -133,7 +134,7 @@ TEST_F(VornOptionTest, OkTellsOfTheRestartOnce)
     CProfile before, after;
     before.SetString(L"System", L"Users", L"a");
     after.SetString(L"System", L"Users", L"b");
-    after.SetString(L"Ambient", L"HSize", L"0");
+    after.SetString(L"Ambient", L"HSize", L"2");
     std::wstring caption;
     EXPECT_EQ(CVornOption::RestartNotice(before, after, caption), L"一部の設定は再起動後に有効となります。");
     EXPECT_EQ(caption, L"設定の変更");
@@ -292,3 +293,39 @@ TEST_F(VornOptionTest, ImportOfAnUnreadableFileChangesNothing)
 }
 
 } // namespace
+
+// The settings as a first start leaves them (the defaults pass writes flags
+// as "0", some keys are missing): confirming the options announces no
+// restart and leaves reopening the files at start on.
+TEST_F(VornOptionTest, FirstOkOnFreshSettingsKeepsThemAndAsksNoRestart)
+{
+    struct Case {
+        const char* story;
+        std::vector<std::pair<const wchar_t*, const wchar_t*>> ambient; // present keys
+    };
+    const Case cases[] = {
+        {"keys missing", {}},
+        {"flags written as numbers", {{L"LargeIcon", L"0"}, {L"FontSize", L"11"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.story);
+        ui_.boxes.clear();
+        host_.live.Clear();
+        host_.live.SetString(L"System", L"Users", L"山田");
+        for (const auto& [key, value] : c.ambient)
+            host_.live.SetString(L"Ambient", key, value);
+        auto dialog = Open();
+        dialog->accept();
+        EXPECT_TRUE(ui_.boxes.empty()) << (ui_.boxes.empty() ? "" : Utf8FromWide(ui_.boxes[0].text));
+        EXPECT_EQ(Get(L"Restore", L"Enable"), L"true");
+    }
+    // Compared by meaning: only a real change asks for the restart.
+    CProfile before, same, changed;
+    before.SetString(L"Ambient", L"LargeIcon", L"0");
+    same.SetString(L"Ambient", L"LargeIcon", L"false");
+    same.SetString(L"Ambient", L"HSize", L"0");
+    changed.SetString(L"Ambient", L"LargeIcon", L"true");
+    std::wstring caption;
+    EXPECT_TRUE(CVornOption::RestartNotice(before, same, caption).empty());
+    EXPECT_EQ(CVornOption::RestartNotice(before, changed, caption), L"一部の設定は再起動後に有効となります。");
+}

@@ -53,7 +53,7 @@ public:
         given_rules.push_back(rule);
         return Run(rule_edit, rule);
     }
-    bool EditTaskHolidays(std::vector<DayValue>& rules) override
+    bool EditTaskHolidays(CCalendar&, std::vector<DayValue>& rules) override
     {
         calls.push_back("holidays");
         return Run(holidays, rules);

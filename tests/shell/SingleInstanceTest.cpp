@@ -222,3 +222,20 @@ TEST_F(InstanceProcessTest, LockOfAKilledInstanceIsTakenOver)
     ASSERT_NE(::getcwd(folder, sizeof folder), nullptr);
     EXPECT_EQ(ReadFile(Out()), std::string(folder) + "/after\n");
 }
+
+// A handed-over file may raise a box that runs its own loop; the end of the
+// session comes while it is open. The instance ends through its exit steps
+// and leaves no settings lock behind.
+TEST_F(InstanceProcessTest, EndOfSessionWhileAHandedOverFileShowsABox)
+{
+    const pid_t first = StartFirst({{"VORN_WORKER_STAY", "1"}, {"VORN_WORKER_BOX", "1"}});
+    const std::string file = env.tmp / "docs/改名.xhc5";
+    EXPECT_EQ(WaitWorker(StartWorker({file}, {{"VORN_WORKER_OUT", env.tmp / "second.txt"}})), 0);
+    ASSERT_TRUE(WaitForFile(Out() + ".box"));
+    ::kill(first, SIGTERM);
+    EXPECT_EQ(WaitWorker(first), 0);
+    EXPECT_FALSE(Exists(env.Settings("instance.ini")));
+    CProfile record;
+    ASSERT_TRUE(record.Load(W(env.Settings("lastalive.ini"))));
+    EXPECT_NE(record.GetString(L"LastAlive", L"Shutdown", L""), L"");
+}

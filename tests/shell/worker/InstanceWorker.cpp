@@ -2,7 +2,9 @@
 // instance writes "ready" to $VORN_WORKER_OUT.ready once it is up and every
 // hand-off it receives to $VORN_WORKER_OUT (one line per hand-off, the
 // arguments joined by "|"), then ends after the first hand-off, at SIGTERM,
-// or after 30 seconds.
+// or after 30 seconds. With $VORN_WORKER_BOX set, each hand-off first runs
+// a loop of its own, as a message box does, and writes
+// $VORN_WORKER_OUT.box while that loop runs.
 #include "shell/SessionEndSignal.h"
 #include "shell/ShellApp.h"
 #include "shell/ShellHost.h"
@@ -10,6 +12,7 @@
 #include "foundation/text/Unicode.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QTimer>
 
 #include <cstdlib>
@@ -34,6 +37,14 @@ public:
     }
     void OnWakeUp(const std::vector<std::wstring>& arguments) override
     {
+        if (::getenv("VORN_WORKER_BOX")) {
+            // Left by the end of the session (it leaves every running loop)
+            // or after 30 seconds.
+            QEventLoop box;
+            QTimer::singleShot(30000, &box, &QEventLoop::quit);
+            QTimer::singleShot(0, &box, []() { std::ofstream(OutPath() + ".box") << "open\n"; });
+            box.exec();
+        }
         std::wstring line;
         for (size_t i = 0; i < arguments.size(); ++i)
             line += (i ? L"|" : L"") + arguments[i];

@@ -1,0 +1,107 @@
+// A save the system refuses (no permission, a full disk) fails at once with
+// one box that names the cause. The refusals come from the file API's
+// injectable calls: the tests may run as root, where permission bits do not
+// stop a write.
+#include "DocumentTestSupport.h"
+#include "TaskFileWriting.h"
+
+#include "foundation/io/FileApi.h"
+
+#include <cerrno>
+#include <chrono>
+#include <fcntl.h>
+
+namespace {
+
+// Fails the chosen call for files in one folder with the chosen error.
+class RefusingCalls : public vt::FileCalls {
+public:
+    int Open(const char* path, int flags, mode_t mode) override
+    {
+        const bool writing = (flags & (O_WRONLY | O_RDWR | O_CREAT)) != 0;
+        if (open_error != 0 && writing && std::string(path).rfind(folder, 0) == 0) {
+            errno = open_error;
+            return -1;
+        }
+        return vt::FileCalls::Open(path, flags, mode);
+    }
+    ssize_t Write(int fd, const void* data, size_t size) override
+    {
+        if (write_error != 0) {
+            errno = write_error;
+            return -1;
+        }
+        return vt::FileCalls::Write(fd, data, size);
+    }
+    std::string folder;
+    int open_error = 0;
+    int write_error = 0;
+};
+
+class SaveFailureCauseTest : public VornDocTest {
+protected:
+    void SetUp() override
+    {
+        VornDocTest::SetUp();
+        path_ = dir_.wfile("plan.xhc5");
+        testsupport::WriteTaskFile(path_, {L"a"});
+        ASSERT_TRUE(doc_->OnOpenDocument(path_));
+        file_ = doc_->current_file;
+        calls_.folder = dir_.path();
+    }
+    void TearDown() override
+    {
+        vt::SetFileCallsForTests(nullptr);
+        VornDocTest::TearDown();
+    }
+
+    testsupport::TempDir dir_;
+    std::wstring path_;
+    CTask* file_ = nullptr;
+    RefusingCalls calls_;
+};
+
+} // namespace
+
+TEST_F(SaveFailureCauseTest, RefusedSaveAnswersAtOnceWithOneBoxNamingTheCause)
+{
+    struct Case {
+        const char* story;
+        int open_error;
+        int write_error;
+        const wchar_t* cause;
+    };
+    const Case cases[] = {
+        {"no write permission", EACCES, 0, L"この場所への書き込みの権限がありません。"},
+        {"read-only file system", EROFS, 0, L"読み取り専用の場所には保存できません。"},
+        {"disk full", 0, ENOSPC, L"ディスクの空き容量が不足しています。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.story);
+        const std::string before = testsupport::ReadFile(NativePath(path_));
+        doc_->NoteTaskChange(file_->children.front().get());
+        file_->children.front()->name = L"changed";
+        ASSERT_TRUE(doc_->CommitTaskChange());
+        host_.boxes.clear();
+        calls_.open_error = c.open_error;
+        calls_.write_error = c.write_error;
+        vt::SetFileCallsForTests(&calls_);
+        const auto start = std::chrono::steady_clock::now();
+        doc_->OnFileSave();
+        const auto took = std::chrono::steady_clock::now() - start;
+        vt::SetFileCallsForTests(nullptr);
+        // The real retries would wait 500 ms each; the bound is generous for
+        // a loaded machine.
+        EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), 400);
+        ASSERT_EQ(host_.boxes.size(), 1u);
+        EXPECT_EQ(host_.boxes[0].caption, L"ファイルの保存に失敗");
+        EXPECT_NE(host_.boxes[0].text.find(L"ファイルの保存が正しく完了しませんでした。"), std::wstring::npos);
+        EXPECT_NE(host_.boxes[0].text.find(c.cause), std::wstring::npos) << Utf8FromWide(host_.boxes[0].text);
+        EXPECT_TRUE(host_.suggested_paths.empty()) << "no Save As instead";
+        EXPECT_EQ(testsupport::ReadFile(NativePath(path_)), before);
+    }
+    // Once the system lets it, the save goes through.
+    host_.boxes.clear();
+    doc_->OnFileSave();
+    EXPECT_TRUE(host_.boxes.empty());
+}

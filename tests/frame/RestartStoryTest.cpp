@@ -1,0 +1,172 @@
+// The program started twice on one settings folder, with the real start-up,
+// the main frame and the hosts the program installs: what the user set up in
+// the first run (the panes, their places, the window, the open files) is
+// there again in the second, after a normal close and after the end of the
+// session (SIGTERM, as at logout).
+#include "shell/SessionEndSignal.h"
+#include "shell/ShellApp.h"
+#include "shell/frame/FrameShellHost.h"
+#include "shell/frame/MainFrame.h"
+
+#include "document/VornDoc.h"
+#include "model/Task.h"
+
+// The instance worker is not needed here.
+#define VORN_INSTANCE_WORKER ""
+#include "tests/document/TaskFileWriting.h"
+#include "tests/shell/ShellTestSupport.h"
+
+#include <QApplication>
+#include <QDockWidget>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <memory>
+
+using frame::FramePane;
+
+namespace {
+
+// One run of the program: the application object, the frame's hosts and the
+// start-up, as main() makes them.
+class ProgramRun {
+public:
+    ProgramRun() : ui_(host.Ui()), doc_(host.DocHost()) { SetShellHost(&host); }
+    ~ProgramRun()
+    {
+        app.ExitInstance();
+        host.DestroyWindows();
+        SetShellHost(nullptr);
+    }
+    bool Start(const std::string& exe) { return app.InitInstance({shelltest::W(exe)}); }
+    MainFrame& Frame() const { return *host.Frame(); }
+    QDockWidget* Pane(FramePane pane) const { return host.Frame()->Pane(pane); }
+    // The paths of the open files in their order.
+    std::vector<std::wstring> OpenFiles() const
+    {
+        std::vector<std::wstring> paths;
+        CVornDoc* doc = host.Document();
+        for (const TaskPtr& child : doc->root->children)
+            if (child->type != L"recycler")
+                paths.push_back(doc->GetFileInfo(child.get()).path);
+        return paths;
+    }
+    // The end of the session as main() wires it: SIGTERM reaches the end
+    // steps from the main loop, which then quits.
+    void EndBySigterm()
+    {
+        ShellApp& shell = app;
+        SessionEnd end([&shell]() {
+            shell.OnQueryEndSession();
+            shell.OnEndSession();
+        });
+        SessionEndSignal terminate([&end]() { end.Request(); });
+        ASSERT_TRUE(terminate.IsInstalled());
+        end.EnterMainLoop();
+        QTimer::singleShot(0, []() { ::raise(SIGTERM); });
+        QTimer::singleShot(10000, []() { QCoreApplication::exit(1); });
+        EXPECT_EQ(QApplication::exec(), 0);
+        EXPECT_TRUE(app.IsExitDone());
+    }
+
+    ShellApp app;
+    FrameShellHost host;
+
+private:
+    ScopedUiServices ui_;
+    ScopedDocumentHost doc_;
+};
+
+void Settle()
+{
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+}
+
+class RestartStoryTest : public ::testing::Test {
+protected:
+    RestartStoryTest() { env.Install(); }
+    shelltest::ShellEnv env;
+};
+
+} // namespace
+
+// The panes floated, moved and hidden and the window's size come back after
+// a normal close, also when the first run was the first after an update
+// (which wrote the default layout file).
+TEST_F(RestartStoryTest, PanesAndWindowComeBackAfterANormalClose)
+{
+    for (const bool firstAfterUpdate : {false, true}) {
+        SCOPED_TRACE(firstAfterUpdate ? "first run after an update" : "ordinary run");
+        if (firstAfterUpdate)
+            env.WriteCurrentSettings({{L"System", {L"BuildNumber", L"26000"}}});
+        else
+            env.WriteCurrentSettings();
+        QPoint todoAt, networkAt;
+        {
+            ProgramRun first;
+            ASSERT_TRUE(first.Start(env.ExePath()));
+            EXPECT_EQ(first.app.IsUpdated(), firstAfterUpdate);
+            for (FramePane p : {FramePane::ToDo, FramePane::Property, FramePane::Network}) {
+                first.Pane(p)->show();
+                first.Pane(p)->setFloating(true);
+            }
+            // Places inside the screen (a restored window is kept on it).
+            first.Pane(FramePane::ToDo)->setGeometry(140, 120, 240, 200);
+            first.Pane(FramePane::Network)->setGeometry(420, 300, 200, 150);
+            first.Pane(FramePane::Property2)->show();
+            first.Pane(FramePane::Property2)->close();
+            first.Frame().resize(1000, 700);
+            Settle();
+            todoAt = first.Pane(FramePane::ToDo)->pos();
+            networkAt = first.Pane(FramePane::Network)->pos();
+            ASSERT_TRUE(first.Frame().close());
+        }
+        ProgramRun second;
+        ASSERT_TRUE(second.Start(env.ExePath()));
+        Settle();
+        EXPECT_FALSE(second.app.IsUpdated());
+        for (FramePane p : {FramePane::ToDo, FramePane::Property, FramePane::Network})
+            EXPECT_TRUE(second.Pane(p)->isFloating()) << static_cast<int>(p);
+        EXPECT_EQ(second.Pane(FramePane::ToDo)->pos(), todoAt);
+        EXPECT_EQ(second.Pane(FramePane::Network)->pos(), networkAt);
+        EXPECT_FALSE(second.Pane(FramePane::Shortcut)->isFloating());
+        EXPECT_TRUE(second.Pane(FramePane::Property2)->isHidden());
+        EXPECT_FALSE(second.Pane(FramePane::Property)->isHidden());
+        EXPECT_EQ(second.Frame().size(), QSize(1000, 700));
+        ASSERT_TRUE(second.Frame().close());
+    }
+}
+
+// SIGTERM with two files open: both reopen at the next start, in their
+// order, and the layout of the ended run stays.
+TEST_F(RestartStoryTest, OpenFilesAndPanesComeBackAfterSigterm)
+{
+    env.WriteCurrentSettings();
+    const std::wstring a = env.tmp.Wide() + L"docs/計画A.xhc5";
+    const std::wstring b = env.tmp.Wide() + L"docs/計画B.xhc5";
+    testsupport::WriteTaskFile(a, {L"one"});
+    testsupport::WriteTaskFile(b, {L"two"});
+    {
+        ProgramRun first;
+        ASSERT_TRUE(first.Start(env.ExePath()));
+        ASSERT_TRUE(first.host.Document()->OnOpenDocument(a));
+        ASSERT_TRUE(first.host.Document()->OnOpenDocument(b));
+        ASSERT_EQ(first.OpenFiles(), (std::vector<std::wstring>{a, b}));
+        first.Pane(FramePane::Network)->close();
+        first.Frame().resize(1100, 720);
+        Settle();
+        first.EndBySigterm();
+    }
+    EXPECT_FALSE(testsupport::Exists(env.Settings("instance.ini")));
+    ProgramRun second;
+    ASSERT_TRUE(second.Start(env.ExePath()));
+    Settle();
+    EXPECT_EQ(second.OpenFiles(), (std::vector<std::wstring>{a, b}));
+    EXPECT_TRUE(second.Pane(FramePane::Network)->isHidden());
+    EXPECT_FALSE(second.Pane(FramePane::ToDo)->isHidden());
+    EXPECT_EQ(second.Frame().size(), QSize(1100, 720));
+    ASSERT_TRUE(second.Frame().close());
+}
