@@ -123,6 +123,9 @@ void FrameShellHost::StartWorkers()
             Trace("a transfer worker did not start");
         workers_.push_back(std::move(worker));
     }
+    // Before any request reaches them: a private authority named in the
+    // settings must be trusted from the first transfer on.
+    ApplyTransferSettings();
     ShellApp* app = GetShellApp();
     if (app && app->GetJobQueue()) {
         attachment_thread_ =
@@ -149,6 +152,16 @@ void FrameShellHost::StopWorkers()
     workers_.clear();
 }
 
+void FrameShellHost::ApplyTransferSettings()
+{
+    CVornApp* app = GetVornApp();
+    if (app == nullptr)
+        return;
+    const TransferSettings settings = ReadTransferSettings(app->GetProfile());
+    for (auto& worker : workers_)
+        worker->SetSettings(settings);
+}
+
 FileTransfer* FrameShellHost::GetFileTransfer(size_t index) const
 {
     return index < workers_.size() ? workers_[index].get() : nullptr;
@@ -168,6 +181,7 @@ bool FrameShellHost::ProcessCommandLine(const std::wstring& fileName, bool /*sta
     frame_->resize(1280, 800);
     frame_->SetIdleReset([this]() { idle_.ResetIdleMilliseconds(); });
     frame_->SetConnectionQuery([]() { return netstate::SystemConnectedState(); });
+    frame_->SetProfileChangeHook([this]() { ApplyTransferSettings(); });
     doc_host_.SetIdleTime([this]() { return idle_.GetIdleMilliseconds(); }, [this]() { idle_.ResetIdleMilliseconds(); });
     // The splash stands while the frame is made and the files open, unless
     // the program starts hidden in the tray.
