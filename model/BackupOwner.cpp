@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -112,7 +113,24 @@ bool WriteBackupOwner(const std::wstring& backupPath)
     r.boot = BootId();
     r.pid = static_cast<long>(::getpid());
     r.start = ProcessStart(::getpid());
-    return vt::WriteFileReplacing(NativePath(BackupOwnerRecordPath(backupPath)), FormatRecord(r));
+    // Not flushed: the record matters only while this process lives, and a
+    // record cut short by a crash reads as no record (the backup is kept).
+    const std::string text = FormatRecord(r);
+    const int fd = ::open(NativePath(BackupOwnerRecordPath(backupPath)).c_str(),
+                          O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return false;
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    return done == text.size();
 }
 
 void RemoveBackupOwner(const std::wstring& backupPath)

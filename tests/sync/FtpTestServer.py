@@ -18,6 +18,7 @@ Options:
   --stall-upload PREFIX   an upload to a file whose name begins with PREFIX
                           stores its first 64 KiB and then stalls without
                           reading more
+  --stall-upload-after N  with --stall-upload: stall after N bytes instead
   --encoding NAME         the encoding of names on the wire (default cp932)
   --no-size               the server does not know the SIZE command
 """
@@ -74,19 +75,20 @@ class CutFile(StallingFile):
 class StallingWriteFile:
     """Stores the first STALL_AFTER bytes, then blocks until the end."""
 
-    def __init__(self, inner):
+    def __init__(self, inner, limit):
         self._inner = inner
         self._kept = 0
+        self._limit = limit
         self.name = inner.name
         self.closed = False
 
     def write(self, data):
-        room = STALL_AFTER - self._kept
+        room = self._limit - self._kept
         if room > 0:
             self._inner.write(data[:room])
             self._inner.flush()
             self._kept += min(room, len(data))
-        if self._kept >= STALL_AFTER:
+        if self._kept >= self._limit:
             while True:
                 time.sleep(3600)
         return len(data)
@@ -105,6 +107,7 @@ def main():
     parser.add_argument("--stall")
     parser.add_argument("--cut")
     parser.add_argument("--stall-upload")
+    parser.add_argument("--stall-upload-after", type=int, default=STALL_AFTER)
     parser.add_argument("--encoding", default="cp932")
     parser.add_argument("--no-size", action="store_true")
     args = parser.parse_args()
@@ -119,6 +122,7 @@ def main():
     stall_name = args.stall
     cut_name = args.cut
     stall_upload = args.stall_upload
+    stall_upload_after = args.stall_upload_after
     encoding = args.encoding
 
     class TestFS(AbstractedFS):
@@ -130,7 +134,7 @@ def main():
                 return CutFile(f)
             if (stall_upload and ("w" in mode or "a" in mode)
                     and os.path.basename(filename).startswith(stall_upload)):
-                return StallingWriteFile(f)
+                return StallingWriteFile(f, stall_upload_after)
             return f
 
     base = TLS_FTPHandler if args.cert else FTPHandler
