@@ -106,6 +106,12 @@ int StoreAttachmentFile(const CTask* task, const std::wstring& sourcePath, Attac
     std::wstring folder;
     if (!VornApp::GetAttachmentFolder(folder, task))
         return finish(kAttachNoDataFile);
+    // Refused before anything is read: the name would fail later in one of
+    // the places it goes.
+    if (Utf8FromWide(GetPathFileName(sourcePath)).size() > kMaxAttachmentNameBytes) {
+        errno = ENAMETOOLONG;
+        return finish(kAttachNameTooLong);
+    }
 
     const int fd = vt::OpenFileForReading(source, kAttachmentLimitBytes);
     if (fd < 0)
@@ -227,6 +233,14 @@ std::wstring AttachmentErrorText(int code, const std::wstring& detail, const std
     case kAttachRecordRefused:
         title = L"書込エラー(6)";
         message = notWritten + L"\n添付ファイル情報異常";
+        break;
+    case kAttachNameTooLong:
+        title = L"ファイル名の長さ制限";
+        message = file + L"は名前が長すぎるため添付できません。\n" +
+                  WFormat(L"添付できるファイル名は%dバイト(UTF-8)までです。(このファイル名は%dバイトです。)\n",
+                          static_cast<int>(kMaxAttachmentNameBytes),
+                          static_cast<int>(Utf8FromWide(GetPathFileName(path)).size())) +
+                  L"ファイル名を短くしてから添付してください。";
         break;
     case kAttachNoDataFile:
         message = L"データファイルの名称が未設定です。\n添付ファイルを追加する前にデータファイルを保存する必要があります。";

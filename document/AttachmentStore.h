@@ -28,6 +28,13 @@ inline constexpr int kAttachWriteFailed = 8;    // writing or flushing the store
 inline constexpr int kAttachShortWrite = 9;     // (the writer continues short writes; kept for the table)
 inline constexpr int kAttachRecordRefused = 10; // the document refused the new record
 inline constexpr int kAttachNoDataFile = 11;    // the task file was never saved
+inline constexpr int kAttachNameTooLong = 12;   // the file name is longer than kMaxAttachmentNameBytes
+
+// The longest file name an attachment may have, in bytes of UTF-8: the name
+// becomes a file name in the store, in the working-copy folder and on the
+// server, and the store's writer adds a temporary tail of 27 bytes to it
+// within the file system's 255.
+inline constexpr size_t kMaxAttachmentNameBytes = 200;
 
 // Attachments a task holds at most.
 inline constexpr int kMaxAttachments = 255;

@@ -7,6 +7,7 @@
 
 #include "document/DateCompare.h"
 #include "document/DocumentHost.h"
+#include "document/PathIdentity.h"
 #include "foundation/app/AppFolders.h"
 #include "foundation/app/SystemInfo.h"
 #include "foundation/app/UiServices.h"
@@ -18,6 +19,8 @@
 #include "foundation/io/Paths.h"
 #include "foundation/text/TextHelpers.h"
 #include "foundation/text/Unicode.h"
+#include "document/TaskFileComplete.h"
+#include "model/BackupOwner.h"
 #include "model/Calendar.h"
 #include "model/TaskFile.h"
 
@@ -167,8 +170,11 @@ bool CVornDoc::OnOpenDocument(const std::wstring& path)
     open_attempted = true;
     if (path.empty())
         return false;
+    // A file is known by what it is, not by how its path is spelt: another
+    // spelling through a link or "..", or a hard link, is the open file; a
+    // name differing only in case is another file on this system.
     for (const auto& [node, record] : file_infos)
-        if (node && EqualsNoCaseAscii(record.path, path))
+        if (node && IsSameFilePath(record.path, path))
             return true;
     const std::wstring oneTime = folders::OneTimeFolder();
     if (!oneTime.empty() && path.compare(0, oneTime.size(), oneTime) == 0)
@@ -237,6 +243,9 @@ bool CVornDoc::OnOpenDocument(const std::wstring& path)
         if (UpdateReadOnlyFileFlag(record))
             record.writable = false;
         file_infos[node.get()] = record;
+        // Backups that killed saves of this file left behind; a file that
+        // is not whole keeps them.
+        RemoveStaleBackups(path, [&path]() { return VornApp::IsTaskFileComplete(path); });
         if (CCalendar* calendar = CurrentFileInfo().calendar.get())
             calendar->LoadDefault();
         if (!IsFileReadOnly(node.get())) {
@@ -291,7 +300,7 @@ void CVornDoc::CheckDuplicateFileIds()
 bool CVornDoc::IsPathOfOpenFile(const std::wstring& path) const
 {
     for (const auto& [node, record] : file_infos)
-        if (node && record.path == path)
+        if (node && IsSameFilePath(record.path, path))
             return true;
     return false;
 }
@@ -383,7 +392,7 @@ bool CVornDoc::OnSaveDocument(const std::wstring& path)
     ScopeTrace trace(DocumentLog(), "CVornDoc::OnSaveDocument");
     DocumentHost* host = GetDocumentHost();
     const OpenFileInfo& current = CurrentFileInfo();
-    if (IsPathOfOpenFile(path) && current.path != path) {
+    if (IsPathOfOpenFile(path) && !IsSameFilePath(current.path, path)) {
         host->HideSplash();
         ShowSystemMessageBox(kSaveFailedCaption,
                              Format(L"既に開かれているファイルのパス名と重複しています。\n名前をつけて保存コマンドは使用でき"

@@ -11,6 +11,7 @@
 #include "foundation/app/VornApp.h"
 #include "foundation/base/Guid.h"
 #include "foundation/io/FileApi.h"
+#include "model/BackupOwner.h"
 #include "model/TaskFile.h"
 #include "foundation/text/Unicode.h"
 #include "model/TaskFileMerger.h"
@@ -193,6 +194,8 @@ bool CVornDoc::Save(const std::wstring& path, OpenFileInfo& record, CTask* node)
     file.DeleteBackup(complete);
     if (!complete)
         return false;
+    // Backups that killed saves of this file left behind.
+    RemoveStaleBackups(path, []() { return true; });
     record = file.file_info;
 
     if (switches.upload && save_transfer)

@@ -6,6 +6,7 @@
 #include "foundation/base/Guid.h"
 
 #include <memory>
+#include <string>
 
 class CTask;
 
@@ -17,12 +18,19 @@ struct MergeTaskInfo {
     DateValue mt = DateValue::Null();
 
     // True when our version is the older one: within 30 seconds and 64
-    // revisions of each other the revision counter decides, otherwise the
-    // earlier `mt`.
+    // revisions of each other a smaller revision counter is older; otherwise
+    // (also for two edits of one revision) the earlier `mt` in the whole
+    // seconds the file keeps, and for one second the smaller of the two
+    // versions' written records. Two computers that merge the same two
+    // versions, each with its own as ours, so always keep the same one.
     static bool IsOlderThan(const MergeTaskInfo& ours, const MergeTaskInfo& theirs);
     // The same against a task of theirs; false for a missing task.
     static bool IsOlderThanTask(const MergeTaskInfo& ours, const CTask* theirs);
 };
+
+// The bytes of the task's own record (no children) as the task file writes
+// it: a stable order between two versions of one task.
+std::string TaskRecordKey(const CTask& task);
 
 using MergeTaskInfoPtr = std::shared_ptr<MergeTaskInfo>;
 

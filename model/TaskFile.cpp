@@ -9,6 +9,7 @@
 #include "foundation/text/Numbers.h"
 #include "foundation/io/Paths.h"
 #include "foundation/text/Unicode.h"
+#include "model/BackupOwner.h"
 #include "model/ModelHost.h"
 
 #include <cerrno>
@@ -300,6 +301,10 @@ bool CTaskFile::MakeBackup(const wchar_t* filePath)
         std::wstring name = stem + WFormat(L"~%04x", r) + L".xhc5";
         if (LinkOrCopyToNewFile(NativePath(source), NativePath(name))) {
             backup_path = name;
+            // The record lets a later open tell this save's backup from one
+            // that a killed save left behind. Without it the backup is kept
+            // for a day, which protects the file as well.
+            WriteBackupOwner(name);
             return true;
         }
         // Only a name taken by another backup is tried again: no permission,
@@ -317,6 +322,9 @@ void CTaskFile::DeleteBackup(bool deleteFile)
         return;
     if (deleteFile)
         ::unlink(NativePath(backup_path).c_str());
+    // The save is over: a backup that stays (the written file is not
+    // complete) has no running owner any more.
+    RemoveBackupOwner(backup_path);
     backup_path.clear();
 }
 

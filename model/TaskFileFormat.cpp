@@ -17,6 +17,7 @@
 #include "model/ModelHost.h"
 #include "model/TaskAttributeTexts.h"
 #include "model/TaskText.h"
+#include "model/MergeTaskInfo.h"
 #include "model/TaskXmlWriter.h"
 #include "model/XmlDom.h"
 #include "model/XmlScanner.h"
@@ -504,6 +505,24 @@ private:
 };
 
 } // namespace
+
+namespace merge {
+
+std::string TaskRecordKey(const CTask& task)
+{
+    vt::buffer out;
+    BufferSink sink(out);
+    {
+        TaskXmlWriter w(sink, TaskXmlWriter::Encoding::Utf16LE);
+        w.bias_minutes = StandardBiasMinutes();
+        w.OpenStart("task");
+        WriteTaskAttributes(w, task, TaskSaveOptions{}, false, 0);
+        w.Finish();
+    }
+    return std::string(reinterpret_cast<const char*>(out.data()), out.size());
+}
+
+} // namespace merge
 
 bool CTaskFile::Serialize(vt::buffer& buffer)
 {

@@ -203,7 +203,7 @@ bool WriteZipArchive(const std::wstring& archivePath, const std::vector<std::wst
         info.tmz_date.tm_year = static_cast<uInt>(local.tm_year + 1900);
         const std::string entryName = Cp932FromWide(GetPathFileName(file));
         if (zipOpenNewFileInZip64(zip, entryName.c_str(), &info, nullptr, 0, nullptr, 0,
-                                  "my comment for this interior file", Z_DEFLATED, 9,
+                                  nullptr, Z_DEFLATED, 9,
                                   bytes.size() >= 0xFFFFFFFFull) != ZIP_OK) {
             ok = false;
             break;
@@ -220,7 +220,7 @@ bool WriteZipArchive(const std::wstring& archivePath, const std::vector<std::wst
         if (!ok)
             break;
     }
-    if (zipClose(zip, "my comment for exterior file") != ZIP_OK)
+    if (zipClose(zip, nullptr) != ZIP_OK)
         ok = false;
     if (ok && (!vt::SyncFolder(vt::FolderOfPath(partial)) || ::rename(partial.c_str(), target.c_str()) != 0))
         ok = false;

@@ -4,6 +4,7 @@
 
 #include "foundation/base/Clock.h"
 #include "foundation/base/LogFile.h"
+#include "foundation/crypto/Random.h"
 #include "foundation/io/FileApi.h"
 #include "foundation/text/Cp932.h"
 #include "foundation/text/Unicode.h"
@@ -12,6 +13,7 @@
 #include <curl/curl.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -263,6 +265,11 @@ bool Prepare(Session& s, const TransferRequest& r, const TransferSettings& setti
     } else if (!r.passive) {
         curl_easy_setopt(c, CURLOPT_FTPPORT, "-");
     }
+    // A server that stops answering (also after an aborted transfer, when
+    // the control channel is read once more) is given up with the stall
+    // guard rather than after libcurl's own minutes.
+    if (settings.stall_seconds != 0)
+        curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, static_cast<long>(settings.stall_seconds));
     return true;
 }
 
@@ -278,6 +285,54 @@ std::optional<std::string> RequestUrl(CURL* curl, const TransferRequest& r)
         return std::nullopt;
     return "ftp://" + *host + "/" + *path;
 }
+
+// An upload never writes the remote file itself: the bytes go to a
+// temporary name beside it, which a rename puts over the old copy only once
+// every byte has arrived. A connection cut half-way leaves the old copy whole.
+// The temporary name is the file's name with a random tail, so that two
+// computers sending the same file at once never write into one another's.
+std::wstring TemporaryRemotePath(const std::wstring& remotePath)
+{
+    unsigned char tail[4];
+    FillRandomBytes(tail, sizeof tail);
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "%02x%02x%02x%02x", tail[0], tail[1], tail[2], tail[3]);
+    return remotePath + L"." + std::wstring(hex, hex + 8) + L".part";
+}
+
+// The last "/"-separated segment of a remote path (the name the FTP commands
+// in the file's folder use), as the server sees it.
+std::string RemoteName(const std::wstring& remotePath)
+{
+    const size_t slash = remotePath.rfind(L'/');
+    const std::wstring name = slash == std::wstring::npos ? remotePath : remotePath.substr(slash + 1);
+    return ExactCp932(name).value_or(std::string());
+}
+
+// The commands libcurl sends after the upload, in the file's folder.
+class CommandList {
+public:
+    CommandList() = default;
+    ~CommandList()
+    {
+        if (list_)
+            curl_slist_free_all(list_);
+    }
+    CommandList(const CommandList&) = delete;
+    CommandList& operator=(const CommandList&) = delete;
+    bool Append(const std::string& command)
+    {
+        curl_slist* next = curl_slist_append(list_, command.c_str());
+        if (!next)
+            return false;
+        list_ = next;
+        return true;
+    }
+    curl_slist* get() const { return list_; }
+
+private:
+    curl_slist* list_ = nullptr;
+};
 
 long VerifyResult(CURL* curl)
 {
@@ -338,6 +393,63 @@ public:
 private:
     CURL* curl_;
 };
+
+// Best effort after a failed upload: the temporary copy is deleted, so that
+// the server does not keep the part that arrived. Bounded by a few seconds;
+// a server that is gone leaves it (the next upload uses a name of its own).
+void RemoveRemote(const TransferRequest& request, const TransferSettings& settings, const std::string& name)
+{
+    EasyHandle easy;
+    if (!easy.get())
+        return;
+    TransferRequest folder = request;
+    const size_t slash = folder.remote_path.rfind(L'/');
+    folder.remote_path = slash == std::wstring::npos ? L"" : folder.remote_path.substr(0, slash + 1);
+    std::optional<std::string> host = ExactCp932(request.host);
+    if (!host || !IsPlainHost(*host))
+        return;
+    std::string url = "ftp://" + *host + "/";
+    if (!folder.remote_path.empty()) {
+        // The folder's URL: the path of a name inside it, without the name.
+        folder.remote_path += L"x";
+        std::optional<std::string> path = EscapedRemotePath(easy.get(), folder.remote_path);
+        if (!path)
+            return;
+        url += path->substr(0, path->size() - 1);
+    }
+    CURL* c = easy.get();
+    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "ftp");
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_PORT, static_cast<long>(request.port));
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 3L);
+    curl_easy_setopt(c, CURLOPT_TIMEOUT, 5L);
+    std::optional<std::string> user = ExactCp932(request.user);
+    std::optional<std::string> password = ExactCp932(request.password);
+    if (!user || !password)
+        return;
+    if (!user->empty() || !password->empty()) {
+        curl_easy_setopt(c, CURLOPT_USERNAME, user->c_str());
+        curl_easy_setopt(c, CURLOPT_PASSWORD, password->c_str());
+    }
+    if (request.ftps == 1) {
+        curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+        curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+        if (!settings.ca_file.empty()) {
+            std::string caFile = NativePath(settings.ca_file);
+            curl_easy_setopt(c, CURLOPT_CAINFO, caFile.c_str());
+        }
+    } else if (!request.passive) {
+        curl_easy_setopt(c, CURLOPT_FTPPORT, "-");
+    }
+    CommandList remove;
+    if (!remove.Append("*DELE " + name))
+        return;
+    curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
+    curl_easy_setopt(c, CURLOPT_POSTQUOTE, remove.get());
+    curl_easy_perform(c);
+}
 
 } // namespace
 
@@ -459,13 +571,18 @@ void FileTransfer::Send(TransferRequest& request)
     Session s(this, request, easy.get(), true, settings);
 
     std::optional<std::string> url = RequestUrl(s.curl, request);
-    if (!url) {
+    TransferRequest temporary = request;
+    temporary.remote_path = TemporaryRemotePath(request.remote_path);
+    std::optional<std::string> temporaryUrl = RequestUrl(s.curl, temporary);
+    const std::string finalName = RemoteName(request.remote_path);
+    const std::string temporaryName = RemoteName(temporary.remote_path);
+    if (!url || !temporaryUrl || finalName.empty() || temporaryName.empty()) {
         if (log)
             log->write("FTP request refused (host or path cannot be sent unchanged)");
         request.status = kTransferRemoteCreateFailed;
         return;
     }
-    if (!Prepare(s, request, settings, *url)) {
+    if (!Prepare(s, request, settings, *temporaryUrl)) {
         if (log)
             log->write("FTP request refused (account cannot be sent unchanged)");
         request.status = kTransferConnectFailed;
@@ -525,6 +642,13 @@ void FileTransfer::Send(TransferRequest& request)
     // remote path are made; plain FTP expects them to exist.
     curl_easy_setopt(s.curl, CURLOPT_FTP_CREATE_MISSING_DIRS,
                      static_cast<long>(request.ftps == 1 ? CURLFTP_CREATE_DIR_RETRY : CURLFTP_CREATE_DIR_NONE));
+    // The rename over the old copy, once the server has taken every byte.
+    CommandList rename;
+    if (!rename.Append("RNFR " + temporaryName) || !rename.Append("RNTO " + finalName)) {
+        request.status = kTransferInitFailed;
+        return;
+    }
+    curl_easy_setopt(s.curl, CURLOPT_POSTQUOTE, rename.get());
 
     const CURLcode code = curl_easy_perform(s.curl);
     s.Publish();
@@ -533,6 +657,8 @@ void FileTransfer::Send(TransferRequest& request)
         request.system_error = 0;
         return;
     }
+    if (LoggedIn(s.curl) && s.abort != Abort::Stopped)
+        RemoveRemote(request, settings, temporaryName);
     if (s.abort != Abort::None) {
         request.status = LoggedIn(s.curl) ? kTransferFailed : kTransferConnectFailed;
         request.system_error = AbortCause(s.abort, s.localError);

@@ -3,6 +3,7 @@
 #include "foundation/text/Numbers.h"
 #include "foundation/text/Unicode.h"
 #include "foundation/io/FileApi.h"
+#include "foundation/io/PrivateFile.h"
 
 #include <algorithm>
 #include <cstring>
@@ -221,7 +222,7 @@ bool basic_inifile<wchar_t>::Save(const path_type& file)
     std::string bytes;
     AppendUtf16LE(bytes, std::wstring(1, wchar_t(0xFEFF)));
     AppendUtf16LE(bytes, text);
-    return vt::WriteFileReplacing(NativePath(target), bytes);
+    return vt::WritePrivateFileReplacing(NativePath(target), bytes);
 }
 
 template <>
@@ -232,7 +233,7 @@ bool basic_inifile<char>::Save(const path_type& file)
         return false;
     std::string text;
     Serialize(text);
-    return vt::WriteFileReplacing(target, text);
+    return vt::WritePrivateFileReplacing(target, text);
 }
 
 template <>

@@ -7,6 +7,7 @@
 #include "foundation/text/Numbers.h"
 #include "foundation/text/Unicode.h"
 #include "foundation/io/FileApi.h"
+#include "foundation/io/PrivateFile.h"
 
 #include <algorithm>
 
@@ -535,7 +536,7 @@ bool CProfile::SaveTo(const std::wstring& path)
         AppendUtf16LE(bytes, std::wstring(1, kByteOrderMark));
         AppendUtf16LE(bytes, text);
     }
-    if (!vt::WriteFileReplacing(NativePath(path), bytes))
+    if (!vt::WritePrivateFileReplacing(NativePath(path), bytes))
         return false;
     if (IsOwnFile(path))
         modified_ = false;

@@ -1,6 +1,7 @@
 #include "foundation/settings/RegistryScope.h"
 
 #include "foundation/io/FileApi.h"
+#include "foundation/io/PrivateFile.h"
 
 #include <cerrno>
 #include <string>
@@ -50,5 +51,5 @@ bool SaveRegistryScope(platform::RegistryRoot root, const platform::RegistryHive
     const size_t slash = file.find_last_of('/');
     if (slash != std::string::npos && slash > 0 && !MakeFolders(file.substr(0, slash)))
         return false;
-    return vt::WriteFileReplacing(file, hive.SerializeText());
+    return vt::WritePrivateFileReplacing(file, hive.SerializeText());
 }

@@ -21,8 +21,10 @@
 #include "foundation/base/LogFile.h"
 
 #include <QAbstractEventDispatcher>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QSystemTrayIcon>
+#include <QThread>
 #include <QUrl>
 
 namespace {
@@ -123,6 +125,19 @@ void FrameShellHost::StartWorkers()
             Trace("a transfer worker did not start");
         workers_.push_back(std::move(worker));
     }
+    // Before any request reaches them: a private authority named in the
+    // settings must be trusted from the first transfer on.
+    ApplyTransferSettings();
+    // While the UI thread waits for a transfer (a save's download, upload
+    // and digest) the window goes on painting and its timers run; the
+    // user's input waits until the save has ended, so no command changes
+    // the document in the middle of its save.
+    VornFileTransfer::SetWaitHook([]() {
+        QCoreApplication* app = QCoreApplication::instance();
+        if (app == nullptr || QThread::currentThread() != app->thread())
+            return;
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    });
     ShellApp* app = GetShellApp();
     if (app && app->GetJobQueue()) {
         attachment_thread_ =
@@ -141,12 +156,23 @@ void FrameShellHost::StopWorkers()
         attachment_thread_->Stop();
         attachment_thread_.reset();
     }
+    VornFileTransfer::SetWaitHook(nullptr);
     for (auto& worker : workers_)
         worker->Stop();
     // A save after this point transfers nothing (its jobs end Failed).
     if (save_transfer_)
         save_transfer_->SetWorker(nullptr);
     workers_.clear();
+}
+
+void FrameShellHost::ApplyTransferSettings()
+{
+    CVornApp* app = GetVornApp();
+    if (app == nullptr)
+        return;
+    const TransferSettings settings = ReadTransferSettings(app->GetProfile());
+    for (auto& worker : workers_)
+        worker->SetSettings(settings);
 }
 
 FileTransfer* FrameShellHost::GetFileTransfer(size_t index) const
@@ -168,6 +194,7 @@ bool FrameShellHost::ProcessCommandLine(const std::wstring& fileName, bool /*sta
     frame_->resize(1280, 800);
     frame_->SetIdleReset([this]() { idle_.ResetIdleMilliseconds(); });
     frame_->SetConnectionQuery([]() { return netstate::SystemConnectedState(); });
+    frame_->SetProfileChangeHook([this]() { ApplyTransferSettings(); });
     doc_host_.SetIdleTime([this]() { return idle_.GetIdleMilliseconds(); }, [this]() { idle_.ResetIdleMilliseconds(); });
     // The splash stands while the frame is made and the files open, unless
     // the program starts hidden in the tray.

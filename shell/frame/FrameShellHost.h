@@ -46,6 +46,9 @@ public:
     void ApplyPrinterDefaults(int orientation) override;
     // Stops the transfer workers in their order, then deletes them.
     void StopWorkers() override;
+    // Hands the stored transfer settings ([Network] "CaFile") to every
+    // worker; done at start and whenever the settings change.
+    void ApplyTransferSettings();
 
     // Drives AppIdle from the event loop: one pass whenever the loop is about
     // to wait after handling events.

@@ -588,7 +588,8 @@ void MainFrame::OnChangeProfile()
             CivilDateTime civil;
             if (calendar->GetToday().GetCivil(civil))
                 calendar_day_ = civil.day;
-        }
+        }    if (profile_change_hook_)
+        profile_change_hook_();
 }
 
 void MainFrame::UpdateStatusText()

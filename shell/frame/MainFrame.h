@@ -141,6 +141,8 @@ public:
     // The system's connection state ([System] "CheckConnectedState"); unset:
     // connected.
     void SetConnectionQuery(std::function<bool()> query) { connection_query_ = std::move(query); }
+    // Called after the frame has taken changed settings (OnChangeProfile).
+    void SetProfileChangeHook(std::function<void()> hook) { profile_change_hook_ = std::move(hook); }
     // Where commands posted by the idle pass go (the view's commands);
     // unset: the action of that id, when the frame has one.
     void SetCommandSink(std::function<void(int)> sink) { command_sink_ = std::move(sink); }
@@ -277,6 +279,7 @@ private:
     std::unique_ptr<FilePageHost> file_page_host_;
     frame::StatusClock status_clock_;
     std::function<void()> idle_reset_;
+    std::function<void()> profile_change_hook_;
     std::function<bool()> connection_query_;
     std::function<void(int)> command_sink_;
     std::function<bool()> tray_available_;

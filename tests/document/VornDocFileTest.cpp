@@ -110,7 +110,7 @@ TEST_F(VornDocFileTest, OpenAnswersWithoutOpeningForTheseFiles)
         bool result;
     } cases[] = {
         {"already open", open, true},
-        {"already open, other letter case", dir_.wfile("OPEN.xhc5"), true},
+        {"other letter case, no such file", dir_.wfile("OPEN.xhc5"), false},
         {"in the one-time folder", oneTime + L"attached.xhc5", false},
         {"wrong extension", dir_.wfile("plan.txt"), false},
         {"the recycle bin's title", dir_.wfile("ごみ箱.xhc5"), true},

@@ -558,8 +558,9 @@ TEST(ProfileFiles, SaveReplacesTheFileWithoutLeavingTemporaries)
     ASSERT_TRUE(p.Save());
     EXPECT_EQ(ReadFile(dir.file("c.ini")), Utf16File(L"[S]\nk=v\n"));
     EXPECT_EQ(dir.count(), 1u);
+    // The settings hold enciphered server accounts: the owner's alone.
     EXPECT_EQ(std::filesystem::status(dir.file("c.ini")).permissions(),
-              std::filesystem::perms(0640));
+              std::filesystem::perms(0600));
 }
 
 TEST(ProfileFiles, ExportAndImportNeverMoveTheLiveFile)

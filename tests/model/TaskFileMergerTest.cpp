@@ -50,7 +50,13 @@ TEST_F(MergeTest, CaseTable)
         {"ms 7 against 80: later mt", "T1:ours@12:00:10#7", "T1:theirs@12:00:00#80", "", "", "T1:ours"},
         {"31 seconds: later mt", "T1:ours@12:00:31#7", "T1:theirs@12:00:00#9", "", "", "T1:ours"},
         {"30 seconds: counter", "T1:ours@12:00:30#7", "T1:theirs@12:00:00#9", "", "", "T1:theirs"},
-        {"same ms and mt keeps ours", "T1:ours@12:00#5", "T1:theirs@12:00#5", "", "", "T1:ours"},
+        // One revision changed on both sides in the same second: the records
+        // decide, so both sides keep the same version.
+        {"same ms and mt: the records decide", "T1:ours@12:00#5", "T1:theirs@12:00#5", "", "", "T1:theirs"},
+        {"same ms and mt, seen from the other side", "T1:theirs@12:00#5", "T1:ours@12:00#5", "", "", "T1:theirs"},
+        {"same ms, 20 seconds apart: later mt", "T1:ours@12:00:20#5", "T1:theirs@12:00:00#5", "", "", "T1:ours"},
+        {"same ms, 20 seconds apart, other side", "T1:theirs@12:00:00#5", "T1:ours@12:00:20#5", "", "", "T1:ours"},
+        {"same ms and the same record keeps ours", "T1:same@12:00#5", "T1:same@12:00#5", "", "", "T1:same"},
         // Deletions against edits.
         {"deleted after our change", "T1@12:00,T2", "T2", "", "T1@12:05", "T2"},
         {"deleted before our change", "T1@12:10,T2", "T2", "", "T1@12:05", "T1,T2"},

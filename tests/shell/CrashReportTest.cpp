@@ -151,19 +151,19 @@ TEST_F(CrashReportTest, ArchiveOpensWithZipfileAndHoldsMaskedSettingsAndMergedLo
     const std::string out = PythonZip(path, R"(import sys, zipfile
 z = zipfile.ZipFile(sys.argv[1])
 assert z.testzip() is None
-print(z.comment.decode())
+print(repr(z.comment))
 for i in z.infolist():
     name = i.filename.encode('cp437').decode('cp932') if not i.flag_bits & 0x800 else i.filename
-    print(name, i.compress_type, i.comment.decode(), i.date_time if name == 'app.log' else '')
+    print(name, i.compress_type, repr(i.comment), i.date_time if name == 'app.log' else '')
 cfg = z.read('config(redacted for privacy).txt').decode('utf-16')
 print('secret' in cfg, 'S3cr3t' in cfg, 'yamada' in cfg, '[~report]' in cfg)
 print(z.read('app.log').decode().strip(), '/', z.read('msg.log').decode().strip())
 )");
     EXPECT_EQ(out,
-              "my comment for exterior file\n"
-              "config(redacted for privacy).txt 8 my comment for this interior file \n"
-              "app.log 8 my comment for this interior file (2024, 3, 5, 7, 8, 8)\n"
-              "msg.log 8 my comment for this interior file \n"
+              "b''\n"
+              "config(redacted for privacy).txt 8 b'' \n"
+              "app.log 8 b'' (2024, 3, 5, 7, 8, 8)\n"
+              "msg.log 8 b'' \n"
               "False False False True\n"
               "merged app lines / merged msg lines\n");
     // The copy beside the logs is masked too.

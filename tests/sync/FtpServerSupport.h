@@ -128,6 +128,11 @@ public:
         // A download of a file of this name sends 64 KiB and then ends as
         // if the file were complete.
         std::string cut_name;
+        // An upload to a file whose name begins with this text stores 64 KiB
+        // and then stops reading (the client's bytes pile up unread).
+        std::string stall_upload_prefix;
+        // The bytes such an upload stores before it stalls.
+        size_t stall_upload_after = 64 * 1024;
         // The server does not know the SIZE command.
         bool no_size = false;
     };
@@ -160,6 +165,9 @@ public:
             args.insert(args.end(), {"--stall", options.stall_name});
         if (!options.cut_name.empty())
             args.insert(args.end(), {"--cut", options.cut_name});
+        if (!options.stall_upload_prefix.empty())
+            args.insert(args.end(), {"--stall-upload", options.stall_upload_prefix, "--stall-upload-after",
+                                     std::to_string(options.stall_upload_after)});
         if (options.no_size)
             args.push_back("--no-size");
         if (!process_.Start(kPython, args)) {

@@ -15,6 +15,10 @@ Options:
   --cut NAME              a download of a file named NAME sends its first
                           64 KiB and then ends the data channel as if the
                           file were complete (the connection broke)
+  --stall-upload PREFIX   an upload to a file whose name begins with PREFIX
+                          stores its first 64 KiB and then stalls without
+                          reading more
+  --stall-upload-after N  with --stall-upload: stall after N bytes instead
   --encoding NAME         the encoding of names on the wire (default cp932)
   --no-size               the server does not know the SIZE command
 """
@@ -68,6 +72,32 @@ class CutFile(StallingFile):
         return super().read(size)
 
 
+class StallingWriteFile:
+    """Stores the first STALL_AFTER bytes, then blocks until the end."""
+
+    def __init__(self, inner, limit):
+        self._inner = inner
+        self._kept = 0
+        self._limit = limit
+        self.name = inner.name
+        self.closed = False
+
+    def write(self, data):
+        room = self._limit - self._kept
+        if room > 0:
+            self._inner.write(data[:room])
+            self._inner.flush()
+            self._kept += min(room, len(data))
+        if self._kept >= self._limit:
+            while True:
+                time.sleep(3600)
+        return len(data)
+
+    def close(self):
+        self.closed = True
+        self._inner.close()
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--root", required=True)
@@ -76,6 +106,8 @@ def main():
     parser.add_argument("--key")
     parser.add_argument("--stall")
     parser.add_argument("--cut")
+    parser.add_argument("--stall-upload")
+    parser.add_argument("--stall-upload-after", type=int, default=STALL_AFTER)
     parser.add_argument("--encoding", default="cp932")
     parser.add_argument("--no-size", action="store_true")
     args = parser.parse_args()
@@ -89,6 +121,8 @@ def main():
 
     stall_name = args.stall
     cut_name = args.cut
+    stall_upload = args.stall_upload
+    stall_upload_after = args.stall_upload_after
     encoding = args.encoding
 
     class TestFS(AbstractedFS):
@@ -98,6 +132,9 @@ def main():
                 return StallingFile(f)
             if cut_name and "r" in mode and os.path.basename(filename) == cut_name:
                 return CutFile(f)
+            if (stall_upload and ("w" in mode or "a" in mode)
+                    and os.path.basename(filename).startswith(stall_upload)):
+                return StallingWriteFile(f, stall_upload_after)
             return f
 
     base = TLS_FTPHandler if args.cert else FTPHandler

@@ -1,0 +1,187 @@
+// Two computers change the same task of a synchronised file from the same
+// revision, close together in time, and save in turns through the loopback
+// server: after two rounds of saves both hold the same version of the task,
+// and keep holding it.
+#include "sync/ServerCopyTransfer.h"
+
+#include "document/VornDoc.h"
+#include "document/TaskFileComplete.h"
+#include "foundation/io/FileApi.h"
+#include "sync/JobQueue.h"
+#include "tests/document/DocumentTestSupport.h"
+#include "tests/document/TaskFileWriting.h"
+#include "tests/sync/ServerCopySupport.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+using namespace testsupport;
+
+// One computer: its own settings and temporary folders, its own document and
+// its own copy of the synchronised file.
+struct Computer {
+    TempDir settings;
+    TempDir temp;
+    TempDir documents;
+    std::unique_ptr<CVornDoc> doc;
+    std::unique_ptr<ServerCopyTransfer> transfer;
+    std::wstring path;
+    CTask* file = nullptr;
+};
+
+struct EditCase {
+    const char* name;
+    int64_t apart_ms;      // B's change after A's
+    bool later_wins;       // the later change must be the one both keep
+};
+
+class ConflictingEditsTest : public ::testing::TestWithParam<EditCase> {
+protected:
+    ConflictingEditsTest()
+        : tz_("UTC0"), clock_(1715331600000), scoped_clock_(clock_), ui_(host_), doc_host_(host_),
+          noFtpProxy_("ftp_proxy", std::nullopt), noAll_("all_proxy", std::nullopt),
+          noAllUpper_("ALL_PROXY", std::nullopt)
+    {
+    }
+    ~ConflictingEditsTest() override
+    {
+        for (Computer* c : {&a_, &b_}) {
+            if (c->doc)
+                c->doc->save_transfer = nullptr;
+            c->transfer.reset();
+            c->doc.reset();
+        }
+        folders::Reset();
+    }
+
+    void SetUp() override
+    {
+        VornApp::SetRetrySleepForTests([](uint32_t) {});
+        VornApp::SetCompleteCheckSleepForTests([](uint32_t) {});
+        ASSERT_TRUE(worker_.started());
+        FtpTestServer::Options options;
+        options.tls = FtpTestServer::Tls::Trusted;
+        ASSERT_TRUE(ftp_.Start(options)) << ftp_.error();
+        host_.connected = true;
+        app_.GetProfile().SetString(L"System", L"InternetAccess", L"true");
+        for (Computer* c : {&a_, &b_}) {
+            Use(*c);
+            c->doc = std::make_unique<CVornDoc>();
+            c->doc->job_queue = &queue_;
+            c->transfer = std::make_unique<ServerCopyTransfer>(*c->doc, &worker_.get());
+            c->doc->save_transfer = c->transfer.get();
+            c->path = c->documents.wfile("plan.xhc5");
+        }
+    }
+    void TearDown() override
+    {
+        VornApp::SetRetrySleepForTests(nullptr);
+        VornApp::SetCompleteCheckSleepForTests(nullptr);
+    }
+
+    void Use(Computer& c)
+    {
+        folders::SetSettingsFolder(c.settings.Wide());
+        folders::SetOneTimeFolder(WidePath(c.temp.file("OneTime")) + L"/");
+        if (c.doc)
+            SetModelHost(c.doc.get());
+    }
+    bool Save(Computer& c)
+    {
+        Use(c);
+        clock_.Advance(3000);
+        return c.doc->SaveDocument(c.file, L"");
+    }
+    // A shares the file through the server; B gets a copy of it.
+    void Share()
+    {
+        Use(a_);
+        ASSERT_FALSE(IsNullGuid(WriteTaskFile(a_.path, {L"shared"}).id));
+        ASSERT_TRUE(a_.doc->OnOpenDocument(a_.path));
+        a_.file = a_.doc->current_file;
+        OpenFileInfo& record = a_.doc->file_infos[a_.file];
+        record.inet = true;
+        record.server = settings_.Descriptor(OwnServerFields(ftp_));
+        ASSERT_TRUE(Save(a_));
+        std::string bytes;
+        ASSERT_TRUE(vt::ReadWholeFile(Utf8FromWide(a_.path), bytes, 1 << 26));
+        WriteFile(Utf8FromWide(b_.path), bytes);
+        Use(b_);
+        ASSERT_TRUE(b_.doc->OnOpenDocument(b_.path));
+        b_.file = b_.doc->current_file;
+        ASSERT_NE(b_.file, nullptr);
+    }
+    // The user changes the one task: its name and comment.
+    void Edit(Computer& c, const std::wstring& name, int64_t advanceMs)
+    {
+        Use(c);
+        clock_.Advance(advanceMs);
+        ASSERT_EQ(c.file->children.size(), 1u);
+        CTask* task = c.file->children.front().get();
+        c.doc->NoteTaskChange(task);
+        task->name = name;
+        task->comment = name + L" の説明";
+        task->mt = DateValue::Now();
+        task->SetDirty();
+        ASSERT_TRUE(c.doc->CommitTaskChange());
+    }
+    static const CTask& Task(const Computer& c) { return *c.file->children.front(); }
+
+    ScopedTimeZone tz_;
+    ManualClock clock_;
+    ScopedClock scoped_clock_;
+    FakeDocumentHost host_;
+    ScopedUiServices ui_;
+    ScopedDocumentHost doc_host_;
+    CVornApp app_;
+    EnvOverride noFtpProxy_, noAll_, noAllUpper_;
+    ScopedServiceSettings settings_;
+    TestWorker worker_;
+    FtpTestServer ftp_;
+    CJobQueue queue_;
+    Computer a_;
+    Computer b_;
+};
+
+TEST_P(ConflictingEditsTest, BothComputersEndWithTheSameVersion)
+{
+    const EditCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Share());
+    ASSERT_EQ(Task(a_).ms, Task(b_).ms) << "both change the same revision";
+    ASSERT_NO_FATAL_FAILURE(Edit(a_, L"by a", 1000));
+    ASSERT_NO_FATAL_FAILURE(Edit(b_, L"by b", c.apart_ms));
+    ASSERT_EQ(Task(a_).ms, Task(b_).ms) << "one revision on both sides";
+
+    for (int round = 1; round <= 2; ++round) {
+        ASSERT_TRUE(Save(a_)) << round;
+        ASSERT_TRUE(Save(b_)) << round;
+    }
+    EXPECT_EQ(Task(a_).name, Task(b_).name);
+    EXPECT_EQ(Task(a_).comment, Task(b_).comment);
+    EXPECT_EQ(Task(a_).id, Task(b_).id);
+    if (c.later_wins) {
+        EXPECT_EQ(Task(a_).name, L"by b");
+    }
+    // Later saves change nothing on either side.
+    const std::wstring kept = Task(a_).name;
+    for (int round = 3; round <= 4; ++round) {
+        ASSERT_TRUE(Save(a_)) << round;
+        ASSERT_TRUE(Save(b_)) << round;
+        EXPECT_EQ(Task(a_).name, kept) << round;
+        EXPECT_EQ(Task(b_).name, kept) << round;
+    }
+    EXPECT_TRUE(host_.boxes.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Apart, ConflictingEditsTest,
+    ::testing::Values(EditCase{"AtOnce", 0, false}, EditCase{"ATenthOfASecond", 100, false},
+                      EditCase{"HalfASecond", 500, false}, EditCase{"ASecondAndAHalf", 1500, true},
+                      EditCase{"TenSeconds", 10000, true}, EditCase{"ThirtyTwoSeconds", 32000, true}),
+    [](const ::testing::TestParamInfo<EditCase>& info) { return std::string(info.param.name); });
+
+} // namespace
