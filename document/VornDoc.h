@@ -633,6 +633,9 @@ private:
     // message) when it stays at the child limit. `moved` counts the tasks
     // sent to the recycle bin.
     bool MakeReservationRoom(CTask* folder, int& moved);
+    // The generation for one task's own rules (Reservation0 without its
+    // trace); `checks` counts the rule checks made.
+    bool GenerateFromRules(CTask* task, int& checks);
 
     std::wstring path_name_;
     std::wstring title_ = L"Untitled";

@@ -159,7 +159,24 @@ bool CVornDoc::Load(const std::wstring& path, OpenFileInfo& record, CTask* node)
         disk_stamps_[node] = stamp;
     record = file.file_info;
     record.RenewIds(false);
-    node->CopyTree(*file.root);
+    // The parsed tasks become the node's own: moved over, not copied, and
+    // in the state a fresh task has (not dirty, no wait state).
+    static_cast<TASK&>(*node) = *file.root;
+    node->RemoveAllChildren();
+    node->children.swap(file.root->children);
+    std::vector<CTask*> pending;
+    for (const TaskPtr& child : node->children) {
+        child->parent = node;
+        pending.push_back(child.get());
+    }
+    while (!pending.empty()) {
+        CTask* task = pending.back();
+        pending.pop_back();
+        task->dirty = false;
+        task->wait_state = -1;
+        for (const TaskPtr& child : task->children)
+            pending.push_back(child.get());
+    }
     PlaceRecycler();
     return true;
 }

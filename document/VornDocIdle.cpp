@@ -75,6 +75,10 @@ void CVornDoc::OnIdle()
             day_check_tick_ = now;
             if (!new_day_pending_) {
                 const int day = LocalNow().day;
+                // The start generated the recurring tasks of its own day:
+                // the first check takes the day as seen, not as new.
+                if (day_check_day_ == 0)
+                    day_check_day_ = day;
                 if (day != day_check_day_) {
                     day_check_day_ = day;
                     new_day_pending_ = true;
@@ -88,6 +92,10 @@ void CVornDoc::OnIdle()
     ProcAttachmentWachdog();
     ProcDelaySave();
     ProcDelaySync();
+    // Lines a burst of tracing left in the buffer reach the file between
+    // events.
+    if (app::logfile* log = DocumentLog())
+        log->flush();
 }
 
 void CVornDoc::OnNewDate()

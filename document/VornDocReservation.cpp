@@ -8,6 +8,7 @@
 
 #include "foundation/app/SystemInfo.h"
 #include "foundation/app/UiServices.h"
+#include "foundation/base/Clock.h"
 #include "model/Calendar.h"
 #include "model/DisplayTemplates.h"
 #include "model/ReservationRule.h"
@@ -55,6 +56,9 @@ bool CVornDoc::ReservationFile(CTask* node, bool save)
     CTask* file = GetFileNode(node);
     if (!file || IsTaskReadOnly(file))
         return false;
+    // The day whose tasks this generates: the idle day check counts a
+    // change of day from here.
+    day_check_day_ = LocalNow().day;
     if (!Reservation0(node, true))
         return false;
     // The file is counted as changed before any save: a save that fails
@@ -78,6 +82,8 @@ bool CVornDoc::Reservation0(CTask* task, bool recursive)
     ScopeTrace trace(DocumentLog(), "CVornDoc::Reservation0");
     if (!reservation_enabled || !task)
         return false;
+    int checks = 0;
+    bool changed = false;
     if (recursive) {
         if (IsFileReadOnly(task))
             return false;
@@ -86,12 +92,20 @@ bool CVornDoc::Reservation0(CTask* task, bool recursive)
         // Generation moves old tasks into the recycle bin: hold every task
         // of the walk until it is over.
         const std::vector<TaskPtr> held(list.begin(), list.end());
-        bool changed = false;
         for (const TaskPtr& each : held)
-            if (Reservation0(each.get(), false))
+            if (GenerateFromRules(each.get(), checks))
                 changed = true;
-        return changed;
+    } else {
+        changed = GenerateFromRules(task, checks);
     }
+    // One line for the whole walk, however many tasks and rules it saw.
+    if (app::logfile* log = DocumentLog(); log && checks > 0)
+        log->write("Reservation0 %d rule checks%s", checks, changed ? ", changed" : "");
+    return changed;
+}
+
+bool CVornDoc::GenerateFromRules(CTask* task, int& checks)
+{
     if (!task->folder || task->rules.empty() || !CanGenerateRecurring(task))
         return false;
 
@@ -102,7 +116,7 @@ bool CVornDoc::Reservation0(CTask* task, bool recursive)
     for (int pass = 0; pass < kReservationPassLimit && productive; ++pass) {
         productive = false;
         for (int index = 0; index < static_cast<int>(task->rules.size()); ++index) {
-            DocumentTraceLine("Reservation0");
+            ++checks;
             ReservationRule rule;
             if (!task->GetReservationRule(index, rule))
                 continue;

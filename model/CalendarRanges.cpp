@@ -97,6 +97,20 @@ bool CCalendar::GetPlanRange(const CTask* task, DateValue* begin, DateValue* end
     if (folderMode && task->folder) {
         return UniteChildRanges(*this, &CCalendar::GetPlanRange, task, begin, end);
     }
+    // Both dates, or neither and no length: the answer is the task's own
+    // at once, without the cache (the list and the to-do pane ask for every
+    // task after each change).
+    const bool hasBegin = IsDateSet(task->begin);
+    const bool hasEnd = IsDateSet(task->end);
+    if ((hasBegin && hasEnd) || (!hasBegin && !hasEnd && !task->len.IsValid())) {
+        bool decided = false;
+        DateValue b = DateValue::Null(), e = DateValue::Null();
+        if (!OwnPlanRange(*this, *task, decided, b, e))
+            return false;
+        *begin = b;
+        *end = e;
+        return true;
+    }
     auto cached = plan_ranges.find(task);
     if (cached != plan_ranges.end()) {
         if (cached->second.first.IsNull() && cached->second.second.IsNull())

@@ -12,8 +12,51 @@
 #include "foundation/app/UiServices.h"
 #include "foundation/base/HeapSettings.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QSessionManager>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+#include <sys/resource.h>
+
+namespace {
+
+// A measuring aid for the start-up benchmark (bench/StartupRunBench.cpp):
+// with VORN_QUIT_AFTER_IDLE=N in the environment the program ends once N idle
+// passes have run after the start, writing "vorn-settled <monotonic ms>
+// <peak resident kB>" to stderr. Nothing is saved on that end.
+void QuitAfterIdlePasses()
+{
+    const char* value = ::getenv("VORN_QUIT_AFTER_IDLE");
+    const int passes = value ? std::atoi(value) : 0;
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    if (passes <= 0 || !dispatcher)
+        return;
+    auto busy = std::make_shared<bool>(true);
+    auto count = std::make_shared<int>(0);
+    QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, [busy]() { *busy = true; });
+    QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [busy, count, passes]() {
+        if (!*busy)
+            return;
+        *busy = false;
+        if (++*count < passes)
+            return;
+        timespec now{};
+        ::clock_gettime(CLOCK_MONOTONIC, &now);
+        rusage usage{};
+        ::getrusage(RUSAGE_SELF, &usage);
+        std::fprintf(stderr, "vorn-settled %.3f %ld\n",
+                     static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6,
+                     usage.ru_maxrss);
+        std::fflush(stderr);
+        std::_Exit(0);
+    });
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -45,6 +88,7 @@ int main(int argc, char** argv)
 
     if (app.InitInstance(arguments) && !end.Requested()) {
         host.StartIdleDriver();
+        QuitAfterIdlePasses();
         end.EnterMainLoop();
         qt.exec();
     }

@@ -199,6 +199,7 @@ std::string logfile::index_path() const
 
 void logfile::close_file()
 {
+    unflushed_ = false;
     if (file_) {
         std::fclose(file_);
         file_ = nullptr;
@@ -257,10 +258,33 @@ void logfile::write_line(const std::string& line)
         FILE* f = get_file(static_cast<uint32_t>(line.size()));
         if (!f)
             return;
-        if (std::fwrite(line.data(), 1, line.size(), f) == line.size() && std::fflush(f) == 0)
+        if (std::fwrite(line.data(), 1, line.size(), f) != line.size()) {
+            close_file();
+            continue;
+        }
+        const uint64_t second = TickCountMs() / 1000;
+        if (second != flush_second_) {
+            flush_second_ = second;
+            flushed_in_second_ = 0;
+        }
+        if (flushed_in_second_ >= kFlushBudget) {
+            unflushed_ = true;
+            return;
+        }
+        ++flushed_in_second_;
+        unflushed_ = false;
+        if (std::fflush(f) == 0)
             return;
         close_file();
     }
+}
+
+void logfile::flush()
+{
+    CriticalSectionLock guard(lock_);
+    if (file_ && unflushed_)
+        std::fflush(file_);
+    unflushed_ = false;
 }
 
 FILE* logfile::get_file(uint32_t n)

@@ -1,6 +1,9 @@
 // The trace log: a narrow-text (code page 932) file of time-stamped lines,
 // indented by the current call depth, rotating over three files of 16 KB and
 // keeping the number of the file in use in a small index file beside them.
+// A line reaches the file at once, except in a burst: past kFlushBudget
+// lines within one second of the tick the lines stay buffered until the next
+// second's first line, a change of file, flush() or the log's end.
 //
 // Files of a log named N in folder D: D + N + "_0.log" .. "_2.log" and the
 // index file D + N + ".ini" (section "[]", key "index").
@@ -43,6 +46,8 @@ public:
     // The text that write_message writes for the message; empty for a
     // message on the skip list.
     static std::string message_text(uint32_t message, uintptr_t wParam, intptr_t lParam);
+    // Writes out the lines a burst left buffered.
+    void flush();
 
     bool enabled() const;
     uint32_t index() const;
@@ -54,6 +59,7 @@ public:
     static constexpr uint32_t kSizeLimit = 16384;
     static constexpr uint32_t kFileCount = 3;
     static constexpr size_t kMaxMessageBytes = 1023;
+    static constexpr uint32_t kFlushBudget = 64;
 
 private:
     std::string compose(const char* sourcePath, int line, const char* format, va_list args) const;
@@ -66,6 +72,11 @@ private:
     mutable CriticalSection lock_;
     FILE* file_ = nullptr;
     uint32_t size_ = 0;
+    // The second of the tick the flush budget counts in, the lines flushed in
+    // it and whether lines wait in the buffer.
+    uint64_t flush_second_ = 0;
+    uint32_t flushed_in_second_ = 0;
+    bool unflushed_ = false;
     bool enabled_ = false;
     std::atomic<int32_t> depth_{0};
     std::string baseName_;

@@ -128,8 +128,10 @@ protected:
 
 // ---- the day check ---------------------------------------------------------------------------
 
-// The first check after start counts as a new day; the generation waits for
-// 20 s of idleness and then happens once, for writable files only.
+// The start made the recurring tasks of its day: the first check after it
+// finds no new day, however long the user stays idle. A change of date is
+// noticed by the next check; the generation waits for 20 s of idleness and
+// then happens once, for writable files only.
 TEST_F(VornDocIdleTest, NewDayWaitsForTwentySecondsOfIdleness)
 {
     CTask* plan = AddRoutineFile(L"plan");
@@ -146,6 +148,12 @@ TEST_F(VornDocIdleTest, NewDayWaitsForTwentySecondsOfIdleness)
     EXPECT_EQ(Made(plan), 0u);
 
     SetProgramReady();
+    host_.idle_ms = 60000;
+    for (int i = 0; i < 5; ++i)
+        IdleAfter(1001); // the start's own day
+    EXPECT_EQ(Made(plan), 0u);
+
+    clock_.Set(clock_.NowUnixMs() + 86400000);
     host_.idle_ms = 0;
     IdleAfter(1001); // notices the day
     host_.idle_ms = 20000;
@@ -176,6 +184,22 @@ TEST_F(VornDocIdleTest, NewDayWaitsForTwentySecondsOfIdleness)
     EXPECT_EQ(Made(plan), 2u);
 }
 
+// The day the start's generation ran is the day the check counts from, even
+// when the first check comes after midnight.
+TEST_F(VornDocIdleTest, DayOfTheStartsGenerationIsTheDaySeen)
+{
+    CTask* plan = AddRoutineFile(L"plan");
+    ASSERT_TRUE(doc_->ReservationFile(plan, false)); // the start's pass
+    ASSERT_EQ(Made(plan), 1u);
+    SetProgramReady();
+    host_.idle_ms = 30000;
+    clock_.Set(clock_.NowUnixMs() + 86400000); // midnight passed before the first check
+    Record(plan).calendar->UpdateToday();
+    IdleAfter(1001);
+    IdleAfter(1001);
+    EXPECT_EQ(Made(plan), 2u);
+}
+
 // The check survives the wrap of the 32-bit tick.
 TEST_F(VornDocIdleTest, DayCheckRunsAcrossATickWrap)
 {
@@ -183,7 +207,9 @@ TEST_F(VornDocIdleTest, DayCheckRunsAcrossATickWrap)
     SetProgramReady();
     host_.idle_ms = 30000;
     clock_.SetTick(0xFFFFFFFFull - 500);
-    IdleAfter(0); // the first check: a new day
+    IdleAfter(0); // the first check: the start's day
+    clock_.Set(clock_.NowUnixMs() + 86400000);
+    IdleAfter(1001); // a new day, across the wrap
     IdleAfter(1001);
     EXPECT_EQ(Made(plan), 1u);
 }

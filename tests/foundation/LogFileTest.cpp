@@ -247,6 +247,7 @@ TEST_F(LogFileTest, LinesOfManyThreadsNeverMix)
         });
     for (std::thread& w : workers)
         w.join();
+    log.flush(); // a burst of lines waits in the buffer until then
     std::regex shape("01/02 03:04:05\tthread ([0-7]) line ([0-9]{3}) (x+)");
     std::set<std::pair<int, int>> seen;
     size_t total = 0;
