@@ -404,8 +404,6 @@ TEST_F(FrameMenusKeysTest, TheHoverHelpAppearsOverTheChartAfterARestAndGoesAtThe
     QCursor::setPos(list->viewport()->mapToGlobal(at));
     QTest::mouseMove(list->viewport(), at);
     Settle();
-    // The header names the hovered day as it paints.
-    Frame()->grab();
     ASSERT_GE(View()->Header()->HoveredDay(), 0) << "active " << Frame()->isActiveWindow();
     CPopupHelp& help = list->HoverHelp();
     EXPECT_FALSE(help.isVisible());
