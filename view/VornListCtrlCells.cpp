@@ -98,9 +98,12 @@ void CVornListCtrl::OnEditCommit(int column, bool next) { BeginCellEdit(column, 
 void CVornListCtrl::LoadEditorFont()
 {
     const std::wstring face = ModelProfileString(L"Ambient", L"Font", L"ＭＳ ゴシック");
-    const int size = LeadingInt(ModelProfileString(L"Ambient", L"FontSize", L"90"), 90);
+    // [Ambient] "FontSize" is in points; the fonts take tenths. Without a
+    // size the help keeps its own 10 points.
+    const int size = LeadingInt(ModelProfileString(L"Ambient", L"FontSize", L"0"), 0) * 10;
     editor_->SetEditFont(size, QString::fromStdWString(face));
-    hover_help_->SetHelpFont(size, QString::fromStdWString(face));
+    if (size > 0)
+        hover_help_->SetHelpFont(size, QString::fromStdWString(face));
 }
 
 void CVornListCtrl::LoadSettings()

@@ -416,6 +416,8 @@ TEST_F(FrameMenusKeysTest, TheHoverHelpAppearsOverTheChartAfterARestAndGoesAtThe
     EXPECT_TRUE(help.IsHelpShown());
     EXPECT_TRUE(help.isVisible());
     EXPECT_FALSE(help.HelpText().isEmpty());
+    // Readable: the text in the list's font size (11 points by default).
+    EXPECT_GE(help.height(), 14) << help.width() << "x" << help.height();
     // One pixel of movement hides it.
     QCursor::setPos(list->viewport()->mapToGlobal(at + QPoint(1, 0)));
     QTest::mouseMove(list->viewport(), at + QPoint(1, 0));
