@@ -401,6 +401,10 @@ bool CVornDoc::SaveDocument(CTask* node, const std::wstring& pathIn)
         if (host->HasMainWindow())
             host->NotifyTasksModified(nullptr, 0);
     }
+    // A file saved under a new name is writable from now on (a file opened
+    // read-only becomes editable through Save As).
+    if (node == current_file)
+        current_file_read_only = IsTaskReadOnly(node);
     return true;
 }
 

@@ -25,9 +25,9 @@ const std::vector<ListMenuEntry>& SortEntries()
         {kListMenuSubmenu, L"並べ替え(&O)"},
         {kSortName},
         {kSortDate},
-        {kSortPriority, L"優先度順に並べ替え(&P)"},
-        {kSortColumnFirst, L"状態順に並べ替え(&T)"},
-        {kSortReverse, L"逆順に並べ替え(&V)"},
+        {kSortPriority},
+        {kSortReverse},
+        {kSortColumnFirst},
         {kListMenuSeparator},
         {kReverse, L"順序反転(&I)"},
         {kListMenuSubmenuEnd},
@@ -116,10 +116,16 @@ int BuildListMenu(QMenu& menu, ListMenu which, const std::function<const QAction
                 delete current;
             current = &menu;
         } else if (const QAction* source = action ? action(entry.id) : nullptr) {
-            QString text = entry.text ? QString::fromWCharArray(entry.text) : source->text();
             // The accelerator is shown, not bound: the shared action keeps it.
-            if (!source->shortcut().isEmpty())
-                text += QLatin1Char('\t') + source->shortcut().toString(QKeySequence::NativeText);
+            // A shared text carries its keys after a tab already.
+            const QString sourceText = source->text();
+            const int tab = sourceText.indexOf(QLatin1Char('\t'));
+            QString text = entry.text ? QString::fromWCharArray(entry.text) : sourceText.left(tab);
+            QString keys = tab >= 0 ? sourceText.mid(tab + 1) : QString();
+            if (keys.isEmpty() && !source->shortcut().isEmpty())
+                keys = source->shortcut().toString(QKeySequence::NativeText);
+            if (!keys.isEmpty())
+                text += QLatin1Char('\t') + keys;
             QAction* item = current->addAction(text);
             item->setData(entry.id);
             item->setIcon(source->icon());

@@ -7,12 +7,30 @@
 #include <QKeySequence>
 #include <QWidget>
 
+void ViewCommandActions::SetPlainTexts(QAction* action, const QString& plain)
+{
+    QString shown = plain;
+    shown.remove(QStringLiteral("..."));
+    const int mnemonic = shown.indexOf(QLatin1Char('('));
+    if (mnemonic > 0 && shown.indexOf(QLatin1Char('&'), mnemonic) > mnemonic)
+        shown.truncate(mnemonic);
+    shown.remove(QLatin1Char('&'));
+    action->setIconText(shown);
+    action->setToolTip(shown);
+}
+
 ViewCommandActions::ViewCommandActions(QWidget* owner, std::function<CVornView*()> target,
                                        std::function<void(int)> run)
     : target_(std::move(target)), run_(std::move(run))
 {
     for (const viewcmd::ViewCommandInfo& c : viewcmd::ViewCommands()) {
-        auto* action = new QAction(QString::fromWCharArray(c.text), owner);
+        const QString plain = QString::fromWCharArray(c.text);
+        const QString keys = QString::fromStdWString(viewcmd::MenuKeyText(c.id));
+        // The menus show the keys as written after the tab; the bars show
+        // the text alone.
+        auto* action = new QAction(keys.isEmpty() ? plain : plain + QLatin1Char('\t') + keys, owner);
+        if (!keys.isEmpty())
+            SetPlainTexts(action, plain);
         action->setObjectName(QStringLiteral("cmd%1").arg(c.id));
         action->setData(c.id);
         action->setCheckable(c.checkable);

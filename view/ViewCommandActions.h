@@ -13,6 +13,7 @@
 
 class CVornView;
 class QAction;
+class QString;
 class QWidget;
 
 class ViewCommandActions {
@@ -28,6 +29,9 @@ public:
     // Runs the command in the target view; false when there is none.
     bool Run(int id);
     void Refresh();
+    // The text a tool bar shows for an action whose menu text carries its
+    // keys after a tab: the text without mnemonic and keys.
+    static void SetPlainTexts(QAction* action, const QString& plain);
 
 private:
     std::function<CVornView*()> target_;

@@ -116,6 +116,58 @@ int ListAcceleratorCommand(int qtKey, bool modifiers)
     }
 }
 
+std::wstring DisplayKeys(const char* keys)
+{
+    std::string first = keys != nullptr ? keys : "";
+    if (const size_t end = first.find(';'); end != std::string::npos)
+        first.resize(end);
+    while (!first.empty() && first.back() == ' ')
+        first.pop_back();
+    std::wstring shown;
+    size_t start = 0;
+    while (start < first.size()) {
+        size_t plus = first.find('+', start + 1);
+        if (plus == std::string::npos)
+            plus = first.size();
+        const std::string part = first.substr(start, plus - start);
+        std::wstring word;
+        if (part == "Right")
+            word = L"→";
+        else if (part == "Left")
+            word = L"←";
+        else if (part == "Up")
+            word = L"↑";
+        else if (part == "Down")
+            word = L"↓";
+        else if (part == "Del")
+            word = L"Delete";
+        else if (part == "Ins")
+            word = L"Insert";
+        else
+            word.assign(part.begin(), part.end());
+        if (!shown.empty())
+            shown += L'+';
+        shown += word;
+        start = plus + 1;
+    }
+    return shown;
+}
+
+std::wstring MenuKeyText(int id)
+{
+    // Keys the task list takes itself (see ListAcceleratorCommand and the
+    // list's key handling).
+    switch (id) {
+    case kRename: return L"F2";
+    case kDeleteMenu: return L"Delete";
+    case kSortName: return L"N";
+    case kSortDate: return L"D";
+    default: break;
+    }
+    const ViewCommandInfo* info = FindViewCommand(id);
+    return info != nullptr ? DisplayKeys(info->shortcut) : std::wstring();
+}
+
 namespace {
 bool g_debugDisplay = false;
 } // namespace

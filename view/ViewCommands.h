@@ -5,6 +5,7 @@
 // their state.
 #pragma once
 
+#include <string>
 #include <vector>
 
 namespace viewcmd {
@@ -91,6 +92,15 @@ inline int PriorityOfCommand(int id) { return 32996 - id; }
 // The letters and Insert never act while another widget, an editor above
 // all, has the focus.
 int ListAcceleratorCommand(int qtKey, bool modifiers);
+
+// The keys a menu shows beside a command, as the program's menus write
+// them (arrows as "←", "↑", "→", "↓"): the first of its accelerators, or
+// the task list's own key for the commands the list takes itself (F2,
+// Delete, N, D). Empty for a command without keys.
+std::wstring MenuKeyText(int id);
+// The display form of a QKeySequence text's first key combination
+// ("Ctrl+Shift+Right; ..." gives "Ctrl+Shift+→"); empty for an empty text.
+std::wstring DisplayKeys(const char* keys);
 
 // The application's debug-display flag (command 32806; the To-Do pane's
 // painter reads it). Off at start.

@@ -87,7 +87,9 @@ int CVornHeaderCtrl::HoveredDay() const
 
 void CVornHeaderCtrl::OnIdle()
 {
-    if (painted_day_ >= 0 && HoveredDay() != painted_day_)
+    // Also when no day was hovered at the last paint: the hover text of
+    // the list's help comes from the header's paint.
+    if (HoveredDay() != painted_day_)
         viewport()->update();
 }
 

@@ -154,9 +154,10 @@ void CVornListCtrl::FitChartColumn()
     const int count = ColumnCount();
     if (count < 1)
         return;
+    // Whole days up to the client's right edge, whatever the height (a list
+    // not laid out yet, or lower than one row, still has its chart).
     const ListGeometry g = Geometry();
-    const int width = std::max(0, g.ChartArea().right() + 1 - g.LeadingWidth());
-    header_->resizeSection(count - 1, width);
+    header_->resizeSection(count - 1, g.FittedChartWidth());
 }
 
 int CVornListCtrl::LabelLeft(const CTask* task) { return task ? std::max(0, task->GetLevel()) * 16 + 40 : 40; }
@@ -322,6 +323,9 @@ void CVornListCtrl::resizeEvent(QResizeEvent* event)
     QAbstractScrollArea::resizeEvent(event);
     top_task_ = ItemTask(TopIndex());
     LayoutHeader();
+    // The viewport has its size only now when the list was laid out while
+    // hidden (the window's first show): the chart fills it.
+    FitChartColumn();
     ShowPendingRow();
 }
 

@@ -99,13 +99,13 @@ void CVornListCtrl::OnEditCommit(int column, bool next) { BeginCellEdit(column, 
 void CVornListCtrl::LoadEditorFont()
 {
     const std::wstring face = ModelProfileString(L"Ambient", L"Font", L"ＭＳ ゴシック");
-    // [Ambient] "FontSize" is in points; the editors take tenths.
-    int points = LeadingInt(ModelProfileString(L"Ambient", L"FontSize", L"11"), 11);
-    if (points <= 0)
-        points = 11;
-    const int size = std::min(points, 72) * 10;
-    editor_->SetEditFont(size, QString::fromStdWString(face));
-    hover_help_->SetHelpFont(size, QString::fromStdWString(face));
+    // [Ambient] "FontSize" is in points; the fonts take tenths. Without a
+    // usable size the editor takes 11 points and the help keeps its own.
+    const int points = LeadingInt(ModelProfileString(L"Ambient", L"FontSize", L"0"), 0);
+    const int size = points > 0 ? std::min(points, 72) * 10 : 0;
+    editor_->SetEditFont(size > 0 ? size : 110, QString::fromStdWString(face));
+    if (size > 0)
+        hover_help_->SetHelpFont(size, QString::fromStdWString(face));
 }
 
 void CVornListCtrl::LoadSettings()

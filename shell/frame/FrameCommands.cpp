@@ -103,24 +103,36 @@ const CommandInfo* FindCommand(int id)
 
 const std::vector<MenuInfo>& MainMenu()
 {
+    // The views' commands (ViewCommands) stand in the menus beside the
+    // frame's own: editing, new tasks, moving and sorting in the edit menu,
+    // the scales, pens and the chart's period in the view menu.
     static const std::vector<MenuInfo> menus = {
         {L"ファイル(&F)",
          {kIdFileNew, kIdFileOpen, kIdFileClose, kIdSeparator, kIdFileSave, kIdFileSaveAs, kIdSeparator, 32889, 32985,
           kIdCsvImport, kIdSeparator, kIdFilePrint, 57609, 32909, kIdSeparator, kIdAutoSave, kIdNetSync, kIdSeparator,
           kIdClearRecentFiles, kIdSeparator, kIdAppExit}},
         {L"編集(&E)",
-         {kIdUndo, kIdRedo, kIdSeparator, kIdEditFind, kIdFindNext, kIdSeparator, kIdBegin, kIdEnd, kIdComplete,
-          kIdStop, kIdSeparator, kIdTaskColor, kIdFormattedComment, kIdSeparator, 32912, 33047, 33048, 32910}},
+         {kIdUndo, kIdRedo, kIdSeparator, 57635, 57634, 57637, 33032, kIdSeparator, 32773, 32817, 32862, kIdSeparator,
+          32938, 32939, 32940, 32941, kIdSortMenu, kIdSeparator, 32905, 32906, kIdSeparator, kIdEditFind, kIdFindNext,
+          kIdSeparator, kIdBegin, kIdEnd, kIdComplete, kIdStop, kIdSeparator, kIdTaskColor, kIdFormattedComment,
+          kIdSeparator, 32912, 33047, 33048, 32910, kIdSeparator, 32779}},
         {L"表示(&V)",
          {kIdMenuBar, kIdSeparator, kIdPaneToDo, kIdPaneProperty, kIdPaneProperty2, kIdPaneNetwork, kIdPaneShortcut,
-          kIdSeparator, kIdSplitView, kIdSeparator, kIdLayout1, kIdLayout1 + 1, kIdLayout1 + 2, kIdLayoutReset,
-          kIdSeparator, 32968, 32969, 32971, 33068, 33071, 32976, 32947}},
+          kIdSeparator, kIdSplitView, kIdSeparator, 32793, 32794, 32795, 32988, kIdSeparator, 32897, 32898, 32899,
+          32900, 32901, kIdSeparator, 32818, 32805, 32792, kIdSeparator, kIdLayout1, kIdLayout1 + 1, kIdLayout1 + 2,
+          kIdLayoutReset, kIdSeparator, 32968, 32969, 32971, 33068, 33071, 32976, 32947}},
         {L"ツール(&T)",
          {32791, 33086, kIdSeparator, 33127, 33125, kIdOptimize, kIdSeparator, 33138, 33149, kIdSeparator, 33093,
           kIdSeparator, 32891}},
         {L"ヘルプ(&H)", {kIdHelpIndex, 32943, kIdSeparator, 32861, 32942, 33054, kIdSeparator, kIdAppAbout}},
     };
     return menus;
+}
+
+const MenuInfo& SortMenu()
+{
+    static const MenuInfo menu = {L"並べ替え(&O)", {32869, 32871, 33130, 32964, 33177, kIdSeparator, 33128}};
+    return menu;
 }
 
 const std::vector<int>& ToolBarButtons()
@@ -131,6 +143,20 @@ const std::vector<int>& ToolBarButtons()
         32899, 32900, 32901, kIdSeparator, kIdFindBox, kIdEditFind, kIdSeparator, kIdLayout1, kIdLayout1 + 1,
         kIdLayout1 + 2, kIdSeparator, kIdNetSync, kIdHelpIndex};
     return buttons;
+}
+
+const std::vector<AcceleratorInfo>& Accelerators()
+{
+    static const std::vector<AcceleratorInfo> table = {
+        {"Alt+F", 32976},        {"Alt+N", 33071},        {"Alt+P", 32969},        {"Alt+S", 33068},
+        {"Alt+T", 32971},        {"Alt+V", 32968},        {"Shift+Tab", 32947},    {"F3", kIdFindNext},
+        {"Ctrl+Y", kIdRedo},     {"Ctrl+Shift+C", kIdTaskColor},                   {"Ctrl+Z", kIdUndo},
+        {"Ctrl+W", kIdFileClose}, {"Ctrl+N", kIdFileNew}, {"Ctrl+S", kIdFileSave}, {"Ctrl+F1", kIdHelp},
+        {"F5", 32897},           {"F6", 32898},           {"F7", 32899},           {"F8", 32900},
+        {"F9", 32901},           {"F4", 32988},           {"Ctrl+Shift+1", kIdLayout1},
+        {"Ctrl+Shift+2", kIdLayout1 + 1},                 {"Ctrl+Shift+3", kIdLayout1 + 2},
+    };
+    return table;
 }
 
 namespace {

@@ -52,6 +52,8 @@ inline constexpr int kIdFormattedComment = 33115;
 inline constexpr int kIdOptimize = 33052;
 inline constexpr int kIdCsvImport = 33076;
 inline constexpr int kIdSeparator = 0;
+// In a menu's items: the sort menu (SortMenu) as a submenu.
+inline constexpr int kIdSortMenu = -1;
 
 // The five panes in the frame's routing order (To-Do, Property, Network,
 // Property2, Shortcut) with their dock ids and captions.
@@ -84,9 +86,21 @@ struct MenuInfo {
 // The menu bar, left to right (the commands the frame removes at creation
 // are not in it).
 const std::vector<MenuInfo>& MainMenu();
+// The sort submenu of the edit menu (the views' sort commands).
+const MenuInfo& SortMenu();
 // The tool bar's 35 buttons, kIdSeparator for separators; kIdFindBox is the
 // find box.
 const std::vector<int>& ToolBarButtons();
+
+// The frame's accelerator table: keys (QKeySequence text of one key
+// combination) and the command they run. The frame translates these keys
+// before any window sees them, so that no menu mnemonic or widget takes
+// them instead.
+struct AcceleratorInfo {
+    const char* keys;
+    int command;
+};
+const std::vector<AcceleratorInfo>& Accelerators();
 
 // What the update handler reads.
 struct FrameUpdateContext {

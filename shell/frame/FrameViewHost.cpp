@@ -6,6 +6,7 @@
 #include "foundation/app/AppMessages.h"
 #include "foundation/app/UiServices.h"
 #include "view/ChartMetrics.h"
+#include "view/PopupHelp.h"
 #include "view/SharedFonts.h"
 #include "view/VornListCtrl.h"
 #include "view/VornView.h"
@@ -44,6 +45,22 @@ private:
     CVornView* view_;
 };
 
+// Takes the application's idle pass for the hover help of one view's list:
+// the help watches the cursor on every pass.
+class FrameViewHost::HelpIdleWindow : public frame::AppWindow {
+public:
+    explicit HelpIdleWindow(CPopupHelp* help) : help_(help) {}
+    intptr_t OnAppMessage(uint32_t message, uintptr_t, intptr_t) override
+    {
+        if (message == UM_IDLE)
+            help_->OnIdle();
+        return 0;
+    }
+
+private:
+    CPopupHelp* help_;
+};
+
 FrameViewHost::FrameViewHost(MainFrame& frame, CVornDoc* doc) : frame_(frame), doc_(doc) {}
 
 FrameViewHost::~FrameViewHost()
@@ -79,6 +96,9 @@ void FrameViewHost::RegisterIdle(AppIdle& idle)
             continue;
         idle_windows_[i] = std::make_unique<IdleWindow>(views_[i]);
         idle.AddIdleWindow(views_[i]->List(), idle_windows_[i].get());
+        CPopupHelp* help = &views_[i]->List()->HoverHelp();
+        help_windows_[i] = std::make_unique<HelpIdleWindow>(help);
+        idle.AddIdleWindow(help, help_windows_[i].get());
     }
 }
 

@@ -78,6 +78,7 @@ public:
 private:
     class Window;
     class IdleWindow;
+    class HelpIdleWindow;
 
     MainFrame& frame_;
     CVornDoc* doc_;
@@ -85,6 +86,7 @@ private:
     std::array<CVornView*, 2> views_{};
     std::array<std::unique_ptr<Window>, 2> windows_;
     std::array<std::unique_ptr<IdleWindow>, 2> idle_windows_;
+    std::array<std::unique_ptr<HelpIdleWindow>, 2> help_windows_;
     CVornView* active_ = nullptr;
     AppIdle* idle_ = nullptr;
 };

@@ -9,6 +9,7 @@
 #include "shell/frame/ClockChangeWatch.h"
 #include "shell/frame/CompleteCommand.h"
 #include "shell/frame/FrameDialogs.h"
+#include "shell/frame/FrameTitle.h"
 #include "shell/frame/FrameViewHost.h"
 #include "shell/frame/HelpCommands.h"
 #include "shell/frame/StatusText.h"
@@ -175,7 +176,7 @@ MainFrame::~MainFrame()
 void MainFrame::Create()
 {
     ScopeTrace trace(TraceLog(), "CMainFrame::OnCreate");
-    setWindowTitle(QStringLiteral("Vorn.5 Professional"));
+    setWindowTitle(QString::fromStdWString(FrameTitleText(false, {}, false, false)));
     setMinimumSize(800, 600);
     setDockNestingEnabled(true);
     fonts::InstallFontSubstitutions();
@@ -229,7 +230,10 @@ void MainFrame::CreateActions()
     for (const CommandInfo& c : Commands()) {
         if (viewcmd::IsViewCommand(c.id))
             continue; // the view's action stands for it
-        auto* action = new QAction(Q(c.text), this);
+        const QString keys = QString::fromStdWString(viewcmd::DisplayKeys(c.shortcut));
+        auto* action = new QAction(keys.isEmpty() ? Q(c.text) : Q(c.text) + QLatin1Char('\t') + keys, this);
+        if (!keys.isEmpty())
+            ViewCommandActions::SetPlainTexts(action, Q(c.text));
         action->setObjectName(QStringLiteral("cmd%1").arg(c.id));
         action->setData(c.id);
         action->setCheckable(c.checkable);
@@ -260,10 +264,22 @@ void MainFrame::CreateMenus()
     for (const MenuInfo& m : MainMenu()) {
         QMenu* menu = bar->addMenu(Q(m.title));
         for (int id : m.items) {
-            if (id == kIdSeparator)
+            if (id == kIdSeparator) {
                 menu->addSeparator();
-            else if (QAction* action = Action(id))
+            } else if (id == kIdSortMenu) {
+                // The sort commands in their own menu, shared actions too.
+                const MenuInfo& sort = SortMenu();
+                QMenu* sub = menu->addMenu(Q(sort.title));
+                for (int item : sort.items) {
+                    if (item == kIdSeparator)
+                        sub->addSeparator();
+                    else if (QAction* action = Action(item))
+                        sub->addAction(action);
+                }
+                connect(sub, &QMenu::aboutToShow, this, &MainFrame::RefreshCommands);
+            } else if (QAction* action = Action(id)) {
                 menu->addAction(action);
+            }
             // The recent files stand right above their clear command.
             if (id == kIdClearRecentFiles)
                 file_menu_ = menu;
@@ -603,6 +619,7 @@ void MainFrame::UpdateStatusText()
 
 void MainFrame::OnInplaceEdit(bool ended)
 {
+    inplace_editing_ = !ended;
     // While an in-place editor is open its own shortcuts come first.
     for (const auto& [id, action] : actions_)
         if (!action->shortcut().isEmpty())

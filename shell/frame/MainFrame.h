@@ -36,6 +36,7 @@ class QMimeData;
 class ViewCommandActions;
 class QComboBox;
 class QDockWidget;
+class QKeyEvent;
 class QMenu;
 class QSystemTrayIcon;
 class FrameViews;
@@ -236,6 +237,10 @@ private:
     void IdleReminderWindow();
     void IdleAutoSave();
     void PostCommand(int id);
+    // The frame's accelerator table, translated ahead of every window of
+    // the frame: true when the key was one of its keys (and is used up).
+    bool TranslateAccelerator(QObject* watched, QKeyEvent* key);
+    static int AcceleratorCommand(const QKeyEvent& key);
     // The tray (MainFrameTray.cpp).
     void CreateTray();
     void OnMinimised();
@@ -253,6 +258,8 @@ private:
     // active view and take their state from its update handler.
     std::unique_ptr<ViewCommandActions> view_actions_;
     std::array<QDockWidget*, frame::kPaneCount> panes_{};
+    // The router's window of the second property pane (see CreatePanes).
+    std::unique_ptr<frame::AppWindow> property2_window_;
     // The saved filters of "filter.xml", shown as the views' tabs; it
     // outlives the views that point to it.
     std::unique_ptr<CTaskFilterSet> filters_;
@@ -269,6 +276,8 @@ private:
     bool exit_requested_ = false;
     bool closing_ = false;
     bool resident_in_tray_ = false;
+    // An in-place editor of the list is open: its own keys come first.
+    bool inplace_editing_ = false;
     FindRequest last_find_;
 
     // ---- idle scheduler, tray, find box (one block) ----------------------------------

@@ -25,6 +25,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QMetaObject>
 
 #include <cstdio>
@@ -126,7 +128,49 @@ bool MainFrame::eventFilter(QObject* watched, QEvent* event)
         if (widget != nullptr && (widget == this || isAncestorOf(widget)))
             return true;
     }
+    if ((event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) &&
+        TranslateAccelerator(watched, static_cast<QKeyEvent*>(event)))
+        return true;
     return QMainWindow::eventFilter(watched, event);
+}
+
+int MainFrame::AcceleratorCommand(const QKeyEvent& key)
+{
+    Qt::Key code = static_cast<Qt::Key>(key.key());
+    if (code == Qt::Key_Backtab)
+        code = Qt::Key_Tab;
+    const Qt::KeyboardModifiers modifiers =
+        key.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    const QKeyCombination pressed(modifiers, code);
+    for (const AcceleratorInfo& entry : Accelerators()) {
+        const QKeySequence sequence(QString::fromLatin1(entry.keys));
+        if (sequence.count() == 1 && sequence[0] == pressed)
+            return entry.command;
+    }
+    return 0;
+}
+
+bool MainFrame::TranslateAccelerator(QObject* watched, QKeyEvent* key)
+{
+    // Only keys of the main window's own widgets, and not while a modal
+    // window, a popup or an in-place editor takes the keyboard.
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!ready_ || widget == nullptr || widget->window() != this || inplace_editing_ ||
+        QApplication::activeModalWidget() != nullptr || QApplication::activePopupWidget() != nullptr)
+        return false;
+    const int command = AcceleratorCommand(*key);
+    if (command == 0)
+        return false;
+    if (key->type() == QEvent::ShortcutOverride) {
+        // The key comes as a key press (below) instead of reaching the
+        // shortcuts, the menu bar's mnemonics among them.
+        key->accept();
+        return true;
+    }
+    RefreshCommands();
+    if (QAction* action = Action(command); action != nullptr && action->isEnabled())
+        Cmd(command);
+    return true;
 }
 
 

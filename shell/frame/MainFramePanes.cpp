@@ -20,6 +20,26 @@
 
 using namespace frame;
 
+namespace {
+
+// The second property pane shows the same pages as the first; a request to
+// focus the property pane is meant for the first alone.
+class SecondPropertyWindow : public AppWindow {
+public:
+    explicit SecondPropertyWindow(AppWindow* pane) : pane_(pane) {}
+    intptr_t OnAppMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) override
+    {
+        if (message == UM_FOCUS_PROPERTY || message == UM_FOCUS_PROPERTY_PAGE)
+            return 0;
+        return pane_->OnAppMessage(message, wParam, lParam);
+    }
+
+private:
+    AppWindow* pane_;
+};
+
+} // namespace
+
 void MainFrame::CreatePanes()
 {
     CVornApp* app = GetVornApp();
@@ -60,7 +80,12 @@ void MainFrame::CreatePanes()
             dock->SetMinimumContentSize(which == FramePane::Shortcut ? QSize(220, 60) : QSize(120, 60));
         }
         panes_[static_cast<size_t>(which)] = dock;
-        router_.SetPane(static_cast<size_t>(which), dock);
+        if (which == FramePane::Property2) {
+            property2_window_ = std::make_unique<SecondPropertyWindow>(dock);
+            router_.SetPane(static_cast<size_t>(which), property2_window_.get());
+        } else {
+            router_.SetPane(static_cast<size_t>(which), dock);
+        }
     }
     // The To-Do pane is as narrow as the property pane may become.
     auto* todo = static_cast<CDialogPane*>(Pane(FramePane::ToDo));

@@ -22,7 +22,9 @@ TEST(FrameCommands, EveryIdIsOneCommandAndEveryBarEntryHasOne)
     auto known = [&ids](int id) { return id == kIdSeparator || ids.count(id) || viewcmd::IsViewCommand(id); };
     for (const MenuInfo& m : MainMenu())
         for (int id : m.items)
-            EXPECT_TRUE(known(id)) << id;
+            EXPECT_TRUE(id == kIdSortMenu || known(id)) << id;
+    for (int id : SortMenu().items)
+        EXPECT_TRUE(known(id)) << id;
     for (int id : ToolBarButtons())
         EXPECT_TRUE(known(id)) << id;
     // The tool bar's 35 entries.

@@ -66,8 +66,8 @@ TEST_F(FrameShellHostTest, CommandLineMakesTheFrameAndItTakesPartInTheIdlePass)
     ASSERT_NE(GetVornDoc(), nullptr);
     ASSERT_EQ(GetVornDoc()->root->children.size(), 1u);
     EXPECT_NE(GetVornDoc()->GetRecycler(), nullptr);
-    // The frame and the task lists of its two views.
-    EXPECT_EQ(host.Idle().IdleWindowCount(), 3u);
+    // The frame, the task lists of its two views and their hover helps.
+    EXPECT_EQ(host.Idle().IdleWindowCount(), 5u);
     EXPECT_TRUE(host.DocHost().HasMainWindow());
     // The frame's idle pass refreshes the command state.
     host.Frame()->Pane(frame::FramePane::ToDo)->hide();
