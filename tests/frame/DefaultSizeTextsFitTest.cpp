@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QStyle>
+#include <QTabBar>
 
 #include <gtest/gtest.h>
 
@@ -125,4 +126,27 @@ TEST_F(DefaultSizeTextsFitTest, TheTaskListsCaptionsShowWhole)
     header = Header();
     ASSERT_NE(header, nullptr);
     EXPECT_EQ(header->sectionSize(2), 50);
+}
+
+TEST_F(DefaultSizeTextsFitTest, EveryTabShowsItsTextOrTheBarScrolls)
+{
+    Open();
+    int bars = 0;
+    for (QTabBar* bar : frame_->findChildren<QTabBar*>()) {
+        if (!bar->isVisible() || bar->count() == 0)
+            continue;
+        ++bars;
+        SCOPED_TRACE(bar->objectName().toStdString());
+        const QFontMetrics metrics(bar->font());
+        bool beyond = false;
+        for (int i = 0; i < bar->count(); ++i) {
+            const QRect tab = bar->tabRect(i);
+            EXPECT_LE(metrics.horizontalAdvance(bar->tabText(i)) + 4, tab.width()) << bar->tabText(i).toStdString();
+            beyond = beyond || tab.right() >= bar->width();
+        }
+        // Tabs past the bar's end are reached with its scroll buttons.
+        if (beyond)
+            EXPECT_TRUE(bar->usesScrollButtons());
+    }
+    EXPECT_GT(bars, 0);
 }
