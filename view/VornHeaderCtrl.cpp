@@ -10,6 +10,7 @@
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
 #include <QStyleOptionHeader>
 
 CVornHeaderCtrl::CVornHeaderCtrl(HeaderOwner& owner, QWidget* parent)
@@ -29,6 +30,13 @@ void CVornHeaderCtrl::SetCaptions(std::vector<std::wstring> captions)
 {
     captions_ = std::move(captions);
     viewport()->update();
+}
+
+int CVornHeaderCtrl::CaptionWidth(const std::wstring& caption) const
+{
+    const QFontMetrics metrics(font_);
+    const int margin = style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this);
+    return metrics.horizontalAdvance(QString::fromStdWString(caption)) + 2 * margin + 2;
 }
 
 void CVornHeaderCtrl::UpdateFonts()

@@ -48,6 +48,9 @@ public:
 
     // Captions of the sections (the last one, the chart's, is not shown).
     void SetCaptions(std::vector<std::wstring> captions);
+    // The width a section needs to show the caption whole in the header's
+    // font, with the style's margins on both sides.
+    int CaptionWidth(const std::wstring& caption) const;
     const std::vector<std::wstring>& Captions() const { return captions_; }
     // The header font at the owner's size, the height (3 × height of "8" + 4)
     // and the two text colours read again.

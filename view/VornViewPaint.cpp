@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -42,6 +43,12 @@ void CVornView::LayoutColumns()
     CProfile& store = Store();
     layout_ = BuildViewColumnLayout(store, ChartColumnWidth());
     text_layout_ = layout_.text_layout;
+    // A column the user has never sized starts wide enough for its caption.
+    for (ViewColumnSpec& spec : layout_.columns) {
+        if (spec.kind == ViewColumnKind::Chart || !store.GetString(L"View", ColumnWidthKey(spec), L"").empty())
+            continue;
+        spec.width = std::max(spec.width, header_->CaptionWidth(spec.caption));
+    }
     std::vector<std::wstring> captions;
     for (const ViewColumnSpec& spec : layout_.columns) {
         columns_.push_back(MakeViewColumn(spec, store));
