@@ -197,14 +197,16 @@ inline bool WaitForFile(const std::string& path, int timeoutMs = 20000)
     return true;
 }
 
-// The instance worker installed ("/Install" records its own path) with a
-// settings file of the running build; its first instance writes to Out().
+// The instance worker installed (its path recorded as the installation's) with
+// a settings file of the running build; its first instance writes to Out().
 class InstanceProcessTest : public ::testing::Test {
 protected:
     InstanceProcessTest()
     {
-        // The worker runs installed: "/Install" records its own path.
-        EXPECT_EQ(WaitWorker(StartWorker({"/Install"})), 0);
+        // The worker runs installed. The record is written here: "/Install"
+        // would start the worker portable first, making its folders beside
+        // it, in the test's working folder.
+        env.Install(VORN_INSTANCE_WORKER);
         env.WriteCurrentSettings();
     }
     std::string Out() const { return env.tmp / "out.txt"; }
