@@ -1,5 +1,6 @@
 // Renders the main window (1280 × 800) with the sample task file open and
-// writes "main-window.png" and "task-property.png" (the property pane with
+// writes "main-window.png", "list-rename.png" (the in-place editor open),
+// "list-context-menu.png" and "task-property.png" (the property pane with
 // each page of the task property) into the folder given as the only argument,
 // then one picture of each of the program's other windows: the splash
 // window, the About box, the dialogs and the panes, each named after it
@@ -50,6 +51,8 @@
 
 #include "view/AppPrinter.h"
 #include "view/ChartPrinter.h"
+#include "view/DlgEditValuePopup.h"
+#include "view/VornListCtrl.h"
 #include "view/VornView.h"
 
 #include "document/AttachmentFiles.h"
@@ -83,6 +86,7 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -152,6 +156,60 @@ int main(int argc, char** argv)
         return 1;
     }
     std::printf("%s\n", out.toLocal8Bit().constData());
+
+    // The list as a user works in it: the selected task's name in the
+    // in-place editor (the rename command, F2), then the task menu of the
+    // list, each drawn over the window where it opens.
+    if (CVornView* listView = frame.Views()->ActiveView(); listView != nullptr && listView->List() != nullptr) {
+        const QDir shots(QString::fromLocal8Bit(argv[1]));
+        auto saveOver = [&](QWidget* popup, const char* name) {
+            QPixmap picture = frame.grab();
+            if (popup != nullptr) {
+                QPainter painter(&picture);
+                painter.drawPixmap(frame.mapFromGlobal(popup->mapToGlobal(QPoint(0, 0))), popup->grab());
+            }
+            const QString path = shots.absoluteFilePath(QString::fromLatin1(name));
+            if (!picture.save(path)) {
+                std::fprintf(stderr, "cannot write %s\n", path.toLocal8Bit().constData());
+                return false;
+            }
+            std::printf("%s\n", path.toLocal8Bit().constData());
+            return true;
+        };
+        CVornListCtrl* list = listView->List();
+        frame.RefreshCommands();
+        frame.Cmd(CVornListCtrl::kCmdRename);
+        for (int i = 0; i < 20; ++i)
+            QApplication::processEvents();
+        CDlgEditValuePopup& popup = list->EditPopup();
+        if (!popup.IsOpen() || !saveOver(popup.window(), "list-rename.png"))
+            return 1;
+        popup.CloseEdit();
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+
+        bool menuSaved = false;
+        QTimer poll;
+        poll.setInterval(20);
+        QObject::connect(&poll, &QTimer::timeout, [&]() {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (menu == nullptr || menuSaved)
+                return;
+            menuSaved = saveOver(menu, "list-context-menu.png");
+            menu->close();
+        });
+        poll.start();
+        const int item = std::min(2, list->ItemCount() - 1);
+        const QPoint at(list->ColumnWidth(0) / 2, list->ItemRect(item).center().y());
+        frame.Views()->RunMenu(static_cast<int>(ListMenu::Task), list->viewport()->mapToGlobal(at));
+        poll.stop();
+        if (!menuSaved) {
+            std::fprintf(stderr, "the list's menu did not open\n");
+            return 1;
+        }
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+    }
 
     // The property pane with the task property of the selected task, one
     // picture per page tab, side by side.
