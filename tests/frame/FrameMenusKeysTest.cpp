@@ -34,6 +34,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QPointer>
 #include <QTimer>
 #include <QToolBar>
 
@@ -67,8 +68,17 @@ public:
         QObject::connect(&timer_, &QTimer::timeout, [this]() {
             QWidget* modal = QApplication::activeModalWidget();
             if (auto* chooser = qobject_cast<QFileDialog*>(modal)) {
+                // Accepted once the chooser holds the path, and queued: a
+                // question the chooser asks in its turn finds this answering
+                // timer free again.
+                if (chooser == accepting_)
+                    return;
                 chooser->selectFile(save_path);
-                QMetaObject::invokeMethod(chooser, "accept", Qt::DirectConnection);
+                const QStringList chosen = chooser->selectedFiles();
+                if (chosen.size() != 1 || chosen.front() != save_path)
+                    return;
+                accepting_ = chooser;
+                QMetaObject::invokeMethod(chooser, "accept", Qt::QueuedConnection);
                 ++files;
             } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
                 texts.push_back(box->text());
@@ -89,6 +99,7 @@ public:
 
 private:
     QTimer timer_;
+    QPointer<QFileDialog> accepting_;
 };
 
 class FrameMenusKeysTest : public ::testing::Test {
