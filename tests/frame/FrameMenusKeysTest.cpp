@@ -68,18 +68,24 @@ public:
         QObject::connect(&timer_, &QTimer::timeout, [this]() {
             QWidget* modal = QApplication::activeModalWidget();
             if (auto* chooser = qobject_cast<QFileDialog*>(modal)) {
-                // Accepted once the chooser holds the path, and queued: a
-                // question the chooser asks in its turn finds this answering
-                // timer free again.
+                // The whole path goes into the chooser's name box, which
+                // the chooser reads as the chosen file however far its
+                // folder listing has got; it ends queued, so that the
+                // program's questions that follow find this timer free.
                 if (chooser == accepting_)
                     return;
-                chooser->selectFile(save_path);
-                const QStringList chosen = chooser->selectedFiles();
-                if (chosen.size() != 1 || chosen.front() != save_path)
+                auto* name = chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                if (name == nullptr)
                     return;
+                name->setText(save_path);
                 accepting_ = chooser;
-                QMetaObject::invokeMethod(chooser, "accept", Qt::QueuedConnection);
                 ++files;
+                QMetaObject::invokeMethod(
+                    chooser, [chooser = QPointer<QDialog>(chooser)]() {
+                        if (!chooser.isNull())
+                            chooser->done(QDialog::Accepted);
+                    },
+                    Qt::QueuedConnection);
             } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
                 texts.push_back(box->text());
                 if (QAbstractButton* no = box->button(QMessageBox::No); no != nullptr && answer_no)
@@ -366,7 +372,7 @@ TEST_F(FrameMenusKeysTest, AnInstalledStartShowsTheProductNameAlone)
 // Disabled: on a loaded machine the answering timer sometimes finds the save
 // chooser not yet holding the path and the chooser stays open. Run it with
 // --gtest_also_run_disabled_tests.
-TEST_F(FrameMenusKeysTest, DISABLED_SaveAsOfAReadOnlyFileLeavesTheReadOnlyMarkBehind)
+TEST_F(FrameMenusKeysTest, SaveAsOfAReadOnlyFileLeavesTheReadOnlyMarkBehind)
 {
     Start(true);
     ModalAnswers answers;
