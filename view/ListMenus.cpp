@@ -28,6 +28,11 @@ const std::vector<ListMenuEntry>& SortEntries()
         {kSortPriority},
         {kSortReverse},
         {kSortColumnFirst},
+        {kSortColumnFirst + 1}, {kSortColumnFirst + 2}, {kSortColumnFirst + 3}, {kSortColumnFirst + 4},
+        {kSortColumnFirst + 5}, {kSortColumnFirst + 6}, {kSortColumnFirst + 7}, {kSortColumnFirst + 8},
+        {kSortColumnFirst + 9}, {kSortColumnFirst + 10}, {kSortColumnFirst + 11}, {kSortColumnFirst + 12},
+        {kSortColumnFirst + 13}, {kSortColumnFirst + 14}, {kSortColumnFirst + 15}, {kSortColumnFirst + 16},
+        {kSortColumnFirst + 17}, {kSortColumnFirst + 18}, {kSortColumnFirst + 19}, {kSortColumnFirst + 20},
         {kListMenuSeparator},
         {kReverse, L"順序反転(&I)"},
         {kListMenuSubmenuEnd},
@@ -115,7 +120,7 @@ int BuildListMenu(QMenu& menu, ListMenu which, const std::function<const QAction
             else
                 delete current;
             current = &menu;
-        } else if (const QAction* source = action ? action(entry.id) : nullptr) {
+        } else if (const QAction* source = action ? action(entry.id) : nullptr; source && source->isVisible()) {
             // The accelerator is shown, not bound: the shared action keeps it.
             // A shared text carries its keys after a tab already.
             const QString sourceText = source->text();

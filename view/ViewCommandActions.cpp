@@ -82,6 +82,11 @@ void ViewCommandActions::Refresh()
             const QString text = index < captions.size() ? QString::fromStdWString(captions[index]) : QStringLiteral("(error)");
             if (action->text() != text)
                 action->setText(text);
+            // The status sort always stands in the menus; a user column's
+            // only while that column is on.
+            const bool shown = index == 0 || view->IsUserColumnEnabled(static_cast<int>(index));
+            if (action->isVisible() != shown)
+                action->setVisible(shown);
         }
     }
 }

@@ -108,6 +108,12 @@ public:
     const TaskRowList& Rows() const { return rows_; }
     const std::vector<std::unique_ptr<CViewColumn>>& Columns() const { return columns_; }
     const std::vector<std::wstring>& SortCaptions() const { return layout_.sort_captions; }
+    // Whether user column n (1 to 20) is switched on, so that its sort
+    // stands in the sort menus.
+    bool IsUserColumnEnabled(int n) const
+    {
+        return n >= 1 && n <= kUserColumnCount && layout_.visible.test(static_cast<size_t>(n) + 1);
+    }
     CTask* RecyclerNode() const { return recycler_; }
     // The row painter paints nothing while this is set (a file closes).
     void SetPaintSuppressed(bool on) { paint_suppressed_ = on; }

@@ -131,7 +131,10 @@ const std::vector<MenuInfo>& MainMenu()
 
 const MenuInfo& SortMenu()
 {
-    static const MenuInfo menu = {L"並べ替え(&O)", {32869, 32871, 33130, 32964, 33177, kIdSeparator, 33128}};
+    static const MenuInfo menu = {L"並べ替え(&O)",
+                                  {32869, 32871, 33130, 32964, 33177, 33178, 33179, 33180, 33181, 33182, 33183,
+                                   33184, 33185, 33186, 33187, 33188, 33189, 33190, 33191, 33192, 33193, 33194,
+                                   33195, 33196, 33197, kIdSeparator, 33128}};
     return menu;
 }
 

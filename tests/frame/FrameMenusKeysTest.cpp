@@ -554,7 +554,10 @@ TEST_F(FrameMenusKeysTest, MenuItemsReadAsTheProgramWritesThemWithTheirKeys)
 
 TEST_F(FrameMenusKeysTest, TheListsMenuNamesTheSortsAsTheCommandsDo)
 {
-    Start(true);
+    // User columns 2 (named) and 5 (unnamed) are on, the others off.
+    Start(true, {{L"Column02", {L"Enable", L"true"}},
+                 {L"Column02", {L"Name", L"担当"}},
+                 {L"Column05", {L"Enable", L"1"}}});
     CTask* task = NewFileWithTask();
     ASSERT_NE(task, nullptr);
     CVornListCtrl* list = List();
@@ -583,6 +586,29 @@ TEST_F(FrameMenusKeysTest, TheListsMenuNamesTheSortsAsTheCommandsDo)
     EXPECT_TRUE(sorts.contains(QStringLiteral("逆順"))) << sorts.join(u',').toStdString();
     EXPECT_TRUE(sorts.contains(QStringLiteral("状態"))) << sorts.join(u',').toStdString();
     EXPECT_TRUE(sorts.contains(QStringLiteral("名前順に並べ替え(&M)\tN"))) << sorts.join(u',').toStdString();
+    // The switched-on user columns sort from the menu under their captions;
+    // the others are not offered.
+    EXPECT_TRUE(sorts.contains(QStringLiteral("2:担当"))) << sorts.join(u',').toStdString();
+    EXPECT_TRUE(sorts.contains(QStringLiteral("5:ユーザ定義5"))) << sorts.join(u',').toStdString();
+    EXPECT_FALSE(sorts.contains(QStringLiteral("1:ユーザ定義1"))) << sorts.join(u',').toStdString();
+    EXPECT_FALSE(sorts.contains(QStringLiteral("(error)"))) << sorts.join(u',').toStdString();
+
+    // The menu bar's sort menu offers the same.
+    QMenu* sortMenu = nullptr;
+    for (QAction* top : Frame()->menuBar()->actions())
+        if (top->menu() != nullptr)
+            for (QAction* item : top->menu()->actions())
+                if (item->menu() != nullptr && item->text() == QStringLiteral("並べ替え(&O)"))
+                    sortMenu = item->menu();
+    ASSERT_NE(sortMenu, nullptr);
+    emit sortMenu->aboutToShow();
+    QStringList shown;
+    for (QAction* item : sortMenu->actions())
+        if (!item->isSeparator() && item->isVisible())
+            shown << item->text();
+    EXPECT_TRUE(shown.contains(QStringLiteral("2:担当"))) << shown.join(u',').toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("5:ユーザ定義5"))) << shown.join(u',').toStdString();
+    EXPECT_EQ(shown.size(), 8) << shown.join(u',').toStdString();
 }
 
 } // namespace

@@ -563,6 +563,10 @@ TEST_F(VornViewCommandsTest, ReverseAndTheOtherSortKeysRecordOneStepEach)
     a_->SetUserValue(1, L"3");
     b_->SetUserValue(1, L"1");
     c_->SetUserValue(1, L"2");
+    // User column 1 is on, so that the menus offer its sort.
+    app_.GetProfile().SetBool(L"Column01", L"Enable", true);
+    view_->SaveColumnWidths();
+    view_->LayoutColumns();
     struct Case {
         const char* name;
         std::initializer_list<CTask*> selection;
