@@ -4,7 +4,7 @@
 // pane's Item column takes the width the other columns leave (docked,
 // resized, floated and docked again), and the
 // options dialog opens with the keyboard in its page tree.
-#include "shell/frame/MainFrame.h"
+#include "tests/frame/DefaultSizeFrame.h"
 
 #include "shell/frame/FrameCommands.h"
 #include "shell/frame/FrameDialogs.h"
@@ -48,44 +48,12 @@ using namespace frame;
 
 namespace {
 
-class DefaultSizeLayoutStoryTest : public ::testing::Test {
+class DefaultSizeLayoutStoryTest : public DefaultSizeFrame {
 protected:
-    DefaultSizeLayoutStoryTest()
-        : registry_("VORN_REGISTRY_DIR", registryDir_.path()), dialogs_([this] { return frame_.get(); })
-    {
-    }
-
     void SetUp() override
     {
-        folders::SetSettingsFolder(settings_.Wide());
-        app_.SetStartupComplete(true);
-        SetFrameDialogs(&dialogs_);
-        SetPageDialogs(&dialogs_);
-        doc_ = std::make_unique<CVornDoc>();
-        frame_ = std::make_unique<MainFrame>(doc_.get());
-        docHost_.SetFrame(frame_.get());
-        frame_->resize(1280, 800);
-        frame_->Create();
-        ASSERT_TRUE(doc_->OnNewDocument());
-        frame_->show();
-        doc_->OpenStartup();
-        Settle();
-    }
-    void TearDown() override
-    {
-        frame_.reset();
-        doc_.reset();
-        SetFrameDialogs(nullptr);
-        SetPageDialogs(nullptr);
-        folders::Reset();
-    }
-
-    void Settle()
-    {
-        for (int i = 0; i < 5; ++i) {
-            frame_->OnIdleTasks();
-            QApplication::processEvents();
-        }
+        DefaultSizeFrame::SetUp();
+        Open();
     }
 
     // The first widget of the type below the pane's dock.
@@ -97,16 +65,6 @@ protected:
                 return found;
         return nullptr;
     }
-
-    testsupport::TempDir settings_;
-    testsupport::TempDir registryDir_;
-    testsupport::EnvOverride registry_;
-    CVornApp app_;
-    QtDocumentHost docHost_;
-    ScopedDocumentHost scopedHost_{docHost_};
-    InstalledDialogs dialogs_;
-    std::unique_ptr<CVornDoc> doc_;
-    std::unique_ptr<MainFrame> frame_;
 };
 
 } // namespace

@@ -1,7 +1,7 @@
 // The main window at its default size (1280 × 800), offscreen, as the program
 // builds it: every header caption of the task list shows whole, user columns
 // with long names included, when the user has never sized a column.
-#include "shell/frame/MainFrame.h"
+#include "tests/frame/DefaultSizeFrame.h"
 
 #include "shell/frame/FrameDialogs.h"
 #include "shell/frame/InstalledDialogs.h"
@@ -32,46 +32,8 @@ using namespace frame;
 
 namespace {
 
-class DefaultSizeTextsFitTest : public ::testing::Test {
+class DefaultSizeTextsFitTest : public DefaultSizeFrame {
 protected:
-    DefaultSizeTextsFitTest()
-        : registry_("VORN_REGISTRY_DIR", registryDir_.path()), dialogs_([this] { return frame_.get(); })
-    {
-    }
-
-    void SetUp() override
-    {
-        folders::SetSettingsFolder(settings_.Wide());
-        app_.SetStartupComplete(true);
-        SetFrameDialogs(&dialogs_);
-        SetPageDialogs(&dialogs_);
-    }
-
-    void Open()
-    {
-        doc_ = std::make_unique<CVornDoc>();
-        frame_ = std::make_unique<MainFrame>(doc_.get());
-        docHost_.SetFrame(frame_.get());
-        frame_->resize(1280, 800);
-        frame_->Create();
-        ASSERT_TRUE(doc_->OnNewDocument());
-        frame_->show();
-        doc_->OpenStartup();
-        for (int i = 0; i < 5; ++i) {
-            frame_->OnIdleTasks();
-            QApplication::processEvents();
-        }
-    }
-
-    void TearDown() override
-    {
-        frame_.reset();
-        doc_.reset();
-        SetFrameDialogs(nullptr);
-        SetPageDialogs(nullptr);
-        folders::Reset();
-    }
-
     // The header of the task list on show.
     CVornHeaderCtrl* Header() const
     {
@@ -80,16 +42,6 @@ protected:
                 return header;
         return nullptr;
     }
-
-    testsupport::TempDir settings_;
-    testsupport::TempDir registryDir_;
-    testsupport::EnvOverride registry_;
-    CVornApp app_;
-    QtDocumentHost docHost_;
-    ScopedDocumentHost scopedHost_{docHost_};
-    InstalledDialogs dialogs_;
-    std::unique_ptr<CVornDoc> doc_;
-    std::unique_ptr<MainFrame> frame_;
 };
 
 } // namespace
