@@ -98,9 +98,7 @@ SingleInstance::SingleInstance(const std::wstring& settingsFolder, app::logfile*
 
 SingleInstance::~SingleInstance()
 {
-    *listening_ = false;
-    if (server_)
-        server_->close();
+    StopListening();
     if (lock_fd_ >= 0)
         ::close(lock_fd_);
 }
@@ -269,8 +267,14 @@ void SingleInstance::Deliver(std::vector<std::wstring> arguments)
 void SingleInstance::StopListening()
 {
     *listening_ = false;
-    if (server_)
-        server_->close();
+    if (!server_)
+        return;
+    // The connections still open die with the server; their handlers, which
+    // reach this object, must not run while they go (a socket announces its
+    // disconnection as it is destroyed).
+    for (QLocalSocket* socket : server_->findChildren<QLocalSocket*>())
+        QObject::disconnect(socket, nullptr, nullptr, nullptr);
+    server_->close();
     server_.reset();
 }
 
