@@ -356,11 +356,11 @@ TEST_F(DigestEntriesTest, GroupModeAndWeekComeFromTheSettings)
     }
 }
 
-TEST_F(DigestEntriesTest, GroupsCountFromTheCurrentFilesToday)
+TEST_F(DigestEntriesTest, GroupsCountFromTheGivenToday)
 {
     // The other file's calendar starts its day 24 hours late, so its today
-    // is yesterday: the states follow the task's file, the groups the
-    // current file.
+    // is yesterday: the states follow the task's file, the groups the today
+    // the caller gives (the program gives the current file's).
     CTask* other = AddFile(L"other");
     Record(other).calendar->SetTimeOffset(-24);
     AddPlanned(other, L"t", Today(), Today(1));
