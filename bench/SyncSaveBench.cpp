@@ -13,7 +13,7 @@
 #include "foundation/text/Unicode.h"
 #include "model/Calendar.h"
 #include "sync/JobQueue.h"
-#include "sync/ServerCopyTransfer.h"
+#include "document/ServerCopyTransfer.h"
 #include "tests/sync/ServerCopySupport.h"
 
 #include <benchmark/benchmark.h>

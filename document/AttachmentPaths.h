@@ -4,26 +4,19 @@
 //
 // Attachment names come from task files that other people write, so a name
 // is used in a path only when it is one plain path component
-// (IsSafeAttachmentName); every function here that builds a path from a
+// (IsSafeAttachmentName, foundation/io/Paths.h); every function here that builds a path from a
 // record refuses other names and checks that the path stays inside its
 // folder. The functions touch no file. UI thread (they read the document).
 #pragma once
 
 #include "foundation/base/Guid.h"
+#include "foundation/io/Paths.h"
 
 #include <string>
 #include <string_view>
 
 class CTask;
 struct AttachmentInfo;
-
-// True when the name is one plain file name: not empty, not "." or "..", and
-// without "/", "\", NUL or control characters (U+0000-U+001F, U+007F-U+009F).
-bool IsSafeAttachmentName(std::wstring_view name);
-
-// True when the path lies strictly below the folder (both compared after
-// lexical normalisation, component by component). The folder ends with "/".
-bool IsPathInsideFolder(const std::wstring& path, const std::wstring& folder);
 
 // The eight lower-case Base32 characters that name the working-copy folder of
 // an attachment: CRC-32 (no final inversion) over the task id and the

@@ -18,7 +18,7 @@
 #include "model/ModelHost.h"
 #include "model/OpenFileInfo.h"
 #include "model/Task.h"
-#include "sync/JobInfoEx.h"
+#include "document/JobInfoEx.h"
 
 #include <bitset>
 #include <cstdint>

@@ -3,9 +3,10 @@
 
 A file may include headers of its own folder and of folders on lower floors.
 Folders that share a floor may include each other only where the floor says
-so (document and sync call each other; the GUI folders share one library).
-Libraries have floors too: Qt only in the GUI folders, pugixml from the model
-up, libcurl and libqrencode from the document and sync up.
+so (the GUI folders share one library). Sync lies below the document: the
+document calls the transfers, sync never reaches back. Libraries have floors
+too: Qt only in the GUI folders, pugixml from the model up, libcurl and
+libqrencode from sync up.
 
 Usage: check-include-floors.py [ROOT]   (default: the repository)
 Prints one line per upward include ("file:line: text") and exits 1 when there
@@ -25,16 +26,16 @@ FOLDERS = [
     ("foundation/base", 3, ()),
     ("foundation/app", 4, ()),
     ("model", 5, ()),
-    ("document", 6, ("sync",)),
-    ("sync", 6, ("document",)),
-    ("view", 7, ("shell", "panes", "dialogs")),
-    ("shell", 7, ("view", "panes", "dialogs")),
-    ("panes", 7, ("view", "shell", "dialogs")),
-    ("dialogs", 7, ("view", "shell", "panes")),
+    ("sync", 6, ()),
+    ("document", 7, ()),
+    ("view", 8, ("shell", "panes", "dialogs")),
+    ("shell", 8, ("view", "panes", "dialogs")),
+    ("panes", 8, ("view", "shell", "dialogs")),
+    ("dialogs", 8, ("view", "shell", "panes")),
 ]
 # Libraries reached through <...> includes, with the lowest floor that may use them.
 LIBRARIES = [
-    (re.compile(r"^(Q[A-Za-z]+|Qt[A-Za-z]+/)"), 7, "Qt"),
+    (re.compile(r"^(Q[A-Za-z]+|Qt[A-Za-z]+/)"), 8, "Qt"),
     (re.compile(r"^pugixml"), 5, "pugixml"),
     (re.compile(r"^curl/"), 6, "libcurl"),
     (re.compile(r"^qrencode"), 6, "libqrencode"),

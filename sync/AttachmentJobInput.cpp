@@ -1,7 +1,7 @@
 #include "sync/AttachmentJobInput.h"
 
-#include "document/AttachmentPaths.h"
 #include "foundation/base/Guid.h"
+#include "foundation/io/Paths.h"
 #include "foundation/settings/IniFile.h"
 #include "foundation/text/TextHelpers.h"
 

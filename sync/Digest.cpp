@@ -1,6 +1,5 @@
 #include "sync/Digest.h"
 
-#include "document/VornDoc.h"
 #include "foundation/app/AppFormat.h"
 #include "foundation/text/Numbers.h"
 #include "model/Calendar.h"
@@ -12,16 +11,6 @@
 namespace {
 
 constexpr double kHalfSecond = 0.5 / 86400.0;
-
-// The calendar in force for the task: the nearest ancestor-or-self that has
-// one, else its file's record's.
-CCalendar& TaskCalendar(CTask* task)
-{
-    if (CVornDoc* doc = GetVornDoc())
-        if (CCalendar* calendar = doc->GetCalendar(task, false))
-            return *calendar;
-    return CCalendar::ForTask(*task);
-}
 
 } // namespace
 
@@ -59,7 +48,7 @@ CDigest::~CDigest() = default;
 
 void CDigest::SetTask(CTask* task)
 {
-    CCalendar& calendar = TaskCalendar(task);
+    CCalendar& calendar = CCalendar::ForTask(*task);
     ct = task->ct;
     mt = task->mt;
     len = task->len;

@@ -16,8 +16,9 @@ public:
     ~CDigest();
 
     // Copies the task's values. Plan range, reminder and today come from the
-    // calendar in force for the task (its own or its nearest folder's, else
-    // its file's); state and group are left to the caller.
+    // calendar in force for the task (CCalendar::ForTask: its own or its
+    // nearest folder's, else its file's as the model host gives it); state
+    // and group are left to the caller.
     void SetTask(CTask* task);
     // The JSON object of the record, one line; pairs with an empty value are
     // left out.

@@ -1,6 +1,5 @@
 #include "sync/DigestEntries.h"
 
-#include "document/VornDoc.h"
 #include "foundation/text/Numbers.h"
 #include "model/Calendar.h"
 #include "model/ModelHost.h"
@@ -20,32 +19,6 @@ bool IsTodoMember(const CTask* node)
         return static_cast<bool>(n->todo);
     }
     return true;
-}
-
-// The file's calendar: the first one on the file node or above it, else the
-// file's record's.
-CCalendar& FileCalendar(CTask* fileNode)
-{
-    if (CVornDoc* doc = GetVornDoc()) {
-        for (CTask* node = fileNode; node; node = node->parent)
-            if (node->calendar)
-                return *node->calendar;
-        if (CCalendar* calendar = doc->GetFileInfo(fileNode).calendar.get())
-            return *calendar;
-    }
-    return CCalendar::ForTask(*fileNode);
-}
-
-// Today of the document's current file (the default record's without one).
-DateValue CurrentFileToday()
-{
-    if (CVornDoc* doc = GetVornDoc())
-        if (CCalendar* calendar = doc->GetCalendar(nullptr, true))
-            return calendar->GetToday();
-    if (CCalendar* calendar = ModelDefaultCalendar())
-        return calendar->GetToday();
-    CCalendar neutral;
-    return neutral.GetToday();
 }
 
 int32_t SettingNumber(const wchar_t* section, const wchar_t* key)
@@ -125,11 +98,11 @@ int32_t DigestGroupOf(const DigestEntry& entry, const DigestGroupBounds& bounds,
     return group;
 }
 
-void CollectDigestEntries(CTask* fileNode, std::vector<DigestEntry>& entries)
+void CollectDigestEntries(CTask* fileNode, const DateValue& groupToday, std::vector<DigestEntry>& entries)
 {
     if (!fileNode)
         return;
-    CCalendar& calendar = FileCalendar(fileNode);
+    CCalendar& calendar = CCalendar::ForTask(*fileNode);
     const DateValue today = calendar.GetToday();
     std::vector<CTask*> nodes;
     fileNode->CollectTasks(nodes, false);
@@ -183,7 +156,7 @@ void CollectDigestEntries(CTask* fileNode, std::vector<DigestEntry>& entries)
                      });
 
     const DigestGroupBounds bounds =
-        MakeDigestGroupBounds(CurrentFileToday(), SettingNumber(L"Calendar", L"WeekOfst"));
+        MakeDigestGroupBounds(groupToday, SettingNumber(L"Calendar", L"WeekOfst"));
     const int32_t mode = SettingNumber(L"ToDo", L"GroupView_Mode");
     for (size_t i = first; i < entries.size(); ++i)
         entries[i].group = DigestGroupOf(entries[i], bounds, mode);

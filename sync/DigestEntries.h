@@ -32,10 +32,11 @@ struct DigestGroupBounds {
 // Appends the chosen tasks of the file node and all its descendants (closed
 // folders included) in tree order, sorts them stably (priority highest first,
 // then digest state lowest first, then sort date earliest first) and gives
-// each its group. States come from the calendar of the file; the groups from
-// today of the document's current file. Reads [Calendar] "WeekOfst" and
-// [ToDo] "GroupView_Mode"; changes no task.
-void CollectDigestEntries(CTask* fileNode, std::vector<DigestEntry>& entries);
+// each its group. States and sort dates come from the calendar in force for
+// the file node (CCalendar::ForTask); the groups from `groupToday`, which the
+// caller gives (the program gives today of the document's current file).
+// Reads [Calendar] "WeekOfst" and [ToDo] "GroupView_Mode"; changes no task.
+void CollectDigestEntries(CTask* fileNode, const DateValue& groupToday, std::vector<DigestEntry>& entries);
 
 // The bounds for a today: the week ends on the day before the weekday
 // `weekOffset` (0 Sunday .. 6 Saturday; other numbers count modulo 7).

@@ -1,6 +1,5 @@
 #include "sync/DigestFile.h"
 
-#include "document/VornDoc.h"
 #include "foundation/base/LogFile.h"
 #include "foundation/crypto/Cipher.h"
 #include "foundation/text/TextHelpers.h"
@@ -26,10 +25,11 @@ CDigestFile::~CDigestFile()
     WipeText(folder);
 }
 
-void CDigestFile::CollectDigests(std::vector<boost::shared_ptr<CDigest>>& records, CTask* fileNode)
+void CDigestFile::CollectDigests(std::vector<boost::shared_ptr<CDigest>>& records, CTask* fileNode,
+                                 const DateValue& groupToday)
 {
     std::vector<DigestEntry> entries;
-    CollectDigestEntries(fileNode, entries);
+    CollectDigestEntries(fileNode, groupToday, entries);
     for (const DigestEntry& entry : entries) {
         auto digest = boost::make_shared<CDigest>();
         digest->SetTask(entry.task);
@@ -68,13 +68,13 @@ std::wstring CDigestFile::MakeRemotePath(const std::wstring& folder, const std::
     return AttachmentRemotePath(folder, baseName + L"-mobile.dat");
 }
 
-bool CDigestFile::BuildFromTree(const OpenFileInfo& fileRecord, CTask* fileNode)
+bool CDigestFile::BuildFromTree(const OpenFileInfo& fileRecord, CTask* fileNode, const DateValue& groupToday)
 {
     record = fileRecord;
     records.clear();
     image.clear();
     if (fileNode)
-        CollectDigests(records, fileNode);
+        CollectDigests(records, fileNode, groupToday);
     std::string plain = MakePlainBytes(MakeDigestText());
     std::string key = Utf8FromWide(record.GetKeyText());
     const std::string sealed = EncryptTextAes(plain, key);
@@ -83,13 +83,7 @@ bool CDigestFile::BuildFromTree(const OpenFileInfo& fileRecord, CTask* fileNode)
     return WriteMobileDigestFormat(sealed, image);
 }
 
-bool CDigestFile::Build(const OpenFileInfo& fileRecord)
-{
-    CVornDoc* doc = GetVornDoc();
-    return Build(fileRecord, doc ? doc->FindFileByGuid(fileRecord.id) : nullptr);
-}
-
-bool CDigestFile::Build(const OpenFileInfo& fileRecord, CTask* fileNode)
+bool CDigestFile::Build(const OpenFileInfo& fileRecord, CTask* fileNode, const DateValue& groupToday)
 {
     ScopeTrace trace(app::GetAppLog(), "CDigestFile::Build");
     record = fileRecord;
@@ -105,5 +99,5 @@ bool CDigestFile::Build(const OpenFileInfo& fileRecord, CTask* fileNode)
     if (!descriptor.IsServiceConnection())
         return false;
     service_id = descriptor.Get(DescriptorField::ConnectionId);
-    return BuildFromTree(fileRecord, fileNode);
+    return BuildFromTree(fileRecord, fileNode, groupToday);
 }

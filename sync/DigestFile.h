@@ -17,6 +17,7 @@
 // password: the object wipes them when it goes, and they are never traced.
 #pragma once
 
+#include "foundation/base/DateValue.h"
 #include "foundation/io/Buffer.h"
 #include "model/OpenFileInfo.h"
 #include "sync/Digest.h"
@@ -45,26 +46,26 @@ public:
     CDigestFile& operator=(const CDigestFile&) = delete;
 
     // Appends one record per chosen task of the file (CollectDigestEntries,
-    // DigestEntries.h) in their sorted order, with the entry's state and
-    // group, and stops after the record that makes the list longer than 64.
-    static void CollectDigests(std::vector<boost::shared_ptr<CDigest>>& records, CTask* fileNode);
+    // DigestEntries.h, with the groups' today) in their sorted order, with
+    // the entry's state and group, and stops after the record that makes the
+    // list longer than 64.
+    static void CollectDigests(std::vector<boost::shared_ptr<CDigest>>& records, CTask* fileNode,
+                               const DateValue& groupToday);
 
     // The digest of one open file: record becomes a copy of the given one,
-    // the records are those of the file node (none for a null node) and the
-    // image holds the enciphered text. False, with the image empty, when the
-    // image could not be laid out.
-    bool BuildFromTree(const OpenFileInfo& fileRecord, CTask* fileNode);
+    // the records are those of the file node (none for a null node; the
+    // groups from `groupToday`) and the image holds the enciphered text.
+    // False, with the image empty, when the image could not be laid out.
+    bool BuildFromTree(const OpenFileInfo& fileRecord, CTask* fileNode, const DateValue& groupToday);
 
     // The digest of the file node's tasks (none for a null node), built only
     // when the record's server descriptor, deciphered with the descriptor key
     // of the service settings in force, names the sync service (field 8
     // exactly "A"): the connection id becomes field 9. Otherwise (an own
     // server, no descriptor, no key) the connection id and the image stay
-    // empty. True when the image was built.
-    bool Build(const OpenFileInfo& fileRecord, CTask* fileNode);
-    // The same for the open file that carries the record's file id (the
-    // document's FindFileByGuid; header only when no open file has it).
-    bool Build(const OpenFileInfo& fileRecord);
+    // empty. True when the image was built. The caller finds the file node
+    // (the open file that carries the record's file id) and today.
+    bool Build(const OpenFileInfo& fileRecord, CTask* fileNode, const DateValue& groupToday);
 
     // The connection data of the sync service's connection id through the
     // connection query (its cached answer, not renewed), the label and both

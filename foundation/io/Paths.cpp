@@ -278,6 +278,30 @@ std::wstring NormalizePathLexically(std::wstring_view path)
     return result;
 }
 
+bool IsSafeAttachmentName(std::wstring_view name)
+{
+    if (name.empty() || name == L"." || name == L"..")
+        return false;
+    for (wchar_t c : name) {
+        if (c == L'/' || c == L'\\')
+            return false;
+        if (c < 0x20 || (c >= 0x7F && c <= 0x9F))
+            return false;
+    }
+    return true;
+}
+
+bool IsPathInsideFolder(const std::wstring& path, const std::wstring& folder)
+{
+    if (path.empty() || folder.empty())
+        return false;
+    std::wstring base = NormalizePathLexically(folder);
+    if (base.empty() || base.back() != L'/')
+        base += L'/';
+    const std::wstring full = NormalizePathLexically(path);
+    return full.size() > base.size() && full.compare(0, base.size(), base) == 0;
+}
+
 std::wstring MakeRelativePathFrom(const std::wstring& exePath, const std::wstring& path)
 {
     if (path.empty() || path.front() != L'/' || exePath.empty() || exePath.front() != L'/')

@@ -66,6 +66,16 @@ void ListFiles(std::vector<std::wstring>& list, const std::wstring& pattern, boo
 // component (".." at the root stays at the root); keeps a trailing "/".
 std::wstring NormalizePathLexically(std::wstring_view path);
 
+// True when the name is one plain file name, safe to use as one component of
+// a path: not empty, not "." or "..", and without "/", "\", NUL or control
+// characters (U+0000-U+001F, U+007F-U+009F). Attachment names come from task
+// files that other people write.
+bool IsSafeAttachmentName(std::wstring_view name);
+
+// True when the path lies strictly below the folder (both compared after
+// lexical normalisation, component by component). The folder ends with "/".
+bool IsPathInsideFolder(const std::wstring& path, const std::wstring& folder);
+
 // The same against a given program path / folder.
 std::wstring MakeRelativePathFrom(const std::wstring& exePath, const std::wstring& path);
 std::wstring MakeAbsolutePathFrom(const std::wstring& exeFolder, const std::wstring& path);

@@ -10,7 +10,7 @@
 #include "shell/frame/QtHosts.h"
 #include "sync/AttachmentFileThread.h"
 #include "sync/AttachmentServer.h"
-#include "sync/ServerCopyTransfer.h"
+#include "document/ServerCopyTransfer.h"
 
 #include <QMetaObject>
 

@@ -1,8 +1,10 @@
 #include "document/AttachmentJobParams.h"
 
+#include "foundation/base/Guid.h"
 #include "foundation/settings/IniFile.h"
 #include "model/AttachmentInfo.h"
 #include "model/OpenFileInfo.h"
+#include "sync/AttachmentJobInput.h"
 
 #include <gtest/gtest.h>
 
@@ -48,6 +50,40 @@ TEST(AttachmentJobParams, ValuesReadBackExactly)
     ASSERT_TRUE(key1.FromText(ini.GetString(L"owner", L"key1")));
     EXPECT_EQ(key0, record.key0);
     EXPECT_EQ(key1, record.key1);
+}
+
+// The attachment thread's reader (sync/AttachmentJobInput.h) reads what the
+// document writes.
+TEST(AttachmentJobInput, ReadsWhatTheDocumentWrites)
+{
+    OpenFileInfo record;
+    record.path = L"/home/u/plan.xhc5";
+    record.server = L"ZGVzY3JpcHRvcg==";
+    record.key0.Generate();
+    record.key1.Generate();
+    AttachmentInfo attachment;
+    attachment.InitNew();
+    attachment.name = L"a.txt";
+    for (int i = 0; i < 20; ++i)
+        attachment.hash[i] = static_cast<uint8_t>(i + 100);
+    const std::wstring idText = GuidToWString(attachment.id);
+    const std::wstring text =
+        BuildAttachmentJobParams(record, attachment, L"/home/u/plan(attachment)/" + idText + L"/a.txt");
+
+    AttachmentJobInput in;
+    in.Parse(text);
+    EXPECT_EQ(in.guid, idText);
+    EXPECT_EQ(in.path, L"/home/u/plan(attachment)/" + idText + L"/a.txt");
+    EXPECT_EQ(in.descriptor, record.server);
+    EXPECT_EQ(in.file_id, record.GetAttachmentFolder());
+    EXPECT_EQ(in.BaseName(), record.GetAttachmentFolder() + L"-" + idText);
+    EXPECT_EQ(in.RemoteName(), in.BaseName() + L".bin");
+    EXPECT_EQ(in.keys.key_text, GuidToWString(GuidFromBytes(attachment.key)));
+    EXPECT_EQ(in.keys.key_text.size(), 36u);
+    EXPECT_TRUE(in.keys.key0 == record.key0);
+    EXPECT_TRUE(in.keys.key1 == record.key1);
+    EXPECT_EQ(std::memcmp(in.keys.digest, attachment.hash, 20), 0);
+    EXPECT_TRUE(in.HasSafeNames());
 }
 
 } // namespace

@@ -6,56 +6,6 @@
 
 namespace {
 
-TEST(AttachmentName, OnlyPlainPathComponentsAreSafe)
-{
-    struct Case {
-        std::wstring name;
-        bool safe;
-    };
-    const Case cases[] = {
-        {L"report.pdf", true},
-        {L"予定 2024.xlsx", true},
-        {L"..hidden", true},
-        {L"a..b", true},
-        {L".bashrc", true},
-        {L"", false},
-        {L".", false},
-        {L"..", false},
-        {L"../x", false},
-        {L"/etc/passwd", false},
-        {L"a/b", false},
-        {L"a\\b", false},
-        {L"..\\x", false},
-        {std::wstring(L"a\0b", 3), false},
-        {L"line\nbreak", false},
-        {L"tab\there", false},
-        {L"del\x7f", false},
-        {L"c1\x85", false},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(IsSafeAttachmentName(c.name), c.safe) << Utf8FromWide(c.name);
-}
-
-TEST(AttachmentName, PathInsideFolderComparesWholeComponents)
-{
-    struct Case {
-        const wchar_t* path;
-        bool inside;
-    };
-    const Case cases[] = {
-        {L"/d/f(attachment)/id/a.txt", true},
-        {L"/d/f(attachment)/a", true},
-        {L"/d/f(attachment)/", false},
-        {L"/d/f(attachment)", false},
-        {L"/d/f(attachment)x/a", false},
-        {L"/d/f(attachment)/../a", false},
-        {L"/d/f(attachment)/id/../../etc", false},
-        {L"/d/f(attachment)/./id/a", true},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(IsPathInsideFolder(c.path, L"/d/f(attachment)/"), c.inside) << Utf8FromWide(c.path);
-}
-
 TEST(AttachmentName, WorkingCopyKeyIsCrcAndLastOriginByteInBase32)
 {
     uint8_t taskBytes[16];

@@ -7,7 +7,7 @@
 #include "document/ProgramState.h"
 #include "document/VornFileTransfer.h"
 #include "foundation/app/VornApp.h"
-#include "sync/JobInfoEx.h"
+#include "document/JobInfoEx.h"
 #include "sync/TransferRequest.h"
 
 #include <QApplication>

@@ -20,7 +20,7 @@
 #include "view/DlgEditValuePopup.h"
 #include "panes/FilePageHost.h"
 #include "sync/JobQueue.h"
-#include "sync/ServerCopyTransfer.h"
+#include "document/ServerCopyTransfer.h"
 
 #include "tests/frame/FrameTestSupport.h"
 #include "tests/sync/ServerCopySupport.h"

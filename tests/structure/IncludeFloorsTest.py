@@ -31,8 +31,8 @@ class IncludeFloors(unittest.TestCase):
             "foundation/text/A.h": "#pragma once\n",
             "foundation/io/B.h": '#include "foundation/text/A.h"\n#include "foundation/io/C.h"\n',
             "model/M.cpp": '#include "foundation/app/X.h"\n#include <pugixml.hpp>\n',
-            "document/D.cpp": '#include "sync/S.h"\n',
-            "sync/S.cpp": '#include "document/D.h"\n',
+            "document/D.cpp": '#include "sync/S.h"\n#include <curl/curl.h>\n',
+            "sync/S.cpp": '#include "model/M.h"\n#include <curl/curl.h>\n',
             "tests/model/T.cpp": '#include "view/V.h"\n',
         })
         code, out = run(root)
@@ -48,6 +48,10 @@ class IncludeFloors(unittest.TestCase):
             ("foundation/app/X.cpp", '#include "model/Task.h"\n'),
             ("model/M.cpp", '#include "document/D.h"\n'),
             ("sync/S.cpp", '#include "view/V.h"\n'),
+            ("sync/T.cpp", '#include "document/D.h"\n'),
+            ("sync/U.h", '#include "document/VornDoc.h"\n'),
+            ("document/D.cpp", '#include "shell/frame/F.h"\n'),
+            ("document/E.cpp", "#include <QObject>\n"),
             ("foundation/base/G.cpp", "#include <pugixml.hpp>\n"),
             ("model/N.cpp", "#include <QString>\n"),
             ("model/K.cpp", "#include <curl/curl.h>\n"),

@@ -1,9 +1,11 @@
-// Reading an attachment job's parameter text as the document writes it, and
-// the names check that keeps downloads inside the attachment folder.
+// Reading an attachment job's parameter text (the form the document writes,
+// see document/AttachmentJobParams.h; that the two agree is tested with the
+// document), and the names check that keeps downloads inside the attachment
+// folder.
 #include "sync/AttachmentJobInput.h"
 
-#include "document/AttachmentJobParams.h"
 #include "foundation/base/Guid.h"
+#include "foundation/settings/IniFile.h"
 #include "model/AttachmentInfo.h"
 #include "model/OpenFileInfo.h"
 
@@ -12,6 +14,24 @@
 #include <cstring>
 
 namespace {
+
+// The parameter text of the job: the sections and keys AttachmentJobInput
+// reads, in the INI form.
+std::wstring WriteParams(const OpenFileInfo& record, const AttachmentInfo& attachment, const std::wstring& storedPath)
+{
+    app::winifile ini;
+    ini.Set(L"ftp", L"params", record.server);
+    ini.Set(L"original", L"guid", GuidToWString(attachment.id));
+    ini.SetHex(L"original", L"hash", attachment.hash, sizeof attachment.hash);
+    ini.Set(L"original", L"key", GuidToNewWString(GuidFromBytes(attachment.key)));
+    ini.Set(L"original", L"path", storedPath);
+    ini.Set(L"owner", L"fileid", record.GetAttachmentFolder());
+    ini.Set(L"owner", L"key0", record.key0.ToText());
+    ini.Set(L"owner", L"key1", record.key1.ToText());
+    std::wstring text;
+    ini.Serialize(text);
+    return text;
+}
 
 struct Params {
     OpenFileInfo record;
@@ -30,12 +50,12 @@ struct Params {
         for (int i = 0; i < 20; ++i)
             attachment.hash[i] = static_cast<uint8_t>(i + 100);
         idText = GuidToWString(attachment.id);
-        text = BuildAttachmentJobParams(record, attachment,
-                                        stored.empty() ? L"/home/u/plan(attachment)/" + idText + L"/a.txt" : stored);
+        text = WriteParams(record, attachment,
+                           stored.empty() ? L"/home/u/plan(attachment)/" + idText + L"/a.txt" : stored);
     }
 };
 
-TEST(AttachmentJobInput, ReadsWhatTheDocumentWrites)
+TEST(AttachmentJobInput, ReadsTheParameterText)
 {
     Params p;
     AttachmentJobInput in;

@@ -8,7 +8,7 @@
 
 namespace {
 
-using digesttest::DigestDocTest;
+using digesttest::DigestTreeTest;
 
 DateValue Day(int y, int m, int d) { return DateValue::FromDate(y, m, d); }
 
@@ -109,13 +109,13 @@ TEST(DigestGroupOf, ByStateAndByDate)
     }
 }
 
-class DigestEntriesTest : public DigestDocTest {
+class DigestEntriesTest : public DigestTreeTest {
 protected:
     std::vector<DigestEntry> Collect()
     {
         Refresh();
         std::vector<DigestEntry> entries;
-        CollectDigestEntries(file_, entries);
+        CollectDigestEntries(file_, GroupToday(), entries);
         return entries;
     }
     const DigestEntry* Find(const std::vector<DigestEntry>& entries, const std::wstring& name)
@@ -356,17 +356,17 @@ TEST_F(DigestEntriesTest, GroupModeAndWeekComeFromTheSettings)
     }
 }
 
-TEST_F(DigestEntriesTest, GroupsCountFromTheCurrentFilesToday)
+TEST_F(DigestEntriesTest, GroupsCountFromTheGivenToday)
 {
     // The other file's calendar starts its day 24 hours late, so its today
-    // is yesterday: the states follow the task's file, the groups the
-    // current file.
+    // is yesterday: the states follow the task's file, the groups the today
+    // the caller gives (the program gives the current file's).
     CTask* other = AddFile(L"other");
     Record(other).calendar->SetTimeOffset(-24);
     AddPlanned(other, L"t", Today(), Today(1));
-    doc_->current_file = file_;
+    current_file_ = file_;
     std::vector<DigestEntry> entries;
-    CollectDigestEntries(other, entries); // no Refresh: it would renew the offset's today
+    CollectDigestEntries(other, GroupToday(), entries); // no Refresh: it would renew the offset's today
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].state, 5);       // tomorrow in the other file's days
     EXPECT_EQ(entries[0].group, 2);       // but today for the current file
@@ -379,7 +379,7 @@ TEST_F(DigestEntriesTest, AppendsAfterWhatTheListHolds)
     entries[0].priority = -2;
     entries[0].group = 42;
     Refresh();
-    CollectDigestEntries(file_, entries);
+    CollectDigestEntries(file_, GroupToday(), entries);
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[0].group, 42);
     EXPECT_EQ(entries[1].task->name, L"t");

@@ -7,17 +7,17 @@
 
 namespace {
 
-using digesttest::DigestDocTest;
+using digesttest::DigestTreeTest;
 using digesttest::HasKey;
 using digesttest::ReadJsonLines;
 using digesttest::ReadPlain;
 using digesttest::ValueOf;
 
-class DigestFileTest : public DigestDocTest {
+class DigestFileTest : public DigestTreeTest {
 protected:
     void SetUp() override
     {
-        DigestDocTest::SetUp();
+        DigestTreeTest::SetUp();
         OpenFileInfo& record = Record(file_);
         record.RenewIds(true);
         record.name = L"計画表";
@@ -34,7 +34,7 @@ protected:
 TEST_F(DigestFileTest, FileWithoutTasksGetsTheHeaderOnly)
 {
     CDigestFile digest;
-    ASSERT_TRUE(digest.BuildFromTree(Record(file_), file_));
+    ASSERT_TRUE(digest.BuildFromTree(Record(file_), file_, GroupToday()));
     auto read = ReadPlain(OpenImage(digest));
     ASSERT_TRUE(read.ok) << read.error;
     ASSERT_EQ(read.lines.size(), 1u);
@@ -57,7 +57,7 @@ TEST_F(DigestFileTest, TextIsHeaderThenOneLinePerRecordWithoutFinalLineFeed)
     Refresh();
     CDigestFile digest;
     digest.record = Record(file_);
-    CDigestFile::CollectDigests(digest.records, file_);
+    CDigestFile::CollectDigests(digest.records, file_, GroupToday());
     ASSERT_EQ(digest.records.size(), 2u);
     const std::wstring text = digest.MakeDigestText();
     EXPECT_NE(text.back(), L'\n');
@@ -78,14 +78,14 @@ TEST_F(DigestFileTest, SeventyTasksGiveSixtyFiveRecords)
         AddPlanned(file_, L"task " + std::to_wstring(i), Today(i % 20), Today(i % 20 + 1));
     Refresh();
     std::vector<boost::shared_ptr<CDigest>> records;
-    CDigestFile::CollectDigests(records, file_);
+    CDigestFile::CollectDigests(records, file_, GroupToday());
     EXPECT_EQ(records.size(), 65u);
     // The first 65 in sorted order: equal priorities and states sort by date.
     for (size_t i = 1; i < records.size(); ++i)
         EXPECT_LE(records[i - 1]->plan_begin, records[i]->plan_begin) << i;
 
     CDigestFile digest;
-    ASSERT_TRUE(digest.BuildFromTree(Record(file_), file_));
+    ASSERT_TRUE(digest.BuildFromTree(Record(file_), file_, GroupToday()));
     auto read = ReadPlain(OpenImage(digest));
     ASSERT_TRUE(read.ok) << read.error;
     EXPECT_EQ(read.lines.size(), 66u);
@@ -97,7 +97,7 @@ TEST_F(DigestFileTest, RecordsCarryStateAndGroupOfTheirEntry)
     AddTask(file_, L"bare");
     Refresh();
     std::vector<boost::shared_ptr<CDigest>> records;
-    CDigestFile::CollectDigests(records, file_);
+    CDigestFile::CollectDigests(records, file_, GroupToday());
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(records[0]->name, L"late");
     EXPECT_EQ(records[0]->state, 4);
@@ -129,7 +129,7 @@ TEST_F(DigestFileTest, EveryFieldReadsBackFromTheEncipheredImage)
     task->deg_max = 50.0;
     Refresh();
     CDigestFile digest;
-    ASSERT_TRUE(digest.BuildFromTree(Record(file_), file_));
+    ASSERT_TRUE(digest.BuildFromTree(Record(file_), file_, GroupToday()));
     auto read = ReadPlain(OpenImage(digest));
     ASSERT_TRUE(read.ok) << read.error;
     ASSERT_EQ(read.lines.size(), 2u);
@@ -162,8 +162,8 @@ TEST_F(DigestFileTest, ImagesDifferBetweenBuildsButHoldTheSameText)
     AddPlanned(file_, L"a", Today(), Today(1));
     Refresh();
     CDigestFile first, second;
-    ASSERT_TRUE(first.BuildFromTree(Record(file_), file_));
-    ASSERT_TRUE(second.BuildFromTree(Record(file_), file_));
+    ASSERT_TRUE(first.BuildFromTree(Record(file_), file_, GroupToday()));
+    ASSERT_TRUE(second.BuildFromTree(Record(file_), file_, GroupToday()));
     const std::string a(reinterpret_cast<const char*>(first.image.data()), first.image.size());
     const std::string b(reinterpret_cast<const char*>(second.image.data()), second.image.size());
     EXPECT_NE(a, b);
@@ -193,7 +193,7 @@ TEST_F(DigestFileTest, ANullFileNodeGivesTheHeaderOnly)
 {
     AddPlanned(file_, L"a", Today(), Today(1));
     CDigestFile digest;
-    ASSERT_TRUE(digest.BuildFromTree(Record(file_), nullptr));
+    ASSERT_TRUE(digest.BuildFromTree(Record(file_), nullptr, GroupToday()));
     EXPECT_TRUE(digest.records.empty());
     auto read = ReadPlain(OpenImage(digest));
     ASSERT_TRUE(read.ok) << read.error;
@@ -205,8 +205,8 @@ TEST_F(DigestFileTest, ANullFileNodeGivesTheHeaderOnly)
 namespace {
 
 // Build reads the file's own server descriptor: only a file kept through the
-// sync service gets a digest, made of the tasks of the open file that carries
-// the record's id.
+// sync service gets a digest, made of the tasks of the file node it is given
+// (the document gives the open file that carries the record's id).
 TEST_F(DigestFileTest, BuildMakesADigestOnlyForTheSyncService)
 {
     digesttest::ScopedDescriptorKey key;
@@ -242,7 +242,7 @@ TEST_F(DigestFileTest, BuildMakesADigestOnlyForTheSyncService)
         Record(file_).server = c.descriptor;
         CDigestFile digest;
         digest.service_id = L"left over";
-        const bool built = digest.Build(Record(file_));
+        const bool built = digest.Build(Record(file_), file_, GroupToday());
         EXPECT_EQ(built, c.connectionId != nullptr) << c.what;
         if (!c.connectionId) {
             EXPECT_TRUE(digest.service_id.empty()) << c.what;
@@ -256,36 +256,6 @@ TEST_F(DigestFileTest, BuildMakesADigestOnlyForTheSyncService)
         ASSERT_EQ(read.lines.size(), 2u) << c.what;
         EXPECT_EQ(ValueOf(read.lines[1], L"na"), L"due") << c.what;
     }
-}
-
-TEST_F(DigestFileTest, BuildFindsTheFileByItsIdAmongTheOpenFiles)
-{
-    digesttest::ScopedDescriptorKey key;
-    CTask* other = AddFile(L"他", L"/tmp/他.xhc5");
-    Record(other).RenewIds(true);
-    AddPlanned(other, L"in the other file", Today(), Today(1));
-    AddPlanned(file_, L"in this file", Today(), Today(1));
-    Refresh();
-    Record(other).server = key.ServiceDescriptor(L"conn-1");
-    Record(file_).server = key.ServiceDescriptor(L"conn-1");
-
-    CDigestFile digest;
-    ASSERT_TRUE(digest.Build(Record(other)));
-    ASSERT_EQ(digest.records.size(), 1u);
-    EXPECT_EQ(digest.records[0]->name, L"in the other file");
-    EXPECT_EQ(doc_->FindFileByGuid(Record(other).id), other);
-    EXPECT_EQ(doc_->FindFileByGuid(Record(file_).id), file_);
-
-    // A record no open file carries gets the header alone.
-    OpenFileInfo closed = Record(file_);
-    closed.RenewIds(true);
-    EXPECT_EQ(doc_->FindFileByGuid(closed.id), nullptr);
-    ASSERT_TRUE(digest.Build(closed));
-    EXPECT_TRUE(digest.records.empty());
-    auto read = ReadPlain(OpenImage(digest));
-    ASSERT_TRUE(read.ok) << read.error;
-    ASSERT_EQ(read.lines.size(), 1u);
-    EXPECT_EQ(ValueOf(read.lines[0], L"fid"), closed.GetAttachmentFolder());
 }
 
 } // namespace

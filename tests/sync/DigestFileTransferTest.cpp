@@ -9,7 +9,6 @@
 #include "sync/FieldCipher.h"
 #include "sync/FileTransfer.h"
 #include "sync/JobQueue.h"
-#include "sync/ServerCopyTransfer.h"
 #include "tests/sync/DigestTestSupport.h"
 #include "tests/sync/FtpServerSupport.h"
 #include "tests/sync/HttpsServerSupport.h"
@@ -57,11 +56,11 @@ std::string Bytes(const vt::buffer& buffer)
     return std::string(reinterpret_cast<const char*>(buffer.data()), buffer.size());
 }
 
-class DigestFileTransferTest : public digesttest::DigestDocTest {
+class DigestFileTransferTest : public digesttest::DigestTreeTest {
 protected:
     void SetUp() override
     {
-        DigestDocTest::SetUp();
+        DigestTreeTest::SetUp();
         ASSERT_TRUE(TestCertificates::Get().ok());
         FtpTestServer::Options options;
         options.tls = FtpTestServer::Tls::Trusted;
@@ -84,7 +83,7 @@ protected:
     {
         worker_.Stop();
         GetConnectInfoCache().Clear();
-        DigestDocTest::TearDown();
+        DigestTreeTest::TearDown();
     }
 
     // The service's answer for the id: the loopback server, folder "plans\".
@@ -138,7 +137,7 @@ TEST_F(DigestFileTransferTest, TheDigestGoesUpBesideTheServerCopyAndComesBackToT
     WriteFile(serverCopy, "the server copy");
 
     CDigestFile up;
-    ASSERT_TRUE(up.Build(Record(file_)));
+    ASSERT_TRUE(up.Build(Record(file_), file_, GroupToday()));
     CJobInfo upJob = NewJob(kJobUpload);
     ASSERT_TRUE(up.Upload(&upJob, worker_));
     EXPECT_EQ(up.label, L"計画(モバイル)");
@@ -154,7 +153,7 @@ TEST_F(DigestFileTransferTest, TheDigestGoesUpBesideTheServerCopyAndComesBackToT
     EXPECT_FALSE(Exists(NativePath(up.local_path))) << "the upload's local file goes";
 
     CDigestFile down;
-    down.Build(Record(file_));
+    down.Build(Record(file_), file_, GroupToday());
     CJobInfo downJob = NewJob(kJobDownload);
     ASSERT_TRUE(down.Download(&downJob, worker_));
     const CJobInfo downEntry = Entry(downJob.job_id);
@@ -218,7 +217,7 @@ TEST_F(DigestFileTransferTest, ADigestWithoutItsServiceEndsFailedWithoutATransfe
                 record.id = GUID_NULL;
             CDigestFile digest;
             if (c.build)
-                digest.Build(record);
+                digest.Build(record, file_, GroupToday());
             CJobInfo job = NewJob(direction);
             const bool done = direction == kJobUpload ? digest.Upload(&job, worker_) : digest.Download(&job, worker_);
             EXPECT_FALSE(done) << c.what << " " << direction;
@@ -253,7 +252,7 @@ TEST_F(DigestFileTransferTest, AFailedConnectionQueryEndsTheJobWithItsCode)
         Record(file_).server = key_.ServiceDescriptor(c.id);
         for (JobDirection direction : {kJobUpload, kJobDownload}) {
             CDigestFile digest;
-            ASSERT_TRUE(digest.Build(Record(file_)));
+            ASSERT_TRUE(digest.Build(Record(file_), file_, GroupToday()));
             CJobInfo job = NewJob(direction);
             EXPECT_FALSE(direction == kJobUpload ? digest.Upload(&job, worker_) : digest.Download(&job, worker_));
             const CJobInfo entry = Entry(job.job_id);
@@ -268,7 +267,7 @@ TEST_F(DigestFileTransferTest, AFailedConnectionQueryEndsTheJobWithItsCode)
 TEST_F(DigestFileTransferTest, ADigestTheServerDoesNotHaveEndsNotFound)
 {
     CDigestFile digest;
-    ASSERT_TRUE(digest.Build(Record(file_)));
+    ASSERT_TRUE(digest.Build(Record(file_), file_, GroupToday()));
     CJobInfo job = NewJob(kJobDownload);
     EXPECT_FALSE(digest.Download(&job, worker_));
     const CJobInfo entry = Entry(job.job_id);
@@ -281,7 +280,7 @@ TEST_F(DigestFileTransferTest, AnUploadTheServerRefusesEndsFailedWithItsStatus)
 {
     StoreService(L"conn-1", "wrong password");
     CDigestFile digest;
-    ASSERT_TRUE(digest.Build(Record(file_)));
+    ASSERT_TRUE(digest.Build(Record(file_), file_, GroupToday()));
     CJobInfo job = NewJob(kJobUpload);
     EXPECT_FALSE(digest.Upload(&job, worker_));
     const CJobInfo entry = Entry(job.job_id);
@@ -295,7 +294,7 @@ TEST_F(DigestFileTransferTest, ACancelledDownloadEndsCanceled)
 {
     WriteFile(RemoteDigest(), "a digest");
     CDigestFile digest;
-    ASSERT_TRUE(digest.Build(Record(file_)));
+    ASSERT_TRUE(digest.Build(Record(file_), file_, GroupToday()));
     CancelledJob job;
     job.Reset(L"計画(mobile)", kJobCategorySync, kJobDownload, Record(file_).id);
     queue_.AddOrder(job);
@@ -306,7 +305,7 @@ TEST_F(DigestFileTransferTest, ACancelledDownloadEndsCanceled)
 TEST_F(DigestFileTransferTest, AnUnwritableLocalFileEndsFailedWithoutATransfer)
 {
     CDigestFile digest;
-    ASSERT_TRUE(digest.Build(Record(file_)));
+    ASSERT_TRUE(digest.Build(Record(file_), file_, GroupToday()));
     // A folder where the local file would go.
     ASSERT_TRUE(EnsurePrivateFolder(WidePath(temp_.file("once"))));
     ASSERT_EQ(::mkdir(temp_.file("once/" + BaseName() + ".dat").c_str(), 0700), 0);
@@ -316,170 +315,6 @@ TEST_F(DigestFileTransferTest, AnUnwritableLocalFileEndsFailedWithoutATransfer)
     EXPECT_EQ(entry.state, kJobFailed);
     EXPECT_EQ(entry.result_code, 0);
     EXPECT_EQ(worker_.submitted.load(), 0);
-}
-
-// ---- the digest in the document's save -------------------------------------------------
-
-// A save of a file kept through the sync service with a mobile digest: the
-// connection query runs for real against a loopback HTTPS service that
-// answers with the loopback FTPS server, and the program's transfer steps
-// (ServerCopyTransfer) run on the worker.
-class DigestSaveTest : public DigestFileTransferTest {
-protected:
-    DigestSaveTest()
-        : httpsProxy_("https_proxy", std::nullopt), httpsProxyUpper_("HTTPS_PROXY", std::nullopt),
-          allProxy_("all_proxy", std::nullopt), allProxyUpper_("ALL_PROXY", std::nullopt)
-    {
-    }
-
-    void SetUp() override
-    {
-        DigestFileTransferTest::SetUp();
-        ASSERT_TRUE(service_.Start("vorn-client", "client-pw")) << service_.error();
-        service_.SetReply("conn-1", R"({"s":1,"v":1,"port":)" + std::to_string(server_.port()) +
-                                        R"(,"pasv":1,"host":"127.0.0.1","user":")" + server_.user() +
-                                        R"(","pw":")" + server_.password() + R"(","dir":"plans\\"})");
-        vt::buffer connectKey;
-        for (int i = 0; i < 32; ++i)
-            connectKey.write_byte(static_cast<uint8_t>(0x5A ^ i));
-        auto settings = std::make_shared<ServiceSettings>();
-        settings->connect_key = connectKey;
-        settings->connect = EncipherFieldLine(
-            {L"svc", WidePath(service_.BaseUrl("connect")), L"", L"vorn-client:client-pw"}, connectKey);
-        settings->ca_file = WidePath(TestCertificates::Get().CaFile());
-        settings->connect_timeout_ms = 5000;
-        settings->timeout_ms = 5000;
-        key_.Install(settings);
-        // Only the service's answer tells where the files go.
-        GetConnectInfoCache().Clear();
-
-        path_ = WidePath(temp_.file("計画.xhc5"));
-        OpenFileInfo& record = Record(file_);
-        record.path = path_;
-        record.inet = true;
-        host_.connected = true;
-        app_.GetProfile().SetString(L"System", L"InternetAccess", L"true");
-        doc_->job_queue = &queue_;
-        transfer_ = std::make_unique<ServerCopyTransfer>(*doc_, &worker_);
-        doc_->save_transfer = transfer_.get();
-    }
-    void TearDown() override
-    {
-        if (doc_)
-            doc_->save_transfer = nullptr;
-        transfer_.reset();
-        DigestFileTransferTest::TearDown();
-    }
-
-    // The entries the save added to the queue, oldest first.
-    std::vector<CJobInfo> JobsFrom(size_t first)
-    {
-        std::vector<CJobInfo> jobs;
-        queue_.Lock();
-        for (size_t i = first; i < queue_.Entries().size(); ++i)
-            jobs.push_back(queue_.Entries()[i]);
-        queue_.Unlock();
-        return jobs;
-    }
-    size_t JobCount()
-    {
-        queue_.Lock();
-        const size_t n = queue_.Entries().size();
-        queue_.Unlock();
-        return n;
-    }
-    // The digest on the server, read back with the file's key.
-    digesttest::ReadBack ServerDigest()
-    {
-        if (!Exists(RemoteDigest()))
-            return {};
-        return ReadPlain(digesttest::OpenDigestFile(ReadFile(RemoteDigest()), Record(file_).GetKeyText()));
-    }
-
-    EnvOverride httpsProxy_, httpsProxyUpper_, allProxy_, allProxyUpper_;
-    HttpsTestServer service_;
-    std::wstring path_;
-    std::unique_ptr<ServerCopyTransfer> transfer_;
-};
-
-TEST_F(DigestSaveTest, TheDigestGoesUpBesideTheServerCopyOnASave)
-{
-    CTask* task = AddPlanned(file_, L"見積", Today(), Today(1));
-    Refresh();
-    ASSERT_TRUE(doc_->Save(path_, Record(file_), file_));
-    EXPECT_TRUE(host_.boxes.empty()) << "the uploads succeeded";
-
-    const std::vector<CJobInfo> first = JobsFrom(0);
-    ASSERT_EQ(first.size(), 4u);
-    struct Expected {
-        const wchar_t* name;
-        JobDirection direction;
-        JobState state;
-    } expected[] = {
-        {L"計画", kJobDownload, kJobNotFound},
-        {L"計画(mobile)", kJobDownload, kJobNotFound},
-        {L"計画", kJobUpload, kJobCompleted},
-        {L"計画(mobile)", kJobUpload, kJobCompleted},
-    };
-    for (size_t i = 0; i < first.size(); ++i) {
-        EXPECT_EQ(first[i].name, expected[i].name) << i;
-        EXPECT_EQ(first[i].category, kJobCategorySync) << i;
-        EXPECT_EQ(first[i].direction, expected[i].direction) << i;
-        EXPECT_EQ(first[i].state, expected[i].state) << i;
-        EXPECT_EQ(first[i].secure, 1) << i;
-    }
-    const std::string serverCopy = server_.file("plans/" + BaseName() + ".dat");
-    EXPECT_TRUE(Exists(serverCopy));
-    auto read = ServerDigest();
-    ASSERT_TRUE(read.ok) << read.error;
-    ASSERT_EQ(read.lines.size(), 2u);
-    EXPECT_EQ(ValueOf(read.lines[0], L"fid"), Record(file_).GetAttachmentFolder());
-    EXPECT_EQ(ValueOf(read.lines[0], L"fname"), Record(file_).name);
-    EXPECT_EQ(ValueOf(read.lines[1], L"na"), L"見積");
-    EXPECT_EQ(first[3].bytes_done, ReadFile(RemoteDigest()).size());
-
-    // The next save finds the digest, and leaves a new one with the change.
-    Rename(task, L"見積 改");
-    const size_t before = JobCount();
-    ASSERT_TRUE(doc_->Save(path_, Record(file_), file_));
-    const std::vector<CJobInfo> second = JobsFrom(before);
-    ASSERT_EQ(second.size(), 4u);
-    EXPECT_EQ(second[0].state, kJobCompleted);
-    EXPECT_EQ(second[1].state, kJobCompleted) << "the digest download finds the last one";
-    EXPECT_EQ(second[2].state, kJobCompleted);
-    EXPECT_EQ(second[3].state, kJobCompleted);
-    read = ServerDigest();
-    ASSERT_TRUE(read.ok) << read.error;
-    ASSERT_EQ(read.lines.size(), 2u);
-    EXPECT_EQ(ValueOf(read.lines[1], L"na"), L"見積 改");
-    EXPECT_EQ(ReadFile(serverCopy).empty(), false);
-}
-
-// A file on its own server, even with the digest switch on, gets no digest
-// jobs and no digest file.
-TEST_F(DigestSaveTest, AFileOnItsOwnServerGetsNoDigest)
-{
-    const std::wstring port = std::to_wstring(server_.port());
-    const std::wstring user = WidePath(server_.user());
-    const std::wstring password = WidePath(server_.password());
-    Record(file_).server = key_.Descriptor({{DescriptorField::Host, L"127.0.0.1"},
-                                            {DescriptorField::User, user.c_str()},
-                                            {DescriptorField::Password, password.c_str()},
-                                            {DescriptorField::Port, port.c_str()},
-                                            {DescriptorField::Folder, L"plans"},
-                                            {DescriptorField::Passive, L"1"},
-                                            {DescriptorField::Ftps, L"1"},
-                                            {DescriptorField::Mobile, L"1"}});
-    AddPlanned(file_, L"見積", Today(), Today(1));
-    Refresh();
-    ASSERT_TRUE(doc_->Save(path_, Record(file_), file_));
-    const std::vector<CJobInfo> jobs = JobsFrom(0);
-    ASSERT_EQ(jobs.size(), 2u);
-    for (const CJobInfo& job : jobs)
-        EXPECT_EQ(job.name, L"計画");
-    EXPECT_EQ(jobs[1].state, kJobCompleted);
-    EXPECT_TRUE(Exists(server_.file("plans/" + BaseName() + ".dat")));
-    EXPECT_FALSE(Exists(RemoteDigest()));
 }
 
 } // namespace

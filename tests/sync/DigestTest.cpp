@@ -6,7 +6,7 @@
 
 namespace {
 
-using digesttest::DigestDocTest;
+using digesttest::DigestTreeTest;
 using digesttest::HasKey;
 using digesttest::ReadJsonLines;
 using digesttest::ValueOf;
@@ -185,7 +185,7 @@ TEST(Digest, HostileTextsReadBackExactly)
     }
 }
 
-class DigestSetTaskTest : public DigestDocTest {};
+class DigestSetTaskTest : public DigestTreeTest {};
 
 TEST_F(DigestSetTaskTest, CopiesTheTaskAndItsPlan)
 {

@@ -1,23 +1,33 @@
-// Helpers of the mobile digest tests: a document fixture that makes tasks with
-// dates, a real JSON reader (Debian's Python) that reads digest text back pair
-// by pair, an opener of the digest's AES envelope and of the whole digest
-// file, and service settings with a descriptor key.
+// Helpers of the mobile digest tests: a task-tree fixture (the model alone, no
+// document) that makes tasks with dates, a real JSON reader (Debian's Python)
+// that reads digest text back pair by pair, an opener of the digest's AES
+// envelope and of the whole digest file, and service settings with a
+// descriptor key.
 #pragma once
 
+#include "foundation/app/AppFolders.h"
+#include "foundation/app/UiServices.h"
+#include "foundation/app/VornApp.h"
+#include "foundation/base/Clock.h"
 #include "foundation/crypto/Aes.h"
 #include "foundation/crypto/Cipher.h"
 #include "foundation/text/Unicode.h"
+#include "model/Calendar.h"
+#include "model/ModelHost.h"
+#include "model/OpenFileInfo.h"
+#include "model/Task.h"
 #include "model/TodoThreshold.h"
 #include "sync/MobileDigestFormat.h"
 #include "sync/ServerDescriptor.h"
 #include "sync/ServiceSettings.h"
-#include "tests/document/DocumentTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -294,23 +304,79 @@ private:
     int32_t previous_;
 };
 
-// A document with one open file whose tasks tests give dates, at the
-// document fixture's clock (2024-05-10 09:00, a Friday, TZ UTC). The To-Do
-// threshold is "all" so that every task with a plan and not started is due.
-class DigestDocTest : public VornDocTest {
+// Answers the calendars of the open files as the document does: the file
+// node's record's calendar, the default record's calendar.
+class DigestModelHost : public ModelHost {
+public:
+    CCalendar* GetDefaultCalendar() override { return default_calendar; }
+    CCalendar* GetFileCalendar(const CTask* fileNode) override
+    {
+        auto it = file_calendars.find(fileNode);
+        return it == file_calendars.end() ? nullptr : it->second;
+    }
+
+    CCalendar* default_calendar = nullptr;
+    std::map<const CTask*, CCalendar*> file_calendars;
+};
+
+// A task tree with one open file whose tasks tests give dates, at a fixed
+// clock (2024-05-10 09:00, a Friday, TZ UTC), built from the model alone:
+// a root, file nodes with their records and calendars (answered through the
+// model host), an application object for the settings. The To-Do threshold
+// is "all" so that every task with a plan and not started is due.
+class DigestTreeTest : public ::testing::Test {
 protected:
-    DigestDocTest() : threshold_(8) {}
+    DigestTreeTest()
+        : tz_("UTC0"), clock_(1715331600000), scoped_clock_(clock_), ui_(ui_host_), threshold_(8),
+          scoped_host_(host_)
+    {
+        folders::SetSettingsFolder(settings_.Wide());
+        host_.default_calendar = &default_calendar_;
+    }
+    ~DigestTreeTest() override
+    {
+        root_.reset();
+        folders::Reset();
+    }
 
     void SetUp() override
     {
-        VornDocTest::SetUp();
+        root_ = CTask::Create(nullptr, nullptr, TaskNodeKind::Root);
+        root_->name = L"~root";
         file_ = AddFile(L"計画", L"/tmp/計画.xhc5");
-        doc_->current_file = file_;
+        current_file_ = file_;
     }
+
+    // A file node under the root, with a record and its calendar (a path
+    // when given).
+    CTask* AddFile(const std::wstring& name, const std::wstring& path = L"")
+    {
+        TaskPtr node = CTask::Create(root_.get(), nullptr, TaskNodeKind::File);
+        node->name = name;
+        node->type = L"file";
+        node->folder = true;
+        OpenFileInfo& record = records_[node.get()];
+        record.path = path;
+        record.calendar = std::make_shared<CCalendar>();
+        host_.file_calendars[node.get()] = record.calendar.get();
+        return node.get();
+    }
+    // A task (or folder) under the parent, with an id.
+    CTask* AddTask(CTask* parent, const std::wstring& name, bool folder = false)
+    {
+        TaskPtr task = CTask::Create(parent);
+        task->name = name;
+        task->folder = folder;
+        task->EnsureIdentity();
+        return task.get();
+    }
+    OpenFileInfo& Record(CTask* file) { return records_[file]; }
 
     static DateValue Day(int year, int month, int day) { return DateValue::FromDate(year, month, day); }
     // The fixture's today plus a number of days.
     static DateValue Today(int days = 0) { return Day(2024, 5, 10) + static_cast<double>(days); }
+    // Today of the current file: what the program gives the digest's groups.
+    DateValue GroupToday() { return Record(current_file_).calendar->GetToday(); }
 
     // A task with a plan from begin to end (null: not set).
     CTask* AddPlanned(CTask* parent, const std::wstring& name, const DateValue& begin, const DateValue& end,
@@ -324,10 +390,30 @@ protected:
         return task;
     }
     // The calendars' caches emptied, as after any change of tasks.
-    void Refresh() { doc_->ResetTaskCache(); }
+    void Refresh()
+    {
+        default_calendar_.UpdateToday();
+        root_->InvalidateCache();
+        for (auto& [node, record] : records_)
+            if (record.calendar)
+                record.calendar->UpdateToday();
+    }
 
+    testsupport::TempDir settings_;
+    testsupport::ScopedTimeZone tz_;
+    ManualClock clock_;
+    ScopedClock scoped_clock_;
+    testsupport::FakeUiServices ui_host_;
+    ScopedUiServices ui_;
+    CVornApp app_;
     ScopedTodoThreshold threshold_;
+    CCalendar default_calendar_;
+    DigestModelHost host_;
+    ScopedModelHost scoped_host_;
+    std::map<const CTask*, OpenFileInfo> records_;
+    TaskPtr root_;
     CTask* file_ = nullptr;
+    CTask* current_file_ = nullptr;
 };
 
 } // namespace digesttest

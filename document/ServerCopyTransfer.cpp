@@ -1,4 +1,4 @@
-#include "sync/ServerCopyTransfer.h"
+#include "document/ServerCopyTransfer.h"
 
 #include "document/DocumentHost.h"
 #include "document/VornDoc.h"
@@ -6,6 +6,8 @@
 #include "foundation/io/FileApi.h"
 #include "foundation/io/Paths.h"
 #include "foundation/text/Unicode.h"
+#include "model/Calendar.h"
+#include "model/ModelHost.h"
 #include "model/TaskFile.h"
 #include "model/TaskFileMerger.h"
 #include "sync/DigestFile.h"
@@ -184,13 +186,25 @@ void EndDigestJob(CJobInfo& job)
     job.NotifyOwner();
 }
 
+// The day the digest's groups count from: today of the document's current
+// file (the default calendar's without one).
+DateValue DigestGroupToday(CVornDoc& doc)
+{
+    if (CCalendar* calendar = doc.GetCalendar(nullptr, true))
+        return calendar->GetToday();
+    if (CCalendar* calendar = ModelDefaultCalendar())
+        return calendar->GetToday();
+    CCalendar neutral;
+    return neutral.GetToday();
+}
+
 } // namespace
 
 void ServerCopyTransfer::DownloadDigest(const OpenFileInfo& record, CTask* fileNode, CJobInfo& job)
 {
     // Only that the digest arrives is asked; the save goes on either way.
     CDigestFile digest;
-    digest.Build(record, fileNode ? fileNode : doc_.FindFileByGuid(record.id));
+    digest.Build(record, fileNode ? fileNode : doc_.FindFileByGuid(record.id), DigestGroupToday(doc_));
     if (worker_)
         digest.Download(&job, *worker_);
     else
@@ -202,7 +216,7 @@ void ServerCopyTransfer::UploadDigest(const OpenFileInfo& record, CTask* fileNod
     // A new digest of the tasks just written; its outcome shows in the
     // transfer log only.
     CDigestFile digest;
-    digest.Build(record, fileNode ? fileNode : doc_.FindFileByGuid(record.id));
+    digest.Build(record, fileNode ? fileNode : doc_.FindFileByGuid(record.id), DigestGroupToday(doc_));
     if (worker_)
         digest.Upload(&job, *worker_);
     else

@@ -11,7 +11,7 @@
 #pragma once
 
 #include "document/SaveTransfer.h"
-#include "sync/JobInfoEx.h"
+#include "document/JobInfoEx.h"
 
 #include "model/Task.h"
 

@@ -1,4 +1,4 @@
-#include "sync/JobInfoEx.h"
+#include "document/JobInfoEx.h"
 
 #include "document/DocumentHost.h"
 #include "document/ProgramState.h"

@@ -2,7 +2,7 @@
 // revision, close together in time, and save in turns through the loopback
 // server: after two rounds of saves both hold the same version of the task,
 // and keep holding it.
-#include "sync/ServerCopyTransfer.h"
+#include "document/ServerCopyTransfer.h"
 
 #include "document/VornDoc.h"
 #include "document/TaskFileComplete.h"

@@ -1,4 +1,4 @@
-#include "sync/ServerCopyTransfer.h"
+#include "document/ServerCopyTransfer.h"
 
 #include "document/VornDoc.h"
 #include "document/TaskFileComplete.h"
