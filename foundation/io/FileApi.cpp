@@ -237,6 +237,8 @@ bool IsFolder(const std::string& nativePath)
     return PathStatus(nativePath, st) && S_ISDIR(st.st_mode);
 }
 
+bool WriteToFile(int fd, const void* data, size_t size) { return WriteAll(fd, data, size); }
+
 bool FlushFile(int fd) { return Calls().Fsync(fd) == 0; }
 
 bool TruncateFile(int fd, uint64_t size) { return ::ftruncate(fd, static_cast<off_t>(size)) == 0; }
@@ -248,7 +250,24 @@ bool SetPathTimes(const std::string& nativePath, const struct timespec times[2])
     return ::utimensat(AT_FDCWD, nativePath.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
+bool SetFileMode(int fd, mode_t mode) { return ::fchmod(fd, mode) == 0; }
+
 bool SetPathMode(const std::string& nativePath, mode_t mode) { return ::chmod(nativePath.c_str(), mode) == 0; }
+
+bool ListFolder(const std::string& nativeFolder, std::vector<std::string>& names)
+{
+    names.clear();
+    DIR* dir = ::opendir(nativeFolder.c_str());
+    if (!dir)
+        return false;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..")
+            names.emplace_back(name);
+    }
+    ::closedir(dir);
+    return true;
+}
 
 bool LinkToNewName(const std::string& from, const std::string& to)
 {

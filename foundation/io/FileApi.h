@@ -19,6 +19,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -72,6 +73,9 @@ bool PathStatus(const std::string& nativePath, struct stat& st, bool followLinks
 // Whether the path is a regular file / a folder (links followed).
 bool IsRegularFile(const std::string& nativePath);
 bool IsFolder(const std::string& nativePath);
+// Writes the bytes to the open file completely (interrupted and short writes
+// continue).
+bool WriteToFile(int fd, const void* data, size_t size);
 // Flushes the open file to the disk (fsync(2)).
 bool FlushFile(int fd);
 // Cuts or extends the open file to `size` bytes (ftruncate(2)).
@@ -80,8 +84,13 @@ bool TruncateFile(int fd, uint64_t size);
 bool SetFileTimes(int fd, const struct timespec times[2]);
 // The same on a path, never following a final link.
 bool SetPathTimes(const std::string& nativePath, const struct timespec times[2]);
+// Sets the permission bits of the open file (fchmod(2)).
+bool SetFileMode(int fd, mode_t mode);
 // Sets the permission bits of the file the path leads to (chmod(2)).
 bool SetPathMode(const std::string& nativePath, mode_t mode);
+// The names in the folder ("." and ".." left out), in the order the system
+// gives them; false (names empty) when the folder cannot be read.
+bool ListFolder(const std::string& nativeFolder, std::vector<std::string>& names);
 // Makes `to` a second name of the file `from` leads to (links followed);
 // false with EEXIST when `to` exists.
 bool LinkToNewName(const std::string& from, const std::string& to);
