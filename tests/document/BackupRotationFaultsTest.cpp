@@ -118,9 +118,10 @@ TEST_F(BackupRotationFaultsTest, ARefusedStepStopsTheRotationAndLeavesNoPartialC
         {"last shift refused", "", ".bk2", false, 3, "yesterday", "(none)", "two days"},
         // The copy cannot be written: the shift is done, no half copy.
         {"copy refused", "", "", true, 3, "(none)", "yesterday", "two days"},
-        // A negative count removes that generation only.
-        {"negative count, removal refused", ".bk3", "", false, -3, "yesterday", "two days", "three days"},
-        {"negative count, copy refused", "", "", true, -3, "yesterday", "two days", "(none)"},
+        // A negative count removes the generation of its own number ("bk-3")
+        // and copies without shifting.
+        {"negative count, removal refused", ".bk-3", "", false, -3, "yesterday", "two days", "three days"},
+        {"negative count, copy refused", "", "", true, -3, "yesterday", "two days", "three days"},
     };
     const std::string native = NativePath(path_);
     for (const Case& c : cases) {

@@ -15,6 +15,8 @@
 #include <cstdio>
 #include <filesystem>
 
+#include <fcntl.h>
+
 namespace {
 
 using testsupport::TempDir;
