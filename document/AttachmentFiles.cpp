@@ -90,7 +90,7 @@ Examined ExamineWorkingCopy(const std::wstring& path, const AttachmentInfo& reco
     Examined result;
     result.native = NativePath(path);
     struct stat st {};
-    if (::lstat(result.native.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (!vt::PathStatus(result.native, st, false) || !S_ISREG(st.st_mode)) {
         g_looks.erase(result.native);
         return result;
     }
@@ -208,7 +208,7 @@ bool SetTimes(int fd, const DateValue& local)
         return false;
     const time_t t = static_cast<time_t>(seconds);
     const struct timespec stamps[2] = {{t, 0}, {t, 0}};
-    return ::futimens(fd, stamps) == 0;
+    return vt::SetFileTimes(fd, stamps);
 }
 
 // Writes the bytes as the file at the native path (a new file, or replacing
@@ -217,14 +217,14 @@ bool SetTimes(int fd, const DateValue& local)
 bool WriteWorkingFile(const std::string& native, std::string_view bytes, const DateValue& time)
 {
     struct stat st {};
-    if (::lstat(native.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
-        ::unlink(native.c_str());
+    if (vt::PathStatus(native, st, false) && !S_ISREG(st.st_mode))
+        vt::RemoveFile(native);
     vt::AtomicFileWriter writer;
     if (!writer.Open(native, 0600) || !writer.Write(bytes) || !writer.Commit())
         return false;
     const int fd = writer.TakeDescriptor();
     if (fd >= 0) {
-        ::fchmod(fd, 0600);
+        vt::SetFileMode(fd, 0600);
         SetTimes(fd, time);
         ::close(fd);
     }

@@ -80,7 +80,7 @@ DateValue LocalTimeOf(const struct timespec& t)
 bool IsRealFolder(const std::string& nativeFolder)
 {
     struct stat st {};
-    return ::lstat(nativeFolder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return vt::PathStatus(nativeFolder, st, false) && S_ISDIR(st.st_mode);
 }
 
 std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
@@ -99,7 +99,7 @@ int StoreAttachmentFile(const CTask* task, const std::wstring& sourcePath, Attac
 
     const std::string source = NativePath(sourcePath);
     struct stat st {};
-    if (::stat(source.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (vt::PathStatus(source, st) && S_ISDIR(st.st_mode)) {
         errno = EISDIR;
         return finish(kAttachReadError);
     }
@@ -152,7 +152,7 @@ int StoreAttachmentFile(const CTask* task, const std::wstring& sourcePath, Attac
 
     CreatePathFolder(folder);
     const std::string nativeIdFolder = NativePath(idFolder.substr(0, idFolder.size() - 1));
-    if (::mkdir(nativeIdFolder.c_str(), 0777) != 0 && errno != EEXIST)
+    if (!vt::MakeFolder(nativeIdFolder) && errno != EEXIST)
         return finish(kAttachFolderError);
     if (!IsRealFolder(nativeIdFolder)) {
         errno = ENOTDIR;
@@ -183,7 +183,14 @@ int StoreAttachmentFile(const CTask* task, const std::wstring& sourcePath, Attac
     if (storedFd >= 0) {
         FdCloser closeStored(storedFd);
         const struct timespec stamps[2] = {times.access, times.modify};
-        ::futimens(storedFd, stamps);
+        // The copy's times are part of it (they tell a changed working copy
+        // later): a copy that cannot take them is taken back.
+        if (!vt::SetFileTimes(storedFd, stamps)) {
+            const int error = errno;
+            vt::RemoveFile(NativePath(stored));
+            errno = error;
+            return writeFailed();
+        }
     }
     return finish(kAttachOk);
 }

@@ -1,5 +1,6 @@
 #include "document/PathIdentity.h"
 
+#include "foundation/io/FileApi.h"
 #include "foundation/text/Unicode.h"
 
 #include <sys/stat.h>
@@ -46,7 +47,7 @@ bool IsSameFilePath(const std::wstring& a, const std::wstring& b)
     // symlink would otherwise name the wrong folder.
     struct stat sa {};
     struct stat sb {};
-    if (::stat(NativePath(a).c_str(), &sa) == 0 && ::stat(NativePath(b).c_str(), &sb) == 0)
+    if (vt::PathStatus(NativePath(a), sa) && vt::PathStatus(NativePath(b), sb))
         return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
     return NormalizeAbsolutePath(a) == NormalizeAbsolutePath(b);
 }

@@ -1,5 +1,6 @@
 #include "document/TaskFileComplete.h"
 
+#include "foundation/io/FileApi.h"
 #include "foundation/text/Unicode.h"
 
 #include <chrono>
@@ -16,16 +17,7 @@ namespace {
 constexpr int kReadTries = 10;
 constexpr uint32_t kReadWaitMs = 500;
 
-std::function<void(uint32_t)> g_sleep;
 std::function<bool(const std::wstring&)> g_check;
-
-void Wait(uint32_t ms)
-{
-    if (g_sleep)
-        g_sleep(ms);
-    else
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
 
 // The first two bytes, the last 32 bytes and the size of the file. Only these
 // decide completeness, so a large file is not read whole.
@@ -38,7 +30,7 @@ struct FileEnds {
 
 bool ReadEnds(const std::string& path, FileEnds& ends)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = vt::OpenFile(path, O_RDONLY);
     if (fd < 0)
         return false;
     struct stat st {};
@@ -67,8 +59,6 @@ bool Contains(const uint8_t* bytes, size_t size, const void* pattern, size_t pat
 
 } // namespace
 
-void SetCompleteCheckSleepForTests(std::function<void(uint32_t ms)> sleeper) { g_sleep = std::move(sleeper); }
-
 void SetCompleteCheckForTests(std::function<bool(const std::wstring& path)> check) { g_check = std::move(check); }
 
 bool IsTaskFileComplete(const std::wstring& path)
@@ -80,7 +70,7 @@ bool IsTaskFileComplete(const std::wstring& path)
     bool read = false;
     for (int i = 0; i < kReadTries && !read; ++i) {
         if (i > 0)
-            Wait(kReadWaitMs);
+            WaitBeforeRetry(kReadWaitMs);
         read = ReadEnds(native, ends);
     }
     if (!read || ends.size < 32)

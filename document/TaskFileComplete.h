@@ -11,13 +11,12 @@ namespace VornApp {
 // mark) with "</footprint>" within its last 32 bytes, or narrow text with it
 // within the last 16 bytes. Files under 32 bytes are incomplete. An
 // unreadable file is read again after 500 ms, 10 reads at most; false when
-// none succeeds.
+// none succeeds. The wait is
+// VornApp::WaitBeforeRetry.
 bool IsTaskFileComplete(const std::wstring& path);
 
 // Replaces the whole test (null puts the real one back); tests of the
 // callers' handling of an incomplete file.
 void SetCompleteCheckForTests(std::function<bool(const std::wstring& path)> check);
-// Replaces the wait between reads (null puts the real sleep back); tests.
-void SetCompleteCheckSleepForTests(std::function<void(uint32_t ms)> sleeper);
 
 } // namespace VornApp

@@ -272,8 +272,11 @@ public:
     // The numbered backups "<path>.bk1".."bkN" before a save: the day's first
     // save shifts the generations and copies the file to generation 1
     // (keeping its modification time). A negative count deletes that
-    // generation and copies to generation 1 without shifting.
-    static void RotateBackups(const std::wstring& path, int count);
+    // generation and copies to generation 1 without shifting. False when a
+    // generation could not be removed or shifted (the rotation stops there,
+    // nothing older is written over it) or the copy failed (no partial copy
+    // stays).
+    static bool RotateBackups(const std::wstring& path, int count);
     // Saves one file (null: the current file) to the path (empty: its own
     // path) with the numbered backups and the Save As bookkeeping. False when
     // nothing was saved; the file's record is then as before.

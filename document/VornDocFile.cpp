@@ -87,7 +87,7 @@ std::wstring Format(const wchar_t* pattern, const std::wstring& a, const std::ws
 bool ModifiedMs(const std::string& path, int64_t& ms, struct timespec* exact = nullptr)
 {
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0)
+    if (!vt::PathStatus(path, st))
         return false;
     ms = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
     if (exact)
@@ -109,7 +109,7 @@ bool CopyKeepingTime(const std::wstring& source, const std::wstring& target, con
         return false;
     const int fd = writer.TakeDescriptor();
     const struct timespec times[2] = {mtime, mtime};
-    const bool stamped = fd >= 0 && ::futimens(fd, times) == 0;
+    const bool stamped = fd >= 0 && vt::SetFileTimes(fd, times);
     if (fd >= 0)
         ::close(fd);
     return stamped;
@@ -122,7 +122,7 @@ bool DeviceOfNearestFolder(const std::wstring& path, dev_t& device)
     std::string folder = NativePath(path);
     while (!folder.empty()) {
         struct stat st {};
-        if (::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        if (vt::PathStatus(folder, st) && S_ISDIR(st.st_mode)) {
             device = st.st_dev;
             return true;
         }
@@ -131,7 +131,7 @@ bool DeviceOfNearestFolder(const std::wstring& path, dev_t& device)
             return false;
         folder = slash == 0 ? std::string("/") : folder.substr(0, slash);
         if (folder == "/") {
-            if (::stat("/", &st) != 0)
+            if (!vt::PathStatus("/", st))
                 return false;
             device = st.st_dev;
             return true;
@@ -324,28 +324,37 @@ bool CVornDoc::IsPathOfOpenFile(const std::wstring& path) const
 
 // ---- saving -----------------------------------------------------------------------------------
 
-void CVornDoc::RotateBackups(const std::wstring& path, int count)
+bool CVornDoc::RotateBackups(const std::wstring& path, int count)
 {
     if (count == 0)
-        return;
+        return true;
     const std::string native = NativePath(path);
     int64_t fileMs = 0;
     struct timespec fileTime {};
     if (!ModifiedMs(native, fileMs, &fileTime))
-        return;
+        return true;
     const std::wstring first = Generation(path, 1);
     int64_t firstMs = 0;
     const bool firstExists = ModifiedMs(NativePath(first), firstMs);
+    // A generation that is missing is no failure; one that stays where it
+    // is stops the shift, so that no older generation is written over it.
+    auto gone = [](const std::wstring& generation) {
+        return vt::RemoveFile(NativePath(generation)) || errno == ENOENT;
+    };
     if (count < 0) {
-        ::unlink(NativePath(Generation(path, count)).c_str());
+        if (!gone(Generation(path, count)))
+            return false;
     } else if (firstExists) {
         if (IsSameLocalDay(fileMs / 1000, firstMs / 1000))
-            return; // the day's first backup stays
-        ::unlink(NativePath(Generation(path, count)).c_str());
+            return true; // the day's first backup stays
+        if (!gone(Generation(path, count)))
+            return false;
         for (int i = count - 1; i >= 1; --i)
-            ::rename(NativePath(Generation(path, i)).c_str(), NativePath(Generation(path, i + 1)).c_str());
+            if (!vt::RenameFile(NativePath(Generation(path, i)), NativePath(Generation(path, i + 1))) &&
+                errno != ENOENT)
+                return false;
     }
-    CopyKeepingTime(path, first, fileTime);
+    return CopyKeepingTime(path, first, fileTime);
 }
 
 bool CVornDoc::SaveDocument(CTask* node, const std::wstring& pathIn)
@@ -378,7 +387,16 @@ bool CVornDoc::SaveDocument(CTask* node, const std::wstring& pathIn)
                              MsgIcon::Warning, MsgButtons::Ok);
         return false;
     }
-    RotateBackups(path, ProfileInt(L"File", L"Backup", 0));
+    if (!RotateBackups(path, ProfileInt(L"File", L"Backup", 0))) {
+        // The save goes on (the temporary backup still guards it), but the
+        // user learns that the day's backup is missing.
+        GetDocumentHost()->HideSplash();
+        ShowSystemMessageBox(kProductName,
+                             L"バックアップファイルの作成ができませんでした。\nファイルの書き込みが許可されているか、容量に"
+                             L"空きがあるかを確認してください。\n(" +
+                                 path + L")",
+                             MsgIcon::Warning, MsgButtons::Ok);
+    }
     // The moment of the previous save: attachments added since then go up.
     const DateValue previousSave = copy.mt;
     if (!Save(path, copy, node))
@@ -491,7 +509,7 @@ bool CVornDoc::DoFileSave()
     bool saved = false;
     struct stat st {};
     const std::string native = NativePath(target);
-    const bool existing = !target.empty() && ::stat(native.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    const bool existing = !target.empty() && vt::PathStatus(native, st) && S_ISREG(st.st_mode);
     // A file the system does not let us write is saved all the same: the
     // save fails at once with the box that names the cause, rather than
     // turning silently into Save As. Only a file opened read-only goes to

@@ -66,7 +66,7 @@ VornApp::FileHandle OpenCurrentFile(const std::wstring& path)
             return handle;
         struct stat held {};
         struct stat named {};
-        if (::fstat(handle.Fd(), &held) == 0 && ::stat(native.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+        if (::fstat(handle.Fd(), &held) == 0 && vt::PathStatus(native, named) && held.st_dev == named.st_dev &&
             held.st_ino == named.st_ino)
             return handle;
     }
@@ -113,7 +113,7 @@ bool CVornDoc::Save(const std::wstring& path, OpenFileInfo& record, CTask* node)
     auto known = disk_stamps_.find(node);
     bool unchanged = false;
     {
-        const int probe = ::open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        const int probe = vt::OpenFile(NativePath(path), O_RDONLY | O_NOCTTY | O_NONBLOCK);
         if (probe >= 0) {
             unchanged = known != disk_stamps_.end() && StampOf(probe, stamp) && stamp == known->second;
             ::close(probe);

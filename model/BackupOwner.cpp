@@ -116,26 +116,18 @@ bool WriteBackupOwner(const std::wstring& backupPath)
     // Not flushed: the record matters only while this process lives, and a
     // record cut short by a crash reads as no record (the backup is kept).
     const std::string text = FormatRecord(r);
-    const int fd = ::open(NativePath(BackupOwnerRecordPath(backupPath)).c_str(),
-                          O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const int fd = vt::OpenFile(NativePath(BackupOwnerRecordPath(backupPath)), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW,
+                                0600);
     if (fd < 0)
         return false;
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += static_cast<size_t>(n);
-    }
+    const bool written = vt::WriteToFile(fd, text.data(), text.size());
     ::close(fd);
-    return done == text.size();
+    return written;
 }
 
 void RemoveBackupOwner(const std::wstring& backupPath)
 {
-    ::unlink(NativePath(BackupOwnerRecordPath(backupPath)).c_str());
+    vt::RemoveFile(NativePath(BackupOwnerRecordPath(backupPath)));
 }
 
 BackupOwnerState GetBackupOwnerState(const std::wstring& backupPath)
@@ -182,15 +174,16 @@ int RemoveStaleBackups(const std::wstring& path, const std::function<bool()>& fi
     const std::wstring title = GetPathTitle(path);
     const std::string nativeFolder = folder.empty() ? std::string(".") : NativePath(folder);
     std::vector<std::wstring> stale;
-    if (DIR* dir = ::opendir(nativeFolder.c_str())) {
+    std::vector<std::string> names;
+    if (vt::ListFolder(nativeFolder, names)) {
         const time_t now = ::time(nullptr);
-        while (const dirent* entry = ::readdir(dir)) {
-            const std::wstring name = WidePath(entry->d_name);
+        for (const std::string& nativeName : names) {
+            const std::wstring name = WidePath(nativeName);
             if (!IsTemporaryBackupName(title, name))
                 continue;
             const std::wstring backup = folder + name;
             struct stat st {};
-            if (::lstat(NativePath(backup).c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+            if (!vt::PathStatus(NativePath(backup), st, false) || !S_ISREG(st.st_mode))
                 continue;
             switch (GetBackupOwnerState(backup)) {
             case BackupOwnerState::Live:
@@ -206,13 +199,12 @@ int RemoveStaleBackups(const std::wstring& path, const std::function<bool()>& fi
                 break;
             }
         }
-        ::closedir(dir);
     }
     if (stale.empty() || !fileComplete || !fileComplete())
         return 0;
     int removed = 0;
     for (const std::wstring& backup : stale) {
-        if (::unlink(NativePath(backup).c_str()) == 0)
+        if (vt::RemoveFile(NativePath(backup)))
             ++removed;
         RemoveBackupOwner(backup);
     }

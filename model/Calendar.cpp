@@ -41,7 +41,7 @@ bool SameDate(const DateValue& a, const DateValue& b) { return a == b; }
 bool FileExists(const std::wstring& path)
 {
     struct stat st;
-    return !path.empty() && ::stat(NativePath(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    return !path.empty() && vt::PathStatus(NativePath(path), st) && S_ISREG(st.st_mode);
 }
 
 std::wstring FolderOf(const std::wstring& path)

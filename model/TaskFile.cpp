@@ -23,7 +23,6 @@
 namespace {
 
 std::function<uint32_t()> g_backupRandom;
-std::function<void(uint32_t)> g_backupSleep;
 
 uint32_t BackupRandom()
 {
@@ -33,21 +32,13 @@ uint32_t BackupRandom()
     return g.Data1;
 }
 
-void BackupSleep(uint32_t ms)
-{
-    if (g_backupSleep)
-        g_backupSleep(ms);
-    else
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
-
 // The save never writes into the file it replaces: the new bytes go to a
 // temporary file renamed over it. A second name for the old file therefore
 // keeps its contents as they are, at no cost; a copy is made only where the
 // file system has no hard links.
 bool LinkOrCopyToNewFile(const std::string& from, const std::string& to)
 {
-    if (::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) == 0)
+    if (vt::LinkToNewName(from, to))
         return true;
     if (errno == EEXIST)
         return false;
@@ -98,9 +89,9 @@ bool WriteInPlace(int fd, const vt::buffer& bytes)
         return false;
     if (!WriteAll(fd, bytes.data(), bytes.size()))
         return false;
-    if (::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0)
+    if (!vt::TruncateFile(fd, bytes.size()))
         return false;
-    return ::fsync(fd) == 0;
+    return vt::FlushFile(fd);
 }
 
 // What the path names, compared with the handle's file.
@@ -111,7 +102,7 @@ PathState StateOfPath(const std::string& path, int fd)
     struct stat byPath {}, byHandle {};
     if (::fstat(fd, &byHandle) != 0)
         return PathState::Unknown;
-    if (::stat(path.c_str(), &byPath) != 0)
+    if (!vt::PathStatus(path, byPath))
         return errno == ENOENT ? PathState::Missing : PathState::Unknown;
     return byPath.st_dev == byHandle.st_dev && byPath.st_ino == byHandle.st_ino ? PathState::HandleFile
                                                                               : PathState::OtherFile;
@@ -129,11 +120,7 @@ CTaskFile::CTaskFile() = default;
 
 CTaskFile::~CTaskFile() = default;
 
-void CTaskFile::SetBackupHooksForTests(std::function<uint32_t()> random, std::function<void(uint32_t)> sleeper)
-{
-    g_backupRandom = std::move(random);
-    g_backupSleep = std::move(sleeper);
-}
+void CTaskFile::SetBackupRandomForTests(std::function<uint32_t()> random) { g_backupRandom = std::move(random); }
 
 void CTaskFile::SetContent(const TaskPtr& node, const OpenFileInfo& record)
 {
@@ -292,7 +279,7 @@ bool CTaskFile::MakeBackup(const wchar_t* filePath)
         return false;
     const std::wstring source = filePath;
     struct stat st {};
-    if (::stat(NativePath(source).c_str(), &st) != 0)
+    if (!vt::PathStatus(NativePath(source), st))
         return true; // nothing to protect
     backup_path.clear();
     const std::wstring stem = GetPathFolder(source) + GetPathTitle(source);
@@ -311,7 +298,7 @@ bool CTaskFile::MakeBackup(const wchar_t* filePath)
         // a full disk and the like fail at once, errno telling why.
         if (errno != EEXIST)
             return false;
-        BackupSleep(500);
+        VornApp::WaitBeforeRetry(500);
     }
     return false;
 }
@@ -321,7 +308,7 @@ void CTaskFile::DeleteBackup(bool deleteFile)
     if (backup_path.empty())
         return;
     if (deleteFile)
-        ::unlink(NativePath(backup_path).c_str());
+        vt::RemoveFile(NativePath(backup_path));
     // The save is over: a backup that stays (the written file is not
     // complete) has no running owner any more.
     RemoveBackupOwner(backup_path);

@@ -137,9 +137,9 @@ public:
     void SetContent(const TaskPtr& node, const OpenFileInfo& record);
     TaskPtr GetRoot() const { return root; }
 
-    // The random numbers and the wait between backup attempts (tests); null
-    // puts the real ones back.
-    static void SetBackupHooksForTests(std::function<uint32_t()> random, std::function<void(uint32_t)> sleeper);
+    // The random numbers of the backup names (tests); null puts the real ones
+    // back. The wait between attempts is VornApp::WaitBeforeRetry.
+    static void SetBackupRandomForTests(std::function<uint32_t()> random);
 
     int32_t format_version = 22000;
     bool save_as_copy = false;

@@ -74,7 +74,7 @@ bool SetModifiedTime(const std::string& native, const DateValue& local)
         return false;
     const time_t t = static_cast<time_t>(seconds);
     const struct timespec stamps[2] = {{t, 0}, {t, 0}};
-    return ::utimensat(AT_FDCWD, native.c_str(), stamps, AT_SYMLINK_NOFOLLOW) == 0;
+    return vt::SetPathTimes(native, stamps);
 }
 
 } // namespace
@@ -214,7 +214,7 @@ bool MakeDragCopy(CTask* task, int index, std::wstring& path)
         return false;
     const std::string nativeStored = NativePath(stored);
     struct stat st {};
-    if (::lstat(nativeStored.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (!vt::PathStatus(nativeStored, st, false) || !S_ISREG(st.st_mode))
         return false;
     const std::wstring base = folders::OneTimeFolder();
     if (base.empty())
@@ -225,10 +225,10 @@ bool MakeDragCopy(CTask* task, int index, std::wstring& path)
         return false;
     const std::string native = NativePath(copy);
     struct stat existing {};
-    const bool present = ::lstat(native.c_str(), &existing) == 0;
+    const bool present = vt::PathStatus(native, existing, false);
     if (present && !S_ISREG(existing.st_mode)) {
         // Not a copy of ours (a link or anything else): replaced, never followed.
-        if (::unlink(native.c_str()) != 0)
+        if (!vt::RemoveFile(native))
             return false;
     }
     if (!present || !S_ISREG(existing.st_mode)) {
@@ -239,7 +239,7 @@ bool MakeDragCopy(CTask* task, int index, std::wstring& path)
         if (!writer.Open(native, 0600) || !writer.Write(bytes) || !writer.Commit(true))
             return false;
     }
-    ::chmod(native.c_str(), 0600);
+    vt::SetPathMode(native, 0600);
     SetModifiedTime(native, record->fm);
     path = copy;
     return true;

@@ -1,9 +1,9 @@
 #include "panes/AttachmentThumbReader.h"
 
+#include "foundation/io/FileApi.h"
 #include "foundation/io/Paths.h"
 #include "foundation/text/Unicode.h"
 
-#include <QFileInfo>
 #include <QImageReader>
 #include <QMetaObject>
 #include <QMimeDatabase>
@@ -108,7 +108,7 @@ AttachmentThumbResult CAttachmentThumbReader::ReadFile(const GUID& id, const std
     const std::string native = NativePath(path);
     struct stat st {};
     // Only a regular file is read; a link in the store is never followed.
-    if (::lstat(native.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (!vt::PathStatus(native, st, false) || !S_ISREG(st.st_mode))
         return result;
     result.exists = true;
     const QString file = QString::fromStdWString(path);

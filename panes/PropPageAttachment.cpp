@@ -1,5 +1,6 @@
 #include "panes/PropPageAttachment.h"
 
+#include "foundation/io/FileApi.h"
 #include "panes/AttachmentIcons.h"
 #include "panes/AttachmentListCtrl.h"
 #include "panes/PageTexts.h"
@@ -31,7 +32,7 @@ constexpr int kBottomArea = 66;
 bool StoredFileExists(const std::wstring& path)
 {
     struct stat st {};
-    return !path.empty() && ::lstat(NativePath(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    return !path.empty() && vt::PathStatus(NativePath(path), st, false) && S_ISREG(st.st_mode);
 }
 
 } // namespace

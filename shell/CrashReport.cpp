@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
 #include <sys/stat.h>
@@ -36,7 +37,7 @@ app::logfile* Log() { return app::GetAppLog(); }
 bool ModificationTime(const std::string& native, time_t& when)
 {
     struct stat st {};
-    if (::stat(native.c_str(), &st) != 0)
+    if (!vt::PathStatus(native, st))
         return false;
     when = st.st_mtime;
     return true;
@@ -175,12 +176,80 @@ std::wstring CrashArchiveName(const LocalDateTime& t)
                    t.second, kReportVersion[0], kReportVersion[1], kReportVersion[2], kReportVersion[3]);
 }
 
+namespace {
+
+// The archive's bytes while minizip writes them, with its position.
+struct ArchiveBytes {
+    std::string bytes;
+    size_t at = 0;
+};
+
+// minizip hands the "path" given to zipOpen2_64 back: the bytes themselves.
+voidpf ZCALLBACK OpenArchiveBytes(voidpf, const void* archive, int) { return const_cast<void*>(archive); }
+
+uLong ZCALLBACK ReadArchiveBytes(voidpf, voidpf stream, void* data, uLong size)
+{
+    auto* archive = static_cast<ArchiveBytes*>(stream);
+    const size_t n = std::min<size_t>(size, archive->bytes.size() - std::min(archive->at, archive->bytes.size()));
+    std::memcpy(data, archive->bytes.data() + archive->at, n);
+    archive->at += n;
+    return static_cast<uLong>(n);
+}
+
+uLong ZCALLBACK WriteArchiveBytes(voidpf, voidpf stream, const void* data, uLong size)
+{
+    auto* archive = static_cast<ArchiveBytes*>(stream);
+    if (archive->bytes.size() < archive->at + size)
+        archive->bytes.resize(archive->at + size);
+    std::memcpy(archive->bytes.data() + archive->at, data, size);
+    archive->at += size;
+    return size;
+}
+
+ZPOS64_T ZCALLBACK TellArchiveBytes(voidpf, voidpf stream) { return static_cast<ArchiveBytes*>(stream)->at; }
+
+long ZCALLBACK SeekArchiveBytes(voidpf, voidpf stream, ZPOS64_T offset, int origin)
+{
+    auto* archive = static_cast<ArchiveBytes*>(stream);
+    size_t base = 0;
+    if (origin == ZLIB_FILEFUNC_SEEK_CUR)
+        base = archive->at;
+    else if (origin == ZLIB_FILEFUNC_SEEK_END)
+        base = archive->bytes.size();
+    else if (origin != ZLIB_FILEFUNC_SEEK_SET)
+        return -1;
+    archive->at = base + static_cast<size_t>(offset);
+    return 0;
+}
+
+int ZCALLBACK CloseArchiveBytes(voidpf, voidpf) { return 0; }
+
+int ZCALLBACK ArchiveBytesError(voidpf, voidpf) { return 0; }
+
+zlib_filefunc64_def ArchiveBytesCalls()
+{
+    zlib_filefunc64_def calls {};
+    calls.zopen64_file = OpenArchiveBytes;
+    calls.zread_file = ReadArchiveBytes;
+    calls.zwrite_file = WriteArchiveBytes;
+    calls.ztell64_file = TellArchiveBytes;
+    calls.zseek64_file = SeekArchiveBytes;
+    calls.zclose_file = CloseArchiveBytes;
+    calls.zerror_file = ArchiveBytesError;
+    calls.opaque = nullptr;
+    return calls;
+}
+
+} // namespace
+
 bool WriteZipArchive(const std::wstring& archivePath, const std::vector<std::wstring>& files)
 {
     const std::string target = NativePath(archivePath);
-    const std::string partial = target + ".part";
-    ::unlink(partial.c_str());
-    zipFile zip = zipOpen64(partial.c_str(), APPEND_STATUS_CREATE);
+    // The archive is built in memory and written as a whole by the file API,
+    // so that a failing disk leaves no partial archive.
+    ArchiveBytes archive;
+    zlib_filefunc64_def calls = ArchiveBytesCalls();
+    zipFile zip = zipOpen2_64(&archive, APPEND_STATUS_CREATE, nullptr, &calls);
     if (!zip)
         return false;
     bool ok = true;
@@ -222,11 +291,7 @@ bool WriteZipArchive(const std::wstring& archivePath, const std::vector<std::wst
     }
     if (zipClose(zip, nullptr) != ZIP_OK)
         ok = false;
-    if (ok && (!vt::SyncFolder(vt::FolderOfPath(partial)) || ::rename(partial.c_str(), target.c_str()) != 0))
-        ok = false;
-    if (!ok)
-        ::unlink(partial.c_str());
-    return ok;
+    return ok && vt::WriteFileReplacing(target, archive.bytes);
 }
 
 std::wstring ArchiveCrashReport()

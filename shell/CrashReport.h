@@ -47,8 +47,9 @@ void RedactSettingsCopy(CProfile& store);
 
 // Writes the archive at the native path: one entry per readable file of the
 // list (entry name: the file's name in code page 932; deflate level 9; the
-// file's local modification time). False, with no archive left behind, when
-// the archive cannot be written completely.
+// file's local modification time). The archive is made in memory and
+// replaces the file at once through the file API. False, with no archive and
+// no partial file left behind, when the archive cannot be written completely.
 bool WriteZipArchive(const std::wstring& archivePath, const std::vector<std::wstring>& files);
 
 // The archive's file name for a local time.

@@ -30,7 +30,7 @@ bool WriteFile(const std::string& path, std::string_view bytes)
 
 bool RemoveFile(const std::string& path)
 {
-    return ::unlink(path.c_str()) == 0 || errno == ENOENT;
+    return vt::RemoveFile(path) || errno == ENOENT;
 }
 
 } // namespace

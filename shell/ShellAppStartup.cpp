@@ -1,5 +1,6 @@
 #include "shell/ShellApp.h"
 
+#include "foundation/io/FileApi.h"
 #include "shell/DesktopIntegration.h"
 #include "shell/LastAlive.h"
 #include "shell/LayoutMirror.h"
@@ -133,7 +134,7 @@ bool ShellApp::AppInitInstance()
     if (IsUpdated()) {
         ResetRegistryLayout();
         if (IsPortable())
-            ::unlink(NativePath(GetLayoutMirrorPath()).c_str());
+            vt::RemoveFile(NativePath(GetLayoutMirrorPath()));
     } else if (IsPortable()) {
         LoadRegistryLayout();
     }

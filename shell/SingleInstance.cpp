@@ -1,5 +1,6 @@
 #include "shell/SingleInstance.h"
 
+#include "foundation/io/FileApi.h"
 #include "shell/HandOffRecord.h"
 #include "shell/VornCommandLineInfo.h"
 
@@ -56,7 +57,7 @@ std::string InstanceKey(const std::wstring& settingsFolder)
 // One try at the lock: the descriptor holding it, -1 with errno set.
 int TryLock(const std::string& path)
 {
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const int fd = vt::OpenFile(path, O_RDWR | O_CREAT | O_NOFOLLOW, 0600);
     if (fd < 0)
         return -1;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -67,7 +68,7 @@ int TryLock(const std::string& path)
     }
     // The lock counts only while the name still leads to the locked file.
     struct stat opened {}, named {};
-    if (::fstat(fd, &opened) != 0 || ::lstat(path.c_str(), &named) != 0 || opened.st_dev != named.st_dev ||
+    if (::fstat(fd, &opened) != 0 || !vt::PathStatus(path, named, false) || opened.st_dev != named.st_dev ||
         opened.st_ino != named.st_ino || !S_ISREG(opened.st_mode)) {
         ::close(fd);
         errno = EAGAIN;

@@ -1,5 +1,6 @@
 #include "sync/AttachmentCipher.h"
 
+#include "foundation/io/FileApi.h"
 #include "foundation/base/Guid.h"
 #include "foundation/crypto/Blowfish.h"
 #include "foundation/crypto/Sha1.h"
@@ -78,16 +79,7 @@ ssize_t ReadFull(int fd, uint8_t* bytes, size_t count)
 
 bool WriteAll(int fd, const uint8_t* bytes, size_t count)
 {
-    size_t done = 0;
-    while (done < count) {
-        const ssize_t n = ::write(fd, bytes + done, count - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
+    return vt::WriteToFile(fd, bytes, count);
 }
 
 // The key schedule for the salt; the derived key is wiped.

@@ -36,7 +36,7 @@ public:
     ~JobTempFile()
     {
         Close();
-        ::unlink(path_.c_str());
+        vt::RemoveFile(path_);
     }
     JobTempFile(const JobTempFile&) = delete;
     JobTempFile& operator=(const JobTempFile&) = delete;
@@ -44,16 +44,16 @@ public:
     // Removes what an earlier job may have left, then creates the file.
     bool Create()
     {
-        ::unlink(path_.c_str());
-        fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        vt::RemoveFile(path_);
+        fd_ = vt::OpenFile(path_, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
         return fd_ >= 0;
     }
     // Removes what an earlier job may have left, without making a new file.
-    void Clear() { ::unlink(path_.c_str()); }
+    void Clear() { vt::RemoveFile(path_); }
     bool OpenForReading()
     {
         Close();
-        fd_ = ::open(path_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        fd_ = vt::OpenFile(path_, O_RDONLY | O_NOFOLLOW);
         return fd_ >= 0;
     }
     bool Rewind() { return ::lseek(fd_, 0, SEEK_SET) == 0; }
@@ -75,9 +75,9 @@ private:
 bool EnsureFolder(const std::string& folder)
 {
     struct stat st{};
-    if (::lstat(folder.c_str(), &st) == 0)
+    if (vt::PathStatus(folder, st, false))
         return S_ISDIR(st.st_mode);
-    return errno == ENOENT && ::mkdir(folder.c_str(), 0777) == 0;
+    return errno == ENOENT && vt::MakeFolder(folder);
 }
 
 // The attachment's folder (the id folder) exists as a real folder, and the
@@ -90,7 +90,7 @@ bool PrepareTarget(const std::string& target)
     if (!CreatePathFolderA(attachmentFolder + "/") || !EnsureFolder(attachmentFolder) || !EnsureFolder(idFolder))
         return false;
     struct stat st{};
-    if (::lstat(target.c_str(), &st) == 0)
+    if (vt::PathStatus(target, st, false))
         return S_ISREG(st.st_mode);
     return errno == ENOENT;
 }
@@ -239,7 +239,7 @@ void CAttachmentFileThread::UploadJob(CJobInfo& job, CAttachmentFileThread& thre
     job.NotifyOwner();
 
     const std::string source = NativePath(prepared.input.path);
-    const int plain = ::open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const int plain = vt::OpenFile(source, O_RDONLY | O_NOFOLLOW);
     JobTempFile enciphered(TempBase(prepared.temp_folder, prepared.input.BaseName(), job) + ".tmp");
     if (plain < 0 || !enciphered.Create()) {
         if (plain >= 0)
@@ -256,7 +256,7 @@ void CAttachmentFileThread::UploadJob(CJobInfo& job, CAttachmentFileThread& thre
             return !thread.ShouldStop(job);
         });
     ::close(plain);
-    if (result != AttachmentCipherResult::Good || ::fsync(enciphered.Fd()) != 0) {
+    if (result != AttachmentCipherResult::Good || !vt::FlushFile(enciphered.Fd())) {
         Finish(job, thread, StateOf(result == AttachmentCipherResult::Good ? AttachmentCipherResult::Failed : result));
         return;
     }

@@ -32,7 +32,7 @@ uint32_t NetworkTimeoutMs()
 void DeleteLocalFile(const std::wstring& path)
 {
     if (!path.empty())
-        ::unlink(NativePath(path).c_str());
+        vt::RemoveFile(NativePath(path));
 }
 
 void WipeRequest(TransferRequest& request)

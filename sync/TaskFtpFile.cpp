@@ -47,7 +47,7 @@ struct LayerKeys {
 void RemoveFile(const std::wstring& path)
 {
     if (!path.empty())
-        ::unlink(NativePath(path).c_str());
+        vt::RemoveFile(NativePath(path));
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 #include "view/ChartIcons.h"
 
+#include "foundation/io/Paths.h"
+
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QPainter>
 
 #include <algorithm>
@@ -49,7 +50,7 @@ ChartIconSheet& SharedChartIcons()
     static ChartIconSheet sheet = [] {
         ChartIconSheet s;
         const QString local = QCoreApplication::applicationDirPath() + QStringLiteral("/icons.png");
-        if (!(QCoreApplication::instance() && QFileInfo::exists(local) && s.Load(local)))
+        if (!(QCoreApplication::instance() && FileExists(local.toStdWString()) && s.Load(local)))
             s.LoadBuiltIn();
         return s;
     }();

@@ -1,6 +1,7 @@
 // CVornView: the commands of the menus, the tool bar and the accelerators
 // that act on tasks, on the chart's scale or on the view, and their update
 // handler.
+#include "foundation/io/FileApi.h"
 #include "view/VornView.h"
 
 #include "document/AttachmentPaths.h"
@@ -596,7 +597,7 @@ void CVornView::EmptyRecyclerCmd()
         std::string native = NativePath(folder);
         while (native.size() > 1 && native.back() == '/')
             native.pop_back();
-        if (::lstat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        if (vt::PathStatus(native, st, false) && S_ISDIR(st.st_mode))
             VornApp::DeleteTempFolder(folder, true);
     }
     NotifyModified(this);

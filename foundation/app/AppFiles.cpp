@@ -1,5 +1,6 @@
 #include "foundation/app/AppFiles.h"
 
+#include "foundation/io/FileApi.h"
 #include "foundation/app/AppFolders.h"
 #include "foundation/app/ErrorBox.h"
 #include "foundation/io/Paths.h"
@@ -114,7 +115,7 @@ bool DeleteTempFolder(const std::wstring& folder, bool resetReadOnly)
     size_t slash = target.rfind('/');
     std::string parent = slash == 0 ? "/" : target.substr(0, slash);
     std::string name = target.substr(slash + 1);
-    int parentFd = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int parentFd = vt::OpenFile(parent, O_RDONLY | O_DIRECTORY);
     if (parentFd < 0)
         return false;
     bool ok = DeleteTreeAt(parentFd, name, target, resetReadOnly);

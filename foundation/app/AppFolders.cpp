@@ -1,5 +1,6 @@
 #include "foundation/app/AppFolders.h"
 
+#include "foundation/io/FileApi.h"
 #include "foundation/io/Paths.h"
 #include "foundation/text/Unicode.h"
 
@@ -191,15 +192,15 @@ bool EnsurePrivateFolder(const std::wstring& folder)
     std::string::size_type slash = path.rfind('/');
     if (slash != std::string::npos && slash > 0)
         CreatePathFolderA(path.substr(0, slash + 1));
-    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
+    if (!vt::MakeFolder(path, 0700) && errno != EEXIST)
         return false;
-    int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    int fd = vt::OpenFile(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
     if (fd < 0)
         return false;
     struct stat st {};
     bool ok = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
     if (ok && (st.st_mode & 077) != 0)
-        ok = ::fchmod(fd, 0700) == 0;
+        ok = vt::SetFileMode(fd, 0700);
     ::close(fd);
     return ok;
 }

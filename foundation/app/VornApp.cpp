@@ -48,7 +48,7 @@ std::wstring WithSlash(std::wstring folder)
 bool IsDirectory(const std::wstring& path)
 {
     struct stat st {};
-    return ::stat(NativePath(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return vt::PathStatus(NativePath(path), st) && S_ISDIR(st.st_mode);
 }
 
 // Copies a whole file; false when the source cannot be read or the target
@@ -591,7 +591,7 @@ void CVornApp::MaintainStartupFlag()
         if (!vt::WriteFileReplacing(NativePath(flag), std::string_view()))
             log_.write("startup.flag not created (%d)", errno);
     } else if (!wanted && present) {
-        if (::unlink(NativePath(flag).c_str()) != 0)
+        if (!vt::RemoveFile(NativePath(flag)))
             log_.write("startup.flag not deleted (%d)", errno);
     }
 }

@@ -46,6 +46,12 @@ int FileCalls::Rename(const char* from, const char* to, bool noReplace)
     return 0;
 }
 
+int FileCalls::Unlink(const char* path) { return ::unlink(path); }
+
+int FileCalls::MakeFolder(const char* path, mode_t mode) { return ::mkdir(path, mode); }
+
+int FileCalls::SetTimes(int fd, const struct timespec times[2]) { return ::futimens(fd, times); }
+
 namespace {
 
 FileCalls g_realCalls;
@@ -196,6 +202,76 @@ bool IsLowerHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'
 void SetFileCallsForTests(FileCalls* calls)
 {
     g_calls.store(calls ? calls : &g_realCalls, std::memory_order_release);
+}
+
+// ---- single calls on paths -----------------------------------------------------------
+
+int OpenFile(const std::string& nativePath, int flags, mode_t mode)
+{
+    return Calls().Open(nativePath.c_str(), flags | O_CLOEXEC, mode);
+}
+
+bool RemoveFile(const std::string& nativePath) { return Calls().Unlink(nativePath.c_str()) == 0; }
+
+bool RenameFile(const std::string& from, const std::string& to)
+{
+    return Calls().Rename(from.c_str(), to.c_str(), false) == 0;
+}
+
+bool MakeFolder(const std::string& nativePath, mode_t mode) { return Calls().MakeFolder(nativePath.c_str(), mode) == 0; }
+
+bool PathStatus(const std::string& nativePath, struct stat& st, bool followLinks)
+{
+    return (followLinks ? ::stat(nativePath.c_str(), &st) : ::lstat(nativePath.c_str(), &st)) == 0;
+}
+
+bool IsRegularFile(const std::string& nativePath)
+{
+    struct stat st {};
+    return PathStatus(nativePath, st) && S_ISREG(st.st_mode);
+}
+
+bool IsFolder(const std::string& nativePath)
+{
+    struct stat st {};
+    return PathStatus(nativePath, st) && S_ISDIR(st.st_mode);
+}
+
+bool WriteToFile(int fd, const void* data, size_t size) { return WriteAll(fd, data, size); }
+
+bool FlushFile(int fd) { return Calls().Fsync(fd) == 0; }
+
+bool TruncateFile(int fd, uint64_t size) { return ::ftruncate(fd, static_cast<off_t>(size)) == 0; }
+
+bool SetFileTimes(int fd, const struct timespec times[2]) { return Calls().SetTimes(fd, times) == 0; }
+
+bool SetPathTimes(const std::string& nativePath, const struct timespec times[2])
+{
+    return ::utimensat(AT_FDCWD, nativePath.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+bool SetFileMode(int fd, mode_t mode) { return ::fchmod(fd, mode) == 0; }
+
+bool SetPathMode(const std::string& nativePath, mode_t mode) { return ::chmod(nativePath.c_str(), mode) == 0; }
+
+bool ListFolder(const std::string& nativeFolder, std::vector<std::string>& names)
+{
+    names.clear();
+    DIR* dir = ::opendir(nativeFolder.c_str());
+    if (!dir)
+        return false;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..")
+            names.emplace_back(name);
+    }
+    ::closedir(dir);
+    return true;
+}
+
+bool LinkToNewName(const std::string& from, const std::string& to)
+{
+    return ::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) == 0;
 }
 
 // ---- reading -------------------------------------------------------------------------
@@ -585,22 +661,6 @@ void FileHandle::Close()
 
 namespace {
 
-std::mutex g_sleepMutex;
-std::function<void(uint32_t)> g_sleeper;
-
-void RetrySleep(uint32_t ms)
-{
-    std::function<void(uint32_t)> sleeper;
-    {
-        std::lock_guard<std::mutex> guard(g_sleepMutex);
-        sleeper = g_sleeper;
-    }
-    if (sleeper)
-        sleeper(ms);
-    else
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
-
 int FailClosing(int fd)
 {
     const int e = errno;
@@ -652,7 +712,27 @@ int TryOpen(const std::string& path, uint32_t disposition, uint32_t access)
 
 } // namespace
 
-void SetRetrySleepForTests(std::function<void(uint32_t ms)> sleeper)
+namespace {
+
+std::mutex g_sleepMutex;
+std::function<void(uint32_t)> g_sleeper;
+
+} // namespace
+
+void WaitBeforeRetry(uint32_t ms)
+{
+    std::function<void(uint32_t)> sleeper;
+    {
+        std::lock_guard<std::mutex> guard(g_sleepMutex);
+        sleeper = g_sleeper;
+    }
+    if (sleeper)
+        sleeper(ms);
+    else
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+void SetSleepForTests(std::function<void(uint32_t ms)> sleeper)
 {
     std::lock_guard<std::mutex> guard(g_sleepMutex);
     g_sleeper = std::move(sleeper);
@@ -665,7 +745,7 @@ FileHandle CreateFileRetry(uint32_t disposition, uint32_t flagsAndAttributes, co
     int lastError = ENOENT;
     for (int attempt = 0; attempt < 10; ++attempt) {
         if (attempt > 0)
-            RetrySleep(500);
+            WaitBeforeRetry(500);
         const int fd = TryOpen(native, disposition, desiredAccess);
         if (fd >= 0)
             return FileHandle(fd, native, (flagsAndAttributes & kFileFlagDeleteOnClose) != 0);

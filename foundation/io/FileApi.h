@@ -19,7 +19,9 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 namespace vt {
@@ -40,11 +42,58 @@ public:
     // Renames `from` over `to`; with `noReplace` fails with EEXIST when `to`
     // exists.
     virtual int Rename(const char* from, const char* to, bool noReplace);
+    virtual int Unlink(const char* path);
+    virtual int MakeFolder(const char* path, mode_t mode);
+    // Gives the open file its access and modification times.
+    virtual int SetTimes(int fd, const struct timespec times[2]);
 };
 
 // Installs the calls for the whole process (null puts the real ones back).
 // REQUIRES: no file operation runs on another thread meanwhile; tests only.
 void SetFileCallsForTests(FileCalls* calls);
+
+// ---- single calls on paths -----------------------------------------------------------
+//
+// The program's other calls on the file system, so that no file is touched
+// past FileCalls. Each returns what its system call returns (false, or -1,
+// with errno set).
+
+// Opens the path with the open(2) flags (O_CLOEXEC always added); the
+// descriptor, which the caller closes, or -1.
+int OpenFile(const std::string& nativePath, int flags, mode_t mode = 0);
+// Removes the file (not a folder). False with ENOENT when there is none.
+bool RemoveFile(const std::string& nativePath);
+// Renames `from` over `to` (replacing a file there).
+bool RenameFile(const std::string& from, const std::string& to);
+// Makes the folder (its parent must exist); false with EEXIST when something
+// is there already.
+bool MakeFolder(const std::string& nativePath, mode_t mode = 0777);
+// The status of the path: `followLinks` as stat(2), otherwise as lstat(2).
+bool PathStatus(const std::string& nativePath, struct stat& st, bool followLinks = true);
+// Whether the path is a regular file / a folder (links followed).
+bool IsRegularFile(const std::string& nativePath);
+bool IsFolder(const std::string& nativePath);
+// Writes the bytes to the open file completely (interrupted and short writes
+// continue).
+bool WriteToFile(int fd, const void* data, size_t size);
+// Flushes the open file to the disk (fsync(2)).
+bool FlushFile(int fd);
+// Cuts or extends the open file to `size` bytes (ftruncate(2)).
+bool TruncateFile(int fd, uint64_t size);
+// Gives the open file its access and modification times (futimens(2)).
+bool SetFileTimes(int fd, const struct timespec times[2]);
+// The same on a path, never following a final link.
+bool SetPathTimes(const std::string& nativePath, const struct timespec times[2]);
+// Sets the permission bits of the open file (fchmod(2)).
+bool SetFileMode(int fd, mode_t mode);
+// Sets the permission bits of the file the path leads to (chmod(2)).
+bool SetPathMode(const std::string& nativePath, mode_t mode);
+// The names in the folder ("." and ".." left out), in the order the system
+// gives them; false (names empty) when the folder cannot be read.
+bool ListFolder(const std::string& nativeFolder, std::vector<std::string>& names);
+// Makes `to` a second name of the file `from` leads to (links followed);
+// false with EEXIST when `to` exists.
+bool LinkToNewName(const std::string& from, const std::string& to);
 
 // ---- reading -------------------------------------------------------------------------
 
@@ -217,8 +266,13 @@ private:
 FileHandle CreateFileRetry(uint32_t disposition, uint32_t flagsAndAttributes, const std::wstring& path,
                            uint32_t desiredAccess, bool retry);
 
-// Replaces the wait between tries (null puts the real sleep back); tests.
-void SetRetrySleepForTests(std::function<void(uint32_t ms)> sleeper);
+// The program's one wait between tries of a file operation (the exclusive
+// open, the completeness check, the backup names): sleeps `ms` milliseconds,
+// or calls the sleeper a test installed.
+void WaitBeforeRetry(uint32_t ms);
+// Replaces that wait for the whole process (null puts the real sleep back);
+// tests.
+void SetSleepForTests(std::function<void(uint32_t ms)> sleeper);
 
 // Writes the bytes in pieces of 65536 and then the remainder; each piece is
 // written completely (partial writes are continued). `written` receives the

@@ -1,5 +1,7 @@
 #include "foundation/io/Paths.h"
 
+#include "foundation/io/FileApi.h"
+
 #include "foundation/text/Unicode.h"
 
 #include <algorithm>
@@ -187,7 +189,7 @@ bool CreatePathFolderA(const std::string& path)
             std::string part = folder.substr(0, i);
             if (part.empty())
                 continue;
-            if (::mkdir(part.c_str(), 0777) != 0 && errno != EEXIST)
+            if (!vt::MakeFolder(part, 0777) && errno != EEXIST)
                 return false;
         }
     }

@@ -21,12 +21,12 @@ bool MakeFolders(const std::string& folder)
         if (slash == std::string::npos)
             slash = folder.size();
         partial = folder.substr(0, slash);
-        if (!partial.empty() && ::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST)
+        if (!partial.empty() && !vt::MakeFolder(partial, 0700) && errno != EEXIST)
             return false;
         pos = slash + 1;
     }
     struct stat st {};
-    return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return vt::PathStatus(folder, st) && S_ISDIR(st.st_mode);
 }
 
 } // namespace

@@ -33,7 +33,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDir>
 #include <QDockWidget>
 #include <QLineEdit>
 #include <QToolBar>
@@ -86,8 +85,9 @@ CBarList* ToDoPane(QDockWidget* dock) { return dock != nullptr ? dynamic_cast<CB
 
 bool FolderHasZip(const std::wstring& folder)
 {
-    const QDir dir(QString::fromStdWString(folder));
-    return !dir.entryList({QStringLiteral("*.zip")}, QDir::Files).isEmpty();
+    std::vector<std::wstring> archives;
+    ListFiles(archives, (folder.empty() || folder.back() == L'/' ? folder : folder + L"/") + L"*.zip", false);
+    return !archives.empty();
 }
 
 } // namespace

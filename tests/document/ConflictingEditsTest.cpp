@@ -60,8 +60,7 @@ protected:
 
     void SetUp() override
     {
-        VornApp::SetRetrySleepForTests([](uint32_t) {});
-        VornApp::SetCompleteCheckSleepForTests([](uint32_t) {});
+        VornApp::SetSleepForTests([](uint32_t) {});
         ASSERT_TRUE(worker_.started());
         FtpTestServer::Options options;
         options.tls = FtpTestServer::Tls::Trusted;
@@ -79,8 +78,7 @@ protected:
     }
     void TearDown() override
     {
-        VornApp::SetRetrySleepForTests(nullptr);
-        VornApp::SetCompleteCheckSleepForTests(nullptr);
+        VornApp::SetSleepForTests(nullptr);
     }
 
     void Use(Computer& c)

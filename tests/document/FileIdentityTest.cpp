@@ -20,11 +20,11 @@ protected:
     void SetUp() override
     {
         VornDocTest::SetUp();
-        VornApp::SetRetrySleepForTests([](uint32_t) {});
+        VornApp::SetSleepForTests([](uint32_t) {});
     }
     void TearDown() override
     {
-        VornApp::SetRetrySleepForTests(nullptr);
+        VornApp::SetSleepForTests(nullptr);
         VornDocTest::TearDown();
     }
     std::vector<CTask*> Files()

@@ -101,8 +101,7 @@ protected:
 
     void SetUp() override
     {
-        VornApp::SetRetrySleepForTests([](uint32_t) {});
-        VornApp::SetCompleteCheckSleepForTests([](uint32_t) {});
+        VornApp::SetSleepForTests([](uint32_t) {});
         ASSERT_TRUE(worker_.started());
         FtpTestServer::Options options;
         options.tls = FtpTestServer::Tls::Trusted;
@@ -120,8 +119,7 @@ protected:
     }
     void TearDown() override
     {
-        VornApp::SetRetrySleepForTests(nullptr);
-        VornApp::SetCompleteCheckSleepForTests(nullptr);
+        VornApp::SetSleepForTests(nullptr);
     }
 
     // Works as the machine: its folders, its document as the model's host.

@@ -34,14 +34,14 @@ protected:
     void SetUp() override
     {
         VornDocTest::SetUp();
-        VornApp::SetRetrySleepForTests([](uint32_t) {});
+        VornApp::SetSleepForTests([](uint32_t) {});
         path_ = dir_.wfile("plan.xhc5");
         WriteTaskFile(path_, {L"a", L"b"});
     }
     void TearDown() override
     {
-        CTaskFile::SetBackupHooksForTests(nullptr, nullptr);
-        VornApp::SetRetrySleepForTests(nullptr);
+        CTaskFile::SetBackupRandomForTests(nullptr);
+        VornApp::SetSleepForTests(nullptr);
         VornDocTest::TearDown();
     }
 
@@ -55,7 +55,7 @@ protected:
         const pid_t child = ::fork();
         if (child == 0) {
             ::close(ready[0]);
-            CTaskFile::SetBackupHooksForTests([suffix]() { return suffix; }, [](uint32_t) {});
+            CTaskFile::SetBackupRandomForTests([suffix]() { return suffix; });
             CTaskFile file;
             const bool made = file.MakeBackup(path_.c_str());
             const std::string name = made ? Utf8FromWide(file.backup_path) : std::string();
@@ -91,7 +91,7 @@ TEST_F(StaleBackupTest, AKilledSavesBackupGoesAtTheNextOpenALiveSavesStays)
     EXPECT_EQ(GetBackupOwnerState(dir_.wfile(killed)), BackupOwnerState::Gone);
 
     // A save of this process that is still running.
-    CTaskFile::SetBackupHooksForTests([]() { return 0x3c4du; }, [](uint32_t) {});
+    CTaskFile::SetBackupRandomForTests([]() { return 0x3c4du; });
     CTaskFile live;
     ASSERT_TRUE(live.MakeBackup(path_.c_str()));
     ASSERT_EQ(live.backup_path, dir_.wfile("plan~3c4d.xhc5"));
@@ -117,7 +117,7 @@ TEST_F(StaleBackupTest, AKilledSavesBackupGoesAtTheNextSave)
     CTask* file = doc_->current_file;
     const std::string killed = KilledSaveBackup(0x0042);
     ASSERT_EQ(killed, "plan~0042.xhc5");
-    CTaskFile::SetBackupHooksForTests([]() { return 0x0043u; }, [](uint32_t) {});
+    CTaskFile::SetBackupRandomForTests([]() { return 0x0043u; });
     Rename(file->children.at(0).get(), L"a2");
     ASSERT_TRUE(doc_->SaveDocument(file, L""));
     EXPECT_EQ(Names(dir_.path()), std::vector<std::string>{"plan.xhc5"});

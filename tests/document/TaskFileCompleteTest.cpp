@@ -1,5 +1,7 @@
 #include "document/TaskFileComplete.h"
 
+#include "foundation/io/FileApi.h"
+
 #include "foundation/text/Unicode.h"
 #include "tests/support/TestSupport.h"
 
@@ -47,14 +49,14 @@ TEST(TaskFileComplete, EndOfTheFileDecides)
 TEST(TaskFileComplete, MissingFileIsReadTenTimes)
 {
     int waits = 0;
-    VornApp::SetCompleteCheckSleepForTests([&](uint32_t ms) {
+    VornApp::SetSleepForTests([&](uint32_t ms) {
         EXPECT_EQ(ms, 500u);
         ++waits;
     });
     testsupport::TempDir dir;
     EXPECT_FALSE(VornApp::IsTaskFileComplete(dir.wfile("missing")));
     EXPECT_EQ(waits, 9);
-    VornApp::SetCompleteCheckSleepForTests(nullptr);
+    VornApp::SetSleepForTests(nullptr);
 }
 
 } // namespace

@@ -81,7 +81,7 @@ protected:
     {
         VornDocTest::SetUp();
         ResetProgramReadyForTests();
-        VornApp::SetRetrySleepForTests([](uint32_t) {});
+        VornApp::SetSleepForTests([](uint32_t) {});
         host_.users = &users_;
         host_.main_window = true;
         doc_->reservation_enabled = true;
@@ -91,7 +91,7 @@ protected:
     }
     void TearDown() override
     {
-        VornApp::SetRetrySleepForTests(nullptr);
+        VornApp::SetSleepForTests(nullptr);
         ResetProgramReadyForTests();
         VornDocTest::TearDown();
     }

@@ -31,7 +31,7 @@ protected:
     {
         VornDocTest::SetUp();
         ResetProgramReadyForTests();
-        VornApp::SetRetrySleepForTests([](uint32_t) {});
+        VornApp::SetSleepForTests([](uint32_t) {});
         host_.users = &users_;
         doc_->reservation_enabled = true;
         bin_ = AddRecycler();
@@ -41,7 +41,7 @@ protected:
     }
     void TearDown() override
     {
-        VornApp::SetRetrySleepForTests(nullptr);
+        VornApp::SetSleepForTests(nullptr);
         ResetProgramReadyForTests();
         VornDocTest::TearDown();
     }

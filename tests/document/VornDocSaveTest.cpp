@@ -109,8 +109,7 @@ protected:
     void SetUp() override
     {
         VornDocTest::SetUp();
-        VornApp::SetRetrySleepForTests([](uint32_t) {});
-        VornApp::SetCompleteCheckSleepForTests([](uint32_t) {});
+        VornApp::SetSleepForTests([](uint32_t) {});
         path_ = dir_.wfile("plan.xhc5");
         WriteTaskFile(path_, {L"a", L"b"});
         ASSERT_TRUE(doc_->OnOpenDocument(path_));
@@ -119,10 +118,9 @@ protected:
     }
     void TearDown() override
     {
-        VornApp::SetRetrySleepForTests(nullptr);
-        VornApp::SetCompleteCheckSleepForTests(nullptr);
+        VornApp::SetSleepForTests(nullptr);
         VornApp::SetCompleteCheckForTests(nullptr);
-        CTaskFile::SetBackupHooksForTests(nullptr, nullptr);
+        CTaskFile::SetBackupRandomForTests(nullptr);
         VornDocTest::TearDown();
     }
     CTask* Task(const std::wstring& name)
@@ -294,7 +292,7 @@ TEST_F(VornDocSaveTest, RecycleBinIsSavedWithoutMerge)
 TEST_F(VornDocSaveTest, NoTemporaryBackupNoSave)
 {
     // Every backup name the random numbers give is taken.
-    CTaskFile::SetBackupHooksForTests([] { return 0x1234u; }, [](uint32_t) {});
+    CTaskFile::SetBackupRandomForTests([] { return 0x1234u; });
     CTaskFile probe;
     ASSERT_TRUE(probe.MakeBackup(path_.c_str()));
     const std::string before = testsupport::ReadFile(NativePath(path_));
@@ -316,7 +314,7 @@ TEST_F(VornDocSaveTest, FileHeldByAnotherSaverIsNotWritten)
                                                         VornApp::kGenericRead, false);
     ASSERT_TRUE(held);
     int tries = 0;
-    VornApp::SetRetrySleepForTests([&](uint32_t) { ++tries; });
+    VornApp::SetSleepForTests([&](uint32_t) { ++tries; });
     const std::string before = testsupport::ReadFile(NativePath(path_));
     Rename(Task(L"a"), L"a2");
     const OpenFileInfo recordBefore = Record(file_);

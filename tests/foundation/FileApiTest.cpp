@@ -31,9 +31,9 @@ class RecordedSleeps {
 public:
     RecordedSleeps()
     {
-        SetRetrySleepForTests([this](uint32_t ms) { sleeps.push_back(ms); });
+        SetSleepForTests([this](uint32_t ms) { sleeps.push_back(ms); });
     }
-    ~RecordedSleeps() { SetRetrySleepForTests(nullptr); }
+    ~RecordedSleeps() { SetSleepForTests(nullptr); }
     std::vector<uint32_t> sleeps;
 };
 

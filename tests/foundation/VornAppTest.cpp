@@ -109,7 +109,7 @@ protected:
             ::mkdir((tmp_ / d).c_str(), 0700);
         folders::Reset();
         folders::SetExePath(W(ExePath()));
-        VornApp::SetRetrySleepForTests([](uint32_t) {});
+        VornApp::SetSleepForTests([](uint32_t) {});
         // The distribution defaults beside the program.
         WriteProfile(Prog("config.ini"), {{L"Chart", L"Zoom", L"distribution"},
                                           {L"ToDo", L"GroupView_Mode", L"1"},
@@ -117,7 +117,7 @@ protected:
     }
     ~AppTest() override
     {
-        VornApp::SetRetrySleepForTests(nullptr);
+        VornApp::SetSleepForTests(nullptr);
         folders::Reset();
         SetProfileProgramFolder(L"");
     }

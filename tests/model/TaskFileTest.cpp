@@ -221,8 +221,8 @@ TEST_F(TaskFileIo, BackupNamesAndNeverOverwriting)
     std::vector<uint32_t> draws = {0x1234, 0x1234, 0xFFFF + 0x55};
     size_t next = 0;
     std::vector<uint32_t> sleeps;
-    CTaskFile::SetBackupHooksForTests([&] { return draws[std::min(next++, draws.size() - 1)]; },
-                                      [&](uint32_t ms) { sleeps.push_back(ms); });
+    CTaskFile::SetBackupRandomForTests([&] { return draws[std::min(next++, draws.size() - 1)]; });
+    VornApp::SetSleepForTests([&](uint32_t ms) { sleeps.push_back(ms); });
     CTaskFile file;
     file.backup_path = L"kept";
     EXPECT_TRUE(file.MakeBackup(plan.wstring().c_str())); // no file yet
@@ -261,7 +261,8 @@ TEST_F(TaskFileIo, BackupNamesAndNeverOverwriting)
     EXPECT_FALSE(file.MakeBackup(plan.wstring().c_str()));
     EXPECT_EQ(sleeps.size(), 10u);
     EXPECT_TRUE(file.backup_path.empty());
-    CTaskFile::SetBackupHooksForTests(nullptr, nullptr);
+    CTaskFile::SetBackupRandomForTests(nullptr);
+    VornApp::SetSleepForTests(nullptr);
 }
 
 TEST_F(TaskFileIo, ClampFutureTimesLeavesCreationTimes)

@@ -70,8 +70,7 @@ protected:
     void SetUp() override
     {
         VornDocTest::SetUp();
-        VornApp::SetRetrySleepForTests([](uint32_t) {});
-        VornApp::SetCompleteCheckSleepForTests([](uint32_t) {});
+        VornApp::SetSleepForTests([](uint32_t) {});
         path_ = dir_.wfile("plan.xhc5");
         ASSERT_FALSE(IsNullGuid(testsupport::WriteTaskFile(path_, {L"a", L"b"}).id));
         Open();
@@ -81,8 +80,7 @@ protected:
     {
         page_.reset();
         SetFilePageHost(nullptr);
-        VornApp::SetRetrySleepForTests(nullptr);
-        VornApp::SetCompleteCheckSleepForTests(nullptr);
+        VornApp::SetSleepForTests(nullptr);
         VornDocTest::TearDown();
     }
     // Opens the file in a fresh document and selects its first task.

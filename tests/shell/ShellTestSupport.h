@@ -96,12 +96,12 @@ public:
             ::mkdir((tmp / d).c_str(), 0700);
         folders::Reset();
         folders::SetExePath(W(ExePath()));
-        VornApp::SetRetrySleepForTests([](uint32_t) {});
+        VornApp::SetSleepForTests([](uint32_t) {});
         ResetHealthStateForTests();
     }
     ~ShellEnv()
     {
-        VornApp::SetRetrySleepForTests(nullptr);
+        VornApp::SetSleepForTests(nullptr);
         ResetHealthStateForTests();
         folders::Reset();
         SetProfileProgramFolder(L"");

@@ -153,7 +153,7 @@ int main(int argc, char** argv)
     folders::SetSettingsFolder(WidePath(argv[3]));
     CVornApp app;
     // Turns are short: a busy file is tried again after 5 ms, not 500.
-    VornApp::SetRetrySleepForTests([](uint32_t) { ::usleep(5000); });
+    VornApp::SetSleepForTests([](uint32_t) { ::usleep(5000); });
     if (mode == "rounds" && argc == 8)
         return Rounds(path, std::atoi(argv[4]), std::atoi(argv[5]), static_cast<unsigned>(std::strtoul(argv[6], nullptr, 10)),
                       argv[7]);

@@ -1,0 +1,178 @@
+// The single calls on paths of the file API: what each does, and that the
+// ones that change the disk go through the replaceable calls, so that a fault
+// test reaches them; and the one wait between tries.
+#include "foundation/io/FileApi.h"
+#include "foundation/io/Paths.h"
+#include "foundation/text/Unicode.h"
+
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using testsupport::Exists;
+using testsupport::ReadFile;
+using testsupport::TempDir;
+using testsupport::WriteFile;
+
+namespace {
+
+// Refuses every call that changes the disk, recording which were asked.
+class RefusingCalls : public vt::FileCalls {
+public:
+    std::vector<std::string> asked;
+
+    int Open(const char* path, int flags, mode_t mode) override
+    {
+        if (flags & O_CREAT)
+            return Refuse("open " + std::string(path));
+        return vt::FileCalls::Open(path, flags, mode);
+    }
+    ssize_t Write(int, const void*, size_t) override { return Refuse("write"); }
+    int Fsync(int) override { return Refuse("fsync"); }
+    int Rename(const char* from, const char*, bool) override { return Refuse("rename " + std::string(from)); }
+    int Unlink(const char* path) override { return Refuse("unlink " + std::string(path)); }
+    // Folders that exist answer as the system does (EEXIST).
+    int MakeFolder(const char* path, mode_t mode) override
+    {
+        struct stat st {};
+        if (::stat(path, &st) == 0)
+            return vt::FileCalls::MakeFolder(path, mode);
+        return Refuse("mkdir " + std::string(path));
+    }
+    int SetTimes(int, const struct timespec*) override { return Refuse("times"); }
+
+private:
+    int Refuse(const std::string& what)
+    {
+        asked.push_back(what);
+        errno = EACCES;
+        return -1;
+    }
+};
+
+struct ScopedCalls {
+    explicit ScopedCalls(vt::FileCalls* calls) { vt::SetFileCallsForTests(calls); }
+    ~ScopedCalls() { vt::SetFileCallsForTests(nullptr); }
+};
+
+TEST(FileApiSingleCalls, DoWhatTheirSystemCallsDo)
+{
+    TempDir dir;
+    WriteFile(dir / "a", "bytes");
+    EXPECT_TRUE(vt::RenameFile(dir / "a", dir / "b"));
+    EXPECT_FALSE(Exists(dir / "a"));
+    EXPECT_EQ(ReadFile(dir / "b"), "bytes");
+    EXPECT_TRUE(vt::LinkToNewName(dir / "b", dir / "c"));
+    EXPECT_FALSE(vt::LinkToNewName(dir / "b", dir / "c"));
+    EXPECT_EQ(errno, EEXIST);
+    EXPECT_TRUE(vt::RemoveFile(dir / "c"));
+    EXPECT_FALSE(vt::RemoveFile(dir / "c"));
+    EXPECT_EQ(errno, ENOENT);
+
+    EXPECT_TRUE(vt::MakeFolder(dir / "f", 0700));
+    EXPECT_FALSE(vt::MakeFolder(dir / "f"));
+    EXPECT_EQ(errno, EEXIST);
+    EXPECT_TRUE(vt::IsFolder(dir / "f"));
+    EXPECT_FALSE(vt::IsRegularFile(dir / "f"));
+    EXPECT_TRUE(vt::IsRegularFile(dir / "b"));
+    EXPECT_FALSE(vt::RemoveFile(dir / "f")); // no folder removal
+
+    ASSERT_EQ(::symlink("b", (dir / "link").c_str()), 0);
+    struct stat st {};
+    ASSERT_TRUE(vt::PathStatus(dir / "link", st));
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    ASSERT_TRUE(vt::PathStatus(dir / "link", st, false));
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_FALSE(vt::PathStatus(dir / "missing", st));
+    EXPECT_EQ(errno, ENOENT);
+
+    const int fd = vt::OpenFile(dir / "new", O_RDWR | O_CREAT | O_EXCL, 0600);
+    ASSERT_GE(fd, 0);
+    EXPECT_NE(::fcntl(fd, F_GETFD) & FD_CLOEXEC, 0);
+    EXPECT_TRUE(vt::WriteToFile(fd, "12345", 5));
+    EXPECT_TRUE(vt::TruncateFile(fd, 3));
+    EXPECT_TRUE(vt::FlushFile(fd));
+    const struct timespec times[2] = {{1600000000, 0}, {1700000000, 0}};
+    EXPECT_TRUE(vt::SetFileTimes(fd, times));
+    EXPECT_TRUE(vt::SetFileMode(fd, 0640));
+    ::close(fd);
+    EXPECT_EQ(ReadFile(dir / "new"), "123");
+    ASSERT_TRUE(vt::PathStatus(dir / "new", st));
+    EXPECT_EQ(st.st_mtim.tv_sec, 1700000000);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_TRUE(vt::SetPathMode(dir / "new", 0600));
+    EXPECT_TRUE(vt::SetPathTimes(dir / "new", times));
+    ASSERT_TRUE(vt::PathStatus(dir / "new", st));
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    std::vector<std::string> names;
+    ASSERT_TRUE(vt::ListFolder(dir.path(), names));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"b", "f", "link", "new"}));
+    EXPECT_FALSE(vt::ListFolder(dir / "missing", names));
+    EXPECT_TRUE(names.empty());
+}
+
+TEST(FileApiSingleCalls, ChangesOfTheDiskGoThroughTheReplaceableCalls)
+{
+    TempDir dir;
+    WriteFile(dir / "a", "bytes");
+    RefusingCalls calls;
+    {
+        ScopedCalls scoped(&calls);
+        EXPECT_FALSE(vt::RemoveFile(dir / "a"));
+        EXPECT_FALSE(vt::RenameFile(dir / "a", dir / "b"));
+        EXPECT_FALSE(vt::MakeFolder(dir / "f"));
+        EXPECT_EQ(vt::OpenFile(dir / "c", O_WRONLY | O_CREAT, 0600), -1);
+        const int fd = vt::OpenFile(dir / "a", O_RDWR);
+        ASSERT_GE(fd, 0);
+        EXPECT_FALSE(vt::WriteToFile(fd, "x", 1));
+        EXPECT_FALSE(vt::FlushFile(fd));
+        const struct timespec times[2] = {{1, 0}, {1, 0}};
+        EXPECT_FALSE(vt::SetFileTimes(fd, times));
+        ::close(fd);
+        // The folders of a path are made through them too.
+        EXPECT_FALSE(CreatePathFolderA(dir / "g/h/"));
+    }
+    EXPECT_EQ(calls.asked, (std::vector<std::string>{"unlink " + dir / "a", "rename " + dir / "a", "mkdir " + dir / "f",
+                                                     "open " + dir / "c", "write", "fsync", "times",
+                                                     "mkdir " + dir / "g"}));
+    EXPECT_EQ(ReadFile(dir / "a"), "bytes");
+    EXPECT_FALSE(Exists(dir / "b"));
+    EXPECT_FALSE(Exists(dir / "c"));
+    EXPECT_FALSE(Exists(dir / "f"));
+    EXPECT_FALSE(Exists(dir / "g"));
+}
+
+TEST(FileApiSingleCalls, OneWaitBetweenTriesServesTheWholeProgram)
+{
+    std::vector<uint32_t> waits;
+    VornApp::SetSleepForTests([&](uint32_t ms) { waits.push_back(ms); });
+    VornApp::WaitBeforeRetry(500);
+    VornApp::WaitBeforeRetry(7);
+    // The exclusive open's retries wait through it as well.
+    TempDir dir;
+    WriteFile(dir / "held", "x");
+    VornApp::FileHandle held = VornApp::CreateFileRetry(VornApp::kOpenExisting, VornApp::kFileAttributeNormal,
+                                                        WidePath(dir / "held"), VornApp::kGenericRead, false);
+    ASSERT_TRUE(held);
+    VornApp::FileHandle second = VornApp::CreateFileRetry(VornApp::kOpenExisting, VornApp::kFileAttributeNormal,
+                                                          WidePath(dir / "held"), VornApp::kGenericRead, true);
+    EXPECT_FALSE(second);
+    VornApp::SetSleepForTests(nullptr);
+    ASSERT_EQ(waits.size(), 11u);
+    EXPECT_EQ(waits[0], 500u);
+    EXPECT_EQ(waits[1], 7u);
+    EXPECT_TRUE(std::all_of(waits.begin() + 2, waits.end(), [](uint32_t ms) { return ms == 500; }));
+}
+
+} // namespace
