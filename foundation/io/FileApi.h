@@ -4,8 +4,10 @@
 // and the housekeeping of the temporary files that replacing leaves behind
 // when the process dies in the middle.
 //
-// The calls that open, read, write, flush and rename go through FileCalls,
-// which tests replace to make a chosen one fail.
+// The calls that open, read, write, flush, rename, remove, make folders and
+// set times go through FileCalls, which tests replace to make a chosen one
+// fail. The rest of the program reaches files only through this file and
+// Paths.h (scripts/check-file-calls.py holds it to that).
 //
 // Results: each operation returns false (or an invalid handle) on failure and
 // leaves the reason in errno, as the system calls do. No operation reports
