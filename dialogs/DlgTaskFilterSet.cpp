@@ -1,5 +1,6 @@
 #include "dialogs/DlgTaskFilterSet.h"
 
+#include "document/DocChange.h"
 #include "dialogs/DialogButtons.h"
 #include "dialogs/DlgTaskFilter.h"
 #include "foundation/app/AppMessages.h"
@@ -307,8 +308,7 @@ void CDlgTaskFilterSet::OnOK()
 {
     if (!SaveSet())
         return;
-    VornApp::NotifySettingsChanged(this);
-    VornApp::NotifyTasksModified(this, -1);
+    AnnounceSettingsChanged(this);
     QDialog::accept();
 }
 

@@ -1,5 +1,6 @@
 #include "dialogs/ReminderWindowRules.h"
 
+#include "document/DocChange.h"
 #include "document/VornDoc.h"
 #include "foundation/app/AppMessages.h"
 #include "model/Calendar.h"
@@ -80,7 +81,7 @@ bool ApplyStateEdit(CVornDoc& doc, const ReminderItem& item, StateEdit edit, con
     }
     doc.CommitTaskChange();
     doc.ClearSelection();
-    VornApp::NotifyTasksModified(sender, -1);
+    AnnounceTasksChanged(sender);
     VornApp::NotifySelectionChanged(sender);
     return true;
 }

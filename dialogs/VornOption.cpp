@@ -14,6 +14,7 @@
 #include "dialogs/OptionPageVisual.h"
 #include "dialogs/OptionSettings.h"
 #include "dialogs/OptionsHost.h"
+#include "document/DocChange.h"
 #include "foundation/app/AppMessages.h"
 #include "foundation/app/UiServices.h"
 #include "foundation/app/VornApp.h"
@@ -351,9 +352,7 @@ void CVornOption::accept()
     if (!notice.empty())
         ShowSystemMessageBox(caption, notice, MsgIcon::Information, MsgButtons::Ok);
     setUpdatesEnabled(true);
-    VornApp::NotifySettingsChanged(this);
-    if (AppMessageTarget* main = GetMainWindowTarget())
-        main->SendAppMessage(UM_TASKS_MODIFIED, reinterpret_cast<uintptr_t>(static_cast<const void*>(this)), -1);
+    AnnounceSettingsChanged(static_cast<const void*>(this));
     if (!idle_done_)
         FinishIdle();
     QDialog::accept();

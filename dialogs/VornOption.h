@@ -2,9 +2,8 @@
 // at a time on the right. The pages edit the live settings store in place;
 // the dialog keeps a snapshot of the store (and of its modified flag) taken
 // at opening, so that Cancel puts everything back, colours included. OK
-// tells the user when a change needs a restart and announces the change:
-// UM_SETTINGS_CHANGED through the router, then UM_TASKS_MODIFIED with the
-// hint -1. The settings-file button exports pages into ".vcfg" files and
+// tells the user when a change needs a restart and announces the change
+// once (a DocChange of the kind Settings). The settings-file button exports pages into ".vcfg" files and
 // imports them; an import never carries the service section.
 //
 // The pages' deferred work runs from a zero-time timer, one page per pass,

@@ -1,5 +1,6 @@
 #include "document/BulkClearing.h"
 
+#include "document/DocChange.h"
 #include "document/DocumentHost.h"
 #include "document/VornDoc.h"
 
@@ -43,7 +44,7 @@ void FinishClearing(CVornDoc* doc, bool changed)
     doc->CommitTaskChange();
     DocumentHost* host = GetDocumentHost();
     if (host->HasMainWindow())
-        host->NotifyTasksModified(nullptr, -1);
+        AnnounceTasksChanged();
 }
 
 } // namespace

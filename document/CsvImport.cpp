@@ -1,5 +1,6 @@
 #include "document/CsvImport.h"
 
+#include "document/DocChange.h"
 #include "document/CsvFormat.h"
 #include "document/DocumentHost.h"
 #include "document/VornDoc.h"
@@ -364,7 +365,7 @@ bool ImportCsv(const std::wstring& path, CVornDoc& doc)
 
     DocumentHost* host = GetDocumentHost();
     if (host->HasMainWindow())
-        host->NotifyTasksModified(nullptr, -1);
+        AnnounceTasksChanged();
     ReportLeftOut(table, skipped);
     return true;
 }

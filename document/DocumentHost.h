@@ -36,17 +36,10 @@ public:
 
     // ---- the main frame ----------------------------------------------------------------
     // Whether the main window exists; every notice below is sent only then.
+    // Changes of the tasks are announced through DocChange.h, not here.
     virtual bool HasMainWindow() { return false; }
     // The status-bar text (the frame's UM_UPDATE_STATUS).
     virtual void UpdateStatus(const std::wstring& text) { (void)text; }
-    // UM_TASKS_MODIFIED: sender (null for none) and hint (-1 rebuilds
-    // everything). Answers what the frame answers (0 without a frame).
-    virtual intptr_t NotifyTasksModified(const void* sender, intptr_t hint)
-    {
-        (void)sender;
-        (void)hint;
-        return 0;
-    }
     // UM_SELECTION_CHANGED with the sender.
     virtual void NotifySelectionChanged(const void* sender) { (void)sender; }
     // The same with its flags (bit 0: the views scroll the selected task's

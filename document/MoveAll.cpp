@@ -1,5 +1,6 @@
 #include "document/MoveAll.h"
 
+#include "document/DocChange.h"
 #include "document/DocumentHost.h"
 #include "document/VornDoc.h"
 #include "foundation/base/DateValue.h"
@@ -51,7 +52,7 @@ MoveAllResult MoveSelectedFolder(CVornDoc& doc, const MoveAllOptions& options)
     if (options.days == 0)
         return MoveAllResult::Unchanged;
     if (MoveFolderPlanDates(doc, folder, options) && doc.CommitTaskChange()) {
-        GetDocumentHost()->NotifyTasksModified(nullptr, -1);
+        AnnounceTasksChanged();
         return MoveAllResult::Moved;
     }
     doc.DiscardTaskChange();

@@ -1,5 +1,6 @@
 #include "document/VornDoc.h"
 
+#include "document/DocChange.h"
 #include "document/AttachmentStore.h"
 #include "document/DocumentLog.h"
 
@@ -210,7 +211,7 @@ void CVornDoc::OpenStartup()
         SetProgramReady();
     startup_open_active = false;
     if (host->HasMainWindow())
-        host->NotifyTasksModified(nullptr, -1);
+        AnnounceTasksChanged();
     DiscardTaskChange();
     undo_list.clear();
     redo_list.clear();

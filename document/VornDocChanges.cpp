@@ -1,6 +1,7 @@
 // CVornDoc: change tracking, commit, undo and redo.
 #include "document/VornDoc.h"
 
+#include "document/DocChange.h"
 #include "document/DocumentHost.h"
 
 #include <algorithm>
@@ -94,7 +95,7 @@ bool CVornDoc::CommitTaskChange()
     if (relationship) {
         ResetTaskCache();
         if (host->HasMainWindow())
-            host->NotifyTasksModified(nullptr, -1);
+            AnnounceTasksChanged();
     }
     return true;
 }

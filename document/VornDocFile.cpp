@@ -3,6 +3,7 @@
 // the list of open files kept for the next start.
 #include "document/VornDoc.h"
 
+#include "document/DocChange.h"
 #include "document/DocumentLog.h"
 
 #include "document/DateCompare.h"
@@ -199,14 +200,24 @@ bool CVornDoc::OnOpenDocument(const std::wstring& path)
 
     Init();
     PlaceRecycler();
+    // From here on the document was reset: the windows are told once,
+    // whether the file opens or not (the start-up's opens tell them at
+    // their end).
+    DocumentHost* host = GetDocumentHost();
+    const bool announce = !startup_open_active;
     const std::wstring title = GetPathTitle(path);
     const std::wstring ext = GetPathExt(path);
-    if (!EqualsNoCaseAscii(ext, L".xhc5") && !EqualsNoCaseAscii(ext, L".xhc"))
+    if (!EqualsNoCaseAscii(ext, L".xhc5") && !EqualsNoCaseAscii(ext, L".xhc")) {
+        if (announce)
+            AnnounceTasksChanged();
         return false;
-    if (title == kRecyclerName)
+    }
+    if (title == kRecyclerName) {
+        if (announce)
+            AnnounceTasksChanged();
         return true;
+    }
 
-    DocumentHost* host = GetDocumentHost();
     TaskPtr node = CTask::Create(nullptr, nullptr, TaskNodeKind::File);
     node->type = L"file";
     node->EnsureIdentity();
@@ -275,15 +286,16 @@ bool CVornDoc::OnOpenDocument(const std::wstring& path)
         ClearSelection();
         if (!startup_open_active) {
             SelectTask(node.get());
-            if (host->HasMainWindow()) {
-                host->NotifyTasksModified(nullptr, -1);
-                // The opened file's row is scrolled into view.
+            AnnounceDocChange(DocChange{DocChangeKind::Tasks, nullptr, node.get(), nullptr});
+            // The opened file's row is scrolled into view.
+            if (host->HasMainWindow())
                 host->NotifySelectionChangedEx(nullptr, 1);
-            }
         }
     }
     CheckDuplicateFileIds();
     PlaceRecycler();
+    if (!ok && announce)
+        AnnounceTasksChanged();
     return ok;
 }
 
@@ -417,7 +429,7 @@ bool CVornDoc::SaveDocument(CTask* node, const std::wstring& pathIn)
         AddModifiedTask(node);
         DocumentHost* host = GetDocumentHost();
         if (host->HasMainWindow())
-            host->NotifyTasksModified(nullptr, 0);
+            AnnounceTasksChanged();
     }
     // A file saved under a new name is writable from now on (a file opened
     // read-only becomes editable through Save As).

@@ -3,6 +3,7 @@
 // watchdog that takes back attachment working copies edited in other programs.
 #include "document/VornDoc.h"
 
+#include "document/DocChange.h"
 #include "document/AttachmentFiles.h"
 #include "document/DocumentHost.h"
 #include "document/DocumentLog.h"
@@ -118,7 +119,7 @@ void CVornDoc::OnNewDate()
         ResetTaskCache();
         DocumentHost* host = GetDocumentHost();
         if (host->HasMainWindow())
-            host->NotifyTasksModified(nullptr, -1);
+            AnnounceTasksChanged();
     }
 }
 
@@ -205,7 +206,7 @@ void CVornDoc::ProcDelaySync()
     sync_download_job.reset();
     sync_upload_job.reset();
     if (host->HasMainWindow())
-        host->NotifyTasksModified(nullptr, -1);
+        AnnounceTasksChanged();
     SetProgramReady();
 }
 
@@ -287,7 +288,7 @@ void CVornDoc::ProcAttachmentWachdog()
         CommitTaskChange();
         DocumentHost* host = GetDocumentHost();
         if (host->HasMainWindow())
-            host->NotifyTasksModified(nullptr, -1);
+            AnnounceTasksChanged();
     }
     const uint32_t elapsed = Tick32() - now;
     if (elapsed > kWatchSlowPass)

@@ -1,6 +1,7 @@
 // The save core of CVornDoc: every write of a task file goes through Save.
 #include "document/VornDoc.h"
 
+#include "document/DocChange.h"
 #include "document/DocumentLog.h"
 
 #include "document/DocumentHost.h"
@@ -202,6 +203,6 @@ bool CVornDoc::Save(const std::wstring& path, OpenFileInfo& record, CTask* node)
         save_transfer->Upload(path, record, switches);
 
     if (CommitTaskChange() && host->HasMainWindow())
-        host->NotifyTasksModified(nullptr, -1);
+        AnnounceTasksChanged();
     return true;
 }

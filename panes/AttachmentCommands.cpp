@@ -1,5 +1,6 @@
 #include "panes/AttachmentCommands.h"
 
+#include "document/DocChange.h"
 #include "document/AttachmentFiles.h"
 #include "document/AttachmentPaths.h"
 #include "document/AttachmentStore.h"
@@ -59,7 +60,7 @@ bool AnyCarriesAttachmentName(const std::vector<std::wstring>& paths, CTask* tas
     return false;
 }
 
-void Announce() { VornApp::NotifyTasksModified(nullptr, -1); }
+void Announce() { AnnounceTasksChanged(); }
 
 bool AutoUpdateOn()
 {

@@ -1,5 +1,6 @@
 #include "panes/BarList.h"
 
+#include "document/DocChange.h"
 #include "panes/BarListCtrl.h"
 #include "panes/ClipboardText.h"
 #include "panes/PaneMessages.h"
@@ -121,13 +122,16 @@ int CBarList::RowByte(int row) const
 
 // ---- messages ----------------------------------------------------------------------------
 
+void CBarList::OnDocChange(const DocChange& change)
+{
+    // A comment is not shown in the list: its rows stay.
+    if (change.kind != DocChangeKind::Comment)
+        OnModifiedTask();
+}
+
 intptr_t CBarList::OnAppMessage(uint32_t message, uintptr_t wParam, intptr_t lParam)
 {
     switch (message) {
-    case UM_TASKS_MODIFIED:
-        if (lParam != 1)
-            OnModifiedTask();
-        return 0;
     case UM_SELECTION_CHANGED: OnSelchangeTask(); return 0;
     case UM_SELECT_FILE_TAB: {
         const uint32_t param = static_cast<uint32_t>(lParam);
@@ -199,7 +203,7 @@ void CBarList::OnListItemChanged(int row)
     doc_->ClearSelection();
     doc_->SelectTask(task);
     doc_->ResetTaskCache();
-    VornApp::NotifyTasksModified(this, -1);
+    AnnounceTasksChanged(this);
     VornApp::NotifySelectionChanged(this);
 }
 
@@ -469,7 +473,7 @@ void CBarList::GoBack()
             doc_->ClearSelection();
             doc_->SelectTask(task);
             doc_->ResetTaskCache();
-            VornApp::NotifyTasksModified(nullptr, -1);
+            AnnounceTasksChanged();
             VornApp::NotifySelectionChanged(nullptr);
         }
         return;
@@ -506,8 +510,7 @@ bool CBarList::OnToDoCommand(int id)
             profile->SetInt(L"ToDo", L"Threshold", index);
         if (doc_ != nullptr)
             doc_->ResetTaskCache();
-        VornApp::NotifySettingsChanged(this);
-        VornApp::NotifyTasksModified(this, -1);
+        AnnounceSettingsChanged(this);
         return true;
     }
     switch (id) {
@@ -533,7 +536,7 @@ bool CBarList::OnToDoCommand(int id)
     default: return false;
     }
     SaveSettings();
-    VornApp::NotifyTasksModified(this, -1);
+    AnnounceTasksChanged(this);
     return true;
 }
 

@@ -71,6 +71,8 @@ public:
 
     intptr_t OnAppMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) override;
 
+    void OnDocChange(const DocChange& change) override;
+
     // ---- commands --------------------------------------------------------------------------
     // Runs a command of the pane's table; false for any other id.
     bool OnToDoCommand(int id);

@@ -1,5 +1,6 @@
 #include "panes/BarListCtrl.h"
 
+#include "document/DocChange.h"
 #include "panes/BarList.h"
 #include "panes/PaneHost.h"
 #include "panes/ToDoItemInfo.h"
@@ -259,7 +260,7 @@ void CBarListCtrl::SelectItemRow(int row)
             doc_->ClearSelection();
             const bool changed = doc_->SelectTask(task);
             if (changed)
-                VornApp::NotifyTasksModified(nullptr, -1);
+                AnnounceTasksChanged();
         }
         VornApp::NotifySelectionChanged(nullptr);
         return;

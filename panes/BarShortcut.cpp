@@ -1,5 +1,6 @@
 #include "panes/BarShortcut.h"
 
+#include "document/DocChange.h"
 #include "panes/BarShortcutCtrl.h"
 #include "panes/ShortcutEntries.h"
 
@@ -72,10 +73,6 @@ void CBarShortcut::SetHost(std::unique_ptr<PaneHost> host)
 intptr_t CBarShortcut::OnAppMessage(uint32_t message, uintptr_t, intptr_t)
 {
     switch (message) {
-    case UM_TASKS_MODIFIED:
-        Rebuild();
-        SyncSelection();
-        break;
     case UM_SELECTION_CHANGED: SyncSelection(); break;
     case UM_SETTINGS_CHANGED:
         Layout();
@@ -89,6 +86,13 @@ intptr_t CBarShortcut::OnAppMessage(uint32_t message, uintptr_t, intptr_t)
     default: break;
     }
     return 0;
+}
+
+void CBarShortcut::OnDocChange(const DocChange& change)
+{
+    (void)change;
+    Rebuild();
+    SyncSelection();
 }
 
 void CBarShortcut::WriteTab()
@@ -165,7 +169,7 @@ void CBarShortcut::OnListItemChanged(int row)
         if (task->folder && !task->open)
             task->open = true;
         doc_->ResetTaskCache();
-        VornApp::NotifyTasksModified(this, -1);
+        AnnounceTasksChanged(this);
     }
     VornApp::NotifySelectionChangedEx(this, 1);
 }

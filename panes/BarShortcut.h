@@ -29,6 +29,8 @@ public:
 
     intptr_t OnAppMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) override;
 
+    void OnDocChange(const DocChange& change) override;
+
     // Shows the tab (when it differs from the current one): [Shortcut] "Tab"
     // is written, the list rebuilt and synced.
     void SetTab(int index);

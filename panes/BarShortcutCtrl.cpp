@@ -1,5 +1,6 @@
 #include "panes/BarShortcutCtrl.h"
 
+#include "document/DocChange.h"
 #include "panes/BarShortcut.h"
 #include "panes/ShortcutEntries.h"
 
@@ -102,7 +103,7 @@ void CBarShortcutCtrl::keyPressEvent(QKeyEvent* event)
             if (IsItemSelected(row))
                 tasks.push_back(GetItemTask(row));
         if (RemoveBookmarks(*doc_, tasks))
-            VornApp::NotifyTasksModified(this, -1);
+            AnnounceTasksChanged(this);
     }
     int row = GetSelectedRow();
     switch (key) {
@@ -147,6 +148,6 @@ void CBarShortcutCtrl::ShowContextMenu(const QPoint& global, const QPoint& viewp
         pane_->Host().PostCommand(kCmdCloseFile);
     } else if (chosen == kCmdRemoveBookmark) {
         if (RemoveBookmarks(*doc_, {selected}))
-            VornApp::NotifyTasksModified(this, -1);
+            AnnounceTasksChanged(this);
     }
 }

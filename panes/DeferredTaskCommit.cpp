@@ -1,5 +1,6 @@
 #include "panes/DeferredTaskCommit.h"
 
+#include "document/DocChange.h"
 #include "document/VornDoc.h"
 #include "foundation/app/AppMessages.h"
 #include "foundation/base/Clock.h"
@@ -69,7 +70,7 @@ bool DeferredTaskCommit::Commit()
     const bool committed = doc_->CommitTaskChange();
     hold_.reset();
     if (committed)
-        VornApp::NotifyTasksModified(sender_, hint);
+        AnnounceDocChange({hint == 1 ? DocChangeKind::Comment : DocChangeKind::Tasks, sender_, nullptr, nullptr});
     return true;
 }
 

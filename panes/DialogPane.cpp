@@ -34,3 +34,9 @@ intptr_t CDialogPane::OnAppMessage(uint32_t message, uintptr_t wParam, intptr_t 
 {
     return target_ != nullptr ? target_->OnAppMessage(message, wParam, lParam) : 0;
 }
+
+void CDialogPane::OnDocChange(const DocChange& change)
+{
+    if (target_ != nullptr)
+        target_->OnDocChange(change);
+}

@@ -32,6 +32,7 @@ public:
 
     // Passed to the content; 0 without content.
     intptr_t OnAppMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) override;
+    void OnDocChange(const DocChange& change) override;
 
 private:
     frame::AppWindow* target_ = nullptr;

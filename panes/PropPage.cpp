@@ -1,5 +1,6 @@
 #include "panes/PropPage.h"
 
+#include "document/DocChange.h"
 #include "panes/PaneMessages.h"
 
 #include "document/VornDoc.h"
@@ -21,7 +22,6 @@ intptr_t CPropPage::OnAppMessage(uint32_t message, uintptr_t wParam, intptr_t lP
 {
     (void)lParam;
     switch (message) {
-    case UM_TASKS_MODIFIED: OnModifiedTask(wParam); return 0;
     case UM_SELECTION_CHANGED: OnSelchangeTask(wParam); return 0;
     case UM_CURSOR_MOVED: OnCursorMoved(wParam); return 0;
     case UM_SETTINGS_CHANGED: OnSettingsChanged(); return 0;
@@ -79,6 +79,8 @@ CTask* CPropPage::BeginTaskEdit()
     return task;
 }
 
+void CPropPage::OnDocChange(const DocChange& change) { OnModifiedTask(change.sender); }
+
 void CPropPage::FinishTaskEdit(CTask* task, intptr_t hint)
 {
     if (doc_ == nullptr || task == nullptr)
@@ -87,5 +89,6 @@ void CPropPage::FinishTaskEdit(CTask* task, intptr_t hint)
     doc_->CommitTaskChange();
     UpdatePage();
     doc_->AddModifiedTask(task);
-    VornApp::NotifyTasksModified(static_cast<const CPropPage*>(this), hint);
+    const DocChangeKind kind = hint == 1 ? DocChangeKind::Comment : DocChangeKind::Tasks;
+    AnnounceDocChange({kind, static_cast<const CPropPage*>(this), nullptr, task});
 }

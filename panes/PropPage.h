@@ -35,6 +35,7 @@ public:
     // focus; UM_PAGE_HAS_FOCUS answers 1 when the focus is on the page or
     // inside it. Every other message answers 0 without effect.
     intptr_t OnAppMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) override;
+    void OnDocChange(const DocChange& change) override;
 
     // Reloads at once when visible; otherwise only marks the page stale.
     void RefreshOrMarkStale();
@@ -44,8 +45,9 @@ public:
     void TakeFocus();
 
     // The sender the page names when it announces its own changes (the
-    // wParam of its UM_TASKS_MODIFIED).
-    uintptr_t SenderId() const { return reinterpret_cast<uintptr_t>(static_cast<const void*>(this)); }
+    // DocChange's sender; as a number, the wParam of its selection notices).
+    const void* SenderAddress() const { return static_cast<const void*>(this); }
+    uintptr_t SenderId() const { return reinterpret_cast<uintptr_t>(SenderAddress()); }
 
     // The document's first selected task; null without a document or a
     // selection.
@@ -64,7 +66,7 @@ public:
     void FinishTaskEdit(CTask* task, intptr_t hint = -1);
 
 protected:
-    virtual void OnModifiedTask(uintptr_t sender) = 0;
+    virtual void OnModifiedTask(const void* sender) = 0;
     virtual void OnSelchangeTask(uintptr_t sender) = 0;
     virtual void OnCursorMoved(uintptr_t sender) { (void)sender; }
     virtual void OnSettingsChanged() {}

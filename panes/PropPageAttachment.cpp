@@ -72,7 +72,7 @@ CPropPageAttachment::~CPropPageAttachment()
     reader_.reset();
 }
 
-void CPropPageAttachment::OnModifiedTask(uintptr_t sender)
+void CPropPageAttachment::OnModifiedTask(const void* sender)
 {
     (void)sender;
     RefreshOrMarkStale();

@@ -44,7 +44,7 @@ public:
     void PollMissing();
 
 protected:
-    void OnModifiedTask(uintptr_t sender) override;
+    void OnModifiedTask(const void* sender) override;
     void OnSelchangeTask(uintptr_t sender) override;
     void UpdatePage() override;
     void resizeEvent(QResizeEvent* event) override;

@@ -1,5 +1,6 @@
 #include "panes/PropPageBasic.h"
 
+#include "document/DocChange.h"
 #include "panes/PaneMessages.h"
 #include "panes/RichEditCtrl2.h"
 #include "view/SharedFonts.h"
@@ -197,9 +198,9 @@ intptr_t CPropPageBasic::OnAppMessage(uint32_t message, uintptr_t wParam, intptr
     }
 }
 
-void CPropPageBasic::OnModifiedTask(uintptr_t sender)
+void CPropPageBasic::OnModifiedTask(const void* sender)
 {
-    if (sender == SenderId())
+    if (sender == SenderAddress())
         return;
     // A burst still pending is committed before the page shows what another
     // window changed: nothing noted stays without its commit.
@@ -417,8 +418,10 @@ void CPropPageBasic::StoreToTask()
     if (!deferred)
         doc->CommitTaskChange();
     doc->AddModifiedTask(task);
-    if (!deferred)
-        VornApp::NotifyTasksModified(static_cast<const CPropPage*>(this), hint);
+    if (!deferred) {
+        const DocChangeKind kind = hint == 1 ? DocChangeKind::Comment : DocChangeKind::Tasks;
+        AnnounceDocChange({kind, static_cast<const CPropPage*>(this), nullptr, task});
+    }
 }
 
 void CPropPageBasic::ToggleState(basicpage::StateCheck check)

@@ -51,7 +51,7 @@ public:
     CTask* ShownTask() const { return shown_; }
 
 protected:
-    void OnModifiedTask(uintptr_t sender) override;
+    void OnModifiedTask(const void* sender) override;
     void OnSelchangeTask(uintptr_t sender) override;
     void OnSettingsChanged() override;
     void UpdatePage() override;

@@ -1,5 +1,6 @@
 #include "panes/PropPageDateTime.h"
 
+#include "document/DocChange.h"
 #include "panes/DatePageRules.h"
 
 #include "document/VornDoc.h"
@@ -133,7 +134,7 @@ CPropPageDateTime::~CPropPageDateTime()
     disconnect(focus_watch_);
 }
 
-void CPropPageDateTime::OnModifiedTask(uintptr_t sender)
+void CPropPageDateTime::OnModifiedTask(const void* sender)
 {
     (void)sender;
     RefreshOrMarkStale();
@@ -298,7 +299,7 @@ void CPropPageDateTime::ApplyChanges()
     if (doc->CommitTaskChange()) {
         UpdatePage();
         doc->AddModifiedTask(task);
-        VornApp::NotifyTasksModified(static_cast<const CPropPage*>(this), -1);
+        AnnounceTasksChanged(static_cast<const CPropPage*>(this));
     }
 }
 

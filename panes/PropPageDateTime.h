@@ -32,7 +32,7 @@ public:
     bool IsChanged() const { return changed_; }
 
 protected:
-    void OnModifiedTask(uintptr_t sender) override;
+    void OnModifiedTask(const void* sender) override;
     void OnSelchangeTask(uintptr_t sender) override;
     void UpdatePage() override;
     void keyPressEvent(QKeyEvent* event) override;

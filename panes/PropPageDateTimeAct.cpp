@@ -27,7 +27,7 @@ CPropPageDateTimeAct::CPropPageDateTimeAct(CVornDoc* doc, QWidget* parent)
 
 CPropPageDateTimeAct::~CPropPageDateTimeAct() = default;
 
-void CPropPageDateTimeAct::OnModifiedTask(uintptr_t sender)
+void CPropPageDateTimeAct::OnModifiedTask(const void* sender)
 {
     (void)sender;
     RefreshOrMarkStale();

@@ -19,7 +19,7 @@ public:
     ~CPropPageDateTimeAct() override;
 
 protected:
-    void OnModifiedTask(uintptr_t sender) override;
+    void OnModifiedTask(const void* sender) override;
     void OnSelchangeTask(uintptr_t sender) override;
     void UpdatePage() override;
 

@@ -118,7 +118,7 @@ CPropPageDateTimePlan::~CPropPageDateTimePlan()
     disconnect(focus_watch_);
 }
 
-void CPropPageDateTimePlan::OnModifiedTask(uintptr_t sender)
+void CPropPageDateTimePlan::OnModifiedTask(const void* sender)
 {
     (void)sender;
     RefreshOrMarkStale();

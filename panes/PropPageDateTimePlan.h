@@ -30,7 +30,7 @@ public:
     void ApplyEdits();
 
 protected:
-    void OnModifiedTask(uintptr_t sender) override;
+    void OnModifiedTask(const void* sender) override;
     void OnSelchangeTask(uintptr_t sender) override;
     void OnSettingsChanged() override;
     void UpdatePage() override;

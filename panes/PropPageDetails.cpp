@@ -111,9 +111,9 @@ void CPropPageDetails::SetEditsEnabled(bool enabled)
     update();
 }
 
-void CPropPageDetails::OnModifiedTask(uintptr_t sender)
+void CPropPageDetails::OnModifiedTask(const void* sender)
 {
-    if (sender == SenderId())
+    if (sender == SenderAddress())
         return;
     deferred_.Commit();
     RefreshOrMarkStale();

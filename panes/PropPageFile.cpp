@@ -1,5 +1,6 @@
 #include "panes/PropPageFile.h"
 
+#include "document/DocChange.h"
 #include "panes/FilePageHost.h"
 #include "panes/PageTexts.h"
 #include "view/ColorScheme.h"
@@ -109,7 +110,7 @@ QString CPropPageFile::FieldText(int id) const
     }
 }
 
-void CPropPageFile::OnModifiedTask(uintptr_t sender) { (void)sender; }
+void CPropPageFile::OnModifiedTask(const void* sender) { (void)sender; }
 
 void CPropPageFile::OnSelchangeTask(uintptr_t sender)
 {
@@ -229,8 +230,7 @@ void CPropPageFile::ToggleHoliday()
     SaveAfterSwitch();
     doc->ResetTaskCache();
     UpdatePage();
-    VornApp::NotifySettingsChanged(static_cast<const CPropPage*>(this));
-    VornApp::NotifyTasksModified(static_cast<const CPropPage*>(this), -1);
+    AnnounceSettingsChanged(static_cast<const CPropPage*>(this));
 }
 
 void CPropPageFile::ToggleSync()
@@ -268,7 +268,7 @@ void CPropPageFile::ToggleSync()
     }
     SaveAfterSwitch();
     UpdatePage();
-    VornApp::NotifyTasksModified(static_cast<const CPropPage*>(this), -1);
+    AnnounceTasksChanged(static_cast<const CPropPage*>(this));
 }
 
 void CPropPageFile::EditSyncSettings()

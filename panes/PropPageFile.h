@@ -41,7 +41,7 @@ public:
     void EditSyncSettings();
 
 protected:
-    void OnModifiedTask(uintptr_t sender) override;
+    void OnModifiedTask(const void* sender) override;
     void OnSelchangeTask(uintptr_t sender) override;
     void OnSettingsChanged() override;
     void OnDocumentSaved() override;

@@ -1,5 +1,6 @@
 #include "panes/PropPageMisc.h"
 
+#include "document/DocChange.h"
 #include "panes/MiscPageRules.h"
 #include "panes/PageDialogs.h"
 #include "panes/PaneMessages.h"
@@ -289,7 +290,7 @@ CPropPageMisc::~CPropPageMisc()
         settings->SetInt(L"Property.Reserve", L"NameCX", rules_->columnWidth(0));
 }
 
-void CPropPageMisc::OnModifiedTask(uintptr_t sender)
+void CPropPageMisc::OnModifiedTask(const void* sender)
 {
     (void)sender;
     RefreshOrMarkStale();
@@ -445,7 +446,7 @@ CTask* CPropPageMisc::EditableTask() const
 void CPropPageMisc::Finish(bool fromPage)
 {
     Document()->CommitTaskChange();
-    VornApp::NotifyTasksModified(fromPage ? static_cast<const CPropPage*>(this) : nullptr, -1);
+    AnnounceTasksChanged(fromPage ? static_cast<const CPropPage*>(this) : nullptr);
     RefreshOrMarkStale();
 }
 

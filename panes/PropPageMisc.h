@@ -72,7 +72,7 @@ protected:
     // combo box or the rule list under the mouse never takes it.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-    void OnModifiedTask(uintptr_t sender) override;
+    void OnModifiedTask(const void* sender) override;
     void OnSelchangeTask(uintptr_t sender) override;
     void OnSettingsChanged() override;
     void UpdatePage() override;

@@ -14,7 +14,7 @@ CPropPagePending::CPropPagePending(int dialogId, const QString& name, QSize temp
     layout->addStretch(1);
 }
 
-void CPropPagePending::OnModifiedTask(uintptr_t sender)
+void CPropPagePending::OnModifiedTask(const void* sender)
 {
     (void)sender;
     RefreshOrMarkStale();

@@ -13,7 +13,7 @@ public:
     CPropPagePending(int dialogId, const QString& name, QSize templateSize, CVornDoc* doc, QWidget* parent = nullptr);
 
 protected:
-    void OnModifiedTask(uintptr_t sender) override;
+    void OnModifiedTask(const void* sender) override;
     void OnSelchangeTask(uintptr_t sender) override;
     void UpdatePage() override;
 

@@ -271,3 +271,10 @@ intptr_t CProperty::OnAppMessage(uint32_t message, uintptr_t wParam, intptr_t lP
         entry.target->OnAppMessage(message, wParam, lParam);
     return 0;
 }
+
+void CProperty::OnDocChange(const DocChange& change)
+{
+    const std::vector<Entry> entries = entries_;
+    for (const Entry& entry : entries)
+        entry.target->OnDocChange(change);
+}

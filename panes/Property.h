@@ -50,6 +50,7 @@ public:
     // UM_PROPERTY_REBUILD rebuilds, every other broadcast (WM_APP+0 to +24)
     // goes to every page in tab order; 0 for all.
     intptr_t OnAppMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) override;
+    void OnDocChange(const DocChange& change) override;
 
 protected:
     // Makes the page of one table entry; pages whose class is not built yet

@@ -73,6 +73,12 @@ intptr_t CPropertySelector::OnAppMessage(uint32_t message, uintptr_t wParam, int
     return 0;
 }
 
+void CPropertySelector::OnDocChange(const DocChange& change)
+{
+    if (CProperty* current = PropertyAt(current_))
+        current->OnDocChange(change);
+}
+
 void CPropertySelector::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);

@@ -38,6 +38,7 @@ public:
     // UM_SELECTION_CHANGED has chosen it and UM_SETTINGS_CHANGED has told
     // every dialog to rebuild; 0 for every message.
     intptr_t OnAppMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) override;
+    void OnDocChange(const DocChange& change) override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -17,9 +17,15 @@ CPropertyTask::CPropertyTask(CVornDoc* doc, QWidget* parent) : CProperty(propert
 
 intptr_t CPropertyTask::OnAppMessage(uint32_t message, uintptr_t wParam, intptr_t lParam)
 {
-    if (message == UM_TASKS_MODIFIED || message == UM_SELECTION_CHANGED)
+    if (message == UM_SELECTION_CHANGED)
         UpdateAttachmentCaption();
     return CProperty::OnAppMessage(message, wParam, lParam);
+}
+
+void CPropertyTask::OnDocChange(const DocChange& change)
+{
+    UpdateAttachmentCaption();
+    CProperty::OnDocChange(change);
 }
 
 void CPropertyTask::UpdateAttachmentCaption()

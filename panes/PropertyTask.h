@@ -11,6 +11,8 @@ public:
 
     intptr_t OnAppMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) override;
 
+    void OnDocChange(const DocChange& change) override;
+
 protected:
     CPropPage* CreatePage(const property::PageSpec& spec) override;
 

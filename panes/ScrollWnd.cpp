@@ -118,3 +118,9 @@ intptr_t CScrollWnd::OnAppMessage(uint32_t message, uintptr_t wParam, intptr_t l
         return 0;
     return page_->OnAppMessage(message, wParam, lParam);
 }
+
+void CScrollWnd::OnDocChange(const DocChange& change)
+{
+    if (page_ != nullptr)
+        page_->OnDocChange(change);
+}

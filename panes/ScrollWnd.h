@@ -34,6 +34,7 @@ public:
     // WM_APP+0 to WM_APP+47 go to the page and its answer comes back; 0
     // without a page and for every other message.
     intptr_t OnAppMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) override;
+    void OnDocChange(const DocChange& change) override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -1,5 +1,6 @@
 #include "panes/TaskColorEdit.h"
 
+#include "document/DocChange.h"
 #include "panes/PageDialogs.h"
 
 #include "document/VornDoc.h"
@@ -47,6 +48,6 @@ bool EditSelectedTaskColor(CVornDoc& doc)
     task->icon_index = icon;
     task->SetDirty();
     doc.CommitTaskChange();
-    VornApp::NotifyTasksModified(nullptr, -1);
+    AnnounceTasksChanged();
     return true;
 }

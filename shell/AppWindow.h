@@ -5,10 +5,13 @@
 // Shortcut, then the views); a posted message is queued by the router and
 // becomes such a call later on the UI thread. Hosts inside a pane (the
 // property selector, its dialogs, the scroll hosts) pass the calls on the
-// same way.
+// same way. The document's change notices (DocChange.h) reach them the same
+// way through OnDocChange, in the same order.
 #pragma once
 
 #include <cstdint>
+
+struct DocChange;
 
 namespace frame {
 
@@ -19,6 +22,9 @@ class AppWindow {
 public:
     virtual ~AppWindow() = default;
     virtual intptr_t OnAppMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) = 0;
+    // A change notice of the document; a window that shows no tasks ignores
+    // it (the default), a host passes it on to the windows it holds.
+    virtual void OnDocChange(const DocChange& change) { (void)change; }
 };
 
 } // namespace frame

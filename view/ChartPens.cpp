@@ -1,5 +1,6 @@
 #include "view/ChartPens.h"
 
+#include "document/DocChange.h"
 #include "document/VornDoc.h"
 #include "foundation/app/AppMessages.h"
 #include "model/Calendar.h"
@@ -254,7 +255,7 @@ void ChartPens::OnPenRelease(CVornListCtrl& list, const QPoint& point, Qt::Keybo
         if (changed_) {
             doc->CommitTaskChange();
             doc->ResetTaskCache();
-            VornApp::NotifyTasksModified(&list, -1);
+            AnnounceTasksChanged(&list);
         } else {
             doc->DiscardTaskChange();
         }
@@ -342,7 +343,7 @@ void ChartPens::ShowChartMenu(CVornListCtrl& list, const QPoint& global)
         ApplyChartMenuItem(*doc, *task, it, day);
         doc->CommitTaskChange();
         doc->AddModifiedTask(task);
-        VornApp::NotifyTasksModified(&list, -1);
+        AnnounceTasksChanged(&list);
         list.Owner().ResetChartCache();
         list.viewport()->update();
         break;

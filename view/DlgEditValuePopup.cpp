@@ -1,5 +1,6 @@
 #include "view/DlgEditValuePopup.h"
 
+#include "document/DocChange.h"
 #include "document/DocumentHost.h"
 #include "document/VornDoc.h"
 #include "foundation/app/AppMessages.h"
@@ -142,7 +143,7 @@ void CDlgEditValuePopup::CommitEdit()
                     if (result == TemplateResult::NotTaken)
                         doc_->SetColumnText(data_column_, task, text);
                     doc_->CommitTaskChange();
-                    VornApp::NotifyTasksModified(nullptr, -1);
+                    AnnounceTasksChanged();
                 }
             }
         }

@@ -510,20 +510,22 @@ void CVornListCtrl::ShowListMenu(const QPoint& at, bool fromKeyboard)
     } else {
         owner_.OnListMenuDone();
         owner_.SendMainCommand(command);
-        NotifyTasksModified();
+        AnnounceTasksChange();
     }
 }
 
 // ---- messages -------------------------------------------------------------------------------
 
+void CVornListCtrl::OnTasksModified()
+{
+    editor_->CloseEdit();
+    repaint_all_ = true;
+    viewport()->update();
+}
+
 intptr_t CVornListCtrl::OnAppMessage(uint32_t message, uintptr_t wParam, intptr_t lParam)
 {
     switch (message) {
-    case UM_TASKS_MODIFIED:
-        editor_->CloseEdit();
-        repaint_all_ = true;
-        viewport()->update();
-        break;
     case UM_SELECTION_CHANGED: {
         if (editor_->IsOpen())
             editor_->FinishEdit();
@@ -539,7 +541,7 @@ intptr_t CVornListCtrl::OnAppMessage(uint32_t message, uintptr_t wParam, intptr_
             // for among them.
             if (doc_->OpenParent(task)) {
                 doc_->ResetTaskCache();
-                NotifyTasksModified();
+                AnnounceTasksChange();
             }
             SelectFromDocument((lParam & 1) != 0);
         }

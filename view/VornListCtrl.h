@@ -158,6 +158,9 @@ public:
     // The program's messages the view forwards (WM_APP+0 to +24) and the
     // list's own (the editor's commit moves). Answers 0.
     intptr_t OnAppMessage(uint32_t message, uintptr_t wParam, intptr_t lParam);
+    // The document's tasks changed: the in-place editor closes and every
+    // row is painted anew.
+    void OnTasksModified();
     // One idle pass: the hover update, then keyboard chart scrolling.
     void OnIdle();
     // "OneClickOpen" read again.
@@ -193,7 +196,7 @@ private:
     void ShowPendingRow();
     void LayoutHeader();
     std::vector<int> ColumnWidths() const;
-    void NotifyTasksModified();
+    void AnnounceTasksChange();
     void ToggleFolder(CTask* task, bool tree);
     bool HandleClick(const QPoint& point, Qt::KeyboardModifiers modifiers);
     bool MoveByCtrlKey(int key);

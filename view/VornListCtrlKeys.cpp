@@ -1,5 +1,6 @@
 #include "view/VornListCtrl.h"
 
+#include "document/DocChange.h"
 #include "document/VornDoc.h"
 #include "foundation/app/AppMessages.h"
 
@@ -66,7 +67,7 @@ bool CVornListCtrl::MoveByCtrlKey(int key)
         doc_->DiscardTaskChange();
     else
         doc_->CommitTaskChange();
-    VornApp::NotifyTasksModified(nullptr, -1);
+    AnnounceTasksChanged();
     doc_->ClearSelection();
     doc_->SelectTask(task);
     SelectFromDocument(true);
@@ -105,7 +106,7 @@ void CVornListCtrl::keyPressEvent(QKeyEvent* event)
                 else
                     task->open = false;
                 doc_->ResetTaskCache();
-                NotifyTasksModified();
+                AnnounceTasksChange();
             } else if (!doc_->IsFileNode(task) && task->parent) {
                 CTask* parent = task->parent;
                 doc_->ClearSelection();
@@ -122,12 +123,12 @@ void CVornListCtrl::keyPressEvent(QKeyEvent* event)
                 else
                     task->open = true;
                 doc_->ResetTaskCache();
-                NotifyTasksModified();
+                AnnounceTasksChange();
             } else if (doc_->IsFileNode(task) && task->open) {
                 if (shift) {
                     CVornDoc::SetTreeOpen(task, true);
                     doc_->ResetTaskCache();
-                    NotifyTasksModified();
+                    AnnounceTasksChange();
                 }
             } else {
                 BeginCellEdit(0);

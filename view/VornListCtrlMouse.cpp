@@ -253,7 +253,7 @@ void CVornListCtrl::DropOnShortcutPane(CTask* task)
     doc_->ClearSelection();
     doc_->SelectTask(task);
     owner_.RefreshShortcutPane();
-    NotifyTasksModified();
+    AnnounceTasksChange();
 }
 
 void CVornListCtrl::DropOnRow(CTask* task, const QPoint& point)
@@ -281,7 +281,7 @@ void CVornListCtrl::DropOnRow(CTask* task, const QPoint& point)
     doc_->ClearModifiedTasks();
     doc_->ClearSelection();
     doc_->SelectTask(task);
-    NotifyTasksModified();
+    AnnounceTasksChange();
     const int moved = FindItem(task);
     if (moved >= 0) {
         for (Item& it : items_)

@@ -1,12 +1,13 @@
 #include "view/VornListCtrl.h"
 
+#include "document/DocChange.h"
 #include "document/VornDoc.h"
 #include "foundation/app/AppMessages.h"
 #include "view/DlgEditValuePopup.h"
 
 // ---- the document's selection ---------------------------------------------------------------
 
-void CVornListCtrl::NotifyTasksModified() { VornApp::NotifyTasksModified(this, -1); }
+void CVornListCtrl::AnnounceTasksChange() { AnnounceTasksChanged(this); }
 
 void CVornListCtrl::ClearSelectionByUser()
 {
@@ -63,7 +64,7 @@ void CVornListCtrl::SelectItemByUser(int item, bool extend)
     items_[static_cast<size_t>(item)].selected = doc_->IsSelected(task);
     SetFocusedItem(item);
     if (doc_->current_file != fileBefore)
-        NotifyTasksModified();
+        AnnounceTasksChange();
     if (doc_->selection_version != version)
         owner_.QueueSelectionNotice();
     viewport()->update();
@@ -94,7 +95,7 @@ void CVornListCtrl::SelectNextFile()
     if (!next->open) {
         next->open = true;
         doc_->ResetTaskCache();
-        NotifyTasksModified();
+        AnnounceTasksChange();
     }
     doc_->ClearSelection();
     doc_->SelectTask(next);

@@ -2,6 +2,7 @@
 // tab strip, the layout of the controls, the chart settings and metrics.
 #include "view/VornView.h"
 
+#include "document/DocChange.h"
 #include "document/VornDoc.h"
 #include "foundation/app/AppMessages.h"
 #include "foundation/app/VornApp.h"
@@ -164,7 +165,7 @@ void CVornView::OnInitialUpdate()
     ApplyChartSettings(true);
     initialised_ = true;
     if (number_ == 1)
-        VornApp::NotifyTasksModified(this, -1);
+        AnnounceTasksChanged(this);
 }
 
 int CVornView::CurrentTab() const { return current_tab_; }
@@ -270,7 +271,6 @@ intptr_t CVornView::OnAppMessage(uint32_t message, uintptr_t wParam, intptr_t lP
         }
         return 0;
     }
-    case UM_TASKS_MODIFIED: OnModifiedTask(sender); break;
     case UM_SELECTION_CHANGED: OnSelchangeTask(sender, lParam); break;
     case UM_FILE_NEW_DONE:
         if (IsActiveView())
@@ -288,6 +288,14 @@ intptr_t CVornView::OnAppMessage(uint32_t message, uintptr_t wParam, intptr_t lP
     }
     list_->OnAppMessage(message, wParam, lParam);
     return 0;
+}
+
+void CVornView::OnDocChange(const DocChange& change)
+{
+    if (!initialised_)
+        return;
+    OnModifiedTask(change.sender, change.kind != DocChangeKind::Settings);
+    list_->OnTasksModified();
 }
 
 void CVornView::LayoutControls()

@@ -32,6 +32,7 @@ class CProfile;
 class CVornDoc;
 class CVornListCtrl;
 class ChartPrinter;
+struct DocChange;
 class QPrinter;
 class QTabBar;
 class ViewHost;
@@ -62,13 +63,22 @@ public:
 
     // The program's messages (the frame's broadcast); answers 0.
     intptr_t OnAppMessage(uint32_t message, uintptr_t wParam, intptr_t lParam);
+    // The document's change notice (the frame's broadcast): the rows are
+    // shown anew, once; a change of the settings has shown them already
+    // through the settings message that comes before it.
+    void OnDocChange(const DocChange& change);
 
     // Rows of the current tab into the list (collected again only when the
     // document's task-cache generation or the tab changed).
     void UpdateList();
+    // How many times UpdateList put the rows into the list since the view
+    // was made.
+    int ListUpdateCount() const { return list_updates_; }
     // Repaints the rows of the tasks and of all their descendants.
     void UpdateListItem(const std::vector<CTask*>& tasks);
-    void OnModifiedTask(const void* sender);
+    // `rebuild` false: the rows were put into the list just before; only
+    // the edit popup and the paint state follow the change.
+    void OnModifiedTask(const void* sender, bool rebuild = true);
     void OnSelchangeTask(const void* sender, intptr_t flags);
     void OnChangeProfile();
     // One idle pass: the list's hover and keyboard scrolling, the header's
@@ -256,6 +266,7 @@ private:
     const CTask* day_values_file_ = nullptr;
     bool day_values_valid_ = false;
     int64_t seen_generation_ = -1;
+    int list_updates_ = 0;
     TaskRowList rows_;
     CTask* recycler_ = nullptr;
     std::unique_ptr<ChartPrinter> printer_;

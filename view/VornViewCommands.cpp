@@ -4,6 +4,7 @@
 #include "foundation/io/FileApi.h"
 #include "view/VornView.h"
 
+#include "document/DocChange.h"
 #include "document/AttachmentPaths.h"
 #include "document/DocumentHost.h"
 #include "document/VornDoc.h"
@@ -110,7 +111,7 @@ void CollectTree(CTask* task, std::vector<CTask*>& out)
 
 } // namespace
 
-void CVornView::NotifyModified(const void* sender) { VornApp::NotifyTasksModified(sender, -1); }
+void CVornView::NotifyModified(const void* sender) { AnnounceTasksChanged(sender); }
 
 bool CVornView::Cmd(int id)
 {
@@ -656,7 +657,7 @@ void CVornView::MaskTestDataCmd()
     file->ClearAttachmentsTree();
     doc_->CommitTaskChange();
     doc_->ClearModifiedTasks();
-    VornApp::NotifyTasksModified(nullptr, -1);
+    AnnounceTasksChanged();
 }
 
 void CVornView::PrintCommand(bool preview)

@@ -36,6 +36,7 @@ void CVornView::UpdateList()
     ScopeTrace trace(TraceLog(), "CVornView::UpdateList");
     if (!doc_)
         return;
+    ++list_updates_;
     CTask* selected = doc_->GetSelectedTask();
     // Collected again when the document's tasks changed or the tab did.
     if (seen_generation_ != static_cast<int64_t>(doc_->cache_generation)) {
@@ -96,7 +97,7 @@ void CVornView::UpdateListItem(const std::vector<CTask*>& tasks)
     }
 }
 
-void CVornView::OnModifiedTask(const void* sender)
+void CVornView::OnModifiedTask(const void* sender, bool rebuild)
 {
     ScopeTrace trace(TraceLog(), "CVornView::OnModifiedTask");
     if (!doc_)
@@ -109,7 +110,10 @@ void CVornView::OnModifiedTask(const void* sender)
     // generation: the rows must be collected again even when changed tasks
     // are queued, or new rows would be missing and removed ones painted.
     const bool rowsChanged = seen_generation_ != static_cast<int64_t>(doc_->cache_generation);
-    if (doc_->modified_tasks.empty() || rowsChanged) {
+    if (!rebuild) {
+        // The rows were put into the list just before (a change of the
+        // settings shows them anew itself).
+    } else if (doc_->modified_tasks.empty() || rowsChanged) {
         UpdateList();
     } else {
         std::vector<CTask*> parents;

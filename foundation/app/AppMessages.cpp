@@ -28,11 +28,6 @@ void SetMainWindowTarget(AppMessageTarget* target)
 
 namespace VornApp {
 
-intptr_t NotifyTasksModified(const void* sender, intptr_t hint)
-{
-    return SendToMain(UM_TASKS_MODIFIED, sender, hint);
-}
-
 intptr_t NotifySelectionChanged(const void* sender)
 {
     return SendToMain(UM_SELECTION_CHANGED, sender, 0);
@@ -52,11 +47,6 @@ intptr_t NotifySelectFileTab(const void* sender, int tabIndex, uint32_t origin)
 {
     uint32_t param = (static_cast<uint32_t>(tabIndex) & 0xFFFFu) | (origin & 0xFFFF0000u);
     return SendToMain(UM_SELECT_FILE_TAB, sender, static_cast<intptr_t>(param));
-}
-
-intptr_t NotifySettingsChanged(const void* sender)
-{
-    return SendToMain(UM_SETTINGS_CHANGED, sender, 0);
 }
 
 intptr_t NotifyDocumentSaved(const void* sender)

@@ -9,7 +9,6 @@
 inline constexpr uint32_t WM_APP = 0x8000;
 
 enum AppMsg : uint32_t {
-    UM_TASKS_MODIFIED = WM_APP + 2,
     UM_SELECTION_CHANGED = WM_APP + 3,
     UM_CURSOR_MOVED = WM_APP + 4,
     UM_SELECT_FILE_TAB = WM_APP + 5,
@@ -53,11 +52,9 @@ void SetMainWindowTarget(AppMessageTarget* target);
 
 // A sender is the caller's own window object (any stable address), or null.
 namespace VornApp {
-intptr_t NotifyTasksModified(const void* sender, intptr_t hint);
 intptr_t NotifySelectionChanged(const void* sender);
 intptr_t NotifySelectionChangedEx(const void* sender, intptr_t flags);
 intptr_t NotifyCursorMoved(const void* sender);
 intptr_t NotifySelectFileTab(const void* sender, int tabIndex, uint32_t origin);
-intptr_t NotifySettingsChanged(const void* sender);
 intptr_t NotifyDocumentSaved(const void* sender);
 } // namespace VornApp

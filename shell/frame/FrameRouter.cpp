@@ -4,7 +4,12 @@
 
 namespace frame {
 
-FrameRouter::FrameRouter(FrameSteps& steps, std::function<void()> wake) : steps_(steps), wake_(std::move(wake)) {}
+FrameRouter::FrameRouter(FrameSteps& steps, std::function<void()> wake) : steps_(steps), wake_(std::move(wake))
+{
+    SubscribeDocChanges(this);
+}
+
+FrameRouter::~FrameRouter() { UnsubscribeDocChanges(this); }
 
 void FrameRouter::SetPane(size_t index, AppWindow* window)
 {
@@ -38,7 +43,6 @@ intptr_t FrameRouter::SendAppMessage(uint32_t message, uintptr_t wParam, intptr_
     switch (message) {
     case UM_SETTINGS_CHANGED: steps_.OnChangeProfile(); break;
     case UM_EDIT_FILTERS: steps_.OpenFilterList(static_cast<int>(wParam)); return 0;
-    case UM_TASKS_MODIFIED:
     case UM_SELECTION_CHANGED: steps_.ResetTimerForSave(true); break;
     case UM_OPEN_REMINDER: steps_.OpenReminder(wParam); return 0;
     case UM_INPLACE_EDIT: steps_.OnInplaceEdit(wParam != 0); return 0;
@@ -69,15 +73,26 @@ void FrameRouter::Broadcast(uint32_t message, uintptr_t wParam, intptr_t lParam)
         for (AppWindow* view : views)
             view->OnAppMessage(message, wParam, lParam);
     }
-    if (message == UM_TASKS_MODIFIED) {
-        posted_.erase(std::remove_if(posted_.begin(), posted_.end(),
-                                     [](const Posted& p) { return p.message == UM_TASKS_MODIFIED; }),
-                      posted_.end());
-        steps_.EmptyChangedTasks();
+    if (message == UM_SELECTION_CHANGED)
         SendAppMessage(UM_UPDATE_STATUS, 0, 0);
-    } else if (message == UM_SELECTION_CHANGED) {
-        SendAppMessage(UM_UPDATE_STATUS, 0, 0);
-    }
+}
+
+void FrameRouter::OnDocChange(const DocChange& change)
+{
+    if (!ready_)
+        return;
+    if (change.kind == DocChangeKind::Settings)
+        SendAppMessage(UM_SETTINGS_CHANGED, reinterpret_cast<uintptr_t>(change.sender), 0);
+    steps_.ResetTimerForSave(true);
+    for (AppWindow* pane : panes_)
+        if (pane != nullptr)
+            pane->OnDocChange(change);
+    // A copy: a view may close while it handles the notice.
+    const std::vector<AppWindow*> views = views_;
+    for (AppWindow* view : views)
+        view->OnDocChange(change);
+    steps_.EmptyChangedTasks();
+    SendAppMessage(UM_UPDATE_STATUS, 0, 0);
 }
 
 void FrameRouter::PostAppMessage(uint32_t message, uintptr_t wParam, intptr_t lParam)
@@ -101,7 +116,6 @@ size_t FrameRouter::DeliverPosted()
         --waiting;
         ++count;
         SendAppMessage(next.message, next.wParam, next.lParam);
-        // A broadcast of UM_TASKS_MODIFIED may have removed queued entries.
         waiting = std::min(waiting, posted_.size());
     }
     return count;

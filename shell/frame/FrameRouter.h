@@ -2,10 +2,17 @@
 // itself, what it forwards to the five panes and the views, and in which
 // order. Widget-free: panes, views and the frame's own steps are reached
 // through small interfaces, so a recording target shows the order.
+//
+// The router subscribes to the document's change notices (DocChange.h) for
+// the windows it holds, for its whole life: once the frame is ready, each
+// notice goes to the panes, then the views, then the frame empties the
+// document's queue of changed tasks and shows the status text. A change of
+// the settings first goes round as UM_SETTINGS_CHANGED.
 #pragma once
 
 #include "shell/AppWindow.h"
 
+#include "document/DocChange.h"
 #include "foundation/app/AppMessages.h"
 
 #include <array>
@@ -38,11 +45,14 @@ public:
 inline constexpr uint32_t kDiscardedMessage = WM_APP + 7;
 inline constexpr uint32_t kLastBroadcast = WM_APP + 24;
 
-class FrameRouter : public AppMessageTarget {
+class FrameRouter : public AppMessageTarget, public DocChangeListener {
 public:
     // `wake` is called whenever a posted message waits and no delivery is
     // scheduled yet; the frame then calls DeliverPosted on the UI thread.
     explicit FrameRouter(FrameSteps& steps, std::function<void()> wake = {});
+    ~FrameRouter() override;
+    FrameRouter(const FrameRouter&) = delete;
+    FrameRouter& operator=(const FrameRouter&) = delete;
 
     // The panes' content windows in routing order (To-Do, Property, Network,
     // Property2, Shortcut); null for a pane without content.
@@ -62,6 +72,9 @@ public:
     // Delivers the posted messages waiting now, in order; returns how many.
     size_t DeliverPosted();
     size_t PostedCount() const { return posted_.size(); }
+
+    // The document's change notice, passed on while the frame is ready.
+    void OnDocChange(const DocChange& change) override;
 
 private:
     struct Posted {

@@ -1,5 +1,6 @@
 #include "shell/frame/FrameShellHost.h"
 
+#include "document/DocChange.h"
 #include "shell/NetworkState.h"
 
 #include "shell/LastAlive.h"
@@ -244,7 +245,7 @@ void FrameShellHost::OpenStartupFiles()
     if (ShellApp* app = GetShellApp())
         idle_.SetPendingFindText(app->GetPendingFindText());
     if (frame_)
-        frame_->Router().SendAppMessage(UM_TASKS_MODIFIED, 0, -1);
+        AnnounceTasksChanged();
 }
 
 void FrameShellHost::SaveDefaultLayout()

@@ -25,6 +25,7 @@ public:
             view_->OnInitialUpdate();
         return view_->OnAppMessage(message, wParam, lParam);
     }
+    void OnDocChange(const DocChange& change) override { view_->OnDocChange(change); }
 
 private:
     CVornView* view_;

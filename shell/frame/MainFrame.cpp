@@ -1,5 +1,6 @@
 #include "shell/frame/MainFrame.h"
 
+#include "document/DocChange.h"
 #include "panes/FilePageHost.h"
 
 #include "shell/LastAlive.h"
@@ -433,7 +434,7 @@ void MainFrame::Cmd(int id)
             else
                 doc_->OnFileSaveAs();
             router_.SendAppMessage(UM_DOCUMENT_SAVED, reinterpret_cast<uintptr_t>(this), 0);
-            router_.SendAppMessage(UM_TASKS_MODIFIED, 0, -1);
+            AnnounceTasksChanged();
             router_.SendAppMessage(UM_SELECTION_CHANGED, 0, 0);
         }
         break;

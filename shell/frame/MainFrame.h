@@ -176,7 +176,7 @@ public:
     // Closes the current file (asking to save it first).
     void OnFileClose();
     // Opens a task file beside the open ones without the question before
-    // reusing the document, then tells the windows (UM_TASKS_MODIFIED).
+    // reusing the document, then tells the windows (a DocChange).
     // True when the file is open afterwards.
     bool OpenDocumentFile(const std::wstring& path);
     // ---- the recent-file list of the File menu (MainFrameRecentFiles.cpp) ----------

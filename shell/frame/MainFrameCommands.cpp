@@ -4,6 +4,7 @@
 // bars.
 #include "shell/frame/MainFrame.h"
 
+#include "document/DocChange.h"
 #include "shell/CrashReport.h"
 #include "shell/ShellHost.h"
 #include "shell/frame/FrameDialogs.h"
@@ -150,7 +151,7 @@ bool MainFrame::RunFrameCommand(int id)
             doc_->save_prompts_on = false;
             doc_->OnNewDocument();
             doc_->save_prompts_on = true;
-            router_.SendAppMessage(UM_TASKS_MODIFIED, 0, -1);
+            AnnounceTasksChanged();
             router_.SendAppMessage(UM_SELECTION_CHANGED, 0, 0);
             router_.PostAppMessage(UM_FILE_NEW_DONE, 0, 0);
         }
@@ -183,7 +184,7 @@ bool MainFrame::RunFrameCommand(int id)
                 doc_->ClearModifiedTasks();
                 doc_->ResetTaskCache();
                 doc_->UpdateDayValue(rules);
-                router_.SendAppMessage(UM_TASKS_MODIFIED, reinterpret_cast<uintptr_t>(this), -1);
+                AnnounceTasksChanged(this);
             }
         }
         break;
@@ -255,7 +256,7 @@ bool MainFrame::RunFrameCommand(int id)
             first->dirty = true;
             doc_->CommitTaskChange();
             doc_->AddModifiedTask(first);
-            router_.SendAppMessage(UM_TASKS_MODIFIED, reinterpret_cast<uintptr_t>(this), -1);
+            AnnounceTasksChanged(this);
         }
         break;
     case kIdNetSync:
@@ -346,7 +347,7 @@ void MainFrame::StateButton(int id)
     if (id == kIdEnd)
         doc_->ResetTaskCache();
     const bool reselected = todo != nullptr && todo->SelectFocusedTask();
-    router_.SendAppMessage(UM_TASKS_MODIFIED, reinterpret_cast<uintptr_t>(this), -1);
+    AnnounceTasksChanged(this);
     if (reselected && id == kIdStop)
         router_.SendAppMessage(UM_SELECTION_CHANGED, reinterpret_cast<uintptr_t>(this), 0);
 }
@@ -390,7 +391,7 @@ void MainFrame::OnFind(uintptr_t request)
     if (last_find_.open_folder && found->folder)
         found->open = true;
     doc_->ResetTaskCache();
-    router_.SendAppMessage(UM_TASKS_MODIFIED, reinterpret_cast<uintptr_t>(this), -1);
+    AnnounceTasksChanged(this);
     // The task found may lie far below the rows in view: its row is
     // scrolled into view (bit 0).
     router_.SendAppMessage(UM_SELECTION_CHANGED, reinterpret_cast<uintptr_t>(this), 1);
@@ -402,9 +403,9 @@ bool MainFrame::OpenDocumentFile(const std::wstring& path)
     if (!doc_)
         return false;
     doc_->save_prompts_on = false;
+    // The document tells the windows itself, once.
     const bool opened = doc_->OnOpenDocument(path);
     doc_->save_prompts_on = true;
-    router_.SendAppMessage(UM_TASKS_MODIFIED, 0, -1);
     return opened;
 }
 
@@ -456,7 +457,7 @@ void MainFrame::OnFileClose()
         if (next != nullptr && next != closing)
             doc_->SelectTask(next);
     }
-    router_.SendAppMessage(UM_TASKS_MODIFIED, reinterpret_cast<uintptr_t>(this), -1);
+    AnnounceTasksChanged(this);
     router_.SendAppMessage(UM_SELECTION_CHANGED, reinterpret_cast<uintptr_t>(this), 0);
 }
 
@@ -486,7 +487,7 @@ void MainFrame::OpenReminder(uintptr_t item)
     doc_->ClearSelection();
     doc_->SelectTask(task);
     doc_->ResetTaskCache();
-    router_.SendAppMessage(UM_TASKS_MODIFIED, reinterpret_cast<uintptr_t>(this), -1);
+    AnnounceTasksChanged(this);
     router_.SendAppMessage(UM_SELECTION_CHANGED, reinterpret_cast<uintptr_t>(this), 0);
 }
 

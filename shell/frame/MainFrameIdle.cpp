@@ -3,6 +3,7 @@
 // display.
 #include "shell/frame/MainFrame.h"
 
+#include "document/DocChange.h"
 #include "shell/frame/AutoSaveClock.h"
 #include "shell/frame/ClockChangeWatch.h"
 #include "shell/frame/FrameDialogs.h"
@@ -429,5 +430,5 @@ void MainFrame::OnSystemTimeChange()
             if (node != nullptr && record.calendar)
                 record.calendar->SetTimeOffset(-hours);
     }
-    router_.SendAppMessage(UM_TASKS_MODIFIED, reinterpret_cast<uintptr_t>(this), -1);
+    AnnounceTasksChanged(this);
 }

@@ -33,6 +33,7 @@ public:
             return 0;
         return pane_->OnAppMessage(message, wParam, lParam);
     }
+    void OnDocChange(const DocChange& change) override { pane_->OnDocChange(change); }
 
 private:
     AppWindow* pane_;

@@ -147,13 +147,6 @@ void QtDocumentHost::UpdateStatus(const std::wstring& text)
         frame_->StatusBar()->SetPaneText(QString::fromStdWString(text));
 }
 
-intptr_t QtDocumentHost::NotifyTasksModified(const void* sender, intptr_t hint)
-{
-    if (!HasMainWindow())
-        return 0;
-    return frame_->Router().SendAppMessage(UM_TASKS_MODIFIED, reinterpret_cast<uintptr_t>(sender), hint);
-}
-
 void QtDocumentHost::NotifySelectionChanged(const void* sender)
 {
     if (HasMainWindow())

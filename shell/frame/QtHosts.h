@@ -47,7 +47,6 @@ public:
     void PumpOneEvent() override;
     bool HasMainWindow() override;
     void UpdateStatus(const std::wstring& text) override;
-    intptr_t NotifyTasksModified(const void* sender, intptr_t hint) override;
     void NotifySelectionChanged(const void* sender) override;
     void NotifySelectionChangedEx(const void* sender, intptr_t flags) override;
     void RepaintMainWindow() override;

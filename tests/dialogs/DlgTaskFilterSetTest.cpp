@@ -4,6 +4,7 @@
 
 #include "dialogs/DlgTaskFilter.h"
 #include "dialogs/DlgTaskFilterPaneText.h"
+#include "document/DocChange.h"
 #include "foundation/app/AppMessages.h"
 #include "foundation/text/Unicode.h"
 #include "model/TaskFilterConditionText.h"
@@ -22,8 +23,18 @@ using namespace testsupport;
 
 namespace {
 
-class MessageLog : public AppMessageTarget {
+// The main window's messages and the change notices (as their kinds, after
+// kNotice), in order.
+class MessageLog : public AppMessageTarget, public DocChangeListener {
 public:
+    static constexpr uint32_t kNotice = 0xD0C;
+    static constexpr uint32_t kSettingsNotice = kNotice + static_cast<uint32_t>(DocChangeKind::Settings);
+    MessageLog() { SubscribeDocChanges(this); }
+    ~MessageLog() override { UnsubscribeDocChanges(this); }
+    void OnDocChange(const DocChange& change) override
+    {
+        sent.push_back(kNotice + static_cast<uint32_t>(change.kind));
+    }
     intptr_t SendAppMessage(uint32_t message, uintptr_t, intptr_t) override
     {
         sent.push_back(message);
@@ -156,7 +167,7 @@ TEST_F(DlgTaskFilterSetTest, ReorderDeleteAndSaveOnOk)
     Click(dialog.OkButton());
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(SavedNames(path_), (std::vector<std::wstring>{L"b"}));
-    EXPECT_EQ(main_.sent, (std::vector<uint32_t>{UM_SETTINGS_CHANGED, UM_TASKS_MODIFIED}));
+    EXPECT_EQ(main_.sent, (std::vector<uint32_t>{MessageLog::kSettingsNotice}));
 }
 
 TEST_F(DlgTaskFilterSetTest, AddAndEditThroughTheEditorAndCancelWritesNothing)
@@ -301,7 +312,7 @@ TEST_F(DlgTaskFilterSetTest, PreselectedFilterIsEditedAndSavedWithoutTheList)
     EXPECT_EQ(runs, 1);
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(SavedNames(path_), (std::vector<std::wstring>{L"a", L"b"}));
-    EXPECT_EQ(main_.sent, (std::vector<uint32_t>{UM_SETTINGS_CHANGED, UM_TASKS_MODIFIED}));
+    EXPECT_EQ(main_.sent, (std::vector<uint32_t>{MessageLog::kSettingsNotice}));
 }
 
 TEST_F(DlgTaskFilterSetTest, PlusTabAddsANewFilterAndSavesOnlyWhenOneWasAdded)
@@ -321,7 +332,7 @@ TEST_F(DlgTaskFilterSetTest, PlusTabAddsANewFilterAndSavesOnlyWhenOneWasAdded)
         dialog.SetEditorRunner(Adds(QStringLiteral("plus"), QStringLiteral("p")));
         EXPECT_TRUE(dialog.RunPreselected());
         EXPECT_EQ(SavedNames(path_), (std::vector<std::wstring>{L"a", L"plus"}));
-        EXPECT_EQ(main_.sent, (std::vector<uint32_t>{UM_SETTINGS_CHANGED, UM_TASKS_MODIFIED}));
+        EXPECT_EQ(main_.sent, (std::vector<uint32_t>{MessageLog::kSettingsNotice}));
     }
     // Without a preselection the list is shown.
     CDlgTaskFilterSet dialog(nullptr, path_);

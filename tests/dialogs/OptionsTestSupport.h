@@ -4,6 +4,7 @@
 // records what reaches it.
 #pragma once
 
+#include "document/DocChange.h"
 #include "dialogs/OptionsHost.h"
 #include "foundation/app/AppMessages.h"
 #include "foundation/settings/ConfigDefaults.h"
@@ -85,16 +86,25 @@ public:
     std::wstring distribution_folder;
 };
 
-// Records what reaches the main window, in order.
-class MainWindowRecorder : public AppMessageTarget {
+// Records what reaches the main window, in order, and the change notices.
+class MainWindowRecorder : public AppMessageTarget, public DocChangeListener {
 public:
     struct Message {
         uint32_t message;
         uintptr_t wParam;
         intptr_t lParam;
     };
-    MainWindowRecorder() : previous_(GetMainWindowTarget()) { SetMainWindowTarget(this); }
-    ~MainWindowRecorder() override { SetMainWindowTarget(previous_); }
+    MainWindowRecorder() : previous_(GetMainWindowTarget())
+    {
+        SetMainWindowTarget(this);
+        SubscribeDocChanges(this);
+    }
+    ~MainWindowRecorder() override
+    {
+        UnsubscribeDocChanges(this);
+        SetMainWindowTarget(previous_);
+    }
+    void OnDocChange(const DocChange& change) override { changes.push_back(change); }
     intptr_t SendAppMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) override
     {
         sent.push_back({message, wParam, lParam});
@@ -106,6 +116,7 @@ public:
     }
     std::vector<Message> sent;
     std::vector<Message> posted;
+    std::vector<DocChange> changes;
 
 private:
     AppMessageTarget* previous_;

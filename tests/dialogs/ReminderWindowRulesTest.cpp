@@ -1,5 +1,6 @@
 #include "dialogs/ReminderWindowRules.h"
 
+#include "document/DocChange.h"
 #include "foundation/app/AppMessages.h"
 #include "tests/document/DocumentTestSupport.h"
 
@@ -7,14 +8,22 @@
 
 namespace {
 
-// The main window's messages, recorded.
-class RecordingTarget : public AppMessageTarget {
+// The main window's messages and the change notices, recorded in one log
+// (a notice as kNotice with its sender).
+class RecordingTarget : public AppMessageTarget, public DocChangeListener {
 public:
+    static constexpr uint32_t kNotice = 0;
     struct Message {
         uint32_t message;
         uintptr_t wParam;
         intptr_t lParam;
     };
+    RecordingTarget() { SubscribeDocChanges(this); }
+    ~RecordingTarget() override { UnsubscribeDocChanges(this); }
+    void OnDocChange(const DocChange& change) override
+    {
+        sent.push_back({kNotice, reinterpret_cast<uintptr_t>(change.sender), static_cast<intptr_t>(change.kind)});
+    }
     intptr_t SendAppMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) override
     {
         sent.push_back({message, wParam, lParam});
@@ -148,8 +157,8 @@ TEST_F(ReminderWindowRulesTest, EditSetsTodayAsOneStepAndLeavesNoSelection)
         EXPECT_EQ(task->*c.field, DateValue::FromDate(2024, 5, 10)) << static_cast<int>(c.edit);
         EXPECT_TRUE(doc_->selection.empty());
         ASSERT_EQ(target_.sent.size(), 2u);
-        EXPECT_EQ(target_.sent[0].message, UM_TASKS_MODIFIED);
-        EXPECT_EQ(target_.sent[0].lParam, -1);
+        EXPECT_EQ(target_.sent[0].message, RecordingTarget::kNotice);
+        EXPECT_EQ(target_.sent[0].lParam, static_cast<intptr_t>(DocChangeKind::Tasks));
         EXPECT_EQ(target_.sent[0].wParam, reinterpret_cast<uintptr_t>(&sender));
         EXPECT_EQ(target_.sent[1].message, UM_SELECTION_CHANGED);
         // One undo step takes it back.

@@ -101,7 +101,7 @@ TEST_F(VornOptionTest, IdleWorkEndsAndTheDialogIsEnabled)
     EXPECT_FALSE(dialog->IdlePass());
 }
 
-TEST_F(VornOptionTest, OkSavesThePagesAndAnnouncesSettingsBeforeTasks)
+TEST_F(VornOptionTest, OkSavesThePagesAndAnnouncesTheSettingsOnce)
 {
     MainWindowRecorder main;
     auto dialog = Open(COptionPageChart::kDialogId);
@@ -112,11 +112,10 @@ TEST_F(VornOptionTest, OkSavesThePagesAndAnnouncesSettingsBeforeTasks)
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
     EXPECT_EQ(Get(L"Chart", L"Collapse"), L"5");
     EXPECT_EQ(Get(L"ColorSet00", L"Bg"), L"255,255,255");
-    ASSERT_EQ(main.sent.size(), 2u);
-    EXPECT_EQ(main.sent[0].message, UM_SETTINGS_CHANGED);
-    EXPECT_EQ(main.sent[1].message, UM_TASKS_MODIFIED);
-    EXPECT_EQ(main.sent[1].lParam, -1);
-    EXPECT_EQ(main.sent[1].wParam, reinterpret_cast<uintptr_t>(static_cast<const void*>(dialog.get())));
+    EXPECT_TRUE(main.sent.empty()) << "no message beside the notice";
+    ASSERT_EQ(main.changes.size(), 1u);
+    EXPECT_EQ(main.changes[0].kind, DocChangeKind::Settings);
+    EXPECT_EQ(main.changes[0].sender, static_cast<const void*>(dialog.get()));
     EXPECT_TRUE(ui_.boxes.empty());
     EXPECT_EQ(host_.autostart, std::vector<bool>{false});
 }
@@ -166,6 +165,7 @@ TEST_F(VornOptionTest, CancelPutsTheStoreTheFlagAndTheColoursBack)
     host_.live.Serialize(b);
     EXPECT_EQ(a, b);
     EXPECT_TRUE(main.sent.empty());
+    EXPECT_TRUE(main.changes.empty());
 }
 
 TEST_F(VornOptionTest, EnterInAPageDoesNotCloseTheDialog)

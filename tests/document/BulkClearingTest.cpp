@@ -70,7 +70,7 @@ TEST_F(BulkClearingTest, EachCommandClearsEveryTaskBelowTheFolderAsOneUndoStep)
         EXPECT_EQ(doc_->undo_list.front().before_images.size(), 4u);
         ASSERT_EQ(host_.notices.size(), notices + 1);
         EXPECT_EQ(host_.notices.back().sender, nullptr);
-        EXPECT_EQ(host_.notices.back().hint, -1);
+        EXPECT_EQ(host_.notices.back().kind, DocChangeKind::Tasks);
 
         doc_->Undo();
         for (CTask* task : Below())

@@ -154,7 +154,7 @@ TEST_F(CsvImportTest, MainWindowIsToldToRebuild)
     ASSERT_TRUE(ImportCsv(WriteCp932(L"名称\nx\n"), *doc_));
     ASSERT_FALSE(host_.notices.empty());
     EXPECT_EQ(host_.notices.back().sender, nullptr);
-    EXPECT_EQ(host_.notices.back().hint, -1);
+    EXPECT_EQ(host_.notices.back().kind, DocChangeKind::Tasks);
 }
 
 TEST_F(CsvImportTest, DamagedOrUnusableFileImportsNothing)

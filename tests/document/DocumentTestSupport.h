@@ -1,8 +1,10 @@
 // Test helpers of the document tests: a recording fake of the document host
-// that also answers the message boxes (it is the UI services too), and a
-// fixture that builds a document with a few files.
+// that also answers the message boxes (it is the UI services too) and hears
+// the document's change notices, and a fixture that builds a document with a
+// few files.
 #pragma once
 
+#include "document/DocChange.h"
 #include "document/DocumentHost.h"
 #include "document/ProgramState.h"
 #include "document/VornDoc.h"
@@ -21,13 +23,20 @@
 #include <vector>
 
 // Records every call of the document and answers as scripted. Message boxes
-// reach it through the UiServices side (FakeUiServices).
-class FakeDocumentHost : public DocumentHost, public testsupport::FakeUiServices {
+// reach it through the UiServices side (FakeUiServices); the change notices
+// announced while it exists are recorded in `notices`.
+class FakeDocumentHost : public DocumentHost, public testsupport::FakeUiServices, public DocChangeListener {
 public:
     struct Notice {
         const void* sender;
-        intptr_t hint;
+        DocChangeKind kind;
     };
+
+    FakeDocumentHost() { SubscribeDocChanges(this); }
+    ~FakeDocumentHost() override { UnsubscribeDocChanges(this); }
+    FakeDocumentHost(const FakeDocumentHost&) = delete;
+    FakeDocumentHost& operator=(const FakeDocumentHost&) = delete;
+    void OnDocChange(const DocChange& change) override { notices.push_back({change.sender, change.kind}); }
 
     // DocumentHost and UiServices both ask for the main window.
     bool HasMainWindow() override { return main_window; }
@@ -40,11 +49,6 @@ public:
         ++pumped_events;
     }
     void UpdateStatus(const std::wstring& text) override { statuses.push_back(text); }
-    intptr_t NotifyTasksModified(const void* sender, intptr_t hint) override
-    {
-        notices.push_back({sender, hint});
-        return 0;
-    }
     void RepaintMainWindow() override { ++repaints; }
     void UpdateSyncProgress() override { ++progress_updates; }
     void AddRecentFile(const std::wstring& path) override { recent_files.push_back(path); }

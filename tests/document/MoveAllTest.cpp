@@ -105,7 +105,7 @@ TEST_F(MoveAllTest, MovesTheChildrenByTheOptionsAsOneUndoStep)
         EXPECT_EQ(doc_->undo_list.size(), undoBefore + 1);
         ASSERT_FALSE(host_.notices.empty());
         EXPECT_EQ(host_.notices.back().sender, nullptr);
-        EXPECT_EQ(host_.notices.back().hint, -1);
+        EXPECT_EQ(host_.notices.back().kind, DocChangeKind::Tasks);
 
         doc_->Undo();
         EXPECT_EQ(plan_->begin, Day(5, 10, 9));

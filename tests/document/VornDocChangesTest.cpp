@@ -293,7 +293,7 @@ TEST_F(VornDocChangesTest, OnlyACommitOfAWaitingTaskAsksTheFrameToRebuild)
     Rename(first, L"first!");
     ASSERT_EQ(host_.notices.size(), 1u);
     EXPECT_EQ(host_.notices[0].sender, nullptr);
-    EXPECT_EQ(host_.notices[0].hint, -1);
+    EXPECT_EQ(host_.notices[0].kind, DocChangeKind::Tasks);
     EXPECT_GT(doc_->cache_generation, generation);
 }
 

@@ -169,7 +169,7 @@ TEST_F(VornDocIdleTest, NewDayWaitsForTwentySecondsOfIdleness)
     EXPECT_TRUE(binFolder->children.empty());
     ASSERT_EQ(host_.notices.size(), 1u);
     EXPECT_EQ(host_.notices[0].sender, nullptr);
-    EXPECT_EQ(host_.notices[0].hint, -1);
+    EXPECT_EQ(host_.notices[0].kind, DocChangeKind::Tasks);
 
     // The same day gives nothing more.
     for (int i = 0; i < 5; ++i)
@@ -266,7 +266,7 @@ TEST_F(VornDocIdleTest, DelayedSyncDownloadsThenDelayedSaveUploads)
     EXPECT_EQ(doc_->delayed_save_queue, (std::vector<CTask*>{file}));
     EXPECT_TRUE(IsProgramReady());
     ASSERT_FALSE(host_.notices.empty());
-    EXPECT_EQ(host_.notices.back().hint, -1);
+    EXPECT_EQ(host_.notices.back().kind, DocChangeKind::Tasks);
     EXPECT_TRUE(doc_->undo_list.empty());
 
     doc_->OnIdle();
@@ -470,7 +470,7 @@ TEST_F(VornDocWatchdogTest, OnePassWritesBackEveryChangedCopyInOneCommit)
     EXPECT_EQ(doc_->undo_list.size(), 1u);
     EXPECT_EQ(doc_->undo_list.front().before_images.size(), 2u);
     ASSERT_EQ(host_.notices.size(), 1u);
-    EXPECT_EQ(host_.notices[0].hint, -1);
+    EXPECT_EQ(host_.notices[0].kind, DocChangeKind::Tasks);
     ASSERT_EQ(doc_->attachment_watch_list.size(), 2u); // the ended one is done
     EXPECT_EQ(doc_->attachment_watch_list[0].process, runningProcess);
     EXPECT_EQ(doc_->attachment_watch_list[1].process, untouchedProcess);

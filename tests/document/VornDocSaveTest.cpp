@@ -191,7 +191,7 @@ TEST_F(VornDocSaveTest, SaveMergesWhatAnotherProcessSavedMeanwhile)
     EXPECT_NE(Task(L"theirs"), nullptr);
     EXPECT_EQ(doc_->undo_list.size(), undoBefore + 1);
     ASSERT_FALSE(host_.notices.empty());
-    EXPECT_EQ(host_.notices.back().hint, -1);
+    EXPECT_EQ(host_.notices.back().kind, DocChangeKind::Tasks);
 }
 
 // The file on disk is still the one this document wrote: nothing of it is

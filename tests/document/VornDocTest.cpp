@@ -423,7 +423,7 @@ TEST_F(VornDocStartupTest, OpensTheListPumpsEventsAndBecomesReady)
     EXPECT_TRUE(IsProgramReady());
     EXPECT_FALSE(doc_->startup_open_active);
     ASSERT_EQ(host_.notices.size(), 1u);
-    EXPECT_EQ(host_.notices[0].hint, -1);
+    EXPECT_EQ(host_.notices[0].kind, DocChangeKind::Tasks);
     EXPECT_TRUE(doc_->undo_list.empty());
     // Two files: AutoCloseTop is off by default, nothing closed.
     for (const TaskPtr& node : doc_->root->children)

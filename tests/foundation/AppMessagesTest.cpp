@@ -38,7 +38,7 @@ struct TargetGuard {
 TEST(Notify, NothingIsSentWithoutAMainWindow)
 {
     ASSERT_EQ(GetMainWindowTarget(), nullptr);
-    EXPECT_EQ(VornApp::NotifyTasksModified(nullptr, -1), 0);
+    EXPECT_EQ(VornApp::NotifyCursorMoved(nullptr), 0);
 }
 
 TEST(Notify, SendersCarryTheSenderAndTheirParameter)
@@ -46,17 +46,15 @@ TEST(Notify, SendersCarryTheSenderAndTheirParameter)
     RecordingTarget target;
     TargetGuard guard(&target);
     int self = 0;
-    EXPECT_EQ(VornApp::NotifyTasksModified(&self, -1), 77);
-    VornApp::NotifySelectionChanged(nullptr);
+    EXPECT_EQ(VornApp::NotifySelectionChanged(nullptr), 77);
     VornApp::NotifySelectionChangedEx(&self, 2);
     VornApp::NotifyCursorMoved(&self);
     VornApp::NotifySelectFileTab(&self, 3, 0x10000);
-    VornApp::NotifySettingsChanged(nullptr);
     VornApp::NotifyDocumentSaved(nullptr);
     const uintptr_t me = reinterpret_cast<uintptr_t>(&self);
     const std::vector<Recorded> expected = {
-        {WM_APP + 2, me, -1},  {WM_APP + 3, 0, 0},        {WM_APP + 3, me, 2}, {WM_APP + 4, me, 0},
-        {WM_APP + 5, me, 0x10003}, {WM_APP + 10, 0, 0}, {WM_APP + 14, 0, 0},
+        {WM_APP + 3, 0, 0},        {WM_APP + 3, me, 2}, {WM_APP + 4, me, 0},
+        {WM_APP + 5, me, 0x10003}, {WM_APP + 14, 0, 0},
     };
     ASSERT_EQ(target.sent.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace frame;
+using frametest::kDocChangeLogged;
 using frametest::Names;
 using frametest::Received;
 using frametest::RecordingWindow;
@@ -75,28 +78,60 @@ TEST_F(FrameRouterTest, SelectionChangeReachesOnlyTheActiveViewThenUpdatesTheSta
     EXPECT_EQ(order, expected);
 }
 
-TEST_F(FrameRouterTest, TasksModifiedRestartsTheTimerBroadcastsAndEmptiesTheQueue)
+TEST_F(FrameRouterTest, ATasksNoticeRestartsTheTimerReachesEveryWindowAndEmptiesTheQueue)
 {
-    router_.SendAppMessage(UM_TASKS_MODIFIED, 0, -1);
+    int sender = 0;
+    AnnounceTasksChanged(&sender);
     std::vector<std::string> order;
     for (const Received& r : log_)
         order.push_back(r.who);
     const std::vector<std::string> expected = {"frame:timer", "todo",  "property", "network",       "property2",
                                                "shortcut",    "upper", "lower",    "frame:changed", "frame:status"};
     EXPECT_EQ(order, expected);
+    EXPECT_EQ(Names(log_, kDocChangeLogged), kPanesThenViews);
+    for (const Received& r : log_)
+        if (r.message == kDocChangeLogged) {
+            EXPECT_EQ(r.wParam, reinterpret_cast<uintptr_t>(&sender)) << r.who;
+            EXPECT_EQ(r.lParam, static_cast<intptr_t>(DocChangeKind::Tasks)) << r.who;
+        }
 }
 
-TEST_F(FrameRouterTest, ThreePostedTasksModifiedBroadcastOnce)
+TEST_F(FrameRouterTest, ASettingsNoticeGoesRoundAsTheSettingsMessageThenOnceAsTheNotice)
 {
-    router_.PostAppMessage(UM_TASKS_MODIFIED, 0, -1);
-    router_.PostAppMessage(UM_TASKS_MODIFIED, 0, -1);
-    router_.PostAppMessage(UM_TASKS_MODIFIED, 0, -1);
-    router_.PostAppMessage(UM_TIMER_TICK, 7, 0);
-    EXPECT_EQ(wakes_, 1);
-    EXPECT_EQ(router_.DeliverPosted(), 2u);
-    EXPECT_EQ(Names(log_, UM_TASKS_MODIFIED).size(), kPanesThenViews.size());
-    EXPECT_EQ(Names(log_, UM_TIMER_TICK), kPanesThenViews);
-    EXPECT_EQ(router_.PostedCount(), 0u);
+    AnnounceSettingsChanged();
+    ASSERT_FALSE(log_.empty());
+    EXPECT_EQ(log_.front().who, "frame:profile");
+    EXPECT_EQ(Names(log_, UM_SETTINGS_CHANGED), kPanesThenViews);
+    EXPECT_EQ(Names(log_, kDocChangeLogged), kPanesThenViews);
+    // Every window has the settings before it hears the notice.
+    size_t lastSettings = 0, firstNotice = log_.size();
+    for (size_t i = 0; i < log_.size(); ++i) {
+        if (log_[i].message == UM_SETTINGS_CHANGED)
+            lastSettings = i;
+        if (log_[i].message == kDocChangeLogged)
+            firstNotice = std::min(firstNotice, i);
+    }
+    EXPECT_LT(lastSettings, firstNotice);
+    EXPECT_EQ(log_.back().who, "frame:status");
+}
+
+TEST_F(FrameRouterTest, TheNoticeIsHeardOnlyWhileTheRouterIsReadyAndAlive)
+{
+    router_.SetReady(false);
+    AnnounceTasksChanged();
+    EXPECT_TRUE(log_.empty());
+    router_.SetReady(true);
+    {
+        std::vector<Received> otherLog;
+        RecordingSteps otherSteps(otherLog);
+        FrameRouter other(otherSteps);
+        other.SetReady(true);
+        AnnounceTasksChanged();
+        EXPECT_EQ(otherLog.size(), 3u) << "timer, changed, status: a second frame hears it too";
+    }
+    const size_t heard = log_.size();
+    AnnounceTasksChanged();
+    EXPECT_EQ(log_.size(), 2 * heard) << "the router gone, the others still hear";
 }
 
 TEST_F(FrameRouterTest, MessagesTheFrameHandlesItselfAreNotForwarded)
@@ -133,6 +168,16 @@ TEST_F(FrameRouterTest, SettingsChangeReloadsTheProfileBeforeTheBroadcast)
     ASSERT_FALSE(log_.empty());
     EXPECT_EQ(log_.front().who, "frame:profile");
     EXPECT_EQ(Names(log_, UM_SETTINGS_CHANGED), kPanesThenViews);
+}
+
+TEST_F(FrameRouterTest, PostedMessagesAreDeliveredInOrderWithOneWake)
+{
+    router_.PostAppMessage(UM_SELECTION_CHANGED, 0, 0);
+    router_.PostAppMessage(UM_TIMER_TICK, 7, 0);
+    EXPECT_EQ(wakes_, 1);
+    EXPECT_EQ(router_.DeliverPosted(), 2u);
+    EXPECT_EQ(Names(log_, UM_TIMER_TICK), kPanesThenViews);
+    EXPECT_EQ(router_.PostedCount(), 0u);
 }
 
 TEST_F(FrameRouterTest, NothingIsForwardedBeforeTheFrameIsReady)

@@ -19,7 +19,12 @@ struct Received {
     bool operator==(const Received&) const = default;
 };
 
-// Appends every message it gets to a shared log under its name.
+// A change notice as the log holds it among the messages: this number, the
+// sender as the wParam, the kind as the lParam.
+inline constexpr uint32_t kDocChangeLogged = 0xD0C;
+
+// Appends every message and change notice it gets to a shared log under its
+// name.
 class RecordingWindow : public frame::AppWindow {
 public:
     RecordingWindow(std::string name, std::vector<Received>& log) : name_(std::move(name)), log_(log) {}
@@ -27,6 +32,11 @@ public:
     {
         log_.push_back({name_, message, wParam, lParam});
         return 0;
+    }
+    void OnDocChange(const DocChange& change) override
+    {
+        log_.push_back({name_, kDocChangeLogged, reinterpret_cast<uintptr_t>(change.sender),
+                        static_cast<intptr_t>(change.kind)});
     }
 
 private:

@@ -1,5 +1,6 @@
 #include "shell/frame/FrameViewHost.h"
 
+#include "document/DocChange.h"
 #include "shell/frame/MainFrame.h"
 
 #include "foundation/app/AppMessages.h"
@@ -102,7 +103,7 @@ TEST_F(FrameViewHostTest, TheActiveViewSearchesAndAnswersTheDocumentHost)
     ASSERT_TRUE(made);
     doc_->ResetTaskCache();
     ASSERT_TRUE(doc_->CommitTaskChange());
-    frame_->Router().SendAppMessage(UM_TASKS_MODIFIED, 0, -1);
+    AnnounceTasksChanged();
     const std::vector<CTask*> expected{file_, a_, b_, made.get()};
     EXPECT_EQ(Items(*views->View(0)), expected);
     EXPECT_EQ(Items(*views->View(1)), expected);

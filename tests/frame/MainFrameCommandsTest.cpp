@@ -344,7 +344,7 @@ TEST_F(MainFrameCommandsTest, OpenAndSaveAsReachTheDocumentAndTellTheWindows)
     frame_->Cmd(kIdFileOpen);
     EXPECT_NE(doc_->FindFileByPath(path), nullptr);
     EXPECT_TRUE(doc_->save_prompts_on);
-    EXPECT_EQ(Names(log, UM_TASKS_MODIFIED), std::vector<std::string>{"todo"});
+    EXPECT_EQ(Names(log, frametest::kDocChangeLogged), std::vector<std::string>{"todo"});
     ASSERT_FALSE(host_.recent_files.empty());
     EXPECT_EQ(host_.recent_files.back(), path);
 
@@ -358,7 +358,7 @@ TEST_F(MainFrameCommandsTest, OpenAndSaveAsReachTheDocumentAndTellTheWindows)
     EXPECT_EQ(host_.suggested_paths.size(), 1u);
     EXPECT_EQ(::access(NativePath(copy).c_str(), F_OK), 0);
     EXPECT_EQ(Names(log, UM_DOCUMENT_SAVED), std::vector<std::string>{"todo"});
-    EXPECT_EQ(Names(log, UM_TASKS_MODIFIED), std::vector<std::string>{"todo"});
+    EXPECT_EQ(Names(log, frametest::kDocChangeLogged), std::vector<std::string>{"todo"});
     frame_->Router().SetPane(0, nullptr);
 }
 

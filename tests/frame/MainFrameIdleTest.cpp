@@ -247,7 +247,7 @@ TEST_F(MainFrameIdleTest, AClockChangeSkipsTheRemindersInBetween)
     frame_->OnSystemTimeChange();
     EXPECT_NEAR(frame_->ReminderCheckedTime().Value(), DateValue::Now().Value(), 1e-6);
     EXPECT_EQ(frame_->Router().PostedCount(), posted + 1) << "UM_SETTINGS_CHANGED is posted";
-    EXPECT_EQ(Names(log, UM_TASKS_MODIFIED).size(), 1u);
+    EXPECT_EQ(Names(log, frametest::kDocChangeLogged).size(), 1u);
     IdleFor(2000);
     EXPECT_TRUE(dialogs_.shown.empty());
 }

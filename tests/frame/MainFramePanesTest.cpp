@@ -4,6 +4,7 @@
 // progress target around "終了", and tasks dropped on the shortcut list.
 #include "shell/frame/MainFrame.h"
 
+#include "document/DocChange.h"
 #include "shell/frame/FramePaneHost.h"
 #include "shell/frame/FrameViewHost.h"
 
@@ -125,7 +126,7 @@ TEST_F(MainFramePanesTest, SelectionReachesThePropertyPanesBeforeTheViews)
     // A task change reaches the pages of the shown property: the hidden
     // pages of the task property mark themselves stale.
     CProperty* taskProperty = Selector(FramePane::Property)->PropertyAt(0);
-    VornApp::NotifyTasksModified(nullptr, -1);
+    AnnounceTasksChanged();
     EXPECT_FALSE(taskProperty->PageAt(0)->IsStale());
     EXPECT_TRUE(taskProperty->PageAt(1)->IsStale());
 }
@@ -151,7 +152,7 @@ TEST_F(MainFramePanesTest, EndingATaskFromTheToDoListMovesToTheRowBelowAndFillsI
     auto* todo = dynamic_cast<CBarList*>(frame_->Pane(FramePane::ToDo)->widget());
     ASSERT_NE(todo, nullptr);
     doc_->SelectTask(first);
-    VornApp::NotifyTasksModified(nullptr, -1);
+    AnnounceTasksChanged();
     ASSERT_EQ(todo->TaskBelow(), second);
     frame_->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(frame_.get()));

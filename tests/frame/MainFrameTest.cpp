@@ -1,5 +1,6 @@
 #include "shell/frame/MainFrame.h"
 
+#include "document/DocChange.h"
 #include "shell/frame/VornStatusBar.h"
 
 #include "document/AttachmentWatch.h"
@@ -153,9 +154,9 @@ TEST_F(MainFrameTest, MessagesReachPanesAndViewsInOrder)
     frame_->Router().SetViews({&upper, &lower}, &lower);
 
     // Through the program's sender.
-    VornApp::NotifyTasksModified(nullptr, -1);
+    AnnounceTasksChanged();
     const std::vector<std::string> all = {"todo", "property", "network", "property2", "shortcut", "upper", "lower"};
-    EXPECT_EQ(Names(log, UM_TASKS_MODIFIED), all);
+    EXPECT_EQ(Names(log, frametest::kDocChangeLogged), all);
     VornApp::NotifySelectionChanged(nullptr);
     const std::vector<std::string> active = {"todo", "property", "network", "property2", "shortcut", "lower"};
     EXPECT_EQ(Names(log, UM_SELECTION_CHANGED), active);

@@ -4,6 +4,7 @@
 // setting reaches the workers that are already running.
 #include "shell/frame/FrameShellHost.h"
 
+#include "document/DocChange.h"
 #include "foundation/app/AppMessages.h"
 #include "foundation/text/Unicode.h"
 #include "shell/frame/MainFrame.h"
@@ -106,7 +107,7 @@ TEST_F(TransferTrustTest, AChangedSettingReachesTheRunningWorkers)
     const std::wstring caFile = WidePath(testsupport::TestCertificates::Get().CaFile());
     app_.GetProfile().SetString(L"Network", L"CaFile", caFile);
     // What the options dialog and the other settings pages send.
-    VornApp::NotifySettingsChanged(nullptr);
+    AnnounceSettingsChanged();
     for (size_t i = 0; i < host.WorkerCount(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(host.GetFileTransfer(i)->GetSettings().ca_file, caFile);

@@ -39,7 +39,7 @@ TEST_F(AttachmentCommandsTest, AddedFilesAreOneUndoStepAndAnnounced)
     EXPECT_EQ(doc_->undo_list.size(), 1u);
     EXPECT_TRUE(doc_->pending_change.before_images.empty());
     EXPECT_TRUE(doc_->IsModified());
-    EXPECT_EQ(main_.Hints(), std::vector<intptr_t>{-1});
+    EXPECT_EQ(main_.Kinds(), std::vector<DocChangeKind>{DocChangeKind::Tasks});
     EXPECT_EQ(testsupport::ReadFile(StoredPath(task_, 1)), "beta");
     EXPECT_EQ(ReplaceQuestions(), 0u);
 }
@@ -86,7 +86,7 @@ TEST_F(AttachmentCommandsTest, WalkThatAddsNothingLeavesNoNote)
     // The failed store noted the task; the note must not join a later change.
     EXPECT_TRUE(doc_->pending_change.before_images.empty());
     EXPECT_FALSE(doc_->IsModified());
-    EXPECT_EQ(main_.Hints(), std::vector<intptr_t>{-1});
+    EXPECT_EQ(main_.Kinds(), std::vector<DocChangeKind>{DocChangeKind::Tasks});
 }
 
 TEST_F(AttachmentCommandsTest, FullTaskShowsTheCountErrorBeforeTheDialog)

@@ -107,7 +107,7 @@ TEST_F(AttachmentListCtrlTest, DroppedUrlsAreAttached)
     ASSERT_EQ(task_->attachments.size(), 2u);
     EXPECT_EQ(task_->attachments[1].name, L"second.txt");
     EXPECT_EQ(doc_->undo_list.size(), 1u);
-    EXPECT_EQ(main_.Hints(), std::vector<intptr_t>{-1});
+    EXPECT_EQ(main_.Kinds(), std::vector<DocChangeKind>{DocChangeKind::Tasks});
 }
 
 TEST_F(AttachmentListCtrlTest, DialogAddsTheChosenFiles)

@@ -84,7 +84,7 @@ protected:
         EXPECT_TRUE(image.save(QString::fromStdString(path)));
         return WidePath(path);
     }
-    size_t TaskModifiedNotices() const { return main_.Hints().size(); }
+    size_t TaskModifiedNotices() const { return main_.Kinds().size(); }
 
     MainWindowRecorder main_;
     FakeAttachmentListHost list_host_;

@@ -70,7 +70,7 @@ protected:
         pane_->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(pane_.get()));
         doc_->ResetTaskCache();
-        VornApp::NotifyTasksModified(nullptr, -1);
+        AnnounceTasksChanged();
     }
     CBarListCtrl* List() { return pane_->List(); }
     int RowOf(const CTask* task)

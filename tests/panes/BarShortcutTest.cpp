@@ -102,7 +102,7 @@ TEST_F(BarShortcutTest, SelectingABookmarkSelectsTheTaskAndOpensItsFolder)
     const auto& last = main_.sent.back();
     EXPECT_EQ(last.message, UM_SELECTION_CHANGED);
     EXPECT_EQ(last.lParam, 1);
-    EXPECT_EQ(main_.sent[main_.sent.size() - 2].message, UM_TASKS_MODIFIED);
+    EXPECT_EQ(main_.sent[main_.sent.size() - 2].message, panestest::kDocChangeLogged);
     EXPECT_TRUE(List()->IsItemSelected(0)) << "the row follows the document's selection";
 
     // The document's selection elsewhere moves the row selection.

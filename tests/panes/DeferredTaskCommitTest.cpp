@@ -42,13 +42,15 @@ TEST_F(DeferredTaskCommitTest, BurstIsOneUndoStepCommittedOnlyAfterTheQuietTime)
     EXPECT_FALSE(deferred.Check()) << "299 ms after the last change is still typing";
     EXPECT_TRUE(deferred.IsPending());
     EXPECT_EQ(UndoSteps(), before);
-    EXPECT_TRUE(main_.Hints().empty());
+    EXPECT_TRUE(main_.Kinds().empty());
     clock_.Advance(1);
     EXPECT_TRUE(deferred.Check());
     EXPECT_FALSE(deferred.IsPending());
     EXPECT_EQ(UndoSteps(), before + 1);
     ASSERT_EQ(main_.sent.size(), 1u);
-    EXPECT_EQ(main_.sent[0], (panestest::Received{"main", UM_TASKS_MODIFIED, reinterpret_cast<uintptr_t>(&sender_), 1}));
+    ASSERT_EQ(main_.changes.size(), 1u);
+    EXPECT_EQ(main_.changes[0].sender, &sender_);
+    EXPECT_EQ(main_.changes[0].kind, DocChangeKind::Comment);
     EXPECT_TRUE(Modified(file_));
     EXPECT_FALSE(deferred.Check()) << "nothing left to commit";
     doc_->Undo();
@@ -66,6 +68,7 @@ TEST_F(DeferredTaskCommitTest, HintsJoinAndTheAutoSaveIsHeldUntilEveryWayOut)
     const Case cases[] = {{"comment only", {1, 1}, 1}, {"comment then name", {1, -1}, -1}, {"name", {-1}, -1}};
     for (const Case& c : cases) {
         main_.sent.clear();
+        main_.changes.clear();
         host_.timer_resets.clear();
         {
             DeferredTaskCommit deferred(doc_.get(), &sender_);
@@ -76,7 +79,8 @@ TEST_F(DeferredTaskCommitTest, HintsJoinAndTheAutoSaveIsHeldUntilEveryWayOut)
             EXPECT_FALSE(host_.timer_resets.back()) << c.name << ": held off while typing";
             // Leaving the page is a way out: the destructor commits.
         }
-        EXPECT_EQ(main_.Hints(), std::vector<intptr_t>{c.joined}) << c.name;
+        const DocChangeKind joined = c.joined == 1 ? DocChangeKind::Comment : DocChangeKind::Tasks;
+        EXPECT_EQ(main_.Kinds(), std::vector<DocChangeKind>{joined}) << c.name;
         EXPECT_TRUE(host_.timer_resets.back()) << c.name << ": armed again";
         EXPECT_TRUE(doc_->pending_change.before_images.empty()) << c.name;
     }
@@ -124,7 +128,7 @@ TEST_F(DeferredTaskCommitTest, LosingTheFocusOfAnEditCommits)
     QApplication::processEvents();
     EXPECT_FALSE(deferred.IsPending());
     EXPECT_EQ(UndoSteps(), 1u);
-    EXPECT_EQ(main_.Hints(), std::vector<intptr_t>{-1});
+    EXPECT_EQ(main_.Kinds(), std::vector<DocChangeKind>{DocChangeKind::Tasks});
 }
 
 TEST_F(DeferredTaskCommitTest, TheTimerChecksOnItsOwn)

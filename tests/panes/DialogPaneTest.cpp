@@ -32,7 +32,9 @@ TEST(DialogPane, DialogBecomesTheShownContentAndSetsTheMinimum)
     QMainWindow window;
     auto* pane = new CDialogPane(QStringLiteral("ToDo"), &window);
     window.addDockWidget(Qt::LeftDockWidgetArea, pane);
-    EXPECT_EQ(pane->OnAppMessage(UM_TASKS_MODIFIED, 1, 2), 0) << "nothing without content";
+    EXPECT_EQ(pane->OnAppMessage(UM_SELECTION_CHANGED, 1, 2), 0) << "nothing without content";
+    pane->OnDocChange(DocChange{});
+    EXPECT_TRUE(log.empty());
     auto* content = new Content(log);
     pane->SetDialog(content, content);
     EXPECT_EQ(pane->Content(), content);
@@ -44,8 +46,12 @@ TEST(DialogPane, DialogBecomesTheShownContentAndSetsTheMinimum)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     EXPECT_TRUE(content->isVisible());
     EXPECT_GE(content->width(), 210);
-    pane->OnAppMessage(UM_TASKS_MODIFIED, 1, 2);
-    EXPECT_EQ(log, (std::vector<Received>{{"content", UM_TASKS_MODIFIED, 1, 2}}));
+    pane->OnAppMessage(UM_SELECTION_CHANGED, 1, 2);
+    int sender = 0;
+    const DocChange change{DocChangeKind::Comment, &sender, nullptr, nullptr};
+    pane->OnDocChange(change);
+    EXPECT_EQ(log, (std::vector<Received>{{"content", UM_SELECTION_CHANGED, 1, 2},
+                                          panestest::LoggedChange("content", change)}));
 }
 
 TEST(DialogPane, ContentIsOwnedByThePane)

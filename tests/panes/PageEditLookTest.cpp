@@ -76,6 +76,6 @@ TEST_F(PageEditLookTest, TheFilePagesLinkStaysUnderlined)
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(link, &leave);
     EXPECT_TRUE(link->font().underline()) << "after the hover";
-    page.OnAppMessage(UM_TASKS_MODIFIED, 0, -1);
+    page.OnDocChange(DocChange{});
     EXPECT_TRUE(link->font().underline()) << "after another reload";
 }

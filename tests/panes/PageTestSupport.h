@@ -15,11 +15,20 @@
 
 namespace panestest {
 
-// Records what reaches the main window; it broadcasts nothing back.
-class MainWindowRecorder : public AppMessageTarget {
+// Records what reaches the main window and the change notices announced; it
+// broadcasts nothing back.
+class MainWindowRecorder : public AppMessageTarget, public DocChangeListener {
 public:
-    MainWindowRecorder() : previous_(GetMainWindowTarget()) { SetMainWindowTarget(this); }
-    ~MainWindowRecorder() override { SetMainWindowTarget(previous_); }
+    MainWindowRecorder() : previous_(GetMainWindowTarget())
+    {
+        SetMainWindowTarget(this);
+        SubscribeDocChanges(this);
+    }
+    ~MainWindowRecorder() override
+    {
+        UnsubscribeDocChanges(this);
+        SetMainWindowTarget(previous_);
+    }
     intptr_t SendAppMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) override
     {
         sent.push_back({"main", message, wParam, lParam});
@@ -29,17 +38,22 @@ public:
     {
         posted.push_back({"main", message, wParam, lParam});
     }
-    // The hints of the UM_TASKS_MODIFIED sent so far.
-    std::vector<intptr_t> Hints() const
+    void OnDocChange(const DocChange& change) override
     {
-        std::vector<intptr_t> hints;
-        for (const Received& r : sent)
-            if (r.message == UM_TASKS_MODIFIED)
-                hints.push_back(r.lParam);
-        return hints;
+        sent.push_back(panestest::LoggedChange("main", change));
+        changes.push_back(change);
+    }
+    // The kinds of the change notices announced so far.
+    std::vector<DocChangeKind> Kinds() const
+    {
+        std::vector<DocChangeKind> kinds;
+        for (const DocChange& c : changes)
+            kinds.push_back(c.kind);
+        return kinds;
     }
     std::vector<Received> sent;
     std::vector<Received> posted;
+    std::vector<DocChange> changes;
 
 private:
     AppMessageTarget* previous_;

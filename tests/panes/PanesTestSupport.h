@@ -1,10 +1,11 @@
 // Shared pieces of the panes tests: a property page that records what its
 // base hands it, a message target that records what it receives, and for
 // the To-Do and shortcut panes a main window that records its messages and
-// passes the broadcasts back to one pane, and a pane host that records the
-// commands and answers menus.
+// the document's change notices and passes them back to one pane, and a
+// pane host that records the commands and answers menus.
 #pragma once
 
+#include "document/DocChange.h"
 #include "panes/PaneHost.h"
 #include "panes/PropPage.h"
 #include "shell/AppWindow.h"
@@ -30,6 +31,16 @@ struct Received {
     bool operator==(const Received&) const = default;
 };
 
+// A change notice as the recorders log it among the messages, so that the
+// order of both shows: this number, the sender as the wParam, the kind as
+// the lParam.
+inline constexpr uint32_t kDocChangeLogged = 0xD0C;
+inline Received LoggedChange(std::string who, const DocChange& change)
+{
+    return {std::move(who), kDocChangeLogged, reinterpret_cast<uintptr_t>(change.sender),
+            static_cast<intptr_t>(change.kind)};
+}
+
 // A page that follows the base's rule (a hidden page marks itself stale)
 // and counts its reloads; it holds one edit control.
 class RecordingPage : public CPropPage {
@@ -48,9 +59,9 @@ public:
     void RunRefreshOrMarkStale() { RefreshOrMarkStale(); }
 
 protected:
-    void OnModifiedTask(uintptr_t) override
+    void OnModifiedTask(const void*) override
     {
-        calls.push_back(UM_TASKS_MODIFIED);
+        calls.push_back(kDocChangeLogged);
         RefreshOrMarkStale();
     }
     void OnSelchangeTask(uintptr_t) override
@@ -73,26 +84,44 @@ public:
         log_.push_back({name_, message, wParam, lParam});
         return 0;
     }
+    void OnDocChange(const DocChange& change) override { log_.push_back(LoggedChange(name_, change)); }
 
 private:
     std::string name_;
     std::vector<Received>& log_;
 };
 
-// The main window for a pane under test: records every message and passes
-// the broadcasts (task, selection and settings changes) to the pane, as the
-// frame's router does. Installed while it lives.
-class RoutingMainWindow : public AppMessageTarget {
+// The main window for a pane under test: records every message and change
+// notice and passes the broadcasts (selection and settings changes, the
+// notices) to the pane, as the frame's router does. Installed and
+// subscribed while it lives.
+class RoutingMainWindow : public AppMessageTarget, public DocChangeListener {
 public:
-    explicit RoutingMainWindow(frame::AppWindow* pane = nullptr) : pane_(pane) { SetMainWindowTarget(this); }
-    ~RoutingMainWindow() override { SetMainWindowTarget(nullptr); }
+    explicit RoutingMainWindow(frame::AppWindow* pane = nullptr) : pane_(pane)
+    {
+        SetMainWindowTarget(this);
+        SubscribeDocChanges(this);
+    }
+    ~RoutingMainWindow() override
+    {
+        UnsubscribeDocChanges(this);
+        SetMainWindowTarget(nullptr);
+    }
     void SetPane(frame::AppWindow* pane) { pane_ = pane; }
     intptr_t SendAppMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) override
     {
         sent.push_back({"main", message, wParam, lParam});
-        const bool broadcast =
-            message == UM_TASKS_MODIFIED || message == UM_SELECTION_CHANGED || message == UM_SETTINGS_CHANGED;
+        const bool broadcast = message == UM_SELECTION_CHANGED || message == UM_SETTINGS_CHANGED;
         return broadcast && pane_ != nullptr ? pane_->OnAppMessage(message, wParam, lParam) : 0;
+    }
+    void OnDocChange(const DocChange& change) override
+    {
+        if (change.kind == DocChangeKind::Settings)
+            SendAppMessage(UM_SETTINGS_CHANGED, reinterpret_cast<uintptr_t>(change.sender), 0);
+        sent.push_back(LoggedChange("main", change));
+        changes.push_back(change);
+        if (pane_ != nullptr)
+            pane_->OnDocChange(change);
     }
     void PostAppMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) override
     {
@@ -107,6 +136,7 @@ public:
     }
     std::vector<Received> sent;
     std::vector<Received> posted;
+    std::vector<DocChange> changes;
 
 private:
     frame::AppWindow* pane_;

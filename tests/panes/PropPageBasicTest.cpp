@@ -95,7 +95,7 @@ TEST_F(PropPageBasicTest, TypingInTheCommentAndLeavingIsOneStepWithTheCommentHin
     Check(1025)->setFocus();
     QApplication::processEvents();
     EXPECT_EQ(UndoSteps(), 1u);
-    EXPECT_EQ(main_.Hints(), std::vector<intptr_t>{1}) << "only the comment changed";
+    EXPECT_EQ(main_.Kinds(), std::vector<DocChangeKind>{DocChangeKind::Comment}) << "only the comment changed";
     EXPECT_TRUE(host_.timer_resets.back());
     doc_->Undo();
     EXPECT_EQ(task_->comment, L"メモ");
@@ -114,7 +114,7 @@ TEST_F(PropPageBasicTest, TypingInTheNameCommitsAtTheFirstCheck300MsAfterTheLast
     clock_.Advance(1);
     EXPECT_TRUE(page_->Deferred().Check());
     EXPECT_EQ(UndoSteps(), 1u);
-    EXPECT_EQ(main_.Hints(), std::vector<intptr_t>{-1});
+    EXPECT_EQ(main_.Kinds(), std::vector<DocChangeKind>{DocChangeKind::Tasks});
 }
 
 TEST_F(PropPageBasicTest, TypingBackToTheLoadedNameIsStoredToo)
@@ -157,7 +157,7 @@ TEST_F(PropPageBasicTest, BroadcastWhileTypingCommitsThePendingStepFirst)
 
     // The page's own announcement does not reload it.
     const size_t steps = UndoSteps();
-    page_->OnAppMessage(UM_TASKS_MODIFIED, page_->SenderId(), -1);
+    page_->OnDocChange(DocChange{DocChangeKind::Tasks, page_->SenderAddress(), nullptr, nullptr});
     EXPECT_EQ(UndoSteps(), steps);
 }
 
@@ -178,7 +178,7 @@ TEST_F(PropPageBasicTest, StateChecksSetTodayThroughTheDateRules)
     EXPECT_TRUE(Check(1016)->isChecked());
     EXPECT_FALSE(Check(1018)->isChecked());
     EXPECT_EQ(UndoSteps(), 3u);
-    EXPECT_EQ(main_.Hints(), (std::vector<intptr_t>{-1, -1, -1}));
+    EXPECT_EQ(main_.Kinds(), std::vector<DocChangeKind>(3, DocChangeKind::Tasks));
 }
 
 TEST_F(PropPageBasicTest, StopBeforeAFutureBeginPullsTheBeginBack)
@@ -399,7 +399,7 @@ TEST_F(PropPageBasicTest, FormattedCommentIsStoredAsRtfBesideThePlainText)
     EXPECT_EQ(task_->comment, L"太字ok");
     EXPECT_TRUE(task_->has_comment_rtf);
     EXPECT_NE(task_->comment_rtf, source.GetRtf()) << "the RTF follows the text";
-    EXPECT_EQ(main_.Hints(), std::vector<intptr_t>{1});
+    EXPECT_EQ(main_.Kinds(), std::vector<DocChangeKind>{DocChangeKind::Comment});
 
     // Reloaded from the stored RTF, the text and its bold run come back.
     Select(nullptr);

@@ -45,7 +45,7 @@ TEST_F(PropPageDateTimeActTest, BeginCheckStartsTodayAndClearsTheStop)
     EXPECT_TRUE(Calendar(1040)->isEnabled());
     EXPECT_FALSE(Calendar(1042)->isEnabled());
     EXPECT_EQ(UndoSteps(), 1u);
-    EXPECT_EQ(main_.Hints(), std::vector<intptr_t>{-1});
+    EXPECT_EQ(main_.Kinds(), std::vector<DocChangeKind>{DocChangeKind::Tasks});
     EXPECT_EQ(main_.sent.back().wParam, page_->SenderId());
 }
 
@@ -142,7 +142,7 @@ TEST_F(PropPageDateTimeActTest, HiddenPageOnlyMarksItselfStale)
     Select(task_);
     CPropPageDateTimeAct page(doc_.get());
     task_->stop = Day(2024, 5, 2);
-    page.OnAppMessage(UM_TASKS_MODIFIED, 0, -1);
+    page.OnDocChange(DocChange{});
     auto* stop = page.findChild<QCheckBox*>(QStringLiteral("check1043"));
     EXPECT_FALSE(stop->isChecked());
     EXPECT_TRUE(page.IsStale());

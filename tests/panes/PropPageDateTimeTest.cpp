@@ -76,7 +76,7 @@ TEST_F(PropPageDateTimeTest, PickedDateIsAppliedOnceWhenLeftAndKeepsTheTimeOfDay
     // Enter without a change commits nothing.
     QTest::keyClick(Check(1039), Qt::Key_Return);
     EXPECT_EQ(UndoSteps(), 1u);
-    EXPECT_EQ(main_.Hints(), std::vector<intptr_t>{-1});
+    EXPECT_EQ(main_.Kinds(), std::vector<DocChangeKind>{DocChangeKind::Tasks});
 }
 
 TEST_F(PropPageDateTimeTest, PlanEndBeforeTheBeginMakesAOneDayPlan)

@@ -77,7 +77,7 @@ TEST_F(PropPageDetailsTest, EachValueTypedIsOneStepAfterThePause)
         EXPECT_TRUE(page_->Deferred().Check());
         EXPECT_EQ(UndoSteps(), steps + 1) << "three keys are one step";
     }
-    EXPECT_EQ(main_.Hints(), std::vector<intptr_t>(detailspage::kShownValues, -1));
+    EXPECT_EQ(main_.Kinds(), std::vector<DocChangeKind>(detailspage::kShownValues, DocChangeKind::Tasks));
     doc_->Undo();
     EXPECT_EQ(detailspage::ValuesOf(task_->properties)[9], L"");
     EXPECT_EQ(detailspage::ValuesOf(task_->properties)[8], L"abc");

@@ -131,7 +131,7 @@ TEST_F(PropPageFileTest, ShowsTheFileThatHoldsTheTask)
 
     // Task changes leave the page alone; a selection change reloads it even hidden.
     doc_->GetFileInfo(task_).writable = false;
-    page_->OnAppMessage(UM_TASKS_MODIFIED, 0, -1);
+    page_->OnDocChange(DocChange{});
     EXPECT_EQ(Field(1196), QStringLiteral("plan.xhc5"));
     page_->OnAppMessage(UM_SELECTION_CHANGED, 0, 0);
     EXPECT_EQ(Field(1196), QStringLiteral("plan.xhc5 [読み取り専用]"));
@@ -164,13 +164,15 @@ TEST_F(PropPageFileTest, HolidaySwitchSavesTheFileAndSurvivesReopening)
     doc_->NoteTaskChange(task_);
     task_->name = L"renamed";
     ASSERT_TRUE(doc_->CommitTaskChange());
+    main_.changes.clear();
     Click(page_->HolidayCheck());
     EXPECT_FALSE(doc_->GetFileInfo(task_).dayval);
     EXPECT_FALSE(doc_->GetFileInfo(task_).calendar->IsEnabled());
     EXPECT_FALSE(page_->HolidayCheck()->isChecked());
     EXPECT_TRUE(doc_->undo_list.empty());
     EXPECT_EQ(page_host_.saves, 1);
-    EXPECT_EQ(main_.Hints(), std::vector<intptr_t>{-1});
+    // The calendar's switch is a change of the settings: announced once.
+    EXPECT_EQ(main_.Kinds(), std::vector<DocChangeKind>{DocChangeKind::Settings});
 
     Open();
     EXPECT_FALSE(doc_->GetFileInfo(task_).dayval);

@@ -92,7 +92,7 @@ protected:
         ShowPage(*page_);
     }
     // What the broadcast after a change does.
-    void Broadcast() { page_->OnAppMessage(UM_TASKS_MODIFIED, 0, -1); }
+    void Broadcast() { page_->OnDocChange(DocChange{}); }
     static std::vector<std::wstring> Names(const CTask* task)
     {
         return std::vector<std::wstring>(task->owners.names.begin(), task->owners.names.end());

@@ -18,11 +18,15 @@ using panestest::RecordingPage;
 TEST(PropPage, BroadcastsBecomeTheirCallsAndOtherMessagesAreTakenQuietly)
 {
     RecordingPage page;
-    const uint32_t handled[] = {UM_TASKS_MODIFIED, UM_SELECTION_CHANGED, UM_CURSOR_MOVED, UM_SETTINGS_CHANGED,
-                                UM_DOCUMENT_SAVED};
+    const uint32_t handled[] = {UM_SELECTION_CHANGED, UM_CURSOR_MOVED, UM_SETTINGS_CHANGED, UM_DOCUMENT_SAVED};
     for (uint32_t m : handled)
         EXPECT_EQ(page.OnAppMessage(m, 7, -1), 0);
     EXPECT_EQ(page.calls, std::vector<uint32_t>(std::begin(handled), std::end(handled)));
+    // The change notice becomes its call in each of its kinds.
+    page.calls.clear();
+    for (DocChangeKind kind : {DocChangeKind::Tasks, DocChangeKind::Comment, DocChangeKind::Settings})
+        page.OnDocChange(DocChange{kind, nullptr, nullptr, nullptr});
+    EXPECT_EQ(page.calls, std::vector<uint32_t>(3, panestest::kDocChangeLogged));
     page.calls.clear();
     for (uint32_t m : {uint32_t{WM_APP}, uint32_t{UM_TIMER_TICK}, uint32_t{UM_SELECT_FILE_TAB}, WM_APP + 24,
                        WM_APP + 25, WM_APP + 47})
@@ -36,8 +40,8 @@ TEST(PropPage, HiddenPageReloadsOnceWhenItsVisibilityIsNextTold)
     RecordingPage page;
     EXPECT_FALSE(page.IsPageVisible());
     EXPECT_FALSE(page.IsStale());
-    page.OnAppMessage(UM_TASKS_MODIFIED, 0, -1);
-    page.OnAppMessage(UM_TASKS_MODIFIED, 0, -1);
+    page.OnDocChange(DocChange{});
+    page.OnDocChange(DocChange{});
     EXPECT_EQ(page.updates, 0);
     EXPECT_TRUE(page.IsStale());
     page.OnAppMessage(UM_PAGE_SHOWN, 1, 0);
@@ -108,19 +112,22 @@ public:
     int updates = 0;
 
 protected:
-    void OnModifiedTask(uintptr_t) override {}
+    void OnModifiedTask(const void*) override {}
     void OnSelchangeTask(uintptr_t) override {}
     void UpdatePage() override { ++updates; }
 };
 
-class MainWindowLog : public AppMessageTarget {
+class MainWindowLog : public AppMessageTarget, public DocChangeListener {
 public:
+    MainWindowLog() { SubscribeDocChanges(this); }
+    ~MainWindowLog() override { UnsubscribeDocChanges(this); }
     intptr_t SendAppMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) override
     {
         sent.push_back({"main", message, wParam, lParam});
         return 0;
     }
     void PostAppMessage(uint32_t, uintptr_t, intptr_t) override {}
+    void OnDocChange(const DocChange& change) override { sent.push_back(panestest::LoggedChange("main", change)); }
     std::vector<panestest::Received> sent;
 };
 
@@ -153,7 +160,8 @@ TEST_F(PropPageEditTest, OneActionIsOneUndoStepQueuedAndAnnouncedWithThePageAsSe
     EXPECT_EQ(page.updates, 1);
     EXPECT_NE(std::find(doc_->modified_tasks.begin(), doc_->modified_tasks.end(), task), doc_->modified_tasks.end());
     ASSERT_FALSE(main.sent.empty());
-    EXPECT_EQ(main.sent.back(), (panestest::Received{"main", UM_TASKS_MODIFIED, page.SenderId(), -1}));
+    EXPECT_EQ(main.sent.back(),
+              panestest::LoggedChange("main", DocChange{DocChangeKind::Tasks, page.SenderAddress(), nullptr, task}));
     EXPECT_EQ(page.SenderId(), reinterpret_cast<uintptr_t>(static_cast<QWidget*>(&page)));
     doc_->Undo();
     EXPECT_EQ(task->name, L"作業");

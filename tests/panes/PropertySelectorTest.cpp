@@ -92,7 +92,7 @@ TEST_F(PropertySelectorTest, BroadcastsReachTheShownDialogOnly)
     // (The file page itself ignores task changes; the page behind it marks
     // itself stale.)
     file_property_->SelectTab(0);
-    selector_->OnAppMessage(UM_TASKS_MODIFIED, 0, -1);
+    selector_->OnDocChange(DocChange{});
     EXPECT_TRUE(file_property_->PageAt(1)->IsStale());
     for (int i = 1; i < task_property_->PageCount(); ++i)
         EXPECT_FALSE(task_property_->PageAt(i)->IsStale()) << i;

@@ -51,7 +51,7 @@ TEST_F(PropertyTaskTest, BasicDateMiscAndDetailsPagesAreTheirOwnClasses)
 
     // A hidden page hears of the change and shows it when its tab is chosen.
     task_->stop = panestest::Day(2024, 5, 1);
-    dialog.OnAppMessage(UM_TASKS_MODIFIED, 0, -1);
+    dialog.OnDocChange(DocChange{});
     dialog.SelectTab(3);
     auto* stop = dialog.PageAt(3)->findChild<QCheckBox*>(QStringLiteral("check1043"));
     ASSERT_NE(stop, nullptr);

@@ -186,7 +186,7 @@ TEST_F(PropertyTest, PlusTabKeepsThePreviousTabAndOpensThePropertyWindowOptions)
 TEST_F(PropertyTest, BroadcastsReachHiddenPagesWhichReloadWhenShown)
 {
     auto dialog = Open<CPropertyTask>();
-    dialog->OnAppMessage(UM_TASKS_MODIFIED, 0, -1);
+    dialog->OnDocChange(DocChange{});
     EXPECT_FALSE(dialog->PageAt(0)->IsStale()) << "the current page reloads at once";
     for (int i = 1; i < dialog->PageCount(); ++i)
         EXPECT_TRUE(dialog->PageAt(i)->IsStale()) << i;
@@ -205,7 +205,7 @@ TEST_F(PropertyTest, AttachmentCaptionFollowsTheFirstSelectedTask)
     dialog->OnAppMessage(UM_SELECTION_CHANGED, 0, 0);
     EXPECT_EQ(dialog->Tabs()->tabText(tab), QStringLiteral("添付(3)　"));
     doc_->selection = {folder_};
-    dialog->OnAppMessage(UM_TASKS_MODIFIED, 0, -1);
+    dialog->OnDocChange(DocChange{});
     EXPECT_EQ(dialog->Tabs()->tabText(tab), QStringLiteral("添付　"));
     doc_->selection.clear();
     task_->attachments.resize(1);

@@ -108,7 +108,7 @@ TEST_F(ScrollWndTest, LowPageIsStretchedAndTheBarDisabled)
 
 TEST_F(ScrollWndTest, MessagesUpToAppPlus47ReachThePage)
 {
-    host_.OnAppMessage(UM_TASKS_MODIFIED, 0, -1);
+    host_.OnDocChange(DocChange{});
     EXPECT_TRUE(page_->IsStale());
     EXPECT_EQ(host_.OnAppMessage(UM_PAGE_SHOWN, 1, 0), 0);
     EXPECT_EQ(page_->updates, 1);
@@ -120,7 +120,7 @@ TEST_F(ScrollWndTest, MessagesUpToAppPlus47ReachThePage)
         }
     }
     EXPECT_EQ(page_->updates, 1);
-    EXPECT_EQ(page_->calls, std::vector<uint32_t>{UM_TASKS_MODIFIED});
+    EXPECT_EQ(page_->calls, std::vector<uint32_t>{panestest::kDocChangeLogged});
     host_.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&host_));
     host_.OnAppMessage(UM_PAGE_FOCUS, 0, 0);

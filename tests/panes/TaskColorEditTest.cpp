@@ -51,7 +51,7 @@ TEST_F(TaskColorEditTest, OkStoresColoursFlagAndIconAsOneUndoStep)
     EXPECT_TRUE(task_->color_active);
     EXPECT_EQ(task_->icon_index, 3);
     EXPECT_EQ(UndoSteps(), 1u);
-    EXPECT_EQ(main_.Hints(), std::vector<intptr_t>{-1});
+    EXPECT_EQ(main_.Kinds(), std::vector<DocChangeKind>{DocChangeKind::Tasks});
     EXPECT_EQ(main_.sent.back().wParam, 0u);
     EXPECT_TRUE(SelectedTaskHasOwnColor(*doc_));
 

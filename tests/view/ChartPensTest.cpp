@@ -51,7 +51,7 @@ TEST_F(ChartPensTest, PlanPenDrawsTheSameRangeInEitherDirection)
         EXPECT_EQ(UndoCount(), before + 1);
         EXPECT_FALSE(view_->Pens().IsPenDragging());
     }
-    EXPECT_GT(target_.Count(UM_TASKS_MODIFIED), 0);
+    EXPECT_GT(target_.changes.size(), 0u);
 }
 
 TEST_F(ChartPensTest, GrabbingAnEndOfThePlanMovesOnlyThatEndAndAMiddleDayDrawsANewRange)

@@ -60,7 +60,7 @@ TEST_F(DlgEditValuePopupTest, EnterCommitsThroughTheChangeProtocol)
     EXPECT_EQ(c_->GetUserValue(1), L"memo");
     EXPECT_EQ(doc_->undo_list.size(), 1u);
     EXPECT_EQ(InplaceNotices(1), 1);
-    EXPECT_GE(owner_.CountMessages(UM_TASKS_MODIFIED), 1);
+    EXPECT_GE(static_cast<int>(owner_.changes.size()), 1);
     EXPECT_EQ(host_.timer_resets.back(), true);
     doc_->Undo();
     EXPECT_EQ(doc_->FindTaskByGuid(file_->id, c_->id)->GetUserValue(1), L"");

@@ -1,9 +1,11 @@
 // Test helpers of the task list tests: an owner that stands in for the view
 // (rows from the document, a plain row painter, recorded commands and
-// scripted menu answers) and is the main window's message target, and a
-// fixture with a small document shown in a list.
+// scripted menu answers), is the main window's message target and hears the
+// document's change notices, and a fixture with a small document shown in a
+// list.
 #pragma once
 
+#include "document/DocChange.h"
 #include "document/VornDoc.h"
 #include "foundation/app/AppMessages.h"
 #include "tests/document/DocumentTestSupport.h"
@@ -18,13 +20,27 @@
 #include <memory>
 #include <vector>
 
-class TestListOwner : public ListCtrlOwner, public AppMessageTarget {
+class TestListOwner : public ListCtrlOwner, public AppMessageTarget, public DocChangeListener {
 public:
     struct Message {
         uint32_t message;
         uintptr_t wParam;
         intptr_t lParam;
     };
+
+    TestListOwner() { SubscribeDocChanges(this); }
+    ~TestListOwner() override { UnsubscribeDocChanges(this); }
+    TestListOwner(const TestListOwner&) = delete;
+    TestListOwner& operator=(const TestListOwner&) = delete;
+
+    // As the view does: the rows anew, the list's editor closed.
+    void OnDocChange(const DocChange& change) override
+    {
+        changes.push_back(change);
+        Rebuild();
+        if (list)
+            list->OnTasksModified();
+    }
 
     // The list's items from the document's rows (closed folders collapsed),
     // the document's selection shown again, the top row kept.
@@ -80,9 +96,7 @@ public:
     intptr_t SendAppMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) override
     {
         messages.push_back({message, wParam, lParam});
-        if (message == UM_TASKS_MODIFIED)
-            Rebuild();
-        if (list && (message == UM_TASKS_MODIFIED || message == UM_SELECTION_CHANGED))
+        if (list && message == UM_SELECTION_CHANGED)
             list->OnAppMessage(message, wParam, lParam);
         return 0;
     }
@@ -119,6 +133,7 @@ public:
     int shortcut_refreshes = 0;
     std::vector<Message> messages;
     std::vector<Message> posted;
+    std::vector<DocChange> changes;
 };
 
 // A document of one file shown in a list:

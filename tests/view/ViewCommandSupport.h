@@ -9,6 +9,7 @@
 //   ごみ箱 (the recycle bin)
 #pragma once
 
+#include "document/DocChange.h"
 #include "document/VornDoc.h"
 #include "foundation/app/AppMessages.h"
 #include "foundation/settings/ConfigDefaults.h"
@@ -29,9 +30,23 @@
 #include <string>
 #include <vector>
 
-// The main window's target: the program's messages reach the view.
-class ViewMessageTarget : public AppMessageTarget {
+// The main window's target: the program's messages and the document's
+// change notices reach the view, as the frame passes them on.
+class ViewMessageTarget : public AppMessageTarget, public DocChangeListener {
 public:
+    ViewMessageTarget() { SubscribeDocChanges(this); }
+    ~ViewMessageTarget() override { UnsubscribeDocChanges(this); }
+    ViewMessageTarget(const ViewMessageTarget&) = delete;
+    ViewMessageTarget& operator=(const ViewMessageTarget&) = delete;
+    void OnDocChange(const DocChange& change) override
+    {
+        changes.push_back(change);
+        if (view && change.kind == DocChangeKind::Settings)
+            SendAppMessage(UM_SETTINGS_CHANGED, reinterpret_cast<uintptr_t>(change.sender), 0);
+        if (view)
+            view->OnDocChange(change);
+    }
+
     intptr_t SendAppMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) override
     {
         sent.push_back(message);
@@ -51,6 +66,7 @@ public:
     CVornView* view = nullptr;
     std::vector<uint32_t> sent;
     std::vector<uint32_t> posted;
+    std::vector<DocChange> changes;
 };
 
 class RecordingViewHost : public ViewHost {

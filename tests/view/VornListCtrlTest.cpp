@@ -390,7 +390,7 @@ TEST_F(ListCtrlTest, ContextMenuCommandsAreRoutedByKind)
         owner_.menu_done = 0;
         owner_.menu_answer = c.answer;
         Click(c.task);
-        const int modified = owner_.CountMessages(UM_TASKS_MODIFIED);
+        const int modified = static_cast<int>(owner_.changes.size());
         const QPoint at = NamePoint(c.task);
         QContextMenuEvent event(QContextMenuEvent::Mouse, at, Viewport()->mapToGlobal(at));
         QApplication::sendEvent(Viewport(), &event);
@@ -399,7 +399,7 @@ TEST_F(ListCtrlTest, ContextMenuCommandsAreRoutedByKind)
         EXPECT_EQ(owner_.sent_commands, c.sent) << c.answer;
         EXPECT_EQ(owner_.posted_commands, c.posted) << c.answer;
         EXPECT_EQ(owner_.menu_done, c.done) << c.answer;
-        EXPECT_EQ(owner_.CountMessages(UM_TASKS_MODIFIED) - modified, c.done) << c.answer;
+        EXPECT_EQ(static_cast<int>(owner_.changes.size()) - modified, c.done) << c.answer;
     }
 }
 

@@ -331,9 +331,9 @@ TEST_F(VornViewCommandsTest, RowChangingCommandsResetTheListsRangeStart)
 
     // A change from a window keeps it; one from no window resets it.
     clickName(d_);
-    VornApp::NotifyTasksModified(list, -1);
+    AnnounceTasksChanged(list);
     EXPECT_EQ(list->LastSelectedItem(), list->FindItem(d_));
-    VornApp::NotifyTasksModified(nullptr, -1);
+    AnnounceTasksChanged();
     EXPECT_EQ(list->LastSelectedItem(), -1);
 }
 

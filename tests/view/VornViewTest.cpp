@@ -1,5 +1,6 @@
 #include "view/VornView.h"
 
+#include "document/DocChange.h"
 #include "document/SampleTaskFile.h"
 #include "foundation/app/AppMessages.h"
 #include "foundation/settings/ConfigDefaults.h"
@@ -333,7 +334,7 @@ TEST_F(VornViewTest, RowsRebuildAfterAnEditThroughTheDocument)
     // A rename queues the task: the rows stay, only their subtree repaints.
     Rename(a_, L"alpha 2");
     doc_->AddModifiedTask(a_);
-    view.OnAppMessage(UM_TASKS_MODIFIED, 0, 0);
+    view.OnDocChange(DocChange{});
     EXPECT_EQ(Items(view), (std::vector<CTask*>{file_, folder_, a_, b_, c_}));
     EXPECT_FALSE(view.IsPaintSuppressed());
     doc_->ClearModifiedTasks();
@@ -347,14 +348,14 @@ TEST_F(VornViewTest, RowsRebuildAfterAnEditThroughTheDocument)
     doc_->ResetTaskCache();
     ASSERT_TRUE(doc_->CommitTaskChange());
     doc_->AddModifiedTask(made.get());
-    view.OnAppMessage(UM_TASKS_MODIFIED, 0, 0);
+    view.OnDocChange(DocChange{});
     EXPECT_EQ(Items(view), (std::vector<CTask*>{file_, folder_, a_, b_, made.get(), c_}));
 
     // Closing the folder (a cache reset without queued tasks) rebuilds too.
     doc_->ClearModifiedTasks();
     folder_->open = false;
     doc_->ResetTaskCache();
-    view.OnAppMessage(UM_TASKS_MODIFIED, 0, -1);
+    view.OnDocChange(DocChange{});
     EXPECT_EQ(Items(view), (std::vector<CTask*>{file_, folder_, c_}));
 }
 

@@ -8,6 +8,7 @@
 // throw-away settings and data folder; scripts/screenshot starts it on the
 // offscreen platform.
 #include "shell/FileDialogFolder.h"
+#include "document/DocChange.h"
 #include "shell/QtTranslations.h"
 #include "shell/frame/AboutDlg.h"
 #include "shell/frame/FrameViewHost.h"
@@ -417,7 +418,7 @@ int main(int argc, char** argv)
     }
     // The To-Do pane (all look-aheads) and the shortcut pane, each as a dock.
     SetTodoThreshold(8);
-    frame.Router().SendAppMessage(UM_TASKS_MODIFIED, 0, -1);
+    AnnounceTasksChanged();
     for (frame::FramePane which : {frame::FramePane::ToDo, frame::FramePane::Shortcut}) {
         QDockWidget* dock = frame.Pane(which);
         if (dock == nullptr)

@@ -1,0 +1,212 @@
+// How often the views show their rows anew, counted through the real program:
+// the start-up, the main frame and the hosts main() installs. Opening a file
+// (dropped on the window, or from the recent-file list) and OK in the
+// options dialog each put the rows into every view's list once.
+#include "shell/RecentFileList.h"
+#include "shell/ShellApp.h"
+#include "shell/frame/FrameShellHost.h"
+#include "shell/frame/FrameViewHost.h"
+#include "shell/frame/MainFrame.h"
+
+#include "dialogs/VornOption.h"
+#include "document/VornDoc.h"
+#include "model/Task.h"
+#include "view/VornView.h"
+
+// The instance worker is not needed here.
+#define VORN_INSTANCE_WORKER ""
+#include "tests/document/TaskFileWriting.h"
+#include "tests/shell/ShellTestSupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTimer>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr int kIdOptions = 32891;
+
+// One run of the program: the application object, the frame's hosts and the
+// start-up, as main() makes them.
+class ProgramRun {
+public:
+    ProgramRun() : ui_(host.Ui()), doc_(host.DocHost()) { SetShellHost(&host); }
+    ~ProgramRun()
+    {
+        app.ExitInstance();
+        host.DestroyWindows();
+        SetShellHost(nullptr);
+    }
+    bool Start(const std::string& exe) { return app.InitInstance({shelltest::W(exe)}); }
+    MainFrame& Frame() const { return *host.Frame(); }
+
+    ShellApp app;
+    FrameShellHost host;
+
+private:
+    ScopedUiServices ui_;
+    ScopedDocumentHost doc_;
+};
+
+// The steps are public: the table of cases reaches them from its lambdas.
+class ViewRebuildStoryTest : public ::testing::Test {
+public:
+    ViewRebuildStoryTest() { env.Install(); }
+
+    void Start()
+    {
+        env.WriteCurrentSettings();
+        run_ = std::make_unique<ProgramRun>();
+        ASSERT_TRUE(run_->Start(env.ExePath()));
+        Settle();
+        ASSERT_NE(Views(), nullptr);
+        for (int i = 0; i < 2; ++i)
+            ASSERT_NE(Views()->View(i), nullptr) << i;
+    }
+    void TearDown() override
+    {
+        if (run_ && run_->host.Frame() != nullptr)
+            run_->Frame().close();
+        run_.reset();
+    }
+    void Settle()
+    {
+        for (int i = 0; i < 5; ++i) {
+            QApplication::processEvents();
+            if (run_ && run_->host.Frame() != nullptr)
+                run_->Frame().Router().DeliverPosted();
+        }
+    }
+    FrameViewHost* Views() const { return run_->Frame().Views(); }
+    std::array<int, 2> Counts() const
+    {
+        return {Views()->View(0)->ListUpdateCount(), Views()->View(1)->ListUpdateCount()};
+    }
+    // How many times each view put its rows into its list while `step` ran
+    // (and the events it left were handled).
+    std::array<int, 2> RebuildsDuring(const std::function<void()>& step)
+    {
+        const std::array<int, 2> before = Counts();
+        step();
+        Settle();
+        const std::array<int, 2> after = Counts();
+        return {after[0] - before[0], after[1] - before[1]};
+    }
+    std::wstring WritePlan(const std::string& name)
+    {
+        const std::wstring path = shelltest::W(env.tmp / ("docs/" + name));
+        testsupport::WriteTaskFile(path, {L"作業"});
+        return path;
+    }
+    void Drop(const std::wstring& path)
+    {
+        auto* data = new QMimeData;
+        data->setUrls({QUrl::fromLocalFile(QString::fromStdWString(path))});
+        MainFrame& frame = run_->Frame();
+        const QPoint at = frame.rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&frame, &enter);
+        QDropEvent drop(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&frame, &drop);
+        delete data;
+    }
+
+    shelltest::ShellEnv env;
+    std::unique_ptr<ProgramRun> run_;
+};
+
+} // namespace
+
+TEST_F(ViewRebuildStoryTest, OpeningAFileShowsEachViewsRowsOnce)
+{
+    Start();
+    CVornDoc* doc = run_->host.Document();
+    ASSERT_NE(doc, nullptr);
+    using Step = std::function<void(ViewRebuildStoryTest&, const std::wstring&)>;
+    struct Case {
+        const char* how;
+        std::string name;
+        Step prepare; // not counted
+        Step open;
+    };
+    const Step nothing = [](ViewRebuildStoryTest&, const std::wstring&) {};
+    const Case cases[] = {
+        {"dropped on the window", "dropped.xhc5", nothing,
+         [](ViewRebuildStoryTest& t, const std::wstring& path) { t.Drop(path); }},
+        // The file was opened once and closed: it is in the recent-file list.
+        {"from the recent-file list", "recent.xhc5",
+         [](ViewRebuildStoryTest& t, const std::wstring& path) {
+             t.Drop(path);
+             t.Settle();
+             CVornDoc* d = t.run_->host.Document();
+             CTask* node = d->FindFileByPath(path);
+             ASSERT_NE(node, nullptr);
+             d->ClearSelection();
+             d->SelectTask(node);
+             d->current_file = node;
+             t.run_->Frame().OnFileClose();
+             t.Settle();
+             ASSERT_EQ(d->FindFileByPath(path), nullptr) << "closed";
+         },
+         [](ViewRebuildStoryTest& t, const std::wstring& path) {
+             MainFrame& frame = t.run_->Frame();
+             ASSERT_NE(frame.RecentFiles(), nullptr);
+             const std::vector<std::wstring>& entries = frame.RecentFiles()->Entries();
+             const auto at = std::find(entries.begin(), entries.end(), path);
+             ASSERT_NE(at, entries.end()) << "the closed file is in the list";
+             frame.OpenRecentFile(static_cast<size_t>(at - entries.begin()));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        const std::wstring path = WritePlan(c.name);
+        c.prepare(*this, path);
+        const std::array<int, 2> rebuilds = RebuildsDuring([&] { c.open(*this, path); });
+        ASSERT_NE(doc->FindFileByPath(path), nullptr) << "the file is open";
+        EXPECT_EQ(rebuilds[0], 1) << "the upper view";
+        EXPECT_EQ(rebuilds[1], 1) << "the lower view";
+    }
+}
+
+TEST_F(ViewRebuildStoryTest, OkInTheOptionsDialogShowsEachViewsRowsOnce)
+{
+    Start();
+    bool accepted = false;
+    int tries = 0;
+    // The dialog's OK button, clicked once its pages have finished their
+    // deferred work (the dialog is enabled again).
+    std::function<void()> answer = [&]() {
+        auto* dialog = dynamic_cast<CVornOption*>(QApplication::activeModalWidget());
+        if (dialog != nullptr && dialog->isEnabled()) {
+            for (QPushButton* button : dialog->findChildren<QPushButton*>())
+                if (button->text() == QStringLiteral("OK")) {
+                    accepted = true;
+                    button->click();
+                    return;
+                }
+        }
+        if (++tries < 500)
+            QTimer::singleShot(10, answer);
+        else if (auto* modal = dynamic_cast<QDialog*>(QApplication::activeModalWidget()))
+            modal->reject(); // never left open: the test goes on and fails
+    };
+    const std::array<int, 2> rebuilds = RebuildsDuring([&] {
+        QTimer::singleShot(0, answer);
+        run_->Frame().Action(kIdOptions)->trigger();
+    });
+    ASSERT_TRUE(accepted);
+    EXPECT_EQ(rebuilds[0], 1) << "the upper view";
+    EXPECT_EQ(rebuilds[1], 1) << "the lower view";
+}
