@@ -250,6 +250,7 @@ private:
     const CTask* day_values_file_ = nullptr;
     bool day_values_valid_ = false;
     int64_t seen_generation_ = -1;
+    int rows_tab_ = -1; // the tab rows_ were collected for
     TaskRowList rows_;
     CTask* recycler_ = nullptr;
     std::unique_ptr<ChartPrinter> printer_;
