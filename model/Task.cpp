@@ -260,6 +260,10 @@ void CTask::CollectRows(TaskRowList& rows)
     if (folder && rows.collapse_closed && !open && !(rows.filter && rows.filter->RemovesEmptyFolders() && !first))
         return;
     for (size_t i = 0; i < children.size(); ++i) {
+        if (!rows.filter) {
+            children[i]->CollectRows(rows); // nothing runs that could change the tree
+            continue;
+        }
         TaskPtr child = children[i]; // a filter test must not pull the child away under us
         child->CollectRows(rows);
     }
