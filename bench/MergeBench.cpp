@@ -1,10 +1,13 @@
 // Merge of two copies of one task file that differ in about 1% of their tasks
 // (edits, reorders, deletions and new tasks on both sides), against building
-// one copy's tree.
+// one copy's tree; and the merge's time per task at 300,000 tasks against
+// that at 10,000 (BM_MergeScaling).
 #include "model/TaskFileMerger.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -181,11 +184,70 @@ void BM_Merge(benchmark::State& state)
                                                                             benchmark::Counter::kInvert);
 }
 
+// One merge of a fresh copy of ours (changed as in BM_Merge) into theirs;
+// the milliseconds the merge itself took.
+double TimedMerge(const TaskPtr& base, const TaskPtr& theirs, const OpenFileInfo& theirInfo)
+{
+    TaskPtr ours = CTask::Create(nullptr, nullptr, TaskNodeKind::File);
+    ours->CopyTree(*base);
+    OpenFileInfo ourInfo;
+    ChangeOnePercent(ours.get(), ourInfo, 2, 10);
+    Document doc;
+    const auto start = std::chrono::steady_clock::now();
+    const bool merged = CTaskFileMerger().Merge(ours.get(), ourInfo, theirs.get(), theirInfo, doc);
+    const auto stop = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(merged);
+    return std::chrono::duration<double, std::milli>(stop - start).count();
+}
+
+// The time per task of a merge at 300,000 tasks against that at 10,000, in
+// one run: each iteration merges both sizes, so that a change in the
+// machine's load falls on both (goal: ratio at most 1.3). The counters give
+// the medians per task in microseconds and their ratio.
+void BM_MergeScaling(benchmark::State& state)
+{
+    constexpr int kSmall = 10000;
+    constexpr int kLarge = 300000;
+    struct Size {
+        int n;
+        TaskPtr base;
+        TaskPtr theirs;
+        OpenFileInfo theirInfo;
+        std::vector<double> perTaskUs;
+    };
+    Size sizes[2] = {{kSmall, nullptr, nullptr, {}, {}}, {kLarge, nullptr, nullptr, {}, {}}};
+    for (Size& size : sizes) {
+        size.base = BuildTree(size.n, 1);
+        size.theirs = CTask::Create(nullptr, nullptr, TaskNodeKind::File);
+        size.theirs->CopyTree(*size.base);
+        ChangeOnePercent(size.theirs.get(), size.theirInfo, 3, 20);
+    }
+    for (auto _ : state) {
+        for (Size& size : sizes) {
+            // The small merge is repeated so that its time is not one
+            // scheduler slice.
+            const int rounds = size.n == kSmall ? 5 : 1;
+            for (int round = 0; round < rounds; ++round)
+                size.perTaskUs.push_back(TimedMerge(size.base, size.theirs, size.theirInfo) * 1000.0 / size.n);
+        }
+    }
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    const double small = median(sizes[0].perTaskUs);
+    const double large = median(sizes[1].perTaskUs);
+    state.counters["us_per_task_10k"] = small;
+    state.counters["us_per_task_300k"] = large;
+    state.counters["ratio"] = small > 0 ? large / small : 0;
+}
+
 } // namespace
 
 #define SIZES ->Arg(10000)->Arg(100000)->Arg(300000)->Unit(benchmark::kMillisecond)->Complexity()
 BENCHMARK(BM_BuildTree) SIZES;
 BENCHMARK(BM_ParseFile) SIZES;
 BENCHMARK(BM_Merge) SIZES;
+BENCHMARK(BM_MergeScaling)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 BENCHMARK_MAIN();

@@ -332,7 +332,9 @@ void BM_SaveAgainstPugi(benchmark::State& state)
                     pugi::encoding_auto);
     const std::string path = TempPath("ratio");
     double ours = 0, pugi = 0;
+    std::vector<double> ratios; // per iteration: their median is the ratio
     for (auto _ : state) {
+        const double oursBefore = ours, pugiBefore = pugi;
         auto t0 = std::chrono::steady_clock::now();
         FILE* f = std::fopen(path.c_str(), "wb");
         pugi::xml_writer_file writer(f);
@@ -345,11 +347,15 @@ void BM_SaveAgainstPugi(benchmark::State& state)
         if (!SaveTree(s.tree, path))
             state.SkipWithError("save failed");
         ours += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t1).count();
+        ratios.push_back((ours - oursBefore) / (pugi - pugiBefore));
     }
     std::remove(path.c_str());
     state.counters["ours_ms"] = ours / state.iterations();
     state.counters["pugi_ms"] = pugi / state.iterations();
-    state.counters["ratio"] = ours / pugi;
+    // The median of the iterations' ratios: a flush delayed by another
+    // program's writes falls on one side of one iteration only.
+    std::sort(ratios.begin(), ratios.end());
+    state.counters["ratio"] = ratios.empty() ? 0.0 : ratios[ratios.size() / 2];
 }
 
 void BM_Save(benchmark::State& state)

@@ -255,7 +255,15 @@ void CTask::CollectRows(TaskRowList& rows)
         return;
     const size_t k = rows.rows.size();
     rows.rows.push_back(TaskRow{this, 0, false});
+    // A closed folder shows none of its rows; only a filter that removes
+    // empty folders needs to know whether any of them would pass.
+    if (folder && rows.collapse_closed && !open && !(rows.filter && rows.filter->RemovesEmptyFolders() && !first))
+        return;
     for (size_t i = 0; i < children.size(); ++i) {
+        if (!rows.filter) {
+            children[i]->CollectRows(rows); // nothing runs that could change the tree
+            continue;
+        }
         TaskPtr child = children[i]; // a filter test must not pull the child away under us
         child->CollectRows(rows);
     }

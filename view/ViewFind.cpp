@@ -1,16 +1,20 @@
 #include "view/ViewFind.h"
 
 #include "document/SearchText.h"
+#include "foundation/text/HalfWidth.h"
 #include "model/Task.h"
 
 #include <algorithm>
 
 namespace {
 
-bool Matches(std::wstring candidate, const std::wstring& text, bool whole)
+// The candidate in the search form (as NormalizeSearchText makes it), built
+// in one buffer that is reused for every text a search tests.
+bool Matches(const std::wstring& candidate, const std::wstring& text, bool whole)
 {
-    NormalizeSearchText(candidate);
-    return whole ? candidate == text : candidate.find(text) != std::wstring::npos;
+    thread_local std::wstring searchForm;
+    ToHalfWidthUpperInto(candidate, searchForm);
+    return whole ? searchForm == text : searchForm.find(text) != std::wstring::npos;
 }
 
 } // namespace

@@ -267,6 +267,7 @@ private:
     bool day_values_valid_ = false;
     int64_t seen_generation_ = -1;
     int list_updates_ = 0;
+    int rows_tab_ = -1; // the tab rows_ were collected for
     TaskRowList rows_;
     CTask* recycler_ = nullptr;
     std::unique_ptr<ChartPrinter> printer_;

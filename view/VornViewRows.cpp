@@ -43,6 +43,7 @@ void CVornView::UpdateList()
         seen_generation_ = doc_->cache_generation;
         SetRowOptionsForTab(rows_, current_tab_, host_->GetFilterSet());
         doc_->GetViewRows(rows_);
+        rows_tab_ = current_tab_;
     }
     const int topIndex = list_->TopIndex();
     CTask* topTask = list_->ItemTask(topIndex);
@@ -164,11 +165,19 @@ CTask* CVornView::FindNext(const FindRequest& request)
 {
     if (!doc_)
         return nullptr;
-    TaskRowList rows;
-    SetRowOptionsForTab(rows, current_tab_, host_->GetFilterSet());
-    doc_->GetViewRows(rows);
+    // The rows the list shows serve while no task changed since they were
+    // collected for this tab and the tab has no filter (whose conditions may have been
+    // edited since); otherwise the tab's rows are collected afresh.
+    TaskRowList collected;
+    const TaskRowList* rows = &rows_;
+    if (seen_generation_ != static_cast<int64_t>(doc_->cache_generation) || rows_tab_ != current_tab_ ||
+        FilterOfTab(current_tab_, host_->GetFilterSet()) != nullptr || rows_.rows.empty()) {
+        SetRowOptionsForTab(collected, current_tab_, host_->GetFilterSet());
+        doc_->GetViewRows(collected);
+        rows = &collected;
+    }
     CVornDoc* doc = doc_;
-    return FindNextRow(rows.rows, doc_->GetSelectedTask(), request,
+    return FindNextRow(rows->rows, doc_->GetSelectedTask(), request,
                        [doc](const CTask* task) { return doc->IsInRecycler(task); });
 }
 

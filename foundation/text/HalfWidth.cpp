@@ -177,6 +177,35 @@ std::wstring ToHalfWidth(std::wstring_view text)
     return out;
 }
 
+void ToHalfWidthUpperInto(std::wstring_view text, std::wstring& out)
+{
+    out.clear();
+    out.reserve(text.size());
+    for (wchar_t c : text) {
+        if (c < 0x80) {
+            out.push_back(UpperOf(c));
+        } else if (c >= 0xFF01 && c <= 0xFF5E) {
+            out.push_back(UpperOf(static_cast<wchar_t>(c - 0xFEE0)));
+        } else if (c == 0x3000) {
+            out.push_back(L' ');
+        } else if (c == 0xFFE5) {
+            out.push_back(UpperOf(0xA5));
+        } else if (c == 0xFFE0) {
+            out.push_back(UpperOf(0xA2));
+        } else if (c == 0xFFE1) {
+            out.push_back(UpperOf(0xA3));
+        } else if (c == 0xFFE2) {
+            out.push_back(UpperOf(0xAC));
+        } else if (const KanaForm* k = (c >= 0x3000 && c <= 0x30FF) ? FindKana(c) : nullptr) {
+            out.push_back(UpperOf(static_cast<wchar_t>(k->half)));
+            if (k->mark)
+                out.push_back(UpperOf(static_cast<wchar_t>(k->mark)));
+        } else {
+            out.push_back(UpperOf(c));
+        }
+    }
+}
+
 std::wstring ToUpperSimple(std::wstring_view text)
 {
     std::wstring out(text);

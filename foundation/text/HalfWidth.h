@@ -21,3 +21,7 @@ std::wstring ToHalfWidth(std::wstring_view text);
 // Latin-1, Latin Extended-A pairs, basic Greek and Cyrillic letters. Characters
 // whose upper case is more than one character (ß) stay as they are.
 std::wstring ToUpperSimple(std::wstring_view text);
+
+// ToUpperSimple(ToHalfWidth(text)) written into `out` (replacing its
+// contents), one pass and no new allocation once `out` has room.
+void ToHalfWidthUpperInto(std::wstring_view text, std::wstring& out);

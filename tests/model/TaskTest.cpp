@@ -294,6 +294,9 @@ TEST(Task, CollectRows)
         {"closed folder not collapsed", false, false, true, 0, false, false, false, false, L"~:4 A:2 A1:0 A2:0 B:0"},
         {"filter keeps folders", false, false, true, 1, false, true, false, false, L"~:3 A:2 A1:0 A2:0"},
         {"filter removes empty folders", false, false, true, 2, false, true, false, false, L"~:1 B:0"},
+        {"closed folder collapsed, filter keeps it", false, true, true, 1, false, false, false, false, L"~:1 A:0"},
+        {"closed folder collapsed, filter removes it empty", false, true, true, 2, false, false, false, false,
+         L"~:1 B:0"},
     };
     for (const Case& c : cases) {
         Tree t;
