@@ -69,6 +69,10 @@ bool CVornDoc::CheckFileInfo(const CTask* node) const
 
 void CVornDoc::OnIdle()
 {
+    // The idle work changes and saves files: it waits until a running save
+    // has ended.
+    if (IsSaveRunning())
+        return;
     if (IsProgramReady()) {
         const uint32_t now = Tick32();
         if (now - day_check_tick_ > kDayCheckInterval) {
