@@ -137,8 +137,17 @@ void CVornDoc::ProcDelaySave()
         DocumentTraceLine("ProcDelaySave");
         if (!CheckFileInfo(node))
             continue;
-        if (!SaveDocument(node, std::wstring()))
-            ShowFailure(L"ファイルの遅延保存に失敗しました。");
+        auto save = [this, node]() {
+            const bool saved = SaveDocument(node, std::wstring());
+            if (!saved)
+                ShowFailure(L"ファイルの遅延保存に失敗しました。");
+            return saved;
+        };
+        // A synchronised file saves as a run of the main window; the files
+        // after it wait in the queue until it has ended (OnIdle waits).
+        if (GetDocumentHost()->StartSaveRun(node, save))
+            return;
+        save();
     }
 }
 

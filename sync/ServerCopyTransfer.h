@@ -7,7 +7,7 @@
 // save_transfer); each save goes through PrepareJobs, then MergeServerCopy
 // (when it syncs) and Upload (when it uploads), on the UI thread. The
 // transfers run on the given worker (the application's worker 0), polled
-// until they end.
+// until they end, or in turns between BeginRun and EndRun.
 #pragma once
 
 #include "document/SaveTransfer.h"

@@ -94,6 +94,10 @@ public:
     // A save that waits for the server runs (MainFrameSave.cpp): the
     // commands that would change the document are disabled meanwhile.
     bool IsSaving() const;
+    // Starts the node's save as a run of the document (CVornDoc::StartSave)
+    // and the timer that carries it on; `after` runs once it has ended.
+    // False when it did not start: the caller saves the usual way.
+    bool StartFrameSave(CTask* node, std::function<bool()> core, std::function<void(bool)> after);
     // Runs a command of the frame (the actions' handler).
     void Cmd(int id);
 
@@ -240,10 +244,6 @@ private:
     void IdleReminderWindow();
     void IdleAutoSave();
     // ---- saves that wait for the server without holding the window (MainFrameSave.cpp)
-    // Starts the node's save as a run of the document (CVornDoc::StartSave)
-    // and the timer that carries it on; `after` runs once it has ended.
-    // False when it did not start: the caller saves the usual way.
-    bool StartFrameSave(CTask* node, std::function<bool()> core, std::function<void(bool)> after);
     // The timer's turn: carries the run on; at its end the commands come
     // back, and a close asked meanwhile or a waiting open goes on.
     void OnSaveStep();
