@@ -13,6 +13,7 @@
 #include "model/UserNameList.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,15 @@ public:
     virtual void CloseDocumentWindows() {}
     // Refreshes the status-bar and taskbar display of running transfers.
     virtual void UpdateSyncProgress() {}
+    // Starts the node's save as a run the main window carries on
+    // (CVornDoc::StartSave with `core`); false when it did not start (no
+    // window, or the save transfers nothing): the caller saves itself.
+    virtual bool StartSaveRun(CTask* node, std::function<bool()> core)
+    {
+        (void)node;
+        (void)core;
+        return false;
+    }
     // Adds the path to the recent-file list.
     virtual void AddRecentFile(const std::wstring& path) { (void)path; }
     // The Save As file chooser, offering the suggested path (folder and title

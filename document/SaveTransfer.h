@@ -36,4 +36,24 @@ public:
     // After a complete write (only when upload is on): uploads the written
     // file and, when mobile, the digest; shows the upload failure box itself.
     virtual void Upload(const std::wstring& path, const OpenFileInfo& record, const SaveSwitches& switches) = 0;
+
+    // The same steps for a save that must not hold the UI thread: BeginRun
+    // makes the save's jobs (PrepareJobs) and starts the download of the
+    // server copy before the save takes the file; StepRun, called from the
+    // UI thread's timer, polls the running transfer once and answers true
+    // while it goes on. Until EndRun the save's own PrepareJobs keeps those
+    // jobs, MergeServerCopy merges the copy that arrived instead of
+    // downloading, and Upload only starts the upload, which StepRun then
+    // follows to its end (with the failure box). EndRun gives up whatever
+    // still runs and ends the jobs the save left unused. The base runs
+    // nothing: BeginRun answers false and the save blocks as usual.
+    virtual bool BeginRun(const std::wstring& path, const OpenFileInfo& record, SaveSwitches& switches)
+    {
+        (void)path;
+        (void)record;
+        (void)switches;
+        return false;
+    }
+    virtual bool StepRun() { return false; }
+    virtual void EndRun() {}
 };

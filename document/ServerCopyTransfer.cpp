@@ -81,6 +81,9 @@ void ServerCopyTransfer::ReleaseJobs()
 
 void ServerCopyTransfer::PrepareJobs(const std::wstring& path, const OpenFileInfo& record, SaveSwitches& switches)
 {
+    // The save of a run keeps the jobs its run made.
+    if (KeepRunJobs(record, switches))
+        return;
     ReleaseJobs();
     switches.mobile = switches.sync && WantsMobileDigest(record);
     const std::wstring title = GetPathTitle(path);
@@ -105,14 +108,24 @@ void ServerCopyTransfer::PrepareJobs(const std::wstring& path, const OpenFileInf
 void ServerCopyTransfer::MergeServerCopy(CTaskFile& file, TaskMergeDocument& document, SaveSwitches& switches)
 {
     node_ = file.GetRoot();
-    CTaskFtpFile copy;
-    copy.file_info = file.file_info;
-    bool downloaded = false;
-    if (worker_)
-        downloaded = copy.Download(file_download_.get(), *worker_);
-    else
-        FailJob(file_download_);
+    if (!MergeRunCopy(file, document, switches)) {
+        CTaskFtpFile copy;
+        copy.file_info = file.file_info;
+        bool downloaded = false;
+        if (worker_)
+            downloaded = copy.Download(file_download_.get(), *worker_);
+        else
+            FailJob(file_download_);
+        MergeCopy(file, copy, downloaded, document, switches);
+    }
 
+    if (switches.mobile && digest_download_)
+        DownloadDigest(file.file_info, node_.get(), *digest_download_);
+}
+
+void ServerCopyTransfer::MergeCopy(CTaskFile& file, CTaskFtpFile& copy, bool downloaded, TaskMergeDocument& document,
+                                   SaveSwitches& switches)
+{
     if (downloaded) {
         CTask* root = file.GetRoot().get();
         const bool open = root ? root->open : true;
@@ -134,9 +147,6 @@ void ServerCopyTransfer::MergeServerCopy(CTaskFile& file, TaskMergeDocument& doc
         CancelJob(file_upload_);
         CancelJob(digest_upload_);
     }
-
-    if (switches.mobile && digest_download_)
-        DownloadDigest(file.file_info, node_.get(), *digest_download_);
 }
 
 void ServerCopyTransfer::Upload(const std::wstring& path, const OpenFileInfo& record, const SaveSwitches& switches)
@@ -157,14 +167,21 @@ void ServerCopyTransfer::Upload(const std::wstring& path, const OpenFileInfo& re
         FailJob(file_upload_);
     } else {
         copy.content.write(bytes.data(), static_cast<uint32_t>(bytes.size()));
+        // A save that does not block only starts the upload here.
+        if (StartRunUpload(copy, record, switches))
+            return;
         uploaded = copy.Upload(file_upload_.get(), *worker_);
         last_status = copy.last_status;
         last_detail_code = copy.last_detail_code;
     }
+    FinishUpload(uploaded, GetDocumentHost()->IsAutoSaving(), record, switches);
+}
 
-    DocumentHost* host = GetDocumentHost();
-    if (!uploaded && !host->IsAutoSaving()) {
-        host->HideSplash();
+void ServerCopyTransfer::FinishUpload(bool uploaded, bool quiet, const OpenFileInfo& record,
+                                      const SaveSwitches& switches)
+{
+    if (!uploaded && !quiet) {
+        GetDocumentHost()->HideSplash();
         ShowSystemMessageBox(FailureCaption(file_upload_->name), FailureText(last_status, last_detail_code),
                              MsgIcon::Error, MsgButtons::Ok);
     }

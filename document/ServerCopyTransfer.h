@@ -7,7 +7,7 @@
 // save_transfer); each save goes through PrepareJobs, then MergeServerCopy
 // (when it syncs) and Upload (when it uploads), on the UI thread. The
 // transfers run on the given worker (the application's worker 0), polled
-// until they end.
+// until they end, or in turns between BeginRun and EndRun.
 #pragma once
 
 #include "document/SaveTransfer.h"
@@ -16,9 +16,11 @@
 #include "model/Task.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 class CVornDoc;
+class CTaskFtpFile;
 class FileTransfer;
 
 class ServerCopyTransfer : public SaveTransfer {
@@ -26,13 +28,19 @@ public:
     // The document's prepared jobs (sync_download_job, sync_upload_job) and
     // job queue are read at each save. The worker may be null (no transfer
     // runs; the jobs end Failed) and may be changed with SetWorker.
-    ServerCopyTransfer(CVornDoc& doc, FileTransfer* worker) : doc_(doc), worker_(worker) {}
+    ServerCopyTransfer(CVornDoc& doc, FileTransfer* worker);
+    ~ServerCopyTransfer() override;
 
-    void SetWorker(FileTransfer* worker) { worker_ = worker; }
+    // A run in progress ends with its worker.
+    void SetWorker(FileTransfer* worker);
 
     void PrepareJobs(const std::wstring& path, const OpenFileInfo& record, SaveSwitches& switches) override;
     void MergeServerCopy(CTaskFile& file, TaskMergeDocument& document, SaveSwitches& switches) override;
     void Upload(const std::wstring& path, const OpenFileInfo& record, const SaveSwitches& switches) override;
+    // ServerCopyTransferRun.cpp.
+    bool BeginRun(const std::wstring& path, const OpenFileInfo& record, SaveSwitches& switches) override;
+    bool StepRun() override;
+    void EndRun() override;
 
     // The text of the upload failure box for the server copy's status and
     // detail code.
@@ -70,6 +78,24 @@ private:
     JobInfoExPtr digest_download_;
     JobInfoExPtr file_upload_;
     JobInfoExPtr digest_upload_;
+    // The run of a save that does not block (BeginRun to EndRun).
+    struct Run;
+    // Merges the downloaded server copy into the file (its root's open flag
+    // kept), or after a failed download stops the upload of a copy whose
+    // newer format was declined.
+    void MergeCopy(CTaskFile& file, CTaskFtpFile& copy, bool downloaded, TaskMergeDocument& document,
+                   SaveSwitches& switches);
+    // After the upload's end: the failure box (unless `quiet`) and the
+    // digest's upload.
+    void FinishUpload(bool uploaded, bool quiet, const OpenFileInfo& record, const SaveSwitches& switches);
+
+    // The run's parts of PrepareJobs, MergeServerCopy and Upload: true when
+    // the run took the step over.
+    bool KeepRunJobs(const OpenFileInfo& record, SaveSwitches& switches);
+    bool MergeRunCopy(CTaskFile& file, TaskMergeDocument& document, SaveSwitches& switches);
+    bool StartRunUpload(CTaskFtpFile& bytes, const OpenFileInfo& record, const SaveSwitches& switches);
+
+    std::unique_ptr<Run> run_;
     // The file node of the save in progress (kept from MergeServerCopy for
     // the digest's upload).
     TaskPtr node_;

@@ -25,6 +25,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,7 @@ class CCalendar;
 class CJobQueue;
 class CTaskFilter;
 class SaveTransfer;
+struct SaveSwitches;
 struct DayValue;
 
 // The record id of the recycle bin's file: it carries no sync data and is
@@ -287,6 +289,25 @@ public:
     // the record then holds what was written. On false the record is as
     // before and the temporary backup, when made, stays beside the file.
     bool Save(const std::wstring& path, OpenFileInfo& record, CTask* node);
+    // A save that does not hold the UI thread while it waits for the server
+    // (VornDocSaveRun.cpp). StartSave starts the download of the node's
+    // server copy and returns at once; the caller then calls ContinueSave
+    // from the UI thread's timer until it answers false. Once the copy is
+    // here, `core` (the save itself, e.g. DoFileSave or SaveDocument of the
+    // node) runs with that copy and only starts the upload; ContinueSave
+    // follows the upload to its end, then `done` gets core's answer. The
+    // document is touched only inside those calls, on the UI thread; the
+    // caller keeps every command that changes the document away while
+    // IsSaveRunning. StartSave answers false, with nothing started, when
+    // the node's save transfers nothing (a plain save is quick), the file is
+    // read-only or has no file yet, or a save runs already: then the caller
+    // saves the usual way.
+    bool StartSave(CTask* node, std::function<bool()> core, std::function<void(bool)> done = {});
+    bool ContinueSave();
+    bool IsSaveRunning() const { return save_run_ != nullptr; }
+    // What a save of the node with the record does (merge, sync, upload;
+    // the mobile digest is the transfer layer's to decide).
+    void DecideSaveSwitches(const OpenFileInfo& record, CTask* node, SaveSwitches& switches);
     // Saves the current file to the path after the duplicate-path and
     // portable-location checks; every refusal and failure shows its box.
     // True only when the file was saved.
@@ -656,6 +677,18 @@ private:
     };
     std::map<const CTask*, DiskStamp> disk_stamps_;
     static bool StampOf(int fd, DiskStamp& stamp);
+
+    // The save StartSave started, until ContinueSave ends it.
+    struct SaveRun {
+        TaskPtr node;
+        std::function<bool()> core;
+        std::function<void(bool)> done;
+        bool core_ran = false;
+        bool saved = false;
+        // ContinueSave is under way (a box of the save runs the events).
+        bool stepping = false;
+    };
+    std::unique_ptr<SaveRun> save_run_;
 
     // The highest change number each file node was given in this run.
     std::map<const CTask*, int32_t> issued_changes_;

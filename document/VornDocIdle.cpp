@@ -70,6 +70,10 @@ bool CVornDoc::CheckFileInfo(const CTask* node) const
 
 void CVornDoc::OnIdle()
 {
+    // The idle work changes and saves files: it waits until a running save
+    // has ended.
+    if (IsSaveRunning())
+        return;
     if (IsProgramReady()) {
         const uint32_t now = Tick32();
         if (now - day_check_tick_ > kDayCheckInterval) {
@@ -134,8 +138,17 @@ void CVornDoc::ProcDelaySave()
         DocumentTraceLine("ProcDelaySave");
         if (!CheckFileInfo(node))
             continue;
-        if (!SaveDocument(node, std::wstring()))
-            ShowFailure(L"ファイルの遅延保存に失敗しました。");
+        auto save = [this, node]() {
+            const bool saved = SaveDocument(node, std::wstring());
+            if (!saved)
+                ShowFailure(L"ファイルの遅延保存に失敗しました。");
+            return saved;
+        };
+        // A synchronised file saves as a run of the main window; the files
+        // after it wait in the queue until it has ended (OnIdle waits).
+        if (GetDocumentHost()->StartSaveRun(node, save))
+            return;
+        save();
     }
 }
 

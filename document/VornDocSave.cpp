@@ -91,6 +91,13 @@ bool CVornDoc::StampOf(int fd, DiskStamp& stamp)
     return true;
 }
 
+void CVornDoc::DecideSaveSwitches(const OpenFileInfo& record, CTask* node, SaveSwitches& switches)
+{
+    switches.merge = !save_as_active && !IsInRecycler(node) && !IsNullGuid(record.id) && record.id != kRecyclerFileId;
+    switches.sync = switches.merge && record.inet && IsInternetSyncAvailable();
+    switches.upload = switches.sync && !sync_download_only;
+}
+
 bool CVornDoc::Save(const std::wstring& path, OpenFileInfo& record, CTask* node)
 {
     ScopeTrace trace(DocumentLog(), "CVornDoc::Save");
@@ -99,9 +106,7 @@ bool CVornDoc::Save(const std::wstring& path, OpenFileInfo& record, CTask* node)
     DocumentHost* host = GetDocumentHost();
 
     SaveSwitches switches;
-    switches.merge = !save_as_active && !IsInRecycler(node) && !IsNullGuid(record.id) && record.id != kRecyclerFileId;
-    switches.sync = switches.merge && record.inet && IsInternetSyncAvailable();
-    switches.upload = switches.sync && !sync_download_only;
+    DecideSaveSwitches(record, node, switches);
     // The mobile digest is decided by the transfer layer, which reads the
     // server descriptor; it clears or sets the switch in PrepareJobs' place.
     if (save_transfer)

@@ -60,6 +60,10 @@ struct Session {
     uint64_t lastMoveTick = 0;
     Abort abort = Abort::None;
     int localError = 0;      // errno of a failed local file operation
+    // The login succeeded: seen while the transfer ran, since libcurl
+    // forgets it when it drops a connection whose transfer was aborted
+    // half-way (see LoggedIn).
+    bool loggedIn = false;
 
     void Publish()
     {
@@ -133,9 +137,13 @@ std::optional<std::string> EscapedRemotePath(CURL* curl, const std::wstring& rem
     return out;
 }
 
+bool LoggedIn(CURL* curl);
+
 int OnProgress(void* data, curl_off_t /*dltotal*/, curl_off_t dlnow, curl_off_t /*ultotal*/, curl_off_t ulnow)
 {
     Session& s = *static_cast<Session*>(data);
+    if (!s.loggedIn)
+        s.loggedIn = LoggedIn(s.curl);
     if (!s.worker->IsRunning()) {
         s.abort = Abort::Stopped;
         return 1;
@@ -342,12 +350,16 @@ long VerifyResult(CURL* curl)
 }
 
 // True once the login has succeeded on this handle (libcurl asks for the
-// entry path right after it).
+// entry path right after it). libcurl forgets the entry path when it drops
+// the connection, which it does after a transfer aborted half-way: after a
+// transfer ask WasLoggedIn, which also knows what the transfer saw.
 bool LoggedIn(CURL* curl)
 {
     const char* entry = nullptr;
     return curl_easy_getinfo(curl, CURLINFO_FTP_ENTRY_PATH, &entry) == CURLE_OK && entry != nullptr;
 }
+
+bool WasLoggedIn(const Session& s) { return s.loggedIn || LoggedIn(s.curl); }
 
 uint32_t AbortCause(Abort abort, int localError)
 {
@@ -505,7 +517,7 @@ void FileTransfer::Fetch(TransferRequest& request)
         else
             request.status = MapCurlResult(code, VerifyResult(s.curl)).download_status;
         if (log) {
-            if (!LoggedIn(s.curl))
+            if (!WasLoggedIn(s))
                 log->write("InternetConnect NG (%s)", Cp932FromWide(request.host).c_str());
             log->write("FTP Download NG (curl=%d, abort=%s)", static_cast<int>(code), AbortName(s.abort));
         }
@@ -657,10 +669,10 @@ void FileTransfer::Send(TransferRequest& request)
         request.system_error = 0;
         return;
     }
-    if (LoggedIn(s.curl) && s.abort != Abort::Stopped)
+    if (WasLoggedIn(s) && s.abort != Abort::Stopped)
         RemoveRemote(request, settings, temporaryName);
     if (s.abort != Abort::None) {
-        request.status = LoggedIn(s.curl) ? kTransferFailed : kTransferConnectFailed;
+        request.status = WasLoggedIn(s) ? kTransferFailed : kTransferConnectFailed;
         request.system_error = AbortCause(s.abort, s.localError);
     } else if (code != CURLE_OK) {
         const CurlOutcome outcome = MapCurlResult(code, VerifyResult(s.curl));
@@ -672,7 +684,7 @@ void FileTransfer::Send(TransferRequest& request)
         request.system_error = kInternetErrorConnectionAborted;
     }
     if (log) {
-        if (!LoggedIn(s.curl))
+        if (!WasLoggedIn(s))
             log->write("InternetConnect NG (%s)", Cp932FromWide(request.host).c_str());
         log->write("FTP Upload NG (curl=%d, abort=%s, status=%d)", static_cast<int>(code), AbortName(s.abort),
                    static_cast<int>(request.status));

@@ -18,7 +18,9 @@
 #include "sync/SyncLayer.h"
 #include "sync/TransferPoll.h"
 
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include <unistd.h>
 
@@ -199,24 +201,60 @@ void CTaskFtpFile::FillRequest(TransferRequest& request, int32_t kind, uint32_t 
     request.targets = std::make_shared<TransferTargets>();
 }
 
-int32_t CTaskFtpFile::RunTransfer(CJobInfo* job, FileTransfer& worker, int32_t kind, uint32_t timeout,
-                                  TransferRequest& request, bool& cancelled)
+void CTaskFtpFile::StartTransfer(CJobInfo* job, FileTransfer& worker, int32_t kind, uint32_t timeout)
 {
-    FillRequest(request, kind, timeout);
+    pending_ = std::make_unique<PendingTransfer>();
+    pending_->job = job;
+    pending_->worker = &worker;
+    pending_->kind = kind;
+    FillRequest(pending_->request, kind, timeout);
     if (job) {
         job->secure = ftps;
         job->progress_mode = 1;
         job->change_mask |= kJobChangeSecure | kJobChangeProgressMode;
     }
-    cancelled = false;
-    const int32_t status = PollTransferRequest(worker, request, job, kind == kTransferKindDownload, cancelled);
-    WipeText(request.password);
-    WipeText(request.user);
-    return status;
+}
+
+bool CTaskFtpFile::StepTransfer()
+{
+    if (!pending_ || pending_->status != kTransferPending)
+        return false;
+    PendingTransfer& p = *pending_;
+    p.status = PollTransferRequestOnce(*p.worker, p.request, p.job, p.kind == kTransferKindDownload, p.cancelled);
+    if (p.status != kTransferPending) {
+        WipeText(p.request.password);
+        WipeText(p.request.user);
+    }
+    return p.status == kTransferPending;
+}
+
+bool CTaskFtpFile::IsTransferPending() const { return pending_ && pending_->status == kTransferPending; }
+
+void CTaskFtpFile::CancelTransfer()
+{
+    if (!IsTransferPending())
+        return;
+    PendingTransfer& p = *pending_;
+    if (p.request.request_id != 0)
+        p.worker->Cancel(p.request.request_id);
+    p.cancelled = true;
+    p.status = kTransferUnknown;
+    WipeText(p.request.password);
+    WipeText(p.request.user);
 }
 
 bool CTaskFtpFile::Download(CJobInfo* job, FileTransfer& worker)
 {
+    if (!BeginDownload(job, worker))
+        return false;
+    while (StepTransfer())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return EndDownload();
+}
+
+bool CTaskFtpFile::BeginDownload(CJobInfo* job, FileTransfer& worker)
+{
+    pending_.reset();
     app::logfile* log = app::GetAppLog();
     ScopeTrace trace(log, "CTaskFtpFile::Download");
     const uint32_t timeout = ReadTimeout();
@@ -228,11 +266,20 @@ bool CTaskFtpFile::Download(CJobInfo* job, FileTransfer& worker)
     RemoveFile(local_temp_path);
     if (!ResolveConnection(job, true) || !CheckReady(job))
         return false;
+    StartTransfer(job, worker, kTransferKindDownload, timeout);
+    return true;
+}
 
-    TransferRequest request;
-    bool cancelled = false;
-    const int32_t status = RunTransfer(job, worker, kTransferKindDownload, timeout, request, cancelled);
-    if (cancelled) {
+bool CTaskFtpFile::EndDownload()
+{
+    if (!pending_ || pending_->kind != kTransferKindDownload)
+        return false;
+    CancelTransfer(); // one still running is given up
+    const std::unique_ptr<PendingTransfer> ended = std::move(pending_);
+    CJobInfo* const job = ended->job;
+    const TransferRequest& request = ended->request;
+    const int32_t status = ended->status;
+    if (ended->cancelled) {
         EndJob(job, kJobCanceled, false, 0);
         return false;
     }
@@ -267,6 +314,16 @@ bool CTaskFtpFile::Download(CJobInfo* job, FileTransfer& worker)
 
 bool CTaskFtpFile::Upload(CJobInfo* job, FileTransfer& worker)
 {
+    if (!BeginUpload(job, worker))
+        return false;
+    while (StepTransfer())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return EndUpload();
+}
+
+bool CTaskFtpFile::BeginUpload(CJobInfo* job, FileTransfer& worker)
+{
+    pending_.reset();
     app::logfile* log = app::GetAppLog();
     ScopeTrace trace(log, "CTaskFtpFile::Upload");
     const uint32_t timeout = ReadTimeout();
@@ -293,10 +350,19 @@ bool CTaskFtpFile::Upload(CJobInfo* job, FileTransfer& worker)
         EndJob(job, kJobFailed, true, last_status);
         return false;
     }
+    StartTransfer(job, worker, kTransferKindUpload, timeout);
+    return true;
+}
 
-    TransferRequest request;
-    bool cancelled = false;
-    const int32_t status = RunTransfer(job, worker, kTransferKindUpload, timeout, request, cancelled);
+bool CTaskFtpFile::EndUpload()
+{
+    if (!pending_ || pending_->kind != kTransferKindUpload)
+        return false;
+    CancelTransfer(); // one still running is given up
+    const std::unique_ptr<PendingTransfer> ended = std::move(pending_);
+    CJobInfo* const job = ended->job;
+    const TransferRequest& request = ended->request;
+    const int32_t status = ended->status;
     last_status = status;
     last_detail_code = static_cast<int32_t>(request.system_error);
     if (job) {

@@ -10,15 +10,18 @@
 // record into file_info before each call. Download and Upload block until
 // the worker has finished the request (polling every millisecond) and mirror
 // its progress and outcome into the caller's job, which they hand to its
-// queue (CJobInfo::NotifyOwner).
+// queue (CJobInfo::NotifyOwner); the Begin/Step/End forms do the same in
+// turns, without blocking.
 //
 // The connection settings hold the FTP password: they are wiped when the
 // object goes and are never traced.
 #pragma once
 
 #include "model/TaskFile.h"
+#include "sync/TransferRequest.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 class CJobInfo;
@@ -61,6 +64,21 @@ public:
     // null) ends Completed or Failed.
     bool Upload(CJobInfo* job, FileTransfer& worker);
 
+    // The same two transfers for a requester that must not block (the UI
+    // thread returns to its events between the turns): Begin* does what
+    // comes before the transfer and submits it (false: it ended already,
+    // as Download or Upload would have); StepTransfer polls the worker once
+    // and mirrors the progress into the job (true while the transfer goes
+    // on); End* does what follows it and answers what Download or Upload
+    // answers. An End* before the transfer has ended gives it up: the
+    // request is withdrawn and the job ends Canceled (download) or Failed.
+    bool BeginDownload(CJobInfo* job, FileTransfer& worker);
+    bool BeginUpload(CJobInfo* job, FileTransfer& worker);
+    bool StepTransfer();
+    bool IsTransferPending() const;
+    bool EndDownload();
+    bool EndUpload();
+
     // Unwraps the layers (at most two rounds of Blowfish, RC5, compressed,
     // plain) of a copy of the bytes and reads the plain layer with
     // CTaskFile::Parse; the buffer itself is not changed, so a second call
@@ -94,11 +112,22 @@ private:
     static void EndJob(CJobInfo* job, int32_t state, bool withCode, int32_t code);
     // A transfer request for this object's connection.
     void FillRequest(TransferRequest& request, int32_t kind, uint32_t timeout) const;
-    // Runs one transfer of the temporary copy for the job through the worker
-    // until it ends: marks the job secure and byte-counted, polls, then wipes
-    // the request's login. The transfer's status; `cancelled` when the job
-    // was cancelled meanwhile.
-    int32_t RunTransfer(CJobInfo* job, FileTransfer& worker, int32_t kind, uint32_t timeout, TransferRequest& request,
-                        bool& cancelled);
+    // The transfer of the temporary copy that a Begin* submitted: its job,
+    // worker and request (whose login is wiped once it ends) and status.
+    struct PendingTransfer {
+        CJobInfo* job = nullptr;
+        FileTransfer* worker = nullptr;
+        int32_t kind = 0;
+        TransferRequest request;
+        int32_t status = kTransferPending;
+        bool cancelled = false;
+    };
+    // Marks the job secure and byte-counted and prepares the request; the
+    // first StepTransfer submits it.
+    void StartTransfer(CJobInfo* job, FileTransfer& worker, int32_t kind, uint32_t timeout);
+    // Withdraws a transfer still pending.
+    void CancelTransfer();
     void WipeConnection();
+
+    std::unique_ptr<PendingTransfer> pending_;
 };

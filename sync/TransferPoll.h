@@ -1,4 +1,4 @@
-// Waiting on the UI thread for one request of a transfer worker, with the
+// Waiting for one request of a transfer worker, with the
 // request's progress mirrored into the job that the transfer log shows.
 #pragma once
 
@@ -16,3 +16,10 @@ struct TransferRequest;
 // is set and kTransferUnknown comes back; the job's state is the caller's.
 int32_t PollTransferRequest(FileTransfer& worker, TransferRequest& request, CJobInfo* job, bool watchCancel,
                             bool& cancelled);
+
+// One turn of that wait, for a requester that must not block: submits the
+// request (the first time) or polls it, and mirrors its progress or
+// withdraws it as PollTransferRequest does. kTransferPending while the
+// request goes on; call again later.
+int32_t PollTransferRequestOnce(FileTransfer& worker, TransferRequest& request, CJobInfo* job, bool watchCancel,
+                                bool& cancelled);

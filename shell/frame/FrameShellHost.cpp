@@ -129,16 +129,6 @@ void FrameShellHost::StartWorkers()
     // Before any request reaches them: a private authority named in the
     // settings must be trusted from the first transfer on.
     ApplyTransferSettings();
-    // While the UI thread waits for a transfer (a save's download, upload
-    // and digest) the window goes on painting and its timers run; the
-    // user's input waits until the save has ended, so no command changes
-    // the document in the middle of its save.
-    VornFileTransfer::SetWaitHook([]() {
-        QCoreApplication* app = QCoreApplication::instance();
-        if (app == nullptr || QThread::currentThread() != app->thread())
-            return;
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    });
     ShellApp* app = GetShellApp();
     if (app && app->GetJobQueue()) {
         attachment_thread_ =
@@ -157,7 +147,6 @@ void FrameShellHost::StopWorkers()
         attachment_thread_->Stop();
         attachment_thread_.reset();
     }
-    VornFileTransfer::SetWaitHook(nullptr);
     for (auto& worker : workers_)
         worker->Stop();
     // A save after this point transfers nothing (its jobs end Failed).

@@ -358,19 +358,27 @@ FrameUpdateContext MainFrame::UpdateContext() const
 void MainFrame::RefreshCommands()
 {
     const FrameUpdateContext context = UpdateContext();
-    if (view_actions_)
+    if (view_actions_) {
         view_actions_->Refresh();
+        // The views' commands change the document or act on the views,
+        // which take no input while a save runs.
+        if (save_locked_)
+            for (const auto& [id, action] : view_actions_->Actions())
+                action->setEnabled(false);
+    }
     for (const auto& [id, action] : actions_) {
         if (viewcmd::IsViewCommand(id))
             continue;
-        const CommandState state = FrameCommandState(id, context);
+        CommandState state = FrameCommandState(id, context);
+        if (save_locked_ && !RunsDuringSave(id))
+            state.enabled = false;
         if (action->isEnabled() != state.enabled)
             action->setEnabled(state.enabled);
         if (action->isCheckable() && action->isChecked() != state.checked)
             action->setChecked(state.checked);
     }
     if (find_box_)
-        find_box_->setEnabled(context.ready);
+        find_box_->setEnabled(context.ready && !save_locked_);
     // "終了" names the progress it will fill in.
     if (QAction* complete = Action(kIdComplete)) {
         const QString text = QString::fromStdWString(CompleteCommandText(doc_));
@@ -383,6 +391,10 @@ void MainFrame::RefreshCommands()
 void MainFrame::Cmd(int id)
 {
     Trace("Cmd(" + std::to_string(id) + ")");
+    // A key or a queued command while a save runs: only what leaves the
+    // document alone goes on.
+    if (IsSaving() && (viewcmd::IsViewCommand(id) || !RunsDuringSave(id)))
+        return;
     // The countdowns wait while a command runs.
     ResetTimerForSave(false);
     for (const PaneInfo& pane : Panes()) {
@@ -429,13 +441,20 @@ void MainFrame::Cmd(int id)
     case kIdFileSave:
     case kIdFileSaveAs:
         if (doc_) {
+            // A file synchronised with a server: the save waits for the
+            // transfers without holding the window.
+            CTask* const node = doc_->current_file;
+            if (id == kIdFileSave && node != nullptr &&
+                StartFrameSave(
+                    node,
+                    [this, node]() { return doc_->current_file == node ? doc_->DoFileSave() : doc_->SaveDocument(node, L""); },
+                    [this](bool) { AfterSaveCommand(); }))
+                break;
             if (id == kIdFileSave)
                 doc_->OnFileSave();
             else
                 doc_->OnFileSaveAs();
-            router_.SendAppMessage(UM_DOCUMENT_SAVED, reinterpret_cast<uintptr_t>(this), 0);
-            AnnounceTasksChanged();
-            router_.SendAppMessage(UM_SELECTION_CHANGED, 0, 0);
+            AfterSaveCommand();
         }
         break;
     case kIdFileOpen:
@@ -656,6 +675,15 @@ void MainFrame::closeEvent(QCloseEvent* event)
         OnMinimised();
         return;
     }
+    if (IsSaving()) {
+        // The save's transfers end first; the close then asks its
+        // questions as usual.
+        close_after_save_ = true;
+        exit_after_save_ = exit_after_save_ || exit_requested_;
+        event->ignore();
+        return;
+    }
+    exit_after_save_ = false;
     if (doc_ != nullptr && !doc_->CanCloseFrame()) {
         // A refused save keeps the window; the next close asks again.
         exit_requested_ = false;

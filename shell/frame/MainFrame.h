@@ -91,6 +91,13 @@ public:
 
     // Enabled and checked state of every action from the update handler.
     void RefreshCommands();
+    // A save that waits for the server runs (MainFrameSave.cpp): the
+    // commands that would change the document are disabled meanwhile.
+    bool IsSaving() const;
+    // Starts the node's save as a run of the document (CVornDoc::StartSave)
+    // and the timer that carries it on; `after` runs once it has ended.
+    // False when it did not start: the caller saves the usual way.
+    bool StartFrameSave(CTask* node, std::function<bool()> core, std::function<void(bool)> after);
     // Runs a command of the frame (the actions' handler).
     void Cmd(int id);
 
@@ -236,6 +243,20 @@ private:
     bool IdleClockCheck();
     void IdleReminderWindow();
     void IdleAutoSave();
+    // ---- saves that wait for the server without holding the window (MainFrameSave.cpp)
+    // The timer's turn: carries the run on; at its end the commands come
+    // back, and a close asked meanwhile or a waiting open goes on.
+    void OnSaveStep();
+    // Whether command `id` may run while a save runs: those that change
+    // neither the document nor the files (window layout, help, exit, which
+    // waits for the save).
+    static bool RunsDuringSave(int id);
+    // The commands' state while a save runs, and back.
+    void ApplySaveLock(bool saving);
+    // The idle auto-save's files still to save, one run after another.
+    void RunAutoSaveQueue();
+    // What the Save command tells the window once its save has ended.
+    void AfterSaveCommand();
     void PostCommand(int id);
     // The frame's accelerator table, translated ahead of every window of
     // the frame: true when the key was one of its keys (and is used up).
@@ -269,6 +290,16 @@ private:
     QComboBox* find_box_ = nullptr;
     VornStatusBar* status_bar_ = nullptr;
     QTimer* timer_ = nullptr;
+    // Carries a running save on (OnSaveStep).
+    QTimer* save_timer_ = nullptr;
+    // A close (and whether it was an exit) asked while a save ran.
+    bool close_after_save_ = false;
+    bool exit_after_save_ = false;
+    // Files the idle auto-save still has to save, and opens that wait for
+    // the running save.
+    std::deque<CTask*> auto_save_queue_;
+    std::vector<std::wstring> opens_after_save_;
+    bool save_locked_ = false;
     uint32_t tick_counter_ = 0;
     int layout_ = 0;
     bool ready_ = false;

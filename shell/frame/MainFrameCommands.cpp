@@ -402,6 +402,11 @@ bool MainFrame::OpenDocumentFile(const std::wstring& path)
     Trace("CVornApp::OpenDocumentFile");
     if (!doc_)
         return false;
+    if (IsSaving()) {
+        // Opened once the running save has ended.
+        opens_after_save_.push_back(path);
+        return true;
+    }
     doc_->save_prompts_on = false;
     // The document tells the windows itself, once.
     const bool opened = doc_->OnOpenDocument(path);

@@ -187,14 +187,18 @@ void MainFrame::OnIdleTasks()
     exit_requested_ = false;
     IdleSplash();
     IdleFontUpdate();
-    IdleRecyclerOffer();
+    // The offers, reminders and auto-saves change the document: they wait
+    // for a running save.
+    if (!IsSaving())
+        IdleRecyclerOffer();
     // Without a document the pass ends after the clock check; the commands'
     // state is refreshed all the same.
     if (!IdleClockCheck()) {
         RefreshCommands();
         return;
     }
-    IdleReminderWindow();
+    if (!IsSaving())
+        IdleReminderWindow();
     if (UpdateConnectedState(false)) {
         Trace("OnIdle UpdateConnectedState");
         router_.PostAppMessage(UM_SETTINGS_CHANGED, 0, 0);
@@ -364,7 +368,7 @@ void MainFrame::UpdateClock()
 void MainFrame::IdleAutoSave()
 {
     AutoSaveClock& clock = GetAutoSaveClock();
-    if (!clock.IsRunning())
+    if (!clock.IsRunning() || IsSaving())
         return;
     const AutoSaveClock::Due due = clock.Advance(TickCountMs());
     if (due.restarted) {
@@ -390,13 +394,12 @@ void MainFrame::IdleAutoSave()
             continue;
         if (!due.all_files && record->second.changes == record->second.saved_changes)
             continue;
-        QApplication::setOverrideCursor(Qt::WaitCursor);
         Trace(due.all_files ? "AutoSave [Interval]" : "Idle AutoSave [Modified]");
-        clock.idle_auto_save_active = true;
-        doc_->SaveDocument(node, L"");
-        clock.idle_auto_save_active = false;
-        QApplication::restoreOverrideCursor();
+        auto_save_queue_.push_back(node);
     }
+    // A file synchronised with a server saves as a run that does not hold
+    // the window; the files after it wait for its end.
+    RunAutoSaveQueue();
 }
 
 void MainFrame::UpdateSyncProgress()

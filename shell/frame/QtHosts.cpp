@@ -178,6 +178,11 @@ void QtDocumentHost::UpdateSyncProgress()
         frame_->UpdateSyncProgress();
 }
 
+bool QtDocumentHost::StartSaveRun(CTask* node, std::function<bool()> core)
+{
+    return HasMainWindow() && frame_->StartFrameSave(node, std::move(core), {});
+}
+
 bool QtDocumentHost::IsConnected() { return !frame_.isNull() && frame_->IsOnline(); }
 
 bool QtDocumentHost::IsAutoSaving() { return GetAutoSaveClock().idle_auto_save_active; }

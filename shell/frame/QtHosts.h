@@ -64,6 +64,7 @@ public:
     // The auto-save clock, the idle time and the frame's connection and
     // transfer display.
     void UpdateSyncProgress() override;
+    bool StartSaveRun(CTask* node, std::function<bool()> core) override;
     bool IsConnected() override;
     bool IsAutoSaving() override;
     void ResetTimerForSave(bool armed) override;

@@ -1,20 +1,30 @@
 // A synchronised save waits for its transfers without holding the window
-// still: with a server that stops taking the upload, a timer of the UI thread
-// keeps firing all through the save.
+// still: with a server that stops taking the upload, the Save command
+// returns to the window's events at once, a timer of the UI thread keeps
+// firing all through the save, the status bar shows the upload, and the
+// commands that would change the document wait until the save has ended.
 #include "shell/frame/FrameShellHost.h"
 
 #include "document/VornDoc.h"
 #include "foundation/app/AppFolders.h"
+#include "foundation/app/AppMessages.h"
+#include "foundation/base/Clock.h"
 #include "foundation/text/Unicode.h"
+#include "shell/frame/FrameCommands.h"
 #include "shell/frame/MainFrame.h"
+#include "shell/frame/VornStatusBar.h"
 #include "sync/FileTransfer.h"
+#include "sync/JobQueue.h"
+#include "view/ViewCommands.h"
 
 #include "tests/document/TaskFileWriting.h"
 #include "tests/frame/FrameTestSupport.h"
 #include "tests/sync/ServerCopySupport.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -24,6 +34,8 @@
 #include <chrono>
 
 #include <unistd.h>
+
+using namespace frame;
 
 namespace {
 
@@ -64,8 +76,10 @@ protected:
     MemoryFolder docs_;
 };
 
-TEST_F(SaveWindowResponseTest, AStalledUploadNeverBlocksTheWindow)
+TEST_F(SaveWindowResponseTest, TheSaveCommandWaitsForAStalledUploadWithoutHoldingTheWindow)
 {
+    // The window's displays and the worker go by the real clock here.
+    SetCurrentClock(nullptr);
     folders::SetOneTimeFolder(WidePath(docs_.file("OneTime")) + L"/");
     host_.connected = true;
     app_.GetProfile().SetString(L"System", L"InternetAccess", L"true");
@@ -81,11 +95,22 @@ TEST_F(SaveWindowResponseTest, AStalledUploadNeverBlocksTheWindow)
     ASSERT_TRUE(host.ProcessCommandLine(L"", false));
     CVornDoc* doc = host.Document();
     ASSERT_NE(doc, nullptr);
+    // The application's job queue, which the status bar's transfer line
+    // reads.
+    CJobQueue jobs;
+    doc->job_queue = &jobs;
+    MainFrame* frame = host.Frame();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(frame->IsReady());
+    ASSERT_EQ(GetMainWindowTarget(), &frame->Router());
+    // The start has ended: the window may be closed.
+    app_.SetStartupComplete(true);
     const std::wstring path = WidePath(docs_.file("plan.xhc5"));
     testsupport::WriteTaskFile(path, {L"a", L"b"});
     ASSERT_TRUE(doc->OnOpenDocument(path));
     CTask* file = doc->FindFileByPath(path);
     ASSERT_NE(file, nullptr);
+    ASSERT_EQ(doc->current_file, file);
     OpenFileInfo& record = doc->file_infos[file];
 
     // The server takes the first bytes of the server copy and then reads no
@@ -97,12 +122,33 @@ TEST_F(SaveWindowResponseTest, AStalledUploadNeverBlocksTheWindow)
     ASSERT_TRUE(ftp.Start(options)) << ftp.error();
     record.inet = true;
     record.server = service.Descriptor(testsupport::OwnServerFields(ftp));
+    // A change to save.
+    const int32_t changes = ++record.changes;
+
+    frame->RefreshCommands();
+    QAction* save = frame->Action(kIdFileSave);
+    QAction* saveAs = frame->Action(kIdFileSaveAs);
+    QAction* newTask = frame->Action(viewcmd::kNewTask);
+    QAction* exitCommand = frame->Action(kIdAppExit);
+    ASSERT_NE(save, nullptr);
+    ASSERT_NE(saveAs, nullptr);
+    ASSERT_NE(newTask, nullptr);
+    ASSERT_TRUE(save->isEnabled());
+    ASSERT_TRUE(saveAs->isEnabled());
+    const bool newTaskBefore = newTask->isEnabled();
+
     // A timer of the UI thread, as the window's own: the longest gap
-    // between its ticks while the save runs.
+    // between its ticks while the save runs, and what the window offers
+    // meanwhile.
     QElapsedTimer clock;
     qint64 last = 0;
     qint64 longest = 0;
     int ticks = 0;
+    int lockedTicks = 0;
+    int unlockedTicks = 0;
+    bool progressShown = false;
+    bool closeTried = false;
+    bool closedDuringSave = true;
     QTimer timer;
     timer.setInterval(10);
     QObject::connect(&timer, &QTimer::timeout, [&]() {
@@ -110,23 +156,55 @@ TEST_F(SaveWindowResponseTest, AStalledUploadNeverBlocksTheWindow)
         longest = std::max(longest, now - last);
         last = now;
         ++ticks;
+        if (now < 1500) // well inside the three seconds of the stall
+            (!save->isEnabled() && !saveAs->isEnabled() && !newTask->isEnabled() && exitCommand->isEnabled() &&
+             !frame->centralWidget()->isEnabled())
+                ? ++lockedTicks
+                : ++unlockedTicks;
+        // The user closes the window half-way: the close waits for the
+        // save.
+        if (now > 500 && !closeTried) {
+            closeTried = true;
+            closedDuringSave = frame->close();
+        }
+        if (frame->StatusBar()->PaneText().contains(QStringLiteral("送信中")))
+            progressShown = true;
     });
     // What the open left for the window is done before the save starts.
     for (int i = 0; i < 3; ++i)
         QCoreApplication::processEvents();
     clock.start();
     timer.start();
-    const bool saved = doc->SaveDocument(file, L"");
+    save->trigger();
+    const qint64 returned = clock.elapsed();
+    // The gaps from here on are the save's waits.
+    last = returned;
+    // The window's own events carry the save on until it ends.
+    const bool ended = QTest::qWaitFor([&]() { return save->isEnabled(); }, 20000);
     const qint64 took = clock.elapsed();
-    // The tick after the save measures the save's last stretch as well.
     QCoreApplication::processEvents();
     timer.stop();
 
-    EXPECT_TRUE(saved) << "the file itself is written; the upload failed";
+    EXPECT_LT(returned, 1000) << "the command held the window until the save ended";
+    EXPECT_TRUE(ended);
     EXPECT_GE(took, 2000) << "the save waited for the stalled server";
     EXPECT_GT(ftp.pid(), 0);
     EXPECT_GT(ticks, 20);
     EXPECT_LT(longest, 100) << "the UI thread was blocked for " << longest << " ms";
+    EXPECT_GT(lockedTicks, 10) << "the commands that change the document stayed enabled during the save";
+    EXPECT_EQ(unlockedTicks, 0);
+    EXPECT_TRUE(progressShown) << "the status bar never showed the upload";
+    EXPECT_TRUE(closeTried);
+    EXPECT_FALSE(closedDuringSave) << "the window closed in the middle of the save";
+    // The file itself is written (the upload failed): saved, and the
+    // commands back as they were.
+    EXPECT_EQ(doc->file_infos[file].saved_changes, changes);
+    EXPECT_TRUE(saveAs->isEnabled());
+    EXPECT_EQ(newTask->isEnabled(), newTaskBefore);
+    EXPECT_TRUE(frame->centralWidget()->isEnabled());
+    // The close asked during the save goes on once it has ended.
+    // (An accepted close hands the program's main window target back.)
+    EXPECT_TRUE(QTest::qWaitFor([&]() { return GetMainWindowTarget() != &frame->Router(); }, 5000));
     // The server goes first: the worker's transfer ends at once.
     ftp.Stop();
     const auto stopping = std::chrono::steady_clock::now();

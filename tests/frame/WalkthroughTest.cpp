@@ -472,6 +472,8 @@ TEST_F(WalkthroughTest, SyncSendsTheFileUpAndASecondDocumentFetchesIt)
     doc_->ClearUndo();
     doc_->CountFileChange(doc_->current_file);
     GetFilePageHost().SaveCurrentFile();
+    // The save waits for the server with the window's events going on.
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return !doc_->IsSaveRunning(); }, 20000));
     Settle();
     ASSERT_EQ(dialogs_.sync_edits, 1);
     EXPECT_TRUE(doc_->GetFileInfo(doc_->current_file).inet);
@@ -490,6 +492,7 @@ TEST_F(WalkthroughTest, SyncSendsTheFileUpAndASecondDocumentFetchesIt)
     ASSERT_NE(NewTask(viewcmd::kNewTask, QStringLiteral("追加")), nullptr);
     clock_.Advance(3000);
     ASSERT_TRUE(Trigger(kIdFileSave));
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return !doc_->IsSaveRunning(); }, 20000));
     EXPECT_FALSE(Modified(doc_->current_file));
 
     // The second document opens its copy; its save fetches the server copy.

@@ -145,37 +145,43 @@ TEST_P(UploadReplaceTest, AFinishedUploadLeavesOnlyTheNewCopy)
         << "no temporary copy stays behind";
 }
 
-// Disabled: under a loaded machine about one run in eight keeps the part on
-// the server (the deletion after the cancel does not reach it); the old copy
-// stays whole in every run. Run it with --gtest_also_run_disabled_tests.
-TEST(UploadReplace, DISABLED_AFailedUploadRemovesItsPartWhenTheServerIsStillThere)
+// A cancelled upload deletes its part on the server. The cancel may come
+// while libcurl still sends (a file larger than the sockets' buffers: it
+// drops the connection, and with it what it knew of the login) or once every
+// byte sits in the buffers and it waits for the server's answer (a small
+// file).
+TEST(UploadReplace, AFailedUploadRemovesItsPartWhenTheServerIsStillThere)
 {
-    FtpTestServer server;
-    FtpTestServer::Options options;
-    options.stall_upload_prefix = "plan.dat";
-    ASSERT_TRUE(server.Start(options)) << server.error();
-    const std::string old = RandomBytes(100000, 1);
-    WriteFile(server.file("plan.dat"), old);
-    TempDir local;
-    WriteFile(local.file("new.dat"), RandomBytes(1 << 20, 2));
-    FileTransfer worker;
-    TransferSettings settings;
-    settings.stall_seconds = 3;
-    worker.SetSettings(settings);
-    ASSERT_TRUE(worker.Start());
-    TransferRequest up;
-    up.Set(L"copy", kTransferKindUpload, WidePath(local.file("new.dat")), L"/plan.dat", L"127.0.0.1", server.port(),
-           true, WidePath(server.user()), WidePath(server.password()));
-    ASSERT_EQ(worker.Submit(up), kTransferPending);
-    ASSERT_TRUE(WaitForServedFileOfSize(server.root(), 64 * 1024));
-    // The requester gives up; the worker drops the connection and clears up.
-    ASSERT_TRUE(worker.Cancel(up.request_id));
-    const auto deadline = std::chrono::steady_clock::now() + 15s;
-    while (ServedFiles(server.root()).size() > 1 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(20ms);
-    EXPECT_EQ(ServedFiles(server.root()), std::vector<std::string>{"plan.dat"});
-    EXPECT_EQ(ReadFile(server.file("plan.dat")), old);
-    worker.Stop();
+    for (const size_t size : {size_t{1} << 20, size_t{32} << 20}) {
+        SCOPED_TRACE(size);
+        FtpTestServer server;
+        FtpTestServer::Options options;
+        options.stall_upload_prefix = "plan.dat";
+        ASSERT_TRUE(server.Start(options)) << server.error();
+        const std::string old = RandomBytes(100000, 1);
+        WriteFile(server.file("plan.dat"), old);
+        TempDir local;
+        WriteFile(local.file("new.dat"), RandomBytes(size, 2));
+        FileTransfer worker;
+        TransferSettings settings;
+        settings.stall_seconds = 3;
+        worker.SetSettings(settings);
+        ASSERT_TRUE(worker.Start());
+        TransferRequest up;
+        up.Set(L"copy", kTransferKindUpload, WidePath(local.file("new.dat")), L"/plan.dat", L"127.0.0.1",
+               server.port(), true, WidePath(server.user()), WidePath(server.password()));
+        ASSERT_EQ(worker.Submit(up), kTransferPending);
+        ASSERT_TRUE(WaitForServedFileOfSize(server.root(), 64 * 1024));
+        // The requester gives up; the worker drops the connection and clears
+        // up.
+        ASSERT_TRUE(worker.Cancel(up.request_id));
+        const auto deadline = std::chrono::steady_clock::now() + 15s;
+        while (ServedFiles(server.root()).size() > 1 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(20ms);
+        EXPECT_EQ(ServedFiles(server.root()), std::vector<std::string>{"plan.dat"});
+        EXPECT_EQ(ReadFile(server.file("plan.dat")), old);
+        worker.Stop();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

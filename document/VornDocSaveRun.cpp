@@ -1,0 +1,67 @@
+// The save that does not hold the UI thread: its transfers run on the
+// worker while the UI thread goes back to its events, and the save itself
+// runs in one piece between them.
+#include "document/VornDoc.h"
+
+#include "document/DocumentLog.h"
+#include "document/SaveTransfer.h"
+#include "foundation/text/Unicode.h"
+
+#include <sys/stat.h>
+
+bool CVornDoc::StartSave(CTask* node, std::function<bool()> core, std::function<void(bool)> done)
+{
+    ScopeTrace trace(DocumentLog(), "CVornDoc::StartSave");
+    if (!node)
+        node = current_file;
+    if (save_run_ || !save_transfer || !node || !CheckFileInfo(node) || IsFileReadOnly(node) || save_as_active)
+        return false;
+    const OpenFileInfo& record = GetFileInfo(node);
+    // A file that is gone or read-only goes through Save As, which
+    // transfers nothing.
+    struct stat st {};
+    if (record.path.empty() || !record.writable || ::stat(NativePath(record.path).c_str(), &st) != 0 ||
+        !S_ISREG(st.st_mode))
+        return false;
+    SaveSwitches switches;
+    DecideSaveSwitches(record, node, switches);
+    if (!switches.sync)
+        return false;
+    if (!save_transfer->BeginRun(record.path, record, switches))
+        return false;
+    save_run_ = std::make_unique<SaveRun>();
+    save_run_->node = TaskPtr(node);
+    save_run_->core = std::move(core);
+    save_run_->done = std::move(done);
+    return true;
+}
+
+bool CVornDoc::ContinueSave()
+{
+    if (!save_run_)
+        return false;
+    SaveRun& run = *save_run_;
+    // A box the save shows runs the events, and with them the caller's
+    // timer: the save goes on once the box is answered.
+    if (run.stepping)
+        return true;
+    run.stepping = true;
+    bool pending = save_transfer && save_transfer->StepRun();
+    if (!pending && !run.core_ran) {
+        // The server copy is here (or will not come): the save itself, in
+        // one piece. Its upload only starts.
+        run.core_ran = true;
+        ScopeTrace trace(DocumentLog(), "CVornDoc::ContinueSave");
+        run.saved = CheckFileInfo(run.node.get()) && run.core && run.core();
+        pending = save_transfer && save_transfer->StepRun();
+    }
+    run.stepping = false;
+    if (pending)
+        return true;
+    if (save_transfer)
+        save_transfer->EndRun();
+    const std::unique_ptr<SaveRun> ended = std::move(save_run_);
+    if (ended->done)
+        ended->done(ended->saved);
+    return false;
+}

@@ -1,0 +1,145 @@
+// MainFrame: saves that wait for the server without holding the window. The
+// document's save run (CVornDoc::StartSave) downloads and uploads on the
+// transfer worker while the window goes on with its events; a timer carries
+// the run on, the status bar shows the transfer, and every command that
+// would change the document or the open files waits until the save ends.
+#include "shell/frame/MainFrame.h"
+
+#include "shell/frame/AutoSaveClock.h"
+#include "shell/frame/FrameTrace.h"
+
+#include "document/DocChange.h"
+#include "document/VornDoc.h"
+#include "model/Task.h"
+#include "view/ViewCommandActions.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDockWidget>
+#include <QSplitter>
+#include <QTimer>
+
+using namespace frame;
+
+namespace {
+
+// How often the running save looks at its transfer: the window's events
+// come in between.
+constexpr int kSaveStepMs = 15;
+
+} // namespace
+
+bool MainFrame::IsSaving() const { return doc_ != nullptr && doc_->IsSaveRunning(); }
+
+bool MainFrame::RunsDuringSave(int id)
+{
+    for (const PaneInfo& pane : Panes())
+        if (id == pane.toggle)
+            return true;
+    switch (id) {
+    case kIdAppExit: // the close waits for the save
+    case kIdAppAbout:
+    case kIdHelp:
+    case kIdHelpIndex:
+    case kIdHelpShortcuts:
+    case kIdMenuBar:
+    case kIdSplitView:
+    case kIdLayout1:
+    case kIdLayout1 + 1:
+    case kIdLayout1 + 2:
+    case kIdLayoutReset: return true;
+    default: return false;
+    }
+}
+
+bool MainFrame::StartFrameSave(CTask* node, std::function<bool()> core, std::function<void(bool)> after)
+{
+    if (doc_ == nullptr || !ready_ || closing_)
+        return false;
+    if (!doc_->StartSave(node, std::move(core), std::move(after)))
+        return false;
+    Trace("StartFrameSave");
+    if (save_timer_ == nullptr) {
+        save_timer_ = new QTimer(this);
+        save_timer_->setInterval(kSaveStepMs);
+        connect(save_timer_, &QTimer::timeout, this, [this]() { OnSaveStep(); });
+    }
+    save_timer_->start();
+    ApplySaveLock(true);
+    UpdateSyncProgress();
+    return true;
+}
+
+void MainFrame::OnSaveStep()
+{
+    if (doc_ != nullptr)
+        doc_->ContinueSave();
+    UpdateSyncProgress();
+    // The end of one run may have started the next (the auto-save's).
+    if (IsSaving())
+        return;
+    if (save_timer_ != nullptr)
+        save_timer_->stop();
+    ApplySaveLock(false);
+    if (close_after_save_) {
+        // The close asked during the save: it asks its questions now.
+        close_after_save_ = false;
+        auto_save_queue_.clear();
+        const bool exit = exit_after_save_;
+        QTimer::singleShot(0, this, [this, exit]() {
+            exit_requested_ = exit;
+            close();
+        });
+        return;
+    }
+    for (const std::wstring& path : std::exchange(opens_after_save_, {}))
+        OpenDocumentFile(path);
+    RunAutoSaveQueue();
+}
+
+void MainFrame::ApplySaveLock(bool saving)
+{
+    if (saving == save_locked_) {
+        RefreshCommands();
+        return;
+    }
+    save_locked_ = saving;
+    // The views and panes change the document at a key or a click: they
+    // take no input while the save runs; the window still paints them.
+    if (QWidget* centre = centralWidget())
+        centre->setEnabled(!saving);
+    for (QDockWidget* dock : panes_)
+        if (dock != nullptr && dock->widget() != nullptr)
+            dock->widget()->setEnabled(!saving);
+    RefreshCommands();
+}
+
+void MainFrame::RunAutoSaveQueue()
+{
+    AutoSaveClock& clock = GetAutoSaveClock();
+    while (!auto_save_queue_.empty() && doc_ != nullptr && !IsSaving()) {
+        CTask* node = auto_save_queue_.front();
+        auto_save_queue_.pop_front();
+        // The file may have been closed since it was queued.
+        if (!doc_->CheckFileInfo(node))
+            continue;
+        auto core = [this, node, &clock]() {
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            clock.idle_auto_save_active = true;
+            const bool saved = doc_->SaveDocument(node, L"");
+            clock.idle_auto_save_active = false;
+            QApplication::restoreOverrideCursor();
+            return saved;
+        };
+        if (StartFrameSave(node, core, {}))
+            return;
+        core();
+    }
+}
+
+void MainFrame::AfterSaveCommand()
+{
+    router_.SendAppMessage(UM_DOCUMENT_SAVED, reinterpret_cast<uintptr_t>(this), 0);
+    AnnounceTasksChanged();
+    router_.SendAppMessage(UM_SELECTION_CHANGED, 0, 0);
+}

@@ -1,0 +1,275 @@
+// A save that does not hold the UI thread (CVornDoc::StartSave and
+// ContinueSave over ServerCopyTransfer): the same merges, files, server copy
+// and jobs as the blocking save, and no turn that waits for the server.
+#include "sync/ServerCopyTransfer.h"
+
+#include "document/TaskFileComplete.h"
+#include "document/VornDoc.h"
+#include "foundation/io/FileApi.h"
+#include "sync/JobQueue.h"
+#include "tests/document/DocumentTestSupport.h"
+#include "tests/document/TaskFileWriting.h"
+#include "tests/sync/ServerCopySupport.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace testsupport;
+
+class RunHost : public FakeDocumentHost {
+public:
+    bool IsAutoSaving() override { return auto_saving; }
+    bool auto_saving = false;
+};
+
+struct Machine {
+    TempDir settings;
+    TempDir temp;
+    TempDir documents;
+    std::unique_ptr<CVornDoc> doc;
+    std::unique_ptr<ServerCopyTransfer> transfer;
+    std::wstring path;
+    CTask* file = nullptr;
+};
+
+class SaveRunTest : public ::testing::Test {
+protected:
+    SaveRunTest() : tz_("UTC0"), clock_(1715331600000), scoped_clock_(clock_), ui_(host_), doc_host_(host_) {}
+    ~SaveRunTest() override
+    {
+        for (Machine* m : {&a_, &b_}) {
+            if (m->doc)
+                m->doc->save_transfer = nullptr;
+            m->transfer.reset();
+            m->doc.reset();
+        }
+        folders::Reset();
+    }
+
+    void SetUp() override
+    {
+        VornApp::SetRetrySleepForTests([](uint32_t) {});
+        VornApp::SetCompleteCheckSleepForTests([](uint32_t) {});
+        ASSERT_TRUE(worker_.started());
+        host_.connected = true;
+        app_.GetProfile().SetString(L"System", L"InternetAccess", L"true");
+    }
+    void TearDown() override
+    {
+        VornApp::SetRetrySleepForTests(nullptr);
+        VornApp::SetCompleteCheckSleepForTests(nullptr);
+    }
+    void StartServer(const FtpTestServer::Options& options)
+    {
+        ASSERT_TRUE(ftp_.Start(options)) << ftp_.error();
+        for (Machine* m : {&a_, &b_}) {
+            Use(*m);
+            m->doc = std::make_unique<CVornDoc>();
+            m->doc->job_queue = &queue_;
+            m->transfer = std::make_unique<ServerCopyTransfer>(*m->doc, &worker_.get());
+            m->doc->save_transfer = m->transfer.get();
+            m->path = m->documents.wfile("plan.xhc5");
+        }
+    }
+    void Use(Machine& m)
+    {
+        folders::SetSettingsFolder(m.settings.Wide());
+        folders::SetOneTimeFolder(WidePath(m.temp.file("OneTime")) + L"/");
+        if (m.doc)
+            SetModelHost(m.doc.get());
+    }
+    // A makes the synchronised file and saves it (the first upload); B gets
+    // a copy of the file and opens it.
+    void ShareFile(const std::wstring& descriptor)
+    {
+        Use(a_);
+        ASSERT_FALSE(IsNullGuid(WriteTaskFile(a_.path, {L"shared"}).id));
+        ASSERT_TRUE(a_.doc->OnOpenDocument(a_.path));
+        a_.file = a_.doc->current_file;
+        OpenFileInfo& record = a_.doc->file_infos[a_.file];
+        record.inet = true;
+        record.server = descriptor;
+        ASSERT_TRUE(RunSave(a_));
+        std::string bytes;
+        ASSERT_TRUE(vt::ReadWholeFile(Utf8FromWide(a_.path), bytes, 1 << 26));
+        WriteFile(Utf8FromWide(b_.path), bytes);
+        Use(b_);
+        ASSERT_TRUE(b_.doc->OnOpenDocument(b_.path));
+        b_.file = b_.doc->current_file;
+        ASSERT_NE(b_.file, nullptr);
+    }
+    // The save as the window runs it: started, then carried on in turns
+    // until it ends. The longest turn is kept.
+    bool RunSave(Machine& m, int64_t advanceMs = 3000)
+    {
+        Use(m);
+        clock_.Advance(advanceMs);
+        bool ended = false;
+        bool saved = false;
+        CVornDoc& doc = *m.doc;
+        CTask* file = m.file;
+        if (!doc.StartSave(
+                file, [&doc, file]() { return doc.SaveDocument(file, L""); },
+                [&](bool result) {
+                    ended = true;
+                    saved = result;
+                }))
+            return false;
+        ++runs_;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (doc.IsSaveRunning() && std::chrono::steady_clock::now() < deadline) {
+            const auto start = std::chrono::steady_clock::now();
+            const bool going = doc.ContinueSave();
+            const auto turn = std::chrono::steady_clock::now() - start;
+            EXPECT_EQ(going, doc.IsSaveRunning());
+            // The turn that writes the file does the save's own work; the
+            // others only look at the worker.
+            longest_turn_ = std::max(longest_turn_, turn);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        EXPECT_TRUE(ended);
+        return saved;
+    }
+    void Add(Machine& m, const std::wstring& name, int64_t advanceMs = 1000)
+    {
+        Use(m);
+        clock_.Advance(advanceMs);
+        m.doc->NoteTaskChange(m.file);
+        CTask* last = m.file->children.empty() ? nullptr : m.file->children.back().get();
+        TaskPtr task = CTask::Create(m.file, last);
+        task->name = name;
+        task->EnsureIdentity();
+        task->mt = DateValue::Now();
+        task->SetDirty();
+        ASSERT_TRUE(m.doc->CommitTaskChange());
+    }
+    static CTask* Find(Machine& m, const std::wstring& name)
+    {
+        for (const TaskPtr& child : m.file->children)
+            if (child->name == name)
+                return child.get();
+        return nullptr;
+    }
+    static std::set<std::wstring> Names(const Machine& m)
+    {
+        std::set<std::wstring> names;
+        for (const TaskPtr& child : m.file->children)
+            names.insert(child->name);
+        return names;
+    }
+    std::vector<std::pair<JobDirection, JobState>> Jobs()
+    {
+        std::vector<std::pair<JobDirection, JobState>> rows;
+        queue_.Lock();
+        for (const CJobInfo& job : queue_.Entries())
+            rows.emplace_back(job.direction, job.state);
+        queue_.Unlock();
+        return rows;
+    }
+
+    ScopedTimeZone tz_;
+    ManualClock clock_;
+    ScopedClock scoped_clock_;
+    RunHost host_;
+    ScopedUiServices ui_;
+    ScopedDocumentHost doc_host_;
+    CVornApp app_;
+    ScopedServiceSettings settings_;
+    TestWorker worker_;
+    FtpTestServer ftp_;
+    CJobQueue queue_;
+    Machine a_;
+    Machine b_;
+    int runs_ = 0;
+    std::chrono::steady_clock::duration longest_turn_{};
+};
+
+// Two computers edit in turns, every save a run: each merges what the other
+// uploaded, as the blocking saves do, with a download and an upload job
+// each.
+TEST_F(SaveRunTest, RunsMergeAndUploadAsTheBlockingSaveDoes)
+{
+    FtpTestServer::Options options;
+    options.tls = FtpTestServer::Tls::Trusted;
+    StartServer(options);
+    ShareFile(settings_.Descriptor(OwnServerFields(ftp_)));
+    Add(a_, L"a1");
+    ASSERT_TRUE(RunSave(a_));
+    Add(b_, L"b1");
+    ASSERT_TRUE(RunSave(b_));
+    EXPECT_NE(Find(b_, L"a1"), nullptr) << "B's save merges A's task";
+    Add(a_, L"a2");
+    ASSERT_TRUE(RunSave(a_));
+    EXPECT_NE(Find(a_, L"b1"), nullptr) << "A's save merges B's task";
+    ASSERT_TRUE(RunSave(b_));
+
+    const std::set<std::wstring> expected = {L"shared", L"a1", L"b1", L"a2"};
+    EXPECT_EQ(Names(a_), expected);
+    EXPECT_EQ(Names(b_), expected);
+    EXPECT_EQ(runs_, 5);
+    EXPECT_TRUE(host_.boxes.empty());
+    EXPECT_EQ(a_.doc->file_infos[a_.file].saved_changes, a_.doc->file_infos[a_.file].changes);
+    const auto rows = Jobs();
+    ASSERT_EQ(rows.size(), 10u);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i].first, i % 2 ? kJobUpload : kJobDownload) << i;
+        EXPECT_EQ(rows[i].second, i == 0 ? kJobNotFound : kJobCompleted) << i;
+    }
+}
+
+// A server that stops taking the upload: no turn waits for it, the save
+// ends once the worker gives the server up, with the file written and the
+// failure box shown after the upload's end.
+TEST_F(SaveRunTest, AStalledUploadNeverHoldsATurn)
+{
+    FtpTestServer::Options options;
+    StartServer(options);
+    ShareFile(settings_.Descriptor(OwnServerFields(ftp_)));
+    ASSERT_TRUE(host_.boxes.empty());
+    ftp_.Stop();
+    FtpTestServer::Options stalling;
+    stalling.stall_upload_prefix = Utf8FromWide(a_.doc->file_infos[a_.file].GetAttachmentFolder());
+    stalling.stall_upload_after = 16;
+    FtpTestServer stalled;
+    ASSERT_TRUE(stalled.Start(stalling)) << stalled.error();
+    a_.doc->file_infos[a_.file].server = settings_.Descriptor(OwnServerFields(stalled));
+    Add(a_, L"a1");
+    longest_turn_ = {};
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(RunSave(a_)) << "the file itself is written";
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(4)) << "the worker's stall guard";
+    EXPECT_LT(longest_turn_, std::chrono::milliseconds(1000));
+    ASSERT_EQ(host_.boxes.size(), 1u);
+    EXPECT_NE(host_.boxes[0].text.find(L"インターネット同期に失敗しました"), std::wstring::npos);
+    const auto rows = Jobs();
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows.back().first, kJobUpload);
+    EXPECT_EQ(rows.back().second, kJobFailed);
+    EXPECT_EQ(a_.doc->file_infos[a_.file].saved_changes, a_.doc->file_infos[a_.file].changes);
+    stalled.Stop();
+}
+
+// A file that is not synchronised saves the usual way: no run starts.
+TEST_F(SaveRunTest, APlainFileStartsNoRun)
+{
+    FtpTestServer::Options options;
+    StartServer(options);
+    Use(a_);
+    WriteTaskFile(a_.path, {L"local"});
+    ASSERT_TRUE(a_.doc->OnOpenDocument(a_.path));
+    a_.file = a_.doc->current_file;
+    EXPECT_FALSE(a_.doc->StartSave(a_.file, []() { return true; }));
+    EXPECT_FALSE(a_.doc->IsSaveRunning());
+    EXPECT_FALSE(a_.doc->ContinueSave());
+    EXPECT_TRUE(Jobs().empty());
+}
+
+} // namespace
