@@ -15,12 +15,12 @@ protected:
     void SetUp() override
     {
         VornDocTest::SetUp();
-        VornApp::SetRetrySleepForTests([](uint32_t) {});
+        VornApp::SetSleepForTests([](uint32_t) {});
     }
     void TearDown() override
     {
         folders::SetOneTimeFolder(L"");
-        VornApp::SetRetrySleepForTests(nullptr);
+        VornApp::SetSleepForTests(nullptr);
         VornDocTest::TearDown();
     }
     testsupport::TempDir dir_;

@@ -1,7 +1,7 @@
 // A save that does not hold the UI thread (CVornDoc::StartSave and
 // ContinueSave over ServerCopyTransfer): the same merges, files, server copy
 // and jobs as the blocking save, and no turn that waits for the server.
-#include "sync/ServerCopyTransfer.h"
+#include "document/ServerCopyTransfer.h"
 
 #include "document/TaskFileComplete.h"
 #include "document/VornDoc.h"
@@ -56,16 +56,14 @@ protected:
 
     void SetUp() override
     {
-        VornApp::SetRetrySleepForTests([](uint32_t) {});
-        VornApp::SetCompleteCheckSleepForTests([](uint32_t) {});
+        VornApp::SetSleepForTests([](uint32_t) {});
         ASSERT_TRUE(worker_.started());
         host_.connected = true;
         app_.GetProfile().SetString(L"System", L"InternetAccess", L"true");
     }
     void TearDown() override
     {
-        VornApp::SetRetrySleepForTests(nullptr);
-        VornApp::SetCompleteCheckSleepForTests(nullptr);
+        VornApp::SetSleepForTests(nullptr);
     }
     void StartServer(const FtpTestServer::Options& options)
     {

@@ -1,6 +1,6 @@
 // The run of a save that does not block: its transfers are submitted to the
 // worker and followed in turns (StepRun) from the UI thread's timer.
-#include "sync/ServerCopyTransfer.h"
+#include "document/ServerCopyTransfer.h"
 
 #include "document/DocumentHost.h"
 #include "model/TaskFile.h"
