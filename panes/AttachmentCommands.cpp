@@ -64,7 +64,7 @@ void Announce() { VornApp::NotifyTasksModified(nullptr, -1); }
 bool AutoUpdateOn()
 {
     CVornApp* app = GetVornApp();
-    return app != nullptr && app->GetProfile().GetBool(L"File", L"AutoUpdateAttachmentFile", false);
+    return app != nullptr && app->GetProfile().Get(keys::FileAutoUpdateAttachmentFile);
 }
 
 bool SetModifiedTime(const std::string& native, const DateValue& local)

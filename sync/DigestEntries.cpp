@@ -48,9 +48,9 @@ DateValue CurrentFileToday()
     return neutral.GetToday();
 }
 
-int32_t SettingNumber(const wchar_t* section, const wchar_t* key)
+int32_t SettingNumber(const settings::NumberKey& key)
 {
-    return ParseInt32(ModelProfileString(section, key, L"0"));
+    return ParseInt32(ModelProfileString(key));
 }
 
 // A plan range has at least one end set; the entry sorts by its begin.
@@ -183,8 +183,8 @@ void CollectDigestEntries(CTask* fileNode, std::vector<DigestEntry>& entries)
                      });
 
     const DigestGroupBounds bounds =
-        MakeDigestGroupBounds(CurrentFileToday(), SettingNumber(L"Calendar", L"WeekOfst"));
-    const int32_t mode = SettingNumber(L"ToDo", L"GroupView_Mode");
+        MakeDigestGroupBounds(CurrentFileToday(), SettingNumber(keys::CalendarWeekOfst));
+    const int32_t mode = SettingNumber(keys::ToDoGroupViewMode);
     for (size_t i = first; i < entries.size(); ++i)
         entries[i].group = DigestGroupOf(entries[i], bounds, mode);
 }

@@ -119,6 +119,7 @@ public:
     std::wstring Get(const std::wstring& section, const settings::TextKey& key) const;
     // The stored text of a key of any type, or its default text.
     std::wstring GetText(const settings::Key& key) const;
+    std::wstring GetText(const std::wstring& section, const settings::Key& key) const;
     // For a default only known at run time (today's date, a measured width,
     // the value in use): the stored value, else `fallback`.
     bool GetOr(const settings::FlagKey& key, bool fallback) const;

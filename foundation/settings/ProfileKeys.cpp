@@ -35,6 +35,11 @@ std::wstring CProfile::GetText(const settings::Key& key) const
     return GetString(key.section(), key.name(), key.DefaultText());
 }
 
+std::wstring CProfile::GetText(const std::wstring& section, const settings::Key& key) const
+{
+    return GetString(section, key.name(), key.DefaultText());
+}
+
 bool CProfile::GetOr(const settings::FlagKey& key, bool fallback) const
 {
     return GetBool(key.section(), key.name(), fallback);

@@ -158,6 +158,10 @@ inline constexpr Entry kTable[] = {
     {L"LastAlive", L"LastStatus", Type::Text, L""},
     {L"LastAlive", L"Startup", Type::Text, L""},
     {L"LastAlive", L"Shutdown", Type::Text, L""},
+    {L"LastAlive", L"Uptime", Type::Number, L"0"},
+    {L"LastAlive", L"Id", Type::Number, L"0"},
+    {L"LastAlive", L"Count", Type::Number, L"0"},
+    {L"LastAlive", L"ErrorCount", Type::Number, L"0"},
     {L"Service", L"DescriptorKey", Type::Text, L""},
     {L"Service", L"ConnectKey", Type::Text, L""},
     {L"Service", L"Connect", Type::Text, L""},
@@ -369,6 +373,10 @@ inline constexpr TextKey LastAliveLastAlive{L"LastAlive", L"LastAlive"};
 inline constexpr TextKey LastAliveLastStatus{L"LastAlive", L"LastStatus"};
 inline constexpr TextKey LastAliveStartup{L"LastAlive", L"Startup"};
 inline constexpr TextKey LastAliveShutdown{L"LastAlive", L"Shutdown"};
+inline constexpr NumberKey LastAliveUptime{L"LastAlive", L"Uptime"};
+inline constexpr NumberKey LastAliveId{L"LastAlive", L"Id"};
+inline constexpr NumberKey LastAliveCount{L"LastAlive", L"Count"};
+inline constexpr NumberKey LastAliveErrorCount{L"LastAlive", L"ErrorCount"};
 inline constexpr TextKey ServiceDescriptorKey{L"Service", L"DescriptorKey"};
 inline constexpr TextKey ServiceConnectKey{L"Service", L"ConnectKey"};
 inline constexpr TextKey ServiceConnect{L"Service", L"Connect"};
