@@ -22,6 +22,7 @@
 
 namespace {
 
+const wchar_t* const kSection = L"Property.Comment";
 
 // The extensions that always ask first.
 constexpr std::array<const wchar_t*, 12> kExecutableExtensions = {
@@ -117,18 +118,18 @@ bool LoadCommentLinkSettings(const CProfile& profile, LinkKinds& kinds)
 {
     struct Key {
         int kind;
-        settings::FlagKey flag;
-        settings::TextKey prefix;
+        const wchar_t* flag;
+        const wchar_t* prefix;
     };
-    static const Key links[] = {{kLinkKindUrl, keys::PropertyCommentLinkUrl, keys::PropertyCommentLinkUrlKeywords},
-                                {kLinkKindFile, keys::PropertyCommentLinkFile, keys::PropertyCommentLinkFileKeywords},
-                                {kLinkKindMailto, keys::PropertyCommentLinkMailto, keys::PropertyCommentLinkMailtoKeywords},
-                                {kLinkKindTask, keys::PropertyCommentLinkTask, keys::PropertyCommentLinkTaskKeywords}};
-    for (const Key& key : links) {
-        kinds.enabled[key.kind] = profile.Get(key.flag);
-        kinds.prefix[key.kind] = profile.Get(key.prefix);
+    static const Key keys[] = {{kLinkKindUrl, L"LinkUrl", L"LinkUrlKeywords"},
+                               {kLinkKindFile, L"LinkFile", L"LinkFileKeywords"},
+                               {kLinkKindMailto, L"LinkMailto", L"LinkMailtoKeywords"},
+                               {kLinkKindTask, L"LinkTask", L"LinkTaskKeywords"}};
+    for (const Key& key : keys) {
+        kinds.enabled[key.kind] = profile.GetBoolOrFalse(kSection, key.flag);
+        kinds.prefix[key.kind] = profile.GetString(kSection, key.prefix, L"");
     }
-    return profile.Get(keys::PropertyCommentTargetDevice);
+    return profile.GetBoolOrFalse(kSection, L"TargetDevice");
 }
 
 void ApplyCommentLinkSettings(const CProfile& profile, CRichEditCtrl2& comment)
@@ -138,7 +139,7 @@ void ApplyCommentLinkSettings(const CProfile& profile, CRichEditCtrl2& comment)
     comment.SetWordWrap(wordWrap);
 }
 
-void StoreCommentWordWrap(CProfile& profile, bool wordWrap) { profile.Set(keys::PropertyCommentTargetDevice, wordWrap ? 1 : 0); }
+void StoreCommentWordWrap(CProfile& profile, bool wordWrap) { profile.SetBool(kSection, L"TargetDevice", wordWrap ? 1 : 0); }
 
 CommentLink ClassifyCommentLink(const std::wstring& linkText, const LinkKinds& kinds)
 {

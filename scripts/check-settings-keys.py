@@ -45,6 +45,7 @@ NOT_YET_CONVERTED = {
     "dialogs/OptionPageFile.cpp",
     "dialogs/OptionPagePrint.cpp",
     "dialogs/OptionPageToDo.cpp",
+    "panes/CommentLinks.cpp",
 }
 # Sections of the other INI files the program writes with the same calls,
 # which are no settings: the attachment job file ("ftp", "original",

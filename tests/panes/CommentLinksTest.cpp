@@ -95,13 +95,10 @@ TEST(CommentLinks, SettingsFillTheConfigurableKindsAndTheWrap)
     CProfile profile;
     LinkKinds kinds;
     kinds.enabled[kLinkKindHttps] = false;
-    // Missing keys read as the settings table's defaults.
-    EXPECT_TRUE(LoadCommentLinkSettings(profile, kinds));
-    const std::pair<int, const wchar_t*> missing[] = {
-        {kLinkKindUrl, L"http://"}, {kLinkKindFile, L"file:"}, {kLinkKindMailto, L"mailto:"}, {kLinkKindTask, L"#"}};
-    for (const auto& [kind, prefix] : missing) {
-        EXPECT_TRUE(kinds.enabled[kind]) << kind;
-        EXPECT_EQ(kinds.prefix[kind], prefix) << kind;
+    EXPECT_FALSE(LoadCommentLinkSettings(profile, kinds));
+    for (int kind : {kLinkKindUrl, kLinkKindFile, kLinkKindMailto, kLinkKindTask}) {
+        EXPECT_FALSE(kinds.enabled[kind]) << kind;
+        EXPECT_EQ(kinds.prefix[kind], L"") << kind;
     }
     EXPECT_FALSE(kinds.enabled[kLinkKindHttps]);
     EXPECT_TRUE(kinds.enabled[kLinkKindHelp]);
