@@ -424,7 +424,8 @@ void MainFrame::OnSystemTimeChange()
         // program folder leaves the boundary at midnight.
         if (app != nullptr && !app->GetProgramFolder().empty())
             fresh.Load(app->GetProgramFolder() + L"config.ini");
-        const int32_t hours = fresh.Get(keys::CalendarTimeOfst);
+        // The distribution file alone, without the defaults pass: a missing offset is none.
+        const int32_t hours = fresh.GetOr(keys::CalendarTimeOfst, 0);
         for (auto& [node, record] : doc_->file_infos)
             if (node != nullptr && record.calendar)
                 record.calendar->SetTimeOffset(-hours);
