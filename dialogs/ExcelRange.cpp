@@ -7,13 +7,9 @@
 
 namespace excelrange {
 
-namespace {
-const std::wstring kSection = L"Export.Excel";
-}
-
 void WriteAutoRange(CProfile& profile, bool automatic)
 {
-    profile.SetString(kSection, L"AutoRange", automatic ? L"true" : L"false");
+    profile.SetText(keys::ExportExcelAutoRange, automatic ? L"true" : L"false");
 }
 
 void WriteRange(CProfile& profile, bool automatic, DateValue begin, DateValue end)
@@ -21,8 +17,8 @@ void WriteRange(CProfile& profile, bool automatic, DateValue begin, DateValue en
     WriteAutoRange(profile, automatic);
     if (begin.IsValid() && end.IsValid() && begin > end)
         std::swap(begin, end);
-    profile.SetString(kSection, L"Begin", DateText(begin));
-    profile.SetString(kSection, L"End", DateText(end));
+    profile.Set(keys::ExportExcelBegin, DateText(begin));
+    profile.Set(keys::ExportExcelEnd, DateText(end));
 }
 
 std::wstring DateText(const DateValue& date)

@@ -38,7 +38,7 @@ COptionPageProp::COptionPageProp(OptionsHost& host, QWidget* parent) : COptionPa
 void COptionPageProp::Load()
 {
     ScopeTrace trace(TraceLog(), "COptionPageProp::OnInitDialog");
-    const uint32_t mask = Live().GetHex(L"Property", L"Tab", kDefaultMask);
+    const uint32_t mask = Live().Get(keys::PropertyTab);
     boxes_[0]->setChecked(true);
     for (size_t i = 1; i < boxes_.size(); ++i)
         boxes_[i]->setChecked((mask & kBits[i]) != 0);
@@ -57,5 +57,5 @@ void COptionPageProp::SaveToProfile(CProfile& store)
 {
     wchar_t text[16];
     std::swprintf(text, 16, L"%08X", static_cast<unsigned>(Mask()));
-    options::WriteText(store, L"Property", L"Tab", text);
+    options::WriteText(store, keys::PropertyTab, text);
 }

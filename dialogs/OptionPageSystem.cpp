@@ -93,10 +93,10 @@ void COptionPageSystem::Load()
     system_info_->setPlainText(QString::fromStdWString(GetSystemInfoText()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
 
     UserNameList names;
-    ParsePrivilegeCsv(options::ReadText(Live(), L"System", L"Users"), names);
+    ParsePrivilegeCsv(options::ReadText(Live(), keys::SystemUsers), names);
     users_->setPlainText(QString::fromStdWString(JoinPrivilegeLines(names)));
 
-    const std::wstring enable = options::ReadText(Live(), L"AutoUpdateCheck", L"Enable");
+    const std::wstring enable = options::ReadStored(Live(), keys::AutoUpdateCheckEnable);
     update_check_->setCurrentIndex(enable.empty() ? -1 : enable == L"true" ? 0 : 1);
     UpdateExplanation();
 }
@@ -117,8 +117,8 @@ void COptionPageSystem::SaveToProfile(CProfile& store)
 {
     UserNameList names;
     ParsePrivilegeLines(users_->toPlainText().toStdWString(), names);
-    options::WriteText(store, L"System", L"Users", FormatPrivilegeCsv(names));
+    options::WriteText(store, keys::SystemUsers, FormatPrivilegeCsv(names));
     const int index = update_check_->currentIndex();
     if (index >= 0)
-        options::WriteText(store, L"AutoUpdateCheck", L"Enable", index == 0 ? L"true" : L"false");
+        options::WriteText(store, keys::AutoUpdateCheckEnable, index == 0 ? L"true" : L"false");
 }

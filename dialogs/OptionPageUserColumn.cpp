@@ -131,16 +131,16 @@ void COptionPageUserColumn::Load()
     ScopeTrace trace(TraceLog(), "COptionPageUserColumn::OnInitDialog");
     const CProfile& live = Live();
     Row& status = rows_[0];
-    status.enable->setChecked(options::ReadFlag(live, L"View", L"StatusEnable", true));
+    status.enable->setChecked(options::ReadFlag(live, keys::ViewStatusEnable));
     status.caption->setText(QStringLiteral("状態"));
-    layout_read_ = options::ReadNumber(live, L"Column", L"Layout", 0);
+    layout_read_ = options::ReadNumber(live, keys::ColumnLayout);
     for (int r = 1; r <= kRows; ++r) {
         Row& row = rows_[static_cast<size_t>(r)];
         const std::wstring section = SectionOf(ColumnOf(r));
-        row.enable->setChecked(options::ReadFlag(live, section, L"Enable", false));
-        row.caption->setText(QString::fromStdWString(options::ReadText(live, section, L"Name")));
-        row.default_value->setEditText(QString::fromStdWString(options::ReadText(live, section, L"Default")));
-        row.list->setText(QString::fromStdWString(options::ReadText(live, section, L"List")));
+        row.enable->setChecked(options::ReadFlag(live, section, keys::UserColumnEnable));
+        row.caption->setText(QString::fromStdWString(options::ReadText(live, section, keys::UserColumnName)));
+        row.default_value->setEditText(QString::fromStdWString(options::ReadText(live, section, keys::UserColumnDefault)));
+        row.list->setText(QString::fromStdWString(options::ReadText(live, section, keys::UserColumnList)));
     }
     if (page_index_ == 1) {
         for (QWidget* w : std::initializer_list<QWidget*>{status.enable, alignment_label_, alignment_, date_format_label_,
@@ -167,7 +167,7 @@ bool COptionPageUserColumn::Idle()
     } else {
         const CProfile& live = Live();
         const DateValue today = DateValue::Today();
-        const std::wstring stored = options::ReadText(live, L"Column", L"DateFmt", kDefaultDateFormat);
+        const std::wstring stored = options::ReadText(live, keys::ColumnDateFmt);
         int selected = 0;
         for (int i = 0; i < kDateFormatPresetCount; ++i) {
             std::wstring shown;
@@ -187,18 +187,18 @@ bool COptionPageUserColumn::Idle()
 void COptionPageUserColumn::SaveToProfile(CProfile& store)
 {
     if (page_index_ == 0) {
-        options::WriteFlag(store, L"View", L"StatusEnable", IsOn(rows_[0].enable));
+        options::WriteFlag(store, keys::ViewStatusEnable, IsOn(rows_[0].enable));
         const int format = date_format_->currentIndex();
         if (format >= 0 && format < kDateFormatPresetCount)
-            options::WriteText(store, L"Column", L"DateFmt", DateFormatPresets[format]);
-        options::WriteNumber(store, L"Column", L"Layout", options::ListValueOf(alignment_->currentIndex(), 0, layout_read_));
+            options::WriteText(store, keys::ColumnDateFmt, DateFormatPresets[format]);
+        options::WriteNumber(store, keys::ColumnLayout, options::ListValueOf(alignment_->currentIndex(), 0, layout_read_));
     }
     for (int r = 1; r <= kRows; ++r) {
         const Row& row = rows_[static_cast<size_t>(r)];
         const std::wstring section = SectionOf(ColumnOf(r));
-        options::WriteFlag(store, section, L"Enable", IsOn(row.enable));
-        options::WriteText(store, section, L"Name", row.caption->text().toStdWString());
-        options::WriteText(store, section, L"Default", row.default_value->currentText().toStdWString());
-        options::WriteText(store, section, L"List", row.list->text().toStdWString());
+        options::WriteFlag(store, section, keys::UserColumnEnable, IsOn(row.enable));
+        options::WriteText(store, section, keys::UserColumnName, row.caption->text().toStdWString());
+        options::WriteText(store, section, keys::UserColumnDefault, row.default_value->currentText().toStdWString());
+        options::WriteText(store, section, keys::UserColumnList, row.list->text().toStdWString());
     }
 }

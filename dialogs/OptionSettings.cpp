@@ -37,6 +37,61 @@ void WriteNumber(CProfile& store, const std::wstring& section, const std::wstrin
     store.SetInt(section, key, value);
 }
 
+std::wstring ReadText(const CProfile& store, const settings::Key& key)
+{
+    return store.GetText(key);
+}
+
+std::wstring ReadText(const CProfile& store, const std::wstring& section, const settings::Key& key)
+{
+    return store.GetString(section, key.name(), key.DefaultText());
+}
+
+std::wstring ReadStored(const CProfile& store, const settings::Key& key)
+{
+    return store.GetStored(key);
+}
+
+bool ReadFlag(const CProfile& store, const settings::FlagKey& key)
+{
+    return store.Get(key);
+}
+
+bool ReadFlag(const CProfile& store, const std::wstring& section, const settings::FlagKey& key)
+{
+    return store.Get(section, key);
+}
+
+int32_t ReadNumber(const CProfile& store, const settings::NumberKey& key)
+{
+    return store.Get(key);
+}
+
+void WriteText(CProfile& store, const settings::Key& key, const std::wstring& text)
+{
+    store.SetText(key, text);
+}
+
+void WriteText(CProfile& store, const std::wstring& section, const settings::Key& key, const std::wstring& text)
+{
+    store.SetString(section, key.name(), text);
+}
+
+void WriteFlag(CProfile& store, const settings::FlagKey& key, bool on)
+{
+    store.Set(key, on);
+}
+
+void WriteFlag(CProfile& store, const std::wstring& section, const settings::FlagKey& key, bool on)
+{
+    store.Set(section, key, on);
+}
+
+void WriteNumber(CProfile& store, const settings::NumberKey& key, int32_t value)
+{
+    store.Set(key, value);
+}
+
 int ListIndexOf(int32_t value, int32_t first, int count)
 {
     const int64_t index = static_cast<int64_t>(value) - first;

@@ -7,6 +7,8 @@
 // as needed and sets the store's modified flag.
 #pragma once
 
+#include "foundation/settings/SettingKeys.h"
+
 #include <cstdint>
 #include <string>
 
@@ -29,6 +31,21 @@ void WriteText(CProfile& store, const std::wstring& section, const std::wstring&
 void WriteFlag(CProfile& store, const std::wstring& section, const std::wstring& key, bool on);
 // "%d".
 void WriteNumber(CProfile& store, const std::wstring& section, const std::wstring& key, int32_t value);
+
+// The same for the keys of the settings table, with the table's default (a
+// family key in the given section). ReadStored gives the stored text, empty
+// when the key is missing.
+std::wstring ReadText(const CProfile& store, const settings::Key& key);
+std::wstring ReadText(const CProfile& store, const std::wstring& section, const settings::Key& key);
+std::wstring ReadStored(const CProfile& store, const settings::Key& key);
+bool ReadFlag(const CProfile& store, const settings::FlagKey& key);
+bool ReadFlag(const CProfile& store, const std::wstring& section, const settings::FlagKey& key);
+int32_t ReadNumber(const CProfile& store, const settings::NumberKey& key);
+void WriteText(CProfile& store, const settings::Key& key, const std::wstring& text);
+void WriteText(CProfile& store, const std::wstring& section, const settings::Key& key, const std::wstring& text);
+void WriteFlag(CProfile& store, const settings::FlagKey& key, bool on);
+void WriteFlag(CProfile& store, const std::wstring& section, const settings::FlagKey& key, bool on);
+void WriteNumber(CProfile& store, const settings::NumberKey& key, int32_t value);
 
 // The list index that shows a stored value: value - first when it lies
 // within the list's `count` items, else -1 (no selection). Stored values

@@ -56,7 +56,7 @@ bool OptionsHost::ApplySessionAutostart(const CProfile& store)
     const std::wstring exe = folders::ExePath();
     if (exe.empty())
         return true;
-    return SetSessionAutostart(store.GetBool(L"System", L"Startup", false), exe);
+    return SetSessionAutostart(store.Get(keys::SystemStartup), exe);
 }
 
 void OptionsHost::LoadDistributionDefaults(CProfile& store) { LoadDefaultConfig(store); }

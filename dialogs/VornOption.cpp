@@ -76,9 +76,9 @@ const std::array<PageEntry, CVornOption::kPageCount>& PageTable()
 constexpr int kTreeChildren[] = {1, 3, 2, 4, 5, 6, 7, 8, 9, 10};
 
 // The raw text, empty when absent (no defaults).
-std::wstring Raw(const CProfile& store, const wchar_t* section, const wchar_t* key)
+std::wstring Raw(const CProfile& store, const settings::Key& key)
 {
-    return store.GetString(section, key, L"");
+    return store.GetStored(key);
 }
 
 } // namespace
@@ -314,21 +314,18 @@ std::wstring CVornOption::RestartNotice(const CProfile& before, const CProfile& 
     // the store did not hold counts as the page's default, and a flag is
     // compared by its meaning ("0" and "false" alike). Only a real change of
     // a display setting needs the restart.
-    struct Shown {
-        const wchar_t* key;
-        const wchar_t* missing;
-    };
-    const Shown display[] = {{L"Font", L""}, {L"FontSize", L""}, {L"HSize", L"0"}};
-    bool changed = options::ReadFlag(before, L"Ambient", L"LargeIcon", false) !=
-                   options::ReadFlag(after, L"Ambient", L"LargeIcon", false);
-    for (const Shown& s : display)
-        changed = changed || options::ReadText(before, L"Ambient", s.key, s.missing) !=
-                                 options::ReadText(after, L"Ambient", s.key, s.missing);
+    // A missing face or size compares as empty, a missing height as "0".
+    const settings::Key display[] = {keys::AmbientFont, keys::AmbientFontSize};
+    bool changed = options::ReadFlag(before, keys::AmbientLargeIcon) !=
+                   options::ReadFlag(after, keys::AmbientLargeIcon);
+    for (const settings::Key& key : display)
+        changed = changed || options::ReadStored(before, key) != options::ReadStored(after, key);
+    changed = changed || options::ReadText(before, keys::AmbientHSize) != options::ReadText(after, keys::AmbientHSize);
     if (changed) {
         caption = L"設定の変更";
         return L"一部の設定は再起動後に有効となります。";
     }
-    if (Raw(before, L"System", L"Users") != Raw(after, L"System", L"Users")) {
+    if (Raw(before, keys::SystemUsers) != Raw(after, keys::SystemUsers)) {
         caption = L"グループ名またはユーザ名の変更";
         return L"グループ名またはユーザ名が変更されました。\n変更を有効にするにはVorn.5 "
                L"Professionalを再起動する必要があります。";

@@ -138,9 +138,9 @@ std::vector<CsvUserColumn> GetEnabledCsvUserColumns()
     std::vector<CsvUserColumn> columns;
     for (int number = 1; number <= kCsvUserColumnCount; ++number) {
         const std::wstring section = WFormat(L"Column%02d", number);
-        if (!IsCsvSettingOn(ModelProfileString(section, L"Enable", L"false")))
+        if (!IsCsvSettingOn(ModelProfileString(section, keys::UserColumnEnable)))
             continue;
-        columns.push_back({number, ModelProfileString(section, L"Name", L"")});
+        columns.push_back({number, ModelProfileString(section, keys::UserColumnName)});
     }
     return columns;
 }

@@ -142,6 +142,16 @@ std::wstring CVornDoc::ProfileText(const std::wstring& section, const std::wstri
     return GetProfileString(section, key, def);
 }
 
+std::wstring CVornDoc::ProfileText(const settings::Key& key)
+{
+    return GetProfileString(key.section(), key.name(), key.DefaultText());
+}
+
+std::wstring CVornDoc::ProfileText(const std::wstring& section, const settings::Key& key)
+{
+    return GetProfileString(section, key.name(), key.DefaultText());
+}
+
 // ---- start-up ---------------------------------------------------------------------------------
 
 std::vector<std::wstring> CVornDoc::CollectStartupFiles()
@@ -156,8 +166,8 @@ std::vector<std::wstring> CVornDoc::CollectStartupFiles()
     const std::wstring exeFolder = ::GetExeFolder();
     if (host->IsUpdated())
         paths.push_back(exeFolder + L"ReadMe.xhc5");
-    if (!IsFalseText(ProfileText(L"Restore", L"Enable", L"true"))) {
-        int count = LeadingNumber(ProfileText(L"Restore", L"Count", L"0"));
+    if (!IsFalseText(ProfileText(keys::RestoreEnable))) {
+        int count = LeadingNumber(ProfileText(keys::RestoreCount));
         if (count > kRestoreLimit)
             count = kRestoreLimit;
         for (int i = 0; i < count; ++i) {
@@ -190,12 +200,12 @@ void CVornDoc::OpenStartup()
             while (host->HasPendingEvents())
                 host->PumpOneEvent();
         }
-        if (root->children.size() > 2 && !IsFalseText(ProfileText(L"Chart", L"AutoCloseTop", L"false"))) {
+        if (root->children.size() > 2 && !IsFalseText(ProfileText(keys::ChartAutoCloseTop))) {
             for (const std::wstring& path : paths)
                 if (CTask* node = FindFileByPath(path))
                     node->open = false;
         }
-        if (!IsFalseText(ProfileText(L"Chart", L"AutoCloseAll", L"false"))) {
+        if (!IsFalseText(ProfileText(keys::ChartAutoCloseAll))) {
             for (const std::wstring& path : paths)
                 if (CTask* node = FindFileByPath(path))
                     SetTreeOpen(node, false);
@@ -309,7 +319,7 @@ TaskPtr CVornDoc::NewFileNode(const std::wstring& type, const std::wstring& name
 void CVornDoc::PlaceRecycler()
 {
     CTask* bin = FindTaskByType(L"recycler");
-    if (bin && root->children.size() > 1 && IsFalseText(ProfileText(L"Recycler", L"Top", L"true"))) {
+    if (bin && root->children.size() > 1 && IsFalseText(ProfileText(keys::RecyclerTop))) {
         // A plain move: the bin's place is a setting, not a change of tasks,
         // so it leaves no image in the pending change (an undo of the next
         // commit would otherwise move the top-level nodes back).
@@ -368,7 +378,7 @@ void CVornDoc::SetTreeOpen(CTask* node, bool open)
 
 bool CVornDoc::IsInternetSyncAvailable()
 {
-    return GetDocumentHost()->IsConnected() && !IsFalseText(ProfileText(L"System", L"InternetAccess", L"true"));
+    return GetDocumentHost()->IsConnected() && !IsFalseText(ProfileText(keys::SystemInternetAccess));
 }
 
 const UserNameList* CVornDoc::GetCurrentUserNames() { return GetDocumentHost()->GetCurrentUserNames(); }

@@ -647,6 +647,9 @@ private:
     void ApplyFileCounts(const UndoRecord& record, bool after);
     int32_t TakeChangeNumber(const CTask* fileNode);
     std::wstring ProfileText(const std::wstring& section, const std::wstring& key, const std::wstring& def);
+    // A key of the settings table with its default text (a family key in the given section).
+    std::wstring ProfileText(const settings::Key& key);
+    std::wstring ProfileText(const std::wstring& section, const settings::Key& key);
 
     // The day check of OnIdle: its last 32-bit tick, the day of the month
     // seen then (0 before the first check) and whether a new day waits.

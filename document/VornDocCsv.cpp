@@ -148,7 +148,7 @@ bool CVornDoc::ExportCsv(const std::wstring& path)
     }
 
     CCalendar* calendar = GetCalendar(base, false);
-    const bool stateColumn = IsCsvSettingOn(GetProfileString(L"View", L"StatusEnable", L"true"));
+    const bool stateColumn = IsCsvSettingOn(ProfileText(keys::ViewStatusEnable));
     const std::vector<CsvUserColumn> userColumns = GetEnabledCsvUserColumns();
 
     std::wstring text;

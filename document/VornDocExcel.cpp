@@ -358,16 +358,16 @@ bool CVornDoc::ExportExcel(const std::wstring& path)
         const double skip = profile.GetBaselineskip(0.0);
         if (skip != 0.0)
             baselineskip = WFormat(L"%0.0f", skip);
-        const int32_t length = std::clamp(profile.GetInt(L"Export.Excel", L"Length", 3), 1, 6);
-        profile.SetInt(L"Export.Excel", L"Length", length);
+        const int32_t length = std::clamp(profile.Get(keys::ExportExcelLength), 1, 6);
+        profile.Set(keys::ExportExcelLength, length);
     }
     ColumnLayout layout;
-    layout.state = !IsFalseText(ProfileText(L"View", L"StatusEnable", L"true"));
+    layout.state = !IsFalseText(ProfileText(keys::ViewStatusEnable));
     for (int column = 1; column <= kUserColumnCount; ++column) {
         const std::wstring section = WFormat(L"Column%02d", column);
-        if (IsFalseText(ProfileText(section, L"Enable", L"false")))
+        if (IsFalseText(ProfileText(section, keys::UserColumnEnable)))
             continue;
-        std::wstring name = ProfileText(section, L"Name", L"");
+        std::wstring name = ProfileText(section, keys::UserColumnName);
         EscapeXmlText(name);
         layout.user_columns.push_back(column);
         layout.user_names.push_back(name);
@@ -398,12 +398,12 @@ bool CVornDoc::ExportExcel(const std::wstring& path)
     // The date range, then the months it covers.
     DateValue rangeFirst, rangeLast;
     RangeScan scan;
-    if (!IsFalseText(ProfileText(L"Export.Excel", L"AutoRange", L"true"))) {
+    if (!IsFalseText(ProfileText(keys::ExportExcelAutoRange))) {
         for (CTask* task : tasks)
             scan.AddTask(*baseCalendar, task);
     } else {
-        const std::wstring begin = ProfileText(L"Export.Excel", L"Begin", L"");
-        const std::wstring end = ProfileText(L"Export.Excel", L"End", L"");
+        const std::wstring begin = ProfileText(keys::ExportExcelBegin);
+        const std::wstring end = ProfileText(keys::ExportExcelEnd);
         // Only a pair of dates forms a range; a text that is no date counts
         // as missing.
         RangeScan stored;

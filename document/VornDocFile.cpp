@@ -55,16 +55,16 @@ CProfile* Profile()
     return app ? &app->GetProfile() : nullptr;
 }
 
-bool ProfileBool(const wchar_t* section, const wchar_t* key, bool def)
+bool ProfileBool(const settings::FlagKey& key)
 {
     CProfile* profile = Profile();
-    return profile ? profile->GetBool(section, key, def) : def;
+    return profile ? profile->Get(key) : settings::DefaultFlag(key);
 }
 
-int ProfileInt(const wchar_t* section, const wchar_t* key, int def)
+int ProfileInt(const settings::NumberKey& key)
 {
     CProfile* profile = Profile();
-    return profile ? profile->GetInt(section, key, def) : def;
+    return profile ? profile->Get(key) : settings::DefaultNumber(key);
 }
 
 std::wstring Format(const wchar_t* pattern, const std::wstring& a, const std::wstring& b = {})
@@ -277,7 +277,7 @@ bool CVornDoc::OnOpenDocument(const std::wstring& path)
         if (CCalendar* calendar = CurrentFileInfo().calendar.get())
             calendar->LoadDefault();
         if (!IsFileReadOnly(node.get())) {
-            if (ProfileBool(L"File", L"AutoSync", false) && ProfileBool(L"System", L"InternetAccess", false) &&
+            if (ProfileBool(keys::FileAutoSync) && ProfileBool(keys::SystemInternetAccess) &&
                 !IsInRecycler(node.get()) && record.inet && !record.path.empty())
                 delayed_sync_queue.push_back(node.get());
             else
@@ -399,7 +399,7 @@ bool CVornDoc::SaveDocument(CTask* node, const std::wstring& pathIn)
                              MsgIcon::Warning, MsgButtons::Ok);
         return false;
     }
-    if (!RotateBackups(path, ProfileInt(L"File", L"Backup", 0))) {
+    if (!RotateBackups(path, ProfileInt(keys::FileBackup))) {
         // The save goes on (the temporary backup still guards it), but the
         // user learns that the day's backup is missing.
         GetDocumentHost()->HideSplash();
@@ -452,7 +452,7 @@ bool CVornDoc::OnSaveDocument(const std::wstring& path)
                              MsgIcon::Error, MsgButtons::Ok);
         return false;
     }
-    if (host->IsPortable() && ProfileBool(L"File", L"UsbModeCheckPath", false)) {
+    if (host->IsPortable() && ProfileBool(keys::FileUsbModeCheckPath)) {
         // The portable program keeps its files on its own medium: the file
         // must lie on the file system of the data folder.
         const std::wstring data = folders::DataFolder();
@@ -546,8 +546,8 @@ void CVornDoc::OnFileSave()
 
 bool CVornDoc::IsAutoSaveEnabled()
 {
-    return ProfileBool(L"File", L"AutoSave", false) || ProfileInt(L"File", L"AutoSave(ForceTimer)", 0) != 0 ||
-           ProfileInt(L"File", L"AutoSave(Timer)", 0) != 0;
+    return ProfileBool(keys::FileAutoSave) || ProfileInt(keys::FileAutoSaveForceTimer) != 0 ||
+           ProfileInt(keys::FileAutoSaveTimer) != 0;
 }
 
 bool CVornDoc::SaveModified(CTask* node)
@@ -567,7 +567,7 @@ bool CVornDoc::SaveModified(CTask* node)
             SaveRecycler();
         } else {
             MsgAnswer answer = MsgAnswer::Yes;
-            if (!(ProfileBool(L"File", L"AutoSave", false) && !record.path.empty()))
+            if (!(ProfileBool(keys::FileAutoSave) && !record.path.empty()))
                 answer = ShowSystemMessageBox(kProductName, node->name + L" への変更を保存しますか?", MsgIcon::Warning,
                                               MsgButtons::YesNoCancel);
             if (answer == MsgAnswer::Cancel) {
@@ -612,9 +612,9 @@ void CVornDoc::SaveProfile()
     CProfile* profile = Profile();
     if (!profile || !open_attempted || startup_open_active || sync_download_only)
         return;
-    const bool enabled = profile->GetBool(L"Restore", L"Enable", true);
+    const bool enabled = profile->Get(keys::RestoreEnable);
     profile->Delete(L"Restore");
-    profile->SetString(L"Restore", L"Enable", enabled ? L"true" : L"false");
+    profile->SetText(keys::RestoreEnable, enabled ? L"true" : L"false");
     if (!enabled)
         return;
     int count = static_cast<int>(root->children.size()) - 1;
@@ -622,7 +622,7 @@ void CVornDoc::SaveProfile()
         count = kRestoreLimit;
     if (count < 0)
         count = 0;
-    profile->SetString(L"Restore", L"Count", std::to_wstring(count));
+    profile->SetText(keys::RestoreCount, std::to_wstring(count));
     const bool portable = GetDocumentHost()->IsPortable();
     int index = 0;
     for (const TaskPtr& child : root->children) {

@@ -283,7 +283,7 @@ void CVornDoc::OnTopTaskMoved(CTask* node)
     CVornApp* app = GetVornApp();
     if (!app)
         return;
-    app->GetProfile().SetString(L"Recycler", L"Top", bin->GetNextSibling() ? L"true" : L"false");
+    app->GetProfile().SetText(keys::RecyclerTop, bin->GetNextSibling() ? L"true" : L"false");
 }
 
 bool CVornDoc::MoveToRecycler(CTask* task)

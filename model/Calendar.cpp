@@ -128,7 +128,7 @@ void CCalendar::SetTimeOffset(int32_t hours)
 
 void CCalendar::UpdateToday()
 {
-    std::wstring text = ModelProfileString(L"Calendar", L"TimeOfst", L"0");
+    std::wstring text = ModelProfileString(keys::CalendarTimeOfst);
     int32_t hours = ParseInt32(text);
     SetTimeOffset(hours == INT32_MIN ? INT32_MAX : -hours);
     plan_ranges.clear();

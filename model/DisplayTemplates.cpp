@@ -243,11 +243,11 @@ void ExpandNameFormat(std::wstring_view dateFormat, std::wstring& result, CTask*
 void GetUserColumnDefaultText(std::wstring& result, CTask* task, int column)
 {
     const std::wstring section = WFormat(L"Column%02d", column);
-    std::wstring enable = ModelProfileString(section, L"Enable", L"false");
+    std::wstring enable = ModelProfileString(section, keys::UserColumnEnable);
     VornApp::MakeLower(enable);
     if (enable == L"false" || enable == L"0")
         return;
-    const std::wstring format = ModelProfileString(section, L"Default", L"");
-    const std::wstring dateFormat = ModelProfileString(L"Column", L"DateFmt", DateFormatPresets[0]);
+    const std::wstring format = ModelProfileString(section, keys::UserColumnDefault);
+    const std::wstring dateFormat = ModelProfileString(keys::ColumnDateFmt);
     ExpandNameFormat(dateFormat, result, task, format);
 }

@@ -66,7 +66,7 @@ std::wstring GetTextTargetName(int32_t target)
 {
     if (target >= kTextTargetUser1 && target < kTextTargetUser10) {
         std::wstring configured =
-            ModelProfileString(WFormat(L"Column%02d", target - kTextTargetUser1 + 1), L"Name", std::wstring());
+            ModelProfileString(WFormat(L"Column%02d", target - kTextTargetUser1 + 1), keys::UserColumnName);
         if (!configured.empty())
             return configured;
     }

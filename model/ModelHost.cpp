@@ -52,4 +52,14 @@ std::wstring ModelProfileString(const std::wstring& section, const std::wstring&
     return GetModelHost()->GetProfileString(section, key, def);
 }
 
+std::wstring ModelProfileString(const settings::Key& key)
+{
+    return GetModelHost()->GetProfileString(key.section(), key.name(), key.DefaultText());
+}
+
+std::wstring ModelProfileString(const std::wstring& section, const settings::Key& key)
+{
+    return GetModelHost()->GetProfileString(section, key.name(), key.DefaultText());
+}
+
 CCalendar* ModelDefaultCalendar() { return GetModelHost()->GetDefaultCalendar(); }

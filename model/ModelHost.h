@@ -7,6 +7,7 @@
 #pragma once
 
 #include "foundation/base/Guid.h"
+#include "foundation/settings/SettingKeys.h"
 
 #include <string>
 
@@ -76,4 +77,8 @@ private:
 
 // Shorthands for the host in force.
 std::wstring ModelProfileString(const std::wstring& section, const std::wstring& key, const std::wstring& def);
+// The stored text of a key of the settings table, or its default text; a key
+// of a family in the given section.
+std::wstring ModelProfileString(const settings::Key& key);
+std::wstring ModelProfileString(const std::wstring& section, const settings::Key& key);
 CCalendar* ModelDefaultCalendar();

@@ -542,7 +542,7 @@ bool CTaskFile::Serialize(ByteSink& sink)
         return false;
     const DateValue now = DateValue::Now();
     const DateValue limit = now - kDeletionKeepDays;
-    const bool utf16 = ModelProfileString(L"Document", L"Encoding", L"UTF-16LE") == L"UTF-16LE";
+    const bool utf16 = ModelProfileString(keys::DocumentEncoding) == L"UTF-16LE";
     const TaskSaveOptions options{save_as_copy};
 
     OpenFileInfo copy = file_info;

@@ -65,7 +65,7 @@ void Announce() { AnnounceTasksChanged(); }
 bool AutoUpdateOn()
 {
     CVornApp* app = GetVornApp();
-    return app != nullptr && app->GetProfile().GetBool(L"File", L"AutoUpdateAttachmentFile", false);
+    return app != nullptr && app->GetProfile().Get(keys::FileAutoUpdateAttachmentFile);
 }
 
 bool SetModifiedTime(const std::string& native, const DateValue& local)

@@ -283,7 +283,7 @@ void CBarList::ApplyTab()
     Rebuild();
     SyncSelection();
     if (CProfile* profile = AppProfile()) {
-        profile->SetInt(L"ToDo", L"Tab", CurrentTab());
+        profile->Set(keys::ToDoTab, CurrentTab());
         profile->SetModified(true);
     }
 }
@@ -507,7 +507,7 @@ bool CBarList::OnToDoCommand(int id)
         const int index = id - kCmdThresholdFirst;
         SetTodoThreshold(index);
         if (CProfile* profile = AppProfile())
-            profile->SetInt(L"ToDo", L"Threshold", index);
+            profile->Set(keys::ToDoThreshold, index);
         if (doc_ != nullptr)
             doc_->ResetTaskCache();
         AnnounceSettingsChanged(this);

@@ -50,8 +50,8 @@ CBarShortcut::CBarShortcut(CVornDoc* doc, QWidget* parent)
     });
     const CProfile* profile = AppProfile();
     int tab = 0;
-    if (profile != nullptr && profile->GetBool(L"Shortcut", L"SaveTab", true))
-        tab = std::clamp(profile->GetInt(L"Shortcut", L"Tab", 0), 0, tabs_->count() - 1);
+    if (profile != nullptr && profile->Get(keys::ShortcutSaveTab))
+        tab = std::clamp(profile->Get(keys::ShortcutTab), 0, tabs_->count() - 1);
     initialised_ = true;
     Layout();
     if (tab != current_tab_) {
@@ -98,7 +98,7 @@ void CBarShortcut::OnDocChange(const DocChange& change)
 void CBarShortcut::WriteTab()
 {
     if (CProfile* profile = AppProfile()) {
-        profile->SetInt(L"Shortcut", L"Tab", current_tab_);
+        profile->Set(keys::ShortcutTab, current_tab_);
         profile->SetModified(true);
     }
 }

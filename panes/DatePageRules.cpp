@@ -67,7 +67,7 @@ ReminderTime ReminderForCheck(const CProfile& profile, bool on)
     ReminderTime reminder;
     if (on) {
         reminder.on = true;
-        const int32_t offset = ParseInt32(profile.GetString(L"Calendar", L"TimeOfst", L"0"));
+        const int32_t offset = ParseInt32(profile.GetText(keys::CalendarTimeOfst));
         reminder.hour = offset >= 1 ? offset : 0;
     }
     return reminder;

@@ -31,7 +31,6 @@
 
 namespace {
 
-const wchar_t* const kSection = L"Property.Basic";
 const wchar_t* const kStoreRefused =
     L"内部処理にエラーを検出しました\nデータ保護のためタスクの更新をキャンセルします(277)";
 constexpr int kSplitterHeight = 4;
@@ -168,7 +167,7 @@ CPropPageBasic::CPropPageBasic(CVornDoc* doc, QWidget* parent)
 
     int height = 20;
     if (const CProfile* settings = Settings())
-        height = settings->GetInt(kSection, L"NameCY", 20);
+        height = settings->Get(keys::PropertyBasicNameCY);
     SetNameHeight(height);
     deferred_.Attach(this);
     OnSettingsChanged();
@@ -512,7 +511,7 @@ void CPropPageBasic::EndSplitterDrag()
     drag_hold_.reset();
     splitter_->releaseMouse();
     if (CProfile* settings = Settings())
-        settings->SetInt(kSection, L"NameCY", name_height_);
+        settings->Set(keys::PropertyBasicNameCY, name_height_);
 }
 
 bool CPropPageBasic::eventFilter(QObject* watched, QEvent* event)

@@ -92,7 +92,7 @@ void CPropPageDetails::LoadColumnNames()
     CVornApp* app = GetVornApp();
     for (int k = 1; k <= detailspage::kShownValues; ++k) {
         const std::wstring name =
-            app != nullptr ? app->GetProfile().GetString(WFormat(L"Column%02d", k), L"Name", L"") : std::wstring();
+            app != nullptr ? app->GetProfile().Get(WFormat(L"Column%02d", k), keys::UserColumnName) : std::wstring();
         SetText(names_[k - 1], QString::fromStdWString(name));
     }
 }

@@ -47,7 +47,7 @@ QLineEdit* ReadOnlyField(QWidget* parent, int id)
 bool InternetAccessAllowed()
 {
     CVornApp* app = GetVornApp();
-    return app != nullptr && app->GetProfile().GetBool(L"System", L"InternetAccess", false);
+    return app != nullptr && app->GetProfile().Get(keys::SystemInternetAccess);
 }
 
 } // namespace

@@ -180,7 +180,7 @@ CPropPageMisc::CPropPageMisc(CVornDoc* doc, QWidget* parent) : CPropPage(kDialog
     const int rowHeight = rules_->fontMetrics().height() + 6;
     rules_->setMinimumHeight(rules_->header()->sizeHint().height() + 4 * rowHeight + 2 * rules_->frameWidth() + 2);
     const CProfile* settings = Settings();
-    rules_->setColumnWidth(0, settings != nullptr ? settings->GetInt(L"Property.Reserve", L"NameCX", 80) : 80);
+    rules_->setColumnWidth(0, settings != nullptr ? settings->Get(keys::PropertyReserveNameCX) : 80);
     ruleLayout->addWidget(rules_, 1);
     auto* ruleButtons = new QHBoxLayout;
     add_ = new QPushButton(QStringLiteral("追加"), ruleBox);
@@ -287,7 +287,7 @@ CPropPageMisc::~CPropPageMisc()
     if (!initialised_)
         return;
     if (CProfile* settings = Settings())
-        settings->SetInt(L"Property.Reserve", L"NameCX", rules_->columnWidth(0));
+        settings->Set(keys::PropertyReserveNameCX, rules_->columnWidth(0));
 }
 
 void CPropPageMisc::OnModifiedTask(const void* sender)

@@ -31,7 +31,7 @@ uint32_t DefaultTabMask(Kind kind) { return kind == Kind::Task ? 0xFBu : 0x9u; }
 
 uint32_t ApplyTabMask(uint32_t setting, Kind kind) { return (setting | 0x1u) & DefaultTabMask(kind); }
 
-uint32_t ReadTabSetting(const CProfile& profile) { return profile.GetHex(L"Property", L"Tab", kDefaultTabSetting); }
+uint32_t ReadTabSetting(const CProfile& profile) { return profile.Get(keys::PropertyTab); }
 
 std::vector<PageSpec> PagesForMask(Kind kind, uint32_t mask)
 {

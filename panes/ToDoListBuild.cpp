@@ -42,37 +42,37 @@ const wchar_t* ToDoGroupLabel(int group)
 ToDoSettings ToDoSettings::Load(const CProfile& profile)
 {
     ToDoSettings s;
-    s.show_s = profile.GetBool(L"ToDo", L"S", true);
-    s.show_a = profile.GetBool(L"ToDo", L"A", true);
-    s.show_b = profile.GetBool(L"ToDo", L"B", true);
-    s.show_c = profile.GetBool(L"ToDo", L"C", true);
-    s.show_d = profile.GetBool(L"ToDo", L"D", true);
-    s.show_checked = profile.GetBool(L"ToDo", L"Checked", false);
-    s.lifetime = profile.GetInt(L"ToDo", L"LT", kCheckUntilNextStart);
-    s.use_checks = profile.GetBool(L"ToDo", L"EnableCheck", false);
-    s.group_view = profile.GetBool(L"ToDo", L"GroupView", true);
-    s.group_mode = profile.GetInt(L"ToDo", L"GroupView_Mode", 0);
-    s.name_format = profile.GetString(L"ToDo", L"NameFmt", L"");
-    s.status_format = profile.GetString(L"ToDo", L"StatusFmt", L"");
-    s.save_tab = profile.GetBool(L"ToDo", L"SaveTab", false);
-    s.tab = profile.GetInt(L"ToDo", L"Tab", 0);
+    s.show_s = profile.Get(keys::ToDoS);
+    s.show_a = profile.Get(keys::ToDoA);
+    s.show_b = profile.Get(keys::ToDoB);
+    s.show_c = profile.Get(keys::ToDoC);
+    s.show_d = profile.Get(keys::ToDoD);
+    s.show_checked = profile.Get(keys::ToDoChecked);
+    s.lifetime = profile.Get(keys::ToDoLT);
+    s.use_checks = profile.Get(keys::ToDoEnableCheck);
+    s.group_view = profile.Get(keys::ToDoGroupView);
+    s.group_mode = profile.Get(keys::ToDoGroupViewMode);
+    s.name_format = profile.Get(keys::ToDoNameFmt);
+    s.status_format = profile.Get(keys::ToDoStatusFmt);
+    s.save_tab = profile.Get(keys::ToDoSaveTab);
+    s.tab = profile.Get(keys::ToDoTab);
     // A week offset outside the week would move the week's end out of it.
-    s.week_offset = std::clamp(profile.GetInt(L"Calendar", L"WeekOfst", 0), 0, 6);
-    s.date_format = profile.GetString(L"Column", L"DateFmt", DateFormatPresets[0]);
+    s.week_offset = std::clamp(profile.Get(keys::CalendarWeekOfst), 0, 6);
+    s.date_format = profile.Get(keys::ColumnDateFmt);
     return s;
 }
 
 void ToDoSettings::Save(CProfile& profile) const
 {
-    profile.SetBool(L"ToDo", L"S", show_s);
-    profile.SetBool(L"ToDo", L"A", show_a);
-    profile.SetBool(L"ToDo", L"B", show_b);
-    profile.SetBool(L"ToDo", L"C", show_c);
-    profile.SetBool(L"ToDo", L"D", show_d);
-    profile.SetBool(L"ToDo", L"Checked", show_checked);
-    profile.SetInt(L"ToDo", L"LT", lifetime);
-    profile.SetBool(L"ToDo", L"EnableCheck", use_checks);
-    profile.SetBool(L"ToDo", L"GroupView", group_view);
+    profile.Set(keys::ToDoS, show_s);
+    profile.Set(keys::ToDoA, show_a);
+    profile.Set(keys::ToDoB, show_b);
+    profile.Set(keys::ToDoC, show_c);
+    profile.Set(keys::ToDoD, show_d);
+    profile.Set(keys::ToDoChecked, show_checked);
+    profile.Set(keys::ToDoLT, lifetime);
+    profile.Set(keys::ToDoEnableCheck, use_checks);
+    profile.Set(keys::ToDoGroupView, group_view);
     profile.SetModified(true);
 }
 

@@ -119,6 +119,13 @@ void MergeLogs(const std::wstring& name)
         Log()->write("merged log not written: %s (%d)", target.c_str(), errno);
 }
 
+void RedactProfileValues(CProfile& store, const wchar_t* sectionPattern, const wchar_t* keyPattern);
+
+void RedactProfileValues(CProfile& store, const settings::Key& key)
+{
+    RedactProfileValues(store, key.section(), key.name());
+}
+
 void RedactProfileValues(CProfile& store, const wchar_t* sectionPattern, const wchar_t* keyPattern)
 {
     bool changed = false;
@@ -162,10 +169,10 @@ int RedactCredentialValues(CProfile& store)
 
 void RedactSettingsCopy(CProfile& store)
 {
-    RedactProfileValues(store, L"Finder", L"Text");
+    RedactProfileValues(store, keys::FinderText);
     RedactProfileValues(store, L"Restore", nullptr);
-    RedactProfileValues(store, L"System", L"Users");
-    RedactProfileValues(store, L"Frame", L"Placement");
+    RedactProfileValues(store, keys::SystemUsers);
+    RedactProfileValues(store, keys::FramePlacement);
     RedactProfileValues(store, L"Column??", nullptr);
     RedactCredentialValues(store);
 }
@@ -308,8 +315,8 @@ std::wstring ArchiveCrashReport()
     RedactSettingsCopy(copy);
     std::wstring info = GetSystemInfoText();
     ReplaceAllW(L" / ", info, L"\r\n");
-    copy.SetString(L"~report", L"info", info);
-    copy.SetString(L"~report", L"path", folders::ExePath());
+    copy.Set(keys::ReportInfo, info);
+    copy.Set(keys::ReportPath, folders::ExePath());
     const std::wstring copyPath = logFolder + kRedactedSettingsName;
     if (!copy.Save(copyPath) && Log())
         Log()->write("settings copy not written (%d)", errno);
@@ -401,15 +408,15 @@ std::wstring BuildMinimalReportLine(const CrashFacts& facts, const std::wstring&
     line += WFormat(L",%d,%d,%ls,%d", facts.uptime, currentUptime, facts.last_status.c_str(),
                     CrashRunMinutes(facts));
     line += WFormat(L",%ls,%d,%d", layouts.c_str(), facts.old_error_count, facts.old_count);
-    line += OneOrZero(settings.GetBool(L"AutoUpdateCheck", L"Enable", true));
-    line += OneOrZero(settings.GetBool(L"System", L"Startup", false));
-    line += OneOrZero(settings.GetBool(L"Frame", L"Tasktray", false));
+    line += OneOrZero(settings.Get(keys::AutoUpdateCheckEnable));
+    line += OneOrZero(settings.Get(keys::SystemStartup));
+    line += OneOrZero(settings.Get(keys::FrameTasktray));
     return line;
 }
 
 std::wstring BuildMinimalReportUrl(const CProfile& settings, int32_t id, const std::wstring& reportLine)
 {
-    const std::wstring address = settings.GetString(L"ErrorReport", L"Address", kDefaultReportAddress);
+    const std::wstring address = settings.Get(keys::ErrorReportAddress);
     if (address.size() <= 8 || !EqualsNoCaseAscii(address.substr(0, 8), L"https://") ||
         address.find_first_of(L"?# \t\r\n") != std::wstring::npos)
         return std::wstring();

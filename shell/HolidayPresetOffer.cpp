@@ -24,13 +24,13 @@ const HolidayPresetTexts& OfferTexts()
 
 DateValue HolidayPresetReference(CProfile& store)
 {
-    DateValue reference = ParseDateText(store.GetString(L"System", L"CalendarImportChecked", L""));
+    DateValue reference = ParseDateText(store.Get(keys::SystemCalendarImportChecked));
     if (!IsSetDate(reference)) {
         CCalendar calendar;
         calendar.LoadDefault();
         if (IsSetDate(calendar.timestamp)) {
             reference = calendar.timestamp;
-            store.SetString(L"System", L"CalendarImportChecked", FormatDateText(reference));
+            store.Set(keys::SystemCalendarImportChecked, FormatDateText(reference));
         }
     }
     if (!IsSetDate(reference))
@@ -69,7 +69,7 @@ bool ApplyHolidayPresets(CProfile& store, const HolidayPresetOffer& offer, const
             log->write("holiday presets not saved (%d)", errno);
         return false;
     }
-    store.SetString(L"System", L"CalendarImportChecked", FormatDateText(offer.newest));
+    store.Set(keys::SystemCalendarImportChecked, FormatDateText(offer.newest));
     return true;
 }
 

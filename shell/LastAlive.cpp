@@ -25,9 +25,9 @@ constexpr size_t kRunStatusLimit = 2047;
 
 std::wstring RecordPath() { return folders::SettingsFolder() + kLastAliveFile; }
 
-int32_t ReadNumber(const CProfile& store, const wchar_t* key)
+int32_t ReadNumber(const CProfile& store, const settings::NumberKey& key)
 {
-    const std::wstring text = store.GetString(kLastAliveSection, key, L"");
+    const std::wstring text = store.GetStored(key);
     int64_t value = 0;
     size_t i = 0;
     bool negative = false;
@@ -41,9 +41,9 @@ int32_t ReadNumber(const CProfile& store, const wchar_t* key)
     return static_cast<int32_t>(negative ? -value : value);
 }
 
-void SetNumber(CProfile& store, const wchar_t* key, int64_t value)
+void SetNumber(CProfile& store, const settings::NumberKey& key, int64_t value)
 {
-    store.SetString(kLastAliveSection, key, WFormat(L"%lld", static_cast<long long>(value)));
+    store.SetText(key, WFormat(L"%lld", static_cast<long long>(value)));
 }
 
 int64_t UptimeMinutes(uint64_t tick) { return static_cast<int64_t>(tick / 60000); }
@@ -62,6 +62,11 @@ std::wstring FormatLastAliveTime(const DateValue& when)
     if (!when.GetCivil(c))
         return std::wstring();
     return WFormat(L"%04d/%02d/%02d %d:%02d:%02d", c.year, c.month, c.day, c.hour, c.minute, c.second);
+}
+
+DateValue ReadLastAliveTime(const CProfile& store, const settings::TextKey& key)
+{
+    return ReadLastAliveTime(store, key.name());
 }
 
 DateValue ReadLastAliveTime(const CProfile& store, const std::wstring& key)
@@ -100,8 +105,8 @@ void WriteHeartbeat(const wchar_t* stage)
     CProfile store;
     if (!LoadRecord(store))
         return;
-    store.SetString(kLastAliveSection, L"LastAlive", FormatLastAliveTime(DateValue::Now()));
-    SetNumber(store, L"Uptime", UptimeMinutes(tick));
+    store.Set(keys::LastAliveLastAlive, FormatLastAliveTime(DateValue::Now()));
+    SetNumber(store, keys::LastAliveUptime, UptimeMinutes(tick));
     if (stage) {
         const std::wstring code = stage;
         const size_t added = (g_runStatus.empty() ? 0 : 1) + Utf16Length(code);
@@ -110,7 +115,7 @@ void WriteHeartbeat(const wchar_t* stage)
                 g_runStatus += L'|';
             g_runStatus += code;
         }
-        store.SetString(kLastAliveSection, L"LastStatus", g_runStatus);
+        store.Set(keys::LastAliveLastStatus, g_runStatus);
     }
     store.Save();
 }
@@ -120,7 +125,7 @@ void MarkShutdown()
     CProfile store;
     if (!LoadRecord(store))
         return;
-    store.SetString(kLastAliveSection, L"Shutdown", FormatLastAliveTime(DateValue::Now()));
+    store.Set(keys::LastAliveShutdown, FormatLastAliveTime(DateValue::Now()));
     store.Save();
 }
 
@@ -135,16 +140,16 @@ bool StartupHealthCheck()
     const bool opened = LoadRecord(store);
     bool result = !opened;
 
-    int32_t id = ReadNumber(store, L"Id");
+    int32_t id = ReadNumber(store, keys::LastAliveId);
     if (id == 0) {
         id = DrawLastAliveId();
-        SetNumber(store, L"Id", id);
+        SetNumber(store, keys::LastAliveId, id);
     }
-    const int32_t oldCount = ReadNumber(store, L"Count");
-    SetNumber(store, L"Count", static_cast<int64_t>(oldCount) + 1);
+    const int32_t oldCount = ReadNumber(store, keys::LastAliveCount);
+    SetNumber(store, keys::LastAliveCount, static_cast<int64_t>(oldCount) + 1);
 
     if (opened) {
-        const DateValue lastAlive = ReadLastAliveTime(store, L"LastAlive");
+        const DateValue lastAlive = ReadLastAliveTime(store, keys::LastAliveLastAlive);
         if (!lastAlive.IsValid() || !IsDateSet(lastAlive)) {
             result = true;
         } else {
@@ -161,17 +166,17 @@ bool StartupHealthCheck()
                 result = answer == MsgAnswer::Yes;
             }
 
-            const DateValue shutdown = ReadLastAliveTime(store, L"Shutdown");
+            const DateValue shutdown = ReadLastAliveTime(store, keys::LastAliveShutdown);
             if (!shutdown.IsValid() || !IsDateSet(shutdown)) {
                 CrashFacts facts;
                 facts.id = id;
                 facts.old_count = oldCount;
-                facts.old_error_count = ReadNumber(store, L"ErrorCount");
-                facts.startup = ReadLastAliveTime(store, L"Startup");
+                facts.old_error_count = ReadNumber(store, keys::LastAliveErrorCount);
+                facts.startup = ReadLastAliveTime(store, keys::LastAliveStartup);
                 facts.last_alive = lastAlive;
-                facts.last_status = store.GetString(kLastAliveSection, L"LastStatus", L"");
-                facts.uptime = ReadNumber(store, L"Uptime");
-                SetNumber(store, L"ErrorCount", static_cast<int64_t>(facts.old_error_count) + 1);
+                facts.last_status = store.Get(keys::LastAliveLastStatus);
+                facts.uptime = ReadNumber(store, keys::LastAliveUptime);
+                SetNumber(store, keys::LastAliveErrorCount, static_cast<int64_t>(facts.old_error_count) + 1);
                 if (app::logfile* log = app::GetAppLog())
                     log->write("previous run ended abnormally");
                 ArchiveCrashReport();
@@ -179,8 +184,8 @@ bool StartupHealthCheck()
                 MergeLogs(L"msg");
                 if (CVornApp* app = GetVornApp()) {
                     CProfile& settings = app->GetProfile();
-                    const int32_t crashes = settings.GetInt(L"System", L"Crash", 0);
-                    settings.SetInt(L"System", L"Crash", crashes < INT32_MAX ? crashes + 1 : crashes);
+                    const int32_t crashes = settings.Get(keys::SystemCrash);
+                    settings.Set(keys::SystemCrash, crashes < INT32_MAX ? crashes + 1 : crashes);
                 }
                 OfferMinimalReport(facts);
             }
@@ -190,11 +195,11 @@ bool StartupHealthCheck()
     if (!result)
         return false;
     const std::wstring nowText = FormatLastAliveTime(now);
-    store.SetString(kLastAliveSection, L"LastAlive", nowText);
-    store.SetString(kLastAliveSection, L"Startup", nowText);
-    store.SetString(kLastAliveSection, L"LastStatus", L"Up");
-    SetNumber(store, L"Uptime", UptimeMinutes(tick));
-    store.Delete(kLastAliveSection, L"Shutdown");
+    store.Set(keys::LastAliveLastAlive, nowText);
+    store.Set(keys::LastAliveStartup, nowText);
+    store.Set(keys::LastAliveLastStatus, L"Up");
+    SetNumber(store, keys::LastAliveUptime, UptimeMinutes(tick));
+    store.Delete(keys::LastAliveShutdown);
     CreatePathFolder(RecordPath());
     if (!store.Save())
         if (app::logfile* log = app::GetAppLog())

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "foundation/base/DateValue.h"
+#include "foundation/settings/SettingKeys.h"
 
 #include <string>
 
@@ -32,6 +33,7 @@ void MarkShutdown();
 // The key of the section as a date-time: null when missing or empty,
 // invalid when it does not parse.
 DateValue ReadLastAliveTime(const CProfile& store, const std::wstring& key);
+DateValue ReadLastAliveTime(const CProfile& store, const settings::TextKey& key);
 
 // The date-time text of the record: "%04d/%02d/%02d %d:%02d:%02d".
 std::wstring FormatLastAliveTime(const DateValue& when);

@@ -45,7 +45,7 @@ void ShellApp::UpdateSessionAutostart()
 {
     if (IsPortable())
         return;
-    const bool wanted = GetProfile().GetBool(L"System", L"Startup", false);
+    const bool wanted = GetProfile().Get(keys::SystemStartup);
     if (!SetSessionAutostart(wanted, folders::ExePath()))
         GetLog().write("autostart entry not %s (%d)", wanted ? "written" : "removed", errno);
 }
@@ -113,10 +113,10 @@ bool ShellApp::AppInitInstance()
         StartUpdateCheck();
     tray_available_ = host.IsTrayAvailable();
 
-    if (IsPortable() && GetProfile().GetString(L"System", L"EULA", L"") != kTermsOfUseText) {
+    if (IsPortable() && GetProfile().Get(keys::SystemEULA) != kTermsOfUseText) {
         if (!host.ShowTermsOfUse())
             return false;
-        GetProfile().SetString(L"System", L"EULA", kTermsOfUseText);
+        GetProfile().Set(keys::SystemEULA, kTermsOfUseText);
     } else if (!StartupHealthCheck()) {
         return false;
     }

@@ -21,9 +21,9 @@ bool IsTodoMember(const CTask* node)
     return true;
 }
 
-int32_t SettingNumber(const wchar_t* section, const wchar_t* key)
+int32_t SettingNumber(const settings::NumberKey& key)
 {
-    return ParseInt32(ModelProfileString(section, key, L"0"));
+    return ParseInt32(ModelProfileString(key));
 }
 
 // A plan range has at least one end set; the entry sorts by its begin.
@@ -156,8 +156,8 @@ void CollectDigestEntries(CTask* fileNode, const DateValue& groupToday, std::vec
                      });
 
     const DigestGroupBounds bounds =
-        MakeDigestGroupBounds(groupToday, SettingNumber(L"Calendar", L"WeekOfst"));
-    const int32_t mode = SettingNumber(L"ToDo", L"GroupView_Mode");
+        MakeDigestGroupBounds(groupToday, SettingNumber(keys::CalendarWeekOfst));
+    const int32_t mode = SettingNumber(keys::ToDoGroupViewMode);
     for (size_t i = first; i < entries.size(); ++i)
         entries[i].group = DigestGroupOf(entries[i], bounds, mode);
 }

@@ -25,7 +25,7 @@ uint32_t NetworkTimeoutMs()
     CVornApp* app = GetVornApp();
     if (!app)
         return 0;
-    const int32_t value = app->GetProfile().GetInt(L"Network", L"Timeout", 0);
+    const int32_t value = app->GetProfile().Get(keys::NetworkTimeout);
     return value > 0 ? static_cast<uint32_t>(value) : 0;
 }
 

@@ -10,7 +10,7 @@
 TransferSettings ReadTransferSettings(const CProfile& profile)
 {
     TransferSettings settings;
-    settings.ca_file = profile.GetString(L"Network", L"CaFile", L"");
+    settings.ca_file = profile.Get(keys::NetworkCaFile);
     return settings;
 }
 

@@ -88,18 +88,18 @@ std::wstring FormatServiceKey(const vt::buffer& key)
 
 void ReadServiceSettings(const CProfile& store, ServiceSettings& settings)
 {
-    std::wstring text = store.GetString(kServiceSection, L"DescriptorKey", L"");
+    std::wstring text = store.Get(keys::ServiceDescriptorKey);
     ParseServiceKey(text, settings.descriptor_key);
     WipeText(text);
-    text = store.GetString(kServiceSection, L"ConnectKey", L"");
+    text = store.Get(keys::ServiceConnectKey);
     ParseServiceKey(text, settings.connect_key);
     WipeText(text);
-    settings.connect = store.GetString(kServiceSection, L"Connect", L"");
-    settings.connect_marked = store.GetString(kServiceSection, L"ConnectMarked", L"");
-    settings.ca_file = store.GetString(kServiceSection, L"CAFile", L"");
-    settings.update_base = store.GetString(kServiceSection, L"UpdateBase", L"");
-    const int32_t connectMs = store.GetInt(kServiceSection, L"ConnectTimeout", kDefaultConnectTimeoutMs);
-    const int32_t totalMs = store.GetInt(kServiceSection, L"Timeout", kDefaultQueryTimeoutMs);
+    settings.connect = store.Get(keys::ServiceConnect);
+    settings.connect_marked = store.Get(keys::ServiceConnectMarked);
+    settings.ca_file = store.Get(keys::ServiceCAFile);
+    settings.update_base = store.Get(keys::ServiceUpdateBase);
+    const int32_t connectMs = store.Get(keys::ServiceConnectTimeout);
+    const int32_t totalMs = store.Get(keys::ServiceTimeout);
     settings.connect_timeout_ms = connectMs > 0 ? connectMs : kDefaultConnectTimeoutMs;
     settings.timeout_ms = totalMs > 0 ? totalMs : kDefaultQueryTimeoutMs;
 }

@@ -67,7 +67,7 @@ void CTaskFtpFile::WipeConnection()
 
 uint32_t CTaskFtpFile::ReadTimeout()
 {
-    const std::wstring text = ModelProfileString(L"Network", L"Timeout", L"");
+    const std::wstring text = ModelProfileString(keys::NetworkTimeout);
     uint64_t value = 0;
     for (wchar_t c : text) {
         if (c < L'0' || c > L'9')
@@ -85,7 +85,7 @@ void CTaskFtpFile::LoadConnection()
 {
     std::wstring text = file_info.server;
     if (text.empty())
-        text = ModelProfileString(L"File", L"TrialServer", L"");
+        text = ModelProfileString(keys::FileTrialServer);
     const std::shared_ptr<const ServiceSettings> settings = GetServiceSettings();
     const vt::buffer noKey;
     const ServerDescriptor descriptor(text, settings ? settings->descriptor_key : noKey);

@@ -38,10 +38,10 @@ bool GetEditColumnSetting(const CProfile& store, int dataColumn, std::wstring& d
     wchar_t section[16];
     std::swprintf(section, 16, L"Column%02d", user);
     // A missing "Enable" counts as off.
-    if (!IsEnabledText(store.GetString(section, L"Enable", L"false")))
+    if (!IsEnabledText(store.GetText(section, keys::UserColumnEnable)))
         return false;
-    defaultTemplate = store.GetString(section, L"Default", L"");
-    list = store.GetString(section, L"List", L"");
+    defaultTemplate = store.Get(section, keys::UserColumnDefault);
+    list = store.Get(section, keys::UserColumnList);
     return true;
 }
 

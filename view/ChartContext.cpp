@@ -61,10 +61,10 @@ CChartContext::~CChartContext() = default;
 
 void CChartContext::LoadSettings(const CProfile& store)
 {
-    collapse_depth_ = store.GetInt(L"Chart", L"Collapse", 3);
-    collapse_top_ = store.GetBool(L"Chart", L"CollapseTop", false);
-    progress_line_ = store.GetBool(L"Chart", L"ProgressLine", true);
-    week_offset_ = ((store.GetInt(L"Calendar", L"WeekOfst", 1) % 7) + 7) % 7;
+    collapse_depth_ = store.Get(keys::ChartCollapse);
+    collapse_top_ = store.Get(keys::ChartCollapseTop);
+    progress_line_ = store.Get(keys::ChartProgressLine);
+    week_offset_ = ((store.Get(keys::CalendarWeekOfst) % 7) + 7) % 7;
 }
 
 void CChartContext::SetGeometry(int cellWidth, int cellHeight, int pixelWidth, int pixelHeight)

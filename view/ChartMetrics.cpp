@@ -33,17 +33,17 @@ int ZoomedDayWidth(int dayWidth, int zoomPercent)
 
 void LoadChartMetrics(ChartMetrics& metrics, const CProfile& store)
 {
-    const int fontSize = store.GetInt(L"Ambient", L"FontSize", 0);
+    const int fontSize = store.Get(keys::AmbientFontSize);
     metrics.header_font_tenths = HeaderFontTenthsForFontSize(fontSize);
     metrics.line_width = LineWidthForFontSize(fontSize);
     metrics.zoom_percent = ZoomPercentForFontSize(fontSize);
-    metrics.day_width = store.GetInt(L"View", L"CalendarCX", metrics.short_day_width);
+    metrics.day_width = store.GetOr(keys::ViewCalendarCX, metrics.short_day_width);
     // A width that cannot draw a day (a damaged setting) takes the
     // short-term scale.
     if (metrics.day_width < 1)
         metrics.day_width = metrics.short_day_width;
     metrics.effective_day_width = ZoomedDayWidth(metrics.day_width, metrics.zoom_percent);
-    metrics.progress_line = store.GetBool(L"Chart", L"ProgressLine", false);
+    metrics.progress_line = store.Get(keys::ChartProgressLine);
 }
 
 void ApplyChartTextMeasure(ChartMetrics& metrics, const ChartTextMeasure& measure)

@@ -101,8 +101,8 @@ int ChartPrinter::LoadSettings(CProfile& store)
     options_ = ReadPrintOptions(store, today);
     Layout();
     if (options_.auto_range) {
-        store.SetString(L"Print.Current", L"BeginDate", FormatDateText(options_.begin));
-        store.SetString(L"Print.Current", L"EndDate", FormatDateText(options_.end));
+        store.Set(keys::PrintCurrentBeginDate, FormatDateText(options_.begin));
+        store.Set(keys::PrintCurrentEndDate, FormatDateText(options_.end));
     }
     return MaxPage();
 }
@@ -249,7 +249,7 @@ void ChartPrinter::PrintPage(QPainter& painter, const QPaintDevice& device, int 
     renderer.UpdateColors(GetColorScheme());
     renderer.SetCellSize(W, R);
     CChartContext chart(&renderer, doc_);
-    chart.SetCollapse(store.GetInt(L"Chart", L"Collapse", 0), store.GetBool(L"Chart", L"CollapseTop", false));
+    chart.SetCollapse(store.Get(keys::ChartCollapse), store.Get(keys::ChartCollapseTop));
     const int chartWidth = widths.back();
     const int chartHeight = options_.rows_per_page * R;
     chart.SetGeometry(W, R, std::max(W, chartWidth), chartHeight);
@@ -264,7 +264,7 @@ void ChartPrinter::PrintPage(QPainter& painter, const QPaintDevice& device, int 
     params.day_value_count = dayValues.size();
     params.day_calendar = calendar;
     params.repaint_all = true;
-    params.column_layout = store.GetInt(L"Column", L"Layout", 0);
+    params.column_layout = store.Get(keys::ColumnLayout);
 
     // 6. Fonts sized for the paper.
     const double unitY = static_cast<double>(page_rect_.Height()) / logical.height();

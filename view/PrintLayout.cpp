@@ -9,14 +9,13 @@
 
 namespace {
 
-constexpr wchar_t kSection[] = L"Print.Current";
 constexpr wchar_t kDefaultFace[] = L"\uFF2D\uFF33 \u30B4\u30B7\u30C3\u30AF";
 
 // "FontSize" and "FontSize2" are stored as texts; a text that is no positive
 // number gives the fallback.
-int ReadPointSize(const CProfile& store, const wchar_t* key, int fallback)
+int ReadPointSize(const CProfile& store, const settings::TextKey& key, int fallback)
 {
-    const int value = store.GetInt(kSection, key, fallback);
+    const int value = store.GetInt(key.section(), key.name(), fallback);
     return value >= 1 ? value : fallback;
 }
 
@@ -44,28 +43,28 @@ DateValue FirstOfMonth(const DateValue& date)
 PrintOptions ReadPrintOptions(const CProfile& store, const DateValue& today)
 {
     PrintOptions o;
-    o.auto_range = store.GetBool(kSection, L"AutoRange", false);
+    o.auto_range = store.Get(keys::PrintCurrentAutoRange);
     // The layout divides by both: a count of 0 or less takes the
     // configuration default instead.
-    o.days_per_page = store.GetInt(kSection, L"Column", 32);
+    o.days_per_page = store.Get(keys::PrintCurrentColumn);
     if (o.days_per_page <= 0)
         o.days_per_page = kDefaultPrintDays;
-    o.months_per_page = store.GetInt(kSection, L"Pagebreak", 2);
-    o.rows_per_page = store.GetInt(kSection, L"Row", 0);
+    o.months_per_page = store.Get(keys::PrintCurrentPagebreak);
+    o.rows_per_page = store.Get(keys::PrintCurrentRow);
     if (o.rows_per_page <= 0)
         o.rows_per_page = kDefaultPrintRows;
-    o.font = store.GetString(kSection, L"Font", kDefaultFace);
-    o.header_font = store.GetString(kSection, L"Font2", kDefaultFace);
-    o.font_size = ReadPointSize(store, L"FontSize", 10);
-    o.header_font_size = ReadPointSize(store, L"FontSize2", 8);
-    o.name_width = store.GetInt(kSection, L"ColumnWidth1", 0);
-    o.column_width = store.GetInt(kSection, L"ColumnWidth2", 0);
-    o.long_term = store.GetBool(kSection, L"LongTerm", false);
+    o.font = store.Get(keys::PrintCurrentFont);
+    o.header_font = store.Get(keys::PrintCurrentFont2);
+    o.font_size = ReadPointSize(store, keys::PrintCurrentFontSize, 10);
+    o.header_font_size = ReadPointSize(store, keys::PrintCurrentFontSize2, 8);
+    o.name_width = store.Get(keys::PrintCurrentColumnWidth1);
+    o.column_width = store.Get(keys::PrintCurrentColumnWidth2);
+    o.long_term = store.Get(keys::PrintCurrentLongTerm);
 
     const DateValue first = FirstOfMonth(today);
     const std::wstring monthStart = FormatDateText(first);
-    o.begin = ParseDateText(store.GetString(kSection, L"BeginDate", monthStart));
-    o.end = ParseDateText(store.GetString(kSection, L"EndDate", monthStart));
+    o.begin = ParseDateText(store.GetOr(keys::PrintCurrentBeginDate, monthStart));
+    o.end = ParseDateText(store.GetOr(keys::PrintCurrentEndDate, monthStart));
     // An unreadable or reversed range would print nothing or loop over
     // nothing: the current month stands in.
     if (!o.begin.IsValid() || !o.end.IsValid() || o.end < o.begin || !FirstOfMonth(o.begin).IsValid() ||

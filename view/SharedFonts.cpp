@@ -47,9 +47,9 @@ int ListRowHeight(int textHeight, int extraHeight) { return std::max(16, textHei
 
 void SharedFonts::Update(const CProfile& profile)
 {
-    const QString face = QString::fromStdWString(profile.GetString(L"Ambient", L"Font", L""));
-    const int s = profile.GetInt(L"Ambient", L"FontSize", 0);
-    const int extra = profile.GetInt(L"Ambient", L"HSize", 0);
+    const QString face = QString::fromStdWString(profile.Get(keys::AmbientFont));
+    const int s = profile.Get(keys::AmbientFontSize);
+    const int extra = profile.Get(keys::AmbientHSize);
     // An empty face or size takes the application's font.
     const QFont base = QGuiApplication::font();
     const QString mainFace = face.isEmpty() ? base.family() : face;

@@ -19,26 +19,26 @@ ViewColumnLayout BuildViewColumnLayout(const CProfile& store, int chartWidth)
     ViewColumnLayout layout;
     layout.sort_captions.push_back(L"状態");
     for (int n = 1; n <= kUserColumnCount; ++n) {
-        std::wstring name = store.GetString(UserColumnSection(n), L"Name", L"");
+        std::wstring name = store.Get(UserColumnSection(n), keys::UserColumnName);
         if (name.empty())
             name = L"ユーザ定義" + std::to_wstring(n);
         layout.sort_captions.push_back(std::to_wstring(n) + L":" + name);
     }
-    layout.text_layout = store.GetInt(L"Column", L"Layout", 0);
+    layout.text_layout = store.Get(keys::ColumnLayout);
 
     layout.columns.push_back({ViewColumnKind::Node, 0, L"Node", L"名称", L"", 0});
     layout.visible.set(0);
-    const bool status = store.GetBool(L"View", L"StatusEnable", true);
+    const bool status = store.Get(keys::ViewStatusEnable);
     if (status)
         layout.columns.push_back({ViewColumnKind::Status, 0, L"Status", L"状態", L"", 0});
     layout.visible.set(1, status);
     for (int n = 1; n <= kUserColumnCount; ++n) {
         const std::wstring section = UserColumnSection(n);
-        const bool enabled = store.GetBool(section, L"Enable", false);
+        const bool enabled = store.Get(section, keys::UserColumnEnable);
         layout.visible.set(static_cast<size_t>(n) + 1, enabled);
         if (enabled)
             layout.columns.push_back({ViewColumnKind::User, n, L"User" + std::to_wstring(n),
-                                      store.GetString(section, L"Name", L""), store.GetString(section, L"Default", L""),
+                                      store.Get(section, keys::UserColumnName), store.Get(section, keys::UserColumnDefault),
                                       0});
     }
     for (ViewColumnSpec& column : layout.columns)

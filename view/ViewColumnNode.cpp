@@ -38,8 +38,8 @@ int RowOf(const std::vector<TaskRow>& rows, const CTask* task, int from)
 
 void CViewColumnNode::LoadSettings(const CProfile& store)
 {
-    show_active_count_ = store.GetBool(L"Chart", L"ShowActiveTaskCount", show_active_count_);
-    online_ = store.GetBool(L"System", L"InternetAccess", false) && GetDocumentHost()->IsConnected();
+    show_active_count_ = store.GetOr(keys::ChartShowActiveTaskCount, show_active_count_);
+    online_ = store.Get(keys::SystemInternetAccess) && GetDocumentHost()->IsConnected();
 }
 
 int CViewColumnNode::CountActiveTasks(const CTask* folder)

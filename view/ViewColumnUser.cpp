@@ -13,7 +13,7 @@
 CViewColumnUser::CViewColumnUser(int number, std::wstring name, std::wstring defaultTemplate, const CProfile& store)
     : number_(number), key_(L"User" + std::to_wstring(number)), name_(std::move(name)),
       default_template_(std::move(defaultTemplate)),
-      date_format_(store.GetString(L"Column", L"DateFmt", L"[JJ]年[MM]月[DD]日"))
+      date_format_(store.Get(keys::ColumnDateFmt))
 {
 }
 

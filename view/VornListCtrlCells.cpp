@@ -98,10 +98,10 @@ void CVornListCtrl::OnEditCommit(int column, bool next) { BeginCellEdit(column, 
 
 void CVornListCtrl::LoadEditorFont()
 {
-    const std::wstring face = ModelProfileString(L"Ambient", L"Font", L"ＭＳ ゴシック");
+    const std::wstring face = ModelProfileString(keys::AmbientFont);
     // [Ambient] "FontSize" is in points; the fonts take tenths. Without a
     // usable size the editor takes 11 points and the help keeps its own.
-    const int points = LeadingInt(ModelProfileString(L"Ambient", L"FontSize", L"0"), 0);
+    const int points = LeadingInt(ModelProfileString(keys::AmbientFontSize), 0);
     const int size = points > 0 ? std::min(points, 72) * 10 : 0;
     editor_->SetEditFont(size > 0 ? size : 110, QString::fromStdWString(face));
     if (size > 0)
@@ -110,5 +110,5 @@ void CVornListCtrl::LoadEditorFont()
 
 void CVornListCtrl::LoadSettings()
 {
-    one_click_open_ = !IsFalseText(ModelProfileString(L"Chart", L"OneClickOpen", L"true"));
+    one_click_open_ = !IsFalseText(ModelProfileString(keys::ChartOneClickOpen));
 }

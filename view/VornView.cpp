@@ -72,14 +72,14 @@ CVornView::CVornView(CVornDoc* doc, ViewHost* host, int number, QWidget* parent)
     metrics.row_height = row_height_;
 
     // Default chart date, visible days, the view's flags and the metrics.
-    week_offset_ = store.GetInt(L"Calendar", L"WeekOfst", 0);
+    week_offset_ = store.Get(keys::CalendarWeekOfst);
     default_date_ = ComputeDefaultDate();
     chart_date_ = default_date_;
     last_painted_chart_date_ = chart_date_;
     visible_days_ = 60.0;
-    fill_holidays_ = store.GetBool(L"View", L"FillHoliday", true);
-    auto_seek_ = store.GetBool(L"View", L"AutoSeek", true);
-    time_offset_ = store.GetInt(L"Calendar", L"TimeOfst", 0);
+    fill_holidays_ = store.Get(keys::ViewFillHoliday);
+    auto_seek_ = store.Get(keys::ViewAutoSeek);
+    time_offset_ = store.Get(keys::CalendarTimeOfst);
 
     tabs_ = new QTabBar(this);
     tabs_->setObjectName(QStringLiteral("FilterTabs"));
@@ -121,10 +121,10 @@ CVornView::~CVornView()
     SaveColumnWidths();
     if (number_ == 1) {
         CProfile& store = Store();
-        store.SetInt(L"View", L"CalendarCX", GetChartMetrics().day_width);
-        store.SetBool(L"View", L"FillHoliday", fill_holidays_ ? 1 : 0);
-        store.SetBool(L"View", L"AutoSeek", auto_seek_ ? 1 : 0);
-        store.SetInt(L"Calendar", L"TimeOfst", time_offset_);
+        store.Set(keys::ViewCalendarCX, GetChartMetrics().day_width);
+        store.Set(keys::ViewFillHoliday, fill_holidays_ ? 1 : 0);
+        store.Set(keys::ViewAutoSeek, auto_seek_ ? 1 : 0);
+        store.Set(keys::CalendarTimeOfst, time_offset_);
     }
     // The list and its header ask this view while they exist: they go
     // before the members they would ask about.
@@ -157,7 +157,7 @@ void CVornView::OnInitialUpdate()
     tabs_->setFont(host_->LargeFont());
     list_->EditPopup().CloseEdit();
     BuildTabs();
-    const int tab = StartTab(store.GetInt(L"View", L"Tab", 0), store.GetBool(L"Chart", L"SaveTab", true),
+    const int tab = StartTab(store.Get(keys::ViewTab), store.Get(keys::ChartSaveTab),
                              host_->GetFilterSet());
     SetCurrentTabSilently(tab);
     header_->UpdateFonts();
@@ -213,7 +213,7 @@ void CVornView::OnTabChange(int tab, bool fromStrip)
         return;
     }
     seen_generation_ = -1;
-    Store().SetInt(L"View", L"Tab", tab);
+    Store().Set(keys::ViewTab, tab);
     UpdateList();
     if (hadFocus)
         list_->setFocus();
@@ -347,7 +347,7 @@ void CVornView::ApplyChartSettings(bool resetRenderer)
 {
     CProfile& store = Store();
     chart_.LoadSettings(store);
-    chart_.SetCollapse(store.GetInt(L"Chart", L"Collapse", 3), store.GetBool(L"Chart", L"CollapseTop", false));
+    chart_.SetCollapse(store.Get(keys::ChartCollapse), store.Get(keys::ChartCollapseTop));
     chart_.SetProgressLine(GetChartMetrics().progress_line);
     // The week marks start on the same weekday as the default chart date.
     chart_.SetWeekOffset(((week_offset_ % 7) + 7) % 7);
@@ -402,14 +402,14 @@ void CVornView::OnChangeProfile()
     ScopeTrace trace(TraceLog(), "CVornView::OnChangeProfile");
     CProfile& store = Store();
     LoadChartMetrics();
-    week_offset_ = store.GetInt(L"Calendar", L"WeekOfst", 0);
+    week_offset_ = store.Get(keys::CalendarWeekOfst);
     default_date_ = ComputeDefaultDate();
     SetChartDateValue(default_date_);
     row_height_ = std::max(16, host_->RowHeight());
     GetChartMetrics().row_height = row_height_;
     setUpdatesEnabled(false);
     if (number_ == 1) {
-        SetTodoThreshold(store.GetInt(L"ToDo", L"Threshold", 5));
+        SetTodoThreshold(store.Get(keys::ToDoThreshold));
         ReloadChartColors(store);
     }
     for (const auto& column : columns_)

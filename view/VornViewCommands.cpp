@@ -147,7 +147,7 @@ bool CVornView::Cmd(int id)
     case kPrintPreview: PrintCommand(id == kPrintPreview); return true;
     case kRestoreFiles:
         if (CProfile* store = Store())
-            store->SetBool(L"Restore", L"Enable", store->GetBool(L"Restore", L"Enable", true) ? 0 : 1);
+            store->Set(keys::RestoreEnable, store->Get(keys::RestoreEnable) ? 0 : 1);
         return true;
     default: break;
     }
@@ -240,7 +240,7 @@ ViewCommandState CVornView::GetCommandState(int id)
     case kDebugDisplay: return {true, IsDebugDisplayOn()};
     case kRestoreFiles: {
         const CProfile* store = Store();
-        return {true, store ? store->GetBool(L"Restore", L"Enable", true) : true};
+        return {true, store ? store->Get(keys::RestoreEnable) : true};
     }
     default: break;
     }

@@ -63,13 +63,12 @@ bool CopyWholeFile(const std::wstring& from, const std::wstring& to)
 }
 
 // The key's text when the store holds a value for it.
-bool FindStoredText(CProfile& store, const std::wstring& section, const std::wstring& key,
-                    std::wstring& text)
+bool FindStoredText(CProfile& store, const settings::Key& key, std::wstring& text)
 {
-    CProfileSection* s = store.FindSection(section, false);
+    CProfileSection* s = store.FindSection(key.section(), false);
     if (!s)
         return false;
-    CProfileEntry* e = store.FindEntry(s, key, false);
+    CProfileEntry* e = store.FindEntry(s, key.name(), false);
     if (!e || !e->has_value)
         return false;
     text = e->value;
@@ -327,29 +326,29 @@ void CVornApp::LoadInstallationId()
 void CVornApp::ApplyMigrations(CProfile& layer, int32_t storedBuild)
 {
     if (storedBuild <= 10805)
-        layer.Delete(L"ColorSet00", L"ColSelFocused");
+        layer.Delete(keys::ColorSet00ColSelFocused);
     if (storedBuild <= 15067)
         DeleteCompanyRegistryKey(platform::RegistryRoot::CurrentUser, kFrameworkKeyName);
     if (storedBuild <= 16494) {
-        std::wstring fmt = layer.GetString(L"ToDo", L"NameFmt", L"");
+        std::wstring fmt = layer.GetStored(keys::ToDoNameFmt);
         if (!fmt.empty()) {
             ReplaceAllW(L"[名称]", fmt, L"名称");
             ReplaceAllW(L"[フォルダ]", fmt, L"フォルダ名");
             ReplaceAllW(L"[ファイル]", fmt, L"ファイル名");
-            layer.SetString(L"ToDo", L"NameFmt", fmt);
+            layer.Set(keys::ToDoNameFmt, fmt);
         }
     }
     if (storedBuild <= 17592)
-        layer.Delete(L"ToDo", L"Threshold");
+        layer.Delete(keys::ToDoThreshold);
     if (storedBuild <= 18020) {
-        if (layer.GetString(L"ColorSet00", L"BgHoliday", L"0,0,0,0") == L"0,0,0,0")
-            layer.SetString(L"ColorSet00", L"BgHoliday", L"0,0,255,5");
+        if (layer.Get(keys::ColorSet00BgHoliday) == L"0,0,0,0")
+            layer.Set(keys::ColorSet00BgHoliday, L"0,0,255,5");
     }
     if (storedBuild <= 25140) {
-        std::wstring fmt = layer.GetString(L"Column", L"DateFmt", L"");
+        std::wstring fmt = layer.GetStored(keys::ColumnDateFmt);
         ReplaceAllW(L"[JJ]年", fmt, L"H[JJ]年");
         ReplaceAllW(L"[J]年", fmt, L"H[J]年");
-        layer.SetString(L"Column", L"DateFmt", fmt);
+        layer.Set(keys::ColumnDateFmt, fmt);
     }
 }
 
@@ -370,20 +369,20 @@ void CVornApp::LoadSettings()
     CProfile user;
     user.SetFileName(configPath);
     user.Load();
-    if (user.GetBool(L"~terminator", L"check", false)) {
+    if (user.Get(keys::TerminatorCheck)) {
         if (!CopyWholeFile(configPath, backupPath))
             log_.write("config.bak not written (%d)", errno);
     } else {
         user.Clear();
         if (user.Load(backupPath)) {
             log_.write("config.ini incomplete: backup loaded");
-            if (user.GetBool(L"System", L"DebugMode", false))
+            if (user.Get(keys::SystemDebugMode))
                 ShowErrorBox(0, L"設定ファイルが無いか破損を検出したため、\nバックアップの設定ファイルをロードしました");
         }
     }
 
     // 4. migrations by the build that wrote the file
-    const int32_t storedBuild = user.GetInt(L"System", L"BuildNumber", 0);
+    const int32_t storedBuild = user.Get(keys::SystemBuildNumber);
     ApplyMigrations(user, storedBuild);
 
     // 5-6. layered over the defaults, then the defaults pass
@@ -392,20 +391,20 @@ void CVornApp::LoadSettings()
     store.Delete(kServiceSettingsSection);
 
     // 7. debug mode
-    folders::SetDebugMode(store.GetBool(L"System", L"DebugMode", false));
+    folders::SetDebugMode(store.Get(keys::SystemDebugMode));
 
     // 8. tray start; portable mode never starts resident
     if (tray_start_request_)
-        store.SetString(L"Frame", L"Tasktray", L"true");
+        store.SetText(keys::FrameTasktray, L"true");
     if (IsPortable()) {
-        store.SetString(L"Restore", L"Enable", L"true");
-        store.SetString(L"Frame", L"Tasktray", L"false");
+        store.SetText(keys::RestoreEnable, L"true");
+        store.SetText(keys::FrameTasktray, L"false");
     }
 
     // 9. chart day width
-    const int32_t cx = store.GetInt(L"View", L"CalendarCX", chart_metrics_.default_day_width);
+    const int32_t cx = store.GetOr(keys::ViewCalendarCX, chart_metrics_.default_day_width);
     if (cx != chart_metrics_.default_day_width && cx != chart_metrics_.min_day_width && cx != 3)
-        store.SetInt(L"View", L"CalendarCX", chart_metrics_.default_day_width);
+        store.Set(keys::ViewCalendarCX, chart_metrics_.default_day_width);
 
     // 10. the user's names
     LoadUserNames();
@@ -416,8 +415,8 @@ void CVornApp::LoadSettings()
     // 12-13. first start, change of build
     if (storedBuild == 0)
         first_start_ = true;
-    if (store.GetString(L"System", L"Name", L"") != kProductName ||
-        store.GetInt(L"System", L"BuildNumber", 0) != kRunningBuild) {
+    if (store.Get(keys::SystemName) != kProductName ||
+        store.Get(keys::SystemBuildNumber) != kRunningBuild) {
         CProfile overlay;
         overlay.Load(program_folder_ + L"update.ini");
         overlay.CopyTo(store);
@@ -426,8 +425,8 @@ void CVornApp::LoadSettings()
     }
 
     // 14. start count
-    const int32_t count = store.GetInt(L"System", L"Count", 0);
-    store.SetInt(L"System", L"Count", count < INT32_MAX ? count + 1 : count);
+    const int32_t count = store.Get(keys::SystemCount);
+    store.Set(keys::SystemCount, count < INT32_MAX ? count + 1 : count);
 
     // 15. automatic update check
     DecideUpdateCheck();
@@ -459,15 +458,15 @@ void CVornApp::LoadUserNames()
     if (!user_names_.empty())
         return;
     CProfile& store = profile_;
-    std::wstring users = store.GetString(L"System", L"Users", L"");
+    std::wstring users = store.Get(keys::SystemUsers);
     if (users.empty()) {
-        users = store.GetString(L"System", L"User", L"");
+        users = store.Get(keys::SystemUser);
         if (!users.empty()) {
-            store.SetString(L"System", L"Users", users);
+            store.Set(keys::SystemUsers, users);
         } else {
             users = LoginName();
             VornApp::MakeLower(users);
-            store.SetString(L"System", L"Users", users);
+            store.Set(keys::SystemUsers, users);
         }
     }
     user_names_ = ParseNameCsv(users);
@@ -476,10 +475,10 @@ void CVornApp::LoadUserNames()
 void CVornApp::DecideUpdateCheck()
 {
     CProfile& store = profile_;
-    if (!store.GetBool(L"AutoUpdateCheck", L"Enable", true))
+    if (!store.Get(keys::AutoUpdateCheckEnable))
         return;
     const std::wstring today = FormatDateText(DateValue::Today());
-    const std::wstring last = store.GetString(L"AutoUpdateCheck", L"Date", today);
+    const std::wstring last = store.GetOr(keys::AutoUpdateCheckDate, today);
     const DateValue todayDate = ParseDateText(today);
     const DateValue lastDate = ParseDateText(last);
 
@@ -497,11 +496,11 @@ void CVornApp::DecideUpdateCheck()
     if (!elapsed)
         return;
 
-    store.SetString(L"AutoUpdateCheck", L"Date", today);
+    store.Set(keys::AutoUpdateCheckDate, today);
     bool due = false;
     std::wstring enable;
-    if (FindStoredText(store, L"AutoUpdateCheck", L"Enable", enable)) {
-        due = EqualsNoCaseAscii(enable, L"true") && store.GetBool(L"System", L"InternetAccess", false);
+    if (FindStoredText(store, keys::AutoUpdateCheckEnable, enable)) {
+        due = EqualsNoCaseAscii(enable, L"true") && store.Get(keys::SystemInternetAccess);
     } else {
         const MsgAnswer answer = ShowSystemMessageBox(
             L"更新の確認 - Vorn.5 Professional",
@@ -510,8 +509,8 @@ void CVornApp::DecideUpdateCheck()
             MsgIcon::Question, MsgButtons::YesNo);
         if (answer == MsgAnswer::Yes) {
             due = true;
-            store.SetString(L"AutoUpdateCheck", L"Enable", L"true");
-            store.SetString(L"System", L"InternetAccess", L"true");
+            store.SetText(keys::AutoUpdateCheckEnable, L"true");
+            store.SetText(keys::SystemInternetAccess, L"true");
         }
     }
     if (due) {
@@ -527,8 +526,8 @@ void CVornApp::OnApplicationUpdated(int32_t previousBuild)
     ScopeTrace trace(&log_, "CVornApp::OnApplicationUpdated");
     CProfile& store = profile_;
     updated_ = true;
-    store.SetString(L"Frame", L"Layout", L"0");
-    store.SetString(L"AutoUpdateCheck", L"Date", FormatDateText(DateValue::Today()));
+    store.SetText(keys::FrameLayout, L"0");
+    store.Set(keys::AutoUpdateCheckDate, FormatDateText(DateValue::Today()));
 
     const std::wstring folder = folders::SettingsFolder();
     CreatePathFolder(folder);
@@ -539,7 +538,7 @@ void CVornApp::OnApplicationUpdated(int32_t previousBuild)
         log_.write("layout.ini not copied (%d)", errno);
 
     if (static_cast<uint32_t>(previousBuild) <= 20401u)
-        store.SetString(L"ToDo", L"GroupView_Mode", L"2");
+        store.SetText(keys::ToDoGroupViewMode, L"2");
 
     UpdateCalendar();
     // The process priority is the main frame's concern; nothing to do here.
@@ -559,8 +558,8 @@ bool CVornApp::SaveSettings()
     PrinterSaveOptions();
     if (host_)
         host_->SaveColorScheme(store);
-    store.SetString(L"System", L"Name", kProductName);
-    store.SetString(L"System", L"BuildNumber", kBuildNumber);
+    store.Set(keys::SystemName, kProductName);
+    store.SetText(keys::SystemBuildNumber, kBuildNumber);
 
     const std::wstring path = store.GetFileName();
     bool saved = CreatePathFolder(path) && store.Save();
@@ -584,7 +583,7 @@ void CVornApp::MaintainStartupFlag()
     if (IsPortable())
         return;
     const std::wstring flag = folders::SettingsFolder() + L"startup.flag";
-    const bool wanted = profile_.GetBool(L"System", L"Startup", false);
+    const bool wanted = profile_.Get(keys::SystemStartup);
     const bool present = FileExists(flag);
     if (wanted && !present) {
         CreatePathFolder(flag);
@@ -604,22 +603,22 @@ void CVornApp::PrinterLoadOptions()
     p.margin_top = 1440;
     p.margin_right = 1800;
     p.margin_bottom = 1440;
-    p.margin_top = profile_.GetInt(L"Print.Page", L"MarginTop", p.margin_top);
-    p.margin_bottom = profile_.GetInt(L"Print.Page", L"MarginBottom", p.margin_bottom);
-    p.margin_left = profile_.GetInt(L"Print.Page", L"MarginLeft", p.margin_left);
-    p.margin_right = profile_.GetInt(L"Print.Page", L"MarginRight", p.margin_right);
-    p.orientation = profile_.GetInt(L"Print.Page", L"Orientation", 2);
+    p.margin_top = profile_.GetOr(keys::PrintPageMarginTop, p.margin_top);
+    p.margin_bottom = profile_.GetOr(keys::PrintPageMarginBottom, p.margin_bottom);
+    p.margin_left = profile_.GetOr(keys::PrintPageMarginLeft, p.margin_left);
+    p.margin_right = profile_.GetOr(keys::PrintPageMarginRight, p.margin_right);
+    p.orientation = profile_.Get(keys::PrintPageOrientation);
 }
 
 void CVornApp::PrinterSaveOptions()
 {
     ScopeTrace trace(&log_, "CVornApp::PrinterSaveOptions");
     const PageOptions& p = page_options_;
-    profile_.SetString(L"Print.Page", L"MarginTop", WFormat(L"%d", p.margin_top));
-    profile_.SetString(L"Print.Page", L"MarginBottom", WFormat(L"%d", p.margin_bottom));
-    profile_.SetString(L"Print.Page", L"MarginLeft", WFormat(L"%d", p.margin_left));
-    profile_.SetString(L"Print.Page", L"MarginRight", WFormat(L"%d", p.margin_right));
-    profile_.SetString(L"Print.Page", L"Orientation", WFormat(L"%d", p.orientation));
+    profile_.SetText(keys::PrintPageMarginTop, WFormat(L"%d", p.margin_top));
+    profile_.SetText(keys::PrintPageMarginBottom, WFormat(L"%d", p.margin_bottom));
+    profile_.SetText(keys::PrintPageMarginLeft, WFormat(L"%d", p.margin_left));
+    profile_.SetText(keys::PrintPageMarginRight, WFormat(L"%d", p.margin_right));
+    profile_.SetText(keys::PrintPageOrientation, WFormat(L"%d", p.orientation));
 }
 
 void CVornApp::ApplyChartTextMeasure(int32_t widthOfDigit, int32_t widthOfKanji, int32_t heightOfDigit)

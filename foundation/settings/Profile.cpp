@@ -360,13 +360,13 @@ uint32_t CProfile::GetColorRgba(const std::wstring& section, const std::wstring&
 
 double CProfile::GetBaselineskip(double def) const
 {
-    const CProfileEntry* e = Lookup(L"Export.Excel", L"Baselineskip");
+    const CProfileEntry* e = Lookup(keys::ExportExcelBaselineskip.section(), keys::ExportExcelBaselineskip.name());
     return ParseReal(e ? e->value : WFormat(L"%f", def));
 }
 
 std::string CProfile::GetDocumentEncoding() const
 {
-    const CProfileEntry* e = Lookup(L"Document", L"Encoding");
+    const CProfileEntry* e = Lookup(keys::DocumentEncoding.section(), keys::DocumentEncoding.name());
     return e ? Cp932FromWide(e->value) : std::string("UTF-16LE");
 }
 
@@ -408,7 +408,7 @@ void CProfile::SetBaselineskip(float value)
     if (text.find(L'.') == std::wstring::npos && !text.empty() && text.back() >= L'0' &&
         text.back() <= L'9')
         text += L".0";
-    SetString(L"Export.Excel", L"Baselineskip", text);
+    SetText(keys::ExportExcelBaselineskip, text);
 }
 
 // Text ------------------------------------------------------------------------

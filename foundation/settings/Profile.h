@@ -16,6 +16,8 @@
 // it last loaded or saved.
 #pragma once
 
+#include "foundation/settings/SettingKeys.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -104,6 +106,39 @@ public:
     double GetBaselineskip(double def) const;
     // [Document] "Encoding" in code page 932, "UTF-16LE" when absent.
     std::string GetDocumentEncoding() const;
+
+    // Keys of the settings table (SettingKeys.h) -------------------------------
+    // With the table's default and the conversions of the getters and
+    // setters beside them (GetBool, GetInt, GetString, GetHex; SetBool,
+    // SetInt, SetString). The family overloads take the section.
+    bool Get(const settings::FlagKey& key) const;
+    int32_t Get(const settings::NumberKey& key) const;
+    std::wstring Get(const settings::TextKey& key) const;
+    uint32_t Get(const settings::HexKey& key) const;
+    bool Get(const std::wstring& section, const settings::FlagKey& key) const;
+    std::wstring Get(const std::wstring& section, const settings::TextKey& key) const;
+    // The stored text of a key of any type, or its default text.
+    std::wstring GetText(const settings::Key& key) const;
+    std::wstring GetText(const std::wstring& section, const settings::Key& key) const;
+    // For a default only known at run time (today's date, a measured width,
+    // the value in use): the stored value, else `fallback`.
+    bool GetOr(const settings::FlagKey& key, bool fallback) const;
+    int32_t GetOr(const settings::NumberKey& key, int32_t fallback) const;
+    std::wstring GetOr(const settings::TextKey& key, const std::wstring& fallback) const;
+    // The stored text; empty, not the default, when the key is missing (for
+    // the steps that must tell a missing key apart).
+    std::wstring GetStored(const settings::Key& key) const;
+    bool Has(const settings::Key& key) const;
+    void Set(const settings::FlagKey& key, bool on);
+    void Set(const settings::NumberKey& key, int32_t value);
+    void Set(const settings::TextKey& key, const std::wstring& text);
+    void Set(const std::wstring& section, const settings::FlagKey& key, bool on);
+    void Set(const std::wstring& section, const settings::TextKey& key, const std::wstring& text);
+    // Stores the text as it is, whatever the key's type.
+    void SetText(const settings::Key& key, const std::wstring& text);
+    // Reads a number with its default and stores it back.
+    void GetAndStore(const settings::NumberKey& key);
+    void Delete(const settings::Key& key);
 
     // Typed setters (each sets the modified flag) --------------------------------
     void SetString(const std::wstring& section, const std::wstring& key, const std::wstring& text);

@@ -9,7 +9,7 @@ namespace frame {
 
 int FindHistory::MaxCount(const CProfile& profile)
 {
-    return std::max(0, static_cast<int>(profile.GetInt(L"Finder", L"MaxCount", 32)));
+    return std::max(0, static_cast<int>(profile.Get(keys::FinderMaxCount)));
 }
 
 void FindHistory::Load(const CProfile& profile)
@@ -19,7 +19,7 @@ void FindHistory::Load(const CProfile& profile)
     if (max == 0)
         return;
     std::vector<std::wstring> fields;
-    if (SplitCsvLine(profile.GetString(L"Finder", L"Text", L""), fields) <= 0)
+    if (SplitCsvLine(profile.Get(keys::FinderText), fields) <= 0)
         return;
     if (fields.size() > static_cast<size_t>(max))
         fields.resize(static_cast<size_t>(max));
@@ -45,7 +45,7 @@ void FindHistory::Save(CProfile& profile) const
     std::vector<std::wstring> fields(entries_.begin(), entries_.begin() + static_cast<long>(std::min(max, entries_.size())));
     std::wstring line;
     JoinCsvLine(fields, line);
-    profile.SetString(L"Finder", L"Text", line);
+    profile.Set(keys::FinderText, line);
 }
 
 } // namespace frame

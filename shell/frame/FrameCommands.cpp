@@ -164,9 +164,9 @@ const std::vector<AcceleratorInfo>& Accelerators()
 
 namespace {
 
-bool Setting(const FrameUpdateContext& c, const wchar_t* section, const wchar_t* key)
+bool Setting(const FrameUpdateContext& c, const settings::FlagKey& key)
 {
-    return c.profile != nullptr && c.profile->GetBool(section, key, false);
+    return c.profile != nullptr && c.profile->Get(key);
 }
 
 CTask* FirstSelected(const FrameUpdateContext& c) { return c.doc ? c.doc->GetSelectedTask() : nullptr; }
@@ -216,8 +216,8 @@ CommandState FrameCommandState(int id, const FrameUpdateContext& c)
         CTask* file = task && c.doc ? c.doc->GetFileNode(task) : nullptr;
         return {!IsRecycler(file), false};
     }
-    case kIdAutoSave: return {true, Setting(c, L"File", L"AutoSave")};
-    case kIdRestorePos: return {true, Setting(c, L"Frame", L"RestorePos")};
+    case kIdAutoSave: return {true, Setting(c, keys::FileAutoSave)};
+    case kIdRestorePos: return {true, Setting(c, keys::FrameRestorePos)};
     case kIdSplitView: return {true, c.split_open};
     case 32889:
     case 32985:
@@ -231,7 +231,7 @@ CommandState FrameCommandState(int id, const FrameUpdateContext& c)
     case 33048: return {SelectedWritableFolder(c), false};
     case kIdMenuBar: return {true, c.menu_bar};
     case kIdClearRecentFiles: return {c.recent_clearable, false};
-    case kIdNetSync: return {true, Setting(c, L"System", L"InternetAccess")};
+    case kIdNetSync: return {true, Setting(c, keys::SystemInternetAccess)};
     case kIdOptimize: {
         CTask* task = FirstSelected(c);
         return {task != nullptr && c.doc->selection.size() == 1 && !c.doc->IsTaskReadOnly(task) &&

@@ -148,8 +148,8 @@ MainFrame::MainFrame(CVornDoc* doc, QWidget* parent)
     LoadFilters();
     reminder_checked_ = DateValue::Now();
     if (const CProfile* profile = Settings()) {
-        layout_ = profile->GetInt(L"Frame", L"Layout", 0);
-        const std::wstring checked = profile->GetString(L"Frame", L"ReminderChecked", L"");
+        layout_ = profile->Get(keys::FrameLayout);
+        const std::wstring checked = profile->Get(keys::FrameReminderChecked);
         if (!checked.empty())
             reminder_checked_ = ParseUtcTimestamp(checked);
     }
@@ -184,7 +184,7 @@ void MainFrame::Create()
     static CProfile empty;
     const CProfile* profile = Settings();
     fonts::GetSharedFonts().Update(profile ? *profile : empty);
-    visual::ApplyAppLook(visual::ParseAppLook(profile ? profile->GetString(L"System", L"AppLook", L"0") : L"0"));
+    visual::ApplyAppLook(visual::ParseAppLook(profile ? profile->GetText(keys::SystemAppLook) : L"0"));
 
     CreateActions();
     CreateMenus();
@@ -293,7 +293,7 @@ void MainFrame::CreateMenus()
 void MainFrame::CreateToolBar()
 {
     const CProfile* profile = Settings();
-    const bool large = profile && profile->GetBool(L"Ambient", L"LargeIcon", false);
+    const bool large = profile && profile->Get(keys::AmbientLargeIcon);
     tool_bar_ = new QToolBar(QStringLiteral("ツール バー"), this);
     tool_bar_->setObjectName(QStringLiteral("ToolBar"));
     tool_bar_->setIconSize(large ? QSize(30, 30) : QSize(16, 16));
@@ -547,7 +547,7 @@ void MainFrame::Layout(int n)
     const int old = layout_;
     layout_ = n;
     if (CVornApp* app = GetVornApp())
-        app->GetProfile().SetInt(L"Frame", L"Layout", n);
+        app->GetProfile().Set(keys::FrameLayout, n);
     SaveLayoutState();
     SaveRegistryLayout(L"layout" + std::to_wstring(old) + L".ini");
     if (LoadRegistryLayout(L"layout" + std::to_wstring(n) + L".ini"))
@@ -573,12 +573,12 @@ void MainFrame::LoadProfile(bool reloading)
     const CProfile* profile = Settings();
     if (!profile)
         return;
-    SetTodoThreshold(profile->GetInt(L"ToDo", L"Threshold", 0));
+    SetTodoThreshold(profile->Get(keys::ToDoThreshold));
     if (idle_reset_)
         idle_reset_();
     GetAutoSaveClock().RestartForced();
-    layout_ = profile->GetInt(L"Frame", L"Layout", 0);
-    std::wstring tray = profile->GetString(L"Frame", L"Tasktray", L"false");
+    layout_ = profile->Get(keys::FrameLayout);
+    std::wstring tray = profile->GetText(keys::FrameTasktray);
     for (wchar_t& c : tray)
         c = static_cast<wchar_t>(std::towlower(c));
     resident_in_tray_ = !(tray == L"false" || tray == L"0");
@@ -588,13 +588,13 @@ void MainFrame::LoadProfile(bool reloading)
         RemoveTaskTrayIcon();
     if (ready_ && status_bar_)
         status_bar_->update();
-    GetAutoSaveClock().SetIntervals(AutoSaveClock::IntervalFromSeconds(profile->GetInt(L"File", L"AutoSave(Timer)", 0)),
+    GetAutoSaveClock().SetIntervals(AutoSaveClock::IntervalFromSeconds(profile->Get(keys::FileAutoSaveTimer)),
                                     AutoSaveClock::ForcedIntervalFromMinutes(
-                                        profile->GetInt(L"File", L"AutoSave(ForceTimer)", 0)));
+                                        profile->Get(keys::FileAutoSaveForceTimer)));
     if (ready_ && find_box_)
         find_box_->setFont(fonts::GetSharedFonts().main);
     if (doc_)
-        doc_->reservation_enabled = profile->GetBool(L"File", L"Reservation", false);
+        doc_->reservation_enabled = profile->Get(keys::FileReservation);
 }
 
 void MainFrame::SaveProfile()
@@ -603,8 +603,8 @@ void MainFrame::SaveProfile()
     if (app == nullptr)
         return;
     CProfile& profile = app->GetProfile();
-    profile.SetString(L"Frame", L"ReminderChecked", FormatUtcTimestamp(reminder_checked_));
-    profile.SetInt(L"Frame", L"Layout", layout_);
+    profile.Set(keys::FrameReminderChecked, FormatUtcTimestamp(reminder_checked_));
+    profile.Set(keys::FrameLayout, layout_);
     find_history_.Save(profile);
 }
 

@@ -197,7 +197,7 @@ bool MainFrame::RunFrameCommand(int id)
     case kIdHelp: ShowHelpTopic(); break;
     case kIdHelpShortcuts: ShowHelpTopic(L"::/tips_shortcut.htm"); break;
     case kIdUpdate:
-        if (!(profile && profile->GetBool(L"System", L"InternetAccess", false)) &&
+        if (!(profile && profile->Get(keys::SystemInternetAccess)) &&
             ShowSystemMessageBox(L"ソフトウェアの更新 - Vorn.5 Professional",
                                  L"インターネットアクセスが【許可】に設定されていません。\n\n更新の確認のためインターネットへの"
                                  L"アクセスが必要です。\n一時的にインターネットへのアクセスを許可しますか？\n",
@@ -261,7 +261,7 @@ bool MainFrame::RunFrameCommand(int id)
         break;
     case kIdNetSync:
         if (profile != nullptr) {
-            profile->SetBool(L"System", L"InternetAccess", !profile->GetBool(L"System", L"InternetAccess", false));
+            profile->Set(keys::SystemInternetAccess, !profile->Get(keys::SystemInternetAccess));
             router_.SendAppMessage(UM_SETTINGS_CHANGED, 0, 0);
             if (views_host_)
                 views_host_->RedrawList();
@@ -269,11 +269,11 @@ bool MainFrame::RunFrameCommand(int id)
         break;
     case kIdAutoSave:
         if (profile != nullptr)
-            profile->SetBool(L"File", L"AutoSave", !profile->GetBool(L"File", L"AutoSave", false));
+            profile->Set(keys::FileAutoSave, !profile->Get(keys::FileAutoSave));
         break;
     case kIdRestorePos:
         if (profile != nullptr)
-            profile->SetBool(L"Frame", L"RestorePos", !profile->GetBool(L"Frame", L"RestorePos", false));
+            profile->Set(keys::FrameRestorePos, !profile->Get(keys::FrameRestorePos));
         break;
     case kIdUserFolder:
         if (CVornApp* app = GetVornApp())

@@ -345,9 +345,9 @@ bool MainFrame::UpdateConnectedState(bool force)
     has_connection_poll_ = true;
     last_connection_poll_ = tick;
     const CProfile* profile = AppProfile();
-    online_display_ = profile && profile->GetBool(L"System", L"InternetAccess", false);
+    online_display_ = profile && profile->Get(keys::SystemInternetAccess);
     bool online = online_display_;
-    if (online && profile->GetBool(L"System", L"CheckConnectedState", false) && connection_query_)
+    if (online && profile->Get(keys::SystemCheckConnectedState) && connection_query_)
         online = connection_query_();
     const bool changed = online != online_;
     online_ = online;
@@ -428,7 +428,8 @@ void MainFrame::OnSystemTimeChange()
         // program folder leaves the boundary at midnight.
         if (app != nullptr && !app->GetProgramFolder().empty())
             fresh.Load(app->GetProgramFolder() + L"config.ini");
-        const int32_t hours = fresh.GetInt(L"Calendar", L"TimeOfst", 0);
+        // The distribution file alone, without the defaults pass: a missing offset is none.
+        const int32_t hours = fresh.GetOr(keys::CalendarTimeOfst, 0);
         for (auto& [node, record] : doc_->file_infos)
             if (node != nullptr && record.calendar)
                 record.calendar->SetTimeOffset(-hours);

@@ -9,7 +9,7 @@ namespace frame {
 
 DateValue ReadRecyclerCheckDate(const CProfile& profile)
 {
-    const DateValue date = ParseDateText(profile.GetString(L"Recycler", L"SizeCheckDate", L""));
+    const DateValue date = ParseDateText(profile.Get(keys::RecyclerSizeCheckDate));
     if (!date.IsValid())
         return DateValue::FromDate(2000, 1, 1);
     return DateValue(std::floor(date.Value()));
@@ -17,7 +17,7 @@ DateValue ReadRecyclerCheckDate(const CProfile& profile)
 
 void StoreRecyclerCheckDate(CProfile& profile, const DateValue& today)
 {
-    profile.SetString(L"Recycler", L"SizeCheckDate", FormatDateText(DateValue(std::floor(today.Value()))));
+    profile.Set(keys::RecyclerSizeCheckDate, FormatDateText(DateValue(std::floor(today.Value()))));
 }
 
 int64_t DaysSinceRecyclerCheck(const CProfile& profile, const DateValue& now)

@@ -16,9 +16,9 @@ constexpr wchar_t kSite[] = L"https://vorn.example.jp";
 WebPages ReadWebPages(const CProfile& profile)
 {
     WebPages pages;
-    pages.home_page = profile.GetString(L"Web", L"HomePage", std::wstring(kSite) + L"/vorn/v5/");
-    pages.contact_form = profile.GetString(L"Web", L"ContactForm", std::wstring(kSite) + L"/vorn/mail/");
-    pages.crash_log_form = profile.GetString(L"Web", L"CrashLogForm", std::wstring(kSite) + L"/vorn/crashlog/");
+    pages.home_page = profile.Get(keys::WebHomePage);
+    pages.contact_form = profile.Get(keys::WebContactForm);
+    pages.crash_log_form = profile.Get(keys::WebCrashLogForm);
     return pages;
 }
 

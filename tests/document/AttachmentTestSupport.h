@@ -40,6 +40,8 @@ protected:
         file_ = AddFile(L"plan", WidePath(dir_.file("plan.xhc5")));
         task_ = AddTask(file_, L"task");
         doc_->job_queue = &queue_;
+        // The attachment requests need the network allowed (off unless set).
+        app_.GetProfile().SetString(L"System", L"InternetAccess", L"true");
     }
     void TearDown() override
     {

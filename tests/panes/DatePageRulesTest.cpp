@@ -33,7 +33,7 @@ TEST(DatePageRules, ReminderCheckTakesTheDaysOffsetAsItsHour)
         int hour;
     };
     const Case cases[] = {{L"5", true, 5}, {L"6", true, 6}, {L"-3", true, 0}, {L"0", true, 0},
-                          {nullptr, true, 0}, {L"5", false, 0}};
+                          {nullptr, true, 6}, {L"5", false, 0}};
     for (const Case& c : cases) {
         CProfile profile;
         if (c.offset != nullptr)

@@ -397,7 +397,7 @@ TEST_F(TaskFtpFileConnectionTest, TimeoutSetting)
     struct Case {
         const wchar_t* text;
         uint32_t ms;
-    } cases[] = {{nullptr, 0}, {L"", 0}, {L"1500", 1500}, {L"250ms", 250}, {L"x", 0}, {L"99999999999", UINT32_MAX}};
+    } cases[] = {{nullptr, 20000}, {L"", 0}, {L"1500", 1500}, {L"250ms", 250}, {L"x", 0}, {L"99999999999", UINT32_MAX}};
     for (const Case& c : cases) {
         if (c.text)
             profile_.values[{L"Network", L"Timeout"}] = c.text;

@@ -39,7 +39,7 @@ TEST(ChartMetrics, LoadTakesTheStoredDayWidthAndZoomsIt)
     EXPECT_EQ(m.effective_day_width, 30);
     EXPECT_EQ(m.header_font_tenths, 100);
     EXPECT_EQ(m.line_width, 2);
-    EXPECT_FALSE(m.progress_line);
+    EXPECT_TRUE(m.progress_line); // the settings table's default
 
     store.SetString(L"Chart", L"ProgressLine", L"1");
     store.SetString(L"View", L"CalendarCX", L"3");

@@ -25,7 +25,7 @@ TEST(PrintLayout, CountsOfZeroOrLessReadAsTheDefaults)
         int days;
     };
     const Case cases[] = {
-        {nullptr, nullptr, 40, 32}, // "Row" falls back to 0, read as 40
+        {nullptr, nullptr, 40, 62}, // missing keys read as the settings table's defaults
         {L"25", L"31", 25, 31},
         {L"0", L"0", 40, 62},
         {L"-3", L"-1", 40, 62},
@@ -52,28 +52,28 @@ TEST(PrintLayout, ReadsTheOptionsAndTheirFallbacks)
     EXPECT_EQ(o.header_font, L"ＭＳ ゴシック");
     EXPECT_EQ(o.font_size, 10);
     EXPECT_EQ(o.header_font_size, 8);
-    EXPECT_FALSE(o.auto_range);
+    EXPECT_TRUE(o.auto_range);
     EXPECT_FALSE(o.long_term);
-    EXPECT_EQ(o.name_width, 0);
-    EXPECT_EQ(o.column_width, 0);
+    EXPECT_EQ(o.name_width, 300);
+    EXPECT_EQ(o.column_width, 60);
 
     store.SetString(L"Print.Current", L"Pagebreak", L"0");
     store.SetString(L"Print.Current", L"Font", L"Noto Sans");
     store.SetString(L"Print.Current", L"FontSize", L"12");
     store.SetString(L"Print.Current", L"FontSize2", L"0");
-    store.SetString(L"Print.Current", L"AutoRange", L"true");
+    store.SetString(L"Print.Current", L"AutoRange", L"false");
     store.SetString(L"Print.Current", L"LongTerm", L"1");
-    store.SetString(L"Print.Current", L"ColumnWidth1", L"300");
-    store.SetString(L"Print.Current", L"ColumnWidth2", L"60");
+    store.SetString(L"Print.Current", L"ColumnWidth1", L"200");
+    store.SetString(L"Print.Current", L"ColumnWidth2", L"50");
     o = ReadPrintOptions(store, Day(2024, 5, 10));
     EXPECT_EQ(o.months_per_page, 0);
     EXPECT_EQ(o.font, L"Noto Sans");
     EXPECT_EQ(o.font_size, 12);
     EXPECT_EQ(o.header_font_size, 8);
-    EXPECT_TRUE(o.auto_range);
+    EXPECT_FALSE(o.auto_range);
     EXPECT_TRUE(o.long_term);
-    EXPECT_EQ(o.name_width, 300);
-    EXPECT_EQ(o.column_width, 60);
+    EXPECT_EQ(o.name_width, 200);
+    EXPECT_EQ(o.column_width, 50);
 }
 
 TEST(PrintLayout, AManualRangeThatCannotBeUsedIsTheCurrentMonth)

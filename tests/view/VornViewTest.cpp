@@ -51,6 +51,10 @@ protected:
         const char* source = std::getenv("VORN_TEST_SOURCE_DIR");
         ASSERT_NE(source, nullptr);
         LoadDefaultConfig(app_.GetProfile(), WidePath(std::string(source) + "/resources/distribution/"));
+        // The scenarios below were drawn with weeks from Sunday and no
+        // day-boundary offset (the settings table's defaults are 1 and 6).
+        app_.GetProfile().SetString(L"Calendar", L"WeekOfst", L"0");
+        app_.GetProfile().SetString(L"Calendar", L"TimeOfst", L"0");
         file_ = AddFile(L"file");
         doc_->current_file = file_;
         folder_ = AddTask(file_, L"folder", true);
