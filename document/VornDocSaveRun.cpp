@@ -5,9 +5,9 @@
 
 #include "document/DocumentLog.h"
 #include "document/SaveTransfer.h"
+#include "foundation/io/FileApi.h"
 #include "foundation/text/Unicode.h"
 
-#include <sys/stat.h>
 
 bool CVornDoc::StartSave(CTask* node, std::function<bool()> core, std::function<void(bool)> done)
 {
@@ -19,9 +19,7 @@ bool CVornDoc::StartSave(CTask* node, std::function<bool()> core, std::function<
     const OpenFileInfo& record = GetFileInfo(node);
     // A file that is gone or read-only goes through Save As, which
     // transfers nothing.
-    struct stat st {};
-    if (record.path.empty() || !record.writable || ::stat(NativePath(record.path).c_str(), &st) != 0 ||
-        !S_ISREG(st.st_mode))
+    if (record.path.empty() || !record.writable || !vt::IsRegularFile(NativePath(record.path)))
         return false;
     SaveSwitches switches;
     DecideSaveSwitches(record, node, switches);
