@@ -19,6 +19,7 @@ bool CVornDoc::RemoveFileNode(CTask* node)
     auto drop = [node](std::vector<CTask*>& list) { list.erase(std::remove(list.begin(), list.end(), node), list.end()); };
     drop(delayed_save_queue);
     drop(delayed_sync_queue);
+    std::erase_if(delayed_sync_items_, [node](const DelayedSyncItem& item) { return item.node == node; });
     // The node's tasks may still sit in the lists that hold task pointers.
     auto inside = [this, node](CTask* task) { return task != nullptr && GetFileNode(task) == node; };
     selection.erase(std::remove_if(selection.begin(), selection.end(), inside), selection.end());

@@ -259,7 +259,8 @@ TEST_F(VornDocIdleTest, DelayedSyncDownloadsThenDelayedSaveUploads)
     EXPECT_FALSE(doc_->sync_download_only);
     EXPECT_EQ(doc_->sync_download_job, nullptr);
     EXPECT_FALSE(doc_->delayed_sync_active);
-    EXPECT_EQ(host_.pumped_events, 2);
+    // The window's events are not run from inside the sync.
+    EXPECT_EQ(host_.pumped_events, 0);
     // Then the generation, waiting for its save.
     EXPECT_EQ(Made(file), 1u);
     EXPECT_TRUE(Modified(file));
