@@ -396,7 +396,9 @@ public:
     void ProcDelaySave();
     // Downloads and merges the server copy of every file waiting in
     // delayed_sync_queue (nothing is uploaded), then generates its recurring
-    // tasks; sets program_ready at the end.
+    // tasks; sets program_ready at the end. One file a call: a file whose
+    // save waits for the server saves as a run of the main window, and the
+    // files after it wait for the next idle pass after its end.
     void ProcDelaySync();
     // Starts watching a working copy (an entry for the same attachment is
     // replaced). An entry without a process is refused.
@@ -680,6 +682,13 @@ private:
     };
     std::map<const CTask*, DiskStamp> disk_stamps_;
     static bool StampOf(int fd, DiskStamp& stamp);
+
+    // The files the delayed sync has still to fetch, with their jobs.
+    struct DelayedSyncItem {
+        CTask* node;
+        JobInfoExPtr job;
+    };
+    std::vector<DelayedSyncItem> delayed_sync_items_;
 
     // The save StartSave started, until ContinueSave ends it.
     struct SaveRun {

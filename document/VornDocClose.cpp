@@ -1,6 +1,8 @@
 // CVornDoc: taking one file out of the document when it is closed.
 #include "document/VornDoc.h"
 
+#include "sync/JobQueue.h"
+
 #include <algorithm>
 
 bool CVornDoc::RemoveFileNode(CTask* node)
@@ -19,6 +21,17 @@ bool CVornDoc::RemoveFileNode(CTask* node)
     auto drop = [node](std::vector<CTask*>& list) { list.erase(std::remove(list.begin(), list.end(), node), list.end()); };
     drop(delayed_save_queue);
     drop(delayed_sync_queue);
+    // A sync still waiting for the file ends its job: nothing will come.
+    std::erase_if(delayed_sync_items_, [node](const DelayedSyncItem& item) {
+        if (item.node != node)
+            return false;
+        if (item.job && (item.job->state == kJobQueued || item.job->state == kJobRunning)) {
+            item.job->state = kJobCanceled;
+            item.job->change_mask |= kJobChangeState;
+            item.job->NotifyOwner();
+        }
+        return true;
+    });
     // The node's tasks may still sit in the lists that hold task pointers.
     auto inside = [this, node](CTask* task) { return task != nullptr && GetFileNode(task) == node; };
     selection.erase(std::remove_if(selection.begin(), selection.end(), inside), selection.end());

@@ -132,7 +132,8 @@ void CVornDoc::ProcDelaySave()
     if (delayed_save_queue.empty())
         return;
     ScopeTrace trace(DocumentLog(), "CVornDoc::ProcDelaySave");
-    while (!delayed_save_queue.empty()) {
+    // A save the day check started runs first.
+    while (!delayed_save_queue.empty() && !IsSaveRunning()) {
         CTask* node = delayed_save_queue.front();
         delayed_save_queue.erase(delayed_save_queue.begin());
         DocumentTraceLine("ProcDelaySave");
@@ -154,7 +155,10 @@ void CVornDoc::ProcDelaySave()
 
 void CVornDoc::ProcDelaySync()
 {
-    if (delayed_sync_queue.empty())
+    if (delayed_sync_queue.empty() && delayed_sync_items_.empty() && !delayed_sync_active)
+        return;
+    // A delayed save started in this pass runs first.
+    if (IsSaveRunning())
         return;
     ScopeTrace trace(DocumentLog(), "CVornDoc::ProcDelaySync");
     DocumentHost* host = GetDocumentHost();
@@ -162,11 +166,6 @@ void CVornDoc::ProcDelaySync()
 
     // Every download is queued first, so that the transfer log shows the
     // whole start-up sync at once.
-    struct SyncItem {
-        CTask* node;
-        JobInfoExPtr job;
-    };
-    std::vector<SyncItem> items;
     const std::vector<CTask*> nodes = std::exchange(delayed_sync_queue, {});
     for (CTask* node : nodes) {
         if (!CheckFileInfo(node) || !host->HasMainWindow())
@@ -180,34 +179,63 @@ void CVornDoc::ProcDelaySync()
         DocumentTraceLine("ProcDelaySync AddOrder");
         if (job_queue)
             job_queue->AddOrder(*job);
-        items.push_back({node, job});
+        delayed_sync_items_.push_back({node, job});
     }
 
-    for (const SyncItem& item : items) {
+    // One file a pass: the window's events run between the files (no
+    // events are run from here), and a file whose save waits for the
+    // server saves as a run of the window, the next file waiting until it
+    // has ended (OnIdle waits). The pass of the last file ends the sync.
+    while (!delayed_sync_items_.empty()) {
+        const DelayedSyncItem item = delayed_sync_items_.front();
+        delayed_sync_items_.erase(delayed_sync_items_.begin());
         DocumentTraceLine("ProcDelaySync");
         ClearUndo();
         ResetTaskCache();
-        sync_download_job = item.job;
-        if (CheckFileInfo(item.node) && host->HasMainWindow()) {
-            bool saved = true;
-            const OpenFileInfo& record = GetFileInfo(item.node);
-            if (record.inet && !record.path.empty()) {
-                sync_download_only = true;
-                saved = SaveDocument(item.node, std::wstring());
-                sync_download_only = false;
-            }
-            ReservationFile(item.node, true);
+        if (!CheckFileInfo(item.node) || !host->HasMainWindow())
+            continue;
+        CTask* node = item.node;
+        auto finish = [this, node](bool saved) {
+            DocumentHost* host = GetDocumentHost();
+            if (CheckFileInfo(node))
+                ReservationFile(node, true);
             const bool cancelled = host->IsSplashCancelled();
             if (!cancelled && !saved)
                 ShowFailure(L"自動インターネット同期が正しく完了しませんでした。");
             ClearUndo();
             ResetTaskCache();
             if (cancelled)
-                break;
+                delayed_sync_items_.clear();
+        };
+        const OpenFileInfo& record = GetFileInfo(node);
+        if (!record.inet || record.path.empty()) {
+            finish(true);
+            if (!delayed_sync_items_.empty())
+                return;
+            break;
         }
-        DocumentTraceLine("ProcDelaySync PeekMessage");
-        while (host->HasPendingEvents())
-            host->PumpOneEvent();
+        const JobInfoExPtr job = item.job;
+        // Nothing is uploaded: the save only fetches and merges the server
+        // copy, with the job queued above.
+        auto core = [this, node, job, finish]() {
+            sync_download_only = true;
+            sync_download_job = job;
+            const bool saved = SaveDocument(node, std::wstring());
+            sync_download_only = false;
+            sync_download_job.reset();
+            finish(saved);
+            return saved;
+        };
+        sync_download_only = true;
+        sync_download_job = job;
+        const bool started = host->StartSaveRun(node, core);
+        sync_download_only = false;
+        sync_download_job.reset();
+        if (started)
+            return;
+        core();
+        if (!delayed_sync_items_.empty())
+            return;
     }
 
     if (host->IsSplashCancelled()) {

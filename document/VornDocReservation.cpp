@@ -64,14 +64,24 @@ bool CVornDoc::ReservationFile(CTask* node, bool save)
     // The file is counted as changed before any save: a save that fails
     // leaves it modified, so the generated tasks are not lost on close.
     CountFileChange(file);
-    if (IsProgramReady() && save) {
-        if (!SaveDocument(file, std::wstring())) {
-            GetDocumentHost()->HideSplash();
-            ShowSystemMessageBox(kProductName, L"定期タスクの生成に伴うファイル保存が失敗しました。(2)",
-                                 MsgIcon::Warning, MsgButtons::Ok);
-        }
-    } else if (save && std::find(delayed_save_queue.begin(), delayed_save_queue.end(), file) ==
-                           delayed_save_queue.end()) {
+    const bool queued = std::find(delayed_save_queue.begin(), delayed_save_queue.end(), file) !=
+                        delayed_save_queue.end();
+    if (IsProgramReady() && save && !IsSaveRunning()) {
+        auto core = [this, file]() {
+            const bool saved = SaveDocument(file, std::wstring());
+            if (!saved) {
+                GetDocumentHost()->HideSplash();
+                ShowSystemMessageBox(kProductName, L"定期タスクの生成に伴うファイル保存が失敗しました。(2)",
+                                     MsgIcon::Warning, MsgButtons::Ok);
+            }
+            return saved;
+        };
+        // A synchronised file saves as a run of the main window.
+        if (!GetDocumentHost()->StartSaveRun(file, core))
+            core();
+    } else if (save && !queued) {
+        // Before the start has ended, or while another save runs: the
+        // delayed save takes it after.
         delayed_save_queue.push_back(file);
     }
     return true;

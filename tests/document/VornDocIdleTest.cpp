@@ -259,7 +259,8 @@ TEST_F(VornDocIdleTest, DelayedSyncDownloadsThenDelayedSaveUploads)
     EXPECT_FALSE(doc_->sync_download_only);
     EXPECT_EQ(doc_->sync_download_job, nullptr);
     EXPECT_FALSE(doc_->delayed_sync_active);
-    EXPECT_EQ(host_.pumped_events, 2);
+    // The window's events are not run from inside the sync.
+    EXPECT_EQ(host_.pumped_events, 0);
     // Then the generation, waiting for its save.
     EXPECT_EQ(Made(file), 1u);
     EXPECT_TRUE(Modified(file));
@@ -324,6 +325,36 @@ TEST_F(VornDocIdleTest, CancelledSplashStopsTheDelayedSync)
     EXPECT_TRUE(HasBox(L"起動画面の表示がキャンセルされました。\n実行中の自動インターネット同期を中止します。"));
     EXPECT_FALSE(HasBox(L"自動インターネット同期が正しく完了しませんでした。"));
     EXPECT_TRUE(IsProgramReady());
+}
+
+// The sync takes one file a pass, the window's events coming in between; a
+// file closed while it waits is dropped with its job, and the pass after
+// the last file ends the sync.
+TEST_F(VornDocIdleTest, DelayedSyncTakesOneFileAPassAndDropsAFileClosedMeanwhile)
+{
+    std::vector<CTask*> files;
+    for (const char* name : {"one", "two"}) {
+        CTask* file = AddFile(WidePath(name), dir_.wfile(std::string(name) + ".xhc5"));
+        Record(file).inet = true;
+        files.push_back(file);
+    }
+    doc_->delayed_sync_queue = files;
+
+    doc_->OnIdle();
+    EXPECT_EQ(transfer_.saves.size(), 1u);
+    EXPECT_TRUE(doc_->delayed_sync_active);
+    EXPECT_FALSE(IsProgramReady());
+    ASSERT_TRUE(doc_->RemoveFileNode(files[1]));
+
+    doc_->OnIdle();
+    EXPECT_EQ(transfer_.saves.size(), 1u);
+    EXPECT_FALSE(doc_->delayed_sync_active);
+    EXPECT_TRUE(IsProgramReady());
+    EXPECT_EQ(host_.pumped_events, 0);
+    jobs_.Lock();
+    ASSERT_EQ(jobs_.Entries().size(), 2u);
+    EXPECT_EQ(jobs_.Entries().back().state, kJobCanceled);
+    jobs_.Unlock();
 }
 
 TEST_F(VornDocIdleTest, FailedDelayedSaveAndSyncSayWhatFailed)

@@ -1,0 +1,228 @@
+// The sync that follows the open of a synchronised file waits for the
+// server without holding the window still: with a server that stops sending
+// the server copy, the window's events go on all through the download, and
+// the sync ends once the worker gives the server up.
+#include "shell/frame/FrameShellHost.h"
+
+#include "document/DocumentHost.h"
+#include "document/VornDoc.h"
+#include "foundation/app/AppFolders.h"
+#include "foundation/base/Clock.h"
+#include "foundation/text/Unicode.h"
+#include "model/TaskFile.h"
+#include "shell/frame/FrameCommands.h"
+#include "shell/frame/MainFrame.h"
+#include "sync/FileTransfer.h"
+#include "sync/JobQueue.h"
+
+#include "tests/document/TaskFileWriting.h"
+#include "tests/frame/FrameTestSupport.h"
+#include "tests/sync/ServerCopySupport.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <unistd.h>
+
+using namespace frame;
+
+namespace {
+
+// A folder in memory (/dev/shm) where there is one, so that the disk's
+// load does not count as the window's wait; removed with everything in it.
+class ShmFolder {
+public:
+    ShmFolder()
+    {
+        std::string pattern = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm/vorn-sync-XXXXXX" : "/tmp/vorn-sync-XXXXXX";
+        if (::mkdtemp(pattern.data()) != nullptr)
+            path_ = pattern;
+    }
+    ~ShmFolder()
+    {
+        std::error_code ec;
+        if (!path_.empty())
+            std::filesystem::remove_all(path_, ec);
+    }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+// Writes a task file whose record is the given one (its ids, its server).
+bool WriteSyncedTaskFile(const std::wstring& path, const OpenFileInfo& record, const std::vector<std::wstring>& names)
+{
+    TaskPtr root = CTask::Create(nullptr, nullptr, TaskNodeKind::File);
+    root->type = L"file";
+    root->name = GetPathTitle(path);
+    root->folder = true;
+    root->EnsureIdentity();
+    CTask* last = nullptr;
+    for (const std::wstring& name : names) {
+        TaskPtr task = CTask::Create(root.get(), last);
+        task->name = name;
+        task->EnsureIdentity();
+        last = task.get();
+    }
+    CTaskFile file;
+    file.SetContent(root, record);
+    VornApp::FileHandle handle = VornApp::CreateFileRetry(VornApp::kCreateAlways, VornApp::kFileAttributeNormal, path,
+                                                          VornApp::kGenericRead | VornApp::kGenericWrite, false);
+    return handle && file.Save(handle, false, path.c_str());
+}
+
+class DelayedSyncWindowResponseTest : public VornDocTest {
+protected:
+    DelayedSyncWindowResponseTest()
+        : registry_("VORN_REGISTRY_DIR", registryDir_.path()), noProxy_("ftp_proxy", std::nullopt),
+          noAll_("all_proxy", std::nullopt), noAllUpper_("ALL_PROXY", std::nullopt)
+    {
+    }
+
+    testsupport::TempDir registryDir_;
+    testsupport::EnvOverride registry_;
+    testsupport::EnvOverride noProxy_, noAll_, noAllUpper_;
+    ShmFolder docs_;
+};
+
+TEST_F(DelayedSyncWindowResponseTest, TheSyncAfterAnOpenWaitsForAStalledDownloadWithoutHoldingTheWindow)
+{
+    // The window's displays and the worker go by the real clock here.
+    SetCurrentClock(nullptr);
+    folders::SetOneTimeFolder(WidePath(docs_.file("OneTime")) + L"/");
+    host_.connected = true;
+    app_.GetProfile().SetString(L"System", L"InternetAccess", L"true");
+    app_.GetProfile().SetString(L"File", L"AutoSync", L"true");
+    testsupport::ScopedServiceSettings service;
+
+    doc_.reset(); // the host makes the one document
+    FrameShellHost host;
+    // The document talks to the window through the program's own host.
+    ScopedDocumentHost documentHost(host.DocHost());
+    host.StartWorkers();
+    // The worker gives a silent server up after three seconds.
+    TransferSettings settings = host.GetFileTransfer(0)->GetSettings();
+    settings.stall_seconds = 3;
+    host.GetFileTransfer(0)->SetSettings(settings);
+    ASSERT_TRUE(host.ProcessCommandLine(L"", false));
+    CVornDoc* doc = host.Document();
+    ASSERT_NE(doc, nullptr);
+    CJobQueue jobs;
+    doc->job_queue = &jobs;
+    MainFrame* frame = host.Frame();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(frame->IsReady());
+    app_.SetStartupComplete(true);
+    // The program's idle passes, as its main loop runs them.
+    host.StartIdleDriver();
+    // The start's own idle work is over.
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return !doc->delayed_sync_active; }, 5000));
+
+    // A synchronised file whose server copy the server sends 64 KiB of and
+    // then stops sending.
+    const std::wstring path = WidePath(docs_.file("plan.xhc5"));
+    OpenFileInfo record;
+    record.RenewIds(true);
+    record.path = path;
+    const std::string remoteName = Utf8FromWide(record.GetAttachmentFolder()) + ".dat";
+    testsupport::FtpTestServer ftp;
+    testsupport::FtpTestServer::Options options;
+    options.stall_name = remoteName;
+    ASSERT_TRUE(ftp.Start(options)) << ftp.error();
+    {
+        std::ofstream copy(ftp.file(remoteName), std::ios::binary);
+        copy << std::string(512 * 1024, 'x');
+    }
+    record.inet = true;
+    record.server = service.Descriptor(testsupport::OwnServerFields(ftp));
+    ASSERT_TRUE(WriteSyncedTaskFile(path, record, {L"a", L"b"}));
+
+    // A timer of the UI thread, as the window's own: the longest gap
+    // between its ticks while the sync runs.
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 longest = 0;
+    int ticks = 0;
+    int lockedTicks = 0;
+    QAction* save = frame->Action(kIdFileSave);
+    ASSERT_NE(save, nullptr);
+    QTimer timer;
+    timer.setInterval(10);
+    QObject::connect(&timer, &QTimer::timeout, [&]() {
+        const qint64 now = clock.elapsed();
+        longest = std::max(longest, now - last);
+        last = now;
+        ++ticks;
+        if (now < 1500 && doc->IsSaveRunning() && !save->isEnabled())
+            ++lockedTicks;
+    });
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    ASSERT_TRUE(doc->OnOpenDocument(path));
+    CTask* file = doc->FindFileByPath(path);
+    ASSERT_NE(file, nullptr);
+    ASSERT_TRUE(doc->GetFileInfo(file).inet);
+    ASSERT_FALSE(doc->delayed_sync_queue.empty()) << "the open asks for no sync";
+    clock.start();
+    timer.start();
+    // The window's own idle work starts the sync, and its events carry it
+    // on until it ends: a real event loop, which blocks when it has nothing
+    // to do (the idle passes come just before).
+    auto over = [&]() { return doc->delayed_sync_queue.empty() && !doc->delayed_sync_active && !doc->IsSaveRunning(); };
+    QEventLoop loop;
+    QTimer watch;
+    watch.setInterval(20);
+    QObject::connect(&watch, &QTimer::timeout, [&]() {
+        if (over() || clock.elapsed() > 20000)
+            loop.quit();
+    });
+    watch.start();
+    loop.exec();
+    watch.stop();
+    const bool ended = over();
+    const qint64 took = clock.elapsed();
+    QCoreApplication::processEvents();
+    timer.stop();
+
+    EXPECT_TRUE(ended) << "queued " << doc->delayed_sync_queue.size() << ", syncing " << doc->delayed_sync_active
+                       << ", saving " << doc->IsSaveRunning();
+    EXPECT_GE(took, 2000) << "the sync waited for the stalled server";
+    EXPECT_GT(ticks, 20);
+    // Events run from inside the sync (a nested loop) would keep the timer
+    // going too; the commands show that the window, not the sync, runs
+    // them.
+    EXPECT_LT(longest, 100) << "the UI thread was blocked for " << longest << " ms";
+    EXPECT_GT(lockedTicks, 10) << "the commands that change the document stayed enabled during the sync";
+    // The sync has ended: the download given up, nothing uploaded, the
+    // file still open and the commands back.
+    jobs.Lock();
+    std::vector<CJobInfo> rows(jobs.Entries().begin(), jobs.Entries().end());
+    jobs.Unlock();
+    ASSERT_FALSE(rows.empty());
+    for (const CJobInfo& job : rows)
+        EXPECT_EQ(job.direction, kJobDownload);
+    EXPECT_EQ(rows.front().state, kJobFailed);
+    EXPECT_TRUE(doc->CheckFileInfo(file));
+    EXPECT_TRUE(save->isEnabled() || !doc->GetFileInfo(file).writable);
+    EXPECT_TRUE(frame->centralWidget()->isEnabled());
+    EXPECT_TRUE(IsProgramReady());
+
+    ftp.Stop();
+    host.StopWorkers();
+    host.DestroyWindows();
+}
+
+} // namespace
