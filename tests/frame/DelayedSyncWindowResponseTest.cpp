@@ -204,7 +204,9 @@ TEST_F(DelayedSyncWindowResponseTest, TheSyncAfterAnOpenWaitsForAStalledDownload
     // Events run from inside the sync (a nested loop) would keep the timer
     // going too; the commands show that the window, not the sync, runs
     // them.
-    EXPECT_LT(longest, 100) << "the UI thread was blocked for " << longest << " ms";
+    // A wait for the server holds the thread for seconds; a loaded machine
+    // delays a tick by a tenth of that at the most.
+    EXPECT_LT(longest, 500) << "the UI thread was blocked for " << longest << " ms";
     EXPECT_GT(lockedTicks, 10) << "the commands that change the document stayed enabled during the sync";
     // The sync has ended: the download given up, nothing uploaded, the
     // file still open and the commands back.

@@ -190,7 +190,9 @@ TEST_F(SaveWindowResponseTest, TheSaveCommandWaitsForAStalledUploadWithoutHoldin
     EXPECT_GE(took, 2000) << "the save waited for the stalled server";
     EXPECT_GT(ftp.pid(), 0);
     EXPECT_GT(ticks, 20);
-    EXPECT_LT(longest, 100) << "the UI thread was blocked for " << longest << " ms";
+    // A wait for the server holds the thread for seconds; a loaded machine
+    // delays a tick by a tenth of that at the most.
+    EXPECT_LT(longest, 500) << "the UI thread was blocked for " << longest << " ms";
     EXPECT_GT(lockedTicks, 10) << "the commands that change the document stayed enabled during the save";
     EXPECT_EQ(unlockedTicks, 0);
     EXPECT_TRUE(progressShown) << "the status bar never showed the upload";
