@@ -10,6 +10,7 @@
 #include "sync/JobQueue.h"
 #include "tests/document/DocumentTestSupport.h"
 #include "tests/document/TaskFileWriting.h"
+#include "tests/document/SharedFileMachines.h"
 #include "tests/sync/ServerCopySupport.h"
 
 #include <gtest/gtest.h>
@@ -21,74 +22,23 @@ namespace {
 
 using namespace testsupport;
 
-// One computer: its own settings and temporary folders, its own document and
-// its own copy of the synchronised file.
-struct Computer {
-    TempDir settings;
-    TempDir temp;
-    TempDir documents;
-    std::unique_ptr<CVornDoc> doc;
-    std::unique_ptr<ServerCopyTransfer> transfer;
-    std::wstring path;
-    CTask* file = nullptr;
-};
-
 struct EditCase {
     const char* name;
     int64_t apart_ms;      // B's change after A's
     bool later_wins;       // the later change must be the one both keep
 };
 
-class ConflictingEditsTest : public ::testing::TestWithParam<EditCase> {
+class ConflictingEditsTest : public ::testing::TestWithParam<EditCase>, protected SharedFileMachines {
 protected:
-    ConflictingEditsTest()
-        : tz_("UTC0"), clock_(1715331600000), scoped_clock_(clock_), ui_(host_), doc_host_(host_),
-          noFtpProxy_("ftp_proxy", std::nullopt), noAll_("all_proxy", std::nullopt),
-          noAllUpper_("ALL_PROXY", std::nullopt)
-    {
-    }
-    ~ConflictingEditsTest() override
-    {
-        for (Computer* c : {&a_, &b_}) {
-            if (c->doc)
-                c->doc->save_transfer = nullptr;
-            c->transfer.reset();
-            c->doc.reset();
-        }
-        folders::Reset();
-    }
-
     void SetUp() override
     {
-        VornApp::SetSleepForTests([](uint32_t) {});
-        ASSERT_TRUE(worker_.started());
+        PrepareMachines();
         FtpTestServer::Options options;
         options.tls = FtpTestServer::Tls::Trusted;
-        ASSERT_TRUE(ftp_.Start(options)) << ftp_.error();
-        host_.connected = true;
-        app_.GetProfile().SetString(L"System", L"InternetAccess", L"true");
-        for (Computer* c : {&a_, &b_}) {
-            Use(*c);
-            c->doc = std::make_unique<CVornDoc>();
-            c->doc->job_queue = &queue_;
-            c->transfer = std::make_unique<ServerCopyTransfer>(*c->doc, &worker_.get());
-            c->doc->save_transfer = c->transfer.get();
-            c->path = c->documents.wfile("plan.xhc5");
-        }
-    }
-    void TearDown() override
-    {
-        VornApp::SetSleepForTests(nullptr);
+        StartServer(options);
     }
 
-    void Use(Computer& c)
-    {
-        folders::SetSettingsFolder(c.settings.Wide());
-        folders::SetOneTimeFolder(WidePath(c.temp.file("OneTime")) + L"/");
-        if (c.doc)
-            SetModelHost(c.doc.get());
-    }
-    bool Save(Computer& c)
+    bool Save(Machine& c)
     {
         Use(c);
         clock_.Advance(3000);
@@ -114,7 +64,7 @@ protected:
         ASSERT_NE(b_.file, nullptr);
     }
     // The user changes the one task: its name and comment.
-    void Edit(Computer& c, const std::wstring& name, int64_t advanceMs)
+    void Edit(Machine& c, const std::wstring& name, int64_t advanceMs)
     {
         Use(c);
         clock_.Advance(advanceMs);
@@ -127,25 +77,10 @@ protected:
         task->SetDirty();
         ASSERT_TRUE(c.doc->CommitTaskChange());
     }
-    static const CTask& Task(const Computer& c) { return *c.file->children.front(); }
-
-    ScopedTimeZone tz_;
-    ManualClock clock_;
-    ScopedClock scoped_clock_;
-    FakeDocumentHost host_;
-    ScopedUiServices ui_;
-    ScopedDocumentHost doc_host_;
-    CVornApp app_;
-    EnvOverride noFtpProxy_, noAll_, noAllUpper_;
-    ScopedServiceSettings settings_;
-    TestWorker worker_;
-    FtpTestServer ftp_;
-    CJobQueue queue_;
-    Computer a_;
-    Computer b_;
+    static const CTask& Task(const Machine& c) { return *c.file->children.front(); }
 };
 
-TEST_P(ConflictingEditsTest, BothComputersEndWithTheSameVersion)
+TEST_P(ConflictingEditsTest, BothMachinesEndWithTheSameVersion)
 {
     const EditCase& c = GetParam();
     ASSERT_NO_FATAL_FAILURE(Share());

@@ -9,6 +9,7 @@
 #include "sync/JobQueue.h"
 #include "tests/document/DocumentTestSupport.h"
 #include "tests/document/TaskFileWriting.h"
+#include "tests/document/SharedFileMachines.h"
 #include "tests/sync/ServerCopySupport.h"
 
 #include <gtest/gtest.h>
@@ -24,66 +25,10 @@ namespace {
 
 using namespace testsupport;
 
-class RunHost : public FakeDocumentHost {
-public:
-    bool IsAutoSaving() override { return auto_saving; }
-    bool auto_saving = false;
-};
-
-struct Machine {
-    TempDir settings;
-    TempDir temp;
-    TempDir documents;
-    std::unique_ptr<CVornDoc> doc;
-    std::unique_ptr<ServerCopyTransfer> transfer;
-    std::wstring path;
-    CTask* file = nullptr;
-};
-
-class SaveRunTest : public ::testing::Test {
+class SaveRunTest : public ::testing::Test, protected SharedFileMachines {
 protected:
-    SaveRunTest() : tz_("UTC0"), clock_(1715331600000), scoped_clock_(clock_), ui_(host_), doc_host_(host_) {}
-    ~SaveRunTest() override
-    {
-        for (Machine* m : {&a_, &b_}) {
-            if (m->doc)
-                m->doc->save_transfer = nullptr;
-            m->transfer.reset();
-            m->doc.reset();
-        }
-        folders::Reset();
-    }
+    void SetUp() override { PrepareMachines(); }
 
-    void SetUp() override
-    {
-        VornApp::SetSleepForTests([](uint32_t) {});
-        ASSERT_TRUE(worker_.started());
-        host_.connected = true;
-        app_.GetProfile().SetString(L"System", L"InternetAccess", L"true");
-    }
-    void TearDown() override
-    {
-        VornApp::SetSleepForTests(nullptr);
-    }
-    void StartServer(const FtpTestServer::Options& options)
-    {
-        ASSERT_TRUE(ftp_.Start(options)) << ftp_.error();
-        for (Machine* m : {&a_, &b_}) {
-            Use(*m);
-            m->doc = std::make_unique<CVornDoc>();
-            m->doc->job_queue = &queue_;
-            m->transfer = std::make_unique<ServerCopyTransfer>(*m->doc, &worker_.get());
-            m->doc->save_transfer = m->transfer.get();
-            m->path = m->documents.wfile("plan.xhc5");
-        }
-    }
-    void Use(Machine& m)
-    {
-        folders::SetSettingsFolder(m.settings.Wide());
-        folders::SetOneTimeFolder(WidePath(m.temp.file("OneTime")) + L"/");
-        if (m.doc)
-            SetModelHost(m.doc.get());
-    }
     // A makes the synchronised file and saves it (the first upload); B gets
     // a copy of the file and opens it.
     void ShareFile(const std::wstring& descriptor)
@@ -173,19 +118,6 @@ protected:
         return rows;
     }
 
-    ScopedTimeZone tz_;
-    ManualClock clock_;
-    ScopedClock scoped_clock_;
-    RunHost host_;
-    ScopedUiServices ui_;
-    ScopedDocumentHost doc_host_;
-    CVornApp app_;
-    ScopedServiceSettings settings_;
-    TestWorker worker_;
-    FtpTestServer ftp_;
-    CJobQueue queue_;
-    Machine a_;
-    Machine b_;
     int runs_ = 0;
     std::chrono::steady_clock::duration longest_turn_{};
 };

@@ -9,6 +9,7 @@
 #include "sync/TransferRequest.h"
 #include "tests/document/DocumentTestSupport.h"
 #include "tests/document/TaskFileWriting.h"
+#include "tests/document/SharedFileMachines.h"
 #include "tests/sync/ServerCopySupport.h"
 
 #include <gtest/gtest.h>
@@ -62,73 +63,14 @@ TEST(ServerCopyTransfer, FailureTextByStatusAndCode)
 
 // ---- saves of synchronised files -----------------------------------------------
 
-class SyncHost : public FakeDocumentHost {
-public:
-    bool IsAutoSaving() override { return auto_saving; }
-    bool auto_saving = false;
-};
-
-// One computer: its own settings and temporary folders, its own document
-// and its own copy of the synchronised file.
-struct Machine {
-    TempDir settings;
-    TempDir temp;
-    TempDir documents;
-    std::unique_ptr<CVornDoc> doc;
-    std::unique_ptr<ServerCopyTransfer> transfer;
-    std::wstring path;
-    CTask* file = nullptr;
-};
-
-class ServerCopyTransferTest : public ::testing::Test {
+class ServerCopyTransferTest : public ::testing::Test, protected SharedFileMachines {
 protected:
-    ServerCopyTransferTest()
-        : tz_("UTC0"), clock_(1715331600000), scoped_clock_(clock_), ui_(host_), doc_host_(host_),
-          proxy_("https_proxy", std::nullopt), proxyUpper_("HTTPS_PROXY", std::nullopt),
-          allProxy_("all_proxy", std::nullopt), allProxyUpper_("ALL_PROXY", std::nullopt)
-    {
-    }
-    ~ServerCopyTransferTest() override
-    {
-        for (Machine* m : {&a_, &b_}) {
-            if (m->doc)
-                m->doc->save_transfer = nullptr;
-            m->transfer.reset();
-            m->doc.reset();
-        }
-        folders::Reset();
-    }
-
     void SetUp() override
     {
-        VornApp::SetSleepForTests([](uint32_t) {});
-        ASSERT_TRUE(worker_.started());
+        PrepareMachines();
         FtpTestServer::Options options;
         options.tls = FtpTestServer::Tls::Trusted;
-        ASSERT_TRUE(ftp_.Start(options)) << ftp_.error();
-        host_.connected = true;
-        app_.GetProfile().SetString(L"System", L"InternetAccess", L"true");
-        for (Machine* m : {&a_, &b_}) {
-            Use(*m);
-            m->doc = std::make_unique<CVornDoc>();
-            m->doc->job_queue = &queue_;
-            m->transfer = std::make_unique<ServerCopyTransfer>(*m->doc, &worker_.get());
-            m->doc->save_transfer = m->transfer.get();
-            m->path = m->documents.wfile("plan.xhc5");
-        }
-    }
-    void TearDown() override
-    {
-        VornApp::SetSleepForTests(nullptr);
-    }
-
-    // Works as the machine: its folders, its document as the model's host.
-    void Use(Machine& m)
-    {
-        folders::SetSettingsFolder(m.settings.Wide());
-        folders::SetOneTimeFolder(WidePath(m.temp.file("OneTime")) + L"/");
-        if (m.doc)
-            SetModelHost(m.doc.get());
+        StartServer(options);
     }
 
     // A on its own makes the synchronised file and saves it (the first
@@ -234,21 +176,6 @@ protected:
         queue_.Unlock();
         return rows;
     }
-
-    ScopedTimeZone tz_;
-    ManualClock clock_;
-    ScopedClock scoped_clock_;
-    SyncHost host_;
-    ScopedUiServices ui_;
-    ScopedDocumentHost doc_host_;
-    CVornApp app_;
-    EnvOverride proxy_, proxyUpper_, allProxy_, allProxyUpper_;
-    ScopedServiceSettings settings_;
-    TestWorker worker_;
-    FtpTestServer ftp_;
-    CJobQueue queue_;
-    Machine a_;
-    Machine b_;
 };
 
 // Two computers edit the same synchronised file in turns; each save merges
