@@ -15,9 +15,11 @@
 
 namespace testsupport {
 
-// Writes a task file: a file node named after the path's title with one task
-// per name. The record written comes back (its id, the save moment).
-inline OpenFileInfo WriteTaskFile(const std::wstring& path, const std::vector<std::wstring>& names)
+// Writes a task file with the given record (its ids, its server): a file
+// node named after the path's title with one task per name. False when the
+// file could not be written.
+inline bool WriteTaskFileWithRecord(const std::wstring& path, const OpenFileInfo& record,
+                                    const std::vector<std::wstring>& names, OpenFileInfo* written = nullptr)
 {
     TaskPtr root = CTask::Create(nullptr, nullptr, TaskNodeKind::File);
     root->type = L"file";
@@ -31,15 +33,27 @@ inline OpenFileInfo WriteTaskFile(const std::wstring& path, const std::vector<st
         task->EnsureIdentity();
         last = task.get();
     }
-    OpenFileInfo record;
-    record.RenewIds(true);
     CTaskFile file;
     file.SetContent(root, record);
     VornApp::FileHandle handle = VornApp::CreateFileRetry(VornApp::kCreateAlways, VornApp::kFileAttributeNormal, path,
                                                           VornApp::kGenericRead | VornApp::kGenericWrite, false);
     if (!handle || !file.Save(handle, false, path.c_str()))
+        return false;
+    if (written)
+        *written = file.file_info;
+    return true;
+}
+
+// Writes a task file with a new record. The record written comes back (its
+// id, the save moment).
+inline OpenFileInfo WriteTaskFile(const std::wstring& path, const std::vector<std::wstring>& names)
+{
+    OpenFileInfo record;
+    record.RenewIds(true);
+    OpenFileInfo written;
+    if (!WriteTaskFileWithRecord(path, record, names, &written))
         return {};
-    return file.file_info;
+    return written;
 }
 
 // Reads a task file without asking anything; false when it does not parse.

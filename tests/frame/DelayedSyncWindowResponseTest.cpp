@@ -17,6 +17,7 @@
 
 #include "tests/document/TaskFileWriting.h"
 #include "tests/frame/FrameTestSupport.h"
+#include "tests/frame/WindowResponseSupport.h"
 #include "tests/sync/ServerCopySupport.h"
 
 #include <QAction>
@@ -40,63 +41,7 @@ using namespace frame;
 
 namespace {
 
-// A folder in memory (/dev/shm) where there is one, so that the disk's
-// load does not count as the window's wait; removed with everything in it.
-class ShmFolder {
-public:
-    ShmFolder()
-    {
-        std::string pattern = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm/vorn-sync-XXXXXX" : "/tmp/vorn-sync-XXXXXX";
-        if (::mkdtemp(pattern.data()) != nullptr)
-            path_ = pattern;
-    }
-    ~ShmFolder()
-    {
-        std::error_code ec;
-        if (!path_.empty())
-            std::filesystem::remove_all(path_, ec);
-    }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
-
-// Writes a task file whose record is the given one (its ids, its server).
-bool WriteSyncedTaskFile(const std::wstring& path, const OpenFileInfo& record, const std::vector<std::wstring>& names)
-{
-    TaskPtr root = CTask::Create(nullptr, nullptr, TaskNodeKind::File);
-    root->type = L"file";
-    root->name = GetPathTitle(path);
-    root->folder = true;
-    root->EnsureIdentity();
-    CTask* last = nullptr;
-    for (const std::wstring& name : names) {
-        TaskPtr task = CTask::Create(root.get(), last);
-        task->name = name;
-        task->EnsureIdentity();
-        last = task.get();
-    }
-    CTaskFile file;
-    file.SetContent(root, record);
-    VornApp::FileHandle handle = VornApp::CreateFileRetry(VornApp::kCreateAlways, VornApp::kFileAttributeNormal, path,
-                                                          VornApp::kGenericRead | VornApp::kGenericWrite, false);
-    return handle && file.Save(handle, false, path.c_str());
-}
-
-class DelayedSyncWindowResponseTest : public VornDocTest {
-protected:
-    DelayedSyncWindowResponseTest()
-        : registry_("VORN_REGISTRY_DIR", registryDir_.path()), noProxy_("ftp_proxy", std::nullopt),
-          noAll_("all_proxy", std::nullopt), noAllUpper_("ALL_PROXY", std::nullopt)
-    {
-    }
-
-    testsupport::TempDir registryDir_;
-    testsupport::EnvOverride registry_;
-    testsupport::EnvOverride noProxy_, noAll_, noAllUpper_;
-    ShmFolder docs_;
-};
+using DelayedSyncWindowResponseTest = WindowResponseTest;
 
 TEST_F(DelayedSyncWindowResponseTest, TheSyncAfterAnOpenWaitsForAStalledDownloadWithoutHoldingTheWindow)
 {
@@ -148,7 +93,7 @@ TEST_F(DelayedSyncWindowResponseTest, TheSyncAfterAnOpenWaitsForAStalledDownload
     }
     record.inet = true;
     record.server = service.Descriptor(testsupport::OwnServerFields(ftp));
-    ASSERT_TRUE(WriteSyncedTaskFile(path, record, {L"a", L"b"}));
+    ASSERT_TRUE(testsupport::WriteTaskFileWithRecord(path, record, {L"a", L"b"}));
 
     // A timer of the UI thread, as the window's own: the longest gap
     // between its ticks while the sync runs.

@@ -19,6 +19,7 @@
 
 #include "tests/document/TaskFileWriting.h"
 #include "tests/frame/FrameTestSupport.h"
+#include "tests/frame/WindowResponseSupport.h"
 #include "tests/sync/ServerCopySupport.h"
 
 #include <QAction>
@@ -39,42 +40,7 @@ using namespace frame;
 
 namespace {
 
-// A folder in memory (/dev/shm) where there is one, so that the save's own
-// flushes to disk, which the disk's load decides, do not count as the
-// window's wait; removed with everything in it.
-class MemoryFolder {
-public:
-    MemoryFolder()
-    {
-        std::string pattern = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm/vorn-save-XXXXXX" : "/tmp/vorn-save-XXXXXX";
-        if (::mkdtemp(pattern.data()) != nullptr)
-            path_ = pattern;
-    }
-    ~MemoryFolder()
-    {
-        std::error_code ec;
-        if (!path_.empty())
-            std::filesystem::remove_all(path_, ec);
-    }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
-
-class SaveWindowResponseTest : public VornDocTest {
-protected:
-    SaveWindowResponseTest()
-        : registry_("VORN_REGISTRY_DIR", registryDir_.path()), noProxy_("ftp_proxy", std::nullopt),
-          noAll_("all_proxy", std::nullopt), noAllUpper_("ALL_PROXY", std::nullopt)
-    {
-    }
-
-    testsupport::TempDir registryDir_;
-    testsupport::EnvOverride registry_;
-    testsupport::EnvOverride noProxy_, noAll_, noAllUpper_;
-    MemoryFolder docs_;
-};
+using SaveWindowResponseTest = WindowResponseTest;
 
 TEST_F(SaveWindowResponseTest, TheSaveCommandWaitsForAStalledUploadWithoutHoldingTheWindow)
 {
