@@ -26,6 +26,25 @@
 
 namespace {
 
+// The job as the transfer left it: completed with its bytes, or the
+// failure's code with the state that failure gives it.
+void NoteTransferEnd(CJobInfo* job, const TransferRequest& request, int32_t status, JobState failed)
+{
+    if (!job)
+        return;
+    if (status == kTransferDone) {
+        job->bytes_done = request.targets->done;
+        job->bytes_total = request.targets->total;
+        job->state = kJobCompleted;
+        job->change_mask |= kJobChangeState | kJobChangeBytesDone | kJobChangeBytesTotal;
+    } else {
+        job->result_code = status;
+        job->state = failed;
+        job->change_mask |= kJobChangeState | kJobChangeResultCode;
+    }
+    job->NotifyOwner();
+}
+
 // key0 alone (RC5) and key0 followed by key1 (Blowfish), wiped when they go.
 struct LayerKeys {
     explicit LayerKeys(const OpenFileInfo& record)
@@ -283,21 +302,10 @@ bool CTaskFtpFile::EndDownload()
         EndJob(job, kJobCanceled, false, 0);
         return false;
     }
-    if (job) {
-        if (status == kTransferDone) {
-            job->bytes_done = request.targets->done;
-            job->bytes_total = request.targets->total;
-            job->state = kJobCompleted;
-            job->change_mask |= kJobChangeState | kJobChangeBytesDone | kJobChangeBytesTotal;
-        } else {
-            job->result_code = status;
-            job->state = status == kTransferRemoteOpenFailed ? kJobNotFound
-                         : status == kTransferRemoteTooLarge || status == kTransferRemoteGrewTooLarge ? kJobSkipped
-                                                                                                       : kJobFailed;
-            job->change_mask |= kJobChangeState | kJobChangeResultCode;
-        }
-        job->NotifyOwner();
-    }
+    NoteTransferEnd(job, request, status,
+                    status == kTransferRemoteOpenFailed ? kJobNotFound
+                    : status == kTransferRemoteTooLarge || status == kTransferRemoteGrewTooLarge ? kJobSkipped
+                                                                                                  : kJobFailed);
     if (status != kTransferDone)
         return false;
 
@@ -365,19 +373,7 @@ bool CTaskFtpFile::EndUpload()
     const int32_t status = ended->status;
     last_status = status;
     last_detail_code = static_cast<int32_t>(request.system_error);
-    if (job) {
-        if (status == kTransferDone) {
-            job->bytes_done = request.targets->done;
-            job->bytes_total = request.targets->total;
-            job->state = kJobCompleted;
-            job->change_mask |= kJobChangeState | kJobChangeBytesDone | kJobChangeBytesTotal;
-        } else {
-            job->result_code = status;
-            job->state = kJobFailed;
-            job->change_mask |= kJobChangeState | kJobChangeResultCode;
-        }
-        job->NotifyOwner();
-    }
+    NoteTransferEnd(job, request, status, kJobFailed);
     RemoveFile(local_temp_path);
     return status == kTransferDone;
 }
