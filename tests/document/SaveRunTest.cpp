@@ -81,33 +81,6 @@ protected:
         EXPECT_TRUE(ended);
         return saved;
     }
-    void Add(Machine& m, const std::wstring& name, int64_t advanceMs = 1000)
-    {
-        Use(m);
-        clock_.Advance(advanceMs);
-        m.doc->NoteTaskChange(m.file);
-        CTask* last = m.file->children.empty() ? nullptr : m.file->children.back().get();
-        TaskPtr task = CTask::Create(m.file, last);
-        task->name = name;
-        task->EnsureIdentity();
-        task->mt = DateValue::Now();
-        task->SetDirty();
-        ASSERT_TRUE(m.doc->CommitTaskChange());
-    }
-    static CTask* Find(Machine& m, const std::wstring& name)
-    {
-        for (const TaskPtr& child : m.file->children)
-            if (child->name == name)
-                return child.get();
-        return nullptr;
-    }
-    static std::set<std::wstring> Names(const Machine& m)
-    {
-        std::set<std::wstring> names;
-        for (const TaskPtr& child : m.file->children)
-            names.insert(child->name);
-        return names;
-    }
     std::vector<std::pair<JobDirection, JobState>> Jobs()
     {
         std::vector<std::pair<JobDirection, JobState>> rows;

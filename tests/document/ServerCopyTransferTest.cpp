@@ -107,19 +107,6 @@ protected:
         clock_.Advance(advanceMs);
         return m.doc->SaveDocument(m.file, L"");
     }
-    void Add(Machine& m, const std::wstring& name, int64_t advanceMs = 1000)
-    {
-        Use(m);
-        clock_.Advance(advanceMs);
-        m.doc->NoteTaskChange(m.file);
-        CTask* last = m.file->children.empty() ? nullptr : m.file->children.back().get();
-        TaskPtr task = CTask::Create(m.file, last);
-        task->name = name;
-        task->EnsureIdentity();
-        task->mt = DateValue::Now();
-        task->SetDirty();
-        ASSERT_TRUE(m.doc->CommitTaskChange());
-    }
     void Rename(Machine& m, const std::wstring& from, const std::wstring& to)
     {
         Use(m);
@@ -132,13 +119,6 @@ protected:
         task->SetDirty();
         ASSERT_TRUE(m.doc->CommitTaskChange());
     }
-    static CTask* Find(Machine& m, const std::wstring& name)
-    {
-        for (const TaskPtr& child : m.file->children)
-            if (child->name == name)
-                return child.get();
-        return nullptr;
-    }
     // The file's tasks as id text to name; fails the test on a doubled id.
     static std::map<std::wstring, std::wstring> Tasks(const Machine& m)
     {
@@ -148,13 +128,6 @@ protected:
             EXPECT_TRUE(tasks.emplace(id, child->name).second) << "id twice: " << Utf8FromWide(id);
         }
         return tasks;
-    }
-    static std::set<std::wstring> Names(const Machine& m)
-    {
-        std::set<std::wstring> names;
-        for (const TaskPtr& child : m.file->children)
-            names.insert(child->name);
-        return names;
     }
     std::string RemoteCopy(const std::string& folder = "")
     {

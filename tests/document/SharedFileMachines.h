@@ -16,6 +16,7 @@
 
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 namespace testsupport {
@@ -89,6 +90,36 @@ protected:
         folders::SetOneTimeFolder(WidePath(m.temp.file("OneTime")) + L"/");
         if (m.doc)
             SetModelHost(m.doc.get());
+    }
+    // The machine's user adds a task at the end of the file.
+    void Add(Machine& m, const std::wstring& name, int64_t advanceMs = 1000)
+    {
+        Use(m);
+        clock_.Advance(advanceMs);
+        m.doc->NoteTaskChange(m.file);
+        CTask* last = m.file->children.empty() ? nullptr : m.file->children.back().get();
+        TaskPtr task = CTask::Create(m.file, last);
+        task->name = name;
+        task->EnsureIdentity();
+        task->mt = DateValue::Now();
+        task->SetDirty();
+        ASSERT_TRUE(m.doc->CommitTaskChange());
+    }
+    // The file's top-level task of that name (null without one).
+    static CTask* Find(Machine& m, const std::wstring& name)
+    {
+        for (const TaskPtr& child : m.file->children)
+            if (child->name == name)
+                return child.get();
+        return nullptr;
+    }
+    // The names of the file's top-level tasks.
+    static std::set<std::wstring> Names(const Machine& m)
+    {
+        std::set<std::wstring> names;
+        for (const TaskPtr& child : m.file->children)
+            names.insert(child->name);
+        return names;
     }
 
     ScopedTimeZone tz_;
