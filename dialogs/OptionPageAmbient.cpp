@@ -83,7 +83,7 @@ COptionPageAmbient::COptionPageAmbient(OptionsHost& host, QWidget* parent) : COp
             std::swprintf(key, 8, L"%02d", i);
             live.Delete(L"Finder", key);
         }
-        options::WriteNumber(live, L"Finder", L"Count", 0);
+        options::WriteNumber(live, keys::FinderCount, 0);
         live.SetModified(true);
     });
 }
@@ -121,15 +121,15 @@ void COptionPageAmbient::Load()
         time_offset_->addItem(QString::fromStdWString(TimeOffsetItem(h)));
 
     const CProfile& live = Live();
-    history_size_->setText(QString::number(options::ReadNumber(live, L"Finder", L"MaxCount", 8)));
-    tray_->setChecked(options::ReadFlag(live, L"Frame", L"Tasktray", false));
-    startup_->setChecked(options::ReadFlag(live, L"System", L"Startup", false));
-    offset_read_ = options::ReadNumber(live, L"Calendar", L"TimeOfst", 0);
+    history_size_->setText(QString::number(options::ReadNumber(live, keys::FinderMaxCount)));
+    tray_->setChecked(options::ReadFlag(live, keys::FrameTasktray));
+    startup_->setChecked(options::ReadFlag(live, keys::SystemStartup));
+    offset_read_ = options::ReadNumber(live, keys::CalendarTimeOfst);
     time_offset_->setCurrentIndex(options::ListIndexOf(offset_read_, kOffsetFirst, kOffsetItems));
-    week_read_ = options::ReadNumber(live, L"Calendar", L"WeekOfst", 0);
+    week_read_ = options::ReadNumber(live, keys::CalendarWeekOfst);
     week_start_->setCurrentIndex(options::ListIndexOf(week_read_, 0, kWeekItems));
-    internet_->setChecked(options::ReadFlag(live, L"System", L"InternetAccess", false));
-    check_connection_->setChecked(options::ReadFlag(live, L"System", L"CheckConnectedState", false));
+    internet_->setChecked(options::ReadFlag(live, keys::SystemInternetAccess));
+    check_connection_->setChecked(options::ReadFlag(live, keys::SystemCheckConnectedState));
     check_connection_->setEnabled(IsOn(internet_));
     CoupleStartup();
 
@@ -165,12 +165,12 @@ void COptionPageAmbient::OnStartupClicked()
 
 void COptionPageAmbient::SaveToProfile(CProfile& store)
 {
-    options::WriteNumber(store, L"Finder", L"MaxCount", HistorySizeOf(history_size_->text()));
-    options::WriteFlag(store, L"Frame", L"Tasktray", IsOn(tray_));
-    options::WriteFlag(store, L"System", L"Startup", IsOn(startup_));
-    options::WriteNumber(store, L"Calendar", L"TimeOfst",
+    options::WriteNumber(store, keys::FinderMaxCount, HistorySizeOf(history_size_->text()));
+    options::WriteFlag(store, keys::FrameTasktray, IsOn(tray_));
+    options::WriteFlag(store, keys::SystemStartup, IsOn(startup_));
+    options::WriteNumber(store, keys::CalendarTimeOfst,
                          options::ListValueOf(time_offset_->currentIndex(), kOffsetFirst, offset_read_));
-    options::WriteNumber(store, L"Calendar", L"WeekOfst", options::ListValueOf(week_start_->currentIndex(), 0, week_read_));
-    options::WriteFlag(store, L"System", L"InternetAccess", IsOn(internet_));
-    options::WriteFlag(store, L"System", L"CheckConnectedState", IsOn(check_connection_));
+    options::WriteNumber(store, keys::CalendarWeekOfst, options::ListValueOf(week_start_->currentIndex(), 0, week_read_));
+    options::WriteFlag(store, keys::SystemInternetAccess, IsOn(internet_));
+    options::WriteFlag(store, keys::SystemCheckConnectedState, IsOn(check_connection_));
 }

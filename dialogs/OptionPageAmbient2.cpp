@@ -45,20 +45,20 @@ void COptionPageAmbient2::Load()
         font_size_->addItem(QString::number(size));
 
     const CProfile& live = Live();
-    font_read_ = options::ReadText(live, L"Ambient", L"Font");
-    size_read_ = options::ReadText(live, L"Ambient", L"FontSize");
-    height_read_ = options::ReadText(live, L"Ambient", L"HSize", L"0");
+    font_read_ = options::ReadText(live, keys::AmbientFont);
+    size_read_ = options::ReadText(live, keys::AmbientFontSize);
+    height_read_ = options::ReadText(live, keys::AmbientHSize);
     SelectFace(font_, font_read_, DefaultDisplayFace());
     SelectFace(font_size_, size_read_, DefaultDisplaySize());
     SelectByPrefix(row_height_, height_read_);
-    large_icons_->setChecked(options::ReadFlag(live, L"Ambient", L"LargeIcon", false));
+    large_icons_->setChecked(options::ReadFlag(live, keys::AmbientLargeIcon));
     setUpdatesEnabled(true);
 }
 
 void COptionPageAmbient2::SaveToProfile(CProfile& store)
 {
-    options::WriteText(store, L"Ambient", L"Font", SelectedFace(font_, font_read_));
-    options::WriteText(store, L"Ambient", L"FontSize", SelectedFace(font_size_, size_read_));
-    options::WriteText(store, L"Ambient", L"HSize", SelectedText(row_height_, height_read_));
-    options::WriteFlag(store, L"Ambient", L"LargeIcon", IsOn(large_icons_));
+    options::WriteText(store, keys::AmbientFont, SelectedFace(font_, font_read_));
+    options::WriteText(store, keys::AmbientFontSize, SelectedFace(font_size_, size_read_));
+    options::WriteText(store, keys::AmbientHSize, SelectedText(row_height_, height_read_));
+    options::WriteFlag(store, keys::AmbientLargeIcon, IsOn(large_icons_));
 }

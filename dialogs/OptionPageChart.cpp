@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr wchar_t kSection[] = L"Chart";
 constexpr int kDepthItems = 16;
 
 } // namespace
@@ -63,25 +62,25 @@ void COptionPageChart::Load()
 {
     ScopeTrace trace(TraceLog(), "COptionPageChart::OnInitDialog");
     const CProfile& live = Live();
-    no_save_tab_->setChecked(!options::ReadFlag(live, kSection, L"SaveTab", true));
-    one_click_->setChecked(options::ReadFlag(live, kSection, L"OneClickOpen", true));
-    active_count_->setChecked(options::ReadFlag(live, kSection, L"ShowActiveTaskCount", true));
-    close_top_->setChecked(options::ReadFlag(live, kSection, L"AutoCloseTop", false));
-    close_all_->setChecked(options::ReadFlag(live, kSection, L"AutoCloseAll", false));
-    no_collapse_top_->setChecked(!options::ReadFlag(live, kSection, L"CollapseTop", false));
-    progress_line_->setChecked(options::ReadFlag(live, kSection, L"ProgressLine", false));
-    depth_read_ = options::ReadNumber(live, kSection, L"Collapse", 0);
+    no_save_tab_->setChecked(!options::ReadFlag(live, keys::ChartSaveTab));
+    one_click_->setChecked(options::ReadFlag(live, keys::ChartOneClickOpen));
+    active_count_->setChecked(options::ReadFlag(live, keys::ChartShowActiveTaskCount));
+    close_top_->setChecked(options::ReadFlag(live, keys::ChartAutoCloseTop));
+    close_all_->setChecked(options::ReadFlag(live, keys::ChartAutoCloseAll));
+    no_collapse_top_->setChecked(!options::ReadFlag(live, keys::ChartCollapseTop));
+    progress_line_->setChecked(options::ReadFlag(live, keys::ChartProgressLine));
+    depth_read_ = options::ReadNumber(live, keys::ChartCollapse);
     depth_->setCurrentIndex(options::ListIndexOf(depth_read_, 0, kDepthItems));
 }
 
 void COptionPageChart::SaveToProfile(CProfile& store)
 {
-    options::WriteFlag(store, kSection, L"SaveTab", !IsOn(no_save_tab_));
-    options::WriteFlag(store, kSection, L"OneClickOpen", IsOn(one_click_));
-    options::WriteFlag(store, kSection, L"ShowActiveTaskCount", IsOn(active_count_));
-    options::WriteFlag(store, kSection, L"AutoCloseTop", IsOn(close_top_));
-    options::WriteFlag(store, kSection, L"AutoCloseAll", IsOn(close_all_));
-    options::WriteFlag(store, kSection, L"CollapseTop", !IsOn(no_collapse_top_));
-    options::WriteFlag(store, kSection, L"ProgressLine", IsOn(progress_line_));
-    options::WriteNumber(store, kSection, L"Collapse", options::ListValueOf(depth_->currentIndex(), 0, depth_read_));
+    options::WriteFlag(store, keys::ChartSaveTab, !IsOn(no_save_tab_));
+    options::WriteFlag(store, keys::ChartOneClickOpen, IsOn(one_click_));
+    options::WriteFlag(store, keys::ChartShowActiveTaskCount, IsOn(active_count_));
+    options::WriteFlag(store, keys::ChartAutoCloseTop, IsOn(close_top_));
+    options::WriteFlag(store, keys::ChartAutoCloseAll, IsOn(close_all_));
+    options::WriteFlag(store, keys::ChartCollapseTop, !IsOn(no_collapse_top_));
+    options::WriteFlag(store, keys::ChartProgressLine, IsOn(progress_line_));
+    options::WriteNumber(store, keys::ChartCollapse, options::ListValueOf(depth_->currentIndex(), 0, depth_read_));
 }

@@ -134,21 +134,21 @@ void COptionPageFile::Load()
     }
     const CProfile& live = Live();
     // Reopening the files is on until the user turns it off.
-    restore_->setChecked(options::ReadFlag(live, L"Restore", L"Enable", true));
-    save_at_exit_->setChecked(options::ReadFlag(live, L"File", L"AutoSave", false));
-    verify_->setChecked(options::ReadFlag(live, L"File", L"Verify", true));
-    auto_sync_->setChecked(options::ReadFlag(live, L"File", L"AutoSync", true));
-    no_location_check_->setChecked(!options::ReadFlag(live, L"File", L"UsbModeCheckPath", true));
-    no_recurring_->setChecked(!options::ReadFlag(live, L"File", L"Reservation", false));
-    backup_read_ = options::ReadNumber(live, L"File", L"Backup", 0);
+    restore_->setChecked(options::ReadFlag(live, keys::RestoreEnable));
+    save_at_exit_->setChecked(options::ReadFlag(live, keys::FileAutoSave));
+    verify_->setChecked(options::ReadFlag(live, keys::FileVerify));
+    auto_sync_->setChecked(options::ReadFlag(live, keys::FileAutoSync));
+    no_location_check_->setChecked(!options::ReadFlag(live, keys::FileUsbModeCheckPath));
+    no_recurring_->setChecked(!options::ReadFlag(live, keys::FileReservation));
+    backup_read_ = options::ReadNumber(live, keys::FileBackup);
     backup_->setCurrentIndex(options::ListIndexOf(backup_read_, 0, kBackupItems));
-    update_attachments_->setChecked(options::ReadFlag(live, L"File", L"AutoUpdateAttachmentFile", false));
-    encoding_->setCurrentIndex(options::ReadText(live, L"Document", L"Encoding", L"UTF-16LE") == L"UTF-16LE" ? 1 : 0);
+    update_attachments_->setChecked(options::ReadFlag(live, keys::FileAutoUpdateAttachmentFile));
+    encoding_->setCurrentIndex(options::ReadText(live, keys::DocumentEncoding) == L"UTF-16LE" ? 1 : 0);
 
-    const int32_t idle = options::ReadNumber(live, L"File", L"AutoSave(Timer)", 0);
+    const int32_t idle = options::ReadNumber(live, keys::FileAutoSaveTimer);
     save_after_change_->setChecked(idle != 0);
     idle_seconds_->setEditText(QString::number(idle == 0 ? 30 : options::Clamp(idle, 10, 3600)));
-    const int32_t interval = options::ReadNumber(live, L"File", L"AutoSave(ForceTimer)", 0);
+    const int32_t interval = options::ReadNumber(live, keys::FileAutoSaveForceTimer);
     save_at_intervals_->setChecked(interval != 0);
     interval_minutes_->setEditText(QString::number(interval == 0 ? 3 : options::Clamp(interval, 1, 60)));
     Refresh();
@@ -171,17 +171,17 @@ void COptionPageFile::Refresh()
 
 void COptionPageFile::SaveToProfile(CProfile& store)
 {
-    options::WriteFlag(store, L"Restore", L"Enable", IsOn(restore_));
-    options::WriteFlag(store, L"File", L"AutoSave", IsOn(save_at_exit_));
-    options::WriteNumber(store, L"File", L"AutoSave(Timer)",
+    options::WriteFlag(store, keys::RestoreEnable, IsOn(restore_));
+    options::WriteFlag(store, keys::FileAutoSave, IsOn(save_at_exit_));
+    options::WriteNumber(store, keys::FileAutoSaveTimer,
                          IsOn(save_after_change_) ? IdleSecondsOf(idle_seconds_->currentText()) : 0);
-    options::WriteNumber(store, L"File", L"AutoSave(ForceTimer)",
+    options::WriteNumber(store, keys::FileAutoSaveForceTimer,
                          IsOn(save_at_intervals_) ? IntervalMinutesOf(interval_minutes_->currentText()) : 0);
-    options::WriteFlag(store, L"File", L"Verify", IsOn(verify_));
-    options::WriteFlag(store, L"File", L"AutoSync", IsOn(auto_sync_));
-    options::WriteFlag(store, L"File", L"UsbModeCheckPath", !IsOn(no_location_check_));
-    options::WriteFlag(store, L"File", L"Reservation", !IsOn(no_recurring_));
-    options::WriteNumber(store, L"File", L"Backup", options::ListValueOf(backup_->currentIndex(), 0, backup_read_));
-    options::WriteFlag(store, L"File", L"AutoUpdateAttachmentFile", IsOn(update_attachments_));
-    options::WriteText(store, L"Document", L"Encoding", encoding_->currentIndex() == 1 ? L"UTF-16LE" : L"shift_jis");
+    options::WriteFlag(store, keys::FileVerify, IsOn(verify_));
+    options::WriteFlag(store, keys::FileAutoSync, IsOn(auto_sync_));
+    options::WriteFlag(store, keys::FileUsbModeCheckPath, !IsOn(no_location_check_));
+    options::WriteFlag(store, keys::FileReservation, !IsOn(no_recurring_));
+    options::WriteNumber(store, keys::FileBackup, options::ListValueOf(backup_->currentIndex(), 0, backup_read_));
+    options::WriteFlag(store, keys::FileAutoUpdateAttachmentFile, IsOn(update_attachments_));
+    options::WriteText(store, keys::DocumentEncoding, encoding_->currentIndex() == 1 ? L"UTF-16LE" : L"shift_jis");
 }

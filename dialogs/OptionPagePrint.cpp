@@ -36,9 +36,9 @@ QDate FirstOfThisMonth()
     return QDate(now.year, now.month, 1);
 }
 
-QDate ReadDate(const CProfile& store, const wchar_t* key)
+QDate ReadDate(const CProfile& store, const settings::TextKey& key)
 {
-    const DateValue date = ParseDateText(options::ReadText(store, kSection, key));
+    const DateValue date = ParseDateText(options::ReadText(store, key));
     if (!date.IsValid())
         return FirstOfThisMonth();
     const QDate day(date.GetYear(), date.GetMonth(), date.GetDay());
@@ -202,23 +202,22 @@ void COptionPagePrint::Load()
 {
     ScopeTrace trace(TraceLog(), "COptionPagePrint::OnInitDialog");
     const CProfile& live = Live();
-    auto_range_->setChecked(options::ReadFlag(live, kSection, L"AutoRange", false));
-    // A missing number reads as the page's own default, so that a store
-    // without print settings raises no range message.
+    auto_range_->setChecked(options::ReadFlag(live, keys::PrintCurrentAutoRange));
     for (NumberField& field : fields_) {
-        field.value = options::ReadNumber(live, kSection, field.key, field.page_default);
+        field.value = options::ReadNumber(live, field.key);
         field.edit->SetNumber(field.value);
     }
-    page_break_read_ = options::ReadNumber(live, kSection, L"Pagebreak", 0);
+    page_break_read_ = options::ReadNumber(live, keys::PrintCurrentPagebreak);
     page_break_->setCurrentIndex(options::ListIndexOf(page_break_read_, 0, kPageBreakItems));
-    begin_->setDate(ReadDate(live, L"BeginDate"));
-    end_->setDate(ReadDate(live, L"EndDate"));
-    const bool longTerm = options::ReadFlag(live, kSection, L"LongTerm", false);
+    begin_->setDate(ReadDate(live, keys::PrintCurrentBeginDate));
+    end_->setDate(ReadDate(live, keys::PrintCurrentEndDate));
+    const bool longTerm = options::ReadFlag(live, keys::PrintCurrentLongTerm);
     long_term_->setChecked(longTerm);
     short_term_->setChecked(!longTerm);
-    const wchar_t* fontKeys[] = {L"Font", L"FontSize", L"Font2", L"FontSize2"};
+    const settings::TextKey fontKeys[] = {keys::PrintCurrentFont, keys::PrintCurrentFontSize, keys::PrintCurrentFont2,
+                                         keys::PrintCurrentFontSize2};
     for (size_t i = 0; i < fonts_read_.size(); ++i)
-        fonts_read_[i] = options::ReadText(live, kSection, fontKeys[i]);
+        fonts_read_[i] = options::ReadText(live, fontKeys[i]);
     begin_->setEnabled(!IsOn(auto_range_));
     end_->setEnabled(!IsOn(auto_range_));
 }
@@ -281,20 +280,20 @@ void COptionPagePrint::OnDefaults()
 void COptionPagePrint::SaveToProfile(CProfile& store)
 {
     TakeNumbers();
-    options::WriteFlag(store, kSection, L"AutoRange", IsOn(auto_range_));
-    options::WriteNumber(store, kSection, L"Column", fields_[kDays].value);
-    options::WriteNumber(store, kSection, L"Pagebreak", options::ListValueOf(page_break_->currentIndex(), 0, page_break_read_));
-    options::WriteText(store, kSection, L"Font", SelectedFace(font_, fonts_read_[0]));
-    options::WriteText(store, kSection, L"FontSize", SelectedFace(font_size_, fonts_read_[1]));
-    options::WriteText(store, kSection, L"Font2", SelectedFace(date_font_, fonts_read_[2]));
-    options::WriteText(store, kSection, L"FontSize2", SelectedFace(date_font_size_, fonts_read_[3]));
-    options::WriteNumber(store, kSection, L"Row", fields_[kRows].value);
-    options::WriteNumber(store, kSection, L"ColumnWidth1", fields_[kNameWidth].value);
-    options::WriteNumber(store, kSection, L"ColumnWidth2", fields_[kOtherWidth].value);
-    options::WriteFlag(store, kSection, L"LongTerm", long_term_->isChecked());
+    options::WriteFlag(store, keys::PrintCurrentAutoRange, IsOn(auto_range_));
+    options::WriteNumber(store, keys::PrintCurrentColumn, fields_[kDays].value);
+    options::WriteNumber(store, keys::PrintCurrentPagebreak, options::ListValueOf(page_break_->currentIndex(), 0, page_break_read_));
+    options::WriteText(store, keys::PrintCurrentFont, SelectedFace(font_, fonts_read_[0]));
+    options::WriteText(store, keys::PrintCurrentFontSize, SelectedFace(font_size_, fonts_read_[1]));
+    options::WriteText(store, keys::PrintCurrentFont2, SelectedFace(date_font_, fonts_read_[2]));
+    options::WriteText(store, keys::PrintCurrentFontSize2, SelectedFace(date_font_size_, fonts_read_[3]));
+    options::WriteNumber(store, keys::PrintCurrentRow, fields_[kRows].value);
+    options::WriteNumber(store, keys::PrintCurrentColumnWidth1, fields_[kNameWidth].value);
+    options::WriteNumber(store, keys::PrintCurrentColumnWidth2, fields_[kOtherWidth].value);
+    options::WriteFlag(store, keys::PrintCurrentLongTerm, long_term_->isChecked());
     QDate begin = begin_->date();
     QDate end = end_->date();
     LimitRange(begin, end);
-    options::WriteText(store, kSection, L"BeginDate", DateText(begin));
-    options::WriteText(store, kSection, L"EndDate", DateText(end));
+    options::WriteText(store, keys::PrintCurrentBeginDate, DateText(begin));
+    options::WriteText(store, keys::PrintCurrentEndDate, DateText(end));
 }

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "dialogs/OptionPage.h"
+#include "foundation/settings/SettingKeys.h"
 
 #include <QDate>
 
@@ -65,11 +66,10 @@ public:
 private:
     struct NumberField {
         NumberSpinEdit* edit = nullptr;
-        const wchar_t* key;
+        settings::NumberKey key;
         int32_t low;
         int32_t high;
-        int32_t page_default; // read when the key is missing
-        int32_t value;        // the last good value
+        int32_t value; // the last good value
     };
 
     void Load();
@@ -78,10 +78,10 @@ private:
     void OnDefaults();
 
     std::array<NumberField, kFieldCount> fields_{{
-        {nullptr, L"Column", 7, 1068, 7, 7},
-        {nullptr, L"Row", 10, 200, 40, 40},
-        {nullptr, L"ColumnWidth1", 16, 512, 240, 240},
-        {nullptr, L"ColumnWidth2", 16, 512, 60, 60},
+        {nullptr, keys::PrintCurrentColumn, 7, 1068, 62},
+        {nullptr, keys::PrintCurrentRow, 10, 200, 40},
+        {nullptr, keys::PrintCurrentColumnWidth1, 16, 512, 300},
+        {nullptr, keys::PrintCurrentColumnWidth2, 16, 512, 60},
     }};
     bool fonts_filled_ = false;
     QCheckBox* auto_range_ = nullptr;

@@ -19,10 +19,9 @@
 
 namespace {
 
-constexpr wchar_t kSection[] = L"ToDo";
 constexpr int kThresholdItems = 9;
 constexpr int kGroupModeItems = 3;
-constexpr const wchar_t* kPriorityKeys[] = {L"S", L"A", L"B", L"C", L"D"};
+constexpr settings::FlagKey kPriorityKeys[] = {keys::ToDoS, keys::ToDoA, keys::ToDoB, keys::ToDoC, keys::ToDoD};
 
 QComboBox* MakeTemplateBox(const QStringList& suggestions, QWidget* parent)
 {
@@ -109,7 +108,7 @@ COptionPageToDo::COptionPageToDo(OptionsHost& host, QWidget* parent) : COptionPa
     connect(enable_check_, &QCheckBox::clicked, this, [this] {
         // At once into the live store: the dependent controls follow the
         // store, and Cancel takes the write back with everything else.
-        options::WriteFlag(Live(), kSection, L"EnableCheck", IsOn(enable_check_));
+        options::WriteFlag(Live(), keys::ToDoEnableCheck, IsOn(enable_check_));
         Live().SetModified(true);
         Refresh();
     });
@@ -120,20 +119,20 @@ void COptionPageToDo::Load()
 {
     ScopeTrace trace(TraceLog(), "COptionPageToDo::OnInitDialog");
     const CProfile& live = Live();
-    name_format_->setEditText(QString::fromStdWString(options::ReadText(live, kSection, L"NameFmt")));
-    status_format_->setEditText(QString::fromStdWString(options::ReadText(live, kSection, L"StatusFmt")));
-    const int32_t lifetime = options::ReadNumber(live, kSection, L"LT", 1);
+    name_format_->setEditText(QString::fromStdWString(options::ReadText(live, keys::ToDoNameFmt)));
+    status_format_->setEditText(QString::fromStdWString(options::ReadText(live, keys::ToDoStatusFmt)));
+    const int32_t lifetime = options::ReadNumber(live, keys::ToDoLT);
     for (size_t i = 0; i < lifetimes_.size(); ++i)
         lifetimes_[i]->setChecked(lifetime == static_cast<int32_t>(i) + 1);
-    enable_check_->setChecked(options::ReadFlag(live, kSection, L"EnableCheck", false));
-    group_view_->setChecked(options::ReadFlag(live, kSection, L"GroupView", false));
-    group_mode_read_ = options::ReadNumber(live, kSection, L"GroupView_Mode", 0);
+    enable_check_->setChecked(options::ReadFlag(live, keys::ToDoEnableCheck));
+    group_view_->setChecked(options::ReadFlag(live, keys::ToDoGroupView));
+    group_mode_read_ = options::ReadNumber(live, keys::ToDoGroupViewMode);
     group_mode_->setCurrentIndex(options::ListIndexOf(group_mode_read_, 0, kGroupModeItems));
-    no_save_tab_->setChecked(!options::ReadFlag(live, kSection, L"SaveTab", false));
+    no_save_tab_->setChecked(!options::ReadFlag(live, keys::ToDoSaveTab));
     for (size_t i = 0; i < priorities_.size(); ++i)
-        priorities_[i]->setChecked(options::ReadFlag(live, kSection, kPriorityKeys[i], true));
-    checked_->setChecked(options::ReadFlag(live, kSection, L"Checked", false));
-    threshold_read_ = options::ReadNumber(live, kSection, L"Threshold", 0);
+        priorities_[i]->setChecked(options::ReadFlag(live, kPriorityKeys[i]));
+    checked_->setChecked(options::ReadFlag(live, keys::ToDoChecked));
+    threshold_read_ = options::ReadNumber(live, keys::ToDoThreshold);
     threshold_->setCurrentIndex(options::ListIndexOf(threshold_read_, 0, kThresholdItems));
     if (VornApp::IsWindows2000OrOlder()) {
         group_view_->setText(group_view_->text() + QStringLiteral(" (WindowsXP以降が必要です)"));
@@ -144,7 +143,7 @@ void COptionPageToDo::Load()
 
 void COptionPageToDo::Refresh()
 {
-    const bool check = options::ReadFlag(Live(), kSection, L"EnableCheck", false);
+    const bool check = options::ReadFlag(Live(), keys::ToDoEnableCheck);
     lifetime_->setEnabled(check);
     checked_->setEnabled(check);
     group_mode_->setEnabled(IsOn(group_view_));
@@ -152,21 +151,21 @@ void COptionPageToDo::Refresh()
 
 void COptionPageToDo::SaveToProfile(CProfile& store)
 {
-    options::WriteText(store, kSection, L"NameFmt", Utf16Cut(name_format_->currentText().toStdWString(), kNameFormatMax));
-    options::WriteText(store, kSection, L"StatusFmt",
+    options::WriteText(store, keys::ToDoNameFmt, Utf16Cut(name_format_->currentText().toStdWString(), kNameFormatMax));
+    options::WriteText(store, keys::ToDoStatusFmt,
                        Utf16Cut(status_format_->currentText().toStdWString(), kStatusFormatMax));
     int32_t lifetime = 1;
     for (size_t i = 1; i < lifetimes_.size(); ++i)
         if (lifetimes_[i]->isChecked())
             lifetime = static_cast<int32_t>(i) + 1;
-    options::WriteNumber(store, kSection, L"LT", lifetime);
-    options::WriteFlag(store, kSection, L"EnableCheck", IsOn(enable_check_));
-    options::WriteFlag(store, kSection, L"GroupView", IsOn(group_view_));
-    options::WriteNumber(store, kSection, L"GroupView_Mode",
+    options::WriteNumber(store, keys::ToDoLT, lifetime);
+    options::WriteFlag(store, keys::ToDoEnableCheck, IsOn(enable_check_));
+    options::WriteFlag(store, keys::ToDoGroupView, IsOn(group_view_));
+    options::WriteNumber(store, keys::ToDoGroupViewMode,
                          options::ListValueOf(group_mode_->currentIndex(), 0, group_mode_read_));
-    options::WriteFlag(store, kSection, L"SaveTab", !IsOn(no_save_tab_));
+    options::WriteFlag(store, keys::ToDoSaveTab, !IsOn(no_save_tab_));
     for (size_t i = 0; i < priorities_.size(); ++i)
-        options::WriteFlag(store, kSection, kPriorityKeys[i], IsOn(priorities_[i]));
-    options::WriteFlag(store, kSection, L"Checked", IsOn(checked_));
-    options::WriteNumber(store, kSection, L"Threshold", options::ListValueOf(threshold_->currentIndex(), 0, threshold_read_));
+        options::WriteFlag(store, kPriorityKeys[i], IsOn(priorities_[i]));
+    options::WriteFlag(store, keys::ToDoChecked, IsOn(checked_));
+    options::WriteNumber(store, keys::ToDoThreshold, options::ListValueOf(threshold_->currentIndex(), 0, threshold_read_));
 }

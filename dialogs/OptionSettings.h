@@ -1,6 +1,6 @@
 // How the option pages read and write the settings store: flags, numbers
-// and texts with the page's own default when a key is missing, and the
-// values behind a drop-down list. Widget-free; every option page goes
+// and texts of the settings table, with the table's default when a key is
+// missing, and the values behind a drop-down list. Widget-free; every option page goes
 // through these, so that all pages convert alike.
 //
 // Reading never changes the store. Every write creates the section and key

@@ -311,16 +311,14 @@ void CVornOption::FinishIdle()
 std::wstring CVornOption::RestartNotice(const CProfile& before, const CProfile& after, std::wstring& caption)
 {
     // The first OK writes every page's keys in the page's own form: a key
-    // the store did not hold counts as the page's default, and a flag is
-    // compared by its meaning ("0" and "false" alike). Only a real change of
-    // a display setting needs the restart.
-    // A missing face or size compares as empty, a missing height as "0".
-    const settings::Key display[] = {keys::AmbientFont, keys::AmbientFontSize};
+    // the store did not hold counts as the settings table's default, and a
+    // flag is compared by its meaning ("0" and "false" alike). Only a real
+    // change of a display setting needs the restart.
+    const settings::Key display[] = {keys::AmbientFont, keys::AmbientFontSize, keys::AmbientHSize};
     bool changed = options::ReadFlag(before, keys::AmbientLargeIcon) !=
                    options::ReadFlag(after, keys::AmbientLargeIcon);
     for (const settings::Key& key : display)
-        changed = changed || options::ReadStored(before, key) != options::ReadStored(after, key);
-    changed = changed || options::ReadText(before, keys::AmbientHSize) != options::ReadText(after, keys::AmbientHSize);
+        changed = changed || options::ReadText(before, key) != options::ReadText(after, key);
     if (changed) {
         caption = L"設定の変更";
         return L"一部の設定は再起動後に有効となります。";

@@ -22,8 +22,6 @@
 
 namespace {
 
-const wchar_t* const kSection = L"Property.Comment";
-
 // The extensions that always ask first.
 constexpr std::array<const wchar_t*, 12> kExecutableExtensions = {
     L".EXE", L".COM", L".BAT", L".CMD", L".PIF", L".SCR", L".VBS", L".VBE", L".JS", L".JSE", L".WSF", L".WSH"};
@@ -116,20 +114,21 @@ CommentLinkAction OpenFileLink(std::wstring target, const CommentLinkContext& co
 
 bool LoadCommentLinkSettings(const CProfile& profile, LinkKinds& kinds)
 {
-    struct Key {
+    struct Kind {
         int kind;
-        const wchar_t* flag;
-        const wchar_t* prefix;
+        settings::FlagKey flag;
+        settings::TextKey prefix;
     };
-    static const Key keys[] = {{kLinkKindUrl, L"LinkUrl", L"LinkUrlKeywords"},
-                               {kLinkKindFile, L"LinkFile", L"LinkFileKeywords"},
-                               {kLinkKindMailto, L"LinkMailto", L"LinkMailtoKeywords"},
-                               {kLinkKindTask, L"LinkTask", L"LinkTaskKeywords"}};
-    for (const Key& key : keys) {
-        kinds.enabled[key.kind] = profile.GetBoolOrFalse(kSection, key.flag);
-        kinds.prefix[key.kind] = profile.GetString(kSection, key.prefix, L"");
+    static constexpr Kind kinds_read[] = {
+        {kLinkKindUrl, keys::PropertyCommentLinkUrl, keys::PropertyCommentLinkUrlKeywords},
+        {kLinkKindFile, keys::PropertyCommentLinkFile, keys::PropertyCommentLinkFileKeywords},
+        {kLinkKindMailto, keys::PropertyCommentLinkMailto, keys::PropertyCommentLinkMailtoKeywords},
+        {kLinkKindTask, keys::PropertyCommentLinkTask, keys::PropertyCommentLinkTaskKeywords}};
+    for (const Kind& kind : kinds_read) {
+        kinds.enabled[kind.kind] = profile.Get(kind.flag);
+        kinds.prefix[kind.kind] = profile.Get(kind.prefix);
     }
-    return profile.GetBoolOrFalse(kSection, L"TargetDevice");
+    return profile.Get(keys::PropertyCommentTargetDevice);
 }
 
 void ApplyCommentLinkSettings(const CProfile& profile, CRichEditCtrl2& comment)
@@ -139,7 +138,7 @@ void ApplyCommentLinkSettings(const CProfile& profile, CRichEditCtrl2& comment)
     comment.SetWordWrap(wordWrap);
 }
 
-void StoreCommentWordWrap(CProfile& profile, bool wordWrap) { profile.SetBool(kSection, L"TargetDevice", wordWrap ? 1 : 0); }
+void StoreCommentWordWrap(CProfile& profile, bool wordWrap) { profile.Set(keys::PropertyCommentTargetDevice, wordWrap); }
 
 CommentLink ClassifyCommentLink(const std::wstring& linkText, const LinkKinds& kinds)
 {

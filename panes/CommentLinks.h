@@ -20,7 +20,7 @@ class CVornDoc;
 
 // Kinds 0 (web), 3 (file), 4 (mail) and 5 (task) from "LinkUrl",
 // "LinkFile", "LinkMailto", "LinkTask" and their "...Keywords" prefixes;
-// missing flags count as false, missing prefixes as empty. Kinds 1 and 2
+// a missing key reads as the settings table's default. Kinds 1 and 2
 // keep their values. Answers "TargetDevice", the comment's word wrap.
 bool LoadCommentLinkSettings(const CProfile& profile, LinkKinds& kinds);
 // Loads the settings into the comment, marks its links and sets its wrap.

@@ -35,18 +35,6 @@ CALLS.update({name: 1 for name in (
     "FindStoredText", "Raw", "RedactProfileValues", "Setting")})
 CALL = re.compile(r"\b(" + "|".join(sorted(CALLS)) + r")\s*\(")
 LITERAL = re.compile(r'^L?"')
-# Not converted yet: these option pages still read with the page's own
-# defaults for a missing key (their tests show those defaults). The list only
-# shrinks.
-NOT_YET_CONVERTED = {
-    "dialogs/OptionPageAmbient.cpp",
-    "dialogs/OptionPageAmbient2.cpp",
-    "dialogs/OptionPageChart.cpp",
-    "dialogs/OptionPageFile.cpp",
-    "dialogs/OptionPagePrint.cpp",
-    "dialogs/OptionPageToDo.cpp",
-    "panes/CommentLinks.cpp",
-}
 # Sections of the other INI files the program writes with the same calls,
 # which are no settings: the attachment job file ("ftp", "original",
 # "owner") and the server descriptor (one unnamed section).
@@ -129,7 +117,7 @@ def check_calls(root):
             if not name.endswith(SOURCE_ENDINGS):
                 continue
             relpath = os.path.normpath(os.path.join(rel, name)).replace(os.sep, "/")
-            if relpath == TABLE or relpath in NOT_YET_CONVERTED:
+            if relpath == TABLE:
                 continue
             with open(os.path.join(folder, name), encoding="utf-8") as f:
                 text = f.read()

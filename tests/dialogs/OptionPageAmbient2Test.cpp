@@ -66,7 +66,8 @@ TEST_F(OptionPageAmbient2Test, UnknownFontIsKeptAsRead)
     CProfile out;
     page.SaveToProfile(out);
     EXPECT_EQ(out.GetString(L"Ambient", L"Font", L""), L"ＭＳ ゴシック");
-    EXPECT_EQ(out.GetString(L"Ambient", L"FontSize", L"-"), L"");
+    // A missing size reads as the settings table's default.
+    EXPECT_EQ(out.GetString(L"Ambient", L"FontSize", L"-"), L"11");
     EXPECT_EQ(out.GetString(L"Ambient", L"HSize", L""), L"0");
     EXPECT_EQ(out.GetString(L"Ambient", L"LargeIcon", L""), L"false");
     EXPECT_EQ(Get(L"Ambient", L"HSize"), L"<none>");
@@ -74,15 +75,9 @@ TEST_F(OptionPageAmbient2Test, UnknownFontIsKeptAsRead)
 
 TEST_F(OptionPageAmbient2Test, NoFontShowsTheListsFaceAndSavesEmptyUntilChanged)
 {
-    struct Case {
-        const char* name;
-        bool stored; // an empty key, or none
-    };
-    for (const Case c : {Case{"empty", true}, Case{"absent", false}}) {
-        SCOPED_TRACE(c.name);
-        host_.live.Clear();
-        if (c.stored)
-            host_.live.SetString(L"Ambient", L"Font", L"");
+    {
+        host_.live.SetString(L"Ambient", L"Font", L"");
+        host_.live.SetString(L"Ambient", L"FontSize", L"");
         COptionPageAmbient2 page(host_);
         EXPECT_GE(page.Font()->currentIndex(), 0);
         EXPECT_EQ(page.Font()->currentText(), QString::fromStdWString(DefaultDisplayFace()));
@@ -99,6 +94,24 @@ TEST_F(OptionPageAmbient2Test, NoFontShowsTheListsFaceAndSavesEmptyUntilChanged)
         page.SaveToProfile(chosen);
         EXPECT_EQ(chosen.GetString(L"Ambient", L"Font", L"<none>"), page.Font()->itemText(other).toStdWString());
     }
+}
+
+TEST_F(OptionPageAmbient2Test, MissingKeysShowTheTableDefaults)
+{
+    // No font settings at all: the page shows what every other reader of
+    // the store takes, the settings table's face and size, and keeps them.
+    const QString face = QString::fromStdWString(keys::AmbientFont.DefaultText());
+    COptionPageAmbient2 page(host_);
+    EXPECT_EQ(page.Font()->currentText(), face);
+    EXPECT_EQ(page.FontSize()->currentText(), QStringLiteral("11"));
+    EXPECT_EQ(page.RowHeight()->currentText(), QStringLiteral("0"));
+    EXPECT_FALSE(page.LargeIcons()->isChecked());
+    CProfile untouched;
+    page.SaveToProfile(untouched);
+    EXPECT_EQ(untouched.GetString(L"Ambient", L"Font", L"<none>"), face.toStdWString());
+    EXPECT_EQ(untouched.GetString(L"Ambient", L"FontSize", L"<none>"), L"11");
+    EXPECT_EQ(untouched.GetString(L"Ambient", L"HSize", L"<none>"), L"0");
+    EXPECT_EQ(untouched.GetString(L"Ambient", L"LargeIcon", L"<none>"), L"false");
 }
 
 TEST_F(OptionPageAmbient2Test, AnInstalledDefaultFaceIsShownAndAnEmptySettingKept)

@@ -16,16 +16,17 @@ using OptionPageAmbientTest = OptionPageTest;
 TEST_F(OptionPageAmbientTest, DefaultsRoundTrip)
 {
     COptionPageAmbient page(host_);
-    EXPECT_EQ(page.HistorySize()->text(), QStringLiteral("8"));
-    EXPECT_EQ(page.WeekStart()->currentText(), QStringLiteral("日曜日"));
-    EXPECT_EQ(page.TimeOffset()->currentText(), QStringLiteral("00:00 (補正無し)"));
+    // An empty store shows the settings table's defaults.
+    EXPECT_EQ(page.HistorySize()->text(), QStringLiteral("32"));
+    EXPECT_EQ(page.WeekStart()->currentText(), QStringLiteral("月曜日"));
+    EXPECT_EQ(page.TimeOffset()->currentText(), QStringLiteral("06:00 (+6h)"));
     EXPECT_FALSE(page.CheckConnection()->isEnabled());
     page.Close();
     const std::tuple<const wchar_t*, const wchar_t*, const wchar_t*> expected[] = {
-        {L"Finder", L"MaxCount", L"8"},          {L"Frame", L"Tasktray", L"false"},
-        {L"System", L"Startup", L"false"},       {L"Calendar", L"TimeOfst", L"0"},
-        {L"Calendar", L"WeekOfst", L"0"},        {L"System", L"InternetAccess", L"false"},
-        {L"System", L"CheckConnectedState", L"false"},
+        {L"Finder", L"MaxCount", L"32"},         {L"Frame", L"Tasktray", L"false"},
+        {L"System", L"Startup", L"false"},       {L"Calendar", L"TimeOfst", L"6"},
+        {L"Calendar", L"WeekOfst", L"1"},        {L"System", L"InternetAccess", L"false"},
+        {L"System", L"CheckConnectedState", L"true"},
     };
     for (const auto& [section, key, value] : expected)
         EXPECT_EQ(Get(section, key), value) << QString::fromWCharArray(key).toStdString();
@@ -117,12 +118,14 @@ TEST_F(OptionPageAmbientTest, PortableModeLocksBothAndWritesTheirStatesBack)
 TEST_F(OptionPageAmbientTest, InternetAccessEnablesTheConnectionCheck)
 {
     COptionPageAmbient page(host_);
+    EXPECT_FALSE(page.CheckConnection()->isEnabled());
     Click(page.InternetAccess());
     EXPECT_TRUE(page.CheckConnection()->isEnabled());
+    EXPECT_TRUE(page.CheckConnection()->isChecked()); // the table's default
     Click(page.CheckConnection());
     page.Close();
     EXPECT_EQ(Get(L"System", L"InternetAccess"), L"true");
-    EXPECT_EQ(Get(L"System", L"CheckConnectedState"), L"true");
+    EXPECT_EQ(Get(L"System", L"CheckConnectedState"), L"false");
 }
 
 TEST_F(OptionPageAmbientTest, ClearingTheHistoryActsOnTheLiveStoreAtOnce)

@@ -19,12 +19,13 @@ TEST_F(OptionPageChartTest, EmptyStoreShowsTheDefaults)
     EXPECT_FALSE(page.AutoCloseTop()->isChecked());
     EXPECT_FALSE(page.AutoCloseAll()->isChecked());
     EXPECT_TRUE(page.NoCollapseTop()->isChecked());
-    EXPECT_FALSE(page.ProgressLine()->isChecked());
-    EXPECT_EQ(page.Depth()->currentIndex(), 0);
+    EXPECT_TRUE(page.ProgressLine()->isChecked());
+    EXPECT_EQ(page.Depth()->currentIndex(), 3);
     page.Close();
     EXPECT_EQ(Get(L"Chart", L"SaveTab"), L"true");
     EXPECT_EQ(Get(L"Chart", L"CollapseTop"), L"false");
-    EXPECT_EQ(Get(L"Chart", L"Collapse"), L"0");
+    EXPECT_EQ(Get(L"Chart", L"ProgressLine"), L"true");
+    EXPECT_EQ(Get(L"Chart", L"Collapse"), L"3");
 }
 
 TEST_F(OptionPageChartTest, EditedValuesAreWrittenWithTheInvertedFlags)
@@ -39,7 +40,7 @@ TEST_F(OptionPageChartTest, EditedValuesAreWrittenWithTheInvertedFlags)
     const std::pair<const wchar_t*, const wchar_t*> expected[] = {
         {L"SaveTab", L"false"},      {L"OneClickOpen", L"true"}, {L"ShowActiveTaskCount", L"true"},
         {L"AutoCloseTop", L"false"}, {L"AutoCloseAll", L"true"}, {L"CollapseTop", L"true"},
-        {L"ProgressLine", L"true"},  {L"Collapse", L"15"},
+        {L"ProgressLine", L"false"}, {L"Collapse", L"15"},
     };
     for (const auto& [key, value] : expected)
         EXPECT_EQ(Get(L"Chart", key), value);

@@ -10,7 +10,7 @@ namespace {
 using optionstest::OptionPageTest;
 using OptionPageFileTest = OptionPageTest;
 
-TEST_F(OptionPageFileTest, EmptyStoreShowsThePageDefaultsAndWritesThemBack)
+TEST_F(OptionPageFileTest, EmptyStoreShowsTheTableDefaultsAndWritesThemBack)
 {
     COptionPageFile page(host_);
     // Reopening the files is on, as the start-up reads a missing key.
@@ -20,7 +20,7 @@ TEST_F(OptionPageFileTest, EmptyStoreShowsThePageDefaultsAndWritesThemBack)
     EXPECT_FALSE(page.Verify()->isEnabled());
     EXPECT_TRUE(page.AutoSync()->isChecked());
     EXPECT_FALSE(page.NoLocationCheck()->isChecked());
-    EXPECT_TRUE(page.NoRecurring()->isChecked());
+    EXPECT_FALSE(page.NoRecurring()->isChecked()); // recurring tasks are on
     EXPECT_EQ(page.Backup()->currentIndex(), 0);
     EXPECT_EQ(page.Encoding()->currentIndex(), 1);
     EXPECT_FALSE(page.SaveAfterChange()->isChecked());
@@ -37,7 +37,7 @@ TEST_F(OptionPageFileTest, EmptyStoreShowsThePageDefaultsAndWritesThemBack)
     EXPECT_EQ(Get(L"File", L"Verify"), L"true");
     EXPECT_EQ(Get(L"File", L"AutoSync"), L"true");
     EXPECT_EQ(Get(L"File", L"UsbModeCheckPath"), L"true");
-    EXPECT_EQ(Get(L"File", L"Reservation"), L"false");
+    EXPECT_EQ(Get(L"File", L"Reservation"), L"true");
     EXPECT_EQ(Get(L"File", L"Backup"), L"0");
     EXPECT_EQ(Get(L"File", L"AutoUpdateAttachmentFile"), L"false");
     EXPECT_EQ(Get(L"Document", L"Encoding"), L"UTF-16LE");

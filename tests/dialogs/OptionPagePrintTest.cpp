@@ -31,23 +31,30 @@ protected:
     ScopedClock clock_guard_{clock_};
 };
 
-TEST_F(OptionPagePrintTest, MissingKeysReadThePageDefaultsWithoutMessages)
+TEST_F(OptionPagePrintTest, MissingKeysReadTheTableDefaultsWithoutMessages)
 {
     COptionPagePrint page(host_);
     EXPECT_TRUE(ui_.boxes.empty());
-    EXPECT_EQ(page.Number(COptionPagePrint::kDays)->Text(), QStringLiteral("7"));
+    EXPECT_EQ(page.Number(COptionPagePrint::kDays)->Text(), QStringLiteral("62"));
     EXPECT_EQ(page.Number(COptionPagePrint::kRows)->Text(), QStringLiteral("40"));
-    EXPECT_EQ(page.Number(COptionPagePrint::kNameWidth)->Text(), QStringLiteral("240"));
+    EXPECT_EQ(page.Number(COptionPagePrint::kNameWidth)->Text(), QStringLiteral("300"));
     EXPECT_EQ(page.Number(COptionPagePrint::kOtherWidth)->Text(), QStringLiteral("60"));
     EXPECT_EQ(page.BeginDate()->date(), QDate(2024, 6, 1));
     EXPECT_TRUE(page.ShortTerm()->isChecked());
+    EXPECT_TRUE(page.AutoRange()->isChecked());
+    EXPECT_FALSE(page.BeginDate()->isEnabled());
     page.Close();
-    EXPECT_EQ(P(L"Column"), L"7");
+    EXPECT_EQ(P(L"AutoRange"), L"true");
+    EXPECT_EQ(P(L"Column"), L"62");
+    EXPECT_EQ(P(L"Pagebreak"), L"2");
     EXPECT_EQ(P(L"Row"), L"40");
+    EXPECT_EQ(P(L"ColumnWidth1"), L"300");
     EXPECT_EQ(P(L"BeginDate"), L"2024/06/01");
     EXPECT_EQ(P(L"EndDate"), L"2024/06/01");
     EXPECT_EQ(P(L"LongTerm"), L"false");
-    EXPECT_EQ(P(L"Font"), L"");
+    EXPECT_EQ(P(L"Font"), L"ＭＳ ゴシック");
+    EXPECT_EQ(P(L"FontSize"), L"10");
+    EXPECT_EQ(P(L"FontSize2"), L"8");
 }
 
 TEST_F(OptionPagePrintTest, NumberChecks)
@@ -86,7 +93,7 @@ TEST_F(OptionPagePrintTest, EachFieldIsCheckedOnItsOwnAndTheRestIsSaved)
     ASSERT_EQ(ui_.boxes.size(), 2u);
     EXPECT_EQ(ui_.boxes[0].text, L"整数を入力してください。");
     EXPECT_EQ(ui_.boxes[1].text, L"10 から 200 までの整数を入力してください。");
-    EXPECT_EQ(P(L"Column"), L"7");
+    EXPECT_EQ(P(L"Column"), L"62");
     EXPECT_EQ(P(L"Row"), L"200");
     EXPECT_EQ(P(L"ColumnWidth1"), L"20");
     EXPECT_EQ(P(L"ColumnWidth2"), L"100");
@@ -126,6 +133,7 @@ TEST_F(OptionPagePrintTest, DateRangeIsOrderedAndLimited)
 
 TEST_F(OptionPagePrintTest, AutomaticRangeDisablesTheDatesButKeepsThem)
 {
+    host_.live.SetString(kSection, L"AutoRange", L"false");
     host_.live.SetString(kSection, L"BeginDate", L"2024/02/03");
     host_.live.SetString(kSection, L"EndDate", L"2024/04/05");
     COptionPagePrint page(host_);
@@ -169,13 +177,15 @@ TEST_F(OptionPagePrintTest, FontListsAreFilledByTheFirstIdlePass)
 TEST_F(OptionPagePrintTest, AnEmptyFaceShowsTheDefaultAndIsKeptUntilChanged)
 {
     host_.live.SetString(kSection, L"Font", L"");
+    host_.live.SetString(kSection, L"FontSize", L"");
+    host_.live.SetString(kSection, L"FontSize2", L"");
     COptionPagePrint page(host_);
     page.Idle();
     EXPECT_EQ(page.Font()->currentText(), QString::fromStdWString(DefaultPrintFace()));
     CProfile untouched;
     page.SaveToProfile(untouched);
     EXPECT_EQ(untouched.GetString(kSection, L"Font", L"<none>"), L"");
-    // No sizes: the printout's 10 and 8 points are shown, and kept unset.
+    // Empty sizes: the printout's 10 and 8 points are shown, and kept unset.
     EXPECT_EQ(page.FontSize()->currentText(), QStringLiteral("10"));
     EXPECT_EQ(page.DateFontSize()->currentText(), QStringLiteral("8"));
     EXPECT_EQ(page.FontSize()->count(), 21) << "both sizes are listed";

@@ -17,18 +17,21 @@ TEST_F(OptionPageToDoTest, DefaultsAreShownAndWritten)
     COptionPageToDo page(host_);
     EXPECT_TRUE(page.NoSaveTab()->isChecked());
     EXPECT_FALSE(page.EnableCheck()->isChecked());
-    EXPECT_FALSE(page.GroupView()->isChecked());
-    EXPECT_FALSE(page.GroupMode()->isEnabled());
+    EXPECT_TRUE(page.GroupView()->isChecked());
+    EXPECT_TRUE(page.GroupMode()->isEnabled());
+    EXPECT_EQ(page.GroupMode()->currentIndex(), 2);
     for (int i = 0; i < 5; ++i)
         EXPECT_TRUE(page.Priority(i)->isChecked()) << i;
     EXPECT_TRUE(page.LifetimeButton(0)->isChecked());
-    EXPECT_EQ(page.Threshold()->currentIndex(), 0);
+    EXPECT_EQ(page.Threshold()->currentIndex(), 5);
+    EXPECT_EQ(page.NameFormat()->currentText(), QStringLiteral("[名称]"));
     page.Close();
     const std::pair<const wchar_t*, const wchar_t*> expected[] = {
-        {L"NameFmt", L""},       {L"StatusFmt", L""}, {L"LT", L"1"},   {L"EnableCheck", L"false"},
-        {L"GroupView", L"false"}, {L"GroupView_Mode", L"0"}, {L"SaveTab", L"false"}, {L"S", L"true"},
+        {L"NameFmt", L"[名称]"},  {L"StatusFmt", L"[進捗%] ([進捗差])"},
+        {L"LT", L"1"},            {L"EnableCheck", L"false"},
+        {L"GroupView", L"true"},  {L"GroupView_Mode", L"2"}, {L"SaveTab", L"false"}, {L"S", L"true"},
         {L"A", L"true"},          {L"B", L"true"},   {L"C", L"true"},  {L"D", L"true"},
-        {L"Checked", L"false"},   {L"Threshold", L"0"},
+        {L"Checked", L"false"},   {L"Threshold", L"5"},
     };
     for (const auto& [key, value] : expected)
         EXPECT_EQ(Get(L"ToDo", key), value) << std::wstring(key).size();
@@ -45,6 +48,9 @@ TEST_F(OptionPageToDoTest, CheckMarkSwitchWritesAtOnceAndEnablesItsControls)
     EXPECT_TRUE(host_.live.IsModified());
     EXPECT_TRUE(page.Lifetime()->isEnabled());
     EXPECT_TRUE(page.Checked()->isEnabled());
+    EXPECT_TRUE(page.GroupMode()->isEnabled()); // group view is on by default
+    Click(page.GroupView());
+    EXPECT_FALSE(page.GroupMode()->isEnabled());
     Click(page.GroupView());
     EXPECT_TRUE(page.GroupMode()->isEnabled());
 }

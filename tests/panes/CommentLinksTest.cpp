@@ -95,14 +95,23 @@ TEST(CommentLinks, SettingsFillTheConfigurableKindsAndTheWrap)
     CProfile profile;
     LinkKinds kinds;
     kinds.enabled[kLinkKindHttps] = false;
-    EXPECT_FALSE(LoadCommentLinkSettings(profile, kinds));
-    for (int kind : {kLinkKindUrl, kLinkKindFile, kLinkKindMailto, kLinkKindTask}) {
-        EXPECT_FALSE(kinds.enabled[kind]) << kind;
-        EXPECT_EQ(kinds.prefix[kind], L"") << kind;
+    // An empty store: the settings table's defaults, every kind on with its
+    // prefix, and word wrap on.
+    EXPECT_TRUE(LoadCommentLinkSettings(profile, kinds));
+    const std::pair<int, const wchar_t*> defaults[] = {
+        {kLinkKindUrl, L"http://"}, {kLinkKindFile, L"file:"}, {kLinkKindMailto, L"mailto:"}, {kLinkKindTask, L"#"}};
+    for (const auto& [kind, prefix] : defaults) {
+        EXPECT_TRUE(kinds.IsActive(kind)) << kind;
+        EXPECT_EQ(kinds.prefix[kind], prefix) << kind;
     }
     EXPECT_FALSE(kinds.enabled[kLinkKindHttps]);
     EXPECT_TRUE(kinds.enabled[kLinkKindHelp]);
 
+    profile.SetBool(L"Property.Comment", L"LinkFile", 0);
+    profile.SetBool(L"Property.Comment", L"LinkMailto", 0);
+    profile.SetBool(L"Property.Comment", L"TargetDevice", 0);
+    EXPECT_FALSE(LoadCommentLinkSettings(profile, kinds));
+    EXPECT_FALSE(kinds.IsActive(kLinkKindMailto));
     profile.SetBool(L"Property.Comment", L"LinkUrl", 1);
     profile.SetString(L"Property.Comment", L"LinkUrlKeywords", L"www.");
     profile.SetBool(L"Property.Comment", L"LinkTask", 1);
