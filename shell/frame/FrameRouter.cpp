@@ -81,6 +81,8 @@ void FrameRouter::OnDocChange(const DocChange& change)
 {
     if (!ready_)
         return;
+    if (change.kind != DocChangeKind::Comment)
+        ++task_notices_;
     if (change.kind == DocChangeKind::Settings)
         SendAppMessage(UM_SETTINGS_CHANGED, reinterpret_cast<uintptr_t>(change.sender), 0);
     steps_.ResetTimerForSave(true);

@@ -75,6 +75,9 @@ public:
 
     // The document's change notice, passed on while the frame is ready.
     void OnDocChange(const DocChange& change) override;
+    // How many notices that show the tasks anew (tasks or settings) the
+    // frame has passed on so far.
+    size_t TaskNoticeCount() const { return task_notices_; }
 
 private:
     struct Posted {
@@ -91,6 +94,7 @@ private:
     AppWindow* active_view_ = nullptr;
     bool ready_ = false;
     bool delivery_scheduled_ = false;
+    size_t task_notices_ = 0;
     std::deque<Posted> posted_;
 };
 

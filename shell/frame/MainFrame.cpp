@@ -444,17 +444,22 @@ void MainFrame::Cmd(int id)
             // A file synchronised with a server: the save waits for the
             // transfers without holding the window.
             CTask* const node = doc_->current_file;
+            // The notices passed on before the save itself runs.
+            auto notices = std::make_shared<size_t>(router_.TaskNoticeCount());
             if (id == kIdFileSave && node != nullptr &&
                 StartFrameSave(
                     node,
-                    [this, node]() { return doc_->current_file == node ? doc_->DoFileSave() : doc_->SaveDocument(node, L""); },
-                    [this](bool) { AfterSaveCommand(); }))
+                    [this, node, notices]() {
+                        *notices = router_.TaskNoticeCount();
+                        return doc_->current_file == node ? doc_->DoFileSave() : doc_->SaveDocument(node, L"");
+                    },
+                    [this, notices](bool) { AfterSaveCommand(*notices); }))
                 break;
             if (id == kIdFileSave)
                 doc_->OnFileSave();
             else
                 doc_->OnFileSaveAs();
-            AfterSaveCommand();
+            AfterSaveCommand(*notices);
         }
         break;
     case kIdFileOpen:

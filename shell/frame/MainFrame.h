@@ -255,8 +255,10 @@ private:
     void ApplySaveLock(bool saving);
     // The idle auto-save's files still to save, one run after another.
     void RunAutoSaveQueue();
-    // What the Save command tells the window once its save has ended.
-    void AfterSaveCommand();
+    // What the Save command tells the window once its save has ended; the
+    // tasks notice only when none was passed on since `noticesBefore` (the
+    // router's count when the save began).
+    void AfterSaveCommand(size_t noticesBefore);
     void PostCommand(int id);
     // The frame's accelerator table, translated ahead of every window of
     // the frame: true when the key was one of its keys (and is used up).

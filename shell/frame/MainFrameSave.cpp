@@ -137,9 +137,12 @@ void MainFrame::RunAutoSaveQueue()
     }
 }
 
-void MainFrame::AfterSaveCommand()
+void MainFrame::AfterSaveCommand(size_t noticesBefore)
 {
     router_.SendAppMessage(UM_DOCUMENT_SAVED, reinterpret_cast<uintptr_t>(this), 0);
-    AnnounceTasksChanged();
+    // The windows show the saved tasks once: the document already told
+    // them when the save changed the tasks (a merge, a new file name).
+    if (router_.TaskNoticeCount() == noticesBefore)
+        AnnounceTasksChanged();
     router_.SendAppMessage(UM_SELECTION_CHANGED, 0, 0);
 }

@@ -1,9 +1,10 @@
 // How often the views show their rows anew, counted through the real program:
 // the start-up, the main frame and the hosts main() installs. Opening a file
-// (dropped on the window, or from the recent-file list) and OK in the
-// options dialog each put the rows into every view's list once.
+// (dropped on the window, or from the recent-file list), OK in the options
+// dialog, Save and Save As each put the rows into every view's list once.
 #include "shell/RecentFileList.h"
 #include "shell/ShellApp.h"
+#include "shell/frame/FrameCommands.h"
 #include "shell/frame/FrameShellHost.h"
 #include "shell/frame/FrameViewHost.h"
 #include "shell/frame/MainFrame.h"
@@ -21,7 +22,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QUrl>
@@ -186,27 +192,116 @@ TEST_F(ViewRebuildStoryTest, OkInTheOptionsDialogShowsEachViewsRowsOnce)
     bool accepted = false;
     int tries = 0;
     // The dialog's OK button, clicked once its pages have finished their
-    // deferred work (the dialog is enabled again).
-    std::function<void()> answer = [&]() {
+    // deferred work (the dialog is enabled again). The timer ends with the
+    // test, so that a dialog that never came asks nothing of later tests.
+    QTimer answering;
+    answering.setInterval(10);
+    QObject::connect(&answering, &QTimer::timeout, [&]() {
         auto* dialog = dynamic_cast<CVornOption*>(QApplication::activeModalWidget());
         if (dialog != nullptr && dialog->isEnabled()) {
             for (QPushButton* button : dialog->findChildren<QPushButton*>())
                 if (button->text() == QStringLiteral("OK")) {
+                    answering.stop();
                     accepted = true;
                     button->click();
                     return;
                 }
         }
-        if (++tries < 500)
-            QTimer::singleShot(10, answer);
-        else if (auto* modal = dynamic_cast<QDialog*>(QApplication::activeModalWidget()))
-            modal->reject(); // never left open: the test goes on and fails
-    };
+        if (++tries >= 500) {
+            answering.stop();
+            if (auto* modal = dynamic_cast<QDialog*>(QApplication::activeModalWidget()))
+                modal->reject(); // never left open: the test goes on and fails
+        }
+    });
     const std::array<int, 2> rebuilds = RebuildsDuring([&] {
-        QTimer::singleShot(0, answer);
+        answering.start();
         run_->Frame().Action(kIdOptions)->trigger();
     });
+    answering.stop();
     ASSERT_TRUE(accepted);
     EXPECT_EQ(rebuilds[0], 1) << "the upper view";
     EXPECT_EQ(rebuilds[1], 1) << "the lower view";
+}
+
+TEST_F(ViewRebuildStoryTest, SaveAndSaveAsShowEachViewsRowsOnce)
+{
+    Start();
+    CVornDoc* doc = run_->host.Document();
+    ASSERT_NE(doc, nullptr);
+    const std::wstring path = WritePlan("saved.xhc5");
+    Drop(path);
+    Settle();
+    CTask* file = doc->FindFileByPath(path);
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(doc->current_file, file);
+    const std::wstring copyPath = shelltest::W(env.tmp / "docs/copy.xhc5");
+
+    // The save chooser takes the copy's path; any question its default.
+    int chosen = 0;
+    QPointer<QFileDialog> accepting;
+    QTimer answers;
+    answers.setInterval(10);
+    QObject::connect(&answers, &QTimer::timeout, [&]() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* chooser = qobject_cast<QFileDialog*>(modal)) {
+            auto* name = chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (chooser == accepting || name == nullptr)
+                return;
+            name->setText(QString::fromStdWString(copyPath));
+            accepting = chooser;
+            ++chosen;
+            QMetaObject::invokeMethod(
+                chooser, [chooser = QPointer<QDialog>(chooser)]() {
+                    if (!chooser.isNull())
+                        chooser->done(QDialog::Accepted);
+                },
+                Qt::QueuedConnection);
+        } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            if (QAbstractButton* button = box->defaultButton())
+                button->click();
+            else
+                box->accept();
+        }
+    });
+    answers.start();
+
+    struct Case {
+        const char* how;
+        int command;
+        std::wstring saved; // the file the command writes
+        bool changed_on_disk; // another program wrote a task into it first
+    };
+    const Case cases[] = {
+        {"Save", frame::kIdFileSave, path, false},
+        // The save merges the other program's task into the document.
+        {"Save of a file changed on disk", frame::kIdFileSave, path, true},
+        {"Save As", frame::kIdFileSaveAs, copyPath, false},
+        {"Save of the copy", frame::kIdFileSave, copyPath, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        if (c.changed_on_disk) {
+            ASSERT_TRUE(testsupport::WriteTaskFileWithRecord(c.saved, doc->file_infos[doc->current_file],
+                                                             {L"作業", L"他の作業"}));
+        }
+        // A change to save.
+        const int32_t changes = ++doc->file_infos[doc->current_file].changes;
+        doc->SetModifiedFlag(true);
+        run_->Frame().RefreshCommands();
+        QAction* action = run_->Frame().Action(c.command);
+        ASSERT_NE(action, nullptr);
+        ASSERT_TRUE(action->isEnabled());
+        const std::array<int, 2> rebuilds = RebuildsDuring([&] { action->trigger(); });
+        ASSERT_EQ(doc->FindFileByPath(c.saved), doc->current_file) << "the file saved is the current one";
+        EXPECT_TRUE(QFileInfo::exists(QString::fromStdWString(c.saved)));
+        EXPECT_EQ(doc->file_infos[doc->current_file].saved_changes, changes) << "the change was saved";
+        if (c.changed_on_disk) {
+            const std::vector<std::wstring> names = testsupport::TaskNames(doc->current_file);
+            EXPECT_NE(std::find(names.begin(), names.end(), L"他の作業"), names.end()) << "merged";
+        }
+        EXPECT_EQ(rebuilds[0], 1) << "the upper view";
+        EXPECT_EQ(rebuilds[1], 1) << "the lower view";
+    }
+    answers.stop();
+    EXPECT_EQ(chosen, 1) << "only Save As asks for the path";
 }
