@@ -44,6 +44,7 @@ namespace {
 struct CloseCase {
     const char* name;
     bool remove_during; // the file goes away half-way: its save fails
+    bool file_only;     // the File > Close command closes "plan" alone
 };
 
 class CloseSaveWindowResponseTest : public WindowResponseTest {
@@ -58,10 +59,7 @@ protected:
     }
 };
 
-// The window with two changed files: "plan" kept on a server that sends 64
-// KiB of its copy and then stops, "notes" a plain file. `during` runs once,
-// half a second into the save. Everything the test looks at afterwards is
-// in the returned figures.
+// What the timer saw while the save ran.
 struct CloseRun {
     qint64 returned = 0;   // how long close() held its caller
     bool accepted = true;  // what close() answered
@@ -72,6 +70,9 @@ struct CloseRun {
     bool progressShown = false;
 };
 
+// The window with two changed files, "plan" kept on a server that sends 64
+// KiB of its copy and then stops, "notes" a plain file, is closed (or
+// "plan" alone) and the question answered Yes.
 void CloseSaveWindowResponseTest::RunClose(const CloseCase& c)
 {
     {
@@ -135,6 +136,13 @@ void CloseSaveWindowResponseTest::RunClose(const CloseCase& c)
         ASSERT_NE(newTask, nullptr);
         ASSERT_NE(exitCommand, nullptr);
         ASSERT_TRUE(save->isEnabled());
+        QAction* closeFile = frame->Action(kIdFileClose);
+        ASSERT_NE(closeFile, nullptr);
+        if (c.file_only) {
+            doc->current_file = plan;
+            frame->RefreshCommands();
+            ASSERT_TRUE(closeFile->isEnabled());
+        }
         const bool newTaskBefore = newTask->isEnabled();
 
         CloseRun run;
@@ -149,7 +157,7 @@ void CloseSaveWindowResponseTest::RunClose(const CloseCase& c)
             last = now;
             ++run.ticks;
             if (now < 1500 && doc->IsSaveRunning())
-                (!save->isEnabled() && !newTask->isEnabled() && exitCommand->isEnabled() &&
+                (!save->isEnabled() && !newTask->isEnabled() && !closeFile->isEnabled() && exitCommand->isEnabled() &&
                  !frame->centralWidget()->isEnabled())
                     ? ++run.lockedTicks
                     : ++run.unlockedTicks;
@@ -164,22 +172,27 @@ void CloseSaveWindowResponseTest::RunClose(const CloseCase& c)
             QCoreApplication::processEvents();
         clock.start();
         timer.start();
-        run.accepted = frame->close();
+        if (c.file_only)
+            closeFile->trigger();
+        else
+            run.accepted = frame->close();
         run.returned = clock.elapsed();
         last = run.returned;
 
         auto closed = [&]() { return GetMainWindowTarget() != &frame->Router(); };
-        if (!c.remove_during) {
+        if (!c.remove_during && !c.file_only) {
             EXPECT_TRUE(QTest::qWaitFor(closed, 20000)) << "the window did not close once the file was saved";
         } else {
-            EXPECT_TRUE(QTest::qWaitFor([&]() { return !doc->IsSaveRunning() && save->isEnabled(); }, 20000));
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&]() { return !doc->IsSaveRunning() && frame->centralWidget()->isEnabled(); }, 20000));
             // Time for a close that would wrongly go on.
             QTest::qWait(300);
         }
         const qint64 took = clock.elapsed();
         timer.stop();
 
-        EXPECT_FALSE(run.accepted) << "the close did not wait for the save";
+        if (!c.file_only)
+            EXPECT_FALSE(run.accepted) << "the close did not wait for the save";
         EXPECT_LT(run.returned, 1000) << "the close held the window until the save ended";
         EXPECT_GE(took, 2000) << "the save waited for the stalled server";
         EXPECT_GT(run.ticks, 20);
@@ -188,7 +201,21 @@ void CloseSaveWindowResponseTest::RunClose(const CloseCase& c)
         EXPECT_EQ(run.unlockedTicks, 0);
         EXPECT_TRUE(run.progressShown) << "the status bar never showed the download";
 
-        if (!c.remove_during) {
+        if (c.file_only) {
+            // Only "plan" was asked about; it closes once saved, the
+            // window and the other file stay.
+            EXPECT_EQ(Questions(), 1);
+            EXPECT_FALSE(closed());
+            EXPECT_EQ(doc->FindFileByPath(planPath) == nullptr, !c.remove_during);
+            EXPECT_EQ(doc->FindFileByPath(notesPath), notes);
+            EXPECT_NE(doc->file_infos[notes].saved_changes, notesChanges);
+            EXPECT_TRUE(frame->centralWidget()->isEnabled());
+            EXPECT_TRUE(closeFile->isEnabled());
+            if (c.remove_during)
+                EXPECT_NE(doc->file_infos[plan].saved_changes, planChanges);
+            else
+                EXPECT_NE(std::filesystem::file_size(ftp.file(remoteName)), 512u * 1024u) << "nothing was uploaded";
+        } else if (!c.remove_during) {
             // Each file was asked about once, and both were saved; the
             // server copy is the new file.
             EXPECT_EQ(Questions(), 2);
@@ -218,12 +245,20 @@ void CloseSaveWindowResponseTest::RunClose(const CloseCase& c)
 
 TEST_F(CloseSaveWindowResponseTest, TheCloseWaitsForTheSaveOfASynchronisedFileAndThenCloses)
 {
-    RunClose({"saved", false});
+    RunClose({"saved", false, false});
 }
 
 TEST_F(CloseSaveWindowResponseTest, AFailedSaveMadeByTheCloseKeepsTheWindowOpen)
 {
-    RunClose({"failed", true});
+    RunClose({"failed", true, false});
+}
+
+// The File > Close command of a synchronised file with changes: the same
+// wait, and the file closes once saved, or stays open when its save fails.
+TEST_F(CloseSaveWindowResponseTest, TheCloseCommandOfOneFileWaitsForItsSave)
+{
+    RunClose({"file-saved", false, true});
+    RunClose({"file-failed", true, true});
 }
 
 } // namespace
