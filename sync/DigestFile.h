@@ -139,12 +139,6 @@ public:
 private:
     // Ends the job as Failed with the result code when it has not ended yet.
     static void FailJob(CJobInfo* job, int32_t resultCode);
-    // Submits the request and polls it every millisecond until it is no
-    // longer pending, mirroring its progress into the job; with
-    // `cancellable` a cancelled job withdraws the request and ends Canceled
-    // (the returned status is then kTransferUnknown).
-    static int32_t RunRequest(TransferRequest& request, CJobInfo* job, FileTransfer& worker, bool cancellable,
-                              bool& canceled);
     // ResolveConnection after the query's answer.
     bool TakeConnection(CJobInfo* job, ConnectInfoResult code, ConnectInfo& info);
     // The transfer that a Begin* started (DigestFileTransfer.cpp).

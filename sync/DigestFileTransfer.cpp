@@ -14,7 +14,9 @@
 #include "sync/JobInfo.h"
 #include "sync/TransferPoll.h"
 
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include <unistd.h>
 
@@ -140,94 +142,28 @@ bool CDigestFile::TakeConnection(CJobInfo* job, ConnectInfoResult code, ConnectI
     return true;
 }
 
-int32_t CDigestFile::RunRequest(TransferRequest& request, CJobInfo* job, FileTransfer& worker, bool cancellable,
-                                bool& canceled)
-{
-    const int32_t status = PollTransferRequest(worker, request, job, cancellable, canceled);
-    if (canceled && job) {
-        job->state = kJobCanceled;
-        job->change_mask |= kJobChangeState;
-        job->NotifyOwner();
-    }
-    return status;
-}
-
 bool CDigestFile::Upload(CJobInfo* job, FileTransfer& worker)
 {
-    app::logfile* log = app::GetAppLog();
-    ScopeTrace trace(log, "CDigestFile::Upload");
-    if (IsNullGuid(record.id) || image.size() == 0) {
-        FailJob(job, kTransferFailed);
+    ScopeTrace trace(app::GetAppLog(), "CDigestFile::Upload");
+    const uint64_t start = TickCountMs();
+    if (!BeginUpload(job, worker))
         return false;
-    }
-    if (!ResolveConnection(job))
-        return false;
-
-    const uint64_t writeStart = TickCountMs();
-    if (!VornApp::SaveBufferToFile(local_path, image)) {
-        DeleteLocalFile(local_path);
-        FailJob(job, kTransferFailed);
-        return false;
-    }
-    if (log)
-        log->write("%u(ms)", static_cast<uint32_t>(TickCountMs() - writeStart));
-    const uint32_t timeout = NetworkTimeoutMs();
-    if (log)
-        log->write("timeout %u(ms)", timeout);
-
-    TransferRequest request;
-    request.Set(label, kTransferKindUpload, local_path, remote_path, host, port, passive, user, password);
-    request.timeout = timeout;
-    request.ftps = 1;
-    request.targets = std::make_shared<TransferTargets>();
-    if (job) {
-        job->secure = 1;
-        job->progress_mode = 1;
-        job->change_mask |= kJobChangeSecure | kJobChangeProgressMode;
-    }
-    const uint64_t transferStart = TickCountMs();
-    bool canceled = false;
-    RunRequest(request, job, worker, false, canceled);
-    if (log)
-        log->write("%dms", static_cast<int>(TickCountMs() - transferStart));
-    EndJob(job, request, false);
-    WipeRequest(request);
-    DeleteLocalFile(local_path);
-    return request.status == kTransferDone;
+    while (StepTransfer())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const bool uploaded = EndTransfer();
+    if (app::logfile* log = app::GetAppLog())
+        log->write("%dms", static_cast<int>(TickCountMs() - start));
+    return uploaded;
 }
 
 bool CDigestFile::Download(CJobInfo* job, FileTransfer& worker)
 {
     ScopeTrace trace(app::GetAppLog(), "CDigestFile::Download");
-    if (IsNullGuid(record.id)) {
-        FailJob(job, kTransferFailed);
+    if (!BeginDownload(job, worker))
         return false;
-    }
-    if (!ResolveConnection(job))
-        return false;
-    DeleteLocalFile(local_path);
-
-    TransferRequest request;
-    request.Set(label, kTransferKindDownload, local_path, remote_path, host, port, passive, user, password);
-    request.timeout = kDownloadTimeoutMs;
-    request.ftps = 1;
-    request.targets = std::make_shared<TransferTargets>();
-    if (job) {
-        job->secure = 1;
-        job->progress_mode = 1;
-        job->change_mask |= kJobChangeSecure | kJobChangeProgressMode;
-    }
-    bool canceled = false;
-    RunRequest(request, job, worker, true, canceled);
-    WipeRequest(request);
-    if (canceled)
-        return false;
-    EndJob(job, request, true);
-    if (request.status != kTransferDone)
-        return false;
-    VornApp::FileHandle downloaded = VornApp::CreateFileRetry(VornApp::kOpenExisting, VornApp::kFileAttributeNormal,
-                                                              local_path, VornApp::kGenericRead, true);
-    return static_cast<bool>(downloaded);
+    while (StepTransfer())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return EndTransfer();
 }
 
 struct CDigestFile::Pending {
@@ -314,6 +250,8 @@ bool CDigestFile::LaunchTransfer()
             return false;
         }
         timeout = NetworkTimeoutMs();
+        if (app::logfile* log = app::GetAppLog())
+            log->write("timeout %u(ms)", timeout);
     }
     p.request.Set(label, p.download ? kTransferKindDownload : kTransferKindUpload, local_path, remote_path, host, port,
                   passive, user, password);
