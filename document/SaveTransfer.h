@@ -44,7 +44,9 @@ public:
     // while it goes on. Until EndRun the save's own PrepareJobs keeps those
     // jobs, MergeServerCopy merges the copy that arrived instead of
     // downloading, and Upload only starts the upload, which StepRun then
-    // follows to its end (with the failure box). EndRun gives up whatever
+    // follows to its end (with the failure box); the mobile digest's
+    // download (after the copy's) and upload (after the file's) are turns
+    // of the run as well. EndRun gives up whatever
     // still runs and ends the jobs the save left unused. The base runs
     // nothing: BeginRun answers false and the save blocks as usual.
     virtual bool BeginRun(const std::wstring& path, const OpenFileInfo& record, SaveSwitches& switches)

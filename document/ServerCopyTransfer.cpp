@@ -119,7 +119,7 @@ void ServerCopyTransfer::MergeServerCopy(CTaskFile& file, TaskMergeDocument& doc
         MergeCopy(file, copy, downloaded, document, switches);
     }
 
-    if (switches.mobile && digest_download_)
+    if (switches.mobile && digest_download_ && !RunTookDigestDownload(file.file_info))
         DownloadDigest(file.file_info, node_.get(), *digest_download_);
 }
 
@@ -186,7 +186,8 @@ void ServerCopyTransfer::FinishUpload(bool uploaded, bool quiet, const OpenFileI
                              MsgIcon::Error, MsgButtons::Ok);
     }
 
-    if (switches.mobile && digest_upload_)
+    // A save that does not block only starts the digest's upload.
+    if (switches.mobile && digest_upload_ && !StartRunDigest(false, record, node_.get()))
         UploadDigest(record, node_.get(), *digest_upload_);
     node_.reset();
 }
@@ -217,13 +218,18 @@ DateValue DigestGroupToday(CVornDoc& doc)
 
 } // namespace
 
+std::unique_ptr<CDigestFile> ServerCopyTransfer::MakeDigest(const OpenFileInfo& record, CTask* fileNode)
+{
+    auto digest = std::make_unique<CDigestFile>();
+    digest->Build(record, fileNode ? fileNode : doc_.FindFileByGuid(record.id), DigestGroupToday(doc_));
+    return digest;
+}
+
 void ServerCopyTransfer::DownloadDigest(const OpenFileInfo& record, CTask* fileNode, CJobInfo& job)
 {
     // Only that the digest arrives is asked; the save goes on either way.
-    CDigestFile digest;
-    digest.Build(record, fileNode ? fileNode : doc_.FindFileByGuid(record.id), DigestGroupToday(doc_));
     if (worker_)
-        digest.Download(&job, *worker_);
+        MakeDigest(record, fileNode)->Download(&job, *worker_);
     else
         EndDigestJob(job);
 }
@@ -232,10 +238,8 @@ void ServerCopyTransfer::UploadDigest(const OpenFileInfo& record, CTask* fileNod
 {
     // A new digest of the tasks just written; its outcome shows in the
     // transfer log only.
-    CDigestFile digest;
-    digest.Build(record, fileNode ? fileNode : doc_.FindFileByGuid(record.id), DigestGroupToday(doc_));
     if (worker_)
-        digest.Upload(&job, *worker_);
+        MakeDigest(record, fileNode)->Upload(&job, *worker_);
     else
         EndDigestJob(job);
 }

@@ -7,7 +7,8 @@
 // save_transfer); each save goes through PrepareJobs, then MergeServerCopy
 // (when it syncs) and Upload (when it uploads), on the UI thread. The
 // transfers run on the given worker (the application's worker 0), polled
-// until they end, or in turns between BeginRun and EndRun.
+// until they end, or in turns between BeginRun and EndRun (the digest's
+// too).
 #pragma once
 
 #include "document/SaveTransfer.h"
@@ -20,6 +21,7 @@
 #include <string>
 
 class CVornDoc;
+class CDigestFile;
 class CTaskFtpFile;
 class FileTransfer;
 
@@ -94,6 +96,15 @@ private:
     bool KeepRunJobs(const OpenFileInfo& record, SaveSwitches& switches);
     bool MergeRunCopy(CTaskFile& file, TaskMergeDocument& document, SaveSwitches& switches);
     bool StartRunUpload(CTaskFtpFile& bytes, const OpenFileInfo& record, const SaveSwitches& switches);
+    // The digest's transfers in the run's turns: the download after the
+    // server copy's, the upload after the file's. True when the run took
+    // the transfer over (it may have ended at once).
+    bool StartRunDigest(bool download, const OpenFileInfo& record, CTask* fileNode);
+    // Whether the run makes the digest's download of the file's save.
+    bool RunTookDigestDownload(const OpenFileInfo& record) const;
+    // A digest of the file node for its transfer (DownloadDigest,
+    // UploadDigest), built afresh.
+    std::unique_ptr<CDigestFile> MakeDigest(const OpenFileInfo& record, CTask* fileNode);
 
     std::unique_ptr<Run> run_;
     // The file node of the save in progress (kept from MergeServerCopy for

@@ -4,6 +4,7 @@
 
 #include "document/DocumentHost.h"
 #include "model/TaskFile.h"
+#include "sync/DigestFile.h"
 #include "sync/FileTransfer.h"
 #include "sync/TaskFtpFile.h"
 
@@ -24,6 +25,12 @@ struct ServerCopyTransfer::Run {
     bool quiet = false; // the idle auto-save shows no failure box
     OpenFileInfo record;
     SaveSwitches upload_switches;
+    // The mobile digest's transfer under way; its download, which follows
+    // the copy's, is the run's to make.
+    std::unique_ptr<CDigestFile> digest;
+    bool digesting = false;
+    bool digest_download_due = false;
+    bool digest_download_taken = false;
 };
 
 ServerCopyTransfer::ServerCopyTransfer(CVornDoc& doc, FileTransfer* worker) : doc_(doc), worker_(worker) {}
@@ -46,12 +53,44 @@ bool ServerCopyTransfer::BeginRun(const std::wstring& path, const OpenFileInfo& 
     run_ = std::make_unique<Run>();
     run_->file_id = record.id;
     run_->switches = switches;
+    run_->record = record;
     if (switches.sync) {
         run_->copy = std::make_unique<CTaskFtpFile>();
         run_->copy->file_info = record;
         run_->downloading = run_->copy->BeginDownload(file_download_.get(), *worker_);
     }
+    if (switches.sync && switches.mobile && digest_download_) {
+        // The digest comes down after the copy, as the transfer log shows
+        // them.
+        run_->digest_download_taken = true;
+        run_->digest_download_due = true;
+        if (!run_->downloading)
+            StartRunDigest(true, record, nullptr);
+    }
     return true;
+}
+
+bool ServerCopyTransfer::StartRunDigest(bool download, const OpenFileInfo& record, CTask* fileNode)
+{
+    if (!run_ || run_->digesting || !worker_)
+        return false;
+    const JobInfoExPtr& job = download ? digest_download_ : digest_upload_;
+    if (!job)
+        return false;
+    if (download)
+        run_->digest_download_due = false;
+    std::unique_ptr<CDigestFile> digest = MakeDigest(record, fileNode);
+    // A digest that cannot go has ended its job already.
+    if (download ? digest->BeginDownload(job.get(), *worker_) : digest->BeginUpload(job.get(), *worker_)) {
+        run_->digest = std::move(digest);
+        run_->digesting = true;
+    }
+    return true;
+}
+
+bool ServerCopyTransfer::RunTookDigestDownload(const OpenFileInfo& record) const
+{
+    return run_ && run_->digest_download_taken && record.id == run_->file_id;
 }
 
 bool ServerCopyTransfer::StepRun()
@@ -59,12 +98,25 @@ bool ServerCopyTransfer::StepRun()
     if (!run_)
         return false;
     Run& run = *run_;
+    if (run.digesting) {
+        if (run.digest->StepTransfer())
+            return true;
+        run.digesting = false;
+        // Only that the digest went is asked; the save goes on either way.
+        run.digest->EndTransfer();
+        run.digest.reset();
+        return false;
+    }
     if (run.downloading) {
         if (run.copy->StepTransfer())
             return true;
         run.downloading = false;
         // Reading the copy may ask whether a newer format is to be read.
         run.downloaded = run.copy->EndDownload();
+        if (run.digest_download_due) {
+            StartRunDigest(true, run.record, nullptr);
+            return run.digesting;
+        }
         return false;
     }
     if (run.uploading) {
@@ -75,8 +127,9 @@ bool ServerCopyTransfer::StepRun()
         last_status = run.upload->last_status;
         last_detail_code = run.upload->last_detail_code;
         run.upload.reset();
+        // The digest's upload follows in the next turns.
         FinishUpload(uploaded, run.quiet, run.record, run.upload_switches);
-        return false;
+        return run.digesting;
     }
     return false;
 }
@@ -91,6 +144,8 @@ void ServerCopyTransfer::EndRun()
         run->copy->EndDownload();
     if (run->uploading)
         run->upload->EndUpload();
+    if (run->digesting)
+        run->digest->EndTransfer();
     // What the save did not use ends Canceled now rather than at the next
     // save.
     ReleaseJobs();

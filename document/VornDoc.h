@@ -325,6 +325,19 @@ public:
     bool SaveModified(CTask* node);
     // The same for every open file, in order; the first false ends it.
     bool SaveModified();
+    // SaveModified(node) for a close that does not hold the window while a
+    // synchronised file's save waits for the server: a save to make is
+    // first offered to `start` with its core (the save itself, as
+    // SaveModified would make it); when `start` takes it as a save run
+    // (StartSave), kSaveStarted comes back and the core's answer is the
+    // save's. Without `start`, or when it declines, the save is made here.
+    enum class ModifiedAnswer { kAnswered, kRefused, kSaveStarted };
+    using SaveStarter = std::function<bool(CTask* node, std::function<bool()> core)>;
+    ModifiedAnswer AskSaveModified(CTask* node, const SaveStarter& start);
+    // The files a close asks about, in order, after the restore list and
+    // (before the window was ever shown) the settings are written; none
+    // when the questions are off. CanCloseFrame asks them in one go.
+    std::vector<CTask*> BeginCloseQuestions();
     // Writes the [Restore] list of open files for the next start.
     void SaveProfile();
     // Closing the document: the trace line "AutoDelete %d" with auto_delete,
@@ -689,6 +702,10 @@ private:
         JobInfoExPtr job;
     };
     std::vector<DelayedSyncItem> delayed_sync_items_;
+
+    // The open files a close asks about (none when the questions are off),
+    // after the settings a close before the first show must not lose.
+    std::vector<CTask*> QuestionFiles();
 
     // The save StartSave started, until ContinueSave ends it.
     struct SaveRun {

@@ -550,48 +550,65 @@ bool CVornDoc::IsAutoSaveEnabled()
            ProfileInt(keys::FileAutoSaveTimer) != 0;
 }
 
-bool CVornDoc::SaveModified(CTask* node)
+bool CVornDoc::SaveModified(CTask* node) { return AskSaveModified(node, {}) != ModifiedAnswer::kRefused; }
+
+CVornDoc::ModifiedAnswer CVornDoc::AskSaveModified(CTask* node, const SaveStarter& start)
 {
     ScopeTrace trace(DocumentLog(), "CVornDoc::SaveModified");
     auto it = file_infos.find(node);
     if (!save_prompts_on || !node || it == file_infos.end())
-        return true;
-    CTask* const rememberedFile = current_file;
-    const std::wstring rememberedPath = path_name_;
-    const std::wstring rememberedTitle = title_;
-    bool result = true;
+        return ModifiedAnswer::kAnswered;
     OpenFileInfo& record = it->second;
-    if (record.saved_changes != record.changes) {
-        if (node->type == L"recycler") {
-            record.saved_changes = record.changes;
-            SaveRecycler();
-        } else {
-            MsgAnswer answer = MsgAnswer::Yes;
-            if (!(ProfileBool(keys::FileAutoSave) && !record.path.empty()))
-                answer = ShowSystemMessageBox(kProductName, node->name + L" への変更を保存しますか?", MsgIcon::Warning,
-                                              MsgButtons::YesNoCancel);
-            if (answer == MsgAnswer::Cancel) {
-                result = false;
-            } else if (answer == MsgAnswer::Yes) {
-                current_file = node;
-                path_name_ = record.path;
-                title_ = record.path.empty() ? node->name : GetPathFileName(record.path);
-                if (!DoFileSave())
-                    result = false;
-            }
-        }
+    if (record.saved_changes == record.changes)
+        return ModifiedAnswer::kAnswered;
+    if (node->type == L"recycler") {
+        record.saved_changes = record.changes;
+        SaveRecycler();
+        return ModifiedAnswer::kAnswered;
     }
-    current_file = rememberedFile;
-    path_name_ = rememberedPath;
-    title_ = rememberedTitle;
-    return result;
+    MsgAnswer answer = MsgAnswer::Yes;
+    if (!(ProfileBool(keys::FileAutoSave) && !record.path.empty()))
+        answer = ShowSystemMessageBox(kProductName, node->name + L" への変更を保存しますか?", MsgIcon::Warning,
+                                      MsgButtons::YesNoCancel);
+    if (answer == MsgAnswer::Cancel)
+        return ModifiedAnswer::kRefused;
+    if (answer != MsgAnswer::Yes)
+        return ModifiedAnswer::kAnswered;
+    // The Save command for the node as if it were the current file; the
+    // current file, path and title are as before afterwards.
+    auto core = [this, node]() {
+        CTask* const rememberedFile = current_file;
+        const std::wstring rememberedPath = path_name_;
+        const std::wstring rememberedTitle = title_;
+        bool saved = false;
+        auto found = file_infos.find(node);
+        if (found != file_infos.end()) {
+            const std::wstring path = found->second.path;
+            current_file = node;
+            path_name_ = path;
+            title_ = path.empty() ? node->name : GetPathFileName(path);
+            saved = DoFileSave();
+        }
+        current_file = rememberedFile;
+        path_name_ = rememberedPath;
+        title_ = rememberedTitle;
+        return saved;
+    };
+    if (start && start(node, core))
+        return ModifiedAnswer::kSaveStarted;
+    return core() ? ModifiedAnswer::kAnswered : ModifiedAnswer::kRefused;
 }
 
-bool CVornDoc::SaveModified()
+std::vector<CTask*> CVornDoc::BeginCloseQuestions()
 {
-    ScopeTrace trace(DocumentLog(), "CVornDoc::SaveModified");
+    SaveProfile();
+    return QuestionFiles();
+}
+
+std::vector<CTask*> CVornDoc::QuestionFiles()
+{
     if (!save_prompts_on)
-        return true;
+        return {};
     // Closing before the window was ever shown: the settings are written
     // first, so that a refused question does not lose them.
     CVornApp* app = GetVornApp();
@@ -600,7 +617,13 @@ bool CVornDoc::SaveModified()
     std::vector<CTask*> nodes;
     for (const TaskPtr& child : root->children)
         nodes.push_back(child.get());
-    for (CTask* node : nodes)
+    return nodes;
+}
+
+bool CVornDoc::SaveModified()
+{
+    ScopeTrace trace(DocumentLog(), "CVornDoc::SaveModified");
+    for (CTask* node : QuestionFiles())
         if (!SaveModified(node))
             return false;
     return true;

@@ -8,8 +8,9 @@
 // and overall time-out, and reads at most kMaxConnectReplyBytes of reply.
 // A final HTTP status outside 200-299 counts as a failed request.
 //
-// The query blocks its caller (the UI thread during a save, the attachment
-// thread for attachment jobs); any thread may call it.
+// The query blocks its caller (the attachment thread for attachment jobs, a
+// ConnectLookup's own thread for a save's transfers); any thread may call
+// it.
 #pragma once
 
 #include "sync/ConnectInfo.h"

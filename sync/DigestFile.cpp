@@ -15,15 +15,8 @@
 
 #include <cstring>
 
-CDigestFile::CDigestFile() = default;
-
-CDigestFile::~CDigestFile()
-{
-    WipeText(host);
-    WipeText(user);
-    WipeText(password);
-    WipeText(folder);
-}
+// The constructor and destructor are in DigestFileTransfer.cpp, with the
+// transfer they may give up.
 
 void CDigestFile::CollectDigests(std::vector<boost::shared_ptr<CDigest>>& records, CTask* fileNode,
                                  const DateValue& groupToday)

@@ -4,10 +4,11 @@
 // (MobileDigestFormat.h) that the companion application reads.
 //
 // An object serves one transfer of one save: constructed, built, used for one
-// upload or one download, destroyed. Everything runs on the UI thread, which
-// the transfers block while they poll the worker every millisecond; their
-// progress and outcome go into the caller's job record, handed to its queue
-// (CJobInfo::NotifyOwner). Choosing the records and making the image read
+// upload or one download, destroyed. Everything runs on the UI thread:
+// Upload and Download block it while they poll the worker every
+// millisecond, the Begin/Step/End forms let it go back to its events between
+// their turns; the progress and outcome go into the caller's job record,
+// handed to its queue (CJobInfo::NotifyOwner). Choosing the records and making the image read
 // the open task tree and change nothing.
 //
 // The digest travels only to the sync service's FTPS server, beside the
@@ -20,11 +21,13 @@
 #include "foundation/base/DateValue.h"
 #include "foundation/io/Buffer.h"
 #include "model/OpenFileInfo.h"
+#include "sync/ConnectInfo.h"
 #include "sync/Digest.h"
 
 #include <boost/shared_ptr.hpp>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -92,6 +95,20 @@ public:
     // Failed, with the status as result code. Without a file id or a service
     // connection nothing is transferred and the job ends Failed.
     bool Download(CJobInfo* job, FileTransfer& worker);
+    // The same two transfers for a requester that must not block (the UI
+    // thread returns to its events between the turns): Begin* does what
+    // comes before the transfer, the connection query on a thread of its
+    // own when the host is not known yet, and answers false when the job
+    // has ended already (as Upload or Download would have ended it);
+    // StepTransfer takes the query's answer or polls the worker once, true
+    // while the transfer goes on; EndTransfer does what follows and answers
+    // what Upload or Download answers. An EndTransfer before the end gives
+    // the transfer up: the request is withdrawn and the job ends Canceled
+    // (download) or Failed (upload).
+    bool BeginDownload(CJobInfo* job, FileTransfer& worker);
+    bool BeginUpload(CJobInfo* job, FileTransfer& worker);
+    bool StepTransfer();
+    bool EndTransfer();
 
     // The header line ("fid" the file's base name, "fname" its name, both
     // kept when empty), then a line feed and one JSON object per record; no
@@ -122,10 +139,13 @@ public:
 private:
     // Ends the job as Failed with the result code when it has not ended yet.
     static void FailJob(CJobInfo* job, int32_t resultCode);
-    // Submits the request and polls it every millisecond until it is no
-    // longer pending, mirroring its progress into the job; with
-    // `cancellable` a cancelled job withdraws the request and ends Canceled
-    // (the returned status is then kTransferUnknown).
-    static int32_t RunRequest(TransferRequest& request, CJobInfo* job, FileTransfer& worker, bool cancellable,
-                              bool& canceled);
+    // ResolveConnection after the query's answer.
+    bool TakeConnection(CJobInfo* job, ConnectInfoResult code, ConnectInfo& info);
+    // The transfer that a Begin* started (DigestFileTransfer.cpp).
+    struct Pending;
+    bool BeginTransfer(CJobInfo* job, FileTransfer& worker, bool download);
+    // With the connection known: the upload's local file and the request
+    // (false: the job has ended).
+    bool LaunchTransfer();
+    std::unique_ptr<Pending> pending_;
 };

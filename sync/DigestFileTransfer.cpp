@@ -8,12 +8,15 @@
 #include "foundation/io/Paths.h"
 #include "foundation/text/TextHelpers.h"
 #include "foundation/text/Unicode.h"
+#include "sync/ConnectLookup.h"
 #include "sync/ConnectQuery.h"
 #include "sync/FileTransfer.h"
 #include "sync/JobInfo.h"
 #include "sync/TransferPoll.h"
 
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include <unistd.h>
 
@@ -93,6 +96,11 @@ bool CDigestFile::ResolveConnection(CJobInfo* job)
     ConnectInfo info;
     // The save's download of the server copy has just renewed the cache.
     const ConnectInfoResult code = VornApp::QueryConnectInfomation(info, service_id, false);
+    return TakeConnection(job, code, info);
+}
+
+bool CDigestFile::TakeConnection(CJobInfo* job, ConnectInfoResult code, ConnectInfo& info)
+{
     if (code != kConnectInfoOk) {
         WipeText(host);
         FailJob(job, code);
@@ -134,89 +142,186 @@ bool CDigestFile::ResolveConnection(CJobInfo* job)
     return true;
 }
 
-int32_t CDigestFile::RunRequest(TransferRequest& request, CJobInfo* job, FileTransfer& worker, bool cancellable,
-                                bool& canceled)
-{
-    const int32_t status = PollTransferRequest(worker, request, job, cancellable, canceled);
-    if (canceled && job) {
-        job->state = kJobCanceled;
-        job->change_mask |= kJobChangeState;
-        job->NotifyOwner();
-    }
-    return status;
-}
-
 bool CDigestFile::Upload(CJobInfo* job, FileTransfer& worker)
 {
-    app::logfile* log = app::GetAppLog();
-    ScopeTrace trace(log, "CDigestFile::Upload");
-    if (IsNullGuid(record.id) || image.size() == 0) {
-        FailJob(job, kTransferFailed);
+    ScopeTrace trace(app::GetAppLog(), "CDigestFile::Upload");
+    const uint64_t start = TickCountMs();
+    if (!BeginUpload(job, worker))
         return false;
-    }
-    if (!ResolveConnection(job))
-        return false;
-
-    const uint64_t writeStart = TickCountMs();
-    if (!VornApp::SaveBufferToFile(local_path, image)) {
-        DeleteLocalFile(local_path);
-        FailJob(job, kTransferFailed);
-        return false;
-    }
-    if (log)
-        log->write("%u(ms)", static_cast<uint32_t>(TickCountMs() - writeStart));
-    const uint32_t timeout = NetworkTimeoutMs();
-    if (log)
-        log->write("timeout %u(ms)", timeout);
-
-    TransferRequest request;
-    request.Set(label, kTransferKindUpload, local_path, remote_path, host, port, passive, user, password);
-    request.timeout = timeout;
-    request.ftps = 1;
-    request.targets = std::make_shared<TransferTargets>();
-    if (job) {
-        job->secure = 1;
-        job->progress_mode = 1;
-        job->change_mask |= kJobChangeSecure | kJobChangeProgressMode;
-    }
-    const uint64_t transferStart = TickCountMs();
-    bool canceled = false;
-    RunRequest(request, job, worker, false, canceled);
-    if (log)
-        log->write("%dms", static_cast<int>(TickCountMs() - transferStart));
-    EndJob(job, request, false);
-    WipeRequest(request);
-    DeleteLocalFile(local_path);
-    return request.status == kTransferDone;
+    while (StepTransfer())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const bool uploaded = EndTransfer();
+    if (app::logfile* log = app::GetAppLog())
+        log->write("%dms", static_cast<int>(TickCountMs() - start));
+    return uploaded;
 }
 
 bool CDigestFile::Download(CJobInfo* job, FileTransfer& worker)
 {
     ScopeTrace trace(app::GetAppLog(), "CDigestFile::Download");
+    if (!BeginDownload(job, worker))
+        return false;
+    while (StepTransfer())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return EndTransfer();
+}
+
+struct CDigestFile::Pending {
+    CJobInfo* job = nullptr;
+    FileTransfer* worker = nullptr;
+    bool download = false;
+    // The sync service's answer the transfer still waits for.
+    std::unique_ptr<ConnectLookup> lookup;
+    TransferRequest request;
+    int32_t status = kTransferPending;
+    bool cancelled = false;
+    bool job_ended = false; // before the transfer (the query, the local file)
+};
+
+CDigestFile::CDigestFile() = default;
+
+CDigestFile::~CDigestFile()
+{
+    // A transfer still running is given up.
+    EndTransfer();
+    WipeText(host);
+    WipeText(user);
+    WipeText(password);
+    WipeText(folder);
+}
+
+bool CDigestFile::BeginDownload(CJobInfo* job, FileTransfer& worker)
+{
+    pending_.reset();
+    ScopeTrace trace(app::GetAppLog(), "CDigestFile::BeginDownload");
     if (IsNullGuid(record.id)) {
         FailJob(job, kTransferFailed);
         return false;
     }
-    if (!ResolveConnection(job))
-        return false;
-    DeleteLocalFile(local_path);
+    return BeginTransfer(job, worker, true);
+}
 
-    TransferRequest request;
-    request.Set(label, kTransferKindDownload, local_path, remote_path, host, port, passive, user, password);
-    request.timeout = kDownloadTimeoutMs;
-    request.ftps = 1;
-    request.targets = std::make_shared<TransferTargets>();
-    if (job) {
-        job->secure = 1;
-        job->progress_mode = 1;
-        job->change_mask |= kJobChangeSecure | kJobChangeProgressMode;
-    }
-    bool canceled = false;
-    RunRequest(request, job, worker, true, canceled);
-    WipeRequest(request);
-    if (canceled)
+bool CDigestFile::BeginUpload(CJobInfo* job, FileTransfer& worker)
+{
+    pending_.reset();
+    ScopeTrace trace(app::GetAppLog(), "CDigestFile::BeginUpload");
+    if (IsNullGuid(record.id) || image.size() == 0) {
+        FailJob(job, kTransferFailed);
         return false;
-    EndJob(job, request, true);
+    }
+    return BeginTransfer(job, worker, false);
+}
+
+bool CDigestFile::BeginTransfer(CJobInfo* job, FileTransfer& worker, bool download)
+{
+    pending_ = std::make_unique<Pending>();
+    pending_->job = job;
+    pending_->worker = &worker;
+    pending_->download = download;
+    if (host.empty()) {
+        if (service_id.empty()) {
+            // No connection of the sync service: nowhere to go.
+            FailJob(job, kTransferFailed);
+            pending_.reset();
+            return false;
+        }
+        // The query's cached answer, or the service asked on a thread of
+        // its own; StepTransfer goes on once it has answered.
+        pending_->lookup = std::make_unique<ConnectLookup>(service_id, false);
+        return true;
+    }
+    if (!LaunchTransfer()) {
+        pending_.reset();
+        return false;
+    }
+    return true;
+}
+
+bool CDigestFile::LaunchTransfer()
+{
+    Pending& p = *pending_;
+    uint32_t timeout = kDownloadTimeoutMs;
+    if (p.download) {
+        DeleteLocalFile(local_path);
+    } else {
+        if (!VornApp::SaveBufferToFile(local_path, image)) {
+            DeleteLocalFile(local_path);
+            FailJob(p.job, kTransferFailed);
+            return false;
+        }
+        timeout = NetworkTimeoutMs();
+        if (app::logfile* log = app::GetAppLog())
+            log->write("timeout %u(ms)", timeout);
+    }
+    p.request.Set(label, p.download ? kTransferKindDownload : kTransferKindUpload, local_path, remote_path, host, port,
+                  passive, user, password);
+    p.request.timeout = timeout;
+    p.request.ftps = 1;
+    p.request.targets = std::make_shared<TransferTargets>();
+    if (p.job) {
+        p.job->secure = 1;
+        p.job->progress_mode = 1;
+        p.job->change_mask |= kJobChangeSecure | kJobChangeProgressMode;
+    }
+    return true;
+}
+
+bool CDigestFile::StepTransfer()
+{
+    if (!pending_ || pending_->job_ended || pending_->status != kTransferPending)
+        return false;
+    Pending& p = *pending_;
+    if (p.lookup) {
+        if (!p.lookup->Ready())
+            return true;
+        ConnectInfo info;
+        const ConnectInfoResult code = p.lookup->Take(info);
+        p.lookup.reset();
+        if (!TakeConnection(p.job, code, info) || !LaunchTransfer()) {
+            p.job_ended = true;
+            return false;
+        }
+    }
+    p.status = PollTransferRequestOnce(*p.worker, p.request, p.job, p.download, p.cancelled);
+    if (p.status != kTransferPending)
+        WipeRequest(p.request);
+    return p.status == kTransferPending;
+}
+
+bool CDigestFile::EndTransfer()
+{
+    if (!pending_)
+        return false;
+    const std::unique_ptr<Pending> ended = std::move(pending_);
+    if (ended->job_ended)
+        return false;
+    CJobInfo* const job = ended->job;
+    if (ended->status == kTransferPending) {
+        // Given up before its end: the request is withdrawn.
+        if (ended->request.request_id != 0)
+            ended->worker->Cancel(ended->request.request_id);
+        WipeRequest(ended->request);
+        ended->cancelled = ended->download;
+        if (!ended->download) {
+            DeleteLocalFile(local_path);
+            FailJob(job, kTransferUnknown);
+            return false;
+        }
+    }
+    if (ended->cancelled) {
+        if (job) {
+            job->state = kJobCanceled;
+            job->change_mask |= kJobChangeState;
+            job->NotifyOwner();
+        }
+        return false;
+    }
+    const TransferRequest& request = ended->request;
+    EndJob(job, request, ended->download);
+    if (!ended->download) {
+        DeleteLocalFile(local_path);
+        return request.status == kTransferDone;
+    }
     if (request.status != kTransferDone)
         return false;
     VornApp::FileHandle downloaded = VornApp::CreateFileRetry(VornApp::kOpenExisting, VornApp::kFileAttributeNormal,

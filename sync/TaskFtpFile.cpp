@@ -163,6 +163,11 @@ bool CTaskFtpFile::ResolveConnection(CJobInfo* job, bool renew)
         return true;
     ConnectInfo info;
     const ConnectInfoResult code = VornApp::QueryConnectInfomation(info, service_id, renew);
+    return TakeConnection(job, code, info);
+}
+
+bool CTaskFtpFile::TakeConnection(CJobInfo* job, ConnectInfoResult code, ConnectInfo& info)
+{
     if (code != kConnectInfoOk) {
         last_status = code;
         WipeText(host);
@@ -220,6 +225,46 @@ void CTaskFtpFile::FillRequest(TransferRequest& request, int32_t kind, uint32_t 
     request.targets = std::make_shared<TransferTargets>();
 }
 
+bool CTaskFtpFile::StartLookup(CJobInfo* job, FileTransfer& worker, int32_t kind, uint32_t timeout, bool renew)
+{
+    if (service_id.empty() || !host.empty())
+        return false;
+    // The sync service is asked on a thread of its own; StepTransfer
+    // launches the transfer once it has answered.
+    pending_ = std::make_unique<PendingTransfer>();
+    pending_->job = job;
+    pending_->worker = &worker;
+    pending_->kind = kind;
+    pending_->timeout = timeout;
+    pending_->lookup = std::make_unique<ConnectLookup>(service_id, renew);
+    return true;
+}
+
+bool CTaskFtpFile::Launch(CJobInfo* job, FileTransfer& worker, int32_t kind, uint32_t timeout)
+{
+    if (!CheckReady(job))
+        return false;
+    if (kind == kTransferKindUpload) {
+        vt::buffer copy(content);
+        bool wrapped = WrapLayerPlain(copy) && WrapLayerZlib(copy);
+        {
+            const LayerKeys keys(file_info);
+            wrapped = wrapped && WrapLayerRc5(keys.rc5, copy) && WrapLayerBlowfish(keys.blowfish, copy);
+        }
+        if (!wrapped || !VornApp::SaveBufferToFile(local_temp_path, copy)) {
+            // A copy that cannot be made or kept ends the job, which would
+            // otherwise wait in the log for good.
+            RemoveFile(local_temp_path);
+            last_status = wrapped ? kTransferLocalOpenFailed : kTransferLocalTooLarge;
+            last_detail_code = 0;
+            EndJob(job, kJobFailed, true, last_status);
+            return false;
+        }
+    }
+    StartTransfer(job, worker, kind, timeout);
+    return true;
+}
+
 void CTaskFtpFile::StartTransfer(CJobInfo* job, FileTransfer& worker, int32_t kind, uint32_t timeout)
 {
     pending_ = std::make_unique<PendingTransfer>();
@@ -238,6 +283,18 @@ bool CTaskFtpFile::StepTransfer()
 {
     if (!pending_ || pending_->status != kTransferPending)
         return false;
+    if (pending_->lookup) {
+        if (!pending_->lookup->Ready())
+            return true;
+        const std::unique_ptr<PendingTransfer> waited = std::move(pending_);
+        ConnectInfo info;
+        const ConnectInfoResult code = waited->lookup->Take(info);
+        // A refused query or a failed launch has ended the job; the End*
+        // then answers false.
+        if (!TakeConnection(waited->job, code, info) ||
+            !Launch(waited->job, *waited->worker, waited->kind, waited->timeout))
+            return false;
+    }
     PendingTransfer& p = *pending_;
     p.status = PollTransferRequestOnce(*p.worker, p.request, p.job, p.kind == kTransferKindDownload, p.cancelled);
     if (p.status != kTransferPending) {
@@ -283,10 +340,9 @@ bool CTaskFtpFile::BeginDownload(CJobInfo* job, FileTransfer& worker)
         return false;
     LoadConnection();
     RemoveFile(local_temp_path);
-    if (!ResolveConnection(job, true) || !CheckReady(job))
-        return false;
-    StartTransfer(job, worker, kTransferKindDownload, timeout);
-    return true;
+    if (StartLookup(job, worker, kTransferKindDownload, timeout, true))
+        return true;
+    return Launch(job, worker, kTransferKindDownload, timeout);
 }
 
 bool CTaskFtpFile::EndDownload()
@@ -340,26 +396,9 @@ bool CTaskFtpFile::BeginUpload(CJobInfo* job, FileTransfer& worker)
     if (IsNullGuid(file_info.id))
         return false;
     LoadConnection();
-    if (!ResolveConnection(job, false) || !CheckReady(job))
-        return false;
-
-    vt::buffer copy(content);
-    bool wrapped = WrapLayerPlain(copy) && WrapLayerZlib(copy);
-    {
-        const LayerKeys keys(file_info);
-        wrapped = wrapped && WrapLayerRc5(keys.rc5, copy) && WrapLayerBlowfish(keys.blowfish, copy);
-    }
-    if (!wrapped || !VornApp::SaveBufferToFile(local_temp_path, copy)) {
-        // A copy that cannot be made or kept ends the job, which would
-        // otherwise wait in the log for good.
-        RemoveFile(local_temp_path);
-        last_status = wrapped ? kTransferLocalOpenFailed : kTransferLocalTooLarge;
-        last_detail_code = 0;
-        EndJob(job, kJobFailed, true, last_status);
-        return false;
-    }
-    StartTransfer(job, worker, kTransferKindUpload, timeout);
-    return true;
+    if (StartLookup(job, worker, kTransferKindUpload, timeout, false))
+        return true;
+    return Launch(job, worker, kTransferKindUpload, timeout);
 }
 
 bool CTaskFtpFile::EndUpload()

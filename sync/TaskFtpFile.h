@@ -18,6 +18,8 @@
 #pragma once
 
 #include "model/TaskFile.h"
+#include "sync/ConnectInfo.h"
+#include "sync/ConnectLookup.h"
 #include "sync/TransferRequest.h"
 
 #include <cstdint>
@@ -70,8 +72,11 @@ public:
     // as Download or Upload would have); StepTransfer polls the worker once
     // and mirrors the progress into the job (true while the transfer goes
     // on); End* does what follows it and answers what Download or Upload
-    // answers. An End* before the transfer has ended gives it up: the
-    // request is withdrawn and the job ends Canceled (download) or Failed.
+    // answers. A service connection without connection data asks the
+    // connection query on a thread of its own (ConnectLookup) and the
+    // transfer starts in the StepTransfer after its answer. An End* before
+    // the transfer has ended gives it up: the request is withdrawn and the
+    // job ends Canceled (download) or Failed.
     bool BeginDownload(CJobInfo* job, FileTransfer& worker);
     bool BeginUpload(CJobInfo* job, FileTransfer& worker);
     bool StepTransfer();
@@ -121,7 +126,20 @@ private:
         TransferRequest request;
         int32_t status = kTransferPending;
         bool cancelled = false;
+        // The sync service's answer that the transfer still waits for, and
+        // the transfer's time-out.
+        std::unique_ptr<ConnectLookup> lookup;
+        uint32_t timeout = 0;
     };
+    // ResolveConnection's reading of the query's answer.
+    bool TakeConnection(CJobInfo* job, ConnectInfoResult code, ConnectInfo& info);
+    // For a service connection without connection data: the query starts
+    // on its own thread and the transfer waits for it (false: nothing to
+    // ask).
+    bool StartLookup(CJobInfo* job, FileTransfer& worker, int32_t kind, uint32_t timeout, bool renew);
+    // What comes after the connection: the checks, the upload's wrapped
+    // copy, and the transfer prepared (false: the job has ended).
+    bool Launch(CJobInfo* job, FileTransfer& worker, int32_t kind, uint32_t timeout);
     // Marks the job secure and byte-counted and prepares the request; the
     // first StepTransfer submits it.
     void StartTransfer(CJobInfo* job, FileTransfer& worker, int32_t kind, uint32_t timeout);

@@ -681,6 +681,12 @@ void MainFrame::closeEvent(QCloseEvent* event)
         return;
     }
     if (IsSaving()) {
+        if (close_save_) {
+            // The close already waits for its own save.
+            close_save_exit_ = close_save_exit_ || exit_requested_;
+            event->ignore();
+            return;
+        }
         // The save's transfers end first; the close then asks its
         // questions as usual.
         close_after_save_ = true;
@@ -689,11 +695,20 @@ void MainFrame::closeEvent(QCloseEvent* event)
         return;
     }
     exit_after_save_ = false;
-    if (doc_ != nullptr && !doc_->CanCloseFrame()) {
-        // A refused save keeps the window; the next close asks again.
-        exit_requested_ = false;
-        event->ignore();
-        return;
+    if (doc_ != nullptr) {
+        const CloseQuestions answer = AskCloseQuestions();
+        if (answer == CloseQuestions::kSaving) {
+            // A synchronised file's save waits for the server; the close
+            // goes on once it has saved.
+            event->ignore();
+            return;
+        }
+        if (answer == CloseQuestions::kRefused) {
+            // A refused save keeps the window; the next close asks again.
+            exit_requested_ = false;
+            event->ignore();
+            return;
+        }
     }
     if (doc_ != nullptr)
         doc_->PreCloseFrame();

@@ -259,6 +259,15 @@ private:
     // tasks notice only when none was passed on since `noticesBefore` (the
     // router's count when the save began).
     void AfterSaveCommand(size_t noticesBefore);
+    // The close's questions about the open files, one file after another:
+    // a synchronised file's save answered Yes runs as a save run, and the
+    // close waits for it (kSaving); a close that resumes after it asks only
+    // the files after that one.
+    enum class CloseQuestions { kAnswered, kRefused, kSaving };
+    CloseQuestions AskCloseQuestions();
+    // The end of the save a close waits for: a saved file lets the close
+    // go on; a failed or cancelled save keeps the window.
+    void OnCloseSaveEnded(bool saved);
     void PostCommand(int id);
     // The frame's accelerator table, translated ahead of every window of
     // the frame: true when the key was one of its keys (and is used up).
@@ -297,6 +306,12 @@ private:
     // A close (and whether it was an exit) asked while a save ran.
     bool close_after_save_ = false;
     bool exit_after_save_ = false;
+    // The files a close has still to ask about, the save it waits for
+    // (and whether it was an exit), and its resumption once that saved.
+    std::deque<CTask*> close_questions_;
+    bool close_save_ = false;
+    bool close_save_exit_ = false;
+    bool close_resumes_ = false;
     // Files the idle auto-save still has to save, and opens that wait for
     // the running save.
     std::deque<CTask*> auto_save_queue_;

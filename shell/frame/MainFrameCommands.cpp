@@ -453,17 +453,29 @@ void MainFrame::OnFileClose()
     if (closing->type == L"recycler")
         return;
     CTask* next = doc_->GetNextFile();
-    if (doc_->SaveModified(closing)) {
-        doc_->Init();
-        doc_->RemoveFileNode(closing);
-        doc_->SetModifiedFlag(false);
-        doc_->ClearSelection();
-        doc_->ResetTaskCache();
-        if (next != nullptr && next != closing)
-            doc_->SelectTask(next);
+    auto finish = [this, closing, next](bool close) {
+        if (close && doc_->CheckFileInfo(closing)) {
+            doc_->Init();
+            doc_->RemoveFileNode(closing);
+            doc_->SetModifiedFlag(false);
+            doc_->ClearSelection();
+            doc_->ResetTaskCache();
+            if (next != nullptr && next != closing && doc_->CheckFileInfo(next))
+                doc_->SelectTask(next);
+        }
+        AnnounceTasksChanged(this);
+        router_.SendAppMessage(UM_SELECTION_CHANGED, reinterpret_cast<uintptr_t>(this), 0);
+    };
+    // A synchronised file's save waits for the server without holding the
+    // window; the file closes once it is saved.
+    auto start = [this, finish](CTask* node, std::function<bool()> core) {
+        return StartFrameSave(node, std::move(core), finish);
+    };
+    switch (doc_->AskSaveModified(closing, start)) {
+    case CVornDoc::ModifiedAnswer::kSaveStarted: break;
+    case CVornDoc::ModifiedAnswer::kAnswered: finish(true); break;
+    case CVornDoc::ModifiedAnswer::kRefused: finish(false); break;
     }
-    AnnounceTasksChanged(this);
-    router_.SendAppMessage(UM_SELECTION_CHANGED, reinterpret_cast<uintptr_t>(this), 0);
 }
 
 void MainFrame::OpenFilterList(int index) { GetFrameDialogs().OpenFilterList(index); }

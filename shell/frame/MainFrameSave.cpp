@@ -81,15 +81,20 @@ void MainFrame::OnSaveStep()
     if (save_timer_ != nullptr)
         save_timer_->stop();
     ApplySaveLock(false);
-    if (close_after_save_) {
-        // The close asked during the save: it asks its questions now.
+    if (close_after_save_ || close_resumes_) {
+        // The close asked during the save asks its questions now; the
+        // close that waited for its own save asks about the files after it.
+        const bool resumes = close_resumes_;
         close_after_save_ = false;
         auto_save_queue_.clear();
-        const bool exit = exit_after_save_;
-        QTimer::singleShot(0, this, [this, exit]() {
+        const bool exit = resumes ? close_save_exit_ : exit_after_save_;
+        QTimer::singleShot(0, this, [this, exit, resumes]() {
             exit_requested_ = exit;
+            close_resumes_ = resumes;
             close();
+            close_resumes_ = false;
         });
+        close_resumes_ = false;
         return;
     }
     for (const std::wstring& path : std::exchange(opens_after_save_, {}))
@@ -145,4 +150,50 @@ void MainFrame::AfterSaveCommand(size_t noticesBefore)
     if (router_.TaskNoticeCount() == noticesBefore)
         AnnounceTasksChanged();
     router_.SendAppMessage(UM_SELECTION_CHANGED, 0, 0);
+}
+
+MainFrame::CloseQuestions MainFrame::AskCloseQuestions()
+{
+    if (!close_resumes_) {
+        const std::vector<CTask*> files = doc_->BeginCloseQuestions();
+        close_questions_.assign(files.begin(), files.end());
+    }
+    close_resumes_ = false;
+    auto start = [this](CTask* node, std::function<bool()> core) {
+        const bool exit = exit_requested_;
+        if (!StartFrameSave(node, std::move(core), [this](bool saved) { OnCloseSaveEnded(saved); }))
+            return false;
+        Trace("close waits for the save");
+        close_save_ = true;
+        close_save_exit_ = exit;
+        return true;
+    };
+    while (!close_questions_.empty()) {
+        CTask* node = close_questions_.front();
+        close_questions_.pop_front();
+        // A file closed meanwhile is not asked about.
+        if (!doc_->CheckFileInfo(node))
+            continue;
+        switch (doc_->AskSaveModified(node, start)) {
+        case CVornDoc::ModifiedAnswer::kAnswered: break;
+        case CVornDoc::ModifiedAnswer::kSaveStarted: return CloseQuestions::kSaving;
+        case CVornDoc::ModifiedAnswer::kRefused: close_questions_.clear(); return CloseQuestions::kRefused;
+        }
+    }
+    return CloseQuestions::kAnswered;
+}
+
+void MainFrame::OnCloseSaveEnded(bool saved)
+{
+    close_save_ = false;
+    if (saved) {
+        // OnSaveStep lets the close go on once the save has ended.
+        close_resumes_ = true;
+        return;
+    }
+    // A save that failed or was cancelled keeps the window, as a refused
+    // question does; the next close asks again.
+    close_questions_.clear();
+    close_save_exit_ = false;
+    exit_requested_ = false;
 }

@@ -1,0 +1,264 @@
+// The save that the close of the window makes (the "save changes?" question
+// answered Yes) waits for the server without holding the window still: with
+// a server that stops sending the server copy, the close returns to the
+// window's events at once, a timer of the UI thread keeps firing all through
+// the save, the commands that would change the document wait, and the close
+// goes on (with the next file's question) once the file is saved. A save
+// that fails keeps the window open, as a refused question does.
+#include "shell/frame/FrameShellHost.h"
+
+#include "document/VornDoc.h"
+#include "foundation/app/AppFolders.h"
+#include "foundation/app/AppMessages.h"
+#include "foundation/base/Clock.h"
+#include "foundation/text/Unicode.h"
+#include "shell/frame/FrameCommands.h"
+#include "shell/frame/MainFrame.h"
+#include "shell/frame/VornStatusBar.h"
+#include "sync/FileTransfer.h"
+#include "sync/JobQueue.h"
+#include "view/ViewCommands.h"
+
+#include "tests/document/TaskFileWriting.h"
+#include "tests/frame/FrameTestSupport.h"
+#include "tests/frame/WindowResponseSupport.h"
+#include "tests/sync/ServerCopySupport.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+using namespace frame;
+
+namespace {
+
+struct CloseCase {
+    const char* name;
+    bool remove_during; // the file goes away half-way: its save fails
+    bool file_only;     // the File > Close command closes "plan" alone
+};
+
+class CloseSaveWindowResponseTest : public WindowResponseTest {
+protected:
+    // How often the question "save changes?" was asked.
+    void RunClose(const CloseCase& c);
+    int Questions() const
+    {
+        return static_cast<int>(std::count_if(host_.boxes.begin(), host_.boxes.end(), [](const auto& box) {
+            return box.text.find(L"への変更を保存しますか") != std::wstring::npos;
+        }));
+    }
+};
+
+// What the timer saw while the save ran.
+struct CloseRun {
+    qint64 returned = 0;   // how long close() held its caller
+    bool accepted = true;  // what close() answered
+    qint64 longest = 0;    // the longest gap between the timer's ticks
+    int ticks = 0;
+    int lockedTicks = 0;   // ticks inside the save with the commands locked
+    int unlockedTicks = 0; // ticks inside the save without
+    bool progressShown = false;
+};
+
+// The window with two changed files, "plan" kept on a server that sends 64
+// KiB of its copy and then stops, "notes" a plain file, is closed (or
+// "plan" alone) and the question answered Yes.
+void CloseSaveWindowResponseTest::RunClose(const CloseCase& c)
+{
+    {
+        SetCurrentClock(nullptr);
+        folders::SetOneTimeFolder(WidePath(docs_.file(std::string("OneTime-") + c.name)) + L"/");
+        host_.connected = true;
+        host_.boxes.clear();
+        host_.answer = MsgAnswer::Yes;
+        app_.GetProfile().SetString(L"System", L"InternetAccess", L"true");
+        testsupport::ScopedServiceSettings service;
+
+        doc_.reset(); // the host makes the one document
+        FrameShellHost host;
+        host.StartWorkers();
+        // The worker gives a silent server up after three seconds.
+        TransferSettings settings = host.GetFileTransfer(0)->GetSettings();
+        settings.stall_seconds = 3;
+        host.GetFileTransfer(0)->SetSettings(settings);
+        ASSERT_TRUE(host.ProcessCommandLine(L"", false));
+        CVornDoc* doc = host.Document();
+        ASSERT_NE(doc, nullptr);
+        CJobQueue jobs;
+        doc->job_queue = &jobs;
+        MainFrame* frame = host.Frame();
+        ASSERT_NE(frame, nullptr);
+        ASSERT_TRUE(frame->IsReady());
+        ASSERT_EQ(GetMainWindowTarget(), &frame->Router());
+        app_.SetStartupComplete(true);
+
+        const std::wstring planPath = WidePath(docs_.file(std::string("plan-") + c.name + ".xhc5"));
+        const std::wstring notesPath = WidePath(docs_.file(std::string("notes-") + c.name + ".xhc5"));
+        testsupport::WriteTaskFile(planPath, {L"a", L"b"});
+        testsupport::WriteTaskFile(notesPath, {L"c"});
+        ASSERT_TRUE(doc->OnOpenDocument(planPath));
+        ASSERT_TRUE(doc->OnOpenDocument(notesPath));
+        CTask* plan = doc->FindFileByPath(planPath);
+        CTask* notes = doc->FindFileByPath(notesPath);
+        ASSERT_NE(plan, nullptr);
+        ASSERT_NE(notes, nullptr);
+
+        OpenFileInfo& planRecord = doc->file_infos[plan];
+        const std::string remoteName = Utf8FromWide(planRecord.GetAttachmentFolder()) + ".dat";
+        testsupport::FtpTestServer ftp;
+        testsupport::FtpTestServer::Options options;
+        options.stall_name = remoteName;
+        ASSERT_TRUE(ftp.Start(options)) << ftp.error();
+        {
+            std::ofstream copy(ftp.file(remoteName), std::ios::binary);
+            copy << std::string(512 * 1024, 'x');
+        }
+        planRecord.inet = true;
+        planRecord.server = service.Descriptor(testsupport::OwnServerFields(ftp));
+        const int32_t planChanges = ++planRecord.changes;
+        const int32_t notesChanges = ++doc->file_infos[notes].changes;
+
+        frame->RefreshCommands();
+        QAction* save = frame->Action(kIdFileSave);
+        QAction* newTask = frame->Action(viewcmd::kNewTask);
+        QAction* exitCommand = frame->Action(kIdAppExit);
+        ASSERT_NE(save, nullptr);
+        ASSERT_NE(newTask, nullptr);
+        ASSERT_NE(exitCommand, nullptr);
+        ASSERT_TRUE(save->isEnabled());
+        QAction* closeFile = frame->Action(kIdFileClose);
+        ASSERT_NE(closeFile, nullptr);
+        if (c.file_only) {
+            doc->current_file = plan;
+            frame->RefreshCommands();
+            ASSERT_TRUE(closeFile->isEnabled());
+        }
+        const bool newTaskBefore = newTask->isEnabled();
+
+        CloseRun run;
+        QElapsedTimer clock;
+        qint64 last = 0;
+        bool removed = false;
+        QTimer timer;
+        timer.setInterval(10);
+        QObject::connect(&timer, &QTimer::timeout, [&]() {
+            const qint64 now = clock.elapsed();
+            run.longest = std::max(run.longest, now - last);
+            last = now;
+            ++run.ticks;
+            if (now < 1500 && doc->IsSaveRunning())
+                (!save->isEnabled() && !newTask->isEnabled() && !closeFile->isEnabled() && exitCommand->isEnabled() &&
+                 !frame->centralWidget()->isEnabled())
+                    ? ++run.lockedTicks
+                    : ++run.unlockedTicks;
+            if (c.remove_during && !removed && now > 500) {
+                removed = true;
+                std::filesystem::remove(NativePath(planPath));
+            }
+            if (frame->StatusBar()->PaneText().contains(QStringLiteral("受信中")))
+                run.progressShown = true;
+        });
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        clock.start();
+        timer.start();
+        if (c.file_only)
+            closeFile->trigger();
+        else
+            run.accepted = frame->close();
+        run.returned = clock.elapsed();
+        last = run.returned;
+
+        auto closed = [&]() { return GetMainWindowTarget() != &frame->Router(); };
+        if (!c.remove_during && !c.file_only) {
+            EXPECT_TRUE(QTest::qWaitFor(closed, 20000)) << "the window did not close once the file was saved";
+        } else {
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&]() { return !doc->IsSaveRunning() && frame->centralWidget()->isEnabled(); }, 20000));
+            // Time for a close that would wrongly go on.
+            QTest::qWait(300);
+        }
+        const qint64 took = clock.elapsed();
+        timer.stop();
+
+        if (!c.file_only)
+            EXPECT_FALSE(run.accepted) << "the close did not wait for the save";
+        EXPECT_LT(run.returned, 1000) << "the close held the window until the save ended";
+        EXPECT_GE(took, 2000) << "the save waited for the stalled server";
+        EXPECT_GT(run.ticks, 20);
+        EXPECT_LT(run.longest, 500) << "the UI thread was blocked for " << run.longest << " ms";
+        EXPECT_GT(run.lockedTicks, 10) << "the commands that change the document stayed enabled during the save";
+        EXPECT_EQ(run.unlockedTicks, 0);
+        EXPECT_TRUE(run.progressShown) << "the status bar never showed the download";
+
+        if (c.file_only) {
+            // Only "plan" was asked about; it closes once saved, the
+            // window and the other file stay.
+            EXPECT_EQ(Questions(), 1);
+            EXPECT_FALSE(closed());
+            EXPECT_EQ(doc->FindFileByPath(planPath) == nullptr, !c.remove_during);
+            EXPECT_EQ(doc->FindFileByPath(notesPath), notes);
+            EXPECT_NE(doc->file_infos[notes].saved_changes, notesChanges);
+            EXPECT_TRUE(frame->centralWidget()->isEnabled());
+            EXPECT_TRUE(closeFile->isEnabled());
+            if (c.remove_during)
+                EXPECT_NE(doc->file_infos[plan].saved_changes, planChanges);
+            else
+                EXPECT_NE(std::filesystem::file_size(ftp.file(remoteName)), 512u * 1024u) << "nothing was uploaded";
+        } else if (!c.remove_during) {
+            // Each file was asked about once, and both were saved; the
+            // server copy is the new file.
+            EXPECT_EQ(Questions(), 2);
+            EXPECT_EQ(doc->file_infos[plan].saved_changes, planChanges);
+            EXPECT_EQ(doc->file_infos[notes].saved_changes, notesChanges);
+            EXPECT_NE(std::filesystem::file_size(ftp.file(remoteName)), 512u * 1024u) << "nothing was uploaded";
+        } else {
+            // The failed save keeps the window, as a refused question
+            // does: the second file was not asked about, the commands are
+            // back, and the next close asks again.
+            EXPECT_FALSE(closed());
+            EXPECT_EQ(Questions(), 1);
+            EXPECT_NE(doc->file_infos[plan].saved_changes, planChanges);
+            EXPECT_NE(doc->file_infos[notes].saved_changes, notesChanges);
+            EXPECT_TRUE(frame->centralWidget()->isEnabled());
+            EXPECT_EQ(newTask->isEnabled(), newTaskBefore);
+            host_.answer = MsgAnswer::No;
+            EXPECT_TRUE(frame->close());
+            EXPECT_EQ(Questions(), 3);
+            EXPECT_TRUE(closed());
+        }
+        ftp.Stop();
+        host.StopWorkers();
+        host.DestroyWindows();
+    }
+}
+
+TEST_F(CloseSaveWindowResponseTest, TheCloseWaitsForTheSaveOfASynchronisedFileAndThenCloses)
+{
+    RunClose({"saved", false, false});
+}
+
+TEST_F(CloseSaveWindowResponseTest, AFailedSaveMadeByTheCloseKeepsTheWindowOpen)
+{
+    RunClose({"failed", true, false});
+}
+
+// The File > Close command of a synchronised file with changes: the same
+// wait, and the file closes once saved, or stays open when its save fails.
+TEST_F(CloseSaveWindowResponseTest, TheCloseCommandOfOneFileWaitsForItsSave)
+{
+    RunClose({"file-saved", false, true});
+    RunClose({"file-failed", true, true});
+}
+
+} // namespace
