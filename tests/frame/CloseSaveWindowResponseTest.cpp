@@ -86,21 +86,10 @@ void CloseSaveWindowResponseTest::RunClose(const CloseCase& c)
 
         doc_.reset(); // the host makes the one document
         FrameShellHost host;
-        host.StartWorkers();
-        // The worker gives a silent server up after three seconds.
-        TransferSettings settings = host.GetFileTransfer(0)->GetSettings();
-        settings.stall_seconds = 3;
-        host.GetFileTransfer(0)->SetSettings(settings);
-        ASSERT_TRUE(host.ProcessCommandLine(L"", false));
-        CVornDoc* doc = host.Document();
-        ASSERT_NE(doc, nullptr);
         CJobQueue jobs;
-        doc->job_queue = &jobs;
+        ASSERT_NO_FATAL_FAILURE(StartWindow(host, jobs));
+        CVornDoc* doc = host.Document();
         MainFrame* frame = host.Frame();
-        ASSERT_NE(frame, nullptr);
-        ASSERT_TRUE(frame->IsReady());
-        ASSERT_EQ(GetMainWindowTarget(), &frame->Router());
-        app_.SetStartupComplete(true);
 
         const std::wstring planPath = WidePath(docs_.file(std::string("plan-") + c.name + ".xhc5"));
         const std::wstring notesPath = WidePath(docs_.file(std::string("notes-") + c.name + ".xhc5"));
@@ -191,8 +180,9 @@ void CloseSaveWindowResponseTest::RunClose(const CloseCase& c)
         const qint64 took = clock.elapsed();
         timer.stop();
 
-        if (!c.file_only)
+        if (!c.file_only) {
             EXPECT_FALSE(run.accepted) << "the close did not wait for the save";
+        }
         EXPECT_LT(run.returned, 1000) << "the close held the window until the save ended";
         EXPECT_GE(took, 2000) << "the save waited for the stalled server";
         EXPECT_GT(run.ticks, 20);

@@ -57,20 +57,10 @@ TEST_F(DelayedSyncWindowResponseTest, TheSyncAfterAnOpenWaitsForAStalledDownload
     FrameShellHost host;
     // The document talks to the window through the program's own host.
     ScopedDocumentHost documentHost(host.DocHost());
-    host.StartWorkers();
-    // The worker gives a silent server up after three seconds.
-    TransferSettings settings = host.GetFileTransfer(0)->GetSettings();
-    settings.stall_seconds = 3;
-    host.GetFileTransfer(0)->SetSettings(settings);
-    ASSERT_TRUE(host.ProcessCommandLine(L"", false));
-    CVornDoc* doc = host.Document();
-    ASSERT_NE(doc, nullptr);
     CJobQueue jobs;
-    doc->job_queue = &jobs;
+    ASSERT_NO_FATAL_FAILURE(StartWindow(host, jobs));
+    CVornDoc* doc = host.Document();
     MainFrame* frame = host.Frame();
-    ASSERT_NE(frame, nullptr);
-    ASSERT_TRUE(frame->IsReady());
-    app_.SetStartupComplete(true);
     // The program's idle passes, as its main loop runs them.
     host.StartIdleDriver();
     // The start's own idle work is over.

@@ -103,22 +103,10 @@ TEST_F(DigestSaveWindowResponseTest, EveryTransferOfTheSaveWaitsWithoutHoldingTh
 
         doc_.reset(); // the host makes the one document
         FrameShellHost host;
-        host.StartWorkers();
-        // The worker trusts the test authority and gives a silent server up
-        // after three seconds.
-        TransferSettings settings = host.GetFileTransfer(0)->GetSettings();
-        settings.stall_seconds = 3;
-        settings.ca_file = WidePath(testsupport::TestCertificates::Get().CaFile());
-        host.GetFileTransfer(0)->SetSettings(settings);
-        ASSERT_TRUE(host.ProcessCommandLine(L"", false));
-        CVornDoc* doc = host.Document();
-        ASSERT_NE(doc, nullptr);
         CJobQueue jobs;
-        doc->job_queue = &jobs;
+        ASSERT_NO_FATAL_FAILURE(StartWindow(host, jobs, WidePath(testsupport::TestCertificates::Get().CaFile())));
+        CVornDoc* doc = host.Document();
         MainFrame* frame = host.Frame();
-        ASSERT_NE(frame, nullptr);
-        ASSERT_TRUE(frame->IsReady());
-        app_.SetStartupComplete(true);
 
         const std::wstring path = WidePath(docs_.file("plan" + std::to_string(round) + ".xhc5"));
         testsupport::WriteTaskFile(path, {L"a", L"b"});

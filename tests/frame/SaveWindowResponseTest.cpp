@@ -53,24 +53,10 @@ TEST_F(SaveWindowResponseTest, TheSaveCommandWaitsForAStalledUploadWithoutHoldin
 
     doc_.reset(); // the host makes the one document
     FrameShellHost host;
-    host.StartWorkers();
-    // The worker gives a silent server up after three seconds.
-    TransferSettings settings = host.GetFileTransfer(0)->GetSettings();
-    settings.stall_seconds = 3;
-    host.GetFileTransfer(0)->SetSettings(settings);
-    ASSERT_TRUE(host.ProcessCommandLine(L"", false));
-    CVornDoc* doc = host.Document();
-    ASSERT_NE(doc, nullptr);
-    // The application's job queue, which the status bar's transfer line
-    // reads.
     CJobQueue jobs;
-    doc->job_queue = &jobs;
+    ASSERT_NO_FATAL_FAILURE(StartWindow(host, jobs));
+    CVornDoc* doc = host.Document();
     MainFrame* frame = host.Frame();
-    ASSERT_NE(frame, nullptr);
-    ASSERT_TRUE(frame->IsReady());
-    ASSERT_EQ(GetMainWindowTarget(), &frame->Router());
-    // The start has ended: the window may be closed.
-    app_.SetStartupComplete(true);
     const std::wstring path = WidePath(docs_.file("plan.xhc5"));
     testsupport::WriteTaskFile(path, {L"a", L"b"});
     ASSERT_TRUE(doc->OnOpenDocument(path));

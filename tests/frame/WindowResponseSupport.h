@@ -5,6 +5,10 @@
 // its own folder and the proxy variables are cleared.
 #pragma once
 
+#include "shell/frame/FrameShellHost.h"
+#include "shell/frame/MainFrame.h"
+#include "sync/FileTransfer.h"
+#include "sync/JobQueue.h"
 #include "tests/document/DocumentTestSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -46,6 +50,27 @@ protected:
         : registry_("VORN_REGISTRY_DIR", registryDir_.path()), noProxy_("ftp_proxy", std::nullopt),
           noAll_("all_proxy", std::nullopt), noAllUpper_("ALL_PROXY", std::nullopt)
     {
+    }
+
+    // Starts `host`'s transfer workers, which give a silent server up after
+    // three seconds and trust `caFile` when one is given, and builds its
+    // window; the document gets `jobs`, the queue the status bar's transfer
+    // line reads. The start has ended then: the window may be closed.
+    void StartWindow(FrameShellHost& host, CJobQueue& jobs, const std::wstring& caFile = {})
+    {
+        host.StartWorkers();
+        TransferSettings settings = host.GetFileTransfer(0)->GetSettings();
+        settings.stall_seconds = 3;
+        if (!caFile.empty())
+            settings.ca_file = caFile;
+        host.GetFileTransfer(0)->SetSettings(settings);
+        ASSERT_TRUE(host.ProcessCommandLine(L"", false));
+        ASSERT_NE(host.Document(), nullptr);
+        host.Document()->job_queue = &jobs;
+        ASSERT_NE(host.Frame(), nullptr);
+        ASSERT_TRUE(host.Frame()->IsReady());
+        ASSERT_EQ(GetMainWindowTarget(), &host.Frame()->Router());
+        app_.SetStartupComplete(true);
     }
 
     testsupport::TempDir registryDir_;
