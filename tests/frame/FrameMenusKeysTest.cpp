@@ -19,6 +19,7 @@
 
 // The instance worker is not needed here.
 #define VORN_INSTANCE_WORKER ""
+#include "tests/frame/FrameTestSupport.h"
 #include "tests/shell/ShellTestSupport.h"
 
 #include <QAction>
@@ -68,24 +69,8 @@ public:
         QObject::connect(&timer_, &QTimer::timeout, [this]() {
             QWidget* modal = QApplication::activeModalWidget();
             if (auto* chooser = qobject_cast<QFileDialog*>(modal)) {
-                // The whole path goes into the chooser's name box, which
-                // the chooser reads as the chosen file however far its
-                // folder listing has got; it ends queued, so that the
-                // program's questions that follow find this timer free.
-                if (chooser == accepting_)
-                    return;
-                auto* name = chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-                if (name == nullptr)
-                    return;
-                name->setText(save_path);
-                accepting_ = chooser;
-                ++files;
-                QMetaObject::invokeMethod(
-                    chooser, [chooser = QPointer<QDialog>(chooser)]() {
-                        if (!chooser.isNull())
-                            chooser->done(QDialog::Accepted);
-                    },
-                    Qt::QueuedConnection);
+                if (frametest::AnswerFileChooser(chooser, save_path, accepting_))
+                    ++files;
             } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
                 texts.push_back(box->text());
                 if (QAbstractButton* no = box->button(QMessageBox::No); no != nullptr && answer_no)

@@ -6,6 +6,12 @@
 
 #include "tests/document/DocumentTestSupport.h"
 
+#include <QDialog>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMetaObject>
+#include <QPointer>
+
 #include <string>
 #include <vector>
 
@@ -51,6 +57,30 @@ inline std::vector<std::string> Names(const std::vector<Received>& log, uint32_t
         if (r.message == message)
             names.push_back(r.who);
     return names;
+}
+
+// Answers a file chooser with `path`, once per chooser (`accepting` holds the
+// one being answered): the whole path goes into its name box, which the
+// chooser reads as the chosen file however far its folder listing has got,
+// and the chooser ends queued, so that the program's questions that follow
+// find the answering timer free. False when `chooser` was answered already
+// or has no name box yet.
+inline bool AnswerFileChooser(QFileDialog* chooser, const QString& path, QPointer<QFileDialog>& accepting)
+{
+    if (chooser == accepting)
+        return false;
+    auto* name = chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (name == nullptr)
+        return false;
+    name->setText(path);
+    accepting = chooser;
+    QMetaObject::invokeMethod(
+        chooser, [chooser = QPointer<QDialog>(chooser)]() {
+            if (!chooser.isNull())
+                chooser->done(QDialog::Accepted);
+        },
+        Qt::QueuedConnection);
+    return true;
 }
 
 } // namespace frametest

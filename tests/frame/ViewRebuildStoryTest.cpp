@@ -17,6 +17,7 @@
 // The instance worker is not needed here.
 #define VORN_INSTANCE_WORKER ""
 #include "tests/document/TaskFileWriting.h"
+#include "tests/frame/FrameTestSupport.h"
 #include "tests/shell/ShellTestSupport.h"
 
 #include <QAction>
@@ -244,18 +245,8 @@ TEST_F(ViewRebuildStoryTest, SaveAndSaveAsShowEachViewsRowsOnce)
     QObject::connect(&answers, &QTimer::timeout, [&]() {
         QWidget* modal = QApplication::activeModalWidget();
         if (auto* chooser = qobject_cast<QFileDialog*>(modal)) {
-            auto* name = chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-            if (chooser == accepting || name == nullptr)
-                return;
-            name->setText(QString::fromStdWString(copyPath));
-            accepting = chooser;
-            ++chosen;
-            QMetaObject::invokeMethod(
-                chooser, [chooser = QPointer<QDialog>(chooser)]() {
-                    if (!chooser.isNull())
-                        chooser->done(QDialog::Accepted);
-                },
-                Qt::QueuedConnection);
+            if (frametest::AnswerFileChooser(chooser, QString::fromStdWString(copyPath), accepting))
+                ++chosen;
         } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
             if (QAbstractButton* button = box->defaultButton())
                 button->click();
