@@ -287,7 +287,7 @@ void BM_FindLastTask(benchmark::State& state)
         box->setFocus();
         box->lineEdit()->setText(QStringLiteral("最後のタスク"));
         state.ResumeTiming();
-        QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+        QTest::keyClick(box, Qt::Key_Return);
         Settle();
     }
     CTask* found = Doc()->GetSelectedTask();

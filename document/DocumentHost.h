@@ -50,7 +50,7 @@ public:
         (void)flags;
         NotifySelectionChanged(sender);
     }
-    // Repaints the main window at once.
+    // Repaints the main window (at the event loop's next turn).
     virtual void RepaintMainWindow() {}
     // Shows the document's title in the main window (with the modified mark
     // the window adds itself).

@@ -387,10 +387,16 @@ void MainFrame::OnFind(uintptr_t request)
     if (found == nullptr || found == doc_->GetSelectedTask())
         return;
     doc_->ClearSelection();
-    doc_->SelectTask(found);
-    if (last_find_.open_folder && found->folder)
+    // Selecting resets the caches when it opens the folders above the task;
+    // they are reset once more only when the task's own folder opens now.
+    const bool reset = doc_->SelectTask(found);
+    bool opened = false;
+    if (last_find_.open_folder && found->folder) {
+        opened = !found->open;
         found->open = true;
-    doc_->ResetTaskCache();
+    }
+    if (!reset || opened)
+        doc_->ResetTaskCache();
     AnnounceTasksChanged(this);
     // The task found may lie far below the rows in view: its row is
     // scrolled into view (bit 0).

@@ -161,8 +161,10 @@ void QtDocumentHost::NotifySelectionChangedEx(const void* sender, intptr_t flags
 
 void QtDocumentHost::RepaintMainWindow()
 {
+    // Painted with the rest of the change at the event loop's next turn,
+    // not once more on the spot.
     if (HasMainWindow())
-        frame_->repaint();
+        frame_->update();
 }
 
 void QtDocumentHost::UpdateTitle(const std::wstring& /*title*/)
