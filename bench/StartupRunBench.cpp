@@ -107,10 +107,19 @@ Plans& GetPlans()
     return plans;
 }
 
+// The program started: VORN_BENCH_PROGRAM in the environment names another
+// build of it (a copy kept beside the build, to compare two in one run).
+const char* Program()
+{
+    const char* other = ::getenv("VORN_BENCH_PROGRAM");
+    return other && *other ? other : VORN_PROGRAM;
+}
+
 // Starts the program on the file with settings of its own; the reported
 // moment and peak, or false.
 bool RunOnce(const std::string& file, double& readyMs, double& peakMb)
 {
+    const char* program = Program();
     const std::string home = GetPlans().folder + "/home" + std::to_string(::getpid()) + "-" +
                              std::to_string(static_cast<long long>(MonotonicMs()));
     const char* const kFolders[] = {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DOCUMENTS_DIR",
@@ -120,7 +129,7 @@ bool RunOnce(const std::string& file, double& readyMs, double& peakMb)
             return false;
     // Installed, not portable: the machine scope names the program.
     if (FILE* registry = std::fopen((home + "/VORN_REGISTRY_DIR/registry-machine.ini").c_str(), "w")) {
-        std::fprintf(registry, "[Software\\\\Kestrovia\\\\Vorn.5]\nInstallLocation:sz=%s\n", VORN_PROGRAM);
+        std::fprintf(registry, "[Software\\\\Kestrovia\\\\Vorn.5]\nInstallLocation:sz=%s\n", program);
         std::fclose(registry);
     }
     int pipeFds[2];
@@ -139,7 +148,7 @@ bool RunOnce(const std::string& file, double& readyMs, double& peakMb)
             ::setenv(name, (home + "/" + name).c_str(), 1);
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
         ::setenv("VORN_QUIT_AFTER_IDLE", "3", 1);
-        ::execl(VORN_PROGRAM, VORN_PROGRAM, file.c_str(), static_cast<char*>(nullptr));
+        ::execl(program, program, file.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
     }
     ::close(pipeFds[1]);

@@ -61,6 +61,7 @@ void QuitAfterIdlePasses()
 int main(int argc, char** argv)
 {
     heap::KeepFreedMemoryForReuse();
+    heap::PreferLargePagesForHeap();
     ShellApp app;
     QApplication qt(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vorn.5 Professional"));

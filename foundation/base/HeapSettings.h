@@ -20,4 +20,23 @@ inline constexpr size_t kLargeBlockBytes = 32u << 20;
 // all of them. Called once at start, before the first large allocation.
 bool KeepFreedMemoryForReuse();
 
+// Address space the heap takes at start for large pages (none of it is
+// used until the program fills it).
+inline constexpr size_t kLargePageHeapBytes = 192u << 20;
+// The size of a large page.
+inline constexpr size_t kLargePageBytes = 2u << 20;
+
+// Filling a large plan's tree faults in every page of the heap, one small
+// page at a time; large pages take a few hundred faults where small ones take
+// tens of thousands. Grows the heap by `bytes` of address space without
+// touching it and asks the system to back that space with large pages where
+// it can. Called once at start, after KeepFreedMemoryForReuse (the kept
+// freed memory holds the grown space); false when no space could be taken
+// or the system refused the advice: the heap then works as before.
+bool PreferLargePagesForHeap(size_t bytes = kLargePageHeapBytes);
+// Asks for large pages for the whole large pages inside [bytes, bytes + n):
+// for a buffer about to be filled at once. False when nothing was asked or
+// the system refused.
+bool AdviseLargePages(void* bytes, size_t n);
+
 } // namespace heap

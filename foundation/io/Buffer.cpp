@@ -60,6 +60,13 @@ void buffer::reserve(uint32_t n)
     capacity_ = cap;
 }
 
+void buffer::adopt(std::unique_ptr<uint8_t[]> bytes, uint32_t size, uint32_t capacity)
+{
+    bytes_ = std::move(bytes);
+    capacity_ = bytes_ ? capacity : 0;
+    size_ = std::min(size, capacity_);
+}
+
 void buffer::write(const void* src, uint32_t n)
 {
     if (n == 0)

@@ -63,6 +63,11 @@ public:
     std::string to_string() const;
 
     uint32_t capacity() const { return capacity_; }
+    // Takes `bytes` (an allocation of `capacity` bytes whose first `size`
+    // are the contents) in place of the current ones; the position is kept,
+    // as resize keeps it. The bytes past the size are as the caller left
+    // them: a reader that fills its own allocation needs no zero fill first.
+    void adopt(std::unique_ptr<uint8_t[]> bytes, uint32_t size, uint32_t capacity);
 
 private:
     const char* terminated(uint32_t t);

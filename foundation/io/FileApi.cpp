@@ -8,7 +8,9 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -17,6 +19,7 @@
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace vt {
@@ -296,6 +299,48 @@ bool ReadWholeFile(const std::string& nativePath, std::string& bytes, uint64_t m
     return ok;
 }
 
+namespace {
+
+// Asks for 2 MB pages for the whole ones inside a buffer about to be filled
+// at once: a large file's bytes then take a few page faults instead of one
+// per 4 KB.
+void AdviseLargePages(void* bytes, uint64_t n)
+{
+    constexpr uintptr_t kLargePage = uintptr_t{2} << 20;
+    const auto start = reinterpret_cast<uintptr_t>(bytes);
+    const uintptr_t first = (start + kLargePage - 1) & ~(kLargePage - 1);
+    const uintptr_t end = (start + n) & ~(kLargePage - 1);
+    if (bytes != nullptr && end > first)
+        (void)::madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+}
+
+// The bytes of a whole read, grown without a zero fill (the reads overwrite
+// them), with room for the terminator past the data.
+struct UnfilledBytes {
+    static constexpr uint64_t kSlack = 64;
+    std::unique_ptr<uint8_t[]> bytes;
+    uint64_t size = 0;
+    uint64_t capacity = 0;
+
+    void resize(uint64_t n)
+    {
+        if (n + 2 > capacity) {
+            // Positions are 32-bit: n stays below UINT32_MAX - 62.
+            const uint64_t room = std::min<uint64_t>(n + kSlack, UINT32_MAX);
+            auto fresh = std::make_unique_for_overwrite<uint8_t[]>(room);
+            AdviseLargePages(fresh.get(), room);
+            if (size > 0)
+                std::memcpy(fresh.get(), bytes.get(), std::min(size, n));
+            bytes = std::move(fresh);
+            capacity = room;
+        }
+        size = n;
+    }
+    uint8_t* data() { return bytes.get(); }
+};
+
+} // namespace
+
 bool ReadWholeDescriptor(int fd, vt::buffer& bytes, uint64_t maxBytes)
 {
     // Positions of the buffer are 32-bit, and two zero bytes follow the data.
@@ -314,17 +359,17 @@ bool ReadWholeDescriptor(int fd, vt::buffer& bytes, uint64_t maxBytes)
     if (::lseek(fd, 0, SEEK_SET) != 0)
         return false;
     const uint64_t size = static_cast<uint64_t>(st.st_size);
-    bytes.reserve(static_cast<uint32_t>(size + 64));
-    if (!ReadToEnd(fd, size, maxBytes, bytes))
+    // Read into an allocation of its own: the buffer's growth would zero
+    // every byte before the read overwrote it, and a failed read leaves the
+    // buffer as it was.
+    UnfilledBytes read;
+    if (!ReadToEnd(fd, size, maxBytes, read))
         return false;
-    const uint32_t n = bytes.size();
-    if (bytes.capacity() < n + 2)
-        bytes.reserve(n + 64);
-    if (n > 0) {
-        uint8_t* d = bytes.data();
-        d[n] = 0;
-        d[n + 1] = 0;
-    }
+    const uint64_t n = read.size;
+    read.resize(n);
+    // The terminator, and zeros up to the slack as a grown buffer has them.
+    std::memset(read.data() + n, 0, std::min(read.capacity - n, UnfilledBytes::kSlack));
+    bytes.adopt(std::move(read.bytes), static_cast<uint32_t>(n), static_cast<uint32_t>(read.capacity));
     return true;
 }
 

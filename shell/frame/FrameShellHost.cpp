@@ -1,6 +1,7 @@
 #include "shell/frame/FrameShellHost.h"
 
 #include "document/DocChange.h"
+#include "document/DocumentHost.h"
 #include "shell/NetworkState.h"
 
 #include "shell/LastAlive.h"
@@ -230,10 +231,12 @@ void FrameShellHost::OpenStartupFiles()
 {
     if (!doc_)
         return;
+    // The start-up's opens announce themselves at their end, once the
+    // window is there; another notice here would rebuild every row again.
     doc_->OpenStartup();
     if (ShellApp* app = GetShellApp())
         idle_.SetPendingFindText(app->GetPendingFindText());
-    if (frame_)
+    if (frame_ && (GetDocumentHost() == nullptr || !GetDocumentHost()->HasMainWindow()))
         AnnounceTasksChanged();
 }
 
