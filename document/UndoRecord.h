@@ -42,3 +42,20 @@ struct UndoRecord {
     }
     bool IsEmpty() const { return before_images.empty(); }
 };
+
+// The tasks of the record's images (each once, in the order noted): every
+// task the change wrote, moved, or whose children it changed.
+inline std::vector<CTask*> RecordedTasks(const UndoRecord& record)
+{
+    std::vector<CTask*> tasks;
+    tasks.reserve(record.before_images.size());
+    for (const TaskSnapshot& image : record.before_images) {
+        CTask* task = image.GetTask();
+        bool seen = false;
+        for (const CTask* other : tasks)
+            seen = seen || other == task;
+        if (!seen)
+            tasks.push_back(task);
+    }
+    return tasks;
+}

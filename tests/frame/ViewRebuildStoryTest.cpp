@@ -1,7 +1,8 @@
 // How often the views show their rows anew, counted through the real program:
 // the start-up, the main frame and the hosts main() installs. Opening a file
 // (dropped on the window, or from the recent-file list) and OK in the
-// options dialog each put the rows into every view's list once.
+// options dialog each put the rows into every shown view's list once; the
+// upper view, folded away at the start, waits until it is shown.
 #include "shell/RecentFileList.h"
 #include "shell/ShellApp.h"
 #include "shell/frame/FrameShellHost.h"
@@ -175,7 +176,7 @@ TEST_F(ViewRebuildStoryTest, OpeningAFileShowsEachViewsRowsOnce)
         c.prepare(*this, path);
         const std::array<int, 2> rebuilds = RebuildsDuring([&] { c.open(*this, path); });
         ASSERT_NE(doc->FindFileByPath(path), nullptr) << "the file is open";
-        EXPECT_EQ(rebuilds[0], 1) << "the upper view";
+        EXPECT_EQ(rebuilds[0], 0) << "the upper view, folded away, waits until it is shown";
         EXPECT_EQ(rebuilds[1], 1) << "the lower view";
     }
 }
@@ -207,6 +208,6 @@ TEST_F(ViewRebuildStoryTest, OkInTheOptionsDialogShowsEachViewsRowsOnce)
         run_->Frame().Action(kIdOptions)->trigger();
     });
     ASSERT_TRUE(accepted);
-    EXPECT_EQ(rebuilds[0], 1) << "the upper view";
+    EXPECT_EQ(rebuilds[0], 0) << "the upper view, folded away, waits until it is shown";
     EXPECT_EQ(rebuilds[1], 1) << "the lower view";
 }
