@@ -8,6 +8,7 @@
 #include "model/Task.h"
 
 #include <cstdint>
+#include <unordered_set>
 #include <vector>
 
 struct SelectionEntry {
@@ -49,13 +50,9 @@ inline std::vector<CTask*> RecordedTasks(const UndoRecord& record)
 {
     std::vector<CTask*> tasks;
     tasks.reserve(record.before_images.size());
-    for (const TaskSnapshot& image : record.before_images) {
-        CTask* task = image.GetTask();
-        bool seen = false;
-        for (const CTask* other : tasks)
-            seen = seen || other == task;
-        if (!seen)
-            tasks.push_back(task);
-    }
+    std::unordered_set<const CTask*> seen;
+    for (const TaskSnapshot& image : record.before_images)
+        if (seen.insert(image.GetTask()).second)
+            tasks.push_back(image.GetTask());
     return tasks;
 }

@@ -182,7 +182,9 @@ bool CVornView::Cmd(int id)
         if (s && s->folder) {
             CVornDoc::SetTreeOpen(s, id == kOpenTree);
             doc_->ResetTaskCache();
-            NotifyModified(this);
+            // Opened or closed folders: no task's data changed.
+            static const std::vector<CTask*> none;
+            AnnounceTasksChanged(this, none);
         }
         break;
     case kNextFile: list_->SelectNextFile(); break;

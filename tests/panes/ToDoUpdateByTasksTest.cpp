@@ -258,3 +258,15 @@ TEST_F(ToDoUpdateByTasksTest, AHiddenPaneRebuildsWhenShownAgain)
     ExpectAsRebuilt(false);
     EXPECT_NE(Current(), before);
 }
+
+TEST_F(ToDoUpdateByTasksTest, FoldersOpenedOrClosedNameNoTaskAndKeepTheRows)
+{
+    collects_ = pane_->FullCollectCount();
+    static const std::vector<CTask*> none;
+    for (bool open : {false, true}) {
+        CVornDoc::SetTreeOpen(file_, open);
+        doc_->ResetTaskCache();
+        AnnounceTasksChanged(nullptr, none);
+        ExpectAsRebuilt(true);
+    }
+}
