@@ -12,6 +12,8 @@
 // notice on to them in its routing order; without a frame nobody hears it.
 #pragma once
 
+#include <vector>
+
 class CTask;
 
 // What changed.
@@ -37,6 +39,10 @@ struct DocChange {
     CTask* file = nullptr;
     // The task the change concerns, or null: many or unknown tasks.
     CTask* task = nullptr;
+    // Every task whose data changed, and every task whose children changed
+    // with the tasks that came or went (their images of the change), or
+    // null: unknown. Lists that hold all tasks may take only these again.
+    const std::vector<CTask*>* tasks = nullptr;
 };
 
 // Receives the notices.
@@ -58,6 +64,13 @@ void AnnounceDocChange(const DocChange& change);
 inline void AnnounceTasksChanged(const void* sender = nullptr)
 {
     AnnounceDocChange(DocChange{DocChangeKind::Tasks, sender, nullptr, nullptr});
+}
+
+// Tasks changed, made by `sender`: exactly the named ones (see
+// DocChange::tasks).
+inline void AnnounceTasksChanged(const void* sender, const std::vector<CTask*>& tasks)
+{
+    AnnounceDocChange(DocChange{DocChangeKind::Tasks, sender, nullptr, nullptr, &tasks});
 }
 
 // The settings changed, by `sender`'s hand (null: no window's): every window

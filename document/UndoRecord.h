@@ -8,6 +8,7 @@
 #include "model/Task.h"
 
 #include <cstdint>
+#include <unordered_set>
 #include <vector>
 
 struct SelectionEntry {
@@ -42,3 +43,16 @@ struct UndoRecord {
     }
     bool IsEmpty() const { return before_images.empty(); }
 };
+
+// The tasks of the record's images (each once, in the order noted): every
+// task the change wrote, moved, or whose children it changed.
+inline std::vector<CTask*> RecordedTasks(const UndoRecord& record)
+{
+    std::vector<CTask*> tasks;
+    tasks.reserve(record.before_images.size());
+    std::unordered_set<const CTask*> seen;
+    for (const TaskSnapshot& image : record.before_images)
+        if (seen.insert(image.GetTask()).second)
+            tasks.push_back(image.GetTask());
+    return tasks;
+}

@@ -23,6 +23,10 @@
 #include <QScrollBar>
 #include <QTabBar>
 
+#include <algorithm>
+#include <iterator>
+#include <unordered_set>
+
 namespace {
 
 constexpr int kAllTab = 0;
@@ -126,7 +130,7 @@ void CBarList::OnDocChange(const DocChange& change)
 {
     // A comment is not shown in the list: its rows stay.
     if (change.kind != DocChangeKind::Comment)
-        OnModifiedTask();
+        OnModifiedTask(change.kind == DocChangeKind::Tasks ? change.tasks : nullptr);
 }
 
 intptr_t CBarList::OnAppMessage(uint32_t message, uintptr_t wParam, intptr_t lParam)
@@ -149,15 +153,15 @@ intptr_t CBarList::OnAppMessage(uint32_t message, uintptr_t wParam, intptr_t lPa
     case UM_TIMER_TICK:
         if (pending_rebuild_ != 0 && TickCountMs() - pending_rebuild_ > kDeferredRebuildMs) {
             pending_rebuild_ = 0;
-            Rebuild();
-            SyncSelection();
+            if (RebuildWhenShown())
+                SyncSelection();
         }
         return 0;
     case UM_SETTINGS_CHANGED:
         LoadSettings();
         BuildTabs();
-        Rebuild();
-        SyncSelection();
+        if (RebuildWhenShown())
+            SyncSelection();
         UpdateFileTabCaption();
         return 0;
     case UM_FOCUS_TODO: list_->setFocus(Qt::OtherFocusReason); return 0;
@@ -170,18 +174,43 @@ intptr_t CBarList::OnAppMessage(uint32_t message, uintptr_t wParam, intptr_t lPa
     }
 }
 
-void CBarList::OnModifiedTask()
+bool CBarList::RebuildWhenShown()
 {
+    if (!isVisible()) {
+        stale_ = true;
+        return false;
+    }
     Rebuild();
-    SyncSelection();
+    return true;
+}
+
+void CBarList::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (stale_) {
+        Rebuild();
+        SyncSelection();
+    }
+}
+
+void CBarList::OnModifiedTask(const std::vector<CTask*>* tasks)
+{
+    if (tasks != nullptr && isVisible()) {
+        UpdateTasks(*tasks);
+        SyncSelection();
+    } else if (RebuildWhenShown()) {
+        SyncSelection();
+    }
     UpdateFileTabCaption();
 }
 
 void CBarList::OnSelchangeTask()
 {
     if (doc_ != nullptr && doc_->current_file != collected_file_ && CurrentTab() != kAllTab)
-        Rebuild();
-    SyncSelection();
+        RebuildWhenShown();
+    // Stale rows wait for the pane to be shown, the selection with them.
+    if (!stale_)
+        SyncSelection();
     UpdateFileTabCaption();
 }
 
@@ -314,8 +343,144 @@ void CBarList::mousePressEvent(QMouseEvent* event)
 
 void CBarList::Rebuild()
 {
+    stale_ = false;
     if (doc_ == nullptr)
         return;
+    ++full_collects_;
+    items_ = CollectToDoItems(*doc_, CurrentTab(), host_->GetFilterSet(), &collected_file_, &file_days_);
+    items_valid_ = true;
+    items_tab_ = CurrentTab();
+    items_filters_ = host_->GetFilterSet();
+    ShowItems();
+}
+
+bool CBarList::CanUpdateByTasks(const std::vector<CTask*>& tasks) const
+{
+    // The file tab holds the tasks of the file it collected.
+    if (doc_ == nullptr || !items_valid_ || stale_ || items_tab_ != CurrentTab() ||
+        items_filters_ != host_->GetFilterSet() || (items_tab_ == kFileTab && collected_file_ != doc_->current_file))
+        return false;
+    // The files and their days as collected.
+    size_t index = 0;
+    const CTask* bin = doc_->FindTaskByType(L"recycler");
+    for (const TaskPtr& child : doc_->root->children) {
+        if (child.get() == bin)
+            continue;
+        if (index >= file_days_.size() || file_days_[index].file != child.get())
+            return false;
+        const ToDoFileDay day = ToDoFileDayOf(*doc_, child.get());
+        if (day.calendar != file_days_[index].calendar || day.today != file_days_[index].today)
+            return false;
+        ++index;
+    }
+    if (index != file_days_.size())
+        return false;
+    // A wait relationship makes a task's state hang on its siblings.
+    for (const CTask* task : tasks)
+        for (const CTask* node = task; node != nullptr; node = node->parent)
+            if (node->relationship != 0)
+                return false;
+    return true;
+}
+
+void CBarList::UpdateTasks(const std::vector<CTask*>& tasks)
+{
+    if (!CanUpdateByTasks(tasks)) {
+        Rebuild();
+        return;
+    }
+    const CTask* root = doc_->root.get();
+    collected_file_ = doc_->current_file;
+    // The named tasks with their subtrees and their ancestors.
+    std::unordered_set<const CTask*> taken;
+    std::vector<CTask*> again;
+    std::vector<CTask*> stack;
+    for (CTask* task : tasks) {
+        if (task == nullptr)
+            continue;
+        for (CTask* node = task->parent; node != nullptr && node != root; node = node->parent)
+            if (taken.insert(node).second)
+                again.push_back(node);
+        stack.push_back(task);
+        while (!stack.empty()) {
+            CTask* node = stack.back();
+            stack.pop_back();
+            if (node == root || !taken.insert(node).second)
+                continue;
+            again.push_back(node);
+            for (const TaskPtr& child : node->children)
+                stack.push_back(child.get());
+        }
+    }
+    // A change reaching most tasks is taken by collecting them all.
+    if (taken.size() > items_.size() / 2 + 64) {
+        Rebuild();
+        return;
+    }
+    // Gone too: a task that left the tree with a named task's children (its
+    // way up, as it last stood, passes a named task that no longer holds
+    // it; an attached task under a named one was taken above).
+    std::unordered_set<const CTask*> named(tasks.begin(), tasks.end());
+    const CTask* lastParent = nullptr;
+    bool lastParentGone = false;
+    std::erase_if(items_, [&](const ToDoItem& item) {
+        if (taken.count(item.task) != 0)
+            return true;
+        const CTask* parent = item.task->parent;
+        if (parent != lastParent) {
+            lastParent = parent;
+            lastParentGone = parent == nullptr;
+            for (const CTask* node = parent; node != nullptr && node != root && !lastParentGone; node = node->parent)
+                lastParentGone = named.count(node) != 0;
+        }
+        return lastParentGone;
+    });
+    const int tab = CurrentTab();
+    TaskFilterPtr filter;
+    if (tab >= 2) {
+        const CTaskFilterSet* filters = host_->GetFilterSet();
+        filter = filters != nullptr ? filters->Get(tab - 2) : nullptr;
+        if (filters == nullptr) {
+            ShowItems();
+            return;
+        }
+    }
+    const CTask* bin = doc_->FindTaskByType(L"recycler");
+    std::vector<ToDoItem> made;
+    for (CTask* task : again) {
+        // Only the tasks of the open files outside the recycle bin count.
+        CTask* file = doc_->GetFileNode(task);
+        if (file == nullptr || file == bin)
+            continue;
+        if (tab == 1 && file != collected_file_)
+            continue;
+        const auto day = std::find_if(file_days_.begin(), file_days_.end(),
+                                      [file](const ToDoFileDay& d) { return d.file == file; });
+        if (day == file_days_.end())
+            continue;
+        ToDoItem item;
+        if (MakeToDoItem(task, IsToDoListedByAttribute(task, root), *day, filter.get(), item))
+            made.push_back(item);
+    }
+    const auto before = [](const ToDoItem& a, const ToDoItem& b) { return IsBeforeInTree(a.task, b.task); };
+    std::sort(made.begin(), made.end(), before);
+    // Each new item goes to its place in tree order among the kept ones.
+    std::vector<ToDoItem> merged;
+    merged.reserve(items_.size() + made.size());
+    auto kept = items_.begin();
+    for (const ToDoItem& item : made) {
+        const auto at = std::lower_bound(kept, items_.end(), item, before);
+        merged.insert(merged.end(), kept, at);
+        merged.push_back(item);
+        kept = at;
+    }
+    merged.insert(merged.end(), kept, items_.end());
+    items_ = std::move(merged);
+    ShowItems();
+}
+
+void CBarList::ShowItems()
+{
     const CCalendar* calendar = doc_->GetFileInfo(doc_->current_file).calendar.get();
     const DateValue today = calendar != nullptr && calendar->GetToday().IsValid() ? calendar->GetToday() : DateValue::Today();
     const ToDoGroupDates dates = MakeToDoGroupDates(today, settings_.week_offset);
@@ -327,7 +492,7 @@ void CBarList::Rebuild()
     }
     rebuild_time_ = DateValue::Now();
     list_->SetCheckFlag(settings_.use_checks);
-    std::vector<ToDoItem> items = CollectItems();
+    std::vector<ToDoItem> items = items_;
     FilterItems(items);
     list_->SetRedraw(false);
     std::vector<ToDoRow> rows = ArrangeToDoRows(items, dates, settings_.group_view, settings_.group_mode);

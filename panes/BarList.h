@@ -102,6 +102,15 @@ public:
     // Removes the items the priority switches and the check marks hide.
     void FilterItems(std::vector<ToDoItem>& items) const;
     void Rebuild();
+    // The rows after a change of the named tasks (their data, or their place
+    // in the tree with every task whose children changed named too): only
+    // those tasks, their subtrees and their ancestors are taken again. Gives
+    // the rows a Rebuild gives; falls back to it when the collected tasks do
+    // not stand for the document (another tab, file, filter or day, a wait
+    // relationship on the way).
+    void UpdateTasks(const std::vector<CTask*>& tasks);
+    // How many rebuilds took every task (for tests).
+    int FullCollectCount() const { return full_collects_; }
     void SyncSelection();
     void ApplyTab();
     void BuildTabs();
@@ -135,9 +144,16 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
-    void OnModifiedTask();
+    // While the pane is not shown a change only marks the rows stale; they
+    // are built when the pane is shown. True when the rows were built.
+    bool RebuildWhenShown();
+    void OnModifiedTask(const std::vector<CTask*>* tasks);
+    // The rows of the collected items under the switches and the groups.
+    void ShowItems();
+    bool CanUpdateByTasks(const std::vector<CTask*>& tasks) const;
     void OnSelchangeTask();
     void OnTabChanged(int index);
     void SelectTab(int index);
@@ -170,4 +186,13 @@ private:
     std::vector<int> row_map_;
     std::wstring copy_text_;
     bool changing_tab_ = false;
+    bool stale_ = false;
+    // The tab's tasks as last collected (before the switches), in tree
+    // order, and what they were collected under.
+    std::vector<ToDoItem> items_;
+    bool items_valid_ = false;
+    int items_tab_ = -1;
+    const CTaskFilterSet* items_filters_ = nullptr;
+    std::vector<ToDoFileDay> file_days_;
+    int full_collects_ = 0;
 };

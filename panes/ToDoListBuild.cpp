@@ -90,11 +90,69 @@ bool ToDoSettings::ShowsPriority(TaskPriority priority) const
 
 // ---- collecting and filtering ------------------------------------------------------------
 
-std::vector<ToDoItem> CollectToDoItems(CVornDoc& doc, int tab, const CTaskFilterSet* filters, CTask** collectedFile)
+ToDoFileDay ToDoFileDayOf(CVornDoc& doc, CTask* file)
+{
+    ToDoFileDay day;
+    day.file = file;
+    day.calendar = file->calendar ? file->calendar.get() : doc.GetFileInfo(file).calendar.get();
+    if (day.calendar == nullptr)
+        day.calendar = &CCalendar::ForTask(*file);
+    day.today = day.calendar->GetToday().IsValid() ? day.calendar->GetToday() : DateValue::Today();
+    return day;
+}
+
+bool IsToDoListedByAttribute(const CTask* task, const CTask* root) { return IsListedByAttribute(task, root); }
+
+bool MakeToDoItem(CTask* task, bool listed, const ToDoFileDay& day, const CTaskFilter* filter, ToDoItem& out)
+{
+    if (!listed)
+        return false;
+    CCalendar* calendar = day.calendar;
+    TaskState state = calendar->GetTaskState(task);
+    if ((state == kTaskStateNoPlan || state == kTaskStateLate || state == kTaskStateDue) && task->GetWaitState() == 2)
+        state = state == kTaskStateLate ? kTaskStateWaitingLate : kTaskStateWaiting;
+    ToDoItem item;
+    item.task = task;
+    item.priority = task->priority;
+    switch (state) {
+    case kTaskStateStopped:
+    case kTaskStateDone: return false;
+    case kTaskStateNoPlan:
+    case kTaskStateLater:
+        if (!task->type.empty() || task->folder || HasAnyDate(task) || task->len.IsValid())
+            return false;
+        item.kind = kTaskStateDue;
+        item.key = day.today.Value();
+        item.planned = false;
+        break;
+    default: {
+        if (state == kTaskStateWaitingLate || state == kTaskStateWaiting) {
+            if (task->folder)
+                return false;
+        } else if (!task->type.empty()) {
+            return false;
+        }
+        DateValue begin, end;
+        item.planned = calendar->GetPlanRange(task, &begin, &end, false);
+        item.key = item.planned ? begin.Value() : day.today.Value();
+        item.kind = state;
+        break;
+    }
+    }
+    if (filter != nullptr && !filter->Match({task, calendar}))
+        return false;
+    out = item;
+    return true;
+}
+
+std::vector<ToDoItem> CollectToDoItems(CVornDoc& doc, int tab, const CTaskFilterSet* filters, CTask** collectedFile,
+                                       std::vector<ToDoFileDay>* fileDays)
 {
     CTask* const collected = doc.current_file;
     if (collectedFile != nullptr)
         *collectedFile = collected;
+    if (fileDays != nullptr)
+        fileDays->clear();
     std::vector<ToDoItem> items;
     TaskFilterPtr filter;
     if (tab >= 2) {
@@ -106,8 +164,7 @@ std::vector<ToDoItem> CollectToDoItems(CVornDoc& doc, int tab, const CTaskFilter
     const std::vector<CTask*>& tasks = doc.GetTaskCache();
     items.reserve(tasks.size());
     CTask* file = nullptr;
-    CCalendar* calendar = nullptr;
-    DateValue today;
+    ToDoFileDay day;
     const CTask* lastParent = nullptr;
     bool parentListed = true;
     for (CTask* task : tasks) {
@@ -116,10 +173,9 @@ std::vector<ToDoItem> CollectToDoItems(CVornDoc& doc, int tab, const CTaskFilter
             file = doc.GetFileNode(task);
             if (file == nullptr)
                 continue;
-            calendar = file->calendar ? file->calendar.get() : doc.GetFileInfo(file).calendar.get();
-            if (calendar == nullptr)
-                calendar = &CCalendar::ForTask(*file);
-            today = calendar->GetToday().IsValid() ? calendar->GetToday() : DateValue::Today();
+            day = ToDoFileDayOf(doc, file);
+            if (fileDays != nullptr)
+                fileDays->push_back(day);
         }
         if (tab == 1 && file != collected)
             continue;
@@ -135,45 +191,42 @@ std::vector<ToDoItem> CollectToDoItems(CVornDoc& doc, int tab, const CTaskFilter
             }
             listed = parentListed;
         }
-        if (!listed)
-            continue;
-        TaskState state = calendar->GetTaskState(task);
-        if ((state == kTaskStateNoPlan || state == kTaskStateLate || state == kTaskStateDue) &&
-            task->GetWaitState() == 2)
-            state = state == kTaskStateLate ? kTaskStateWaitingLate : kTaskStateWaiting;
         ToDoItem item;
-        item.task = task;
-        item.priority = task->priority;
-        switch (state) {
-        case kTaskStateStopped:
-        case kTaskStateDone: continue;
-        case kTaskStateNoPlan:
-        case kTaskStateLater:
-            if (!task->type.empty() || task->folder || HasAnyDate(task) || task->len.IsValid())
-                continue;
-            item.kind = kTaskStateDue;
-            item.key = today.Value();
-            item.planned = false;
-            break;
-        default: {
-            if (state == kTaskStateWaitingLate || state == kTaskStateWaiting) {
-                if (task->folder)
-                    continue;
-            } else if (!task->type.empty()) {
-                continue;
-            }
-            DateValue begin, end;
-            item.planned = calendar->GetPlanRange(task, &begin, &end, false);
-            item.key = item.planned ? begin.Value() : today.Value();
-            item.kind = state;
-            break;
-        }
-        }
-        if (filter && !filter->Match({task, calendar}))
-            continue;
-        items.push_back(item);
+        if (MakeToDoItem(task, listed, day, filter.get(), item))
+            items.push_back(item);
     }
     return items;
+}
+
+bool IsBeforeInTree(const CTask* a, const CTask* b)
+{
+    if (a == b)
+        return false;
+    std::vector<const CTask*> upA, upB;
+    for (const CTask* node = a; node != nullptr; node = node->parent)
+        upA.push_back(node);
+    for (const CTask* node = b; node != nullptr; node = node->parent)
+        upB.push_back(node);
+    auto itA = upA.rbegin();
+    auto itB = upB.rbegin();
+    while (itA != upA.rend() && itB != upB.rend() && *itA == *itB) {
+        ++itA;
+        ++itB;
+    }
+    if (itA == upA.rend())
+        return itB != upB.rend(); // a holds b
+    if (itB == upB.rend())
+        return false; // b holds a
+    const CTask* parent = (*itA)->parent;
+    if (parent == nullptr)
+        return false;
+    for (const TaskPtr& child : parent->children) {
+        if (child.get() == *itA)
+            return true;
+        if (child.get() == *itB)
+            return false;
+    }
+    return false;
 }
 
 bool IsToDoCheckValid(CVornDoc& doc, const CTask* task, int lifetime, const DateValue& rebuildTime)

@@ -15,7 +15,9 @@
 #include <vector>
 
 class CProfile;
+class CCalendar;
 class CTask;
+class CTaskFilter;
 class CTaskFilterSet;
 class CVornDoc;
 
@@ -79,11 +81,31 @@ struct ToDoRow {
     friend bool operator==(const ToDoRow& a, const ToDoRow& b) { return a.group == b.group && a.task == b.task; }
 };
 
+// A file's calendar in force for its tasks' states and its today.
+struct ToDoFileDay {
+    CTask* file = nullptr;
+    CCalendar* calendar = nullptr;
+    DateValue today;
+};
+ToDoFileDay ToDoFileDayOf(CVornDoc& doc, CTask* file);
+
 // The tasks a tab lists before the priority and check-mark switches, in the
 // document's tree order. Tab 1 takes only the tasks of the document's
 // current file (returned in `collectedFile`); a tab n >= 2 only those that
-// filter n - 2 of `filters` accepts (none without filters).
-std::vector<ToDoItem> CollectToDoItems(CVornDoc& doc, int tab, const CTaskFilterSet* filters, CTask** collectedFile);
+// filter n - 2 of `filters` accepts (none without filters). `fileDays`
+// receives the calendar and today of each file met.
+std::vector<ToDoItem> CollectToDoItems(CVornDoc& doc, int tab, const CTaskFilterSet* filters, CTask** collectedFile,
+                                       std::vector<ToDoFileDay>* fileDays = nullptr);
+
+// One task as CollectToDoItems takes it: `listed` is the To-Do attribute in
+// force, `day` its file's; false when the task is not collected.
+bool MakeToDoItem(CTask* task, bool listed, const ToDoFileDay& day, const CTaskFilter* filter, ToDoItem& out);
+// The To-Do attribute in force for the task (the first ancestor-or-self
+// below the root that does not inherit; listed when all inherit).
+bool IsToDoListedByAttribute(const CTask* task, const CTask* root);
+// Whether `a` comes before `b` in the tree's order (a node before its
+// subtree, siblings in their order).
+bool IsBeforeInTree(const CTask* a, const CTask* b);
 
 // Whether the task's check mark is in force for the lifetime: a set mark
 // not earlier than the document's start (next start), the rebuild time

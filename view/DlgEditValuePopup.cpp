@@ -142,8 +142,10 @@ void CDlgEditValuePopup::CommitEdit()
                 } else {
                     if (result == TemplateResult::NotTaken)
                         doc_->SetColumnText(data_column_, task, text);
-                    doc_->CommitTaskChange();
-                    AnnounceTasksChanged();
+                    if (doc_->CommitTaskChange())
+                        AnnounceTasksChanged(nullptr, RecordedTasks(doc_->undo_list.front()));
+                    else
+                        AnnounceTasksChanged();
                 }
             }
         }

@@ -197,6 +197,8 @@ private:
     void LayoutHeader();
     std::vector<int> ColumnWidths() const;
     void AnnounceTasksChange();
+    // Folders opened or closed: a notice that names no changed task.
+    void AnnounceOpenChange();
     void ToggleFolder(CTask* task, bool tree);
     bool HandleClick(const QPoint& point, Qt::KeyboardModifiers modifiers);
     bool MoveByCtrlKey(int key);

@@ -40,7 +40,7 @@ void CVornListCtrl::ToggleFolder(CTask* task, bool tree)
     else
         task->open = !task->open;
     doc_->ResetTaskCache();
-    AnnounceTasksChange();
+    AnnounceOpenChange();
 }
 
 bool CVornListCtrl::HandleClick(const QPoint& point, Qt::KeyboardModifiers modifiers)

@@ -106,7 +106,7 @@ void CVornListCtrl::keyPressEvent(QKeyEvent* event)
                 else
                     task->open = false;
                 doc_->ResetTaskCache();
-                AnnounceTasksChange();
+                AnnounceOpenChange();
             } else if (!doc_->IsFileNode(task) && task->parent) {
                 CTask* parent = task->parent;
                 doc_->ClearSelection();
@@ -123,12 +123,12 @@ void CVornListCtrl::keyPressEvent(QKeyEvent* event)
                 else
                     task->open = true;
                 doc_->ResetTaskCache();
-                AnnounceTasksChange();
+                AnnounceOpenChange();
             } else if (doc_->IsFileNode(task) && task->open) {
                 if (shift) {
                     CVornDoc::SetTreeOpen(task, true);
                     doc_->ResetTaskCache();
-                    AnnounceTasksChange();
+                    AnnounceOpenChange();
                 }
             } else {
                 BeginCellEdit(0);

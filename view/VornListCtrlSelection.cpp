@@ -9,6 +9,13 @@
 
 void CVornListCtrl::AnnounceTasksChange() { AnnounceTasksChanged(this); }
 
+void CVornListCtrl::AnnounceOpenChange()
+{
+    // Folders opened or closed: no task's data changed.
+    static const std::vector<CTask*> none;
+    AnnounceTasksChanged(this, none);
+}
+
 void CVornListCtrl::ClearSelectionByUser()
 {
     for (Item& item : items_)

@@ -309,6 +309,13 @@ void CVornView::LayoutControls()
     list_->FitChartColumn();
 }
 
+void CVornView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (rows_stale_ && !IsFoldedAway())
+        UpdateList();
+}
+
 void CVornView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
@@ -318,6 +325,9 @@ void CVornView::resizeEvent(QResizeEvent* event)
     ApplyChartSettings(false);
     chart_.ResetCache();
     update();
+    // Unfolded: the rows left stale meanwhile are collected now.
+    if (rows_stale_ && !IsFoldedAway())
+        UpdateList();
 }
 
 void CVornView::paintEvent(QPaintEvent*)

@@ -33,6 +33,7 @@ class CVornDoc;
 class CVornListCtrl;
 class ChartPrinter;
 struct DocChange;
+struct UndoRecord;
 class QPrinter;
 class QTabBar;
 class ViewHost;
@@ -198,8 +199,14 @@ public:
     void OnHeaderPress() override;
     void OnCaptionClick(int column) override;
 
+    // Another view's list that the user cannot see (hidden, or folded away
+    // to no height in its shown window): it collects its rows when shown.
+    bool IsFoldedAway() const;
+    bool HasStaleRows() const { return rows_stale_; }
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -217,6 +224,8 @@ private:
     bool IsRowShown(const CTask* task) const;
     // The commands' steps (VornViewCommands.cpp).
     void NotifyModified(const void* sender);
+    // Tells the windows that the tasks of the change just recorded changed.
+    void NotifyRecorded(const void* sender, const UndoRecord& record);
     void ApplyScale(int dayWidth);
     void NewTaskCmd(bool folder);
     void MoveCmd(bool up);
@@ -268,6 +277,7 @@ private:
     int64_t seen_generation_ = -1;
     int list_updates_ = 0;
     int rows_tab_ = -1; // the tab rows_ were collected for
+    bool rows_stale_ = false; // UpdateList waits until the view is shown
     TaskRowList rows_;
     CTask* recycler_ = nullptr;
     std::unique_ptr<ChartPrinter> printer_;

@@ -113,6 +113,12 @@ void CollectTree(CTask* task, std::vector<CTask*>& out)
 
 void CVornView::NotifyModified(const void* sender) { AnnounceTasksChanged(sender); }
 
+void CVornView::NotifyRecorded(const void* sender, const UndoRecord& record)
+{
+    const std::vector<CTask*> tasks = RecordedTasks(record);
+    AnnounceTasksChanged(sender, tasks);
+}
+
 bool CVornView::Cmd(int id)
 {
     if (!IsViewCommand(id))
@@ -176,7 +182,9 @@ bool CVornView::Cmd(int id)
         if (s && s->folder) {
             CVornDoc::SetTreeOpen(s, id == kOpenTree);
             doc_->ResetTaskCache();
-            NotifyModified(this);
+            // Opened or closed folders: no task's data changed.
+            static const std::vector<CTask*> none;
+            AnnounceTasksChanged(this, none);
         }
         break;
     case kNextFile: list_->SelectNextFile(); break;
@@ -464,8 +472,10 @@ void CVornView::PriorityCmd(int priority)
     doc_->NoteTaskChange(s);
     s->priority = priority;
     s->SetDirty();
-    doc_->CommitTaskChange();
-    NotifyModified(this);
+    if (doc_->CommitTaskChange())
+        NotifyRecorded(this, doc_->undo_list.front());
+    else
+        NotifyModified(this);
 }
 
 void CVornView::DateCmd(int id)
@@ -484,10 +494,13 @@ void CVornView::DateCmd(int id)
     case kPlanToday: doc_->SetTaskPlan(today, s); break;
     default: break;
     }
-    doc_->CommitTaskChange();
+    const bool committed = doc_->CommitTaskChange();
     default_date_ = ComputeDefaultDate();
     SetChartDateValue(default_date_);
-    NotifyModified(this);
+    if (committed)
+        NotifyRecorded(this, doc_->undo_list.front());
+    else
+        NotifyModified(this);
 }
 
 void CVornView::ShiftCmd(int days)
@@ -503,9 +516,12 @@ void CVornView::ShiftCmd(int days)
         host_->Beep();
         return;
     }
-    doc_->CommitTaskChange();
+    const bool committed = doc_->CommitTaskChange();
     doc_->ResetTaskCache();
-    NotifyModified(this);
+    if (committed)
+        NotifyRecorded(this, doc_->undo_list.front());
+    else
+        NotifyModified(this);
     Redraw();
 }
 
@@ -551,8 +567,9 @@ void CVornView::DeleteCmd()
             next = t;
     if (!next)
         next = s->parent;
+    bool committed = false;
     if (doc_->MoveSelectionToRecycler())
-        doc_->CommitTaskChange();
+        committed = doc_->CommitTaskChange();
     else
         doc_->DiscardTaskChange();
     doc_->ClearModifiedTasks();
@@ -561,19 +578,26 @@ void CVornView::DeleteCmd()
     // The To-Do pane with the focus keeps its own place; else the neighbour.
     if (!host_->SelectToDoFocusedTask() && next)
         doc_->SelectTask(next);
-    NotifyModified(this);
+    if (committed)
+        NotifyRecorded(this, doc_->undo_list.front());
+    else
+        NotifyModified(this);
 }
 
 void CVornView::UndoRedoCmd(bool redo)
 {
     list_->EditPopup().CloseEdit();
     doc_->ClearModifiedTasks();
+    const bool done = redo ? !doc_->redo_list.empty() : !doc_->undo_list.empty();
     if (redo)
         doc_->Redo();
     else
         doc_->Undo();
     list_->ResetLastSelectedItem();
-    NotifyModified(this);
+    if (done)
+        NotifyRecorded(this, redo ? doc_->undo_list.front() : doc_->redo_list.front());
+    else
+        NotifyModified(this);
     VornApp::NotifySelectionChanged(this);
 }
 

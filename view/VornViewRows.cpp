@@ -26,6 +26,14 @@ app::logfile* TraceLog()
 
 } // namespace
 
+bool CVornView::IsFoldedAway() const
+{
+    if (IsActiveView())
+        return false;
+    const QWidget* top = window();
+    return top != this && top->isVisible() && (!isVisible() || height() <= 0);
+}
+
 bool CVornView::IsRowShown(const CTask* task) const
 {
     return std::any_of(rows_.rows.begin(), rows_.rows.end(), [task](const TaskRow& row) { return row.task == task; });
@@ -36,6 +44,11 @@ void CVornView::UpdateList()
     ScopeTrace trace(TraceLog(), "CVornView::UpdateList");
     if (!doc_)
         return;
+    if (IsFoldedAway()) {
+        rows_stale_ = true;
+        return;
+    }
+    rows_stale_ = false;
     ++list_updates_;
     CTask* selected = doc_->GetSelectedTask();
     // Collected again when the document's tasks changed or the tab did.

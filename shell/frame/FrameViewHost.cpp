@@ -116,6 +116,9 @@ void FrameViewHost::ActivateView(CVornView* view)
     active_ = view;
     GetChartMetrics().active_view = view->Number();
     frame_.Router().SetViews({windows_[0].get(), windows_[1].get()}, windows_[static_cast<size_t>(view->Number())].get());
+    // A view whose rows waited while it was folded away shows them now.
+    if (view->HasStaleRows())
+        view->UpdateList();
     // The view left behind shows its rows without the selection.
     if (previous)
         previous->Redraw();

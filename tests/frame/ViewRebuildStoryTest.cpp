@@ -1,7 +1,8 @@
 // How often the views show their rows anew, counted through the real program:
 // the start-up, the main frame and the hosts main() installs. Opening a file
 // (dropped on the window, or from the recent-file list), OK in the options
-// dialog, Save and Save As each put the rows into every view's list once.
+// dialog, Save and Save As each put the rows into every shown view's list
+// once; the upper view, folded away at the start, waits until it is shown.
 #include "shell/RecentFileList.h"
 #include "shell/ShellApp.h"
 #include "shell/frame/FrameCommands.h"
@@ -182,7 +183,7 @@ TEST_F(ViewRebuildStoryTest, OpeningAFileShowsEachViewsRowsOnce)
         c.prepare(*this, path);
         const std::array<int, 2> rebuilds = RebuildsDuring([&] { c.open(*this, path); });
         ASSERT_NE(doc->FindFileByPath(path), nullptr) << "the file is open";
-        EXPECT_EQ(rebuilds[0], 1) << "the upper view";
+        EXPECT_EQ(rebuilds[0], 0) << "the upper view, folded away, waits until it is shown";
         EXPECT_EQ(rebuilds[1], 1) << "the lower view";
     }
 }
@@ -220,7 +221,7 @@ TEST_F(ViewRebuildStoryTest, OkInTheOptionsDialogShowsEachViewsRowsOnce)
     });
     answering.stop();
     ASSERT_TRUE(accepted);
-    EXPECT_EQ(rebuilds[0], 1) << "the upper view";
+    EXPECT_EQ(rebuilds[0], 0) << "the upper view, folded away, waits until it is shown";
     EXPECT_EQ(rebuilds[1], 1) << "the lower view";
 }
 
@@ -290,7 +291,7 @@ TEST_F(ViewRebuildStoryTest, SaveAndSaveAsShowEachViewsRowsOnce)
             const std::vector<std::wstring> names = testsupport::TaskNames(doc->current_file);
             EXPECT_NE(std::find(names.begin(), names.end(), L"他の作業"), names.end()) << "merged";
         }
-        EXPECT_EQ(rebuilds[0], 1) << "the upper view";
+        EXPECT_EQ(rebuilds[0], 0) << "the upper view, folded away, waits until it is shown";
         EXPECT_EQ(rebuilds[1], 1) << "the lower view";
     }
     answers.stop();
