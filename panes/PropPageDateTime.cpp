@@ -14,6 +14,7 @@
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -22,6 +23,9 @@
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -49,6 +53,39 @@ void SetText(QLineEdit* edit, const QString& text)
         edit->setText(text);
     }
 }
+
+// Makes a picker's calendar (its popup, with its icons) and wires it up only
+// when the picker is first pressed or typed in, which is before the picker
+// can open it; a page of pickers is made at start and often never used.
+class CalendarOnFirstUse : public QObject {
+public:
+    CalendarOnFirstUse(QDateEdit* picker, std::function<void()> make) : QObject(picker), make_(std::move(make))
+    {
+        picker->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::ShortcutOverride: {
+            watched->removeEventFilter(this);
+            const std::function<void()> make = std::move(make_);
+            deleteLater();
+            make();
+            break;
+        }
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> make_;
+};
 
 } // namespace
 
@@ -90,16 +127,19 @@ CPropPageDateTime::CPropPageDateTime(CVornDoc* doc, QWidget* parent)
             pickers_[i] = picker;
             fields_[i] = picker;
             connect(picker, &QDateEdit::dateChanged, this, [this]() { changed_ = true; });
-            // Closing the calendar applies the date it picked.
-            QCalendarWidget* calendar = picker->calendarWidget();
-            auto applyLater = [this]() {
-                QTimer::singleShot(0, this, [this]() {
-                    if (changed_)
-                        ApplyChanges();
-                });
-            };
-            connect(calendar, &QCalendarWidget::clicked, this, applyLater);
-            connect(calendar, &QCalendarWidget::activated, this, applyLater);
+            // Closing the calendar applies the date it picked. The calendar
+            // is made when the picker is first used, not with the page.
+            new CalendarOnFirstUse(picker, [this, picker]() {
+                QCalendarWidget* calendar = picker->calendarWidget();
+                auto applyLater = [this]() {
+                    QTimer::singleShot(0, this, [this]() {
+                        if (changed_)
+                            ApplyChanges();
+                    });
+                };
+                connect(calendar, &QCalendarWidget::clicked, this, applyLater);
+                connect(calendar, &QCalendarWidget::activated, this, applyLater);
+            });
         } else {
             auto* edit = new QLineEdit(group);
             edit->setMaxLength(32);
