@@ -17,14 +17,12 @@
 // The instance worker is not needed here.
 #define VORN_INSTANCE_WORKER ""
 #include "tests/document/TaskFileWriting.h"
+#include "tests/frame/ProgramRun.h"
 #include "tests/shell/ShellTestSupport.h"
 
 #include <QApplication>
-#include <QDropEvent>
-#include <QMimeData>
 #include <QSplitter>
 #include <QTest>
-#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -32,26 +30,6 @@
 #include <vector>
 
 namespace {
-
-class ProgramRun {
-public:
-    ProgramRun() : ui_(host.Ui()), doc_(host.DocHost()) { SetShellHost(&host); }
-    ~ProgramRun()
-    {
-        app.ExitInstance();
-        host.DestroyWindows();
-        SetShellHost(nullptr);
-    }
-    bool Start(const std::string& exe) { return app.InitInstance({shelltest::W(exe)}); }
-    MainFrame& Frame() const { return *host.Frame(); }
-
-    ShellApp app;
-    FrameShellHost host;
-
-private:
-    ScopedUiServices ui_;
-    ScopedDocumentHost doc_;
-};
 
 class FoldedViewStoryTest : public ::testing::Test {
 protected:
@@ -82,21 +60,10 @@ protected:
             rows.push_back(view->List()->ItemTask(item));
         return rows;
     }
-    void Drop(const std::wstring& path)
-    {
-        auto* data = new QMimeData;
-        data->setUrls({QUrl::fromLocalFile(QString::fromStdWString(path))});
-        MainFrame& frame = run_->Frame();
-        const QPoint at = frame.rect().center();
-        QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(&frame, &enter);
-        QDropEvent drop(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(&frame, &drop);
-        delete data;
-    }
+    void Drop(const std::wstring& path) { frametest::DropFile(run_->Frame(), path); }
 
     shelltest::ShellEnv env;
-    std::unique_ptr<ProgramRun> run_;
+    std::unique_ptr<frametest::ProgramRun> run_;
 };
 
 } // namespace
@@ -104,7 +71,7 @@ protected:
 TEST_F(FoldedViewStoryTest, SplittingOpenShowsTheRowsOfTheEditsMadeWhileFolded)
 {
     env.WriteCurrentSettings();
-    run_ = std::make_unique<ProgramRun>();
+    run_ = std::make_unique<frametest::ProgramRun>();
     ASSERT_TRUE(run_->Start(env.ExePath()));
     Settle();
     CVornView* upper = Views()->View(0);

@@ -14,6 +14,7 @@
 // The instance worker is not needed here.
 #define VORN_INSTANCE_WORKER ""
 #include "tests/document/TaskFileWriting.h"
+#include "tests/frame/ProgramRun.h"
 #include "tests/shell/ShellTestSupport.h"
 
 #include <QApplication>
@@ -31,17 +32,8 @@ namespace {
 
 // One run of the program: the application object, the frame's hosts and the
 // start-up, as main() makes them.
-class ProgramRun {
+class ProgramRun : public frametest::ProgramRun {
 public:
-    ProgramRun() : ui_(host.Ui()), doc_(host.DocHost()) { SetShellHost(&host); }
-    ~ProgramRun()
-    {
-        app.ExitInstance();
-        host.DestroyWindows();
-        SetShellHost(nullptr);
-    }
-    bool Start(const std::string& exe) { return app.InitInstance({shelltest::W(exe)}); }
-    MainFrame& Frame() const { return *host.Frame(); }
     QDockWidget* Pane(FramePane pane) const { return host.Frame()->Pane(pane); }
     // The paths of the open files in their order.
     std::vector<std::wstring> OpenFiles() const
@@ -70,13 +62,6 @@ public:
         EXPECT_EQ(QApplication::exec(), 0);
         EXPECT_TRUE(app.IsExitDone());
     }
-
-    ShellApp app;
-    FrameShellHost host;
-
-private:
-    ScopedUiServices ui_;
-    ScopedDocumentHost doc_;
 };
 
 void Settle()

@@ -19,20 +19,18 @@
 #define VORN_INSTANCE_WORKER ""
 #include "tests/document/TaskFileWriting.h"
 #include "tests/frame/FrameTestSupport.h"
+#include "tests/frame/ProgramRun.h"
 #include "tests/shell/ShellTestSupport.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
-#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -46,28 +44,6 @@ namespace {
 
 constexpr int kIdOptions = 32891;
 
-// One run of the program: the application object, the frame's hosts and the
-// start-up, as main() makes them.
-class ProgramRun {
-public:
-    ProgramRun() : ui_(host.Ui()), doc_(host.DocHost()) { SetShellHost(&host); }
-    ~ProgramRun()
-    {
-        app.ExitInstance();
-        host.DestroyWindows();
-        SetShellHost(nullptr);
-    }
-    bool Start(const std::string& exe) { return app.InitInstance({shelltest::W(exe)}); }
-    MainFrame& Frame() const { return *host.Frame(); }
-
-    ShellApp app;
-    FrameShellHost host;
-
-private:
-    ScopedUiServices ui_;
-    ScopedDocumentHost doc_;
-};
-
 // The steps are public: the table of cases reaches them from its lambdas.
 class ViewRebuildStoryTest : public ::testing::Test {
 public:
@@ -76,7 +52,7 @@ public:
     void Start()
     {
         env.WriteCurrentSettings();
-        run_ = std::make_unique<ProgramRun>();
+        run_ = std::make_unique<frametest::ProgramRun>();
         ASSERT_TRUE(run_->Start(env.ExePath()));
         Settle();
         ASSERT_NE(Views(), nullptr);
@@ -118,21 +94,10 @@ public:
         testsupport::WriteTaskFile(path, {L"作業"});
         return path;
     }
-    void Drop(const std::wstring& path)
-    {
-        auto* data = new QMimeData;
-        data->setUrls({QUrl::fromLocalFile(QString::fromStdWString(path))});
-        MainFrame& frame = run_->Frame();
-        const QPoint at = frame.rect().center();
-        QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(&frame, &enter);
-        QDropEvent drop(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(&frame, &drop);
-        delete data;
-    }
+    void Drop(const std::wstring& path) { frametest::DropFile(run_->Frame(), path); }
 
     shelltest::ShellEnv env;
-    std::unique_ptr<ProgramRun> run_;
+    std::unique_ptr<frametest::ProgramRun> run_;
 };
 
 } // namespace
