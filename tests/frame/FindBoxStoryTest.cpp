@@ -20,6 +20,7 @@
 
 // The instance worker is not needed here.
 #define VORN_INSTANCE_WORKER ""
+#include "tests/frame/ProgramRun.h"
 #include "tests/shell/ShellTestSupport.h"
 
 #include <QApplication>
@@ -74,63 +75,16 @@ void WritePlan(const std::string& path)
     handle.Close();
 }
 
-class FindBoxStoryTest : public ::testing::Test {
+class FindBoxStoryTest : public frametest::RunningProgramTest {
 protected:
     void Start()
     {
-        env_.Install();
-        env_.WriteCurrentSettings();
+        Install();
         const std::string plan = env_.tmp / "docs/plan.xhc5";
         WritePlan(plan);
-        app_ = std::make_unique<ShellApp>();
-        host_ = std::make_unique<FrameShellHost>();
-        SetShellHost(host_.get());
-        ui_ = std::make_unique<ScopedUiServices>(host_->Ui());
-        doc_host_ = std::make_unique<ScopedDocumentHost>(host_->DocHost());
-        // A box the program shows is noted and closed: the story expects none.
-        watchdog_.setInterval(20);
-        QObject::connect(&watchdog_, &QTimer::timeout, [this]() {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (modal == nullptr)
-                return;
-            const auto* box = qobject_cast<QMessageBox*>(modal);
-            boxes_.push_back((box ? box->text() : modal->windowTitle()).toStdString());
-            modal->close();
-        });
-        watchdog_.start();
-        ASSERT_TRUE(app_->InitInstance({shelltest::W(env_.ExePath()), shelltest::W(plan)}));
-        ASSERT_NE(host_->Frame(), nullptr);
-        host_->StartIdleDriver();
-        Frame()->raise();
-        Frame()->activateWindow();
-        RunLoop(100);
+        Launch(plan);
     }
 
-    void TearDown() override
-    {
-        watchdog_.stop();
-        if (app_) {
-            if (Doc() != nullptr)
-                Doc()->SetModifiedFlag(false);
-            app_->ExitInstance();
-            host_->DestroyWindows();
-        }
-        SetShellHost(nullptr);
-        doc_host_.reset();
-        ui_.reset();
-        host_.reset();
-        app_.reset();
-    }
-
-    static void RunLoop(int ms)
-    {
-        QEventLoop loop;
-        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-
-    MainFrame* Frame() const { return host_->Frame(); }
-    CVornDoc* Doc() const { return host_->Document(); }
     CVornListCtrl* List() const { return Frame()->Views()->ActiveView()->List(); }
 
     // The task of that name anywhere in the document.
@@ -156,13 +110,6 @@ protected:
 
     }
 
-    shelltest::ShellEnv env_;
-    std::unique_ptr<ShellApp> app_;
-    std::unique_ptr<FrameShellHost> host_;
-    std::unique_ptr<ScopedUiServices> ui_;
-    std::unique_ptr<ScopedDocumentHost> doc_host_;
-    QTimer watchdog_;
-    std::vector<std::string> boxes_;
 };
 
 } // namespace

@@ -27,6 +27,7 @@
 
 // The instance worker is not needed here.
 #define VORN_INSTANCE_WORKER ""
+#include "tests/frame/ProgramRun.h"
 #include "tests/shell/ShellTestSupport.h"
 
 #include <QAbstractButton>
@@ -94,67 +95,19 @@ void WritePlan(const std::string& path, int count, int farDays = 0)
 }
 
 // The program as main() makes it, with the plan on its command line.
-class ListSeamsTest : public ::testing::Test {
+class ListSeamsTest : public frametest::RunningProgramTest {
 protected:
     void Start(int tasks, int farDays = 0)
     {
-        env_.Install();
-        env_.WriteCurrentSettings();
+        Install();
         plan_ = env_.tmp / "docs/plan.xhc5";
         WritePlan(plan_, tasks, farDays);
-        app_ = std::make_unique<ShellApp>();
-        host_ = std::make_unique<FrameShellHost>();
-        SetShellHost(host_.get());
-        ui_ = std::make_unique<ScopedUiServices>(host_->Ui());
-        doc_host_ = std::make_unique<ScopedDocumentHost>(host_->DocHost());
-        // A box the program shows is noted and closed: no story expects one.
-        watchdog_.setInterval(20);
-        QObject::connect(&watchdog_, &QTimer::timeout, [this]() {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (modal == nullptr)
-                return;
-            const auto* box = qobject_cast<QMessageBox*>(modal);
-            boxes_.push_back((box ? box->text() : modal->windowTitle()).toStdString());
-            modal->close();
-        });
-        watchdog_.start();
-        ASSERT_TRUE(app_->InitInstance({shelltest::W(env_.ExePath()), shelltest::W(plan_)}));
-        ASSERT_NE(host_->Frame(), nullptr);
-        host_->StartIdleDriver();
-        Frame()->raise();
-        Frame()->activateWindow();
-        RunLoop(100);
+        Launch(plan_);
         ASSERT_NE(File(), nullptr);
         List()->setFocus();
         RunLoop(30);
     }
 
-    void TearDown() override
-    {
-        watchdog_.stop();
-        if (app_) {
-            if (Doc() != nullptr)
-                Doc()->SetModifiedFlag(false);
-            app_->ExitInstance();
-            host_->DestroyWindows();
-        }
-        SetShellHost(nullptr);
-        doc_host_.reset();
-        ui_.reset();
-        host_.reset();
-        app_.reset();
-    }
-
-    // The event loop runs (and waits, so the idle pass runs) for `ms`.
-    static void RunLoop(int ms)
-    {
-        QEventLoop loop;
-        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-
-    MainFrame* Frame() const { return host_->Frame(); }
-    CVornDoc* Doc() const { return host_->Document(); }
     CVornView* View() const { return Frame()->Views()->ActiveView(); }
     CVornListCtrl* List() const { return View()->List(); }
     CTask* File() const
@@ -236,14 +189,7 @@ protected:
         return false;
     }
 
-    shelltest::ShellEnv env_;
     std::string plan_;
-    std::unique_ptr<ShellApp> app_;
-    std::unique_ptr<FrameShellHost> host_;
-    std::unique_ptr<ScopedUiServices> ui_;
-    std::unique_ptr<ScopedDocumentHost> doc_host_;
-    QTimer watchdog_;
-    std::vector<std::string> boxes_;
 };
 
 // Clicking a task and moving with Down: the property panes, the status text

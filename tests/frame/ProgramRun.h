@@ -1,7 +1,8 @@
 // ProgramRun: the program as main() builds it (the shell application, the
 // main frame's host and the services it installs), for the stories told
-// through the real window; and a file dropped on that window as the desktop
-// drops it. A test defines VORN_INSTANCE_WORKER before it includes this, as
+// through the real window; RunningProgramTest, the fixture of such a story
+// with a plan on the command line; and a file dropped on that window as the
+// desktop drops it. A test defines VORN_INSTANCE_WORKER before it includes this, as
 // for tests/shell/ShellTestSupport.h.
 #pragma once
 
@@ -9,14 +10,23 @@
 #include "shell/frame/FrameShellHost.h"
 #include "shell/frame/MainFrame.h"
 
+#include "document/VornDoc.h"
+
 #include "tests/shell/ShellTestSupport.h"
 
 #include <QApplication>
 #include <QDropEvent>
+#include <QEventLoop>
+#include <QMessageBox>
 #include <QMimeData>
+#include <QTimer>
 #include <QUrl>
 
+#include <gtest/gtest.h>
+
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace frametest {
 
@@ -54,5 +64,80 @@ inline void DropFile(MainFrame& frame, const std::wstring& path)
     QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&frame, &drop);
 }
+
+
+// A story told through the program as main() makes it, with a plan on its
+// command line: Install prepares the settings (the plan is written under
+// env_.tmp after it), Launch starts the program on the plan and lets its
+// first idle passes run. A box the program shows is noted in boxes_ and
+// closed.
+class RunningProgramTest : public ::testing::Test {
+protected:
+    void Install()
+    {
+        env_.Install();
+        env_.WriteCurrentSettings();
+    }
+
+    void Launch(const std::string& plan)
+    {
+        app_ = std::make_unique<ShellApp>();
+        host_ = std::make_unique<FrameShellHost>();
+        SetShellHost(host_.get());
+        ui_ = std::make_unique<ScopedUiServices>(host_->Ui());
+        doc_host_ = std::make_unique<ScopedDocumentHost>(host_->DocHost());
+        watchdog_.setInterval(20);
+        QObject::connect(&watchdog_, &QTimer::timeout, [this]() {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal == nullptr)
+                return;
+            const auto* box = qobject_cast<QMessageBox*>(modal);
+            boxes_.push_back((box ? box->text() : modal->windowTitle()).toStdString());
+            modal->close();
+        });
+        watchdog_.start();
+        ASSERT_TRUE(app_->InitInstance({shelltest::W(env_.ExePath()), shelltest::W(plan)}));
+        ASSERT_NE(host_->Frame(), nullptr);
+        host_->StartIdleDriver();
+        Frame()->raise();
+        Frame()->activateWindow();
+        RunLoop(100);
+    }
+
+    void TearDown() override
+    {
+        watchdog_.stop();
+        if (app_) {
+            if (Doc() != nullptr)
+                Doc()->SetModifiedFlag(false);
+            app_->ExitInstance();
+            host_->DestroyWindows();
+        }
+        SetShellHost(nullptr);
+        doc_host_.reset();
+        ui_.reset();
+        host_.reset();
+        app_.reset();
+    }
+
+    // The event loop runs (and waits, so the idle pass runs) for `ms`.
+    static void RunLoop(int ms)
+    {
+        QEventLoop loop;
+        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+
+    MainFrame* Frame() const { return host_->Frame(); }
+    CVornDoc* Doc() const { return host_->Document(); }
+
+    shelltest::ShellEnv env_;
+    std::unique_ptr<ShellApp> app_;
+    std::unique_ptr<FrameShellHost> host_;
+    std::unique_ptr<ScopedUiServices> ui_;
+    std::unique_ptr<ScopedDocumentHost> doc_host_;
+    QTimer watchdog_;
+    std::vector<std::string> boxes_;
+};
 
 } // namespace frametest
