@@ -26,15 +26,12 @@
 
 #include <QAction>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 using namespace frame;
@@ -57,17 +54,6 @@ protected:
             return box.text.find(L"への変更を保存しますか") != std::wstring::npos;
         }));
     }
-};
-
-// What the timer saw while the save ran.
-struct CloseRun {
-    qint64 returned = 0;   // how long close() held its caller
-    bool accepted = true;  // what close() answered
-    qint64 longest = 0;    // the longest gap between the timer's ticks
-    int ticks = 0;
-    int lockedTicks = 0;   // ticks inside the save with the commands locked
-    int unlockedTicks = 0; // ticks inside the save without
-    bool progressShown = false;
 };
 
 // The window with two changed files, "plan" kept on a server that sends 64
@@ -105,13 +91,7 @@ void CloseSaveWindowResponseTest::RunClose(const CloseCase& c)
         OpenFileInfo& planRecord = doc->file_infos[plan];
         const std::string remoteName = Utf8FromWide(planRecord.GetAttachmentFolder()) + ".dat";
         testsupport::FtpTestServer ftp;
-        testsupport::FtpTestServer::Options options;
-        options.stall_name = remoteName;
-        ASSERT_TRUE(ftp.Start(options)) << ftp.error();
-        {
-            std::ofstream copy(ftp.file(remoteName), std::ios::binary);
-            copy << std::string(512 * 1024, 'x');
-        }
+        ASSERT_TRUE(StartStalledDownload(ftp, remoteName));
         planRecord.inet = true;
         planRecord.server = service.Descriptor(testsupport::OwnServerFields(ftp));
         const int32_t planChanges = ++planRecord.changes;
@@ -134,39 +114,32 @@ void CloseSaveWindowResponseTest::RunClose(const CloseCase& c)
         }
         const bool newTaskBefore = newTask->isEnabled();
 
-        CloseRun run;
-        QElapsedTimer clock;
-        qint64 last = 0;
+        // The window's timer while the save runs.
+        TickWatch watch(
+            1500, [&] { return doc->IsSaveRunning(); },
+            [&] {
+                return !save->isEnabled() && !newTask->isEnabled() && !closeFile->isEnabled() &&
+                       exitCommand->isEnabled() && !frame->centralWidget()->isEnabled();
+            });
         bool removed = false;
-        QTimer timer;
-        timer.setInterval(10);
-        QObject::connect(&timer, &QTimer::timeout, [&]() {
-            const qint64 now = clock.elapsed();
-            run.longest = std::max(run.longest, now - last);
-            last = now;
-            ++run.ticks;
-            if (now < 1500 && doc->IsSaveRunning())
-                (!save->isEnabled() && !newTask->isEnabled() && !closeFile->isEnabled() && exitCommand->isEnabled() &&
-                 !frame->centralWidget()->isEnabled())
-                    ? ++run.lockedTicks
-                    : ++run.unlockedTicks;
+        bool progressShown = false;
+        watch.onTick = [&](qint64 now) {
             if (c.remove_during && !removed && now > 500) {
                 removed = true;
                 std::filesystem::remove(NativePath(planPath));
             }
             if (frame->StatusBar()->PaneText().contains(QStringLiteral("受信中")))
-                run.progressShown = true;
-        });
+                progressShown = true;
+        };
         for (int i = 0; i < 3; ++i)
             QCoreApplication::processEvents();
-        clock.start();
-        timer.start();
+        bool accepted = true; // what close() answered
+        watch.Start();
         if (c.file_only)
             closeFile->trigger();
         else
-            run.accepted = frame->close();
-        run.returned = clock.elapsed();
-        last = run.returned;
+            accepted = frame->close();
+        const qint64 returned = watch.Returned(); // how long the close held its caller
 
         auto closed = [&]() { return GetMainWindowTarget() != &frame->Router(); };
         if (!c.remove_during && !c.file_only) {
@@ -177,19 +150,17 @@ void CloseSaveWindowResponseTest::RunClose(const CloseCase& c)
             // Time for a close that would wrongly go on.
             QTest::qWait(300);
         }
-        const qint64 took = clock.elapsed();
-        timer.stop();
+        const qint64 took = watch.Elapsed();
+        watch.Stop();
 
         if (!c.file_only) {
-            EXPECT_FALSE(run.accepted) << "the close did not wait for the save";
+            EXPECT_FALSE(accepted) << "the close did not wait for the save";
         }
-        EXPECT_LT(run.returned, 1000) << "the close held the window until the save ended";
+        EXPECT_LT(returned, 1000) << "the close held the window until the save ended";
         EXPECT_GE(took, 2000) << "the save waited for the stalled server";
-        EXPECT_GT(run.ticks, 20);
-        EXPECT_LT(run.longest, 500) << "the UI thread was blocked for " << run.longest << " ms";
-        EXPECT_GT(run.lockedTicks, 10) << "the commands that change the document stayed enabled during the save";
-        EXPECT_EQ(run.unlockedTicks, 0);
-        EXPECT_TRUE(run.progressShown) << "the status bar never showed the download";
+        watch.ExpectKeptGoing("save");
+        EXPECT_EQ(watch.unlockedTicks, 0);
+        EXPECT_TRUE(progressShown) << "the status bar never showed the download";
 
         if (c.file_only) {
             // Only "plan" was asked about; it closes once saved, the
@@ -204,14 +175,14 @@ void CloseSaveWindowResponseTest::RunClose(const CloseCase& c)
             if (c.remove_during)
                 EXPECT_NE(doc->file_infos[plan].saved_changes, planChanges);
             else
-                EXPECT_NE(std::filesystem::file_size(ftp.file(remoteName)), 512u * 1024u) << "nothing was uploaded";
+                EXPECT_NE(std::filesystem::file_size(ftp.file(remoteName)), kStalledCopySize) << "nothing was uploaded";
         } else if (!c.remove_during) {
             // Each file was asked about once, and both were saved; the
             // server copy is the new file.
             EXPECT_EQ(Questions(), 2);
             EXPECT_EQ(doc->file_infos[plan].saved_changes, planChanges);
             EXPECT_EQ(doc->file_infos[notes].saved_changes, notesChanges);
-            EXPECT_NE(std::filesystem::file_size(ftp.file(remoteName)), 512u * 1024u) << "nothing was uploaded";
+            EXPECT_NE(std::filesystem::file_size(ftp.file(remoteName)), kStalledCopySize) << "nothing was uploaded";
         } else {
             // The failed save keeps the window, as a refused question
             // does: the second file was not asked about, the commands are

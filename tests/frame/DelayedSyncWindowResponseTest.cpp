@@ -22,17 +22,14 @@
 
 #include <QAction>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include <unistd.h>
@@ -74,36 +71,15 @@ TEST_F(DelayedSyncWindowResponseTest, TheSyncAfterAnOpenWaitsForAStalledDownload
     record.path = path;
     const std::string remoteName = Utf8FromWide(record.GetAttachmentFolder()) + ".dat";
     testsupport::FtpTestServer ftp;
-    testsupport::FtpTestServer::Options options;
-    options.stall_name = remoteName;
-    ASSERT_TRUE(ftp.Start(options)) << ftp.error();
-    {
-        std::ofstream copy(ftp.file(remoteName), std::ios::binary);
-        copy << std::string(512 * 1024, 'x');
-    }
+    ASSERT_TRUE(StartStalledDownload(ftp, remoteName));
     record.inet = true;
     record.server = service.Descriptor(testsupport::OwnServerFields(ftp));
     ASSERT_TRUE(testsupport::WriteTaskFileWithRecord(path, record, {L"a", L"b"}));
 
-    // A timer of the UI thread, as the window's own: the longest gap
-    // between its ticks while the sync runs.
-    QElapsedTimer clock;
-    qint64 last = 0;
-    qint64 longest = 0;
-    int ticks = 0;
-    int lockedTicks = 0;
+    // The window's timer while the sync runs.
     QAction* save = frame->Action(kIdFileSave);
     ASSERT_NE(save, nullptr);
-    QTimer timer;
-    timer.setInterval(10);
-    QObject::connect(&timer, &QTimer::timeout, [&]() {
-        const qint64 now = clock.elapsed();
-        longest = std::max(longest, now - last);
-        last = now;
-        ++ticks;
-        if (now < 1500 && doc->IsSaveRunning() && !save->isEnabled())
-            ++lockedTicks;
-    });
+    TickWatch watch(1500, [&] { return doc->IsSaveRunning(); }, [&] { return !save->isEnabled(); });
     for (int i = 0; i < 3; ++i)
         QCoreApplication::processEvents();
     ASSERT_TRUE(doc->OnOpenDocument(path));
@@ -111,38 +87,33 @@ TEST_F(DelayedSyncWindowResponseTest, TheSyncAfterAnOpenWaitsForAStalledDownload
     ASSERT_NE(file, nullptr);
     ASSERT_TRUE(doc->GetFileInfo(file).inet);
     ASSERT_FALSE(doc->delayed_sync_queue.empty()) << "the open asks for no sync";
-    clock.start();
-    timer.start();
+    watch.Start();
     // The window's own idle work starts the sync, and its events carry it
     // on until it ends: a real event loop, which blocks when it has nothing
     // to do (the idle passes come just before).
     auto over = [&]() { return doc->delayed_sync_queue.empty() && !doc->delayed_sync_active && !doc->IsSaveRunning(); };
     QEventLoop loop;
-    QTimer watch;
-    watch.setInterval(20);
-    QObject::connect(&watch, &QTimer::timeout, [&]() {
-        if (over() || clock.elapsed() > 20000)
+    QTimer ending;
+    ending.setInterval(20);
+    QObject::connect(&ending, &QTimer::timeout, [&]() {
+        if (over() || watch.Elapsed() > 20000)
             loop.quit();
     });
-    watch.start();
+    ending.start();
     loop.exec();
-    watch.stop();
+    ending.stop();
     const bool ended = over();
-    const qint64 took = clock.elapsed();
+    const qint64 took = watch.Elapsed();
     QCoreApplication::processEvents();
-    timer.stop();
+    watch.Stop();
 
     EXPECT_TRUE(ended) << "queued " << doc->delayed_sync_queue.size() << ", syncing " << doc->delayed_sync_active
                        << ", saving " << doc->IsSaveRunning();
     EXPECT_GE(took, 2000) << "the sync waited for the stalled server";
-    EXPECT_GT(ticks, 20);
     // Events run from inside the sync (a nested loop) would keep the timer
     // going too; the commands show that the window, not the sync, runs
     // them.
-    // A wait for the server holds the thread for seconds; a loaded machine
-    // delays a tick by a tenth of that at the most.
-    EXPECT_LT(longest, 500) << "the UI thread was blocked for " << longest << " ms";
-    EXPECT_GT(lockedTicks, 10) << "the commands that change the document stayed enabled during the sync";
+    watch.ExpectKeptGoing("sync");
     // The sync has ended: the download given up, nothing uploaded, the
     // file still open and the commands back.
     jobs.Lock();

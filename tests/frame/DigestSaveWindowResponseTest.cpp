@@ -27,13 +27,10 @@
 
 #include <QAction>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -148,42 +145,25 @@ TEST_F(DigestSaveWindowResponseTest, EveryTransferOfTheSaveWaitsWithoutHoldingTh
         ASSERT_NE(newTask, nullptr);
         ASSERT_TRUE(save->isEnabled());
 
-        QElapsedTimer clock;
-        qint64 last = 0;
-        qint64 longest = 0;
-        int ticks = 0;
-        int lockedTicks = 0;
-        int unlockedTicks = 0;
-        QTimer timer;
-        timer.setInterval(10);
-        QObject::connect(&timer, &QTimer::timeout, [&]() {
-            const qint64 now = clock.elapsed();
-            longest = std::max(longest, now - last);
-            last = now;
-            ++ticks;
-            if (now < 1000 && doc->IsSaveRunning())
-                (!save->isEnabled() && !newTask->isEnabled() && !frame->centralWidget()->isEnabled()) ? ++lockedTicks
-                                                                                                       : ++unlockedTicks;
-        });
+        // The window's timer while the save runs.
+        TickWatch watch(
+            1000, [&] { return doc->IsSaveRunning(); },
+            [&] { return !save->isEnabled() && !newTask->isEnabled() && !frame->centralWidget()->isEnabled(); });
         for (int i = 0; i < 3; ++i)
             QCoreApplication::processEvents();
-        clock.start();
-        timer.start();
+        watch.Start();
         save->trigger();
-        const qint64 returned = clock.elapsed();
-        last = returned;
+        const qint64 returned = watch.Returned();
         const bool ended = QTest::qWaitFor([&]() { return !doc->IsSaveRunning() && save->isEnabled(); }, 30000);
-        const qint64 took = clock.elapsed();
+        const qint64 took = watch.Elapsed();
         QCoreApplication::processEvents();
-        timer.stop();
+        watch.Stop();
 
         EXPECT_LT(returned, 1000) << "the command held the window until the save ended";
         EXPECT_TRUE(ended);
         EXPECT_GE(took, 1500) << "the save waited for the stalled server";
-        EXPECT_GT(ticks, 20);
-        EXPECT_LT(longest, 500) << "the UI thread was blocked for " << longest << " ms";
-        EXPECT_GT(lockedTicks, 10) << "the commands that change the document stayed enabled during the save";
-        EXPECT_EQ(unlockedTicks, 0);
+        watch.ExpectKeptGoing("save");
+        EXPECT_EQ(watch.unlockedTicks, 0);
         // The file itself is written whatever the transfers did.
         EXPECT_EQ(doc->file_infos[file].saved_changes, changes);
         EXPECT_TRUE(frame->centralWidget()->isEnabled());

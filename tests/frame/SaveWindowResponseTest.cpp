@@ -24,13 +24,10 @@
 
 #include <QAction>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <chrono>
 
@@ -89,30 +86,19 @@ TEST_F(SaveWindowResponseTest, TheSaveCommandWaitsForAStalledUploadWithoutHoldin
     ASSERT_TRUE(saveAs->isEnabled());
     const bool newTaskBefore = newTask->isEnabled();
 
-    // A timer of the UI thread, as the window's own: the longest gap
-    // between its ticks while the save runs, and what the window offers
+    // The window's timer while the save runs, and what the window offers
     // meanwhile.
-    QElapsedTimer clock;
-    qint64 last = 0;
-    qint64 longest = 0;
-    int ticks = 0;
-    int lockedTicks = 0;
-    int unlockedTicks = 0;
+    TickWatch watch(
+        1500, // well inside the three seconds of the stall
+        [] { return true; },
+        [&] {
+            return !save->isEnabled() && !saveAs->isEnabled() && !newTask->isEnabled() && exitCommand->isEnabled() &&
+                   !frame->centralWidget()->isEnabled();
+        });
     bool progressShown = false;
     bool closeTried = false;
     bool closedDuringSave = true;
-    QTimer timer;
-    timer.setInterval(10);
-    QObject::connect(&timer, &QTimer::timeout, [&]() {
-        const qint64 now = clock.elapsed();
-        longest = std::max(longest, now - last);
-        last = now;
-        ++ticks;
-        if (now < 1500) // well inside the three seconds of the stall
-            (!save->isEnabled() && !saveAs->isEnabled() && !newTask->isEnabled() && exitCommand->isEnabled() &&
-             !frame->centralWidget()->isEnabled())
-                ? ++lockedTicks
-                : ++unlockedTicks;
+    watch.onTick = [&](qint64 now) {
         // The user closes the window half-way: the close waits for the
         // save.
         if (now > 500 && !closeTried) {
@@ -121,32 +107,25 @@ TEST_F(SaveWindowResponseTest, TheSaveCommandWaitsForAStalledUploadWithoutHoldin
         }
         if (frame->StatusBar()->PaneText().contains(QStringLiteral("送信中")))
             progressShown = true;
-    });
+    };
     // What the open left for the window is done before the save starts.
     for (int i = 0; i < 3; ++i)
         QCoreApplication::processEvents();
-    clock.start();
-    timer.start();
+    watch.Start();
     save->trigger();
-    const qint64 returned = clock.elapsed();
-    // The gaps from here on are the save's waits.
-    last = returned;
+    const qint64 returned = watch.Returned();
     // The window's own events carry the save on until it ends.
     const bool ended = QTest::qWaitFor([&]() { return save->isEnabled(); }, 20000);
-    const qint64 took = clock.elapsed();
+    const qint64 took = watch.Elapsed();
     QCoreApplication::processEvents();
-    timer.stop();
+    watch.Stop();
 
     EXPECT_LT(returned, 1000) << "the command held the window until the save ended";
     EXPECT_TRUE(ended);
     EXPECT_GE(took, 2000) << "the save waited for the stalled server";
     EXPECT_GT(ftp.pid(), 0);
-    EXPECT_GT(ticks, 20);
-    // A wait for the server holds the thread for seconds; a loaded machine
-    // delays a tick by a tenth of that at the most.
-    EXPECT_LT(longest, 500) << "the UI thread was blocked for " << longest << " ms";
-    EXPECT_GT(lockedTicks, 10) << "the commands that change the document stayed enabled during the save";
-    EXPECT_EQ(unlockedTicks, 0);
+    watch.ExpectKeptGoing("save");
+    EXPECT_EQ(watch.unlockedTicks, 0);
     EXPECT_TRUE(progressShown) << "the status bar never showed the upload";
     EXPECT_TRUE(closeTried);
     EXPECT_FALSE(closedDuringSave) << "the window closed in the middle of the save";
