@@ -57,8 +57,11 @@ public:
         SessionEndSignal terminate([&end]() { end.Request(); });
         ASSERT_TRUE(terminate.IsInstalled());
         end.EnterMainLoop();
-        QTimer::singleShot(0, []() { ::raise(SIGTERM); });
-        QTimer::singleShot(10000, []() { QCoreApplication::exit(1); });
+        // The timers go with this step: a guard left waiting would end the
+        // event loops (a dialog's too) of whatever test runs ten seconds on.
+        QObject step;
+        QTimer::singleShot(0, &step, []() { ::raise(SIGTERM); });
+        QTimer::singleShot(10000, &step, []() { QCoreApplication::exit(1); });
         EXPECT_EQ(QApplication::exec(), 0);
         EXPECT_TRUE(app.IsExitDone());
     }
