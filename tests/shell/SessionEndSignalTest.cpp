@@ -56,8 +56,10 @@ TEST(SessionEnd, BeforeTheMainLoopTheRunningLoopIsLeft)
     SessionEnd end([&steps]() { ++steps; });
     QEventLoop dialogLoop;
     bool timedOut = false;
-    QTimer::singleShot(0, [&end]() { end.Request(); });
-    QTimer::singleShot(5000, [&]() {
+    // The timers go with their loops: a guard left waiting would end the
+    // event loops of whatever test runs five seconds on.
+    QTimer::singleShot(0, &dialogLoop, [&end]() { end.Request(); });
+    QTimer::singleShot(5000, &dialogLoop, [&]() {
         timedOut = true;
         dialogLoop.exit(1);
     });
@@ -70,8 +72,9 @@ TEST(SessionEnd, BeforeTheMainLoopTheRunningLoopIsLeft)
     // application's loop also clears the exit request for later tests.)
     SessionEnd inLoop([&steps]() { ++steps; });
     inLoop.EnterMainLoop();
-    QTimer::singleShot(0, [&inLoop]() { inLoop.Request(); });
-    QTimer::singleShot(5000, []() { QCoreApplication::exit(1); });
+    QObject mainLoop;
+    QTimer::singleShot(0, &mainLoop, [&inLoop]() { inLoop.Request(); });
+    QTimer::singleShot(5000, &mainLoop, []() { QCoreApplication::exit(1); });
     EXPECT_EQ(QCoreApplication::exec(), 0);
     EXPECT_EQ(steps, 1);
 }
