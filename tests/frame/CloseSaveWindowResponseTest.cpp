@@ -8,9 +8,7 @@
 #include "shell/frame/FrameShellHost.h"
 
 #include "document/VornDoc.h"
-#include "foundation/app/AppFolders.h"
 #include "foundation/app/AppMessages.h"
-#include "foundation/base/Clock.h"
 #include "foundation/text/Unicode.h"
 #include "shell/frame/FrameCommands.h"
 #include "shell/frame/MainFrame.h"
@@ -62,12 +60,9 @@ protected:
 void CloseSaveWindowResponseTest::RunClose(const CloseCase& c)
 {
     {
-        SetCurrentClock(nullptr);
-        folders::SetOneTimeFolder(WidePath(docs_.file(std::string("OneTime-") + c.name)) + L"/");
-        host_.connected = true;
+        GoOnline(std::string("OneTime-") + c.name);
         host_.boxes.clear();
         host_.answer = MsgAnswer::Yes;
-        app_.GetProfile().SetString(L"System", L"InternetAccess", L"true");
         testsupport::ScopedServiceSettings service;
 
         doc_.reset(); // the host makes the one document

@@ -6,8 +6,6 @@
 
 #include "document/DocumentHost.h"
 #include "document/VornDoc.h"
-#include "foundation/app/AppFolders.h"
-#include "foundation/base/Clock.h"
 #include "foundation/text/Unicode.h"
 #include "model/TaskFile.h"
 #include "shell/frame/FrameCommands.h"
@@ -42,11 +40,7 @@ using DelayedSyncWindowResponseTest = WindowResponseTest;
 
 TEST_F(DelayedSyncWindowResponseTest, TheSyncAfterAnOpenWaitsForAStalledDownloadWithoutHoldingTheWindow)
 {
-    // The window's displays and the worker go by the real clock here.
-    SetCurrentClock(nullptr);
-    folders::SetOneTimeFolder(WidePath(docs_.file("OneTime")) + L"/");
-    host_.connected = true;
-    app_.GetProfile().SetString(L"System", L"InternetAccess", L"true");
+    GoOnline("OneTime");
     app_.GetProfile().SetString(L"File", L"AutoSync", L"true");
     testsupport::ScopedServiceSettings service;
 

@@ -9,9 +9,7 @@
 #include "shell/frame/FrameShellHost.h"
 
 #include "document/VornDoc.h"
-#include "foundation/app/AppFolders.h"
 #include "foundation/app/AppMessages.h"
-#include "foundation/base/Clock.h"
 #include "foundation/text/Unicode.h"
 #include "shell/frame/FrameCommands.h"
 #include "shell/frame/MainFrame.h"
@@ -76,11 +74,8 @@ TEST_F(DigestSaveWindowResponseTest, EveryTransferOfTheSaveWaitsWithoutHoldingTh
     for (const StallCase& c : cases) {
         SCOPED_TRACE(c.name);
         ++round;
-        SetCurrentClock(nullptr);
-        folders::SetOneTimeFolder(WidePath(docs_.file("OneTime" + std::to_string(round))) + L"/");
-        host_.connected = true;
+        GoOnline("OneTime" + std::to_string(round));
         host_.boxes.clear();
-        app_.GetProfile().SetString(L"System", L"InternetAccess", L"true");
 
         testsupport::HttpsTestServer https;
         ASSERT_TRUE(https.Start(testsupport::ScopedServiceSettings::kUser, testsupport::ScopedServiceSettings::kPassword))

@@ -6,9 +6,7 @@
 #include "shell/frame/FrameShellHost.h"
 
 #include "document/VornDoc.h"
-#include "foundation/app/AppFolders.h"
 #include "foundation/app/AppMessages.h"
-#include "foundation/base/Clock.h"
 #include "foundation/text/Unicode.h"
 #include "shell/frame/FrameCommands.h"
 #include "shell/frame/MainFrame.h"
@@ -41,11 +39,7 @@ using SaveWindowResponseTest = WindowResponseTest;
 
 TEST_F(SaveWindowResponseTest, TheSaveCommandWaitsForAStalledUploadWithoutHoldingTheWindow)
 {
-    // The window's displays and the worker go by the real clock here.
-    SetCurrentClock(nullptr);
-    folders::SetOneTimeFolder(WidePath(docs_.file("OneTime")) + L"/");
-    host_.connected = true;
-    app_.GetProfile().SetString(L"System", L"InternetAccess", L"true");
+    GoOnline("OneTime");
     testsupport::ScopedServiceSettings service;
 
     doc_.reset(); // the host makes the one document

@@ -11,6 +11,9 @@
 #include "shell/frame/MainFrame.h"
 #include "sync/FileTransfer.h"
 #include "sync/JobQueue.h"
+#include "foundation/app/AppFolders.h"
+#include "foundation/base/Clock.h"
+#include "foundation/text/Unicode.h"
 #include "tests/document/DocumentTestSupport.h"
 #include "tests/support/TestSupport.h"
 #include "tests/sync/FtpServerSupport.h"
@@ -64,6 +67,17 @@ protected:
         : registry_("VORN_REGISTRY_DIR", registryDir_.path()), noProxy_("ftp_proxy", std::nullopt),
           noAll_("all_proxy", std::nullopt), noAllUpper_("ALL_PROXY", std::nullopt)
     {
+    }
+
+    // The window's displays and the worker go by the real clock, the
+    // one-time files go to the memory folder's `oneTime`, and the program
+    // is online with its Internet access on.
+    void GoOnline(const std::string& oneTime)
+    {
+        SetCurrentClock(nullptr);
+        folders::SetOneTimeFolder(WidePath(docs_.file(oneTime)) + L"/");
+        host_.connected = true;
+        app_.GetProfile().SetString(L"System", L"InternetAccess", L"true");
     }
 
     // Starts `host`'s transfer workers, which give a silent server up after
