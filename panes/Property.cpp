@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QResizeEvent>
+#include <QShowEvent>
 #include <QSignalBlocker>
 #include <QTabBar>
 
@@ -220,6 +221,30 @@ void CProperty::SelectTab(int index)
         tabs_->setCurrentIndex(index);
     }
     current_tab_ = index;
+    QWidget* shown = ShowTab(index);
+    // A dialog that is not on screen (the selector's other one, or one being
+    // built before the frame shows) leaves the focus where it is.
+    if (!isVisible())
+        return;
+    if (shown != nullptr) {
+        for (const Entry& entry : entries_)
+            if (entry.window == shown)
+                entry.page->TakeFocus();
+    } else if (QWidget* focus = QApplication::focusWidget()) {
+        focus->clearFocus();
+    }
+}
+
+void CProperty::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // The current tab's page waited for the dialog to be on screen.
+    if (current_tab_ >= 0 && current_tab_ < PageCount() && !IsPageBuilt(current_tab_))
+        ShowTab(current_tab_);
+}
+
+QWidget* CProperty::ShowTab(int index)
+{
     // The entry shown: the index counts the enabled entries (one not made
     // yet is enabled, as every page is when made).
     Entry* current = nullptr;
@@ -232,7 +257,9 @@ void CProperty::SelectTab(int index)
             break;
         }
     }
-    if (current != nullptr)
+    // The page is made once the dialog is on screen (showEvent): a dialog
+    // the selector keeps hidden, or a pane not shown, makes none.
+    if (current != nullptr && isVisible())
         EnsurePage(*current);
     QWidget* shown = current != nullptr ? current->window : nullptr;
     for (Entry& entry : entries_) {
@@ -250,17 +277,7 @@ void CProperty::SelectTab(int index)
             entry.window->hide();
         }
     }
-    // A dialog that is not on screen (the selector's other one, or one being
-    // built before the frame shows) leaves the focus where it is.
-    if (!isVisible())
-        return;
-    if (shown != nullptr) {
-        for (const Entry& entry : entries_)
-            if (entry.window == shown)
-                entry.page->TakeFocus();
-    } else if (QWidget* focus = QApplication::focusWidget()) {
-        focus->clearFocus();
-    }
+    return shown;
 }
 
 void CProperty::OnTabChanged(int index)

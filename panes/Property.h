@@ -4,7 +4,7 @@
 // The dialog lays out its tabs from [Property] "Tab" (PropertyTabs), rebuilds
 // them only when that mask changes, and passes every broadcast to all its
 // pages, the hidden ones included. A page is made when its tab is first
-// shown or it is first asked for (EntryAt, PageAt): until then there is
+// shown on screen or it is first asked for (EntryAt, PageAt): until then there is
 // nothing for a broadcast to change, and a page made later loads what it
 // shows from the document's state of that moment. CPropertyTask and CPropertyFile choose the
 // page table and may make the pages of their own classes.
@@ -65,6 +65,7 @@ protected:
 
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     struct Entry {
@@ -80,6 +81,9 @@ private:
     void LayoutPages();
     void MoveFocus(bool nextPage);
     void OnTabChanged(int index);
+    // Shows the page of the tab (made when the dialog is on screen) and
+    // hides the others; the window shown, or null.
+    QWidget* ShowTab(int index);
 
     property::Kind kind_;
     CVornDoc* doc_;

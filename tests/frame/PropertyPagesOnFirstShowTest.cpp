@@ -1,6 +1,6 @@
-// The property pane makes each page when its tab is first shown. Through the
-// real main window (the program's document host and dialogs): at the start
-// only the first tab's page exists; a page made later, after the selection
+// The property pane makes each page when its tab is first shown on screen.
+// Through the real main window (the program's document host and dialogs): at
+// the start only the first tab's page of the dialog shown exists; a page made later, after the selection
 // and a change of the task, shows exactly what a page made at the start and
 // kept up to date by the broadcasts shows, tab by tab, clicked on the tab bar.
 #include "tests/frame/DefaultSizeFrame.h"
@@ -161,9 +161,20 @@ TEST_F(PropertyPagesOnFirstShowTest, APageMadeOnItsFirstShowShowsWhatAnEarlyPage
     Open();
     CTask* task = AddTask();
 
-    // The window as the program starts it: only the shown tab's page is made.
+    // The window as the program starts it: only the shown tab's page of the
+    // dialog on screen is made; the dialog the selector keeps hidden has none.
     CProperty* lazy = TaskProperty();
     ASSERT_NE(lazy, nullptr);
+    int hiddenDialogs = 0;
+    for (QWidget* w : frame_->Pane(FramePane::Property)->findChildren<QWidget*>()) {
+        auto* other = dynamic_cast<CProperty*>(w);
+        if (other == nullptr || other->isVisible())
+            continue;
+        ++hiddenDialogs;
+        for (int tab = 0; tab < other->PageCount(); ++tab)
+            EXPECT_FALSE(other->IsPageBuilt(tab)) << tab;
+    }
+    EXPECT_EQ(hiddenDialogs, 1);
     ASSERT_GE(lazy->PageCount(), 4);
     EXPECT_TRUE(lazy->IsPageBuilt(0));
     for (int tab = 1; tab < lazy->PageCount(); ++tab)
