@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QResizeEvent>
+#include <QShowEvent>
 #include <QSignalBlocker>
 #include <QTabBar>
 
@@ -84,7 +85,7 @@ bool CProperty::Rebuild()
 void CProperty::ClearPages()
 {
     for (Entry& entry : entries_)
-        delete entry.window; // a host deletes its page with it
+        delete entry.window; // a host deletes its page with it; null when not made
     entries_.clear();
     tab_of_bit_.clear();
     tab_mask_ = 0;
@@ -100,23 +101,10 @@ CPropPage* CProperty::CreatePage(const property::PageSpec& spec)
 
 void CProperty::BuildPages(uint32_t mask)
 {
-    const QRect area = DisplayArea();
     const std::vector<property::PageSpec> specs = property::PagesForMask(kind_, mask);
     for (const property::PageSpec& spec : specs) {
-        CPropPage* page = CreatePage(spec);
-        Entry entry{page, page, page, spec.bit};
-        if (spec.placement == property::Placement::Direct) {
-            page->setParent(this);
-            page->setWindowTitle(QString::fromWCharArray(spec.name));
-            page->setGeometry(area);
-        } else {
-            auto* host = new CScrollWnd(spec.host_id, this);
-            host->setGeometry(area);
-            host->AttachPage(page);
-            entry.window = host;
-            entry.target = host;
-        }
-        entry.window->hide();
+        Entry entry;
+        entry.spec = spec;
         tab_of_bit_[spec.bit] = static_cast<int>(entries_.size());
         tab_mask_ |= spec.bit;
         entries_.push_back(entry);
@@ -128,6 +116,34 @@ void CProperty::BuildPages(uint32_t mask)
         tabs_->addTab(QString::fromWCharArray(spec.caption));
 }
 
+void CProperty::EnsurePage(Entry& entry) const
+{
+    if (entry.window != nullptr)
+        return;
+    auto* self = const_cast<CProperty*>(this);
+    const property::PageSpec& spec = entry.spec;
+    const QRect area = DisplayArea();
+    CPropPage* page = self->CreatePage(spec);
+    entry.window = page;
+    entry.target = page;
+    entry.page = page;
+    if (spec.placement == property::Placement::Direct) {
+        page->setParent(self);
+        page->setWindowTitle(QString::fromWCharArray(spec.name));
+        page->setGeometry(area);
+    } else {
+        auto* host = new CScrollWnd(spec.host_id, self);
+        host->setGeometry(area);
+        host->AttachPage(page);
+        entry.window = host;
+        entry.target = host;
+    }
+    entry.window->hide();
+    // Made now: it loads the selection's state when its tab is next shown
+    // or left, as a hidden page told of a change does.
+    page->RefreshOrMarkStale();
+}
+
 int CProperty::TabOfBit(uint32_t bit) const
 {
     const auto it = tab_of_bit_.find(bit);
@@ -136,12 +152,25 @@ int CProperty::TabOfBit(uint32_t bit) const
 
 QWidget* CProperty::EntryAt(int index) const
 {
-    return index >= 0 && index < PageCount() ? entries_[static_cast<size_t>(index)].window : nullptr;
+    if (index < 0 || index >= PageCount())
+        return nullptr;
+    Entry& entry = entries_[static_cast<size_t>(index)];
+    EnsurePage(entry);
+    return entry.window;
 }
 
 CPropPage* CProperty::PageAt(int index) const
 {
-    return index >= 0 && index < PageCount() ? entries_[static_cast<size_t>(index)].page : nullptr;
+    if (index < 0 || index >= PageCount())
+        return nullptr;
+    Entry& entry = entries_[static_cast<size_t>(index)];
+    EnsurePage(entry);
+    return entry.page;
+}
+
+bool CProperty::IsPageBuilt(int index) const
+{
+    return index >= 0 && index < PageCount() && entries_[static_cast<size_t>(index)].window != nullptr;
 }
 
 QRect CProperty::DisplayArea() const
@@ -155,6 +184,8 @@ void CProperty::LayoutPages()
     tabs_->setGeometry(0, 0, width(), tabs_->sizeHint().height());
     const QRect area = DisplayArea();
     for (Entry& entry : entries_) {
+        if (entry.window == nullptr)
+            continue; // made later in the area of that moment
         if (entry.window->geometry() == area) {
             // Already in place: it lays itself out again all the same.
             QResizeEvent event(area.size(), area.size());
@@ -190,24 +221,7 @@ void CProperty::SelectTab(int index)
         tabs_->setCurrentIndex(index);
     }
     current_tab_ = index;
-    QWidget* shown = nullptr;
-    int among = 0;
-    for (Entry& entry : entries_) {
-        if (!entry.window->isEnabled())
-            continue;
-        const bool current = among++ == index;
-        entry.target->OnAppMessage(UM_PAGE_SHOWN, current ? 1 : 0, 0);
-        if (current)
-            shown = entry.window;
-    }
-    for (Entry& entry : entries_) {
-        if (entry.window == shown) {
-            entry.window->raise();
-            entry.window->show();
-        } else {
-            entry.window->hide();
-        }
-    }
+    QWidget* shown = ShowTab(index);
     // A dialog that is not on screen (the selector's other one, or one being
     // built before the frame shows) leaves the focus where it is.
     if (!isVisible())
@@ -219,6 +233,51 @@ void CProperty::SelectTab(int index)
     } else if (QWidget* focus = QApplication::focusWidget()) {
         focus->clearFocus();
     }
+}
+
+void CProperty::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // The current tab's page waited for the dialog to be on screen.
+    if (current_tab_ >= 0 && current_tab_ < PageCount() && !IsPageBuilt(current_tab_))
+        ShowTab(current_tab_);
+}
+
+QWidget* CProperty::ShowTab(int index)
+{
+    // The entry shown: the index counts the enabled entries (one not made
+    // yet is enabled, as every page is when made).
+    Entry* current = nullptr;
+    int among = 0;
+    for (Entry& entry : entries_) {
+        if (entry.window != nullptr && !entry.window->isEnabled())
+            continue;
+        if (among++ == index) {
+            current = &entry;
+            break;
+        }
+    }
+    // The page is made once the dialog is on screen (showEvent): a dialog
+    // the selector keeps hidden, or a pane not shown, makes none.
+    if (current != nullptr && isVisible())
+        EnsurePage(*current);
+    QWidget* shown = current != nullptr ? current->window : nullptr;
+    for (Entry& entry : entries_) {
+        if (entry.window == nullptr || !entry.window->isEnabled())
+            continue;
+        entry.target->OnAppMessage(UM_PAGE_SHOWN, &entry == current ? 1 : 0, 0);
+    }
+    for (Entry& entry : entries_) {
+        if (entry.window == nullptr)
+            continue;
+        if (entry.window == shown) {
+            entry.window->raise();
+            entry.window->show();
+        } else {
+            entry.window->hide();
+        }
+    }
+    return shown;
 }
 
 void CProperty::OnTabChanged(int index)
@@ -245,14 +304,17 @@ void CProperty::MoveFocus(bool nextPage)
         return;
     int focused = -1;
     for (int i = 0; i < PageCount(); ++i) {
-        if (entries_[static_cast<size_t>(i)].target->OnAppMessage(UM_PAGE_HAS_FOCUS, 0, 0) == 1) {
+        const Entry& entry = entries_[static_cast<size_t>(i)];
+        if (entry.target != nullptr && entry.target->OnAppMessage(UM_PAGE_HAS_FOCUS, 0, 0) == 1) {
             focused = i;
             break;
         }
     }
     const int target = property::FocusTarget(tabs_->currentIndex(), PageCount(), focused, nextPage);
     SelectTab(target);
-    entries_[static_cast<size_t>(target)].target->OnAppMessage(UM_PAGE_FOCUS, 0, 0);
+    Entry& entry = entries_[static_cast<size_t>(target)];
+    EnsurePage(entry);
+    entry.target->OnAppMessage(UM_PAGE_FOCUS, 0, 0);
 }
 
 intptr_t CProperty::OnAppMessage(uint32_t message, uintptr_t wParam, intptr_t lParam)
@@ -268,7 +330,8 @@ intptr_t CProperty::OnAppMessage(uint32_t message, uintptr_t wParam, intptr_t lP
     // A copy: a page's reaction must not disturb the walk.
     const std::vector<Entry> entries = entries_;
     for (const Entry& entry : entries)
-        entry.target->OnAppMessage(message, wParam, lParam);
+        if (entry.target != nullptr)
+            entry.target->OnAppMessage(message, wParam, lParam);
     return 0;
 }
 
@@ -276,5 +339,6 @@ void CProperty::OnDocChange(const DocChange& change)
 {
     const std::vector<Entry> entries = entries_;
     for (const Entry& entry : entries)
-        entry.target->OnDocChange(change);
+        if (entry.target != nullptr)
+            entry.target->OnDocChange(change);
 }

@@ -1,9 +1,12 @@
 // A property dialog of the property pane: a tab bar over one page per tab
 // (each page directly in the dialog or in its scroll host) and, behind the
 // pages, the tab "＋" that opens the options at the property-window page.
-// The dialog builds its pages from [Property] "Tab" (PropertyTabs), rebuilds
+// The dialog lays out its tabs from [Property] "Tab" (PropertyTabs), rebuilds
 // them only when that mask changes, and passes every broadcast to all its
-// pages, the hidden ones included. CPropertyTask and CPropertyFile choose the
+// pages, the hidden ones included. A page is made when its tab is first
+// shown on screen or it is first asked for (EntryAt, PageAt): until then there is
+// nothing for a broadcast to change, and a page made later loads what it
+// shows from the document's state of that moment. CPropertyTask and CPropertyFile choose the
 // page table and may make the pages of their own classes.
 #pragma once
 
@@ -40,9 +43,12 @@ public:
     // The tab of a page bit, -1 when the bit was not built.
     int TabOfBit(uint32_t bit) const;
     int PageCount() const { return static_cast<int>(entries_.size()); }
-    // The window of a tab's entry: the page or its scroll host.
+    // The window of a tab's entry: the page or its scroll host. Both make
+    // the page when it is not made yet.
     QWidget* EntryAt(int index) const;
     CPropPage* PageAt(int index) const;
+    // Whether the tab's page has been made (tests and diagnostics).
+    bool IsPageBuilt(int index) const;
     // The area below the tabs where the pages lie.
     QRect DisplayArea() const;
 
@@ -59,24 +65,31 @@ protected:
 
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     struct Entry {
-        QWidget* window;            // the page or its host
-        frame::AppWindow* target;   // where the messages go
-        CPropPage* page;
-        uint32_t bit;
+        property::PageSpec spec;
+        QWidget* window = nullptr;            // the page or its host; null until made
+        frame::AppWindow* target = nullptr;   // where the messages go
+        CPropPage* page = nullptr;
     };
     void BuildPages(uint32_t mask);
+    // Makes the page of an entry when it is not made yet.
+    void EnsurePage(Entry& entry) const;
     void ClearPages();
     void LayoutPages();
     void MoveFocus(bool nextPage);
     void OnTabChanged(int index);
+    // Shows the page of the tab (made when the dialog is on screen) and
+    // hides the others; the window shown, or null.
+    QWidget* ShowTab(int index);
 
     property::Kind kind_;
     CVornDoc* doc_;
     QTabBar* tabs_;
-    std::vector<Entry> entries_;
+    // Mutable: asking for a page (a const question) may make it.
+    mutable std::vector<Entry> entries_;
     uint32_t tab_mask_ = 0;
     std::map<uint32_t, int> tab_of_bit_;
     int previous_tab_ = 0;

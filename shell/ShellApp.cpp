@@ -3,6 +3,7 @@
 #include "shell/RecentFileList.h"
 #include "shell/SingleInstance.h"
 
+#include "sync/CurlLibrary.h"
 #include "sync/JobQueue.h"
 #include "sync/UpdateCheckThread.h"
 
@@ -10,12 +11,10 @@
 #include "foundation/base/LogFile.h"
 #include "foundation/text/TextHelpers.h"
 
-#include <curl/curl.h>
-
 ShellApp::ShellApp()
 {
+    // libcurl is loaded and initialised by the first transfer.
     job_queue_ = std::make_unique<CJobQueue>();
-    curl_global_init(CURL_GLOBAL_ALL);
 }
 
 ShellApp::~ShellApp()
@@ -26,7 +25,7 @@ ShellApp::~ShellApp()
         StopUpdateCheck();
         job_queue_.reset();
         UnlockSettingsFolder();
-        curl_global_cleanup();
+        curl_lib::Cleanup();
         ReleaseInternedStrings();
         VornApp::UnloadOptionalApis();
         GetLog().write("#SHUTDOWN");

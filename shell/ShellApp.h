@@ -19,7 +19,7 @@ class SingleInstance;
 
 class ShellApp : public CVornApp {
 public:
-    // Creates the job queue and initialises libcurl for the process.
+    // Creates the job queue (libcurl is loaded by the first transfer).
     ShellApp();
     // Deletes the job queue, releases the settings lock (removing
     // "instance.ini"), cleans libcurl up and writes "#SHUTDOWN".

@@ -5,6 +5,7 @@
 #include "foundation/text/Cp932.h"
 #include "foundation/text/Unicode.h"
 #include "sync/ConnectInfoCache.h"
+#include "sync/CurlLibrary.h"
 #include "sync/FieldCipher.h"
 #include "sync/HttpsReply.h"
 
@@ -78,24 +79,24 @@ ConnectInfoResult Perform(CURL* curl, const std::wstring& id, bool marked, const
 
     CappedReply sink(kMaxConnectReplyBytes);
     sink.body.reserve(4096);
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_ANY));
-    curl_easy_setopt(curl, CURLOPT_USERPWD, credentials.c_str());
-    curl_easy_setopt(curl, CURLOPT_DEFAULT_PROTOCOL, "https");
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_lib::EasySetopt(curl, CURLOPT_URL, url.c_str());
+    curl_lib::EasySetopt(curl, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_ANY));
+    curl_lib::EasySetopt(curl, CURLOPT_USERPWD, credentials.c_str());
+    curl_lib::EasySetopt(curl, CURLOPT_DEFAULT_PROTOCOL, "https");
+    curl_lib::EasySetopt(curl, CURLOPT_PROTOCOLS_STR, "https");
+    curl_lib::EasySetopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_lib::EasySetopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_lib::EasySetopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!caFile.empty())
-        curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.c_str());
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings.connect_timeout_ms));
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(settings.timeout_ms));
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_VERBOSE, 0L);
-    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxConnectReplyBytes));
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, AppendCappedReply);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
-    const CURLcode rc = curl_easy_perform(curl);
+        curl_lib::EasySetopt(curl, CURLOPT_CAINFO, caFile.c_str());
+    curl_lib::EasySetopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings.connect_timeout_ms));
+    curl_lib::EasySetopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(settings.timeout_ms));
+    curl_lib::EasySetopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_lib::EasySetopt(curl, CURLOPT_VERBOSE, 0L);
+    curl_lib::EasySetopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxConnectReplyBytes));
+    curl_lib::EasySetopt(curl, CURLOPT_WRITEFUNCTION, AppendCappedReply);
+    curl_lib::EasySetopt(curl, CURLOPT_WRITEDATA, &sink);
+    const CURLcode rc = curl_lib::EasyPerform(curl);
     // libcurl keeps its own copies of the options.
     WipeText(url);
     WipeText(credentials);
@@ -106,9 +107,9 @@ ConnectInfoResult Perform(CURL* curl, const std::wstring& id, bool marked, const
         std::fprintf(stderr, "connection query: the reply passes %zu bytes\n", kMaxConnectReplyBytes);
         result = kConnectInfoBadReply;
     } else if (rc != CURLE_OK) {
-        std::fprintf(stderr, "curl_easy_perform() failed: %s\n", curl_easy_strerror(rc));
+        std::fprintf(stderr, "curl_lib::EasyPerform() failed: %s\n", curl_lib::EasyStrerror(rc));
         result = kConnectInfoRequestFailed;
-    } else if (curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK || status < 200 ||
+    } else if (curl_lib::EasyGetinfo(curl, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK || status < 200 ||
                status > 299) {
         std::fprintf(stderr, "connection query: HTTP status %ld\n", status);
         result = kConnectInfoRequestFailed;
@@ -196,7 +197,7 @@ ConnectInfoResult QueryConnectInfo(ConnectInfo& info, std::wstring id, bool rene
 
     ConnectInfo fresh;
     ConnectInfoResult result = kConnectInfoNoHandle;
-    CURL* curl = curl_easy_init();
+    CURL* curl = curl_lib::EasyInit();
     if (curl)
         result = Perform(curl, id, marked, settings, fresh);
     if (result != kConnectInfoOk)
@@ -204,7 +205,7 @@ ConnectInfoResult QueryConnectInfo(ConnectInfo& info, std::wstring id, bool rene
     StoreConnectCache(fresh, id, result);
     info = fresh;
     if (curl)
-        curl_easy_cleanup(curl);
+        curl_lib::EasyCleanup(curl);
     return result;
 }
 

@@ -8,6 +8,7 @@
 #include "foundation/io/FileApi.h"
 #include "foundation/text/Cp932.h"
 #include "foundation/text/Unicode.h"
+#include "sync/CurlLibrary.h"
 #include "sync/CurlResults.h"
 
 #include <curl/curl.h>
@@ -123,11 +124,11 @@ std::optional<std::string> EscapedRemotePath(CURL* curl, const std::wstring& rem
         size_t slash = narrow->find('/', start);
         std::string segment = narrow->substr(start, slash == std::string::npos ? std::string::npos : slash - start);
         if (!segment.empty()) {
-            char* escaped = curl_easy_escape(curl, segment.data(), static_cast<int>(segment.size()));
+            char* escaped = curl_lib::EasyEscape(curl, segment.data(), static_cast<int>(segment.size()));
             if (!escaped)
                 return std::nullopt;
             out += escaped;
-            curl_free(escaped);
+            curl_lib::Free(escaped);
         }
         if (slash == std::string::npos)
             break;
@@ -174,7 +175,7 @@ size_t OnWrite(char* bytes, size_t size, size_t count, void* data)
     const size_t n = size * count;
     if (!s.file) {
         curl_off_t length = -1;
-        if (curl_easy_getinfo(s.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length >= 0) {
+        if (curl_lib::EasyGetinfo(s.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length >= 0) {
             if (static_cast<uint64_t>(length) >= kSizeLimit) {
                 s.abort = Abort::TooLarge;
                 return 0;
@@ -238,17 +239,17 @@ size_t OnRead(char* bytes, size_t size, size_t count, void* data)
 bool Prepare(Session& s, const TransferRequest& r, const TransferSettings& settings, const std::string& url)
 {
     CURL* c = s.curl;
-    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "ftp");
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_VERBOSE, 0L);
-    curl_easy_setopt(c, CURLOPT_PORT, static_cast<long>(r.port));
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
-    curl_easy_setopt(c, CURLOPT_BUFFERSIZE, kBufferSize);
-    curl_easy_setopt(c, CURLOPT_UPLOAD_BUFFERSIZE, kBufferSize);
-    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &OnProgress);
-    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &s);
+    curl_lib::EasySetopt(c, CURLOPT_URL, url.c_str());
+    curl_lib::EasySetopt(c, CURLOPT_PROTOCOLS_STR, "ftp");
+    curl_lib::EasySetopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_lib::EasySetopt(c, CURLOPT_VERBOSE, 0L);
+    curl_lib::EasySetopt(c, CURLOPT_PORT, static_cast<long>(r.port));
+    curl_lib::EasySetopt(c, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
+    curl_lib::EasySetopt(c, CURLOPT_BUFFERSIZE, kBufferSize);
+    curl_lib::EasySetopt(c, CURLOPT_UPLOAD_BUFFERSIZE, kBufferSize);
+    curl_lib::EasySetopt(c, CURLOPT_NOPROGRESS, 0L);
+    curl_lib::EasySetopt(c, CURLOPT_XFERINFOFUNCTION, &OnProgress);
+    curl_lib::EasySetopt(c, CURLOPT_XFERINFODATA, &s);
     // Never "user:password" in one text: a ":" in the user name must stay
     // part of the name.
     std::optional<std::string> user = ExactCp932(r.user);
@@ -256,28 +257,28 @@ bool Prepare(Session& s, const TransferRequest& r, const TransferSettings& setti
     if (!user || !password)
         return false;
     if (!user->empty() || !password->empty()) {
-        curl_easy_setopt(c, CURLOPT_USERNAME, user->c_str());
-        curl_easy_setopt(c, CURLOPT_PASSWORD, password->c_str());
+        curl_lib::EasySetopt(c, CURLOPT_USERNAME, user->c_str());
+        curl_lib::EasySetopt(c, CURLOPT_PASSWORD, password->c_str());
     }
     if (r.ftps == 1) {
         // Explicit TLS on the control and the data channel; the server's
         // certificate and name are checked.
-        curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
-        curl_easy_setopt(c, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_DEFAULT));
-        curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+        curl_lib::EasySetopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+        curl_lib::EasySetopt(c, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_DEFAULT));
+        curl_lib::EasySetopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_lib::EasySetopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
         if (!settings.ca_file.empty()) {
             std::string caFile = NativePath(settings.ca_file);
-            curl_easy_setopt(c, CURLOPT_CAINFO, caFile.c_str()); // libcurl keeps its own copy
+            curl_lib::EasySetopt(c, CURLOPT_CAINFO, caFile.c_str()); // libcurl keeps its own copy
         }
     } else if (!r.passive) {
-        curl_easy_setopt(c, CURLOPT_FTPPORT, "-");
+        curl_lib::EasySetopt(c, CURLOPT_FTPPORT, "-");
     }
     // A server that stops answering (also after an aborted transfer, when
     // the control channel is read once more) is given up with the stall
     // guard rather than after libcurl's own minutes.
     if (settings.stall_seconds != 0)
-        curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, static_cast<long>(settings.stall_seconds));
+        curl_lib::EasySetopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, static_cast<long>(settings.stall_seconds));
     return true;
 }
 
@@ -324,13 +325,13 @@ public:
     ~CommandList()
     {
         if (list_)
-            curl_slist_free_all(list_);
+            curl_lib::SlistFreeAll(list_);
     }
     CommandList(const CommandList&) = delete;
     CommandList& operator=(const CommandList&) = delete;
     bool Append(const std::string& command)
     {
-        curl_slist* next = curl_slist_append(list_, command.c_str());
+        curl_slist* next = curl_lib::SlistAppend(list_, command.c_str());
         if (!next)
             return false;
         list_ = next;
@@ -345,7 +346,7 @@ private:
 long VerifyResult(CURL* curl)
 {
     long result = 0;
-    curl_easy_getinfo(curl, CURLINFO_SSL_VERIFYRESULT, &result);
+    curl_lib::EasyGetinfo(curl, CURLINFO_SSL_VERIFYRESULT, &result);
     return result;
 }
 
@@ -356,7 +357,7 @@ long VerifyResult(CURL* curl)
 bool LoggedIn(CURL* curl)
 {
     const char* entry = nullptr;
-    return curl_easy_getinfo(curl, CURLINFO_FTP_ENTRY_PATH, &entry) == CURLE_OK && entry != nullptr;
+    return curl_lib::EasyGetinfo(curl, CURLINFO_FTP_ENTRY_PATH, &entry) == CURLE_OK && entry != nullptr;
 }
 
 bool WasLoggedIn(const Session& s) { return s.loggedIn || LoggedIn(s.curl); }
@@ -392,11 +393,11 @@ const char* AbortName(Abort abort)
 
 class EasyHandle {
 public:
-    EasyHandle() : curl_(curl_easy_init()) {}
+    EasyHandle() : curl_(curl_lib::EasyInit()) {}
     ~EasyHandle()
     {
         if (curl_)
-            curl_easy_cleanup(curl_);
+            curl_lib::EasyCleanup(curl_);
     }
     EasyHandle(const EasyHandle&) = delete;
     EasyHandle& operator=(const EasyHandle&) = delete;
@@ -405,6 +406,14 @@ public:
 private:
     CURL* curl_;
 };
+
+// The log line of a transfer that could not get a handle: why libcurl
+// could not be loaded, when that was the cause.
+std::string LibraryFailureLine()
+{
+    const std::string failure = curl_lib::LoadFailure();
+    return failure.empty() ? std::string("InternetOpen NG") : "InternetOpen NG (" + failure + ")";
+}
 
 // Best effort after a failed upload: the temporary copy is deleted, so that
 // the server does not keep the part that arrived. Bounded by a few seconds;
@@ -430,37 +439,37 @@ void RemoveRemote(const TransferRequest& request, const TransferSettings& settin
         url += path->substr(0, path->size() - 1);
     }
     CURL* c = easy.get();
-    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "ftp");
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_PORT, static_cast<long>(request.port));
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 3L);
-    curl_easy_setopt(c, CURLOPT_TIMEOUT, 5L);
+    curl_lib::EasySetopt(c, CURLOPT_URL, url.c_str());
+    curl_lib::EasySetopt(c, CURLOPT_PROTOCOLS_STR, "ftp");
+    curl_lib::EasySetopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_lib::EasySetopt(c, CURLOPT_PORT, static_cast<long>(request.port));
+    curl_lib::EasySetopt(c, CURLOPT_CONNECTTIMEOUT, 3L);
+    curl_lib::EasySetopt(c, CURLOPT_TIMEOUT, 5L);
     std::optional<std::string> user = ExactCp932(request.user);
     std::optional<std::string> password = ExactCp932(request.password);
     if (!user || !password)
         return;
     if (!user->empty() || !password->empty()) {
-        curl_easy_setopt(c, CURLOPT_USERNAME, user->c_str());
-        curl_easy_setopt(c, CURLOPT_PASSWORD, password->c_str());
+        curl_lib::EasySetopt(c, CURLOPT_USERNAME, user->c_str());
+        curl_lib::EasySetopt(c, CURLOPT_PASSWORD, password->c_str());
     }
     if (request.ftps == 1) {
-        curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
-        curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+        curl_lib::EasySetopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+        curl_lib::EasySetopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_lib::EasySetopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
         if (!settings.ca_file.empty()) {
             std::string caFile = NativePath(settings.ca_file);
-            curl_easy_setopt(c, CURLOPT_CAINFO, caFile.c_str());
+            curl_lib::EasySetopt(c, CURLOPT_CAINFO, caFile.c_str());
         }
     } else if (!request.passive) {
-        curl_easy_setopt(c, CURLOPT_FTPPORT, "-");
+        curl_lib::EasySetopt(c, CURLOPT_FTPPORT, "-");
     }
     CommandList remove;
     if (!remove.Append("*DELE " + name))
         return;
-    curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
-    curl_easy_setopt(c, CURLOPT_POSTQUOTE, remove.get());
-    curl_easy_perform(c);
+    curl_lib::EasySetopt(c, CURLOPT_NOBODY, 1L);
+    curl_lib::EasySetopt(c, CURLOPT_POSTQUOTE, remove.get());
+    curl_lib::EasyPerform(c);
 }
 
 } // namespace
@@ -492,7 +501,7 @@ void FileTransfer::Fetch(TransferRequest& request)
     EasyHandle easy;
     if (!easy.get()) {
         if (log)
-            log->write("InternetOpen NG");
+            log->write("%s", LibraryFailureLine().c_str());
         return;
     }
     const TransferSettings settings = GetSettings();
@@ -504,11 +513,11 @@ void FileTransfer::Fetch(TransferRequest& request)
             log->write("FTP request refused (host, path or account cannot be sent unchanged)");
         return;
     }
-    curl_easy_setopt(s.curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kSizeLimit - 1));
-    curl_easy_setopt(s.curl, CURLOPT_WRITEFUNCTION, &OnWrite);
-    curl_easy_setopt(s.curl, CURLOPT_WRITEDATA, &s);
+    curl_lib::EasySetopt(s.curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kSizeLimit - 1));
+    curl_lib::EasySetopt(s.curl, CURLOPT_WRITEFUNCTION, &OnWrite);
+    curl_lib::EasySetopt(s.curl, CURLOPT_WRITEDATA, &s);
 
-    const CURLcode code = curl_easy_perform(s.curl);
+    const CURLcode code = curl_lib::EasyPerform(s.curl);
     if (code != CURLE_OK) {
         if (s.abort == Abort::TooLarge)
             request.status = s.totalKnown ? kTransferRemoteTooLarge : kTransferRemoteGrewTooLarge;
@@ -535,7 +544,7 @@ void FileTransfer::Fetch(TransferRequest& request)
     }
     if (!s.totalKnown) {
         curl_off_t length = -1;
-        if (curl_easy_getinfo(s.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length >= 0) {
+        if (curl_lib::EasyGetinfo(s.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length >= 0) {
             s.total = static_cast<uint64_t>(length);
             s.totalKnown = true;
         } else {
@@ -576,6 +585,8 @@ void FileTransfer::Send(TransferRequest& request)
     app::logfile* log = app::GetAppLog();
     EasyHandle easy;
     if (!easy.get()) {
+        if (log)
+            log->write("%s", LibraryFailureLine().c_str());
         request.status = kTransferInitFailed;
         return;
     }
@@ -628,9 +639,9 @@ void FileTransfer::Send(TransferRequest& request)
         // A failed login still ranks first: ask the server for nothing but
         // the login.
         std::string host = *ExactCp932(request.host);
-        curl_easy_setopt(s.curl, CURLOPT_URL, ("ftp://" + host + "/").c_str());
-        curl_easy_setopt(s.curl, CURLOPT_NOBODY, 1L);
-        const CURLcode code = curl_easy_perform(s.curl);
+        curl_lib::EasySetopt(s.curl, CURLOPT_URL, ("ftp://" + host + "/").c_str());
+        curl_lib::EasySetopt(s.curl, CURLOPT_NOBODY, 1L);
+        const CURLcode code = curl_lib::EasyPerform(s.curl);
         if (code != CURLE_OK && s.abort == Abort::None) {
             const CurlOutcome outcome = MapCurlResult(code, VerifyResult(s.curl));
             request.status = kTransferConnectFailed;
@@ -646,23 +657,23 @@ void FileTransfer::Send(TransferRequest& request)
 
     SetCurrentItem(request, static_cast<uint32_t>(s.total));
     request.StoreSizes(static_cast<uint32_t>(s.total), 0);
-    curl_easy_setopt(s.curl, CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(s.curl, CURLOPT_READFUNCTION, &OnRead);
-    curl_easy_setopt(s.curl, CURLOPT_READDATA, &s);
-    curl_easy_setopt(s.curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(s.total));
+    curl_lib::EasySetopt(s.curl, CURLOPT_UPLOAD, 1L);
+    curl_lib::EasySetopt(s.curl, CURLOPT_READFUNCTION, &OnRead);
+    curl_lib::EasySetopt(s.curl, CURLOPT_READDATA, &s);
+    curl_lib::EasySetopt(s.curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(s.total));
     // Over TLS (the sync service and the digest) missing folders of the
     // remote path are made; plain FTP expects them to exist.
-    curl_easy_setopt(s.curl, CURLOPT_FTP_CREATE_MISSING_DIRS,
-                     static_cast<long>(request.ftps == 1 ? CURLFTP_CREATE_DIR_RETRY : CURLFTP_CREATE_DIR_NONE));
+    curl_lib::EasySetopt(s.curl, CURLOPT_FTP_CREATE_MISSING_DIRS,
+                         static_cast<long>(request.ftps == 1 ? CURLFTP_CREATE_DIR_RETRY : CURLFTP_CREATE_DIR_NONE));
     // The rename over the old copy, once the server has taken every byte.
     CommandList rename;
     if (!rename.Append("RNFR " + temporaryName) || !rename.Append("RNTO " + finalName)) {
         request.status = kTransferInitFailed;
         return;
     }
-    curl_easy_setopt(s.curl, CURLOPT_POSTQUOTE, rename.get());
+    curl_lib::EasySetopt(s.curl, CURLOPT_POSTQUOTE, rename.get());
 
-    const CURLcode code = curl_easy_perform(s.curl);
+    const CURLcode code = curl_lib::EasyPerform(s.curl);
     s.Publish();
     if (code == CURLE_OK && s.done == s.total) {
         request.status = kTransferDone;

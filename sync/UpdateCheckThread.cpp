@@ -7,6 +7,7 @@
 #include "foundation/settings/IniFile.h"
 #include "foundation/text/Cp932.h"
 #include "foundation/text/Unicode.h"
+#include "sync/CurlLibrary.h"
 #include "sync/HttpsReply.h"
 #include "sync/ServiceSettings.h"
 
@@ -188,7 +189,7 @@ bool CUpdateCheckThread::Check(std::wstring& version, std::wstring& downloadUrl)
         Trace("update check: the update address is not an https address");
         return false;
     }
-    CURL* curl = curl_easy_init();
+    CURL* curl = curl_lib::EasyInit();
     if (curl == nullptr)
         return false;
 
@@ -209,28 +210,28 @@ bool CUpdateCheckThread::Check(std::wstring& version, std::wstring& downloadUrl)
     const XferInfo abortFunction = abortCheck;
 
     CappedReply sink(kMaxUpdateReplyBytes);
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_USERAGENT, userAgent.c_str());
-    curl_easy_setopt(curl, CURLOPT_REFERER, referrer.c_str());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(curl, CURLOPT_PROXY, "");
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_lib::EasySetopt(curl, CURLOPT_URL, url.c_str());
+    curl_lib::EasySetopt(curl, CURLOPT_USERAGENT, userAgent.c_str());
+    curl_lib::EasySetopt(curl, CURLOPT_REFERER, referrer.c_str());
+    curl_lib::EasySetopt(curl, CURLOPT_PROTOCOLS_STR, "https");
+    curl_lib::EasySetopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    curl_lib::EasySetopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_lib::EasySetopt(curl, CURLOPT_PROXY, "");
+    curl_lib::EasySetopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_lib::EasySetopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!caFile.empty())
-        curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.c_str());
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, budget);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, budget);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_VERBOSE, 0L);
-    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxUpdateReplyBytes));
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, AppendCappedReply);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, abortFunction);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
-    const CURLcode rc = curl_easy_perform(curl);
+        curl_lib::EasySetopt(curl, CURLOPT_CAINFO, caFile.c_str());
+    curl_lib::EasySetopt(curl, CURLOPT_CONNECTTIMEOUT_MS, budget);
+    curl_lib::EasySetopt(curl, CURLOPT_TIMEOUT_MS, budget);
+    curl_lib::EasySetopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_lib::EasySetopt(curl, CURLOPT_VERBOSE, 0L);
+    curl_lib::EasySetopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxUpdateReplyBytes));
+    curl_lib::EasySetopt(curl, CURLOPT_WRITEFUNCTION, AppendCappedReply);
+    curl_lib::EasySetopt(curl, CURLOPT_WRITEDATA, &sink);
+    curl_lib::EasySetopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_lib::EasySetopt(curl, CURLOPT_XFERINFOFUNCTION, abortFunction);
+    curl_lib::EasySetopt(curl, CURLOPT_XFERINFODATA, this);
+    const CURLcode rc = curl_lib::EasyPerform(curl);
 
     bool ok = false;
     long status = 0;
@@ -238,15 +239,15 @@ bool CUpdateCheckThread::Check(std::wstring& version, std::wstring& downloadUrl)
     if (rc == CURLE_COULDNT_CONNECT || rc == CURLE_COULDNT_RESOLVE_HOST) {
         if (app::logfile* log = app::GetAppLog())
             log->write_at(__FILE__, __LINE__, "InternetConnect NG");
-    } else if (rc == CURLE_OK && curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK &&
+    } else if (rc == CURLE_OK && curl_lib::EasyGetinfo(curl, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK &&
                status >= 200 && status <= 299 &&
-               curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK &&
+               curl_lib::EasyGetinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK &&
                length >= static_cast<curl_off_t>(kMinUpdateReplyBytes) &&
                length <= static_cast<curl_off_t>(kMaxUpdateReplyBytes) && !sink.overflow &&
                sink.body.size() == static_cast<size_t>(length)) {
         ok = SteadyClock::now() - begin <= std::chrono::milliseconds(budget) &&
              ReadUpdateReply(sink.body, agent, version, downloadUrl);
     }
-    curl_easy_cleanup(curl);
+    curl_lib::EasyCleanup(curl);
     return ok;
 }

@@ -14,5 +14,8 @@ QPrinter& GetAppPrinter();
 // 1 is portrait; every other value (2 and anything unknown) is landscape.
 QPageLayout::Orientation ToPageOrientation(int orientation);
 int FromPageOrientation(QPageLayout::Orientation orientation);
-// Sets the application printer's orientation from the stored value.
+// Sets the application printer's orientation from the stored value; before
+// the printer is made, it is kept and set when the printer is made.
 void ApplyPrinterOrientation(int orientation);
+// Whether the printer has been made (the start leaves it to the first use).
+bool IsAppPrinterMade();

@@ -88,6 +88,13 @@ TEST_F(PropertySelectorTest, SelectionSwitchesBetweenTaskAndFileProperty)
 TEST_F(PropertySelectorTest, BroadcastsReachTheShownDialogOnly)
 {
     Select(file_);
+    // Every page of the hidden task property made and loaded (a page is made
+    // on first use and loads when its tab is next shown or left).
+    for (int i = 0; i < task_property_->PageCount(); ++i)
+        ASSERT_NE(task_property_->PageAt(i), nullptr) << i;
+    task_property_->SelectTab(0);
+    for (int i = 0; i < task_property_->PageCount(); ++i)
+        ASSERT_FALSE(task_property_->PageAt(i)->IsStale()) << i;
     // The file property's pages heard the selection; the task property's did not.
     // (The file page itself ignores task changes; the page behind it marks
     // itself stale.)

@@ -37,9 +37,9 @@ TEST(CurlResults, MapToStatusesAndNumberedCauses)
     };
     for (const Case& c : cases) {
         CurlOutcome o = MapCurlResult(c.code, c.verify);
-        EXPECT_EQ(o.download_status, c.download) << curl_easy_strerror(c.code);
-        EXPECT_EQ(o.upload_status, c.upload) << curl_easy_strerror(c.code);
-        EXPECT_EQ(o.cause, c.cause) << curl_easy_strerror(c.code);
+        EXPECT_EQ(o.download_status, c.download) << "code " << static_cast<int>(c.code);
+        EXPECT_EQ(o.upload_status, c.upload) << "code " << static_cast<int>(c.code);
+        EXPECT_EQ(o.cause, c.cause) << "code " << static_cast<int>(c.code);
     }
 }
 
