@@ -157,6 +157,9 @@ public:
     OpenFileInfo file_info;
     bool newer_refused = false;
     TaskFileError last_error = TaskFileError::None;
+    // Whether the last parse's text was read by the scanner (else by the
+    // XML layer, or not at all).
+    bool scanned = false;
 
 protected:
     // Whether Load may read the file in blocks past Parse; false for a

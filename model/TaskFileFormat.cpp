@@ -1156,6 +1156,7 @@ bool ParseTaskText(CTaskFile& file, uint64_t size, const TaskFileParseOptions& o
 {
     TaskFileError& last_error = file.last_error;
     last_error = TaskFileError::None;
+    file.scanned = false;
     if (size < 16) {
         last_error = TaskFileError::TooShort;
         return false;
@@ -1185,6 +1186,7 @@ bool ParseTaskText(CTaskFile& file, uint64_t size, const TaskFileParseOptions& o
         const std::unique_ptr<TaskFileInput> text = makeInput();
         builder = std::make_unique<TaskTreeBuilder>(ctx, options, title);
         bool read = options.scanner != TaskFileParseOptions::Scanner::Off && text->Scan(*builder);
+        file.scanned = read;
         if (!read && options.scanner == TaskFileParseOptions::Scanner::Only) {
             last_error = TaskFileError::NotXml;
             return false;

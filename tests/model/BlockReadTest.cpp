@@ -163,6 +163,7 @@ struct LoadOutcome {
     int format = 0;
     uint32_t size = 0;
     bool refused = false;
+    bool scanned = false;
     std::vector<std::wstring> boxes;
     std::string written;
 };
@@ -194,6 +195,7 @@ struct BlockLoad : TaskFileFixture {
         out.error = file.last_error;
         out.format = file.format_version;
         out.refused = file.newer_refused;
+        out.scanned = file.scanned;
         for (const auto& box : ui.boxes)
             out.boxes.push_back(box.text);
         if (out.ok) {
@@ -231,6 +233,7 @@ struct BlockLoad : TaskFileFixture {
             EXPECT_EQ(read.format, whole.format);
             EXPECT_EQ(read.size, whole.size);
             EXPECT_EQ(read.refused, whole.refused);
+            EXPECT_EQ(read.scanned, whole.scanned); // not left to the XML layer at an edge
             EXPECT_EQ(read.boxes, whole.boxes);
             EXPECT_TRUE(read.written == whole.written);
         }
@@ -287,6 +290,7 @@ TEST_F(BlockLoad, FilesOfEveryFormReadAsTheyDoWhole)
         {"UTF-16 with an odd last byte", Utf16Bytes(small) + "<"},
         {"UTF-16 ending at a zero unit", Utf16Bytes(small + L"\0garbage<<<"s)},
         {"UTF-16 ending at a zero unit at once", Utf16Bytes(L"\0" + small)},
+        {"UTF-16 ending at a zero unit before a long rest", Utf16Bytes(small + L"\0"s + small)},
         {"UTF-16 without the byte order mark", Utf16Bytes(small, false)},
         {"UTF-16 big-endian mark", "\xFE\xFF" + Utf16Bytes(small, false)},
         {"code page 932", Cp932FromWide(small)},
@@ -344,6 +348,7 @@ TEST_F(BlockLoad, LargeFilesReadAsTheyDoWhole)
     // The writer's own bytes of what was read.
     const LoadOutcome read = LoadWith(bytes, 4096);
     ASSERT_TRUE(read.ok);
+    EXPECT_TRUE(read.scanned);
     EXPECT_EQ(read.size, bytes.size());
     ExpectSameAsWhole(read.written, {7777});
 }
