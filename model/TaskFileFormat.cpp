@@ -764,8 +764,12 @@ void ReadTaskAttributes(CTask& t, std::span<const XmlAttrView> attrs, TaskReadCo
     t.deg_max = a[A_deg_max] ? ReadReal(*a[A_deg_max]) : 100.0;
     t.p = a[A_p] ? ReadFlag(*a[A_p]) : (!t.folder && t.HasProgressValues());
     t.properties.clear();
-    if (a[A_properties] && SplitCsvLine(std::wstring(*a[A_properties]), t.properties) < 0)
-        Fail(); // a list with a bad escape
+    if (a[A_properties]) {
+        std::vector<std::wstring> values;
+        if (SplitCsvLine(std::wstring(*a[A_properties]), values) < 0)
+            Fail(); // a list with a bad escape
+        t.properties = std::move(values);
+    }
 
     t.rules.clear();
     t.attachments.clear();
