@@ -71,6 +71,9 @@ public:
         return *values_;
     }
 
+    // Whether the storage is made (it goes again when emptied by
+    // assignment, resize or clear).
+    bool stored() const { return values_ != nullptr; }
     bool empty() const { return !values_ || values_->empty(); }
     size_type size() const { return values_ ? values_->size() : 0; }
     const T& operator[](size_type i) const { return (*values_)[i]; }
@@ -213,6 +216,7 @@ public:
     operator const std::string&() const { return view(); }
     operator std::string_view() const { return view(); }
 
+    bool stored() const { return text_ != nullptr; }
     bool empty() const { return !text_ || text_->empty(); }
     size_t size() const { return text_ ? text_->size() : 0; }
     const char* data() const { return view().data(); }

@@ -26,15 +26,38 @@ TEST(LazyMembers, EmptyMembersCostOnePointerAndNoStorage)
     EXPECT_EQ(task->properties.begin(), task->properties.end());
     EXPECT_TRUE(task->comment_rtf.view().empty());
     EXPECT_EQ(task->properties.data(), nullptr);
-    EXPECT_EQ(task->attachments.data(), nullptr);
+    EXPECT_FALSE(task->properties.stored() || task->attachments.stored() || task->rules.stored() ||
+                 task->comment_rtf.stored());
     // Emptied again, the storage goes.
-    task->properties.push_back(L"x");
-    EXPECT_NE(task->properties.data(), nullptr);
-    task->properties.resize(0);
-    EXPECT_EQ(task->properties.data(), nullptr);
-    task->properties = std::vector<std::wstring>{L"a"};
-    task->properties = std::vector<std::wstring>{};
-    EXPECT_EQ(task->properties.data(), nullptr);
+    struct Emptying {
+        const char* what;
+        std::function<void(LazyVector<std::wstring>&)> empty;
+    };
+    const Emptying ways[] = {
+        {"resize", [](LazyVector<std::wstring>& v) { v.resize(0); }},
+        {"clear", [](LazyVector<std::wstring>& v) { v.clear(); }},
+        {"an empty vector", [](LazyVector<std::wstring>& v) { v = std::vector<std::wstring>{}; }},
+        {"an empty vector copied", [](LazyVector<std::wstring>& v) {
+             const std::vector<std::wstring> none;
+             v = none;
+         }},
+        {"an empty list", [](LazyVector<std::wstring>& v) { v = {}; }},
+        {"an empty one", [](LazyVector<std::wstring>& v) {
+             const LazyVector<std::wstring> none;
+             v = none;
+         }},
+    };
+    for (const Emptying& way : ways) {
+        SCOPED_TRACE(way.what);
+        task->properties.push_back(L"x");
+        EXPECT_TRUE(task->properties.stored());
+        way.empty(task->properties);
+        EXPECT_FALSE(task->properties.stored());
+    }
+    task->comment_rtf = std::string("x");
+    EXPECT_TRUE(task->comment_rtf.stored());
+    task->comment_rtf = std::string();
+    EXPECT_FALSE(task->comment_rtf.stored());
 }
 
 TEST(LazyMembers, EditsGiveWhatTheVectorGives)
