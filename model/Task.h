@@ -5,6 +5,7 @@
 #include "foundation/base/DateValue.h"
 #include "foundation/base/Guid.h"
 #include "model/Calendar.h"
+#include "model/LazyMembers.h"
 #include "model/TaskRecords.h"
 #include "model/UserNameList.h"
 
@@ -143,11 +144,11 @@ struct TASK_BASE {
     std::wstring name;
     std::wstring type;
     std::wstring comment;
-    std::string comment_rtf; // code page 932
-    std::vector<std::wstring> properties;
+    LazyBytes comment_rtf; // code page 932
+    LazyVector<std::wstring> properties;
     UserNameList owners;
-    std::vector<ReservationRule> rules;
-    std::vector<AttachmentInfo> attachments;
+    LazyVector<ReservationRule> rules;
+    LazyVector<AttachmentInfo> attachments;
     CalendarPtr calendar;
     // What walks over whole trees read (merges, id sets, row lists) lies
     // last, next to the tree links.

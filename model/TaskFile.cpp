@@ -122,6 +122,15 @@ CTaskFile::~CTaskFile() = default;
 
 void CTaskFile::SetBackupRandomForTests(std::function<uint32_t()> random) { g_backupRandom = std::move(random); }
 
+namespace {
+constexpr size_t kReadBlockBytes = size_t{512} << 10;
+size_t g_readBlockBytes = kReadBlockBytes;
+} // namespace
+
+void CTaskFile::SetReadBlockBytesForTests(size_t bytes) { g_readBlockBytes = bytes ? bytes : kReadBlockBytes; }
+
+size_t CTaskFile::ReadBlockBytes() { return g_readBlockBytes; }
+
 void CTaskFile::SetContent(const TaskPtr& node, const OpenFileInfo& record)
 {
     root = node;
@@ -139,8 +148,20 @@ bool CTaskFile::Load(const wchar_t* filePath, VornApp::FileHandle& handle)
     path = filePath ? filePath : L"";
     if (!path.empty())
         RemoveStaleTemporariesBeside(NativePath(path));
+    // A large UTF-16 file is scanned as it is read: its whole text never
+    // sits beside the tree built from it.
+    const int fd = handle.Fd();
+    struct stat st {};
+    uint8_t bom[2] = {};
+    if (ReadsInBlocks() && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+        static_cast<uint64_t>(st.st_size) > ReadBlockBytes() && static_cast<uint64_t>(st.st_size) >= 16 &&
+        static_cast<uint64_t>(st.st_size) < kMaxTaskFileBytes && ::pread(fd, bom, 2, 0) == 2 && bom[0] == 0xFF &&
+        bom[1] == 0xFE) {
+        const uint64_t size = static_cast<uint64_t>(st.st_size);
+        return AskAround([&](const TaskFileParseOptions& options) { return ParseDescriptor(fd, size, options); });
+    }
     vt::buffer buffer;
-    if (!vt::ReadWholeDescriptor(handle.Fd(), buffer, kMaxTaskFileBytes - 1)) {
+    if (!vt::ReadWholeDescriptor(fd, buffer, kMaxTaskFileBytes - 1)) {
         last_error = errno == EFBIG ? TaskFileError::TooLarge : TaskFileError::ReadFailed;
         return false;
     }
@@ -149,7 +170,13 @@ bool CTaskFile::Load(const wchar_t* filePath, VornApp::FileHandle& handle)
 
 bool CTaskFile::ParseAsking(vt::buffer& buffer)
 {
-    if (Parse(buffer))
+    return AskAround([&](const TaskFileParseOptions& options) { return Parse(buffer, options); });
+}
+
+template <class ParseWith>
+bool CTaskFile::AskAround(ParseWith parse)
+{
+    if (parse(TaskFileParseOptions{}))
         return true;
     const bool newer = last_error == TaskFileError::NewerFormat;
     if (!newer && last_error != TaskFileError::NotXml)
@@ -166,7 +193,7 @@ bool CTaskFile::ParseAsking(vt::buffer& buffer)
         last_error = TaskFileError::NewerRefused;
         return false;
     }
-    return Parse(buffer, TaskFileParseOptions{.accept_newer = true});
+    return parse(TaskFileParseOptions{.accept_newer = true});
 }
 
 bool CTaskFile::Save(VornApp::FileHandle& handle, bool saveAsCopy, const wchar_t* filePath)

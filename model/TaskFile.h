@@ -77,11 +77,14 @@ public:
     // unchanged.
     virtual bool Serialize(ByteSink& sink);
 
-    // Reads the whole file through the open handle and parses it. The path
-    // (null for none) names the file; this program's stale temporary files
-    // beside it are removed (vt::RemoveStaleTemporaryFiles). A format error
-    // is shown to the user; a newer format is read only when the user agrees
-    // (else newer_refused).
+    // Reads the file through the open handle and parses it. The path (null
+    // for none) names the file; this program's stale temporary files beside
+    // it are removed (vt::RemoveStaleTemporaryFiles). A format error is
+    // shown to the user; a newer format is read only when the user agrees
+    // (else newer_refused). A UTF-16 file larger than a read block is
+    // scanned block by block (when ReadsInBlocks), never held whole unless
+    // the scanner leaves it to the XML layer; the result is the one Parse
+    // gives for the whole file's bytes.
     bool Load(const wchar_t* path, VornApp::FileHandle& handle);
     // Load's reading of the bytes: Parse, the format message on NotXml, and
     // on NewerFormat the question whether to read it anyway.
@@ -140,6 +143,8 @@ public:
     // The random numbers of the backup names (tests); null puts the real ones
     // back. The wait between attempts is VornApp::WaitBeforeRetry.
     static void SetBackupRandomForTests(std::function<uint32_t()> random);
+    // The size of Load's read blocks (0 puts the usual size back; tests).
+    static void SetReadBlockBytesForTests(size_t bytes);
 
     int32_t format_version = 22000;
     bool save_as_copy = false;
@@ -152,8 +157,24 @@ public:
     OpenFileInfo file_info;
     bool newer_refused = false;
     TaskFileError last_error = TaskFileError::None;
+    // Whether the last parse's text was read by the scanner (else by the
+    // XML layer, or not at all).
+    bool scanned = false;
+
+protected:
+    // Whether Load may read the file in blocks past Parse; false for a
+    // class whose Parse reads other bytes than a plain task file's.
+    virtual bool ReadsInBlocks() const { return true; }
 
 private:
+    static size_t ReadBlockBytes();
+    // Parse's reading of the file behind the descriptor (`size` bytes when
+    // looked at), which starts with FF FE.
+    bool ParseDescriptor(int fd, uint64_t size, const TaskFileParseOptions& options);
+    // ParseAsking's steps around a parse made by `parse`.
+    template <class ParseWith>
+    bool AskAround(ParseWith parse);
+
     // Renews the identity for a copy, stamps the access log, serializes and
     // writes; restores `file_info` from `before` on failure.
     bool SerializeAndWrite(VornApp::FileHandle& handle, bool saveAsCopy, const std::string& target,

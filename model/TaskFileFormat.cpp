@@ -764,8 +764,12 @@ void ReadTaskAttributes(CTask& t, std::span<const XmlAttrView> attrs, TaskReadCo
     t.deg_max = a[A_deg_max] ? ReadReal(*a[A_deg_max]) : 100.0;
     t.p = a[A_p] ? ReadFlag(*a[A_p]) : (!t.folder && t.HasProgressValues());
     t.properties.clear();
-    if (a[A_properties] && SplitCsvLine(std::wstring(*a[A_properties]), t.properties) < 0)
-        Fail(); // a list with a bad escape
+    if (a[A_properties]) {
+        std::vector<std::wstring> values;
+        if (SplitCsvLine(std::wstring(*a[A_properties]), values) < 0)
+            Fail(); // a list with a bad escape
+        t.properties = std::move(values);
+    }
 
     t.rules.clear();
     t.attachments.clear();
@@ -1013,12 +1017,150 @@ TaskFileError ReadWithDocument(const TaskFileText& text, TaskTreeBuilder& builde
     return TaskFileError::None;
 }
 
-} // namespace
+// Where a parse reads the file's text: the scanner's reading, the XML
+// layer's as the fallback, and the file's size in bytes.
+class TaskFileInput {
+public:
+    virtual ~TaskFileInput() = default;
+    virtual bool Scan(TaskTreeBuilder& builder) = 0;
+    virtual TaskFileError Document(TaskTreeBuilder& builder) = 0;
+    virtual uint64_t Size() const = 0;
+};
 
-bool CTaskFile::Parse(vt::buffer& buffer, const TaskFileParseOptions& options)
+// The bytes of a whole file in memory.
+class BufferInput : public TaskFileInput {
+public:
+    explicit BufferInput(const vt::buffer& buffer) : text_(FileText(buffer.data(), buffer.size())), size_(buffer.size())
+    {
+    }
+    bool Scan(TaskTreeBuilder& builder) override { return ReadWithScanner(text_, builder); }
+    TaskFileError Document(TaskTreeBuilder& builder) override { return ReadWithDocument(text_, builder); }
+    uint64_t Size() const override { return size_; }
+
+private:
+    const TaskFileText text_;
+    const uint64_t size_;
+};
+
+// Thrown when reading the file through its descriptor fails.
+struct TaskFileReadFailure {
+    TaskFileError code = TaskFileError::ReadFailed;
+};
+
+// The UTF-16 text of a file after its FF FE, read through the descriptor in
+// blocks; it ends at the first zero unit (a last odd byte is no unit). The
+// bytes after the zero are read too, to count them.
+class DescriptorUtf16Source : public Utf16BlockSource {
+public:
+    DescriptorUtf16Source(int fd, uint64_t maxBytes) : fd_(fd), max_(maxBytes) {}
+
+    size_t Read(char16_t* to, size_t room) override
+    {
+        uint8_t* bytes = reinterpret_cast<uint8_t*>(to);
+        while (!ended_) {
+            size_t have = 0;
+            if (carry_ >= 0) {
+                bytes[0] = static_cast<uint8_t>(carry_);
+                carry_ = -1;
+                have = 1;
+            }
+            const size_t n = ReadSome(bytes + have, room * 2 - have);
+            if (n == 0) {
+                ended_ = true;
+                break;
+            }
+            have += n;
+            if (have % 2 != 0)
+                carry_ = bytes[have - 1];
+            const size_t units = have / 2;
+            if (units == 0)
+                continue;
+            const size_t before = Utf16UnitsBeforeZero(bytes, units);
+            if (before < units) {
+                ended_ = true;
+                // The rest of the file counts in its size.
+                uint8_t rest[4096];
+                while (ReadSome(rest, sizeof rest) != 0) {
+                }
+            }
+            return before;
+        }
+        return 0;
+    }
+    // Bytes read so far (with those before the source).
+    uint64_t total = 0;
+
+private:
+    size_t ReadSome(uint8_t* to, size_t room)
+    {
+        for (;;) {
+            const ssize_t n = ::read(fd_, to, room);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                throw TaskFileReadFailure{TaskFileError::ReadFailed};
+            total += static_cast<uint64_t>(n);
+            if (total > max_)
+                throw TaskFileReadFailure{TaskFileError::TooLarge};
+            return static_cast<size_t>(n);
+        }
+    }
+
+    const int fd_;
+    const uint64_t max_;
+    int carry_ = -1; // a byte read without its unit's other byte
+    bool ended_ = false;
+};
+
+// A UTF-16 file (FF FE) read through its descriptor: the scanner reads it in
+// blocks; the XML layer's fallback reads it whole again.
+class DescriptorInput : public TaskFileInput {
+public:
+    DescriptorInput(int fd, size_t blockBytes, uint64_t maxBytes) : fd_(fd), block_(blockBytes), max_(maxBytes) {}
+
+    bool Scan(TaskTreeBuilder& builder) override
+    {
+        if (::lseek(fd_, 2, SEEK_SET) != 2)
+            throw TaskFileReadFailure{TaskFileError::ReadFailed};
+        DescriptorUtf16Source source(fd_, max_);
+        source.total = 2;
+        bool read = false;
+        try {
+            read = ScanXmlUtf16Blocks(source, std::max<size_t>(block_ / 2, 1), builder);
+        } catch (const TaskFileReadError&) {
+            read = false;
+        }
+        size_ = source.total;
+        return read;
+    }
+    TaskFileError Document(TaskTreeBuilder& builder) override
+    {
+        vt::buffer whole;
+        if (!vt::ReadWholeDescriptor(fd_, whole, max_))
+            throw TaskFileReadFailure{errno == EFBIG ? TaskFileError::TooLarge : TaskFileError::ReadFailed};
+        size_ = whole.size();
+        if (size_ < 16)
+            return TaskFileError::TooShort;
+        const TaskFileText text = FileText(whole.data(), whole.size());
+        return ReadWithDocument(text, builder);
+    }
+    uint64_t Size() const override { return size_; }
+
+private:
+    const int fd_;
+    const size_t block_;
+    const uint64_t max_;
+    uint64_t size_ = 0;
+};
+
+// The parse of a file's text from the input the factory makes; `size` is
+// the file's size as known before reading.
+template <class MakeInput>
+bool ParseTaskText(CTaskFile& file, uint64_t size, const TaskFileParseOptions& options, MakeInput makeInput)
 {
+    TaskFileError& last_error = file.last_error;
     last_error = TaskFileError::None;
-    const uint32_t size = buffer.size();
+    file.scanned = false;
     if (size < 16) {
         last_error = TaskFileError::TooShort;
         return false;
@@ -1027,6 +1169,7 @@ bool CTaskFile::Parse(vt::buffer& buffer, const TaskFileParseOptions& options)
         last_error = TaskFileError::TooLarge;
         return false;
     }
+    const std::wstring& path = file.path;
     const std::wstring title = path.empty() ? std::wstring() : GetPathTitle(path);
     TaskReadContext ctx;
     ctx.now = DateValue::Now();
@@ -1041,13 +1184,13 @@ bool CTaskFile::Parse(vt::buffer& buffer, const TaskFileParseOptions& options)
             if (builder && builder->version_seen)
                 file.format_version = builder->format_version;
         }
-    } noteVersion{*this, builder};
+    } noteVersion{file, builder};
 
     try {
-        const TaskFileText text = FileText(buffer.data(), size);
+        const std::unique_ptr<TaskFileInput> text = makeInput();
         builder = std::make_unique<TaskTreeBuilder>(ctx, options, title);
-        bool read = options.scanner != TaskFileParseOptions::Scanner::Off &&
-                    ReadWithScanner(text, *builder);
+        bool read = options.scanner != TaskFileParseOptions::Scanner::Off && text->Scan(*builder);
+        file.scanned = read;
         if (!read && options.scanner == TaskFileParseOptions::Scanner::Only) {
             last_error = TaskFileError::NotXml;
             return false;
@@ -1059,12 +1202,16 @@ bool CTaskFile::Parse(vt::buffer& buffer, const TaskFileParseOptions& options)
             fresh.bias = ctx.bias;
             ctx = std::move(fresh);
             builder = std::make_unique<TaskTreeBuilder>(ctx, options, title);
-            last_error = ReadWithDocument(text, *builder);
+            last_error = text->Document(*builder);
             if (last_error != TaskFileError::None)
                 return false;
         }
+        size = text->Size();
     } catch (const TaskFileReadError& error) {
         last_error = error.code;
+        return false;
+    } catch (const TaskFileReadFailure& failure) {
+        last_error = failure.code;
         return false;
     } catch (const std::bad_alloc&) {
         last_error = TaskFileError::TooLarge;
@@ -1072,7 +1219,7 @@ bool CTaskFile::Parse(vt::buffer& buffer, const TaskFileParseOptions& options)
     }
     const bool compatibility = builder->compatibility;
     OpenFileInfo& info = builder->info;
-    info.size = size;
+    info.size = static_cast<uint32_t>(size);
     TaskPtr node = builder->file_;
 
     {
@@ -1104,7 +1251,22 @@ bool CTaskFile::Parse(vt::buffer& buffer, const TaskFileParseOptions& options)
     fileCalendar->UpdateToday();
     fileCalendar->SetEnabled(info.dayval);
     info.calendar = std::move(fileCalendar);
-    root = std::move(node);
-    file_info = std::move(info);
+    file.root = std::move(node);
+    file.file_info = std::move(info);
     return true;
+}
+
+} // namespace
+
+bool CTaskFile::Parse(vt::buffer& buffer, const TaskFileParseOptions& options)
+{
+    return ParseTaskText(*this, buffer.size(), options,
+                         [&buffer] { return std::make_unique<BufferInput>(buffer); });
+}
+
+bool CTaskFile::ParseDescriptor(int fd, uint64_t size, const TaskFileParseOptions& options)
+{
+    return ParseTaskText(*this, size, options, [fd] {
+        return std::make_unique<DescriptorInput>(fd, ReadBlockBytes(), kMaxTaskFileBytes - 1);
+    });
 }

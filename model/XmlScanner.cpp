@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <memory>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -31,13 +32,26 @@ constexpr auto kPlainAscii = [] {
 
 // Thrown inside the scanner when it declines.
 struct Decline {};
+// Thrown inside the scanner when the window of a block-read text ends before
+// the end of the text: the step is taken again once more text is in.
+struct NeedMore {};
 
 template <class Unit>
 class Scanner {
 public:
+    // The whole text at once.
     Scanner(const Unit* text, size_t count, XmlElementHandler& handler)
         : p_(text), end_(text + count), handler_(handler)
     {
+    }
+    // The text block by block from the source, through a window of its own
+    // of `blockUnits` units or more.
+    Scanner(Utf16BlockSource& source, size_t blockUnits, XmlElementHandler& handler)
+        : p_(nullptr), end_(nullptr), handler_(handler), source_(&source), eof_(false)
+    {
+        capacity_ = std::max<size_t>(blockUnits, 1);
+        window_ = std::make_unique_for_overwrite<Unit[]>(capacity_);
+        p_ = end_ = mark_ = window_.get();
     }
 
     bool Run()
@@ -47,24 +61,39 @@ public:
             return true;
         } catch (const Decline&) {
             return false;
+        } catch (const NeedMore&) {
+            return false; // not reached: every step that reads takes more text
         }
     }
 
 private:
     enum class Mode : uint8_t { Reported, Skipped, Record };
     struct Open {
-        const Unit* name;
+        uint32_t name;   // offset in open_names_
         uint32_t length;
         Mode mode;
     };
 
-    uint32_t Peek() const { return p_ < end_ ? static_cast<uint32_t>(*p_) : 0u; }
+    // At the end of the units in the window: true at the end of the text;
+    // before it, more text is needed.
+    bool AtEnd() const
+    {
+        if (!eof_)
+            throw NeedMore{};
+        return true;
+    }
+    uint32_t Peek() const { return p_ < end_ ? static_cast<uint32_t>(*p_) : (AtEnd(), 0u); }
     bool At(const char* ascii) const
     {
         const Unit* q = p_;
-        for (; *ascii; ++ascii, ++q)
-            if (q >= end_ || static_cast<uint32_t>(*q) != static_cast<unsigned char>(*ascii))
+        for (; *ascii; ++ascii, ++q) {
+            if (q >= end_) {
+                AtEnd();
                 return false;
+            }
+            if (static_cast<uint32_t>(*q) != static_cast<unsigned char>(*ascii))
+                return false;
+        }
         return true;
     }
     void Expect(uint32_t c)
@@ -76,8 +105,14 @@ private:
     bool SkipSpace()
     {
         const Unit* start = p_;
-        while (p_ < end_ && IsSpace(static_cast<uint32_t>(*p_)))
-            ++p_;
+        for (;; ++p_) {
+            if (p_ >= end_) {
+                AtEnd();
+                break;
+            }
+            if (!IsSpace(static_cast<uint32_t>(*p_)))
+                break;
+        }
         return p_ != start;
     }
     // An ASCII name; its units stay in the text.
@@ -86,9 +121,14 @@ private:
         const Unit* start = p_;
         if (!IsNameStart(Peek()))
             throw Decline{};
-        ++p_;
-        while (p_ < end_ && IsNameChar(static_cast<uint32_t>(*p_)))
-            ++p_;
+        for (++p_;; ++p_) {
+            if (p_ >= end_) {
+                AtEnd();
+                break;
+            }
+            if (!IsNameChar(static_cast<uint32_t>(*p_)))
+                break;
+        }
         length = static_cast<uint32_t>(p_ - start);
         return start;
     }
@@ -100,7 +140,7 @@ private:
         uint32_t c = static_cast<uint32_t>(*p_++);
         if constexpr (sizeof(Unit) == 2) {
             if (c >= 0xD800 && c < 0xE000) {
-                if (c >= 0xDC00 || p_ >= end_)
+                if (c >= 0xDC00 || (p_ >= end_ && AtEnd()))
                     throw Decline{};
                 const uint32_t low = static_cast<uint32_t>(*p_);
                 if (low < 0xDC00 || low >= 0xE000)
@@ -197,7 +237,7 @@ private:
             wchar_t* out = values_.data() + had;
             for (const Unit* q = run; q < p_; ++q)
                 *out++ = static_cast<wchar_t>(*q);
-            if (p_ >= end_)
+            if (p_ >= end_ && AtEnd())
                 throw Decline{};
             const uint32_t c = static_cast<uint32_t>(*p_);
             if (c == quote) {
@@ -268,22 +308,93 @@ private:
     void Declaration()
     {
         // "<?xml" followed by blank: the declaration, at the very start only.
-        if (!At("<?xml") || p_ + 5 >= end_ || !IsSpace(static_cast<uint32_t>(p_[5])))
+        if (!At("<?xml") || (p_ + 5 >= end_ && AtEnd()) || !IsSpace(static_cast<uint32_t>(p_[5])))
             return;
         p_ += 5;
         Attributes(true);
     }
 
+    // Takes one step of the reading from mark_, again from mark_ with more
+    // text in the window whenever the window ends before the step does. A
+    // step reports to the handler only once it has read all it needs.
+    template <class Step>
+    void Take(Step step)
+    {
+        for (;;) {
+            try {
+                p_ = mark_;
+                step();
+                return;
+            } catch (const NeedMore&) {
+                Refill();
+            }
+        }
+    }
+
+    // Passes over text up to the next '<' (or the end of the text); what was
+    // passed over is not kept for a step taken again.
+    template <class Stop>
+    void PassOver(Stop stop)
+    {
+        for (;; ++p_) {
+            if (p_ >= end_) {
+                if (eof_)
+                    return;
+                mark_ = p_;
+                throw NeedMore{};
+            }
+            if (stop(static_cast<uint32_t>(*p_)))
+                return;
+        }
+    }
+
+    // Moves the units still needed (from the open record element's start or
+    // else mark_) to the window's front and reads more after them; the
+    // window grows when they fill half of it. At the end of the text only
+    // eof_ is set.
+    void Refill()
+    {
+        Unit* base = window_.get();
+        const Unit* keep = recording_ && record_start_ < mark_ ? record_start_ : mark_;
+        const size_t kept = static_cast<size_t>(end_ - keep);
+        const size_t markAt = static_cast<size_t>(mark_ - keep);
+        const size_t recordAt = recording_ ? static_cast<size_t>(record_start_ - keep) : 0;
+        if (kept > capacity_ / 2) {
+            const size_t grown = capacity_ * 2;
+            auto fresh = std::make_unique_for_overwrite<Unit[]>(grown);
+            std::copy(keep, end_, fresh.get());
+            window_ = std::move(fresh);
+            capacity_ = grown;
+            base = window_.get();
+        } else if (keep != base) {
+            std::copy(keep, static_cast<const Unit*>(end_), base);
+        }
+        size_t read = 0;
+        if constexpr (sizeof(Unit) == sizeof(char16_t))
+            read = source_->Read(reinterpret_cast<char16_t*>(base + kept), capacity_ - kept);
+        if (read == 0)
+            eof_ = true;
+        end_ = base + kept + read;
+        mark_ = base + markAt;
+        p_ = mark_;
+        if (recording_)
+            record_start_ = base + recordAt;
+    }
+
     void Document()
     {
-        Declaration();
+        mark_ = p_;
+        Take([this] { Declaration(); });
         bool rooted = false;
         for (;;) {
-            SkipSpace();
+            mark_ = p_;
+            Take([this, rooted] {
+                PassOver([](uint32_t c) { return !IsSpace(c); });
+                if (p_ < end_ && (rooted || Peek() != '<'))
+                    throw Decline{};
+            });
             if (p_ >= end_)
                 break;
-            if (rooted || Peek() != '<')
-                throw Decline{};
             ++p_;
             Element();
             rooted = true;
@@ -296,31 +407,35 @@ private:
     void Element()
     {
         open_.clear();
+        open_names_.clear();
         skipping_ = 0;
-        for (;;) {
+        recording_ = false;
+        mark_ = p_ - 1; // the root's '<'
+        Take([this] {
+            ++p_;
             StartTag();
-            if (open_.empty())
-                return;
-            for (;;) {
+        });
+        while (!open_.empty()) {
+            mark_ = p_;
+            Take([this] {
                 // Content up to the next tag: text is passed over.
-                while (p_ < end_ && static_cast<uint32_t>(*p_) != '<')
-                    ++p_;
+                PassOver([](uint32_t c) { return c == '<'; });
                 if (p_ >= end_)
                     throw Decline{};
+                mark_ = p_;
                 ++p_;
                 if (Peek() == '/') {
                     EndTag();
-                    if (open_.empty())
-                        return;
-                    continue;
+                    return;
                 }
                 if (!IsNameStart(Peek()))
                     throw Decline{};
-                break;
-            }
+                StartTag();
+            });
         }
     }
 
+    // From the name after the '<'.
     void StartTag()
     {
         const Unit* tagStart = p_ - 1;
@@ -342,12 +457,14 @@ private:
             case XmlElementHandler::Visit::Record:
                 mode = Mode::Record;
                 record_start_ = tagStart;
+                recording_ = true;
                 break;
             }
         }
         if (mode != Mode::Reported)
             ++skipping_;
-        open_.push_back({name, length, mode});
+        open_.push_back({static_cast<uint32_t>(open_names_.size()), length, mode});
+        open_names_.append(name, name + length);
         if (empty)
             Close();
     }
@@ -359,7 +476,8 @@ private:
         uint32_t length;
         const Unit* name = Name(length);
         const Open& top = open_.back();
-        if (length != top.length || !std::equal(name, name + length, top.name))
+        if (length != top.length || !std::equal(name, name + length, open_names_.data() + top.name,
+                                                [](Unit a, char b) { return static_cast<uint32_t>(a) == static_cast<uint32_t>(b); }))
             throw Decline{};
         SkipSpace();
         Expect('>');
@@ -371,11 +489,13 @@ private:
     {
         const Open top = open_.back();
         open_.pop_back();
+        open_names_.resize(top.name);
         switch (top.mode) {
         case Mode::Reported: handler_.EndElement(); break;
         case Mode::Skipped: --skipping_; break;
         case Mode::Record:
             --skipping_;
+            recording_ = false;
             HandRecord();
             break;
         }
@@ -424,11 +544,21 @@ private:
     const Unit* p_;
     const Unit* end_;
     XmlElementHandler& handler_;
+    // Block reading: the window holding the units from the step's start on,
+    // the source of more, and whether the text has ended (always so for a
+    // text given whole).
+    Utf16BlockSource* source_ = nullptr;
+    std::unique_ptr<Unit[]> window_;
+    size_t capacity_ = 0;
+    bool eof_ = true;
+    const Unit* mark_ = nullptr; // where the current step starts
+    bool recording_ = false;     // a record element is open
     std::vector<Pending> attrs_;
     std::vector<XmlAttrView> views_;
     std::vector<Open> open_;
     std::wstring values_;
     std::string names_;
+    std::string open_names_; // the open elements' names, one after another
     std::string tag_;
     int skipping_ = 0; // open elements that are not reported
     const Unit* record_start_ = nullptr;
@@ -441,6 +571,11 @@ bool ScanXmlUtf16(const void* text, size_t units, XmlElementHandler& handler)
     // The units are read in place; nothing writes the buffer while it is
     // scanned.
     return Scanner<char16_t>(static_cast<const char16_t*>(text), units, handler).Run();
+}
+
+bool ScanXmlUtf16Blocks(Utf16BlockSource& source, size_t blockUnits, XmlElementHandler& handler)
+{
+    return Scanner<char16_t>(source, blockUnits, handler).Run();
 }
 
 bool ScanXmlWide(const wchar_t* text, size_t count, XmlElementHandler& handler)

@@ -42,6 +42,20 @@ public:
 // False when the scanner declined; the handler may then have seen a part of
 // the elements. Exceptions of the handler pass through.
 bool ScanXmlUtf16(const void* text, size_t units, XmlElementHandler& handler);
+// Where a block-read UTF-16 text comes from.
+class Utf16BlockSource {
+public:
+    virtual ~Utf16BlockSource() = default;
+    // Puts the next units of the text (at most `room`, room > 0) at `to`;
+    // 0 at the end of the text. May throw to end the scan (the exception
+    // passes through the scanner).
+    virtual size_t Read(char16_t* to, size_t room) = 0;
+};
+
+// The same on a text read block by block: the scanner keeps only a window of
+// `blockUnits` units or more (grown for a longer element, or a record
+// element, than half of it), never the whole text.
+bool ScanXmlUtf16Blocks(Utf16BlockSource& source, size_t blockUnits, XmlElementHandler& handler);
 // The same on wide text (code points; values past U+10FFFF or surrogates
 // make it decline).
 bool ScanXmlWide(const wchar_t* text, size_t count, XmlElementHandler& handler);

@@ -166,7 +166,7 @@ void CPropPageDetails::StoreToTask()
     if (detailspage::ValuesOf(task->properties) == values)
         return;
     deferred_.Note(task, -1);
-    detailspage::StoreValues(task->properties, values);
+    detailspage::StoreValues(task->properties.get(), values);
     task->SetDirty();
     doc->AddModifiedTask(task);
 }

@@ -91,6 +91,12 @@ public:
     // without a good plain layer fails with ReadFailed.
     bool Parse(vt::buffer& buffer, const TaskFileParseOptions& options = {}) override;
 
+protected:
+    // Its bytes are layers to unwrap: Load reads them whole.
+    bool ReadsInBlocks() const override { return false; }
+
+public:
+
     // The milliseconds of [Network] "Timeout" (0, no time-out, when missing
     // or not a number).
     static uint32_t ReadTimeout();
