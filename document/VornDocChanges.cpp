@@ -21,6 +21,20 @@ std::vector<CTask*> TouchedFiles(const CVornDoc& doc, const std::vector<TaskSnap
     return files;
 }
 
+// The change left every parent and child list as it was.
+bool KeepsTree(const UndoRecord& record)
+{
+    if (record.before_images.size() != record.after_images.size())
+        return false;
+    for (size_t i = 0; i < record.before_images.size(); ++i) {
+        const TaskSnapshot& before = record.before_images[i];
+        const TaskSnapshot& after = record.after_images[i];
+        if (before.GetTask() != after.GetTask() || before.parent != after.parent || before.children != after.children)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 void CVornDoc::NoteTaskChange(CTask* task)
@@ -89,7 +103,10 @@ bool CVornDoc::CommitTaskChange()
     if (undo_list.size() > kUndoLimit)
         undo_list.pop_back();
     redo_list.clear();
-    DiscardTaskChange();
+    host->ResetTimerForSave(true);
+    pending_change.Clear();
+    const UndoRecord& made = undo_list.front();
+    ResetTaskCacheFor(RecordedTasks(made), KeepsTree(made), false);
     SetModifiedFlag(true);
 
     if (relationship) {
@@ -126,12 +143,21 @@ void CVornDoc::Undo()
 {
     if (undo_list.empty())
         return;
-    ResetTaskCache();
-    DiscardTaskChange();
+    // A change under way that is dropped here is of unknown extent.
+    const bool known = pending_change.before_images.empty();
+    if (known) {
+        GetDocumentHost()->ResetTimerForSave(true);
+        pending_change.Clear();
+    } else {
+        ResetTaskCache();
+        DiscardTaskChange();
+    }
     UndoRecord record = std::move(undo_list.front());
     undo_list.pop_front();
     for (auto it = record.before_images.rbegin(); it != record.before_images.rend(); ++it)
         it->Restore();
+    if (known)
+        ResetTaskCacheFor(RecordedTasks(record), KeepsTree(record), false);
     RestoreSelection(record.before_selection);
     ApplyFileCounts(record, false);
     redo_list.push_front(std::move(record));
@@ -141,12 +167,20 @@ void CVornDoc::Redo()
 {
     if (redo_list.empty())
         return;
-    ResetTaskCache();
-    DiscardTaskChange();
+    const bool known = pending_change.before_images.empty();
+    if (known) {
+        GetDocumentHost()->ResetTimerForSave(true);
+        pending_change.Clear();
+    } else {
+        ResetTaskCache();
+        DiscardTaskChange();
+    }
     UndoRecord record = std::move(redo_list.front());
     redo_list.pop_front();
     for (auto it = record.after_images.rbegin(); it != record.after_images.rend(); ++it)
         it->Restore();
+    if (known)
+        ResetTaskCacheFor(RecordedTasks(record), KeepsTree(record), false);
     RestoreSelection(record.after_selection);
     ApplyFileCounts(record, true);
     undo_list.push_front(std::move(record));
