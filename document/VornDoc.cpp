@@ -273,6 +273,8 @@ void CVornDoc::ResetTaskCache()
     reminder_cache.clear();
     parameter_cache.Clear();
     ++cache_generation;
+    // No known change ends here: its tasks are let go.
+    known_change_ = KnownChange();
 }
 
 bool CVornDoc::UpdateDayValue(const std::vector<DayValue>& rules)
