@@ -229,6 +229,23 @@ void CVornDoc::OpenStartup()
 
 // ---- caches and calendars -----------------------------------------------------------------
 
+namespace {
+
+// CTask::InvalidateCache over the node's subtree; the number of own
+// calendars met under it is returned.
+size_t InvalidateCounting(CTask& node)
+{
+    node.wait_state = -1;
+    if (node.calendar)
+        node.calendar->UpdateToday();
+    size_t count = 0;
+    for (const TaskPtr& child : node.children)
+        count += (child->calendar ? 1 : 0) + InvalidateCounting(*child);
+    return count;
+}
+
+} // namespace
+
 OpenFileInfo& CVornDoc::CurrentFileInfo()
 {
     // current_file is a file node or null, so its record is found by the key
@@ -246,8 +263,9 @@ void CVornDoc::ResetTaskCache()
     root->wait_state = -1;
     if (root->calendar)
         root->calendar->UpdateToday();
+    task_calendars_ = 0;
     for (TaskPtr& child : root->children)
-        child->InvalidateCache();
+        task_calendars_ += InvalidateCounting(*child);
     for (auto& [node, record] : file_infos)
         if (record.calendar)
             record.calendar->UpdateToday();
@@ -255,6 +273,8 @@ void CVornDoc::ResetTaskCache()
     reminder_cache.clear();
     parameter_cache.Clear();
     ++cache_generation;
+    // No known change ends here: its tasks are let go.
+    known_change_ = KnownChange();
 }
 
 bool CVornDoc::UpdateDayValue(const std::vector<DayValue>& rules)

@@ -94,6 +94,30 @@ public:
     // Today refreshed on every calendar, task caches emptied,
     // cache_generation advanced.
     void ResetTaskCache();
+    // What ResetTaskCache gives, after a change whose extent is known: only
+    // `tasks` changed (their data, their children and the tasks that came
+    // or went with them; with openOnly only the open state of folders at and
+    // under them). The caches that cannot hang on the other tasks are kept
+    // where that is sure (without a wait relationship, task calendar or new
+    // day on the way); otherwise all go. cache_generation advances either
+    // way, and the change is kept as the last known one.
+    void ResetTaskCacheFor(const std::vector<CTask*>& tasks, bool treeKept, bool openOnly);
+    // The last change with a known extent: it took cache_generation from
+    // `from` to `to`; `tasks` as given to ResetTaskCacheFor. open_only: no
+    // more than folders opened or closed, on the same day.
+    struct KnownChange {
+        uint32_t from = 0;
+        uint32_t to = 0;
+        std::vector<TaskPtr> tasks;
+        bool open_only = false;
+    };
+    const KnownChange& LastKnownChange() const { return known_change_; }
+    // The rows of GetViewRows after the last known change, made from `rows`
+    // as collected at rowsGeneration right before it (same options, no
+    // filter) by collecting again only the blocks of the changed tasks.
+    // False when that cannot be sure (a filter, another generation or many
+    // tasks named): the rows are to be collected afresh.
+    bool PatchViewRows(TaskRowList& rows, uint32_t rowsGeneration);
     // The current file's calendar takes the rules and is written to its file;
     // every other calendar reloads its rules. False when the write failed.
     bool UpdateDayValue(const std::vector<DayValue>& rules);
@@ -721,6 +745,12 @@ private:
 
     // The highest change number each file node was given in this run.
     std::map<const CTask*, int32_t> issued_changes_;
+
+    KnownChange known_change_;
+    // Own calendars of tasks the last full cache reset met (file nodes'
+    // not counted): while there are none, a known change needs no walk.
+    size_t task_calendars_ = 0;
+    bool ResetTaskCachePartly(const std::vector<CTask*>& tasks, bool treeKept, bool openOnly);
 };
 
 // The document, or null while none exists.

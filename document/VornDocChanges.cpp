@@ -5,6 +5,7 @@
 #include "document/DocumentHost.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace {
 
@@ -19,6 +20,60 @@ std::vector<CTask*> TouchedFiles(const CVornDoc& doc, const std::vector<TaskSnap
             files.push_back(file);
     }
     return files;
+}
+
+// The change left every parent and child list as it was.
+bool KeepsTree(const UndoRecord& record)
+{
+    if (record.before_images.size() != record.after_images.size())
+        return false;
+    for (size_t i = 0; i < record.before_images.size(); ++i) {
+        const TaskSnapshot& before = record.before_images[i];
+        const TaskSnapshot& after = record.after_images[i];
+        if (before.GetTask() != after.GetTask() || before.parent != after.parent || before.children != after.children)
+            return false;
+    }
+    return true;
+}
+
+// Every task the change moved is named with the parents it left and
+// joined, so the rows of the named tasks show all of the change.
+bool NamesEveryMove(const UndoRecord& record)
+{
+    std::unordered_set<const CTask*> named;
+    for (const TaskSnapshot& image : record.before_images)
+        named.insert(image.GetTask());
+    auto known = [&named](const CTask* task) { return task == nullptr || named.count(task) != 0; };
+    for (size_t i = 0; i < record.before_images.size() && i < record.after_images.size(); ++i) {
+        const TaskSnapshot& before = record.before_images[i];
+        const TaskSnapshot& after = record.after_images[i];
+        if (before.parent != after.parent && (!known(before.parent) || !known(after.parent)))
+            return false;
+        if (before.children == after.children)
+            continue;
+        auto in = [](const std::vector<TaskPtr>& list, const TaskPtr& task) {
+            return std::find(list.begin(), list.end(), task) != list.end();
+        };
+        // A task that came without an image of its own: where it stood
+        // before is not known. One that went: it left the tree, or stands
+        // under a named task now.
+        for (const TaskPtr& child : after.children)
+            if (!known(child.get()) && !in(before.children, child))
+                return false;
+        for (const TaskPtr& child : before.children)
+            if (!known(child.get()) && !in(after.children, child) && !known(child->parent))
+                return false;
+    }
+    return true;
+}
+
+// The caches after the record's change was made, undone or redone.
+void ResetAfter(CVornDoc& doc, const UndoRecord& record)
+{
+    if (NamesEveryMove(record))
+        doc.ResetTaskCacheFor(RecordedTasks(record), KeepsTree(record), false);
+    else
+        doc.ResetTaskCache();
 }
 
 } // namespace
@@ -89,7 +144,9 @@ bool CVornDoc::CommitTaskChange()
     if (undo_list.size() > kUndoLimit)
         undo_list.pop_back();
     redo_list.clear();
-    DiscardTaskChange();
+    host->ResetTimerForSave(true);
+    pending_change.Clear();
+    ResetAfter(*this, undo_list.front());
     SetModifiedFlag(true);
 
     if (relationship) {
@@ -126,12 +183,21 @@ void CVornDoc::Undo()
 {
     if (undo_list.empty())
         return;
-    ResetTaskCache();
-    DiscardTaskChange();
+    // A change under way that is dropped here is of unknown extent.
+    const bool known = pending_change.before_images.empty();
+    if (known) {
+        GetDocumentHost()->ResetTimerForSave(true);
+        pending_change.Clear();
+    } else {
+        ResetTaskCache();
+        DiscardTaskChange();
+    }
     UndoRecord record = std::move(undo_list.front());
     undo_list.pop_front();
     for (auto it = record.before_images.rbegin(); it != record.before_images.rend(); ++it)
         it->Restore();
+    if (known)
+        ResetAfter(*this, record);
     RestoreSelection(record.before_selection);
     ApplyFileCounts(record, false);
     redo_list.push_front(std::move(record));
@@ -141,12 +207,20 @@ void CVornDoc::Redo()
 {
     if (redo_list.empty())
         return;
-    ResetTaskCache();
-    DiscardTaskChange();
+    const bool known = pending_change.before_images.empty();
+    if (known) {
+        GetDocumentHost()->ResetTimerForSave(true);
+        pending_change.Clear();
+    } else {
+        ResetTaskCache();
+        DiscardTaskChange();
+    }
     UndoRecord record = std::move(redo_list.front());
     redo_list.pop_front();
     for (auto it = record.after_images.rbegin(); it != record.after_images.rend(); ++it)
         it->Restore();
+    if (known)
+        ResetAfter(*this, record);
     RestoreSelection(record.after_selection);
     ApplyFileCounts(record, true);
     undo_list.push_front(std::move(record));

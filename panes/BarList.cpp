@@ -391,6 +391,11 @@ void CBarList::UpdateTasks(const std::vector<CTask*>& tasks)
     }
     const CTask* root = doc_->root.get();
     collected_file_ = doc_->current_file;
+    // No task's data changed (folders opened or closed): the items stay.
+    if (tasks.empty()) {
+        ShowItems();
+        return;
+    }
     // The named tasks with their subtrees and their ancestors.
     std::unordered_set<const CTask*> taken;
     std::vector<CTask*> again;

@@ -39,7 +39,7 @@ void CVornListCtrl::ToggleFolder(CTask* task, bool tree)
         CVornDoc::SetTreeOpen(task, !task->open);
     else
         task->open = !task->open;
-    doc_->ResetTaskCache();
+    doc_->ResetTaskCacheFor({task}, true, true);
     AnnounceOpenChange();
 }
 

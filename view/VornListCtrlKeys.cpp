@@ -105,7 +105,7 @@ void CVornListCtrl::keyPressEvent(QKeyEvent* event)
                     CVornDoc::SetTreeOpen(task, false);
                 else
                     task->open = false;
-                doc_->ResetTaskCache();
+                doc_->ResetTaskCacheFor({task}, true, true);
                 AnnounceOpenChange();
             } else if (!doc_->IsFileNode(task) && task->parent) {
                 CTask* parent = task->parent;
@@ -122,12 +122,12 @@ void CVornListCtrl::keyPressEvent(QKeyEvent* event)
                     CVornDoc::SetTreeOpen(task, true);
                 else
                     task->open = true;
-                doc_->ResetTaskCache();
+                doc_->ResetTaskCacheFor({task}, true, true);
                 AnnounceOpenChange();
             } else if (doc_->IsFileNode(task) && task->open) {
                 if (shift) {
                     CVornDoc::SetTreeOpen(task, true);
-                    doc_->ResetTaskCache();
+                    doc_->ResetTaskCacheFor({task}, true, true);
                     AnnounceOpenChange();
                 }
             } else {

@@ -181,7 +181,7 @@ bool CVornView::Cmd(int id)
     case kCloseTree:
         if (s && s->folder) {
             CVornDoc::SetTreeOpen(s, id == kOpenTree);
-            doc_->ResetTaskCache();
+            doc_->ResetTaskCacheFor({s}, true, true);
             // Opened or closed folders: no task's data changed.
             static const std::vector<CTask*> none;
             AnnounceTasksChanged(this, none);
@@ -517,7 +517,8 @@ void CVornView::ShiftCmd(int days)
         return;
     }
     const bool committed = doc_->CommitTaskChange();
-    doc_->ResetTaskCache();
+    if (!committed)
+        doc_->ResetTaskCache();
     if (committed)
         NotifyRecorded(this, doc_->undo_list.front());
     else

@@ -51,11 +51,17 @@ void CVornView::UpdateList()
     rows_stale_ = false;
     ++list_updates_;
     CTask* selected = doc_->GetSelectedTask();
-    // Collected again when the document's tasks changed or the tab did.
+    // Collected again when the document's tasks changed or the tab did;
+    // after a change of known tasks only their blocks of rows are.
     if (seen_generation_ != static_cast<int64_t>(doc_->cache_generation)) {
+        const bool patched = seen_generation_ >= 0 && rows_tab_ == current_tab_ &&
+                             FilterOfTab(current_tab_, host_->GetFilterSet()) == nullptr &&
+                             doc_->PatchViewRows(rows_, static_cast<uint32_t>(seen_generation_));
+        if (!patched) {
+            SetRowOptionsForTab(rows_, current_tab_, host_->GetFilterSet());
+            doc_->GetViewRows(rows_);
+        }
         seen_generation_ = doc_->cache_generation;
-        SetRowOptionsForTab(rows_, current_tab_, host_->GetFilterSet());
-        doc_->GetViewRows(rows_);
         rows_tab_ = current_tab_;
     }
     const int topIndex = list_->TopIndex();

@@ -638,8 +638,17 @@ void MainFrame::UpdateStatusText()
     if (!status_bar_)
         return;
     CTask* task = doc_ ? doc_->GetSelectedTask() : nullptr;
-    if (task != nullptr)
-        status_bar_->SetPaneText(Q(SelectedTaskStatusText(*task)));
+    if (task == nullptr)
+        return;
+    // A folder's text sums its whole subtree; opening or closing changes none of it.
+    const CVornDoc::KnownChange& known = doc_->LastKnownChange();
+    const bool kept = task == status_task_ && known.open_only && known.from == status_generation_ &&
+                      known.to == doc_->cache_generation;
+    if (!kept)
+        status_text_ = SelectedTaskStatusText(*task);
+    status_task_ = task;
+    status_generation_ = doc_->cache_generation;
+    status_bar_->SetPaneText(Q(status_text_));
 }
 
 void MainFrame::OnInplaceEdit(bool ended)

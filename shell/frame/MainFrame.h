@@ -300,6 +300,12 @@ private:
     QToolBar* tool_bar_ = nullptr;
     QComboBox* find_box_ = nullptr;
     VornStatusBar* status_bar_ = nullptr;
+    // The selected task's status text as last made, for the task and the
+    // document's cache generation then: folders only opened or closed since
+    // leave it as it is.
+    const CTask* status_task_ = nullptr;
+    uint32_t status_generation_ = 0;
+    std::wstring status_text_;
     QTimer* timer_ = nullptr;
     // Carries a running save on (OnSaveStep).
     QTimer* save_timer_ = nullptr;
