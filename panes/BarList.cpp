@@ -497,10 +497,10 @@ void CBarList::ShowItems()
     }
     rebuild_time_ = DateValue::Now();
     list_->SetCheckFlag(settings_.use_checks);
-    std::vector<ToDoItem> items = items_;
-    FilterItems(items);
+    shown_items_.assign(items_.begin(), items_.end());
+    FilterItems(shown_items_);
     list_->SetRedraw(false);
-    std::vector<ToDoRow> rows = ArrangeToDoRows(items, dates, settings_.group_view, settings_.group_mode);
+    std::vector<ToDoRow> rows = ArrangeToDoRows(shown_items_, dates, settings_.group_view, settings_.group_mode);
     if (rows != rows_ || (rows.empty() && list_->GetItemCount() != 0)) {
         rows_ = std::move(rows);
         ToDoListContent content = FillToDoList(rows_, settings_.group_view, settings_.name_format);

@@ -190,6 +190,9 @@ private:
     // The tab's tasks as last collected (before the switches), in tree
     // order, and what they were collected under.
     std::vector<ToDoItem> items_;
+    // The items left after the switches, kept between rebuilds so a large
+    // list reuses its storage.
+    std::vector<ToDoItem> shown_items_;
     bool items_valid_ = false;
     int items_tab_ = -1;
     const CTaskFilterSet* items_filters_ = nullptr;

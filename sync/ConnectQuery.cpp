@@ -107,7 +107,7 @@ ConnectInfoResult Perform(CURL* curl, const std::wstring& id, bool marked, const
         std::fprintf(stderr, "connection query: the reply passes %zu bytes\n", kMaxConnectReplyBytes);
         result = kConnectInfoBadReply;
     } else if (rc != CURLE_OK) {
-        std::fprintf(stderr, "curl_lib::EasyPerform() failed: %s\n", curl_lib::EasyStrerror(rc));
+        std::fprintf(stderr, "connection query: %s\n", curl_lib::EasyStrerror(rc));
         result = kConnectInfoRequestFailed;
     } else if (curl_lib::EasyGetinfo(curl, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK || status < 200 ||
                status > 299) {
