@@ -684,6 +684,9 @@ private:
     void AppendSelection(std::vector<SelectionEntry>& out) const;
     void RestoreSelection(const std::vector<SelectionEntry>& entries);
     void ApplyFileCounts(const UndoRecord& record, bool after);
+    // Undo (forward false) or redo (forward true): the newest record of
+    // `from` is put back and moves to `to`.
+    void StepHistory(std::deque<UndoRecord>& from, std::deque<UndoRecord>& to, bool forward);
     int32_t TakeChangeNumber(const CTask* fileNode);
     std::wstring ProfileText(const std::wstring& section, const std::wstring& key, const std::wstring& def);
     // A key of the settings table with its default text (a family key in the given section).

@@ -179,10 +179,10 @@ void CVornDoc::ApplyFileCounts(const UndoRecord& record, bool after)
     }
 }
 
-void CVornDoc::Undo()
+// Undo (forward false) or redo (forward true): the newest record of `from`
+// is put back and moves to `to`.
+void CVornDoc::StepHistory(std::deque<UndoRecord>& from, std::deque<UndoRecord>& to, bool forward)
 {
-    if (undo_list.empty())
-        return;
     // A change under way that is dropped here is of unknown extent.
     const bool known = pending_change.before_images.empty();
     if (known) {
@@ -192,38 +192,28 @@ void CVornDoc::Undo()
         ResetTaskCache();
         DiscardTaskChange();
     }
-    UndoRecord record = std::move(undo_list.front());
-    undo_list.pop_front();
-    for (auto it = record.before_images.rbegin(); it != record.before_images.rend(); ++it)
+    UndoRecord record = std::move(from.front());
+    from.pop_front();
+    const std::vector<TaskSnapshot>& images = forward ? record.after_images : record.before_images;
+    for (auto it = images.rbegin(); it != images.rend(); ++it)
         it->Restore();
     if (known)
         ResetAfter(*this, record);
-    RestoreSelection(record.before_selection);
-    ApplyFileCounts(record, false);
-    redo_list.push_front(std::move(record));
+    RestoreSelection(forward ? record.after_selection : record.before_selection);
+    ApplyFileCounts(record, forward);
+    to.push_front(std::move(record));
+}
+
+void CVornDoc::Undo()
+{
+    if (!undo_list.empty())
+        StepHistory(undo_list, redo_list, false);
 }
 
 void CVornDoc::Redo()
 {
-    if (redo_list.empty())
-        return;
-    const bool known = pending_change.before_images.empty();
-    if (known) {
-        GetDocumentHost()->ResetTimerForSave(true);
-        pending_change.Clear();
-    } else {
-        ResetTaskCache();
-        DiscardTaskChange();
-    }
-    UndoRecord record = std::move(redo_list.front());
-    redo_list.pop_front();
-    for (auto it = record.after_images.rbegin(); it != record.after_images.rend(); ++it)
-        it->Restore();
-    if (known)
-        ResetAfter(*this, record);
-    RestoreSelection(record.after_selection);
-    ApplyFileCounts(record, true);
-    undo_list.push_front(std::move(record));
+    if (!redo_list.empty())
+        StepHistory(redo_list, undo_list, true);
 }
 
 void CVornDoc::ClearUndo()

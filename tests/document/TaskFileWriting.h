@@ -15,6 +15,22 @@
 
 namespace testsupport {
 
+// Writes the tree under `root` (a file node whose tasks have their ids) as
+// a task file with the given record. False when it could not be written.
+inline bool WriteTaskTree(const std::wstring& path, const TaskPtr& root, const OpenFileInfo& record,
+                          OpenFileInfo* written = nullptr)
+{
+    CTaskFile file;
+    file.SetContent(root, record);
+    VornApp::FileHandle handle = VornApp::CreateFileRetry(VornApp::kCreateAlways, VornApp::kFileAttributeNormal, path,
+                                                          VornApp::kGenericRead | VornApp::kGenericWrite, false);
+    if (!handle || !file.Save(handle, false, path.c_str()))
+        return false;
+    if (written)
+        *written = file.file_info;
+    return true;
+}
+
 // Writes a task file with the given record (its ids, its server): a file
 // node named after the path's title with one task per name. False when the
 // file could not be written.
@@ -33,15 +49,7 @@ inline bool WriteTaskFileWithRecord(const std::wstring& path, const OpenFileInfo
         task->EnsureIdentity();
         last = task.get();
     }
-    CTaskFile file;
-    file.SetContent(root, record);
-    VornApp::FileHandle handle = VornApp::CreateFileRetry(VornApp::kCreateAlways, VornApp::kFileAttributeNormal, path,
-                                                          VornApp::kGenericRead | VornApp::kGenericWrite, false);
-    if (!handle || !file.Save(handle, false, path.c_str()))
-        return false;
-    if (written)
-        *written = file.file_info;
-    return true;
+    return WriteTaskTree(path, root, record, written);
 }
 
 // Writes a task file with a new record. The record written comes back (its

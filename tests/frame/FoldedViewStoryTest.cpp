@@ -31,27 +31,9 @@
 
 namespace {
 
-class FoldedViewStoryTest : public ::testing::Test {
+// The edits are not saved: the close asks nothing.
+class FoldedViewStoryTest : public frametest::ProgramRunStoryTest {
 protected:
-    FoldedViewStoryTest() { env.Install(); }
-
-    void TearDown() override
-    {
-        // The edits are not saved: the close asks nothing.
-        if (run_ && run_->host.Document() != nullptr)
-            run_->host.Document()->save_prompts_on = false;
-        if (run_ && run_->host.Frame() != nullptr)
-            run_->Frame().close();
-        run_.reset();
-    }
-    void Settle()
-    {
-        for (int i = 0; i < 5; ++i) {
-            QApplication::processEvents();
-            if (run_ && run_->host.Frame() != nullptr)
-                run_->Frame().Router().DeliverPosted();
-        }
-    }
     FrameViewHost* Views() const { return run_->Frame().Views(); }
     static std::vector<CTask*> Rows(CVornView* view)
     {
@@ -62,17 +44,13 @@ protected:
     }
     void Drop(const std::wstring& path) { frametest::DropFile(run_->Frame(), path); }
 
-    shelltest::ShellEnv env;
-    std::unique_ptr<frametest::ProgramRun> run_;
 };
 
 } // namespace
 
 TEST_F(FoldedViewStoryTest, SplittingOpenShowsTheRowsOfTheEditsMadeWhileFolded)
 {
-    env.WriteCurrentSettings();
-    run_ = std::make_unique<frametest::ProgramRun>();
-    ASSERT_TRUE(run_->Start(env.ExePath()));
+    Start();
     Settle();
     CVornView* upper = Views()->View(0);
     CVornView* lower = Views()->View(1);

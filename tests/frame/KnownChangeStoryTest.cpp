@@ -23,6 +23,7 @@
 
 // The instance worker is not needed here.
 #define VORN_INSTANCE_WORKER ""
+#include "tests/document/TaskFileWriting.h"
 #include "tests/frame/ProgramRun.h"
 #include "tests/shell/ShellTestSupport.h"
 
@@ -90,11 +91,7 @@ std::wstring WriteStoryPlan(const std::wstring& path)
         task->EnsureIdentity();
     OpenFileInfo record;
     record.RenewIds(true);
-    CTaskFile file;
-    file.SetContent(root, record);
-    VornApp::FileHandle handle = VornApp::CreateFileRetry(VornApp::kCreateAlways, VornApp::kFileAttributeNormal, path,
-                                                          VornApp::kGenericRead | VornApp::kGenericWrite, false);
-    EXPECT_TRUE(handle && file.Save(handle, false, path.c_str()));
+    EXPECT_TRUE(testsupport::WriteTaskTree(path, root, record));
     return path;
 }
 
@@ -120,26 +117,8 @@ void CollectAll(CTask* node, std::vector<CTask*>& out)
         CollectAll(child.get(), out);
 }
 
-class KnownChangeStoryTest : public ::testing::Test {
+class KnownChangeStoryTest : public frametest::ProgramRunStoryTest {
 public:
-    KnownChangeStoryTest() { env.Install(); }
-
-    void TearDown() override
-    {
-        if (run_ && run_->host.Document() != nullptr)
-            run_->host.Document()->save_prompts_on = false;
-        if (run_ && run_->host.Frame() != nullptr)
-            run_->Frame().close();
-        run_.reset();
-    }
-    void Settle()
-    {
-        for (int i = 0; i < 5; ++i) {
-            QApplication::processEvents();
-            if (run_ && run_->host.Frame() != nullptr)
-                run_->Frame().Router().DeliverPosted();
-        }
-    }
     CVornDoc* Doc() const { return run_->host.Document(); }
     CVornView* View() const { return run_->Frame().Views()->ActiveView(); }
     CTask* Find(const std::wstring& name) const
@@ -220,8 +199,6 @@ public:
         }
     }
 
-    shelltest::ShellEnv env;
-    std::unique_ptr<frametest::ProgramRun> run_;
     CTask* file_ = nullptr;
 };
 
@@ -229,9 +206,7 @@ public:
 
 TEST_F(KnownChangeStoryTest, EveryEditShowsWhatAFullRebuildShows)
 {
-    env.WriteCurrentSettings();
-    run_ = std::make_unique<frametest::ProgramRun>();
-    ASSERT_TRUE(run_->Start(env.ExePath()));
+    Start();
     Settle();
     const std::wstring path = WriteStoryPlan(shelltest::W(env.tmp / "docs/story.xhc5"));
     frametest::DropFile(run_->Frame(), path);
@@ -370,9 +345,7 @@ TEST_F(KnownChangeStoryTest, EveryEditShowsWhatAFullRebuildShows)
 // folders keeps it, any edit of a task makes it anew.
 TEST_F(KnownChangeStoryTest, AFoldersStatusTextFollowsEditsButNotOpeningAndClosing)
 {
-    env.WriteCurrentSettings();
-    run_ = std::make_unique<frametest::ProgramRun>();
-    ASSERT_TRUE(run_->Start(env.ExePath()));
+    Start();
     Settle();
     const std::wstring path = WriteStoryPlan(shelltest::W(env.tmp / "docs/status.xhc5"));
     frametest::DropFile(run_->Frame(), path);

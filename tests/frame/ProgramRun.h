@@ -66,6 +66,42 @@ inline void DropFile(MainFrame& frame, const std::wstring& path)
 }
 
 
+// A story told through a ProgramRun started with no plan (Start); the plan
+// comes later, dropped on the window or opened through its commands. Settle
+// runs the events and the messages posted to the frame. TearDown closes the
+// window without asking about unsaved edits. The members are public, so a
+// table of steps can reach them from its lambdas.
+class ProgramRunStoryTest : public ::testing::Test {
+public:
+    ProgramRunStoryTest() { env.Install(); }
+
+    void Start()
+    {
+        env.WriteCurrentSettings();
+        run_ = std::make_unique<ProgramRun>();
+        ASSERT_TRUE(run_->Start(env.ExePath()));
+    }
+    void TearDown() override
+    {
+        if (run_ && run_->host.Document() != nullptr)
+            run_->host.Document()->save_prompts_on = false;
+        if (run_ && run_->host.Frame() != nullptr)
+            run_->Frame().close();
+        run_.reset();
+    }
+    void Settle()
+    {
+        for (int i = 0; i < 5; ++i) {
+            QApplication::processEvents();
+            if (run_ && run_->host.Frame() != nullptr)
+                run_->Frame().Router().DeliverPosted();
+        }
+    }
+
+    shelltest::ShellEnv env;
+    std::unique_ptr<ProgramRun> run_;
+};
+
 // A story told through the program as main() makes it, with a plan on its
 // command line: Install prepares the settings (the plan is written under
 // env_.tmp after it), Launch starts the program on the plan and lets its

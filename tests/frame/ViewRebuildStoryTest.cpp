@@ -45,33 +45,15 @@ namespace {
 constexpr int kIdOptions = 32891;
 
 // The steps are public: the table of cases reaches them from its lambdas.
-class ViewRebuildStoryTest : public ::testing::Test {
+class ViewRebuildStoryTest : public frametest::ProgramRunStoryTest {
 public:
-    ViewRebuildStoryTest() { env.Install(); }
-
     void Start()
     {
-        env.WriteCurrentSettings();
-        run_ = std::make_unique<frametest::ProgramRun>();
-        ASSERT_TRUE(run_->Start(env.ExePath()));
+        ASSERT_NO_FATAL_FAILURE(ProgramRunStoryTest::Start());
         Settle();
         ASSERT_NE(Views(), nullptr);
         for (int i = 0; i < 2; ++i)
             ASSERT_NE(Views()->View(i), nullptr) << i;
-    }
-    void TearDown() override
-    {
-        if (run_ && run_->host.Frame() != nullptr)
-            run_->Frame().close();
-        run_.reset();
-    }
-    void Settle()
-    {
-        for (int i = 0; i < 5; ++i) {
-            QApplication::processEvents();
-            if (run_ && run_->host.Frame() != nullptr)
-                run_->Frame().Router().DeliverPosted();
-        }
     }
     FrameViewHost* Views() const { return run_->Frame().Views(); }
     std::array<int, 2> Counts() const
@@ -96,8 +78,6 @@ public:
     }
     void Drop(const std::wstring& path) { frametest::DropFile(run_->Frame(), path); }
 
-    shelltest::ShellEnv env;
-    std::unique_ptr<frametest::ProgramRun> run_;
 };
 
 } // namespace

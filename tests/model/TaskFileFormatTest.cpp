@@ -1006,23 +1006,7 @@ ReadOutcome ReadWith(const std::string& bytes, TaskFileParseOptions::Scanner sca
     out.error = file.last_error;
     out.format = file.format_version;
     if (out.ok) {
-        // Attachments without a readable id get random ones: numbered here.
-        std::vector<CTask*> nodes;
-        file.root->CollectTasks(nodes, false);
-        uint8_t n = 0;
-        for (CTask* t : nodes)
-            for (AttachmentInfo& a : t->attachments)
-                a.id = a.origin = TestGuid(++n);
-        for (CTask* t : nodes)
-            for (ReservationRule& r : t->rules)
-                r.id = TestGuid(++n);
-        if (like && like->root) {
-            file.root->id = like->root->id;
-            file.file_info.key2 = like->file_info.key2;
-        }
-        vt::buffer again;
-        EXPECT_TRUE(file.Serialize(again));
-        out.written = again.to_string();
+        out.written = WrittenAgain(file, like);
     }
     return out;
 }

@@ -21,6 +21,29 @@ inline GUID TestGuid(uint8_t n)
     return GuidFromBytes(b);
 }
 
+// The bytes a parsed file writes again, with the ids a read makes up at
+// random (attachments, reservation rules) numbered in tree order, and the
+// root id and key taken from `like` when given, so two reads compare.
+inline std::string WrittenAgain(CTaskFile& file, const CTaskFile* like)
+{
+    std::vector<CTask*> nodes;
+    file.root->CollectTasks(nodes, false);
+    uint8_t n = 0;
+    for (CTask* t : nodes)
+        for (AttachmentInfo& a : t->attachments)
+            a.id = a.origin = TestGuid(++n);
+    for (CTask* t : nodes)
+        for (ReservationRule& r : t->rules)
+            r.id = TestGuid(++n);
+    if (like && like->root) {
+        file.root->id = like->root->id;
+        file.file_info.key2 = like->file_info.key2;
+    }
+    vt::buffer again;
+    EXPECT_TRUE(file.Serialize(again));
+    return again.to_string();
+}
+
 struct TaskFileFixture : ::testing::Test {
     ScopedTimeZone tz{"JST-9"};
     ManualClock clock{UnixMsUtc(2024, 6, 1, 12)}; // 21:00 local
