@@ -68,10 +68,18 @@ void ChangeOnePercent(CTask* root, OpenFileInfo& info, uint64_t seed, double min
     Collect(root, tasks);
     const DateValue now = kBase + minutes / (24 * 60);
     const size_t changes = tasks.size() / 100;
+    // The deleted subtrees stay alive until the end, so a task picked after
+    // its folder went is still there to be told apart.
+    std::vector<TaskPtr> deleted;
+    auto inTree = [root](const CTask* t) {
+        while (t->parent)
+            t = t->parent;
+        return t == root;
+    };
     for (size_t i = 0; i < changes; ++i) {
         CTask* t = tasks[rng() % tasks.size()];
-        if (!t->parent)
-            continue; // already deleted
+        if (!t->parent || !inTree(t))
+            continue; // already deleted, or under a deleted folder
         auto stamp = [&](CTask* x) {
             x->mt = now;
             x->ms = (x->ms + 1) % 255;
@@ -91,6 +99,9 @@ void ChangeOnePercent(CTask* root, OpenFileInfo& info, uint64_t seed, double min
         case 2:
             info.deletions[t->id] = now;
             stamp(t->parent);
+            for (const TaskPtr& child : t->parent->children)
+                if (child.get() == t)
+                    deleted.push_back(child);
             CTask::RemoveChild(t, t->parent);
             break;
         default: {
