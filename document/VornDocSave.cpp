@@ -83,12 +83,42 @@ bool CVornDoc::StampOf(int fd, DiskStamp& stamp)
     struct stat st {};
     if (::fstat(fd, &st) != 0)
         return false;
+    stamp = StampOfStatus(st);
+    return true;
+}
+
+CVornDoc::DiskStamp CVornDoc::StampOfStatus(const struct stat& st)
+{
+    DiskStamp stamp;
     stamp.device = st.st_dev;
     stamp.inode = st.st_ino;
     stamp.size = st.st_size;
     stamp.mtime_ns = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     stamp.ctime_ns = static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
-    return true;
+    return stamp;
+}
+
+void CVornDoc::RemoveStaleBackupsOf(const CTask* node, const std::wstring& path,
+                                    const std::function<bool()>& fileComplete)
+{
+    const std::string native = NativePath(path);
+    struct stat before {};
+    auto known = disk_stamps_.find(node);
+    const bool stamped = known != disk_stamps_.end() && vt::PathStatus(native, before) &&
+                         StampOfStatus(before) == known->second;
+    const StaleBackupRemoval removal = RemoveStaleBackups(path, fileComplete);
+    if (!stamped || removal.second_names == 0)
+        return;
+    // Our own removal of second names changed the file's link count and so
+    // its change time, nothing else. When the file is still the same inode
+    // with the same size and modification time, and its link count fell by
+    // exactly the names removed, the file is the one this document knows.
+    struct stat after {};
+    if (vt::PathStatus(native, after) && after.st_dev == before.st_dev && after.st_ino == before.st_ino &&
+        after.st_size == before.st_size && after.st_mtim.tv_sec == before.st_mtim.tv_sec &&
+        after.st_mtim.tv_nsec == before.st_mtim.tv_nsec &&
+        after.st_nlink + static_cast<nlink_t>(removal.second_names) == before.st_nlink)
+        known->second = StampOfStatus(after);
 }
 
 void CVornDoc::DecideSaveSwitches(const OpenFileInfo& record, CTask* node, SaveSwitches& switches)
@@ -201,7 +231,7 @@ bool CVornDoc::Save(const std::wstring& path, OpenFileInfo& record, CTask* node)
     if (!complete)
         return false;
     // Backups that killed saves of this file left behind.
-    RemoveStaleBackups(path, []() { return true; });
+    RemoveStaleBackupsOf(node, path, []() { return true; });
     record = file.file_info;
 
     if (switches.upload && save_transfer)
