@@ -54,12 +54,27 @@ private:
 // Opens the file at the path for this process alone (created when missing),
 // with the retries of CreateFileRetry. Another saver may rename its new file
 // over the path while we wait for the lock, leaving us the lock of the file
-// it replaced: then the file now at the path is opened again.
-VornApp::FileHandle OpenCurrentFile(const std::wstring& path)
+// it replaced: then the file now at the path is opened again. `created` tells
+// whether this open made the file (an exclusive creation, so never a file
+// someone else made meanwhile).
+VornApp::FileHandle OpenCurrentFile(const std::wstring& path, bool& created)
 {
     constexpr int kReopenLimit = 10;
     const std::string native = NativePath(path);
+    created = false;
     VornApp::FileHandle handle;
+    struct stat existing {};
+    if (!vt::PathStatus(native, existing, false) && errno == ENOENT) {
+        handle = VornApp::CreateFileRetry(VornApp::kCreateNew, VornApp::kFileAttributeNormal, path,
+                                          VornApp::kGenericRead | VornApp::kGenericWrite, true);
+        if (handle) {
+            created = true;
+            return handle;
+        }
+        // Made by another meanwhile: opened below as an existing file.
+        if (errno != EEXIST)
+            return handle;
+    }
     for (int attempt = 0; attempt < kReopenLimit; ++attempt) {
         handle = VornApp::CreateFileRetry(VornApp::kOpenAlways, VornApp::kFileAttributeNormal, path,
                                           VornApp::kGenericRead | VornApp::kGenericWrite, true);
@@ -74,6 +89,22 @@ VornApp::FileHandle OpenCurrentFile(const std::wstring& path)
     // Still replaced after every attempt: the write merges the file at the
     // path (CTaskFile::Save).
     return handle;
+}
+
+// A save refused after its open made the file (a Save As to a new name on
+// a full disk): the empty file goes again, while this process still holds
+// it, and only when the path still leads to that very file and it is still
+// empty. A file that was there before the save is never touched here.
+void RemoveCreatedEmptyFile(const std::wstring& path, const VornApp::FileHandle& handle)
+{
+    const int error = errno;
+    const std::string native = NativePath(path);
+    struct stat held {};
+    struct stat named {};
+    if (::fstat(handle.Fd(), &held) == 0 && held.st_size == 0 && vt::PathStatus(native, named, false) &&
+        S_ISREG(named.st_mode) && named.st_dev == held.st_dev && named.st_ino == held.st_ino)
+        vt::RemoveFile(native);
+    errno = error;
 }
 
 } // namespace
@@ -172,7 +203,8 @@ bool CVornDoc::Save(const std::wstring& path, OpenFileInfo& record, CTask* node)
                              MsgIcon::Warning, MsgButtons::Ok);
         return false;
     }
-    VornApp::FileHandle handle = OpenCurrentFile(path);
+    bool created = false;
+    VornApp::FileHandle handle = OpenCurrentFile(path, created);
     if (!handle) {
         save_error = errno;
         file.DeleteBackup(false);
@@ -215,6 +247,8 @@ bool CVornDoc::Save(const std::wstring& path, OpenFileInfo& record, CTask* node)
     file.SetMergeDocument(&merge);
     if (!file.Save(handle, save_as_active, path.c_str())) {
         save_error = errno;
+        if (created)
+            RemoveCreatedEmptyFile(path, handle);
         file.DeleteBackup(false);
         return false;
     }

@@ -6,8 +6,10 @@
 #include "foundation/io/FileApi.h"
 #include "model/TaskFileMerger.h"
 
+#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <filesystem>
 #include <ftw.h>
 #include <fstream>
 #include <map>
@@ -133,6 +135,16 @@ public:
 private:
     std::string path_;
     std::set<int> held_;
+};
+
+// A disk with no room left: every write fails with ENOSPC.
+class FullDisk : public vt::FileCalls {
+public:
+    ssize_t Write(int, const void*, size_t) override
+    {
+        errno = ENOSPC;
+        return -1;
+    }
 };
 
 class VornDocSaveTest : public VornDocTest {
@@ -461,6 +473,45 @@ TEST_F(VornDocSaveTest, FailedWriteKeepsFileRecordAndBackup)
     ListFiles(backups, dir_.Wide() + L"*~*", false);
     ASSERT_EQ(backups.size(), 1u);
     EXPECT_EQ(testsupport::ReadFile(NativePath(backups[0])), before);
+}
+
+// A Save As that the system refuses (a full disk) leaves nothing under the
+// new name; a file that was there before keeps its bytes, also an empty one.
+TEST_F(VornDocSaveTest, ASaveAsRefusedForAFullDiskLeavesNothingBehind)
+{
+    struct Case {
+        const char* name;
+        const char* target;
+        const char* before; // null: no file there
+    } cases[] = {
+        {"a new name", "copy.xhc5", nullptr},
+        {"an existing file", "kept.xhc5", "the user's bytes"},
+        {"an existing empty file", "empty.xhc5", ""},
+    };
+    FullDisk full;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string target = dir_.file(c.target);
+        if (c.before)
+            testsupport::WriteFile(target, c.before);
+        Rename(file_->children.front().get(), WidePath(c.name));
+        host_.boxes.clear();
+        host_.chosen_path = WidePath(target);
+        vt::SetFileCallsForTests(&full);
+        doc_->OnFileSaveAs();
+        vt::SetFileCallsForTests(nullptr);
+        ASSERT_EQ(host_.boxes.size(), 1u);
+        EXPECT_NE(host_.boxes[0].text.find(L"ファイルの保存が正しく完了しませんでした。"), std::wstring::npos);
+        EXPECT_EQ(Record(file_).path, path_);
+        if (c.before) {
+            ASSERT_EQ(::access(target.c_str(), F_OK), 0);
+            EXPECT_EQ(testsupport::ReadFile(target), c.before);
+        } else {
+            EXPECT_NE(::access(target.c_str(), F_OK), 0) << "no empty file under the new name";
+        }
+        for (const auto& entry : std::filesystem::directory_iterator(dir_.path()))
+            EXPECT_NE(entry.path().filename().string().front(), '.') << "left behind: " << entry.path();
+    }
 }
 
 // The temporary backup is a second name for the file being replaced: the
