@@ -722,6 +722,12 @@ private:
     };
     std::map<const CTask*, DiskStamp> disk_stamps_;
     static bool StampOf(int fd, DiskStamp& stamp);
+    static DiskStamp StampOfStatus(const struct stat& st);
+    // Removes the leftover temporary backups of the node's file at the path
+    // (RemoveStaleBackups). Removing one that is a second name of the file
+    // moves the file's change time on; that alone does not make the file
+    // another program's change for the next save.
+    void RemoveStaleBackupsOf(const CTask* node, const std::wstring& path, const std::function<bool()>& fileComplete);
 
     // The files the delayed sync has still to fetch, with their jobs.
     struct DelayedSyncItem {

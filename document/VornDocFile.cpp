@@ -273,7 +273,7 @@ bool CVornDoc::OnOpenDocument(const std::wstring& path)
         file_infos[node.get()] = record;
         // Backups that killed saves of this file left behind; a file that
         // is not whole keeps them.
-        RemoveStaleBackups(path, [&path]() { return VornApp::IsTaskFileComplete(path); });
+        RemoveStaleBackupsOf(node.get(), path, [&path]() { return VornApp::IsTaskFileComplete(path); });
         if (CCalendar* calendar = CurrentFileInfo().calendar.get())
             calendar->LoadDefault();
         if (!IsFileReadOnly(node.get())) {

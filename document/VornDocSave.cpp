@@ -54,12 +54,27 @@ private:
 // Opens the file at the path for this process alone (created when missing),
 // with the retries of CreateFileRetry. Another saver may rename its new file
 // over the path while we wait for the lock, leaving us the lock of the file
-// it replaced: then the file now at the path is opened again.
-VornApp::FileHandle OpenCurrentFile(const std::wstring& path)
+// it replaced: then the file now at the path is opened again. `created` tells
+// whether this open made the file (an exclusive creation, so never a file
+// someone else made meanwhile).
+VornApp::FileHandle OpenCurrentFile(const std::wstring& path, bool& created)
 {
     constexpr int kReopenLimit = 10;
     const std::string native = NativePath(path);
+    created = false;
     VornApp::FileHandle handle;
+    struct stat existing {};
+    if (!vt::PathStatus(native, existing, false) && errno == ENOENT) {
+        handle = VornApp::CreateFileRetry(VornApp::kCreateNew, VornApp::kFileAttributeNormal, path,
+                                          VornApp::kGenericRead | VornApp::kGenericWrite, true);
+        if (handle) {
+            created = true;
+            return handle;
+        }
+        // Made by another meanwhile: opened below as an existing file.
+        if (errno != EEXIST)
+            return handle;
+    }
     for (int attempt = 0; attempt < kReopenLimit; ++attempt) {
         handle = VornApp::CreateFileRetry(VornApp::kOpenAlways, VornApp::kFileAttributeNormal, path,
                                           VornApp::kGenericRead | VornApp::kGenericWrite, true);
@@ -76,6 +91,22 @@ VornApp::FileHandle OpenCurrentFile(const std::wstring& path)
     return handle;
 }
 
+// A save refused after its open made the file (a Save As to a new name on
+// a full disk): the empty file goes again, while this process still holds
+// it, and only when the path still leads to that very file and it is still
+// empty. A file that was there before the save is never touched here.
+void RemoveCreatedEmptyFile(const std::wstring& path, const VornApp::FileHandle& handle)
+{
+    const int error = errno;
+    const std::string native = NativePath(path);
+    struct stat held {};
+    struct stat named {};
+    if (::fstat(handle.Fd(), &held) == 0 && held.st_size == 0 && vt::PathStatus(native, named, false) &&
+        S_ISREG(named.st_mode) && named.st_dev == held.st_dev && named.st_ino == held.st_ino)
+        vt::RemoveFile(native);
+    errno = error;
+}
+
 } // namespace
 
 bool CVornDoc::StampOf(int fd, DiskStamp& stamp)
@@ -83,12 +114,42 @@ bool CVornDoc::StampOf(int fd, DiskStamp& stamp)
     struct stat st {};
     if (::fstat(fd, &st) != 0)
         return false;
+    stamp = StampOfStatus(st);
+    return true;
+}
+
+CVornDoc::DiskStamp CVornDoc::StampOfStatus(const struct stat& st)
+{
+    DiskStamp stamp;
     stamp.device = st.st_dev;
     stamp.inode = st.st_ino;
     stamp.size = st.st_size;
     stamp.mtime_ns = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     stamp.ctime_ns = static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
-    return true;
+    return stamp;
+}
+
+void CVornDoc::RemoveStaleBackupsOf(const CTask* node, const std::wstring& path,
+                                    const std::function<bool()>& fileComplete)
+{
+    const std::string native = NativePath(path);
+    struct stat before {};
+    auto known = disk_stamps_.find(node);
+    const bool stamped = known != disk_stamps_.end() && vt::PathStatus(native, before) &&
+                         StampOfStatus(before) == known->second;
+    const StaleBackupRemoval removal = RemoveStaleBackups(path, fileComplete);
+    if (!stamped || removal.second_names == 0)
+        return;
+    // Our own removal of second names changed the file's link count and so
+    // its change time, nothing else. When the file is still the same inode
+    // with the same size and modification time, and its link count fell by
+    // exactly the names removed, the file is the one this document knows.
+    struct stat after {};
+    if (vt::PathStatus(native, after) && after.st_dev == before.st_dev && after.st_ino == before.st_ino &&
+        after.st_size == before.st_size && after.st_mtim.tv_sec == before.st_mtim.tv_sec &&
+        after.st_mtim.tv_nsec == before.st_mtim.tv_nsec &&
+        after.st_nlink + static_cast<nlink_t>(removal.second_names) == before.st_nlink)
+        known->second = StampOfStatus(after);
 }
 
 void CVornDoc::DecideSaveSwitches(const OpenFileInfo& record, CTask* node, SaveSwitches& switches)
@@ -142,7 +203,8 @@ bool CVornDoc::Save(const std::wstring& path, OpenFileInfo& record, CTask* node)
                              MsgIcon::Warning, MsgButtons::Ok);
         return false;
     }
-    VornApp::FileHandle handle = OpenCurrentFile(path);
+    bool created = false;
+    VornApp::FileHandle handle = OpenCurrentFile(path, created);
     if (!handle) {
         save_error = errno;
         file.DeleteBackup(false);
@@ -185,6 +247,8 @@ bool CVornDoc::Save(const std::wstring& path, OpenFileInfo& record, CTask* node)
     file.SetMergeDocument(&merge);
     if (!file.Save(handle, save_as_active, path.c_str())) {
         save_error = errno;
+        if (created)
+            RemoveCreatedEmptyFile(path, handle);
         file.DeleteBackup(false);
         return false;
     }
@@ -201,7 +265,7 @@ bool CVornDoc::Save(const std::wstring& path, OpenFileInfo& record, CTask* node)
     if (!complete)
         return false;
     // Backups that killed saves of this file left behind.
-    RemoveStaleBackups(path, []() { return true; });
+    RemoveStaleBackupsOf(node, path, []() { return true; });
     record = file.file_info;
 
     if (switches.upload && save_transfer)

@@ -318,7 +318,7 @@ bool CTaskFile::MakeBackup(const wchar_t* filePath)
             // The record lets a later open tell this save's backup from one
             // that a killed save left behind. Without it the backup is kept
             // for a day, which protects the file as well.
-            WriteBackupOwner(name);
+            WriteBackupOwner(name, source);
             return true;
         }
         // Only a name taken by another backup is tried again: no permission,

@@ -13,10 +13,12 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -415,31 +417,41 @@ std::string LibraryFailureLine()
     return failure.empty() ? std::string("InternetOpen NG") : "InternetOpen NG (" + failure + ")";
 }
 
+// The URL of the folder that holds the request's remote file, ending in
+// "/"; nothing when the host or the path cannot be put into one unchanged.
+std::optional<std::string> FolderUrl(CURL* curl, const TransferRequest& request)
+{
+    std::optional<std::string> host = ExactCp932(request.host);
+    if (!host || !IsPlainHost(*host))
+        return std::nullopt;
+    const size_t slash = request.remote_path.rfind(L'/');
+    std::wstring folder = slash == std::wstring::npos ? L"" : request.remote_path.substr(0, slash + 1);
+    std::string url = "ftp://" + *host + "/";
+    if (!folder.empty()) {
+        // The folder's URL: the path of a name inside it, without the name.
+        folder += L"x";
+        std::optional<std::string> path = EscapedRemotePath(curl, folder);
+        if (!path)
+            return std::nullopt;
+        url += path->substr(0, path->size() - 1);
+    }
+    return url;
+}
+
 // Best effort after a failed upload: the temporary copy is deleted, so that
 // the server does not keep the part that arrived. Bounded by a few seconds;
-// a server that is gone leaves it (the next upload uses a name of its own).
+// a server that is gone leaves it (the next upload uses a name of its own,
+// and the next upload that succeeds removes it, see RemoveStaleParts).
 void RemoveRemote(const TransferRequest& request, const TransferSettings& settings, const std::string& name)
 {
     EasyHandle easy;
     if (!easy.get())
         return;
-    TransferRequest folder = request;
-    const size_t slash = folder.remote_path.rfind(L'/');
-    folder.remote_path = slash == std::wstring::npos ? L"" : folder.remote_path.substr(0, slash + 1);
-    std::optional<std::string> host = ExactCp932(request.host);
-    if (!host || !IsPlainHost(*host))
+    std::optional<std::string> url = FolderUrl(easy.get(), request);
+    if (!url)
         return;
-    std::string url = "ftp://" + *host + "/";
-    if (!folder.remote_path.empty()) {
-        // The folder's URL: the path of a name inside it, without the name.
-        folder.remote_path += L"x";
-        std::optional<std::string> path = EscapedRemotePath(easy.get(), folder.remote_path);
-        if (!path)
-            return;
-        url += path->substr(0, path->size() - 1);
-    }
     CURL* c = easy.get();
-    curl_lib::EasySetopt(c, CURLOPT_URL, url.c_str());
+    curl_lib::EasySetopt(c, CURLOPT_URL, url->c_str());
     curl_lib::EasySetopt(c, CURLOPT_PROTOCOLS_STR, "ftp");
     curl_lib::EasySetopt(c, CURLOPT_NOSIGNAL, 1L);
     curl_lib::EasySetopt(c, CURLOPT_PORT, static_cast<long>(request.port));
@@ -470,6 +482,133 @@ void RemoveRemote(const TransferRequest& request, const TransferSettings& settin
     curl_lib::EasySetopt(c, CURLOPT_NOBODY, 1L);
     curl_lib::EasySetopt(c, CURLOPT_POSTQUOTE, remove.get());
     curl_lib::EasyPerform(c);
+}
+
+// An upload that a killed program, a lost connection or a stall ended before
+// its own clean-up leaves its temporary copy "<name>.<8 hex>.part" on the
+// server. After the next upload of that file succeeds, the parts of that very
+// file that nobody has written to for this long by the server's clock are
+// removed; a part still being written (another computer sending the same
+// file) is younger, since its upload moves bytes or ends by its stall guard
+// within minutes.
+constexpr int64_t kStalePartSeconds = 60 * 60;
+// The listing of the file's folder is read up to this size.
+constexpr size_t kListingCap = size_t{8} << 20;
+// The clean-up after an upload gives up after this long.
+constexpr long kPartCleanupTimeoutSeconds = 15;
+
+// True when the name is a temporary copy of the file `finalName` as
+// TemporaryRemotePath makes it: the name, ".", eight lower-case hexadecimal
+// digits and ".part".
+bool IsPartName(const std::string& name, const std::string& finalName)
+{
+    constexpr std::string_view kPart = ".part";
+    if (finalName.empty() || name.size() != finalName.size() + 1 + 8 + kPart.size())
+        return false;
+    if (name.compare(0, finalName.size(), finalName) != 0 || name[finalName.size()] != '.')
+        return false;
+    for (size_t i = finalName.size() + 1; i < finalName.size() + 9; ++i) {
+        const char c = name[i];
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+            return false;
+    }
+    return name.compare(finalName.size() + 9, kPart.size(), kPart) == 0;
+}
+
+size_t OnListing(char* bytes, size_t size, size_t count, void* data)
+{
+    std::string& listing = *static_cast<std::string*>(data);
+    const size_t n = size * count;
+    if (listing.size() + n > kListingCap)
+        return 0;
+    listing.append(bytes, n);
+    return n;
+}
+
+// The server's modification time of the named file in the folder (seconds
+// since 1970); -1 when the server does not tell.
+int64_t RemoteModificationTime(CURL* c, const std::string& folderUrl, const std::string& name)
+{
+    char* escaped = curl_lib::EasyEscape(c, name.data(), static_cast<int>(name.size()));
+    if (!escaped)
+        return -1;
+    const std::string url = folderUrl + escaped;
+    curl_lib::Free(escaped);
+    curl_lib::EasySetopt(c, CURLOPT_URL, url.c_str());
+    curl_lib::EasySetopt(c, CURLOPT_NOBODY, 1L);
+    curl_lib::EasySetopt(c, CURLOPT_FILETIME, 1L);
+    curl_off_t when = -1;
+    if (curl_lib::EasyPerform(c) != CURLE_OK || curl_lib::EasyGetinfo(c, CURLINFO_FILETIME_T, &when) != CURLE_OK)
+        return -1;
+    return static_cast<int64_t>(when);
+}
+
+// Best effort after a successful upload, on the same connection: removes the
+// stale parts of this very file (above) from its folder; never another
+// name, and nothing when the server does not give the times that prove a
+// part stale. The upload's result does not depend on it. The number removed.
+int RemoveStaleParts(CURL* c, const TransferRequest& request, const std::string& finalName)
+{
+    std::optional<std::string> folderUrl = FolderUrl(c, request);
+    if (!folderUrl)
+        return 0;
+    // From the upload back to plain commands.
+    curl_lib::EasySetopt(c, CURLOPT_UPLOAD, 0L);
+    curl_lib::EasySetopt(c, CURLOPT_POSTQUOTE, static_cast<curl_slist*>(nullptr));
+    curl_lib::EasySetopt(c, CURLOPT_FTP_CREATE_MISSING_DIRS, static_cast<long>(CURLFTP_CREATE_DIR_NONE));
+    curl_lib::EasySetopt(c, CURLOPT_TIMEOUT, kPartCleanupTimeoutSeconds);
+    std::string listing;
+    curl_lib::EasySetopt(c, CURLOPT_URL, folderUrl->c_str());
+    curl_lib::EasySetopt(c, CURLOPT_DIRLISTONLY, 1L);
+    curl_lib::EasySetopt(c, CURLOPT_WRITEFUNCTION, &OnListing);
+    curl_lib::EasySetopt(c, CURLOPT_WRITEDATA, &listing);
+    const CURLcode listed = curl_lib::EasyPerform(c);
+    curl_lib::EasySetopt(c, CURLOPT_DIRLISTONLY, 0L);
+    if (listed != CURLE_OK)
+        return 0;
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start < listing.size()) {
+        size_t end = listing.find('\n', start);
+        if (end == std::string::npos)
+            end = listing.size();
+        std::string line = listing.substr(start, end - start);
+        start = end + 1;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        // Some servers name each entry with its folder.
+        const size_t slash = line.rfind('/');
+        if (slash != std::string::npos)
+            line.erase(0, slash + 1);
+        if (IsPartName(line, finalName) && std::find(parts.begin(), parts.end(), line) == parts.end())
+            parts.push_back(line);
+    }
+    if (parts.empty())
+        return 0;
+    // The server's clock: the file it has just stored.
+    const int64_t now = RemoteModificationTime(c, *folderUrl, finalName);
+    if (now < 0)
+        return 0;
+    CommandList remove;
+    int stale = 0;
+    for (const std::string& part : parts) {
+        const int64_t written = RemoteModificationTime(c, *folderUrl, part);
+        if (written < 0 || now - written < kStalePartSeconds)
+            continue;
+        // "*": a part another computer removed meanwhile is no failure.
+        if (!remove.Append("*DELE " + part))
+            return 0;
+        ++stale;
+    }
+    if (stale == 0)
+        return 0;
+    curl_lib::EasySetopt(c, CURLOPT_URL, folderUrl->c_str());
+    curl_lib::EasySetopt(c, CURLOPT_NOBODY, 1L);
+    curl_lib::EasySetopt(c, CURLOPT_FILETIME, 0L);
+    curl_lib::EasySetopt(c, CURLOPT_POSTQUOTE, remove.get());
+    const CURLcode removed = curl_lib::EasyPerform(c);
+    curl_lib::EasySetopt(c, CURLOPT_POSTQUOTE, static_cast<curl_slist*>(nullptr));
+    return removed == CURLE_OK ? stale : 0;
 }
 
 } // namespace
@@ -678,6 +817,10 @@ void FileTransfer::Send(TransferRequest& request)
     if (code == CURLE_OK && s.done == s.total) {
         request.status = kTransferDone;
         request.system_error = 0;
+        s.file.Close();
+        const int removed = RemoveStaleParts(s.curl, request, finalName);
+        if (removed > 0 && log)
+            log->write("FTP stale parts removed (%d)", removed);
         return;
     }
     if (WasLoggedIn(s) && s.abort != Abort::Stopped)

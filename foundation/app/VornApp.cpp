@@ -13,6 +13,7 @@
 #include "foundation/text/TextHelpers.h"
 #include "foundation/text/Unicode.h"
 #include "foundation/io/FileApi.h"
+#include "foundation/io/PrivateFile.h"
 
 #include <cerrno>
 #include <climits>
@@ -52,14 +53,17 @@ bool IsDirectory(const std::wstring& path)
 }
 
 // Copies a whole file; false when the source cannot be read or the target
-// not written (the target is replaced only by a complete copy).
-bool CopyWholeFile(const std::wstring& from, const std::wstring& to)
+// not written (the target is replaced only by a complete copy). A private
+// copy (of the settings, which hold the enciphered server accounts) is
+// readable by its owner alone, as the settings file is.
+bool CopyWholeFile(const std::wstring& from, const std::wstring& to, bool ownerOnly = false)
 {
     vt::buffer bytes;
     if (!LoadFileToBuffer(from, bytes))
         return false;
-    return vt::WriteFileReplacing(
-        NativePath(to), std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    return ownerOnly ? vt::WritePrivateFileReplacing(NativePath(to), text)
+                     : vt::WriteFileReplacing(NativePath(to), text);
 }
 
 // The key's text when the store holds a value for it.
@@ -370,7 +374,7 @@ void CVornApp::LoadSettings()
     user.SetFileName(configPath);
     user.Load();
     if (user.Get(keys::TerminatorCheck)) {
-        if (!CopyWholeFile(configPath, backupPath))
+        if (!CopyWholeFile(configPath, backupPath, true))
             log_.write("config.bak not written (%d)", errno);
     } else {
         user.Clear();

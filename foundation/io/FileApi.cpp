@@ -242,6 +242,24 @@ bool IsFolder(const std::string& nativePath)
 
 bool WriteToFile(int fd, const void* data, size_t size) { return WriteAll(fd, data, size); }
 
+ssize_t ReadFromFile(int fd, void* data, size_t size)
+{
+    char* p = static_cast<char*>(data);
+    size_t got = 0;
+    while (got < size) {
+        const ssize_t n = Calls().Read(fd, p + got, size - got);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return -1;
+        }
+        if (n == 0)
+            break;
+        got += static_cast<size_t>(n);
+    }
+    return static_cast<ssize_t>(got);
+}
+
 bool FlushFile(int fd) { return Calls().Fsync(fd) == 0; }
 
 bool TruncateFile(int fd, uint64_t size) { return ::ftruncate(fd, static_cast<off_t>(size)) == 0; }

@@ -78,6 +78,10 @@ bool IsFolder(const std::string& nativePath);
 // Writes the bytes to the open file completely (interrupted and short writes
 // continue).
 bool WriteToFile(int fd, const void* data, size_t size);
+// Reads up to `size` bytes from the open file's position (interrupted and
+// short reads continue); the bytes read, fewer only at the end of the file,
+// or -1.
+ssize_t ReadFromFile(int fd, void* data, size_t size);
 // Flushes the open file to the disk (fsync(2)).
 bool FlushFile(int fd);
 // Cuts or extends the open file to `size` bytes (ftruncate(2)).

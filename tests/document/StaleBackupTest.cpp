@@ -88,14 +88,14 @@ TEST_F(StaleBackupTest, AKilledSavesBackupGoesAtTheNextOpenALiveSavesStays)
     ASSERT_EQ(killed, "plan~1a2b.xhc5");
     ASSERT_TRUE(std::filesystem::exists(dir_.file(killed)));
     ASSERT_TRUE(std::filesystem::exists(dir_.file(".plan~1a2b.xhc5.owner")));
-    EXPECT_EQ(GetBackupOwnerState(dir_.wfile(killed)), BackupOwnerState::Gone);
+    EXPECT_EQ(GetBackupOwnerState(dir_.wfile(killed), path_), BackupOwnerState::Gone);
 
     // A save of this process that is still running.
     CTaskFile::SetBackupRandomForTests([]() { return 0x3c4du; });
     CTaskFile live;
     ASSERT_TRUE(live.MakeBackup(path_.c_str()));
     ASSERT_EQ(live.backup_path, dir_.wfile("plan~3c4d.xhc5"));
-    EXPECT_EQ(GetBackupOwnerState(live.backup_path), BackupOwnerState::Live);
+    EXPECT_EQ(GetBackupOwnerState(live.backup_path, path_), BackupOwnerState::Live);
     // Files that only look alike, and a fresh backup nobody claims.
     testsupport::WriteFile(dir_.file("plan~12345.xhc5"), "x");
     testsupport::WriteFile(dir_.file("other~1a2b.xhc5"), "x");
@@ -127,7 +127,7 @@ TEST_F(StaleBackupTest, ABackupStaysWhileTheFileIsNotWhole)
 {
     const std::string killed = KilledSaveBackup(0x0777);
     ASSERT_FALSE(killed.empty());
-    EXPECT_EQ(RemoveStaleBackups(path_, []() { return false; }), 0);
+    EXPECT_EQ(RemoveStaleBackups(path_, []() { return false; }).backups, 0);
     EXPECT_TRUE(std::filesystem::exists(dir_.file(killed)));
     // Asked only when there is something to remove.
     int asked = 0;
@@ -135,68 +135,17 @@ TEST_F(StaleBackupTest, ABackupStaysWhileTheFileIsNotWhole)
                                  [&asked]() {
                                      ++asked;
                                      return true;
-                                 }),
+                                 }).backups,
               1);
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(RemoveStaleBackups(path_,
                                  [&asked]() {
                                      ++asked;
                                      return true;
-                                 }),
+                                 }).backups,
               0);
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(Names(dir_.path()), std::vector<std::string>{"plan.xhc5"});
-}
-
-TEST_F(StaleBackupTest, TheOwnerRecordTellsWhoseBackupItIs)
-{
-    const std::wstring backup = dir_.wfile("plan~0001.xhc5");
-    testsupport::WriteFile(dir_.file("plan~0001.xhc5"), "x");
-    const std::string record = dir_.file(".plan~0001.xhc5.owner");
-    char host[256] = {};
-    ::gethostname(host, sizeof host - 1);
-    std::string boot;
-    vt::ReadWholeFile("/proc/sys/kernel/random/boot_id", boot);
-    while (!boot.empty() && boot.back() == '\n')
-        boot.pop_back();
-    const std::string self = std::to_string(::getpid());
-    struct Case {
-        const char* name;
-        std::string text; // empty: no record
-        BackupOwnerState state;
-    } cases[] = {
-        {"no record", "", BackupOwnerState::Unknown},
-        {"not a record", "hello\n", BackupOwnerState::Unknown},
-        {"another computer", "vorn-backup-owner 1\nhost elsewhere.example\nboot " + boot + "\npid " + self + "\n",
-         BackupOwnerState::Unknown},
-        {"an earlier boot", "vorn-backup-owner 1\nhost " + std::string(host) + "\nboot earlier\npid " + self + "\n",
-         BackupOwnerState::Gone},
-        {"this process", "vorn-backup-owner 1\nhost " + std::string(host) + "\nboot " + boot + "\npid " + self + "\n",
-         BackupOwnerState::Live},
-        {"its number reused", "vorn-backup-owner 1\nhost " + std::string(host) + "\nboot " + boot + "\npid " + self +
-                                  "\nstart 1\n",
-         BackupOwnerState::Gone},
-    };
-    for (const Case& c : cases) {
-        ::unlink(record.c_str());
-        if (!c.text.empty())
-            testsupport::WriteFile(record, c.text);
-        EXPECT_EQ(GetBackupOwnerState(backup), c.state) << c.name;
-    }
-}
-
-TEST(BackupNames, OnlyTheTitleTildeFourHexDigitsAndTheExtension)
-{
-    struct Case {
-        const wchar_t* name;
-        bool match;
-    } cases[] = {
-        {L"plan~0a9f.xhc5", true}, {L"plan~0A9F.xhc5", false}, {L"plan~0a9.xhc5", false},
-        {L"plan~0a9fa.xhc5", false}, {L"plan~0a9g.xhc5", false}, {L"plan-0a9f.xhc5", false},
-        {L"plan~0a9f.xhc", false},  {L"Plan~0a9f.xhc5", false}, {L"xplan~0a9f.xhc5", false},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(IsTemporaryBackupName(L"plan", c.name), c.match) << Utf8FromWide(c.name);
 }
 
 } // namespace

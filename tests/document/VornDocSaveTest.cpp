@@ -6,7 +6,10 @@
 #include "foundation/io/FileApi.h"
 #include "model/TaskFileMerger.h"
 
+#include <cerrno>
 #include <csignal>
+#include <fcntl.h>
+#include <filesystem>
 #include <ftw.h>
 #include <fstream>
 #include <map>
@@ -15,6 +18,7 @@
 #include <sstream>
 #include <spawn.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -102,6 +106,45 @@ public:
     bool refuse_newer = false;
     std::vector<std::wstring> uploads;
     DateValue uploaded_mt;
+};
+
+// Counts the reads through the save's exclusive handle on one file: the
+// save read (and merged) the copy on disk exactly when there were any.
+class DiskCopyReads : public vt::FileCalls {
+public:
+    explicit DiskCopyReads(std::string path) : path_(std::move(path)) {}
+    int Open(const char* path, int flags, mode_t mode) override
+    {
+        const int fd = vt::FileCalls::Open(path, flags, mode);
+        if (fd >= 0) {
+            if (path_ == path && (flags & O_ACCMODE) == O_RDWR)
+                held_.insert(fd);
+            else
+                held_.erase(fd);
+        }
+        return fd;
+    }
+    ssize_t Read(int fd, void* data, size_t size) override
+    {
+        if (held_.count(fd) != 0)
+            ++reads;
+        return vt::FileCalls::Read(fd, data, size);
+    }
+    int reads = 0;
+
+private:
+    std::string path_;
+    std::set<int> held_;
+};
+
+// A disk with no room left: every write fails with ENOSPC.
+class FullDisk : public vt::FileCalls {
+public:
+    ssize_t Write(int, const void*, size_t) override
+    {
+        errno = ENOSPC;
+        return -1;
+    }
 };
 
 class VornDocSaveTest : public VornDocTest {
@@ -210,6 +253,70 @@ TEST_F(VornDocSaveTest, OwnLastWriteIsNotMergedBack)
     ASSERT_TRUE(doc_->SaveDocument(nullptr, L""));
     EXPECT_EQ(Task(L"added"), nullptr);
     EXPECT_EQ(NamesOnDisk(), (std::vector<std::wstring>{L"a", L"b"}));
+}
+
+// Opening a file removes the backup a killed save of another process left:
+// a second name of the file, whose removal moves the file's change time on.
+// That is no change by another program: the next save merges nothing. A real
+// change by another program after it (in place, the same size, its
+// modification time put back) is still merged.
+TEST_F(VornDocSaveTest, RemovingALeftoverSecondNameOfTheFileIsNoOutsideChange)
+{
+    const std::wstring other = dir_.wfile("other.xhc5");
+    WriteTaskFile(other, {L"x", L"y"});
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        CTaskFile::SetBackupRandomForTests([]() { return 0x0badu; });
+        CTaskFile save;
+        ::_exit(save.MakeBackup(other.c_str()) ? 0 : 3);
+    }
+    ASSERT_EQ(WaitExit(child), 0);
+    struct stat linked {};
+    ASSERT_EQ(::stat(dir_.file("other~0bad.xhc5").c_str(), &linked), 0);
+    ASSERT_EQ(linked.st_nlink, 2u) << "the backup is a second name of the file";
+    // The change times of the link and of its removal lie apart.
+    ::usleep(50 * 1000);
+
+    ASSERT_TRUE(doc_->OnOpenDocument(other));
+    CTask* node = doc_->current_file;
+    ASSERT_EQ(Record(node).path, other);
+    ASSERT_NE(::access(dir_.file("other~0bad.xhc5").c_str(), F_OK), 0) << "the leftover backup went";
+    ASSERT_NE(::access(dir_.file(".other~0bad.xhc5.owner").c_str(), F_OK), 0);
+
+    DiskCopyReads reads(dir_.file("other.xhc5"));
+    Rename(node->children.at(0).get(), L"x2");
+    vt::SetFileCallsForTests(&reads);
+    const bool saved = doc_->SaveDocument(node, L"");
+    vt::SetFileCallsForTests(nullptr);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(reads.reads, 0) << "the file on disk is still the one the document opened";
+
+    // Another program renames "y" to "z" in place and puts the modification
+    // time back.
+    ::usleep(50 * 1000);
+    const std::string native = dir_.file("other.xhc5");
+    std::string bytes = testsupport::ReadFile(native);
+    std::string y;
+    AppendUtf16LE(y, L"\"y\"");
+    const size_t at = bytes.find(y);
+    ASSERT_NE(at, std::string::npos);
+    bytes[at + 2] = 'z';
+    struct stat before {};
+    ASSERT_EQ(::stat(native.c_str(), &before), 0);
+    const int fd = ::open(native.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::pwrite(fd, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::futimens(fd, times), 0);
+    ::close(fd);
+
+    reads.reads = 0;
+    vt::SetFileCallsForTests(&reads);
+    const bool savedAgain = doc_->SaveDocument(node, L"");
+    vt::SetFileCallsForTests(nullptr);
+    ASSERT_TRUE(savedAgain);
+    EXPECT_GT(reads.reads, 0) << "another program's change is merged";
 }
 
 // Save As, a file without an id and the recycle bin write without reading
@@ -366,6 +473,45 @@ TEST_F(VornDocSaveTest, FailedWriteKeepsFileRecordAndBackup)
     ListFiles(backups, dir_.Wide() + L"*~*", false);
     ASSERT_EQ(backups.size(), 1u);
     EXPECT_EQ(testsupport::ReadFile(NativePath(backups[0])), before);
+}
+
+// A Save As that the system refuses (a full disk) leaves nothing under the
+// new name; a file that was there before keeps its bytes, also an empty one.
+TEST_F(VornDocSaveTest, ASaveAsRefusedForAFullDiskLeavesNothingBehind)
+{
+    struct Case {
+        const char* name;
+        const char* target;
+        const char* before; // null: no file there
+    } cases[] = {
+        {"a new name", "copy.xhc5", nullptr},
+        {"an existing file", "kept.xhc5", "the user's bytes"},
+        {"an existing empty file", "empty.xhc5", ""},
+    };
+    FullDisk full;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string target = dir_.file(c.target);
+        if (c.before)
+            testsupport::WriteFile(target, c.before);
+        Rename(file_->children.front().get(), WidePath(c.name));
+        host_.boxes.clear();
+        host_.chosen_path = WidePath(target);
+        vt::SetFileCallsForTests(&full);
+        doc_->OnFileSaveAs();
+        vt::SetFileCallsForTests(nullptr);
+        ASSERT_EQ(host_.boxes.size(), 1u);
+        EXPECT_NE(host_.boxes[0].text.find(L"ファイルの保存が正しく完了しませんでした。"), std::wstring::npos);
+        EXPECT_EQ(Record(file_).path, path_);
+        if (c.before) {
+            ASSERT_EQ(::access(target.c_str(), F_OK), 0);
+            EXPECT_EQ(testsupport::ReadFile(target), c.before);
+        } else {
+            EXPECT_NE(::access(target.c_str(), F_OK), 0) << "no empty file under the new name";
+        }
+        for (const auto& entry : std::filesystem::directory_iterator(dir_.path()))
+            EXPECT_NE(entry.path().filename().string().front(), '.') << "left behind: " << entry.path();
+    }
 }
 
 // The temporary backup is a second name for the file being replaced: the

@@ -474,6 +474,37 @@ TEST_F(AppTest, CompleteUserFileIsCopiedToTheBackupAndLaidOverTheDefaults)
     EXPECT_EQ(store.GetString(L"~terminator", L"check", L""), L"true");
 }
 
+// The backup holds the same enciphered server accounts as the settings file:
+// only its owner may read it, also when an older backup was readable by all.
+TEST_F(AppTest, TheSettingsBackupIsTheOwnersAlone)
+{
+    struct Case {
+        const char* name;
+        mode_t earlierBackup; // 0: none
+    } cases[] = {
+        {"first backup", 0},
+        {"backup readable by all", 0644},
+        {"backup writable by the group", 0664},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto app = StartInstalled(Current({{L"Chart", L"Zoom", L"user"}}));
+        if (c.earlierBackup != 0) {
+            WriteFile(Settings("config.bak"), "earlier");
+            ASSERT_EQ(::chmod(Settings("config.bak").c_str(), c.earlierBackup), 0);
+        } else {
+            ::unlink(Settings("config.bak").c_str());
+        }
+        const mode_t mask = ::umask(022);
+        app->LoadSettings();
+        ::umask(mask);
+        struct stat st {};
+        ASSERT_EQ(::stat(Settings("config.bak").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0600u);
+        EXPECT_EQ(ReadFile(Settings("config.bak")), ReadFile(Settings("config.ini")));
+    }
+}
+
 TEST_F(AppTest, IncompleteUserFileIsReplacedByTheBackup)
 {
     struct Case {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <future>
 #include <random>
 #include <thread>
@@ -243,6 +244,55 @@ TEST_P(FileTransferServerTest, ALocalFileOfTwoGigabytesIsNotUploaded)
     EXPECT_EQ(t_.Run(up), kTransferLocalTooLarge);
     EXPECT_NE(up.system_error, 0u);
     EXPECT_FALSE(Exists(server_.file("huge.bin")));
+}
+
+// An upload that a killed program or a stall ended leaves its temporary copy
+// "<name>.<8 hex>.part" on the server. The next upload of that file that
+// succeeds removes the parts of that very file nobody has written to for an
+// hour; a part still being written, any other name and the parts in other
+// folders stay.
+TEST_P(FileTransferServerTest, ASuccessfulUploadRemovesTheFilesStaleParts)
+{
+    ASSERT_EQ(::mkdir(server_.file("sync").c_str(), 0700), 0);
+    const auto hoursAgo = std::filesystem::file_time_type::clock::now() - 2h;
+    struct Case {
+        const char* name;
+        bool old;
+        bool goes;
+    } cases[] = {
+        {"sync/0a1b.dat.1a2b3c4d.part", true, true},
+        {"sync/0a1b.dat.00ff99ee.part", true, true},
+        {"sync/0a1b.dat.5e6f7a8b.part", false, false}, // another computer's upload, still running
+        {"sync/0a1b.dat.1A2B3C4D.part", true, false},
+        {"sync/0a1b.dat.1a2b3c4.part", true, false},
+        {"sync/0a1b.dat.1a2b3c4d0.part", true, false},
+        {"sync/0a1b.dat.1a2b3c4g.part", true, false},
+        {"sync/0a1b.dat.1a2b3c4d.part.keep", true, false},
+        {"sync/0a1b.dat.1a2b3c4d.tmp", true, false},
+        {"sync/0a1b.dat.part", true, false},
+        {"sync/x0a1b.dat.1a2b3c4d.part", true, false},
+        {"sync/0a1b.da.1a2b3c4d.part", true, false},
+        {"sync/other.dat.1a2b3c4d.part", true, false},
+        {"0a1b.dat.1a2b3c4d.part", true, false}, // another folder
+    };
+    for (const Case& c : cases) {
+        WriteFile(server_.file(c.name), "part of an upload");
+        if (c.old)
+            std::filesystem::last_write_time(server_.file(c.name), hoursAgo);
+    }
+    const std::string content = RandomBytes(70000, 7);
+    WriteFile(t_.local.file("up.dat"), content);
+    TransferRequest up = t_.Make(server_, kTransferKindUpload, t_.local.file("up.dat"), L"/sync/0a1b.dat");
+    ASSERT_EQ(t_.Run(up), kTransferDone);
+    EXPECT_EQ(ReadFile(server_.file("sync/0a1b.dat")), content);
+    for (const Case& c : cases)
+        EXPECT_EQ(Exists(server_.file(c.name)), !c.goes) << c.name;
+
+    // A failed upload removes nobody's part.
+    std::filesystem::last_write_time(server_.file("sync/0a1b.dat.5e6f7a8b.part"), hoursAgo);
+    TransferRequest missing = t_.Make(server_, kTransferKindUpload, t_.local.file("missing.dat"), L"/sync/0a1b.dat");
+    EXPECT_EQ(t_.Run(missing), kTransferLocalOpenFailed);
+    EXPECT_TRUE(Exists(server_.file("sync/0a1b.dat.5e6f7a8b.part")));
 }
 
 INSTANTIATE_TEST_SUITE_P(PlainAndTls, FileTransferServerTest,
