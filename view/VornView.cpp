@@ -104,6 +104,7 @@ CVornView::CVornView(CVornDoc* doc, ViewHost* host, int number, QWidget* parent)
     pens_.SetHost(host_);
     list_->SetPenHandler(&pens_);
     list_->installEventFilter(this);
+    list_->viewport()->installEventFilter(this);
 
     LoadChartMetrics();
     if (number_ == 1) {
@@ -129,6 +130,7 @@ CVornView::~CVornView()
     // The list and its header ask this view while they exist: they go
     // before the members they would ask about.
     list_->removeEventFilter(this);
+    list_->viewport()->removeEventFilter(this);
     tabs_->removeEventFilter(this);
     delete list_;
     list_ = nullptr;
@@ -251,6 +253,11 @@ bool CVornView::eventFilter(QObject* watched, QEvent* event)
     }
     if (watched == list_ && event->type() == QEvent::FocusOut)
         list_->viewport()->update();
+    // The list lays its rows out when it shows, which may come after this
+    // view was sized (a view sized before its window shows): the chart
+    // follows the rows' area, not the view.
+    if (list_ && watched == list_->viewport() && event->type() == QEvent::Resize)
+        FitChartGeometry();
     return QWidget::eventFilter(watched, event);
 }
 
@@ -370,8 +377,13 @@ void CVornView::ApplyChartSettings(bool resetRenderer)
         render.SetGlobalLineWidth(metrics.line_width);
     }
     MakeTreePens();
+    FitChartGeometry();
+}
+
+void CVornView::FitChartGeometry()
+{
     const QSize client = list_->viewport()->size();
-    chart_.SetGeometry(std::max(1, metrics.effective_day_width), row_height_, std::max(1, client.width()),
+    chart_.SetGeometry(std::max(1, GetChartMetrics().effective_day_width), row_height_, std::max(1, client.width()),
                        std::max(1, client.height()));
 }
 

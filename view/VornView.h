@@ -214,6 +214,8 @@ private:
     void BuildTabs();
     void LayoutControls();
     void ApplyChartSettings(bool resetRenderer);
+    // The chart's cells and rows cover the list's rows area as it is now.
+    void FitChartGeometry();
     void OnTabChange(int tab, bool fromStrip);
     void SetCurrentTabSilently(int tab);
     void MakeTreePens();

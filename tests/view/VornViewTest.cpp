@@ -247,6 +247,31 @@ TEST_F(VornViewTest, ColumnsKeepWidthsAndOrderAcrossRestarts)
     EXPECT_EQ(again.List()->ColumnWidth(4) % GetChartMetrics().effective_day_width, 0);
 }
 
+// A view sized and filled before its window shows (as the lower view of a
+// split restored at the start) paints its chart as a view shown first does.
+TEST_F(VornViewTest, AViewLaidOutBeforeItShowsPaintsItsChart)
+{
+    CVornView& shownFirst = MakeView(0);
+    views_.push_back(std::make_unique<CVornView>(doc_.get(), &view_host_, 1));
+    CVornView& laidOutFirst = *views_.back();
+    laidOutFirst.resize(shownFirst.size());
+    laidOutFirst.OnInitialUpdate();
+    laidOutFirst.UpdateList();
+    laidOutFirst.show();
+    QApplication::processEvents();
+    QImage shots[2];
+    QRect chart;
+    CVornView* views[] = {&shownFirst, &laidOutFirst};
+    for (int v : {0, 1}) {
+        CVornListCtrl* list = views[v]->List();
+        ASSERT_GT(list->ItemCount(), 1);
+        const QRect row = list->ItemRect(1);
+        chart = QRect(ChartLeft(*views[v]), row.top(), 20 * GetChartMetrics().effective_day_width, row.height());
+        shots[v] = list->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    }
+    EXPECT_EQ(shots[1].copy(chart), shots[0].copy(chart));
+}
+
 TEST_F(VornViewTest, HeaderLabelsMarkMonthsYearsHolidaysAndToday)
 {
     DayValue newYear;
