@@ -79,7 +79,6 @@ CVornView::CVornView(CVornDoc* doc, ViewHost* host, int number, QWidget* parent)
     visible_days_ = 60.0;
     fill_holidays_ = store.Get(keys::ViewFillHoliday);
     auto_seek_ = store.Get(keys::ViewAutoSeek);
-    time_offset_ = store.Get(keys::CalendarTimeOfst);
 
     tabs_ = new QTabBar(this);
     tabs_->setObjectName(QStringLiteral("FilterTabs"));
@@ -117,16 +116,13 @@ CVornView::CVornView(CVornDoc* doc, ViewHost* host, int number, QWidget* parent)
 CVornView::~CVornView()
 {
     ScopeTrace trace(TraceLog(), "CVornView::~CVornView");
+    SaveViewSettings();
+    SaveColumnWidths();
     std::vector<CVornView*>& live = LiveViews();
     live.erase(std::remove(live.begin(), live.end(), this), live.end());
-    SaveColumnWidths();
-    if (number_ == 1) {
-        CProfile& store = Store();
-        store.Set(keys::ViewCalendarCX, GetChartMetrics().day_width);
-        store.Set(keys::ViewFillHoliday, fill_holidays_ ? 1 : 0);
-        store.Set(keys::ViewAutoSeek, auto_seek_ ? 1 : 0);
-        store.Set(keys::CalendarTimeOfst, time_offset_);
-    }
+    // Which view sized a column last counts only while the views live.
+    if (live.empty())
+        ColumnSizers().clear();
     // The list and its header ask this view while they exist: they go
     // before the members they would ask about.
     list_->removeEventFilter(this);
@@ -499,8 +495,15 @@ int CVornView::RunListMenu(ListMenu menu, const QPoint& global) { return host_->
 
 void CVornView::OnHeaderTracked(bool ended)
 {
-    (void)ended;
+    // The columns whose width the drag changed are this view's to keep.
+    for (size_t i = 0; i + 1 < columns_.size() && i < layout_.columns.size(); ++i)
+        if (columns_[i]->width != list_->ColumnWidth(static_cast<int>(i)))
+            ColumnSizers()[ColumnWidthKey(layout_.columns[i])] = number_;
     RefreshColumnWidths();
+    // Kept at once, so that a view that lays its columns out again before
+    // the end reads the width the user chose.
+    if (ended)
+        StoreColumnWidths();
     Redraw();
 }
 

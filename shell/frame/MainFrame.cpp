@@ -617,6 +617,8 @@ void MainFrame::SaveProfile()
     profile.Set(keys::FrameReminderChecked, FormatUtcTimestamp(reminder_checked_));
     profile.Set(keys::FrameLayout, layout_);
     find_history_.Save(profile);
+    if (view_host_)
+        view_host_->SaveViewSettings();
 }
 
 void MainFrame::OnChangeProfile()

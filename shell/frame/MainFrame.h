@@ -110,7 +110,8 @@ public:
     bool RestoreLayoutState();
     bool RestoreWorkspace();
     // Writes the frame's own settings: [Frame] "ReminderChecked", "Layout"
-    // and the find history.
+    // and the find history; then what the views keep (their column widths,
+    // the chart's day width and flags).
     void SaveProfile();
     // Switches to layout 0 to 2, or -1 for the default layout.
     void Layout(int n);
