@@ -1,8 +1,10 @@
 // The program started twice on one settings folder, with the real start-up,
 // the main frame and the hosts the program installs: what the user set up in
-// the first run (the panes, their places, the window, the open files) is
-// there again in the second, after a normal close and after the end of the
-// session (SIGTERM, as at logout).
+// the first run (the panes, their places, the window, the open files, the
+// views' column widths, split and scale) is there again in the second, after
+// a normal close and after the end of the session (SIGTERM, as at logout),
+// also when the first run was given its plan relative to its working folder.
+#include "shell/RecentFileList.h"
 #include "shell/SessionEndSignal.h"
 #include "shell/ShellApp.h"
 #include "shell/frame/FrameCommands.h"
@@ -34,7 +36,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <csignal>
+#include <unistd.h>
 #include <memory>
 
 using frame::FramePane;
@@ -268,3 +272,44 @@ TEST(ViewArrangementRestart, ColumnWidthSplitAndScaleComeBack)
     }
 }
 
+// The first start of the program with a plan named relative to the working
+// folder ("./plan.xhc5"): the program keeps the plan by its absolute path,
+// in the recent files, on the file page and in the files to reopen, so that
+// a start from another folder opens it again.
+TEST_F(RestartStoryTest, ARelativePlanOfTheFirstStartReopensFromAnotherFolder)
+{
+    env.WriteCurrentSettings();
+    const std::wstring plan = env.tmp.Wide() + L"docs/plan.xhc5";
+    testsupport::WriteTaskFile(plan, {L"one"});
+    char started[PATH_MAX];
+    ASSERT_NE(::getcwd(started, sizeof started), nullptr);
+    struct BackToTheStartFolder {
+        const char* folder;
+        ~BackToTheStartFolder() { EXPECT_EQ(::chdir(folder), 0); }
+    } back{started};
+    for (const char* argument : {"./plan.xhc5", "../docs/./plan.xhc5"}) {
+        SCOPED_TRACE(argument);
+        ASSERT_EQ(::chdir((env.tmp / "docs").c_str()), 0);
+        {
+            ProgramRun first;
+            ASSERT_TRUE(first.app.InitInstance({shelltest::W(env.ExePath()), shelltest::W(argument)}));
+            Settle();
+            EXPECT_EQ(first.OpenFiles(), std::vector<std::wstring>{plan});
+            CVornDoc* doc = first.host.Document();
+            ASSERT_NE(doc->current_file, nullptr);
+            EXPECT_EQ(doc->GetFileInfo(doc->current_file).path, plan);
+            EXPECT_EQ(first.app.GetRecentFiles()->Entries().front(), plan);
+            ASSERT_TRUE(first.Frame().close());
+        }
+        RecentFileList stored;
+        ASSERT_TRUE(stored.LoadFile(shelltest::W(env.Settings("mru.ini"))));
+        ASSERT_FALSE(stored.Entries().empty());
+        EXPECT_EQ(stored.Entries().front(), plan);
+        ASSERT_EQ(::chdir((env.tmp / "home").c_str()), 0);
+        ProgramRun second;
+        ASSERT_TRUE(second.Start(env.ExePath()));
+        Settle();
+        EXPECT_EQ(second.OpenFiles(), std::vector<std::wstring>{plan});
+        ASSERT_TRUE(second.Frame().close());
+    }
+}
