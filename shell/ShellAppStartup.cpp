@@ -52,7 +52,10 @@ void ShellApp::UpdateSessionAutostart()
 
 bool ShellApp::InitInstance(const std::vector<std::wstring>& argv)
 {
-    argv_ = argv;
+    // The file names are kept absolute from here on: the recent files, the
+    // files to reopen and the file page would otherwise hold a path that
+    // means another file (or none) to a start from another folder.
+    argv_ = AbsoluteCommandLine(argv, CurrentWorkingFolder());
     SetupFolders();
 
     switch (HandleStartArguments(argv)) {

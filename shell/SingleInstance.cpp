@@ -19,7 +19,6 @@
 #include <QTimer>
 
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <memory>
 
@@ -319,9 +318,5 @@ bool SingleInstance::SendArguments(const std::vector<std::wstring>& arguments, i
 
 bool SendCommandLineToInstance(SingleInstance& instance, const std::vector<std::wstring>& argv)
 {
-    std::wstring folder;
-    char buffer[PATH_MAX];
-    if (::getcwd(buffer, sizeof buffer) != nullptr)
-        folder = WidePath(buffer);
-    return instance.SendArguments(HandOffArguments(argv, folder));
+    return instance.SendArguments(HandOffArguments(argv, CurrentWorkingFolder()));
 }

@@ -1,5 +1,11 @@
 #include "shell/VornCommandLineInfo.h"
 
+#include "foundation/io/Paths.h"
+#include "foundation/text/Unicode.h"
+
+#include <climits>
+#include <unistd.h>
+
 namespace {
 
 bool EqualsNoCase(const std::wstring& a, const wchar_t* b)
@@ -91,16 +97,40 @@ std::vector<std::wstring> HandOffArguments(const std::vector<std::wstring>& argv
     std::vector<std::wstring> arguments;
     for (size_t i = 1; i < argv.size(); ++i) {
         const std::wstring& a = argv[i];
-        if (a.empty() || a[0] == L'/' || a[0] == L'#' || IsSwitchArgument(a) || currentFolder.empty()) {
+        if (a.empty() || a[0] == L'#' || IsSwitchArgument(a)) {
+            arguments.push_back(a);
+            continue;
+        }
+        if (a[0] == L'/') {
+            arguments.push_back(NormalizePathLexically(a));
+            continue;
+        }
+        if (currentFolder.empty()) {
             arguments.push_back(a);
             continue;
         }
         std::wstring path = currentFolder;
         if (path.back() != L'/')
             path += L'/';
-        arguments.push_back(path + a);
+        arguments.push_back(NormalizePathLexically(path + a));
     }
     return arguments;
+}
+
+std::vector<std::wstring> AbsoluteCommandLine(const std::vector<std::wstring>& argv, const std::wstring& currentFolder)
+{
+    if (argv.empty())
+        return argv;
+    std::vector<std::wstring> line{argv.front()};
+    for (std::wstring& a : HandOffArguments(argv, currentFolder))
+        line.push_back(std::move(a));
+    return line;
+}
+
+std::wstring CurrentWorkingFolder()
+{
+    char buffer[PATH_MAX];
+    return ::getcwd(buffer, sizeof buffer) != nullptr ? WidePath(buffer) : std::wstring();
 }
 
 bool IsStartHidden(const StartFlags& flags)

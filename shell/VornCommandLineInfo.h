@@ -49,10 +49,21 @@ void ParseCommandLine(const std::vector<std::wstring>& argv, CCommandLineInfo& i
 bool ParseCommandLineEx(const std::wstring& argument, CCommandLineInfo& info);
 
 // The arguments a second start hands over (argv without the program path),
-// with every file name made absolute against `currentFolder`, since the
-// running instance has a working folder of its own. Switches and "#" texts
-// stay as they are.
+// with every file name made absolute against `currentFolder` and its "." and
+// ".." resolved, since the running instance has a working folder of its own.
+// Switches and "#" texts stay as they are; without a folder the names stay
+// as given.
 std::vector<std::wstring> HandOffArguments(const std::vector<std::wstring>& argv, const std::wstring& currentFolder);
+
+// The command line of this start as the program keeps it: the program path,
+// then the arguments as HandOffArguments gives them, so that no file name
+// is stored or shown relative to a working folder that a later start does
+// not share.
+std::vector<std::wstring> AbsoluteCommandLine(const std::vector<std::wstring>& argv,
+                                              const std::wstring& currentFolder);
+
+// The working folder of the process; empty when it cannot be read.
+std::wstring CurrentWorkingFolder();
 
 // What the tray-start decision reads.
 struct StartFlags {

@@ -47,10 +47,12 @@ ViewColumnLayout BuildViewColumnLayout(const CProfile& store, int chartWidth)
     return layout;
 }
 
-void SaveViewColumnWidths(CProfile& store, const std::vector<ViewColumnSpec>& columns)
+void SaveViewColumnWidths(CProfile& store, const std::vector<ViewColumnSpec>& columns,
+                          const std::function<bool(const ViewColumnSpec&)>& writes)
 {
     for (size_t i = 0; i + 1 < columns.size(); ++i)
-        store.SetInt(L"View", ColumnWidthKey(columns[i]), columns[i].width);
+        if (!writes || writes(columns[i]))
+            store.SetInt(L"View", ColumnWidthKey(columns[i]), columns[i].width);
 }
 
 int CaptionSortCommand(const ViewColumnSpec& column)

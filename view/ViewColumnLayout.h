@@ -6,6 +6,7 @@
 #pragma once
 
 #include <bitset>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,8 +43,10 @@ std::wstring ColumnWidthKey(const ViewColumnSpec& column);
 // chartWidth (the effective day width times the whole visible days).
 ViewColumnLayout BuildViewColumnLayout(const CProfile& store, int chartWidth);
 
-// Writes [View] key + "CX" of every column but the last.
-void SaveViewColumnWidths(CProfile& store, const std::vector<ViewColumnSpec>& columns);
+// Writes [View] key + "CX" of every column but the last; with `writes`,
+// only of the columns it answers true for.
+void SaveViewColumnWidths(CProfile& store, const std::vector<ViewColumnSpec>& columns,
+                          const std::function<bool(const ViewColumnSpec&)>& writes = {});
 
 // Sort commands of the main window.
 inline constexpr int kCmdSortByDate = 32871;

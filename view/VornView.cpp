@@ -79,7 +79,6 @@ CVornView::CVornView(CVornDoc* doc, ViewHost* host, int number, QWidget* parent)
     visible_days_ = 60.0;
     fill_holidays_ = store.Get(keys::ViewFillHoliday);
     auto_seek_ = store.Get(keys::ViewAutoSeek);
-    time_offset_ = store.Get(keys::CalendarTimeOfst);
 
     tabs_ = new QTabBar(this);
     tabs_->setObjectName(QStringLiteral("FilterTabs"));
@@ -104,6 +103,7 @@ CVornView::CVornView(CVornDoc* doc, ViewHost* host, int number, QWidget* parent)
     pens_.SetHost(host_);
     list_->SetPenHandler(&pens_);
     list_->installEventFilter(this);
+    list_->viewport()->installEventFilter(this);
 
     LoadChartMetrics();
     if (number_ == 1) {
@@ -116,19 +116,17 @@ CVornView::CVornView(CVornDoc* doc, ViewHost* host, int number, QWidget* parent)
 CVornView::~CVornView()
 {
     ScopeTrace trace(TraceLog(), "CVornView::~CVornView");
+    SaveViewSettings();
+    SaveColumnWidths();
     std::vector<CVornView*>& live = LiveViews();
     live.erase(std::remove(live.begin(), live.end(), this), live.end());
-    SaveColumnWidths();
-    if (number_ == 1) {
-        CProfile& store = Store();
-        store.Set(keys::ViewCalendarCX, GetChartMetrics().day_width);
-        store.Set(keys::ViewFillHoliday, fill_holidays_ ? 1 : 0);
-        store.Set(keys::ViewAutoSeek, auto_seek_ ? 1 : 0);
-        store.Set(keys::CalendarTimeOfst, time_offset_);
-    }
+    // Which view sized a column last counts only while the views live.
+    if (live.empty())
+        ColumnSizers().clear();
     // The list and its header ask this view while they exist: they go
     // before the members they would ask about.
     list_->removeEventFilter(this);
+    list_->viewport()->removeEventFilter(this);
     tabs_->removeEventFilter(this);
     delete list_;
     list_ = nullptr;
@@ -251,6 +249,11 @@ bool CVornView::eventFilter(QObject* watched, QEvent* event)
     }
     if (watched == list_ && event->type() == QEvent::FocusOut)
         list_->viewport()->update();
+    // The list lays its rows out when it shows, which may come after this
+    // view was sized (a view sized before its window shows): the chart
+    // follows the rows' area, not the view.
+    if (list_ && watched == list_->viewport() && event->type() == QEvent::Resize)
+        FitChartGeometry();
     return QWidget::eventFilter(watched, event);
 }
 
@@ -370,8 +373,13 @@ void CVornView::ApplyChartSettings(bool resetRenderer)
         render.SetGlobalLineWidth(metrics.line_width);
     }
     MakeTreePens();
+    FitChartGeometry();
+}
+
+void CVornView::FitChartGeometry()
+{
     const QSize client = list_->viewport()->size();
-    chart_.SetGeometry(std::max(1, metrics.effective_day_width), row_height_, std::max(1, client.width()),
+    chart_.SetGeometry(std::max(1, GetChartMetrics().effective_day_width), row_height_, std::max(1, client.width()),
                        std::max(1, client.height()));
 }
 
@@ -487,8 +495,15 @@ int CVornView::RunListMenu(ListMenu menu, const QPoint& global) { return host_->
 
 void CVornView::OnHeaderTracked(bool ended)
 {
-    (void)ended;
+    // The columns whose width the drag changed are this view's to keep.
+    for (size_t i = 0; i + 1 < columns_.size() && i < layout_.columns.size(); ++i)
+        if (columns_[i]->width != list_->ColumnWidth(static_cast<int>(i)))
+            ColumnSizers()[ColumnWidthKey(layout_.columns[i])] = number_;
     RefreshColumnWidths();
+    // Kept at once, so that a view that lays its columns out again before
+    // the end reads the width the user chose.
+    if (ended)
+        StoreColumnWidths();
     Redraw();
 }
 

@@ -25,7 +25,9 @@
 #include <QImage>
 #include <QWidget>
 
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 class CProfile;
@@ -129,8 +131,19 @@ public:
     // The row painter paints nothing while this is set (a file closes).
     void SetPaintSuppressed(bool on) { paint_suppressed_ = on; }
     bool IsPaintSuppressed() const { return paint_suppressed_; }
-    // The columns' widths saved (view 1 only), the columns destroyed.
+    // The columns' widths saved (see StoreColumnWidths), the columns
+    // destroyed.
     void SaveColumnWidths();
+    // Writes the widths of the columns to [View] key + "CX": a column the
+    // user sized last in this view, and in view 1 every column the user
+    // sized in no other view. The columns stay.
+    void StoreColumnWidths();
+    // What the view keeps for the next start, without ending it: the column
+    // widths (StoreColumnWidths) and, in view 1, the day width, the
+    // "FillHoliday" and "AutoSeek" flags and [Calendar] "TimeOfst" as
+    // stored. The frame calls it on every orderly end before the settings
+    // are written; the destructor calls it too.
+    void SaveViewSettings();
     // Builds the columns from the settings (only when there are none).
     void LayoutColumns();
 
@@ -211,9 +224,15 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The view that sized each column last ([View] width key to view
+    // number), while views live.
+    static std::map<std::wstring, int>& ColumnSizers();
+
     void BuildTabs();
     void LayoutControls();
     void ApplyChartSettings(bool resetRenderer);
+    // The chart's cells and rows cover the list's rows area as it is now.
+    void FitChartGeometry();
     void OnTabChange(int tab, bool fromStrip);
     void SetCurrentTabSilently(int tab);
     void MakeTreePens();
@@ -263,7 +282,6 @@ private:
     int row_height_ = 16;
     int text_layout_ = 0;
     int week_offset_ = 0;
-    int time_offset_ = 0;
     int previous_tab_ = 0;
     int current_tab_ = 0;
     bool building_tabs_ = false;

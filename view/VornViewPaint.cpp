@@ -74,16 +74,47 @@ void CVornView::RefreshColumnWidths()
     }
 }
 
-void CVornView::SaveColumnWidths()
+std::map<std::wstring, int>& CVornView::ColumnSizers()
+{
+    static std::map<std::wstring, int> sizers;
+    return sizers;
+}
+
+void CVornView::StoreColumnWidths()
 {
     if (columns_.empty())
         return;
     RefreshColumnWidths();
-    if (number_ == 1)
-        SaveViewColumnWidths(Store(), layout_.columns);
+    // Both views show the same widths at the next start: the one the user
+    // sized last wins, in either view; view 1 keeps the rest.
+    const std::map<std::wstring, int>& sizers = ColumnSizers();
+    SaveViewColumnWidths(Store(), layout_.columns, [this, &sizers](const ViewColumnSpec& column) {
+        const auto sizer = sizers.find(ColumnWidthKey(column));
+        return sizer != sizers.end() ? sizer->second == number_ : number_ == 1;
+    });
+}
+
+void CVornView::SaveColumnWidths()
+{
+    if (columns_.empty())
+        return;
+    StoreColumnWidths();
     columns_.clear();
     if (list_)
         list_->SetColumnCount(0);
+}
+
+void CVornView::SaveViewSettings()
+{
+    StoreColumnWidths();
+    if (number_ != 1)
+        return;
+    CProfile& store = Store();
+    store.Set(keys::ViewCalendarCX, GetChartMetrics().day_width);
+    store.Set(keys::ViewFillHoliday, fill_holidays_ ? 1 : 0);
+    store.Set(keys::ViewAutoSeek, auto_seek_ ? 1 : 0);
+    // As stored now: the options may have changed it during the run.
+    store.Set(keys::CalendarTimeOfst, store.Get(keys::CalendarTimeOfst));
 }
 
 const std::vector<double>* CVornView::DayValuesFor(CTask* task)

@@ -108,6 +108,13 @@ CVornView* FrameViewHost::View(int number) const
     return number == 0 || number == 1 ? views_[static_cast<size_t>(number)] : nullptr;
 }
 
+void FrameViewHost::SaveViewSettings()
+{
+    for (CVornView* view : views_)
+        if (view)
+            view->SaveViewSettings();
+}
+
 void FrameViewHost::ActivateView(CVornView* view)
 {
     if (view == active_ || (view != views_[0] && view != views_[1]))

@@ -33,6 +33,8 @@ public:
     CVornView* View(int number) const;
     // Both views' lists and headers take part in the application's idle pass.
     void RegisterIdle(AppIdle& idle);
+    // What both views keep for the next start (CVornView::SaveViewSettings).
+    void SaveViewSettings();
     CVornView* ActiveView() const { return active_; }
     // The saved filters of the tabs (null: none). Not owned.
     void SetFilterSet(const CTaskFilterSet* filters) { filters_ = filters; }

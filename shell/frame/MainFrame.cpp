@@ -501,6 +501,8 @@ bool MainFrame::SaveLayoutState()
     };
     put(L"State", saveState());
     put(L"Geometry", saveGeometry());
+    if (splitter_)
+        put(L"Splitter", splitter_->saveState());
     return SaveRegistryScope(platform::RegistryRoot::CurrentUser, hive);
 }
 
@@ -512,6 +514,10 @@ bool MainFrame::RestoreWorkspace()
     const platform::RegistryValue* value = hive.FindValue(WorkspaceKey(), L"Geometry");
     if (value != nullptr && value->type == platform::kRegBinary)
         restoreGeometry(QByteArray(value->data.data(), static_cast<qsizetype>(value->data.size())));
+    // The views split as the last run left them.
+    value = hive.FindValue(WorkspaceKey(), L"Splitter");
+    if (splitter_ && value != nullptr && value->type == platform::kRegBinary)
+        splitter_->restoreState(QByteArray(value->data.data(), static_cast<qsizetype>(value->data.size())));
     return RestoreLayoutState();
 }
 
@@ -611,6 +617,8 @@ void MainFrame::SaveProfile()
     profile.Set(keys::FrameReminderChecked, FormatUtcTimestamp(reminder_checked_));
     profile.Set(keys::FrameLayout, layout_);
     find_history_.Save(profile);
+    if (view_host_)
+        view_host_->SaveViewSettings();
 }
 
 void MainFrame::OnChangeProfile()

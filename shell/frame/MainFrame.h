@@ -102,14 +102,16 @@ public:
     void Cmd(int id);
 
     // The workspace state of the frame (bars and panes, with the window's
-    // place and size) kept in the user scope of the settings registry, below
-    // the program's layout key. Restoring the state leaves the window's place
-    // and size alone; RestoreWorkspace, at the start, restores both.
+    // place and size and the split of the views) kept in the user scope of
+    // the settings registry, below the program's layout key. Restoring the
+    // state leaves the window's place and size and the split alone;
+    // RestoreWorkspace, at the start, restores them too.
     bool SaveLayoutState();
     bool RestoreLayoutState();
     bool RestoreWorkspace();
     // Writes the frame's own settings: [Frame] "ReminderChecked", "Layout"
-    // and the find history.
+    // and the find history; then what the views keep (their column widths,
+    // the chart's day width and flags).
     void SaveProfile();
     // Switches to layout 0 to 2, or -1 for the default layout.
     void Layout(int n);

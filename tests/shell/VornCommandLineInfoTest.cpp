@@ -68,13 +68,29 @@ TEST(VornCommandLineInfo, OneHandedOverArgumentAtATime)
 
 TEST(VornCommandLineInfo, HandedOverFileNamesAreAbsolute)
 {
-    const std::vector<std::wstring> argv = {L"vorn", L"plan.xhc5", L"sub/b.xhc5", L"/srv/c.xhc5", L"#text", L"-p",
-                                            L"/Tasktray"};
-    const std::vector<std::wstring> expected = {L"/home/u/work/plan.xhc5", L"/home/u/work/sub/b.xhc5", L"/srv/c.xhc5",
-                                                L"#text", L"-p", L"/Tasktray"};
+    const std::vector<std::wstring> argv = {L"vorn",        L"plan.xhc5", L"sub/b.xhc5", L"./c.xhc5",
+                                            L"../d.xhc5",   L"/srv/./e/../f.xhc5",       L"#text ./x",
+                                            L"-p",          L"/Tasktray"};
+    const std::vector<std::wstring> expected = {
+        L"/home/u/work/plan.xhc5", L"/home/u/work/sub/b.xhc5", L"/home/u/work/c.xhc5", L"/home/u/d.xhc5",
+        L"/srv/f.xhc5",            L"#text ./x",               L"-p",                  L"/Tasktray"};
     EXPECT_EQ(HandOffArguments(argv, L"/home/u/work"), expected);
     EXPECT_EQ(HandOffArguments(argv, L"/home/u/work/"), expected);
     EXPECT_TRUE(HandOffArguments({L"vorn"}, L"/home/u").empty());
+}
+
+// The first start keeps its command line with the program path first and
+// the file names absolute, as a second start hands them over.
+TEST(VornCommandLineInfo, TheFirstStartsFileNamesAreAbsolute)
+{
+    const std::vector<std::wstring> line =
+        AbsoluteCommandLine({L"./vorn", L"./plan.xhc5", L"#find", L"-p"}, L"/home/u/work");
+    EXPECT_EQ(line, (std::vector<std::wstring>{L"./vorn", L"/home/u/work/plan.xhc5", L"#find", L"-p"}));
+    CVornCommandLineInfo info;
+    ParseCommandLine(line, info);
+    EXPECT_EQ(info.file_name, L"/home/u/work/plan.xhc5");
+    EXPECT_EQ(info.find_text, L"#find");
+    EXPECT_TRUE(AbsoluteCommandLine({}, L"/home/u").empty());
 }
 
 TEST(StartHidden, OnlyWithATrayThatCanBeShownElseMinimised)

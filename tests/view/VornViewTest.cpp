@@ -19,6 +19,7 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QTabBar>
+#include <QTest>
 
 #include <algorithm>
 #include <string>
@@ -245,6 +246,76 @@ TEST_F(VornViewTest, ColumnsKeepWidthsAndOrderAcrossRestarts)
     EXPECT_EQ(doc_->visible_columns.to_ulong(), (1ul << 0) | (1ul << 1) | (1ul << 3) | (1ul << 6));
     // The chart column shows whole days.
     EXPECT_EQ(again.List()->ColumnWidth(4) % GetChartMetrics().effective_day_width, 0);
+}
+
+// Both views show the same widths at the next start: a column takes the
+// width the user gave it last, in whichever view; a column sized in
+// neither keeps the lower view's width.
+TEST_F(VornViewTest, TheWidthSizedLastInEitherViewIsKept)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> sizedBy; // the views that widen the name column, in order
+        int kept;                 // the view whose name width is kept
+    };
+    const Case cases[] = {
+        {"upper only", {0}, 0},
+        {"lower only", {1}, 1},
+        {"upper, then lower", {0, 1}, 1},
+        {"lower, then upper", {1, 0}, 0},
+    };
+    auto widen = [](CVornView& view, int dx) {
+        QHeaderView* header = view.Header();
+        QWidget* port = header->viewport();
+        const QPoint from(header->sectionSize(0) - 1, port->height() / 2);
+        QTest::mousePress(port, Qt::LeftButton, Qt::NoModifier, from);
+        QTest::mouseMove(port, from + QPoint(dx, 0));
+        QTest::mouseRelease(port, Qt::LeftButton, Qt::NoModifier, from + QPoint(dx, 0));
+    };
+    CProfile& store = app_.GetProfile();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        store.SetInt(L"View", L"NodeCX", 100);
+        store.SetInt(L"View", L"StatusCX", 50);
+        CVornView& upper = MakeView(0);
+        CVornView& lower = MakeView(1);
+        CVornView* view[] = {&upper, &lower};
+        // The lower view's status column differs; nobody drags it.
+        lower.List()->SetColumnWidth(1, 66);
+        int step = 0;
+        for (int v : c.sizedBy)
+            widen(*view[v], 20 + 10 * ++step);
+        const int kept = view[c.kept]->List()->ColumnWidth(0);
+        ASSERT_GT(kept, 100) << "the drag sized the column";
+        views_.clear();
+        EXPECT_EQ(store.GetInt(L"View", L"NodeCX", 0), kept);
+        EXPECT_EQ(store.GetInt(L"View", L"StatusCX", 0), 66);
+    }
+}
+
+// A view sized and filled before its window shows (as the lower view of a
+// split restored at the start) paints its chart as a view shown first does.
+TEST_F(VornViewTest, AViewLaidOutBeforeItShowsPaintsItsChart)
+{
+    CVornView& shownFirst = MakeView(0);
+    views_.push_back(std::make_unique<CVornView>(doc_.get(), &view_host_, 1));
+    CVornView& laidOutFirst = *views_.back();
+    laidOutFirst.resize(shownFirst.size());
+    laidOutFirst.OnInitialUpdate();
+    laidOutFirst.UpdateList();
+    laidOutFirst.show();
+    QApplication::processEvents();
+    QImage shots[2];
+    QRect chart;
+    CVornView* views[] = {&shownFirst, &laidOutFirst};
+    for (int v : {0, 1}) {
+        CVornListCtrl* list = views[v]->List();
+        ASSERT_GT(list->ItemCount(), 1);
+        const QRect row = list->ItemRect(1);
+        chart = QRect(ChartLeft(*views[v]), row.top(), 20 * GetChartMetrics().effective_day_width, row.height());
+        shots[v] = list->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    }
+    EXPECT_EQ(shots[1].copy(chart), shots[0].copy(chart));
 }
 
 TEST_F(VornViewTest, HeaderLabelsMarkMonthsYearsHolidaysAndToday)
