@@ -67,7 +67,7 @@ VornApp::FileHandle OpenCurrentFile(const std::wstring& path)
             return handle;
         struct stat held {};
         struct stat named {};
-        if (::fstat(handle.Fd(), &held) == 0 && vt::PathStatus(native, named) && held.st_dev == named.st_dev &&
+        if (vt::FileStatus(handle.Fd(), held) && vt::PathStatus(native, named) && held.st_dev == named.st_dev &&
             held.st_ino == named.st_ino)
             return handle;
     }
@@ -81,7 +81,7 @@ VornApp::FileHandle OpenCurrentFile(const std::wstring& path)
 bool CVornDoc::StampOf(int fd, DiskStamp& stamp)
 {
     struct stat st {};
-    if (::fstat(fd, &st) != 0)
+    if (!vt::FileStatus(fd, st))
         return false;
     stamp.device = st.st_dev;
     stamp.inode = st.st_ino;
@@ -122,7 +122,7 @@ bool CVornDoc::Save(const std::wstring& path, OpenFileInfo& record, CTask* node)
         const int probe = vt::OpenFile(NativePath(path), O_RDONLY | O_NOCTTY | O_NONBLOCK);
         if (probe >= 0) {
             unchanged = known != disk_stamps_.end() && StampOf(probe, stamp) && stamp == known->second;
-            ::close(probe);
+            vt::CloseFile(probe);
         }
     }
 

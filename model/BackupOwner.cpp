@@ -121,7 +121,7 @@ bool WriteBackupOwner(const std::wstring& backupPath)
     if (fd < 0)
         return false;
     const bool written = vt::WriteToFile(fd, text.data(), text.size());
-    ::close(fd);
+    vt::CloseFile(fd);
     return written;
 }
 
