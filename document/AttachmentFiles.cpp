@@ -110,9 +110,9 @@ Examined ExamineWorkingCopy(const std::wstring& path, const AttachmentInfo& reco
         } else {
             struct stat held {};
             vt::buffer bytes;
-            const bool read = ::fstat(fd, &held) == 0 && vt::ReadWholeDescriptor(fd, bytes, kAttachmentLimitBytes);
+            const bool read = vt::FileStatus(fd, held) && vt::ReadWholeDescriptor(fd, bytes, kAttachmentLimitBytes);
             const int error = errno;
-            ::close(fd);
+            vt::CloseFile(fd);
             if (!read && error != EFBIG) {
                 errno = error;
                 result.state = CopyState::Unreadable;
@@ -226,7 +226,7 @@ bool WriteWorkingFile(const std::string& native, std::string_view bytes, const D
     if (fd >= 0) {
         vt::SetFileMode(fd, 0600);
         SetTimes(fd, time);
-        ::close(fd);
+        vt::CloseFile(fd);
     }
     return true;
 }

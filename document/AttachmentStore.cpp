@@ -30,11 +30,8 @@ public:
     explicit FdCloser(int fd) : fd_(fd) {}
     ~FdCloser()
     {
-        if (fd_ >= 0) {
-            const int saved = errno;
-            ::close(fd_);
-            errno = saved;
-        }
+        if (fd_ >= 0)
+            vt::CloseFile(fd_);
     }
     FdCloser(const FdCloser&) = delete;
     FdCloser& operator=(const FdCloser&) = delete;
@@ -64,7 +61,7 @@ bool ReadSourceTimes(int fd, SourceTimes& times)
         return true;
     }
     struct stat st {};
-    if (::fstat(fd, &st) != 0)
+    if (!vt::FileStatus(fd, st))
         return false;
     times.access = st.st_atim;
     times.modify = st.st_mtim;

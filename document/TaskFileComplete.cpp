@@ -34,16 +34,15 @@ bool ReadEnds(const std::string& path, FileEnds& ends)
     if (fd < 0)
         return false;
     struct stat st {};
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    bool ok = vt::FileStatus(fd, st) && S_ISREG(st.st_mode);
     if (ok) {
         ends.size = static_cast<uint64_t>(st.st_size);
         ends.tailSize = ends.size < sizeof ends.tail ? static_cast<size_t>(ends.size) : sizeof ends.tail;
         const size_t headSize = ends.size < 2 ? static_cast<size_t>(ends.size) : 2;
-        ok = ::pread(fd, ends.head, headSize, 0) == static_cast<ssize_t>(headSize) &&
-             ::pread(fd, ends.tail, ends.tailSize, static_cast<off_t>(ends.size - ends.tailSize)) ==
-                 static_cast<ssize_t>(ends.tailSize);
+        ok = vt::ReadFileAt(fd, ends.head, headSize, 0) &&
+             vt::ReadFileAt(fd, ends.tail, ends.tailSize, ends.size - ends.tailSize);
     }
-    ::close(fd);
+    vt::CloseFile(fd);
     return ok;
 }
 

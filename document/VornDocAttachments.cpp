@@ -8,6 +8,7 @@
 #include "document/AttachmentStore.h"
 #include "document/DocumentLog.h"
 #include "foundation/base/Guid.h"
+#include "foundation/io/FileApi.h"
 #include "foundation/io/Paths.h"
 #include "foundation/text/TextHelpers.h"
 #include "foundation/text/Unicode.h"
@@ -107,7 +108,7 @@ void DeleteStoredFolder(int parentFd, const std::string& name)
             ::unlinkat(fd, file.c_str(), 0);
         ::closedir(dir); // closes fd
     } else {
-        ::close(fd);
+        vt::CloseFile(fd);
     }
     ::unlinkat(parentFd, name.c_str(), AT_REMOVEDIR);
 }

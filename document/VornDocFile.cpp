@@ -112,7 +112,7 @@ bool CopyKeepingTime(const std::wstring& source, const std::wstring& target, con
     const struct timespec times[2] = {mtime, mtime};
     const bool stamped = fd >= 0 && vt::SetFileTimes(fd, times);
     if (fd >= 0)
-        ::close(fd);
+        vt::CloseFile(fd);
     return stamped;
 }
 

@@ -82,7 +82,7 @@ VornApp::FileHandle OpenCurrentFile(const std::wstring& path, bool& created)
             return handle;
         struct stat held {};
         struct stat named {};
-        if (::fstat(handle.Fd(), &held) == 0 && vt::PathStatus(native, named) && held.st_dev == named.st_dev &&
+        if (vt::FileStatus(handle.Fd(), held) && vt::PathStatus(native, named) && held.st_dev == named.st_dev &&
             held.st_ino == named.st_ino)
             return handle;
     }
@@ -101,7 +101,7 @@ void RemoveCreatedEmptyFile(const std::wstring& path, const VornApp::FileHandle&
     const std::string native = NativePath(path);
     struct stat held {};
     struct stat named {};
-    if (::fstat(handle.Fd(), &held) == 0 && held.st_size == 0 && vt::PathStatus(native, named, false) &&
+    if (vt::FileStatus(handle.Fd(), held) && held.st_size == 0 && vt::PathStatus(native, named, false) &&
         S_ISREG(named.st_mode) && named.st_dev == held.st_dev && named.st_ino == held.st_ino)
         vt::RemoveFile(native);
     errno = error;
@@ -112,7 +112,7 @@ void RemoveCreatedEmptyFile(const std::wstring& path, const VornApp::FileHandle&
 bool CVornDoc::StampOf(int fd, DiskStamp& stamp)
 {
     struct stat st {};
-    if (::fstat(fd, &st) != 0)
+    if (!vt::FileStatus(fd, st))
         return false;
     stamp = StampOfStatus(st);
     return true;
@@ -183,7 +183,7 @@ bool CVornDoc::Save(const std::wstring& path, OpenFileInfo& record, CTask* node)
         const int probe = vt::OpenFile(NativePath(path), O_RDONLY | O_NOCTTY | O_NONBLOCK);
         if (probe >= 0) {
             unchanged = known != disk_stamps_.end() && StampOf(probe, stamp) && stamp == known->second;
-            ::close(probe);
+            vt::CloseFile(probe);
         }
     }
 

@@ -337,7 +337,7 @@ bool ReadFileId(const std::string& nativePath, bool followLinks, GUID& id, struc
     if (fd < 0)
         return false;
     bool found = false;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    if (vt::FileStatus(fd, st) && S_ISREG(st.st_mode)) {
         TaskFileHead head;
         std::vector<char> block(kFileIdReadBlock);
         bool first = true;
@@ -363,7 +363,7 @@ bool ReadFileId(const std::string& nativePath, bool followLinks, GUID& id, struc
                 break;
         }
     }
-    ::close(fd);
+    vt::CloseFile(fd);
     return found;
 }
 
@@ -464,7 +464,7 @@ bool WriteBackupOwner(const std::wstring& backupPath, const std::wstring& filePa
     if (fd < 0)
         return false;
     const bool written = vt::WriteToFile(fd, text.data(), text.size());
-    ::close(fd);
+    vt::CloseFile(fd);
     return written;
 }
 

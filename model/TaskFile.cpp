@@ -79,13 +79,13 @@ void TakeOver(VornApp::FileHandle& handle, vt::AtomicFileWriter& writer)
     const int fd = writer.TakeDescriptor();
     if (fd < 0)
         return;
-    ::dup2(fd, handle.Fd());
-    ::close(fd);
+    vt::DuplicateOnto(fd, handle.Fd());
+    vt::CloseFile(fd);
 }
 
 bool WriteInPlace(int fd, const vt::buffer& bytes)
 {
-    if (::lseek(fd, 0, SEEK_SET) != 0)
+    if (!vt::SeekFile(fd, 0))
         return false;
     if (!WriteAll(fd, bytes.data(), bytes.size()))
         return false;
@@ -100,7 +100,7 @@ enum class PathState { HandleFile, Missing, OtherFile, Unknown };
 PathState StateOfPath(const std::string& path, int fd)
 {
     struct stat byPath {}, byHandle {};
-    if (::fstat(fd, &byHandle) != 0)
+    if (!vt::FileStatus(fd, byHandle))
         return PathState::Unknown;
     if (!vt::PathStatus(path, byPath))
         return errno == ENOENT ? PathState::Missing : PathState::Unknown;
@@ -153,9 +153,9 @@ bool CTaskFile::Load(const wchar_t* filePath, VornApp::FileHandle& handle)
     const int fd = handle.Fd();
     struct stat st {};
     uint8_t bom[2] = {};
-    if (ReadsInBlocks() && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+    if (ReadsInBlocks() && vt::FileStatus(fd, st) && S_ISREG(st.st_mode) &&
         static_cast<uint64_t>(st.st_size) > ReadBlockBytes() && static_cast<uint64_t>(st.st_size) >= 16 &&
-        static_cast<uint64_t>(st.st_size) < kMaxTaskFileBytes && ::pread(fd, bom, 2, 0) == 2 && bom[0] == 0xFF &&
+        static_cast<uint64_t>(st.st_size) < kMaxTaskFileBytes && vt::ReadFileAt(fd, bom, 2, 0) && bom[0] == 0xFF &&
         bom[1] == 0xFE) {
         const uint64_t size = static_cast<uint64_t>(st.st_size);
         return AskAround([&](const TaskFileParseOptions& options) { return ParseDescriptor(fd, size, options); });

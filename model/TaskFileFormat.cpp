@@ -9,6 +9,7 @@
 
 #include "foundation/app/AppFormat.h"
 #include "foundation/app/SystemInfo.h"
+#include "foundation/io/FileApi.h"
 #include "foundation/io/Paths.h"
 #include "foundation/text/Cp932.h"
 #include "foundation/text/Numbers.h"
@@ -1094,7 +1095,7 @@ private:
     size_t ReadSome(uint8_t* to, size_t room)
     {
         for (;;) {
-            const ssize_t n = ::read(fd_, to, room);
+            const ssize_t n = vt::ReadFromFile(fd_, to, room);
             if (n < 0 && errno == EINTR)
                 continue;
             if (n < 0)
@@ -1120,7 +1121,7 @@ public:
 
     bool Scan(TaskTreeBuilder& builder) override
     {
-        if (::lseek(fd_, 2, SEEK_SET) != 2)
+        if (!vt::SeekFile(fd_, 2))
             throw TaskFileReadFailure{TaskFileError::ReadFailed};
         DescriptorUtf16Source source(fd_, max_);
         source.total = 2;

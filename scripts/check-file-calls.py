@@ -23,14 +23,35 @@ SOURCE_FOLDERS = ("foundation", "platform", "model", "document", "sync", "view",
 FILE_API = "foundation/io/"
 EXTENSIONS = (".cpp", ".h")
 
-# Calls whose names are common words are recognised only with "::" or "std::"
-# in front; the others also bare. None is recognised after "." or "->".
+# Calls whose names are common words are recognised with "::" or "std::" in
+# front; the others also bare. None is recognised after "." or "->".
 QUALIFIED_ONLY = ("open", "creat", "remove", "rename", "stat", "link", "truncate", "access", "write", "pwrite",
-                  "writev", "chown", "utime", "utimes")
+                  "writev", "chown", "utime", "utimes", "read", "close", "dup", "flock")
 BARE_TOO = ("openat", "unlink", "unlinkat", "renameat", "renameat2", "mkdir", "mkdirat", "rmdir", "linkat",
             "symlink", "symlinkat", "lstat", "fstatat", "statx", "ftruncate", "fsync", "fdatasync", "chmod", "fchmod",
             "fchmodat", "fchown", "utimensat", "futimens", "opendir", "fdopendir", "readlink", "readlinkat",
-            "realpath", "mkstemp", "mkdtemp", "faccessat", "fopen", "freopen", "fdopen")
+            "realpath", "mkstemp", "mkdtemp", "faccessat", "fopen", "freopen", "fdopen",
+            # on an open descriptor
+            "pread", "pread64", "preadv", "readv", "pwrite64", "pwritev", "lseek", "lseek64", "fstat", "fstat64",
+            "dup2", "dup3", "fcntl", "fallocate", "posix_fallocate", "posix_fadvise", "sendfile",
+            "copy_file_range", "sync_file_range", "syncfs", "mmap",
+            # on an open folder
+            "readdir", "readdir64", "rewinddir", "closedir", "scandir", "scandirat",
+            # on a stdio stream
+            "fread", "fwrite", "fflush", "fclose", "fseek", "fseeko", "ftell", "ftello", "fgets", "fputs",
+            "fputc", "fgetc", "fprintf", "vfprintf", "fscanf", "fileno")
+# The descriptor calls among the common words, with the count of their
+# arguments: a bare call of the name with that many arguments, not declared
+# (a type name before it), is the system call too. A method of the same name
+# called inside its class takes other arguments (QWidget::close(), a log's
+# write("%s", text)) and is no file call.
+BARE_WITH_ARGUMENTS = {"read": 3, "write": 3, "pwrite": 4, "writev": 3, "close": 1, "dup": 1, "flock": 2}
+# Words that may stand right before a call (a type name there makes it a
+# declaration).
+KEYWORDS_BEFORE_CALLS = {"return", "co_return", "co_await", "throw", "else", "do", "case", "sizeof", "not", "and",
+                         "or"}
+# Streams of the process itself: a stdio call on them reaches no file.
+STANDARD_STREAMS = re.compile(r"\b(?:stdin|stdout|stderr)\b")
 # Standard and Qt names that reach files whatever follows them.
 NAMES = {
     "std::filesystem": re.compile(r"\bstd::filesystem\b"),
@@ -45,6 +66,8 @@ NAMES = {
     "QDirIterator": re.compile(r"\bQDirIterator\b"),
 }
 CALL = re.compile(r"(?<![\w.>])(::|std::)?\s*\b(" + "|".join(QUALIFIED_ONLY + BARE_TOO) + r")\s*\(")
+STDIO = {"fread", "fwrite", "fflush", "fclose", "fseek", "fseeko", "ftell", "ftello", "fgets", "fputs", "fputc",
+         "fgetc", "fprintf", "vfprintf", "fscanf", "fileno"}
 
 TABLE_TITLE = "Calls that stay outside the file API"
 
@@ -85,20 +108,68 @@ def strip_comments_and_strings(text):
     return "".join(out)
 
 
+def arguments_of(clean, open_paren):
+    """The arguments' texts of the call whose "(" is at `open_paren` (the
+    text without comments and strings); an empty list for "()"."""
+    depth = 0
+    arguments = []
+    start = open_paren + 1
+    for i in range(open_paren, len(clean)):
+        c = clean[i]
+        if c in "([{":
+            depth += 1
+        elif c in ")]}":
+            depth -= 1
+            if depth == 0:
+                arguments.append(clean[start:i])
+                break
+        elif c == "," and depth == 1:
+            arguments.append(clean[start:i])
+            start = i + 1
+    if len(arguments) == 1 and not arguments[0].strip():
+        return []
+    return arguments
+
+
+def declared_before(clean, name_start):
+    """Whether a type name stands before the name (a declaration or
+    definition of a function of that name rather than a call)."""
+    before = clean[:name_start].rstrip()
+    if not before:
+        return False
+    if before[-1] in "*&>~":
+        return True
+    word = re.search(r"(\w+)$", before)
+    return bool(word) and word.group(1) not in KEYWORDS_BEFORE_CALLS
+
+
 def calls_in(text):
     """(line number, call name, line text) of each file-system call."""
     found = []
     clean = strip_comments_and_strings(text)
     lines = text.split("\n")
+    line_starts = [0]
+    for line in clean.split("\n"):
+        line_starts.append(line_starts[-1] + len(line) + 1)
+    for match in CALL.finditer(clean):
+        prefix, name = match.group(1), match.group(2)
+        open_paren = match.end() - 1
+        if name in QUALIFIED_ONLY and not prefix:
+            arity = BARE_WITH_ARGUMENTS.get(name)
+            if arity is None or declared_before(clean, match.start(2)):
+                continue
+            if len(arguments_of(clean, open_paren)) != arity:
+                continue
+        elif not prefix and declared_before(clean, match.start(2)):
+            continue
+        # std::remove of <algorithm> moves elements; it is no file call.
+        if name == "remove" and prefix == "std::" and len(arguments_of(clean, open_paren)) != 1:
+            continue
+        if name in STDIO and any(STANDARD_STREAMS.fullmatch(a.strip()) for a in arguments_of(clean, open_paren)):
+            continue
+        number = next(n for n in range(1, len(line_starts)) if line_starts[n] > match.start(2))
+        found.append((number, name, lines[number - 1].strip()))
     for number, line in enumerate(clean.split("\n"), 1):
-        for match in CALL.finditer(line):
-            prefix, name = match.group(1), match.group(2)
-            if name in QUALIFIED_ONLY and not prefix:
-                continue
-            # std::remove of <algorithm> moves elements; it is no file call.
-            if name == "remove" and prefix == "std::" and ".erase(" in line:
-                continue
-            found.append((number, name, lines[number - 1].strip()))
         for name, pattern in NAMES.items():
             if pattern.search(line):
                 found.append((number, name, lines[number - 1].strip()))

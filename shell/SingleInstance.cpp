@@ -59,17 +59,15 @@ int TryLock(const std::string& path)
     const int fd = vt::OpenFile(path, O_RDWR | O_CREAT | O_NOFOLLOW, 0600);
     if (fd < 0)
         return -1;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const int e = errno;
-        ::close(fd);
-        errno = e;
+    if (!vt::LockFileExclusively(fd)) {
+        vt::CloseFile(fd);
         return -1;
     }
     // The lock counts only while the name still leads to the locked file.
     struct stat opened {}, named {};
-    if (::fstat(fd, &opened) != 0 || !vt::PathStatus(path, named, false) || opened.st_dev != named.st_dev ||
+    if (!vt::FileStatus(fd, opened) || !vt::PathStatus(path, named, false) || opened.st_dev != named.st_dev ||
         opened.st_ino != named.st_ino || !S_ISREG(opened.st_mode)) {
-        ::close(fd);
+        vt::CloseFile(fd);
         errno = EAGAIN;
         return -1;
     }
@@ -100,7 +98,7 @@ SingleInstance::~SingleInstance()
 {
     StopListening();
     if (lock_fd_ >= 0)
-        ::close(lock_fd_);
+        vt::CloseFile(lock_fd_);
 }
 
 std::string SingleInstance::RuntimeFolder()

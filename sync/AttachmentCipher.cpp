@@ -46,7 +46,7 @@ uint64_t GetLe64(const uint8_t* p)
 bool FileSize(int fd, uint64_t& size)
 {
     struct stat st{};
-    if (::fstat(fd, &st) != 0 || st.st_size < 0)
+    if (!vt::FileStatus(fd, st) || st.st_size < 0)
         return false;
     size = static_cast<uint64_t>(st.st_size);
     return size < kAttachmentSizeLimit;
@@ -56,7 +56,7 @@ bool FileSize(int fd, uint64_t& size)
 ssize_t ReadSome(int fd, uint8_t* bytes, size_t count)
 {
     for (;;) {
-        const ssize_t n = ::read(fd, bytes, count);
+        const ssize_t n = vt::ReadFromFile(fd, bytes, count);
         if (n >= 0 || errno != EINTR)
             return n;
     }

@@ -56,11 +56,11 @@ public:
         fd_ = vt::OpenFile(path_, O_RDONLY | O_NOFOLLOW);
         return fd_ >= 0;
     }
-    bool Rewind() { return ::lseek(fd_, 0, SEEK_SET) == 0; }
+    bool Rewind() { return vt::SeekFile(fd_, 0); }
     void Close()
     {
         if (fd_ >= 0)
-            ::close(fd_);
+            vt::CloseFile(fd_);
         fd_ = -1;
     }
     int Fd() const { return fd_; }
@@ -99,14 +99,14 @@ bool PrepareTarget(const std::string& target)
 // file beside it and one rename; the old copy stays on failure.
 bool InstallAttachment(int plain, const std::string& target)
 {
-    if (::lseek(plain, 0, SEEK_SET) != 0)
+    if (!vt::SeekFile(plain, 0))
         return false;
     vt::AtomicFileWriter writer;
     if (!writer.Open(target, 0444))
         return false;
     std::vector<char> buffer(kAttachmentBlockSize);
     for (;;) {
-        const ssize_t n = ::read(plain, buffer.data(), buffer.size());
+        const ssize_t n = vt::ReadFromFile(plain, buffer.data(), buffer.size());
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
@@ -243,7 +243,7 @@ void CAttachmentFileThread::UploadJob(CJobInfo& job, CAttachmentFileThread& thre
     JobTempFile enciphered(TempBase(prepared.temp_folder, prepared.input.BaseName(), job) + ".tmp");
     if (plain < 0 || !enciphered.Create()) {
         if (plain >= 0)
-            ::close(plain);
+            vt::CloseFile(plain);
         Finish(job, thread, kJobFailed);
         return;
     }
@@ -255,7 +255,7 @@ void CAttachmentFileThread::UploadJob(CJobInfo& job, CAttachmentFileThread& thre
             job.NotifyOwner();
             return !thread.ShouldStop(job);
         });
-    ::close(plain);
+    vt::CloseFile(plain);
     if (result != AttachmentCipherResult::Good || !vt::FlushFile(enciphered.Fd())) {
         Finish(job, thread, StateOf(result == AttachmentCipherResult::Good ? AttachmentCipherResult::Failed : result));
         return;
@@ -318,7 +318,7 @@ void CAttachmentFileThread::DownloadJob(CJobInfo& job, CAttachmentFileThread& th
     }
     struct stat st{};
     job.bytes_done = 0;
-    job.bytes_total = ::fstat(received.Fd(), &st) == 0 ? static_cast<uint32_t>(st.st_size) : 0;
+    job.bytes_total = vt::FileStatus(received.Fd(), st) ? static_cast<uint32_t>(st.st_size) : 0;
     job.change_mask |= kJobChangeBytesDone | kJobChangeBytesTotal;
     job.NotifyOwner();
     bool first = true;

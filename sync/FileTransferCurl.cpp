@@ -220,7 +220,7 @@ size_t OnRead(char* bytes, size_t size, size_t count, void* data)
     const size_t room = size * count;
     ssize_t got;
     do {
-        got = ::read(s.file.Fd(), bytes, room);
+        got = vt::ReadFromFile(s.file.Fd(), bytes, room);
     } while (got < 0 && errno == EINTR);
     if (got < 0) {
         s.localError = errno;
@@ -762,7 +762,7 @@ void FileTransfer::Send(TransferRequest& request)
         s.localError = errno;
     } else {
         struct stat st {};
-        if (::fstat(s.file.Fd(), &st) != 0) {
+        if (!vt::FileStatus(s.file.Fd(), st)) {
             localStatus = kTransferLocalTooLarge;
             s.localError = errno;
         } else if (static_cast<uint64_t>(st.st_size) >= kSizeLimit) {

@@ -59,7 +59,7 @@ bool DeleteTreeAt(int parentFd, const std::string& name, const std::string& path
         return ::unlinkat(parentFd, name.c_str(), AT_REMOVEDIR) == 0;
     DIR* dir = ::fdopendir(fd);
     if (!dir) {
-        ::close(fd);
+        vt::CloseFile(fd);
         return false;
     }
     std::vector<std::string> names;
@@ -81,7 +81,7 @@ bool DeleteTreeAt(int parentFd, const std::string& name, const std::string& path
         int error = errno;
         if (resetReadOnly && (error == EACCES || error == EPERM)) {
             struct stat self {};
-            if (::fstat(fd, &self) == 0 && ::fchmod(fd, self.st_mode | S_IRWXU) == 0 &&
+            if (vt::FileStatus(fd, self) && ::fchmod(fd, self.st_mode | S_IRWXU) == 0 &&
                 ::unlinkat(fd, n.c_str(), 0) == 0)
                 continue;
             error = errno;
@@ -119,7 +119,7 @@ bool DeleteTempFolder(const std::wstring& folder, bool resetReadOnly)
     if (parentFd < 0)
         return false;
     bool ok = DeleteTreeAt(parentFd, name, target, resetReadOnly);
-    ::close(parentFd);
+    vt::CloseFile(parentFd);
     return ok;
 }
 

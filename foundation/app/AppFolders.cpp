@@ -198,10 +198,10 @@ bool EnsurePrivateFolder(const std::wstring& folder)
     if (fd < 0)
         return false;
     struct stat st {};
-    bool ok = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
+    bool ok = vt::FileStatus(fd, st) && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
     if (ok && (st.st_mode & 077) != 0)
         ok = vt::SetFileMode(fd, 0700);
-    ::close(fd);
+    vt::CloseFile(fd);
     return ok;
 }
 

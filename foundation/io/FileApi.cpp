@@ -260,6 +260,34 @@ ssize_t ReadFromFile(int fd, void* data, size_t size)
     return static_cast<ssize_t>(got);
 }
 
+bool ReadFileAt(int fd, void* data, size_t size, uint64_t offset)
+{
+    char* p = static_cast<char*>(data);
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::pread(fd, p + done, size - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool SeekFile(int fd, uint64_t offset)
+{
+    return ::lseek(fd, static_cast<off_t>(offset), SEEK_SET) == static_cast<off_t>(offset);
+}
+
+bool FileStatus(int fd, struct stat& st) { return ::fstat(fd, &st) == 0; }
+
+bool LockFileExclusively(int fd) { return ::flock(fd, LOCK_EX | LOCK_NB) == 0; }
+
+bool DuplicateOnto(int from, int to) { return ::dup2(from, to) == to; }
+
+void CloseFile(int fd) { CloseKeepingErrno(fd); }
+
 bool FlushFile(int fd) { return Calls().Fsync(fd) == 0; }
 
 bool TruncateFile(int fd, uint64_t size) { return ::ftruncate(fd, static_cast<off_t>(size)) == 0; }

@@ -82,6 +82,22 @@ bool WriteToFile(int fd, const void* data, size_t size);
 // short reads continue); the bytes read, fewer only at the end of the file,
 // or -1.
 ssize_t ReadFromFile(int fd, void* data, size_t size);
+// Reads exactly `size` bytes at `offset` of the open file without moving its
+// position (pread(2)); false when the file holds fewer there or the read
+// fails.
+bool ReadFileAt(int fd, void* data, size_t size, uint64_t offset);
+// Moves the open file's position to `offset` from its start (lseek(2)).
+bool SeekFile(int fd, uint64_t offset);
+// The status of the open file (fstat(2)).
+bool FileStatus(int fd, struct stat& st);
+// Takes the exclusive lock of the open file without waiting (flock(2));
+// false with EWOULDBLOCK when another holds it.
+bool LockFileExclusively(int fd);
+// Makes `to` a second descriptor of the file `from` is open on (dup2(2)),
+// closing what `to` held before; `from` stays open.
+bool DuplicateOnto(int from, int to);
+// Closes the descriptor; errno stays as it was.
+void CloseFile(int fd);
 // Flushes the open file to the disk (fsync(2)).
 bool FlushFile(int fd);
 // Cuts or extends the open file to `size` bytes (ftruncate(2)).

@@ -262,7 +262,7 @@ bool MainFrame::RunFrameCommand(int id)
     case kIdNetSync:
         if (profile != nullptr) {
             profile->Set(keys::SystemInternetAccess, !profile->Get(keys::SystemInternetAccess));
-            router_.SendAppMessage(UM_SETTINGS_CHANGED, 0, 0);
+            AnnounceSettingsChanged(this);
             if (views_host_)
                 views_host_->RedrawList();
         }

@@ -63,6 +63,14 @@ LocalDateTime LocalOf(const DateValue& value)
     return t;
 }
 
+// The settings notice once the running idle pass or handler has returned:
+// every window reads the settings again, then shows the tasks anew.
+void AnnounceSettingsChangedLater(MainFrame& frame)
+{
+    QMetaObject::invokeMethod(
+        &frame, [&frame]() { AnnounceSettingsChanged(&frame); }, Qt::QueuedConnection);
+}
+
 // The status bar and the transfer-log pane as the transfer display's host.
 class FrameTransferHost : public TransferDisplayHost {
 public:
@@ -201,7 +209,7 @@ void MainFrame::OnIdleTasks()
         IdleReminderWindow();
     if (UpdateConnectedState(false)) {
         Trace("OnIdle UpdateConnectedState");
-        router_.PostAppMessage(UM_SETTINGS_CHANGED, 0, 0);
+        AnnounceSettingsChangedLater(*this);
     }
     UpdateClock();
     IdleAutoSave();
@@ -298,7 +306,7 @@ bool MainFrame::IdleClockCheck()
     }
     if (calendarDay != calendar_day_) {
         Trace("Idle D");
-        router_.PostAppMessage(UM_SETTINGS_CHANGED, 0, 0);
+        AnnounceSettingsChangedLater(*this);
     }
     // Reminders are collected once the start-up files are open; until then
     // the checked time stays, so that nothing due meanwhile is skipped.
@@ -419,7 +427,7 @@ void MainFrame::UpdateSyncProgress()
 void MainFrame::OnSystemTimeChange()
 {
     Trace("WM_TIMECHANGE");
-    router_.PostAppMessage(UM_SETTINGS_CHANGED, 0, 0);
+    AnnounceSettingsChangedLater(*this);
     reminder_checked_ = DateValue::Now();
     if (doc_ != nullptr) {
         CProfile fresh;

@@ -8,8 +8,9 @@
 #include "foundation/io/FileApi.h"
 
 #include <cerrno>
-#include <chrono>
+#include <cstdint>
 #include <fcntl.h>
+#include <vector>
 
 namespace {
 
@@ -86,13 +87,16 @@ TEST_F(SaveFailureCauseTest, RefusedSaveAnswersAtOnceWithOneBoxNamingTheCause)
         calls_.open_error = c.open_error;
         calls_.write_error = c.write_error;
         vt::SetFileCallsForTests(&calls_);
-        const auto start = std::chrono::steady_clock::now();
+        // Every wait between tries of a file operation, as the program would
+        // sleep it.
+        std::vector<uint32_t> waits;
+        VornApp::SetSleepForTests([&waits](uint32_t ms) { waits.push_back(ms); });
         doc_->OnFileSave();
-        const auto took = std::chrono::steady_clock::now() - start;
+        VornApp::SetSleepForTests(nullptr);
         vt::SetFileCallsForTests(nullptr);
-        // The real retries would wait 500 ms each; the bound is generous for
-        // a loaded machine.
-        EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), 400);
+        // At once: no try is repeated after a wait (bench/RefusedSaveBench
+        // measures how long the refusal takes).
+        EXPECT_TRUE(waits.empty()) << waits.size() << " waits, the first of " << waits.front() << " ms";
         ASSERT_EQ(host_.boxes.size(), 1u);
         EXPECT_EQ(host_.boxes[0].caption, L"ファイルの保存に失敗");
         EXPECT_NE(host_.boxes[0].text.find(L"ファイルの保存が正しく完了しませんでした。"), std::wstring::npos);

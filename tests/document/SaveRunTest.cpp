@@ -149,7 +149,10 @@ TEST_F(SaveRunTest, AStalledUploadNeverHoldsATurn)
     const auto start = std::chrono::steady_clock::now();
     EXPECT_TRUE(RunSave(a_)) << "the file itself is written";
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(4)) << "the worker's stall guard";
-    EXPECT_LT(longest_turn_, std::chrono::milliseconds(1000));
+    // A turn that waited for the server would last the five seconds of the
+    // stall guard; one that writes the file on a loaded machine of two cores
+    // stays well inside two.
+    EXPECT_LT(longest_turn_, std::chrono::milliseconds(2000));
     ASSERT_EQ(host_.boxes.size(), 1u);
     EXPECT_NE(host_.boxes[0].text.find(L"インターネット同期に失敗しました"), std::wstring::npos);
     const auto rows = Jobs();

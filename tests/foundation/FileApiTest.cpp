@@ -736,6 +736,62 @@ TEST(ReadWholeDescriptor, ReadsFromTheStartWithTwoZerosPastTheData)
     ::close(fd);
 }
 
+TEST(OpenFile, TheCallsOnAnOpenFile)
+{
+    TempDir dir;
+    WriteFile(dir / "f", "abcdef");
+    const int fd = vt::OpenFile(dir / "f", O_RDONLY);
+    ASSERT_GE(fd, 0);
+    char b[8] = {};
+    {
+        // Reads go through the replaceable calls and continue after an
+        // interruption.
+        FaultyCalls calls;
+        calls.interruptions = 1;
+        ScopedCalls scoped(calls);
+        EXPECT_EQ(vt::ReadFromFile(fd, b, 4), 4);
+        EXPECT_EQ(std::string(b, 4), "abcd");
+        EXPECT_EQ(calls.reads, 1);
+        EXPECT_EQ(vt::ReadFromFile(fd, b, sizeof b), 2);
+        EXPECT_EQ(vt::ReadFromFile(fd, b, sizeof b), 0) << "the end";
+        calls.failReadAt = calls.reads + 1;
+        EXPECT_EQ(vt::ReadFromFile(fd, b, sizeof b), -1);
+        EXPECT_EQ(errno, EIO);
+    }
+    // Reading at a place, all of it or nothing; seeking; the status.
+    EXPECT_TRUE(vt::ReadFileAt(fd, b, 3, 2));
+    EXPECT_EQ(std::string(b, 3), "cde");
+    EXPECT_FALSE(vt::ReadFileAt(fd, b, 3, 5)) << "one byte is there";
+    ASSERT_TRUE(vt::SeekFile(fd, 1));
+    EXPECT_EQ(vt::ReadFromFile(fd, b, 2), 2);
+    EXPECT_EQ(std::string(b, 2), "bc");
+    struct stat st {};
+    ASSERT_TRUE(vt::FileStatus(fd, st));
+    EXPECT_EQ(st.st_size, 6);
+    // The exclusive lock: a second open of the file cannot take it.
+    const int other = vt::OpenFile(dir / "f", O_RDONLY);
+    ASSERT_GE(other, 0);
+    EXPECT_TRUE(vt::LockFileExclusively(fd));
+    EXPECT_FALSE(vt::LockFileExclusively(other));
+    EXPECT_EQ(errno, EWOULDBLOCK);
+    // A second descriptor of the same open file takes the lock along.
+    WriteFile(dir / "g", "g");
+    const int third = vt::OpenFile(dir / "g", O_RDONLY);
+    ASSERT_GE(third, 0);
+    ASSERT_TRUE(vt::DuplicateOnto(fd, third));
+    struct stat dup {};
+    ASSERT_TRUE(vt::FileStatus(third, dup));
+    EXPECT_EQ(dup.st_ino, st.st_ino);
+    vt::CloseFile(fd);
+    EXPECT_FALSE(vt::LockFileExclusively(other)) << "the duplicate still holds it";
+    // Closing keeps errno.
+    errno = ENOSPC;
+    vt::CloseFile(third);
+    EXPECT_EQ(errno, ENOSPC);
+    EXPECT_TRUE(vt::LockFileExclusively(other));
+    vt::CloseFile(other);
+}
+
 // ---- temporary files --------------------------------------------------------------------------
 
 TEST(TemporaryFiles, NamesOfThisProgram)

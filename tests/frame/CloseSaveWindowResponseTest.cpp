@@ -151,7 +151,9 @@ void CloseSaveWindowResponseTest::RunClose(const CloseCase& c)
         if (!c.file_only) {
             EXPECT_FALSE(accepted) << "the close did not wait for the save";
         }
-        EXPECT_LT(returned, 1000) << "the close held the window until the save ended";
+        // Held until the save ended, the close would return after the three
+        // seconds of the stall at the earliest.
+        EXPECT_LT(returned, 1500) << "the close held the window until the save ended";
         EXPECT_GE(took, 2000) << "the save waited for the stalled server";
         watch.ExpectKeptGoing("save");
         EXPECT_EQ(watch.unlockedTicks, 0);

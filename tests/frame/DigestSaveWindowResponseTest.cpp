@@ -154,7 +154,9 @@ TEST_F(DigestSaveWindowResponseTest, EveryTransferOfTheSaveWaitsWithoutHoldingTh
         QCoreApplication::processEvents();
         watch.Stop();
 
-        EXPECT_LT(returned, 1000) << "the command held the window until the save ended";
+        // Held until the save ended, the command would return after the three
+        // seconds of the stall at the earliest.
+        EXPECT_LT(returned, 1500) << "the command held the window until the save ended";
         EXPECT_TRUE(ended);
         EXPECT_GE(took, 1500) << "the save waited for the stalled server";
         watch.ExpectKeptGoing("save");

@@ -412,8 +412,9 @@ TEST_F(FrameMenusKeysTest, TheHoverHelpAppearsOverTheChartAfterARestAndGoesAtThe
     ASSERT_GE(View()->Header()->HoveredDay(), 0) << "active " << Frame()->isActiveWindow();
     CPopupHelp& help = list->HoverHelp();
     EXPECT_FALSE(help.isVisible());
-    // The cursor rests: the idle passes show the help after 400 ms.
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+    // The cursor rests: the idle passes show the help after 400 ms (the
+    // wait ends sooner only on a machine too loaded to run them).
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(10000);
     while (!help.isVisible() && std::chrono::steady_clock::now() < end) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         Settle();

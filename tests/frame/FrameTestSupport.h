@@ -12,6 +12,7 @@
 #include <QMetaObject>
 #include <QPointer>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,12 @@ struct Received {
     intptr_t lParam;
     bool operator==(const Received&) const = default;
 };
+
+// How a failure shows a logged message.
+inline void PrintTo(const Received& r, std::ostream* os)
+{
+    *os << "{" << r.who << ", message " << r.message << ", wParam " << r.wParam << ", lParam " << r.lParam << "}";
+}
 
 // A change notice as the log holds it among the messages: this number, the
 // sender as the wParam, the kind as the lParam.

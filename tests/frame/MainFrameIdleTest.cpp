@@ -243,11 +243,24 @@ TEST_F(MainFrameIdleTest, AClockChangeSkipsTheRemindersInBetween)
     // The clock jumps to noon; the change reaches the frame as the watch
     // would deliver it.
     clock_.Advance(3 * 3600 * 1000);
-    const size_t posted = frame_->Router().PostedCount();
+    log.clear();
     frame_->OnSystemTimeChange();
     EXPECT_NEAR(frame_->ReminderCheckedTime().Value(), DateValue::Now().Value(), 1e-6);
-    EXPECT_EQ(frame_->Router().PostedCount(), posted + 1) << "UM_SETTINGS_CHANGED is posted";
-    EXPECT_EQ(Names(log, frametest::kDocChangeLogged).size(), 1u);
+    // The tasks are shown anew at once; once the handler has returned, the
+    // settings notice follows: the pane reads the settings, then hears it.
+    QCoreApplication::processEvents();
+    const std::vector<Received> expected = {
+        {"todo", frametest::kDocChangeLogged, reinterpret_cast<uintptr_t>(frame_.get()),
+         static_cast<intptr_t>(DocChangeKind::Tasks)},
+        {"todo", UM_SETTINGS_CHANGED, reinterpret_cast<uintptr_t>(frame_.get()), 0},
+        {"todo", frametest::kDocChangeLogged, reinterpret_cast<uintptr_t>(frame_.get()),
+         static_cast<intptr_t>(DocChangeKind::Settings)},
+    };
+    std::vector<Received> notices;
+    for (const Received& r : log)
+        if (r.message == frametest::kDocChangeLogged || r.message == UM_SETTINGS_CHANGED)
+            notices.push_back(r);
+    EXPECT_EQ(notices, expected);
     IdleFor(2000);
     EXPECT_TRUE(dialogs_.shown.empty());
 }

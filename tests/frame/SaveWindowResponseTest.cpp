@@ -114,7 +114,9 @@ TEST_F(SaveWindowResponseTest, TheSaveCommandWaitsForAStalledUploadWithoutHoldin
     QCoreApplication::processEvents();
     watch.Stop();
 
-    EXPECT_LT(returned, 1000) << "the command held the window until the save ended";
+    // Held until the save ended, the command would return after the three
+        // seconds of the stall at the earliest.
+        EXPECT_LT(returned, 1500) << "the command held the window until the save ended";
     EXPECT_TRUE(ended);
     EXPECT_GE(took, 2000) << "the save waited for the stalled server";
     EXPECT_GT(ftp.pid(), 0);

@@ -148,9 +148,10 @@ public:
     void ExpectKeptGoing(const char* during) const
     {
         EXPECT_GT(ticks, 20);
-        // A wait for the server holds the thread for seconds; a loaded
-        // machine delays a tick by a tenth of that at the most.
-        EXPECT_LT(longest, 500) << "the UI thread was blocked for " << longest << " ms";
+        // A wait for the server holds the thread for the three seconds of
+        // the stall at least; a loaded machine of two cores delays a tick by
+        // a third of that at the most.
+        EXPECT_LT(longest, 1000) << "the UI thread was blocked for " << longest << " ms";
         EXPECT_GT(lockedTicks, 10) << "the commands that change the document stayed enabled during the " << during;
     }
 

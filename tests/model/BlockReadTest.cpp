@@ -338,4 +338,34 @@ TEST_F(BlockLoad, LargeFilesReadAsTheyDoWhole)
     ExpectSameAsWhole(read.written, {7777});
 }
 
+// Reads that fail from the n-th on, as a failing disk gives them.
+class FailingReads : public vt::FileCalls {
+public:
+    explicit FailingReads(int from) : from_(from) {}
+    ssize_t Read(int fd, void* data, size_t size) override
+    {
+        if (++reads >= from_) {
+            errno = EIO;
+            return -1;
+        }
+        return vt::FileCalls::Read(fd, data, size);
+    }
+    int reads = 0;
+
+private:
+    int from_;
+};
+
+TEST_F(BlockLoad, AReadThatFailsPartWayFailsTheLoad)
+{
+    const std::string bytes = Utf16Bytes(GeneratedFile(3000));
+    FailingReads calls(5);
+    vt::SetFileCallsForTests(&calls);
+    const LoadOutcome read = LoadWith(bytes, 4096);
+    vt::SetFileCallsForTests(nullptr);
+    EXPECT_GE(calls.reads, 5) << "the blocks were read past the file API";
+    EXPECT_FALSE(read.ok);
+    EXPECT_EQ(read.error, TaskFileError::ReadFailed);
+}
+
 } // namespace

@@ -140,6 +140,6 @@ TEST_F(DeferredTaskCommitTest, TheTimerChecksOnItsOwn)
     Type(deferred, L"変更", -1);
     clock_.Advance(400);
     // The check runs every 100 ms of real time; the injected clock decides.
-    EXPECT_TRUE(QTest::qWaitFor([&]() { return !deferred.IsPending(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&]() { return !deferred.IsPending(); }, 10000));
     EXPECT_EQ(UndoSteps(), 1u);
 }

@@ -67,6 +67,23 @@ class FileCalls(unittest.TestCase):
             "QDir": "bool f() { return QDir(p).mkpath(\".\"); }\n",
             "futimens": "void f(int fd) { futimens(fd, t); }\n",
             "write on a descriptor": "void f(int fd) { ::write(fd, b, 1); }\n",
+            "read on a descriptor": "void f(int fd) { ::read(fd, b, 1); }\n",
+            "bare read of the system": "ssize_t f(int fd) { return read(fd, b, sizeof b); }\n",
+            "bare write of the system": "void f(int fd) { if (write(fd, b, 1) < 0) g(); }\n",
+            "pread": "bool f(int fd) { return pread(fd, b, 2, 0) == 2; }\n",
+            "pwrite": "bool f(int fd) { return ::pwrite(fd, b, 2, 0) == 2; }\n",
+            "lseek": "void f(int fd) { lseek(fd, 0, SEEK_SET); }\n",
+            "fstat": "bool f(int fd) { struct stat st; return ::fstat(fd, &st) == 0; }\n",
+            "fsync": "void f(int fd) { ::fsync(fd); }\n",
+            "ftruncate": "void f(int fd) { ftruncate(fd, 0); }\n",
+            "close": "void f(int fd) { ::close(fd); }\n",
+            "bare close of the system": "void f(int fd) { close(fd); }\n",
+            "dup2": "void f(int a, int b) { ::dup2(a, b); }\n",
+            "flock": "void f(int fd) { ::flock(fd, LOCK_EX); }\n",
+            "readdir": "void f(DIR* d) { while (readdir(d)) {} }\n",
+            "fwrite to a file": "void f(FILE* file) { std::fwrite(b, 1, 2, file); }\n",
+            "fprintf to a file": "void f(FILE* file) { fprintf(file, \"%d\", 1); }\n",
+            "a bare call over three lines": "void f(int fd) { read(fd,\n b,\n g(1, 2)); }\n",
         }
         for name, text in cases.items():
             with self.subTest(name):
@@ -84,6 +101,22 @@ class FileCalls(unittest.TestCase):
                 "void g() { file.open(); log->write(\"x\"); StoreAccess access(store); Rename(a, b); }\n"
                 "bool h() { return vt::RemoveFile(p) && vt::RenameFile(a, b) && RemoveFile(q); }\n"
                 "struct stat st {};\n"
+            ),
+        })
+        code, out = run(root)
+        self.assertEqual(code, 0, out)
+
+    def test_methods_named_like_descriptor_calls_pass(self):
+        root = self.tree({
+            "view/V.cpp": (
+                "void Window::Quit() { close(); }\n"
+                "void Log::write(const char* format, ...) { vwrite(format); }\n"
+                "void Log::Text(const char* t) { write(\"%s\", t); }\n"
+                "bool Sink::write(const void* data, size_t size) override { return next.write(data, size); }\n"
+                "ssize_t read(int fd, void* data, size_t size);\n"
+                "void f(QIODevice& d, Stream* s) { d.read(b, 4); d.write(b, 4); s->close(); stream.read(b, 1, 2); }\n"
+                "void g() { reader.Write(b, 1, 2); Read(fd, b, 1); Close(fd); }\n"
+                "void h() { std::fprintf(stderr, \"%d\", 1); std::fflush(stdout); fputs(\"x\", stderr); }\n"
             ),
         })
         code, out = run(root)

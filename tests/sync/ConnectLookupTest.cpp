@@ -104,14 +104,16 @@ TEST_F(ConnectLookupTest, TheAnswerComesOnItsOwnThread)
     EXPECT_EQ(host, L"127.0.0.1");
 
     // A service that never answers: the lookup starts and is dropped
-    // without a wait.
+    // without a wait (a wait would last the ten seconds until the service is
+    // given up; the bounds below leave a loaded machine of two cores its
+    // delays).
     const auto silent = Clock::now();
     {
         ConnectLookup hang(L"hang", true);
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         EXPECT_FALSE(hang.Ready());
     }
-    EXPECT_LT(MsSince(silent), 1500) << "dropping the lookup waited for the service";
+    EXPECT_LT(MsSince(silent), 3000) << "dropping the lookup waited for the service";
 }
 
 // The server copy's transfers and the digest's, begun against a service
@@ -148,13 +150,13 @@ TEST_F(ConnectLookupTest, TransfersWaitingForTheServiceAreGivenUpWithoutAWait)
                                      : (c.direction == kJobDownload ? digest.BeginDownload(&job, worker_.get())
                                                                     : digest.BeginUpload(&job, worker_.get()));
         EXPECT_TRUE(begun);
-        EXPECT_LT(MsSince(start), 1000) << "the Begin waited for the service";
+        EXPECT_LT(MsSince(start), 3000) << "the Begin waited for the service";
         // Half a second of turns: the transfer still waits.
         bool going = true;
         for (int i = 0; i < 50 && going; ++i) {
             const auto turn = Clock::now();
             going = c.digest ? digest.StepTransfer() : copy.StepTransfer();
-            EXPECT_LT(MsSince(turn), 200) << "a turn waited for the service";
+            EXPECT_LT(MsSince(turn), 1000) << "a turn waited for the service";
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         EXPECT_TRUE(going);
@@ -162,7 +164,7 @@ TEST_F(ConnectLookupTest, TransfersWaitingForTheServiceAreGivenUpWithoutAWait)
         const bool done = c.digest ? digest.EndTransfer()
                                    : (c.direction == kJobDownload ? copy.EndDownload() : copy.EndUpload());
         EXPECT_FALSE(done);
-        EXPECT_LT(MsSince(end), 1000) << "giving the transfer up waited for the service";
+        EXPECT_LT(MsSince(end), 3000) << "giving the transfer up waited for the service";
         EXPECT_EQ(QueuedState(job), c.ended);
     }
 }

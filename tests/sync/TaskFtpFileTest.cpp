@@ -610,6 +610,11 @@ TEST_F(TaskFtpFileTransferTest, CancelledDownloadReturnsAtOnce)
     WriteFile(RemoteFile(), std::string(256 * 1024, 'x'));
     const std::wstring descriptor = settings_.Descriptor(OwnServerFields(ftp_));
 
+    // A stall guard far beyond the bound below: only the cancel ends the
+    // download in time.
+    TransferSettings settings = worker_.get().GetSettings();
+    settings.stall_seconds = 30;
+    worker_.get().SetSettings(settings);
     SwitchableJob job;
     Queue(job, kJobDownload);
     std::thread canceller([&job, this] {
@@ -624,7 +629,7 @@ TEST_F(TaskFtpFileTransferTest, CancelledDownloadReturnsAtOnce)
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(copy.Download(&job, worker_.get()));
     canceller.join();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
     EXPECT_EQ(QueuedState(job), kJobCanceled);
 
     // The worker serves the next request.
