@@ -52,6 +52,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -287,6 +288,63 @@ TEST_F(ListSeamsTest, RenameEditorShowsTheNameAndTheTyping)
         RunLoop(30);
         EXPECT_FALSE(popup.IsOpen());
         EXPECT_EQ(edited->name, L"WWW");
+    }
+    EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+}
+
+// F2 opens the editor over the name's text: the tree lines and the icon
+// before it stay as they were, and the typing starts where the name stood.
+TEST_F(ListSeamsTest, RenameEditorStartsAtTheNameLeavingTreeLinesAndIcon)
+{
+    Start(10);
+    // 名称 as wide as a fresh installation shows it.
+    List()->SetColumnWidth(0, 220);
+    RunLoop(30);
+    struct Case {
+        const char* what;
+        Qt::Key key;
+    };
+    const Case cases[] = {
+        {"F2", Qt::Key_F2},
+        {"Right on a task", Qt::Key_Right},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CTask* task = Task(3);
+        Click(task);
+        ASSERT_EQ(Doc()->GetSelectedTask(), task);
+        RunLoop(30);
+        const QRect row = List()->ItemRect(List()->FindItem(task));
+        const int label = CVornListCtrl::LabelLeft(task);
+
+        QTest::keyClick(List(), c.key);
+        RunLoop(30);
+        CDlgEditValuePopup& popup = List()->EditPopup();
+        ASSERT_TRUE(popup.IsOpen());
+        // What the row shows before the name (tree lines, expander, icon)
+        // is left uncovered; the editor reaches the column's end.
+        EXPECT_FALSE(popup.geometry().intersects(QRect(0, row.top(), label - 2, row.height())))
+            << "the editor starts at " << popup.geometry().left() << ", the name at " << label;
+        EXPECT_LE(popup.geometry().left(), label);
+        EXPECT_EQ(popup.geometry().right(), List()->ColumnWidth(0) - 1);
+        // The icon (16 × 16, ending 4 pixels before the name) is on screen:
+        // more than a flat colour there.
+        const QImage icon =
+            List()->viewport()->grab(QRect(label - 20, row.center().y() - 8, 16, 16)).toImage();
+        std::set<QRgb> colours;
+        for (int y = 0; y < icon.height(); ++y)
+            for (int x = 0; x < icon.width(); ++x)
+                colours.insert(icon.pixel(x, y));
+        EXPECT_GE(colours.size(), 3u) << "the icon is covered";
+        // The first letter stands where the name's first letter stood.
+        QLineEdit* editor = popup.TextEditor();
+        editor->setCursorPosition(0);
+        const QRect cursor = editor->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        const int textLeft = editor->mapTo(List()->viewport(), cursor.center()).x();
+        EXPECT_NEAR(textLeft, label, 3);
+        QTest::keyClick(editor, Qt::Key_Escape);
+        RunLoop(30);
+        EXPECT_FALSE(popup.IsOpen());
     }
     EXPECT_TRUE(boxes_.empty()) << boxes_.front();
 }
