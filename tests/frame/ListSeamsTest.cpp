@@ -24,6 +24,7 @@
 #include "view/VornHeaderCtrl.h"
 #include "view/VornListCtrl.h"
 #include "view/VornView.h"
+#include "view/ViewCommands.h"
 
 // The instance worker is not needed here.
 #define VORN_INSTANCE_WORKER ""
@@ -471,6 +472,44 @@ TEST_F(ListSeamsTest, CalendarHeaderFollowsTheChartScrolledByDays)
         EXPECT_GT(header.paints, 0) << "the header still shows the old dates";
     }
     View()->Header()->viewport()->removeEventFilter(&header);
+}
+
+// A chart that starts in the middle of a month names that month (and its
+// year) at its left edge on every scale, as it names each month that starts
+// in view.
+TEST_F(ListSeamsTest, CalendarHeaderNamesThePartialFirstMonthOnEveryScale)
+{
+    Start(10);
+    Click(Task(1));
+    struct Case {
+        const char* what;
+        int command;
+        std::vector<std::wstring> atLeft;
+    };
+    const Case cases[] = {
+        {"短期", viewcmd::kScaleShort, {L"5月 (2024年)"}},
+        {"中期", viewcmd::kScaleMedium, {L"5月 (2024年)"}},
+        {"長期", viewcmd::kScaleLong, {L"2024年", L"5月"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Frame()->RefreshCommands();
+        QAction* scale = Frame()->Action(c.command);
+        ASSERT_NE(scale, nullptr);
+        scale->trigger();
+        RunLoop(30);
+        // The chart starts on 20 May 2024 (a Monday).
+        View()->SetChartDate(DateValue::FromDate(2024, 5, 20));
+        RunLoop(30);
+        View()->Header()->viewport()->repaint();
+        std::vector<std::wstring> atLeft;
+        const int chartLeft = View()->Header()->ChartLeft();
+        for (const ScaleLabel& label : View()->Header()->LastLabels())
+            if (!label.centred && label.x < chartLeft + List()->Owner().GetDayWidth())
+                atLeft.push_back(label.text);
+        EXPECT_EQ(atLeft, c.atLeft);
+    }
+    EXPECT_TRUE(boxes_.empty()) << boxes_.front();
 }
 
 // A task found far below the rows in view, and a file opened below them, are
