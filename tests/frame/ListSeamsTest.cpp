@@ -512,6 +512,36 @@ TEST_F(ListSeamsTest, CalendarHeaderNamesThePartialFirstMonthOnEveryScale)
     EXPECT_TRUE(boxes_.empty()) << boxes_.front();
 }
 
+// A click on a column caption sorts the rows; the selected task stays in
+// view wherever the sort took it.
+TEST_F(ListSeamsTest, CaptionClickSortsAndKeepsTheSelectedRowInView)
+{
+    // Task 1 alone has a plan.
+    Start(300, 5);
+    CTask* selected = Task(3);
+    Click(selected);
+    ASSERT_EQ(List()->TopIndex(), 0);
+    const auto inView = [this](CTask* task) {
+        const int item = List()->FindItem(task);
+        return item >= List()->TopIndex() && item < List()->TopIndex() + List()->VisibleRowCount();
+    };
+    ASSERT_TRUE(inView(selected));
+    // 名称 sorts by date: the planned task comes first; a second click
+    // turns the order round, taking the selected task near the end.
+    CVornHeaderCtrl* header = View()->Header();
+    const QPoint caption(List()->ColumnWidth(0) / 2, header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, caption);
+    RunLoop(50);
+    EXPECT_EQ(Task(3), selected);
+    EXPECT_TRUE(inView(selected));
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, caption);
+    RunLoop(50);
+    EXPECT_EQ(Task(296), selected) << "the rows were not sorted";
+    EXPECT_EQ(Doc()->GetSelectedTask(), selected);
+    EXPECT_TRUE(inView(selected)) << "top " << List()->TopIndex() << ", item " << List()->FindItem(selected);
+    EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+}
+
 // A task found far below the rows in view, and a file opened below them, are
 // selected and scrolled into view.
 TEST_F(ListSeamsTest, FoundTaskAndOpenedFileAreScrolledIntoView)
