@@ -350,6 +350,44 @@ TEST_F(ListSeamsTest, RenameEditorStartsAtTheNameLeavingTreeLinesAndIcon)
     EXPECT_TRUE(boxes_.empty()) << boxes_.front();
 }
 
+// The file row's menu offers 色の変更 disabled, and then never checked, even
+// for a file that has a colour of its own; a task's menu offers it enabled
+// and checked by the task's own colour.
+TEST_F(ListSeamsTest, FileMenuShowsTheColourCommandDisabledAndUnchecked)
+{
+    Start(10);
+    CTask* file = File();
+    file->color = 0x10000FFu;
+    Task(2)->color = 0x1FF0000u;
+    struct Case {
+        const char* what;
+        CTask* row;
+        bool enabled;
+        bool checked;
+    };
+    const Case cases[] = {
+        {"the file's row", file, false, false},
+        {"a task with its own colour", Task(2), true, true},
+        {"a task without", Task(4), true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Click(Task(1));
+        bool found = false;
+        RightClick(NamePoint(c.row), [&](QMenu* menu) {
+            for (QAction* action : menu->actions()) {
+                if (action->data().toInt() != CVornListCtrl::kCmdChangeColor)
+                    continue;
+                found = true;
+                EXPECT_EQ(action->isEnabled(), c.enabled);
+                EXPECT_EQ(action->isChecked(), c.checked);
+            }
+        });
+        EXPECT_TRUE(found) << "the menu has no 色の変更";
+    }
+    EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+}
+
 // The right button selects the row under the pointer before its menu opens,
 // and the menu's command acts on that row.
 TEST_F(ListSeamsTest, RightButtonSelectsTheRowItsMenuActsOn)
