@@ -4,10 +4,35 @@
 
 #include <QCalendarWidget>
 #include <QCheckBox>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QLocale>
 #include <QPalette>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QTableView>
 #include <QTextCharFormat>
 #include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+// The narrowest a day column can be and still show a day number or a
+// weekday letter whole, with the margins the calendar gives each cell.
+int DayColumnWidth(const QCalendarWidget& calendar)
+{
+    const QFontMetrics metrics(calendar.font());
+    int widest = metrics.horizontalAdvance(QStringLiteral("88"));
+    for (int day = Qt::Monday; day <= Qt::Sunday; ++day) {
+        const QString letter = calendar.locale().standaloneDayName(day, QLocale::NarrowFormat);
+        widest = std::max(widest, metrics.horizontalAdvance(letter));
+    }
+    const int margin = 2 * (calendar.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &calendar) + 1);
+    return widest + margin;
+}
+
+} // namespace
 
 CalendarField::CalendarField(QWidget* page, QVBoxLayout* layout, int checkId, int calendarId, const QString& text)
     : check_(new QCheckBox(text, page)), calendar_(new QCalendarWidget(page))
@@ -15,6 +40,15 @@ CalendarField::CalendarField(QWidget* page, QVBoxLayout* layout, int checkId, in
     check_->setObjectName(QStringLiteral("check%1").arg(checkId));
     calendar_->setObjectName(QStringLiteral("calendar%1").arg(calendarId));
     calendar_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    // One letter a weekday, as a Japanese calendar heads its columns anyway.
+    calendar_->setHorizontalHeaderFormat(QCalendarWidget::SingleLetterDayNames);
+    // The seven columns are as wide as their texts need. The table's header
+    // would otherwise take the font's widest glyph for its narrowest column,
+    // which for a CJK font makes the month wider than the page, and its
+    // last weekday runs under the scroll bar.
+    if (auto* days = calendar_->findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview")))
+        days->horizontalHeader()->setMinimumSectionSize(DayColumnWidth(*calendar_));
+    // Also drops the size the calendar measured before.
     calendar_->setGridVisible(false);
     layout->addWidget(check_);
     layout->addWidget(calendar_);

@@ -48,9 +48,17 @@ struct ScaleLayoutInput {
     int digit_height = 0;
     // Whether a day is a holiday in the calendar in force (none: no holidays).
     std::function<bool(const DateValue&)> is_holiday;
+    // The width of a label in the header font (none: digit_width for each
+    // character below U+0100, twice that for any other).
+    std::function<int(const std::wstring&)> text_width;
 };
 
 // The labels of the scale, in drawing order. Days drawn: width / day width.
+// Each month and year is named where it begins; a month or year already
+// running at the chart's left edge is named there too, when its label ends
+// before the next label of its row (or the chart's end) begins. On the
+// medium and wide scales a month whose "%d月 (%d年)" does not fit there is
+// named by "%d月" alone, and the year goes to the next month's label.
 std::vector<ScaleLabel> LayoutCalendarScale(const ScaleLayoutInput& input);
 
 // "%d.%d.%d (曜)" of the date, then a line break and the day's name when the

@@ -250,6 +250,8 @@ void ChartPrinter::PrintPage(QPainter& painter, const QPaintDevice& device, int 
     renderer.SetCellSize(W, R);
     CChartContext chart(&renderer, doc_);
     chart.SetCollapse(store.Get(keys::ChartCollapse), store.Get(keys::ChartCollapseTop));
+    // The progress line as the chart on screen shows it, or not at all.
+    chart.SetProgressLine(GetChartMetrics().progress_line);
     const int chartWidth = widths.back();
     const int chartHeight = options_.rows_per_page * R;
     chart.SetGeometry(W, R, std::max(W, chartWidth), chartHeight);

@@ -108,3 +108,16 @@ QRect ListGeometry::CellRect(int item, int column) const
     const int before = std::accumulate(widths.begin(), widths.begin() + column, 0);
     return QRect(QPoint(before + 1, row.top() + 1), QPoint(before + widths[column] - 1, row.bottom() - 1));
 }
+
+int ListGeometry::LabelLeft(int level) { return std::max(0, level) * 16 + 40; }
+
+QRect ListGeometry::EditRect(int item, int column, int level) const
+{
+    QRect cell = CellRect(item, column);
+    if (cell.isEmpty() || column != 0)
+        return cell;
+    const int right = cell.right() + 1; // the column's right edge
+    const int left = std::min(LabelLeft(level) - 1, right - kMinNameEditWidth);
+    cell.setLeft(std::max(cell.left(), left));
+    return cell;
+}

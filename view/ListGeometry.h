@@ -47,9 +47,20 @@ struct ListGeometry {
     // The folder toggle box on the item: from level × 16 + 2, 16 pixels wide,
     // cut at the first column's right edge; `wide` makes it reach that edge.
     QRect ToggleBox(int item, int level, bool wide) const;
-    // The rectangle the value popup covers: the row one pixel in at top and
-    // bottom, the column's span from one pixel after its left edge.
+    // The rectangle of a cell: the row one pixel in at top and bottom, the
+    // column's span from one pixel after its left edge.
     QRect CellRect(int item, int column) const;
+    // Where a name's text starts in the first column: after the tree lines,
+    // the expander and the icon of a task at `level` (0 for a file node).
+    static int LabelLeft(int level);
+    // The rectangle the value popup covers: the cell, but in the first column
+    // from one pixel before the name's text (the editor's own margin then
+    // puts the typed text where the name stood), so that the tree lines and
+    // the icon stay in sight. Where the column leaves less than
+    // kMinNameEditWidth pixels there, the editor takes that many from the
+    // column's right edge, never starting before the cell.
+    QRect EditRect(int item, int column, int level) const;
+    static constexpr int kMinNameEditWidth = 48;
     // Whole rows the viewport shows (at least 1).
     int VisibleRows() const;
 };

@@ -178,6 +178,9 @@ void CVornHeaderCtrl::PaintScale(QPainter* painter, const QRect& rect) const
     in.digit_height = h8;
     if (calendar)
         in.is_holiday = [calendar](const DateValue& d) { return calendar->GetDayInfo(d).holiday; };
+    in.text_width = [&metrics](const std::wstring& text) {
+        return metrics.horizontalAdvance(QString::fromStdWString(text)) + 1;
+    };
     labels_ = LayoutCalendarScale(in);
     const QColor buttonText = palette().color(QPalette::ButtonText);
     for (const ScaleLabel& label : labels_) {

@@ -160,7 +160,7 @@ void CVornListCtrl::FitChartColumn()
     header_->resizeSection(count - 1, g.FittedChartWidth());
 }
 
-int CVornListCtrl::LabelLeft(const CTask* task) { return task ? std::max(0, task->GetLevel()) * 16 + 40 : 40; }
+int CVornListCtrl::LabelLeft(const CTask* task) { return ListGeometry::LabelLeft(task ? task->GetLevel() : 0); }
 
 // ---- items ----------------------------------------------------------------------------------
 

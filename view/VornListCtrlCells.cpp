@@ -87,7 +87,7 @@ bool CVornListCtrl::BeginCellEdit(int column, int direction)
     if (item < 0)
         return false;
     EnsureVisible(item);
-    const QRect cell = Geometry().CellRect(item, column);
+    const QRect cell = Geometry().EditRect(item, column, task->GetLevel());
     if (cell.isEmpty())
         return false;
     editor_->BeginEdit(task, column, last, doc_->GetVisibleColumn(column), cell);

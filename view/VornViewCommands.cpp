@@ -459,6 +459,9 @@ void CVornView::SortCmd(int key)
         doc_->CommitTaskChange();
         doc_->ClearModifiedTasks();
         NotifyModified(this);
+        // The sort may have taken the selected row anywhere among its
+        // siblings: it stays in view.
+        list_->SelectFromDocument(true);
     } else {
         doc_->DiscardTaskChange();
     }

@@ -256,8 +256,10 @@ CommandState FrameCommandState(int id, const FrameUpdateContext& c)
         CTask* task = FirstSelected(c);
         const bool one = task != nullptr && c.doc->selection.size() == 1 && !c.doc->IsFileNode(task) &&
                          !c.doc->IsTaskReadOnly(task);
-        // Checked for an own icon too, unlike the misc page's colour box.
-        return {one, task != nullptr && SelectedTaskHasOwnColor(*c.doc)};
+        // Checked for an own icon too, unlike the misc page's colour box;
+        // never checked where it is disabled (a file's own colour is not
+        // this command's to show).
+        return {one, one && SelectedTaskHasOwnColor(*c.doc)};
     }
     case kIdFormattedComment: {
         CTask* task = FirstSelected(c);

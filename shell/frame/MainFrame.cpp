@@ -530,7 +530,9 @@ bool MainFrame::RestoreLayoutState()
     if (value == nullptr || value->type != platform::kRegBinary)
         return false;
     const QByteArray state(value->data.data(), static_cast<qsizetype>(value->data.size()));
+    restoring_layout_ = true;
     const bool restored = restoreState(state);
+    restoring_layout_ = false;
     RefreshCommands();
     return restored;
 }

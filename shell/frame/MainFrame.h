@@ -231,6 +231,10 @@ private:
     void CreateMenus();
     void CreateToolBar();
     void CreatePanes();
+    // A pane that has just floated opens inside its screen's available area;
+    // one off the dock (`fromDock`) also at a size that suits a floating
+    // pane rather than its dock column's height (MainFramePanes.cpp).
+    void FitFloatingPane(QDockWidget* pane, bool fromDock);
     void CreateViews();
     // Empties the filter set and reads "filter.xml" of the settings folder.
     void LoadFilters();
@@ -328,6 +332,8 @@ private:
     uint32_t tick_counter_ = 0;
     int layout_ = 0;
     bool ready_ = false;
+    // A saved layout is being restored: the panes it floats keep their size.
+    bool restoring_layout_ = false;
     bool menu_bar_ = true;
     bool exit_requested_ = false;
     bool closing_ = false;

@@ -84,6 +84,17 @@ std::wstring DefaultExportName(CVornDoc& doc)
 // The To-Do pane's content, null before the panes exist.
 CBarList* ToDoPane(QDockWidget* dock) { return dock != nullptr ? dynamic_cast<CBarList*>(dock->widget()) : nullptr; }
 
+// Hands a folder to the desktop's file manager; on a desktop without one the
+// user is told so, with the folder's path, as the help tells of a missing
+// browser.
+void OpenFolderOrTell(const std::wstring& folder)
+{
+    if (GetDocumentHost()->OpenWithDesktop(folder))
+        return;
+    ShowSystemMessageBox(L"Vorn.5 Professional", L"フォルダを開けませんでした。\n" + folder, MsgIcon::Warning,
+                         MsgButtons::Ok);
+}
+
 bool FolderHasZip(const std::wstring& folder)
 {
     std::vector<std::wstring> archives;
@@ -277,7 +288,7 @@ bool MainFrame::RunFrameCommand(int id)
         break;
     case kIdUserFolder:
         if (CVornApp* app = GetVornApp())
-            GetDocumentHost()->OpenWithDesktop(app->GetUserSettingFolder());
+            OpenFolderOrTell(app->GetUserSettingFolder());
         break;
     case kIdCrashFolder:
         if (CVornApp* app = GetVornApp()) {
@@ -285,7 +296,7 @@ bool MainFrame::RunFrameCommand(int id)
                 ShowSystemMessageBox(L"Vorn.5 Professional", L"クラッシュレポートはありません。", MsgIcon::Information,
                                      MsgButtons::Ok);
             else
-                GetDocumentHost()->OpenWithDesktop(app->GetCrashFolder());
+                OpenFolderOrTell(app->GetCrashFolder());
         }
         break;
     case kIdToolDebug1: ArchiveCrashReport(); break;

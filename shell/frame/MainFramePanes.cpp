@@ -1,6 +1,7 @@
 // MainFrame: the five panes, each a CDialogPane with its content (the
 // property selectors, the transfer log), docked around the views; the
-// router reaches every content through its pane.
+// router reaches every content through its pane. A pane that floats opens
+// inside its screen's available area.
 #include "shell/frame/MainFrame.h"
 
 #include "shell/frame/FramePaneHost.h"
@@ -16,7 +17,11 @@
 
 #include "document/VornDoc.h"
 #include "foundation/app/VornApp.h"
+#include "shell/frame/FloatingPaneRect.h"
 #include "shell/frame/FrameFilePageHost.h"
+
+#include <QGuiApplication>
+#include <QScreen>
 
 using namespace frame;
 
@@ -103,9 +108,31 @@ void MainFrame::CreatePanes()
         Pane(FramePane::Network)->hide();
         Pane(FramePane::Property2)->hide();
     }
-    for (QDockWidget* dock : panes_)
+    for (QDockWidget* dock : panes_) {
         connect(dock, &QDockWidget::visibilityChanged, this, [this]() {
             if (ready_)
                 RefreshCommands();
         });
+        connect(dock, &QDockWidget::topLevelChanged, this, [this, dock](bool floating) {
+            if (floating)
+                FitFloatingPane(dock, !restoring_layout_);
+        });
+    }
+}
+
+void MainFrame::FitFloatingPane(QDockWidget* pane, bool fromDock)
+{
+    const QRect outer = pane->frameGeometry();
+    const QRect inner = pane->geometry();
+    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                         outer.bottom() - inner.bottom());
+    QScreen* screen = QGuiApplication::screenAt(outer.center());
+    if (screen == nullptr)
+        screen = pane->screen() != nullptr ? pane->screen() : QGuiApplication::primaryScreen();
+    if (screen == nullptr)
+        return;
+    const QSize minimum = pane->minimumSizeHint().expandedTo(pane->minimumSize()).grownBy(frame);
+    const QRect fitted = FloatingPaneRect(outer, minimum, screen->availableGeometry(), fromDock);
+    if (fitted != outer)
+        pane->setGeometry(fitted.marginsRemoved(frame));
 }

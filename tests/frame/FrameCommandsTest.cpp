@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <vector>
 
 using namespace frame;
 
@@ -126,4 +127,43 @@ TEST_F(FrameCommandsDocTest, TheRecycleBinCannotBeSavedOrClosed)
     CTask* task = AddTask(bin, L"ごみ");
     doc_->selection = {task};
     EXPECT_FALSE(FrameCommandState(kIdFileClose, Context()).enabled);
+}
+
+// 色の変更 is enabled for one selected task that may be edited, and checked
+// only then, by the task's own colour or icon; a file row, several tasks or
+// a read-only file leave it disabled and unchecked, whatever colours the
+// first of them has.
+TEST_F(FrameCommandsDocTest, TaskColorIsCheckedOnlyWhereItIsEnabled)
+{
+    CTask* file = AddFile(L"仕事", settings_.wfile("work.xhc5"));
+    CTask* coloured = AddTask(file, L"色付き");
+    CTask* plain = AddTask(file, L"無地");
+    CTask* iconOnly = AddTask(file, L"アイコン");
+    file->color = 0x10000FFu;
+    coloured->bgcolor = 0x100FF00u;
+    iconOnly->icon_index = 3;
+    doc_->current_file = file;
+    struct Case {
+        const char* what;
+        std::vector<CTask*> selection;
+        bool readOnly;
+        CommandState state;
+    };
+    const Case cases[] = {
+        {"a task with its own colour", {coloured}, false, {true, true}},
+        {"a task with only an icon", {iconOnly}, false, {true, true}},
+        {"a task without", {plain}, false, {true, false}},
+        {"the file with its own colour", {file}, false, {false, false}},
+        {"two tasks, the first coloured", {coloured, plain}, false, {false, false}},
+        {"a coloured task of a read-only file", {coloured}, true, {false, false}},
+        {"nothing selected", {}, false, {false, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        doc_->ClearSelection();
+        for (CTask* task : c.selection)
+            doc_->selection.push_back(task);
+        doc_->GetFileInfo(file).writable = !c.readOnly;
+        EXPECT_EQ(FrameCommandState(kIdTaskColor, Context()), c.state);
+    }
 }

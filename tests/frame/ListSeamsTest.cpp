@@ -24,6 +24,7 @@
 #include "view/VornHeaderCtrl.h"
 #include "view/VornListCtrl.h"
 #include "view/VornView.h"
+#include "view/ViewCommands.h"
 
 // The instance worker is not needed here.
 #define VORN_INSTANCE_WORKER ""
@@ -52,6 +53,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -291,6 +293,101 @@ TEST_F(ListSeamsTest, RenameEditorShowsTheNameAndTheTyping)
     EXPECT_TRUE(boxes_.empty()) << boxes_.front();
 }
 
+// F2 opens the editor over the name's text: the tree lines and the icon
+// before it stay as they were, and the typing starts where the name stood.
+TEST_F(ListSeamsTest, RenameEditorStartsAtTheNameLeavingTreeLinesAndIcon)
+{
+    Start(10);
+    // 名称 as wide as a fresh installation shows it.
+    List()->SetColumnWidth(0, 220);
+    RunLoop(30);
+    struct Case {
+        const char* what;
+        Qt::Key key;
+    };
+    const Case cases[] = {
+        {"F2", Qt::Key_F2},
+        {"Right on a task", Qt::Key_Right},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CTask* task = Task(3);
+        Click(task);
+        ASSERT_EQ(Doc()->GetSelectedTask(), task);
+        RunLoop(30);
+        const QRect row = List()->ItemRect(List()->FindItem(task));
+        const int label = CVornListCtrl::LabelLeft(task);
+
+        QTest::keyClick(List(), c.key);
+        RunLoop(30);
+        CDlgEditValuePopup& popup = List()->EditPopup();
+        ASSERT_TRUE(popup.IsOpen());
+        // What the row shows before the name (tree lines, expander, icon)
+        // is left uncovered; the editor reaches the column's end.
+        EXPECT_FALSE(popup.geometry().intersects(QRect(0, row.top(), label - 2, row.height())))
+            << "the editor starts at " << popup.geometry().left() << ", the name at " << label;
+        EXPECT_LE(popup.geometry().left(), label);
+        EXPECT_EQ(popup.geometry().right(), List()->ColumnWidth(0) - 1);
+        // The icon (16 × 16, ending 4 pixels before the name) is on screen:
+        // more than a flat colour there.
+        const QImage icon =
+            List()->viewport()->grab(QRect(label - 20, row.center().y() - 8, 16, 16)).toImage();
+        std::set<QRgb> colours;
+        for (int y = 0; y < icon.height(); ++y)
+            for (int x = 0; x < icon.width(); ++x)
+                colours.insert(icon.pixel(x, y));
+        EXPECT_GE(colours.size(), 3u) << "the icon is covered";
+        // The first letter stands where the name's first letter stood.
+        QLineEdit* editor = popup.TextEditor();
+        editor->setCursorPosition(0);
+        const QRect cursor = editor->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        const int textLeft = editor->mapTo(List()->viewport(), cursor.center()).x();
+        EXPECT_NEAR(textLeft, label, 3);
+        QTest::keyClick(editor, Qt::Key_Escape);
+        RunLoop(30);
+        EXPECT_FALSE(popup.IsOpen());
+    }
+    EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+}
+
+// The file row's menu offers 色の変更 disabled, and then never checked, even
+// for a file that has a colour of its own; a task's menu offers it enabled
+// and checked by the task's own colour.
+TEST_F(ListSeamsTest, FileMenuShowsTheColourCommandDisabledAndUnchecked)
+{
+    Start(10);
+    CTask* file = File();
+    file->color = 0x10000FFu;
+    Task(2)->color = 0x1FF0000u;
+    struct Case {
+        const char* what;
+        CTask* row;
+        bool enabled;
+        bool checked;
+    };
+    const Case cases[] = {
+        {"the file's row", file, false, false},
+        {"a task with its own colour", Task(2), true, true},
+        {"a task without", Task(4), true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Click(Task(1));
+        bool found = false;
+        RightClick(NamePoint(c.row), [&](QMenu* menu) {
+            for (QAction* action : menu->actions()) {
+                if (action->data().toInt() != CVornListCtrl::kCmdChangeColor)
+                    continue;
+                found = true;
+                EXPECT_EQ(action->isEnabled(), c.enabled);
+                EXPECT_EQ(action->isChecked(), c.checked);
+            }
+        });
+        EXPECT_TRUE(found) << "the menu has no 色の変更";
+    }
+    EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+}
+
 // The right button selects the row under the pointer before its menu opens,
 // and the menu's command acts on that row.
 TEST_F(ListSeamsTest, RightButtonSelectsTheRowItsMenuActsOn)
@@ -413,6 +510,74 @@ TEST_F(ListSeamsTest, CalendarHeaderFollowsTheChartScrolledByDays)
         EXPECT_GT(header.paints, 0) << "the header still shows the old dates";
     }
     View()->Header()->viewport()->removeEventFilter(&header);
+}
+
+// A chart that starts in the middle of a month names that month (and its
+// year) at its left edge on every scale, as it names each month that starts
+// in view.
+TEST_F(ListSeamsTest, CalendarHeaderNamesThePartialFirstMonthOnEveryScale)
+{
+    Start(10);
+    Click(Task(1));
+    struct Case {
+        const char* what;
+        int command;
+        std::vector<std::wstring> atLeft;
+    };
+    const Case cases[] = {
+        {"短期", viewcmd::kScaleShort, {L"5月 (2024年)"}},
+        {"中期", viewcmd::kScaleMedium, {L"5月 (2024年)"}},
+        {"長期", viewcmd::kScaleLong, {L"2024年", L"5月"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Frame()->RefreshCommands();
+        QAction* scale = Frame()->Action(c.command);
+        ASSERT_NE(scale, nullptr);
+        scale->trigger();
+        RunLoop(30);
+        // The chart starts on 20 May 2024 (a Monday).
+        View()->SetChartDate(DateValue::FromDate(2024, 5, 20));
+        RunLoop(30);
+        View()->Header()->viewport()->repaint();
+        std::vector<std::wstring> atLeft;
+        const int chartLeft = View()->Header()->ChartLeft();
+        for (const ScaleLabel& label : View()->Header()->LastLabels())
+            if (!label.centred && label.x < chartLeft + List()->Owner().GetDayWidth())
+                atLeft.push_back(label.text);
+        EXPECT_EQ(atLeft, c.atLeft);
+    }
+    EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+}
+
+// A click on a column caption sorts the rows; the selected task stays in
+// view wherever the sort took it.
+TEST_F(ListSeamsTest, CaptionClickSortsAndKeepsTheSelectedRowInView)
+{
+    // Task 1 alone has a plan.
+    Start(300, 5);
+    CTask* selected = Task(3);
+    Click(selected);
+    ASSERT_EQ(List()->TopIndex(), 0);
+    const auto inView = [this](CTask* task) {
+        const int item = List()->FindItem(task);
+        return item >= List()->TopIndex() && item < List()->TopIndex() + List()->VisibleRowCount();
+    };
+    ASSERT_TRUE(inView(selected));
+    // 名称 sorts by date: the planned task comes first; a second click
+    // turns the order round, taking the selected task near the end.
+    CVornHeaderCtrl* header = View()->Header();
+    const QPoint caption(List()->ColumnWidth(0) / 2, header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, caption);
+    RunLoop(50);
+    EXPECT_EQ(Task(3), selected);
+    EXPECT_TRUE(inView(selected));
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, caption);
+    RunLoop(50);
+    EXPECT_EQ(Task(296), selected) << "the rows were not sorted";
+    EXPECT_EQ(Doc()->GetSelectedTask(), selected);
+    EXPECT_TRUE(inView(selected)) << "top " << List()->TopIndex() << ", item " << List()->FindItem(selected);
+    EXPECT_TRUE(boxes_.empty()) << boxes_.front();
 }
 
 // A task found far below the rows in view, and a file opened below them, are

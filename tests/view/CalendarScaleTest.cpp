@@ -54,31 +54,79 @@ TEST(CalendarScale, ScaleFollowsTheConfiguredDayWidth)
 
 TEST(CalendarScale, MonthBoundaryNamesTheYearOnlyOnTheFirstMonthLabel)
 {
-    // 2024-05-20 for 50 days: June 1st and July 1st are in view.
+    // 2024-05-20 for 50 days: May runs at the left edge, June 1st and July
+    // 1st are in view.
     const auto labels = LayoutCalendarScale(Input(CalendarScaleKind::Wide, Day(2024, 5, 20), 50, 20));
-    EXPECT_EQ(LeftTexts(labels), (std::vector<std::wstring>{L"6月 (2024年)", L"7月"}));
-    const ScaleLabel* june = FindText(labels, L"6月 (2024年)");
+    EXPECT_EQ(LeftTexts(labels), (std::vector<std::wstring>{L"5月 (2024年)", L"6月", L"7月"}));
+    const ScaleLabel* june = FindText(labels, L"6月");
     ASSERT_NE(june, nullptr);
     // June 1st is day 12: left = 100 + 12 * 20, plus (20 - 8) / 2.
     EXPECT_EQ(june->x, 100 + 12 * 20 + 6);
     EXPECT_EQ(june->y, 0);
     EXPECT_EQ(june->color, ScaleLabelColor::ButtonText);
-    // The first day: its number and weekday letter stacked below the month row.
-    ASSERT_GE(labels.size(), 2u);
-    EXPECT_EQ(labels[0].text, L"20");
-    EXPECT_EQ(labels[0].y, 13);
-    EXPECT_TRUE(labels[0].centred);
-    EXPECT_EQ(labels[0].width, 20);
-    EXPECT_EQ(labels[1].text, L"月"); // 2024-05-20 is a Monday
-    EXPECT_EQ(labels[1].y, 25);
+    // The first day: May's label on the month row, then its number and
+    // weekday letter stacked below.
+    ASSERT_GE(labels.size(), 3u);
+    EXPECT_EQ(labels[0].text, L"5月 (2024年)");
+    EXPECT_EQ(labels[0].x, 100 + 6);
+    EXPECT_EQ(labels[0].y, 0);
+    EXPECT_EQ(labels[1].text, L"20");
+    EXPECT_EQ(labels[1].y, 13);
+    EXPECT_TRUE(labels[1].centred);
+    EXPECT_EQ(labels[1].width, 20);
+    EXPECT_EQ(labels[2].text, L"月"); // 2024-05-20 is a Monday
+    EXPECT_EQ(labels[2].y, 25);
+}
+
+// The month (and on the compact scale the year) already running at the
+// chart's left edge is named there on every scale, when its label ends
+// before the next label of its row or the chart's end; the medium and wide
+// scales fall back to the month alone, leaving the year to the next month.
+TEST(CalendarScale, TheMonthRunningAtTheLeftEdgeIsNamedWhereItFits)
+{
+    struct Case {
+        const char* what;
+        CalendarScaleKind kind;
+        DateValue first;
+        int days;
+        int dayWidth;
+        std::vector<std::wstring> left;
+    };
+    // Estimated widths: 8 for a digit, a space or a bracket, 16 for a
+    // kanji; "5月 (2024年)" is 96 pixels, "5月" 24, "2024年" 48.
+    const Case cases[] = {
+        {"wide, twelve days of May", CalendarScaleKind::Wide, Day(2024, 5, 20), 20, 20, {L"5月 (2024年)", L"6月"}},
+        {"medium, twenty-two days of May", CalendarScaleKind::Medium, Day(2024, 5, 10), 40, 8,
+         {L"5月 (2024年)", L"6月"}},
+        {"medium, seven days: the month alone", CalendarScaleKind::Medium, Day(2024, 5, 25), 30, 8,
+         {L"5月", L"6月 (2024年)"}},
+        {"wide, one day: nothing fits", CalendarScaleKind::Wide, Day(2024, 5, 31), 20, 16, {L"6月 (2024年)"}},
+        {"wide, one month in view", CalendarScaleKind::Wide, Day(2024, 5, 3), 20, 16, {L"5月 (2024年)"}},
+        {"compact, year and month", CalendarScaleKind::Compact, Day(2024, 5, 10), 90, 3,
+         {L"2024年", L"5月", L"6月", L"7月", L"8月"}},
+        {"compact, five days of December", CalendarScaleKind::Compact, Day(2024, 12, 27), 90, 3,
+         {L"2025年", L"1月", L"2月", L"3月"}},
+        {"compact, a chart narrower than the year", CalendarScaleKind::Compact, Day(2024, 5, 10), 12, 3, {L"5月"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto labels = LayoutCalendarScale(Input(c.kind, c.first, c.days, c.dayWidth));
+        EXPECT_EQ(LeftTexts(labels), c.left);
+    }
+    // Measured in the header's font, a label that fits by estimate may not.
+    ScaleLayoutInput in = Input(CalendarScaleKind::Wide, Day(2024, 5, 20), 20, 20);
+    in.text_width = [](const std::wstring& text) { return static_cast<int>(text.size()) * 30; };
+    EXPECT_EQ(LeftTexts(LayoutCalendarScale(in)), (std::vector<std::wstring>{L"5月", L"6月 (2024年)"}));
 }
 
 TEST(CalendarScale, YearBoundaryNamesTheNewYear)
 {
+    // The few days of the month at the left edge have room for its name
+    // alone; the year goes to the next month's label.
     const auto labels = LayoutCalendarScale(Input(CalendarScaleKind::Wide, Day(2024, 11, 25), 40, 16));
-    EXPECT_EQ(LeftTexts(labels), (std::vector<std::wstring>{L"12月 (2024年)", L"1月 (2025年)"}));
+    EXPECT_EQ(LeftTexts(labels), (std::vector<std::wstring>{L"11月", L"12月 (2024年)", L"1月 (2025年)"}));
     const auto medium = LayoutCalendarScale(Input(CalendarScaleKind::Medium, Day(2024, 12, 25), 40, 8));
-    EXPECT_EQ(LeftTexts(medium), (std::vector<std::wstring>{L"1月 (2025年)", L"2月"}));
+    EXPECT_EQ(LeftTexts(medium), (std::vector<std::wstring>{L"12月", L"1月 (2025年)", L"2月"}));
 }
 
 TEST(CalendarScale, MediumScaleStacksTheDigits)
@@ -99,8 +147,8 @@ TEST(CalendarScale, CompactScaleWritesOnlyYearsAndMonths)
 {
     // 2024-12-01 .. 2025-02-28: three 1sts, one January 1st.
     const auto labels = LayoutCalendarScale(Input(CalendarScaleKind::Compact, Day(2024, 12, 1), 90, 3));
-    EXPECT_EQ(LeftTexts(labels), (std::vector<std::wstring>{L"12月", L"2025年", L"1月", L"2月"}));
-    EXPECT_EQ(labels.size(), 4u);
+    EXPECT_EQ(LeftTexts(labels), (std::vector<std::wstring>{L"2024年", L"12月", L"2025年", L"1月", L"2月"}));
+    EXPECT_EQ(labels.size(), 5u);
     const ScaleLabel* year = FindText(labels, L"2025年");
     ASSERT_NE(year, nullptr);
     // Moved 2 pixels right; the year row h8/2 + 1 down, the month row h8 + 3 below it.

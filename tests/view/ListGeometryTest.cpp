@@ -101,6 +101,43 @@ TEST(ListGeometry, ToggleBoxFollowsTheLevelAndStopsAtTheFirstColumn)
     EXPECT_TRUE(g.ToggleBox(0, 7, false).isEmpty());
 }
 
+// The editor of a name starts at the name's text: the tree lines, the
+// expander and the icon before it stay in sight. Other columns are edited
+// over the whole cell.
+TEST(ListGeometry, EditRectStartsAtTheNameText)
+{
+    ListGeometry g = Sample();
+    g.widths = {220, 50, 200};
+    struct Case {
+        const char* what;
+        int item;
+        int column;
+        int level;
+        int firstColumnWidth;
+        QRect expected;
+    };
+    const Case cases[] = {
+        // Row 1 (y 21 to 38): a file node's name text at 40, a task's two
+        // levels down at 72; the editor starts a pixel before, to the
+        // column's right edge less one.
+        {"a file's name", 1, 0, 0, 220, QRect(QPoint(39, 21), QPoint(219, 38))},
+        {"a name two levels down", 1, 0, 2, 220, QRect(QPoint(71, 21), QPoint(219, 38))},
+        {"the status cell", 1, 1, 2, 220, QRect(QPoint(221, 21), QPoint(269, 38))},
+        // A name column too narrow for the text: the editor keeps 48 pixels,
+        // never starting before the cell.
+        {"a deep name in a narrow column", 1, 0, 6, 120, QRect(QPoint(72, 21), QPoint(119, 38))},
+        {"a column narrower than the editor's least width", 1, 0, 2, 30, QRect(QPoint(1, 21), QPoint(29, 38))},
+        {"no such row", 9, 0, 0, 220, QRect()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g.widths[0] = c.firstColumnWidth;
+        EXPECT_EQ(g.EditRect(c.item, c.column, c.level), c.expected);
+    }
+    EXPECT_EQ(ListGeometry::LabelLeft(0), 40);
+    EXPECT_EQ(ListGeometry::LabelLeft(3), 88);
+}
+
 TEST(ListGeometry, CellRectLiesOnePixelInside)
 {
     const ListGeometry g = Sample();
