@@ -370,7 +370,10 @@ void CVornView::ApplyChartSettings(bool resetRenderer)
         render.SetGlobalLineWidth(metrics.line_width);
     }
     MakeTreePens();
-    const QSize client = list_->viewport()->size();
+    // A view laid out before it shows has not passed the list's new size to
+    // the viewport yet: the cache covers the largest the viewport can be (no
+    // scroll bars), or the chart's cells stay unpainted until a later resize.
+    const QSize client = list_->viewport()->size().expandedTo(list_->maximumViewportSize());
     chart_.SetGeometry(std::max(1, metrics.effective_day_width), row_height_, std::max(1, client.width()),
                        std::max(1, client.height()));
 }
