@@ -349,6 +349,14 @@ public:
         return {};
     }
 
+    // Gives the window the keyboard, as a window manager does with a new
+    // window (without one the keys go to the window under the pointer).
+    void Focus(Window window)
+    {
+        XSetInputFocus(display_, window, RevertToParent, CurrentTime);
+        XSync(display_, False);
+    }
+
     // The window's place on the screen and its size.
     bool Place(Window window, int& x, int& y, int& width, int& height)
     {

@@ -242,7 +242,10 @@ private:
         const Window window = session_.MainWindowOf(program_.Pid());
         int width = 0;
         int height = 0;
-        return window != 0 && session_.Place(window, origin_.x, origin_.y, width, height) && width >= 1000;
+        if (window == 0 || !session_.Place(window, origin_.x, origin_.y, width, height) || width < 1000)
+            return false;
+        session_.Focus(window);
+        return true;
     }
 
     double Elapsed(double at)
