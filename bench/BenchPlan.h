@@ -5,8 +5,10 @@
 #include "document/VornDoc.h"
 #include "foundation/app/AppFolders.h"
 #include "foundation/app/VornApp.h"
+#include "foundation/io/FileApi.h"
 #include "foundation/text/Unicode.h"
 #include "model/Calendar.h"
+#include "model/TaskFile.h"
 
 #include <memory>
 #include <random>
@@ -95,6 +97,34 @@ void FillFolders(const std::vector<CTask*>& files, int tasks, int perFolder, Fil
                                                                           : folderTask->children.back().get());
         fill(t.get(), i);
     }
+}
+
+// Writes a plan file of `tasks` tasks named "タスク <n>" in folders of 99,
+// planned with progress (PlanWithProgress, from `seed`); the last task is
+// named `lastName` when one is given. False when it could not be written.
+inline bool WritePlanFile(const std::wstring& path, int tasks, unsigned seed, const std::wstring& lastName = {})
+{
+    TaskPtr root = CTask::Create(nullptr, nullptr, TaskNodeKind::File);
+    root->type = L"file";
+    root->name = L"plan";
+    root->folder = true;
+    root->EnsureIdentity();
+    std::mt19937 rng(seed);
+    FillFolders({root.get()}, tasks, 99, [&](CTask* task, int index) {
+        task->name = index + 1 == tasks && !lastName.empty() ? lastName : L"タスク " + std::to_wstring(index);
+        PlanWithProgress(task, rng);
+    });
+    std::vector<CTask*> all;
+    root->CollectTasks(all, false);
+    for (CTask* task : all)
+        task->EnsureIdentity();
+    OpenFileInfo record;
+    record.RenewIds(true);
+    CTaskFile file;
+    file.SetContent(root, record);
+    VornApp::FileHandle handle = VornApp::CreateFileRetry(VornApp::kCreateAlways, VornApp::kFileAttributeNormal, path,
+                                                          VornApp::kGenericRead | VornApp::kGenericWrite, false);
+    return handle && file.Save(handle, false, path.c_str());
 }
 
 } // namespace bench

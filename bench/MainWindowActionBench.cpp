@@ -21,7 +21,6 @@
 
 #include "document/DocumentHost.h"
 #include "foundation/app/UiServices.h"
-#include "model/TaskFile.h"
 #include "view/ViewCommands.h"
 #include "view/VornListCtrl.h"
 #include "view/VornView.h"
@@ -56,26 +55,7 @@ std::string Scratch()
 std::wstring WritePlan(const std::string& folder)
 {
     const std::wstring path = WidePath(folder) + L"/plan.xhc5";
-    TaskPtr root = CTask::Create(nullptr, nullptr, TaskNodeKind::File);
-    root->type = L"file";
-    root->name = L"plan";
-    root->folder = true;
-    std::mt19937 rng(11);
-    bench::FillFolders({root.get()}, kTasks, 99, [&rng](CTask* task, int index) {
-        task->name = index + 1 == kTasks ? std::wstring(L"最後のタスク") : L"タスク " + std::to_wstring(index);
-        bench::PlanWithProgress(task, rng);
-    });
-    std::vector<CTask*> all;
-    root->CollectTasks(all, false);
-    for (CTask* task : all)
-        task->EnsureIdentity();
-    OpenFileInfo record;
-    record.RenewIds(true);
-    CTaskFile file;
-    file.SetContent(root, record);
-    VornApp::FileHandle handle = VornApp::CreateFileRetry(VornApp::kCreateAlways, VornApp::kFileAttributeNormal, path,
-                                                          VornApp::kGenericRead | VornApp::kGenericWrite, false);
-    if (!handle || !file.Save(handle, false, path.c_str()))
+    if (!bench::WritePlanFile(path, kTasks, 11, L"最後のタスク"))
         std::abort();
     return path;
 }

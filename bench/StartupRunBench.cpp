@@ -1,32 +1,46 @@
 // A user's start of the real program: build/shell/vorn is started with a
-// plan file on its command line, its trace log open, on the offscreen
-// platform, and runs until the window has settled after its first idle
-// passes (the program's VORN_QUIT_AFTER_IDLE hook ends it there and reports
-// the moment and its peak resident memory). The time is from the start of
-// the process to that moment; the counter peak_rss_MB is the program's peak.
+// plan file on its command line, its trace log open, and runs until its
+// window has settled. Two platforms:
 //
-// Files: 10,000 and 100,000 tasks in folders of 99, planned around today
-// with actual dates, progress and some finished tasks (bench::PlanWithProgress),
-// so that the chart is full. Goals at 100,000 tasks: ready under 0.8 s and a
-// peak under 150 MB. Each run gets settings folders of its own (the first
-// start of a user), the files live in /dev/shm when there is one.
+// - BM_UserStart, the offscreen platform: the program's
+//   VORN_QUIT_AFTER_IDLE hook ends it after its first three idle passes and
+//   reports the moment and its peak resident memory. The offscreen platform
+//   paints into memory and talks to no window system, so it leaves out a
+//   large part of what a start costs on a desktop.
+// - BM_UserStartX, an X server (bench/XServerRun.h: an Xvfb of its own, or
+//   the one VORN_BENCH_DISPLAY names): the time runs to the last change of
+//   the screen before it stays still for a second (the window painted and
+//   every late repaint done); the counter first_paint_ms is the median first
+//   change of the screen (the splash). The second argument is 0 for a
+//   user's first start (it ends with the notice that follows an
+//   installation on the screen) and 1 for a returning user's (a first start
+//   made the settings and ended as a logout ends it). The program is ended once the screen
+//   is still; peak_rss_MB is its peak until then. Skipped with its reason
+//   when no X server can be had.
+//
+// The time runs from the start of the process. Files: 1,000, 10,000 and
+// 100,000 tasks in folders of 99, planned around today with actual dates,
+// progress and some finished tasks (bench::PlanWithProgress), so that the
+// chart is full. Goals at 100,000 tasks: ready under 0.8 s and a peak under
+// 150 MB. Each run gets settings folders of its own (the first start of a
+// user), TZ unset; the files live in /dev/shm when there is one.
 //
 //   build/bench/StartupRunBench --benchmark_repetitions=5
+//   VORN_BENCH_DISPLAY=:71 build/bench/StartupRunBench --benchmark_filter=X
 #include "BenchPlan.h"
-
-#include "foundation/io/FileApi.h"
-#include "model/TaskFile.h"
+#include "UserProgram.h"
+#include "XServerRun.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <map>
 #include <memory>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 #ifndef VORN_PROGRAM
 #error "VORN_PROGRAM names the program to start"
@@ -38,42 +52,6 @@ std::string Scratch()
 {
     std::string tmpl = std::string(::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + "/vorn-run-XXXXXX";
     return ::mkdtemp(tmpl.data()) ? tmpl : std::string();
-}
-
-double MonotonicMs()
-{
-    timespec now{};
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
-}
-
-// Writes a plan file of `tasks` tasks; empty on failure.
-std::string WritePlan(const std::string& folder, int tasks)
-{
-    const std::wstring path = WidePath(folder) + L"/plan" + std::to_wstring(tasks) + L".xhc5";
-    TaskPtr root = CTask::Create(nullptr, nullptr, TaskNodeKind::File);
-    root->type = L"file";
-    root->name = L"plan";
-    root->folder = true;
-    root->EnsureIdentity();
-    std::mt19937 rng(7);
-    bench::FillFolders({root.get()}, tasks, 99, [&rng](CTask* task, int index) {
-        task->name = L"タスク " + std::to_wstring(index);
-        bench::PlanWithProgress(task, rng);
-    });
-    std::vector<CTask*> all;
-    root->CollectTasks(all, false);
-    for (CTask* task : all)
-        task->EnsureIdentity();
-    OpenFileInfo record;
-    record.RenewIds(true);
-    CTaskFile file;
-    file.SetContent(root, record);
-    VornApp::FileHandle handle = VornApp::CreateFileRetry(VornApp::kCreateAlways, VornApp::kFileAttributeNormal, path,
-                                                          VornApp::kGenericRead | VornApp::kGenericWrite, false);
-    if (!handle || !file.Save(handle, false, path.c_str()))
-        return std::string();
-    return NativePath(path);
 }
 
 struct Plans {
@@ -95,9 +73,17 @@ struct Plans {
     const std::string& Get(int tasks)
     {
         std::string& path = files[tasks];
-        if (path.empty())
-            path = WritePlan(folder, tasks);
+        if (path.empty()) {
+            const std::wstring file = WidePath(folder) + L"/plan" + std::to_wstring(tasks) + L".xhc5";
+            if (bench::WritePlanFile(file, tasks, 7))
+                path = NativePath(file);
+        }
         return path;
+    }
+    std::string Home()
+    {
+        static int run = 0;
+        return folder + "/home" + std::to_string(++run);
     }
 };
 
@@ -109,58 +95,21 @@ Plans& GetPlans()
 
 // The program started: VORN_BENCH_PROGRAM in the environment names another
 // build of it (a copy kept beside the build, to compare two in one run).
-const char* Program()
+std::string Program()
 {
     const char* other = ::getenv("VORN_BENCH_PROGRAM");
     return other && *other ? other : VORN_PROGRAM;
 }
 
-// Starts the program on the file with settings of its own; the reported
-// moment and peak, or false.
-bool RunOnce(const std::string& file, double& readyMs, double& peakMb)
+// Offscreen: the reported moment and peak, or false.
+bool RunOffscreen(const std::string& file, double& readyMs, double& peakMb)
 {
-    const char* program = Program();
-    const std::string home = GetPlans().folder + "/home" + std::to_string(::getpid()) + "-" +
-                             std::to_string(static_cast<long long>(MonotonicMs()));
-    const char* const kFolders[] = {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DOCUMENTS_DIR",
-                                    "XDG_RUNTIME_DIR", "VORN_REGISTRY_DIR"};
-    for (const char* name : kFolders)
-        if (std::system(("mkdir -p -m 700 '" + home + "/" + name + "'").c_str()) != 0)
-            return false;
-    // Installed, not portable: the machine scope names the program.
-    if (FILE* registry = std::fopen((home + "/VORN_REGISTRY_DIR/registry-machine.ini").c_str(), "w")) {
-        std::fprintf(registry, "[Software\\\\Kestrovia\\\\Vorn.5]\nInstallLocation:sz=%s\n", program);
-        std::fclose(registry);
-    }
-    int pipeFds[2];
-    if (::pipe(pipeFds) != 0)
+    bench::UserProgram program;
+    if (!program.Start(Program(), file, GetPlans().Home(),
+                       {{"QT_QPA_PLATFORM", "offscreen"}, {"VORN_QUIT_AFTER_IDLE", "3"}}))
         return false;
-    const double start = MonotonicMs();
-    const pid_t child = ::fork();
-    if (child < 0)
-        return false;
-    if (child == 0) {
-        ::dup2(pipeFds[1], 2);
-        ::close(pipeFds[0]);
-        ::close(pipeFds[1]);
-        ::setenv("HOME", home.c_str(), 1);
-        for (const char* name : kFolders)
-            ::setenv(name, (home + "/" + name).c_str(), 1);
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        ::setenv("VORN_QUIT_AFTER_IDLE", "3", 1);
-        ::execl(program, program, file.c_str(), static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    ::close(pipeFds[1]);
-    std::string output;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
-        output.append(buffer, static_cast<size_t>(n));
-    ::close(pipeFds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (std::system(("rm -rf '" + home + "'").c_str()) != 0)
-        std::fprintf(stderr, "could not remove %s\n", home.c_str());
+    const double start = program.StartedMs();
+    const std::string output = program.Output();
     const size_t at = output.rfind("vorn-settled ");
     double settled = 0;
     long peakKb = 0;
@@ -183,7 +132,7 @@ void BM_UserStart(benchmark::State& state)
     double peak = 0;
     for (auto _ : state) {
         double ready = 0;
-        if (!RunOnce(file, ready, peak)) {
+        if (!RunOffscreen(file, ready, peak)) {
             state.SkipWithError("the program did not report its settled window");
             break;
         }
@@ -192,7 +141,116 @@ void BM_UserStart(benchmark::State& state)
     state.counters["peak_rss_MB"] = peak;
 }
 
-BENCHMARK(BM_UserStart)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+// The X server and the connection that watches it, for the whole run.
+struct XRun {
+    xbench::XServer server;
+    xbench::XSession session;
+    std::string why;
+    bool ready = false;
+
+    XRun()
+    {
+        if (!server.Start())
+            why = server.Why();
+        else if (!session.Open(server.Name()))
+            why = session.Why();
+        else
+            ready = true;
+        // The pointer rests where VORN_BENCH_POINTER ("x,y") says, else off
+        // the window (the server's bottom-right corner).
+        int x = 1590;
+        int y = 1190;
+        if (const char* at = ::getenv("VORN_BENCH_POINTER"))
+            std::sscanf(at, "%d,%d", &x, &y);
+        if (ready)
+            session.MovePointer(x, y);
+    }
+};
+
+XRun& GetXRun()
+{
+    static XRun run;
+    return run;
+}
+
+// A user's first start in `home`: it makes the settings, the notice that
+// follows an installation is closed (it takes no answer in its first 3
+// seconds) and the program ends as a logout ends it. False when it did not
+// end by itself.
+bool MakeSettings(XRun& x, const std::string& file, const std::string& home)
+{
+    bench::UserProgram first;
+    if (!first.Start(Program(), file, home, {{"DISPLAY", x.server.Name()}}) ||
+        x.session.WaitForMainWindow(first.Pid(), 1000, 60000).first < 0)
+        return false;
+    ::usleep(3500000);
+    x.session.Key(XK_Escape);
+    x.session.WaitStill(500, 10000);
+    const bool ended = first.End(30000);
+    first.KeepHome();
+    x.session.WaitStill(200, 2000);
+    return ended;
+}
+
+void BM_UserStartX(benchmark::State& state)
+{
+    XRun& x = GetXRun();
+    if (!x.ready) {
+        state.SkipWithError(("no X server: " + x.why).c_str());
+        return;
+    }
+    const std::string& file = GetPlans().Get(static_cast<int>(state.range(0)));
+    if (file.empty()) {
+        state.SkipWithError("the plan file was not written");
+        return;
+    }
+    const bool returning = state.range(1) != 0;
+    std::vector<double> firstPaint;
+    double peak = 0;
+    for (auto _ : state) {
+        bench::UserProgram program;
+        const std::string home = GetPlans().Home();
+        if (returning) {
+            state.PauseTiming();
+            const bool made = MakeSettings(x, file, home);
+            state.ResumeTiming();
+            if (!made) {
+                state.SkipWithError("the first start did not end in order");
+                break;
+            }
+        }
+        x.session.Forget();
+        if (!program.Start(Program(), file, home, {{"DISPLAY", x.server.Name()}})) {
+            state.SkipWithError("the program did not start");
+            break;
+        }
+        const double start = program.StartedMs();
+        const xbench::XSession::Change change = x.session.WaitForMainWindow(program.Pid(), 1000, 60000);
+        if (change.first < 0) {
+            state.SkipWithError("the program's window did not paint");
+            break;
+        }
+        peak = static_cast<double>(program.PeakKb()) / 1024.0;
+        program.Kill();
+        // The screen empties again before the next start.
+        x.session.WaitStill(200, 2000);
+        state.SetIterationTime((change.last - start) / 1000.0);
+        firstPaint.push_back(change.first - start);
+    }
+    if (!firstPaint.empty()) {
+        std::sort(firstPaint.begin(), firstPaint.end());
+        state.counters["first_paint_ms"] = firstPaint[firstPaint.size() / 2];
+    }
+    state.counters["peak_rss_MB"] = peak;
+}
+
+BENCHMARK(BM_UserStart)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+// A user's first start (0) and a returning user's (1).
+BENCHMARK(BM_UserStartX)
+    ->ArgsProduct({{1000, 10000, 100000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1);
 
 } // namespace
 

@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <limits>
 #include <cstdio>
 #include <sys/stat.h>
 #include <mutex>
@@ -75,6 +77,8 @@ CCalendar& CCalendar::operator=(const CCalendar& other)
     today_ = other.today_;
     rules_ = other.rules_;
     day_cache_ = other.day_cache_;
+    whole_days_ = other.whole_days_;
+    whole_days_base_ = other.whole_days_base_;
     plan_ranges = other.plan_ranges;
     enabled_ = other.enabled_;
     inherit_ = other.inherit_;
@@ -115,6 +119,7 @@ void CCalendar::Changed() { revision_ = NextRevision(); }
 void CCalendar::ClearDayCache()
 {
     day_cache_.clear();
+    whole_days_.clear();
     Changed();
 }
 
@@ -167,10 +172,8 @@ void CCalendar::GetDayValue(const DateValue& date, DayInfo& info) const
         info.value = 1.0;
 }
 
-DayInfo CCalendar::GetDayInfo(const DateValue& date)
+void CCalendar::CheckDayCacheSource()
 {
-    if (!IsDateSet(date))
-        return default_day_;
     // Day values taken over from the default calendar are stale once that
     // calendar (or the document's choice of it) changes.
     const CCalendar* source = nullptr;
@@ -184,9 +187,17 @@ DayInfo CCalendar::GetDayInfo(const DateValue& date)
     }
     if (source != cache_source_ || sourceRevision != cache_source_revision_) {
         day_cache_.clear();
+        whole_days_.clear();
         cache_source_ = source;
         cache_source_revision_ = sourceRevision;
     }
+}
+
+DayInfo CCalendar::GetDayInfo(const DateValue& date)
+{
+    if (!IsDateSet(date))
+        return default_day_;
+    CheckDayCacheSource();
     auto it = day_cache_.find(date.Value());
     if (it != day_cache_.end())
         return it->second;
@@ -196,12 +207,50 @@ DayInfo CCalendar::GetDayInfo(const DateValue& date)
     return info;
 }
 
+double CCalendar::WholeDayValue(int64_t day)
+{
+    // A window of days wider than this starts again at the day asked.
+    constexpr int64_t kWindow = 1 << 16;
+    int64_t index = day - whole_days_base_;
+    if (index >= 0 && index < static_cast<int64_t>(whole_days_.size()) &&
+        !std::isnan(whole_days_[static_cast<size_t>(index)]))
+        return whole_days_[static_cast<size_t>(index)];
+    const double value = GetDayInfo(DateValue(static_cast<double>(day))).value;
+    const double unknown = std::numeric_limits<double>::quiet_NaN();
+    if (whole_days_.empty() || index < -kWindow || index >= kWindow) {
+        whole_days_.assign(1, unknown);
+        whole_days_base_ = day;
+        index = 0;
+    } else if (index < 0) {
+        whole_days_.insert(whole_days_.begin(), static_cast<size_t>(-index), unknown);
+        whole_days_base_ = day;
+        index = 0;
+    } else if (index >= static_cast<int64_t>(whole_days_.size())) {
+        whole_days_.resize(static_cast<size_t>(index) + 1, unknown);
+    }
+    whole_days_[static_cast<size_t>(index)] = value;
+    return value;
+}
+
 double CCalendar::SumDayValues(const DateValue& begin, const DateValue& end)
 {
     if (!IsDateSet(begin) || !IsDateSet(end))
         return 0.0;
     if (end - begin > 1080.0)
         return 0.0;
+    // Whole days from 1899-12-30 on (the dates of nearly every plan): the
+    // same walk as below on plain day numbers (there a date is its linear
+    // value), each day's value read by its number.
+    const double first = begin.Value();
+    const double last = end.Value();
+    if (first >= 0.0 && last >= 0.0 && first == std::floor(first) && first < 1e9) {
+        CheckDayCacheSource();
+        constexpr double kHalfSecond = 0.5 / 86400.0;
+        double sum = 0.0;
+        for (double d = first; d < last || std::fabs(d - last) < kHalfSecond; d += 1.0)
+            sum += WholeDayValue(static_cast<int64_t>(d));
+        return sum;
+    }
     double sum = 0.0;
     for (DateValue d = begin; d < end || d == end; d += 1.0)
         sum += GetDayInfo(d).value;

@@ -149,11 +149,22 @@ public:
 private:
     void Changed();
     void ClearDayCache();
+    // Empties the day caches when the inherited calendar (or its revision)
+    // is no longer the one they were filled from.
+    void CheckDayCacheSource();
+    // The value of the whole day `day` (a serial day number, its 00:00),
+    // kept in whole_days_.
+    double WholeDayValue(int64_t day);
 
     int32_t time_offset_ = 0;
     DateValue today_ = DateValue::Null();
     std::vector<DayValue> rules_;
     std::map<double, DayInfo> day_cache_;
+    // The values of whole days by serial day number from whole_days_base_
+    // (NaN where not yet known): the sums over plan ranges read them without
+    // a search. Emptied with day_cache_.
+    std::vector<double> whole_days_;
+    int64_t whole_days_base_ = 0;
     uint8_t enabled_ = 1;
     int32_t inherit_ = 0;
     DayInfo default_day_;

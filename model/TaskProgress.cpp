@@ -4,16 +4,22 @@
 
 #include "model/Calendar.h"
 
-bool CTask::GetProgress(double& actualPct, double& expectedPct, double& value, double& expectedValue) const
+namespace {
+
+// IsDateSet, inline for the sums over every task of a file.
+inline bool Set(const DateValue& date) { return date.IsValid() && date.Value() != 0.0; }
+
+// CTask::GetProgress in the task's calendar in force.
+bool ProgressIn(const CTask& task, CCalendar& calendar, double& actualPct, double& expectedPct, double& value,
+                double& expectedValue)
 {
-    value = deg;
-    if (!p || deg_max == deg_min)
+    value = task.deg;
+    if (!task.p || task.deg_max == task.deg_min)
         return false;
-    actualPct = (deg - deg_min) / (deg_max - deg_min) * 100.0;
-    CCalendar& calendar = CCalendar::ForTask(*this);
+    actualPct = (task.deg - task.deg_min) / (task.deg_max - task.deg_min) * 100.0;
     DateValue planBegin, planEnd;
-    if (!calendar.GetPlanRange(this, &planBegin, &planEnd, false)) {
-        expectedValue = deg;
+    if (!calendar.GetPlanRange(&task, &planBegin, &planEnd, false)) {
+        expectedValue = task.deg;
         expectedPct = actualPct;
         return true;
     }
@@ -23,21 +29,34 @@ bool CTask::GetProgress(double& actualPct, double& expectedPct, double& value, d
     const bool beforePlan = tomorrow < planBegin;
     const double ratio = total != 0.0 && !beforePlan ? (total - rest) / total : 0.0;
     if (beforePlan)
-        expectedValue = deg_min;
+        expectedValue = task.deg_min;
     else if (planEnd < tomorrow)
-        expectedValue = deg_max;
+        expectedValue = task.deg_max;
     else
-        expectedValue = ratio * (deg_max - deg_min) + deg_min;
+        expectedValue = ratio * (task.deg_max - task.deg_min) + task.deg_min;
     expectedPct = ratio * 100.0;
     return true;
 }
 
-bool CTask::IsOpenByActual() const
+bool OpenByActual(const CTask& task)
 {
-    if (IsDateSet(begin_act) && IsDateSet(end_act))
+    if (Set(task.begin_act) && Set(task.end_act))
         return false;
-    return !IsDateSet(stop);
+    return !Set(task.stop);
 }
+
+} // namespace
+
+bool CTask::GetProgress(double& actualPct, double& expectedPct, double& value, double& expectedValue) const
+{
+    if (!p || deg_max == deg_min) {
+        value = deg;
+        return false;
+    }
+    return ProgressIn(*this, CCalendar::ForTask(*this), actualPct, expectedPct, value, expectedValue);
+}
+
+bool CTask::IsOpenByActual() const { return OpenByActual(*this); }
 
 DateValue CTask::GetReminderDate(const DateValue& fallback, CCalendar* calendar) const
 {
@@ -66,18 +85,35 @@ struct FolderSums {
     int32_t open = 0;
 };
 
-void AddFolderProgress(const CTask& folder, FolderSums& sums)
+// The calendar in force for a child of a node whose calendar in force is
+// `inForce` (CTask::GetCalendarInForce without the walk up for each task).
+CCalendar* CalendarInForce(const CTask& child, CCalendar* inForce)
+{
+    if (child.calendar)
+        return child.calendar.get();
+    if (child.GetNodeKind() != TaskNodeKind::Task)
+        return child.GetCalendarInForce();
+    return inForce;
+}
+
+void AddFolderProgress(const CTask& folder, CCalendar* inForce, FolderSums& sums)
 {
     for (const TaskPtr& child : folder.children) {
+        CCalendar* calendar = CalendarInForce(*child, inForce);
         if (child->folder) {
-            AddFolderProgress(*child, sums);
+            AddFolderProgress(*child, calendar, sums);
             continue;
         }
-        const bool open = child->IsOpenByActual();
+        const bool open = OpenByActual(*child);
         if (open)
             ++sums.open;
         double actual = 0, expected = 0, value = 0, expectedValue = 0;
-        if (child->GetProgress(actual, expected, value, expectedValue)) {
+        // Without a calendar in force the task's own answer (in a neutral
+        // calendar).
+        const bool computed = calendar != nullptr
+                                  ? ProgressIn(*child, *calendar, actual, expected, value, expectedValue)
+                                  : child->GetProgress(actual, expected, value, expectedValue);
+        if (computed) {
             sums.actual += actual;
             sums.expected += expected;
             sums.value += value;
@@ -97,7 +133,7 @@ bool CTask::GetFolderProgress(double& avgActualPct, double& avgExpectedPct, doub
                               int32_t& taskCount, int32_t& openCount) const
 {
     FolderSums sums;
-    AddFolderProgress(*this, sums);
+    AddFolderProgress(*this, GetCalendarInForce(), sums);
     if (sums.tasks == 0)
         return false;
     taskCount = sums.tasks;

@@ -1,8 +1,8 @@
 #include "view/PopupHelp.h"
 
 #include "foundation/base/Clock.h"
+#include "view/PointerPosition.h"
 
-#include <QCursor>
 #include <QFontMetrics>
 #include <QPainter>
 
@@ -14,7 +14,7 @@ ScreenPoint ToScreenPoint(const QPoint& p) { return {p.x(), p.y()}; }
 
 CPopupHelp::CPopupHelp(QWidget* owner)
     : QWidget(owner ? owner->window() : nullptr), owner_(owner),
-      cursor_([] { return QCursor::pos(); }), font_(QStringLiteral("ＭＳ Ｐゴシック"), 10)
+      cursor_([] { return pointer::GlobalPosition(); }), font_(QStringLiteral("ＭＳ Ｐゴシック"), 10)
 {
     setObjectName(QStringLiteral("PopupHelp"));
     setAttribute(Qt::WA_TransparentForMouseEvents);

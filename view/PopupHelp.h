@@ -24,7 +24,8 @@ public:
 
     // The owner's answer: it sets the text with SetHelpText before returning.
     void SetTextRequest(std::function<void(CPopupHelp&)> request) { request_ = std::move(request); }
-    // Where the cursor is (screen); QCursor::pos unless a test sets another.
+    // Where the cursor is (screen); the position the mouse events last told
+    // (pointer::GlobalPosition) unless a test sets another.
     void SetCursorSource(std::function<QPoint()> source) { cursor_ = std::move(source); }
     void SetHelpText(const QString& text) { text_ = text; }
     const QString& HelpText() const { return text_; }

@@ -6,6 +6,7 @@
 #include "model/ModelHost.h"
 #include "view/DlgEditValuePopup.h"
 #include "view/PopupHelp.h"
+#include "view/PointerPosition.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -425,7 +426,10 @@ void CVornListCtrl::wheelEvent(QWheelEvent* event)
     event->accept();
 }
 
-void CVornListCtrl::UpdateHover(bool repaintAll) { UpdateHoverAt(viewport()->mapFromGlobal(QCursor::pos()), repaintAll); }
+void CVornListCtrl::UpdateHover(bool repaintAll)
+{
+    UpdateHoverAt(viewport()->mapFromGlobal(pointer::GlobalPosition()), repaintAll);
+}
 
 void CVornListCtrl::UpdateHoverAt(const QPoint& point, bool repaintAll)
 {

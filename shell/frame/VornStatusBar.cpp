@@ -1,5 +1,7 @@
 #include "shell/frame/VornStatusBar.h"
 
+#include "shell/frame/StatusText.h"
+
 #include <QFontMetrics>
 #include <QPainter>
 #include <QStyle>
@@ -114,6 +116,13 @@ VornStatusBar::VornStatusBar(QWidget* parent) : QStatusBar(parent)
     setObjectName(QStringLiteral("StatusBar"));
     text_ = new QLabel(this);
     text_->setObjectName(QStringLiteral("StatusText"));
+    // The bar is as high from the start as with the texts it will show (a
+    // Japanese line is higher than an empty label): a text set after the
+    // window's first paint would otherwise grow the bar, move every pane
+    // and the view and repaint the whole window a moment later.
+    text_->setText(QString::fromWCharArray(frame::kIdlePrompt));
+    text_->setMinimumHeight(text_->sizeHint().height());
+    text_->clear();
     addWidget(text_, 1);
     transfer_ = new TransferPane(this);
     addPermanentWidget(transfer_);

@@ -199,6 +199,66 @@ TEST(Calendar, SumOfDayValues)
                      cal.GetDayInfo(mon + 1080).value);
 }
 
+// The sum is the day-by-day walk from begin to end (within half a second of
+// the end counts) over the values the rules give, added in that order, for
+// every kind of date; it follows changes of the rules and of the inherited
+// calendar between two sums.
+TEST(Calendar, SumOfDayValuesIsTheWalkOverTheRules)
+{
+    FakeModelHost host;
+    ScopedModelHost guard(host);
+    CCalendar base;
+    host.default_calendar = &base;
+    CCalendar cal;
+    cal.SetInherit(1);
+    cal.AddRule(WeekRule(6, 0.3));
+    cal.AddRule(DateRule(kMonday + 2, kMonday + 4, 0.7, L"研修"));
+    base.AddRule(WeekRule(0, 0.1));
+    auto walk = [&cal](const DateValue& begin, const DateValue& end) {
+        double sum = 0.0;
+        if (!IsDateSet(begin) || !IsDateSet(end) || end - begin > 1080.0)
+            return sum;
+        for (DateValue d = begin; d < end || d == end; d += 1.0) {
+            DayInfo info;
+            cal.GetDayValue(d, info);
+            sum += info.value;
+        }
+        return sum;
+    };
+    const DateValue mon = kMonday;
+    const double second = 1.0 / 86400.0;
+    struct Case {
+        const char* name;
+        DateValue begin, end;
+    } cases[] = {
+        {"one day", mon, mon},
+        {"two weeks", mon - 3, mon + 11},
+        {"the rule's last day at noon", mon + 4.5, mon + 9},
+        {"an end a third of a second past a day", mon, mon + 6 + second / 3},
+        {"an end a second short of a day", mon, mon + 6 - second},
+        {"an end at noon", mon, mon + 6.5},
+        {"a year", mon - 200, mon + 165},
+        {"1080 days", mon, mon + 1080},
+        {"before 1899-12-30", DateValue(-30.0), DateValue(-2.0)},
+        {"across 1899-12-30", DateValue(-3.0), DateValue(4.0)},
+        {"a fraction before 1899-12-30", DateValue(-10.25), DateValue(-1.5)},
+    };
+    auto check = [&](const char* when) {
+        for (const Case& c : cases)
+            EXPECT_EQ(cal.SumDayValues(c.begin, c.end), walk(c.begin, c.end)) << c.name << " " << when;
+    };
+    check("first");
+    check("again, from the caches");
+    base.AddRule(WeekRule(3, 0.25));
+    check("after a rule of the inherited calendar");
+    cal.AddRule(DateRule(mon - 100, mon + 5, 0.9, L"繁忙期"));
+    check("after a rule of its own");
+    CCalendar other;
+    other.AddRule(WeekRule(2, 0.0));
+    host.default_calendar = &other;
+    check("with another inherited calendar");
+}
+
 TEST(Calendar, AddRuleReplaces)
 {
     CCalendar cal;

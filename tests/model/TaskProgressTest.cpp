@@ -68,6 +68,86 @@ TEST_F(TaskProgressTest, FolderAverages)
     EXPECT_FALSE(empty->GetFolderProgress(actual, expected, values, expectedValues, count, openCount));
 }
 
+// A folder's figures are its tasks' own (GetProgress, IsOpenByActual) added
+// up, whichever calendar is in force for each: the file's, a folder's own, a
+// task's own, or none (a tree outside any file).
+TEST_F(TaskProgressTest, FolderFiguresAreTheSumOfTheTasksOwn)
+{
+    auto ownCalendar = [](double saturday) {
+        auto calendar = std::make_shared<CCalendar>();
+        calendar->AddRule(WeekdayRule(6, saturday));
+        calendar->AddRule(DayRule(Ymd(2024, 1, 9), 0.25));
+        return calendar;
+    };
+    auto planned = [](CTask* parent, int i) {
+        TaskPtr t = CTask::Create(parent, parent->children.empty() ? nullptr : parent->children.back().get());
+        t->begin = Ymd(2024, 1, 1) + static_cast<double>(i % 13);
+        t->end = t->begin + static_cast<double>(i % 9);
+        t->p = i % 4 != 0;
+        t->deg = 10.0 * (i % 7);
+        t->deg_max = i % 5 == 0 ? 0.0 : 100.0;
+        if (i % 6 == 0)
+            t->begin_act = t->begin;
+        if (i % 12 == 0)
+            t->end_act = t->end;
+        if (i % 17 == 0)
+            t->stop = t->begin;
+        return t;
+    };
+    // The file's calendar; a folder with a calendar of its own and a task
+    // with one inside it; a folder below that without one.
+    TaskPtr top = Add();
+    top->folder = true;
+    TaskPtr own = CTask::Create(top.get(), nullptr);
+    own->folder = true;
+    own->calendar = ownCalendar(0.5);
+    TaskPtr below = CTask::Create(own.get(), nullptr);
+    below->folder = true;
+    for (int i = 0; i < 60; ++i) {
+        TaskPtr t = planned(i % 3 == 0 ? top.get() : i % 3 == 1 ? own.get() : below.get(), i);
+        if (i % 10 == 1)
+            t->calendar = ownCalendar(1.0);
+    }
+    TaskPtr loose = CTask::Create(); // outside any file: a neutral calendar
+    loose->folder = true;
+    for (int i = 0; i < 20; ++i)
+        planned(loose.get(), i);
+
+    auto sumOwn = [](CTask& folder) {
+        double actual = 0, expected = 0, values = 0, expectedValues = 0;
+        int32_t count = 0, open = 0;
+        std::vector<CTask*> tasks;
+        folder.CollectTasks(tasks, false);
+        for (CTask* t : tasks) {
+            if (t == &folder || t->folder)
+                continue;
+            double a = 0, e = 0, v = 0, ev = 0;
+            const bool isOpen = t->IsOpenByActual();
+            open += isOpen ? 1 : 0;
+            if (t->GetProgress(a, e, v, ev)) {
+                actual += a;
+                expected += e;
+                values += v;
+                expectedValues += ev;
+            } else {
+                actual += isOpen ? 0.0 : 100.0;
+                expected += 100.0;
+            }
+            ++count;
+        }
+        return std::vector<double>{actual / count, expected / count, values, expectedValues, double(count),
+                                   double(open)};
+    };
+    for (const TaskPtr& folder : {file, top, own, below, loose}) {
+        double actual = 0, expected = 0, values = 0, expectedValues = 0;
+        int32_t count = 0, open = 0;
+        ASSERT_TRUE(folder->GetFolderProgress(actual, expected, values, expectedValues, count, open));
+        const std::vector<double> want = sumOwn(*folder);
+        EXPECT_EQ((std::vector<double>{actual, expected, values, expectedValues, double(count), double(open)}), want)
+            << Utf8FromWide(folder->name) << " " << folder->children.size();
+    }
+}
+
 TEST_F(TaskProgressTest, ProgressLineDate)
 {
     struct Case {
