@@ -74,7 +74,8 @@ public:
     // when taken) that reads as modified, and selects it. True.
     virtual bool OnNewDocument();
     // Opens the start-up files (sample file, "ReadMe.xhc5" after an update,
-    // the [Restore] entries), applies the auto-close settings, sets
+    // the [Restore] entries) and the files the end of the last session kept
+    // (ReopenKeptFiles), applies the auto-close settings, sets
     // program_ready when no delayed sync waits, and drops the undo history.
     void OpenStartup();
     // The start-up list: the sample file on the first start, "ReadMe.xhc5"
@@ -364,6 +365,25 @@ public:
     std::vector<CTask*> BeginCloseQuestions();
     // Writes the [Restore] list of open files for the next start.
     void SaveProfile();
+    // The open files (the recycle bin among them) whose changes are not
+    // saved, in their order.
+    std::vector<CTask*> ChangedFiles() const;
+
+    // ---- work kept at the end of the session ----------------------------------------
+    // Where the end of the session keeps the tasks of a file it could not
+    // save (one never saved, or one whose save failed): the settings folder
+    // + "unsaved/", one task file each, "NN <name>.xhc5".
+    static std::wstring KeptFilesFolder();
+    // Writes the file's tasks there as a new task file of their own (new
+    // ids, no server). True when the file is complete on disk, or when
+    // there is nothing to keep (a file never saved that holds no task);
+    // false otherwise, errno telling why. The trace log names the outcome.
+    bool KeepUnsavedFile(CTask* node);
+    // At start-up: each kept file opens as a file never saved, named as it
+    // was (numbered when the name is taken) and read as modified, so that
+    // its save asks for a name; the kept file is then removed. A kept file
+    // that does not load stays where it is. The number opened.
+    int ReopenKeptFiles();
     // Closing the document: the trace line "AutoDelete %d" with auto_delete,
     // then the host closes the document's windows.
     void OnCloseDocument();
@@ -669,6 +689,10 @@ public:
     // a full disk, ...); 0 when it did not, or succeeded.
     int save_error = 0;
     bool save_prompts_on = true;
+    // Nobody is there to answer (the session ends): the save question takes
+    // the answer はい without a box, and Save As, with nobody to name the
+    // file, saves nothing and answers false.
+    bool unattended = false;
     bool open_attempted = false;
     bool startup_open_active = false;
     bool sync_download_only = false;

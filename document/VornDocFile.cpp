@@ -18,6 +18,7 @@
 #include "foundation/io/Buffer.h"
 #include "foundation/io/FileApi.h"
 #include "foundation/io/Paths.h"
+#include "foundation/text/Cp932.h"
 #include "foundation/text/TextHelpers.h"
 #include "foundation/text/Unicode.h"
 #include "document/TaskFileComplete.h"
@@ -487,6 +488,11 @@ bool CVornDoc::OnFileSaveAs()
     ScopeTrace trace(DocumentLog(), "CVornDoc::OnFileSaveAs");
     if (!current_file)
         return false;
+    if (unattended) {
+        if (app::logfile* log = DocumentLog())
+            log->write("Save As: nobody to name %s", Cp932FromWide(current_file->name).c_str());
+        return false;
+    }
     const std::wstring before = path_name_;
     const std::wstring beforeTitle = title_;
     const std::wstring& currentPath = CurrentFileInfo().path;
@@ -567,7 +573,7 @@ CVornDoc::ModifiedAnswer CVornDoc::AskSaveModified(CTask* node, const SaveStarte
         return ModifiedAnswer::kAnswered;
     }
     MsgAnswer answer = MsgAnswer::Yes;
-    if (!(ProfileBool(keys::FileAutoSave) && !record.path.empty()))
+    if (!unattended && !(ProfileBool(keys::FileAutoSave) && !record.path.empty()))
         answer = ShowSystemMessageBox(kProductName, node->name + L" への変更を保存しますか?", MsgIcon::Warning,
                                       MsgButtons::YesNoCancel);
     if (answer == MsgAnswer::Cancel)
@@ -627,6 +633,17 @@ bool CVornDoc::SaveModified()
         if (!SaveModified(node))
             return false;
     return true;
+}
+
+std::vector<CTask*> CVornDoc::ChangedFiles() const
+{
+    std::vector<CTask*> changed;
+    for (const TaskPtr& child : root->children) {
+        const auto it = file_infos.find(child.get());
+        if (it != file_infos.end() && it->second.changes != it->second.saved_changes)
+            changed.push_back(child.get());
+    }
+    return changed;
 }
 
 void CVornDoc::SaveProfile()

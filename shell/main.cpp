@@ -2,10 +2,10 @@
 // Qt application), then the Qt application, the hosts the lower layers
 // reach, the start-up, the event loop with its idle pass, the exit steps and
 // the windows' end.
-#include "shell/SessionEndSignal.h"
 #include "shell/ShellApp.h"
 #include "shell/QtTranslations.h"
 #include "shell/ShellHost.h"
+#include "shell/frame/FrameSessionEnd.h"
 #include "shell/frame/FrameShellHost.h"
 
 #include "document/DocumentHost.h"
@@ -14,7 +14,6 @@
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
-#include <QSessionManager>
 
 #include <cstdio>
 #include <cstdlib>
@@ -74,14 +73,8 @@ int main(int argc, char** argv)
     ScopedUiServices scopedUi(host.Ui());
     ScopedDocumentHost scopedDoc(host.DocHost());
 
-    // SIGTERM and the session's end reach the same steps.
-    SessionEnd end([&app]() {
-        app.OnQueryEndSession();
-        app.OnEndSession();
-    });
-    SessionEndSignal terminate([&end]() { end.Request(); });
-    QObject::connect(&qt, &QGuiApplication::commitDataRequest, &qt,
-                     [&app](QSessionManager&) { app.OnQueryEndSession(); });
+    // SIGTERM, the session manager's quit and its request to commit data.
+    FrameSessionEnd end(app, host);
 
     std::vector<std::wstring> arguments;
     for (const QString& a : QCoreApplication::arguments())

@@ -3,13 +3,20 @@
 // the first run (the panes, their places, the window, the open files) is
 // there again in the second, after a normal close and after the end of the
 // session (SIGTERM, as at logout).
-#include "shell/SessionEndSignal.h"
 #include "shell/ShellApp.h"
+#include "shell/frame/FrameSessionEnd.h"
 #include "shell/frame/FrameShellHost.h"
+#include "shell/frame/FrameViewHost.h"
 #include "shell/frame/MainFrame.h"
+#include "shell/frame/FrameCommands.h"
 
 #include "document/VornDoc.h"
+#include "foundation/io/FileApi.h"
 #include "model/Task.h"
+#include "view/DlgEditValuePopup.h"
+#include "view/ViewCommands.h"
+#include "view/VornListCtrl.h"
+#include "view/VornView.h"
 
 // The instance worker is not needed here.
 #define VORN_INSTANCE_WORKER ""
@@ -17,13 +24,19 @@
 #include "tests/frame/ProgramRun.h"
 #include "tests/shell/ShellTestSupport.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDockWidget>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <memory>
 
 using frame::FramePane;
@@ -46,24 +59,65 @@ public:
         return paths;
     }
     // The end of the session as main() wires it: SIGTERM reaches the end
-    // steps from the main loop, which then quits.
+    // steps from the main loop, which quits once the window has closed. No
+    // box may wait for an answer meanwhile: one that does is noted in
+    // `boxes` and closed.
     void EndBySigterm()
     {
-        ShellApp& shell = app;
-        SessionEnd end([&shell]() {
-            shell.OnQueryEndSession();
-            shell.OnEndSession();
-        });
-        SessionEndSignal terminate([&end]() { end.Request(); });
-        ASSERT_TRUE(terminate.IsInstalled());
+        FrameSessionEnd end(app, host);
+        ASSERT_TRUE(end.IsSignalInstalled());
         end.EnterMainLoop();
         // The timers go with this step: a guard left waiting would end the
         // event loops (a dialog's too) of whatever test runs ten seconds on.
         QObject step;
+        QTimer watchdog(&step);
+        watchdog.setInterval(50);
+        QObject::connect(&watchdog, &QTimer::timeout, [this]() {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                const auto* box = qobject_cast<QMessageBox*>(modal);
+                boxes.push_back((box ? box->text() : modal->windowTitle()).toStdString());
+                modal->close();
+            }
+        });
+        watchdog.start();
         QTimer::singleShot(0, &step, []() { ::raise(SIGTERM); });
         QTimer::singleShot(10000, &step, []() { QCoreApplication::exit(1); });
         EXPECT_EQ(QApplication::exec(), 0);
         EXPECT_TRUE(app.IsExitDone());
+        EXPECT_TRUE(host.Frame()->IsClosed());
+        EXPECT_EQ(boxes, std::vector<std::string>{}) << "a box waited for an answer at SIGTERM";
+    }
+    std::vector<std::string> boxes;
+
+    // A command through its action, as the menu runs it.
+    void Trigger(int id)
+    {
+        Frame().RefreshCommands();
+        QAction* action = Frame().Action(id);
+        ASSERT_NE(action, nullptr);
+        ASSERT_TRUE(action->isEnabled()) << id;
+        action->trigger();
+        Settle();
+    }
+    // A new task above the selected row, named in the list's editor.
+    void NewTask(const QString& name)
+    {
+        ASSERT_NO_FATAL_FAILURE(Trigger(viewcmd::kNewTask));
+        CDlgEditValuePopup& popup = Frame().Views()->ActiveView()->List()->EditPopup();
+        ASSERT_TRUE(popup.IsOpen());
+        QLineEdit* editor = popup.TextEditor();
+        editor->selectAll();
+        editor->insert(name);
+        QTest::keyClick(editor, Qt::Key_Return);
+        Settle();
+        ASSERT_FALSE(popup.IsOpen());
+    }
+    void Settle()
+    {
+        for (int i = 0; i < 5; ++i) {
+            QApplication::processEvents();
+            Frame().Router().DeliverPosted();
+        }
     }
 };
 
@@ -157,4 +211,116 @@ TEST_F(RestartStoryTest, OpenFilesAndPanesComeBackAfterSigterm)
     EXPECT_FALSE(second.Pane(FramePane::ToDo)->isHidden());
     EXPECT_EQ(second.Frame().size(), QSize(1100, 720));
     ASSERT_TRUE(second.Frame().close());
+}
+
+namespace {
+
+// Every file the program makes below `folder` fails as on a full disk.
+class FullFolder : public vt::FileCalls {
+public:
+    explicit FullFolder(std::string folder) : folder_(std::move(folder)) {}
+    int Open(const char* path, int flags, mode_t mode) override
+    {
+        if ((flags & O_CREAT) != 0 && std::strncmp(path, folder_.c_str(), folder_.size()) == 0) {
+            errno = ENOSPC;
+            return -1;
+        }
+        return vt::FileCalls::Open(path, flags, mode);
+    }
+
+private:
+    std::string folder_;
+};
+
+std::string TraceLogs(const shelltest::ShellEnv& env)
+{
+    std::string text;
+    for (const char* name : {"log/app_0.log", "log/app_1.log", "log/app_2.log"})
+        if (testsupport::Exists(env.Settings(name)))
+            text += testsupport::ReadFile(env.Settings(name));
+    return text;
+}
+
+} // namespace
+
+// SIGTERM with a changed plan and a new file never saved (typed in the
+// list, the title showing "*"): no question waits for an answer, the plan
+// is saved as the answer はい would save it, and the new file's tasks come
+// back at the next start as a file never saved, which asks for a name when
+// it is saved. A plan whose save fails (a full disk) comes back the same
+// way, and the trace log says so.
+TEST_F(RestartStoryTest, ChangesAreSavedOrKeptAtSigtermWithoutAQuestion)
+{
+    struct Case {
+        const char* name;
+        bool full_disk;
+    } cases[] = {{"the plan saves", false}, {"the plan's disk is full", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        env.WriteCurrentSettings();
+        const std::string folder = env.tmp / (std::string("docs/") + (c.full_disk ? "full" : "ok"));
+        const std::wstring plan = WidePath(folder) + L"/計画.xhc5";
+        testsupport::WriteTaskFile(plan, {L"一"});
+        FullFolder full(folder + "/");
+        {
+            ProgramRun first;
+            ASSERT_TRUE(first.Start(env.ExePath()));
+            CVornDoc* doc = first.host.Document();
+            ASSERT_TRUE(first.host.Document()->OnOpenDocument(plan));
+            first.Settle();
+            doc->ClearSelection();
+            doc->SelectTask(doc->FindFileByPath(plan)->children.front().get());
+            first.Settle();
+            ASSERT_NO_FATAL_FAILURE(first.NewTask(QStringLiteral("二")));
+            EXPECT_TRUE(first.Frame().windowTitle().contains(QStringLiteral("*")));
+            ASSERT_NO_FATAL_FAILURE(first.Trigger(kIdFileNew));
+            ASSERT_NO_FATAL_FAILURE(first.NewTask(QStringLiteral("メモ")));
+            EXPECT_TRUE(first.Frame().windowTitle().contains(QStringLiteral("*")));
+            if (c.full_disk)
+                vt::SetFileCallsForTests(&full);
+            first.EndBySigterm();
+            vt::SetFileCallsForTests(nullptr);
+        }
+        CTaskFile onDisk;
+        ASSERT_TRUE(testsupport::ReadTaskFile(plan, onDisk));
+        EXPECT_EQ(testsupport::TaskNames(onDisk.root.get()),
+                  c.full_disk ? std::vector<std::wstring>{L"一"} : std::vector<std::wstring>{L"二", L"一"});
+        const std::string logs = TraceLogs(env);
+        if (c.full_disk) {
+            EXPECT_NE(logs.find("unanswered box"), std::string::npos);
+            EXPECT_NE(logs.find("kept in"), std::string::npos);
+        }
+
+        ProgramRun second;
+        ASSERT_TRUE(second.Start(env.ExePath()));
+        second.Settle();
+        CVornDoc* doc = second.host.Document();
+        // The plan from its file, then the files never saved, in order.
+        std::vector<std::wstring> names;
+        std::vector<std::vector<std::wstring>> tasks;
+        for (const TaskPtr& child : doc->root->children) {
+            if (child->type == L"recycler")
+                continue;
+            names.push_back(child->name);
+            tasks.push_back(testsupport::TaskNames(child.get()));
+            const OpenFileInfo& record = doc->GetFileInfo(child.get());
+            if (child->name != L"計画") {
+                EXPECT_TRUE(record.path.empty()) << Utf8FromWide(child->name);
+                EXPECT_NE(record.changes, record.saved_changes) << Utf8FromWide(child->name);
+            }
+        }
+        if (c.full_disk) {
+            EXPECT_EQ(names, (std::vector<std::wstring>{L"計画", L"計画(1)", L"無題ファイル"}));
+            EXPECT_EQ(tasks, (std::vector<std::vector<std::wstring>>{{L"一"}, {L"二", L"一"}, {L"メモ"}}));
+        } else {
+            EXPECT_EQ(names, (std::vector<std::wstring>{L"計画", L"無題ファイル"}));
+            EXPECT_EQ(tasks, (std::vector<std::vector<std::wstring>>{{L"二", L"一"}, {L"メモ"}}));
+        }
+        // The kept files are the document's now.
+        std::vector<std::string> kept;
+        vt::ListFolder(env.Settings("unsaved"), kept);
+        EXPECT_EQ(kept, std::vector<std::string>{});
+        doc->save_prompts_on = false;
+        ASSERT_TRUE(second.Frame().close());
+    }
 }
