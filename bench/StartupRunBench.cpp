@@ -19,6 +19,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -154,8 +155,16 @@ bool RunOnce(const std::string& file, double& readyMs, double& peakMb)
     ::close(pipeFds[1]);
     std::string output;
     char buffer[4096];
-    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+    bool stopped = false;
+    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) {
         output.append(buffer, static_cast<size_t>(n));
+        // A program with a changed file does not end on the hook: the run
+        // is stopped (its settings and files are this run's own).
+        if (!stopped && output.find("vorn-not-ended") != std::string::npos) {
+            stopped = true;
+            ::kill(child, SIGKILL);
+        }
+    }
     ::close(pipeFds[0]);
     int status = 0;
     ::waitpid(child, &status, 0);
