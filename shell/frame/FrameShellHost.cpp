@@ -228,6 +228,7 @@ void FrameShellHost::ShowMainWindow(bool minimised)
         frame_->showMinimized();
     else
         frame_->show();
+    frame_->RaiseFloatingPanes();
 }
 
 void FrameShellHost::ActivateMainWindow()
@@ -236,6 +237,7 @@ void FrameShellHost::ActivateMainWindow()
         return;
     frame_->raise();
     frame_->activateWindow();
+    frame_->RaiseFloatingPanes();
 }
 
 void FrameShellHost::OpenStartupFiles()

@@ -113,6 +113,9 @@ public:
     void SaveProfile();
     // Switches to layout 0 to 2, or -1 for the default layout.
     void Layout(int n);
+    // Brings the floating panes that are shown above the main window (after
+    // it was shown or raised).
+    void RaiseFloatingPanes();
 
     // Called when a close is asked: false cancels it.
     using CloseQuestion = std::function<bool()>;

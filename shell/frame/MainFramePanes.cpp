@@ -109,3 +109,13 @@ void MainFrame::CreatePanes()
                 RefreshCommands();
         });
 }
+
+void MainFrame::RaiseFloatingPanes()
+{
+    // The workspace shows a floating pane, a window of its own, before the
+    // main window; without a window manager that keeps it above the main
+    // window it would stay behind it.
+    for (QDockWidget* dock : panes_)
+        if (dock != nullptr && dock->isFloating() && dock->isVisible())
+            dock->raise();
+}

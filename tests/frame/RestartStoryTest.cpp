@@ -34,8 +34,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <fcntl.h>
 #include <cstring>
 #include <memory>
 
@@ -259,6 +261,7 @@ TEST_F(RestartStoryTest, ChangesAreSavedOrKeptAtSigtermWithoutAQuestion)
         SCOPED_TRACE(c.name);
         env.WriteCurrentSettings();
         const std::string folder = env.tmp / (std::string("docs/") + (c.full_disk ? "full" : "ok"));
+        ::mkdir(folder.c_str(), 0700);
         const std::wstring plan = WidePath(folder) + L"/計画.xhc5";
         testsupport::WriteTaskFile(plan, {L"一"});
         FullFolder full(folder + "/");
@@ -273,7 +276,7 @@ TEST_F(RestartStoryTest, ChangesAreSavedOrKeptAtSigtermWithoutAQuestion)
             first.Settle();
             ASSERT_NO_FATAL_FAILURE(first.NewTask(QStringLiteral("二")));
             EXPECT_TRUE(first.Frame().windowTitle().contains(QStringLiteral("*")));
-            ASSERT_NO_FATAL_FAILURE(first.Trigger(kIdFileNew));
+            ASSERT_NO_FATAL_FAILURE(first.Trigger(frame::kIdFileNew));
             ASSERT_NO_FATAL_FAILURE(first.NewTask(QStringLiteral("メモ")));
             EXPECT_TRUE(first.Frame().windowTitle().contains(QStringLiteral("*")));
             if (c.full_disk)
@@ -283,8 +286,9 @@ TEST_F(RestartStoryTest, ChangesAreSavedOrKeptAtSigtermWithoutAQuestion)
         }
         CTaskFile onDisk;
         ASSERT_TRUE(testsupport::ReadTaskFile(plan, onDisk));
-        EXPECT_EQ(testsupport::TaskNames(onDisk.root.get()),
-                  c.full_disk ? std::vector<std::wstring>{L"一"} : std::vector<std::wstring>{L"二", L"一"});
+        const std::vector<std::wstring> before{L"一"};
+        const std::vector<std::wstring> after{L"二", L"一"};
+        EXPECT_EQ(testsupport::TaskNames(onDisk.root.get()), c.full_disk ? before : after);
         const std::string logs = TraceLogs(env);
         if (c.full_disk) {
             EXPECT_NE(logs.find("unanswered box"), std::string::npos);
@@ -321,6 +325,67 @@ TEST_F(RestartStoryTest, ChangesAreSavedOrKeptAtSigtermWithoutAQuestion)
         vt::ListFolder(env.Settings("unsaved"), kept);
         EXPECT_EQ(kept, std::vector<std::string>{});
         doc->save_prompts_on = false;
+        ASSERT_TRUE(second.Frame().close());
+    }
+}
+
+namespace {
+
+// The shows and the raises of the windows, in their order.
+class StackingLog : public QObject {
+public:
+    StackingLog() { qApp->installEventFilter(this); }
+    ~StackingLog() override { qApp->removeEventFilter(this); }
+    std::vector<std::pair<const QObject*, QEvent::Type>> events;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show || event->type() == QEvent::ZOrderChange)
+            events.emplace_back(watched, event->type());
+        return false;
+    }
+};
+
+} // namespace
+
+// A floating To-Do pane comes back floating and shown after a normal exit
+// and after SIGTERM, and it is brought above the main window once that has
+// been shown (the workspace shows the pane first, and without a window
+// manager it would stay behind the window).
+TEST_F(RestartStoryTest, AFloatingPaneComesBackShownAboveTheWindow)
+{
+    for (const bool bySigterm : {false, true}) {
+        SCOPED_TRACE(bySigterm ? "after SIGTERM" : "after a normal exit");
+        env.WriteCurrentSettings();
+        {
+            ProgramRun first;
+            ASSERT_TRUE(first.Start(env.ExePath()));
+            QDockWidget* todo = first.Pane(FramePane::ToDo);
+            todo->setFloating(true);
+            todo->setGeometry(500, 300, 240, 200);
+            todo->show();
+            first.Settle();
+            ASSERT_TRUE(todo->isVisible());
+            if (bySigterm)
+                first.EndBySigterm();
+            else
+                ASSERT_TRUE(first.Frame().close());
+        }
+        StackingLog log;
+        ProgramRun second;
+        ASSERT_TRUE(second.Start(env.ExePath()));
+        second.Settle();
+        QDockWidget* todo = second.Pane(FramePane::ToDo);
+        EXPECT_TRUE(todo->isFloating());
+        EXPECT_TRUE(todo->isVisible());
+        const auto frameShown = std::find(log.events.begin(), log.events.end(),
+                                          std::make_pair<const QObject*, QEvent::Type>(&second.Frame(), QEvent::Show));
+        ASSERT_NE(frameShown, log.events.end());
+        EXPECT_NE(std::find(frameShown, log.events.end(),
+                            std::make_pair<const QObject*, QEvent::Type>(todo, QEvent::ZOrderChange)),
+                  log.events.end())
+            << "the pane was not raised after the window was shown";
         ASSERT_TRUE(second.Frame().close());
     }
 }
