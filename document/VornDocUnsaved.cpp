@@ -23,9 +23,12 @@ namespace {
 
 // Kept files at most: "00 " to "99 ".
 constexpr int kKeptFileLimit = 100;
-// The longest name a kept file takes over from its file node; a longer one
-// (or one that cannot be a file name) is kept as an untitled file.
+// The longest name a kept file takes over from its file node, in characters
+// and in UTF-8 bytes ("NN " + the name + ".xhc5" within the system's 255
+// bytes of a file name); a longer one, or one that cannot be a file name, is
+// kept as an untitled file.
 constexpr size_t kKeptNameLimit = 80;
+constexpr size_t kKeptNameBytes = 255 - 3 - 5;
 constexpr wchar_t kUntitledName[] = L"無題ファイル";
 
 // One line of the trace log: the file's name, what happened, the path.
@@ -89,8 +92,9 @@ bool CVornDoc::KeepUnsavedFile(CTask* node)
         errno = ENOSPC;
         return false;
     }
-    const std::wstring name =
-        IsSafeAttachmentName(node->name) && node->name.size() <= kKeptNameLimit ? node->name : kUntitledName;
+    const bool nameFits = IsSafeAttachmentName(node->name) && node->name.size() <= kKeptNameLimit &&
+                          NativePath(node->name).size() <= kKeptNameBytes;
+    const std::wstring name = nameFits ? node->name : kUntitledName;
     wchar_t prefix[8];
     std::swprintf(prefix, 8, L"%02d ", slot);
     const std::wstring path = folder + prefix + name + L".xhc5";
