@@ -26,6 +26,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -374,15 +375,21 @@ public:
     // save (one never saved, or one whose save failed): the settings folder
     // + "unsaved/", one task file each, "NN <name>.xhc5".
     static std::wstring KeptFilesFolder();
-    // Writes the file's tasks there as a new task file of their own (new
-    // ids, no server). True when the file is complete on disk, or when
-    // there is nothing to keep (a file never saved that holds no task);
-    // false otherwise, errno telling why. The trace log names the outcome.
+    // Writes the file's tasks there as a task file of their own (new ids,
+    // no server): over the file's own kept file when it has one (replaced
+    // whole, so that the old copy stays until the new one is complete),
+    // else as a new one. True when the file is complete on disk, or when
+    // there is nothing to keep (a file never saved that holds no task and
+    // has no kept file); false otherwise, errno telling why, and the old
+    // kept file as it was. The trace log names the outcome.
     bool KeepUnsavedFile(CTask* node);
     // At start-up: each kept file opens as a file never saved, named as it
     // was (numbered when the name is taken) and read as modified, so that
-    // its save asks for a name; the kept file is then removed. A kept file
-    // that does not load stays where it is. The number opened.
+    // its save asks for a name. The kept file stays on disk, remembered
+    // with the file, until the tasks are saved under a name (SaveDocument),
+    // or the user declined them and the file or the window closed
+    // (RemoveFileNode, PreCloseFrame); a crash meanwhile loses nothing. A
+    // kept file that does not load stays where it is. The number opened.
     int ReopenKeptFiles();
     // Closing the document: the trace line "AutoDelete %d" with auto_delete,
     // then the host closes the document's windows.
@@ -391,14 +398,18 @@ public:
     // Takes a top-level file node out of the document: its record, its disk
     // stamp and change numbers, its places in the delayed queues, the
     // selection, the changed-task queue and the undo history, then the node
-    // itself. The node is destroyed; false (nothing done) for a node that is not a child of
+    // itself. Its kept file goes when the user declined its changes as they
+    // stand (いいえ to the question), and stays on disk otherwise. The node
+    // is destroyed; false (nothing done) for a node that is not a child of
     // the root.
     bool RemoveFileNode(CTask* node);
 
     // Whether the main window may close: the restore list is written, then
     // every open file is asked about (SaveModified). False keeps it open.
     bool CanCloseFrame();
-    // Before the main window closes; traces only.
+    // Before the main window closes, its questions answered: the kept files
+    // of the files whose changes the user declined as they stand (いいえ)
+    // go.
     void PreCloseFrame();
     // Commands 32788 and 32789 reach the document and do nothing.
     void OnFileUnion();
@@ -746,6 +757,27 @@ private:
     };
     std::map<const CTask*, DiskStamp> disk_stamps_;
     static bool StampOf(int fd, DiskStamp& stamp);
+
+    // A file's kept file (ReopenKeptFiles, KeepUnsavedFile): its path and
+    // which file it is, so that only that very file is ever removed; and the
+    // change number of the file when the user declined its changes (いいえ).
+    struct KeptFile {
+        std::wstring path;
+        uint64_t device = 0;
+        uint64_t inode = 0;
+        std::optional<int32_t> declined_changes;
+    };
+    std::map<const CTask*, KeptFile> kept_files_;
+    // Whether the kept file's path still leads to the file this document
+    // kept.
+    static bool IsOwnKeptFile(const KeptFile& kept);
+    // Forgets the node's kept file and removes it when its path still leads
+    // to that file; `why` goes to the trace log.
+    void RemoveKeptFile(const CTask* node, const char* why);
+    // The user answered いいえ for the node's changes as they stand now.
+    void NoteDeclinedChanges(const CTask* node);
+    // The node's kept file goes when the user declined the changes it has.
+    void RemoveDeclinedKeptFile(const CTask* node);
 
     // The files the delayed sync has still to fetch, with their jobs.
     struct DelayedSyncItem {

@@ -419,6 +419,8 @@ bool CVornDoc::SaveDocument(CTask* node, const std::wstring& pathIn)
     copy.writable = true;
     copy.saved_changes = copy.changes;
     file_infos[node] = copy;
+    // The tasks are in a named file now: a kept copy is no longer needed.
+    RemoveKeptFile(node, "saved");
     if (newCopy) {
         ClearUndo();
         std::vector<CTask*> tasks;
@@ -578,8 +580,12 @@ CVornDoc::ModifiedAnswer CVornDoc::AskSaveModified(CTask* node, const SaveStarte
                                       MsgButtons::YesNoCancel);
     if (answer == MsgAnswer::Cancel)
         return ModifiedAnswer::kRefused;
-    if (answer != MsgAnswer::Yes)
+    if (answer != MsgAnswer::Yes) {
+        // Declined: the kept file goes once the file or the window closes.
+        if (answer == MsgAnswer::No)
+            NoteDeclinedChanges(node);
         return ModifiedAnswer::kAnswered;
+    }
     // The Save command for the node as if it were the current file; the
     // current file, path and title are as before afterwards.
     auto core = [this, node]() {
@@ -693,7 +699,15 @@ bool CVornDoc::CanCloseFrame()
     return SaveModified();
 }
 
-void CVornDoc::PreCloseFrame() { ScopeTrace trace(DocumentLog(), "CVornDoc::PreCloseFrame"); }
+void CVornDoc::PreCloseFrame()
+{
+    ScopeTrace trace(DocumentLog(), "CVornDoc::PreCloseFrame");
+    std::vector<const CTask*> nodes;
+    for (const auto& [node, kept] : kept_files_)
+        nodes.push_back(node);
+    for (const CTask* node : nodes)
+        RemoveDeclinedKeptFile(node);
+}
 
 void CVornDoc::OnFileUnion() { ScopeTrace trace(DocumentLog(), "CVornDoc::OnFileUnion"); }
 

@@ -1,6 +1,7 @@
 // The work the end of the session could not save: the tasks of a file never
 // saved (or of one whose save failed) are kept in the settings folder, and
-// the next start opens them again as a file never saved.
+// the next start opens them again as a file never saved. The kept file stays
+// on disk until the tasks are saved under a name or the user declines them.
 #include "document/VornDoc.h"
 
 #include "document/DocumentLog.h"
@@ -18,6 +19,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 
 namespace {
 
@@ -65,7 +67,15 @@ bool CVornDoc::KeepUnsavedFile(CTask* node)
         return false;
     }
     const OpenFileInfo& record = it->second;
-    if (record.path.empty() && node->children.empty()) {
+    // The file's own kept file is replaced; one that another file has taken
+    // the place of is left alone, and the tasks get a kept file of their own.
+    const auto known = kept_files_.find(node);
+    const bool replacing = known != kept_files_.end() && IsOwnKeptFile(known->second);
+    if (known != kept_files_.end() && !replacing) {
+        Log(node->name, "kept file is another file now, left alone:", known->second.path);
+        kept_files_.erase(known);
+    }
+    if (!replacing && record.path.empty() && node->children.empty()) {
         Log(node->name, "nothing to keep");
         return true;
     }
@@ -76,51 +86,76 @@ bool CVornDoc::KeepUnsavedFile(CTask* node)
         errno = error;
         return false;
     }
-    std::vector<std::string> names;
-    vt::ListFolder(NativePath(folder), names);
-    int slot = 0;
-    for (; slot < kKeptFileLimit; ++slot) {
-        char prefix[8];
-        std::snprintf(prefix, sizeof prefix, "%02d ", slot);
-        if (std::none_of(names.begin(), names.end(), [&prefix](const std::string& name) {
-                return name.compare(0, 3, prefix) == 0;
-            }))
-            break;
+    std::wstring path;
+    if (replacing) {
+        path = known->second.path;
+    } else {
+        std::vector<std::string> names;
+        vt::ListFolder(NativePath(folder), names);
+        int slot = 0;
+        for (; slot < kKeptFileLimit; ++slot) {
+            char prefix[8];
+            std::snprintf(prefix, sizeof prefix, "%02d ", slot);
+            if (std::none_of(names.begin(), names.end(), [&prefix](const std::string& name) {
+                    return name.compare(0, 3, prefix) == 0;
+                }))
+                break;
+        }
+        if (slot == kKeptFileLimit) {
+            Log(node->name, "NOT kept, no free name in", folder);
+            errno = ENOSPC;
+            return false;
+        }
+        const bool nameFits = IsSafeAttachmentName(node->name) && node->name.size() <= kKeptNameLimit &&
+                              NativePath(node->name).size() <= kKeptNameBytes;
+        wchar_t prefix[8];
+        std::swprintf(prefix, 8, L"%02d ", slot);
+        path = folder + prefix + (nameFits ? node->name : kUntitledName) + L".xhc5";
     }
-    if (slot == kKeptFileLimit) {
-        Log(node->name, "NOT kept, no free name in", folder);
-        errno = ENOSPC;
-        return false;
-    }
-    const bool nameFits = IsSafeAttachmentName(node->name) && node->name.size() <= kKeptNameLimit &&
-                          NativePath(node->name).size() <= kKeptNameBytes;
-    const std::wstring name = nameFits ? node->name : kUntitledName;
-    wchar_t prefix[8];
-    std::swprintf(prefix, 8, L"%02d ", slot);
-    const std::wstring path = folder + prefix + name + L".xhc5";
 
-    // A file of its own: new ids, no server, nothing merged.
+    // A file of its own: new ids, no server, nothing merged. A new kept
+    // file is made by this call alone; the one there is replaced whole
+    // through a temporary file beside it, so that a copy is on disk at every
+    // moment.
     OpenFileInfo copy = record;
     copy.path = path;
     CTaskFile file;
     file.SetContent(TaskPtr(node), copy);
-    VornApp::FileHandle handle = VornApp::CreateFileRetry(VornApp::kCreateAlways, VornApp::kFileAttributeNormal, path,
-                                                          VornApp::kGenericRead | VornApp::kGenericWrite, false);
+    VornApp::FileHandle handle =
+        VornApp::CreateFileRetry(replacing ? VornApp::kOpenExisting : VornApp::kCreateNew, VornApp::kFileAttributeNormal,
+                                 path, VornApp::kGenericRead | VornApp::kGenericWrite, false);
     bool written = handle && file.Save(handle, true, path.c_str());
     int error = written ? 0 : errno;
+    // The file the handle holds: the new kept file, or after a failure the
+    // one this call made or the old one.
+    KeptFile kept;
+    kept.path = path;
+    DiskStamp stamp;
+    if (handle && StampOf(handle.Fd(), stamp)) {
+        kept.device = stamp.device;
+        kept.inode = stamp.inode;
+    }
     handle.Close();
-    if (written && !VornApp::IsTaskFileComplete(path)) {
-        written = false;
-        error = EIO;
+    if (written) {
+        // The file at the path is the one kept for this file now.
+        kept_files_[node] = kept;
+        if (!VornApp::IsTaskFileComplete(path)) {
+            written = false;
+            error = EIO;
+        }
     }
     if (!written) {
-        // Nothing half-written is taken for the tasks at the next start.
-        vt::RemoveFile(NativePath(path));
+        // Nothing half-written is taken for the tasks at the next start: a
+        // file this call made goes again. An old kept file stays.
+        if (!replacing && IsOwnKeptFile(kept)) {
+            vt::RemoveFile(NativePath(path));
+            kept_files_.erase(node);
+        }
         Log(node->name, "NOT kept, not written:", path, error);
         errno = error;
         return false;
     }
-    Log(node->name, "kept in", path);
+    Log(node->name, replacing ? "kept again in" : "kept in", path);
     return true;
 }
 
@@ -139,6 +174,10 @@ int CVornDoc::ReopenKeptFiles()
         if (vt::IsTemporaryFileName(native) || !EqualsNoCaseAscii(GetPathExt(path), L".xhc5") ||
             !HasKeptPrefix(title) || !vt::IsRegularFile(NativePath(path)))
             continue;
+        // Open already.
+        if (std::any_of(kept_files_.begin(), kept_files_.end(),
+                        [&path](const auto& entry) { return entry.second.path == path; }))
+            continue;
         // As New makes an untitled file, under the name it had.
         TaskPtr node = NewFileNode(L"file", title.substr(3), false);
         const std::wstring name = node->name;
@@ -146,10 +185,19 @@ int CVornDoc::ReopenKeptFiles()
         node->icon_index = 4;
         OpenFileInfo record;
         if (!Load(path, record, node.get())) {
-            Log(name, "does not load from", path, errno);
+            // Left where it is for whoever looks at it; the reason (a file
+            // cut short, not a task file) is the reading's own.
+            Log(name, "does not load from", path);
             continue;
         }
-        disk_stamps_.erase(node.get());
+        // Which file was read: only that one is ever removed.
+        KeptFile kept;
+        kept.path = path;
+        if (const auto stamp = disk_stamps_.find(node.get()); stamp != disk_stamps_.end()) {
+            kept.device = stamp->second.device;
+            kept.inode = stamp->second.inode;
+            disk_stamps_.erase(stamp);
+        }
         node->name = name;
         node->type = L"file";
         node->dirty = true;
@@ -163,13 +211,55 @@ int CVornDoc::ReopenKeptFiles()
         record.changes = 1; // never saved: it counts as modified
         CTask::InsertChild(node.get(), root->children.empty() ? nullptr : root->children.back().get(), root.get());
         file_infos[node.get()] = std::move(record);
+        // The kept file stays until the tasks are saved under a name or the
+        // user declines them: a crash meanwhile finds them there again.
+        kept_files_[node.get()] = std::move(kept);
         PlaceRecycler();
-        // The tasks are the document's now; a later end of the session
-        // keeps them again.
-        if (!vt::RemoveFile(NativePath(path)))
-            Log(name, "not removed:", path, errno);
         Log(name, "reopened from", path);
         ++opened;
     }
     return opened;
+}
+
+bool CVornDoc::IsOwnKeptFile(const KeptFile& kept)
+{
+    struct stat st {};
+    return kept.inode != 0 && vt::PathStatus(NativePath(kept.path), st, false) && S_ISREG(st.st_mode) &&
+           static_cast<uint64_t>(st.st_dev) == kept.device && static_cast<uint64_t>(st.st_ino) == kept.inode;
+}
+
+void CVornDoc::RemoveKeptFile(const CTask* node, const char* why)
+{
+    const auto it = kept_files_.find(node);
+    if (it == kept_files_.end())
+        return;
+    const KeptFile kept = it->second;
+    kept_files_.erase(it);
+    const std::wstring name = node->name;
+    if (!IsOwnKeptFile(kept)) {
+        Log(name, std::string(why) + ", kept file is another file now, left alone:", kept.path);
+        return;
+    }
+    if (!vt::RemoveFile(NativePath(kept.path))) {
+        Log(name, std::string(why) + ", kept file not removed:", kept.path, errno);
+        return;
+    }
+    Log(name, std::string(why) + ", kept file removed:", kept.path);
+}
+
+void CVornDoc::NoteDeclinedChanges(const CTask* node)
+{
+    const auto kept = kept_files_.find(node);
+    const auto record = file_infos.find(node);
+    if (kept != kept_files_.end() && record != file_infos.end())
+        kept->second.declined_changes = record->second.changes;
+}
+
+void CVornDoc::RemoveDeclinedKeptFile(const CTask* node)
+{
+    const auto kept = kept_files_.find(node);
+    const auto record = file_infos.find(node);
+    if (kept != kept_files_.end() && record != file_infos.end() && kept->second.declined_changes &&
+        *kept->second.declined_changes == record->second.changes)
+        RemoveKeptFile(node, "changes declined");
 }

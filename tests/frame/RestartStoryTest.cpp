@@ -21,11 +21,15 @@
 // The instance worker is not needed here.
 #define VORN_INSTANCE_WORKER ""
 #include "tests/document/TaskFileWriting.h"
+#include "tests/frame/FrameTestSupport.h"
 #include "tests/frame/ProgramRun.h"
 #include "tests/shell/ShellTestSupport.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QFileDialog>
+#include <QPointer>
 #include <QDockWidget>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -234,6 +238,56 @@ private:
     std::string folder_;
 };
 
+// The open file of that name; null when there is none.
+CTask* FileNamed(CVornDoc* doc, const std::wstring& name)
+{
+    for (const TaskPtr& child : doc->root->children)
+        if (child->name == name)
+            return child.get();
+    return nullptr;
+}
+
+// The names in the folder of the kept files, sorted.
+std::vector<std::string> KeptNames(const shelltest::ShellEnv& env)
+{
+    std::vector<std::string> names;
+    vt::ListFolder(env.Settings("unsaved"), names);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Answers the program's modal windows: a message box with `button`, noting
+// its text; a file chooser with `save_path`.
+class ModalAnswers {
+public:
+    explicit ModalAnswers(QMessageBox::StandardButton button) : button_(button)
+    {
+        timer_.setInterval(20);
+        QObject::connect(&timer_, &QTimer::timeout, [this]() {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* chooser = qobject_cast<QFileDialog*>(modal)) {
+                if (frametest::AnswerFileChooser(chooser, QString::fromStdWString(save_path), accepting_))
+                    ++choosers;
+            } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                texts.push_back(box->text().toStdString());
+                if (QAbstractButton* answer = box->button(button_))
+                    answer->click();
+                else
+                    box->close();
+            }
+        });
+        timer_.start();
+    }
+    std::wstring save_path;
+    std::vector<std::string> texts;
+    int choosers = 0;
+
+private:
+    QMessageBox::StandardButton button_;
+    QTimer timer_;
+    QPointer<QFileDialog> accepting_;
+};
+
 std::string TraceLogs(const shelltest::ShellEnv& env)
 {
     std::string text;
@@ -320,12 +374,141 @@ TEST_F(RestartStoryTest, ChangesAreSavedOrKeptAtSigtermWithoutAQuestion)
             EXPECT_EQ(names, (std::vector<std::wstring>{L"計画", L"無題ファイル"}));
             EXPECT_EQ(tasks, (std::vector<std::vector<std::wstring>>{{L"二", L"一"}, {L"メモ"}}));
         }
-        // The kept files are the document's now.
-        std::vector<std::string> kept;
-        vt::ListFolder(env.Settings("unsaved"), kept);
-        EXPECT_EQ(kept, std::vector<std::string>{});
-        doc->save_prompts_on = false;
+        // The kept files stay on disk while their tasks are only in the
+        // program; closed with いいえ to every question, the tasks are
+        // declined and their kept files go.
+        const std::vector<std::string> keptPlan{"00 計画.xhc5", "01 無題ファイル.xhc5"};
+        const std::vector<std::string> keptNew{"00 無題ファイル.xhc5"};
+        EXPECT_EQ(KeptNames(env), c.full_disk ? keptPlan : keptNew);
+        ModalAnswers no(QMessageBox::No);
         ASSERT_TRUE(second.Frame().close());
+        EXPECT_EQ(no.texts.size(), c.full_disk ? 2u : 1u);
+        EXPECT_EQ(KeptNames(env), std::vector<std::string>{});
+    }
+}
+
+// A file never saved that came back after SIGTERM keeps its kept file
+// while the program runs: SIGTERM again keeps it in the same file, with
+// what was added; a crash after that (the program gone without any end)
+// loses nothing, and the next start has the tasks again.
+TEST_F(RestartStoryTest, AReopenedFileSurvivesSigtermAgainAndACrash)
+{
+    env.WriteCurrentSettings();
+    const std::vector<std::string> kept{"00 無題ファイル.xhc5"};
+    // The untitled file's tasks at a start, and the start's program.
+    auto untitledTasks = [](ProgramRun& run) {
+        CTask* file = FileNamed(run.host.Document(), L"無題ファイル");
+        return file == nullptr ? std::vector<std::wstring>{} : testsupport::TaskNames(file);
+    };
+    {
+        ProgramRun first;
+        ASSERT_TRUE(first.Start(env.ExePath()));
+        ASSERT_NO_FATAL_FAILURE(first.Trigger(frame::kIdFileNew));
+        ASSERT_NO_FATAL_FAILURE(first.NewTask(QStringLiteral("メモ")));
+        first.EndBySigterm();
+    }
+    EXPECT_EQ(KeptNames(env), kept);
+    {
+        ProgramRun second;
+        ASSERT_TRUE(second.Start(env.ExePath()));
+        second.Settle();
+        EXPECT_EQ(untitledTasks(second), std::vector<std::wstring>{L"メモ"});
+        EXPECT_EQ(KeptNames(env), kept) << "the tasks lived only in the program";
+        CVornDoc* doc = second.host.Document();
+        doc->ClearSelection();
+        doc->SelectTask(FileNamed(doc, L"無題ファイル")->children.front().get());
+        second.Settle();
+        ASSERT_NO_FATAL_FAILURE(second.NewTask(QStringLiteral("追記")));
+        second.EndBySigterm();
+    }
+    EXPECT_EQ(KeptNames(env), kept) << "kept again in its own file";
+    {
+        ProgramRun third;
+        ASSERT_TRUE(third.Start(env.ExePath()));
+        third.Settle();
+        EXPECT_EQ(untitledTasks(third), (std::vector<std::wstring>{L"追記", L"メモ"}));
+        // The crash: the window and the document go without a close.
+    }
+    EXPECT_EQ(KeptNames(env), kept);
+    ProgramRun fourth;
+    ASSERT_TRUE(fourth.Start(env.ExePath()));
+    fourth.Settle();
+    EXPECT_EQ(untitledTasks(fourth), (std::vector<std::wstring>{L"追記", L"メモ"}));
+    ModalAnswers no(QMessageBox::No);
+    ASSERT_TRUE(fourth.Frame().close());
+    EXPECT_EQ(KeptNames(env), std::vector<std::string>{});
+}
+
+// A file that came back after SIGTERM, closed through the window: いいえ
+// discards its tasks and the kept file goes (closing the window or only the
+// file); キャンセル keeps the window, the file and the kept file; はい asks
+// for a name, saves there, and the kept file goes.
+TEST_F(RestartStoryTest, TheCloseAnswerDecidesWhetherAReopenedFilesKeptCopyGoes)
+{
+    struct Case {
+        const char* name;
+        bool file_only; // 閉じる (the file) instead of the window's close
+        QMessageBox::StandardButton answer;
+        bool closes;
+        bool kept_goes;
+    } cases[] = {
+        {"window, いいえ", false, QMessageBox::No, true, true},
+        {"window, キャンセル", false, QMessageBox::Cancel, false, false},
+        {"window, はい", false, QMessageBox::Yes, true, true},
+        {"閉じる, いいえ", true, QMessageBox::No, true, true},
+        {"閉じる, キャンセル", true, QMessageBox::Cancel, false, false},
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        env.WriteCurrentSettings();
+        ASSERT_EQ(KeptNames(env), std::vector<std::string>{});
+        {
+            ProgramRun first;
+            ASSERT_TRUE(first.Start(env.ExePath()));
+            ASSERT_NO_FATAL_FAILURE(first.Trigger(frame::kIdFileNew));
+            ASSERT_NO_FATAL_FAILURE(first.NewTask(QStringLiteral("メモ")));
+            first.EndBySigterm();
+        }
+        ASSERT_EQ(KeptNames(env), std::vector<std::string>{"00 無題ファイル.xhc5"});
+
+        ProgramRun second;
+        ASSERT_TRUE(second.Start(env.ExePath()));
+        second.Settle();
+        CVornDoc* doc = second.host.Document();
+        CTask* file = FileNamed(doc, L"無題ファイル");
+        ASSERT_NE(file, nullptr);
+        const std::wstring saved = env.tmp.Wide() + L"docs/メモ" + std::to_wstring(++round) + L".xhc5";
+        {
+            ModalAnswers answers(c.answer);
+            answers.save_path = saved;
+            if (c.file_only) {
+                doc->ClearSelection();
+                doc->SelectTask(file);
+                second.Settle();
+                ASSERT_EQ(doc->current_file, file);
+                ASSERT_NO_FATAL_FAILURE(second.Trigger(frame::kIdFileClose));
+                EXPECT_EQ(FileNamed(doc, L"無題ファイル") == nullptr, c.closes);
+                EXPECT_FALSE(second.Frame().IsClosed());
+            } else {
+                EXPECT_EQ(second.Frame().close(), c.closes);
+            }
+            ASSERT_EQ(answers.texts.size(), 1u);
+            EXPECT_NE(answers.texts.front().find("への変更を保存しますか"), std::string::npos);
+            EXPECT_EQ(answers.choosers, c.answer == QMessageBox::Yes ? 1 : 0);
+        }
+        EXPECT_EQ(KeptNames(env).empty(), c.kept_goes);
+        if (c.answer == QMessageBox::Yes) {
+            CTaskFile onDisk;
+            ASSERT_TRUE(testsupport::ReadTaskFile(saved, onDisk));
+            EXPECT_EQ(testsupport::TaskNames(onDisk.root.get()), std::vector<std::wstring>{L"メモ"});
+        }
+        // The next case starts with no kept file: what is left is declined.
+        if (!second.Frame().IsClosed()) {
+            ModalAnswers no(QMessageBox::No);
+            ASSERT_TRUE(second.Frame().close());
+        }
+        EXPECT_EQ(KeptNames(env), std::vector<std::string>{});
     }
 }
 
