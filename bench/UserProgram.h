@@ -87,22 +87,21 @@ public:
         return kb;
     }
 
-    // Waits for the program's own end and gives what it wrote to stderr.
+    // Waits for the program's own end and gives what it wrote to stderr. A
+    // program that refuses the measuring end (a changed file) is killed: its
+    // settings and files are this run's own.
     std::string Output()
     {
-        if (pid_ > 0) {
+        while (pid_ > 0) {
             int status = 0;
-            ::waitpid(pid_, &status, 0);
-            pid_ = -1;
+            if (::waitpid(pid_, &status, WNOHANG) == pid_)
+                pid_ = -1;
+            else if (StderrText().find("vorn-not-ended") != std::string::npos)
+                Reap();
+            else
+                ::usleep(5000);
         }
-        std::string output;
-        if (FILE* file = std::fopen((home_ + "/stderr.txt").c_str(), "r")) {
-            char buffer[4096];
-            for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
-                output.append(buffer, n);
-            std::fclose(file);
-        }
-        return output;
+        return StderrText();
     }
 
     // Asks the program to end as a logout does (SIGTERM) and waits up to
@@ -140,6 +139,18 @@ public:
     }
 
 private:
+    std::string StderrText() const
+    {
+        std::string output;
+        if (FILE* file = std::fopen((home_ + "/stderr.txt").c_str(), "r")) {
+            char buffer[4096];
+            for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+                output.append(buffer, n);
+            std::fclose(file);
+        }
+        return output;
+    }
+
     // Kills the program when it still runs and collects its end.
     void Reap()
     {

@@ -217,6 +217,9 @@ void CVornDoc::OpenStartup()
         if (host->HasMainWindow())
             host->UpdateStatus(L"");
     }
+    // What the end of the last session could not save comes back as files
+    // never saved.
+    ReopenKeptFiles();
     if (delayed_sync_queue.empty())
         SetProgramReady();
     startup_open_active = false;

@@ -26,6 +26,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -74,7 +75,8 @@ public:
     // when taken) that reads as modified, and selects it. True.
     virtual bool OnNewDocument();
     // Opens the start-up files (sample file, "ReadMe.xhc5" after an update,
-    // the [Restore] entries), applies the auto-close settings, sets
+    // the [Restore] entries) and the files the end of the last session kept
+    // (ReopenKeptFiles), applies the auto-close settings, sets
     // program_ready when no delayed sync waits, and drops the undo history.
     void OpenStartup();
     // The start-up list: the sample file on the first start, "ReadMe.xhc5"
@@ -364,6 +366,31 @@ public:
     std::vector<CTask*> BeginCloseQuestions();
     // Writes the [Restore] list of open files for the next start.
     void SaveProfile();
+    // The open files (the recycle bin among them) whose changes are not
+    // saved, in their order.
+    std::vector<CTask*> ChangedFiles() const;
+
+    // ---- work kept at the end of the session ----------------------------------------
+    // Where the end of the session keeps the tasks of a file it could not
+    // save (one never saved, or one whose save failed): the settings folder
+    // + "unsaved/", one task file each, "NN <name>.xhc5".
+    static std::wstring KeptFilesFolder();
+    // Writes the file's tasks there as a task file of their own (new ids,
+    // no server): over the file's own kept file when it has one (replaced
+    // whole, so that the old copy stays until the new one is complete),
+    // else as a new one. True when the file is complete on disk, or when
+    // there is nothing to keep (a file never saved that holds no task and
+    // has no kept file); false otherwise, errno telling why, and the old
+    // kept file as it was. The trace log names the outcome.
+    bool KeepUnsavedFile(CTask* node);
+    // At start-up: each kept file opens as a file never saved, named as it
+    // was (numbered when the name is taken) and read as modified, so that
+    // its save asks for a name. The kept file stays on disk, remembered
+    // with the file, until the tasks are saved under a name (SaveDocument),
+    // or the user declined them and the file or the window closed
+    // (RemoveFileNode, PreCloseFrame); a crash meanwhile loses nothing. A
+    // kept file that does not load stays where it is. The number opened.
+    int ReopenKeptFiles();
     // Closing the document: the trace line "AutoDelete %d" with auto_delete,
     // then the host closes the document's windows.
     void OnCloseDocument();
@@ -371,14 +398,18 @@ public:
     // Takes a top-level file node out of the document: its record, its disk
     // stamp and change numbers, its places in the delayed queues, the
     // selection, the changed-task queue and the undo history, then the node
-    // itself. The node is destroyed; false (nothing done) for a node that is not a child of
+    // itself. Its kept file goes when the user declined its changes as they
+    // stand (いいえ to the question), and stays on disk otherwise. The node
+    // is destroyed; false (nothing done) for a node that is not a child of
     // the root.
     bool RemoveFileNode(CTask* node);
 
     // Whether the main window may close: the restore list is written, then
     // every open file is asked about (SaveModified). False keeps it open.
     bool CanCloseFrame();
-    // Before the main window closes; traces only.
+    // Before the main window closes, its questions answered: the kept files
+    // of the files whose changes the user declined as they stand (いいえ)
+    // go.
     void PreCloseFrame();
     // Commands 32788 and 32789 reach the document and do nothing.
     void OnFileUnion();
@@ -669,6 +700,10 @@ public:
     // a full disk, ...); 0 when it did not, or succeeded.
     int save_error = 0;
     bool save_prompts_on = true;
+    // Nobody is there to answer (the session ends): the save question takes
+    // the answer はい without a box, and Save As, with nobody to name the
+    // file, saves nothing and answers false.
+    bool unattended = false;
     bool open_attempted = false;
     bool startup_open_active = false;
     bool sync_download_only = false;
@@ -728,6 +763,27 @@ private:
     // moves the file's change time on; that alone does not make the file
     // another program's change for the next save.
     void RemoveStaleBackupsOf(const CTask* node, const std::wstring& path, const std::function<bool()>& fileComplete);
+
+    // A file's kept file (ReopenKeptFiles, KeepUnsavedFile): its path and
+    // which file it is, so that only that very file is ever removed; and the
+    // change number of the file when the user declined its changes (いいえ).
+    struct KeptFile {
+        std::wstring path;
+        uint64_t device = 0;
+        uint64_t inode = 0;
+        std::optional<int32_t> declined_changes;
+    };
+    std::map<const CTask*, KeptFile> kept_files_;
+    // Whether the kept file's path still leads to the file this document
+    // kept.
+    static bool IsOwnKeptFile(const KeptFile& kept);
+    // Forgets the node's kept file and removes it when its path still leads
+    // to that file; `why` goes to the trace log.
+    void RemoveKeptFile(const CTask* node, const char* why);
+    // The user answered いいえ for the node's changes as they stand now.
+    void NoteDeclinedChanges(const CTask* node);
+    // The node's kept file goes when the user declined the changes it has.
+    void RemoveDeclinedKeptFile(const CTask* node);
 
     // The files the delayed sync has still to fetch, with their jobs.
     struct DelayedSyncItem {

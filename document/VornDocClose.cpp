@@ -13,6 +13,10 @@ bool CVornDoc::RemoveFileNode(CTask* node)
                                     [node](const TaskPtr& child) { return child.get() == node; });
     if (place == root->children.end())
         return false;
+    // A kept file goes with the file when the user declined its changes;
+    // otherwise it stays for the next start.
+    RemoveDeclinedKeptFile(node);
+    kept_files_.erase(node);
     // Everything keyed by the node's address goes with it: a file opened
     // later may be given the same address.
     file_infos.erase(node);

@@ -18,6 +18,7 @@
 #include "foundation/io/Buffer.h"
 #include "foundation/io/FileApi.h"
 #include "foundation/io/Paths.h"
+#include "foundation/text/Cp932.h"
 #include "foundation/text/TextHelpers.h"
 #include "foundation/text/Unicode.h"
 #include "document/TaskFileComplete.h"
@@ -418,6 +419,8 @@ bool CVornDoc::SaveDocument(CTask* node, const std::wstring& pathIn)
     copy.writable = true;
     copy.saved_changes = copy.changes;
     file_infos[node] = copy;
+    // The tasks are in a named file now: a kept copy is no longer needed.
+    RemoveKeptFile(node, "saved");
     if (newCopy) {
         ClearUndo();
         std::vector<CTask*> tasks;
@@ -487,6 +490,11 @@ bool CVornDoc::OnFileSaveAs()
     ScopeTrace trace(DocumentLog(), "CVornDoc::OnFileSaveAs");
     if (!current_file)
         return false;
+    if (unattended) {
+        if (app::logfile* log = DocumentLog())
+            log->write("Save As: nobody to name %s", Cp932FromWide(current_file->name).c_str());
+        return false;
+    }
     const std::wstring before = path_name_;
     const std::wstring beforeTitle = title_;
     const std::wstring& currentPath = CurrentFileInfo().path;
@@ -567,13 +575,17 @@ CVornDoc::ModifiedAnswer CVornDoc::AskSaveModified(CTask* node, const SaveStarte
         return ModifiedAnswer::kAnswered;
     }
     MsgAnswer answer = MsgAnswer::Yes;
-    if (!(ProfileBool(keys::FileAutoSave) && !record.path.empty()))
+    if (!unattended && !(ProfileBool(keys::FileAutoSave) && !record.path.empty()))
         answer = ShowSystemMessageBox(kProductName, node->name + L" への変更を保存しますか?", MsgIcon::Warning,
                                       MsgButtons::YesNoCancel);
     if (answer == MsgAnswer::Cancel)
         return ModifiedAnswer::kRefused;
-    if (answer != MsgAnswer::Yes)
+    if (answer != MsgAnswer::Yes) {
+        // Declined: the kept file goes once the file or the window closes.
+        if (answer == MsgAnswer::No)
+            NoteDeclinedChanges(node);
         return ModifiedAnswer::kAnswered;
+    }
     // The Save command for the node as if it were the current file; the
     // current file, path and title are as before afterwards.
     auto core = [this, node]() {
@@ -629,6 +641,17 @@ bool CVornDoc::SaveModified()
     return true;
 }
 
+std::vector<CTask*> CVornDoc::ChangedFiles() const
+{
+    std::vector<CTask*> changed;
+    for (const TaskPtr& child : root->children) {
+        const auto it = file_infos.find(child.get());
+        if (it != file_infos.end() && it->second.changes != it->second.saved_changes)
+            changed.push_back(child.get());
+    }
+    return changed;
+}
+
 void CVornDoc::SaveProfile()
 {
     ScopeTrace trace(DocumentLog(), "CVornDoc::SaveProfile");
@@ -676,7 +699,15 @@ bool CVornDoc::CanCloseFrame()
     return SaveModified();
 }
 
-void CVornDoc::PreCloseFrame() { ScopeTrace trace(DocumentLog(), "CVornDoc::PreCloseFrame"); }
+void CVornDoc::PreCloseFrame()
+{
+    ScopeTrace trace(DocumentLog(), "CVornDoc::PreCloseFrame");
+    std::vector<const CTask*> nodes;
+    for (const auto& [node, kept] : kept_files_)
+        nodes.push_back(node);
+    for (const CTask* node : nodes)
+        RemoveDeclinedKeptFile(node);
+}
 
 void CVornDoc::OnFileUnion() { ScopeTrace trace(DocumentLog(), "CVornDoc::OnFileUnion"); }
 

@@ -44,16 +44,30 @@ SessionEndSignal::SessionEndSignal(std::function<void()> handler) : handler_(std
     installed_ = ::sigaction(SIGTERM, &action, &g_previous) == 0;
 }
 
+SessionEnd::SessionEnd(std::function<void()> endSteps)
+    : end_steps_([steps = std::move(endSteps)](const Finished& finished) {
+          if (steps)
+              steps();
+          finished();
+      })
+{
+}
+
 void SessionEnd::Request()
 {
-    requested_ = true;
     if (!in_main_loop_) {
+        requested_ = true;
         QCoreApplication::exit(0);
         return;
     }
+    if (requested_)
+        return;
+    requested_ = true;
+    auto quit = []() { QCoreApplication::quit(); };
     if (end_steps_)
-        end_steps_();
-    QCoreApplication::quit();
+        end_steps_(quit);
+    else
+        quit();
 }
 
 SessionEndSignal::~SessionEndSignal()

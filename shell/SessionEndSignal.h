@@ -27,20 +27,28 @@ private:
 };
 
 // What a request to end does, by where the program stands. In the main loop
-// the end-of-session steps run and the main loop quits. Before it (a start-up
-// dialog such as the terms of use is open, and quit would do nothing) every
-// running loop is left: the start-up ends there and the program leaves by
-// its ordinary exit steps, without entering the main loop.
+// the end-of-session steps run and the main loop quits once they have
+// finished. Before it (a start-up dialog such as the terms of use is open,
+// and quit would do nothing) every running loop is left: the start-up ends
+// there and the program leaves by its ordinary exit steps, without entering
+// the main loop.
 class SessionEnd {
 public:
-    explicit SessionEnd(std::function<void()> endSteps) : end_steps_(std::move(endSteps)) {}
+    using Finished = std::function<void()>;
+    // Steps that may go on in the main loop (a close that waits for a save
+    // of a synchronised file): they call `finished` once, when the main
+    // loop may quit.
+    explicit SessionEnd(std::function<void(Finished finished)> endSteps) : end_steps_(std::move(endSteps)) {}
+    // Steps that end when they return.
+    explicit SessionEnd(std::function<void()> endSteps);
+    // A request while the steps go on changes nothing.
     void Request();
     // Called just before the main loop starts.
     void EnterMainLoop() { in_main_loop_ = true; }
     bool Requested() const { return requested_; }
 
 private:
-    std::function<void()> end_steps_;
+    std::function<void(Finished)> end_steps_;
     bool in_main_loop_ = false;
     bool requested_ = false;
 };

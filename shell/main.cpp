@@ -2,19 +2,19 @@
 // Qt application), then the Qt application, the hosts the lower layers
 // reach, the start-up, the event loop with its idle pass, the exit steps and
 // the windows' end.
-#include "shell/SessionEndSignal.h"
 #include "shell/ShellApp.h"
 #include "shell/QtTranslations.h"
 #include "shell/ShellHost.h"
+#include "shell/frame/FrameSessionEnd.h"
 #include "shell/frame/FrameShellHost.h"
 
 #include "document/DocumentHost.h"
+#include "document/VornDoc.h"
 #include "foundation/app/UiServices.h"
 #include "foundation/base/HeapSettings.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
-#include <QSessionManager>
 
 #include <cstdio>
 #include <cstdlib>
@@ -27,8 +27,10 @@ namespace {
 // A measuring aid for the start-up benchmark (bench/StartupRunBench.cpp):
 // with VORN_QUIT_AFTER_IDLE=N in the environment the program ends once N idle
 // passes have run after the start, writing "vorn-settled <monotonic ms>
-// <peak resident kB>" to stderr. Nothing is saved on that end.
-void QuitAfterIdlePasses()
+// <peak resident kB>" to stderr. Nothing is saved on that end, so it never
+// ends a program with unsaved changes: then it writes "vorn-not-ended" and
+// the number of changed files to stderr, and the program goes on.
+void QuitAfterIdlePasses(const FrameShellHost& host)
 {
     const char* value = ::getenv("VORN_QUIT_AFTER_IDLE");
     const int passes = value ? std::atoi(value) : 0;
@@ -38,12 +40,19 @@ void QuitAfterIdlePasses()
     auto busy = std::make_shared<bool>(true);
     auto count = std::make_shared<int>(0);
     QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, [busy]() { *busy = true; });
-    QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [busy, count, passes]() {
-        if (!*busy)
+    QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [busy, count, passes, &host]() {
+        if (!*busy || *count >= passes)
             return;
         *busy = false;
         if (++*count < passes)
             return;
+        const size_t changed = host.Document() ? host.Document()->ChangedFiles().size() : 0;
+        if (changed > 0) {
+            std::fprintf(stderr, "vorn-not-ended %zu changed file(s): the program goes on\n",
+                         changed);
+            std::fflush(stderr);
+            return;
+        }
         timespec now{};
         ::clock_gettime(CLOCK_MONOTONIC, &now);
         rusage usage{};
@@ -74,14 +83,8 @@ int main(int argc, char** argv)
     ScopedUiServices scopedUi(host.Ui());
     ScopedDocumentHost scopedDoc(host.DocHost());
 
-    // SIGTERM and the session's end reach the same steps.
-    SessionEnd end([&app]() {
-        app.OnQueryEndSession();
-        app.OnEndSession();
-    });
-    SessionEndSignal terminate([&end]() { end.Request(); });
-    QObject::connect(&qt, &QGuiApplication::commitDataRequest, &qt,
-                     [&app](QSessionManager&) { app.OnQueryEndSession(); });
+    // SIGTERM, the session manager's quit and its request to commit data.
+    FrameSessionEnd end(app, host);
 
     std::vector<std::wstring> arguments;
     for (const QString& a : QCoreApplication::arguments())
@@ -89,7 +92,7 @@ int main(int argc, char** argv)
 
     if (app.InitInstance(arguments) && !end.Requested()) {
         host.StartIdleDriver();
-        QuitAfterIdlePasses();
+        QuitAfterIdlePasses(host);
         end.EnterMainLoop();
         qt.exec();
     }

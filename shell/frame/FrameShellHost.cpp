@@ -23,11 +23,17 @@
 #include "foundation/base/LogFile.h"
 
 #include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
+#include <QWidget>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QSystemTrayIcon>
 #include <QThread>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace {
 
@@ -68,6 +74,9 @@ FrameShellHost::FrameShellHost()
               ShellApp* app = GetShellApp();
               std::wstring version;
               std::wstring url;
+              // Nobody would answer the offer at the end of the session.
+              if (session_ending_)
+                  return;
               if (app && app->TakeUpdateResult(idle_.GetIdleMilliseconds(), TickCountMs(), version, url))
                   frame::ShowUpdateOffer(frame_.get(), version, url);
           },
@@ -85,6 +94,8 @@ FrameShellHost::~FrameShellHost()
 {
     QObject::disconnect(about_to_block_);
     QObject::disconnect(awake_);
+    if (GetUiServices() == &unattended_ui_)
+        SetUiServices(ui_before_end_);
     StopWorkers();
     DestroyWindows();
     SetFrameDialogs(nullptr);
@@ -217,6 +228,7 @@ void FrameShellHost::ShowMainWindow(bool minimised)
         frame_->showMinimized();
     else
         frame_->show();
+    frame_->RaiseFloatingPanes();
 }
 
 void FrameShellHost::ActivateMainWindow()
@@ -225,6 +237,7 @@ void FrameShellHost::ActivateMainWindow()
         return;
     frame_->raise();
     frame_->activateWindow();
+    frame_->RaiseFloatingPanes();
 }
 
 void FrameShellHost::OpenStartupFiles()
@@ -314,4 +327,70 @@ void FrameShellHost::DestroyWindows()
         doc_->save_transfer = nullptr;
     save_transfer_.reset();
     doc_.reset();
+}
+
+bool FrameShellHost::IsMainWindowOpen() const { return frame_ != nullptr && !frame_->IsClosed(); }
+
+namespace {
+
+// Leaves every open menu and dialog as its Cancel would; true when one was
+// open. A dialog's own loop ends after this returns.
+bool LeaveOpenDialogs()
+{
+    bool any = false;
+    for (int i = 0; i < 32; ++i) {
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            popup->close();
+        } else if (QWidget* modal = QApplication::activeModalWidget()) {
+            if (auto* dialog = qobject_cast<QDialog*>(modal))
+                dialog->reject();
+            else
+                modal->close();
+        } else {
+            break;
+        }
+        any = true;
+    }
+    return any;
+}
+
+} // namespace
+
+void FrameShellHost::EndSessionUnattended(std::function<void()> closed)
+{
+    if (!session_ending_) {
+        session_ending_ = true;
+        Trace("the session ends: nobody answers");
+        ui_before_end_ = GetUiServices();
+        unattended_ui_.SetPrevious(ui_before_end_);
+        SetUiServices(&unattended_ui_);
+        if (doc_)
+            doc_->unattended = true;
+    }
+    // A dialog open now would hold the close inside its loop: it is left,
+    // and the close runs once its loop has ended.
+    if (LeaveOpenDialogs()) {
+        QTimer::singleShot(0, [this, closed = std::move(closed)]() mutable { EndSessionUnattended(std::move(closed)); });
+        return;
+    }
+    if (!IsMainWindowOpen()) {
+        if (closed)
+            closed();
+        return;
+    }
+    frame_->CloseUnattended(std::move(closed));
+}
+
+bool FrameShellHost::CommitSessionData(const std::function<bool()>& mayAsk)
+{
+    if (!IsMainWindowOpen() || doc_ == nullptr || session_ending_)
+        return true;
+    const std::vector<CTask*> changed = doc_->ChangedFiles();
+    const bool anyFile = std::any_of(changed.begin(), changed.end(),
+                                     [](const CTask* node) { return node->type != L"recycler"; });
+    // Without leave to ask, the end of the session saves and keeps the
+    // files without a question.
+    if (!anyFile || !mayAsk())
+        return true;
+    return frame_->AskBeforeSessionEnd();
 }

@@ -8,12 +8,14 @@
 #include "shell/frame/InstalledDialogs.h"
 #include "shell/frame/ProgramSettingsHost.h"
 #include "shell/frame/QtHosts.h"
+#include "foundation/app/UnattendedUiServices.h"
 #include "sync/AttachmentFileThread.h"
 #include "sync/AttachmentServer.h"
 #include "document/ServerCopyTransfer.h"
 
 #include <QMetaObject>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -56,6 +58,21 @@ public:
     // Destroys the frame and then the document (after the exit steps).
     void DestroyWindows();
 
+    // The end of the session (SIGTERM, the session manager's quit): nobody
+    // answers from here on. Boxes answer themselves (UnattendedUiServices),
+    // dialogs and menus that are open are left as their Cancel leaves them,
+    // and, back in the main loop, the main window closes without a question
+    // (MainFrame::CloseUnattended). `closed` runs once it has closed, at
+    // once when there is no window (or it closed already).
+    void EndSessionUnattended(std::function<void()> closed);
+    // The session manager's request to commit data while the user may
+    // still cancel the end of the session: when a file is changed and
+    // `mayAsk` gets the manager's leave to ask, the close's questions
+    // (MainFrame::AskBeforeSessionEnd). False when the user cancelled.
+    bool CommitSessionData(const std::function<bool()>& mayAsk);
+    // The main window exists and its close was not accepted yet.
+    bool IsMainWindowOpen() const;
+
     MainFrame* Frame() const { return frame_.get(); }
     CVornDoc* Document() const { return doc_.get(); }
     AppIdle& Idle() { return idle_; }
@@ -76,6 +93,11 @@ private:
     DescriptorServerSource attachment_servers_;
     std::unique_ptr<CAttachmentFileThread> attachment_thread_;
     QtUiServices ui_;
+    // Installed once the session ends, in place of the services then
+    // (put back when the host goes).
+    UnattendedUiServices unattended_ui_;
+    UiServices* ui_before_end_ = nullptr;
+    bool session_ending_ = false;
     QtDocumentHost doc_host_;
     AppIdle idle_;
     // The program's dialogs, installed while the host lives.

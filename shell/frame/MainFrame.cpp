@@ -684,11 +684,11 @@ intptr_t MainFrame::OnAppMessage(uint32_t message, uintptr_t wParam, intptr_t lP
 void MainFrame::closeEvent(QCloseEvent* event)
 {
     CVornApp* app = GetVornApp();
-    if (!ready_ || (app != nullptr && !app->IsStartupComplete())) {
+    if (!unattended_close_ && (!ready_ || (app != nullptr && !app->IsStartupComplete()))) {
         event->ignore();
         return;
     }
-    if (resident_in_tray_ && !exit_requested_) {
+    if (resident_in_tray_ && !exit_requested_ && !unattended_close_) {
         // Resident in the tray: a close only puts the window away.
         WriteHeartbeat(L"(MC)");
         minimise_requested_ = true;
@@ -739,4 +739,6 @@ void MainFrame::closeEvent(QCloseEvent* event)
     if (GetMainWindowTarget() == &router_)
         SetMainWindowTarget(nullptr);
     event->accept();
+    if (unattended_closed_)
+        std::exchange(unattended_closed_, {})();
 }

@@ -115,6 +115,9 @@ public:
     void SaveProfile();
     // Switches to layout 0 to 2, or -1 for the default layout.
     void Layout(int n);
+    // Brings the floating panes that are shown above the main window (after
+    // it was shown or raised).
+    void RaiseFloatingPanes();
 
     // Called when a close is asked: false cancels it.
     using CloseQuestion = std::function<bool()>;
@@ -218,6 +221,24 @@ public:
     uint32_t TickCount() const { return tick_counter_; }
     // The exit command was given (a close then really closes).
     bool IsExitRequested() const { return exit_requested_; }
+    // The window's close was accepted.
+    bool IsClosed() const { return closing_; }
+
+    // ---- the end of the session (MainFrameSave.cpp) ---------------------------------
+    // The close at the end of the session, with nobody to answer: no
+    // question is asked; each changed file that has a name is saved as the
+    // answer はい would save it (a synchronised one in steps, the close
+    // waiting for it); the tasks of a file never saved, and of one whose
+    // save fails, are kept for the next start (CVornDoc::KeepUnsavedFile);
+    // a file whose changes the user declined at the session manager's
+    // request (AskBeforeSessionEnd) is left as it is. The close then goes
+    // on as an exit; `closed` runs once it has been accepted.
+    void CloseUnattended(std::function<void()> closed);
+    // The session manager's request to commit data, with the user there to
+    // answer: the close's question for each changed file, without closing.
+    // False when the user cancelled (or a save failed): the session should
+    // not end. A file answered いいえ is remembered with its changes.
+    bool AskBeforeSessionEnd();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -272,8 +293,14 @@ private:
     enum class CloseQuestions { kAnswered, kRefused, kSaving };
     CloseQuestions AskCloseQuestions();
     // The end of the save a close waits for: a saved file lets the close
-    // go on; a failed or cancelled save keeps the window.
+    // go on; a failed or cancelled save keeps the window, except at the end
+    // of the session, where the file's tasks are kept and the close goes on.
     void OnCloseSaveEnded(bool saved);
+    // At the end of the session: whether the user declined the file's
+    // changes as they stand (AskBeforeSessionEnd), and the keeping of the
+    // tasks of a file that could not be saved.
+    bool DeclinedAtSessionEnd(CTask* node) const;
+    void KeepUnsavedFile(CTask* node);
     void PostCommand(int id);
     // The frame's accelerator table, translated ahead of every window of
     // the frame: true when the key was one of its keys (and is used up).
@@ -324,6 +351,13 @@ private:
     bool close_save_ = false;
     bool close_save_exit_ = false;
     bool close_resumes_ = false;
+    CTask* close_save_node_ = nullptr;
+    // The close at the end of the session (CloseUnattended) and what runs
+    // once it is accepted; the files whose changes the user declined then,
+    // with the change number they had.
+    bool unattended_close_ = false;
+    std::function<void()> unattended_closed_;
+    std::map<const CTask*, int32_t> declined_changes_;
     // Files the idle auto-save still has to save, and opens that wait for
     // the running save.
     std::deque<CTask*> auto_save_queue_;

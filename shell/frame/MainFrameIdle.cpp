@@ -192,6 +192,10 @@ void MainFrame::ResetTimerForSave(bool running)
 
 void MainFrame::OnIdleTasks()
 {
+    // At the end of the session nothing new starts that could wait for an
+    // answer (offers, reminders, notices, auto-saves).
+    if (unattended_close_)
+        return;
     exit_requested_ = false;
     IdleSplash();
     IdleFontUpdate();

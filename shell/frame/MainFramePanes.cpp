@@ -136,3 +136,13 @@ void MainFrame::FitFloatingPane(QDockWidget* pane, bool fromDock)
     if (fitted != outer)
         pane->setGeometry(fitted.marginsRemoved(frame));
 }
+
+void MainFrame::RaiseFloatingPanes()
+{
+    // The workspace shows a floating pane, a window of its own, before the
+    // main window; without a window manager that keeps it above the main
+    // window it would stay behind it.
+    for (QDockWidget* dock : panes_)
+        if (dock != nullptr && dock->isFloating() && dock->isVisible())
+            dock->raise();
+}

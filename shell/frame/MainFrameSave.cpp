@@ -166,6 +166,7 @@ MainFrame::CloseQuestions MainFrame::AskCloseQuestions()
         Trace("close waits for the save");
         close_save_ = true;
         close_save_exit_ = exit;
+        close_save_node_ = node;
         return true;
     };
     while (!close_questions_.empty()) {
@@ -174,10 +175,20 @@ MainFrame::CloseQuestions MainFrame::AskCloseQuestions()
         // A file closed meanwhile is not asked about.
         if (!doc_->CheckFileInfo(node))
             continue;
+        if (unattended_close_ && DeclinedAtSessionEnd(node))
+            continue;
         switch (doc_->AskSaveModified(node, start)) {
         case CVornDoc::ModifiedAnswer::kAnswered: break;
         case CVornDoc::ModifiedAnswer::kSaveStarted: return CloseQuestions::kSaving;
-        case CVornDoc::ModifiedAnswer::kRefused: close_questions_.clear(); return CloseQuestions::kRefused;
+        case CVornDoc::ModifiedAnswer::kRefused:
+            // Nobody can choose a name or mend a failed save now: the
+            // tasks are kept, and the close goes on.
+            if (unattended_close_) {
+                KeepUnsavedFile(node);
+                break;
+            }
+            close_questions_.clear();
+            return CloseQuestions::kRefused;
         }
     }
     return CloseQuestions::kAnswered;
@@ -186,7 +197,10 @@ MainFrame::CloseQuestions MainFrame::AskCloseQuestions()
 void MainFrame::OnCloseSaveEnded(bool saved)
 {
     close_save_ = false;
-    if (saved) {
+    CTask* const node = std::exchange(close_save_node_, nullptr);
+    if (saved || unattended_close_) {
+        if (!saved && node != nullptr)
+            KeepUnsavedFile(node);
         // OnSaveStep lets the close go on once the save has ended.
         close_resumes_ = true;
         return;
@@ -196,4 +210,57 @@ void MainFrame::OnCloseSaveEnded(bool saved)
     close_questions_.clear();
     close_save_exit_ = false;
     exit_requested_ = false;
+}
+
+void MainFrame::CloseUnattended(std::function<void()> closed)
+{
+    Trace("close at the end of the session");
+    unattended_close_ = true;
+    unattended_closed_ = std::move(closed);
+    exit_requested_ = true;
+    if (doc_ != nullptr)
+        doc_->unattended = true;
+    if (closing_) {
+        if (unattended_closed_)
+            std::exchange(unattended_closed_, {})();
+        return;
+    }
+    // A save that runs now ends first; the close follows it (OnSaveStep).
+    close();
+}
+
+bool MainFrame::AskBeforeSessionEnd()
+{
+    declined_changes_.clear();
+    // A running save or a close on its way asks its own questions.
+    if (doc_ == nullptr || closing_ || IsSaving() || unattended_close_)
+        return true;
+    for (CTask* node : doc_->BeginCloseQuestions()) {
+        if (!doc_->CheckFileInfo(node))
+            continue;
+        if (doc_->AskSaveModified(node, {}) == CVornDoc::ModifiedAnswer::kRefused) {
+            declined_changes_.clear();
+            return false;
+        }
+        const OpenFileInfo& record = doc_->GetFileInfo(node);
+        if (record.changes != record.saved_changes)
+            declined_changes_[node] = record.changes;
+    }
+    return true;
+}
+
+bool MainFrame::DeclinedAtSessionEnd(CTask* node) const
+{
+    const auto declined = declined_changes_.find(node);
+    return declined != declined_changes_.end() && doc_->GetFileInfo(node).changes == declined->second;
+}
+
+void MainFrame::KeepUnsavedFile(CTask* node)
+{
+    if (doc_ == nullptr || !doc_->CheckFileInfo(node))
+        return;
+    // The document's trace lines say where the tasks went, or that they
+    // could not be kept.
+    if (!doc_->KeepUnsavedFile(node))
+        Trace("the tasks of a file could not be kept");
 }

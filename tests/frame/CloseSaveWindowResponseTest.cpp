@@ -219,4 +219,62 @@ TEST_F(CloseSaveWindowResponseTest, TheCloseCommandOfOneFileWaitsForItsSave)
     RunClose({"file-failed", true, true});
 }
 
+// The end of the session (SIGTERM) with the same two changed files: no
+// question is asked, "plan" is saved through the stalled server in steps
+// while the window goes on, "notes" plainly, and the window closes once
+// both are saved; the end steps follow the close.
+TEST_F(CloseSaveWindowResponseTest, TheEndOfTheSessionSavesASynchronisedFileWithoutAQuestion)
+{
+    GoOnline("OneTime-session");
+    host_.boxes.clear();
+    host_.answer = MsgAnswer::Cancel; // an answer given here would refuse
+    testsupport::ScopedServiceSettings service;
+    doc_.reset();
+    FrameShellHost host;
+    CJobQueue jobs;
+    ASSERT_NO_FATAL_FAILURE(StartWindow(host, jobs));
+    CVornDoc* doc = host.Document();
+    MainFrame* frame = host.Frame();
+    const std::wstring planPath = WidePath(docs_.file("plan-session.xhc5"));
+    const std::wstring notesPath = WidePath(docs_.file("notes-session.xhc5"));
+    testsupport::WriteTaskFile(planPath, {L"a", L"b"});
+    testsupport::WriteTaskFile(notesPath, {L"c"});
+    ASSERT_TRUE(doc->OnOpenDocument(planPath));
+    ASSERT_TRUE(doc->OnOpenDocument(notesPath));
+    CTask* plan = doc->FindFileByPath(planPath);
+    CTask* notes = doc->FindFileByPath(notesPath);
+    OpenFileInfo& planRecord = doc->file_infos[plan];
+    const std::string remoteName = Utf8FromWide(planRecord.GetAttachmentFolder()) + ".dat";
+    testsupport::FtpTestServer ftp;
+    ASSERT_TRUE(StartStalledDownload(ftp, remoteName));
+    planRecord.inet = true;
+    planRecord.server = service.Descriptor(testsupport::OwnServerFields(ftp));
+    const int32_t planChanges = ++planRecord.changes;
+    const int32_t notesChanges = ++doc->file_infos[notes].changes;
+
+    TickWatch watch(
+        1500, [&] { return doc->IsSaveRunning(); }, [&] { return !frame->centralWidget()->isEnabled(); });
+    int ended = 0;
+    watch.Start();
+    host.EndSessionUnattended([&]() { ++ended; });
+    const qint64 returned = watch.Returned();
+    EXPECT_TRUE(QTest::qWaitFor([&]() { return ended > 0; }, 20000)) << "the window did not close";
+    const qint64 took = watch.Elapsed();
+    watch.Stop();
+
+    EXPECT_LT(returned, 1000) << "the end held the window until the save ended";
+    EXPECT_GE(took, 2000) << "the save waited for the stalled server";
+    watch.ExpectKeptGoing("save");
+    EXPECT_EQ(ended, 1);
+    EXPECT_TRUE(frame->IsClosed());
+    EXPECT_EQ(Questions(), 0);
+    EXPECT_TRUE(host_.boxes.empty());
+    EXPECT_EQ(doc->file_infos[plan].saved_changes, planChanges);
+    EXPECT_EQ(doc->file_infos[notes].saved_changes, notesChanges);
+    EXPECT_NE(std::filesystem::file_size(ftp.file(remoteName)), kStalledCopySize) << "nothing was uploaded";
+    ftp.Stop();
+    host.StopWorkers();
+    host.DestroyWindows();
+}
+
 } // namespace

@@ -5,39 +5,51 @@
 // a normal close and after the end of the session (SIGTERM, as at logout),
 // also when the first run was given its plan relative to its working folder.
 #include "shell/RecentFileList.h"
-#include "shell/SessionEndSignal.h"
 #include "shell/ShellApp.h"
-#include "shell/frame/FrameCommands.h"
+#include "shell/frame/FrameSessionEnd.h"
 #include "shell/frame/FrameShellHost.h"
 #include "shell/frame/FrameViewHost.h"
 #include "shell/frame/MainFrame.h"
-#include "view/ChartMetrics.h"
-#include "view/ViewCommands.h"
-#include "view/VornHeaderCtrl.h"
-#include "view/VornListCtrl.h"
-#include "view/VornView.h"
+#include "shell/frame/FrameCommands.h"
 
 #include "document/VornDoc.h"
+#include "foundation/io/FileApi.h"
 #include "model/Task.h"
+#include "view/DlgEditValuePopup.h"
+#include "view/ChartMetrics.h"
+#include "view/ViewCommands.h"
+#include "view/VornListCtrl.h"
+#include "view/VornHeaderCtrl.h"
+#include "view/VornView.h"
 
 // The instance worker is not needed here.
 #define VORN_INSTANCE_WORKER ""
 #include "tests/document/TaskFileWriting.h"
+#include "tests/frame/FrameTestSupport.h"
 #include "tests/frame/ProgramRun.h"
 #include "tests/shell/ShellTestSupport.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
-#include <QDockWidget>
+#include <QFileDialog>
 #include <QImage>
+#include <QPointer>
+#include <QDockWidget>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QSplitter>
 #include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <csignal>
+#include <fcntl.h>
+#include <cstring>
 #include <unistd.h>
 #include <memory>
 
@@ -61,24 +73,65 @@ public:
         return paths;
     }
     // The end of the session as main() wires it: SIGTERM reaches the end
-    // steps from the main loop, which then quits.
+    // steps from the main loop, which quits once the window has closed. No
+    // box may wait for an answer meanwhile: one that does is noted in
+    // `boxes` and closed.
     void EndBySigterm()
     {
-        ShellApp& shell = app;
-        SessionEnd end([&shell]() {
-            shell.OnQueryEndSession();
-            shell.OnEndSession();
-        });
-        SessionEndSignal terminate([&end]() { end.Request(); });
-        ASSERT_TRUE(terminate.IsInstalled());
+        FrameSessionEnd end(app, host);
+        ASSERT_TRUE(end.IsSignalInstalled());
         end.EnterMainLoop();
         // The timers go with this step: a guard left waiting would end the
         // event loops (a dialog's too) of whatever test runs ten seconds on.
         QObject step;
+        QTimer watchdog(&step);
+        watchdog.setInterval(50);
+        QObject::connect(&watchdog, &QTimer::timeout, [this]() {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                const auto* box = qobject_cast<QMessageBox*>(modal);
+                boxes.push_back((box ? box->text() : modal->windowTitle()).toStdString());
+                modal->close();
+            }
+        });
+        watchdog.start();
         QTimer::singleShot(0, &step, []() { ::raise(SIGTERM); });
         QTimer::singleShot(10000, &step, []() { QCoreApplication::exit(1); });
         EXPECT_EQ(QApplication::exec(), 0);
         EXPECT_TRUE(app.IsExitDone());
+        EXPECT_TRUE(host.Frame()->IsClosed());
+        EXPECT_EQ(boxes, std::vector<std::string>{}) << "a box waited for an answer at SIGTERM";
+    }
+    std::vector<std::string> boxes;
+
+    // A command through its action, as the menu runs it.
+    void Trigger(int id)
+    {
+        Frame().RefreshCommands();
+        QAction* action = Frame().Action(id);
+        ASSERT_NE(action, nullptr);
+        ASSERT_TRUE(action->isEnabled()) << id;
+        action->trigger();
+        Settle();
+    }
+    // A new task above the selected row, named in the list's editor.
+    void NewTask(const QString& name)
+    {
+        ASSERT_NO_FATAL_FAILURE(Trigger(viewcmd::kNewTask));
+        CDlgEditValuePopup& popup = Frame().Views()->ActiveView()->List()->EditPopup();
+        ASSERT_TRUE(popup.IsOpen());
+        QLineEdit* editor = popup.TextEditor();
+        editor->selectAll();
+        editor->insert(name);
+        QTest::keyClick(editor, Qt::Key_Return);
+        Settle();
+        ASSERT_FALSE(popup.IsOpen());
+    }
+    void Settle()
+    {
+        for (int i = 0; i < 5; ++i) {
+            QApplication::processEvents();
+            Frame().Router().DeliverPosted();
+        }
     }
 };
 
@@ -192,6 +245,360 @@ TEST_F(RestartStoryTest, OpenFilesAndPanesComeBackAfterSigterm)
     EXPECT_FALSE(second.Pane(FramePane::ToDo)->isHidden());
     EXPECT_EQ(second.Frame().size(), QSize(1100, 720));
     ASSERT_TRUE(second.Frame().close());
+}
+
+namespace {
+
+// Every file the program makes below `folder` fails as on a full disk.
+class FullFolder : public vt::FileCalls {
+public:
+    explicit FullFolder(std::string folder) : folder_(std::move(folder)) {}
+    int Open(const char* path, int flags, mode_t mode) override
+    {
+        if ((flags & O_CREAT) != 0 && std::strncmp(path, folder_.c_str(), folder_.size()) == 0) {
+            errno = ENOSPC;
+            return -1;
+        }
+        return vt::FileCalls::Open(path, flags, mode);
+    }
+
+private:
+    std::string folder_;
+};
+
+// The open file of that name; null when there is none.
+CTask* FileNamed(CVornDoc* doc, const std::wstring& name)
+{
+    for (const TaskPtr& child : doc->root->children)
+        if (child->name == name)
+            return child.get();
+    return nullptr;
+}
+
+// The names in the folder of the kept files, sorted.
+std::vector<std::string> KeptNames(const shelltest::ShellEnv& env)
+{
+    std::vector<std::string> names;
+    vt::ListFolder(env.Settings("unsaved"), names);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Answers the program's modal windows: a message box with `button`, noting
+// its text; a file chooser with `save_path`.
+class ModalAnswers {
+public:
+    explicit ModalAnswers(QMessageBox::StandardButton button) : button_(button)
+    {
+        timer_.setInterval(20);
+        QObject::connect(&timer_, &QTimer::timeout, [this]() {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* chooser = qobject_cast<QFileDialog*>(modal)) {
+                if (frametest::AnswerFileChooser(chooser, QString::fromStdWString(save_path), accepting_))
+                    ++choosers;
+            } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                texts.push_back(box->text().toStdString());
+                if (QAbstractButton* answer = box->button(button_))
+                    answer->click();
+                else
+                    box->close();
+            }
+        });
+        timer_.start();
+    }
+    std::wstring save_path;
+    std::vector<std::string> texts;
+    int choosers = 0;
+
+private:
+    QMessageBox::StandardButton button_;
+    QTimer timer_;
+    QPointer<QFileDialog> accepting_;
+};
+
+std::string TraceLogs(const shelltest::ShellEnv& env)
+{
+    std::string text;
+    for (const char* name : {"log/app_0.log", "log/app_1.log", "log/app_2.log"})
+        if (testsupport::Exists(env.Settings(name)))
+            text += testsupport::ReadFile(env.Settings(name));
+    return text;
+}
+
+} // namespace
+
+// SIGTERM with a changed plan and a new file never saved (typed in the
+// list, the title showing "*"): no question waits for an answer, the plan
+// is saved as the answer はい would save it, and the new file's tasks come
+// back at the next start as a file never saved, which asks for a name when
+// it is saved. A plan whose save fails (a full disk) comes back the same
+// way, and the trace log says so.
+TEST_F(RestartStoryTest, ChangesAreSavedOrKeptAtSigtermWithoutAQuestion)
+{
+    struct Case {
+        const char* name;
+        bool full_disk;
+    } cases[] = {{"the plan saves", false}, {"the plan's disk is full", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        env.WriteCurrentSettings();
+        const std::string folder = env.tmp / (std::string("docs/") + (c.full_disk ? "full" : "ok"));
+        ::mkdir(folder.c_str(), 0700);
+        const std::wstring plan = WidePath(folder) + L"/計画.xhc5";
+        testsupport::WriteTaskFile(plan, {L"一"});
+        FullFolder full(folder + "/");
+        {
+            ProgramRun first;
+            ASSERT_TRUE(first.Start(env.ExePath()));
+            CVornDoc* doc = first.host.Document();
+            ASSERT_TRUE(first.host.Document()->OnOpenDocument(plan));
+            first.Settle();
+            doc->ClearSelection();
+            doc->SelectTask(doc->FindFileByPath(plan)->children.front().get());
+            first.Settle();
+            ASSERT_NO_FATAL_FAILURE(first.NewTask(QStringLiteral("二")));
+            EXPECT_TRUE(first.Frame().windowTitle().contains(QStringLiteral("*")));
+            ASSERT_NO_FATAL_FAILURE(first.Trigger(frame::kIdFileNew));
+            ASSERT_NO_FATAL_FAILURE(first.NewTask(QStringLiteral("メモ")));
+            EXPECT_TRUE(first.Frame().windowTitle().contains(QStringLiteral("*")));
+            if (c.full_disk)
+                vt::SetFileCallsForTests(&full);
+            first.EndBySigterm();
+            vt::SetFileCallsForTests(nullptr);
+        }
+        CTaskFile onDisk;
+        ASSERT_TRUE(testsupport::ReadTaskFile(plan, onDisk));
+        const std::vector<std::wstring> before{L"一"};
+        const std::vector<std::wstring> after{L"二", L"一"};
+        EXPECT_EQ(testsupport::TaskNames(onDisk.root.get()), c.full_disk ? before : after);
+        const std::string logs = TraceLogs(env);
+        if (c.full_disk) {
+            EXPECT_NE(logs.find("unanswered box"), std::string::npos);
+            EXPECT_NE(logs.find("kept in"), std::string::npos);
+        }
+
+        ProgramRun second;
+        ASSERT_TRUE(second.Start(env.ExePath()));
+        second.Settle();
+        CVornDoc* doc = second.host.Document();
+        // The plan from its file, then the files never saved, in order.
+        std::vector<std::wstring> names;
+        std::vector<std::vector<std::wstring>> tasks;
+        for (const TaskPtr& child : doc->root->children) {
+            if (child->type == L"recycler")
+                continue;
+            names.push_back(child->name);
+            tasks.push_back(testsupport::TaskNames(child.get()));
+            const OpenFileInfo& record = doc->GetFileInfo(child.get());
+            if (child->name != L"計画") {
+                EXPECT_TRUE(record.path.empty()) << Utf8FromWide(child->name);
+                EXPECT_NE(record.changes, record.saved_changes) << Utf8FromWide(child->name);
+            }
+        }
+        if (c.full_disk) {
+            EXPECT_EQ(names, (std::vector<std::wstring>{L"計画", L"計画(1)", L"無題ファイル"}));
+            EXPECT_EQ(tasks, (std::vector<std::vector<std::wstring>>{{L"一"}, {L"二", L"一"}, {L"メモ"}}));
+        } else {
+            EXPECT_EQ(names, (std::vector<std::wstring>{L"計画", L"無題ファイル"}));
+            EXPECT_EQ(tasks, (std::vector<std::vector<std::wstring>>{{L"二", L"一"}, {L"メモ"}}));
+        }
+        // The kept files stay on disk while their tasks are only in the
+        // program; closed with いいえ to every question, the tasks are
+        // declined and their kept files go.
+        const std::vector<std::string> keptPlan{"00 計画.xhc5", "01 無題ファイル.xhc5"};
+        const std::vector<std::string> keptNew{"00 無題ファイル.xhc5"};
+        EXPECT_EQ(KeptNames(env), c.full_disk ? keptPlan : keptNew);
+        ModalAnswers no(QMessageBox::No);
+        ASSERT_TRUE(second.Frame().close());
+        EXPECT_EQ(no.texts.size(), c.full_disk ? 2u : 1u);
+        EXPECT_EQ(KeptNames(env), std::vector<std::string>{});
+    }
+}
+
+// A file never saved that came back after SIGTERM keeps its kept file
+// while the program runs: SIGTERM again keeps it in the same file, with
+// what was added; a crash after that (the program gone without any end)
+// loses nothing, and the next start has the tasks again.
+TEST_F(RestartStoryTest, AReopenedFileSurvivesSigtermAgainAndACrash)
+{
+    env.WriteCurrentSettings();
+    const std::vector<std::string> kept{"00 無題ファイル.xhc5"};
+    // The untitled file's tasks at a start, and the start's program.
+    auto untitledTasks = [](ProgramRun& run) {
+        CTask* file = FileNamed(run.host.Document(), L"無題ファイル");
+        return file == nullptr ? std::vector<std::wstring>{} : testsupport::TaskNames(file);
+    };
+    {
+        ProgramRun first;
+        ASSERT_TRUE(first.Start(env.ExePath()));
+        ASSERT_NO_FATAL_FAILURE(first.Trigger(frame::kIdFileNew));
+        ASSERT_NO_FATAL_FAILURE(first.NewTask(QStringLiteral("メモ")));
+        first.EndBySigterm();
+    }
+    EXPECT_EQ(KeptNames(env), kept);
+    {
+        ProgramRun second;
+        ASSERT_TRUE(second.Start(env.ExePath()));
+        second.Settle();
+        EXPECT_EQ(untitledTasks(second), std::vector<std::wstring>{L"メモ"});
+        EXPECT_EQ(KeptNames(env), kept) << "the tasks lived only in the program";
+        CVornDoc* doc = second.host.Document();
+        doc->ClearSelection();
+        doc->SelectTask(FileNamed(doc, L"無題ファイル")->children.front().get());
+        second.Settle();
+        ASSERT_NO_FATAL_FAILURE(second.NewTask(QStringLiteral("追記")));
+        second.EndBySigterm();
+    }
+    EXPECT_EQ(KeptNames(env), kept) << "kept again in its own file";
+    {
+        ProgramRun third;
+        ASSERT_TRUE(third.Start(env.ExePath()));
+        third.Settle();
+        EXPECT_EQ(untitledTasks(third), (std::vector<std::wstring>{L"追記", L"メモ"}));
+        // The crash: the window and the document go without a close.
+    }
+    EXPECT_EQ(KeptNames(env), kept);
+    ProgramRun fourth;
+    ASSERT_TRUE(fourth.Start(env.ExePath()));
+    fourth.Settle();
+    EXPECT_EQ(untitledTasks(fourth), (std::vector<std::wstring>{L"追記", L"メモ"}));
+    ModalAnswers no(QMessageBox::No);
+    ASSERT_TRUE(fourth.Frame().close());
+    EXPECT_EQ(KeptNames(env), std::vector<std::string>{});
+}
+
+// A file that came back after SIGTERM, closed through the window: いいえ
+// discards its tasks and the kept file goes (closing the window or only the
+// file); キャンセル keeps the window, the file and the kept file; はい asks
+// for a name, saves there, and the kept file goes.
+TEST_F(RestartStoryTest, TheCloseAnswerDecidesWhetherAReopenedFilesKeptCopyGoes)
+{
+    struct Case {
+        const char* name;
+        bool file_only; // 閉じる (the file) instead of the window's close
+        QMessageBox::StandardButton answer;
+        bool closes;
+        bool kept_goes;
+    } cases[] = {
+        {"window, いいえ", false, QMessageBox::No, true, true},
+        {"window, キャンセル", false, QMessageBox::Cancel, false, false},
+        {"window, はい", false, QMessageBox::Yes, true, true},
+        {"閉じる, いいえ", true, QMessageBox::No, true, true},
+        {"閉じる, キャンセル", true, QMessageBox::Cancel, false, false},
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        env.WriteCurrentSettings();
+        ASSERT_EQ(KeptNames(env), std::vector<std::string>{});
+        {
+            ProgramRun first;
+            ASSERT_TRUE(first.Start(env.ExePath()));
+            ASSERT_NO_FATAL_FAILURE(first.Trigger(frame::kIdFileNew));
+            ASSERT_NO_FATAL_FAILURE(first.NewTask(QStringLiteral("メモ")));
+            first.EndBySigterm();
+        }
+        ASSERT_EQ(KeptNames(env), std::vector<std::string>{"00 無題ファイル.xhc5"});
+
+        ProgramRun second;
+        ASSERT_TRUE(second.Start(env.ExePath()));
+        second.Settle();
+        CVornDoc* doc = second.host.Document();
+        CTask* file = FileNamed(doc, L"無題ファイル");
+        ASSERT_NE(file, nullptr);
+        const std::wstring saved = env.tmp.Wide() + L"docs/メモ" + std::to_wstring(++round) + L".xhc5";
+        {
+            ModalAnswers answers(c.answer);
+            answers.save_path = saved;
+            if (c.file_only) {
+                doc->ClearSelection();
+                doc->SelectTask(file);
+                second.Settle();
+                ASSERT_EQ(doc->current_file, file);
+                ASSERT_NO_FATAL_FAILURE(second.Trigger(frame::kIdFileClose));
+                EXPECT_EQ(FileNamed(doc, L"無題ファイル") == nullptr, c.closes);
+                EXPECT_FALSE(second.Frame().IsClosed());
+            } else {
+                EXPECT_EQ(second.Frame().close(), c.closes);
+            }
+            ASSERT_EQ(answers.texts.size(), 1u);
+            EXPECT_NE(answers.texts.front().find("への変更を保存しますか"), std::string::npos);
+            EXPECT_EQ(answers.choosers, c.answer == QMessageBox::Yes ? 1 : 0);
+        }
+        EXPECT_EQ(KeptNames(env).empty(), c.kept_goes);
+        if (c.answer == QMessageBox::Yes) {
+            CTaskFile onDisk;
+            ASSERT_TRUE(testsupport::ReadTaskFile(saved, onDisk));
+            EXPECT_EQ(testsupport::TaskNames(onDisk.root.get()), std::vector<std::wstring>{L"メモ"});
+        }
+        // The next case starts with no kept file: what is left is declined.
+        if (!second.Frame().IsClosed()) {
+            ModalAnswers no(QMessageBox::No);
+            ASSERT_TRUE(second.Frame().close());
+        }
+        EXPECT_EQ(KeptNames(env), std::vector<std::string>{});
+    }
+}
+
+namespace {
+
+// The shows and the raises of the windows, in their order.
+class StackingLog : public QObject {
+public:
+    StackingLog() { qApp->installEventFilter(this); }
+    ~StackingLog() override { qApp->removeEventFilter(this); }
+    std::vector<std::pair<const QObject*, QEvent::Type>> events;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show || event->type() == QEvent::ZOrderChange)
+            events.emplace_back(watched, event->type());
+        return false;
+    }
+};
+
+} // namespace
+
+// A floating To-Do pane comes back floating and shown after a normal exit
+// and after SIGTERM, and it is brought above the main window once that has
+// been shown (the workspace shows the pane first, and without a window
+// manager it would stay behind the window).
+TEST_F(RestartStoryTest, AFloatingPaneComesBackShownAboveTheWindow)
+{
+    for (const bool bySigterm : {false, true}) {
+        SCOPED_TRACE(bySigterm ? "after SIGTERM" : "after a normal exit");
+        env.WriteCurrentSettings();
+        {
+            ProgramRun first;
+            ASSERT_TRUE(first.Start(env.ExePath()));
+            QDockWidget* todo = first.Pane(FramePane::ToDo);
+            todo->setFloating(true);
+            todo->setGeometry(500, 300, 240, 200);
+            todo->show();
+            first.Settle();
+            ASSERT_TRUE(todo->isVisible());
+            if (bySigterm)
+                first.EndBySigterm();
+            else
+                ASSERT_TRUE(first.Frame().close());
+        }
+        StackingLog log;
+        ProgramRun second;
+        ASSERT_TRUE(second.Start(env.ExePath()));
+        second.Settle();
+        QDockWidget* todo = second.Pane(FramePane::ToDo);
+        EXPECT_TRUE(todo->isFloating());
+        EXPECT_TRUE(todo->isVisible());
+        const auto frameShown = std::find(log.events.begin(), log.events.end(),
+                                          std::make_pair<const QObject*, QEvent::Type>(&second.Frame(), QEvent::Show));
+        ASSERT_NE(frameShown, log.events.end());
+        EXPECT_NE(std::find(frameShown, log.events.end(),
+                            std::make_pair<const QObject*, QEvent::Type>(todo, QEvent::ZOrderChange)),
+                  log.events.end())
+            << "the pane was not raised after the window was shown";
+        ASSERT_TRUE(second.Frame().close());
+    }
 }
 
 // What the user arranged in the views comes back at the next start, after a

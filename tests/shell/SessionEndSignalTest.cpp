@@ -78,3 +78,32 @@ TEST(SessionEnd, BeforeTheMainLoopTheRunningLoopIsLeft)
     EXPECT_EQ(QCoreApplication::exec(), 0);
     EXPECT_EQ(steps, 1);
 }
+
+// Steps that go on in the main loop (a close waiting for a save): the loop
+// quits once they have finished, and a request meanwhile starts nothing.
+TEST(SessionEnd, TheMainLoopQuitsOnceTheStepsHaveFinished)
+{
+    QtApp();
+    int steps = 0;
+    SessionEnd::Finished pending;
+    SessionEnd end([&](SessionEnd::Finished finished) {
+        ++steps;
+        pending = std::move(finished);
+    });
+    end.EnterMainLoop();
+    QObject mainLoop;
+    QTimer::singleShot(0, &mainLoop, [&end]() { end.Request(); });
+    QTimer::singleShot(50, &mainLoop, [&end]() { end.Request(); });
+    // Until the steps finish the loop runs on (the guard below would end
+    // it with 1).
+    bool finished = false;
+    QTimer::singleShot(200, &mainLoop, [&]() {
+        ASSERT_TRUE(pending);
+        finished = true;
+        pending();
+    });
+    QTimer::singleShot(5000, &mainLoop, []() { QCoreApplication::exit(1); });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_TRUE(finished) << "the loop quit before the steps had finished";
+    EXPECT_EQ(steps, 1);
+}
