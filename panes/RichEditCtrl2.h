@@ -108,6 +108,13 @@ private:
     bool rich_formatting_;
     bool formatted_ = false;
     bool word_wrap_ = true;
-    std::vector<QTextCursor> links_;
+    // A marked link: its text as a selection that moves with the edits
+    // around it, its kind and the length of its prefix when it was marked.
+    struct MarkedLink {
+        QTextCursor cursor;
+        int kind = 0;
+        int prefix_length = 0;
+    };
+    std::vector<MarkedLink> links_;
     std::map<int, QAction*> actions_;
 };
