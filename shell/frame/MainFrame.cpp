@@ -638,8 +638,16 @@ void MainFrame::UpdateStatusText()
     if (!status_bar_)
         return;
     CTask* task = doc_ ? doc_->GetSelectedTask() : nullptr;
-    if (task == nullptr)
+    if (task == nullptr) {
+        // The text of a task no longer selected (deleted, undone, hidden)
+        // gives way to the idle prompt; a text the document put there stays.
+        if (status_task_ != nullptr) {
+            status_task_ = nullptr;
+            status_text_.clear();
+            status_bar_->SetPaneText(Q(kIdlePrompt));
+        }
         return;
+    }
     // A folder's text sums its whole subtree; opening or closing changes none of it.
     const CVornDoc::KnownChange& known = doc_->LastKnownChange();
     const bool kept = task == status_task_ && known.open_only && known.from == status_generation_ &&

@@ -15,6 +15,7 @@
 
 #include "document/ReminderItem.h"
 #include "foundation/base/DateValue.h"
+#include "model/Task.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -306,6 +307,8 @@ private:
     const CTask* status_task_ = nullptr;
     uint32_t status_generation_ = 0;
     std::wstring status_text_;
+    // The file the title names while nothing is selected (TitleFileStateOf).
+    TaskRef title_file_;
     QTimer* timer_ = nullptr;
     // Carries a running save on (OnSaveStep).
     QTimer* save_timer_ = nullptr;
