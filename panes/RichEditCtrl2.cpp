@@ -69,6 +69,10 @@ CRichEditCtrl2::CRichEditCtrl2(bool richFormatting, QWidget* parent)
     : QTextEdit(parent), rich_formatting_(richFormatting)
 {
     setAcceptRichText(false);
+    // Tab and Shift+Tab move the focus on, as in an edit of a dialog: a tab
+    // character never goes into a task's name or comment from the key, so
+    // moving through the window with Tab edits nothing.
+    setTabChangesFocus(true);
     setMouseTracking(true);
     viewport()->setMouseTracking(true);
     for (int id : RichEditFormatMenu()) {

@@ -1,7 +1,8 @@
 // The rich edit of the property pages and notices: a text edit that marks
 // links, has its own context menu and keys for cut, copy and paste (always
 // plain text), simple character formatting where its owner allows it, the
-// timestamp, the word-wrap switch, and its whole content as RTF.
+// timestamp, the word-wrap switch, and its whole content as RTF. Tab moves
+// the focus on rather than typing a tab character.
 #pragma once
 
 #include "panes/LinkMarking.h"

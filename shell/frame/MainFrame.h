@@ -220,6 +220,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Tab walks the window's controls pane by pane (TabOrder.h).
+    bool focusNextPrevChild(bool next) override;
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
