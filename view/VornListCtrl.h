@@ -120,6 +120,14 @@ public:
     // other items deselected, the selected task focused, selected and, with
     // scroll, scrolled into view.
     void SelectFromDocument(bool scroll);
+    // The document's selection keeps to the items, so that the panes never
+    // show a task the list does not: selected tasks that are no items (the
+    // tab's filter hides them, their folder closed) leave the selection;
+    // when none of them is an item, the nearest folder above the first that
+    // is one becomes the selection in their place, as a click on it would
+    // make it, and with no such folder nothing stays selected. A selection
+    // notice is queued when the selection changed.
+    void KeepSelectionShown();
     // The next file node after the selection opened, selected and shown.
     void SelectNextFile();
 
