@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextLayout>
 
@@ -297,6 +298,16 @@ void CRichEditCtrl2::SetWordWrap(bool wrap)
     setLineWrapMode(wrap ? QTextEdit::WidgetWidth : QTextEdit::NoWrap);
     word_wrap_ = wrap;
     viewport()->update();
+}
+
+void CRichEditCtrl2::SetLinePadding(int padding, int bottom)
+{
+    // The document's format changes, its text does not: no owner hears of it.
+    const QSignalBlocker quiet(this);
+    document()->setDocumentMargin(0);
+    setBackgroundRole(QPalette::Base);
+    setAutoFillBackground(true);
+    setViewportMargins(padding, padding, padding, bottom);
 }
 
 void CRichEditCtrl2::MergeFormat(const QTextCharFormat& modifier)

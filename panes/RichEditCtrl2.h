@@ -68,6 +68,11 @@ public:
     // then the links are marked again.
     void SetFormatted(bool formatted);
     void SetWordWrap(bool wrap);
+    // Sets the text `padding` pixels in from the box's sides and top, the
+    // document itself without margins, and `bottom` blank pixels under the
+    // text: a box whose text area holds whole lines scrolls by whole lines,
+    // so that no line shows in part. The padding shows the box's base colour.
+    void SetLinePadding(int padding, int bottom);
 
     // Carries out one of the control's commands (ID_REDIT_...); commands that
     // change the text do nothing on a read-only control.
