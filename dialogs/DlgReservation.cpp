@@ -23,9 +23,6 @@
 
 namespace {
 
-// The highest day OK takes (the up-down itself steps within 1 to 31).
-constexpr int kDayCheckMax = 32;
-
 // The day of the month: the arrows step within 1 to 31, while a typed number
 // of up to three digits stays as typed, so that OK can tell the user the
 // range instead of the field silently dropping a digit.
@@ -261,12 +258,13 @@ void CDlgReservation::UpdateEnabling()
 
 void CDlgReservation::accept()
 {
-    // The day is checked before anything is stored: out of range, the user
-    // is told the range and the dialog stays open on the field.
+    // The day of a date rule is checked before anything is stored: out of
+    // range, the user is told the range and the dialog stays open on the
+    // field. The fields of the other kinds are not looked at.
     day_->interpretText();
-    const int day = day_->value();
-    if (day < 1 || day > kDayCheckMax) {
-        ShowSystemMessageBox(L"", L"1 から " + std::to_wstring(kDayCheckMax) + L" までの整数を入力してください。",
+    if (ReservationDayRefused(ReadForm())) {
+        ShowSystemMessageBox(L"",
+                             L"1 から " + std::to_wstring(kReservationDayCheckMax) + L" までの整数を入力してください。",
                              MsgIcon::Warning, MsgButtons::Ok);
         if (day_->isEnabled() && day_->isVisible()) {
             day_->setFocus(Qt::OtherFocusReason);

@@ -25,13 +25,18 @@ QString Q(const std::wstring& text) { return QString::fromStdWString(text); }
 
 constexpr wchar_t kServiceHost[] = L"https://connect.vorn.example.jp";
 constexpr wchar_t kProductSite[] = L"https://vorn.example.jp";
+// The sign-up form's number on the service: a fixed address that the service
+// keeps for this product line, not the program's version (which moves on
+// with each release while the form stays where it is).
+constexpr int kSignUpFormNumbers[4] = {5, 10, 4, 4};
 
 } // namespace
 
 std::wstring ServiceSignUpAddress()
 {
     wchar_t digits[16];
-    std::swprintf(digits, 16, L"%03d%03d%03d%03d", 5, 10, 4, 4);
+    std::swprintf(digits, 16, L"%03d%03d%03d%03d", kSignUpFormNumbers[0], kSignUpFormNumbers[1],
+                  kSignUpFormNumbers[2], kSignUpFormNumbers[3]);
     return std::wstring(kServiceHost) + L"/app/v" + digits;
 }
 

@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr wchar_t kDisplayVersion[] = L"5, 10, 4, 5";
 
 QGroupBox* Group(const QString& title, QWidget* parent) { return new QGroupBox(title, parent); }
 
@@ -69,7 +68,7 @@ COptionPageSystem::COptionPageSystem(OptionsHost& host, QWidget* parent) : COpti
 
 std::wstring COptionPageSystem::VersionLine(bool debugMode)
 {
-    std::wstring line = std::wstring(kProductName) + L" " + kDisplayVersion;
+    std::wstring line = std::wstring(kProductName) + L" " + kFileVersionText;
     if (debugMode)
         line += L" (DebugMode)";
     line += L"\r\n";

@@ -60,6 +60,11 @@ ReservationEnabling ReservationEnablingOf(const ReservationForm& form)
     return e;
 }
 
+bool ReservationDayRefused(const ReservationForm& form)
+{
+    return ReservationEnablingOf(form).day && (form.day < 1 || form.day > kReservationDayCheckMax);
+}
+
 int ReservationMonthLength(int32_t w)
 {
     if (w == 2)

@@ -43,6 +43,8 @@ struct ReservationEnabling {
 };
 
 inline constexpr int kReservationDayMax = 31;
+// The highest day OK takes in the day field (the up-down steps within 1..31).
+inline constexpr int kReservationDayCheckMax = 32;
 inline constexpr int kReservationIntervalMax = 366; // the up-down's range
 inline constexpr int kReservationMonthsMax = 48;
 inline constexpr int kReservationYearsMax = 10;
@@ -52,6 +54,11 @@ inline constexpr int kReservationYearsMax = 10;
 // day is clamped to 1..31 and the interval to 1..366.
 ReservationForm ReservationFormFromRule(const ReservationRule& rule, const DateValue& today);
 ReservationEnabling ReservationEnablingOf(const ReservationForm& form);
+// Whether OK refuses the form for its day: only a date rule whose day is in
+// use (the month list not at "毎日") has its day checked, against 1 to
+// kReservationDayCheckMax. The fields of the kinds not chosen are neither
+// checked nor stored, whatever they hold.
+bool ReservationDayRefused(const ReservationForm& form);
 // The days a date rule may name in the month `w` (0 or -1: every month).
 int ReservationMonthLength(int32_t w);
 // OK: the rule takes the form's values. A null id gets a new GUID; the

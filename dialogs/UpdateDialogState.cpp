@@ -1,5 +1,7 @@
 #include "dialogs/UpdateDialogState.h"
 
+#include "foundation/app/SystemInfo.h"
+
 namespace {
 
 // The count of ticks after which the check is looked at, and the longest
@@ -42,7 +44,7 @@ UpdateModeLook GetUpdateModeLook(UpdateCheckState mode, const std::wstring& prod
         look.band_colour = 0xC0FFC0;
         look.title = L"更新の必要はありません";
         look.body = L"ソフトウェアは最新の状態です。";
-        look.version_line = product + L" 5.10.4.5";
+        look.version_line = product + L" " + kVersionText;
         look.version_colour = 0x008000;
         look.button1 = L"OK";
         break;

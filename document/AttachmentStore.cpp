@@ -82,7 +82,15 @@ bool IsRealFolder(const std::string& nativeFolder)
 
 std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
+// The characters of an over-long name the box shows.
+constexpr size_t kShownNameLength = 32;
+
 } // namespace
+
+bool IsAttachmentNameWithinLimit(const std::wstring& path)
+{
+    return Utf8FromWide(GetPathFileName(path)).size() <= kMaxAttachmentNameBytes;
+}
 
 int StoreAttachmentFile(const CTask* task, const std::wstring& sourcePath, AttachmentInfo& record,
                         const GUID* origin, std::wstring* storedPath, std::wstring* detail)
@@ -105,7 +113,7 @@ int StoreAttachmentFile(const CTask* task, const std::wstring& sourcePath, Attac
         return finish(kAttachNoDataFile);
     // Refused before anything is read: the name would fail later in one of
     // the places it goes.
-    if (Utf8FromWide(GetPathFileName(sourcePath)).size() > kMaxAttachmentNameBytes) {
+    if (!IsAttachmentNameWithinLimit(sourcePath)) {
         errno = ENAMETOOLONG;
         return finish(kAttachNameTooLong);
     }
@@ -238,14 +246,20 @@ std::wstring AttachmentErrorText(int code, const std::wstring& detail, const std
         title = L"書込エラー(6)";
         message = notWritten + L"\n添付ファイル情報異常";
         break;
-    case kAttachNameTooLong:
+    case kAttachNameTooLong: {
+        // The name itself may run to thousands of characters: the box shows
+        // its start.
+        std::wstring name = GetPathFileName(path);
+        if (name.size() > kShownNameLength)
+            name = name.substr(0, kShownNameLength) + L"…";
         title = L"ファイル名の長さ制限";
-        message = file + L"は名前が長すぎるため添付できません。\n" +
+        message = L"ファイル" + Quoted(name) + L"は名前が長すぎるため添付できません。\n" +
                   WFormat(L"添付できるファイル名は%dバイト(UTF-8)までです。(このファイル名は%dバイトです。)\n",
                           static_cast<int>(kMaxAttachmentNameBytes),
                           static_cast<int>(Utf8FromWide(GetPathFileName(path)).size())) +
                   L"ファイル名を短くしてから添付してください。";
         break;
+    }
     case kAttachNoDataFile:
         message = L"データファイルの名称が未設定です。\n添付ファイルを追加する前にデータファイルを保存する必要があります。";
         break;

@@ -35,6 +35,9 @@ inline constexpr int kAttachNameTooLong = 12;   // the file name is longer than 
 // server, and the store's writer adds a temporary tail of 27 bytes to it
 // within the file system's 255.
 inline constexpr size_t kMaxAttachmentNameBytes = 200;
+// Whether the path's file name is within kMaxAttachmentNameBytes. The places
+// where the user names a file to attach refuse a longer one at once.
+bool IsAttachmentNameWithinLimit(const std::wstring& path);
 
 // Attachments a task holds at most.
 inline constexpr int kMaxAttachments = 255;

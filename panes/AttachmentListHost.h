@@ -17,7 +17,9 @@ class QWidget;
 class AttachmentListHost {
 public:
     virtual ~AttachmentListHost() = default;
-    // The open-file dialog with multiple selection; empty when cancelled.
+    // The open-file dialog with multiple selection; empty when cancelled. A
+    // name longer than an attachment may have (kMaxAttachmentNameBytes) is
+    // refused in the dialog, with the box that names the limit.
     virtual std::vector<std::wstring> ChooseFiles(QWidget* owner);
     // Runs the menu modally at the global point; the chosen action or null.
     virtual QAction* RunMenu(QMenu& menu, const QPoint& globalPos);

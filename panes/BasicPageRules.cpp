@@ -45,6 +45,18 @@ int ClampNameHeight(int height, int textHeight)
     return std::clamp(std::max(height, textHeight + 12), 20, 80);
 }
 
+NameLines NameLinesFor(int textArea, int topMargin, int lineHeight)
+{
+    NameLines result;
+    const int usable = textArea - std::max(topMargin, 0);
+    if (lineHeight <= 0 || usable < lineHeight)
+        return result;
+    result.lines = usable / lineHeight;
+    result.spare = usable - result.lines * lineHeight;
+    result.wrap = result.lines >= 2;
+    return result;
+}
+
 double ParseValueText(const std::wstring& text) { return ParseReal(ToHalfWidth(text)); }
 
 Differences Compare(const PageValues& page, const CTask& task)

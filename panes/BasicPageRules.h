@@ -35,6 +35,20 @@ std::wstring StripName(const std::wstring& text);
 // The name's height: at least the text height + 12, then within 20 to 80.
 int ClampNameHeight(int height, int textHeight);
 
+// How the name box shows the name in the `textArea` pixels inside its frame,
+// with the text `topMargin` pixels down and lines `lineHeight` pixels high:
+// as many whole lines as fit (at least one), the pixels below the last of
+// them left blank so that no line shows cut in half, and whether the name
+// wraps: only a box of two lines or more wraps; in a box of one line the
+// name stays on its line and scrolls sideways to the caret.
+struct NameLines {
+    int lines = 1;
+    int spare = 0; // blank pixels below the last whole line
+    bool wrap = false;
+    bool operator==(const NameLines&) const = default;
+};
+NameLines NameLinesFor(int textArea, int topMargin, int lineHeight);
+
 // A value field's text: half-width, then its leading decimal number (0).
 double ParseValueText(const std::wstring& text);
 

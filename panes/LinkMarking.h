@@ -1,5 +1,7 @@
 // Which stretches of a text are links: the six link kinds of the rich edit,
-// each a prefix text that starts a link running to the end of its line.
+// each a prefix text that starts a link. A web, help or mail address ends
+// where an address cannot go on; a file or task link runs to the end of its
+// line.
 #pragma once
 
 #include <QString>
@@ -38,8 +40,26 @@ struct LinkRange {
     bool operator==(const LinkRange&) const = default;
 };
 
+// Whether links of the kind are addresses (web, secure web, help, mail),
+// which end where an address cannot go on, rather than names (files, tasks),
+// which may hold blanks and any letter and run to the end of their line.
+bool IsAddressLinkKind(int kind);
+
+// Where the link of `kind` whose prefix of `prefixLength` characters starts
+// at `start` ends (one past its last character). Every link ends at its
+// line's end ("\n", U+2028, U+2029). An address ends before the first
+// character after its prefix that no address holds: white space (the
+// ideographic space too), a control character, one of " < > \ ^ ` { | },
+// any other punctuation, symbol or separator outside ASCII (the ideographic
+// "、", "。", "「", "」", full-width brackets, ...), and, before the
+// address's first "?" or "#", any character outside ASCII: so
+// "help://holiday.htm をご覧ください。" and "help://holiday.htmをご覧ください"
+// both end after ".htm", while a query or a fragment may name Japanese
+// text ("help://main_faq.htm#ファイルの場所").
+int LinkEnd(const QString& text, int start, int prefixLength, int kind);
+
 // The links of `text` (line ends "\n" and U+2028, as QTextDocument's plain
 // text gives them): per active kind in order, every occurrence of its prefix
-// up to the end of its line, at most kMaxLinksPerKind per kind. Ranges of
-// different kinds may overlap.
+// up to its LinkEnd, at most kMaxLinksPerKind per kind. Ranges of different
+// kinds may overlap.
 std::vector<LinkRange> FindLinkRanges(const QString& text, const LinkKinds& kinds);

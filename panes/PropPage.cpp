@@ -13,8 +13,9 @@ CPropPage::CPropPage(int dialogId, QSize templateSize, CVornDoc* doc, QWidget* p
     : QWidget(parent), dialog_id_(dialogId), template_size_(templateSize), doc_(doc)
 {
     setObjectName(QStringLiteral("page%1").arg(dialogId));
-    // The page takes the focus itself when its dialog asks for it.
-    setFocusPolicy(Qt::StrongFocus);
+    // The page takes the focus itself when its dialog asks for it, or on a
+    // click; Tab goes to its controls instead (the page shows no focus).
+    setFocusPolicy(Qt::ClickFocus);
     resize(templateSize);
 }
 

@@ -26,14 +26,20 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace {
 
 const wchar_t* const kStoreRefused =
     L"内部処理にエラーを検出しました\nデータ保護のためタスクの更新をキャンセルします(277)";
 constexpr int kSplitterHeight = 4;
+// The name's text stands this far in from its box's frame (the margin a
+// document has by default).
+constexpr int kNamePadding = 4;
 
 // Follows links through the desktop and posts task searches to the frame.
 class FramedLinkHost : public CommentLinkHost {
@@ -502,6 +508,29 @@ void CPropPageBasic::SetNameHeight(int height)
 {
     name_height_ = basicpage::ClampNameHeight(height, NameTextHeight());
     name_->setFixedHeight(name_height_);
+    ApplyNameLines();
+}
+
+int CPropPageBasic::NameLineHeight() const
+{
+    // A line as the box lays it out in the name's font, with Japanese and
+    // Latin letters on it.
+    QTextDocument probe;
+    probe.setDefaultFont(name_->document()->defaultFont());
+    probe.setDocumentMargin(0);
+    probe.setPlainText(QStringLiteral("あAg"));
+    return static_cast<int>(std::ceil(probe.size().height()));
+}
+
+void CPropPageBasic::ApplyNameLines()
+{
+    const int textArea = name_height_ - 2 * name_->frameWidth();
+    const basicpage::NameLines lines = basicpage::NameLinesFor(textArea, kNamePadding, NameLineHeight());
+    // One line stays one line (scrolling sideways); more wrap at the width.
+    // The pixels under the last whole line show no part of the next one.
+    name_->setLineWrapMode(lines.wrap ? QTextEdit::WidgetWidth : QTextEdit::NoWrap);
+    name_->SetLinePadding(kNamePadding, lines.spare);
+    name_lines_ = lines;
 }
 
 void CPropPageBasic::EndSplitterDrag()

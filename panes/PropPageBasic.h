@@ -47,6 +47,8 @@ public:
     void SetLinkHost(std::unique_ptr<CommentLinkHost> host) { link_host_ = std::move(host); }
     int NameHeight() const { return name_height_; }
     void SetNameHeight(int height);
+    // The whole lines the name box shows at its height, as applied to it.
+    const basicpage::NameLines& NameLinesShown() const { return name_lines_; }
     // The task the page last loaded.
     CTask* ShownTask() const { return shown_; }
 
@@ -72,6 +74,10 @@ private:
     void ShowValueArea(const CTask* task, basicpage::Mode mode);
     void EndSplitterDrag();
     int NameTextHeight() const;
+    // The height of a line of the name, and the whole lines the name box
+    // shows at its height (applied to the box).
+    int NameLineHeight() const;
+    void ApplyNameLines();
 
     QCheckBox* state_checks_[3];
     QLabel* priority_label_;
@@ -89,6 +95,7 @@ private:
     bool reloading_settings_ = false;
     CTask* shown_ = nullptr;
     int name_height_ = 26;
+    basicpage::NameLines name_lines_;
     DeferredTaskCommit deferred_;
     // The splitter's drag: where it started and the automatic save held off.
     std::optional<AutoSaveHold> drag_hold_;

@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextLayout>
 
@@ -69,6 +70,10 @@ CRichEditCtrl2::CRichEditCtrl2(bool richFormatting, QWidget* parent)
     : QTextEdit(parent), rich_formatting_(richFormatting)
 {
     setAcceptRichText(false);
+    // Tab and Shift+Tab move the focus on, as in an edit of a dialog: a tab
+    // character never goes into a task's name or comment from the key, so
+    // moving through the window with Tab edits nothing.
+    setTabChangesFocus(true);
     setMouseTracking(true);
     viewport()->setMouseTracking(true);
     for (int id : RichEditFormatMenu()) {
@@ -98,32 +103,38 @@ void CRichEditCtrl2::MarkLinks(int scrollPosition)
         return;
     const int scroll = scrollPosition == -1 ? verticalScrollBar()->value() : scrollPosition;
     const QString text = document()->toPlainText();
-    // A marked link grows with the text typed at its end: a line break typed
-    // there, and all that follows it, is no part of the link. Each mark ends
-    // at its line's end again.
-    for (QTextCursor& c : links_) {
+    // A marked link grows with the text typed at its end: a blank or a line
+    // break typed after an address, a line break after a file or task link,
+    // and all that follows, is no part of the link. Each mark ends where its
+    // kind's links end again (LinkEnd).
+    for (MarkedLink& link : links_) {
+        QTextCursor& c = link.cursor;
+        if (!c.hasSelection())
+            continue;
         const int start = c.selectionStart();
-        const int lineEnd = text.indexOf(QLatin1Char('\n'), start);
-        if (c.hasSelection() && lineEnd >= 0 && lineEnd < c.selectionEnd()) {
+        const int end = LinkEnd(text, start, std::min(link.prefix_length, c.selectionEnd() - start), link.kind);
+        if (end < c.selectionEnd()) {
             c.setPosition(start);
-            c.setPosition(lineEnd, QTextCursor::KeepAnchor);
+            c.setPosition(end, QTextCursor::KeepAnchor);
         }
     }
     // Links whose text was deleted leave empty cursors behind.
-    links_.erase(std::remove_if(links_.begin(), links_.end(), [](const QTextCursor& c) { return !c.hasSelection(); }),
+    links_.erase(std::remove_if(links_.begin(), links_.end(),
+                                [](const MarkedLink& link) { return !link.cursor.hasSelection(); }),
                  links_.end());
     for (const LinkRange& range : FindLinkRanges(text, link_kinds)) {
         if (range.end <= range.start)
             continue;
-        const bool known = std::any_of(links_.begin(), links_.end(), [&](const QTextCursor& c) {
-            return c.selectionStart() == range.start && c.selectionEnd() == range.end;
+        const bool known = std::any_of(links_.begin(), links_.end(), [&](const MarkedLink& link) {
+            return link.cursor.selectionStart() == range.start && link.cursor.selectionEnd() == range.end;
         });
         if (known)
             continue;
         QTextCursor cursor(document());
         cursor.setPosition(range.start);
         cursor.setPosition(range.end, QTextCursor::KeepAnchor);
-        links_.push_back(cursor);
+        links_.push_back(
+            MarkedLink{cursor, range.kind, static_cast<int>(link_kinds.prefix[static_cast<size_t>(range.kind)].size())});
     }
     ApplyLinkSelections();
     verticalScrollBar()->setValue(scroll);
@@ -133,9 +144,9 @@ void CRichEditCtrl2::MarkLinks(int scrollPosition)
 void CRichEditCtrl2::ApplyLinkSelections()
 {
     QList<QTextEdit::ExtraSelection> selections;
-    for (const QTextCursor& cursor : links_) {
+    for (const MarkedLink& link : links_) {
         QTextEdit::ExtraSelection selection;
-        selection.cursor = cursor;
+        selection.cursor = link.cursor;
         selection.format.setFontUnderline(true);
         selection.format.setForeground(palette().link());
         selections.append(selection);
@@ -146,9 +157,9 @@ void CRichEditCtrl2::ApplyLinkSelections()
 std::vector<std::pair<int, int>> CRichEditCtrl2::GetLinkRanges() const
 {
     std::vector<std::pair<int, int>> ranges;
-    for (const QTextCursor& cursor : links_)
-        if (cursor.hasSelection())
-            ranges.emplace_back(cursor.selectionStart(), cursor.selectionEnd());
+    for (const MarkedLink& link : links_)
+        if (link.cursor.hasSelection())
+            ranges.emplace_back(link.cursor.selectionStart(), link.cursor.selectionEnd());
     std::sort(ranges.begin(), ranges.end());
     std::vector<std::pair<int, int>> merged;
     for (const auto& range : ranges) {
@@ -287,6 +298,16 @@ void CRichEditCtrl2::SetWordWrap(bool wrap)
     setLineWrapMode(wrap ? QTextEdit::WidgetWidth : QTextEdit::NoWrap);
     word_wrap_ = wrap;
     viewport()->update();
+}
+
+void CRichEditCtrl2::SetLinePadding(int padding, int bottom)
+{
+    // The document's format changes, its text does not: no owner hears of it.
+    const QSignalBlocker quiet(this);
+    document()->setDocumentMargin(0);
+    setBackgroundRole(QPalette::Base);
+    setAutoFillBackground(true);
+    setViewportMargins(padding, padding, padding, bottom);
 }
 
 void CRichEditCtrl2::MergeFormat(const QTextCharFormat& modifier)

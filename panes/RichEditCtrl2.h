@@ -1,7 +1,8 @@
 // The rich edit of the property pages and notices: a text edit that marks
 // links, has its own context menu and keys for cut, copy and paste (always
 // plain text), simple character formatting where its owner allows it, the
-// timestamp, the word-wrap switch, and its whole content as RTF.
+// timestamp, the word-wrap switch, and its whole content as RTF. Tab moves
+// the focus on rather than typing a tab character.
 #pragma once
 
 #include "panes/LinkMarking.h"
@@ -67,6 +68,11 @@ public:
     // then the links are marked again.
     void SetFormatted(bool formatted);
     void SetWordWrap(bool wrap);
+    // Sets the text `padding` pixels in from the box's sides and top, the
+    // document itself without margins, and `bottom` blank pixels under the
+    // text: a box whose text area holds whole lines scrolls by whole lines,
+    // so that no line shows in part. The padding shows the box's base colour.
+    void SetLinePadding(int padding, int bottom);
 
     // Carries out one of the control's commands (ID_REDIT_...); commands that
     // change the text do nothing on a read-only control.
@@ -108,6 +114,13 @@ private:
     bool rich_formatting_;
     bool formatted_ = false;
     bool word_wrap_ = true;
-    std::vector<QTextCursor> links_;
+    // A marked link: its text as a selection that moves with the edits
+    // around it, its kind and the length of its prefix when it was marked.
+    struct MarkedLink {
+        QTextCursor cursor;
+        int kind = 0;
+        int prefix_length = 0;
+    };
+    std::vector<MarkedLink> links_;
     std::map<int, QAction*> actions_;
 };

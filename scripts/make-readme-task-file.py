@@ -12,6 +12,7 @@ version.
 """
 import base64
 import os
+import re
 import sys
 import uuid
 
@@ -19,7 +20,20 @@ import uuid
 NOTICE_FILE_ID = "eda0f87a-9a6a-4323-8618-af11e3161344"
 NOTICE_TASK_ID = "38c886ac-6404-4a08-a617-9d124a24fd54"
 
-VERSION = "5.10.4.5"
+
+
+def program_version():
+    """The version the program names everywhere: the four parts of
+    kVersionParts in foundation/app/SystemInfo.h, joined by "."."""
+    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    with open(os.path.join(root, "foundation", "app", "SystemInfo.h"), encoding="utf-8") as f:
+        found = re.search(r"kVersionParts\[4\]\s*=\s*\{([^}]*)\}", f.read())
+    if not found:
+        sys.exit("make-readme-task-file.py: kVersionParts not found in foundation/app/SystemInfo.h")
+    return ".".join(str(int(part)) for part in found.group(1).split(","))
+
+
+VERSION = program_version()
 STAMP = "2024/01/04 09:00:00"
 
 NOTICE_TITLE = "Vorn.5 Professional %s に更新されました" % VERSION

@@ -83,11 +83,7 @@ std::wstring OneOrZero(bool on) { return on ? L",1" : L",0"; }
 
 } // namespace
 
-int64_t ReportVersionNumber()
-{
-    return kReportVersion[0] * 1000000000LL + kReportVersion[1] * 1000000LL + kReportVersion[2] * 1000LL +
-           kReportVersion[3];
-}
+int64_t ReportVersionNumber() { return kVersionNumber; }
 
 void MergeLogs(const std::wstring& name)
 {
@@ -179,8 +175,8 @@ void RedactSettingsCopy(CProfile& store)
 
 std::wstring CrashArchiveName(const LocalDateTime& t)
 {
-    return WFormat(L"%04d-%02d-%02d %02d.%02d.%02d Vorn%d.%d.%d.%d.zip", t.year, t.month, t.day, t.hour, t.minute,
-                   t.second, kReportVersion[0], kReportVersion[1], kReportVersion[2], kReportVersion[3]);
+    return WFormat(L"%04d-%02d-%02d %02d.%02d.%02d Vorn%ls.zip", t.year, t.month, t.day, t.hour, t.minute, t.second,
+                   kVersionText);
 }
 
 namespace {

@@ -14,9 +14,8 @@
 
 class CProfile;
 
-// The program's version parts, fixed when it is built, and the one number
-// they make (5010004004).
-inline constexpr int kReportVersion[4] = {5, 10, 4, 4};
+// The program's version as the minimal report sends it: the one number its
+// parts make (kVersionNumber, foundation/app/SystemInfo.h).
 int64_t ReportVersionNumber();
 
 // The settings copy in the log folder.
@@ -27,7 +26,7 @@ inline constexpr wchar_t kRedactedSettingsName[] = L"config(redacted for privacy
 void MergeLogs(const std::wstring& name);
 
 // Writes the masked settings copy and packs it with the merged logs into
-// "<local time> Vorn5.10.4.4.zip" in the crash folder. Returns the
+// "<local time> Vorn<version>.zip" ("Vorn5.10.4.5.zip") in the crash folder. Returns the
 // archive's path, empty when none was written.
 std::wstring ArchiveCrashReport();
 

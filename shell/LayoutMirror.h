@@ -5,10 +5,13 @@
 // subfolder named after the profile ("layout.ini", "layout0.ini" ..).
 #pragma once
 
+#include "foundation/app/SystemInfo.h"
+
 #include <string>
 
-// The current layout identity written by the start-up into the state.
-inline constexpr wchar_t kLayoutIdentity[] = L"Vorn.5 Professional 5.10.4.5";
+// The current layout identity written by the start-up into the state: the
+// product and its version.
+inline constexpr const wchar_t* kLayoutIdentity = kProductVersionText;
 
 // The registry key of the framework's state (below the user scope).
 std::wstring RegistryLayoutKey();

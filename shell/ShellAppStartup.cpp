@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr wchar_t kTermsOfUseText[] = L"Vorn.5 Professional 5.10.4.5";
+constexpr const wchar_t* kTermsOfUseText = kProductVersionText;
 
 } // namespace
 

@@ -87,6 +87,19 @@ int ListGeometry::DropPosition(const QPoint& point, int item, bool folder) const
     return 0;
 }
 
+QRect ListGeometry::DropMarkRect(int item, int position, int left) const
+{
+    const QRect row = ItemRect(item);
+    if (row.isEmpty() || position < -1 || position > 1)
+        return {};
+    const int x = std::clamp(left, 0, row.right());
+    if (position == 0)
+        return QRect(QPoint(x, row.top()), QPoint(row.right(), row.bottom()));
+    // The line straddles the edge between the row and its neighbour.
+    const int y = position < 0 ? row.top() - 1 : row.bottom();
+    return QRect(QPoint(x, y), QPoint(row.right(), y + 1));
+}
+
 QRect ListGeometry::ToggleBox(int item, int level, bool wide) const
 {
     const QRect row = ItemRect(item);

@@ -42,6 +42,12 @@ struct ListGeometry {
     // before it (top quarter of a folder, top half of a task), 1 after it
     // (bottom quarter or half), 0 into it (the middle of a folder).
     int DropPosition(const QPoint& point, int item, bool folder) const;
+    // What marks a drop position on the item while a row is dragged, from
+    // x `left` (the target's label) to the columns' right end: before (-1)
+    // and after (1) a line two pixels high on the row's top or bottom edge,
+    // into (0) the row itself. Empty for any other position or an item out
+    // of range.
+    QRect DropMarkRect(int item, int position, int left) const;
     // The item's row over every column (empty when the item is out of range).
     QRect ItemRect(int item) const;
     // The folder toggle box on the item: from level × 16 + 2, 16 pixels wide,

@@ -1,5 +1,7 @@
 #include "view/ThemedEditBorder.h"
 
+#include "view/FocusRing.h"
+
 #include <QApplication>
 #include <QFrame>
 #include <QObject>
@@ -30,6 +32,7 @@ bool ThemedEditBorder::Attach(QWidget* control)
         return false;
     Registry()[control] = Entry{};
     QObject::connect(control, &QObject::destroyed, [control]() { Registry().erase(control); });
+    FocusRing::Attach(control);
     Apply(control);
     return true;
 }

@@ -1,6 +1,7 @@
 // The themed border of edit controls: a text editor attached here draws the
 // current style's edit frame (a sunken styled panel) instead of its own
 // plain border, and the style paints its disabled and read-only states.
+// While it has the keyboard focus it shows its focus ring (FocusRing).
 // Controls are registered from Attach until they are destroyed.
 #pragma once
 

@@ -317,6 +317,19 @@ void CVornListCtrl::paintEvent(QPaintEvent* event)
         owner_.PaintListRow(row);
     }
     repaint_all_ = false;
+    // Where the dragged row would land: a line between two rows, or the
+    // target row framed.
+    const QRect mark = drop_mark_rect_;
+    if (!mark.isEmpty() && mark.intersects(dirty.adjusted(0, -1, 0, 1))) {
+        const QColor colour = palette().color(QPalette::Highlight);
+        if (drop_mark_.position == 0) {
+            painter.setPen(QPen(colour, 2));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRect(mark.adjusted(1, 1, -1, -1));
+        } else {
+            painter.fillRect(mark, colour);
+        }
+    }
 }
 
 void CVornListCtrl::resizeEvent(QResizeEvent* event)

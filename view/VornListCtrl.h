@@ -120,6 +120,14 @@ public:
     // other items deselected, the selected task focused, selected and, with
     // scroll, scrolled into view.
     void SelectFromDocument(bool scroll);
+    // The document's selection keeps to the items, so that the panes never
+    // show a task the list does not: selected tasks that are no items (the
+    // tab's filter hides them, their folder closed) leave the selection;
+    // when none of them is an item, the nearest folder above the first that
+    // is one becomes the selection in their place, as a click on it would
+    // make it, and with no such folder nothing stays selected. A selection
+    // notice is queued when the selection changed.
+    void KeepSelectionShown();
     // The next file node after the selection opened, selected and shown.
     void SelectNextFile();
 
@@ -147,6 +155,16 @@ public:
     // The picture of the dragged row that follows the pointer (null before
     // the first drag).
     QLabel* DragImage() const { return drag_label_; }
+    // Where the dragged row would land if dropped now: the target item and
+    // the position on it (-1 before, 0 into, 1 after), marked on the rows;
+    // position -2 (no mark) while the pointer is where a drop does nothing,
+    // and when no row is dragged.
+    struct DropMark {
+        int item = -1;
+        int position = -2;
+        bool operator==(const DropMark&) const = default;
+    };
+    DropMark CurrentDropMark() const { return drop_mark_; }
     bool IsColumnTracking() const { return column_tracking_; }
     bool IsOneClickOpen() const { return one_click_open_; }
     int PendingScrollDays() const { return pending_scroll_.Pending(); }
@@ -210,6 +228,16 @@ private:
     void EndRowDrag(const QPoint& point, bool drop);
     void DropOnShortcutPane(CTask* task);
     void DropOnRow(CTask* task, const QPoint& point);
+    // Where dropping `task` at the point would put it: the target item and
+    // the position on it, by the drop rules of DropOnRow; position -2 where
+    // a drop does nothing (off the rows, on its own row, a refused target;
+    // `refused`, when given, tells the last).
+    DropMark RowDropAt(const QPoint& point, CTask* task, bool* refused = nullptr) const;
+    // Shows the mark of a drop position (repainting where the old and the
+    // new mark lie); a position of -2 takes the mark away.
+    void SetDropMark(const DropMark& mark);
+    // The rectangle the mark covers in the viewport (empty without one).
+    QRect DropMarkRect(const DropMark& mark) const;
     void ShowListMenu(const QPoint& point, bool fromKeyboard);
     void OnHeaderSectionPressed(int section);
     void OnHeaderSectionResized(int section, int oldSize, int newSize);
@@ -251,6 +279,8 @@ private:
     CTask* drag_task_ = nullptr;
     QLabel* drag_label_ = nullptr; // the drag image, shown while a row is dragged
     int drag_offset_ = 0;
+    DropMark drop_mark_;
+    QRect drop_mark_rect_; // where drop_mark_ is painted
     // Hover and scrolling.
     int hovered_day_ = -1;
     WheelDayCarry wheel_;

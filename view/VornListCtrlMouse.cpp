@@ -163,16 +163,22 @@ void CVornListCtrl::MoveRowDrag(const QPoint& point)
         drag_label_->move(global - QPoint(drag_offset_, std::max(1, owner_.GetRowHeight()) / 2));
     drop_on_shortcut_ = owner_.IsOverShortcutPane(global);
     if (drop_on_shortcut_) {
+        SetDropMark(DropMark{});
         viewport()->setCursor(Qt::PointingHandCursor);
         return;
     }
     if (!viewport()->rect().contains(point)) {
+        SetDropMark(DropMark{});
         viewport()->setCursor(Qt::ForbiddenCursor);
         return;
     }
     const int item = ItemAt(point);
     CTask* target = ItemTask(item);
     const int position = target ? Geometry().DropPosition(point, item, target->folder) : -2;
+    // The rows show where the task would land: a line before or after the
+    // target row, or the row framed for "into"; nothing where a drop does
+    // nothing.
+    SetDropMark(RowDropAt(point, drag_task_));
     if (position == 0)
         viewport()->setCursor(Qt::DragMoveCursor);
     else if (position == -1 || position == 1)
@@ -229,6 +235,7 @@ void CVornListCtrl::EndRowDrag(const QPoint& point, bool drop)
     drag_image_ = false;
     drag_item_ = -1;
     drag_task_ = nullptr;
+    SetDropMark(DropMark{});
     viewport()->unsetCursor();
     const bool onShortcutPane = drop_on_shortcut_;
     drop_on_shortcut_ = false;
@@ -256,21 +263,75 @@ void CVornListCtrl::DropOnShortcutPane(CTask* task)
     AnnounceTasksChange();
 }
 
-void CVornListCtrl::DropOnRow(CTask* task, const QPoint& point)
+CVornListCtrl::DropMark CVornListCtrl::RowDropAt(const QPoint& point, CTask* task, bool* refused) const
 {
+    DropMark none;
+    if (refused != nullptr)
+        *refused = false;
     const int item = ItemAt(point);
     CTask* target = ItemTask(item);
-    if (!target || target == task)
-        return;
+    if (!doc_ || !task || !target || target == task)
+        return none;
     const int position = Geometry().DropPosition(point, item, target->folder);
     if (position == -2)
-        return;
+        return none;
     const bool fileNode = doc_->IsFileNode(task);
     // A file node goes only before or after another file node.
     if (fileNode && (position == 0 || !doc_->IsFileNode(target)))
-        return;
+        return none;
     const bool allowed = (doc_->CanDragTask(target) && doc_->CanNewTask(target)) || fileNode;
-    if (!allowed || !doc_->MoveTask(target, position, task)) {
+    // A task never goes into its own subtree, and only file nodes stand
+    // beside file nodes.
+    const CTask* receiver = position != 0 ? target->parent : target;
+    const bool topLevel = receiver != nullptr && receiver == doc_->root.get();
+    if (!allowed || target->IsDescendantOf(task) || topLevel != fileNode) {
+        if (refused != nullptr)
+            *refused = true;
+        return none;
+    }
+    return DropMark{item, position};
+}
+
+QRect CVornListCtrl::DropMarkRect(const DropMark& mark) const
+{
+    CTask* target = ItemTask(mark.item);
+    if (!target || mark.position == -2)
+        return {};
+    // After an open folder means after all it shows: the line goes under
+    // the last row of its subtree, at the folder's own indent.
+    int row = mark.item;
+    if (mark.position == 1)
+        while (ItemTask(row + 1) != nullptr && ItemTask(row + 1)->IsDescendantOf(target))
+            ++row;
+    return Geometry().DropMarkRect(row, mark.position, LabelLeft(target));
+}
+
+void CVornListCtrl::SetDropMark(const DropMark& mark)
+{
+    if (mark == drop_mark_)
+        return;
+    const QRect old = drop_mark_rect_;
+    drop_mark_ = mark;
+    drop_mark_rect_ = DropMarkRect(mark);
+    // The frame of "into" is two pixels wide inside the row; a line lies on
+    // the edge between two rows.
+    viewport()->update(old.adjusted(0, -1, 0, 1));
+    viewport()->update(drop_mark_rect_.adjusted(0, -1, 0, 1));
+}
+
+void CVornListCtrl::DropOnRow(CTask* task, const QPoint& point)
+{
+    bool refused = false;
+    const DropMark drop = RowDropAt(point, task, &refused);
+    if (drop.position == -2) {
+        if (refused)
+            doc_->DiscardTaskChange();
+        return;
+    }
+    CTask* target = ItemTask(drop.item);
+    const int position = drop.position;
+    const bool fileNode = doc_->IsFileNode(task);
+    if (!doc_->MoveTask(target, position, task)) {
         doc_->DiscardTaskChange();
         return;
     }

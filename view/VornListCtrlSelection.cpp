@@ -5,6 +5,9 @@
 #include "foundation/app/AppMessages.h"
 #include "view/DlgEditValuePopup.h"
 
+#include <algorithm>
+#include <unordered_set>
+
 // ---- the document's selection ---------------------------------------------------------------
 
 void CVornListCtrl::AnnounceTasksChange() { AnnounceTasksChanged(this); }
@@ -89,6 +92,49 @@ void CVornListCtrl::SelectFromDocument(bool scroll)
         item.selected = item.task && doc_->IsSelected(item.task);
     if (focus >= 0)
         focused_ = focus;
+    viewport()->update();
+}
+
+void CVornListCtrl::KeepSelectionShown()
+{
+    if (!doc_ || doc_->selection.empty())
+        return;
+    if (doc_->selection.size() == 1 && FindItem(doc_->selection.front()) >= 0)
+        return;
+    // One walk over the items finds which selected tasks they show.
+    std::unordered_set<const CTask*> selected(doc_->selection.begin(), doc_->selection.end());
+    size_t shown = 0;
+    for (const Item& item : items_)
+        if (selected.count(item.task) != 0)
+            ++shown;
+    if (shown == doc_->selection.size())
+        return;
+    const uint32_t version = doc_->selection_version;
+    if (shown > 0) {
+        // Shown siblings stay selected; the hidden ones leave the selection.
+        std::vector<CTask*> kept;
+        for (const Item& item : items_)
+            if (selected.count(item.task) != 0)
+                kept.push_back(item.task);
+        const std::vector<CTask*> before = doc_->selection;
+        for (CTask* task : before)
+            if (std::find(kept.begin(), kept.end(), task) == kept.end())
+                doc_->RemoveSelectedTask(task);
+    } else {
+        // None shown: the nearest folder above the first that is an item
+        // (in the same file, so the current file stays), or nothing.
+        int folder = -1;
+        for (CTask* up = doc_->selection.front()->parent; up && folder < 0; up = up->parent)
+            folder = FindItem(up);
+        doc_->ClearSelection();
+        if (folder >= 0)
+            doc_->SelectTask(ItemTask(folder));
+    }
+    for (Item& item : items_)
+        item.selected = item.task && doc_->IsSelected(item.task);
+    SetFocusedItem(FindItem(doc_->GetSelectedTask()));
+    if (doc_->selection_version != version)
+        owner_.QueueSelectionNotice();
     viewport()->update();
 }
 

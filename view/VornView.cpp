@@ -212,7 +212,7 @@ void CVornView::OnTabChange(int tab, bool fromStrip)
     }
     seen_generation_ = -1;
     Store().Set(keys::ViewTab, tab);
-    UpdateList();
+    UpdateList(true);
     if (hadFocus)
         list_->setFocus();
     if (fromStrip) {

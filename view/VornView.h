@@ -72,8 +72,14 @@ public:
     void OnDocChange(const DocChange& change);
 
     // Rows of the current tab into the list (collected again only when the
-    // document's task-cache generation or the tab changed).
-    void UpdateList();
+    // document's task-cache generation or the tab changed). `tabChanged`:
+    // the tab changed (the user chose it); in the active view, selected
+    // tasks the new tab hides leave the selection then, for their nearest
+    // shown folder when none is left (CVornListCtrl::KeepSelectionShown), so
+    // that no pane shows a task the list does not. Otherwise the selection
+    // stays as it is: a selection just made elsewhere brings the tab that
+    // shows it, and a command that changes tasks selects what it means to.
+    void UpdateList(bool tabChanged = false);
     // How many times UpdateList put the rows into the list since the view
     // was made.
     int ListUpdateCount() const { return list_updates_; }

@@ -39,7 +39,7 @@ bool CVornView::IsRowShown(const CTask* task) const
     return std::any_of(rows_.rows.begin(), rows_.rows.end(), [task](const TaskRow& row) { return row.task == task; });
 }
 
-void CVornView::UpdateList()
+void CVornView::UpdateList(bool tabChanged)
 {
     ScopeTrace trace(TraceLog(), "CVornView::UpdateList");
     if (!doc_)
@@ -74,6 +74,11 @@ void CVornView::UpdateList()
     list_->SetItems(tasks);
     recycler_ = doc_->root ? doc_->root->FindChildByType(L"recycler") : nullptr;
     CTask* parent = selected && selected->parent != doc_->root.get() ? selected->parent : nullptr;
+    if (selected && tabChanged && IsActiveView()) {
+        list_->KeepSelectionShown();
+        selected = doc_->GetSelectedTask();
+        parent = selected && selected->parent != doc_->root.get() ? selected->parent : nullptr;
+    }
     const int newTop = topTask ? list_->FindItem(topTask) : -1;
     CTask* focus = selected;
     if (selected && list_->FindItem(selected) < 0)

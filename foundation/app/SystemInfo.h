@@ -9,7 +9,57 @@
 #include <string>
 
 inline constexpr wchar_t kProductName[] = L"Vorn.5 Professional";
-inline constexpr wchar_t kVersionText[] = L"5.10.4.5";
+
+// The program's version, the one place it is written: every text and number
+// that names it (the notices, the About box, the option pages, the trace
+// log, the crash archive and report, the layout identity, the terms of use,
+// the update check) is made from these four parts. The notes on this
+// version (scripts/make-readme-task-file.py) read them from here too.
+inline constexpr int kVersionParts[4] = {5, 10, 4, 5};
+
+namespace detail {
+
+// A text made at compile time: `prefix`, then the version parts joined by
+// `separator`.
+struct VersionChars {
+    wchar_t text[64] = {};
+};
+constexpr VersionChars JoinVersionParts(const wchar_t* prefix, const wchar_t* separator)
+{
+    VersionChars out;
+    size_t n = 0;
+    for (const wchar_t* c = prefix; *c != 0; ++c)
+        out.text[n++] = *c;
+    for (int i = 0; i < 4; ++i) {
+        if (i > 0)
+            for (const wchar_t* c = separator; *c != 0; ++c)
+                out.text[n++] = *c;
+        wchar_t digits[12] = {};
+        int count = 0;
+        for (int value = kVersionParts[i]; count == 0 || value > 0; value /= 10)
+            digits[count++] = static_cast<wchar_t>(L'0' + value % 10);
+        while (count > 0)
+            out.text[n++] = digits[--count];
+    }
+    return out;
+}
+inline constexpr VersionChars kVersionDots = JoinVersionParts(L"", L".");
+inline constexpr VersionChars kVersionCommas = JoinVersionParts(L"", L", ");
+inline constexpr VersionChars kProductVersion = JoinVersionParts(L"Vorn.5 Professional ", L".");
+
+} // namespace detail
+
+// "5.10.4.5"
+inline constexpr const wchar_t* kVersionText = detail::kVersionDots.text;
+// "5, 10, 4, 5": the version as the program's file version information and
+// the option page write it.
+inline constexpr const wchar_t* kFileVersionText = detail::kVersionCommas.text;
+// "Vorn.5 Professional 5.10.4.5"
+inline constexpr const wchar_t* kProductVersionText = detail::kProductVersion.text;
+// The version as one number, each part weighted by a power of 1000
+// (5010004005).
+inline constexpr int64_t kVersionNumber = kVersionParts[0] * 1000000000LL + kVersionParts[1] * 1000000LL +
+                                          kVersionParts[2] * 1000LL + kVersionParts[3];
 inline constexpr wchar_t kBuildNumber[] = L"26836";
 inline constexpr int kFileFormatMajor = 22;
 inline constexpr int kFileFormatMinor = 0;

@@ -35,8 +35,7 @@ constexpr wchar_t kFrameworkKeyName[] = L"Vorn05";
 constexpr wchar_t kInstallationIdFile[] = L"installation.id";
 constexpr int32_t kRunningBuild = 26836;
 
-// The start entry of the trace log names this version and build time.
-constexpr char kStartupVersion[] = "5.10.4.4";
+// The start entry of the trace log names the version and this build time.
 constexpr char kStartupBuildTime[] = "2025/01/21 02:35";
 
 std::wstring WithSlash(std::wstring folder)
@@ -220,7 +219,7 @@ void CVornApp::SetupFolders()
 
     log_.open(log_folder_, L"app");
     app::SetAppLog(&log_);
-    log_.write("#STARTUP %s(%s)", kStartupVersion, kStartupBuildTime);
+    log_.write("#STARTUP %s(%s)", Utf8FromWide(kVersionText).c_str(), kStartupBuildTime);
 
     // The temporary folder must be a private folder of this user; when it
     // cannot be made one, the program keeps the default.

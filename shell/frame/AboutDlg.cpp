@@ -23,7 +23,7 @@ std::wstring GetVersionString(const std::wstring& key)
 {
     // The program's version information, as its installer and the box read it.
     if (key == L"FileVersion" || key == L"ProductVersion")
-        return L"5, 10, 4, 5";
+        return kFileVersionText;
     if (key == L"ProductName")
         return kProductName;
     if (key == L"CompanyName")

@@ -1,9 +1,26 @@
 #include "shell/frame/FrameTitle.h"
 
+#include "document/VornDoc.h"
 #include "foundation/app/AppFiles.h"
 #include "foundation/app/SystemInfo.h"
 
 namespace frame {
+
+TitleFileState TitleFileStateOf(CVornDoc& doc, TaskRef& named)
+{
+    TitleFileState state;
+    CTask* file = doc.current_file;
+    if (file != nullptr)
+        named = doc.GetTaskRef(file);
+    else if (!IsNullGuid(named.task_id))
+        file = doc.FindTask(named);
+    if (file == nullptr)
+        return state;
+    const auto record = doc.file_infos.find(file);
+    state.modified = record != doc.file_infos.end() && record->second.changes != record->second.saved_changes;
+    state.read_only = file == doc.current_file ? doc.current_file_read_only : doc.IsTaskReadOnly(file);
+    return state;
+}
 
 std::wstring FrameTitleText(bool hasDocument, const std::wstring& title, bool modified, bool readOnly)
 {

@@ -14,6 +14,7 @@
 #include "shell/frame/FrameViewHost.h"
 #include "shell/frame/HelpCommands.h"
 #include "shell/frame/StatusText.h"
+#include "shell/frame/TabOrder.h"
 #include "shell/frame/TransferDisplay.h"
 #include "shell/frame/VisualStyle.h"
 #include "shell/frame/VornStatusBar.h"
@@ -27,11 +28,13 @@
 #include "model/TaskFilterSet.h"
 #include "model/Calendar.h"
 #include "model/TodoThreshold.h"
+#include "view/FocusRing.h"
 #include "view/SharedFonts.h"
 #include "view/ViewCommandActions.h"
 #include "view/ViewCommands.h"
 #include "view/VornView.h"
 
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -43,8 +46,10 @@
 #include <QMenuBar>
 #include <QSplitter>
 #include <QStyle>
+#include <QTabBar>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace frame {
@@ -199,11 +204,14 @@ void MainFrame::Create()
     qApp->installEventFilter(this);
     // Task files dropped on the window open.
     setAcceptDrops(true);
-    // The pane holding the focus shows it in its caption.
-    connect(qApp, &QApplication::focusChanged, this, [this]() {
+    // The pane holding the focus shows it in its caption; a list or an edit
+    // that takes it shows its focus ring.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         for (QDockWidget* dock : panes_)
             if (dock)
                 dock->update();
+        if (qobject_cast<QAbstractScrollArea*>(now) != nullptr && isAncestorOf(now))
+            FocusRing::Attach(now);
     });
 
     ready_ = true;
@@ -643,13 +651,85 @@ void MainFrame::OnChangeProfile()
         profile_change_hook_();
 }
 
+bool MainFrame::focusNextPrevChild(bool next)
+{
+    // The area of the window a control sits in, or none (the tool bar's
+    // buttons, the status bar, a floating pane's own window).
+    auto areaOf = [this](QWidget* widget, TabArea& area) {
+        if (widget->window() != this)
+            return false;
+        if (find_box_ != nullptr && (widget == find_box_ || find_box_->isAncestorOf(widget))) {
+            area = TabArea::FindBox;
+            return true;
+        }
+        static constexpr std::pair<FramePane, TabArea> kPanes[] = {
+            {FramePane::ToDo, TabArea::ToDo},           {FramePane::Shortcut, TabArea::Shortcut},
+            {FramePane::Property, TabArea::Property},   {FramePane::Property2, TabArea::Property2},
+            {FramePane::Network, TabArea::Network}};
+        for (const auto& [pane, paneArea] : kPanes) {
+            QDockWidget* dock = Pane(pane);
+            if (dock != nullptr && dock->isAncestorOf(widget)) {
+                area = paneArea;
+                return true;
+            }
+        }
+        for (int number = 0; number < 2 && view_host_; ++number) {
+            CVornView* view = view_host_->View(number);
+            if (view != nullptr && view->isAncestorOf(widget)) {
+                area = number == 0 ? TabArea::UpperView : TabArea::LowerView;
+                return true;
+            }
+        }
+        return false;
+    };
+    // The stops: shown, enabled controls that take the focus by Tab
+    // themselves (not through another), in the order of the focus chain; a
+    // view folded away by the splitter (no height) and a tab bar's own
+    // scroll buttons are no stops of their own.
+    QWidget* focus = focusWidget();
+    std::vector<QWidget*> widgets;
+    std::vector<TabStop> stops;
+    int current = -1;
+    int made = 0;
+    for (QWidget* widget = nextInFocusChain(); widget != nullptr && widget != this;
+         widget = widget->nextInFocusChain(), ++made) {
+        TabArea area{};
+        if (!widget->isVisible() || widget->width() <= 0 || widget->height() <= 0 || !widget->isEnabled() ||
+            !(widget->focusPolicy() & Qt::TabFocus) || widget->focusProxy() != nullptr || !areaOf(widget, area))
+            continue;
+        if (qobject_cast<QToolButton*>(widget) != nullptr && qobject_cast<QTabBar*>(widget->parentWidget()) != nullptr)
+            continue;
+        if (widget == focus)
+            current = static_cast<int>(widgets.size());
+        widgets.push_back(widget);
+        stops.push_back({area, made});
+    }
+    if (current < 0 && focus != nullptr)
+        for (size_t i = 0; i < widgets.size() && current < 0; ++i)
+            if (widgets[i]->isAncestorOf(focus))
+                current = static_cast<int>(i);
+    const int to = NextTabStop(stops, current, next);
+    if (to < 0)
+        return QMainWindow::focusNextPrevChild(next);
+    widgets[static_cast<size_t>(to)]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
 void MainFrame::UpdateStatusText()
 {
     if (!status_bar_)
         return;
     CTask* task = doc_ ? doc_->GetSelectedTask() : nullptr;
-    if (task == nullptr)
+    if (task == nullptr) {
+        // The text of a task no longer selected (deleted, undone, hidden)
+        // gives way to the idle prompt; a text the document put there stays.
+        if (status_task_ != nullptr) {
+            status_task_ = nullptr;
+            status_text_.clear();
+            status_bar_->SetPaneText(Q(kIdlePrompt));
+        }
         return;
+    }
     // A folder's text sums its whole subtree; opening or closing changes none of it.
     const CVornDoc::KnownChange& known = doc_->LastKnownChange();
     const bool kept = task == status_task_ && known.open_only && known.from == status_generation_ &&

@@ -15,6 +15,7 @@
 
 #include "document/ReminderItem.h"
 #include "foundation/base/DateValue.h"
+#include "model/Task.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -242,6 +243,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Tab walks the window's controls pane by pane (TabOrder.h).
+    bool focusNextPrevChild(bool next) override;
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -339,6 +342,8 @@ private:
     const CTask* status_task_ = nullptr;
     uint32_t status_generation_ = 0;
     std::wstring status_text_;
+    // The file the title names while nothing is selected (TitleFileStateOf).
+    TaskRef title_file_;
     QTimer* timer_ = nullptr;
     // Carries a running save on (OnSaveStep).
     QTimer* save_timer_ = nullptr;

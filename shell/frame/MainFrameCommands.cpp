@@ -528,17 +528,13 @@ void MainFrame::OpenReminder(uintptr_t item)
 void MainFrame::UpdateFrameTitle()
 {
     std::wstring title;
-    bool modified = false;
-    bool readOnly = false;
+    TitleFileState state;
     if (doc_ != nullptr) {
         title = doc_->GetTitle();
-        if (CTask* file = doc_->current_file) {
-            const auto record = doc_->file_infos.find(file);
-            modified = record != doc_->file_infos.end() && record->second.changes != record->second.saved_changes;
-            readOnly = doc_->current_file_read_only;
-        }
+        state = TitleFileStateOf(*doc_, title_file_);
     }
-    const QString text = QString::fromStdWString(FrameTitleText(doc_ != nullptr, title, modified, readOnly));
+    const QString text =
+        QString::fromStdWString(FrameTitleText(doc_ != nullptr, title, state.modified, state.read_only));
     if (windowTitle() != text)
         setWindowTitle(text);
 }

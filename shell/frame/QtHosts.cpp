@@ -30,12 +30,14 @@ std::wstring MessageBoxButtonText(MsgAnswer answer)
 {
     switch (answer) {
     case MsgAnswer::Ok: return L"OK";
+    // Each answer has its key, as on a Japanese desktop ("はい(&Y)": Y, or
+    // Alt+Y, presses it); Cancel is Esc, and OK is the default button.
     case MsgAnswer::Cancel: return L"キャンセル";
-    case MsgAnswer::Yes: return L"はい";
-    case MsgAnswer::No: return L"いいえ";
-    case MsgAnswer::Retry: return L"再試行";
-    case MsgAnswer::Abort: return L"中止";
-    case MsgAnswer::Ignore: return L"無視";
+    case MsgAnswer::Yes: return L"はい(&Y)";
+    case MsgAnswer::No: return L"いいえ(&N)";
+    case MsgAnswer::Retry: return L"再試行(&R)";
+    case MsgAnswer::Abort: return L"中止(&A)";
+    case MsgAnswer::Ignore: return L"無視(&I)";
     }
     return {};
 }

@@ -15,7 +15,8 @@ class MainFrame;
 class QWidget;
 
 // The text of a message box's button for its answer, in the program's
-// language ("はい", "いいえ", "キャンセル", "OK", ...).
+// language, with its key as a Japanese desktop marks it ("はい(&Y)",
+// "いいえ(&N)", "キャンセル" (Esc), "OK", ...).
 std::wstring MessageBoxButtonText(MsgAnswer answer);
 
 class QtUiServices : public UiServices {

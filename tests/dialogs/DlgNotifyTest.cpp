@@ -128,8 +128,8 @@ TEST_F(DlgNotifyTest, PlainTextLinksOpenOnlyWebAddressesAndHelpPages)
     Click(QStringLiteral("help://howto"));
     Click(QStringLiteral("help://.."));
     Click(QStringLiteral("http://"), true);
-    Click(QStringLiteral("https:// java"));
-    EXPECT_EQ(links_.urls, QStringList{QStringLiteral("http://vorn.example/a b")});
+    Click(QStringLiteral("https://"), true);
+    EXPECT_EQ(links_.urls, QStringList{QStringLiteral("http://vorn.example/a")});
     ASSERT_EQ(links_.pages.size(), 1);
     EXPECT_TRUE(links_.pages[0].isLocalFile());
     EXPECT_TRUE(links_.pages[0].toLocalFile().endsWith(QStringLiteral("/howto_netsync.htm")));

@@ -1,12 +1,17 @@
 // The day of the month in the recurring-task rule dialog, typed by the user:
 // the field keeps what was typed, OK refuses a day outside 1 to 32 with the
-// range message and stays open, and the arrows still step within 1 to 31.
+// range message and stays open while the rule is of the date kind and uses
+// its day, and the arrows still step within 1 to 31. Another kind, or every
+// day, leaves the box as it is and OK goes through.
 #include "dialogs/DlgReservation.h"
 
 #include "foundation/app/UiServices.h"
+#include "foundation/text/Unicode.h"
 #include "tests/support/TestSupport.h"
 
+#include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTest>
@@ -83,4 +88,32 @@ TEST_F(ReservationDayRangeTest, TheArrowsStepWithinTheMonth)
     EXPECT_EQ(day->value(), 1);
     day->stepUp();
     EXPECT_EQ(day->value(), 2);
+}
+
+TEST_F(ReservationDayRangeTest, AnotherKindOrEveryDayLeavesTheDaysBoxUnchecked)
+{
+    struct Case {
+        const char* name;
+        int kind;     // the kind button clicked after typing (0: stays "日付")
+        int month;    // the month list's index chosen after typing
+        int storedDm; // the rule's kind after OK
+    } cases[] = {
+        {"曜日", 1, 1, 1},
+        {"月末", 2, 1, 2},
+        {"間隔", 3, 1, 3},
+        {"日付, 毎日", 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui_.boxes.clear();
+        dialog_.setResult(-1);
+        TypeDay("99");
+        QTest::mouseClick(dialog_.KindButton(c.kind), Qt::LeftButton);
+        dialog_.MonthList()->setCurrentIndex(c.month);
+        EXPECT_FALSE(dialog_.DayEdit()->isEnabled());
+        QTest::mouseClick(dialog_.OkButton(), Qt::LeftButton);
+        EXPECT_TRUE(ui_.boxes.empty()) << (ui_.boxes.empty() ? "" : Utf8FromWide(ui_.boxes[0].text));
+        EXPECT_EQ(dialog_.result(), QDialog::Accepted);
+        EXPECT_EQ(dialog_.Rule().dm, c.storedDm);
+    }
 }

@@ -219,3 +219,31 @@ TEST(ReservationForm, ValuesOutsideTheListsAreKeptNotReplacedBySentinels)
     EXPECT_EQ(stored.tp, 7);
     EXPECT_EQ(stored.w, 14);
 }
+
+TEST(ReservationForm, OnlyTheChosenKindsDayIsCheckedAtOk)
+{
+    struct Case {
+        const char* name;
+        int kind;
+        int monthIndex;
+        int day;
+        bool refused;
+    } cases[] = {
+        {"date, every month, day 99", 0, 1, 99, true},
+        {"date, every month, day 0", 0, 1, 0, true},
+        {"date, in March, day 33", 0, 4, 33, true},
+        {"date, every month, day 32", 0, 1, 32, false},
+        {"date, every month, day 1", 0, 1, 1, false},
+        {"date, every day (no day in use), day 99", 0, 0, 99, false},
+        {"weekday, the date's day box at 99", 1, 1, 99, false},
+        {"month end, the date's day box at 0", 2, 1, 0, false},
+        {"interval, the date's day box at 500", 3, 1, 500, false},
+    };
+    for (const Case& c : cases) {
+        ReservationForm form;
+        form.kind = c.kind;
+        form.month_index = c.monthIndex;
+        form.day = c.day;
+        EXPECT_EQ(ReservationDayRefused(form), c.refused) << c.name;
+    }
+}

@@ -36,6 +36,17 @@ TEST(SystemInfo, IdentityAndFormatVersion)
     EXPECT_EQ(VornApp::ParseVersion4(kVersionText), 5010004005ull);
 }
 
+TEST(SystemInfo, EveryVersionTextNamesTheOneVersion)
+{
+    EXPECT_EQ(std::wstring(kVersionText), L"5.10.4.5");
+    EXPECT_EQ(std::wstring(kFileVersionText), L"5, 10, 4, 5");
+    EXPECT_EQ(std::wstring(kProductVersionText), L"Vorn.5 Professional 5.10.4.5");
+    EXPECT_EQ(kVersionNumber, 5010004005LL);
+    EXPECT_EQ(static_cast<uint64_t>(kVersionNumber), VornApp::ParseVersion4(kVersionText));
+    EXPECT_EQ(VornApp::ParseVersion4(kFileVersionText), VornApp::ParseVersion4(kVersionText));
+    EXPECT_EQ(std::wstring(kProductVersionText), std::wstring(kProductName) + L" " + kVersionText);
+}
+
 TEST(SystemInfo, ParseVersion2Table)
 {
     struct Case {

@@ -223,7 +223,7 @@ TEST_F(AppTest, NoInstallationRecordMeansPortableFoldersBesideTheProgram)
     ASSERT_EQ(::stat(PortableSettings("Temp").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 077, 0u);
     EXPECT_EQ(app::GetAppLog(), &app.GetLog());
-    EXPECT_NE(ReadFile(PortableSettings("log/app_0.log")).find("#STARTUP 5.10.4.4(2025/01/21 02:35)"),
+    EXPECT_NE(ReadFile(PortableSettings("log/app_0.log")).find("#STARTUP 5.10.4.5(2025/01/21 02:35)"),
               std::string::npos);
     EXPECT_FALSE(app.IsStartupProgramPresent());
 }

@@ -324,10 +324,12 @@ TEST_F(JapaneseFrameTest, MessageBoxButtonsReadJapanese)
     const Case cases[] = {
         {MsgButtons::Ok, {QStringLiteral("OK")}},
         {MsgButtons::OkCancel, {QStringLiteral("OK"), QStringLiteral("キャンセル")}},
-        {MsgButtons::YesNo, {QStringLiteral("はい"), QStringLiteral("いいえ")}},
-        {MsgButtons::YesNoCancel, {QStringLiteral("はい"), QStringLiteral("いいえ"), QStringLiteral("キャンセル")}},
-        {MsgButtons::RetryCancel, {QStringLiteral("再試行"), QStringLiteral("キャンセル")}},
-        {MsgButtons::AbortRetryIgnore, {QStringLiteral("中止"), QStringLiteral("再試行"), QStringLiteral("無視")}},
+        {MsgButtons::YesNo, {QStringLiteral("はい(&Y)"), QStringLiteral("いいえ(&N)")}},
+        {MsgButtons::YesNoCancel,
+         {QStringLiteral("はい(&Y)"), QStringLiteral("いいえ(&N)"), QStringLiteral("キャンセル")}},
+        {MsgButtons::RetryCancel, {QStringLiteral("再試行(&R)"), QStringLiteral("キャンセル")}},
+        {MsgButtons::AbortRetryIgnore,
+         {QStringLiteral("中止(&A)"), QStringLiteral("再試行(&R)"), QStringLiteral("無視(&I)")}},
     };
     for (const Case& c : cases) {
         QStringList seen;
@@ -343,6 +345,58 @@ TEST_F(JapaneseFrameTest, MessageBoxButtonsReadJapanese)
         for (const QString& text : c.texts)
             EXPECT_TRUE(seen.contains(text)) << text.toStdString() << " missing from " << seen.join(',').toStdString();
         EXPECT_EQ(seen.size(), c.texts.size());
+    }
+}
+
+TEST_F(JapaneseFrameTest, EachAnswerOfABoxHasItsKey)
+{
+    QtUiServices ui([this]() -> QWidget* { return frame_.get(); });
+    struct Case {
+        const char* name;
+        MsgButtons buttons;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        MsgAnswer answer;
+    };
+    const Case cases[] = {
+        {"Y", MsgButtons::YesNoCancel, Qt::Key_Y, Qt::NoModifier, MsgAnswer::Yes},
+        {"N", MsgButtons::YesNoCancel, Qt::Key_N, Qt::NoModifier, MsgAnswer::No},
+        {"Esc", MsgButtons::YesNoCancel, Qt::Key_Escape, Qt::NoModifier, MsgAnswer::Cancel},
+        {"Alt+N", MsgButtons::YesNoCancel, Qt::Key_N, Qt::AltModifier, MsgAnswer::No},
+        {"Y of Yes and No", MsgButtons::YesNo, Qt::Key_Y, Qt::NoModifier, MsgAnswer::Yes},
+        {"Esc of Yes and No", MsgButtons::YesNo, Qt::Key_Escape, Qt::NoModifier, MsgAnswer::No},
+        {"R", MsgButtons::RetryCancel, Qt::Key_R, Qt::NoModifier, MsgAnswer::Retry},
+        {"A", MsgButtons::AbortRetryIgnore, Qt::Key_A, Qt::NoModifier, MsgAnswer::Abort},
+        {"I", MsgButtons::AbortRetryIgnore, Qt::Key_I, Qt::NoModifier, MsgAnswer::Ignore},
+    };
+    for (const Case& c : cases) {
+        bool pressed = false;
+        bool unanswered = false;
+        QPointer<QWidget> box;
+        // A key that answers nothing leaves the box open: the test ends it.
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [&]() {
+            if (box != nullptr && box->isVisible()) {
+                unanswered = true;
+                box->close();
+            }
+        });
+        QTimer::singleShot(0, [&]() {
+            box = QApplication::activeModalWidget();
+            if (box == nullptr)
+                return;
+            box->activateWindow();
+            (void)QTest::qWaitForWindowActive(box);
+            QTest::keyClick(box->focusWidget() != nullptr ? box->focusWidget() : box.data(), c.key, c.modifiers);
+            pressed = true;
+            guard.start(1000);
+        });
+        const MsgAnswer answer =
+            ui.MessageBox(L"", L"ファイルを保存しますか？", MsgIcon::Question, c.buttons, MsgDefault::First);
+        EXPECT_TRUE(pressed) << c.name;
+        EXPECT_FALSE(unanswered) << c.name << " answers nothing";
+        EXPECT_EQ(answer, c.answer) << c.name;
     }
 }
 

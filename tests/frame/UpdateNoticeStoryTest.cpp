@@ -1,11 +1,13 @@
 // The first start after an update, offscreen through the real main frame and
 // the program's own document host: the notes on this version ("ReadMe.xhc5",
 // the file that ships beside the program) open, the notice window is asked
-// for with the title and text of the notice task, and the status bar lets go
-// of the "loading" text whether the file was there or not.
+// for with the title and text of the notice task, its help link opens the
+// page it names, and the status bar lets go of the "loading" text whether
+// the file was there or not.
 #include "shell/frame/MainFrame.h"
 
 #include "shell/frame/FrameDialogs.h"
+#include "shell/frame/HelpCommands.h"
 #include "shell/frame/InstalledDialogs.h"
 #include "shell/frame/QtHosts.h"
 #include "shell/frame/VornStatusBar.h"
@@ -16,10 +18,13 @@
 #include "foundation/app/VornApp.h"
 #include "foundation/io/FileApi.h"
 #include "model/Task.h"
+#include "panes/RichEditCtrl2.h"
 
 #include "tests/support/TestSupport.h"
+#include "tests/support/UrlHandlerSupport.h"
 
 #include <QApplication>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -39,7 +44,11 @@ public:
     void ShowNotice(const std::wstring& name, const std::wstring& comment, const std::string& rtf) override
     {
         notices.push_back({name, comment, rtf});
+        if (show_window)
+            InstalledDialogs::ShowNotice(name, comment, rtf);
     }
+    // The notice window itself runs (through the dialog runner) as well.
+    bool show_window = false;
     struct Notice {
         std::wstring name, comment;
         std::string rtf;
@@ -64,6 +73,7 @@ protected:
     }
     void TearDown() override
     {
+        frame::SetDialogRunner(nullptr);
         SetFrameDialogs(nullptr);
         frame_ptr_ = nullptr;
         frame_.reset();
@@ -131,6 +141,47 @@ TEST_F(UpdateNoticeStoryTest, TheShippedNotesOpenAndTheNoticeWindowShowsTheirNot
     EXPECT_NE(notice.comment.find(L"変更点"), std::wstring::npos);
     EXPECT_EQ(notice.name, notes->children.front()->name);
     EXPECT_FALSE(StatusText().startsWith(QStringLiteral("自動読込中")));
+}
+
+TEST_F(UpdateNoticeStoryTest, TheNoticesHelpLinkOpensThePageItNames)
+{
+    ASSERT_TRUE(std::filesystem::exists(ShippedReadMe())) << ShippedReadMe();
+    const std::filesystem::path program(program_.path());
+    std::filesystem::copy_file(ShippedReadMe(), program / "ReadMe.xhc5");
+    std::filesystem::create_directory(program / "help");
+    std::filesystem::copy_file(ShippedReadMe().parent_path().parent_path() / "help" / "holiday.htm",
+                               program / "help" / "holiday.htm");
+    testsupport::RecordingUrlHandler desktop;
+    dialogs_.show_window = true;
+    QString linkText;
+    frame::SetDialogRunner([&](QDialog& dialog) {
+        dialog.show();
+        QApplication::processEvents();
+        auto* body = dialog.findChild<CRichEditCtrl2*>(QStringLiteral("1015"));
+        if (body == nullptr)
+            return int(QDialog::Rejected);
+        const QString text = body->toPlainText();
+        for (const auto& [start, end] : body->GetLinkRanges()) {
+            if (!text.mid(start, end - start).startsWith(QStringLiteral("help://")))
+                continue;
+            linkText = text.mid(start, end - start);
+            // A click in the middle of the link, as the user clicks it.
+            QTextCursor middle(body->document());
+            middle.setPosition((start + end) / 2);
+            const QPoint point = body->cursorRect(middle).center();
+            QTest::mouseClick(body->viewport(), Qt::LeftButton, Qt::NoModifier, point);
+        }
+        return int(QDialog::Accepted);
+    });
+    StartUpdated();
+    frame::SetDialogRunner(nullptr);
+
+    ASSERT_EQ(dialogs_.notices.size(), 1u);
+    EXPECT_EQ(linkText, QStringLiteral("help://holiday.htm")) << "the link ends where the address does";
+    ASSERT_EQ(desktop.opened.size(), 1) << "the help page opens";
+    EXPECT_TRUE(desktop.opened[0].isLocalFile());
+    EXPECT_TRUE(desktop.opened[0].toLocalFile().endsWith(QStringLiteral("/help/holiday.htm")))
+        << desktop.opened[0].toString().toStdString();
 }
 
 TEST_F(UpdateNoticeStoryTest, WithoutTheNotesNoNoticeAndTheStatusBarIsNotLeftLoading)

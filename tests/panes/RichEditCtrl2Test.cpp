@@ -83,14 +83,14 @@ protected:
 
 } // namespace
 
-TEST_F(RichEditCtrl2Test, MarksLinksToTheLineEndAndCopiesWithCrLf)
+TEST_F(RichEditCtrl2Test, MarksAddressesUpToTheirEndAndCopiesWithCrLf)
 {
     CRichEditCtrl2 edit;
     edit.setPlainText(QStringLiteral("a\r\nsee http://x.example/p two words\r\nnext"));
     edit.MarkLinks(-1);
     const std::vector<std::pair<int, int>> links = edit.GetLinkRanges();
     ASSERT_EQ(links.size(), 1u);
-    EXPECT_EQ(edit.GetTextRange(links[0].first, links[0].second), QStringLiteral("http://x.example/p two words"));
+    EXPECT_EQ(edit.GetTextRange(links[0].first, links[0].second), QStringLiteral("http://x.example/p"));
 
     edit.selectAll();
     edit.RunCommand(ID_REDIT_COPY);
@@ -141,9 +141,32 @@ TEST_F(RichEditCtrl2Test, ALeftClickOnALinkReportsTheWholeRange)
     QTest::mouseClick(edit.viewport(), Qt::LeftButton, {}, PointOf(edit, 2));
     QTest::mouseClick(edit.viewport(), Qt::LeftButton, {}, PointOf(edit, 32));
     QTest::mouseClick(edit.viewport(), Qt::RightButton, {}, PointOf(edit, 12));
-    ASSERT_EQ(clicks.size(), 1u);
-    // The two overlapping links of the line count as one linked range.
-    EXPECT_EQ(clicks[0], std::make_pair(11, 29));
+    QTest::mouseClick(edit.viewport(), Qt::LeftButton, {}, PointOf(edit, 13));
+    // The two addresses of the line, apart at the blank, are two links.
+    const std::vector<std::pair<int, int>> expected = {{20, 29}, {11, 19}};
+    EXPECT_EQ(clicks, expected);
+}
+
+TEST_F(RichEditCtrl2Test, TextTypedAfterAnAddressIsNoPartOfItsLink)
+{
+    CRichEditCtrl2 edit;
+    Show(edit);
+    edit.setPlainText(QStringLiteral("help://holiday.htm"));
+    edit.MarkLinks(-1);
+    edit.moveCursor(QTextCursor::End);
+    // A blank from the keyboard, the words as the input method commits them.
+    QTest::keyClick(&edit, Qt::Key_Space);
+    edit.insertPlainText(QString::fromUtf16(u"をご覧ください"));
+    edit.MarkLinks(-1);
+    const std::vector<std::pair<int, int>> expected = {{0, 18}};
+    EXPECT_EQ(edit.GetLinkRanges(), expected);
+    // Text typed into the address itself stays part of it.
+    QTextCursor inside(edit.document());
+    inside.setPosition(14);
+    inside.insertText(QStringLiteral("-2024"));
+    edit.MarkLinks(-1);
+    ASSERT_FALSE(edit.GetLinkRanges().empty());
+    EXPECT_EQ(edit.GetLinkRanges().front(), std::make_pair(0, 23));
 }
 
 TEST_F(RichEditCtrl2Test, AReadOnlyControlOnlyCopies)

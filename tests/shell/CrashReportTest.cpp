@@ -64,8 +64,8 @@ TEST(CrashReportNames, ArchiveNameAndVersionNumber)
     t.hour = 7;
     t.minute = 8;
     t.second = 9;
-    EXPECT_EQ(CrashArchiveName(t), L"2024-03-05 07.08.09 Vorn5.10.4.4.zip");
-    EXPECT_EQ(ReportVersionNumber(), 5010004004LL);
+    EXPECT_EQ(CrashArchiveName(t), L"2024-03-05 07.08.09 Vorn5.10.4.5.zip");
+    EXPECT_EQ(ReportVersionNumber(), 5010004005LL);
 }
 
 TEST(CrashReportMasking, SectionAndKeyPatternsOfTheTable)
@@ -146,7 +146,7 @@ TEST_F(CrashReportTest, ArchiveOpensWithZipfileAndHoldsMaskedSettingsAndMergedLo
 
     const std::wstring archive = ArchiveCrashReport();
     ASSERT_FALSE(archive.empty());
-    EXPECT_EQ(GetPathFileName(archive), L"2024-03-05 07.08.09 Vorn5.10.4.4.zip");
+    EXPECT_EQ(GetPathFileName(archive), L"2024-03-05 07.08.09 Vorn5.10.4.5.zip");
     const std::string path = NativePath(archive);
     const std::string out = PythonZip(path, R"(import sys, zipfile
 z = zipfile.ZipFile(sys.argv[1])
@@ -211,7 +211,7 @@ TEST(CrashReportLine, AddressIsHttpsWithEveryQueryValueEncoded)
 {
     CProfile settings;
     const std::wstring url = BuildMinimalReportUrl(settings, 255, L"Debian 12,77,a b&c=d|e,90");
-    EXPECT_EQ(url, L"https://support.kestrovia.example/v5.php?s=00ff&v=5010004004"
+    EXPECT_EQ(url, L"https://support.kestrovia.example/v5.php?s=00ff&v=5010004005"
                    L"&r=Debian%2012%2C77%2Ca%20b%26c%3Dd%7Ce%2C90");
     settings.SetString(L"ErrorReport", L"Address", L"https://reports.example.org/v5.php");
     EXPECT_EQ(BuildMinimalReportUrl(settings, 1, L"x").rfind(L"https://reports.example.org/v5.php?s=0001&", 0), 0u);
@@ -254,7 +254,7 @@ TEST_F(CrashReportTest, MinimalReportOpensTheAddressOnlyOnYes)
     ui.answer = MsgAnswer::Yes;
     OfferMinimalReport(facts);
     ASSERT_EQ(host.urls.size(), 1u);
-    EXPECT_EQ(host.urls[0].rfind(L"https://support.kestrovia.example/v5.php?s=00ff&v=5010004004&r=", 0), 0u);
+    EXPECT_EQ(host.urls[0].rfind(L"https://support.kestrovia.example/v5.php?s=00ff&v=5010004005&r=", 0), 0u);
     EXPECT_EQ(host.urls[0].find(L','), std::wstring::npos);
     ASSERT_EQ(ui.boxes.size(), 2u);
     EXPECT_EQ(ui.boxes[0].icon, MsgIcon::Error);

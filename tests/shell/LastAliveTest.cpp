@@ -150,7 +150,7 @@ TEST_F(LastAliveTest, AbnormalEndIsCountedArchivedAndReported)
     // Version, identifier, the record's uptime, status and run length of 90
     // minutes, the old counts.
     const std::wstring& text = ui.boxes[0].text;
-    EXPECT_NE(text.find(L"5010004004(00ff) "), std::wstring::npos) << Utf8FromWide(text);
+    EXPECT_NE(text.find(L"5010004005(00ff) "), std::wstring::npos) << Utf8FromWide(text);
     EXPECT_NE(text.find(L" 77 10 ExIn 90 "), std::wstring::npos) << Utf8FromWide(text);
     EXPECT_NE(text.find(L" 3 9 1 0 0"), std::wstring::npos) << Utf8FromWide(text);
     EXPECT_EQ(Value(L"LastStatus"), L"Up");

@@ -90,6 +90,28 @@ TEST(ListGeometry, DropPositionsSplitFoldersInQuartersAndTasksInHalves)
         EXPECT_EQ(g.DropPosition({30, c.y}, 1, c.folder), c.position) << c.y << " folder " << c.folder;
 }
 
+TEST(ListGeometry, DropMarksAreALineOnTheRowsEdgeOrTheRowItself)
+{
+    const ListGeometry g = Sample();
+    // Row 1 spans y 20..39 and the columns x 0..349.
+    struct Case {
+        const char* name;
+        int item;
+        int position;
+        int left;
+        QRect mark;
+    } cases[] = {
+        {"before: on the edge above the row", 1, -1, 40, QRect(QPoint(40, 19), QPoint(349, 20))},
+        {"after: on the edge below the row", 1, 1, 40, QRect(QPoint(40, 39), QPoint(349, 40))},
+        {"into: the row from the label on", 1, 0, 40, QRect(QPoint(40, 20), QPoint(349, 39))},
+        {"a label left of the row's start", 1, 0, -5, QRect(QPoint(0, 20), QPoint(349, 39))},
+        {"no position", 1, -2, 40, QRect()},
+        {"no such item", 7, 0, 40, QRect()},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(g.DropMarkRect(c.item, c.position, c.left), c.mark) << c.name;
+}
+
 TEST(ListGeometry, ToggleBoxFollowsTheLevelAndStopsAtTheFirstColumn)
 {
     const ListGeometry g = Sample();

@@ -661,3 +661,78 @@ TEST_F(VornViewTest, TasksInTheRecycleBinArePaintedGrey)
     EXPECT_FALSE(rowHas(binned, urgent));
     EXPECT_TRUE(rowHas(a_, urgent));
 }
+
+TEST_F(VornViewTest, ATabThatHidesTheSelectionSelectsTheNearestShownFolder)
+{
+    // beta finished (hidden by "完了を隠す"); a second task of the folder
+    // finished too for the multiple selection.
+    CTask* gamma = AddTask(folder_, L"gamma");
+    for (CTask* task : {b_, gamma}) {
+        doc_->NoteTaskChange(task);
+        task->begin_act = Day(2024, 5, 1);
+        task->end_act = Day(2024, 5, 2);
+    }
+    ASSERT_TRUE(doc_->CommitTaskChange());
+    doc_->ResetTaskCache();
+    struct Case {
+        const char* name;
+        std::vector<CTask*> selected;
+        bool active;
+        std::vector<CTask*> after; // the document's selection on the tab
+    };
+    const Case cases[] = {
+        {"a hidden task gives way to its folder", {b_}, true, {folder_}},
+        {"all of a hidden multiple selection", {b_, gamma}, true, {folder_}},
+        {"the hidden ones of a multiple selection leave it", {a_, b_}, true, {a_}},
+        {"a shown task stays", {a_}, true, {a_}},
+        {"a view that is not the active one changes nothing", {b_}, false, {b_}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        views_.clear();
+        view_host_.active = true;
+        CVornView& view = MakeView();
+        view.SelectTab(0);
+        view_host_.active = c.active;
+        doc_->ClearSelection();
+        for (CTask* task : c.selected)
+            doc_->SelectTask(task);
+        view.UpdateList();
+        view.SelectTab(1);
+        EXPECT_EQ(doc_->selection, c.after);
+        if (!c.active)
+            continue;
+        // What the list marks is what the document holds: the focused row is
+        // a selected one, and no hidden task is left behind in the panes.
+        const int focused = view.List()->FocusedItem();
+        ASSERT_GE(focused, 0);
+        EXPECT_TRUE(view.List()->IsItemSelected(focused));
+        EXPECT_TRUE(doc_->IsSelected(view.List()->ItemTask(focused)));
+    }
+}
+
+TEST_F(VornViewTest, ASelectionMadeOutsideOnAHidingTabBringsTheTabThatShowsIt)
+{
+    doc_->NoteTaskChange(b_);
+    b_->begin_act = Day(2024, 5, 1);
+    b_->end_act = Day(2024, 5, 2);
+    ASSERT_TRUE(doc_->CommitTaskChange());
+    doc_->ResetTaskCache();
+    CVornView& view = MakeView();
+    RecordingTarget main;
+    ScopedMainWindow scoped(main);
+    view.SelectTab(1);
+    // The To-Do pane selects beta: its tasks notice (the rows shown anew)
+    // comes before its selection notice.
+    doc_->ClearSelection();
+    doc_->SelectTask(b_);
+    doc_->ResetTaskCache();
+    view.UpdateList();
+    EXPECT_EQ(doc_->selection, std::vector<CTask*>{b_});
+    main.log.clear();
+    view.OnAppMessage(UM_SELECTION_CHANGED, 0, 0);
+    EXPECT_EQ(doc_->selection, std::vector<CTask*>{b_}) << "the selection made outside stays";
+    ASSERT_FALSE(main.log.empty());
+    EXPECT_EQ(main.log[0].message, UM_SELECT_FILE_TAB);
+    EXPECT_EQ(main.log[0].lParam, 0x20000);
+}

@@ -1,0 +1,143 @@
+// PlanStoryTest: a story told through the running program (RunningProgramTest)
+// on a plan built in code: folders and tasks made with MakeTask, the plan
+// saved as the program saves it and named on the command line. The story
+// finds its tasks again by name, clicks and drags rows as the mouse does,
+// runs the frame's commands through their actions and reads the panes.
+// A test defines VORN_INSTANCE_WORKER before it includes this, as for
+// ProgramRun.h.
+#pragma once
+
+#include "tests/frame/ProgramRun.h"
+
+#include "shell/frame/FrameCommands.h"
+#include "shell/frame/FrameViewHost.h"
+
+#include "foundation/io/FileApi.h"
+#include "foundation/text/Unicode.h"
+#include "model/Calendar.h"
+#include "model/Task.h"
+#include "model/TaskFile.h"
+#include "view/VornListCtrl.h"
+#include "view/VornView.h"
+
+#include <QAction>
+#include <QDockWidget>
+#include <QTest>
+#include <QTextEdit>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace frametest {
+
+class PlanStoryTest : public RunningProgramTest {
+protected:
+    // A task (or folder) as the last child of `parent`.
+    static CTask* MakeTask(CTask* parent, const std::wstring& name, bool folder = false)
+    {
+        CTask* last = parent->children.empty() ? nullptr : parent->children.back().get();
+        TaskPtr task = CTask::Create(parent, last);
+        task->name = name;
+        task->folder = folder;
+        task->open = folder;
+        return task.get();
+    }
+
+    // The plan's file node, open; its tasks are made with MakeTask.
+    TaskPtr NewPlan()
+    {
+        TaskPtr file = CTask::Create(nullptr, nullptr, TaskNodeKind::File);
+        file->folder = true;
+        file->open = true;
+        return file;
+    }
+
+    // Saves the plan as "docs/plan.xhc5" under the story's folder and starts
+    // the program on it, the list focused.
+    void StartOn(const TaskPtr& file)
+    {
+        Install();
+        plan_ = env_.tmp / "docs/plan.xhc5";
+        OpenFileInfo info;
+        info.calendar = std::make_shared<CCalendar>();
+        CTaskFile saving;
+        saving.SetContent(file, info);
+        VornApp::FileHandle handle =
+            VornApp::CreateFileRetry(VornApp::kCreateAlways, VornApp::kFileAttributeNormal, WidePath(plan_),
+                                     VornApp::kGenericRead | VornApp::kGenericWrite, false);
+        ASSERT_TRUE(handle);
+        ASSERT_TRUE(saving.Save(handle, false, WidePath(plan_).c_str()));
+        handle.Close();
+        Launch(plan_);
+        ASSERT_NE(PlanFile(), nullptr);
+        List()->setFocus();
+        RunLoop(30);
+    }
+
+    CVornView* View() const { return Frame()->Views()->ActiveView(); }
+    CVornListCtrl* List() const { return View()->List(); }
+    // The plan's file node as the program opened it.
+    CTask* PlanFile() const
+    {
+        for (const TaskPtr& node : Doc()->root->children)
+            if (node->type != L"recycler" && !node->children.empty())
+                return node.get();
+        return nullptr;
+    }
+    // The task of that name in the opened plan, or null.
+    CTask* Find(const std::wstring& name) const { return PlanFile() ? FindBelow(PlanFile(), name) : nullptr; }
+    static CTask* FindBelow(CTask* parent, const std::wstring& name)
+    {
+        for (const TaskPtr& child : parent->children) {
+            if (child->name == name)
+                return child.get();
+            if (CTask* found = FindBelow(child.get(), name))
+                return found;
+        }
+        return nullptr;
+    }
+
+    // A point on the task's name in the list.
+    QPoint NamePoint(const CTask* task) const
+    {
+        const QRect row = List()->ItemRect(List()->FindItem(task));
+        return {CVornListCtrl::LabelLeft(task) + 12, row.center().y()};
+    }
+    void Click(CTask* task)
+    {
+        ASSERT_GE(List()->FindItem(task), 0) << Utf8FromWide(task->name);
+        QTest::mouseClick(List()->viewport(), Qt::LeftButton, Qt::NoModifier, NamePoint(task));
+        RunLoop(30);
+    }
+    // Runs the frame's command through its action, as its menu item does;
+    // false when the action is missing or disabled.
+    bool Trigger(int id)
+    {
+        Frame()->RefreshCommands();
+        QAction* action = Frame()->Action(id);
+        if (action == nullptr || !action->isEnabled())
+            return false;
+        action->trigger();
+        RunLoop(30);
+        return true;
+    }
+    // The text edit of a pane by its object name (null when none).
+    QTextEdit* PaneEdit(frame::FramePane pane, const char* name) const
+    {
+        QWidget* widget = Frame()->Pane(pane);
+        return widget ? widget->findChild<QTextEdit*>(QString::fromLatin1(name)) : nullptr;
+    }
+    // The name the property pane's task page shows ("<none>" when the page
+    // shows none).
+    QString PaneName() const
+    {
+        QTextEdit* name = PaneEdit(frame::FramePane::Property, "name1002");
+        return name && name->isVisibleTo(Frame()->Pane(frame::FramePane::Property)) ? name->toPlainText()
+                                                                                   : QStringLiteral("<none>");
+    }
+
+    std::string plan_;
+};
+
+} // namespace frametest
