@@ -223,11 +223,26 @@ void EnableDate(DateValue& date, bool enable)
         date = DateValue::Today();
 }
 
+namespace {
+
+StandardBiasSource g_bias_source = nullptr;
+
+} // namespace
+
 int StandardBiasMinutes()
 {
+    if (g_bias_source)
+        return g_bias_source();
     tzset();
     // glibc: seconds west of UTC of local standard time.
     return static_cast<int>(timezone / 60);
+}
+
+StandardBiasSource SetStandardBiasSourceForTests(StandardBiasSource source)
+{
+    const StandardBiasSource previous = g_bias_source;
+    g_bias_source = source;
+    return previous;
 }
 
 std::wstring FormatUtcTimestamp(const DateValue& local)
