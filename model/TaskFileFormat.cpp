@@ -399,7 +399,7 @@ void WriteTaskAttributes(TaskXmlWriter& w, const CTask& t, const TaskSaveOptions
         w.NewLine();
         w.Tabs(k);
         pugi::xml_node holder = w.Scratch();
-        WriteAttachmentElement(holder, attachment);
+        WriteAttachmentElement(holder, attachment, w.bias_minutes);
         w.Node(holder.first_child());
     }
     for (const ReservationRule& rule : t.rules) {

@@ -245,9 +245,11 @@ StandardBiasSource SetStandardBiasSourceForTests(StandardBiasSource source)
     return previous;
 }
 
-std::wstring FormatUtcTimestamp(const DateValue& local)
+std::wstring FormatUtcTimestamp(const DateValue& local) { return FormatUtcTimestamp(local, StandardBiasMinutes()); }
+
+std::wstring FormatUtcTimestamp(const DateValue& local, int standardBiasMinutes)
 {
-    DateValue utc = local + StandardBiasMinutes() / 1440.0;
+    DateValue utc = local + standardBiasMinutes / 1440.0;
     CivilDateTime c;
     if (!utc.GetCivil(c))
         return WFormat(L"%04d/%02d/%02d %d:%02d:%02d", -1, -1, -1, -1, -1, -1);

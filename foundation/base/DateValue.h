@@ -128,6 +128,8 @@ StandardBiasSource SetStandardBiasSourceForTests(StandardBiasSource source);
 // "%04d/%02d/%02d %d:%02d:%02d" of the local value plus the standard bias;
 // each part of a value that is not a valid date is -1.
 std::wstring FormatUtcTimestamp(const DateValue& local);
+// The same with a bias the caller took once (StandardBiasMinutes).
+std::wstring FormatUtcTimestamp(const DateValue& local, int standardBiasMinutes);
 // ParseDateTimeText of the text, minus the standard bias.
 DateValue ParseUtcTimestamp(std::wstring_view text);
 // The seconds since the epoch of a local date and time (whole seconds, the
