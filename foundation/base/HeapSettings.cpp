@@ -1,5 +1,7 @@
 #include "foundation/base/HeapSettings.h"
 
+#include "foundation/io/FileApi.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -8,6 +10,26 @@
 #include <vector>
 
 namespace heap {
+
+namespace {
+
+std::string g_switch_for_tests;
+
+} // namespace
+
+bool SystemHasLargePages()
+{
+    std::string text;
+    if (!vt::ReadWholeFile(g_switch_for_tests.empty() ? kLargePageSwitch : g_switch_for_tests, text, 4096))
+        return false;
+    return text.find("[always]") != std::string::npos || text.find("[madvise]") != std::string::npos;
+}
+
+std::string SetLargePageSwitchForTests(std::string path)
+{
+    std::swap(g_switch_for_tests, path);
+    return path;
+}
 
 bool KeepFreedMemoryForReuse()
 {
@@ -37,6 +59,10 @@ bool PreferLargePagesForHeap(size_t bytes)
     // Freed again, the space must stay below the bound at which the heap
     // shrinks.
     if (bytes < block || bytes + block + kGrowthPad > kKeptFreeBytes)
+        return false;
+    // Without large pages the space would only be address space taken for
+    // nothing.
+    if (!SystemHasLargePages())
         return false;
     // Called through pointers the compiler cannot see through: a block that
     // is taken and freed unused must not be optimised away.
