@@ -3,6 +3,7 @@
 #include "foundation/io/FileApi.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <malloc.h>
@@ -13,9 +14,30 @@ namespace heap {
 
 namespace {
 
+std::atomic<bool> g_release_noted{false};
+std::atomic<bool> g_large_pages_taken{false};
+std::atomic<TrimFunction> g_trim{nullptr};
 std::string g_switch_for_tests;
 
 } // namespace
+
+void NoteRelease() { g_release_noted.store(true); }
+
+bool ReturnReleasedMemory()
+{
+    if (!g_release_noted.exchange(false))
+        return false;
+    if (const TrimFunction trim = g_trim.load())
+        trim();
+    else
+        ::malloc_trim(0);
+    // The next large plan finds its space for large pages as the first did.
+    if (g_large_pages_taken.load())
+        PreferLargePagesForHeap();
+    return true;
+}
+
+TrimFunction SetTrimForTests(TrimFunction trim) { return g_trim.exchange(trim); }
 
 bool SystemHasLargePages()
 {
@@ -94,6 +116,8 @@ bool PreferLargePagesForHeap(size_t bytes)
     }
     for (auto it = blocks.rbegin(); it != blocks.rend(); ++it)
         give(*it);
+    if (advised)
+        g_large_pages_taken.store(true);
     return advised;
 }
 

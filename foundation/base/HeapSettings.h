@@ -21,6 +21,22 @@ inline constexpr size_t kLargeBlockBytes = 32u << 20;
 // all of them. Called once at start, before the first large allocation.
 bool KeepFreedMemoryForReuse();
 
+// ---- giving freed memory back -------------------------------------------------------
+
+// A part of the heap that may be large was freed (a closed file's tasks):
+// the next ReturnReleasedMemory gives the freed memory back to the system.
+void NoteRelease();
+// When a release was noted since the last call: gives the heap's free memory
+// back to the system, the memory kept for reuse included, and takes the
+// space for large pages anew when the program took it at start (untouched,
+// it costs no memory). True when it gave memory back. Called between
+// events, once the windows have let go of what was freed.
+bool ReturnReleasedMemory();
+// Tests see each return through this instead of the allocator's (null: the
+// allocator's again); the previous one comes back.
+using TrimFunction = void (*)();
+TrimFunction SetTrimForTests(TrimFunction trim);
+
 // ---- large pages ---------------------------------------------------------------------
 
 // The system's switch of transparent large pages: "always [madvise] never"
