@@ -17,7 +17,8 @@
 //   build-rel/bench/CloseMemoryBench
 //
 // VORN_BENCH_PROGRAM in the environment names another build of the program
-// to measure (to compare two builds).
+// to measure (to compare two builds); VORN_BENCH_DISPLAY (":41") the display
+// the X server takes, on a machine where displays are shared out.
 #include "BenchPlan.h"
 
 #include "foundation/io/FileApi.h"
@@ -163,7 +164,8 @@ bool WaitSettled(pid_t pid, double windowMs = 2000, double timeoutMs = 180000)
     return false;
 }
 
-// The X server, its display (":N") chosen by the server itself.
+// The X server, its display (":N") chosen by the server itself unless
+// VORN_BENCH_DISPLAY names one.
 struct XServer {
     pid_t pid = -1;
     std::string display;
@@ -176,11 +178,16 @@ struct XServer {
         pid = ::fork();
         if (pid < 0)
             return false;
+        const char* fixed = ::getenv("VORN_BENCH_DISPLAY");
         if (pid == 0) {
             ::close(fds[0]);
             const std::string fd = std::to_string(fds[1]);
-            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x1000x24", "-nolisten", "tcp",
-                     static_cast<char*>(nullptr));
+            if (fixed && *fixed)
+                ::execlp("Xvfb", "Xvfb", fixed, "-displayfd", fd.c_str(), "-screen", "0", "1600x1000x24", "-nolisten",
+                         "tcp", static_cast<char*>(nullptr));
+            else
+                ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x1000x24", "-nolisten", "tcp",
+                         static_cast<char*>(nullptr));
             ::_exit(127);
         }
         ::close(fds[1]);
