@@ -1,15 +1,27 @@
 // Merge of two copies of one task file that differ in about 1% of their tasks
 // (edits, reorders, deletions and new tasks on both sides), against building
-// one copy's tree; and the merge's time per task at 300,000 tasks against
-// that at 10,000 (BM_MergeScaling).
+// one copy's tree; the merge's time per task at 300,000 tasks against that at
+// 10,000 (BM_MergeScaling); and its time per task with TZ unset, as on a
+// desktop, against TZ set (BM_MergeZone): without TZ every read of the zone
+// opens /etc/localtime again, so a read per task shows there first.
+//
+// "per_task" and the "us_per_task" counters are microseconds per task, which
+// is milliseconds per 1,000 tasks. On a loaded 8-core machine the merge
+// took about 0.2-0.3 us per task at 10,000 tasks and 1 us at 100,000, with
+// TZ unset and set alike; while it read the zone and wrote two records for
+// every task on both sides it took 13-25 us unset and 2-4 us set.
 #include "model/TaskFileMerger.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <optional>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -166,9 +178,40 @@ void BM_ParseFile(benchmark::State& state)
     state.SetComplexityN(n);
 }
 
+// TZ unset (the zone comes from /etc/localtime, as on a desktop) or set, for
+// the guard's lifetime.
+class ZoneEnvironment {
+public:
+    explicit ZoneEnvironment(bool set)
+    {
+        if (const char* old = std::getenv("TZ"))
+            old_ = old;
+        if (set)
+            ::setenv("TZ", "Asia/Tokyo", 1);
+        else
+            ::unsetenv("TZ");
+        ::tzset();
+    }
+    ~ZoneEnvironment()
+    {
+        if (old_)
+            ::setenv("TZ", old_->c_str(), 1);
+        else
+            ::unsetenv("TZ");
+        ::tzset();
+    }
+    ZoneEnvironment(const ZoneEnvironment&) = delete;
+    ZoneEnvironment& operator=(const ZoneEnvironment&) = delete;
+
+private:
+    std::optional<std::string> old_;
+};
+
+// Arguments: tasks, and 1 for TZ set (0: unset).
 void BM_Merge(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
+    const ZoneEnvironment zone(state.range(1) != 0);
     TaskPtr base = BuildTree(n, 1);
     TaskPtr theirs = CTask::Create(nullptr, nullptr, TaskNodeKind::File);
     theirs->CopyTree(*base);
@@ -188,8 +231,8 @@ void BM_Merge(benchmark::State& state)
         ours.reset();
         state.ResumeTiming();
     }
-    state.SetComplexityN(n);
-    // Time per task, to compare sizes: a linear merge keeps it flat.
+    // Time per task, to compare sizes and environments: a linear merge keeps
+    // it flat, one that reads the zone per task is slower with TZ unset.
     state.counters["per_task"] =
         benchmark::Counter(static_cast<double>(n) * state.iterations(), benchmark::Counter::kIsRate |
                                                                             benchmark::Counter::kInvert);
@@ -253,12 +296,66 @@ void BM_MergeScaling(benchmark::State& state)
     state.counters["ratio"] = small > 0 ? large / small : 0;
 }
 
+// The time per task of a merge with TZ unset and with TZ set, at 10,000 and
+// 100,000 tasks, in one run: each iteration merges every size in both
+// environments in turn, so that a change in the machine's load falls on all
+// of them. The counters give the medians per task in microseconds (ms per
+// 1,000 tasks) and, per size, unset against set: a cost per task that
+// depends on the environment (a read of the zone per task) shows as a ratio
+// well above 1.
+void BM_MergeZone(benchmark::State& state)
+{
+    struct Size {
+        int n;
+        const char* name;
+        TaskPtr base;
+        TaskPtr theirs;
+        OpenFileInfo theirInfo;
+        std::vector<double> perTaskUs[2]; // TZ unset, set
+    };
+    Size sizes[2] = {{10000, "10k", nullptr, nullptr, {}, {}}, {100000, "100k", nullptr, nullptr, {}, {}}};
+    for (Size& size : sizes) {
+        size.base = BuildTree(size.n, 1);
+        size.theirs = CTask::Create(nullptr, nullptr, TaskNodeKind::File);
+        size.theirs->CopyTree(*size.base);
+        ChangeOnePercent(size.theirs.get(), size.theirInfo, 3, 20);
+    }
+    for (auto _ : state) {
+        for (Size& size : sizes) {
+            // The small merge is repeated so that its time is not one
+            // scheduler slice.
+            const int rounds = size.n == 10000 ? 5 : 1;
+            for (int set = 0; set < 2; ++set) {
+                const ZoneEnvironment zone(set != 0);
+                for (int round = 0; round < rounds; ++round)
+                    size.perTaskUs[set].push_back(TimedMerge(size.base, size.theirs, size.theirInfo) * 1000.0 /
+                                                  size.n);
+            }
+        }
+    }
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    for (const Size& size : sizes) {
+        const double unset = median(size.perTaskUs[0]);
+        const double set = median(size.perTaskUs[1]);
+        state.counters[std::string("us_per_task_") + size.name + "_tz_unset"] = unset;
+        state.counters[std::string("us_per_task_") + size.name + "_tz_set"] = set;
+        state.counters[std::string("unset_vs_set_") + size.name] = set > 0 ? unset / set : 0;
+    }
+}
+
 } // namespace
 
 #define SIZES ->Arg(10000)->Arg(100000)->Arg(300000)->Unit(benchmark::kMillisecond)->Complexity()
 BENCHMARK(BM_BuildTree) SIZES;
 BENCHMARK(BM_ParseFile) SIZES;
-BENCHMARK(BM_Merge) SIZES;
+BENCHMARK(BM_Merge)
+    ->ArgNames({"tasks", "tz_set"})
+    ->ArgsProduct({{10000, 100000, 300000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MergeScaling)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_MergeZone)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 BENCHMARK_MAIN();

@@ -1,6 +1,7 @@
 // CVornDoc: taking one file out of the document when it is closed.
 #include "document/VornDoc.h"
 
+#include "foundation/base/HeapSettings.h"
 #include "sync/JobQueue.h"
 
 #include <algorithm>
@@ -47,5 +48,8 @@ bool CVornDoc::RemoveFileNode(CTask* node)
     ClearUndo();
     root->children.erase(place);
     ResetTaskCache();
+    // The file's tasks are freed: the heap gives them back to the system
+    // between events (OnIdle), once the windows have let go of them.
+    heap::NoteRelease();
     return true;
 }

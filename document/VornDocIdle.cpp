@@ -12,6 +12,7 @@
 #include "foundation/app/SystemInfo.h"
 #include "foundation/app/UiServices.h"
 #include "foundation/base/Clock.h"
+#include "foundation/base/HeapSettings.h"
 #include "foundation/io/Paths.h"
 #include "foundation/text/Cp932.h"
 #include "sync/JobQueue.h"
@@ -94,6 +95,9 @@ void CVornDoc::OnIdle()
             }
         }
     }
+    // The memory of a file closed since the last pass goes back to the
+    // system.
+    heap::ReturnReleasedMemory();
     ProcAttachmentWachdog();
     ProcDelaySave();
     ProcDelaySync();

@@ -24,6 +24,11 @@ bool operator==(const AttachmentInfo& a, const AttachmentInfo& b)
 
 void WriteAttachmentElement(pugi::xml_node task, const AttachmentInfo& att)
 {
+    WriteAttachmentElement(task, att, StandardBiasMinutes());
+}
+
+void WriteAttachmentElement(pugi::xml_node task, const AttachmentInfo& att, int standardBiasMinutes)
+{
     pugi::xml_node e = task.append_child("att");
     if (!IsNullGuid(att.id))
         SetXmlAttr(e, "id", GuidToWString(att.id));
@@ -31,11 +36,11 @@ void WriteAttachmentElement(pugi::xml_node task, const AttachmentInfo& att)
         SetXmlAttr(e, "origin", GuidToWString(att.origin));
     SetXmlAttr(e, "name", att.name);
     if (IsDateSet(att.ct))
-        SetXmlAttr(e, "ct", FormatUtcTimestamp(att.ct));
+        SetXmlAttr(e, "ct", FormatUtcTimestamp(att.ct, standardBiasMinutes));
     if (IsDateSet(att.fc))
-        SetXmlAttr(e, "fc", FormatUtcTimestamp(att.fc));
+        SetXmlAttr(e, "fc", FormatUtcTimestamp(att.fc, standardBiasMinutes));
     if (IsDateSet(att.fm))
-        SetXmlAttr(e, "fm", FormatUtcTimestamp(att.fm));
+        SetXmlAttr(e, "fm", FormatUtcTimestamp(att.fm, standardBiasMinutes));
     SetXmlAttr(e, "size", FormatInt(att.size));
     static const uint8_t kZero[20] = {};
     if (std::memcmp(att.hash, kZero, sizeof att.hash) != 0)

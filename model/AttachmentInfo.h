@@ -33,6 +33,9 @@ bool operator==(const AttachmentInfo& a, const AttachmentInfo& b);
 
 // Appends an "att" element for the attachment to the task element.
 void WriteAttachmentElement(pugi::xml_node task, const AttachmentInfo& attachment);
+// The same with the zone's standard bias (minutes) given, for writers of
+// many records that take it once.
+void WriteAttachmentElement(pugi::xml_node task, const AttachmentInfo& attachment, int standardBiasMinutes);
 // Reads an "att" element; false when `size` is not a number.
 bool ReadAttachmentElement(pugi::xml_node node, AttachmentInfo& attachment);
 // The same with the zone's standard bias (minutes) given, for readers of

@@ -2,12 +2,16 @@
 
 #include "model/Task.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 namespace merge {
 
 namespace {
+
+TaskRecordKeyWriter g_record_key_writer = nullptr;
 
 // The difference a - b in seconds, rounded half away from zero.
 long long SecondsBetween(const DateValue& a, const DateValue& b)
@@ -17,9 +21,9 @@ long long SecondsBetween(const DateValue& a, const DateValue& b)
 
 // The moment in the whole seconds (UTC) that the task file keeps: a version
 // in memory and the same version read back from its file give one value.
-long long StoredSeconds(const DateValue& local)
+long long StoredSeconds(const DateValue& local, int bias)
 {
-    const DateValue utc = local + StandardBiasMinutes() / 1440.0;
+    const DateValue utc = local + bias / 1440.0;
     CivilDateTime c;
     if (!utc.GetCivil(c))
         return 0;
@@ -28,31 +32,53 @@ long long StoredSeconds(const DateValue& local)
            c.second;
 }
 
+bool SameBits(const DateValue& a, const DateValue& b)
+{
+    return a.GetStatus() == b.GetStatus() && std::bit_cast<uint64_t>(a.Value()) == std::bit_cast<uint64_t>(b.Value());
+}
+
+std::string RecordKey(const CTask& task, int bias)
+{
+    return g_record_key_writer ? g_record_key_writer(task, bias) : TaskRecordKey(task, bias);
+}
+
 } // namespace
 
-bool MergeTaskInfo::IsOlderThan(const MergeTaskInfo& ours, const MergeTaskInfo& theirs)
+bool MergeTaskInfo::IsOlderThan(const MergeTaskInfo& ours, const MergeTaskInfo& theirs, int standardBiasMinutes)
 {
     if (ours.task && theirs.task) {
-        const long long seconds = SecondsBetween(ours.mt, theirs.mt);
-        if (std::llabs(seconds) <= 30 && std::abs(ours.task->ms - theirs.task->ms) <= 64 &&
-            ours.task->ms != theirs.task->ms)
-            return ours.task->ms < theirs.task->ms;
+        if (ours.task->ms != theirs.task->ms) {
+            const long long seconds = SecondsBetween(ours.mt, theirs.mt);
+            if (std::llabs(seconds) <= 30 && std::abs(ours.task->ms - theirs.task->ms) <= 64)
+                return ours.task->ms < theirs.task->ms;
+        }
         // One revision changed on two computers (or counters far apart):
         // the later change wins, and the same second is decided by the
         // records themselves, the same way on both sides. Without the tie
         // rule each side would keep its own version on every later save.
         if (ours.mt.IsValid() && theirs.mt.IsValid()) {
-            const long long a = StoredSeconds(ours.mt);
-            const long long b = StoredSeconds(theirs.mt);
-            if (a != b)
-                return a < b;
-            return TaskRecordKey(*ours.task) < TaskRecordKey(*theirs.task);
+            if (!SameBits(ours.mt, theirs.mt)) {
+                const long long a = StoredSeconds(ours.mt, standardBiasMinutes);
+                const long long b = StoredSeconds(theirs.mt, standardBiasMinutes);
+                if (a != b)
+                    return a < b;
+            }
+            // Most versions met here are one and the same on both sides:
+            // equal records order neither first, and need not be written.
+            if (SameTaskRecord(*ours.task, *theirs.task, standardBiasMinutes))
+                return false;
+            return RecordKey(*ours.task, standardBiasMinutes) < RecordKey(*theirs.task, standardBiasMinutes);
         }
     }
     return ours.mt < theirs.mt;
 }
 
-bool MergeTaskInfo::IsOlderThanTask(const MergeTaskInfo& ours, const CTask* theirs)
+bool MergeTaskInfo::IsOlderThan(const MergeTaskInfo& ours, const MergeTaskInfo& theirs)
+{
+    return IsOlderThan(ours, theirs, StandardBiasMinutes());
+}
+
+bool MergeTaskInfo::IsOlderThanTask(const MergeTaskInfo& ours, const CTask* theirs, int standardBiasMinutes)
 {
     if (!theirs)
         return false;
@@ -60,7 +86,19 @@ bool MergeTaskInfo::IsOlderThanTask(const MergeTaskInfo& ours, const CTask* thei
     other.id = theirs->id;
     other.task = const_cast<CTask*>(theirs);
     other.mt = theirs->mt;
-    return IsOlderThan(ours, other);
+    return IsOlderThan(ours, other, standardBiasMinutes);
+}
+
+bool MergeTaskInfo::IsOlderThanTask(const MergeTaskInfo& ours, const CTask* theirs)
+{
+    return IsOlderThanTask(ours, theirs, StandardBiasMinutes());
+}
+
+TaskRecordKeyWriter SetTaskRecordKeyWriterForTests(TaskRecordKeyWriter writer)
+{
+    const TaskRecordKeyWriter previous = g_record_key_writer;
+    g_record_key_writer = writer;
+    return previous;
 }
 
 } // namespace merge

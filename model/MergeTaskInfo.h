@@ -23,14 +23,28 @@ struct MergeTaskInfo {
     // seconds the file keeps, and for one second the smaller of the two
     // versions' written records. Two computers that merge the same two
     // versions, each with its own as ours, so always keep the same one.
+    // `standardBiasMinutes` is the zone's bias the file is written with,
+    // taken once by a caller that compares many versions.
+    static bool IsOlderThan(const MergeTaskInfo& ours, const MergeTaskInfo& theirs, int standardBiasMinutes);
     static bool IsOlderThan(const MergeTaskInfo& ours, const MergeTaskInfo& theirs);
     // The same against a task of theirs; false for a missing task.
+    static bool IsOlderThanTask(const MergeTaskInfo& ours, const CTask* theirs, int standardBiasMinutes);
     static bool IsOlderThanTask(const MergeTaskInfo& ours, const CTask* theirs);
 };
 
 // The bytes of the task's own record (no children) as the task file writes
 // it: a stable order between two versions of one task.
+std::string TaskRecordKey(const CTask& task, int standardBiasMinutes);
 std::string TaskRecordKey(const CTask& task);
+// True only when the two tasks' records are the same bytes (TaskRecordKey of
+// both with this bias): every attribute the record holds compares equal in
+// its written form. False may also mean "not known without writing them".
+bool SameTaskRecord(const CTask& a, const CTask& b, int standardBiasMinutes);
+
+// Tests replace how the merge writes a record to compare two versions (null:
+// TaskRecordKey), to see when it does; the previous one comes back.
+using TaskRecordKeyWriter = std::string (*)(const CTask& task, int standardBiasMinutes);
+TaskRecordKeyWriter SetTaskRecordKeyWriterForTests(TaskRecordKeyWriter writer);
 
 using MergeTaskInfoPtr = std::shared_ptr<MergeTaskInfo>;
 

@@ -28,6 +28,7 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <iterator>
 #include <new>
@@ -399,7 +400,7 @@ void WriteTaskAttributes(TaskXmlWriter& w, const CTask& t, const TaskSaveOptions
         w.NewLine();
         w.Tabs(k);
         pugi::xml_node holder = w.Scratch();
-        WriteAttachmentElement(holder, attachment);
+        WriteAttachmentElement(holder, attachment, w.bias_minutes);
         w.Node(holder.first_child());
     }
     for (const ReservationRule& rule : t.rules) {
@@ -509,19 +510,205 @@ private:
 
 namespace merge {
 
-std::string TaskRecordKey(const CTask& task)
+std::string TaskRecordKey(const CTask& task, int standardBiasMinutes)
 {
     vt::buffer out;
     BufferSink sink(out);
     {
         TaskXmlWriter w(sink, TaskXmlWriter::Encoding::Utf16LE);
-        w.bias_minutes = StandardBiasMinutes();
+        w.bias_minutes = standardBiasMinutes;
         w.OpenStart("task");
         WriteTaskAttributes(w, task, TaskSaveOptions{}, false, 0);
         w.Finish();
     }
     return std::string(reinterpret_cast<const char*>(out.data()), out.size());
 }
+
+std::string TaskRecordKey(const CTask& task) { return TaskRecordKey(task, StandardBiasMinutes()); }
+
+namespace {
+
+inline bool SameBits(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); }
+
+inline bool SameBits(const DateValue& a, const DateValue& b)
+{
+    return a.GetStatus() == b.GetStatus() && SameBits(a.Value(), b.Value());
+}
+
+// Two moments the record writes (AttrTimestamp, FormatUtcTimestamp) only
+// when they are set, in whole UTC seconds, that are not the same value: a
+// version in memory and the same version read back still write one text.
+bool SameWrittenMomentApart(const DateValue& a, const DateValue& b, int bias)
+{
+    const bool setA = IsDateSet(a);
+    if (setA != IsDateSet(b))
+        return false;
+    if (!setA)
+        return true;
+    CivilDateTime x, y;
+    if (!(a + bias / 1440.0).GetCivil(x) || !(b + bias / 1440.0).GetCivil(y))
+        return false;
+    return x.year == y.year && x.month == y.month && x.day == y.day && x.hour == y.hour && x.minute == y.minute &&
+           x.second == y.second;
+}
+
+inline bool SameWrittenMoment(const DateValue& a, const DateValue& b, int bias)
+{
+    return SameBits(a, b) || SameWrittenMomentApart(a, b, bias);
+}
+
+// The same for a date the record writes (AttrDate) as its day.
+bool SameWrittenDayApart(const DateValue& a, const DateValue& b)
+{
+    const bool setA = IsDateSet(a);
+    if (setA != IsDateSet(b))
+        return false;
+    if (!setA)
+        return true;
+    CivilDateTime x, y;
+    if (!a.GetCivil(x) || !b.GetCivil(y))
+        return false;
+    return x.year == y.year && x.month == y.month && x.day == y.day;
+}
+
+inline bool SameWrittenDay(const DateValue& a, const DateValue& b) { return SameBits(a, b) || SameWrittenDayApart(a, b); }
+
+bool SameAttachment(const AttachmentInfo& a, const AttachmentInfo& b, int bias)
+{
+    return a.id == b.id && a.origin == b.origin && a.name == b.name && SameWrittenMoment(a.ct, b.ct, bias) &&
+           SameWrittenMoment(a.fc, b.fc, bias) && SameWrittenMoment(a.fm, b.fm, bias) && a.size == b.size &&
+           std::memcmp(a.hash, b.hash, sizeof a.hash) == 0 && std::memcmp(a.key, b.key, sizeof a.key) == 0;
+}
+
+bool AnyProperty(const CTask& t)
+{
+    return std::any_of(t.properties.begin(), t.properties.end(), [](const std::wstring& v) { return !v.empty(); });
+}
+
+inline bool ShownColor(uint32_t color) { return (color >> 24) != 0; }
+
+// Every stored attribute below is compared (or, for the rare recurring
+// rules and own calendars, answered "not known"); a new one must be added
+// here and to the writer together.
+static_assert(sizeof(TASK_BASE) == 432, "a stored attribute was added: compare it in SameTaskRecord");
+
+inline bool SameDateValue(const DateValue& x, const DateValue& y)
+{
+    return std::bit_cast<uint64_t>(x.Value()) == std::bit_cast<uint64_t>(y.Value()) &&
+           x.GetStatus() == y.GetStatus();
+}
+
+// The bytes of the attributes from `first` up to the end of `last`, which
+// lie side by side without padding (checked below).
+#define VORN_SAME_RUN(a, b, first, last)                                                                      \
+    (std::memcmp(&static_cast<const TASK_BASE&>(a).first, &static_cast<const TASK_BASE&>(b).first,              \
+                 offsetof(TASK_BASE, last) + sizeof(TASK_BASE::last) - offsetof(TASK_BASE, first)) == 0)
+static_assert(offsetof(TASK_BASE, priority) == offsetof(TASK_BASE, ms) + 4);
+static_assert(offsetof(TASK_BASE, relationship) + 4 - offsetof(TASK_BASE, icon_color) ==
+              sizeof(int32_t) * 3 + sizeof(uint32_t) * 2 + sizeof(boost::logic::tribool));
+static_assert(offsetof(TASK_BASE, color_active) + 1 - offsetof(TASK_BASE, p) == 7);
+
+// Every written attribute holds the very same value in both, and neither
+// has a member that most tasks leave empty: the common case of a version
+// met on both sides, told quickly.
+[[gnu::noinline]] bool SameStoredValues(const CTask& a, const CTask& b)
+{
+    auto sameText = [](const std::wstring& x, const std::wstring& y) {
+        return x.size() == y.size() && std::memcmp(x.data(), y.data(), x.size() * sizeof(wchar_t)) == 0;
+    };
+    // ms and priority; icon_color to relationship; p to color_active.
+    return SameDateValue(a.mt, b.mt) && SameDateValue(a.ct, b.ct) && a.id == b.id && VORN_SAME_RUN(a, b, ms, priority) &&
+           VORN_SAME_RUN(a, b, icon_color, relationship) && VORN_SAME_RUN(a, b, p, color_active) &&
+           a.reminder.on == b.reminder.on && a.reminder.hour == b.reminder.hour &&
+           a.reminder.minute == b.reminder.minute && a.owners.owner_mode == b.owners.owner_mode &&
+           a.owners.names.empty() && b.owners.names.empty() && SameBits(a.len.days, b.len.days) &&
+           a.len.status == b.len.status && SameDateValue(a.begin, b.begin) && SameDateValue(a.end, b.end) &&
+           SameDateValue(a.begin_act, b.begin_act) && SameDateValue(a.end_act, b.end_act) &&
+           SameDateValue(a.stop, b.stop) && SameDateValue(a.check, b.check) && SameBits(a.deg, b.deg) &&
+           SameBits(a.deg_min, b.deg_min) && SameBits(a.deg_max, b.deg_max) && a.comment_rtf.empty() &&
+           b.comment_rtf.empty() && a.properties.empty() && b.properties.empty() && a.rules.empty() &&
+           b.rules.empty() && a.attachments.empty() && b.attachments.empty() && !a.calendar && !b.calendar &&
+           sameText(a.name, b.name) && sameText(a.type, b.type) && sameText(a.comment, b.comment);
+}
+#undef VORN_SAME_RUN
+
+// The same record in the written form of each attribute.
+[[gnu::noinline]] bool SameWrittenRecord(const CTask& a, const CTask& b, int bias);
+
+} // namespace
+
+bool SameTaskRecord(const CTask& a, const CTask& b, int standardBiasMinutes)
+{
+    return SameStoredValues(a, b) || SameWrittenRecord(a, b, standardBiasMinutes);
+}
+
+namespace {
+
+bool SameWrittenRecord(const CTask& a, const CTask& b, int bias)
+{
+    // Each attribute in the form WriteTaskAttributes gives it (a task's own
+    // record, no root): what it leaves out may differ (a task read back has
+    // `open` off, a reminder that is off no hour). Not written at all:
+    // order_key (the merge's own), icon_index, comment_caret,
+    // comment_scroll. Numbers are compared as stored, which can only say
+    // "different" more often than their written texts would.
+    if (!(a.id == b.id) || a.ms != b.ms || a.folder != b.folder || a.bookmark != b.bookmark ||
+        a.res_auto != b.res_auto || a.p != b.p || a.todo.value != b.todo.value ||
+        a.res_del_over_limit != b.res_del_over_limit || a.icon_color != b.icon_color ||
+        a.relationship != b.relationship || a.has_comment_rtf != b.has_comment_rtf ||
+        a.owners.owner_mode != b.owners.owner_mode)
+        return false;
+    if (!SameWrittenMoment(a.mt, b.mt, bias) || !SameWrittenMoment(a.ct, b.ct, bias))
+        return false;
+    const bool folder = a.folder;
+    if (folder && a.open != b.open)
+        return false;
+    if (a.color != b.color && (ShownColor(a.color) || ShownColor(b.color)))
+        return false;
+    if (a.bgcolor != b.bgcolor && (ShownColor(a.bgcolor) || ShownColor(b.bgcolor)))
+        return false;
+    if (a.color_active != b.color_active &&
+        (ShownColor(a.color) || ShownColor(a.bgcolor) || ShownColor(b.color) || ShownColor(b.bgcolor)))
+        return false;
+    if (a.reminder.on != b.reminder.on ||
+        (a.reminder.on && (a.reminder.hour != b.reminder.hour || a.reminder.minute != b.reminder.minute)))
+        return false;
+    if (!folder && (a.priority != b.priority || !SameBits(a.deg, b.deg) || !SameBits(a.deg_min, b.deg_min) ||
+                    !SameBits(a.deg_max, b.deg_max)))
+        return false;
+    if (a.len.IsValid() != b.len.IsValid() || (a.len.IsValid() && !SameBits(a.len.days, b.len.days)))
+        return false;
+    if (!SameWrittenDay(a.begin, b.begin) || !SameWrittenDay(a.end, b.end) ||
+        !SameWrittenDay(a.begin_act, b.begin_act) || !SameWrittenDay(a.end_act, b.end_act) ||
+        !SameWrittenDay(a.check, b.check) || !SameWrittenDay(a.stop, b.stop))
+        return false;
+    if (a.name.size() != b.name.size() || a.type.size() != b.type.size() || a.comment.size() != b.comment.size())
+        return false;
+    if (a.name != b.name || a.type != b.type || a.comment != b.comment)
+        return false;
+    if (a.has_comment_rtf && !(a.comment_rtf == b.comment_rtf))
+        return false;
+    if (!a.properties.empty() || !b.properties.empty()) {
+        const bool properties = AnyProperty(a);
+        if (properties != AnyProperty(b) || (properties && !(a.properties == b.properties)))
+            return false;
+    }
+    // Owners are written for the modes "none" to "restrict editing" only;
+    // their names are interned: the same name is the same pointer.
+    if (a.owners.owner_mode >= kOwnerNone && a.owners.owner_mode <= kOwnerRestrictEdit &&
+        a.owners.names != b.owners.names)
+        return false;
+    if (!a.rules.empty() || !b.rules.empty() || a.calendar || b.calendar)
+        return false;
+    if (a.attachments.size() != b.attachments.size())
+        return false;
+    for (size_t i = 0; i < a.attachments.size(); ++i)
+        if (!SameAttachment(a.attachments[i], b.attachments[i], bias))
+            return false;
+    return true;
+}
+
+} // namespace
 
 } // namespace merge
 

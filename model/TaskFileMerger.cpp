@@ -172,9 +172,11 @@ private:
 };
 
 // Walks our records in order (the tasks created on the way join the walk)
-// and merges each folder with their folder of the same id.
+// and merges each folder with their folder of the same id. `bias` is the
+// zone's standard bias, taken once for the whole merge.
 template <class Lookup>
-void MergeFolders(Lookup& lookup, MergeRun& run, CTask* ourRoot, const OpenFileInfo& theirs, const DateValue& limit)
+void MergeFolders(Lookup& lookup, MergeRun& run, CTask* ourRoot, const OpenFileInfo& theirs, const DateValue& limit,
+                  int bias)
 {
     const DeletionFilter deletions(theirs);
     std::vector<CTask*> children;
@@ -197,7 +199,7 @@ void MergeFolders(Lookup& lookup, MergeRun& run, CTask* ourRoot, const OpenFileI
             continue;
         }
         // Their folder's own data, unless it claims a moment in the future.
-        if (s->task && s->mt < limit && MergeTaskInfo::IsOlderThan(*u, *s)) {
+        if (s->task && s->mt < limit && MergeTaskInfo::IsOlderThan(*u, *s, bias)) {
             run.Note(folder);
             folderNoted = true;
             run.Take(folder, s->task);
@@ -226,7 +228,7 @@ void MergeFolders(Lookup& lookup, MergeRun& run, CTask* ourRoot, const OpenFileI
             const CTask* m = child.task;
             const MergeTaskInfo* r = lookup.OurOf(child);
             CTask* a = (r && r->task && r->task->parent == folder) ? r->task : nullptr;
-            if (r && !MergeTaskInfo::IsOlderThanTask(*r, m)) {
+            if (r && !MergeTaskInfo::IsOlderThanTask(*r, m, bias)) {
                 // Ours is as new or newer: kept where it is.
             } else if (r && a) {
                 run.Note(a);
@@ -287,6 +289,9 @@ bool CTaskFileMerger::Merge(CTask* ourRoot, OpenFileInfo& ours, CTask* theirRoot
         return false;
 
     const DateValue limit = DateValue::Now() + 5.0 / (24 * 60);
+    // Read once: without TZ in the environment each read opens the zone
+    // file again. A change of zone reaches the next merge.
+    const int bias = StandardBiasMinutes();
     MergeRun run(document, ourRoot);
     // The join answers every lookup before anything changes; where an id
     // repeats, the answers depend on the merge's own additions and the
@@ -296,10 +301,10 @@ bool CTaskFileMerger::Merge(CTask* ourRoot, OpenFileInfo& ours, CTask* theirRoot
     if (join_from_ <= CountRecords(ourRoot, ours, join_from_) + CountRecords(theirRoot, theirs, join_from_) &&
         join.Build(ourRoot, ours, theirRoot, theirs)) {
         JoinLookup lookup(join);
-        MergeFolders(lookup, run, ourRoot, theirs, limit);
+        MergeFolders(lookup, run, ourRoot, theirs, limit, bias);
     } else {
         ListLookup lookup(ourRoot, ours, theirRoot, theirs);
-        MergeFolders(lookup, run, ourRoot, theirs, limit);
+        MergeFolders(lookup, run, ourRoot, theirs, limit, bias);
     }
 
     MergeDeletions(ours, theirs);

@@ -223,16 +223,33 @@ void EnableDate(DateValue& date, bool enable)
         date = DateValue::Today();
 }
 
+namespace {
+
+StandardBiasSource g_bias_source = nullptr;
+
+} // namespace
+
 int StandardBiasMinutes()
 {
+    if (g_bias_source)
+        return g_bias_source();
     tzset();
     // glibc: seconds west of UTC of local standard time.
     return static_cast<int>(timezone / 60);
 }
 
-std::wstring FormatUtcTimestamp(const DateValue& local)
+StandardBiasSource SetStandardBiasSourceForTests(StandardBiasSource source)
 {
-    DateValue utc = local + StandardBiasMinutes() / 1440.0;
+    const StandardBiasSource previous = g_bias_source;
+    g_bias_source = source;
+    return previous;
+}
+
+std::wstring FormatUtcTimestamp(const DateValue& local) { return FormatUtcTimestamp(local, StandardBiasMinutes()); }
+
+std::wstring FormatUtcTimestamp(const DateValue& local, int standardBiasMinutes)
+{
+    DateValue utc = local + standardBiasMinutes / 1440.0;
     CivilDateTime c;
     if (!utc.GetCivil(c))
         return WFormat(L"%04d/%02d/%02d %d:%02d:%02d", -1, -1, -1, -1, -1, -1);

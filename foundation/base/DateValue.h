@@ -117,12 +117,19 @@ void EnableDate(DateValue& date, bool enable);
 
 // The standard time-zone bias in minutes (UTC minus local standard time; no
 // daylight saving) as the TZ database gives it now: -540 for Asia/Tokyo, -60
-// for Europe/Berlin all year round.
+// for Europe/Berlin all year round. Without TZ in the environment each call
+// reads the zone file again: a pass over many values takes it once.
 int StandardBiasMinutes();
+// Tests replace where StandardBiasMinutes takes the bias (null: the system's
+// zone again) and get the previous source back.
+using StandardBiasSource = int (*)();
+StandardBiasSource SetStandardBiasSourceForTests(StandardBiasSource source);
 
 // "%04d/%02d/%02d %d:%02d:%02d" of the local value plus the standard bias;
 // each part of a value that is not a valid date is -1.
 std::wstring FormatUtcTimestamp(const DateValue& local);
+// The same with a bias the caller took once (StandardBiasMinutes).
+std::wstring FormatUtcTimestamp(const DateValue& local, int standardBiasMinutes);
 // ParseDateTimeText of the text, minus the standard bias.
 DateValue ParseUtcTimestamp(std::wstring_view text);
 // The seconds since the epoch of a local date and time (whole seconds, the

@@ -1,6 +1,9 @@
 #include "foundation/base/HeapSettings.h"
 
+#include "foundation/io/FileApi.h"
+
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <malloc.h>
@@ -8,6 +11,47 @@
 #include <vector>
 
 namespace heap {
+
+namespace {
+
+std::atomic<bool> g_release_noted{false};
+std::atomic<bool> g_large_pages_taken{false};
+std::atomic<TrimFunction> g_trim{nullptr};
+std::string g_switch_for_tests;
+
+} // namespace
+
+void NoteRelease() { g_release_noted.store(true); }
+
+bool ReturnReleasedMemory()
+{
+    if (!g_release_noted.exchange(false))
+        return false;
+    if (const TrimFunction trim = g_trim.load())
+        trim();
+    else
+        ::malloc_trim(0);
+    // The next large plan finds its space for large pages as the first did.
+    if (g_large_pages_taken.load())
+        PreferLargePagesForHeap();
+    return true;
+}
+
+TrimFunction SetTrimForTests(TrimFunction trim) { return g_trim.exchange(trim); }
+
+bool SystemHasLargePages()
+{
+    std::string text;
+    if (!vt::ReadWholeFile(g_switch_for_tests.empty() ? kLargePageSwitch : g_switch_for_tests, text, 4096))
+        return false;
+    return text.find("[always]") != std::string::npos || text.find("[madvise]") != std::string::npos;
+}
+
+std::string SetLargePageSwitchForTests(std::string path)
+{
+    std::swap(g_switch_for_tests, path);
+    return path;
+}
 
 bool KeepFreedMemoryForReuse()
 {
@@ -37,6 +81,10 @@ bool PreferLargePagesForHeap(size_t bytes)
     // Freed again, the space must stay below the bound at which the heap
     // shrinks.
     if (bytes < block || bytes + block + kGrowthPad > kKeptFreeBytes)
+        return false;
+    // Without large pages the space would only be address space taken for
+    // nothing.
+    if (!SystemHasLargePages())
         return false;
     // Called through pointers the compiler cannot see through: a block that
     // is taken and freed unused must not be optimised away.
@@ -68,6 +116,8 @@ bool PreferLargePagesForHeap(size_t bytes)
     }
     for (auto it = blocks.rbegin(); it != blocks.rend(); ++it)
         give(*it);
+    if (advised)
+        g_large_pages_taken.store(true);
     return advised;
 }
 

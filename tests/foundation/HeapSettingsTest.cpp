@@ -1,8 +1,11 @@
 #include "foundation/base/HeapSettings.h"
 
 #include <gtest/gtest.h>
+#include <cstdlib>
+#include <fstream>
 #include <malloc.h>
 #include <memory>
+#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -41,6 +44,69 @@ TEST(HeapSettings, FreedTreeMemoryStaysForTheNextPass)
     EXPECT_EQ(FreedBytesKeptInChild(true), 0);
     // Without the setting the heap gives the pages back at once.
     EXPECT_EQ(FreedBytesKeptInChild(false), 1);
+}
+
+long ResidentKb()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::strtol(line.c_str() + 6, nullptr, 10);
+    return -1;
+}
+
+// With the program's setting, a tree of small blocks (as a plan of 100,000
+// tasks leaves behind when it is closed) is built and freed; the heap keeps
+// it. After the release is noted, the return gives it back: the resident
+// memory falls back near where it was. In a child, for the setting. The
+// codes say which step failed.
+int ClosedPlanGoesBackInChild()
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (!heap::KeepFreedMemoryForReuse())
+            ::_exit(2);
+        if (heap::ReturnReleasedMemory())
+            ::_exit(3); // nothing was noted
+        const long before = ResidentKb();
+        constexpr size_t kBlocks = 200000;
+        std::vector<std::unique_ptr<char[]>> blocks;
+        blocks.reserve(kBlocks);
+        for (size_t i = 0; i < kBlocks; ++i) {
+            blocks.emplace_back(new char[552]);
+            blocks.back()[0] = 1;
+            blocks.back()[551] = 1;
+        }
+        // Something the program still holds lies above the freed tree.
+        std::unique_ptr<char[]> kept(new char[4096]);
+        kept[0] = 1;
+        const long built = ResidentKb();
+        blocks.clear();
+        blocks.shrink_to_fit();
+        const long freed = ResidentKb();
+        if (built - before < 100 * 1024 || freed - before < 80 * 1024)
+            ::_exit(4); // the tree was not built, or not kept after it was freed
+        heap::NoteRelease();
+        if (!heap::ReturnReleasedMemory())
+            ::_exit(5);
+        const long returned = ResidentKb();
+        if (returned - before > 8 * 1024)
+            ::_exit(6);
+        // Once only.
+        ::_exit(heap::ReturnReleasedMemory() ? 7 : 0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(HeapSettings, AReleasedPlanGoesBackToTheSystem)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer brings a heap of its own";
+#endif
+    EXPECT_EQ(ClosedPlanGoesBackInChild(), 0);
 }
 
 } // namespace

@@ -1,10 +1,15 @@
 #include "model/MergeTaskInfo.h"
 
+#include "foundation/text/TextHelpers.h"
+#include "model/MergeRecords.h"
 #include "model/Task.h"
 
 #include "TaskMergeSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -77,6 +82,100 @@ TEST(MergeTaskInfo, OneRevisionInOneSecondIsDecidedTheSameWayOnBothSides)
     const MergeTaskInfo same{GUID_NULL, b.get(), b->mt};
     EXPECT_FALSE(MergeTaskInfo::IsOlderThan(infoA, same));
     EXPECT_FALSE(MergeTaskInfo::IsOlderThan(same, infoA));
+}
+
+// Two versions count as the same record only when their written records are
+// the same bytes: what the record leaves out or rounds away may differ, what
+// it writes may not. Where the answer would take writing them (recurring
+// rules, an own calendar) it is "not known".
+TEST_F(MergeTest, SameRecordOnlyForTheSameWrittenRecord)
+{
+    constexpr double kSecond = 1.0 / 86400.0;
+    enum Told { kSame, kApart, kNotKnown };
+    struct Case {
+        const char* what;
+        std::function<void(CTask& a, CTask& b)> change;
+        Told told;
+    } cases[] = {
+        {"one version", [](CTask&, CTask&) {}, kSame},
+        {"change within the written second", [](CTask& a, CTask& b) { a.mt = a.mt + 0.1 * kSecond, b.mt = b.mt + 0.3 * kSecond; }, kSame},
+        {"change in the next second", [](CTask&, CTask& b) { b.mt = b.mt + 0.8 * kSecond; }, kApart},
+        {"creation within the written second", [](CTask&, CTask& b) { b.ct = b.ct + 0.4 * kSecond; }, kSame},
+        {"creation unset", [](CTask&, CTask& b) { b.ct = DateValue::Null(); }, kApart},
+        {"plan begin later that day", [](CTask&, CTask& b) { b.begin = b.begin + 0.25; }, kSame},
+        {"plan begin the next day", [](CTask&, CTask& b) { b.begin = b.begin + 1.0; }, kApart},
+        {"actual end set", [](CTask&, CTask& b) { b.end_act = kDay; }, kApart},
+        {"name", [](CTask&, CTask& b) { b.name = L"other"; }, kApart},
+        {"comment", [](CTask&, CTask& b) { b.comment = L"other"; }, kApart},
+        {"revision", [](CTask&, CTask& b) { b.ms = 5; }, kApart},
+        {"id", [](CTask&, CTask& b) { b.id = IdOf("T2"); }, kApart},
+        {"kind", [](CTask&, CTask& b) { b.type = L"file"; }, kApart},
+        {"bookmark", [](CTask&, CTask& b) { b.bookmark = true; }, kApart},
+        {"generated tasks", [](CTask&, CTask& b) { b.res_auto = true; }, kApart},
+        {"generated over the limit", [](CTask&, CTask& b) { b.res_del_over_limit = 5; }, kApart},
+        {"icon colour", [](CTask&, CTask& b) { b.icon_color = 2; }, kApart},
+        {"relationship", [](CTask&, CTask& b) { b.relationship = 1; }, kApart},
+        {"progress shown", [](CTask&, CTask& b) { b.p = true; }, kApart},
+        {"progress range", [](CTask&, CTask& b) { b.deg_min = 5.0; }, kApart},
+        {"progress goal", [](CTask&, CTask& b) { b.deg_max = 50.0; }, kApart},
+        {"progress range of a folder", [](CTask& a, CTask& b) { a.folder = b.folder = true, b.deg_max = 50.0; }, kSame},
+        {"plan end", [](CTask&, CTask& b) { b.end = kDay + 2.0; }, kApart},
+        {"actual begin", [](CTask&, CTask& b) { b.begin_act = kDay; }, kApart},
+        {"check date", [](CTask&, CTask& b) { b.check = kDay; }, kApart},
+        {"stop date", [](CTask&, CTask& b) { b.stop = kDay; }, kApart},
+        {"background colour", [](CTask&, CTask& b) { b.bgcolor = 0xFF00FF00; }, kApart},
+        {"open state of a task", [](CTask&, CTask& b) { b.open = !b.open; }, kSame},
+        {"open state of a folder", [](CTask& a, CTask& b) { a.folder = b.folder = true, b.open = !b.open; }, kApart},
+        {"reminder off at another hour", [](CTask&, CTask& b) { b.reminder.hour = 7; }, kSame},
+        {"reminder on at another hour", [](CTask& a, CTask& b) { a.reminder.on = b.reminder.on = true, b.reminder.hour = 7; }, kApart},
+        {"colour without its flag byte", [](CTask&, CTask& b) { b.color = 0x00123456; }, kSame},
+        {"colour", [](CTask&, CTask& b) { b.color = 0xFF123456; }, kApart},
+        {"colour switch without colours", [](CTask&, CTask& b) { b.color_active = true; }, kSame},
+        {"colour switch with a colour", [](CTask& a, CTask& b) { a.bgcolor = b.bgcolor = 0xFF00FF00, b.color_active = true; }, kApart},
+        {"owners of an inherited mode", [](CTask&, CTask& b) { b.owners.names = {InternString(L"user")}; }, kSame},
+        {"owners of a restricted task", [](CTask& a, CTask& b) { a.owners.owner_mode = b.owners.owner_mode = kOwnerRestrictEdit, b.owners.names = {InternString(L"user")}; }, kApart},
+        {"priority of a folder", [](CTask& a, CTask& b) { a.folder = b.folder = true, b.priority = 3; }, kSame},
+        {"priority of a task", [](CTask&, CTask& b) { b.priority = 3; }, kApart},
+        {"progress of a task", [](CTask&, CTask& b) { b.deg = 40.0; }, kApart},
+        {"length of no status", [](CTask&, CTask& b) { b.len.days = 4.0; }, kSame},
+        {"length", [](CTask& a, CTask& b) { a.len.status = b.len.status = DateValue::valid, b.len.days = 4.0; }, kApart},
+        {"to-do state", [](CTask&, CTask& b) { b.todo = true; }, kApart},
+        {"empty user values", [](CTask&, CTask& b) { b.properties = {L"", L""}; }, kSame},
+        {"user value", [](CTask&, CTask& b) { b.properties = {L"", L"x"}; }, kApart},
+        {"rich comment switched off", [](CTask&, CTask& b) { b.comment_rtf = std::string("{\\rtf1}"); }, kSame},
+        {"rich comment", [](CTask& a, CTask& b) { a.has_comment_rtf = b.has_comment_rtf = true, b.comment_rtf = std::string("{\\rtf1}"); }, kApart},
+        {"attachment moment within the written second", [](CTask&, CTask& b) { b.attachments[0].fm = b.attachments[0].fm + 0.2 * kSecond; }, kSame},
+        {"attachment name", [](CTask&, CTask& b) { b.attachments[0].name = L"b.txt"; }, kApart},
+        {"attachment gone", [](CTask&, CTask& b) { b.attachments = {}; }, kApart},
+        {"state of the window and the merge", [](CTask&, CTask& b) { b.order_key = 7, b.icon_index = 3, b.comment_caret = 5, b.comment_scroll = 2; }, kSame},
+        {"recurring rules: not known", [](CTask& a, CTask& b) { a.rules = {ReservationRule()}, b.rules = {ReservationRule()}; }, kNotKnown},
+        {"own calendar: not known", [](CTask& a, CTask& b) { a.calendar = std::make_shared<CCalendar>(), b.calendar = a.calendar; }, kNotKnown},
+    };
+    for (const Case& c : cases) {
+        TaskPtr a = CTask::Create();
+        a->id = IdOf("T1");
+        a->name = L"name";
+        a->comment = L"comment";
+        a->ms = 4;
+        a->mt = At(9, 0);
+        a->ct = At(8, 0) + 0.05 * kSecond;
+        a->begin = kDay;
+        AttachmentInfo att;
+        att.InitNew();
+        att.name = L"a.txt";
+        att.fm = At(7, 0);
+        a->attachments = {att};
+        TaskPtr b = CTask::Create();
+        CopyTaskData(*b, *a);
+        c.change(*a, *b);
+        const bool same = merge::SameTaskRecord(*a, *b, -540);
+        EXPECT_EQ(same, c.told == kSame) << c.what;
+        EXPECT_EQ(merge::SameTaskRecord(*b, *a, -540), same) << c.what << ": both ways";
+        const bool sameBytes = merge::TaskRecordKey(*a, -540) == merge::TaskRecordKey(*b, -540);
+        if (c.told != kNotKnown) {
+            EXPECT_EQ(sameBytes, c.told == kSame) << c.what << ": the written records";
+        }
+    }
 }
 
 } // namespace

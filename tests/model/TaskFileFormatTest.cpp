@@ -671,6 +671,49 @@ TEST_F(TaskFileFixture, TimestampsTakeTheStandardBiasOfTheZone)
     }
 }
 
+// Without TZ in the environment each read of the zone opens the zone file
+// again: a write or a read of a whole file takes it once, however many
+// tasks and attachments it holds.
+int g_bias_reads = 0;
+
+TEST_F(TaskFileFixture, AWholeFileReadsTheZoneOnce)
+{
+    TaskPtr file = CTask::Create(nullptr, nullptr, TaskNodeKind::File);
+    file->id = TestGuid(1);
+    for (int i = 0; i < 50; ++i) {
+        TaskPtr t = CTask::Create(file.get());
+        t->id = NewRandomGuid();
+        t->name = L"T" + std::to_wstring(i);
+        t->ct = t->mt = DateValue::FromDateTime(2024, 4, 1, 10, 0, i);
+        AttachmentInfo att;
+        att.InitNew();
+        att.name = L"f.txt";
+        att.fc = att.fm = t->mt;
+        t->attachments = {att, att};
+    }
+    const StandardBiasSource previous = SetStandardBiasSourceForTests([] {
+        ++g_bias_reads;
+        return -540;
+    });
+    CTaskFile writer;
+    writer.SetContent(file, OpenFileInfo());
+    vt::buffer bytes;
+    g_bias_reads = 0;
+    const bool written = writer.Serialize(bytes);
+    const int writeReads = g_bias_reads;
+    CTaskFile reader;
+    g_bias_reads = 0;
+    const bool read = reader.Parse(bytes);
+    const int readReads = g_bias_reads;
+    SetStandardBiasSourceForTests(previous);
+    ASSERT_TRUE(written);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(writeReads, 1);
+    EXPECT_EQ(readReads, 1);
+    ASSERT_EQ(reader.root->children.size(), 50u);
+    EXPECT_EQ(reader.root->children[7]->attachments[1].fm, file->children[7]->mt);
+}
+
 TEST_F(TaskFileFixture, LoadAsksAboutANewerFormatAndReadsItOnYes)
 {
     TempFolder folder;

@@ -4,12 +4,15 @@
 #include "model/MergeRun.h"
 #include "model/MergeTaskInfo.h"
 #include "model/MergeTaskList.h"
+#include "model/TaskFile.h"
 
 #include "TaskMergeSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -215,6 +218,149 @@ TEST_F(MergeTest, NotesCreationsAndDownloads)
     EXPECT_TRUE(ours.root->children[0]->dirty) << "the folder that received a task is noted";
 }
 
+// ---- what one merge reads and writes to compare versions ------------------------------------
+
+// Counts the reads of the zone's bias (the zone of the fixture, JST-9) and
+// the records written to compare two versions, for the guard's lifetime.
+class CountedSteps {
+public:
+    CountedSteps()
+    {
+        bias_reads = 0;
+        records_written = 0;
+        previous_bias_ = SetStandardBiasSourceForTests([] {
+            ++bias_reads;
+            return -540;
+        });
+        previous_writer_ = merge::SetTaskRecordKeyWriterForTests([](const CTask& task, int bias) {
+            ++records_written;
+            return merge::TaskRecordKey(task, bias);
+        });
+    }
+    ~CountedSteps()
+    {
+        SetStandardBiasSourceForTests(previous_bias_);
+        merge::SetTaskRecordKeyWriterForTests(previous_writer_);
+    }
+    CountedSteps(const CountedSteps&) = delete;
+    CountedSteps& operator=(const CountedSteps&) = delete;
+
+    static inline int bias_reads = 0;
+    static inline int records_written = 0;
+
+private:
+    StandardBiasSource previous_bias_ = nullptr;
+    merge::TaskRecordKeyWriter previous_writer_ = nullptr;
+};
+
+// "F0{T0_0,T0_1,..},F1{..}": folders of tasks, all of one revision.
+std::string WideTree(int folders, int tasks)
+{
+    std::string text;
+    for (int f = 0; f < folders; ++f) {
+        text += (f ? ",F" : "F") + std::to_string(f) + "{";
+        for (int t = 0; t < tasks; ++t)
+            text += (t ? ",T" : "T") + std::to_string(f) + "_" + std::to_string(t);
+        text += "}";
+    }
+    return text;
+}
+
+TEST_F(MergeTest, ReadsTheZoneOncePerMerge)
+{
+    const std::string tree = WideTree(10, 20);
+    for (size_t joinFrom : {size_t{0}, SIZE_MAX}) {
+        Copy ours = MakeCopy(tree.c_str(), nullptr, At(12, 0));
+        Copy theirs = MakeCopy(tree.c_str(), nullptr, At(12, 5));
+        // One task of one revision changed on both sides in one second:
+        // its records decide, written with the bias read for this merge.
+        theirs.root->children[3]->children[4]->name = L"theirs";
+        CountedSteps counted;
+        RecordingDocument doc;
+        ASSERT_TRUE(CTaskFileMerger(joinFrom).Merge(ours.root.get(), ours.info, theirs.root.get(), theirs.info, doc));
+        EXPECT_EQ(CountedSteps::bias_reads, 1) << "joining from " << joinFrom;
+        EXPECT_EQ(CountedSteps::records_written, 2) << "joining from " << joinFrom;
+    }
+}
+
+// Unchanged tasks are the same version on both sides; so is a task we
+// changed and saved against the same task read back from that file, which
+// keeps its moments in whole seconds only. Neither is written to be
+// compared.
+TEST_F(MergeTest, WritesNoRecordsForVersionsThatAreTheSame)
+{
+    auto saveAndRead = [](const TaskPtr& root, const OpenFileInfo& info, CTaskFile& into) {
+        CTaskFile saved;
+        saved.SetContent(root, info);
+        vt::buffer bytes;
+        return saved.Serialize(bytes) && into.Parse(bytes);
+    };
+    // Our copy as the program opened it.
+    const std::string tree = WideTree(5, 30);
+    Copy made = MakeCopy(tree.c_str(), nullptr, At(12, 0));
+    CTaskFile ours;
+    ASSERT_TRUE(saveAndRead(made.root, made.info, ours));
+    // Changed in memory: moments with fractions of a second, a plan begin
+    // with a time of day, attachments.
+    int n = 0;
+    for (const TaskPtr& folder : ours.root->children) {
+        for (const TaskPtr& task : folder->children) {
+            task->mt = At(9, 0) + (0.1 + 0.003 * (n % 100)) / 86400.0;
+            task->ct = At(8, 0) + (0.2 + 0.004 * (n % 100)) / 86400.0;
+            task->begin = kDay + 0.4;
+            if (n % 7 == 0) {
+                AttachmentInfo att;
+                att.InitNew();
+                att.name = L"file" + std::to_wstring(n) + L".txt";
+                att.ct = At(7, 0) + 0.45 / 86400.0;
+                att.fc = At(6, 0) + 0.75 / 86400.0;
+                att.fm = At(6, 0) + 0.25 / 86400.0;
+                task->attachments = {att};
+            }
+            ++n;
+        }
+    }
+    // Their copy is that file as we saved it, saved again by them later.
+    CTaskFile theirs;
+    ASSERT_TRUE(saveAndRead(ours.root, ours.file_info, theirs));
+    theirs.file_info.mt = At(12, 5);
+
+    const std::string before = Print(ours.root.get());
+    CountedSteps counted;
+    RecordingDocument doc;
+    ASSERT_TRUE(CTaskFileMerger().Merge(ours, theirs, doc));
+    EXPECT_EQ(CountedSteps::records_written, 0);
+    EXPECT_TRUE(doc.noted.empty()) << "nothing changed: " << doc.noted.size() << " tasks noted";
+    EXPECT_EQ(Print(ours.root.get()), before);
+}
+
+// Two versions of one revision in one second whose records differ only in
+// the creation moment: the written UTC texts decide, so the zone in force
+// at each merge counts ("0:00:00" < "1:00:00" in JST, "9:00:00" > "10:00:00"
+// in UTC). A zone taken once for the program would decide the second merge
+// by the first one's zone.
+TEST_F(MergeTest, FollowsAChangeOfZoneBetweenMerges)
+{
+    struct Case {
+        const char* zone;
+        int keptCreationHour;
+    } cases[] = {
+        {"JST-9", 10},
+        {"UTC0", 9},
+        {"JST-9", 10},
+    };
+    for (const Case& c : cases) {
+        ScopedTimeZone zone(c.zone);
+        Copy ours = MakeCopy("F{T1}", nullptr, At(12, 0));
+        Copy theirs = MakeCopy("F{T1}", nullptr, At(12, 5));
+        ours.root->children[0]->children[0]->ct = At(9, 0);
+        theirs.root->children[0]->children[0]->ct = At(10, 0);
+        RecordingDocument doc;
+        ASSERT_TRUE(CTaskFileMerger().Merge(ours.root.get(), ours.info, theirs.root.get(), theirs.info, doc));
+        EXPECT_EQ(ours.root->children[0]->children[0]->ct, At(c.keptCreationHour, 0)) << c.zone;
+    }
+}
+
 TEST_F(MergeTest, DeletionMapsAndAccessLogsJoin)
 {
     Copy ours = MakeCopy("", "T1@10:00,T3@08:00", At(12, 0));
@@ -244,6 +390,45 @@ TEST_F(MergeTest, DeletionMapsAndAccessLogsJoin)
 bool IsFolderNode(const CTask* task)
 {
     return task && (task->folder || task->GetNodeKind() != TaskNodeKind::Task);
+}
+
+// The age test as it was before equal records were told apart without
+// writing them: both records are written for every two versions of one
+// revision in one second, and the zone is read at each step.
+long long ReferenceStoredSeconds(const DateValue& local)
+{
+    const DateValue utc = local + StandardBiasMinutes() / 1440.0;
+    CivilDateTime c;
+    if (!utc.GetCivil(c))
+        return 0;
+    return ((((static_cast<long long>(c.year) * 100 + c.month) * 100 + c.day) * 100 + c.hour) * 100 + c.minute) *
+               100 +
+           c.second;
+}
+
+bool ReferenceIsOlderThan(const MergeTaskInfo& ours, const MergeTaskInfo& theirs)
+{
+    if (ours.task && theirs.task) {
+        const long long seconds = std::llround((ours.mt - theirs.mt) * 86400.0);
+        if (std::llabs(seconds) <= 30 && std::abs(ours.task->ms - theirs.task->ms) <= 64 &&
+            ours.task->ms != theirs.task->ms)
+            return ours.task->ms < theirs.task->ms;
+        if (ours.mt.IsValid() && theirs.mt.IsValid()) {
+            const long long a = ReferenceStoredSeconds(ours.mt);
+            const long long b = ReferenceStoredSeconds(theirs.mt);
+            if (a != b)
+                return a < b;
+            return merge::TaskRecordKey(*ours.task) < merge::TaskRecordKey(*theirs.task);
+        }
+    }
+    return ours.mt < theirs.mt;
+}
+
+bool ReferenceIsOlderThanTask(const MergeTaskInfo& ours, const CTask* theirs)
+{
+    if (!theirs)
+        return false;
+    return ReferenceIsOlderThan(ours, MergeTaskInfo{theirs->id, const_cast<CTask*>(theirs), theirs->mt});
 }
 
 bool ReferenceMerge(CTask* ourRoot, OpenFileInfo& ours, CTask* theirRoot, const OpenFileInfo& theirs,
@@ -284,7 +469,7 @@ bool ReferenceMerge(CTask* ourRoot, OpenFileInfo& ours, CTask* theirRoot, const 
             continue;
         }
         // Their folder's own data, unless it claims a moment in the future.
-        if (s->task && s->mt < limit && MergeTaskInfo::IsOlderThan(*u, *s)) {
+        if (s->task && s->mt < limit && ReferenceIsOlderThan(*u, *s)) {
             run.Note(folder);
             folderNoted = true;
             run.Take(folder, s->task);
@@ -311,7 +496,7 @@ bool ReferenceMerge(CTask* ourRoot, OpenFileInfo& ours, CTask* theirRoot, const 
         for (const TaskPtr& m : theirChildren) {
             MergeTaskInfoPtr r = our.Find(m->id);
             CTask* a = (r && r->task && r->task->parent == folder) ? r->task : nullptr;
-            if (r && !MergeTaskInfo::IsOlderThanTask(*r, m.get())) {
+            if (r && !ReferenceIsOlderThanTask(*r, m.get())) {
                 // Ours is as new or newer: kept where it is.
             } else if (r && a) {
                 run.Note(a);
@@ -626,6 +811,7 @@ void RepeatAnId(Side& side, std::mt19937& rng)
 TEST_F(MergeTest, SameResultsAsTheTableDrivenMerge)
 {
     int repeated = 0;
+    int recordsWritten = 0;
     for (uint32_t seed = 1; seed <= 300; ++seed) {
         std::mt19937 rng(seed * 7919u);
         clock_.Set(UnixMsUtc(2024, 5, 15, 1, 0, 0) + static_cast<int64_t>(seed) * 86400000LL);
@@ -682,8 +868,12 @@ TEST_F(MergeTest, SameResultsAsTheTableDrivenMerge)
             ours.root->CopyTree(*sides[0].copy.root);
             ours.info = sides[0].copy.info;
             RecordingDocument doc;
-            ASSERT_TRUE(
-                CTaskFileMerger(joinFrom).Merge(ours.root.get(), ours.info, theirs.root.get(), theirs.info, doc));
+            {
+                CountedSteps counted;
+                ASSERT_TRUE(CTaskFileMerger(joinFrom).Merge(ours.root.get(), ours.info, theirs.root.get(),
+                                                            theirs.info, doc));
+                recordsWritten += CountedSteps::records_written;
+            }
             ASSERT_EQ(Outcome(ours, doc), expected) << "seed " << seed << " joining from " << joinFrom;
             EXPECT_EQ(ours.info.access_log.size(), reference.info.access_log.size()) << "seed " << seed;
             EXPECT_EQ(Outcome(theirs, RecordingDocument()), theirsBefore)
@@ -691,6 +881,7 @@ TEST_F(MergeTest, SameResultsAsTheTableDrivenMerge)
         }
     }
     EXPECT_GT(repeated, 30) << "the scenarios must reach copies that repeat an id";
+    EXPECT_GT(recordsWritten, 0) << "the scenarios must reach two versions of one revision in one second";
 }
 
 } // namespace

@@ -1,0 +1,99 @@
+// A plan closed through the running program's window (Ctrl+W) gives its
+// memory back to the system between the next events; the start-up, which
+// builds the plan, gives nothing back (its freed memory stays for reuse).
+#include "shell/ShellApp.h"
+#include "shell/frame/FrameShellHost.h"
+#include "shell/frame/FrameViewHost.h"
+#include "shell/frame/MainFrame.h"
+
+#include "document/VornDoc.h"
+#include "foundation/base/HeapSettings.h"
+#include "foundation/io/FileApi.h"
+#include "foundation/text/Unicode.h"
+#include "model/Calendar.h"
+#include "model/Task.h"
+#include "model/TaskFile.h"
+#include "view/VornListCtrl.h"
+#include "view/VornView.h"
+
+// The instance worker is not needed here.
+#define VORN_INSTANCE_WORKER ""
+#include "tests/frame/ProgramRun.h"
+#include "tests/shell/ShellTestSupport.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+int g_trims = 0;
+
+// A plan of a folder with a few hundred tasks.
+void WritePlan(const std::string& path)
+{
+    TaskPtr file = CTask::Create(nullptr, nullptr, TaskNodeKind::File);
+    file->folder = true;
+    file->open = true;
+    TaskPtr folder = CTask::Create(file.get(), nullptr);
+    folder->name = L"仕事";
+    folder->folder = true;
+    for (int i = 0; i < 300; ++i) {
+        TaskPtr task = CTask::Create(folder.get(), folder->children.empty() ? nullptr : folder->children.back().get());
+        task->name = L"タスク " + std::to_wstring(i);
+    }
+    OpenFileInfo info;
+    info.calendar = std::make_shared<CCalendar>();
+    CTaskFile saving;
+    saving.SetContent(file, info);
+    VornApp::FileHandle handle = VornApp::CreateFileRetry(VornApp::kCreateAlways, VornApp::kFileAttributeNormal,
+                                                          WidePath(path), VornApp::kGenericRead | VornApp::kGenericWrite,
+                                                          false);
+    ASSERT_TRUE(handle);
+    ASSERT_TRUE(saving.Save(handle, false, WidePath(path).c_str()));
+    handle.Close();
+}
+
+class ClosedPlanMemoryStoryTest : public frametest::RunningProgramTest {
+protected:
+    ClosedPlanMemoryStoryTest()
+    {
+        g_trims = 0;
+        previous_ = heap::SetTrimForTests([] { ++g_trims; });
+    }
+    ~ClosedPlanMemoryStoryTest() override { heap::SetTrimForTests(previous_); }
+
+    size_t OpenFiles() const
+    {
+        return static_cast<size_t>(std::count_if(Doc()->root->children.begin(), Doc()->root->children.end(),
+                                                 [](const TaskPtr& file) { return file->type != L"recycler"; }));
+    }
+
+    heap::TrimFunction previous_ = nullptr;
+};
+
+} // namespace
+
+TEST_F(ClosedPlanMemoryStoryTest, CtrlWClosesThePlanAndItsMemoryGoesBack)
+{
+    Install();
+    const std::string plan = env_.tmp / "docs/plan.xhc5";
+    WritePlan(plan);
+    Launch(plan);
+    ASSERT_EQ(OpenFiles(), 1u);
+    RunLoop(100);
+    EXPECT_EQ(g_trims, 0) << "the start-up keeps its freed memory for reuse";
+
+    CVornListCtrl* list = Frame()->Views()->ActiveView()->List();
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_W, Qt::ControlModifier);
+    RunLoop(100);
+    EXPECT_EQ(OpenFiles(), 0u) << "Ctrl+W closes the plan";
+    EXPECT_EQ(g_trims, 1) << "the closed plan's memory goes back once";
+    RunLoop(100);
+    EXPECT_EQ(g_trims, 1);
+    EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+}
