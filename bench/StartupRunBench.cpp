@@ -48,14 +48,8 @@
 
 namespace {
 
-std::string Scratch()
-{
-    std::string tmpl = std::string(::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + "/vorn-run-XXXXXX";
-    return ::mkdtemp(tmpl.data()) ? tmpl : std::string();
-}
-
 struct Plans {
-    std::string folder = Scratch();
+    std::string folder = bench::ScratchFolder("vorn-run");
     std::unique_ptr<CVornApp> app;
     std::map<int, std::string> files;
 
@@ -64,12 +58,7 @@ struct Plans {
         folders::SetSettingsFolder(WidePath(folder) + L"/writer/");
         app = std::make_unique<CVornApp>();
     }
-    ~Plans()
-    {
-        const std::string command = "rm -rf '" + folder + "'";
-        if (folder.size() > 8 && std::system(command.c_str()) != 0)
-            std::fprintf(stderr, "could not remove %s\n", folder.c_str());
-    }
+    ~Plans() { bench::RemoveFolder(folder); }
     const std::string& Get(int tasks)
     {
         std::string& path = files[tasks];
@@ -97,8 +86,7 @@ Plans& GetPlans()
 // build of it (a copy kept beside the build, to compare two in one run).
 std::string Program()
 {
-    const char* other = ::getenv("VORN_BENCH_PROGRAM");
-    return other && *other ? other : VORN_PROGRAM;
+    return bench::ProgramToRun(VORN_PROGRAM);
 }
 
 // Offscreen: the reported moment and peak, or false.

@@ -370,6 +370,26 @@ public:
         return true;
     }
 
+    // The window's title (_NET_WM_NAME, UTF-8); empty when it has none.
+    std::string Title(Window window)
+    {
+        Atom actual = 0;
+        int format = 0;
+        unsigned long items = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        std::string title;
+        if (XGetWindowProperty(display_, window, XInternAtom(display_, "_NET_WM_NAME", False), 0, 1024, False,
+                               XInternAtom(display_, "UTF8_STRING", False), &actual, &format, &items, &after,
+                               &data) == Success &&
+            data != nullptr) {
+            if (format == 8)
+                title.assign(reinterpret_cast<const char*>(data), items);
+            XFree(data);
+        }
+        return title;
+    }
+
     // The screen's pixel at a point, as 0xRRGGBB.
     unsigned long Pixel(int x, int y)
     {

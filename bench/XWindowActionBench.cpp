@@ -60,16 +60,9 @@ constexpr Point kTaskRow{370, 289};
 constexpr Point kFindBox{660, 41};
 constexpr Point kRest{1590, 1190};
 
-std::string Scratch()
-{
-    std::string tmpl = std::string(::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + "/vorn-xact-XXXXXX";
-    return ::mkdtemp(tmpl.data()) ? tmpl : std::string();
-}
-
 std::string Program()
 {
-    const char* other = ::getenv("VORN_BENCH_PROGRAM");
-    return other && *other ? other : VORN_PROGRAM;
+    return bench::ProgramToRun(VORN_PROGRAM);
 }
 
 // The X server, the plan, the returning user's home and the program on it.
@@ -101,9 +94,7 @@ public:
     ~Run()
     {
         program_.RemoveHome();
-        const std::string command = "rm -rf '" + folder_ + "'";
-        if (folder_.size() > 8 && std::system(command.c_str()) != 0)
-            std::fprintf(stderr, "could not remove %s\n", folder_.c_str());
+        bench::RemoveFolder(folder_);
     }
 
     const std::string& Why() const { return why_; }
@@ -260,7 +251,7 @@ private:
         Settle();
     }
 
-    std::string folder_ = Scratch();
+    std::string folder_ = bench::ScratchFolder("vorn-xact");
     std::unique_ptr<CVornApp> app_;
     std::string plan_;
     std::string home_;
