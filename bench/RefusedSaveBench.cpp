@@ -12,6 +12,7 @@
 #include "foundation/text/Unicode.h"
 #include "model/Task.h"
 
+#include "tests/document/RefusingFileCalls.h"
 #include "tests/document/TaskFileWriting.h"
 
 #include <benchmark/benchmark.h>
@@ -23,31 +24,6 @@
 #include <string>
 
 namespace {
-
-// Fails the chosen call for files in one folder with the chosen error.
-class RefusingCalls : public vt::FileCalls {
-public:
-    int Open(const char* path, int flags, mode_t mode) override
-    {
-        const bool writing = (flags & (O_WRONLY | O_RDWR | O_CREAT)) != 0;
-        if (open_error != 0 && writing && std::string(path).rfind(folder, 0) == 0) {
-            errno = open_error;
-            return -1;
-        }
-        return vt::FileCalls::Open(path, flags, mode);
-    }
-    ssize_t Write(int fd, const void* data, size_t size) override
-    {
-        if (write_error != 0) {
-            errno = write_error;
-            return -1;
-        }
-        return vt::FileCalls::Write(fd, data, size);
-    }
-    std::string folder;
-    int open_error = 0;
-    int write_error = 0;
-};
 
 // Counts the boxes and answers each as its default button would.
 class CountingUi : public UiServices {

@@ -3,6 +3,7 @@
 // injectable calls: the tests may run as root, where permission bits do not
 // stop a write.
 #include "DocumentTestSupport.h"
+#include "RefusingFileCalls.h"
 #include "TaskFileWriting.h"
 
 #include "foundation/io/FileApi.h"
@@ -13,31 +14,6 @@
 #include <vector>
 
 namespace {
-
-// Fails the chosen call for files in one folder with the chosen error.
-class RefusingCalls : public vt::FileCalls {
-public:
-    int Open(const char* path, int flags, mode_t mode) override
-    {
-        const bool writing = (flags & (O_WRONLY | O_RDWR | O_CREAT)) != 0;
-        if (open_error != 0 && writing && std::string(path).rfind(folder, 0) == 0) {
-            errno = open_error;
-            return -1;
-        }
-        return vt::FileCalls::Open(path, flags, mode);
-    }
-    ssize_t Write(int fd, const void* data, size_t size) override
-    {
-        if (write_error != 0) {
-            errno = write_error;
-            return -1;
-        }
-        return vt::FileCalls::Write(fd, data, size);
-    }
-    std::string folder;
-    int open_error = 0;
-    int write_error = 0;
-};
 
 class SaveFailureCauseTest : public VornDocTest {
 protected:

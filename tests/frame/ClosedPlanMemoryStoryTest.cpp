@@ -18,6 +18,7 @@
 
 // The instance worker is not needed here.
 #define VORN_INSTANCE_WORKER ""
+#include "tests/document/TaskFileWriting.h"
 #include "tests/frame/ProgramRun.h"
 #include "tests/shell/ShellTestSupport.h"
 
@@ -47,14 +48,7 @@ void WritePlan(const std::string& path)
     }
     OpenFileInfo info;
     info.calendar = std::make_shared<CCalendar>();
-    CTaskFile saving;
-    saving.SetContent(file, info);
-    VornApp::FileHandle handle = VornApp::CreateFileRetry(VornApp::kCreateAlways, VornApp::kFileAttributeNormal,
-                                                          WidePath(path), VornApp::kGenericRead | VornApp::kGenericWrite,
-                                                          false);
-    ASSERT_TRUE(handle);
-    ASSERT_TRUE(saving.Save(handle, false, WidePath(path).c_str()));
-    handle.Close();
+    ASSERT_TRUE(testsupport::WriteTaskTree(WidePath(path), file, info));
 }
 
 class ClosedPlanMemoryStoryTest : public frametest::RunningProgramTest {

@@ -7,6 +7,7 @@
 // ProgramRun.h.
 #pragma once
 
+#include "tests/document/TaskFileWriting.h"
 #include "tests/frame/ProgramRun.h"
 
 #include "shell/frame/FrameCommands.h"
@@ -61,14 +62,7 @@ protected:
         plan_ = env_.tmp / "docs/plan.xhc5";
         OpenFileInfo info;
         info.calendar = std::make_shared<CCalendar>();
-        CTaskFile saving;
-        saving.SetContent(file, info);
-        VornApp::FileHandle handle =
-            VornApp::CreateFileRetry(VornApp::kCreateAlways, VornApp::kFileAttributeNormal, WidePath(plan_),
-                                     VornApp::kGenericRead | VornApp::kGenericWrite, false);
-        ASSERT_TRUE(handle);
-        ASSERT_TRUE(saving.Save(handle, false, WidePath(plan_).c_str()));
-        handle.Close();
+        ASSERT_TRUE(testsupport::WriteTaskTree(WidePath(plan_), file, info));
         Launch(plan_);
         ASSERT_NE(PlanFile(), nullptr);
         List()->setFocus();
