@@ -32,6 +32,7 @@
 #include <cstring>
 #include <iterator>
 #include <new>
+#include <type_traits>
 #include <unordered_set>
 #include <vector>
 
@@ -592,45 +593,76 @@ inline bool ShownColor(uint32_t color) { return (color >> 24) != 0; }
 // here and to the writer together.
 static_assert(sizeof(TASK_BASE) == 432, "a stored attribute was added: compare it in SameTaskRecord");
 
-inline bool SameDateValue(const DateValue& x, const DateValue& y)
+// Bits that differ between two values, zero when they are the same.
+inline uint64_t DiffBits(double x, double y) { return std::bit_cast<uint64_t>(x) ^ std::bit_cast<uint64_t>(y); }
+
+inline uint64_t DiffBits(const DateValue& x, const DateValue& y)
 {
-    return std::bit_cast<uint64_t>(x.Value()) == std::bit_cast<uint64_t>(y.Value()) &&
-           x.GetStatus() == y.GetStatus();
+    return DiffBits(x.Value(), y.Value()) | static_cast<uint32_t>(x.GetStatus() ^ y.GetStatus());
+}
+
+// The same for the `bytes` bytes from `x` and from `y`, which hold no
+// padding: whole words, then what is left, without a loop.
+template <size_t bytes>
+inline uint64_t DiffBytes(const void* x, const void* y)
+{
+    constexpr size_t piece = bytes >= 8 ? 8 : bytes >= 4 ? 4 : bytes >= 2 ? 2 : bytes;
+    if constexpr (piece == 0) {
+        return 0;
+    } else {
+        using Word = std::conditional_t<piece == 8, uint64_t,
+                                        std::conditional_t<piece == 4, uint32_t,
+                                                           std::conditional_t<piece == 2, uint16_t, uint8_t>>>;
+        Word u, v;
+        std::memcpy(&u, x, piece);
+        std::memcpy(&v, y, piece);
+        return static_cast<uint64_t>(u ^ v) |
+               DiffBytes<bytes - piece>(static_cast<const char*>(x) + piece, static_cast<const char*>(y) + piece);
+    }
 }
 
 // The bytes of the attributes from `first` up to the end of `last`, which
 // lie side by side without padding (checked below).
-#define VORN_SAME_RUN(a, b, first, last)                                                                      \
-    (std::memcmp(&static_cast<const TASK_BASE&>(a).first, &static_cast<const TASK_BASE&>(b).first,              \
-                 offsetof(TASK_BASE, last) + sizeof(TASK_BASE::last) - offsetof(TASK_BASE, first)) == 0)
+#define VORN_RUN_DIFF(a, b, first, last)                                                                      \
+    DiffBytes<offsetof(TASK_BASE, last) + sizeof(TASK_BASE::last) - offsetof(TASK_BASE, first)>(              \
+        &static_cast<const TASK_BASE&>(a).first, &static_cast<const TASK_BASE&>(b).first)
 static_assert(offsetof(TASK_BASE, priority) == offsetof(TASK_BASE, ms) + 4);
 static_assert(offsetof(TASK_BASE, relationship) + 4 - offsetof(TASK_BASE, icon_color) ==
               sizeof(int32_t) * 3 + sizeof(uint32_t) * 2 + sizeof(boost::logic::tribool));
 static_assert(offsetof(TASK_BASE, color_active) + 1 - offsetof(TASK_BASE, p) == 7);
+static_assert(offsetof(ReminderTime, minute) == offsetof(ReminderTime, hour) + 4);
 
 // Every written attribute holds the very same value in both, and neither
 // has a member that most tasks leave empty: the common case of a version
-// met on both sides, told quickly.
-[[gnu::noinline]] bool SameStoredValues(const CTask& a, const CTask& b)
+// met on both sides, told quickly. The differences are gathered without a
+// branch, as nearly every pair asked is equal throughout.
+bool SameStoredValues(const CTask& a, const CTask& b)
 {
-    auto sameText = [](const std::wstring& x, const std::wstring& y) {
-        return x.size() == y.size() && std::memcmp(x.data(), y.data(), x.size() * sizeof(wchar_t)) == 0;
-    };
     // ms and priority; icon_color to relationship; p to color_active.
-    return SameDateValue(a.mt, b.mt) && SameDateValue(a.ct, b.ct) && a.id == b.id && VORN_SAME_RUN(a, b, ms, priority) &&
-           VORN_SAME_RUN(a, b, icon_color, relationship) && VORN_SAME_RUN(a, b, p, color_active) &&
-           a.reminder.on == b.reminder.on && a.reminder.hour == b.reminder.hour &&
-           a.reminder.minute == b.reminder.minute && a.owners.owner_mode == b.owners.owner_mode &&
-           a.owners.names.empty() && b.owners.names.empty() && SameBits(a.len.days, b.len.days) &&
-           a.len.status == b.len.status && SameDateValue(a.begin, b.begin) && SameDateValue(a.end, b.end) &&
-           SameDateValue(a.begin_act, b.begin_act) && SameDateValue(a.end_act, b.end_act) &&
-           SameDateValue(a.stop, b.stop) && SameDateValue(a.check, b.check) && SameBits(a.deg, b.deg) &&
-           SameBits(a.deg_min, b.deg_min) && SameBits(a.deg_max, b.deg_max) && a.comment_rtf.empty() &&
-           b.comment_rtf.empty() && a.properties.empty() && b.properties.empty() && a.rules.empty() &&
-           b.rules.empty() && a.attachments.empty() && b.attachments.empty() && !a.calendar && !b.calendar &&
-           sameText(a.name, b.name) && sameText(a.type, b.type) && sameText(a.comment, b.comment);
+    uint64_t diff = DiffBits(a.mt, b.mt) | DiffBits(a.ct, b.ct) | DiffBytes<sizeof(GUID)>(&a.id, &b.id) |
+                    VORN_RUN_DIFF(a, b, ms, priority) | VORN_RUN_DIFF(a, b, icon_color, relationship) |
+                    VORN_RUN_DIFF(a, b, p, color_active) |
+                    static_cast<uint64_t>(a.reminder.on ^ b.reminder.on) |
+                    DiffBytes<8>(&a.reminder.hour, &b.reminder.hour) |
+                    static_cast<uint32_t>(a.owners.owner_mode ^ b.owners.owner_mode);
+    diff |= DiffBits(a.len.days, b.len.days) | static_cast<uint32_t>(a.len.status ^ b.len.status) |
+            DiffBits(a.begin, b.begin) | DiffBits(a.end, b.end) | DiffBits(a.begin_act, b.begin_act) |
+            DiffBits(a.end_act, b.end_act) | DiffBits(a.stop, b.stop) | DiffBits(a.check, b.check) |
+            DiffBits(a.deg, b.deg) | DiffBits(a.deg_min, b.deg_min) | DiffBits(a.deg_max, b.deg_max);
+    diff |= (a.name.size() ^ b.name.size()) | (a.type.size() ^ b.type.size()) |
+            (a.comment.size() ^ b.comment.size());
+    const bool stored = a.comment_rtf.stored() | b.comment_rtf.stored() | a.properties.stored() |
+                        b.properties.stored() | a.rules.stored() | b.rules.stored() | a.attachments.stored() |
+                        b.attachments.stored() | !a.owners.names.empty() | !b.owners.names.empty() |
+                        (a.calendar != nullptr) | (b.calendar != nullptr);
+    if (diff != 0 || stored)
+        return false;
+    auto sameText = [](const std::wstring& x, const std::wstring& y) {
+        return x.empty() || std::memcmp(x.data(), y.data(), x.size() * sizeof(wchar_t)) == 0;
+    };
+    return sameText(a.name, b.name) && sameText(a.comment, b.comment) && sameText(a.type, b.type);
 }
-#undef VORN_SAME_RUN
+#undef VORN_RUN_DIFF
 
 // The same record in the written form of each attribute.
 [[gnu::noinline]] bool SameWrittenRecord(const CTask& a, const CTask& b, int bias);
