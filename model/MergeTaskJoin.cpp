@@ -70,15 +70,20 @@ void Partition(const BlockArray<MergeTaskInfo>& records, uint64_t seed, int shif
                BlockArray<Entry>& out, std::vector<uint32_t>& starts)
 {
     auto partitionOf = [shift](uint64_t hash) { return shift >= 64 ? size_t{0} : static_cast<size_t>(hash >> shift); };
+    // Each id is hashed once: the counting pass keeps the hashes for the
+    // scattering pass.
+    BlockArray<uint64_t> hashes(records.Size());
     starts.assign(partitions + 1, 0);
-    for (size_t i = 0; i < records.Size(); ++i)
-        ++starts[partitionOf(HashId(records[i].id, seed)) + 1];
+    for (size_t i = 0; i < records.Size(); ++i) {
+        hashes[i] = HashId(records[i].id, seed);
+        ++starts[partitionOf(hashes[i]) + 1];
+    }
     for (size_t p = 0; p < partitions; ++p)
         starts[p + 1] += starts[p];
     std::vector<uint32_t> cursor(starts.begin(), starts.end() - 1);
     out.Assign(records.Size());
     for (uint32_t i = 0; i < records.Size(); ++i) {
-        const uint64_t hash = HashId(records[i].id, seed);
+        const uint64_t hash = hashes[i];
         out[cursor[partitionOf(hash)]++] = Entry{i, static_cast<uint32_t>(hash)};
     }
 }
