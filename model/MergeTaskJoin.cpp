@@ -10,11 +10,14 @@ namespace merge {
 
 namespace {
 
-size_t CountTree(const CTask* task)
+// The nodes below the task: a node's children are counted with it, and only
+// those with children of their own are visited.
+size_t CountBelow(const CTask* task)
 {
-    size_t count = 1;
+    size_t count = task->children.size();
     for (const TaskPtr& child : task->children)
-        count += CountTree(child.get());
+        if (!child->children.empty())
+            count += CountBelow(child.get());
     return count;
 }
 
@@ -35,7 +38,7 @@ size_t CollectTree(CTask* task, BlockArray<MergeTaskInfo>& out, BlockArray<uint3
 uint32_t CollectCopy(CTask* root, const OpenFileInfo& info, BlockArray<MergeTaskInfo>& out,
                      BlockArray<uint32_t>* subtree)
 {
-    const size_t tree = root ? CountTree(root) : 0;
+    const size_t tree = root ? 1 + CountBelow(root) : 0;
     out.Assign(tree + info.deletions.size());
     if (subtree)
         subtree->Assign(tree);
