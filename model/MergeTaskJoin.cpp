@@ -191,12 +191,6 @@ uint32_t MergeTaskJoin::TheirOf(size_t index) const
     return index < our_base_ ? their_of_[index] : added_from_[index - our_base_];
 }
 
-const MergeTaskInfo* MergeTaskJoin::OurOf(uint32_t position) const
-{
-    const uint32_t our = our_of_[position];
-    return our == kNone ? nullptr : &Our(our);
-}
-
 void MergeTaskJoin::AddOurs(CTask* task, uint32_t position)
 {
     added_.push_back(MergeTaskInfo{task->id, task, task->mt});
