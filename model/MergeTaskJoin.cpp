@@ -162,16 +162,16 @@ bool MergeTaskJoin::Join()
             const Entry& e = theirEntries[k];
             const GUID& id = theirs_[e.position].id;
             Slot& slot = slotOf(id, e);
-            if (slot.theirs == kNone) {
-                slot.id = id;
-                slot.theirs = e.position;
-            } else if (e.position < their_tree_) {
-                return false; // two of their tasks hold the id
-            }
-        }
-        for (const Slot& slot : table) {
-            if (slot.ours == kNone || slot.theirs == kNone)
+            if (slot.theirs != kNone) {
+                if (e.position < their_tree_)
+                    return false; // two of their tasks hold the id
                 continue;
+            }
+            slot.id = id;
+            slot.theirs = e.position;
+            if (slot.ours == kNone)
+                continue;
+            // Both copies hold the id: the records are joined at once.
             const MergeTaskInfo& our = ours_[slot.ours];
             if (our.task && our.task == theirs_[slot.theirs].task)
                 return false; // one node in both trees
