@@ -32,6 +32,26 @@ long long StoredSeconds(const DateValue& local, int bias)
            c.second;
 }
 
+// True when the two moments lie more than two seconds apart in the range
+// where the whole seconds the file keeps rise with the value: their stored
+// seconds then differ, in the order of the values (`earlier`: a before b).
+// Spares the two calendar conversions for a version changed on one side.
+bool ApartInStoredSeconds(const DateValue& a, const DateValue& b, int bias, bool& earlier)
+{
+    // 1899-12-30 up to 9999-12-31; before it a value's time of day runs
+    // backwards, after it no moment is stored.
+    constexpr double kFirst = 0.0;
+    constexpr double kLast = 2958465.0;
+    const double x = (a + bias / 1440.0).Value();
+    const double y = (b + bias / 1440.0).Value();
+    if (!(x >= kFirst && x < kLast && y >= kFirst && y < kLast))
+        return false;
+    if (std::fabs(x - y) * 86400.0 <= 2.0)
+        return false;
+    earlier = x < y;
+    return true;
+}
+
 bool SameBits(const DateValue& a, const DateValue& b)
 {
     return a.GetStatus() == b.GetStatus() && std::bit_cast<uint64_t>(a.Value()) == std::bit_cast<uint64_t>(b.Value());
@@ -58,6 +78,9 @@ bool MergeTaskInfo::IsOlderThan(const MergeTaskInfo& ours, const MergeTaskInfo& 
         // rule each side would keep its own version on every later save.
         if (ours.mt.IsValid() && theirs.mt.IsValid()) {
             if (!SameBits(ours.mt, theirs.mt)) {
+                bool earlier = false;
+                if (ApartInStoredSeconds(ours.mt, theirs.mt, standardBiasMinutes, earlier))
+                    return earlier;
                 const long long a = StoredSeconds(ours.mt, standardBiasMinutes);
                 const long long b = StoredSeconds(theirs.mt, standardBiasMinutes);
                 if (a != b)

@@ -10,11 +10,14 @@ namespace merge {
 
 namespace {
 
-size_t CountTree(const CTask* task)
+// The nodes below the task: a node's children are counted with it, and only
+// those with children of their own are visited.
+size_t CountBelow(const CTask* task)
 {
-    size_t count = 1;
+    size_t count = task->children.size();
     for (const TaskPtr& child : task->children)
-        count += CountTree(child.get());
+        if (!child->children.empty())
+            count += CountBelow(child.get());
     return count;
 }
 
@@ -35,7 +38,7 @@ size_t CollectTree(CTask* task, BlockArray<MergeTaskInfo>& out, BlockArray<uint3
 uint32_t CollectCopy(CTask* root, const OpenFileInfo& info, BlockArray<MergeTaskInfo>& out,
                      BlockArray<uint32_t>* subtree)
 {
-    const size_t tree = root ? CountTree(root) : 0;
+    const size_t tree = root ? 1 + CountBelow(root) : 0;
     out.Assign(tree + info.deletions.size());
     if (subtree)
         subtree->Assign(tree);
@@ -70,15 +73,20 @@ void Partition(const BlockArray<MergeTaskInfo>& records, uint64_t seed, int shif
                BlockArray<Entry>& out, std::vector<uint32_t>& starts)
 {
     auto partitionOf = [shift](uint64_t hash) { return shift >= 64 ? size_t{0} : static_cast<size_t>(hash >> shift); };
+    // Each id is hashed once: the counting pass keeps the hashes for the
+    // scattering pass.
+    BlockArray<uint64_t> hashes(records.Size());
     starts.assign(partitions + 1, 0);
-    for (size_t i = 0; i < records.Size(); ++i)
-        ++starts[partitionOf(HashId(records[i].id, seed)) + 1];
+    for (size_t i = 0; i < records.Size(); ++i) {
+        hashes[i] = HashId(records[i].id, seed);
+        ++starts[partitionOf(hashes[i]) + 1];
+    }
     for (size_t p = 0; p < partitions; ++p)
         starts[p + 1] += starts[p];
     std::vector<uint32_t> cursor(starts.begin(), starts.end() - 1);
     out.Assign(records.Size());
     for (uint32_t i = 0; i < records.Size(); ++i) {
-        const uint64_t hash = HashId(records[i].id, seed);
+        const uint64_t hash = hashes[i];
         out[cursor[partitionOf(hash)]++] = Entry{i, static_cast<uint32_t>(hash)};
     }
 }
@@ -154,16 +162,16 @@ bool MergeTaskJoin::Join()
             const Entry& e = theirEntries[k];
             const GUID& id = theirs_[e.position].id;
             Slot& slot = slotOf(id, e);
-            if (slot.theirs == kNone) {
-                slot.id = id;
-                slot.theirs = e.position;
-            } else if (e.position < their_tree_) {
-                return false; // two of their tasks hold the id
-            }
-        }
-        for (const Slot& slot : table) {
-            if (slot.ours == kNone || slot.theirs == kNone)
+            if (slot.theirs != kNone) {
+                if (e.position < their_tree_)
+                    return false; // two of their tasks hold the id
                 continue;
+            }
+            slot.id = id;
+            slot.theirs = e.position;
+            if (slot.ours == kNone)
+                continue;
+            // Both copies hold the id: the records are joined at once.
             const MergeTaskInfo& our = ours_[slot.ours];
             if (our.task && our.task == theirs_[slot.theirs].task)
                 return false; // one node in both trees
@@ -181,12 +189,6 @@ uint32_t MergeTaskJoin::TheirOf(size_t index) const
     if (index == 0)
         return theirs_.Size() > 0 ? 0 : kNone;
     return index < our_base_ ? their_of_[index] : added_from_[index - our_base_];
-}
-
-const MergeTaskInfo* MergeTaskJoin::OurOf(uint32_t position) const
-{
-    const uint32_t our = our_of_[position];
-    return our == kNone ? nullptr : &Our(our);
 }
 
 void MergeTaskJoin::AddOurs(CTask* task, uint32_t position)

@@ -45,7 +45,11 @@ public:
     uint32_t NextSibling(uint32_t position) const { return position + subtree_[position]; }
     const MergeTaskInfo& Their(uint32_t position) const { return theirs_[position]; }
     // Our record of the id of their record at `position`, null when none.
-    const MergeTaskInfo* OurOf(uint32_t position) const;
+    const MergeTaskInfo* OurOf(uint32_t position) const
+    {
+        const uint32_t our = our_of_[position];
+        return our == kNone ? nullptr : &Our(our);
+    }
     // Appends our record for a task made from their record at `position`
     // (the task carries its id). Records returned before stay valid.
     void AddOurs(CTask* task, uint32_t position);

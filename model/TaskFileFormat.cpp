@@ -32,6 +32,7 @@
 #include <cstring>
 #include <iterator>
 #include <new>
+#include <type_traits>
 #include <unordered_set>
 #include <vector>
 
@@ -592,45 +593,133 @@ inline bool ShownColor(uint32_t color) { return (color >> 24) != 0; }
 // here and to the writer together.
 static_assert(sizeof(TASK_BASE) == 432, "a stored attribute was added: compare it in SameTaskRecord");
 
-inline bool SameDateValue(const DateValue& x, const DateValue& y)
+// The compared bytes of TASK_BASE, one flag per byte, derived from where
+// each member lies: what the record stores in place is compared sixteen
+// bytes at a time, and the bytes between or inside members (padding, the
+// merge's and the window's own state) are masked off.
+static_assert(std::is_layout_compatible_v<DateValue, DateSpan>, "a date value is a number and a status");
+
+struct ByteRange {
+    size_t at;
+    size_t size;
+};
+
+constexpr size_t kBlock = 16;
+// The runs: the lengths and dates up to the progress range, and the dates,
+// id and flags from the creation moment on. Each run is read in whole
+// blocks that stay inside the record.
+constexpr size_t kFrontBegin = 0;
+constexpr size_t kFrontEnd = (offsetof(TASK_BASE, deg_max) + sizeof(double) + kBlock - 1) / kBlock * kBlock;
+constexpr size_t kBackEnd = sizeof(TASK_BASE);
+constexpr size_t kBackBegin = kBackEnd - (kBackEnd - offsetof(TASK_BASE, ct) + kBlock - 1) / kBlock * kBlock;
+static_assert(kFrontEnd <= offsetof(TASK_BASE, comment_rtf) && kBackBegin >= offsetof(TASK_BASE, calendar),
+              "the runs hold no text or lazily stored member");
+
+template <size_t begin, size_t end>
+constexpr std::array<uint8_t, end - begin> ComparedBytes()
 {
-    return std::bit_cast<uint64_t>(x.Value()) == std::bit_cast<uint64_t>(y.Value()) &&
-           x.GetStatus() == y.GetStatus();
+    constexpr size_t date = sizeof(double);
+    constexpr size_t status = sizeof(DateValue::Status);
+    constexpr size_t statusAt = offsetof(DateSpan, status);
+    constexpr size_t reminder = offsetof(TASK_BASE, reminder);
+    const ByteRange ranges[] = {
+        // A date: its number and its status, not what follows the status.
+        {offsetof(TASK_BASE, len), date}, {offsetof(TASK_BASE, len) + statusAt, status},
+        {offsetof(TASK_BASE, begin), date}, {offsetof(TASK_BASE, begin) + statusAt, status},
+        {offsetof(TASK_BASE, end), date}, {offsetof(TASK_BASE, end) + statusAt, status},
+        {offsetof(TASK_BASE, begin_act), date}, {offsetof(TASK_BASE, begin_act) + statusAt, status},
+        {offsetof(TASK_BASE, end_act), date}, {offsetof(TASK_BASE, end_act) + statusAt, status},
+        {offsetof(TASK_BASE, stop), date}, {offsetof(TASK_BASE, stop) + statusAt, status},
+        {offsetof(TASK_BASE, check), date}, {offsetof(TASK_BASE, check) + statusAt, status},
+        {offsetof(TASK_BASE, deg), sizeof(double)}, {offsetof(TASK_BASE, deg_min), sizeof(double)},
+        {offsetof(TASK_BASE, deg_max), sizeof(double)},
+        {offsetof(TASK_BASE, ct), date}, {offsetof(TASK_BASE, ct) + statusAt, status},
+        {offsetof(TASK_BASE, mt), date}, {offsetof(TASK_BASE, mt) + statusAt, status},
+        {offsetof(TASK_BASE, id), sizeof(GUID)},
+        {reminder + offsetof(ReminderTime, on), sizeof(bool)},
+        {reminder + offsetof(ReminderTime, hour), sizeof(int32_t)},
+        {reminder + offsetof(ReminderTime, minute), sizeof(int32_t)},
+        {offsetof(TASK_BASE, ms), sizeof(int32_t)}, {offsetof(TASK_BASE, priority), sizeof(TaskPriority)},
+        {offsetof(TASK_BASE, icon_color), sizeof(int32_t)}, {offsetof(TASK_BASE, res_del_over_limit), sizeof(int32_t)},
+        {offsetof(TASK_BASE, color), sizeof(uint32_t)}, {offsetof(TASK_BASE, bgcolor), sizeof(uint32_t)},
+        {offsetof(TASK_BASE, todo), sizeof(boost::logic::tribool::value_t)},
+        {offsetof(TASK_BASE, relationship), sizeof(int32_t)},
+        {offsetof(TASK_BASE, p), sizeof(bool)}, {offsetof(TASK_BASE, open), sizeof(bool)},
+        {offsetof(TASK_BASE, folder), sizeof(bool)}, {offsetof(TASK_BASE, bookmark), sizeof(bool)},
+        {offsetof(TASK_BASE, res_auto), sizeof(bool)}, {offsetof(TASK_BASE, has_comment_rtf), sizeof(bool)},
+        {offsetof(TASK_BASE, color_active), sizeof(bool)},
+    };
+    std::array<uint8_t, end - begin> mask{};
+    for (const ByteRange& r : ranges)
+        for (size_t i = r.at; i < r.at + r.size; ++i)
+            if (i >= begin && i < end)
+                mask[i - begin] = 0xFF;
+    return mask;
 }
 
-// The bytes of the attributes from `first` up to the end of `last`, which
-// lie side by side without padding (checked below).
-#define VORN_SAME_RUN(a, b, first, last)                                                                      \
-    (std::memcmp(&static_cast<const TASK_BASE&>(a).first, &static_cast<const TASK_BASE&>(b).first,              \
-                 offsetof(TASK_BASE, last) + sizeof(TASK_BASE::last) - offsetof(TASK_BASE, first)) == 0)
-static_assert(offsetof(TASK_BASE, priority) == offsetof(TASK_BASE, ms) + 4);
-static_assert(offsetof(TASK_BASE, relationship) + 4 - offsetof(TASK_BASE, icon_color) ==
-              sizeof(int32_t) * 3 + sizeof(uint32_t) * 2 + sizeof(boost::logic::tribool));
-static_assert(offsetof(TASK_BASE, color_active) + 1 - offsetof(TASK_BASE, p) == 7);
+// Every byte of the record except the texts, the lazily stored members
+// (checked apart) and the members the record never writes (order_key,
+// icon_index, comment_caret, comment_scroll) lies in one of the runs.
+constexpr size_t CountCompared()
+{
+    size_t n = 0;
+    for (uint8_t b : ComparedBytes<kFrontBegin, kFrontEnd>())
+        n += b != 0;
+    for (uint8_t b : ComparedBytes<kBackBegin, kBackEnd>())
+        n += b != 0;
+    return n;
+}
+static_assert(CountCompared() == 9 * (sizeof(double) + sizeof(DateValue::Status)) + 3 * sizeof(double) +
+                                     sizeof(GUID) + sizeof(bool) + 2 * sizeof(int32_t) + sizeof(int32_t) +
+                                     sizeof(TaskPriority) + 5 * sizeof(int32_t) +
+                                     sizeof(boost::logic::tribool::value_t) + 7 * sizeof(bool),
+              "a stored attribute lies outside the compared runs");
+
+using Block = uint8_t __attribute__((vector_size(kBlock)));
+
+// The bits that differ in the compared bytes of [begin, end) of the two
+// records, or-ed together lane by lane.
+template <size_t begin, size_t end>
+inline Block DiffRun(const TASK_BASE& a, const TASK_BASE& b)
+{
+    alignas(kBlock) static constexpr std::array<uint8_t, end - begin> mask = ComparedBytes<begin, end>();
+    static_assert((end - begin) % kBlock == 0);
+    const char* x = reinterpret_cast<const char*>(&a) + begin;
+    const char* y = reinterpret_cast<const char*>(&b) + begin;
+    Block diff{};
+    for (size_t i = 0; i < end - begin; i += kBlock) {
+        Block u, v, m;
+        std::memcpy(&u, x + i, kBlock);
+        std::memcpy(&v, y + i, kBlock);
+        std::memcpy(&m, mask.data() + i, kBlock);
+        diff |= (u ^ v) & m;
+    }
+    return diff;
+}
 
 // Every written attribute holds the very same value in both, and neither
 // has a member that most tasks leave empty: the common case of a version
-// met on both sides, told quickly.
-[[gnu::noinline]] bool SameStoredValues(const CTask& a, const CTask& b)
+// met on both sides, told quickly. The differences are gathered without a
+// branch, as nearly every pair asked is equal throughout.
+bool SameStoredValues(const CTask& a, const CTask& b)
 {
+    const Block runs = DiffRun<kFrontBegin, kFrontEnd>(a, b) | DiffRun<kBackBegin, kBackEnd>(a, b);
+    uint64_t lanes[2];
+    std::memcpy(lanes, &runs, sizeof lanes);
+    const uint64_t diff = lanes[0] | lanes[1] | static_cast<uint32_t>(a.owners.owner_mode ^ b.owners.owner_mode) |
+                          (a.name.size() ^ b.name.size()) | (a.type.size() ^ b.type.size()) |
+                          (a.comment.size() ^ b.comment.size());
+    const bool stored = a.comment_rtf.stored() | b.comment_rtf.stored() | a.properties.stored() |
+                        b.properties.stored() | a.rules.stored() | b.rules.stored() | a.attachments.stored() |
+                        b.attachments.stored() | !a.owners.names.empty() | !b.owners.names.empty() |
+                        (a.calendar != nullptr) | (b.calendar != nullptr);
+    if (diff != 0 || stored)
+        return false;
     auto sameText = [](const std::wstring& x, const std::wstring& y) {
-        return x.size() == y.size() && std::memcmp(x.data(), y.data(), x.size() * sizeof(wchar_t)) == 0;
+        return x.empty() || std::memcmp(x.data(), y.data(), x.size() * sizeof(wchar_t)) == 0;
     };
-    // ms and priority; icon_color to relationship; p to color_active.
-    return SameDateValue(a.mt, b.mt) && SameDateValue(a.ct, b.ct) && a.id == b.id && VORN_SAME_RUN(a, b, ms, priority) &&
-           VORN_SAME_RUN(a, b, icon_color, relationship) && VORN_SAME_RUN(a, b, p, color_active) &&
-           a.reminder.on == b.reminder.on && a.reminder.hour == b.reminder.hour &&
-           a.reminder.minute == b.reminder.minute && a.owners.owner_mode == b.owners.owner_mode &&
-           a.owners.names.empty() && b.owners.names.empty() && SameBits(a.len.days, b.len.days) &&
-           a.len.status == b.len.status && SameDateValue(a.begin, b.begin) && SameDateValue(a.end, b.end) &&
-           SameDateValue(a.begin_act, b.begin_act) && SameDateValue(a.end_act, b.end_act) &&
-           SameDateValue(a.stop, b.stop) && SameDateValue(a.check, b.check) && SameBits(a.deg, b.deg) &&
-           SameBits(a.deg_min, b.deg_min) && SameBits(a.deg_max, b.deg_max) && a.comment_rtf.empty() &&
-           b.comment_rtf.empty() && a.properties.empty() && b.properties.empty() && a.rules.empty() &&
-           b.rules.empty() && a.attachments.empty() && b.attachments.empty() && !a.calendar && !b.calendar &&
-           sameText(a.name, b.name) && sameText(a.type, b.type) && sameText(a.comment, b.comment);
+    return sameText(a.name, b.name) && sameText(a.comment, b.comment) && sameText(a.type, b.type);
 }
-#undef VORN_SAME_RUN
 
 // The same record in the written form of each attribute.
 [[gnu::noinline]] bool SameWrittenRecord(const CTask& a, const CTask& b, int bias);

@@ -39,17 +39,20 @@ bool SameSaveMoment(const DateValue& a, const DateValue& b)
     return a == b;
 }
 
-// The tree's nodes and the deletion entries, counted up to `limit`.
+// The tree's nodes and the deletion entries, counted until `limit` is
+// reached. A node's children are counted with it; only those with children
+// of their own are visited.
 size_t CountRecords(const CTask* root, const OpenFileInfo& info, size_t limit)
 {
-    size_t count = info.deletions.size();
+    size_t count = info.deletions.size() + 1;
     std::vector<const CTask*> pending{root};
     while (!pending.empty() && count < limit) {
         const CTask* task = pending.back();
         pending.pop_back();
-        ++count;
+        count += task->children.size();
         for (const TaskPtr& child : task->children)
-            pending.push_back(child.get());
+            if (!child->children.empty())
+                pending.push_back(child.get());
     }
     return count;
 }

@@ -84,6 +84,41 @@ TEST(MergeTaskInfo, OneRevisionInOneSecondIsDecidedTheSameWayOnBothSides)
     EXPECT_FALSE(MergeTaskInfo::IsOlderThan(same, infoA));
 }
 
+// Two edits of one revision seconds apart: the earlier in the whole seconds
+// the file keeps is the older, also where the value's time of day runs
+// backwards (before 1899-12-30) and the values' own order is the other one.
+TEST(MergeTaskInfo, OneRevisionSecondsApartIsOrderedByTheStoredSeconds)
+{
+    const double second = 1.0 / 86400.0;
+    const double noon = ParseTime("12:00:00").Value();
+    struct Case {
+        const char* what;
+        double ours;
+        double theirs;
+        bool older;
+    } cases[] = {
+        {"three seconds earlier", noon, noon + 3 * second, true},
+        {"three seconds later", noon + 3 * second, noon, false},
+        {"a second and a half earlier", noon, noon + 1.5 * second, true},
+        {"a second and a half later", noon + 1.5 * second, noon, false},
+        {"two days apart", noon - 2, noon, true},
+        {"06:00 against 18:00 of 1899-12-29", -1.25, -1.75, true},
+        {"18:00 against 06:00 of 1899-12-29", -1.75, -1.25, false},
+        {"1899-12-29 18:00 against 1899-12-30 00:00:03", -1.75, 3 * second, true},
+    };
+    for (const Case& c : cases) {
+        TaskPtr ourTask = CTask::Create();
+        TaskPtr theirTask = CTask::Create();
+        ourTask->ms = theirTask->ms = 4;
+        ourTask->mt = DateValue(c.ours);
+        theirTask->mt = DateValue(c.theirs);
+        const MergeTaskInfo ours{GUID_NULL, ourTask.get(), ourTask->mt};
+        const MergeTaskInfo theirs{GUID_NULL, theirTask.get(), theirTask->mt};
+        EXPECT_EQ(MergeTaskInfo::IsOlderThan(ours, theirs, 0), c.older) << c.what;
+        EXPECT_EQ(MergeTaskInfo::IsOlderThan(theirs, ours, 0), !c.older) << c.what;
+    }
+}
+
 // Two versions count as the same record only when their written records are
 // the same bytes: what the record leaves out or rounds away may differ, what
 // it writes may not. Where the answer would take writing them (recurring
