@@ -32,6 +32,7 @@
 #include "view/SharedFonts.h"
 #include "view/ViewCommandActions.h"
 #include "view/ViewCommands.h"
+#include "view/VornListCtrl.h"
 #include "view/VornView.h"
 
 #include <QAbstractScrollArea>
@@ -341,7 +342,9 @@ void MainFrame::CreateViews()
     splitter_->setCollapsible(0, true);
     splitter_->setSizes({0, 240});
     setCentralWidget(splitter_);
-    view_host_->View(1)->setFocus();
+    // The keys go to the active view's task list from the start, as after
+    // Alt+V: the view itself takes no keys and shows no focus.
+    view_host_->View(1)->List()->setFocus();
 }
 
 FrameUpdateContext MainFrame::UpdateContext() const

@@ -134,3 +134,29 @@ TEST_F(KeyboardFocusStoryTest, TabGoesRoundThePanesShowingTheFocusAndEditsNothin
     EXPECT_EQ(Frame()->windowTitle(), title) << "the file reads as changed";
     EXPECT_TRUE(boxes_.empty()) << boxes_.front();
 }
+
+TEST_F(KeyboardFocusStoryTest, TheStartLeavesTheKeysWithTheTaskList)
+{
+    TaskPtr plan = NewPlan();
+    CTask* folder = MakeTask(plan.get(), L"会議", true);
+    for (int i = 0; i < 80; ++i)
+        MakeTask(folder, L"議題 " + std::to_wstring(i));
+    StartOn(plan, false);
+    Frame()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Frame()));
+
+    // The first keys a user presses after the start move through the rows.
+    ASSERT_EQ(Focus(), List()) << Name(Focus());
+    QTest::keyClick(Focus(), Qt::Key_Down);
+    RunLoop(30);
+    std::vector<CTask*> selected;
+    Doc()->GetSelectedTaskTree(selected);
+    ASSERT_FALSE(selected.empty()) << "Down selected no row";
+    const CTask* first = selected.front();
+    QTest::keyClick(Focus(), Qt::Key_PageDown);
+    RunLoop(30);
+    selected.clear();
+    Doc()->GetSelectedTaskTree(selected);
+    ASSERT_FALSE(selected.empty());
+    EXPECT_NE(selected.front(), first) << "Page Down kept the row";
+}

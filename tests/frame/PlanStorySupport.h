@@ -55,8 +55,9 @@ protected:
     }
 
     // Saves the plan as "docs/plan.xhc5" under the story's folder and starts
-    // the program on it, the list focused.
-    void StartOn(const TaskPtr& file)
+    // the program on it, the list focused (or the focus where the start left
+    // it).
+    void StartOn(const TaskPtr& file, bool focusList = true)
     {
         Install();
         plan_ = env_.tmp / "docs/plan.xhc5";
@@ -65,7 +66,8 @@ protected:
         ASSERT_TRUE(testsupport::WriteTaskTree(WidePath(plan_), file, info));
         Launch(plan_);
         ASSERT_NE(PlanFile(), nullptr);
-        List()->setFocus();
+        if (focusList)
+            List()->setFocus();
         RunLoop(30);
     }
 
