@@ -13,8 +13,10 @@
 // out at 1280 × 800 (the first rows of the task list, the find box); the
 // pointer leaves the window after each click, untimed. Between timed inputs
 // the screen is let settle. BM_PageDownAfterStart starts the program for
-// each press and presses Page Down as soon as its window has painted, so
-// that the press meets the idle passes that follow a start. Goals: each
+// each press and, as soon as its window has painted, clicks a task row
+// (untimed: a new start selects no row, and the keyboard reaches the list
+// once it is clicked) and presses Page Down, so that the press meets the
+// idle passes that follow a start. Goals: each
 // single action under 30 ms, the find of the last task under 60 ms.
 //
 //   VORN_BENCH_DISPLAY=:71 build/bench/XWindowActionBench
@@ -203,6 +205,15 @@ public:
     }
 
     void Settle() { session_.WaitStill(kStillMs, 2000); }
+
+    // A click that waits only until the screen has been still for
+    // `stillMs`; the pointer stays where it clicked.
+    void ClickBriefly(Point p, int stillMs)
+    {
+        const Point screen = At(p);
+        session_.Click(screen.x, screen.y);
+        session_.WaitStill(stillMs, 2000);
+    }
 
 private:
     bool Start()
@@ -443,7 +454,8 @@ void BM_FindLastTask(benchmark::State& state)
 }
 
 // Page Down as soon as a new start's window has painted (the screen still
-// for 50 ms), while the idle passes that follow the start run.
+// for 50 ms) and a task row has been clicked (the screen still for 50 ms
+// again), while the idle passes that follow the start run.
 void BM_PageDownAfterStart(benchmark::State& state)
 {
     if (!Ready(state))
@@ -455,6 +467,7 @@ void BM_PageDownAfterStart(benchmark::State& state)
             state.SkipWithError(run.Why().c_str());
             break;
         }
+        run.ClickBriefly(kTaskRow, 50);
         if (!Record(state, run.TimeKey(XK_Page_Down), times))
             break;
     }
