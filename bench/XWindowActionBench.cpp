@@ -49,16 +49,17 @@ constexpr int kStillMs = 250;
 constexpr int kActionTimeoutMs = 10000;
 
 // Places in the window (its top-left corner is 0, 0) at the default layout:
-// the rows of the task list (the file's row, its first folder, a task of the
-// folder), the find box of the tool bar, and a place off the window where
-// the pointer rests.
+// the rows of the task list (the recycle bin's row above the files, the
+// file's row, its first folder, a task of the folder), the find box of the
+// tool bar, and a place off the window where the pointer rests.
 struct Point {
     int x;
     int y;
 };
-constexpr Point kFileRow{340, 193};
-constexpr Point kFolderRow{360, 217};
-constexpr Point kTaskRow{370, 289};
+constexpr Point kRecyclerRow{340, 189};
+constexpr Point kFileRow{340, 213};
+constexpr Point kFolderRow{360, 237};
+constexpr Point kTaskRow{370, 285};
 constexpr Point kFindBox{660, 41};
 constexpr Point kRest{1590, 1190};
 
@@ -336,6 +337,21 @@ void BM_ClickFileRow(benchmark::State& state)
     Report(state, times);
 }
 
+// The recycle bin's row: another node becomes the current file.
+void BM_ClickRecyclerRow(benchmark::State& state)
+{
+    if (!Ready(state))
+        return;
+    Run& run = GetRun();
+    std::vector<double> times;
+    for (auto _ : state) {
+        run.Click(kTaskRow);
+        if (!Record(state, run.TimeClick(kRecyclerRow), times))
+            break;
+    }
+    Report(state, times);
+}
+
 void BM_ClickTaskRow(benchmark::State& state)
 {
     if (!Ready(state))
@@ -478,6 +494,7 @@ void BM_PageDownAfterStart(benchmark::State& state)
 // Before any change: the program ends as a logout ends it between starts.
 BENCHMARK(BM_PageDownAfterStart)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_ClickFileRow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
+BENCHMARK(BM_ClickRecyclerRow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
 BENCHMARK(BM_ClickTaskRow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
 BENCHMARK(BM_SelectNextTask)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
 BENCHMARK(BM_PageDown)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(16);
