@@ -13,8 +13,10 @@
 // out at 1280 × 800 (the first rows of the task list, the find box); the
 // pointer leaves the window after each click, untimed. Between timed inputs
 // the screen is let settle. BM_PageDownAfterStart starts the program for
-// each press and presses Page Down as soon as its window has painted, so
-// that the press meets the idle passes that follow a start. Goals: each
+// each press and, as soon as its window has painted, clicks a task row
+// (untimed: a new start selects no row, and the keyboard reaches the list
+// once it is clicked) and presses Page Down, so that the press meets the
+// idle passes that follow a start. Goals: each
 // single action under 30 ms, the find of the last task under 60 ms.
 //
 //   VORN_BENCH_DISPLAY=:71 build/bench/XWindowActionBench
@@ -47,16 +49,17 @@ constexpr int kStillMs = 250;
 constexpr int kActionTimeoutMs = 10000;
 
 // Places in the window (its top-left corner is 0, 0) at the default layout:
-// the rows of the task list (the file's row, its first folder, a task of the
-// folder), the find box of the tool bar, and a place off the window where
-// the pointer rests.
+// the rows of the task list (the recycle bin's row above the files, the
+// file's row, its first folder, a task of the folder), the find box of the
+// tool bar, and a place off the window where the pointer rests.
 struct Point {
     int x;
     int y;
 };
-constexpr Point kFileRow{340, 193};
-constexpr Point kFolderRow{360, 217};
-constexpr Point kTaskRow{370, 289};
+constexpr Point kRecyclerRow{340, 189};
+constexpr Point kFileRow{340, 213};
+constexpr Point kFolderRow{360, 237};
+constexpr Point kTaskRow{370, 285};
 constexpr Point kFindBox{660, 41};
 constexpr Point kRest{1590, 1190};
 
@@ -195,6 +198,15 @@ public:
 
     void Settle() { session_.WaitStill(kStillMs, 2000); }
 
+    // A click that waits only until the screen has been still for
+    // `stillMs`; the pointer stays where it clicked.
+    void ClickBriefly(Point p, int stillMs)
+    {
+        const Point screen = At(p);
+        session_.Click(screen.x, screen.y);
+        session_.WaitStill(stillMs, 2000);
+    }
+
 private:
     bool Start()
     {
@@ -311,6 +323,21 @@ void BM_ClickFileRow(benchmark::State& state)
     for (auto _ : state) {
         run.Click(kTaskRow);
         if (!Record(state, run.TimeClick(kFileRow), times))
+            break;
+    }
+    Report(state, times);
+}
+
+// The recycle bin's row: another node becomes the current file.
+void BM_ClickRecyclerRow(benchmark::State& state)
+{
+    if (!Ready(state))
+        return;
+    Run& run = GetRun();
+    std::vector<double> times;
+    for (auto _ : state) {
+        run.Click(kTaskRow);
+        if (!Record(state, run.TimeClick(kRecyclerRow), times))
             break;
     }
     Report(state, times);
@@ -434,7 +461,8 @@ void BM_FindLastTask(benchmark::State& state)
 }
 
 // Page Down as soon as a new start's window has painted (the screen still
-// for 50 ms), while the idle passes that follow the start run.
+// for 50 ms) and a task row has been clicked (the screen still for 50 ms
+// again), while the idle passes that follow the start run.
 void BM_PageDownAfterStart(benchmark::State& state)
 {
     if (!Ready(state))
@@ -446,6 +474,7 @@ void BM_PageDownAfterStart(benchmark::State& state)
             state.SkipWithError(run.Why().c_str());
             break;
         }
+        run.ClickBriefly(kTaskRow, 50);
         if (!Record(state, run.TimeKey(XK_Page_Down), times))
             break;
     }
@@ -456,6 +485,7 @@ void BM_PageDownAfterStart(benchmark::State& state)
 // Before any change: the program ends as a logout ends it between starts.
 BENCHMARK(BM_PageDownAfterStart)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_ClickFileRow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
+BENCHMARK(BM_ClickRecyclerRow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
 BENCHMARK(BM_ClickTaskRow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
 BENCHMARK(BM_SelectNextTask)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
 BENCHMARK(BM_PageDown)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(16);
