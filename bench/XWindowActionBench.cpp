@@ -13,11 +13,10 @@
 // out at 1280 × 800 (the first rows of the task list, the find box); the
 // pointer leaves the window after each click, untimed. Between timed inputs
 // the screen is let settle. BM_PageDownAfterStart starts the program for
-// each press and, as soon as its window has painted, clicks a task row
-// (untimed: a new start selects no row, and the keyboard reaches the list
-// once it is clicked) and presses Page Down, so that the press meets the
-// idle passes that follow a start. Goals: each
-// single action under 30 ms, the find of the last task under 60 ms.
+// each press and presses Page Down as soon as its window has painted (the
+// task list has the keys from the start), so that the press meets the idle
+// passes that follow a start. Goals: each single action under 30 ms, the
+// find of the last task under 60 ms.
 //
 //   VORN_BENCH_DISPLAY=:71 build/bench/XWindowActionBench
 #include "BenchPlan.h"
@@ -197,15 +196,6 @@ public:
     }
 
     void Settle() { session_.WaitStill(kStillMs, 2000); }
-
-    // A click that waits only until the screen has been still for
-    // `stillMs`; the pointer stays where it clicked.
-    void ClickBriefly(Point p, int stillMs)
-    {
-        const Point screen = At(p);
-        session_.Click(screen.x, screen.y);
-        session_.WaitStill(stillMs, 2000);
-    }
 
 private:
     bool Start()
@@ -474,7 +464,6 @@ void BM_PageDownAfterStart(benchmark::State& state)
             state.SkipWithError(run.Why().c_str());
             break;
         }
-        run.ClickBriefly(kTaskRow, 50);
         if (!Record(state, run.TimeKey(XK_Page_Down), times))
             break;
     }
