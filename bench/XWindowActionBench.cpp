@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -304,128 +305,103 @@ void Report(benchmark::State& state, std::vector<double>& times)
     state.counters["max_ms"] = times.back();
 }
 
-void BM_ClickFileRow(benchmark::State& state)
+// Times `timed` (the time of one input, or below 0 when the screen did not
+// change) once per iteration on the running program, after `before` once.
+template <class Timed>
+void TimeEach(benchmark::State& state, Timed timed, const std::function<void(Run&)>& before = {})
 {
     if (!Ready(state))
         return;
     Run& run = GetRun();
+    if (before)
+        before(run);
     std::vector<double> times;
     for (auto _ : state) {
-        run.Click(kTaskRow);
-        if (!Record(state, run.TimeClick(kFileRow), times))
+        if (!Record(state, timed(run), times))
             break;
     }
     Report(state, times);
+}
+
+void BM_ClickFileRow(benchmark::State& state)
+{
+    TimeEach(state, [](Run& run) {
+        run.Click(kTaskRow);
+        return run.TimeClick(kFileRow);
+    });
 }
 
 // The recycle bin's row: another node becomes the current file.
 void BM_ClickRecyclerRow(benchmark::State& state)
 {
-    if (!Ready(state))
-        return;
-    Run& run = GetRun();
-    std::vector<double> times;
-    for (auto _ : state) {
+    TimeEach(state, [](Run& run) {
         run.Click(kTaskRow);
-        if (!Record(state, run.TimeClick(kRecyclerRow), times))
-            break;
-    }
-    Report(state, times);
+        return run.TimeClick(kRecyclerRow);
+    });
 }
 
 void BM_ClickTaskRow(benchmark::State& state)
 {
-    if (!Ready(state))
-        return;
-    Run& run = GetRun();
-    std::vector<double> times;
-    for (auto _ : state) {
+    TimeEach(state, [](Run& run) {
         run.Click(kFileRow);
-        if (!Record(state, run.TimeClick(kTaskRow), times))
-            break;
-    }
-    Report(state, times);
+        return run.TimeClick(kTaskRow);
+    });
 }
 
 void BM_SelectNextTask(benchmark::State& state)
 {
-    if (!Ready(state))
-        return;
-    Run& run = GetRun();
-    run.Click(kTaskRow);
-    std::vector<double> times;
     bool down = true;
-    for (auto _ : state) {
-        if (!Record(state, run.TimeKey(down ? XK_Down : XK_Up), times))
-            break;
-        down = !down;
-    }
-    Report(state, times);
+    TimeEach(
+        state,
+        [&down](Run& run) {
+            const double ms = run.TimeKey(down ? XK_Down : XK_Up);
+            down = !down;
+            return ms;
+        },
+        [](Run& run) { run.Click(kTaskRow); });
 }
 
 void BM_PageDown(benchmark::State& state)
 {
-    if (!Ready(state))
-        return;
-    Run& run = GetRun();
-    run.Click(kTaskRow);
-    std::vector<double> times;
     int n = 0;
-    for (auto _ : state) {
-        if (!Record(state, run.TimeKey(n++ % 8 < 4 ? XK_Page_Down : XK_Page_Up), times))
-            break;
-    }
-    Report(state, times);
+    TimeEach(
+        state, [&n](Run& run) { return run.TimeKey(n++ % 8 < 4 ? XK_Page_Down : XK_Page_Up); },
+        [](Run& run) { run.Click(kTaskRow); });
 }
 
 // Left closes the first folder, Right opens it again.
 void BM_CollapseExpandFolder(benchmark::State& state)
 {
-    if (!Ready(state))
-        return;
-    Run& run = GetRun();
-    run.Click(kFolderRow);
-    std::vector<double> times;
     bool close = true;
-    for (auto _ : state) {
-        if (!Record(state, run.TimeKey(close ? XK_Left : XK_Right), times))
-            break;
-        close = !close;
-    }
-    Report(state, times);
+    TimeEach(
+        state,
+        [&close](Run& run) {
+            const double ms = run.TimeKey(close ? XK_Left : XK_Right);
+            close = !close;
+            return ms;
+        },
+        [](Run& run) { run.Click(kFolderRow); });
 }
 
 // Delete on a task; Ctrl+Z brings it back (untimed).
 void BM_Delete(benchmark::State& state)
 {
-    if (!Ready(state))
-        return;
-    Run& run = GetRun();
-    std::vector<double> times;
-    for (auto _ : state) {
+    TimeEach(state, [](Run& run) {
         run.Click(kTaskRow);
         const double ms = run.TimeKey(XK_Delete);
         run.Key(XK_z, XK_Control_L);
-        if (!Record(state, ms, times))
-            break;
-    }
-    Report(state, times);
+        return ms;
+    });
 }
 
 // Ctrl+Z after a Delete (untimed).
 void BM_Undo(benchmark::State& state)
 {
-    if (!Ready(state))
-        return;
-    Run& run = GetRun();
-    std::vector<double> times;
-    for (auto _ : state) {
+    TimeEach(state, [](Run& run) {
         run.Click(kTaskRow);
         run.Key(XK_Delete);
-        if (!Record(state, run.TimeKey(XK_z, XK_Control_L), times))
-            break;
-    }
-    Report(state, times);
+        return run.TimeKey(XK_z, XK_Control_L);
+    });
 }
 
 // The find box of the tool bar: the last task's name typed (untimed), then
@@ -451,8 +427,7 @@ void BM_FindLastTask(benchmark::State& state)
 }
 
 // Page Down as soon as a new start's window has painted (the screen still
-// for 50 ms) and a task row has been clicked (the screen still for 50 ms
-// again), while the idle passes that follow the start run.
+// for 50 ms), while the idle passes that follow the start run.
 void BM_PageDownAfterStart(benchmark::State& state)
 {
     if (!Ready(state))
