@@ -50,7 +50,8 @@ public:
         (void)flags;
         NotifySelectionChanged(sender);
     }
-    // Repaints the main window (at the event loop's next turn).
+    // Another file became the current one: the main window refreshes what it
+    // shows of the file itself (the panes and views follow the notices).
     virtual void RepaintMainWindow() {}
     // Shows the document's title in the main window (with the modified mark
     // the window adds itself).

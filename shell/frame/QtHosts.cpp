@@ -9,6 +9,9 @@
 #include "shell/frame/VornStatusBar.h"
 
 #include "dialogs/DlgMsgBox.h"
+#include "view/VornHeaderCtrl.h"
+#include "view/VornListCtrl.h"
+#include "view/VornView.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -163,10 +166,22 @@ void QtDocumentHost::NotifySelectionChangedEx(const void* sender, intptr_t flags
 
 void QtDocumentHost::RepaintMainWindow()
 {
-    // Painted with the rest of the change at the event loop's next turn,
-    // not once more on the spot.
-    if (HasMainWindow())
-        frame_->update();
+    // Asked when another file becomes the current one. What shows the file:
+    // the title, and the headers of both views (the calendar of the selected
+    // task's file; the view that does not have the keys gets no selection
+    // notice). The panes, the rows and the tool bar repaint themselves on the
+    // change and selection notices that follow. An update of the whole frame
+    // would paint every child over again (the menu bar, every dock and the
+    // views), a window's worth of painting after the first selection.
+    if (!HasMainWindow())
+        return;
+    frame_->UpdateFrameTitle();
+    if (FrameViewHost* views = frame_->Views())
+        for (int number = 0; number < 2; ++number)
+            if (CVornView* view = views->View(number)) {
+                view->Header()->update();
+                view->List()->Header()->viewport()->update();
+            }
 }
 
 void QtDocumentHost::UpdateTitle(const std::wstring& /*title*/)
