@@ -1,5 +1,7 @@
 #include "foundation/base/HeapSettings.h"
 
+#include "tests/support/TestSupport.h"
+
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <fstream>
@@ -46,16 +48,6 @@ TEST(HeapSettings, FreedTreeMemoryStaysForTheNextPass)
     EXPECT_EQ(FreedBytesKeptInChild(false), 1);
 }
 
-long ResidentKb()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::strtol(line.c_str() + 6, nullptr, 10);
-    return -1;
-}
-
 // With the program's setting, a tree of small blocks (as a plan of 100,000
 // tasks leaves behind when it is closed) is built and freed; the heap keeps
 // it. After the release is noted, the return gives it back: the resident
@@ -69,7 +61,7 @@ int ClosedPlanGoesBackInChild()
             ::_exit(2);
         if (heap::ReturnReleasedMemory())
             ::_exit(3); // nothing was noted
-        const long before = ResidentKb();
+        const long before = testsupport::ResidentKb();
         constexpr size_t kBlocks = 200000;
         std::vector<std::unique_ptr<char[]>> blocks;
         blocks.reserve(kBlocks);
@@ -81,16 +73,16 @@ int ClosedPlanGoesBackInChild()
         // Something the program still holds lies above the freed tree.
         std::unique_ptr<char[]> kept(new char[4096]);
         kept[0] = 1;
-        const long built = ResidentKb();
+        const long built = testsupport::ResidentKb();
         blocks.clear();
         blocks.shrink_to_fit();
-        const long freed = ResidentKb();
+        const long freed = testsupport::ResidentKb();
         if (built - before < 100 * 1024 || freed - before < 80 * 1024)
             ::_exit(4); // the tree was not built, or not kept after it was freed
         heap::NoteRelease();
         if (!heap::ReturnReleasedMemory())
             ::_exit(5);
-        const long returned = ResidentKb();
+        const long returned = testsupport::ResidentKb();
         if (returned - before > 8 * 1024)
             ::_exit(6);
         // Once only.

@@ -22,16 +22,6 @@
 
 namespace {
 
-long ResidentKb()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::strtol(line.c_str() + 6, nullptr, 10);
-    return -1;
-}
-
 // The flags of the mapping that holds `address`, from smaps: a mapping's
 // line starts with its range, its fields with a name and a colon.
 std::string MappingFlags(const void* address)
@@ -63,10 +53,10 @@ int LargePageHeapInChild(const std::string& switchPath)
         heap::SetLargePageSwitchForTests(switchPath);
         if (!heap::KeepFreedMemoryForReuse())
             ::_exit(2);
-        const long before = ResidentKb();
+        const long before = testsupport::ResidentKb();
         if (!heap::PreferLargePagesForHeap())
             ::_exit(3);
-        const long after = ResidentKb();
+        const long after = testsupport::ResidentKb();
         // Untouched: only the blocks' headers were written (where every
         // page is large, each header takes one).
         const long headers = 8 * static_cast<long>(heap::kLargePageBytes / 1024);
@@ -99,10 +89,10 @@ int NoLargePagesInChild(const std::string& switchPath)
         if (!heap::KeepFreedMemoryForReuse())
             ::_exit(2);
         const size_t freeBefore = ::mallinfo2().fordblks;
-        const long before = ResidentKb();
+        const long before = testsupport::ResidentKb();
         if (heap::PreferLargePagesForHeap())
             ::_exit(3);
-        if (::mallinfo2().fordblks > freeBefore + heap::kGrowthPad || ResidentKb() - before > 1024)
+        if (::mallinfo2().fordblks > freeBefore + heap::kGrowthPad || testsupport::ResidentKb() - before > 1024)
             ::_exit(4); // space was taken all the same
         void* block = std::malloc(4u << 20);
         if (block == nullptr)

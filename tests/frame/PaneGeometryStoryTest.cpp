@@ -18,7 +18,7 @@
 // The instance worker is not needed here.
 #define VORN_INSTANCE_WORKER ""
 #include "tests/document/TaskFileWriting.h"
-#include "tests/frame/ProgramRun.h"
+#include "tests/frame/PlanStorySupport.h"
 #include "tests/shell/ShellTestSupport.h"
 
 #include <QAbstractButton>
@@ -40,7 +40,7 @@
 
 namespace {
 
-class PaneGeometryStoryTest : public frametest::RunningProgramTest {
+class PaneGeometryStoryTest : public frametest::PlanStoryTest {
 protected:
     // The property pane shows the plan (予定) and the actual (実績) date
     // pages besides its default ones.
@@ -52,22 +52,7 @@ protected:
         ::mkdir((env_.tmp / "docs").c_str(), 0700);
         testsupport::WriteTaskFile(shelltest::W(plan), {L"一", L"二", L"三"});
         Launch(plan);
-        ASSERT_NE(File(), nullptr);
-    }
-    CTask* File() const
-    {
-        for (const TaskPtr& node : Doc()->root->children)
-            if (node->type != L"recycler" && !node->children.empty())
-                return node.get();
-        return nullptr;
-    }
-    void Click(CTask* task)
-    {
-        CVornListCtrl* list = Frame()->Views()->ActiveView()->List();
-        const QRect row = list->ItemRect(list->FindItem(task));
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
-                          QPoint(CVornListCtrl::LabelLeft(task) + 12, row.center().y()));
-        RunLoop(50);
+        ASSERT_NE(PlanFile(), nullptr);
     }
     void Show(frame::FramePane pane, int toggle)
     {
@@ -136,7 +121,7 @@ TEST_F(PaneGeometryStoryTest, DatePagesShowTheirMonthCalendarsWhole)
         ~RestoreFont() { QApplication::setFont(font); }
     } restore{desktop};
     Start();
-    Click(File()->children[1].get());
+    Click(PlanFile()->children[1].get());
     QDockWidget* pane = Frame()->Pane(frame::FramePane::Property);
     ASSERT_TRUE(pane->isVisible());
     struct Case {

@@ -21,7 +21,7 @@
 // The instance worker is not needed here.
 #define VORN_INSTANCE_WORKER ""
 #include "tests/document/TaskFileWriting.h"
-#include "tests/frame/ProgramRun.h"
+#include "tests/frame/PlanStorySupport.h"
 #include "tests/shell/ShellTestSupport.h"
 #include "tests/view/PrintTestSupport.h"
 
@@ -45,7 +45,7 @@ bool Near(QRgb a, uint32_t rgb, int tolerance)
            std::abs(qBlue(a) - want.blue()) <= tolerance;
 }
 
-class PrintStoryTest : public frametest::RunningProgramTest {
+class PrintStoryTest : public frametest::PlanStoryTest {
 protected:
     // One task, planned from ten days ago to ten days ahead, has made a
     // tenth of its progress: it is behind, and its progress line runs from
@@ -78,21 +78,6 @@ protected:
         ASSERT_TRUE(testsupport::WriteTaskTree(shelltest::W(plan), file, record));
         Launch(plan);
     }
-    CTask* File() const
-    {
-        for (const TaskPtr& node : Doc()->root->children)
-            if (node->type != L"recycler" && !node->children.empty())
-                return node.get();
-        return nullptr;
-    }
-    void Click(CTask* task)
-    {
-        CVornListCtrl* list = Frame()->Views()->ActiveView()->List();
-        const QRect row = list->ItemRect(list->FindItem(task));
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
-                          QPoint(CVornListCtrl::LabelLeft(task) + 12, row.center().y()));
-        RunLoop(50);
-    }
 
     testsupport::TempDir out_;
 };
@@ -104,7 +89,7 @@ TEST_F(PrintStoryTest, TheProgressLineIsPrintedOnlyWhileTheScreenShowsIt)
     if (std::system("pdftoppm -v >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "poppler-utils not installed";
     Start();
-    ASSERT_NE(File(), nullptr);
+    ASSERT_NE(PlanFile(), nullptr);
     CProfile& store = GetVornApp()->GetProfile();
     // The whole plan on one page.
     store.SetString(L"Print.Current", L"AutoRange", L"true");
@@ -127,7 +112,7 @@ TEST_F(PrintStoryTest, TheProgressLineIsPrintedOnlyWhileTheScreenShowsIt)
         store.Set(keys::ChartProgressLine, c.line);
         AnnounceSettingsChanged(nullptr);
         RunLoop(50);
-        Click(File());
+        Click(PlanFile());
         FakePrintHost print;
         print.pdf_path = out_.file("plan" + std::to_string(++run) + ".pdf");
         ScopedPrintHost scoped(print);

@@ -136,6 +136,17 @@ inline void WriteFile(const std::string& path, const std::string& bytes)
     out << bytes;
 }
 
+// The resident memory of this process in kB (-1 when not known).
+inline long ResidentKb()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::strtol(line.c_str() + 6, nullptr, 10);
+    return -1;
+}
+
 inline bool Exists(const std::string& path)
 {
     return ::access(path.c_str(), F_OK) == 0;
