@@ -350,6 +350,7 @@ bool CTaskFile::MakeBackup(const wchar_t* filePath)
             if (recorded || errno != EEXIST) {
                 if (LinkOrCopyToNewFile(NativePath(source), native)) {
                     backup_path = name;
+                    backup_source_ = st;
                     // A copy (no hard links here), or a file replaced
                     // meanwhile, is not what the record names: it is named
                     // again. Should that fail, the backup has no owner that
@@ -388,6 +389,16 @@ void CTaskFile::DeleteBackup(bool deleteFile)
         RemoveBackupOwner(backup_path);
     }
     backup_path.clear();
+}
+
+void CTaskFile::DiscardBackup(const wchar_t* filePath)
+{
+    if (backup_path.empty())
+        return;
+    // The file at the path is still the very file the backup was made of:
+    // the backup holds nothing the file does not.
+    struct stat now {};
+    DeleteBackup(filePath && vt::PathStatus(NativePath(filePath), now) && SameFileState(now, backup_source_));
 }
 
 void CTaskFile::ClampFutureTimes()

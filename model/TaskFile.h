@@ -138,6 +138,11 @@ public:
     // that stays keeps its record: it goes at a later open, once this process
     // has ended and the file is whole.
     void DeleteBackup(bool deleteFile);
+    // After a refused save: deletes the backup (and its record) when the
+    // file at the path is still the very file it was made of (the same
+    // inode, size and modification time), so nothing is lost by it; keeps it
+    // as DeleteBackup(false) does otherwise.
+    void DiscardBackup(const wchar_t* path);
     // Every future modification time (nodes) and deletion time becomes now.
     void ClampFutureTimes();
 
@@ -185,6 +190,8 @@ private:
                            const OpenFileInfo& before);
 
     TaskMergeDocument* merge_document_ = nullptr;
+    // The file the backup was made of, as it was then.
+    struct stat backup_source_ {};
 };
 
 // The texts of the two reading messages.
