@@ -207,7 +207,7 @@ bool CVornDoc::Save(const std::wstring& path, OpenFileInfo& record, CTask* node)
     VornApp::FileHandle handle = OpenCurrentFile(path, created);
     if (!handle) {
         save_error = errno;
-        file.DeleteBackup(false);
+        file.DiscardBackup(path.c_str());
         return false;
     }
 
@@ -249,7 +249,9 @@ bool CVornDoc::Save(const std::wstring& path, OpenFileInfo& record, CTask* node)
         save_error = errno;
         if (created)
             RemoveCreatedEmptyFile(path, handle);
-        file.DeleteBackup(false);
+        // A refused save that never touched the file leaves no backup: it
+        // would hold nothing the file does not.
+        file.DiscardBackup(path.c_str());
         return false;
     }
     if (StampOf(handle.Fd(), stamp))

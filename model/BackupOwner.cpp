@@ -1,11 +1,10 @@
 #include "model/BackupOwner.h"
 
-#include "foundation/base/Clock.h"
-#include "foundation/base/Guid.h"
+#include "foundation/base/LogFile.h"
 #include "foundation/io/FileApi.h"
 #include "foundation/io/Paths.h"
+#include "foundation/text/Cp932.h"
 #include "foundation/text/Unicode.h"
-#include "model/TaskAttributeTexts.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -21,19 +20,12 @@
 
 namespace {
 
-// A backup without an owner that can be asked is left this long.
-constexpr int64_t kUnknownOwnerAgeSeconds = 24 * 60 * 60;
 // The first line of a record; records of the earlier form ("1") name
 // neither the backup nor the task file and prove nothing about them.
 constexpr const char* kRecordHeader = "vorn-backup-owner 2";
 constexpr const char* kEarlierRecordHeader = "vorn-backup-owner 1";
 // Records are a few hundred bytes.
 constexpr uint64_t kRecordReadCap = 4096;
-// How far into a file its file id is looked for: the record element follows
-// the file node's own attachments, rules and calendar. A file whose id lies
-// further in is not taken for a backup.
-constexpr size_t kFileIdSearchBytes = size_t{4} << 20;
-constexpr size_t kFileIdReadBlock = size_t{64} << 10;
 constexpr const wchar_t* kRecordExtension = L".owner";
 
 std::string HostName()
@@ -206,215 +198,20 @@ BackupOwnerState StateOfOwner(const OwnerRecord& r)
     return BackupOwnerState::Live;
 }
 
-// ---- the file id at the start of a task file ----
+// ---- the names beside the task file ----
 
-// The text of a task file as far as it has been read, reduced to what the
-// search needs: ASCII stays, every other character (or byte of one) becomes
-// 0x80. In code page 932 no byte of a double-byte character is "<", ">", a
-// quotation mark, "=" or a blank, so the markup found is real markup.
-class TaskFileHead {
-public:
-    // Appends read bytes; `utf16` for a file that began with FF FE.
-    void Append(const char* bytes, size_t size, bool utf16)
-    {
-        if (!utf16) {
-            for (size_t i = 0; i < size; ++i) {
-                const unsigned char c = static_cast<unsigned char>(bytes[i]);
-                text_ += c < 0x80 ? static_cast<char>(c) : '\x80';
-            }
-            return;
-        }
-        pending_.append(bytes, size);
-        size_t i = 0;
-        for (; i + 1 < pending_.size(); i += 2) {
-            const unsigned unit =
-                static_cast<unsigned char>(pending_[i]) | (static_cast<unsigned char>(pending_[i + 1]) << 8);
-            text_ += unit < 0x80 ? static_cast<char>(unit) : '\x80';
-        }
-        pending_.erase(0, i);
-    }
-
-    enum class Found { Id, NoId, ReadMore };
-
-    // Looks for the "file" element after the root "footprint" and takes its
-    // "id" attribute. Each call goes on from where the last one stopped.
-    Found FindId(GUID& id)
-    {
-        if (root_ == std::string::npos) {
-            root_ = FindTag("footprint", searched_);
-            if (root_ == std::string::npos) {
-                searched_ = SearchAgainFrom();
-                return MoreOrNot();
-            }
-            searched_ = root_ + 1;
-        }
-        if (element_ == std::string::npos) {
-            element_ = FindTag("file", searched_);
-            if (element_ == std::string::npos) {
-                searched_ = std::max(searched_, SearchAgainFrom());
-                return MoreOrNot();
-            }
-        }
-        size_t i = element_ + 5;
-        while (true) {
-            while (i < text_.size() && IsBlank(text_[i]))
-                ++i;
-            if (i >= text_.size())
-                return MoreOrNot();
-            if (text_[i] == '>' || text_[i] == '/')
-                return Found::NoId;
-            const size_t nameStart = i;
-            while (i < text_.size() && !IsBlank(text_[i]) && text_[i] != '=' && text_[i] != '>' && text_[i] != '/')
-                ++i;
-            const std::string name = text_.substr(nameStart, i - nameStart);
-            while (i < text_.size() && IsBlank(text_[i]))
-                ++i;
-            if (i >= text_.size())
-                return MoreOrNot();
-            if (text_[i] != '=')
-                return Found::NoId;
-            ++i;
-            while (i < text_.size() && IsBlank(text_[i]))
-                ++i;
-            if (i >= text_.size())
-                return MoreOrNot();
-            const char quote = text_[i];
-            if (quote != '"' && quote != '\'')
-                return Found::NoId;
-            const size_t end = text_.find(quote, i + 1);
-            if (end == std::string::npos)
-                return MoreOrNot();
-            if (name == "id") {
-                std::wstring value;
-                for (size_t k = i + 1; k < end; ++k)
-                    value += static_cast<wchar_t>(static_cast<unsigned char>(text_[k]));
-                id = ParseGuidText(value);
-                return IsNullGuid(id) ? Found::NoId : Found::Id;
-            }
-            i = end + 1;
-        }
-    }
-
-    size_t Size() const { return text_.size(); }
-
-private:
-    static bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-    // The start of the first "<name" followed by a blank, "/" or ">" at or
-    // after `from`.
-    size_t FindTag(const std::string& name, size_t from) const
-    {
-        const std::string open = "<" + name;
-        for (size_t at = text_.find(open, from); at != std::string::npos; at = text_.find(open, at + 1)) {
-            const size_t next = at + open.size();
-            if (next < text_.size() && (IsBlank(text_[next]) || text_[next] == '/' || text_[next] == '>'))
-                return at;
-        }
-        return std::string::npos;
-    }
-
-    Found MoreOrNot() const { return text_.size() < kFileIdSearchBytes ? Found::ReadMore : Found::NoId; }
-    // Where a search for a tag not found yet starts again once more text has
-    // come: a tag may begin in the last characters read.
-    size_t SearchAgainFrom() const { return text_.size() > kLongestTag ? text_.size() - kLongestTag : 0; }
-
-    static constexpr size_t kLongestTag = 16;
-    std::string text_;
-    std::string pending_;
-    size_t searched_ = 0;
-    size_t root_ = std::string::npos;
-    size_t element_ = std::string::npos;
-};
-
-// The file id of the task file at the native path, read from its start only
-// (never the whole file), with the status of the file read. False when it is
-// no regular file, cannot be read, or holds no file id near its start.
-// `followLinks` false refuses a link.
-bool ReadFileId(const std::string& nativePath, bool followLinks, GUID& id, struct stat& st)
+// One line of the trace log about a removal.
+void LogRemoval(const char* what, const std::wstring& path, const char* why)
 {
-    const int fd =
-        vt::OpenFile(nativePath, O_RDONLY | O_NOCTTY | O_NONBLOCK | (followLinks ? 0 : O_NOFOLLOW));
-    if (fd < 0)
-        return false;
-    bool found = false;
-    if (vt::FileStatus(fd, st) && S_ISREG(st.st_mode)) {
-        TaskFileHead head;
-        std::vector<char> block(kFileIdReadBlock);
-        bool first = true;
-        bool utf16 = false;
-        while (head.Size() < kFileIdSearchBytes) {
-            ssize_t got = vt::ReadFromFile(fd, block.data(), block.size());
-            if (got <= 0)
-                break;
-            size_t skip = 0;
-            if (first) {
-                first = false;
-                utf16 = got >= 2 && static_cast<unsigned char>(block[0]) == 0xFF &&
-                        static_cast<unsigned char>(block[1]) == 0xFE;
-                skip = utf16 ? 2 : 0;
-            }
-            head.Append(block.data() + skip, static_cast<size_t>(got) - skip, utf16);
-            const TaskFileHead::Found result = head.FindId(id);
-            if (result != TaskFileHead::Found::ReadMore) {
-                found = result == TaskFileHead::Found::Id;
-                break;
-            }
-            if (static_cast<size_t>(got) < block.size())
-                break;
-        }
-    }
-    vt::CloseFile(fd);
-    return found;
+    if (app::logfile* log = app::GetAppLog())
+        log->write("removed %s %s (%s)", what, Cp932FromWide(path).c_str(), why);
 }
 
-// ---- the task file and the names beside it ----
-
-// The task file whose backups are looked at: its status and, read once when
-// first asked, its file id.
-class TaskFileFacts {
-public:
-    explicit TaskFileFacts(const std::wstring& path) : path_(path)
-    {
-        present_ = vt::PathStatus(NativePath(path), st_) && S_ISREG(st_.st_mode);
-    }
-    bool Present() const { return present_; }
-    const struct stat& Status() const { return st_; }
-    // The file id; null when it has none or cannot be read.
-    const GUID& Id()
-    {
-        if (!idRead_) {
-            idRead_ = true;
-            struct stat st {};
-            if (!present_ || !ReadFileId(NativePath(path_), true, id_, st) || st.st_dev != st_.st_dev ||
-                st.st_ino != st_.st_ino)
-                id_ = GUID_NULL;
-        }
-        return id_;
-    }
-
-private:
-    std::wstring path_;
-    struct stat st_ {};
-    bool present_ = false;
-    bool idRead_ = false;
-    GUID id_ = GUID_NULL;
-};
-
-// Whether the backup holds this task file's content: the task file's own
-// file id, and not newer than the task file.
-bool HoldsTheFilesContent(const std::wstring& backup, const struct stat& backupStatus, TaskFileFacts& file)
+// True for an empty regular file (links not followed).
+bool IsEmptyFile(const std::wstring& path)
 {
-    if (!file.Present())
-        return false;
-    if (Nanoseconds(backupStatus.st_mtim) > Nanoseconds(file.Status().st_mtim))
-        return false;
-    const GUID& fileId = file.Id();
-    if (IsNullGuid(fileId))
-        return false;
-    GUID id = GUID_NULL;
     struct stat st {};
-    return ReadFileId(NativePath(backup), false, id, st) && st.st_dev == backupStatus.st_dev &&
-           st.st_ino == backupStatus.st_ino && id == fileId;
+    return vt::PathStatus(NativePath(path), st, false) && S_ISREG(st.st_mode) && st.st_size == 0;
 }
 
 // Whether a record may be taken for the one of the backup of this name: a
@@ -443,11 +240,9 @@ std::wstring BackupOwnerRecordPath(const std::wstring& backupPath)
     return GetPathFolder(backupPath) + L"." + GetPathFileName(backupPath) + kRecordExtension;
 }
 
-bool WriteBackupOwner(const std::wstring& backupPath, const std::wstring& filePath)
+bool WriteBackupOwner(const std::wstring& backupPath, const std::wstring& filePath, const struct stat& made,
+                      bool replace)
 {
-    struct stat st {};
-    if (!vt::PathStatus(NativePath(backupPath), st, false))
-        return false;
     OwnerRecord r;
     r.host = HostName();
     r.boot = BootId();
@@ -455,17 +250,15 @@ bool WriteBackupOwner(const std::wstring& backupPath, const std::wstring& filePa
     r.start = ProcessStart(::getpid());
     r.file = NativePath(GetPathFileName(filePath));
     r.backup = NativePath(GetPathFileName(backupPath));
-    r.identity = IdentityOf(st);
-    // Not flushed: the record matters only while this process lives, and a
-    // record cut short by a crash reads as no record (the backup is kept).
-    const std::string text = FormatRecord(r);
-    const int fd = vt::OpenFile(NativePath(BackupOwnerRecordPath(backupPath)), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW,
-                                0600);
-    if (fd < 0)
+    r.identity = IdentityOf(made);
+    // Whole or not at all: a kill in the middle leaves no record (only the
+    // writer's temporary file, which the next save's clean-up takes).
+    // Flushed as every replaced file is; a record lost to a power cut leaves
+    // a backup nobody claims, which stays.
+    vt::AtomicFileWriter writer;
+    if (!writer.Open(NativePath(BackupOwnerRecordPath(backupPath)), 0600) || !writer.Write(FormatRecord(r)))
         return false;
-    const bool written = vt::WriteToFile(fd, text.data(), text.size());
-    vt::CloseFile(fd);
-    return written;
+    return writer.Commit(!replace);
 }
 
 void RemoveBackupOwner(const std::wstring& backupPath)
@@ -514,55 +307,53 @@ StaleBackupRemoval RemoveStaleBackups(const std::wstring& path, const std::funct
     std::vector<std::string> names;
     if (!vt::ListFolder(nativeFolder, names))
         return removal;
-    TaskFileFacts file(path);
+    struct stat fileStatus {};
+    const bool filePresent = vt::PathStatus(NativePath(path), fileStatus) && S_ISREG(fileStatus.st_mode);
     struct Stale {
         std::wstring backup;
         bool secondName;
     };
     std::vector<Stale> stale;
-    const int64_t now = CurrentClock().NowUnixMs() / 1000;
     for (const std::string& nativeName : names) {
         const std::wstring name = WidePath(nativeName);
         std::wstring backupName;
         if (IsRecordName(title, name, backupName)) {
-            // A record whose backup is gone: the save it served has ended.
-            // Only a record of this program's form that names that backup
-            // (or, of the earlier form, names none) goes.
+            // A record whose backup is gone: the save it served has ended,
+            // or was killed before it made the backup. Only a record of this
+            // program's form that names that backup (or, of the earlier form,
+            // names none) goes, and an empty file of a record's name (a
+            // record that an earlier version of the program was killed
+            // writing).
             const std::wstring backup = folder + backupName;
+            const std::wstring record = folder + name;
             struct stat st {};
             OwnerRecord r;
             if (vt::PathStatus(NativePath(backup), st, false) || errno != ENOENT)
                 continue;
-            if (!ReadRecord(folder + name, r) || !NamesBackup(r, backupName))
+            const bool empty = IsEmptyFile(record);
+            if (!empty && (!ReadRecord(record, r) || !NamesBackup(r, backupName)))
                 continue;
-            if (r.host == HostName() && StateOfOwner(r) == BackupOwnerState::Live)
-                continue; // its owner is removing it
-            if (vt::RemoveFile(NativePath(folder + name)))
+            if (!empty && r.host == HostName() && StateOfOwner(r) == BackupOwnerState::Live)
+                continue; // its owner is making or removing the backup
+            if (vt::RemoveFile(NativePath(record))) {
                 ++removal.records;
+                LogRemoval("the backup record", record, empty ? "empty, no backup" : "no backup");
+            }
             continue;
         }
         if (!IsTemporaryBackupName(title, name))
             continue;
+        // A file of a backup's name is this program's leftover only when a
+        // record of this program names it, as it was made, for this task
+        // file, and the save that made it has ended. Any other file of such a
+        // name may be the user's own ("plan~0701.xhc5", a copy made by hand,
+        // a second name made with ln) and stays, whatever its age or content.
         const std::wstring backup = folder + name;
         struct stat st {};
         if (!vt::PathStatus(NativePath(backup), st, false) || !S_ISREG(st.st_mode))
             continue;
-        bool leftover = false;
-        switch (GetBackupOwnerState(backup, path)) {
-        case BackupOwnerState::Live:
-            break;
-        case BackupOwnerState::Gone:
-            leftover = true;
-            break;
-        case BackupOwnerState::Unknown:
-            // The change time: a backup that is a second name of the file
-            // keeps the file's old modification time.
-            leftover = now - static_cast<int64_t>(st.st_ctime) > kUnknownOwnerAgeSeconds && HoldsTheFilesContent(backup, st, file);
-            break;
-        }
-        if (leftover)
-            stale.push_back({backup, file.Present() && st.st_dev == file.Status().st_dev &&
-                                         st.st_ino == file.Status().st_ino});
+        if (GetBackupOwnerState(backup, path) == BackupOwnerState::Gone)
+            stale.push_back({backup, filePresent && st.st_dev == fileStatus.st_dev && st.st_ino == fileStatus.st_ino});
     }
     if (stale.empty() || !fileComplete || !fileComplete())
         return removal;
@@ -572,10 +363,13 @@ StaleBackupRemoval RemoveStaleBackups(const std::wstring& path, const std::funct
         ++removal.backups;
         if (s.secondName)
             ++removal.second_names;
+        LogRemoval("the backup", s.backup, "its save has ended");
         OwnerRecord r;
         const std::wstring record = BackupOwnerRecordPath(s.backup);
-        if (ReadRecord(record, r) && NamesBackup(r, GetPathFileName(s.backup)) && vt::RemoveFile(NativePath(record)))
+        if (ReadRecord(record, r) && NamesBackup(r, GetPathFileName(s.backup)) && vt::RemoveFile(NativePath(record))) {
             ++removal.records;
+            LogRemoval("the backup record", record, "with its backup");
+        }
     }
     return removal;
 }

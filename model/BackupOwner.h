@@ -1,30 +1,35 @@
 // Who owns a temporary backup "<title>~xxxx.xhc5" of a task file, and the
 // removal of the backups whose save is over.
 //
-// While a save runs, its backup has a side record beside it,
+// Before a save makes its backup it writes a side record beside it,
 // ".<backup file name>.owner", naming the saving process (computer, boot,
 // process id and start time), the task file and the backup by name, and what
-// the backup is on disk (device, inode, size, modification time). A save
-// that ends removes its backup and the record; a save that is killed
-// half-way leaves both.
+// the backup will be on disk (device, inode, size, modification time: a
+// second name of the task file is the task file as it is). The record is
+// written whole or not at all (by rename), and only then is the backup
+// made, so every backup a save makes has its record from its first moment.
+// A save that ends removes its backup and the record; a save that is killed
+// half-way leaves both (or only the record, killed before the backup); a
+// save whose written file is not whole keeps both, the backup being the last
+// whole copy.
 //
-// A file of a backup's name may as well be the user's own ("plan~2024.xhc5"),
-// so the next open or save of the task file removes only what is provably a
-// leftover of this program's saves of that very file, and leaves every other
-// file alone:
-// - a backup whose record (of this computer, naming this backup of this task
-//   file, the backup still the file it was made as) names a process that is
-//   gone;
-// - without such a record (none, an earlier form, another computer's), a
-//   backup more than a day old that holds this task file's content - the
-//   same file id as the task file - and is not newer than the task file.
-// Nothing is removed while the task file itself is incomplete: then a backup
-// may be the only whole copy. Records whose backup is gone go too, when their
-// name and content are provably this program's. Nothing is shown.
+// A file of a backup's name may as well be the user's own ("plan~0701.xhc5",
+// a copy, a second name made with ln), so the next open or save of the task
+// file removes only a backup whose record (of this computer, naming this
+// backup of this task file, the backup still the file it was made as) names
+// a process that is gone. Without such a record a file of a backup's name
+// stays, whatever its age and content. Nothing is removed while the task
+// file itself is incomplete: then a backup may be the only whole copy.
+// Records whose backup is gone go too, when their name and content are
+// provably this program's (or the file of a record's name is empty, a record
+// that an earlier version was killed writing). Nothing is shown; every
+// removal is a line in the trace log.
 #pragma once
 
 #include <functional>
 #include <string>
+
+#include <sys/stat.h>
 
 enum class BackupOwnerState {
     Live,    // the saving process still runs
@@ -34,9 +39,14 @@ enum class BackupOwnerState {
 
 // The side record's path for a backup path.
 std::wstring BackupOwnerRecordPath(const std::wstring& backupPath);
-// Writes the record naming this process as the owner of the backup (which
-// must exist) of the task file at `filePath`.
-bool WriteBackupOwner(const std::wstring& backupPath, const std::wstring& filePath);
+// Writes the record naming this process as the owner of the backup at
+// `backupPath` of the task file at `filePath`; `made` is the status of what
+// the backup is on disk, or will be once made (the task file's own status
+// for a second name of it). The record's file is replaced whole (a temporary
+// file renamed over it), never left partly written; with `replace` false an
+// existing file of the record's name is never replaced (false, EEXIST).
+bool WriteBackupOwner(const std::wstring& backupPath, const std::wstring& filePath, const struct stat& made,
+                      bool replace);
 // Removes the record (nothing when there is none).
 void RemoveBackupOwner(const std::wstring& backupPath);
 // Live or Gone only for a record of this computer that names this backup of
@@ -59,5 +69,6 @@ struct StaleBackupRemoval {
 // Removes the leftover temporary backups of the task file at the path (see
 // above), with their records, when `fileComplete` (asked at most once, only
 // when there is a backup to remove) answers true; and the records whose
-// backup is gone, whatever it answers.
+// backup is gone, whatever it answers. Each file removed is a line in the
+// trace log.
 StaleBackupRemoval RemoveStaleBackups(const std::wstring& path, const std::function<bool()>& fileComplete);

@@ -45,6 +45,21 @@ bool LinkOrCopyToNewFile(const std::string& from, const std::string& to)
     return vt::CopyToNewFile(from, to);
 }
 
+// EEXIST when something has the name (links not followed), else the error
+// of the look (ENOENT: the name is free).
+int NameState(const std::string& nativePath)
+{
+    struct stat st {};
+    return vt::PathStatus(nativePath, st, false) ? EEXIST : errno;
+}
+
+// The same file with the same size and modification time.
+bool SameFileState(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
 bool WriteAll(int fd, const uint8_t* data, uint32_t size)
 {
     uint32_t written = 0;
@@ -312,21 +327,53 @@ bool CTaskFile::MakeBackup(const wchar_t* filePath)
     const std::wstring stem = GetPathFolder(source) + GetPathTitle(source);
     for (int attempt = 1; attempt <= 10; ++attempt) {
         const uint32_t r = BackupRandom() % 65535;
-        std::wstring name = stem + WFormat(L"~%04x", r) + L".xhc5";
-        if (LinkOrCopyToNewFile(NativePath(source), NativePath(name))) {
-            backup_path = name;
-            // The record lets a later open tell this save's backup from one
-            // that a killed save left behind. Without it the backup is kept
-            // for a day, which protects the file as well.
-            WriteBackupOwner(name, source);
-            return true;
+        const std::wstring name = stem + WFormat(L"~%04x", r) + L".xhc5";
+        const std::string native = NativePath(name);
+        // The record comes first, naming the backup as the second name of
+        // the file will be: a backup is never without its record, so a later
+        // open tells a killed save's backup from a file of the same name
+        // that is the user's own. The name must be free before the record
+        // names it; so must the record's own name. A record that cannot be
+        // written (a full disk) leaves the backup without one: it then stays
+        // should the save be killed.
+        int error = NameState(native);
+        if (error == ENOENT)
+            error = NameState(NativePath(BackupOwnerRecordPath(name)));
+        if (error != ENOENT && error != EEXIST) {
+            errno = error;
+            return false;
         }
+        bool recorded = false;
+        if (error == ENOENT) {
+            error = EEXIST;
+            recorded = WriteBackupOwner(name, source, st, false);
+            if (recorded || errno != EEXIST) {
+                if (LinkOrCopyToNewFile(NativePath(source), native)) {
+                    backup_path = name;
+                    backup_source_ = st;
+                    // A copy (no hard links here), or a file replaced
+                    // meanwhile, is not what the record names: it is named
+                    // again. Should that fail, the backup has no owner that
+                    // can be proved and stays.
+                    struct stat made {};
+                    if (recorded && vt::PathStatus(native, made, false) && !SameFileState(made, st))
+                        WriteBackupOwner(name, source, made, true);
+                    return true;
+                }
+                error = errno;
+            }
+        }
+        if (recorded)
+            RemoveBackupOwner(name);
         // Only a name taken by another backup is tried again: no permission,
         // a full disk and the like fail at once, errno telling why.
-        if (errno != EEXIST)
+        if (error != EEXIST) {
+            errno = error;
             return false;
+        }
         VornApp::WaitBeforeRetry(500);
     }
+    errno = EEXIST;
     return false;
 }
 
@@ -334,12 +381,24 @@ void CTaskFile::DeleteBackup(bool deleteFile)
 {
     if (backup_path.empty())
         return;
-    if (deleteFile)
+    // A backup that stays (the written file is not whole) keeps its record:
+    // once this process has ended, an open of the file, whole again, takes
+    // both.
+    if (deleteFile) {
         vt::RemoveFile(NativePath(backup_path));
-    // The save is over: a backup that stays (the written file is not
-    // complete) has no running owner any more.
-    RemoveBackupOwner(backup_path);
+        RemoveBackupOwner(backup_path);
+    }
     backup_path.clear();
+}
+
+void CTaskFile::DiscardBackup(const wchar_t* filePath)
+{
+    if (backup_path.empty())
+        return;
+    // The file at the path is still the very file the backup was made of:
+    // the backup holds nothing the file does not.
+    struct stat now {};
+    DeleteBackup(filePath && vt::PathStatus(NativePath(filePath), now) && SameFileState(now, backup_source_));
 }
 
 void CTaskFile::ClampFutureTimes()

@@ -128,12 +128,21 @@ public:
     // The document through which Save merges a replaced file (not owned;
     // null: a PlainMergeDocument).
     void SetMergeDocument(TaskMergeDocument* document) { merge_document_ = document; }
-    // Copies the file to "<title>~xxxx.xhc5" beside it, never over an
-    // existing file. True when there is no file; false (errno telling why)
-    // at once when the copy cannot be written, or when 10 names were taken.
+    // Copies the file to "<title>~xxxx.xhc5" beside it (a second name where
+    // the file system has them), never over an existing file, after writing
+    // the backup's owner record (BackupOwner.h). True when there is no file;
+    // false (errno telling why) at once when the copy cannot be written, or
+    // when 10 names were taken.
     bool MakeBackup(const wchar_t* path);
-    // Forgets the backup, deleting its file when asked.
+    // Forgets the backup, deleting its file and record when asked. A backup
+    // that stays keeps its record: it goes at a later open, once this process
+    // has ended and the file is whole.
     void DeleteBackup(bool deleteFile);
+    // After a refused save: deletes the backup (and its record) when the
+    // file at the path is still the very file it was made of (the same
+    // inode, size and modification time), so nothing is lost by it; keeps it
+    // as DeleteBackup(false) does otherwise.
+    void DiscardBackup(const wchar_t* path);
     // Every future modification time (nodes) and deletion time becomes now.
     void ClampFutureTimes();
 
@@ -181,6 +190,8 @@ private:
                            const OpenFileInfo& before);
 
     TaskMergeDocument* merge_document_ = nullptr;
+    // The file the backup was made of, as it was then.
+    struct stat backup_source_ {};
 };
 
 // The texts of the two reading messages.

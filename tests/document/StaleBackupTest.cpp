@@ -1,6 +1,7 @@
 // The temporary backups "<title>~xxxx.xhc5" that saves killed half-way leave
 // behind are removed at the next open or save of the file; a backup whose
-// save still runs, and every backup of a file that is not whole, stay.
+// save still runs, every backup of a file that is not whole, and the user's
+// own files of a backup's name, stay.
 #include "DocumentTestSupport.h"
 #include "TaskFileWriting.h"
 
@@ -28,6 +29,40 @@ std::vector<std::string> Names(const std::string& folder)
     std::sort(names.begin(), names.end());
     return names;
 }
+
+// Kills the process at its first write into a backup's record (a file whose
+// name holds ".owner").
+class KillWritingTheRecord : public vt::FileCalls {
+public:
+    int Open(const char* path, int flags, mode_t mode) override
+    {
+        const int fd = vt::FileCalls::Open(path, flags, mode);
+        if (fd >= 0 && std::string(path).find(".owner") != std::string::npos)
+            record_ = fd;
+        return fd;
+    }
+    ssize_t Write(int fd, const void* data, size_t size) override
+    {
+        if (fd == record_)
+            ::raise(SIGKILL);
+        return vt::FileCalls::Write(fd, data, size);
+    }
+
+private:
+    int record_ = -1;
+};
+
+// Kills the process as soon as a backup's record is in place under its name.
+class KillOnceRecorded : public vt::FileCalls {
+public:
+    int Rename(const char* from, const char* to, bool noReplace) override
+    {
+        const int result = vt::FileCalls::Rename(from, to, noReplace);
+        if (result == 0 && std::string(to).ends_with(".owner"))
+            ::raise(SIGKILL);
+        return result;
+    }
+};
 
 class StaleBackupTest : public VornDocTest {
 protected:
@@ -76,6 +111,24 @@ protected:
         ::waitpid(child, &status, 0);
         EXPECT_TRUE(WIFSIGNALED(status));
         return std::filesystem::path(name).filename().string();
+    }
+
+    // A save in another process with these file calls, killed by them or,
+    // at the latest, once its backup is made.
+    void KillASave(uint32_t suffix, vt::FileCalls* calls)
+    {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            CTaskFile::SetBackupRandomForTests([suffix]() { return suffix; });
+            vt::SetFileCallsForTests(calls);
+            CTaskFile file;
+            file.MakeBackup(path_.c_str());
+            ::raise(SIGKILL);
+            ::_exit(1);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFSIGNALED(status));
     }
 
     testsupport::TempDir dir_;
@@ -146,6 +199,75 @@ TEST_F(StaleBackupTest, ABackupStaysWhileTheFileIsNotWhole)
               0);
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(Names(dir_.path()), std::vector<std::string>{"plan.xhc5"});
+}
+
+// A save killed while it writes its backup's record has made no backup yet
+// and leaves no record, not even an empty one (only the writer's temporary
+// file, which a later save's clean-up takes).
+TEST_F(StaleBackupTest, ASaveKilledWritingTheRecordLeavesNoRecordAndNoBackup)
+{
+    KillWritingTheRecord calls;
+    KillASave(0x1e1e, &calls);
+    EXPECT_FALSE(std::filesystem::exists(dir_.file("plan~1e1e.xhc5")));
+    EXPECT_FALSE(std::filesystem::exists(dir_.file(".plan~1e1e.xhc5.owner")));
+    ASSERT_TRUE(doc_->OnOpenDocument(path_));
+    for (const std::string& name : Names(dir_.path()))
+        EXPECT_TRUE(name == "plan.xhc5" || vt::IsTemporaryFileName(name)) << name;
+}
+
+// The record comes before the backup: a save killed between the two leaves
+// the record alone, naming the backup it was to make; the next open removes
+// it. Killed once the backup is made, both go.
+TEST_F(StaleBackupTest, ASaveKilledBetweenItsRecordAndItsBackupLeavesTheRecordAlone)
+{
+    KillOnceRecorded calls;
+    KillASave(0x2e2e, &calls);
+    EXPECT_FALSE(std::filesystem::exists(dir_.file("plan~2e2e.xhc5"))) << "no backup before its record";
+    ASSERT_TRUE(std::filesystem::exists(dir_.file(".plan~2e2e.xhc5.owner")));
+    const std::string record = testsupport::ReadFile(dir_.file(".plan~2e2e.xhc5.owner"));
+    EXPECT_NE(record.find("\nbackup plan~2e2e.xhc5\n"), std::string::npos) << record;
+    struct stat file {};
+    ASSERT_EQ(::stat(dir_.file("plan.xhc5").c_str(), &file), 0);
+    EXPECT_NE(record.find("\ninode " + std::to_string(file.st_ino) + "\n"), std::string::npos)
+        << "it names the second name of the file the backup will be";
+    KillASave(0x3e3e, nullptr);
+    ASSERT_TRUE(std::filesystem::exists(dir_.file("plan~3e3e.xhc5")));
+
+    ASSERT_TRUE(doc_->OnOpenDocument(path_));
+    EXPECT_EQ(Names(dir_.path()), std::vector<std::string>{"plan.xhc5"});
+}
+
+// The user copies the file under a backup's name, opens the copy, adds a
+// task and saves it, then saves the file once more: a day later an open of
+// the file leaves the copy with its task.
+TEST_F(StaleBackupTest, TheUsersCopyOfABackupsNameStaysWithItsTask)
+{
+    std::filesystem::copy_file(dir_.file("plan.xhc5"), dir_.file("plan~0701.xhc5"));
+    const std::wstring copyPath = dir_.wfile("plan~0701.xhc5");
+    ASSERT_TRUE(doc_->OnOpenDocument(copyPath));
+    CTask* copy = doc_->current_file;
+    doc_->NoteTaskChange(copy);
+    AddTask(copy, L"july-only-task");
+    ASSERT_TRUE(doc_->CommitTaskChange());
+    ASSERT_TRUE(doc_->SaveDocument(copy, L""));
+    ASSERT_TRUE(doc_->OnOpenDocument(path_));
+    CTask* plan = doc_->current_file;
+    ASSERT_NE(plan, copy);
+    Rename(plan->children.at(0).get(), L"a2");
+    ASSERT_TRUE(doc_->SaveDocument(plan, L""));
+    ASSERT_TRUE(std::filesystem::exists(dir_.file("plan~0701.xhc5")));
+
+    // A day later (two, to be sure) the file opens again.
+    clock_.Set((static_cast<int64_t>(::time(nullptr)) + 2 * 24 * 3600) * 1000);
+    doc_ = std::make_unique<CVornDoc>();
+    host_.boxes.clear();
+    ASSERT_TRUE(doc_->OnOpenDocument(path_));
+    ASSERT_TRUE(std::filesystem::exists(dir_.file("plan~0701.xhc5"))) << "the user's copy stays";
+    CTaskFile kept;
+    ASSERT_TRUE(testsupport::ReadTaskFile(copyPath, kept));
+    const std::vector<std::wstring> names = testsupport::TaskNames(kept.root.get());
+    EXPECT_NE(std::find(names.begin(), names.end(), L"july-only-task"), names.end());
+    EXPECT_TRUE(host_.boxes.empty()) << "the clean-up is quiet";
 }
 
 } // namespace

@@ -147,6 +147,31 @@ public:
     }
 };
 
+// A disk with room for a backup's record only: the writes of every other
+// file fail with ENOSPC.
+class RoomForTheRecordOnly : public vt::FileCalls {
+public:
+    int Open(const char* path, int flags, mode_t mode) override
+    {
+        const int fd = vt::FileCalls::Open(path, flags, mode);
+        if (fd >= 0 && std::string(path).find(".owner") != std::string::npos)
+            records_.insert(fd);
+        else
+            records_.erase(fd);
+        return fd;
+    }
+    ssize_t Write(int fd, const void* data, size_t size) override
+    {
+        if (records_.count(fd) != 0)
+            return vt::FileCalls::Write(fd, data, size);
+        errno = ENOSPC;
+        return -1;
+    }
+
+private:
+    std::set<int> records_;
+};
+
 class VornDocSaveTest : public VornDocTest {
 protected:
     void SetUp() override
@@ -447,8 +472,9 @@ TEST_F(VornDocSaveTest, UnreadableDiskCopyIsOverwritten)
 }
 
 // The write fails (the file size limit is below the new file's size): the
-// save is false, the file on disk and the record stay, the backup stays.
-TEST_F(VornDocSaveTest, FailedWriteKeepsFileRecordAndBackup)
+// save is false, the file on disk and the record stay; the backup, which
+// holds nothing the untouched file does not, goes.
+TEST_F(VornDocSaveTest, FailedWriteKeepsFileAndRecordAndLeavesNoBackup)
 {
     const std::string before = testsupport::ReadFile(NativePath(path_));
     const pid_t child = ::fork();
@@ -469,10 +495,49 @@ TEST_F(VornDocSaveTest, FailedWriteKeepsFileRecordAndBackup)
     }
     EXPECT_EQ(WaitExit(child), 0);
     EXPECT_EQ(testsupport::ReadFile(NativePath(path_)), before);
-    std::vector<std::wstring> backups;
-    ListFiles(backups, dir_.Wide() + L"*~*", false);
-    ASSERT_EQ(backups.size(), 1u);
-    EXPECT_EQ(testsupport::ReadFile(NativePath(backups[0])), before);
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.path()))
+        EXPECT_EQ(entry.path().filename().string().find('~'), std::string::npos) << "left behind: " << entry.path();
+}
+
+// A save that the system refuses (a full disk, or one with room for the
+// backup's record only) never touched the file: it leaves no temporary
+// backup and no record beside it, neither of the file itself nor of a file
+// that a Save As was to replace. The file keeps its bytes.
+TEST_F(VornDocSaveTest, ASaveRefusedForAFullDiskLeavesNoBackup)
+{
+    FullDisk full;
+    RoomForTheRecordOnly roomForTheRecord;
+    struct Case {
+        const char* name;
+        const char* target; // null: the file itself
+        vt::FileCalls* disk;
+    } cases[] = {
+        {"a save of the file, the disk full", nullptr, &full},
+        {"a save of the file, room for the record only", nullptr, &roomForTheRecord},
+        {"a Save As over another file, the disk full", "other.xhc5", &full},
+        {"a Save As over another file, room for the record only", "other2.xhc5", &roomForTheRecord},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string target = c.target ? dir_.file(c.target) : NativePath(path_);
+        if (c.target)
+            WriteTaskFile(WidePath(target), {L"theirs"});
+        const std::string before = testsupport::ReadFile(target);
+        Rename(file_->children.front().get(), WidePath(c.name));
+        host_.boxes.clear();
+        host_.chosen_path = WidePath(target);
+        vt::SetFileCallsForTests(c.disk);
+        if (c.target)
+            doc_->OnFileSaveAs();
+        else
+            EXPECT_FALSE(doc_->OnSaveDocument(path_));
+        vt::SetFileCallsForTests(nullptr);
+        EXPECT_EQ(host_.boxes.size(), 1u);
+        EXPECT_EQ(Record(file_).path, path_);
+        EXPECT_EQ(testsupport::ReadFile(target), before);
+        for (const auto& entry : std::filesystem::directory_iterator(dir_.path()))
+            EXPECT_EQ(entry.path().filename().string().find('~'), std::string::npos) << "left behind: " << entry.path();
+    }
 }
 
 // A Save As that the system refuses (a full disk) leaves nothing under the

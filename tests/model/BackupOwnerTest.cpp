@@ -5,6 +5,7 @@
 #include "model/BackupOwner.h"
 
 #include "foundation/base/Clock.h"
+#include "foundation/base/LogFile.h"
 #include "foundation/io/FileApi.h"
 #include "foundation/text/Cp932.h"
 #include "foundation/text/Unicode.h"
@@ -137,11 +138,12 @@ struct BackupOwnerTest : TaskFileFixture {
     }
 };
 
-// A file of a backup's name goes only when it provably is a leftover backup
-// of plan.xhc5: its record names a saving process that is gone (and this
-// backup of this file, as it was made), or it holds plan.xhc5's content (its
-// file id) and is not newer than it.
-TEST_F(BackupOwnerTest, OnlyLeftoverBackupsOfThisFileGo)
+// A file of a backup's name goes only when a record of this program proves
+// it a leftover backup of plan.xhc5: the record names this backup of this
+// file, as it was made, and a saving process that is gone. Every other file
+// of such a name may be the user's own and stays, however old (the clock is
+// two days on), whatever it holds; each removal is a trace-log line.
+TEST_F(BackupOwnerTest, OnlyBackupsARecordProvesLeftoverGo)
 {
     WriteTaskFile(File("plan.xhc5"), planId, L"now");
     SetModified(File("plan.xhc5"), planTime);
@@ -150,13 +152,65 @@ TEST_F(BackupOwnerTest, OnlyLeftoverBackupsOfThisFileGo)
     const std::string footprint = "<?xml version=\"1.0\"?>\r\n<footprint generator=\"Vorn.5\" version=\"22.0\">\r\n";
     const std::string fileElement = "<file id=\"" + Utf8FromWide(GuidToWString(planId)) + "\" name=\"plan\"/>\r\n";
     const std::string tail = "</footprint>\r\n";
+    auto copyPlan = [](BackupOwnerTest& t, const std::string& p) {
+        fs::copy_file(t.File("plan.xhc5"), p);
+    };
 
     struct Case {
         const char* name;
         const char* file;
         std::function<void(BackupOwnerTest&, const std::string& path)> make;
         bool goes;
+        // Made after plan.xhc5 is saved once more (the others before).
+        bool afterLastSave = false;
     } cases[] = {
+        // The user's own files: each stays.
+        {"a cp copy", "plan~0701.xhc5", copyPlan, false},
+        {"a cp -p copy", "plan~0702.xhc5",
+         [&](BackupOwnerTest& t, const std::string& p) {
+             copyPlan(t, p);
+             SetModified(p, planTime);
+         },
+         false},
+        {"a read-only copy", "plan~0703.xhc5",
+         [&](BackupOwnerTest& t, const std::string& p) {
+             copyPlan(t, p);
+             SetModified(p, older);
+             ASSERT_EQ(::chmod(p.c_str(), 0444), 0);
+         },
+         false},
+        {"a damaged copy", "plan~0704.xhc5",
+         [&](BackupOwnerTest& t, const std::string& p) {
+             const std::string bytes = testsupport::ReadFile(t.File("plan.xhc5"));
+             WriteBytes(p, bytes.substr(0, bytes.size() / 2));
+             SetModified(p, older);
+         },
+         false},
+        {"a hard link made before the file's last save", "plan~0705.xhc5",
+         [&](BackupOwnerTest& t, const std::string& p) { ASSERT_EQ(::link(t.File("plan.xhc5").c_str(), p.c_str()), 0); },
+         false},
+        {"a hard link of the file as it is", "plan~0706.xhc5",
+         [&](BackupOwnerTest& t, const std::string& p) { ASSERT_EQ(::link(t.File("plan.xhc5").c_str(), p.c_str()), 0); },
+         false, true},
+        {"a copy whose task was edited and saved", "plan~0707.xhc5",
+         [&](BackupOwnerTest& t, const std::string& p) {
+             copyPlan(t, p);
+             t.WriteTaskFile(p, planId, L"july-only-task");
+         },
+         false},
+        {"an earlier version of this file", "plan~0001.xhc5",
+         [&](BackupOwnerTest& t, const std::string& p) {
+             t.WriteTaskFile(p, planId, L"before");
+             SetModified(p, older);
+         },
+         false},
+        {"this file's content in code page 932", "plan~0004.xhc5",
+         [&](BackupOwnerTest&, const std::string& p) {
+             WriteBytes(p, footprint + "<att name=\"" + Cp932FromWide(L"添付") + "\"/>\r\n" + fileElement +
+                               "<task name=\"" + Cp932FromWide(L"作業") + "\"/>\r\n" + tail);
+             SetModified(p, older);
+         },
+         false},
         {"the user's own task file (another file id)", "plan~2024.xhc5",
          [&](BackupOwnerTest& t, const std::string& p) {
              t.WriteTaskFile(p, userId, L"mine");
@@ -169,53 +223,10 @@ TEST_F(BackupOwnerTest, OnlyLeftoverBackupsOfThisFileGo)
              SetModified(p, older);
          },
          false},
-        {"an earlier version of this file", "plan~0001.xhc5",
-         [&](BackupOwnerTest& t, const std::string& p) {
-             t.WriteTaskFile(p, planId, L"before");
-             SetModified(p, older);
-         },
-         true},
         {"this file's content, but newer than it", "plan~0002.xhc5",
          [&](BackupOwnerTest& t, const std::string& p) {
              t.WriteTaskFile(p, planId, L"later");
-             SetModified(p, planTime + 60);
-         },
-         false},
-        {"a second name of this file", "plan~0003.xhc5",
-         [&](BackupOwnerTest& t, const std::string& p) { ASSERT_EQ(::link(t.File("plan.xhc5").c_str(), p.c_str()), 0); },
-         true},
-        {"this file's content in code page 932", "plan~0004.xhc5",
-         [&](BackupOwnerTest&, const std::string& p) {
-             WriteBytes(p, footprint + "<att name=\"" + Cp932FromWide(L"添付") + "\"/>\r\n" + fileElement +
-                               "<task name=\"" + Cp932FromWide(L"作業") + "\"/>\r\n" + tail);
-             SetModified(p, older);
-         },
-         true},
-        {"its file id behind a long head, across read blocks", "plan~0005.xhc5",
-         [&](BackupOwnerTest&, const std::string& p) {
-             std::string head = footprint + "<calendar>\r\n";
-             // The record element begins 7 bytes before the end of the third
-             // block read.
-             while (head.size() < 3 * 65536 - 20)
-                 head += "<dayval d=\"2024/01/01\" v=\"1\"/>\r\n";
-             head.resize(3 * 65536 - 20, ' ');
-             WriteBytes(p, head + "</calendar>\r\n" + fileElement + tail);
-             SetModified(p, older);
-         },
-         true},
-        {"its file id past the part that is looked at", "plan~0006.xhc5",
-         [&](BackupOwnerTest&, const std::string& p) {
-             std::string head = footprint + "<calendar>\r\n";
-             head.append(size_t{5} << 20, ' ');
-             WriteBytes(p, head + "</calendar>\r\n" + fileElement + tail);
-             SetModified(p, older);
-         },
-         false},
-        {"this file's id in another element", "plan~0007.xhc5",
-         [&](BackupOwnerTest&, const std::string& p) {
-             WriteBytes(p, footprint + "<task id=\"" + Utf8FromWide(GuidToWString(planId)) +
-                               "\"/>\r\n<file name=\"plan\"/>\r\n" + tail);
-             SetModified(p, older);
+             SetModified(p, ::time(nullptr) + 3600);
          },
          false},
         {"a link to an earlier version", "plan~0008.xhc5",
@@ -225,15 +236,15 @@ TEST_F(BackupOwnerTest, OnlyLeftoverBackupsOfThisFileGo)
              ASSERT_EQ(::symlink(t.File("elsewhere.xhc5").c_str(), p.c_str()), 0);
          },
          false},
-        {"a killed save's backup (its record names a gone process)", "plan~0009.xhc5",
+        {"a backup without a record (an earlier version killed before writing it)", "plan~0010.xhc5",
+         [&](BackupOwnerTest& t, const std::string& p) { ASSERT_EQ(::link(t.File("plan.xhc5").c_str(), p.c_str()), 0); },
+         false, true},
+        {"a backup beside an empty record (an earlier version killed writing it)", "plan~0011.xhc5",
          [&](BackupOwnerTest& t, const std::string& p) {
-             WriteBytes(p, "whatever a killed save left");
-             RecordText r;
-             r.boot = "an earlier boot";
-             r.backup = "plan~0009.xhc5";
-             WriteBytes(t.File(".plan~0009.xhc5.owner"), r.Text(t.dir));
+             ASSERT_EQ(::link(t.File("plan.xhc5").c_str(), p.c_str()), 0);
+             WriteBytes(t.File(".plan~0011.xhc5.owner"), "");
          },
-         true},
+         false, true},
         {"a running save's backup", "plan~000a.xhc5",
          [&](BackupOwnerTest& t, const std::string& p) {
              t.WriteTaskFile(p, planId, L"before");
@@ -275,10 +286,22 @@ TEST_F(BackupOwnerTest, OnlyLeftoverBackupsOfThisFileGo)
              WriteBytes(t.File(".plan~000d.xhc5.owner"), record);
          },
          false},
-        {"the user's file under a record of the earlier form", "plan~000e.xhc5",
+        {"the user's hard link under a record that names another file", "plan~000e.xhc5",
+         [&](BackupOwnerTest& t, const std::string& p) {
+             // As a save killed before its backup leaves it, and the user's
+             // link made after.
+             RecordText r;
+             r.boot = "an earlier boot";
+             r.backup = "plan~000e.xhc5";
+             r.identityOf = "elsewhere.xhc5";
+             WriteBytes(t.File(".plan~000e.xhc5.owner"), r.Text(t.dir));
+             ASSERT_EQ(::link(t.File("plan.xhc5").c_str(), p.c_str()), 0);
+         },
+         false, true},
+        {"the user's file under a record of the earlier form", "plan~00e1.xhc5",
          [&](BackupOwnerTest& t, const std::string& p) {
              t.WriteTaskFile(p, userId, L"mine");
-             WriteBytes(t.File(".plan~000e.xhc5.owner"),
+             WriteBytes(t.File(".plan~00e1.xhc5.owner"),
                         "vorn-backup-owner 1\nhost " + HostName() + "\nboot an earlier boot\npid 1\n");
          },
          false},
@@ -292,43 +315,91 @@ TEST_F(BackupOwnerTest, OnlyLeftoverBackupsOfThisFileGo)
              WriteBytes(t.File(".plan~000f.xhc5.owner"), r.Text(t.dir));
          },
          false},
+        // This program's leftovers: each goes.
+        {"a killed save's backup (its record names a gone process)", "plan~0009.xhc5",
+         [&](BackupOwnerTest& t, const std::string& p) {
+             WriteBytes(p, "whatever a killed save left");
+             RecordText r;
+             r.boot = "an earlier boot";
+             r.backup = "plan~0009.xhc5";
+             WriteBytes(t.File(".plan~0009.xhc5.owner"), r.Text(t.dir));
+         },
+         true},
+        {"a backup whose save was killed before the file was replaced", "plan~0012.xhc5",
+         [&](BackupOwnerTest& t, const std::string& p) {
+             ASSERT_EQ(::link(t.File("plan.xhc5").c_str(), p.c_str()), 0);
+             RecordText r;
+             r.boot = "an earlier boot";
+             r.backup = "plan~0012.xhc5";
+             WriteBytes(t.File(".plan~0012.xhc5.owner"), r.Text(t.dir));
+         },
+         true, true},
+        {"the record of a save killed before it made its backup", ".plan~0013.xhc5.owner",
+         [&](BackupOwnerTest& t, const std::string& p) {
+             RecordText r;
+             r.boot = "an earlier boot";
+             r.backup = "plan~0013.xhc5";
+             r.identityOf = "plan.xhc5";
+             WriteBytes(p, r.Text(t.dir));
+         },
+         true, true},
     };
     for (Case& c : cases)
-        c.make(*this, File(c.file));
+        if (!c.afterLastSave)
+            c.make(*this, File(c.file));
+    // plan.xhc5 is saved once more, as the program saves: a new file renamed
+    // over it.
+    WriteTaskFile(File("plan.new"), planId, L"now");
+    fs::rename(File("plan.new"), File("plan.xhc5"));
+    for (Case& c : cases)
+        if (c.afterLastSave)
+            c.make(*this, File(c.file));
 
+    TempFolder logFolder;
+    app::logfile log;
+    log.open_narrow(logFolder.path().string() + "/", "app");
+    app::SetAppLog(&log);
     int asked = 0;
     const StaleBackupRemoval removal = RemoveStaleBackups(plan, [&asked]() {
         ++asked;
         return true;
     });
+    app::SetAppLog(nullptr);
+    const std::string logged = testsupport::ReadFile((logFolder.path() / "app_0.log").string());
     int goes = 0;
     for (const Case& c : cases) {
         EXPECT_EQ(Exists(c.file), !c.goes) << c.name;
-        goes += c.goes ? 1 : 0;
+        EXPECT_EQ(logged.find(File(c.file) + " (") != std::string::npos, c.goes) << c.name << "\n" << logged;
+        goes += c.goes && c.file[0] != '.' ? 1 : 0;
     }
     EXPECT_EQ(removal.backups, goes);
     EXPECT_EQ(removal.second_names, 1);
+    EXPECT_EQ(removal.records, 3);
     EXPECT_EQ(asked, 1);
     EXPECT_FALSE(Exists(".plan~0009.xhc5.owner")) << "the record goes with its backup";
-    EXPECT_TRUE(Exists(".plan~000a.xhc5.owner"));
+    EXPECT_NE(logged.find(File(".plan~0009.xhc5.owner") + " ("), std::string::npos) << logged;
+    for (const char* kept : {".plan~000a.xhc5.owner", ".plan~0011.xhc5.owner", ".plan~000b.xhc5.owner",
+                             ".plan~000e.xhc5.owner", ".plan~00e1.xhc5.owner", ".plan~000f.xhc5.owner"})
+        EXPECT_TRUE(Exists(kept)) << kept << ": its backup is still there";
     EXPECT_TRUE(Exists("plan.xhc5"));
     EXPECT_TRUE(ui.boxes.empty()) << "the clean-up is quiet";
 }
 
-TEST_F(BackupOwnerTest, AFreshBackupWithoutARecordWaitsADay)
+// However long a file of a backup's name without a record waits, it stays.
+TEST_F(BackupOwnerTest, ABackupWithoutARecordStaysHoweverOld)
 {
     WriteTaskFile(File("plan.xhc5"), planId, L"now");
     ASSERT_EQ(::link(File("plan.xhc5").c_str(), File("plan~0001.xhc5").c_str()), 0);
-    clock.Set(static_cast<int64_t>(::time(nullptr)) * 1000);
-    EXPECT_EQ(RemoveStaleBackups(plan, []() { return true; }).backups, 0);
-    EXPECT_TRUE(Exists("plan~0001.xhc5"));
-    clock.Set((static_cast<int64_t>(::time(nullptr)) + 24 * 3600 + 60) * 1000);
-    EXPECT_EQ(RemoveStaleBackups(plan, []() { return true; }).backups, 1);
-    EXPECT_FALSE(Exists("plan~0001.xhc5"));
+    for (const int64_t days : {0, 2, 400}) {
+        clock.Set((static_cast<int64_t>(::time(nullptr)) + days * 24 * 3600) * 1000);
+        EXPECT_EQ(RemoveStaleBackups(plan, []() { return true; }).backups, 0) << days;
+        EXPECT_TRUE(Exists("plan~0001.xhc5")) << days;
+    }
 }
 
 // A record whose backup is gone is removed when its name and its content are
-// provably this program's for this task file's title.
+// provably this program's for this task file's title, or when it is an empty
+// file of such a name.
 TEST_F(BackupOwnerTest, RecordsWhoseBackupIsGoneGo)
 {
     WriteTaskFile(File("plan.xhc5"), planId, L"now");
@@ -391,6 +462,31 @@ TEST_F(BackupOwnerTest, RecordsWhoseBackupIsGoneGo)
              return std::string();
          },
          false},
+        {"an empty record (a kill while an earlier version wrote it)", ".plan~00b3.xhc5.owner",
+         [](BackupOwnerTest& t) {
+             WriteBytes(t.File(".plan~00b3.xhc5.owner"), "");
+             return std::string();
+         },
+         true},
+        {"an empty file of another title's record name", ".other~00b4.xhc5.owner",
+         [](BackupOwnerTest& t) {
+             WriteBytes(t.File(".other~00b4.xhc5.owner"), "");
+             return std::string();
+         },
+         false},
+        {"an empty file of a name that is no record's", ".plan~00B5.xhc5.owner",
+         [](BackupOwnerTest& t) {
+             WriteBytes(t.File(".plan~00B5.xhc5.owner"), "");
+             return std::string();
+         },
+         false},
+        {"an empty record name that is a link", ".plan~00b6.xhc5.owner",
+         [](BackupOwnerTest& t) {
+             WriteBytes(t.File("empty target"), "");
+             EXPECT_EQ(::symlink(t.File("empty target").c_str(), t.File(".plan~00b6.xhc5.owner").c_str()), 0);
+             return std::string();
+         },
+         false},
         {"a record whose backup is still there", ".plan~00b2.xhc5.owner",
          [](BackupOwnerTest& t) {
              RecordText r;
@@ -416,6 +512,7 @@ TEST_F(BackupOwnerTest, RecordsWhoseBackupIsGoneGo)
     EXPECT_EQ(removal.records, goes);
     EXPECT_EQ(removal.backups, 0);
     EXPECT_TRUE(Exists("target"));
+    EXPECT_TRUE(Exists("empty target"));
 }
 
 // The record names this backup of this task file as it was made; any other
