@@ -16,6 +16,7 @@
 #include "document/VornDoc.h"
 #include "foundation/io/FileApi.h"
 #include "model/Task.h"
+#include "model/TaskFilterSet.h"
 #include "view/DlgEditValuePopup.h"
 #include "view/ChartMetrics.h"
 #include "view/ViewCommands.h"
@@ -51,6 +52,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <memory>
 
@@ -684,6 +686,64 @@ TEST_F(RestartStoryTest, ADamagedKeptFileIsNamedOnceAndMovedAside)
     start.Stop();
     EXPECT_EQ(start.texts, std::vector<std::string>{});
     ASSERT_TRUE(second.Frame().close());
+}
+
+// The files of the settings folder that hold the user's tasks or words are
+// the user's alone, as config.ini is: the folder of the kept files, the
+// kept file and the name of its origin, the recycle bin, the filters and
+// the trace log, also when an older run left them open to others.
+TEST_F(RestartStoryTest, TheSettingsFoldersPrivateFilesAreTheOwnersAlone)
+{
+    env.WriteCurrentSettings();
+    const std::string plan = env.tmp / "docs/full/計画.xhc5";
+    ASSERT_EQ(::mkdir((env.tmp / "docs/full").c_str(), 0700), 0);
+    testsupport::WriteTaskFile(WidePath(plan), {L"一"});
+    for (const bool olderRun : {false, true}) {
+        SCOPED_TRACE(olderRun ? "left open to others by an older run" : "made new");
+        if (olderRun) {
+            ASSERT_EQ(::chmod(env.Settings("unsaved").c_str(), 0755), 0);
+            std::vector<std::string> files{"recycler", "filter.xml", "log/app_0.log"};
+            for (const std::string& name : KeptNames(env))
+                files.push_back("unsaved/" + name);
+            for (const std::string& name : files)
+                ASSERT_EQ(::chmod(env.Settings(name).c_str(), 0644), 0) << name;
+        }
+        // The plan's save fails: its changes are kept.
+        FullFolder full(env.tmp / "docs/full/");
+        {
+            ProgramRun first;
+            ModalAnswers start(QMessageBox::Ok);
+            ASSERT_TRUE(first.Start(env.ExePath()));
+            first.Settle();
+            start.Stop();
+            CVornDoc* doc = first.host.Document();
+            ASSERT_TRUE(doc->OnOpenDocument(WidePath(plan)));
+            first.Settle();
+            doc->ClearSelection();
+            doc->SelectTask(doc->FindFileByPath(WidePath(plan))->children.front().get());
+            first.Settle();
+            ASSERT_NO_FATAL_FAILURE(first.NewTask(QStringLiteral("消す")));
+            ASSERT_NO_FATAL_FAILURE(first.Trigger(viewcmd::kDelete));
+            ASSERT_NO_FATAL_FAILURE(first.NewTask(QStringLiteral("二")));
+            ASSERT_TRUE(first.Frame().FilterSet().Save());
+            vt::SetFileCallsForTests(&full);
+            first.EndBySigterm();
+            vt::SetFileCallsForTests(nullptr);
+        }
+        // The plan's kept file (with its origin); in the second round also
+        // the first round's, kept again.
+        const std::vector<std::string> kept = KeptNames(env);
+        ASSERT_FALSE(kept.empty());
+        std::vector<std::pair<std::string, mode_t>> expected{
+            {"unsaved", 0700}, {"recycler", 0600}, {"filter.xml", 0600}, {"log/app_0.log", 0600}, {"config.ini", 0600}};
+        for (const std::string& name : kept)
+            expected.emplace_back("unsaved/" + name, 0600);
+        for (const auto& [name, mode] : expected) {
+            struct stat st {};
+            ASSERT_EQ(::stat(env.Settings(name).c_str(), &st), 0) << name;
+            EXPECT_EQ(st.st_mode & 0777, mode) << name;
+        }
+    }
 }
 
 namespace {
