@@ -7,6 +7,7 @@
 #include "foundation/app/UiServices.h"
 #include "foundation/io/FileApi.h"
 #include "foundation/io/Paths.h"
+#include "foundation/io/PrivateFile.h"
 #include "foundation/text/Unicode.h"
 #include "shell/FileDialogFolder.h"
 
@@ -290,7 +291,7 @@ bool CDlgTaskFilterSet::SaveSet()
     if (damaged_ && FileExists(path_)) {
         // The file that did not read stays beside the new one.
         std::string bytes;
-        if (!vt::ReadWholeFile(NativePath(path_), bytes) || !vt::WriteFileReplacing(NativePath(path_ + L".bak"), bytes)) {
+        if (!vt::ReadWholeFile(NativePath(path_), bytes) || !vt::WritePrivateFileReplacing(NativePath(path_ + L".bak"), bytes)) {
             ShowSystemMessageBox(L"", L"読み込めなかったフィルタ設定ファイルを残せないため、保存を中止しました。\n" + path_,
                                  MsgIcon::Error, MsgButtons::Ok);
             return false;

@@ -32,6 +32,7 @@
 
 class AttachmentCopy;
 class CCalendar;
+enum class TaskFileError;
 class CJobQueue;
 class CTaskFilter;
 class SaveTransfer;
@@ -295,8 +296,10 @@ public:
     // Reads the task file into the node (its tree copied from the file's
     // root) and the record (null ids filled). False when the file cannot be
     // opened (after the retries) or read; CTaskFile tells the user about
-    // format errors itself.
-    bool Load(const std::wstring& path, OpenFileInfo& record, CTask* node);
+    // format errors itself, unless `quietError` is given: then nothing is
+    // shown or asked, and the reason of a failure goes there (None when the
+    // file could not be opened).
+    bool Load(const std::wstring& path, OpenFileInfo& record, CTask* node, TaskFileError* quietError = nullptr);
     // The numbered backups "<path>.bk1".."bkN" before a save: the day's first
     // save shifts the generations and copies the file to generation 1
     // (keeping its modification time). A negative count deletes that
@@ -389,8 +392,19 @@ public:
     // with the file, until the tasks are saved under a name (SaveDocument),
     // or the user declined them and the file or the window closed
     // (RemoveFileNode, PreCloseFrame); a crash meanwhile loses nothing. A
-    // kept file that does not load stays where it is. The number opened.
+    // kept file that cannot be read is not taken again: a damaged one is
+    // renamed aside (KeptFileAside), never removed. One box (the splash
+    // hidden first) names each reopened file, the file whose changes it
+    // holds and where it is kept, and each kept file that was not read,
+    // with its path. When no other file is open, the first reopened file
+    // becomes the current file. The number opened.
     int ReopenKeptFiles();
+    // Where a kept file that does not read as a task file is moved: its
+    // path + ".damaged" (no longer a task file, so never reopened).
+    static std::wstring KeptFileAside(const std::wstring& path);
+    // The file beside a kept file that names the file whose changes it
+    // holds (a save that failed): its path + ".origin", the path in UTF-8.
+    static std::wstring KeptOriginPath(const std::wstring& path);
     // Closing the document: the trace line "AutoDelete %d" with auto_delete,
     // then the host closes the document's windows.
     void OnCloseDocument();
@@ -769,6 +783,8 @@ private:
     // change number of the file when the user declined its changes (いいえ).
     struct KeptFile {
         std::wstring path;
+        // The file whose changes it holds; empty for a file never saved.
+        std::wstring origin;
         uint64_t device = 0;
         uint64_t inode = 0;
         std::optional<int32_t> declined_changes;

@@ -146,16 +146,22 @@ bool DeviceOfNearestFolder(const std::wstring& path, dev_t& device)
 
 // ---- opening ----------------------------------------------------------------------------------
 
-bool CVornDoc::Load(const std::wstring& path, OpenFileInfo& record, CTask* node)
+bool CVornDoc::Load(const std::wstring& path, OpenFileInfo& record, CTask* node, TaskFileError* quietError)
 {
     ScopeTrace trace(DocumentLog(), "CVornDoc::Load");
+    if (quietError)
+        *quietError = TaskFileError::None;
     VornApp::FileHandle handle =
         VornApp::CreateFileRetry(VornApp::kOpenExisting, VornApp::kFileAttributeNormal, path, VornApp::kGenericRead, true);
     if (!handle)
         return false;
     CTaskFile file;
-    if (!file.Load(path.c_str(), handle))
+    file.asks_user = quietError == nullptr;
+    if (!file.Load(path.c_str(), handle)) {
+        if (quietError)
+            *quietError = file.last_error;
         return false;
+    }
     DiskStamp stamp;
     if (StampOf(handle.Fd(), stamp))
         disk_stamps_[node] = stamp;
@@ -575,9 +581,15 @@ CVornDoc::ModifiedAnswer CVornDoc::AskSaveModified(CTask* node, const SaveStarte
         return ModifiedAnswer::kAnswered;
     }
     MsgAnswer answer = MsgAnswer::Yes;
-    if (!unattended && !(ProfileBool(keys::FileAutoSave) && !record.path.empty()))
-        answer = ShowSystemMessageBox(kProductName, node->name + L" への変更を保存しますか?", MsgIcon::Warning,
-                                      MsgButtons::YesNoCancel);
+    if (!unattended && !(ProfileBool(keys::FileAutoSave) && !record.path.empty())) {
+        std::wstring question = node->name + L" への変更を保存しますか?";
+        // A file the last session kept: いいえ is the end of those changes.
+        if (const auto kept = kept_files_.find(node); kept != kept_files_.end())
+            question += L"\n\n[いいえ]を選ぶと、前回の終了時に保管した変更 (" +
+                        (kept->second.origin.empty() ? kept->second.path : kept->second.origin + L" への変更") +
+                        L") は破棄されます。";
+        answer = ShowSystemMessageBox(kProductName, question, MsgIcon::Warning, MsgButtons::YesNoCancel);
+    }
     if (answer == MsgAnswer::Cancel)
         return ModifiedAnswer::kRefused;
     if (answer != MsgAnswer::Yes) {

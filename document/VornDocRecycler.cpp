@@ -7,7 +7,11 @@
 #include "foundation/app/AppFolders.h"
 #include "foundation/app/VornApp.h"
 #include "foundation/io/Paths.h"
+#include "foundation/io/PrivateFile.h"
+#include "foundation/text/Unicode.h"
 #include "model/Calendar.h"
+
+#include <cerrno>
 
 std::wstring CVornDoc::RecyclerPath() { return folders::SettingsFolder() + L"recycler"; }
 
@@ -53,5 +57,9 @@ bool CVornDoc::SaveRecycler()
         return false;
     const std::wstring path = RecyclerPath();
     CreatePathFolder(path);
+    // The deleted tasks are the user's alone, as the settings are; the
+    // save's replacement keeps the file's bits.
+    if (!vt::PreparePrivateFile(NativePath(path)) && DocumentLog() != nullptr)
+        DocumentLog()->write("recycle bin not made private (%d)", errno);
     return Save(path, it->second, bin);
 }

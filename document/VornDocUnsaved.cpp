@@ -1,14 +1,20 @@
 // The work the end of the session could not save: the tasks of a file never
 // saved (or of one whose save failed) are kept in the settings folder, and
-// the next start opens them again as a file never saved. The kept file stays
-// on disk until the tasks are saved under a name or the user declines them.
+// the next start opens them again as a file never saved and says so. The
+// kept file stays on disk until the tasks are saved under a name or the user
+// declines them. The folder and its files are the user's alone (0700, 0600),
+// as the settings are.
 #include "document/VornDoc.h"
 
+#include "document/DocumentHost.h"
 #include "document/DocumentLog.h"
 #include "document/TaskFileComplete.h"
 #include "foundation/app/AppFolders.h"
+#include "foundation/app/SystemInfo.h"
+#include "foundation/app/UiServices.h"
 #include "foundation/io/FileApi.h"
 #include "foundation/io/Paths.h"
+#include "foundation/io/PrivateFile.h"
 #include "foundation/text/Cp932.h"
 #include "foundation/text/TextHelpers.h"
 #include "foundation/text/Unicode.h"
@@ -47,6 +53,35 @@ void Log(const std::wstring& name, const std::string& what, const std::wstring& 
     log->write("%s", line.c_str());
 }
 
+// The origin file is a path: a few kilobytes at most.
+constexpr uint64_t kOriginReadCap = 64 * 1024;
+
+// The folder of the kept files, made when missing and narrowed to its owner
+// (an older run made it open to all); a link there is left as it is.
+bool MakePrivateFolder(const std::wstring& folder)
+{
+    if (!CreatePathFolder(folder))
+        return false;
+    const std::string native = NativePath(folder);
+    struct stat st {};
+    if (vt::PathStatus(native, st, false) && S_ISDIR(st.st_mode) && (st.st_mode & 077) != 0 &&
+        !vt::SetPathMode(native, 0700))
+        Log(L"", "kept files' folder not narrowed:", folder, errno);
+    return true;
+}
+
+// The file whose changes a kept file holds, from the file beside it; empty
+// when there is none.
+std::wstring ReadOrigin(const std::wstring& keptPath)
+{
+    std::string bytes;
+    if (!vt::ReadWholeFile(NativePath(CVornDoc::KeptOriginPath(keptPath)), bytes, kOriginReadCap))
+        return {};
+    while (!bytes.empty() && (bytes.back() == '\n' || bytes.back() == '\r'))
+        bytes.pop_back();
+    return WideFromUtf8(bytes);
+}
+
 // "NN " in front of a kept file's name: its place among the kept files.
 bool HasKeptPrefix(const std::wstring& title)
 {
@@ -57,6 +92,10 @@ bool HasKeptPrefix(const std::wstring& title)
 } // namespace
 
 std::wstring CVornDoc::KeptFilesFolder() { return folders::SettingsFolder() + L"unsaved/"; }
+
+std::wstring CVornDoc::KeptFileAside(const std::wstring& path) { return path + L".damaged"; }
+
+std::wstring CVornDoc::KeptOriginPath(const std::wstring& path) { return path + L".origin"; }
 
 bool CVornDoc::KeepUnsavedFile(CTask* node)
 {
@@ -71,6 +110,9 @@ bool CVornDoc::KeepUnsavedFile(CTask* node)
     // the place of is left alone, and the tasks get a kept file of their own.
     const auto known = kept_files_.find(node);
     const bool replacing = known != kept_files_.end() && IsOwnKeptFile(known->second);
+    // The file whose changes these are: the file's own path (its save
+    // failed), or the one its kept file held them for.
+    const std::wstring origin = !record.path.empty() ? record.path : replacing ? known->second.origin : std::wstring();
     if (known != kept_files_.end() && !replacing) {
         Log(node->name, "kept file is another file now, left alone:", known->second.path);
         kept_files_.erase(known);
@@ -80,7 +122,7 @@ bool CVornDoc::KeepUnsavedFile(CTask* node)
         return true;
     }
     const std::wstring folder = KeptFilesFolder();
-    if (!CreatePathFolder(folder)) {
+    if (!MakePrivateFolder(folder)) {
         const int error = errno;
         Log(node->name, "NOT kept, no folder", folder, error);
         errno = error;
@@ -124,12 +166,15 @@ bool CVornDoc::KeepUnsavedFile(CTask* node)
     VornApp::FileHandle handle =
         VornApp::CreateFileRetry(replacing ? VornApp::kOpenExisting : VornApp::kCreateNew, VornApp::kFileAttributeNormal,
                                  path, VornApp::kGenericRead | VornApp::kGenericWrite, false);
-    bool written = handle && file.Save(handle, true, path.c_str());
+    // The owner's alone before a task is written: the save's replacement
+    // keeps these bits.
+    bool written = handle && vt::SetFileMode(handle.Fd(), 0600) && file.Save(handle, true, path.c_str());
     int error = written ? 0 : errno;
     // The file the handle holds: the new kept file, or after a failure the
     // one this call made or the old one.
     KeptFile kept;
     kept.path = path;
+    kept.origin = origin;
     DiskStamp stamp;
     if (handle && StampOf(handle.Fd(), stamp)) {
         kept.device = stamp.device;
@@ -155,6 +200,9 @@ bool CVornDoc::KeepUnsavedFile(CTask* node)
         errno = error;
         return false;
     }
+    // The next start names the file the changes belong to.
+    if (!origin.empty() && !vt::WritePrivateFileReplacing(NativePath(KeptOriginPath(path)), NativePath(origin)))
+        Log(node->name, "origin not written beside", path, errno);
     Log(node->name, replacing ? "kept again in" : "kept in", path);
     return true;
 }
@@ -167,6 +215,10 @@ int CVornDoc::ReopenKeptFiles()
     if (!vt::ListFolder(NativePath(folder), names))
         return 0;
     std::sort(names.begin(), names.end());
+    // What the start says: each file reopened, each kept file not read.
+    std::wstring reopenedText;
+    std::wstring unreadText;
+    CTask* firstReopened = nullptr;
     int opened = 0;
     for (const std::string& native : names) {
         const std::wstring path = folder + WideFromUtf8(native);
@@ -178,21 +230,43 @@ int CVornDoc::ReopenKeptFiles()
         if (std::any_of(kept_files_.begin(), kept_files_.end(),
                         [&path](const auto& entry) { return entry.second.path == path; }))
             continue;
+        const std::wstring origin = ReadOrigin(path);
         // As New makes an untitled file, under the name it had.
         TaskPtr node = NewFileNode(L"file", title.substr(3), false);
         const std::wstring name = node->name;
         node->folder = true;
         node->icon_index = 4;
         OpenFileInfo record;
-        if (!Load(path, record, node.get())) {
-            // Left where it is for whoever looks at it; the reason (a file
-            // cut short, not a task file) is the reading's own.
-            Log(name, "does not load from", path);
+        TaskFileError error = TaskFileError::None;
+        if (!Load(path, record, node.get(), &error)) {
+            // A file that is not a task file (cut short, damaged) would fail
+            // at every start: it goes aside, kept for whoever looks at it.
+            // One that could not be opened or read, or is of a newer
+            // format, stays where it is.
+            const bool damaged = error == TaskFileError::TooShort || error == TaskFileError::TooLarge ||
+                                 error == TaskFileError::NotXml || error == TaskFileError::NotTaskFile ||
+                                 error == TaskFileError::BadValue || error == TaskFileError::TooDeep;
+            unreadText += L"・" + path;
+            if (!origin.empty())
+                unreadText += L"\n    (" + origin + L" への変更)";
+            // Nothing there already is replaced.
+            const std::wstring aside = KeptFileAside(path);
+            struct stat there {};
+            if (damaged && !vt::PathStatus(NativePath(aside), there, false) &&
+                vt::RenameFile(NativePath(path), NativePath(aside))) {
+                Log(name, "does not load, moved aside to", aside);
+                unreadText += L"\n    破損しているため " + aside + L" に移しました。";
+            } else {
+                Log(name, "does not load from", path);
+                unreadText += damaged ? L"\n    破損しています。" : L"\n    読み込めませんでした。";
+            }
+            unreadText += L"\n";
             continue;
         }
         // Which file was read: only that one is ever removed.
         KeptFile kept;
         kept.path = path;
+        kept.origin = origin;
         if (const auto stamp = disk_stamps_.find(node.get()); stamp != disk_stamps_.end()) {
             kept.device = stamp->second.device;
             kept.inode = stamp->second.inode;
@@ -216,8 +290,38 @@ int CVornDoc::ReopenKeptFiles()
         kept_files_[node.get()] = std::move(kept);
         PlaceRecycler();
         Log(name, "reopened from", path);
+        reopenedText += L"・" + name + L": " +
+                        (origin.empty() ? std::wstring(L"一度も保存されていないファイル") : origin + L" への変更") +
+                        L"\n    保管場所: " + path + L"\n";
+        if (firstReopened == nullptr)
+            firstReopened = node.get();
         ++opened;
     }
+    if (opened > 0) {
+        // The lists the windows show are made again with the new files.
+        ResetTaskCache();
+        // The title and the panes name a file: the reopened one when it is
+        // the only file open.
+        const bool alone = std::all_of(root->children.begin(), root->children.end(), [this](const TaskPtr& child) {
+            return child->type == L"recycler" || kept_files_.count(child.get()) != 0;
+        });
+        if (alone && current_file == nullptr) {
+            ClearSelection();
+            SelectTask(firstReopened);
+        }
+    }
+    if (reopenedText.empty() && unreadText.empty())
+        return opened;
+    std::wstring text;
+    if (!reopenedText.empty())
+        text += L"前回の終了時に保存できなかった変更を、次のファイルとして開きました。\n"
+                L"[名前を付けて保存]で保存してください。閉じるときに[いいえ]を選ぶと、保管した変更は破棄されます。\n\n" +
+                reopenedText;
+    if (!unreadText.empty())
+        text += std::wstring(text.empty() ? L"" : L"\n") + L"前回の終了時に保管した次のファイルは読み込めませんでした。\n" +
+                unreadText;
+    GetDocumentHost()->HideSplash();
+    ShowSystemMessageBox(kProductName, text, MsgIcon::Warning, MsgButtons::Ok);
     return opened;
 }
 
@@ -245,6 +349,9 @@ void CVornDoc::RemoveKeptFile(const CTask* node, const char* why)
         return;
     }
     Log(name, std::string(why) + ", kept file removed:", kept.path);
+    const std::string originPath = NativePath(KeptOriginPath(kept.path));
+    if (!vt::RemoveFile(originPath) && errno != ENOENT)
+        Log(name, std::string(why) + ", origin not removed:", KeptOriginPath(kept.path), errno);
 }
 
 void CVornDoc::NoteDeclinedChanges(const CTask* node)

@@ -194,7 +194,7 @@ bool CTaskFile::AskAround(ParseWith parse)
     if (parse(TaskFileParseOptions{}))
         return true;
     const bool newer = last_error == TaskFileError::NewerFormat;
-    if (!newer && last_error != TaskFileError::NotXml)
+    if ((!newer && last_error != TaskFileError::NotXml) || !asks_user)
         return false;
     // The one place where reading tells or asks the user.
     if (!newer) {

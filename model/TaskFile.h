@@ -81,10 +81,12 @@ public:
     // for none) names the file; this program's stale temporary files beside
     // it are removed (vt::RemoveStaleTemporaryFiles). A format error is
     // shown to the user; a newer format is read only when the user agrees
-    // (else newer_refused). A UTF-16 file larger than a read block is
-    // scanned block by block (when ReadsInBlocks), never held whole unless
-    // the scanner leaves it to the XML layer; the result is the one Parse
-    // gives for the whole file's bytes.
+    // (else newer_refused); with `asks_user` false nothing is shown or
+    // asked, a newer format is not read, and last_error says why. A UTF-16
+    // file larger than a read block is scanned block by block (when
+    // ReadsInBlocks), never held whole unless the scanner leaves it to the
+    // XML layer; the result is the one Parse gives for the whole file's
+    // bytes.
     bool Load(const wchar_t* path, VornApp::FileHandle& handle);
     // Load's reading of the bytes: Parse, the format message on NotXml, and
     // on NewerFormat the question whether to read it anyway.
@@ -166,6 +168,9 @@ public:
     OpenFileInfo file_info;
     bool newer_refused = false;
     TaskFileError last_error = TaskFileError::None;
+    // Whether Load tells the user of a file it cannot read and asks about a
+    // newer format; false for a caller that reports the file itself.
+    bool asks_user = true;
     // Whether the last parse's text was read by the scanner (else by the
     // XML layer, or not at all).
     bool scanned = false;

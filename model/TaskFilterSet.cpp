@@ -72,7 +72,9 @@ bool CTaskFilterSet::Save(const std::wstring& path) const
     for (const TaskFilterPtr& filter : filters_)
         if (!filter->WriteElement(root))
             return false;
-    return WriteXmlIndented(path, document);
+    // The program's own filters in the settings folder are the user's
+    // alone, as the settings are; an export is an ordinary file.
+    return WriteXmlIndented(path, document, path == GetFilterFilePath());
 }
 
 bool CTaskFilterSet::Load() { return Load(path_); }

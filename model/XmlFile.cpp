@@ -1,6 +1,7 @@
 #include "model/XmlFile.h"
 
 #include "foundation/io/FileApi.h"
+#include "foundation/io/PrivateFile.h"
 #include "foundation/text/Numbers.h"
 #include "foundation/text/Unicode.h"
 #include "model/XmlDom.h"
@@ -98,9 +99,11 @@ std::string FormatXmlIndented(const pugi::xml_document& document)
     return bytes;
 }
 
-bool WriteXmlIndented(const std::wstring& path, const pugi::xml_document& document)
+bool WriteXmlIndented(const std::wstring& path, const pugi::xml_document& document, bool ownerOnly)
 {
-    return vt::WriteFileReplacing(NativePath(path), FormatXmlIndented(document));
+    const std::string bytes = FormatXmlIndented(document);
+    return ownerOnly ? vt::WritePrivateFileReplacing(NativePath(path), bytes)
+                     : vt::WriteFileReplacing(NativePath(path), bytes);
 }
 
 bool LoadXmlFile(const std::wstring& path, pugi::xml_document& document)

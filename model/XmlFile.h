@@ -12,8 +12,9 @@
 // one TAB per level, CR LF line ends.
 std::string FormatXmlIndented(const pugi::xml_document& document);
 // Writes FormatXmlIndented of the document through a temporary file renamed
-// over the path. False when the file could not be written completely.
-bool WriteXmlIndented(const std::wstring& path, const pugi::xml_document& document);
+// over the path. False when the file could not be written completely. With
+// `ownerOnly` the file is readable and writable by its owner alone (0600).
+bool WriteXmlIndented(const std::wstring& path, const pugi::xml_document& document, bool ownerOnly = false);
 // Reads a filter file: UTF-16LE or UTF-16BE with a byte-order mark, UTF-16LE
 // without one, otherwise UTF-8. False when it cannot be read or parsed.
 bool LoadXmlFile(const std::wstring& path, pugi::xml_document& document);

@@ -11,6 +11,7 @@
 #include "foundation/base/LogFile.h"
 #include "foundation/io/FileApi.h"
 #include "foundation/io/Paths.h"
+#include "foundation/io/PrivateFile.h"
 #include "foundation/settings/Profile.h"
 #include "foundation/text/Cp932.h"
 #include "foundation/text/Numbers.h"
@@ -111,7 +112,7 @@ void MergeLogs(const std::wstring& name)
             merged += bytes;
     }
     const std::string target = NativePath(folder + name + L".log");
-    if (!vt::WriteFileReplacing(target, merged) && Log())
+    if (!vt::WritePrivateFileReplacing(target, merged) && Log())
         Log()->write("merged log not written: %s (%d)", target.c_str(), errno);
 }
 
@@ -294,7 +295,7 @@ bool WriteZipArchive(const std::wstring& archivePath, const std::vector<std::wst
     }
     if (zipClose(zip, nullptr) != ZIP_OK)
         ok = false;
-    return ok && vt::WriteFileReplacing(target, archive.bytes);
+    return ok && vt::WritePrivateFileReplacing(target, archive.bytes);
 }
 
 std::wstring ArchiveCrashReport()

@@ -5,6 +5,7 @@
 #include "foundation/text/Cp932Text.h"
 #include "foundation/text/Numbers.h"
 #include "foundation/io/Paths.h"
+#include "foundation/io/PrivateFile.h"
 #include "foundation/text/Unicode.h"
 
 #include <algorithm>
@@ -292,6 +293,8 @@ FILE* logfile::get_file(uint32_t n)
     if (!enabled_)
         return nullptr;
     if (!file_) {
+        // The lines may quote the user's tasks: the log is its owner's alone.
+        vt::PreparePrivateFile(file_path(index_));
         file_ = std::fopen(file_path(index_).c_str(), "a+be");
         if (!file_) {
             enabled_ = false;
@@ -306,6 +309,7 @@ FILE* logfile::get_file(uint32_t n)
         index_ = (index_ + 1) % fileCount_;
         indexStore_.SetInt("", "index", static_cast<int32_t>(index_));
         indexStore_.Save(index_path());
+        vt::PreparePrivateFile(file_path(index_));
         file_ = std::fopen(file_path(index_).c_str(), "wbe");
         size_ = 0;
         if (!file_) {

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace vt {
@@ -21,6 +22,28 @@ bool WritePrivateFileReplacing(const std::string& nativePath, std::string_view b
     }
     AtomicFileWriter writer;
     return writer.Open(nativePath, 0600) && writer.Write(bytes) && writer.Commit();
+}
+
+bool PreparePrivateFile(const std::string& nativePath)
+{
+    const std::string target = ResolveFinalTarget(nativePath);
+    if (target.empty())
+        return false;
+    struct stat st {};
+    if (::lstat(target.c_str(), &st) == 0) {
+        if (!S_ISREG(st.st_mode)) {
+            errno = EINVAL;
+            return false;
+        }
+        return (st.st_mode & 0177) == 0 || ::chmod(target.c_str(), st.st_mode & 07600) == 0;
+    }
+    if (errno != ENOENT)
+        return false;
+    const int fd = OpenFile(target, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return errno == EEXIST && PreparePrivateFile(target);
+    CloseFile(fd);
+    return true;
 }
 
 } // namespace vt

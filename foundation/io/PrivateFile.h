@@ -1,5 +1,7 @@
 // Files that only their owner may read: the settings, which hold the
-// enciphered server accounts.
+// enciphered server accounts, and the other files of the settings folder
+// that hold the user's tasks or words (the recycle bin, the filters, the
+// kept files, the logs, the crash archives).
 #pragma once
 
 #include <string>
@@ -12,5 +14,13 @@ namespace vt {
 // whatever the old file allowed. The old file's bits are narrowed first, so
 // the replacement never passes through a wider mode.
 bool WritePrivateFileReplacing(const std::string& nativePath, std::string_view bytes);
+
+// Makes the file at the native path its owner's alone before it is written
+// in place or replaced (the replacements of this API keep the bits of the
+// file they replace): a regular file there is narrowed to 0600, a missing
+// one is made empty with 0600. Links are followed as the writers follow
+// them. False (errno set) when the path leads to something else or neither
+// can be done.
+bool PreparePrivateFile(const std::string& nativePath);
 
 } // namespace vt

@@ -171,6 +171,29 @@ TEST_F(LogFileTest, RotatesOverThreeFilesAndKeepsTheIndex)
         EXPECT_LE(ReadFile(File(n)).size(), 16384u);
 }
 
+// The lines may quote the user's tasks: every file of the rotation, the one
+// appended to and those emptied and written anew, is its owner's alone,
+// also when an older run left it open to others.
+TEST_F(LogFileTest, EveryFileOfTheRotationIsTheOwnersAlone)
+{
+    ::mkdir(Folder().c_str(), 0755);
+    WriteFile(File(0), "line of an old run\n");
+    WriteFile(File(1), "line of an old run\n");
+    for (int n : {0, 1})
+        ASSERT_EQ(::chmod(File(n).c_str(), 0644), 0);
+    app::logfile log;
+    log.open_narrow(Folder(), "app");
+    const std::string line = Filler(1024, 'a');
+    for (int i = 0; i < 40; ++i) // 0: appended, 1 and 2: emptied or made
+        log.write("%s", line.c_str());
+    ASSERT_EQ(log.index(), 2u);
+    for (const std::string& path : {File(0), File(1), File(2), Folder() + "app.ini"}) {
+        struct stat st {};
+        ASSERT_EQ(::stat(path.c_str(), &st), 0) << path;
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << path;
+    }
+}
+
 TEST_F(LogFileTest, RestartAppendsToTheFileTheIndexNames)
 {
     {

@@ -11,10 +11,12 @@
 #include "shell/frame/FrameViewHost.h"
 #include "shell/frame/MainFrame.h"
 #include "shell/frame/FrameCommands.h"
+#include "shell/frame/SplashWnd.h"
 
 #include "document/VornDoc.h"
 #include "foundation/io/FileApi.h"
 #include "model/Task.h"
+#include "model/TaskFilterSet.h"
 #include "view/DlgEditValuePopup.h"
 #include "view/ChartMetrics.h"
 #include "view/ViewCommands.h"
@@ -50,6 +52,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <memory>
 
@@ -285,7 +288,8 @@ std::vector<std::string> KeptNames(const shelltest::ShellEnv& env)
 }
 
 // Answers the program's modal windows: a message box with `button`, noting
-// its text; a file chooser with `save_path`.
+// its text and whether the splash stood over it; a file chooser with
+// `save_path`.
 class ModalAnswers {
 public:
     explicit ModalAnswers(QMessageBox::StandardButton button) : button_(button)
@@ -298,6 +302,7 @@ public:
                     ++choosers;
             } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
                 texts.push_back(box->text().toStdString());
+                under_splash.push_back(CSplashWnd::Instance() != nullptr && CSplashWnd::Instance()->isVisible());
                 if (QAbstractButton* answer = box->button(button_))
                     answer->click();
                 else
@@ -306,8 +311,11 @@ public:
         });
         timer_.start();
     }
+    // No more answers: the boxes that follow are another's to answer.
+    void Stop() { timer_.stop(); }
     std::wstring save_path;
     std::vector<std::string> texts;
+    std::vector<bool> under_splash;
     int choosers = 0;
 
 private:
@@ -378,8 +386,23 @@ TEST_F(RestartStoryTest, ChangesAreSavedOrKeptAtSigtermWithoutAQuestion)
         }
 
         ProgramRun second;
+        ModalAnswers start(QMessageBox::Ok);
         ASSERT_TRUE(second.Start(env.ExePath()));
         second.Settle();
+        start.Stop();
+        // One box says what came back: each file, whose changes it holds and
+        // where they are kept, with the splash out of its way.
+        ASSERT_EQ(start.texts.size(), 1u);
+        const std::string& said = start.texts.front();
+        const std::string untitled = c.full_disk ? "01 無題ファイル.xhc5" : "00 無題ファイル.xhc5";
+        EXPECT_NE(said.find("無題ファイル: 一度も保存されていないファイル"), std::string::npos) << said;
+        EXPECT_NE(said.find(env.Settings("unsaved/" + untitled)), std::string::npos) << said;
+        EXPECT_EQ(said.find("計画(1)") != std::string::npos, c.full_disk) << said;
+        if (c.full_disk) {
+            EXPECT_NE(said.find("計画(1): " + Utf8FromWide(plan) + " への変更"), std::string::npos) << said;
+            EXPECT_NE(said.find(env.Settings("unsaved/00 計画.xhc5")), std::string::npos) << said;
+        }
+        EXPECT_EQ(start.under_splash, std::vector<bool>{false});
         CVornDoc* doc = second.host.Document();
         // The plan from its file, then the files never saved, in order.
         std::vector<std::wstring> names;
@@ -405,12 +428,19 @@ TEST_F(RestartStoryTest, ChangesAreSavedOrKeptAtSigtermWithoutAQuestion)
         // The kept files stay on disk while their tasks are only in the
         // program; closed with いいえ to every question, the tasks are
         // declined and their kept files go.
-        const std::vector<std::string> keptPlan{"00 計画.xhc5", "01 無題ファイル.xhc5"};
+        const std::vector<std::string> keptPlan{"00 計画.xhc5", "00 計画.xhc5.origin", "01 無題ファイル.xhc5"};
         const std::vector<std::string> keptNew{"00 無題ファイル.xhc5"};
         EXPECT_EQ(KeptNames(env), c.full_disk ? keptPlan : keptNew);
         ModalAnswers no(QMessageBox::No);
         ASSERT_TRUE(second.Frame().close());
-        EXPECT_EQ(no.texts.size(), c.full_disk ? 2u : 1u);
+        ASSERT_EQ(no.texts.size(), c.full_disk ? 2u : 1u);
+        // Each question says that いいえ ends the kept changes; the copy of
+        // the plan names the plan.
+        for (const std::string& question : no.texts)
+            EXPECT_NE(question.find("[いいえ]を選ぶと、前回の終了時に保管した変更"), std::string::npos) << question;
+        if (c.full_disk)
+            EXPECT_NE(no.texts.front().find(Utf8FromWide(plan) + " への変更) は破棄されます"), std::string::npos)
+                << no.texts.front();
         EXPECT_EQ(KeptNames(env), std::vector<std::string>{});
     }
 }
@@ -438,8 +468,11 @@ TEST_F(RestartStoryTest, AReopenedFileSurvivesSigtermAgainAndACrash)
     EXPECT_EQ(KeptNames(env), kept);
     {
         ProgramRun second;
+        ModalAnswers start(QMessageBox::Ok);
         ASSERT_TRUE(second.Start(env.ExePath()));
         second.Settle();
+        start.Stop();
+        EXPECT_EQ(start.texts.size(), 1u);
         EXPECT_EQ(untitledTasks(second), std::vector<std::wstring>{L"メモ"});
         EXPECT_EQ(KeptNames(env), kept) << "the tasks lived only in the program";
         CVornDoc* doc = second.host.Document();
@@ -452,15 +485,21 @@ TEST_F(RestartStoryTest, AReopenedFileSurvivesSigtermAgainAndACrash)
     EXPECT_EQ(KeptNames(env), kept) << "kept again in its own file";
     {
         ProgramRun third;
+        ModalAnswers start(QMessageBox::Ok);
         ASSERT_TRUE(third.Start(env.ExePath()));
         third.Settle();
+        start.Stop();
+        EXPECT_EQ(start.texts.size(), 1u);
         EXPECT_EQ(untitledTasks(third), (std::vector<std::wstring>{L"追記", L"メモ"}));
         // The crash: the window and the document go without a close.
     }
     EXPECT_EQ(KeptNames(env), kept);
     ProgramRun fourth;
+    ModalAnswers start(QMessageBox::Ok);
     ASSERT_TRUE(fourth.Start(env.ExePath()));
     fourth.Settle();
+    start.Stop();
+    EXPECT_EQ(start.texts.size(), 1u);
     EXPECT_EQ(untitledTasks(fourth), (std::vector<std::wstring>{L"追記", L"メモ"}));
     ModalAnswers no(QMessageBox::No);
     ASSERT_TRUE(fourth.Frame().close());
@@ -501,8 +540,11 @@ TEST_F(RestartStoryTest, TheCloseAnswerDecidesWhetherAReopenedFilesKeptCopyGoes)
         ASSERT_EQ(KeptNames(env), std::vector<std::string>{"00 無題ファイル.xhc5"});
 
         ProgramRun second;
+        ModalAnswers start(QMessageBox::Ok);
         ASSERT_TRUE(second.Start(env.ExePath()));
         second.Settle();
+        start.Stop();
+        EXPECT_EQ(start.texts.size(), 1u);
         CVornDoc* doc = second.host.Document();
         CTask* file = FileNamed(doc, L"無題ファイル");
         ASSERT_NE(file, nullptr);
@@ -522,7 +564,10 @@ TEST_F(RestartStoryTest, TheCloseAnswerDecidesWhetherAReopenedFilesKeptCopyGoes)
                 EXPECT_EQ(second.Frame().close(), c.closes);
             }
             ASSERT_EQ(answers.texts.size(), 1u);
-            EXPECT_NE(answers.texts.front().find("への変更を保存しますか"), std::string::npos);
+            EXPECT_NE(answers.texts.front().find("無題ファイル への変更を保存しますか?\n\n[いいえ]を選ぶと、前回の終了時に保管した変更 (" +
+                                                 env.Settings("unsaved/00 無題ファイル.xhc5") + ") は破棄されます。"),
+                      std::string::npos)
+                << answers.texts.front();
             EXPECT_EQ(answers.choosers, c.answer == QMessageBox::Yes ? 1 : 0);
         }
         EXPECT_EQ(KeptNames(env).empty(), c.kept_goes);
@@ -537,6 +582,167 @@ TEST_F(RestartStoryTest, TheCloseAnswerDecidesWhetherAReopenedFilesKeptCopyGoes)
             ASSERT_TRUE(second.Frame().close());
         }
         EXPECT_EQ(KeptNames(env), std::vector<std::string>{});
+    }
+}
+
+// A new file's tasks kept at SIGTERM are in the task tree as soon as the
+// next start is over: when the kept file is the only file (the title then
+// names it), beside a plan that reopens, and when the list of files to
+// reopen was lost.
+TEST_F(RestartStoryTest, AKeptFileShowsInTheTreeRightAfterTheRestart)
+{
+    struct Case {
+        const char* name;
+        bool plan;          // a plan is open beside the new file
+        bool reopen_lost;   // the settings lost the files to reopen
+    } cases[] = {
+        {"the only file", false, false},
+        {"beside a plan", true, false},
+        {"the files to reopen lost", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        env.WriteCurrentSettings();
+        const std::wstring plan = env.tmp.Wide() + L"docs/予定.xhc5";
+        testsupport::WriteTaskFile(plan, {L"予定の仕事"});
+        {
+            ProgramRun first;
+            ASSERT_TRUE(first.Start(env.ExePath()));
+            if (c.plan)
+                ASSERT_TRUE(first.host.Document()->OnOpenDocument(plan));
+            first.Settle();
+            ASSERT_NO_FATAL_FAILURE(first.Trigger(frame::kIdFileNew));
+            ASSERT_NO_FATAL_FAILURE(first.NewTask(QStringLiteral("kept task one")));
+            first.EndBySigterm();
+        }
+        if (c.reopen_lost)
+            env.WriteCurrentSettings();
+        ASSERT_EQ(KeptNames(env), std::vector<std::string>{"00 無題ファイル.xhc5"});
+
+        ProgramRun second;
+        ModalAnswers start(QMessageBox::Ok);
+        ASSERT_TRUE(second.Start(env.ExePath()));
+        second.Settle();
+        start.Stop();
+        EXPECT_EQ(start.texts.size(), 1u);
+        CVornDoc* doc = second.host.Document();
+        CTask* kept = FileNamed(doc, L"無題ファイル");
+        ASSERT_NE(kept, nullptr);
+        EXPECT_EQ(testsupport::TaskNames(kept), std::vector<std::wstring>{L"kept task one"});
+        const bool alone = !c.plan || c.reopen_lost;
+        // The rows of the tree as the view shows them, without a click.
+        CVornListCtrl* list = second.Frame().Views()->ActiveView()->List();
+        std::vector<std::wstring> rows;
+        for (int i = 0; i < list->ItemCount(); ++i)
+            rows.push_back(list->ItemTask(i)->name);
+        EXPECT_NE(std::find(rows.begin(), rows.end(), L"無題ファイル"), rows.end());
+        EXPECT_EQ(std::find(rows.begin(), rows.end(), L"予定") != rows.end(), !alone);
+        if (alone) {
+            EXPECT_EQ(doc->current_file, kept);
+            EXPECT_TRUE(second.Frame().windowTitle().contains(QStringLiteral("無題ファイル")))
+                << second.Frame().windowTitle().toStdString();
+        }
+        ModalAnswers no(QMessageBox::No);
+        ASSERT_TRUE(second.Frame().close());
+        EXPECT_EQ(KeptNames(env), std::vector<std::string>{});
+    }
+}
+
+// Kept files that do not read as task files (damaged, cut short to
+// nothing) are named once, with their paths and the file whose changes
+// they held, in one box the splash does not cover; they move aside, whole,
+// and the next start says nothing of them.
+TEST_F(RestartStoryTest, ADamagedKeptFileIsNamedOnceAndMovedAside)
+{
+    env.WriteCurrentSettings();
+    const std::string folder = env.Settings("unsaved");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    const std::string damaged = "<footprint><task name=\"半分";
+    testsupport::WriteFile(folder + "/00 計画.xhc5", damaged);
+    testsupport::WriteFile(folder + "/00 計画.xhc5.origin", "/home/user/計画.xhc5");
+    testsupport::WriteFile(folder + "/01 無題ファイル.xhc5", "");
+    {
+        ProgramRun first;
+        ModalAnswers start(QMessageBox::Ok);
+        ASSERT_TRUE(first.Start(env.ExePath()));
+        first.Settle();
+        start.Stop();
+        ASSERT_EQ(start.texts.size(), 1u);
+        const std::string& said = start.texts.front();
+        for (const std::string& named : {folder + "/00 計画.xhc5", std::string("/home/user/計画.xhc5 への変更"),
+                                         folder + "/00 計画.xhc5.damaged", folder + "/01 無題ファイル.xhc5.damaged"})
+            EXPECT_NE(said.find(named), std::string::npos) << named << "\n" << said;
+        EXPECT_EQ(start.under_splash, std::vector<bool>{false});
+        EXPECT_EQ(FileNamed(first.host.Document(), L"計画"), nullptr);
+        ASSERT_TRUE(first.Frame().close());
+    }
+    EXPECT_EQ(KeptNames(env),
+              (std::vector<std::string>{"00 計画.xhc5.damaged", "00 計画.xhc5.origin", "01 無題ファイル.xhc5.damaged"}));
+    EXPECT_EQ(testsupport::ReadFile(folder + "/00 計画.xhc5.damaged"), damaged);
+    ProgramRun second;
+    ModalAnswers start(QMessageBox::Ok);
+    ASSERT_TRUE(second.Start(env.ExePath()));
+    second.Settle();
+    start.Stop();
+    EXPECT_EQ(start.texts, std::vector<std::string>{});
+    ASSERT_TRUE(second.Frame().close());
+}
+
+// The files of the settings folder that hold the user's tasks or words are
+// the user's alone, as config.ini is: the folder of the kept files, the
+// kept file and the name of its origin, the recycle bin, the filters and
+// the trace log, also when an older run left them open to others.
+TEST_F(RestartStoryTest, TheSettingsFoldersPrivateFilesAreTheOwnersAlone)
+{
+    env.WriteCurrentSettings();
+    const std::string plan = env.tmp / "docs/full/計画.xhc5";
+    ASSERT_EQ(::mkdir((env.tmp / "docs/full").c_str(), 0700), 0);
+    testsupport::WriteTaskFile(WidePath(plan), {L"一"});
+    for (const bool olderRun : {false, true}) {
+        SCOPED_TRACE(olderRun ? "left open to others by an older run" : "made new");
+        if (olderRun) {
+            ASSERT_EQ(::chmod(env.Settings("unsaved").c_str(), 0755), 0);
+            std::vector<std::string> files{"recycler", "filter.xml", "log/app_0.log"};
+            for (const std::string& name : KeptNames(env))
+                files.push_back("unsaved/" + name);
+            for (const std::string& name : files)
+                ASSERT_EQ(::chmod(env.Settings(name).c_str(), 0644), 0) << name;
+        }
+        // The plan's save fails: its changes are kept.
+        FullFolder full(env.tmp / "docs/full/");
+        {
+            ProgramRun first;
+            ModalAnswers start(QMessageBox::Ok);
+            ASSERT_TRUE(first.Start(env.ExePath()));
+            first.Settle();
+            start.Stop();
+            CVornDoc* doc = first.host.Document();
+            ASSERT_TRUE(doc->OnOpenDocument(WidePath(plan)));
+            first.Settle();
+            doc->ClearSelection();
+            doc->SelectTask(doc->FindFileByPath(WidePath(plan))->children.front().get());
+            first.Settle();
+            ASSERT_NO_FATAL_FAILURE(first.NewTask(QStringLiteral("消す")));
+            ASSERT_NO_FATAL_FAILURE(first.Trigger(viewcmd::kDelete));
+            ASSERT_NO_FATAL_FAILURE(first.NewTask(QStringLiteral("二")));
+            ASSERT_TRUE(first.Frame().FilterSet().Save());
+            vt::SetFileCallsForTests(&full);
+            first.EndBySigterm();
+            vt::SetFileCallsForTests(nullptr);
+        }
+        // The plan's kept file (with its origin); in the second round also
+        // the first round's, kept again.
+        const std::vector<std::string> kept = KeptNames(env);
+        ASSERT_FALSE(kept.empty());
+        std::vector<std::pair<std::string, mode_t>> expected{
+            {"unsaved", 0700}, {"recycler", 0600}, {"filter.xml", 0600}, {"log/app_0.log", 0600}, {"config.ini", 0600}};
+        for (const std::string& name : kept)
+            expected.emplace_back("unsaved/" + name, 0600);
+        for (const auto& [name, mode] : expected) {
+            struct stat st {};
+            ASSERT_EQ(::stat(env.Settings(name).c_str(), &st), 0) << name;
+            EXPECT_EQ(st.st_mode & 0777, mode) << name;
+        }
     }
 }
 

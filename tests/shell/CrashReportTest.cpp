@@ -5,6 +5,7 @@
 #include "tests/shell/ShellTestSupport.h"
 
 #include <cstdio>
+#include <sys/stat.h>
 #include <utime.h>
 
 using namespace shelltest;
@@ -260,4 +261,22 @@ TEST_F(CrashReportTest, MinimalReportOpensTheAddressOnlyOnYes)
     EXPECT_EQ(ui.boxes[0].icon, MsgIcon::Error);
     EXPECT_EQ(ui.boxes[0].focus, MsgDefault::First);
     SetShellHost(nullptr);
+}
+
+// The merged logs, the masked copy of the settings and the archive quote
+// the user's tasks and words: they are the user's alone, as config.ini is,
+// also over files an older run left open to others.
+TEST_F(CrashReportTest, MergedLogsAndArchiveAreTheOwnersAlone)
+{
+    WriteFile(Log("app_0.log"), "zero\n");
+    WriteFile(Log("app.log"), "old merge\n");
+    ASSERT_EQ(::chmod(Log("app.log").c_str(), 0644), 0);
+    MergeLogs(L"app");
+    const std::wstring archive = ArchiveCrashReport();
+    ASSERT_FALSE(archive.empty());
+    for (const std::string& path : {Log("app.log"), Log("config(redacted for privacy).txt"), NativePath(archive)}) {
+        struct stat st {};
+        ASSERT_EQ(::stat(path.c_str(), &st), 0) << path;
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << path;
+    }
 }
