@@ -72,11 +72,12 @@ public:
                 paths.push_back(doc->GetFileInfo(child.get()).path);
         return paths;
     }
-    // The end of the session as main() wires it: SIGTERM reaches the end
-    // steps from the main loop, which quits once the window has closed. No
-    // box may wait for an answer meanwhile: one that does is noted in
-    // `boxes` and closed.
-    void EndBySigterm()
+    // The end of the session as main() wires it: SIGTERM (or SIGHUP, SIGINT)
+    // reaches the end steps from the main loop, which quits once the window
+    // has closed. No box may wait for an answer meanwhile: one that does is
+    // noted in `boxes` and closed.
+    void EndBySigterm() { EndBySignal(SIGTERM); }
+    void EndBySignal(int signal)
     {
         FrameSessionEnd end(app, host);
         ASSERT_TRUE(end.IsSignalInstalled());
@@ -94,12 +95,12 @@ public:
             }
         });
         watchdog.start();
-        QTimer::singleShot(0, &step, []() { ::raise(SIGTERM); });
+        QTimer::singleShot(0, &step, [signal]() { ::raise(signal); });
         QTimer::singleShot(10000, &step, []() { QCoreApplication::exit(1); });
         EXPECT_EQ(QApplication::exec(), 0);
         EXPECT_TRUE(app.IsExitDone());
         EXPECT_TRUE(host.Frame()->IsClosed());
-        EXPECT_EQ(boxes, std::vector<std::string>{}) << "a box waited for an answer at SIGTERM";
+        EXPECT_EQ(boxes, std::vector<std::string>{}) << "a box waited for an answer at signal " << signal;
     }
     std::vector<std::string> boxes;
 
@@ -332,17 +333,25 @@ std::string TraceLogs(const shelltest::ShellEnv& env)
 // is saved as the answer はい would save it, and the new file's tasks come
 // back at the next start as a file never saved, which asks for a name when
 // it is saved. A plan whose save fails (a full disk) comes back the same
-// way, and the trace log says so.
+// way, and the trace log says so. Closing the terminal the program was
+// started from (SIGHUP) and Ctrl+C there (SIGINT) end the session alike.
 TEST_F(RestartStoryTest, ChangesAreSavedOrKeptAtSigtermWithoutAQuestion)
 {
     struct Case {
         const char* name;
         bool full_disk;
-    } cases[] = {{"the plan saves", false}, {"the plan's disk is full", true}};
+        int signal;
+    } cases[] = {
+        {"the plan saves", false, SIGTERM},
+        {"the plan's disk is full", true, SIGTERM},
+        {"the terminal closes (SIGHUP)", false, SIGHUP},
+        {"Ctrl+C in the terminal (SIGINT)", false, SIGINT},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         env.WriteCurrentSettings();
-        const std::string folder = env.tmp / (std::string("docs/") + (c.full_disk ? "full" : "ok"));
+        const std::string folder =
+            env.tmp / (std::string("docs/") + (c.full_disk ? "full" : "ok") + std::to_string(c.signal));
         ::mkdir(folder.c_str(), 0700);
         const std::wstring plan = WidePath(folder) + L"/計画.xhc5";
         testsupport::WriteTaskFile(plan, {L"一"});
@@ -363,7 +372,7 @@ TEST_F(RestartStoryTest, ChangesAreSavedOrKeptAtSigtermWithoutAQuestion)
             EXPECT_TRUE(first.Frame().windowTitle().contains(QStringLiteral("*")));
             if (c.full_disk)
                 vt::SetFileCallsForTests(&full);
-            first.EndBySigterm();
+            first.EndBySignal(c.signal);
             vt::SetFileCallsForTests(nullptr);
         }
         CTaskFile onDisk;
