@@ -375,6 +375,10 @@ public:
     std::vector<CTask*> BeginCloseQuestions();
     // Writes the [Restore] list of open files for the next start.
     void SaveProfile();
+    // The idle pass's part of it: writes the list when the open files or
+    // their paths differ from what it last wrote, so that the settings'
+    // next save (the idle pass's too) keeps what a crash would lose.
+    void UpdateReopenList();
     // The open files (the recycle bin among them) whose changes are not
     // saved, in their order.
     std::vector<CTask*> ChangedFiles() const;
@@ -820,6 +824,10 @@ private:
         bool stepping = false;
     };
     std::unique_ptr<SaveRun> save_run_;
+    // The open files' paths as SaveProfile last wrote them.
+    std::vector<std::wstring> reopen_written_;
+    bool reopen_ever_written_ = false;
+    std::vector<std::wstring> OpenFilePaths();
     uint64_t save_transfer_limit_ = 0;
 
     // The highest change number each file node was given in this run.

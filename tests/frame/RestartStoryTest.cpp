@@ -36,6 +36,7 @@
 #include <QImage>
 #include <QPointer>
 #include <QDockWidget>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QSplitter>
@@ -474,6 +475,77 @@ TEST_F(RestartStoryTest, AReopenedFileSurvivesSigtermAgainAndACrash)
     ModalAnswers no(QMessageBox::No);
     ASSERT_TRUE(fourth.Frame().close());
     EXPECT_EQ(KeptNames(env), std::vector<std::string>{});
+}
+
+// A crash (the program gone without any end) after files were dropped on
+// the window and one of them closed: the files to reopen and the recent
+// files were written as they changed, so the settings folder as the crash
+// leaves it names the open file, and the next start reopens it.
+TEST_F(RestartStoryTest, OpenAndRecentFilesAreWrittenAsTheyChangeAndSurviveACrash)
+{
+    env.WriteCurrentSettings();
+    const std::wstring a = env.tmp.Wide() + L"docs/計画A.xhc5";
+    const std::wstring b = env.tmp.Wide() + L"docs/計画B.xhc5";
+    testsupport::WriteTaskFile(a, {L"one"});
+    testsupport::WriteTaskFile(b, {L"two"});
+    const std::string mru = env.Settings("mru.ini");
+    const std::string config = env.Settings("config.ini");
+    std::vector<std::wstring> openAtCrash;
+    std::string mruAtCrash, configAtCrash;
+    {
+        ProgramRun first;
+        ASSERT_TRUE(first.Start(env.ExePath()));
+        first.host.StartIdleDriver();
+        for (const std::wstring& path : {a, b}) {
+            frametest::DropFile(first.Frame(), path);
+            first.Settle();
+        }
+        CVornDoc* doc = first.host.Document();
+        ASSERT_NE(doc->FindFileByPath(a), nullptr);
+        ASSERT_NE(doc->FindFileByPath(b), nullptr);
+        doc->ClearSelection();
+        doc->SelectTask(doc->FindFileByPath(a));
+        first.Settle();
+        ASSERT_NO_FATAL_FAILURE(first.Trigger(frame::kIdFileClose));
+        ASSERT_EQ(doc->FindFileByPath(a), nullptr);
+        // The idle pass that follows.
+        QEventLoop idle;
+        QTimer::singleShot(200, &idle, &QEventLoop::quit);
+        idle.exec();
+        openAtCrash = first.OpenFiles();
+        ASSERT_NE(std::find(openAtCrash.begin(), openAtCrash.end(), b), openAtCrash.end());
+
+        // The crash comes now: what the files hold then.
+        RecentFileList stored;
+        ASSERT_TRUE(stored.LoadFile(shelltest::W(mru)));
+        const std::vector<std::wstring>& entries = stored.Entries();
+        EXPECT_NE(std::find(entries.begin(), entries.end(), a), entries.end()) << "the closed file left the list";
+        ASSERT_FALSE(entries.empty());
+        EXPECT_EQ(entries.front(), b);
+        CProfile settings;
+        ASSERT_TRUE(settings.Load(shelltest::W(config)));
+        std::vector<std::wstring> reopen;
+        const int count = settings.GetInt(L"Restore", L"Count", 0);
+        for (int i = 0; i < count; ++i) {
+            wchar_t key[16];
+            std::swprintf(key, 16, L"%02d", i);
+            reopen.push_back(settings.GetString(L"Restore", key, L""));
+        }
+        EXPECT_EQ(reopen, openAtCrash);
+        mruAtCrash = testsupport::ReadFile(mru);
+        configAtCrash = testsupport::ReadFile(config);
+    }
+    // The run's exit steps did not run in the crash: the settings folder
+    // is as the crash left it.
+    testsupport::WriteFile(mru, mruAtCrash);
+    testsupport::WriteFile(config, configAtCrash);
+    ProgramRun second;
+    ASSERT_TRUE(second.Start(env.ExePath()));
+    Settle();
+    EXPECT_EQ(second.OpenFiles(), openAtCrash);
+    const std::vector<std::wstring>& recent = second.app.GetRecentFiles()->Entries();
+    EXPECT_NE(std::find(recent.begin(), recent.end(), a), recent.end());
+    ASSERT_TRUE(second.Frame().close());
 }
 
 // A file that came back after SIGTERM, closed through the window: いいえ
