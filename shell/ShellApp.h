@@ -36,7 +36,8 @@ public:
     // Returns the exit code.
     int ExitInstance();
     void AppExitInstance();
-    // The end of the session (SIGTERM, the session manager): runs the exit.
+    // The end of the session (SIGTERM, SIGHUP, SIGINT, the session manager):
+    // runs the exit.
     int AppEndSession();
     // The session asks whether it may end: heartbeat "QS", settings saved.
     void OnQueryEndSession();
