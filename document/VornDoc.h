@@ -334,6 +334,15 @@ public:
     bool StartSave(CTask* node, std::function<bool()> core, std::function<void(bool)> done = {});
     bool ContinueSave();
     bool IsSaveRunning() const { return save_run_ != nullptr; }
+    // The save's own core runs now (a box of it runs the events).
+    bool IsSaveCoreRunning() const { return save_run_ != nullptr && save_run_->stepping; }
+    // Gives the transfers of save runs the time up to `tick` (TickCountMs;
+    // 0: no limit): a run still waiting for the server then gives its
+    // transfers up at its next turn and ends. A run whose core has not run
+    // by then does not run it; its `done` gets whether the file has no
+    // changes left to save (the end of the session wrote it locally first).
+    void LimitSaveTransfers(uint64_t tick) { save_transfer_limit_ = tick; }
+    bool IsSaveTransferTimeOver() const;
     // What a save of the node with the record does (merge, sync, upload;
     // the mobile digest is the transfer layer's to decide).
     void DecideSaveSwitches(const OpenFileInfo& record, CTask* node, SaveSwitches& switches);
@@ -369,6 +378,10 @@ public:
     std::vector<CTask*> BeginCloseQuestions();
     // Writes the [Restore] list of open files for the next start.
     void SaveProfile();
+    // The idle pass's part of it: writes the list when the open files or
+    // their paths differ from what it last wrote, so that the settings'
+    // next save (the idle pass's too) keeps what a crash would lose.
+    void UpdateReopenList();
     // The open files (the recycle bin among them) whose changes are not
     // saved, in their order.
     std::vector<CTask*> ChangedFiles() const;
@@ -718,6 +731,10 @@ public:
     // the answer はい without a box, and Save As, with nobody to name the
     // file, saves nothing and answers false.
     bool unattended = false;
+    // The end of the session writes each file before anything goes to the
+    // server: while set, a save writes the local file only, as a save
+    // without the Internet would (no server copy, no upload, no jobs).
+    bool local_save_only = false;
     bool open_attempted = false;
     bool startup_open_active = false;
     bool sync_download_only = false;
@@ -823,6 +840,11 @@ private:
         bool stepping = false;
     };
     std::unique_ptr<SaveRun> save_run_;
+    // The open files' paths as SaveProfile last wrote them.
+    std::vector<std::wstring> reopen_written_;
+    bool reopen_ever_written_ = false;
+    std::vector<std::wstring> OpenFilePaths();
+    uint64_t save_transfer_limit_ = 0;
 
     // The highest change number each file node was given in this run.
     std::map<const CTask*, int32_t> issued_changes_;

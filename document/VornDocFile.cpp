@@ -670,6 +670,8 @@ void CVornDoc::SaveProfile()
     CProfile* profile = Profile();
     if (!profile || !open_attempted || startup_open_active || sync_download_only)
         return;
+    reopen_written_ = OpenFilePaths();
+    reopen_ever_written_ = true;
     const bool enabled = profile->Get(keys::RestoreEnable);
     profile->Delete(L"Restore");
     profile->SetText(keys::RestoreEnable, enabled ? L"true" : L"false");
@@ -693,6 +695,21 @@ void CVornDoc::SaveProfile()
         const std::wstring& path = GetFileInfo(child.get()).path;
         profile->SetString(L"Restore", key, portable ? MakeExeRelativePath(path) : path);
     }
+}
+
+std::vector<std::wstring> CVornDoc::OpenFilePaths()
+{
+    std::vector<std::wstring> paths;
+    for (const TaskPtr& child : root->children)
+        if (child->type != L"recycler")
+            paths.push_back(GetFileInfo(child.get()).path);
+    return paths;
+}
+
+void CVornDoc::UpdateReopenList()
+{
+    if (!reopen_ever_written_ || OpenFilePaths() != reopen_written_)
+        SaveProfile();
 }
 
 void CVornDoc::OnCloseDocument()

@@ -155,7 +155,7 @@ void CVornDoc::RemoveStaleBackupsOf(const CTask* node, const std::wstring& path,
 void CVornDoc::DecideSaveSwitches(const OpenFileInfo& record, CTask* node, SaveSwitches& switches)
 {
     switches.merge = !save_as_active && !IsInRecycler(node) && !IsNullGuid(record.id) && record.id != kRecyclerFileId;
-    switches.sync = switches.merge && record.inet && IsInternetSyncAvailable();
+    switches.sync = switches.merge && record.inet && IsInternetSyncAvailable() && !local_save_only;
     switches.upload = switches.sync && !sync_download_only;
 }
 
@@ -170,7 +170,8 @@ bool CVornDoc::Save(const std::wstring& path, OpenFileInfo& record, CTask* node)
     DecideSaveSwitches(record, node, switches);
     // The mobile digest is decided by the transfer layer, which reads the
     // server descriptor; it clears or sets the switch in PrepareJobs' place.
-    if (save_transfer)
+    // A local save makes no jobs and leaves those of a running save alone.
+    if (save_transfer && !local_save_only)
         save_transfer->PrepareJobs(path, record, switches);
 
     // Whether the copy on disk is still the very file this document last read

@@ -5,6 +5,7 @@
 
 #include "document/DocumentLog.h"
 #include "document/SaveTransfer.h"
+#include "foundation/base/Clock.h"
 #include "foundation/io/FileApi.h"
 #include "foundation/text/Unicode.h"
 
@@ -45,6 +46,18 @@ bool CVornDoc::ContinueSave()
         return true;
     run.stepping = true;
     bool pending = save_transfer && save_transfer->StepRun();
+    if (pending && IsSaveTransferTimeOver()) {
+        // The end of the session does not wait for the server any longer:
+        // the file was written before the transfers began.
+        if (app::logfile* log = DocumentLog())
+            log->write("the save's transfers are given up at the end of the session");
+        pending = false;
+        if (!run.core_ran) {
+            run.core_ran = true;
+            const OpenFileInfo* record = CheckFileInfo(run.node.get()) ? &GetFileInfo(run.node.get()) : nullptr;
+            run.saved = record != nullptr && record->changes == record->saved_changes;
+        }
+    }
     if (!pending && !run.core_ran) {
         // The server copy is here (or will not come): the save itself, in
         // one piece. Its upload only starts.
@@ -62,4 +75,9 @@ bool CVornDoc::ContinueSave()
     if (ended->done)
         ended->done(ended->saved);
     return false;
+}
+
+bool CVornDoc::IsSaveTransferTimeOver() const
+{
+    return save_transfer_limit_ != 0 && TickCountMs() >= save_transfer_limit_;
 }

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <iterator>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -12,7 +13,15 @@
 namespace {
 
 int g_pipe[2] = {-1, -1};
-struct sigaction g_previous {};
+// The signals that end the session: a logout or `kill` (SIGTERM), the
+// terminal the program was started from closing (SIGHUP) and Ctrl+C there
+// (SIGINT). SIGQUIT keeps its core dump.
+constexpr int kSignals[] = {SIGTERM, SIGHUP, SIGINT};
+struct sigaction g_previous[std::size(kSignals)] {};
+bool g_installed[std::size(kSignals)] = {};
+// SIGPIPE as it was before the end was requested.
+struct sigaction g_previousPipe {};
+bool g_pipeIgnored = false;
 
 void OnSignal(int)
 {
@@ -34,6 +43,15 @@ SessionEndSignal::SessionEndSignal(std::function<void()> handler) : handler_(std
         char bytes[16];
         while (::read(g_pipe[0], bytes, sizeof(bytes)) > 0) {
         }
+        // The reader of a pipe on stderr (`vorn | tee`) ends with the
+        // terminal: the unattended boxes then write into a pipe nobody
+        // reads, which must not kill the close.
+        if (!g_pipeIgnored) {
+            struct sigaction ignore {};
+            ignore.sa_handler = SIG_IGN;
+            sigemptyset(&ignore.sa_mask);
+            g_pipeIgnored = ::sigaction(SIGPIPE, &ignore, &g_previousPipe) == 0;
+        }
         if (handler_)
             handler_();
     });
@@ -41,7 +59,17 @@ SessionEndSignal::SessionEndSignal(std::function<void()> handler) : handler_(std
     action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    installed_ = ::sigaction(SIGTERM, &action, &g_previous) == 0;
+    installed_ = true;
+    for (size_t i = 0; i < std::size(kSignals); ++i) {
+        // A hang-up or interrupt ignored from the start (`nohup`, a
+        // background job of a script) stays ignored, as the user asked.
+        struct sigaction current {};
+        if (kSignals[i] != SIGTERM && ::sigaction(kSignals[i], nullptr, &current) == 0 &&
+            current.sa_handler == SIG_IGN)
+            continue;
+        g_installed[i] = ::sigaction(kSignals[i], &action, &g_previous[i]) == 0;
+        installed_ = installed_ && g_installed[i];
+    }
 }
 
 SessionEnd::SessionEnd(std::function<void()> endSteps)
@@ -72,8 +100,14 @@ void SessionEnd::Request()
 
 SessionEndSignal::~SessionEndSignal()
 {
-    if (installed_)
-        ::sigaction(SIGTERM, &g_previous, nullptr);
+    for (size_t i = 0; i < std::size(kSignals); ++i) {
+        if (g_installed[i])
+            ::sigaction(kSignals[i], &g_previous[i], nullptr);
+        g_installed[i] = false;
+    }
+    if (g_pipeIgnored)
+        ::sigaction(SIGPIPE, &g_previousPipe, nullptr);
+    g_pipeIgnored = false;
     notifier_.reset();
     for (int& fd : g_pipe) {
         if (fd >= 0)

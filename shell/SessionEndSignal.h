@@ -1,7 +1,8 @@
-// SIGTERM turned into a call on the thread of the Qt event loop: the signal
-// handler only writes one byte into a pipe, and a socket notifier of the
-// event loop reads it and calls the handler, the same one that the session
-// manager's end request reaches. One object per process.
+// SIGTERM, SIGHUP and SIGINT turned into a call on the thread of the Qt event
+// loop: the signal handler only writes one byte into a pipe, and a socket
+// notifier of the event loop reads it and calls the handler, the same one
+// that the session manager's end request reaches. From the first request on
+// SIGPIPE is ignored. One object per process.
 #pragma once
 
 #include <functional>
@@ -11,9 +12,11 @@ class QSocketNotifier;
 
 class SessionEndSignal {
 public:
-    // Installs the signal handler. Needs a QCoreApplication.
+    // Installs the signal handler for the three signals; SIGHUP and SIGINT
+    // that the process ignores already (`nohup`) stay ignored. Needs a
+    // QCoreApplication. IsInstalled: every handler wanted was installed.
     explicit SessionEndSignal(std::function<void()> handler);
-    // Puts the previous disposition back.
+    // Puts the previous dispositions back.
     ~SessionEndSignal();
     SessionEndSignal(const SessionEndSignal&) = delete;
     SessionEndSignal& operator=(const SessionEndSignal&) = delete;

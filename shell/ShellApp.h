@@ -36,7 +36,8 @@ public:
     // Returns the exit code.
     int ExitInstance();
     void AppExitInstance();
-    // The end of the session (SIGTERM, the session manager): runs the exit.
+    // The end of the session (SIGTERM, SIGHUP, SIGINT, the session manager):
+    // runs the exit.
     int AppEndSession();
     // The session asks whether it may end: heartbeat "QS", settings saved.
     void OnQueryEndSession();
@@ -60,8 +61,14 @@ public:
     int GetExitCode() const { return exit_code_; }
     CJobQueue* GetJobQueue() const { return job_queue_.get(); }
     // The recent-file list, read from "mru.ini" during the start (null
-    // before) and written back by the exit.
+    // before) and written back by the idle pass when it changed
+    // (SaveRecentFilesIfChanged) and by the exit.
     RecentFileList* GetRecentFiles() const { return recent_files_.get(); }
+    // After a complete start, by the run that saves the settings: writes
+    // "mru.ini" when the list differs from what was last read or written,
+    // so that a crash keeps it. False when the write failed (tried again
+    // at the next call).
+    bool SaveRecentFilesIfChanged();
     // "mru.ini" of the settings folder.
     std::wstring GetRecentFileListPath() const;
     SingleInstance* GetSingleInstance() const { return instance_.get(); }
@@ -90,6 +97,8 @@ private:
     std::unique_ptr<CJobQueue> job_queue_;
     std::unique_ptr<CUpdateCheckThread> update_check_;
     std::unique_ptr<RecentFileList> recent_files_;
+    // The entries "mru.ini" holds, as last read or written.
+    std::vector<std::wstring> recent_files_written_;
     std::wstring pending_find_text_;
     bool exit_done_ = false;
     int exit_code_ = 0;

@@ -48,6 +48,19 @@ int ShellApp::ExitInstance()
     return exit_code_;
 }
 
+bool ShellApp::SaveRecentFilesIfChanged()
+{
+    if (!recent_files_ || !IsStartupComplete() || !IsSettingsSaveAllowed() ||
+        recent_files_->Entries() == recent_files_written_)
+        return true;
+    if (!recent_files_->SaveFile(GetRecentFileListPath(), true)) {
+        GetLog().write("mru.ini not written (%d)", errno);
+        return false;
+    }
+    recent_files_written_ = recent_files_->Entries();
+    return true;
+}
+
 void ShellApp::AppExitInstance()
 {
     ScopeTrace trace(&GetLog(), "CVornApp::AppExitInstance");

@@ -131,6 +131,7 @@ bool ShellApp::AppInitInstance()
     host.StartWorkers();
     recent_files_ = std::make_unique<RecentFileList>();
     recent_files_->LoadFile(GetRecentFileListPath());
+    recent_files_written_ = recent_files_->Entries();
 
     // The framework's state lives below the program's own key of the user
     // scope.

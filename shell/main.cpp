@@ -83,7 +83,8 @@ int main(int argc, char** argv)
     ScopedUiServices scopedUi(host.Ui());
     ScopedDocumentHost scopedDoc(host.DocHost());
 
-    // SIGTERM, the session manager's quit and its request to commit data.
+    // SIGTERM, SIGHUP, SIGINT, the session manager's quit and its request to
+    // commit data.
     FrameSessionEnd end(app, host);
 
     std::vector<std::wstring> arguments;

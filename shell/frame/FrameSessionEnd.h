@@ -1,6 +1,7 @@
 // How the running program meets the end of the session, as main() wires it.
-// SIGTERM (a logout, a shutdown, `kill`) and the session manager's quit have
-// nobody to answer: the session's steps run (the files to reopen and the
+// SIGTERM (a logout, a shutdown, `kill`), SIGHUP (the terminal closed),
+// SIGINT (Ctrl+C in it) and the session manager's quit have nobody to
+// answer: the session's steps run (the files to reopen and the
 // settings are written), the main window closes without a question, saving
 // each changed file that has a name and keeping the tasks of the others for
 // the next start (FrameShellHost::EndSessionUnattended), and the program
@@ -31,7 +32,7 @@ public:
     bool Requested() const { return end_.Requested(); }
     bool IsSignalInstalled() const { return signal_.IsInstalled(); }
 
-    // The end of the session, as SIGTERM asks for it.
+    // The end of the session, as SIGTERM, SIGHUP or SIGINT asks for it.
     void Request() { end_.Request(); }
     // The session manager's request to commit data: the session's steps,
     // then, with `mayAsk` granting it, the close's questions. False when

@@ -57,9 +57,15 @@ FrameShellHost::FrameShellHost()
       idle_(AppIdle::Hooks{
           [this]() { return frame_ != nullptr && frame_->IsReady(); },
           [this]() { doc_host_.UpdateSyncProgress(); },
-          []() {
-              if (ShellApp* app = GetShellApp())
+          [this]() {
+              // The open files and the recent files are kept as they change,
+              // so that a crash does not lose them.
+              if (doc_ && frame_ && frame_->IsReady() && !frame_->IsClosed())
+                  doc_->UpdateReopenList();
+              if (ShellApp* app = GetShellApp()) {
                   app->SaveSettingsIfModified();
+                  app->SaveRecentFilesIfChanged();
+              }
           },
           []() { WriteHeartbeat(nullptr); },
           [this]() {

@@ -58,8 +58,9 @@ public:
     // Destroys the frame and then the document (after the exit steps).
     void DestroyWindows();
 
-    // The end of the session (SIGTERM, the session manager's quit): nobody
-    // answers from here on. Boxes answer themselves (UnattendedUiServices),
+    // The end of the session (SIGTERM, SIGHUP, SIGINT, the session manager's
+    // quit): nobody answers from here on. Boxes answer themselves
+    // (UnattendedUiServices),
     // dialogs and menus that are open are left as their Cancel leaves them,
     // and, back in the main loop, the main window closes without a question
     // (MainFrame::CloseUnattended). `closed` runs once it has closed, at

@@ -227,13 +227,17 @@ public:
 
     // ---- the end of the session (MainFrameSave.cpp) ---------------------------------
     // The close at the end of the session, with nobody to answer: no
-    // question is asked; each changed file that has a name is saved as the
-    // answer はい would save it (a synchronised one in steps, the close
-    // waiting for it); the tasks of a file never saved, and of one whose
-    // save fails, are kept for the next start (CVornDoc::KeepUnsavedFile);
-    // a file whose changes the user declined at the session manager's
-    // request (AskBeforeSessionEnd) is left as it is. The close then goes
-    // on as an exit; `closed` runs once it has been accepted.
+    // question is asked; at once, before anything goes to the server, each
+    // changed file that has a name is written as the answer はい would save
+    // it without the Internet, and the tasks of a file never saved, and of
+    // one whose save fails, are kept for the next start
+    // (CVornDoc::KeepUnsavedFile); a file whose changes the user declined
+    // at the session manager's request (AskBeforeSessionEnd) is left as it
+    // is. A synchronised file written so is then saved again in steps, with
+    // the merge of its server copy and the upload, the close waiting for
+    // it, until eight seconds after the end began; what still waits for
+    // the server then is given up. The close then goes on as an exit;
+    // `closed` runs once it has been accepted.
     void CloseUnattended(std::function<void()> closed);
     // The session manager's request to commit data, with the user there to
     // answer: the close's question for each changed file, without closing.
@@ -304,6 +308,11 @@ private:
     // tasks of a file that could not be saved.
     bool DeclinedAtSessionEnd(CTask* node) const;
     void KeepUnsavedFile(CTask* node);
+    // The first step of the end of the session: each changed file written
+    // locally (or its tasks kept), the synchronised ones noted for their
+    // transfers; and whether a file's tasks were kept then, as they stand.
+    void WriteFilesAtSessionEnd();
+    bool KeptAtSessionEnd(CTask* node) const;
     void PostCommand(int id);
     // The frame's accelerator table, translated ahead of every window of
     // the frame: true when the key was one of its keys (and is used up).
@@ -363,6 +372,11 @@ private:
     bool unattended_close_ = false;
     std::function<void()> unattended_closed_;
     std::map<const CTask*, int32_t> declined_changes_;
+    // The files written first at the end of the session and kept then, and
+    // the synchronised ones whose transfers follow.
+    bool session_files_written_ = false;
+    std::map<const CTask*, int32_t> kept_changes_;
+    std::deque<CTask*> session_uploads_;
     // Files the idle auto-save still has to save, and opens that wait for
     // the running save.
     std::deque<CTask*> auto_save_queue_;

@@ -9,7 +9,9 @@
 #include "shell/frame/FrameTrace.h"
 
 #include "document/DocChange.h"
+#include "document/SaveTransfer.h"
 #include "document/VornDoc.h"
+#include "foundation/base/Clock.h"
 #include "model/Task.h"
 #include "view/ViewCommandActions.h"
 
@@ -26,6 +28,9 @@ namespace {
 // How often the running save looks at its transfer: the window's events
 // come in between.
 constexpr int kSaveStepMs = 15;
+// How long the end of the session waits for the server copies of the
+// synchronised files (their merge and upload) once every file is written.
+constexpr uint64_t kSessionEndTransferMs = 8000;
 
 } // namespace
 
@@ -175,7 +180,7 @@ MainFrame::CloseQuestions MainFrame::AskCloseQuestions()
         // A file closed meanwhile is not asked about.
         if (!doc_->CheckFileInfo(node))
             continue;
-        if (unattended_close_ && DeclinedAtSessionEnd(node))
+        if (unattended_close_ && (DeclinedAtSessionEnd(node) || KeptAtSessionEnd(node)))
             continue;
         switch (doc_->AskSaveModified(node, start)) {
         case CVornDoc::ModifiedAnswer::kAnswered: break;
@@ -191,6 +196,21 @@ MainFrame::CloseQuestions MainFrame::AskCloseQuestions()
             return CloseQuestions::kRefused;
         }
     }
+    // At the end of the session every file was written first; the merge
+    // with the server copies and the uploads follow while the time lasts.
+    while (unattended_close_ && !session_uploads_.empty()) {
+        CTask* node = session_uploads_.front();
+        session_uploads_.pop_front();
+        if (!doc_->CheckFileInfo(node))
+            continue;
+        if (doc_->IsSaveTransferTimeOver()) {
+            Trace("the end of the session leaves the server copies as they are");
+            session_uploads_.clear();
+            break;
+        }
+        if (start(node, [this, node]() { return doc_->SaveDocument(node, L""); }))
+            return CloseQuestions::kSaving;
+    }
     return CloseQuestions::kAnswered;
 }
 
@@ -199,7 +219,9 @@ void MainFrame::OnCloseSaveEnded(bool saved)
     close_save_ = false;
     CTask* const node = std::exchange(close_save_node_, nullptr);
     if (saved || unattended_close_) {
-        if (!saved && node != nullptr)
+        // A file written before its transfers has nothing left to keep.
+        if (!saved && node != nullptr && doc_->CheckFileInfo(node) &&
+            doc_->GetFileInfo(node).changes != doc_->GetFileInfo(node).saved_changes)
             KeepUnsavedFile(node);
         // OnSaveStep lets the close go on once the save has ended.
         close_resumes_ = true;
@@ -225,8 +247,42 @@ void MainFrame::CloseUnattended(std::function<void()> closed)
             std::exchange(unattended_closed_, {})();
         return;
     }
+    if (doc_ != nullptr && !session_files_written_) {
+        session_files_written_ = true;
+        // A save's own core that runs now (its box ran the events) writes
+        // its file itself; the close waits for it.
+        if (!doc_->IsSaveCoreRunning())
+            WriteFilesAtSessionEnd();
+        doc_->LimitSaveTransfers(TickCountMs() + kSessionEndTransferMs);
+    }
     // A save that runs now ends first; the close follows it (OnSaveStep).
     close();
+}
+
+void MainFrame::WriteFilesAtSessionEnd()
+{
+    // Nothing waits for the server here: a kill that follows the session
+    // manager's wait finds every change on disk, in its own file or kept.
+    for (CTask* node : doc_->BeginCloseQuestions()) {
+        if (!doc_->CheckFileInfo(node) || DeclinedAtSessionEnd(node))
+            continue;
+        const OpenFileInfo& record = doc_->GetFileInfo(node);
+        if (record.changes == record.saved_changes)
+            continue;
+        SaveSwitches switches;
+        doc_->DecideSaveSwitches(record, node, switches);
+        doc_->local_save_only = true;
+        const CVornDoc::ModifiedAnswer answer = doc_->AskSaveModified(node, {});
+        doc_->local_save_only = false;
+        if (!doc_->CheckFileInfo(node))
+            continue;
+        if (answer == CVornDoc::ModifiedAnswer::kRefused) {
+            KeepUnsavedFile(node);
+            kept_changes_[node] = doc_->GetFileInfo(node).changes;
+        } else if (switches.sync) {
+            session_uploads_.push_back(node);
+        }
+    }
 }
 
 bool MainFrame::AskBeforeSessionEnd()
@@ -253,6 +309,12 @@ bool MainFrame::DeclinedAtSessionEnd(CTask* node) const
 {
     const auto declined = declined_changes_.find(node);
     return declined != declined_changes_.end() && doc_->GetFileInfo(node).changes == declined->second;
+}
+
+bool MainFrame::KeptAtSessionEnd(CTask* node) const
+{
+    const auto kept = kept_changes_.find(node);
+    return kept != kept_changes_.end() && doc_->GetFileInfo(node).changes == kept->second;
 }
 
 void MainFrame::KeepUnsavedFile(CTask* node)

@@ -24,6 +24,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -272,6 +273,86 @@ TEST_F(CloseSaveWindowResponseTest, TheEndOfTheSessionSavesASynchronisedFileWith
     EXPECT_EQ(doc->file_infos[plan].saved_changes, planChanges);
     EXPECT_EQ(doc->file_infos[notes].saved_changes, notesChanges);
     EXPECT_NE(std::filesystem::file_size(ftp.file(remoteName)), kStalledCopySize) << "nothing was uploaded";
+    ftp.Stop();
+    host.StopWorkers();
+    host.DestroyWindows();
+}
+
+// The end of the session with a synchronised file whose server stops
+// sending its copy, and a plain file after it: both files hold their
+// changes as soon as the end has begun, while the download is still under
+// way, so that a kill that follows the session manager's wait loses
+// nothing; the transfers then get their few seconds and are given up, and
+// the window closes long before the worker would notice the stall.
+TEST_F(CloseSaveWindowResponseTest, TheEndOfTheSessionWritesEveryFileBeforeItsTransfers)
+{
+    GoOnline("OneTime-first");
+    host_.boxes.clear();
+    host_.answer = MsgAnswer::Cancel; // an answer given here would refuse
+    testsupport::ScopedServiceSettings service;
+    doc_.reset();
+    FrameShellHost host;
+    CJobQueue jobs;
+    ASSERT_NO_FATAL_FAILURE(StartWindow(host, jobs));
+    // The worker would give the silent server up only after a minute.
+    TransferSettings settings = host.GetFileTransfer(0)->GetSettings();
+    settings.stall_seconds = 60;
+    host.GetFileTransfer(0)->SetSettings(settings);
+    CVornDoc* doc = host.Document();
+    MainFrame* frame = host.Frame();
+    const std::wstring planPath = WidePath(docs_.file("plan-first.xhc5"));
+    const std::wstring notesPath = WidePath(docs_.file("notes-first.xhc5"));
+    testsupport::WriteTaskFile(planPath, {L"a", L"b"});
+    testsupport::WriteTaskFile(notesPath, {L"c"});
+    ASSERT_TRUE(doc->OnOpenDocument(planPath));
+    ASSERT_TRUE(doc->OnOpenDocument(notesPath));
+    CTask* plan = doc->FindFileByPath(planPath);
+    CTask* notes = doc->FindFileByPath(notesPath);
+    ASSERT_NE(plan, nullptr);
+    ASSERT_NE(notes, nullptr);
+    OpenFileInfo& planRecord = doc->file_infos[plan];
+    const std::string remoteName = Utf8FromWide(planRecord.GetAttachmentFolder()) + ".dat";
+    testsupport::FtpTestServer ftp;
+    ASSERT_TRUE(StartStalledDownload(ftp, remoteName));
+    planRecord.inet = true;
+    planRecord.server = service.Descriptor(testsupport::OwnServerFields(ftp));
+    for (CTask* file : {plan, notes}) {
+        CTask* task = file->children.front().get();
+        doc->NoteTaskChange(task);
+        task->name += L"改";
+        ASSERT_TRUE(doc->CommitTaskChange());
+    }
+    auto namesOnDisk = [](const std::wstring& path) {
+        CTaskFile onDisk;
+        EXPECT_TRUE(testsupport::ReadTaskFile(path, onDisk));
+        return testsupport::TaskNames(onDisk.root.get());
+    };
+
+    QElapsedTimer clock;
+    clock.start();
+    int ended = 0;
+    host.EndSessionUnattended([&]() { ++ended; });
+    // The end has begun and the server copy is on its way: the files are
+    // written already.
+    EXPECT_TRUE(doc->IsSaveRunning()) << "the server copy is not on its way";
+    EXPECT_EQ(namesOnDisk(planPath), (std::vector<std::wstring>{L"a改", L"b"}));
+    EXPECT_EQ(namesOnDisk(notesPath), std::vector<std::wstring>{L"c改"});
+    EXPECT_TRUE(QTest::qWaitFor([&]() { return ended > 0; }, 30000)) << "the window did not close";
+    const qint64 took = clock.elapsed();
+
+    // The transfers had their eight seconds, and the close did not wait
+    // for the worker's minute (a loaded machine adds far less than the
+    // margin here).
+    EXPECT_GE(took, 7500) << "the transfers were not given their time";
+    EXPECT_LT(took, 25000) << "the close waited for the stalled server";
+    EXPECT_TRUE(frame->IsClosed());
+    EXPECT_TRUE(host_.boxes.empty());
+    EXPECT_EQ(doc->file_infos[plan].saved_changes, doc->file_infos[plan].changes);
+    EXPECT_EQ(doc->file_infos[notes].saved_changes, doc->file_infos[notes].changes);
+    EXPECT_EQ(namesOnDisk(planPath), (std::vector<std::wstring>{L"a改", L"b"}));
+    // The copy on the server stays as it was; the next save takes the
+    // changes up.
+    EXPECT_EQ(std::filesystem::file_size(ftp.file(remoteName)), kStalledCopySize);
     ftp.Stop();
     host.StopWorkers();
     host.DestroyWindows();

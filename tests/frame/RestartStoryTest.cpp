@@ -38,6 +38,7 @@
 #include <QImage>
 #include <QPointer>
 #include <QDockWidget>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QSplitter>
@@ -75,11 +76,12 @@ public:
                 paths.push_back(doc->GetFileInfo(child.get()).path);
         return paths;
     }
-    // The end of the session as main() wires it: SIGTERM reaches the end
-    // steps from the main loop, which quits once the window has closed. No
-    // box may wait for an answer meanwhile: one that does is noted in
-    // `boxes` and closed.
-    void EndBySigterm()
+    // The end of the session as main() wires it: SIGTERM (or SIGHUP, SIGINT)
+    // reaches the end steps from the main loop, which quits once the window
+    // has closed. No box may wait for an answer meanwhile: one that does is
+    // noted in `boxes` and closed.
+    void EndBySigterm() { EndBySignal(SIGTERM); }
+    void EndBySignal(int signal)
     {
         FrameSessionEnd end(app, host);
         ASSERT_TRUE(end.IsSignalInstalled());
@@ -97,12 +99,12 @@ public:
             }
         });
         watchdog.start();
-        QTimer::singleShot(0, &step, []() { ::raise(SIGTERM); });
+        QTimer::singleShot(0, &step, [signal]() { ::raise(signal); });
         QTimer::singleShot(10000, &step, []() { QCoreApplication::exit(1); });
         EXPECT_EQ(QApplication::exec(), 0);
         EXPECT_TRUE(app.IsExitDone());
         EXPECT_TRUE(host.Frame()->IsClosed());
-        EXPECT_EQ(boxes, std::vector<std::string>{}) << "a box waited for an answer at SIGTERM";
+        EXPECT_EQ(boxes, std::vector<std::string>{}) << "a box waited for an answer at signal " << signal;
     }
     std::vector<std::string> boxes;
 
@@ -340,17 +342,25 @@ std::string TraceLogs(const shelltest::ShellEnv& env)
 // is saved as the answer はい would save it, and the new file's tasks come
 // back at the next start as a file never saved, which asks for a name when
 // it is saved. A plan whose save fails (a full disk) comes back the same
-// way, and the trace log says so.
+// way, and the trace log says so. Closing the terminal the program was
+// started from (SIGHUP) and Ctrl+C there (SIGINT) end the session alike.
 TEST_F(RestartStoryTest, ChangesAreSavedOrKeptAtSigtermWithoutAQuestion)
 {
     struct Case {
         const char* name;
         bool full_disk;
-    } cases[] = {{"the plan saves", false}, {"the plan's disk is full", true}};
+        int signal;
+    } cases[] = {
+        {"the plan saves", false, SIGTERM},
+        {"the plan's disk is full", true, SIGTERM},
+        {"the terminal closes (SIGHUP)", false, SIGHUP},
+        {"Ctrl+C in the terminal (SIGINT)", false, SIGINT},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         env.WriteCurrentSettings();
-        const std::string folder = env.tmp / (std::string("docs/") + (c.full_disk ? "full" : "ok"));
+        const std::string folder =
+            env.tmp / (std::string("docs/") + (c.full_disk ? "full" : "ok") + std::to_string(c.signal));
         ::mkdir(folder.c_str(), 0700);
         const std::wstring plan = WidePath(folder) + L"/計画.xhc5";
         testsupport::WriteTaskFile(plan, {L"一"});
@@ -371,7 +381,7 @@ TEST_F(RestartStoryTest, ChangesAreSavedOrKeptAtSigtermWithoutAQuestion)
             EXPECT_TRUE(first.Frame().windowTitle().contains(QStringLiteral("*")));
             if (c.full_disk)
                 vt::SetFileCallsForTests(&full);
-            first.EndBySigterm();
+            first.EndBySignal(c.signal);
             vt::SetFileCallsForTests(nullptr);
         }
         CTaskFile onDisk;
@@ -504,6 +514,77 @@ TEST_F(RestartStoryTest, AReopenedFileSurvivesSigtermAgainAndACrash)
     ModalAnswers no(QMessageBox::No);
     ASSERT_TRUE(fourth.Frame().close());
     EXPECT_EQ(KeptNames(env), std::vector<std::string>{});
+}
+
+// A crash (the program gone without any end) after files were dropped on
+// the window and one of them closed: the files to reopen and the recent
+// files were written as they changed, so the settings folder as the crash
+// leaves it names the open file, and the next start reopens it.
+TEST_F(RestartStoryTest, OpenAndRecentFilesAreWrittenAsTheyChangeAndSurviveACrash)
+{
+    env.WriteCurrentSettings();
+    const std::wstring a = env.tmp.Wide() + L"docs/計画A.xhc5";
+    const std::wstring b = env.tmp.Wide() + L"docs/計画B.xhc5";
+    testsupport::WriteTaskFile(a, {L"one"});
+    testsupport::WriteTaskFile(b, {L"two"});
+    const std::string mru = env.Settings("mru.ini");
+    const std::string config = env.Settings("config.ini");
+    std::vector<std::wstring> openAtCrash;
+    std::string mruAtCrash, configAtCrash;
+    {
+        ProgramRun first;
+        ASSERT_TRUE(first.Start(env.ExePath()));
+        first.host.StartIdleDriver();
+        for (const std::wstring& path : {a, b}) {
+            frametest::DropFile(first.Frame(), path);
+            first.Settle();
+        }
+        CVornDoc* doc = first.host.Document();
+        ASSERT_NE(doc->FindFileByPath(a), nullptr);
+        ASSERT_NE(doc->FindFileByPath(b), nullptr);
+        doc->ClearSelection();
+        doc->SelectTask(doc->FindFileByPath(a));
+        first.Settle();
+        ASSERT_NO_FATAL_FAILURE(first.Trigger(frame::kIdFileClose));
+        ASSERT_EQ(doc->FindFileByPath(a), nullptr);
+        // The idle pass that follows.
+        QEventLoop idle;
+        QTimer::singleShot(200, &idle, &QEventLoop::quit);
+        idle.exec();
+        openAtCrash = first.OpenFiles();
+        ASSERT_NE(std::find(openAtCrash.begin(), openAtCrash.end(), b), openAtCrash.end());
+
+        // The crash comes now: what the files hold then.
+        RecentFileList stored;
+        ASSERT_TRUE(stored.LoadFile(shelltest::W(mru)));
+        const std::vector<std::wstring>& entries = stored.Entries();
+        EXPECT_NE(std::find(entries.begin(), entries.end(), a), entries.end()) << "the closed file left the list";
+        ASSERT_FALSE(entries.empty());
+        EXPECT_EQ(entries.front(), b);
+        CProfile settings;
+        ASSERT_TRUE(settings.Load(shelltest::W(config)));
+        std::vector<std::wstring> reopen;
+        const int count = settings.GetInt(L"Restore", L"Count", 0);
+        for (int i = 0; i < count; ++i) {
+            wchar_t key[16];
+            std::swprintf(key, 16, L"%02d", i);
+            reopen.push_back(settings.GetString(L"Restore", key, L""));
+        }
+        EXPECT_EQ(reopen, openAtCrash);
+        mruAtCrash = testsupport::ReadFile(mru);
+        configAtCrash = testsupport::ReadFile(config);
+    }
+    // The run's exit steps did not run in the crash: the settings folder
+    // is as the crash left it.
+    testsupport::WriteFile(mru, mruAtCrash);
+    testsupport::WriteFile(config, configAtCrash);
+    ProgramRun second;
+    ASSERT_TRUE(second.Start(env.ExePath()));
+    Settle();
+    EXPECT_EQ(second.OpenFiles(), openAtCrash);
+    const std::vector<std::wstring>& recent = second.app.GetRecentFiles()->Entries();
+    EXPECT_NE(std::find(recent.begin(), recent.end(), a), recent.end());
+    ASSERT_TRUE(second.Frame().close());
 }
 
 // A file that came back after SIGTERM, closed through the window: いいえ

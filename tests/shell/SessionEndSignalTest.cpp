@@ -1,5 +1,7 @@
 #include "shell/SessionEndSignal.h"
 
+#include "foundation/io/FileApi.h"
+
 #include "tests/shell/ShellTestSupport.h"
 
 #include <QCoreApplication>
@@ -11,40 +13,93 @@
 using namespace shelltest;
 using testsupport::Exists;
 
-TEST(SessionEndSignal, SigtermReachesTheHandlerOnTheEventLoop)
+// SIGTERM (a logout, `kill`), SIGHUP (the terminal closed) and SIGINT
+// (Ctrl+C in it) each reach the handler from the event loop; the previous
+// dispositions come back with the object.
+TEST(SessionEndSignal, EachEndSignalReachesTheHandlerOnTheEventLoop)
 {
     QtApp();
-    int calls = 0;
-    {
-        SessionEndSignal signal([&calls]() { ++calls; });
-        ASSERT_TRUE(signal.IsInstalled());
-        ASSERT_EQ(::raise(SIGTERM), 0);
-        // The handler runs from the event loop, not inside the signal.
-        EXPECT_EQ(calls, 0);
-        EXPECT_TRUE(PumpUntil([&calls]() { return calls == 1; }));
-        ::raise(SIGTERM);
-        ::raise(SIGTERM);
-        PumpUntil([&calls]() { return calls >= 2; });
-        PumpUntil([]() { return false; }, 100);
-        EXPECT_GE(calls, 2);
+    const struct Case {
+        const char* name;
+        int signal;
+    } cases[] = {{"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}, {"SIGINT", SIGINT}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int calls = 0;
+        {
+            SessionEndSignal signal([&calls]() { ++calls; });
+            ASSERT_TRUE(signal.IsInstalled());
+            ASSERT_EQ(::raise(c.signal), 0);
+            // The handler runs from the event loop, not inside the signal.
+            EXPECT_EQ(calls, 0);
+            EXPECT_TRUE(PumpUntil([&calls]() { return calls == 1; }));
+            ::raise(c.signal);
+            ::raise(c.signal);
+            PumpUntil([&calls]() { return calls >= 2; });
+            PumpUntil([]() { return false; }, 100);
+            EXPECT_GE(calls, 2);
+            // From the end on a pipe that lost its reader fails a write
+            // instead of ending the program.
+            struct sigaction pipe {};
+            ::sigaction(SIGPIPE, nullptr, &pipe);
+            EXPECT_EQ(pipe.sa_handler, SIG_IGN);
+        }
+        // The previous dispositions (the defaults) are back.
+        for (const int s : {c.signal, SIGPIPE}) {
+            struct sigaction current {};
+            ::sigaction(s, nullptr, &current);
+            EXPECT_EQ(current.sa_handler, SIG_DFL) << s;
+        }
     }
-    // The previous disposition (the default) is back.
-    struct sigaction current {};
-    ::sigaction(SIGTERM, nullptr, &current);
-    EXPECT_EQ(current.sa_handler, SIG_DFL);
 }
 
-TEST_F(InstanceProcessTest, SigtermRunsTheEndOfSessionSteps)
+// A hang-up or interrupt the process was started to ignore (`nohup`, a
+// background job of a script) stays ignored; SIGTERM is taken all the same.
+TEST(SessionEndSignal, AnIgnoredHangUpOrInterruptStaysIgnored)
 {
-    const pid_t first = StartFirst({{"VORN_WORKER_STAY", "1"}});
-    ::kill(first, SIGTERM);
-    EXPECT_EQ(WaitWorker(first), 0);
-    CProfile record;
-    ASSERT_TRUE(record.Load(W(env.Settings("lastalive.ini"))));
-    EXPECT_EQ(record.GetString(L"LastAlive", L"LastStatus", L""), L"QS|ES|ExIn|ApExIn");
-    EXPECT_NE(record.GetString(L"LastAlive", L"Shutdown", L""), L"");
-    // The settings lock went with the exit.
-    EXPECT_FALSE(Exists(env.Settings("instance.ini")));
+    QtApp();
+    for (const int ignored : {SIGHUP, SIGINT}) {
+        SCOPED_TRACE(ignored);
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        struct sigaction before {};
+        ASSERT_EQ(::sigaction(ignored, &ignore, &before), 0);
+        int calls = 0;
+        {
+            SessionEndSignal signal([&calls]() { ++calls; });
+            EXPECT_TRUE(signal.IsInstalled());
+            struct sigaction current {};
+            ::sigaction(ignored, nullptr, &current);
+            EXPECT_EQ(current.sa_handler, SIG_IGN);
+            ::sigaction(SIGTERM, nullptr, &current);
+            EXPECT_NE(current.sa_handler, SIG_DFL);
+            ::raise(ignored);
+            PumpUntil([]() { return false; }, 100);
+            EXPECT_EQ(calls, 0);
+        }
+        ::sigaction(ignored, &before, nullptr);
+    }
+}
+
+// Each signal that ends the session runs its steps in the program.
+TEST_F(InstanceProcessTest, EachEndSignalRunsTheEndOfSessionSteps)
+{
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(signal);
+        // Each start says anew that it is up.
+        vt::RemoveFile(Out() + ".ready");
+        vt::RemoveFile(env.Settings("lastalive.ini"));
+        const pid_t first = StartFirst({{"VORN_WORKER_STAY", "1"}});
+        ::kill(first, signal);
+        EXPECT_EQ(WaitWorker(first), 0);
+        CProfile record;
+        ASSERT_TRUE(record.Load(W(env.Settings("lastalive.ini"))));
+        EXPECT_EQ(record.GetString(L"LastAlive", L"LastStatus", L""), L"QS|ES|ExIn|ApExIn");
+        EXPECT_NE(record.GetString(L"LastAlive", L"Shutdown", L""), L"");
+        // The settings lock went with the exit.
+        EXPECT_FALSE(Exists(env.Settings("instance.ini")));
+    }
 }
 
 // Before the main loop a request leaves the loop that runs (a start-up
