@@ -295,8 +295,9 @@ public:
     // Reads the task file into the node (its tree copied from the file's
     // root) and the record (null ids filled). False when the file cannot be
     // opened (after the retries) or read; CTaskFile tells the user about
-    // format errors itself.
-    bool Load(const std::wstring& path, OpenFileInfo& record, CTask* node);
+    // format errors itself unless `tellFormatError` is false (OnOpenDocument
+    // names the file and every cause in one box of its own).
+    bool Load(const std::wstring& path, OpenFileInfo& record, CTask* node, bool tellFormatError = true);
     // The numbered backups "<path>.bk1".."bkN" before a save: the day's first
     // save shifts the generations and copies the file to generation 1
     // (keeping its modification time). A negative count deletes that
@@ -740,6 +741,12 @@ private:
     // The generation for one task's own rules (Reservation0 without its
     // trace); `checks` counts the rule checks made.
     bool GenerateFromRules(CTask* task, int& checks);
+
+    // Why the last Load failed, as the line of the open's failure box
+    // (empty when nothing is to be told).
+    std::wstring load_failure_;
+    // The box of a file that did not open: its path and the cause.
+    void ReportOpenFailure(const std::wstring& path, const std::wstring& cause);
 
     std::wstring path_name_;
     std::wstring title_ = L"Untitled";

@@ -80,7 +80,9 @@ public:
     // Reads the file through the open handle and parses it. The path (null
     // for none) names the file; this program's stale temporary files beside
     // it are removed (vt::RemoveStaleTemporaryFiles). A format error is
-    // shown to the user; a newer format is read only when the user agrees
+    // shown to the user (unless tells_format_error is cleared: the caller
+    // then tells it, from last_error); a newer format is read only when the
+    // user agrees
     // (else newer_refused). A UTF-16 file larger than a read block is
     // scanned block by block (when ReadsInBlocks), never held whole unless
     // the scanner leaves it to the XML layer; the result is the one Parse
@@ -157,6 +159,8 @@ public:
     OpenFileInfo file_info;
     bool newer_refused = false;
     TaskFileError last_error = TaskFileError::None;
+    // Whether Load shows the format error itself.
+    bool tells_format_error = true;
     // Whether the last parse's text was read by the scanner (else by the
     // XML layer, or not at all).
     bool scanned = false;
