@@ -562,6 +562,7 @@ bool CVornDoc::OnFileSaveAs()
     if (saved) {
         path_name_ = chosen;
         title_ = GetPathFileName(chosen);
+        GetDocumentHost()->AddRecentFile(chosen);
     } else {
         path_name_ = before;
         title_ = beforeTitle;

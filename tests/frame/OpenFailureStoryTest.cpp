@@ -2,7 +2,7 @@
 // the command line, handed over by a second start or chosen from the recent
 // files that is missing, a named pipe, a folder or no task file gives one
 // box that names the file and the cause, and the window goes on at once (a
-// pipe never holds it).
+// pipe never holds it). Save As puts the new name on the recent-file list.
 #include "shell/RecentFileList.h"
 #include "shell/SingleInstance.h"
 
@@ -11,6 +11,9 @@
 #define VORN_INSTANCE_WORKER ""
 #include "tests/frame/FrameTestSupport.h"
 #include "tests/frame/PlanStorySupport.h"
+
+#include <QFileDialog>
+#include <QPointer>
 
 #include <atomic>
 #include <chrono>
@@ -213,6 +216,40 @@ TEST_F(OpenFailureStoryTest, ARecentFileThatIsGoneIsNamedAndLeavesTheList)
     ExpectOneBoxNaming(boxes_, gone, kUnopenable[0]);
     EXPECT_EQ(std::count(recent->Entries().begin(), recent->Entries().end(), shelltest::W(gone)), 0);
     EXPECT_EQ(OpenPaths(Doc()), std::vector<std::wstring>{shelltest::W(plan_)});
+}
+
+TEST_F(OpenFailureStoryTest, SaveAsPutsTheNewNameOnTheRecentFiles)
+{
+    ASSERT_NO_FATAL_FAILURE(StartOnPlan());
+    // The file chooser is answered with the new name; a box is noted.
+    watchdog_.stop();
+    const std::string copy = env_.tmp / "docs/plan copy.xhc5";
+    QPointer<QFileDialog> accepting;
+    QTimer answers;
+    answers.setInterval(20);
+    QObject::connect(&answers, &QTimer::timeout, [&]() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* chooser = qobject_cast<QFileDialog*>(modal)) {
+            AnswerFileChooser(chooser, QString::fromStdString(copy), accepting);
+        } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            boxes_.push_back(box->text().toStdString());
+            box->close();
+        }
+    });
+    answers.start();
+    Click(PlanFile());
+    ASSERT_TRUE(Trigger(frame::kIdFileSaveAs));
+    RunLoop(300);
+    answers.stop();
+    EXPECT_EQ(boxes_, std::vector<std::string>{});
+    ASSERT_TRUE(testsupport::Exists(copy));
+    RecentFileList* recent = Frame()->RecentFiles();
+    ASSERT_NE(recent, nullptr);
+    ASSERT_FALSE(recent->Entries().empty());
+    EXPECT_EQ(recent->Entries().front(), shelltest::W(copy));
+    QAction* entry = Frame()->findChild<QAction*>(QStringLiteral("cmd%1").arg(RecentFileList::kFirstCommand));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_TRUE(entry->text().contains(QStringLiteral("plan copy"))) << entry->text().toStdString();
 }
 
 } // namespace
