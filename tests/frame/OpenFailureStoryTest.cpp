@@ -3,16 +3,22 @@
 // files that is missing, a named pipe, a folder or no task file gives one
 // box that names the file and the cause, and the window goes on at once (a
 // pipe never holds it). Save As puts the new name on the recent-file list.
+// After a start on a plan that opened more files behind it, the title, the
+// selection and the panes name that plan.
 #include "shell/RecentFileList.h"
 #include "shell/SingleInstance.h"
 
 #include "foundation/app/AppFolders.h"
+#include "panes/Property.h"
 
 #define VORN_INSTANCE_WORKER ""
 #include "tests/frame/FrameTestSupport.h"
 #include "tests/frame/PlanStorySupport.h"
 
+#include <QAbstractButton>
 #include <QFileDialog>
+#include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 
 #include <atomic>
@@ -250,6 +256,48 @@ TEST_F(OpenFailureStoryTest, SaveAsPutsTheNewNameOnTheRecentFiles)
     QAction* entry = Frame()->findChild<QAction*>(QStringLiteral("cmd%1").arg(RecentFileList::kFirstCommand));
     ASSERT_NE(entry, nullptr);
     EXPECT_TRUE(entry->text().contains(QStringLiteral("plan copy"))) << entry->text().toStdString();
+}
+
+// ---- the current file after a start on a plan ---------------------------------------
+
+class StartOnPlanWithMoreFilesTest : public PlanStoryTest {};
+
+TEST_F(StartOnPlanWithMoreFilesTest, TheTitleTheSelectionAndThePanesNameThePlan)
+{
+    // The last session left another plan open; it opens behind the one named
+    // on the command line.
+    Install();
+    TaskPtr other = NewPlan();
+    MakeTask(other.get(), L"前回の作業");
+    OpenFileInfo info;
+    info.calendar = std::make_shared<CCalendar>();
+    const std::string earlier = env_.tmp / "docs/earlier.xhc5";
+    ASSERT_TRUE(testsupport::WriteTaskTree(WidePath(earlier), other, info));
+    env_.WriteCurrentSettings({{L"Restore", {L"Count", L"1"}}, {L"Restore", {L"00", shelltest::W(earlier)}}});
+    TaskPtr file = NewPlan();
+    MakeTask(file.get(), L"見積書");
+    plan_ = env_.tmp / "docs/plan.xhc5";
+    ASSERT_TRUE(testsupport::WriteTaskTree(WidePath(plan_), file, info));
+    ASSERT_NO_FATAL_FAILURE(Launch(plan_));
+    ASSERT_EQ(OpenPaths(Doc()), (std::vector<std::wstring>{shelltest::W(plan_), shelltest::W(earlier)}));
+
+    CTask* plan = Doc()->FindFileByPath(shelltest::W(plan_));
+    ASSERT_NE(plan, nullptr);
+    EXPECT_TRUE(Frame()->windowTitle().startsWith(QStringLiteral("plan.xhc5"))) << Frame()->windowTitle().toStdString();
+    EXPECT_EQ(Doc()->current_file, plan);
+    EXPECT_EQ(Doc()->selection, std::vector<CTask*>{plan});
+    EXPECT_EQ(List()->SelectedItems(), std::vector<int>{List()->FindItem(plan)});
+    // The property pane's file page names the plan.
+    QDockWidget* pane = Frame()->Pane(FramePane::Property);
+    ASSERT_NE(pane, nullptr);
+    QStringList names;
+    for (auto* name : pane->findChildren<QLineEdit*>(QStringLiteral("edit1196")))
+        if (name->isVisibleTo(pane))
+            names << name->text();
+    EXPECT_EQ(names, QStringList{QStringLiteral("plan.xhc5")});
+    // Save acts on the file the title names.
+    EXPECT_EQ(Doc()->GetPathName(), shelltest::W(plan_));
+    EXPECT_EQ(boxes_, std::vector<std::string>{});
 }
 
 } // namespace
