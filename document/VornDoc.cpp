@@ -190,6 +190,9 @@ void CVornDoc::OpenStartup()
 {
     ScopeTrace trace(DocumentLog(), "CVornDoc::OpenStartup");
     DocumentHost* host = GetDocumentHost();
+    // A file the command line opened before stays the current one: each
+    // open below empties the selection and names its own file.
+    const CTask* named = selection.empty() ? nullptr : GetFileNode(selection.front());
     startup_open_active = true;
     const std::vector<std::wstring> paths = CollectStartupFiles();
     if (!paths.empty()) {
@@ -220,11 +223,23 @@ void CVornDoc::OpenStartup()
     // What the end of the last session could not save comes back as files
     // never saved.
     ReopenKeptFiles();
+    CTask* current = nullptr;
+    for (const TaskPtr& child : root->children)
+        if (named && child.get() == named)
+            current = child.get();
+    if (current) {
+        ClearSelection();
+        current_file = nullptr; // the title and the path are its own again
+        SelectTask(current);
+    }
     if (delayed_sync_queue.empty())
         SetProgramReady();
     startup_open_active = false;
-    if (host->HasMainWindow())
+    if (host->HasMainWindow()) {
         AnnounceTasksChanged();
+        if (current)
+            host->NotifySelectionChangedEx(nullptr, 1);
+    }
     DiscardTaskChange();
     undo_list.clear();
     redo_list.clear();

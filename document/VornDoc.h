@@ -296,10 +296,12 @@ public:
     // Reads the task file into the node (its tree copied from the file's
     // root) and the record (null ids filled). False when the file cannot be
     // opened (after the retries) or read; CTaskFile tells the user about
-    // format errors itself, unless `quietError` is given: then nothing is
-    // shown or asked, and the reason of a failure goes there (None when the
-    // file could not be opened).
-    bool Load(const std::wstring& path, OpenFileInfo& record, CTask* node, TaskFileError* quietError = nullptr);
+    // format errors itself unless `tellFormatError` is false (OnOpenDocument
+    // names the file and every cause in one box of its own), and unless
+    // `quietError` is given: then nothing is shown or asked, and the reason
+    // of a failure goes there (None when the file could not be opened).
+    bool Load(const std::wstring& path, OpenFileInfo& record, CTask* node, bool tellFormatError = true,
+              TaskFileError* quietError = nullptr);
     // The numbered backups "<path>.bk1".."bkN" before a save: the day's first
     // save shifts the generations and copies the file to generation 1
     // (keeping its modification time). A negative count deletes that
@@ -771,6 +773,12 @@ private:
     // The generation for one task's own rules (Reservation0 without its
     // trace); `checks` counts the rule checks made.
     bool GenerateFromRules(CTask* task, int& checks);
+
+    // Why the last Load failed, as the line of the open's failure box
+    // (empty when nothing is to be told).
+    std::wstring load_failure_;
+    // The box of a file that did not open: its path and the cause.
+    void ReportOpenFailure(const std::wstring& path, const std::wstring& cause);
 
     std::wstring path_name_;
     std::wstring title_ = L"Untitled";

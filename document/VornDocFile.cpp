@@ -50,6 +50,38 @@ std::wstring SaveFailureCause(int error)
 }
 constexpr wchar_t kRecyclerName[] = L"ごみ箱";
 
+// The line of the open's failure box that says why the system refused the
+// file.
+std::wstring OpenFailureCause(int error)
+{
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR: return L"ファイルが見つかりません。移動または削除された可能性があります。";
+    case EACCES:
+    case EPERM: return L"このファイルを読み取る権限がありません。";
+    case EISDIR: return L"フォルダはタスクファイルとして開けません。";
+    case ENXIO: return L"通常のファイルではありません。(名前付きパイプや装置は開けません)";
+    case EAGAIN:
+    case EBUSY: return L"ファイルが他のプログラムで使用中です。";
+    case ELOOP: return L"シンボリックリンクの参照先をたどれません。";
+    case ENAMETOOLONG: return L"パス名が長すぎます。";
+    default: return L"ファイルを開くことができませんでした。(エラー番号 " + std::to_wstring(error) + L")";
+    }
+}
+
+// The same line for a file that opened but could not be read as a task
+// file; empty when the user chose not to read it.
+std::wstring ReadFailureCause(TaskFileError error)
+{
+    switch (error) {
+    case TaskFileError::NewerRefused: return std::wstring();
+    case TaskFileError::TooLarge: return L"ファイルが大きすぎます。(1 GB 以上のファイルは開けません)";
+    case TaskFileError::NoHandle:
+    case TaskFileError::ReadFailed: return L"ファイルの読み込みに失敗しました。";
+    default: return kTaskFileFormatMessage;
+    }
+}
+
 CProfile* Profile()
 {
     CVornApp* app = GetVornApp();
@@ -146,18 +178,24 @@ bool DeviceOfNearestFolder(const std::wstring& path, dev_t& device)
 
 // ---- opening ----------------------------------------------------------------------------------
 
-bool CVornDoc::Load(const std::wstring& path, OpenFileInfo& record, CTask* node, TaskFileError* quietError)
+bool CVornDoc::Load(const std::wstring& path, OpenFileInfo& record, CTask* node, bool tellFormatError,
+                    TaskFileError* quietError)
 {
     ScopeTrace trace(DocumentLog(), "CVornDoc::Load");
+    load_failure_.clear();
     if (quietError)
         *quietError = TaskFileError::None;
     VornApp::FileHandle handle =
         VornApp::CreateFileRetry(VornApp::kOpenExisting, VornApp::kFileAttributeNormal, path, VornApp::kGenericRead, true);
-    if (!handle)
+    if (!handle) {
+        load_failure_ = OpenFailureCause(errno);
         return false;
+    }
     CTaskFile file;
     file.asks_user = quietError == nullptr;
+    file.tells_format_error = tellFormatError;
     if (!file.Load(path.c_str(), handle)) {
+        load_failure_ = ReadFailureCause(file.last_error);
         if (quietError)
             *quietError = file.last_error;
         return false;
@@ -217,6 +255,7 @@ bool CVornDoc::OnOpenDocument(const std::wstring& path)
     if (!EqualsNoCaseAscii(ext, L".xhc5") && !EqualsNoCaseAscii(ext, L".xhc")) {
         if (announce)
             AnnounceTasksChanged();
+        ReportOpenFailure(path, L"タスクファイル (拡張子 .xhc5) ではありません。");
         return false;
     }
     if (title == kRecyclerName) {
@@ -234,7 +273,7 @@ bool CVornDoc::OnOpenDocument(const std::wstring& path)
     node->dirty = true;
 
     OpenFileInfo record;
-    bool ok = Load(path, record, node.get());
+    bool ok = Load(path, record, node.get(), false);
     if (!record.name.empty() && !EqualsNoCaseAscii(record.name, title)) {
         host->HideSplash();
         ShowSystemMessageBox(kProductName,
@@ -303,7 +342,23 @@ bool CVornDoc::OnOpenDocument(const std::wstring& path)
     PlaceRecycler();
     if (!ok && announce)
         AnnounceTasksChanged();
+    if (!ok)
+        ReportOpenFailure(path, load_failure_);
     return ok;
+}
+
+void CVornDoc::ReportOpenFailure(const std::wstring& path, const std::wstring& cause)
+{
+    if (cause.empty())
+        return;
+    if (app::logfile* log = DocumentLog())
+        log->write("Open failed: %s: %s", Cp932FromWide(path).c_str(), Cp932FromWide(cause).c_str());
+    // A session that ends unattended has nobody to read the box.
+    if (unattended)
+        return;
+    GetDocumentHost()->HideSplash();
+    ShowSystemMessageBox(kProductName, Format(L"ファイルが開けません.\n(%s)", path) + L"\n\n" + cause, MsgIcon::Error,
+                         MsgButtons::Ok);
 }
 
 void CVornDoc::CheckDuplicateFileIds()
@@ -513,6 +568,7 @@ bool CVornDoc::OnFileSaveAs()
     if (saved) {
         path_name_ = chosen;
         title_ = GetPathFileName(chosen);
+        GetDocumentHost()->AddRecentFile(chosen);
     } else {
         path_name_ = before;
         title_ = beforeTitle;

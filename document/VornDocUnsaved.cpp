@@ -238,7 +238,7 @@ int CVornDoc::ReopenKeptFiles()
         node->icon_index = 4;
         OpenFileInfo record;
         TaskFileError error = TaskFileError::None;
-        if (!Load(path, record, node.get(), &error)) {
+        if (!Load(path, record, node.get(), false, &error)) {
             // A file that is not a task file (cut short, damaged) would fail
             // at every start: it goes aside, kept for whoever looks at it.
             // One that could not be opened or read, or is of a newer

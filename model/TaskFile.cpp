@@ -198,7 +198,8 @@ bool CTaskFile::AskAround(ParseWith parse)
         return false;
     // The one place where reading tells or asks the user.
     if (!newer) {
-        ShowSystemMessageBox(kProductName, kTaskFileFormatMessage, MsgIcon::Error, MsgButtons::Ok);
+        if (tells_format_error)
+            ShowSystemMessageBox(kProductName, kTaskFileFormatMessage, MsgIcon::Error, MsgButtons::Ok);
         return false;
     }
     const MsgAnswer answer = ShowSystemMessageBox(kTaskFileNewerCaption, kTaskFileNewerMessage, MsgIcon::Error,

@@ -80,10 +80,11 @@ public:
     // Reads the file through the open handle and parses it. The path (null
     // for none) names the file; this program's stale temporary files beside
     // it are removed (vt::RemoveStaleTemporaryFiles). A format error is
-    // shown to the user; a newer format is read only when the user agrees
-    // (else newer_refused); with `asks_user` false nothing is shown or
-    // asked, a newer format is not read, and last_error says why. A UTF-16
-    // file larger than a read block is scanned block by block (when
+    // shown to the user (unless tells_format_error is cleared: the caller
+    // then tells it, from last_error); a newer format is read only when the
+    // user agrees (else newer_refused); with `asks_user` false nothing is
+    // shown or asked, a newer format is not read, and last_error says why. A
+    // UTF-16 file larger than a read block is scanned block by block (when
     // ReadsInBlocks), never held whole unless the scanner leaves it to the
     // XML layer; the result is the one Parse gives for the whole file's
     // bytes.
@@ -171,6 +172,8 @@ public:
     // Whether Load tells the user of a file it cannot read and asks about a
     // newer format; false for a caller that reports the file itself.
     bool asks_user = true;
+    // Whether Load shows the format error itself (when it asks the user).
+    bool tells_format_error = true;
     // Whether the last parse's text was read by the scanner (else by the
     // XML layer, or not at all).
     bool scanned = false;

@@ -775,17 +775,21 @@ int TryOpen(const std::string& path, uint32_t disposition, uint32_t access)
     case kTruncateExisting: break;
     default: errno = EINVAL; return -1;
     }
-    const int fd = vt::Calls().Open(path.c_str(), flags, 0666);
+    // Opened without waiting: a named pipe would otherwise hold the open
+    // until a writer came. What the descriptor turns out to be decides.
+    const int fd = vt::Calls().Open(path.c_str(), flags | O_NONBLOCK, 0666);
     if (fd < 0)
         return -1;
     struct stat opened {};
     if (::fstat(fd, &opened) != 0)
         return FailClosing(fd);
-    if (S_ISDIR(opened.st_mode)) {
+    if (!S_ISREG(opened.st_mode)) {
         ::close(fd);
-        errno = EISDIR;
+        errno = S_ISDIR(opened.st_mode) ? EISDIR : ENXIO;
         return -1;
     }
+    if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+        return FailClosing(fd);
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
         return FailClosing(fd);
     // The holder before us may have removed the file while we waited for it:

@@ -283,8 +283,10 @@ private:
 // only held by another (locked, or replaced meanwhile); one try otherwise.
 // Errors that waiting does not mend (no permission, a read-only or full
 // file system, a missing folder, a missing file with "open existing") fail
-// at once. A directory is never opened. On failure the invalid handle comes
-// back and errno tells the last error.
+// at once. Only a regular file is opened: a directory fails with EISDIR, and
+// anything else (a named pipe, a socket, a device) with ENXIO, at once, never
+// waiting for a writer. On failure the invalid handle comes back and errno
+// tells the last error.
 FileHandle CreateFileRetry(uint32_t disposition, uint32_t flagsAndAttributes, const std::wstring& path,
                            uint32_t desiredAccess, bool retry);
 

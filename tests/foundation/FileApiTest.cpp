@@ -7,9 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -115,11 +118,58 @@ TEST(CreateFileRetry, CreateAlwaysNeverTruncatesAHeldFile)
     EXPECT_EQ(ReadFile(path), "held content");
 }
 
-TEST(CreateFileRetry, DirectoryIsNotOpened)
+TEST(CreateFileRetry, OpensOnlyRegularFiles)
 {
     TempDir dir;
-    EXPECT_FALSE(CreateFileRetry(kOpenExisting, kFileAttributeNormal, WidePath(dir.path()), kGenericRead, false));
-    EXPECT_EQ(errno, EISDIR);
+    ASSERT_EQ(::mkfifo((dir / "pipe.xhc5").c_str(), 0600), 0);
+    // Should an open wait on the pipe, a writer and a reader come after a
+    // while and free it, so that the failure shows instead of a hang.
+    std::atomic<bool> done{false};
+    std::thread rescuer([&]() {
+        for (int i = 0; i < 300 && !done; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        while (!done) {
+            for (int mode : {O_WRONLY, O_RDONLY}) {
+                const int fd = ::open((dir / "pipe.xhc5").c_str(), mode | O_NONBLOCK);
+                if (fd >= 0)
+                    ::close(fd);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+    struct Case {
+        std::string path;
+        uint32_t disposition;
+        uint32_t access;
+        int error;
+    } cases[] = {
+        {dir.path(), kOpenExisting, kGenericRead, EISDIR},
+        {dir / "pipe.xhc5", kOpenExisting, kGenericRead, ENXIO},
+        {dir / "pipe.xhc5", kOpenExisting, kGenericRead | kGenericWrite, ENXIO},
+        {dir / "pipe.xhc5", kOpenAlways, kGenericRead | kGenericWrite, ENXIO},
+        {dir / "pipe.xhc5", kCreateAlways, kGenericWrite, ENXIO},
+        {"/dev/null", kOpenExisting, kGenericRead, ENXIO},
+    };
+    for (const Case& c : cases) {
+        const auto start = std::chrono::steady_clock::now();
+        errno = 0;
+        FileHandle h = CreateFileRetry(c.disposition, kFileAttributeNormal, WidePath(c.path), c.access, true);
+        const int error = errno;
+        EXPECT_FALSE(h) << c.path;
+        EXPECT_EQ(error, c.error) << c.path;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << c.path << ": waited";
+    }
+    done = true;
+    rescuer.join();
+    struct stat st {};
+    ASSERT_EQ(::lstat((dir / "pipe.xhc5").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    // A regular file still opens, and reads block as before.
+    WriteFile(dir / "plan.xhc5", "content");
+    FileHandle plan = CreateFileRetry(kOpenExisting, kFileAttributeNormal, WidePath(dir / "plan.xhc5"), kGenericRead,
+                                      false);
+    ASSERT_TRUE(plan);
+    EXPECT_EQ(::fcntl(plan.Fd(), F_GETFL) & O_NONBLOCK, 0);
 }
 
 TEST(CreateFileRetry, DeleteOnCloseRemovesTheFileAndFreesTheName)
