@@ -260,6 +260,54 @@ TEST_F(VornDocFileTest, SaveAsWritesANewCopyWithFreshIdentities)
     EXPECT_EQ(TaskNames(written.root.get()), (std::vector<std::wstring>{L"a2"}));
 }
 
+// The copies a forced renewal makes (Save As, the kept copy at a session's
+// end) carry no server account: a copy handed to someone must not hold the
+// synchronised file's descriptor. The original keeps it.
+TEST_F(VornDocFileTest, CopiesOfASynchronisedFileCarryNoServerAccount)
+{
+    const std::wstring descriptor = L"AAAAserverdescriptorwithaccountandpassword";
+    const std::wstring path = dir_.wfile("plan.xhc5");
+    OpenFileInfo record;
+    record.RenewIds(true);
+    record.inet = true;
+    record.server = descriptor;
+    ASSERT_TRUE(testsupport::WriteTaskFileWithRecord(path, record, {L"a"}));
+    ASSERT_TRUE(doc_->OnOpenDocument(path));
+    CTask* file = doc_->current_file;
+    ASSERT_EQ(Record(file).server, descriptor);
+    Rename(file->children.at(0).get(), L"a2");
+
+    ASSERT_TRUE(doc_->KeepUnsavedFile(file));
+    std::vector<std::string> kept;
+    ASSERT_TRUE(vt::ListFolder(NativePath(CVornDoc::KeptFilesFolder()), kept));
+    ASSERT_EQ(kept.size(), 1u);
+    // The Save As below takes the kept file's place: it is looked at here.
+    const std::wstring keptCopy = dir_.wfile("kept.xhc5");
+    testsupport::WriteFile(NativePath(keptCopy),
+                           testsupport::ReadFile(NativePath(CVornDoc::KeptFilesFolder()) + kept[0]));
+    const std::wstring copy = dir_.wfile("copy.xhc5");
+    host_.chosen_path = copy;
+    ASSERT_TRUE(doc_->OnFileSaveAs());
+
+    struct Case {
+        const char* what;
+        std::wstring path;
+        bool hasServer;
+    } cases[] = {
+        {"Save As copy", copy, false},
+        {"kept copy", keptCopy, false},
+        {"original", path, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CTaskFile written;
+        ASSERT_TRUE(ReadTaskFile(c.path, written));
+        EXPECT_EQ(written.file_info.server, c.hasServer ? descriptor : L"");
+        EXPECT_EQ(written.file_info.inet, c.hasServer);
+    }
+    EXPECT_TRUE(Record(file).server.empty());
+}
+
 TEST_F(VornDocFileTest, SaveAsRefusals)
 {
     const std::wstring a = dir_.wfile("a.xhc5");
