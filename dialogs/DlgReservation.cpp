@@ -92,7 +92,7 @@ CDlgReservation::CDlgReservation(QWidget* parent) : QDialog(parent)
     for (int i = 0; i < 4; ++i) {
         kinds_[i] = new QRadioButton(QString::fromWCharArray(kindTexts[i]));
         kind_group_->addButton(kinds_[i], i);
-        grid->addWidget(kinds_[i], i, 0);
+        grid->addWidget(kinds_[i], i == 0 ? 0 : i + 1, 0);
     }
     month_ = MakeList({L"毎日", L"毎月", L"1月", L"2月", L"3月", L"4月", L"5月", L"6月", L"7月", L"8月", L"9月",
                        L"10月", L"11月", L"12月"});
@@ -104,19 +104,23 @@ CDlgReservation::CDlgReservation(QWidget* parent) : QDialog(parent)
     dateRow->addWidget(day_label_);
     dateRow->addStretch();
     grid->addLayout(dateRow, 0, 1);
+    leap_note_ = new QLabel(QString::fromWCharArray(kReservationLeapDayNote));
+    leap_note_->setObjectName(QStringLiteral("LeapDayNote"));
+    leap_note_->setWordWrap(true);
+    leap_note_->setVisible(false);
     week_ = MakeList({L"毎週", L"第1", L"第2", L"第3", L"第4", L"第5"});
     weekday_ = MakeList({L"日曜日", L"月曜日", L"火曜日", L"水曜日", L"木曜日", L"金曜日", L"土曜日"});
     auto* weekRow = new QHBoxLayout;
     weekRow->addWidget(week_);
     weekRow->addWidget(weekday_);
     weekRow->addStretch();
-    grid->addLayout(weekRow, 1, 1);
+    grid->addLayout(weekRow, 2, 1);
     month_end_ = MakeList({L"月末当日", L"月末1日前", L"月末2日前", L"月末3日前", L"月末4日前", L"月末5日前",
                            L"月末6日前"});
     auto* endRow = new QHBoxLayout;
     endRow->addWidget(month_end_);
     endRow->addStretch();
-    grid->addLayout(endRow, 2, 1);
+    grid->addLayout(endRow, 3, 1);
     start_ = new QDateEdit;
     start_->setCalendarPopup(true);
     start_->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
@@ -136,7 +140,8 @@ CDlgReservation::CDlgReservation(QWidget* parent) : QDialog(parent)
     intervalRow->addWidget(interval_);
     intervalRow->addWidget(unit_);
     intervalRow->addStretch();
-    grid->addLayout(intervalRow, 3, 1);
+    grid->addLayout(intervalRow, 4, 1);
+    grid->addWidget(leap_note_, 1, 1);
     grid->setColumnStretch(1, 1);
     layout->addWidget(dayBox);
 
@@ -184,6 +189,7 @@ CDlgReservation::CDlgReservation(QWidget* parent) : QDialog(parent)
 
     connect(kind_group_, &QButtonGroup::idClicked, this, [this](int) { UpdateEnabling(); });
     connect(month_, &QComboBox::currentIndexChanged, this, [this](int) { UpdateEnabling(); });
+    connect(day_, &QSpinBox::valueChanged, this, [this](int) { UpdateEnabling(); });
 
     rule_.Clear();
     rule_.id = NewRandomGuid();
@@ -250,6 +256,9 @@ void CDlgReservation::UpdateEnabling()
     week_->setEnabled(e.weekday);
     weekday_->setEnabled(e.weekday);
     month_end_->setEnabled(e.month_end);
+    // 29 February: said at once, so that nobody expects a task in a common
+    // year.
+    leap_note_->setVisible(ReservationLeapDayNoted(ReadForm()));
     for (QWidget* w : {static_cast<QWidget*>(start_), static_cast<QWidget*>(start_label_),
                        static_cast<QWidget*>(interval_), static_cast<QWidget*>(interval_label_),
                        static_cast<QWidget*>(unit_)})

@@ -41,6 +41,8 @@ public:
     QRadioButton* KindButton(int kind) const { return kinds_[kind]; }
     QComboBox* MonthList() const { return month_; }
     QSpinBox* DayEdit() const { return day_; }
+    // The note under the day, shown while the form names 29 February.
+    QLabel* LeapDayNote() const { return leap_note_; }
     QComboBox* WeekList() const { return week_; }
     QComboBox* WeekdayList() const { return weekday_; }
     QComboBox* MonthEndList() const { return month_end_; }
@@ -69,6 +71,7 @@ private:
     QComboBox* month_;
     QSpinBox* day_;
     QLabel* day_label_;
+    QLabel* leap_note_;
     QComboBox* week_;
     QComboBox* weekday_;
     QComboBox* month_end_;

@@ -68,10 +68,15 @@ bool ReservationDayRefused(const ReservationForm& form)
 int ReservationMonthLength(int32_t w)
 {
     if (w == 2)
-        return 28;
+        return 29; // a common year passes the rule over (see ReservationLeapDayNoted)
     if (w == 4 || w == 6 || w == 9 || w == 11)
         return 30;
     return 31;
+}
+
+bool ReservationLeapDayNoted(const ReservationForm& form)
+{
+    return ReservationEnablingOf(form).day && form.month_index == 3 && form.day >= 29;
 }
 
 void StoreReservationForm(const ReservationForm& form, ReservationRule& rule)

@@ -59,8 +59,16 @@ ReservationEnabling ReservationEnablingOf(const ReservationForm& form);
 // kReservationDayCheckMax. The fields of the kinds not chosen are neither
 // checked nor stored, whatever they hold.
 bool ReservationDayRefused(const ReservationForm& form);
-// The days a date rule may name in the month `w` (0 or -1: every month).
+// The days a date rule may name in the month `w` (0 or -1: every month);
+// February has 29.
 int ReservationMonthLength(int32_t w);
+// The note the dialog shows under the day while the form names 29 February
+// (a day above 29 is stored as 29): the task is made in leap years only.
+inline constexpr const wchar_t* kReservationLeapDayNote =
+    L"2月29日のタスクは、うるう年にだけ作成されます (平年の2月には作成されません)。";
+// Whether the form stores a yearly rule for 29 February: a date rule in
+// "2月" with a day of 29 or more.
+bool ReservationLeapDayNoted(const ReservationForm& form);
 // OK: the rule takes the form's values. A null id gets a new GUID; the
 // next date becomes null; only the chosen kind's parameters change. A day is
 // clamped to 1..the month's length; an interval below 1 becomes 1 (a rule

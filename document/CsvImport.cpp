@@ -113,33 +113,75 @@ struct ImportColumns {
     std::vector<User> user;
 };
 
+// The columns of row 0 whose heading equals the text, in file order.
+std::vector<int> ColumnsHeaded(const CsvTable& table, std::wstring_view heading)
+{
+    std::vector<int> columns;
+    if (!table.rows.empty())
+        for (size_t column = 0; column < table.rows.front().size(); ++column)
+            if (table.rows.front()[column] == heading)
+                columns.push_back(static_cast<int>(column));
+    return columns;
+}
+
+// A user-defined column may carry the heading of a built-in column (the
+// program itself names one "優先度" for the priority template), and the
+// export then writes that heading twice: the built-in columns before the
+// user-defined ones ("名称" to "状態") take the first such column, those after
+// them ("優先度" to "終了値") the last, and the user-defined column the other.
+// With the heading once the built-in column keeps it (when the import reads
+// it), so a file another program wrote reads as before.
 ImportColumns FindColumns(const CsvTable& table)
 {
     using namespace csvheading;
     ImportColumns c;
     struct Fixed {
         const wchar_t* heading;
-        int* column;
+        int* column; // null: written by the export, not read
+        bool beforeUser;
     };
     const Fixed fixed[] = {
-        {kName, &c.name},         {kFolder, &c.folder},     {kComment, &c.comment},   {kPriority, &c.priority},
-        {kPlanBegin, &c.planBegin}, {kPlanEnd, &c.planEnd}, {kPlanDays, &c.planDays}, {kBeginAct, &c.beginAct},
-        {kEndAct, &c.endAct},     {kStop, &c.stop},         {kValue, &c.value},       {kValueMin, &c.valueMin},
-        {kValueMax, &c.valueMax},
+        {kName, &c.name, true},          {kFolder, &c.folder, true},         {kComment, &c.comment, true},
+        {kState, nullptr, true},         {kPriority, &c.priority, false},    {kProgress, nullptr, false},
+        {kProgressDiff, nullptr, false}, {kPlanBegin, &c.planBegin, false},  {kPlanEnd, &c.planEnd, false},
+        {kPlanDays, &c.planDays, false}, {kBeginAct, &c.beginAct, false},    {kEndAct, &c.endAct, false},
+        {kStop, &c.stop, false},         {kValue, &c.value, false},          {kValueMin, &c.valueMin, false},
+        {kValueMax, &c.valueMax, false},
     };
-    for (const Fixed& f : fixed)
-        *f.column = FindCsvColumn(table, f.heading);
-    for (const CsvUserColumn& user : GetEnabledCsvUserColumns()) {
+    const std::vector<CsvUserColumn> users = GetEnabledCsvUserColumns();
+    auto sharedWithUser = [&](const wchar_t* heading) {
+        for (const CsvUserColumn& user : users)
+            if (user.name == heading)
+                return true;
+        return false;
+    };
+    for (const Fixed& f : fixed) {
+        if (!f.column)
+            continue;
+        const std::vector<int> columns = ColumnsHeaded(table, f.heading);
+        if (columns.empty())
+            *f.column = -1;
+        else if (!f.beforeUser && columns.size() >= 2 && sharedWithUser(f.heading))
+            *f.column = columns.back();
+        else
+            *f.column = columns.front();
+    }
+    for (const CsvUserColumn& user : users) {
         if (user.name.empty())
             continue;
-        bool taken = false;
-        for (const Fixed& f : fixed)
-            taken = taken || (*f.column >= 0 && user.name == f.heading);
-        if (taken)
+        const std::vector<int> columns = ColumnsHeaded(table, user.name);
+        if (columns.empty())
             continue;
-        const int column = FindCsvColumn(table, user.name);
-        if (column >= 0)
-            c.user.push_back({user.number, column});
+        const Fixed* builtIn = nullptr;
+        for (const Fixed& f : fixed)
+            if (user.name == f.heading)
+                builtIn = &f;
+        int column = columns.front();
+        if (builtIn && columns.size() >= 2)
+            column = builtIn->beforeUser ? columns[1] : columns.front();
+        else if (builtIn && builtIn->column)
+            continue; // the one column is the built-in one
+        c.user.push_back({user.number, column});
     }
     return c;
 }

@@ -25,6 +25,11 @@
 namespace {
 
 constexpr wchar_t kServiceName[] = L"Vornコネクト";
+// The upload's folder does not exist on the server (it answered 550 to the
+// change into it).
+constexpr wchar_t kFolderMissingText[] =
+    L"同期先のフォルダがサーバー上にありません。\n"
+    L"FTPサーバ設定の「ホストフォルダ」を確かめるか、サーバー上にそのフォルダを作成してください。";
 
 // The file's descriptor asks for a mobile digest and the file syncs through
 // the sync service.
@@ -160,10 +165,12 @@ void ServerCopyTransfer::Upload(const std::wstring& path, const OpenFileInfo& re
     if (!worker_) {
         last_status = kTransferUnknown;
         last_detail_code = 0;
+        last_folder_refused = false;
         FailJob(file_upload_);
     } else if (!vt::ReadWholeFile(NativePath(path), bytes, kMaxTaskFileBytes - 1)) {
         last_status = kTransferLocalOpenFailed;
         last_detail_code = errno;
+        last_folder_refused = false;
         FailJob(file_upload_);
     } else {
         copy.content.write(bytes.data(), static_cast<uint32_t>(bytes.size()));
@@ -173,6 +180,7 @@ void ServerCopyTransfer::Upload(const std::wstring& path, const OpenFileInfo& re
         uploaded = copy.Upload(file_upload_.get(), *worker_);
         last_status = copy.last_status;
         last_detail_code = copy.last_detail_code;
+        last_folder_refused = copy.last_folder_refused;
     }
     FinishUpload(uploaded, GetDocumentHost()->IsAutoSaving(), record, switches);
 }
@@ -182,7 +190,7 @@ void ServerCopyTransfer::FinishUpload(bool uploaded, bool quiet, const OpenFileI
 {
     if (!uploaded && !quiet) {
         GetDocumentHost()->HideSplash();
-        ShowSystemMessageBox(FailureCaption(file_upload_->name), FailureText(last_status, last_detail_code),
+        ShowSystemMessageBox(FailureCaption(file_upload_->name), FailureText(last_status, last_detail_code, last_folder_refused),
                              MsgIcon::Error, MsgButtons::Ok);
     }
 
@@ -249,7 +257,7 @@ std::wstring ServerCopyTransfer::FailureCaption(const std::wstring& title)
     return L"Vorn.5 Internet Sync - " + title;
 }
 
-std::wstring ServerCopyTransfer::FailureText(int32_t status, int32_t code)
+std::wstring ServerCopyTransfer::FailureText(int32_t status, int32_t code, bool folderRefused)
 {
     std::wstring text = L"インターネット同期に失敗しました (状況コード " + std::to_wstring(status) + L"-" +
                         std::to_wstring(code) + L")\n";
@@ -272,6 +280,10 @@ std::wstring ServerCopyTransfer::FailureText(int32_t status, int32_t code)
     }
     if (code == 0)
         return text;
+    // The server's own answer tells what is wrong: say it in words (the
+    // codes above stay for support).
+    if (folderRefused && status == kTransferRemoteCreateFailed && code == 12003)
+        return text + kFolderMissingText;
     switch (code) {
     case 12003:
         text += FormatInternetErrorText(12003) +

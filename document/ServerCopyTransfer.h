@@ -45,14 +45,16 @@ public:
     void EndRun() override;
 
     // The text of the upload failure box for the server copy's status and
-    // detail code.
-    static std::wstring FailureText(int32_t status, int32_t code);
+    // detail code; `folderRefused`: the server refused to enter the folder
+    // of the copy (it does not exist there), which the text then says.
+    static std::wstring FailureText(int32_t status, int32_t code, bool folderRefused = false);
     // Its caption: "Vorn.5 Internet Sync - " and the file's title.
     static std::wstring FailureCaption(const std::wstring& title);
 
     // The status and detail code of the last upload (0 before any).
     int32_t last_status = 0;
     int32_t last_detail_code = 0;
+    bool last_folder_refused = false;
 
 private:
     // A new sync job for the file, queued in the document's job queue.

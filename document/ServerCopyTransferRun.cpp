@@ -126,6 +126,7 @@ bool ServerCopyTransfer::StepRun()
         const bool uploaded = run.upload->EndUpload();
         last_status = run.upload->last_status;
         last_detail_code = run.upload->last_detail_code;
+        last_folder_refused = run.upload->last_folder_refused;
         run.upload.reset();
         // The digest's upload follows in the next turns.
         FinishUpload(uploaded, run.quiet, run.record, run.upload_switches);
@@ -191,6 +192,7 @@ bool ServerCopyTransfer::StartRunUpload(CTaskFtpFile& bytes, const OpenFileInfo&
     if (!run.uploading) {
         last_status = run.upload->last_status;
         last_detail_code = run.upload->last_detail_code;
+        last_folder_refused = run.upload->last_folder_refused;
         run.upload.reset();
         FinishUpload(false, run.quiet, record, switches);
     }

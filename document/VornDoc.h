@@ -468,6 +468,13 @@ public:
     CTask* GetRecycler() const { return FindTaskByType(L"recycler"); }
     // The bin's file: the settings folder + "recycler".
     static std::wstring RecyclerPath();
+    // Destroys every task in the bin and writes the empty bin: the pending
+    // change is dropped, the selection and the queue of changed tasks are
+    // cleared, and the undo and redo steps that name a destroyed task (as a
+    // task, a parent or a child of their images) are dropped; every other
+    // step stays. False, with nothing changed, when the bin is missing or
+    // empty.
+    bool EmptyRecycler();
 
     // ---- recurring tasks and idle work ------------------------------------------------
     // Passes over a folder's rules one generation makes at most.

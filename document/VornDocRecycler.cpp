@@ -11,7 +11,9 @@
 #include "foundation/text/Unicode.h"
 #include "model/Calendar.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <unordered_set>
 
 std::wstring CVornDoc::RecyclerPath() { return folders::SettingsFolder() + L"recycler"; }
 
@@ -62,4 +64,50 @@ bool CVornDoc::SaveRecycler()
     if (!vt::PreparePrivateFile(NativePath(path)) && DocumentLog() != nullptr)
         DocumentLog()->write("recycle bin not made private (%d)", errno);
     return Save(path, it->second, bin);
+}
+
+namespace {
+
+// Whether one of the record's images names a task of the set: as its task, its
+// parent or one of its children. Such a step would put a destroyed task back.
+bool RecordNamesAny(const UndoRecord& record, const std::unordered_set<const CTask*>& tasks)
+{
+    for (const std::vector<TaskSnapshot>* images : {&record.before_images, &record.after_images})
+        for (const TaskSnapshot& image : *images) {
+            if (tasks.count(image.GetTask()) || tasks.count(image.parent))
+                return true;
+            for (const TaskPtr& child : image.children)
+                if (tasks.count(child.get()))
+                    return true;
+        }
+    return false;
+}
+
+} // namespace
+
+bool CVornDoc::EmptyRecycler()
+{
+    ScopeTrace trace(DocumentLog(), "CVornDoc::EmptyRecycler");
+    CTask* bin = GetRecycler();
+    if (!bin || bin->children.empty())
+        return false;
+    std::vector<CTask*> below;
+    for (const TaskPtr& child : bin->children)
+        child->CollectTasks(below, false);
+    const std::unordered_set<const CTask*> destroyed(below.begin(), below.end());
+    below.clear();
+    DiscardTaskChange();
+    // Only the steps that would bring a destroyed task back go; the others
+    // (every open file's own edits) stay undoable.
+    for (std::deque<UndoRecord>* history : {&undo_list, &redo_list})
+        history->erase(std::remove_if(history->begin(), history->end(),
+                                      [&](const UndoRecord& record) { return RecordNamesAny(record, destroyed); }),
+                       history->end());
+    bin->RemoveAllChildren();
+    ClearSelection();
+    ClearModifiedTasks();
+    SaveRecycler();
+    // The rows may still name the tasks that went: they are collected anew.
+    ResetTaskCache();
+    return true;
 }

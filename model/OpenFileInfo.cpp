@@ -28,7 +28,11 @@ void OpenFileInfo::RenewIds(bool forced)
 {
     const GUID installation = GetModelHost()->GetInstallationId();
     if (forced) {
+        // A copy made to hand the tasks on carries no server account: its
+        // descriptor (user and password, only obscured) stays with the file
+        // it was made from.
         inet = false;
+        WipeText(server);
         name.clear();
         owner.clear();
         id = NewRandomGuid();

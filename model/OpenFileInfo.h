@@ -60,7 +60,9 @@ struct OpenFileInfo {
     std::map<GUID, AccessLogEntry> access_log;
     GuidSet known_ids;
 
-    // Gives the record the ids it needs; forced makes it a different file.
+    // Gives the record the ids it needs; forced makes it a different file
+    // (new id and keys, no sync: `inet` off, `server` wiped, no name or
+    // owner).
     void RenewIds(bool forced);
     // The entry of this installation's user key; false when there is none.
     bool GetOwnLog(AccessLogEntry& out) const;

@@ -104,11 +104,18 @@ DateValue ReservationRule::GetOccurrence(const DateValue& base) const
         if (w < 0 || w > 12 || n < 1 || n > 31)
             return DateValue::Null();
         if (w >= 1) {
-            result = DateValue::FromDate(b.year, w, n);
-            if (!result.IsValid())
-                return DateValue::Invalid();
-            if (!(result > base))
-                result = DateValue::FromDate(b.year + 1, w, n);
+            // A year that lacks the day (29 February in a common year) is
+            // passed over: the rule falls on the next year that has it. Eight
+            // years cover the longest run without a 29 February (2096 to
+            // 2104); a day no year has (30 February) stays invalid.
+            result = DateValue::Invalid();
+            for (int year = b.year; year <= b.year + 8; ++year) {
+                const DateValue candidate = DateValue::FromDate(year, w, n);
+                if (candidate.IsValid() && candidate > base) {
+                    result = candidate;
+                    break;
+                }
+            }
             if (!result.IsValid())
                 return DateValue::Invalid();
         } else if (b.day < n && DaysInMonth(b.year, b.month) >= n) {

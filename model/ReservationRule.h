@@ -39,7 +39,9 @@ struct ReservationRule {
     std::wstring Describe() const;
     // The next occurrence strictly after base; with a calendar the plan date
     // of the task to create (offset and holidays applied). Null when there is
-    // none; an impossible day of a yearly date rule gives an invalid date.
+    // none. A yearly date rule falls on the next year that has its day (29
+    // February: the next leap year); a day no year has (30 February) gives an
+    // invalid date.
     DateValue GetNextDate(const DateValue& base, CCalendar* calendar) const;
     // The occurrence alone (no calendar), strictly after base, or null /
     // invalid as above.

@@ -832,6 +832,9 @@ void FileTransfer::Send(TransferRequest& request)
         const CurlOutcome outcome = MapCurlResult(code, VerifyResult(s.curl));
         request.status = outcome.upload_status;
         request.system_error = outcome.cause;
+        // libcurl gives this code for a refused CWD (or MKD) on the way to
+        // the file; a refused STOR gives CURLE_UPLOAD_FAILED.
+        request.folder_refused = WasLoggedIn(s) && code == CURLE_REMOTE_ACCESS_DENIED;
     } else {
         // The local file changed its size while it was sent.
         request.status = kTransferFailed;
@@ -840,7 +843,7 @@ void FileTransfer::Send(TransferRequest& request)
     if (log) {
         if (!WasLoggedIn(s))
             log->write("InternetConnect NG (%s)", Cp932FromWide(request.host).c_str());
-        log->write("FTP Upload NG (curl=%d, abort=%s, status=%d)", static_cast<int>(code), AbortName(s.abort),
-                   static_cast<int>(request.status));
+        log->write("FTP Upload NG (curl=%d, abort=%s, status=%d%s)", static_cast<int>(code), AbortName(s.abort),
+                   static_cast<int>(request.status), request.folder_refused ? ", folder refused" : "");
     }
 }

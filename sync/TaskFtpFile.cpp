@@ -412,6 +412,7 @@ bool CTaskFtpFile::EndUpload()
     const int32_t status = ended->status;
     last_status = status;
     last_detail_code = static_cast<int32_t>(request.system_error);
+    last_folder_refused = request.folder_refused;
     NoteTransferEnd(job, request, status, kJobFailed);
     RemoveFile(local_temp_path);
     return status == kTransferDone;

@@ -114,6 +114,7 @@ public:
     int32_t ftps = 0;
     int32_t last_status = 0;      // TransferStatus or ConnectInfoResult
     int32_t last_detail_code = 0; // the system error code of the last upload
+    bool last_folder_refused = false; // the last upload's server refused its folder
 
 private:
     // A host to talk to and a local temp path: otherwise the job ends

@@ -55,6 +55,10 @@ struct TransferRequest {
     int32_t priority = -1;    // the pending list runs in ascending priority
     int32_t status = kTransferFailed;
     uint32_t system_error = 0; // for uploads: the numbered cause of a failure
+    // For uploads: the server refused to enter a folder of the remote path
+    // (its answer to CWD, 550 when the folder does not exist), so the failure
+    // lies with the folder and not with the file.
+    bool folder_refused = false;
     std::shared_ptr<TransferTargets> targets; // may be null
 
     // Resets every field to its default, then sets request id 0, the start

@@ -158,6 +158,10 @@ public:
     // false for an id that is not one of them. Every change of tasks is noted,
     // committed (or discarded when nothing changed) and announced.
     bool Cmd(int id);
+    // Empties the recycle bin (the command "ごみ箱を空にする"): with `ask`
+    // after the question whose cautious answer (No) keeps the bin; without it
+    // when the user has just agreed to the frame's offer.
+    void EmptyRecyclerCmd(bool ask);
     // The command's menu state from the document and the view.
     viewcmd::ViewCommandState GetCommandState(int id);
     // The chart's pens on this view's list.
@@ -263,7 +267,6 @@ private:
     void PasteCmd();
     void DeleteCmd();
     void UndoRedoCmd(bool redo);
-    void EmptyRecyclerCmd();
     void MaskTestDataCmd();
 
     CVornDoc* doc_;

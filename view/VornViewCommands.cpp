@@ -48,6 +48,9 @@ CProfile* Store()
 }
 
 constexpr const wchar_t* kMaskTitle = L"動作検証用データ変換";
+constexpr const wchar_t* kRecyclerCaption = L"ごみ箱 - Vorn.5 Professional";
+constexpr const wchar_t* kEmptyRecyclerQuestion =
+    L"ごみ箱の中のタスクをすべて削除します。削除したタスクは元に戻せません。\nごみ箱を空にしますか？";
 constexpr const wchar_t* kMaskSuffix = L"(検証用加工済)";
 
 bool IsSortCommand(int id)
@@ -220,7 +223,7 @@ bool CVornView::Cmd(int id)
         break;
     case kUndo: UndoRedoCmd(false); break;
     case kRedo: UndoRedoCmd(true); break;
-    case kEmptyRecycler: EmptyRecyclerCmd(); break;
+    case kEmptyRecycler: EmptyRecyclerCmd(true); break;
     default: break;
     }
     return true;
@@ -605,19 +608,19 @@ void CVornView::UndoRedoCmd(bool redo)
     VornApp::NotifySelectionChanged(this);
 }
 
-void CVornView::EmptyRecyclerCmd()
+void CVornView::EmptyRecyclerCmd(bool ask)
 {
     CTask* bin = doc_->root ? doc_->root->FindChildByType(L"recycler") : nullptr;
     if (!bin || bin->children.empty())
         return;
-    doc_->ClearUndo();
-    bin->RemoveAllChildren();
+    // The tasks are destroyed for good: the user says so first, and No (the
+    // button with the focus, and Esc) leaves the bin as it is.
+    if (ask && ShowSystemMessageBox(kRecyclerCaption, kEmptyRecyclerQuestion, MsgIcon::Question, MsgButtons::YesNo,
+                                    MsgDefault::Second) != MsgAnswer::Yes)
+        return;
     list_->ResetLastSelectedItem();
-    doc_->ClearSelection();
-    doc_->ClearModifiedTasks();
-    doc_->SaveRecycler();
-    // The rows may still name the tasks that went: they are collected anew.
-    doc_->ResetTaskCache();
+    if (!doc_->EmptyRecycler())
+        return;
     std::wstring folder;
     if (VornApp::GetAttachmentFolder(folder, bin) && IsPathUnder(folder, folders::TempFolder())) {
         // The folder itself, not what a link there leads to: a trailing "/"
@@ -630,7 +633,7 @@ void CVornView::EmptyRecyclerCmd()
             VornApp::DeleteTempFolder(folder, true);
     }
     NotifyModified(this);
-    ShowSystemMessageBox(L"ごみ箱 - Vorn.5 Professional", L"ごみ箱を空にしました。", MsgIcon::Information, MsgButtons::Ok);
+    ShowSystemMessageBox(kRecyclerCaption, L"ごみ箱を空にしました。", MsgIcon::Information, MsgButtons::Ok);
 }
 
 void CVornView::MaskTestDataCmd()

@@ -53,6 +53,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace frame {
 
 PlaceholderWindow::PlaceholderWindow(const QString& name, QWidget* parent) : QWidget(parent)
@@ -402,6 +404,8 @@ void MainFrame::RefreshCommands()
 void MainFrame::Cmd(int id)
 {
     Trace("Cmd(" + std::to_string(id) + ")");
+    // The agreement to the offer holds for the command it posted only.
+    const bool agreed = id == viewcmd::kEmptyRecycler && std::exchange(recycler_offer_agreed_, false);
     // A key or a queued command while a save runs: only what leaves the
     // document alone goes on.
     if (IsSaving() && (viewcmd::IsViewCommand(id) || !RunsDuringSave(id)))
@@ -418,9 +422,14 @@ void MainFrame::Cmd(int id)
         }
     }
     if (viewcmd::IsViewCommand(id)) {
-        // The views' commands run in the active view.
-        if (CVornView* view = view_host_ ? view_host_->ActiveView() : nullptr)
-            view->Cmd(id);
+        // The views' commands run in the active view; emptying the bin that
+        // the user agreed to in the idle pass's offer asks nothing more.
+        if (CVornView* view = view_host_ ? view_host_->ActiveView() : nullptr) {
+            if (agreed)
+                view->EmptyRecyclerCmd(false);
+            else
+                view->Cmd(id);
+        }
         ResetTimerForSave(true);
         RefreshCommands();
         return;

@@ -313,7 +313,10 @@ private:
     // transfers; and whether a file's tasks were kept then, as they stand.
     void WriteFilesAtSessionEnd();
     bool KeptAtSessionEnd(CTask* node) const;
-    void PostCommand(int id);
+    // Runs the command once the event loop turns (through its action, or the
+    // tests' sink); `agreed`: the user has just said yes to what it does, so
+    // it asks no question of its own (the bin's emptying).
+    void PostCommand(int id, bool agreed = false);
     // The frame's accelerator table, translated ahead of every window of
     // the frame: true when the key was one of its keys (and is used up).
     bool TranslateAccelerator(QObject* watched, QKeyEvent* key);
@@ -406,6 +409,9 @@ private:
     std::function<void()> profile_change_hook_;
     std::function<bool()> connection_query_;
     std::function<void(int)> command_sink_;
+    // While the command the idle pass's offer to empty the bin posts runs
+    // (the offer answered Yes): it empties without a question of its own.
+    bool recycler_offer_agreed_ = false;
     std::function<bool()> tray_available_;
     FrameViews* views_host_ = nullptr;
     frame::FindHistory find_history_;

@@ -261,20 +261,25 @@ void MainFrame::IdleRecyclerOffer()
         return;
     const MsgAnswer answer = ShowSystemMessageBox(L"ごみ箱 - Vorn.5 Professional",
                                                   L"ごみ箱の容量が大きくなっています。\nごみ箱を空にしますか？\n",
-                                                  MsgIcon::Question, MsgButtons::YesNo);
+                                                  MsgIcon::Question, MsgButtons::YesNo, MsgDefault::Second);
     if (answer == MsgAnswer::Yes)
-        PostCommand(kIdEmptyRecycler);
+        PostCommand(kIdEmptyRecycler, true); // answered: the command asks no more
 }
 
-void MainFrame::PostCommand(int id)
+void MainFrame::PostCommand(int id, bool agreed)
 {
     QMetaObject::invokeMethod(
         this,
-        [this, id]() {
-            if (command_sink_)
+        [this, id, agreed]() {
+            if (command_sink_) {
                 command_sink_(id);
-            else if (QAction* action = Action(id))
+            } else if (QAction* action = Action(id)) {
+                // The agreement holds for this trigger alone (Cmd takes it;
+                // a disabled action runs nothing and it lapses).
+                recycler_offer_agreed_ = agreed;
                 action->trigger();
+                recycler_offer_agreed_ = false;
+            }
         },
         Qt::QueuedConnection);
 }

@@ -10,6 +10,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -116,4 +117,42 @@ TEST_F(ReservationDayRangeTest, AnotherKindOrEveryDayLeavesTheDaysBoxUnchecked)
         EXPECT_EQ(dialog_.result(), QDialog::Accepted);
         EXPECT_EQ(dialog_.Rule().dm, c.storedDm);
     }
+}
+
+// 29 February is kept as typed, and the dialog says under the day, while the
+// form names it, that the task is made in leap years only.
+TEST_F(ReservationDayRangeTest, TwentyNinthOfFebruaryIsKeptAndTheLeapYearNoteShows)
+{
+    struct Case {
+        const char* name;
+        int month; // the month list's index
+        const char* typed;
+        bool noted;
+        int32_t storedMonth, storedDay;
+    } cases[] = {
+        {"2月29日", 3, "29", true, 2, 29},  {"2月31日", 3, "31", true, 2, 29}, {"2月28日", 3, "28", false, 2, 28},
+        {"3月29日", 4, "29", false, 3, 29}, {"毎月29日", 1, "29", false, 0, 29},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui_.boxes.clear();
+        dialog_.setResult(-1);
+        TypeDay(c.typed);
+        dialog_.MonthList()->setCurrentIndex(c.month);
+        EXPECT_EQ(dialog_.LeapDayNote()->isVisible(), c.noted);
+        if (c.noted)
+            EXPECT_EQ(dialog_.LeapDayNote()->text(),
+                      QStringLiteral("2月29日のタスクは、うるう年にだけ作成されます (平年の2月には作成されません)。"));
+        QTest::mouseClick(dialog_.OkButton(), Qt::LeftButton);
+        EXPECT_TRUE(ui_.boxes.empty());
+        EXPECT_EQ(dialog_.result(), QDialog::Accepted);
+        EXPECT_EQ(dialog_.Rule().w, c.storedMonth);
+        EXPECT_EQ(dialog_.Rule().n, c.storedDay);
+    }
+    // Another kind takes the note away.
+    TypeDay("29");
+    dialog_.MonthList()->setCurrentIndex(3);
+    ASSERT_TRUE(dialog_.LeapDayNote()->isVisible());
+    QTest::mouseClick(dialog_.KindButton(1), Qt::LeftButton);
+    EXPECT_FALSE(dialog_.LeapDayNote()->isVisible());
 }

@@ -102,11 +102,13 @@ TEST(ReservationForm, TheDayIsCutToTheMonthsLength)
         int32_t n;
     };
     const Case cases[] = {
-        {3, 31, 2, 28},  // "2月": there is no 29 February
+        {3, 31, 2, 29},  // "2月": 29 February, made in leap years
+        {3, 29, 2, 29},
+        {3, 28, 2, 28},
         {1, 31, 0, 31},  // "毎月"
         {0, 31, -1, 31}, // "毎日"
         {5, 31, 4, 30},  // "4月"
-        {3, 32, 2, 28},  // 32 passes the edit's check
+        {3, 32, 2, 29},  // 32 passes the edit's check
         {13, 32, 12, 31},
         {2, 0, 1, 1},
     };

@@ -2,6 +2,7 @@
 
 #include "document/CsvFormat.h"
 #include "foundation/text/Cp932.h"
+#include "foundation/text/Unicode.h"
 #include "tests/document/CsvSupport.h"
 #include "tests/document/DocumentTestSupport.h"
 
@@ -357,6 +358,61 @@ TEST_F(CsvImportTest, ExportThenImportGivesBackTheTasks)
         EXPECT_EQ(copy->deg_max, original->deg_max);
         EXPECT_EQ(copy->GetUserValue(1), original->GetUserValue(1));
     }
+}
+
+// User-defined columns named like built-in columns (the program itself
+// names one "優先度" for the priority template): the export writes such a
+// heading twice, and the import gives each column back to its own field.
+// With the heading once, as another program writes it, the built-in column
+// reads it.
+TEST_F(CsvImportTest, UserColumnsNamedLikeBuiltInOnesComeBackToTheirOwnFields)
+{
+    const wchar_t* names[] = {L"優先度", L"状態", L"コメント", L"終了日", L"名称"};
+    for (int i = 0; i < 5; ++i) {
+        wchar_t section[16];
+        swprintf(section, 16, L"Column%02d", i + 2);
+        app_.GetProfile().SetString(section, L"Enable", L"true");
+        app_.GetProfile().SetString(section, L"Name", names[i]);
+    }
+    CTask* source = AddFile(L"元");
+    CTask* urgent = AddTask(source, L"urgent");
+    urgent->priority = 2;
+    urgent->comment = L"own comment";
+    urgent->begin_act = DateValue::FromDate(2024, 3, 1); // an end is read with a begin
+    urgent->end_act = DateValue::FromDate(2024, 4, 1);
+    const wchar_t* values[] = {L"高", L"user state", L"user comment", L"user end", L"user name"};
+    for (int i = 0; i < 5; ++i)
+        urgent->SetUserValue(i + 2, values[i]);
+    CTask* plain = AddTask(source, L"plain");
+    plain->priority = -2;
+    host_.shown_tasks = {urgent, plain};
+    doc_->ClearSelection();
+    doc_->SelectTask(urgent);
+    ASSERT_TRUE(doc_->ExportCsv(dir_.wfile("export.csv")));
+
+    doc_->ClearSelection();
+    doc_->SelectTask(target_);
+    ASSERT_TRUE(ImportCsv(dir_.wfile("export.csv"), *doc_));
+    ASSERT_EQ(Names(target_), (std::vector<std::wstring>{L"urgent", L"plain"}));
+    const CTask* copy = Child(target_, L"urgent");
+    EXPECT_EQ(copy->priority, 2);
+    EXPECT_EQ(copy->comment, L"own comment");
+    EXPECT_EQ(copy->end_act, DateValue::FromDate(2024, 4, 1));
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(copy->GetUserValue(i + 2), values[i]) << Utf8FromWide(names[i]);
+    EXPECT_EQ(Child(target_, L"plain")->priority, -2);
+
+    // Once each, the headings belong to the built-in columns; "状態", which
+    // the import does not read itself, goes to the user-defined column.
+    target_->RemoveAllChildren();
+    ASSERT_TRUE(ImportCsv(WriteCp932(L"名称,優先度,コメント,状態\nother,緊急,c,s\n"), *doc_));
+    ASSERT_EQ(Names(target_), std::vector<std::wstring>{L"other"});
+    const CTask* other = target_->children[0].get();
+    EXPECT_EQ(other->priority, 2);
+    EXPECT_EQ(other->comment, L"c");
+    EXPECT_EQ(other->GetUserValue(2), L"");
+    EXPECT_EQ(other->GetUserValue(3), L"s");
+    EXPECT_EQ(other->GetUserValue(4), L"");
 }
 
 // A spreadsheet program's CSV of the export (LibreOffice, when installed)

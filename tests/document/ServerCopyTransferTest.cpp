@@ -347,6 +347,48 @@ TEST_F(ServerCopyTransferTest, UnusedJobsEndWithTheNextSave)
     EXPECT_FALSE(offline.mobile);
 }
 
+// A plain FTP server without the folder the descriptor names answers 550 to
+// the change into it: the box says in words that the folder does not exist,
+// and keeps the codes for support. A folder that exists takes the copy.
+class ServerCopyFolderTest : public ServerCopyTransferTest {
+protected:
+    void SetUp() override
+    {
+        PrepareMachines();
+        StartServer(FtpTestServer::Options());
+    }
+};
+
+TEST_F(ServerCopyFolderTest, AMissingServerFolderIsNamedInTheFailureBox)
+{
+    Use(a_);
+    WriteTaskFile(a_.path, {L"shared"});
+    ASSERT_TRUE(a_.doc->OnOpenDocument(a_.path));
+    a_.file = a_.doc->current_file;
+    a_.doc->file_infos[a_.file].inet = true;
+    a_.doc->file_infos[a_.file].server = settings_.Descriptor(OwnServerFields(ftp_, L"no-such-folder"));
+
+    ASSERT_TRUE(Save(a_));
+    ASSERT_EQ(host_.boxes.size(), 1u);
+    EXPECT_EQ(a_.transfer->last_status, kTransferRemoteCreateFailed);
+    EXPECT_EQ(a_.transfer->last_detail_code, 12003);
+    EXPECT_TRUE(a_.transfer->last_folder_refused);
+    EXPECT_EQ(host_.boxes[0].text, L"インターネット同期に失敗しました (状況コード -996-12003)\n"
+                                   L"同期先のフォルダがサーバー上にありません。\n"
+                                   L"FTPサーバ設定の「ホストフォルダ」を確かめるか、サーバー上にそのフォルダを作成"
+                                   L"してください。");
+    EXPECT_EQ(host_.boxes[0].text.find(L"FTPサーバのログ"), std::wstring::npos);
+
+    // Made on the server, the folder takes the next save's copy.
+    ASSERT_EQ(mkdir((ftp_.root() + "/no-such-folder").c_str(), 0700), 0);
+    host_.boxes.clear();
+    Add(a_, L"more");
+    ASSERT_TRUE(Save(a_));
+    EXPECT_TRUE(host_.boxes.empty());
+    EXPECT_EQ(a_.transfer->last_status, kTransferDone);
+    EXPECT_FALSE(a_.transfer->last_folder_refused);
+}
+
 // A failed upload is shown in the failure box, except while the frame saves
 // on idle; the save itself succeeds.
 TEST_F(ServerCopyTransferTest, FailedUploadShowsTheBoxUnlessAutoSaving)

@@ -3,6 +3,8 @@
 
 #include "foundation/io/FileApi.h"
 
+#include <cstdlib>
+
 #include <sys/stat.h>
 #include <utime.h>
 
@@ -258,6 +260,54 @@ TEST_F(VornDocFileTest, SaveAsWritesANewCopyWithFreshIdentities)
     EXPECT_EQ(TaskNames(written.root.get()), (std::vector<std::wstring>{L"a2"}));
 }
 
+// The copies a forced renewal makes (Save As, the kept copy at a session's
+// end) carry no server account: a copy handed to someone must not hold the
+// synchronised file's descriptor. The original keeps it.
+TEST_F(VornDocFileTest, CopiesOfASynchronisedFileCarryNoServerAccount)
+{
+    const std::wstring descriptor = L"AAAAserverdescriptorwithaccountandpassword";
+    const std::wstring path = dir_.wfile("plan.xhc5");
+    OpenFileInfo record;
+    record.RenewIds(true);
+    record.inet = true;
+    record.server = descriptor;
+    ASSERT_TRUE(testsupport::WriteTaskFileWithRecord(path, record, {L"a"}));
+    ASSERT_TRUE(doc_->OnOpenDocument(path));
+    CTask* file = doc_->current_file;
+    ASSERT_EQ(Record(file).server, descriptor);
+    Rename(file->children.at(0).get(), L"a2");
+
+    ASSERT_TRUE(doc_->KeepUnsavedFile(file));
+    std::vector<std::string> kept;
+    ASSERT_TRUE(vt::ListFolder(NativePath(CVornDoc::KeptFilesFolder()), kept));
+    ASSERT_EQ(kept.size(), 1u);
+    // The Save As below takes the kept file's place: it is looked at here.
+    const std::wstring keptCopy = dir_.wfile("kept.xhc5");
+    testsupport::WriteFile(NativePath(keptCopy),
+                           testsupport::ReadFile(NativePath(CVornDoc::KeptFilesFolder()) + kept[0]));
+    const std::wstring copy = dir_.wfile("copy.xhc5");
+    host_.chosen_path = copy;
+    ASSERT_TRUE(doc_->OnFileSaveAs());
+
+    struct Case {
+        const char* what;
+        std::wstring path;
+        bool hasServer;
+    } cases[] = {
+        {"Save As copy", copy, false},
+        {"kept copy", keptCopy, false},
+        {"original", path, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CTaskFile written;
+        ASSERT_TRUE(ReadTaskFile(c.path, written));
+        EXPECT_EQ(written.file_info.server, c.hasServer ? descriptor : L"");
+        EXPECT_EQ(written.file_info.inet, c.hasServer);
+    }
+    EXPECT_TRUE(Record(file).server.empty());
+}
+
 TEST_F(VornDocFileTest, SaveAsRefusals)
 {
     const std::wstring a = dir_.wfile("a.xhc5");
@@ -376,6 +426,46 @@ TEST_F(VornDocFileTest, BackupsRotateOncePerDay)
     testsupport::WriteFile(NativePath(other), "x");
     CVornDoc::RotateBackups(other, 0);
     EXPECT_FALSE(testsupport::Exists(dir_.file("other.bk1")));
+}
+
+// The help's answer on backups says what the saves do: none by default, and
+// with [File] "Backup" set, at most one a day as "<title>.bk1" beside the
+// file, not one per save.
+TEST_F(VornDocFileTest, TheHelpSaysWhatTheBackupsAre)
+{
+    const char* source = std::getenv("VORN_TEST_SOURCE_DIR");
+    const std::string faq = testsupport::ReadFile(std::string(source ? source : ".") + "/resources/help/main_faq.htm");
+    ASSERT_FALSE(faq.empty());
+    EXPECT_EQ(faq.find("保存のたびに、直前のファイルがバックアップとして残されます"), std::string::npos);
+    EXPECT_NE(faq.find("既定ではバックアップは作成されません"), std::string::npos);
+    EXPECT_NE(faq.find("「バックアップの作成(日毎)」"), std::string::npos);
+    EXPECT_NE(faq.find("「ファイル名.bk1」"), std::string::npos);
+    EXPECT_NE(faq.find("バックアップは一日に一つまで"), std::string::npos);
+
+    const std::wstring path = dir_.wfile("plan.xhc5");
+    WriteTaskFile(path, {L"a"});
+    ASSERT_TRUE(doc_->OnOpenDocument(path));
+    CTask* task = doc_->current_file->children.at(0).get();
+    // (Another day's backup is BackupsRotateOncePerDay's.)
+    struct Step {
+        int backups; // [File] "Backup"; -1: the default
+        bool backupMade;
+    } steps[] = {{-1, false}, {-1, false}, {3, true}, {3, false}};
+    int saves = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(++saves);
+        if (step.backups >= 0)
+            app_.GetProfile().SetString(L"File", L"Backup", std::to_wstring(step.backups));
+        const std::string before = testsupport::ReadFile(NativePath(path));
+        const std::string bk1Before = testsupport::ReadFile(dir_.file("plan.bk1"));
+        Rename(task, L"a" + std::to_wstring(saves));
+        ASSERT_TRUE(doc_->OnSaveDocument(path));
+        const std::string bk1 = testsupport::ReadFile(dir_.file("plan.bk1"));
+        if (step.backupMade)
+            EXPECT_EQ(bk1, before);
+        else
+            EXPECT_EQ(bk1, bk1Before);
+    }
 }
 
 TEST_F(VornDocFileTest, SaveModifiedAsksPerFile)

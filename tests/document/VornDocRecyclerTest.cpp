@@ -109,3 +109,65 @@ TEST_F(VornDocRecyclerTest, OpenedFilesGoBeforeTheBinWhenItIsNotOnTop)
 }
 
 } // namespace
+
+// Emptying the bin destroys its tasks and drops only the undo and redo steps
+// that name one of them (as the task of an image, or a child of a folder's
+// image); the edits of every open file that do not stay undoable.
+TEST_F(VornDocRecyclerTest, EmptyingKeepsTheStepsThatNameNoDestroyedTask)
+{
+    doc_->Init();
+    CTask* bin = doc_->GetRecycler();
+    ASSERT_NE(bin, nullptr);
+    CTask* plan = AddFile(L"plan");
+    CTask* other = AddFile(L"other");
+    CTask* folder = AddTask(plan, L"folder", true);
+    CTask* gone = AddTask(folder, L"gone");
+    AddTask(gone, L"gone child");
+    CTask* kept = AddTask(plan, L"kept");
+    CTask* elsewhere = AddTask(other, L"elsewhere");
+    CTask* old = AddTask(bin, L"deleted long ago");
+    ASSERT_TRUE(doc_->SaveRecycler());
+
+    Rename(folder, L"folder renamed");   // its image holds "gone" as a child
+    Rename(kept, L"kept renamed");        // names nothing in the bin
+    doc_->SelectTask(gone);
+    ASSERT_TRUE(doc_->MoveSelectionToRecycler());
+    ASSERT_TRUE(doc_->CommitTaskChange()); // names "gone", "folder" and the bin
+    Rename(elsewhere, L"elsewhere renamed"); // another file's edit
+    Rename(kept, L"kept twice");
+    doc_->Undo(); // "kept twice" waits in the redo history
+    ASSERT_EQ(doc_->undo_list.size(), 4u);
+    ASSERT_EQ(doc_->redo_list.size(), 1u);
+    ASSERT_EQ(bin->children.size(), 2u);
+    doc_->SelectTask(kept);
+    host_.boxes.clear();
+
+    ASSERT_TRUE(doc_->EmptyRecycler());
+    EXPECT_TRUE(bin->children.empty());
+    EXPECT_EQ(gone->parent, nullptr);
+    EXPECT_EQ(old->parent, nullptr);
+    EXPECT_TRUE(doc_->selection.empty());
+    EXPECT_TRUE(host_.boxes.empty());
+    ASSERT_EQ(doc_->undo_list.size(), 2u);
+    ASSERT_EQ(doc_->redo_list.size(), 1u);
+
+    // What is left goes back and forth without bringing a destroyed task back.
+    doc_->Redo();
+    EXPECT_EQ(kept->name, L"kept twice");
+    doc_->Undo();
+    doc_->Undo();
+    EXPECT_EQ(elsewhere->name, L"elsewhere");
+    doc_->Undo();
+    EXPECT_EQ(kept->name, L"kept");
+    EXPECT_TRUE(doc_->undo_list.empty());
+    EXPECT_EQ(folder->name, L"folder renamed");
+    EXPECT_EQ(TaskNames(folder), std::vector<std::wstring>{});
+    EXPECT_TRUE(bin->children.empty());
+    EXPECT_EQ(gone->parent, nullptr);
+
+    // The empty bin was written; a second emptying has nothing to do.
+    doc_ = std::make_unique<CVornDoc>();
+    doc_->Init();
+    EXPECT_TRUE(doc_->GetRecycler()->children.empty());
+    EXPECT_FALSE(doc_->EmptyRecycler());
+}

@@ -232,6 +232,47 @@ TEST_F(VornDocReservationTest, RuleWithoutALaterOccurrenceStops)
     EXPECT_EQ(Rule().next, Day(-3));
 }
 
+// A yearly rule for 29 February makes its task in leap years only: from a
+// leap year's task it moves on to the next leap year, and the common years
+// between make nothing.
+TEST_F(VornDocReservationTest, YearlyTwentyNinthOfFebruaryWaitsForLeapYears)
+{
+    auto setToday = [this](int year, int month, int day) {
+        const double days = DateValue::FromDate(year, month, day) - DateValue::FromDate(1970, 1, 1);
+        clock_.Set(static_cast<int64_t>(days * 86400000.0) + 9 * 3600000);
+        doc_->ResetTaskCache();
+        Record(file_).calendar->UpdateToday();
+    };
+    ReservationRule rule = Daily(L"leap [$YYYY]");
+    rule.w = 2;
+    rule.n = 29;
+    rule.next = DateValue::FromDate(2024, 2, 29); // this year's task was made
+    folder_->SetReservationRule(-1, rule);
+
+    ASSERT_TRUE(doc_->Reservation0(folder_, false));
+    ASSERT_EQ(folder_->children.size(), 1u);
+    EXPECT_EQ(folder_->children[0]->name, L"leap 2028");
+    EXPECT_EQ(folder_->children[0]->begin, DateValue::FromDate(2028, 2, 29));
+    EXPECT_EQ(Rule().next, DateValue::FromDate(2028, 2, 29));
+
+    struct Case {
+        int year, month, day;
+        size_t tasks;
+        int nextYear;
+    } cases[] = {
+        {2025, 2, 28, 1, 2028}, {2025, 3, 1, 1, 2028}, {2027, 3, 1, 1, 2028},
+        {2028, 2, 28, 1, 2028}, {2028, 2, 29, 2, 2032}, {2031, 3, 1, 2, 2032},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.year << "/" << c.month << "/" << c.day);
+        setToday(c.year, c.month, c.day);
+        doc_->Reservation0(folder_, false);
+        EXPECT_EQ(folder_->children.size(), c.tasks);
+        EXPECT_EQ(Rule().next, DateValue::FromDate(c.nextYear, 2, 29));
+    }
+    EXPECT_EQ(folder_->children[0]->name, L"leap 2032");
+}
+
 TEST_F(VornDocReservationTest, NothingIsGeneratedWhereItMayNotBe)
 {
     folder_->SetReservationRule(-1, Daily());

@@ -123,8 +123,12 @@ TEST_F(OpenFileInfoTest, ReservedIdGetsNoKeysUnlessForced)
 TEST_F(OpenFileInfoTest, ForcedRenewReplacesEveryKeyAndTheIdentity)
 {
     OpenFileInfo info = CompleteRecord();
+    info.inet = true;
+    info.server = L"descriptor with the account";
     OpenFileInfo before = info;
     info.RenewIds(true);
+    EXPECT_FALSE(info.inet);
+    EXPECT_TRUE(info.server.empty()); // a copy holds no server account
     EXPECT_NE(info.id, before.id);
     EXPECT_EQ(info.mid, host.installation_id);
     EXPECT_FALSE(info.key0 == before.key0);

@@ -118,8 +118,13 @@ TEST(ReservationRule, OccurrenceWithoutCalendar)
         {"monthly across the year end", Rule(0, 15, 0), Ymd(2024, 12, 20), L"2025/01/15"},
         {"monthly, base on the day itself", Rule(0, 15, 0), Ymd(2024, 3, 15), L"2024/04/15"},
         {"monthly, base later that day", Rule(0, 15, 0), Ymd(2024, 3, 14) + 0.5, L"2024/03/15"},
-        {"yearly February 29 in a common year", Rule(0, 29, 2), Ymd(2023, 1, 1), L"invalid"},
+        {"yearly February 29 in a common year", Rule(0, 29, 2), Ymd(2023, 1, 1), L"2024/02/29"},
         {"yearly February 29 in a leap year", Rule(0, 29, 2), Ymd(2024, 1, 1), L"2024/02/29"},
+        {"yearly February 29 from its day", Rule(0, 29, 2), Ymd(2024, 2, 29), L"2028/02/29"},
+        {"yearly February 29 after its day", Rule(0, 29, 2), Ymd(2025, 3, 1), L"2028/02/29"},
+        {"yearly February 29 over 2100", Rule(0, 29, 2), Ymd(2096, 3, 1), L"2104/02/29"},
+        {"yearly February 30", Rule(0, 30, 2), Ymd(2024, 1, 1), L"invalid"},
+        {"yearly April 31", Rule(0, 31, 4), Ymd(2024, 1, 1), L"invalid"},
         {"yearly, passed this year", Rule(0, 25, 12), Ymd(2024, 12, 25), L"2025/12/25"},
         {"day 0", Rule(0, 0, 0), Ymd(2024, 1, 1), L"null"},
         {"day 32", Rule(0, 32, 0), Ymd(2024, 1, 1), L"null"},
@@ -159,7 +164,7 @@ TEST(ReservationRule, EveryAnswerMovesForward)
         Rule(0, 1, -1),         Rule(0, 31, 0),          Rule(0, 29, 0),          Rule(0, 28, 2),
         Rule(0, 31, 12),        Rule(1, 0, 3),           Rule(1, 5, 1),           Rule(1, 4, 6),
         Rule(2, 0, 0),          Rule(2, 6, 0),           Rule(3, 1, 20240131, 1), Rule(3, 7, 20231231, 0),
-        Rule(3, 3, 20240229, 2), Rule(3, 48, 20240331, 1),
+        Rule(3, 3, 20240229, 2), Rule(3, 48, 20240331, 1), Rule(0, 29, 2),
     };
     for (const ReservationRule& rule : rules) {
         DateValue base = Ymd(2023, 11, 30) + 0.25;
@@ -203,7 +208,8 @@ TEST(ReservationRule, PlanDateWithCalendar)
         {"holiday kept with hm 0", Rule(0, 10, 0), 0, 0, {Holidays(Ymd(2024, 1, 10), Ymd(2024, 1, 10))}, jan1,
          L"2024/01/10"},
         {"nothing but holidays", Rule(0, 1, -1), 0, 3, {Holidays(Ymd(2000, 1, 1), Ymd(2099, 1, 1))}, jan1, L"null"},
-        {"impossible yearly date", Rule(0, 29, 2), 0, 3, {}, Ymd(2023, 1, 1), L"invalid"},
+        {"impossible yearly date", Rule(0, 30, 2), 0, 3, {}, Ymd(2023, 1, 1), L"invalid"},
+        {"February 29 waits for a leap year", Rule(0, 29, 2), 0, 0, {}, Ymd(2025, 1, 1), L"2028/02/29"},
     };
     for (const Case& c : cases) {
         CCalendar cal;

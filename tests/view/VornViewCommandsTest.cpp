@@ -321,6 +321,7 @@ TEST_F(VornViewCommandsTest, RowChangingCommandsResetTheListsRangeStart)
     };
     const Step steps[] = {
         {"delete", c_, kDelete}, {"undo", b_, kUndo}, {"redo", b_, kRedo}, {"empty the bin", d_, kEmptyRecycler}};
+    host_.answer = MsgAnswer::Yes; // to the question before the bin is emptied
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
         clickName(step.clicked);
@@ -355,7 +356,7 @@ TEST_F(VornViewCommandsTest, ATaskSelectedElsewhereInAClosedFolderIsShownSelecte
     EXPECT_EQ(list->FocusedItem(), item);
 }
 
-TEST_F(VornViewCommandsTest, EmptyingTheBinDropsItsTasksAndHistoryAndTellsTheUser)
+TEST_F(VornViewCommandsTest, EmptyingTheBinAsksFirstDropsItsTasksAndTellsTheUser)
 {
     EXPECT_FALSE(IsEnabled(kEmptyRecycler));
     view_->Cmd(kEmptyRecycler); // nothing in it: no box
@@ -371,13 +372,35 @@ TEST_F(VornViewCommandsTest, EmptyingTheBinDropsItsTasksAndHistoryAndTellsTheUse
     Select({a_});
     ASSERT_TRUE(Trigger(kDelete));
     ASSERT_EQ(bin_->children.size(), 1u);
+
+    // The question comes first, No has the focus; any answer but Yes keeps
+    // the bin, its folder and the history.
+    for (MsgAnswer answer : {MsgAnswer::No, MsgAnswer::Cancel, MsgAnswer::Ok}) {
+        host_.boxes.clear();
+        host_.answer = answer;
+        ASSERT_TRUE(Trigger(kEmptyRecycler));
+        ASSERT_EQ(host_.boxes.size(), 1u);
+        EXPECT_EQ(host_.boxes[0].caption, L"ごみ箱 - Vorn.5 Professional");
+        EXPECT_EQ(host_.boxes[0].text, L"ごみ箱の中のタスクをすべて削除します。削除したタスクは元に戻せません。\n"
+                                       L"ごみ箱を空にしますか？");
+        EXPECT_EQ(host_.boxes[0].icon, MsgIcon::Question);
+        EXPECT_EQ(host_.boxes[0].buttons, MsgButtons::YesNo);
+        EXPECT_EQ(host_.boxes[0].focus, MsgDefault::Second);
+        EXPECT_EQ(bin_->children.size(), 1u);
+        EXPECT_EQ(doc_->undo_list.size(), 1u);
+        EXPECT_TRUE(std::filesystem::exists(attachments));
+    }
+
+    host_.boxes.clear();
+    host_.answer = MsgAnswer::Yes;
     ASSERT_TRUE(Trigger(kEmptyRecycler));
     EXPECT_TRUE(bin_->children.empty());
+    // The one step named the destroyed task: it went.
     EXPECT_TRUE(doc_->undo_list.empty());
     EXPECT_TRUE(doc_->redo_list.empty());
-    ASSERT_EQ(host_.boxes.size(), 1u);
-    EXPECT_EQ(host_.boxes[0].text, L"ごみ箱を空にしました。");
-    EXPECT_EQ(host_.boxes[0].caption, L"ごみ箱 - Vorn.5 Professional");
+    ASSERT_EQ(host_.boxes.size(), 2u);
+    EXPECT_EQ(host_.boxes[1].text, L"ごみ箱を空にしました。");
+    EXPECT_EQ(host_.boxes[1].caption, L"ごみ箱 - Vorn.5 Professional");
     EXPECT_FALSE(std::filesystem::exists(attachments));
     // The rows no longer name the tasks that went.
     for (const TaskRow& row : view_->Rows().rows)
@@ -396,11 +419,13 @@ TEST_F(VornViewCommandsTest, EmptyingTheBinLeavesAnAttachmentFolderOutsideTheTem
                                               std::filesystem::path(temp.path()) / "recycler(attachment)");
     Select({a_});
     ASSERT_TRUE(Trigger(kDelete));
+    host_.answer = MsgAnswer::Yes;
     ASSERT_TRUE(Trigger(kEmptyRecycler));
     EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(outside.path()) / "keep"));
-    // Only the box that the bin is empty: no attempt at the link's target.
-    ASSERT_EQ(host_.boxes.size(), 1u);
-    EXPECT_EQ(host_.boxes[0].text, L"ごみ箱を空にしました。");
+    // Only the question and the box that the bin is empty: no attempt at the
+    // link's target.
+    ASSERT_EQ(host_.boxes.size(), 2u);
+    EXPECT_EQ(host_.boxes[1].text, L"ごみ箱を空にしました。");
 }
 
 TEST_F(VornViewCommandsTest, MaskingTestDataMasksTheTextsAndCutsTheFileOffItsServer)
