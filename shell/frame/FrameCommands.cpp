@@ -222,7 +222,14 @@ CommandState FrameCommandState(int id, const FrameUpdateContext& c)
     case 32889:
     case 32985:
     case kIdFileSaveAs: return {HasRealCurrentFile(c), false};
-    case kIdFileSave: return {HasRealCurrentFile(c) && !c.doc->current_file_read_only, false};
+    case kIdFileSave: {
+        CTask* file = c.doc != nullptr ? c.title_file : nullptr;
+        if (file == nullptr || IsRecycler(file))
+            return {false, false};
+        const bool readOnly =
+            file == c.doc->current_file ? c.doc->current_file_read_only : c.doc->IsTaskReadOnly(file);
+        return {!readOnly, false};
+    }
     // Find next repeats the frame's last request: it needs a text.
     case kIdFindNext: return {c.find_text, false};
     case 32910:
