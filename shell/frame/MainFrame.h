@@ -309,6 +309,9 @@ private:
     // the frame: true when the key was one of its keys (and is used up).
     bool TranslateAccelerator(QObject* watched, QKeyEvent* key);
     static int AcceleratorCommand(const QKeyEvent& key);
+    // F10: the menu bar's first menu opens (Left and Right go to the other
+    // menus, Esc closes them).
+    void FocusMenuBar();
     // The tray (MainFrameTray.cpp).
     void CreateTray();
     void OnMinimised();

@@ -28,6 +28,7 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QMenuBar>
 #include <QMetaObject>
 
 #include <cstdio>
@@ -167,6 +168,14 @@ bool MainFrame::TranslateAccelerator(QObject* watched, QKeyEvent* key)
     if (!ready_ || widget == nullptr || widget->window() != this || inplace_editing_ ||
         QApplication::activeModalWidget() != nullptr || QApplication::activePopupWidget() != nullptr)
         return false;
+    // F10 opens the menus, as on every desktop (the Alt+letter chords of
+    // three menu titles are the frame's accelerators).
+    if (key->key() == Qt::Key_F10 && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        key->accept();
+        if (key->type() == QEvent::KeyPress && !key->isAutoRepeat())
+            FocusMenuBar();
+        return true;
+    }
     const int command = AcceleratorCommand(*key);
     if (command == 0)
         return false;
@@ -182,6 +191,14 @@ bool MainFrame::TranslateAccelerator(QObject* watched, QKeyEvent* key)
     return true;
 }
 
+void MainFrame::FocusMenuBar()
+{
+    QMenuBar* bar = menuBar();
+    if (bar == nullptr || !bar->isVisible() || bar->actions().isEmpty())
+        return;
+    // The first menu opens; the arrows go on from there.
+    bar->setActiveAction(bar->actions().constFirst());
+}
 
 void MainFrame::ResetTimerForSave(bool running)
 {
