@@ -30,6 +30,7 @@
 #include <QKeySequence>
 #include <QMenuBar>
 #include <QMetaObject>
+#include <QWindow>
 
 #include <cstdio>
 
@@ -113,6 +114,20 @@ void MainFrame::CreateIdleParts()
 
 bool MainFrame::eventFilter(QObject* watched, QEvent* event)
 {
+    // The main window is on the screen now, above what was shown before it:
+    // the floating panes come above it again.
+    if (event->type() == QEvent::Expose && raise_panes_on_expose_ && watched == windowHandle() &&
+        windowHandle()->isExposed()) {
+        raise_panes_on_expose_ = false;
+        RaiseFloatingPanes();
+    }
+    // A click on the main window: the window manager raised it before the
+    // click reached it; the floating panes come above it again.
+    if (event->type() == QEvent::MouseButtonPress && ready_) {
+        auto* pressed = qobject_cast<QWidget*>(watched);
+        if (pressed != nullptr && pressed->window() == this)
+            QMetaObject::invokeMethod(this, [this]() { RaiseFloatingPanes(); }, Qt::QueuedConnection);
+    }
     bool input = false;
     switch (event->type()) {
     case QEvent::KeyPress:
