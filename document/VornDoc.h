@@ -357,6 +357,13 @@ public:
     // on false path name and title are as before.
     bool DoFileSave();
     void OnFileSave();
+    // DoFileSave for `node` while no file is current (nothing selected; the
+    // window's title still names `node`, the file current last): the save
+    // runs with `node` as the current file, its path and title; afterwards
+    // no file is current again and the path and title are those the save
+    // left. For the current file itself it is DoFileSave; false for another
+    // file while one is current, or a node that is not open.
+    bool SaveFileAsCurrent(CTask* node);
     // Save As: the host asks for the path (the current folder and title
     // offered); the file is saved as a new copy with fresh identities.
     bool OnFileSaveAs();

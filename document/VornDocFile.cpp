@@ -614,6 +614,27 @@ void CVornDoc::OnFileSave()
     DoFileSave();
 }
 
+bool CVornDoc::SaveFileAsCurrent(CTask* node)
+{
+    ScopeTrace trace(DocumentLog(), "CVornDoc::SaveFileAsCurrent");
+    if (node != nullptr && node == current_file)
+        return DoFileSave();
+    const auto found = node != nullptr ? file_infos.find(node) : file_infos.end();
+    if (current_file != nullptr || found == file_infos.end())
+        return false;
+    const bool rememberedReadOnly = current_file_read_only;
+    const std::wstring path = found->second.path;
+    current_file = node;
+    current_file_read_only = IsTaskReadOnly(node);
+    path_name_ = path;
+    title_ = path.empty() ? node->name : GetPathFileName(path);
+    const bool saved = DoFileSave();
+    // Nothing is selected still: no file is current, as before the save.
+    current_file = nullptr;
+    current_file_read_only = rememberedReadOnly;
+    return saved;
+}
+
 bool CVornDoc::IsAutoSaveEnabled()
 {
     return ProfileBool(keys::FileAutoSave) || ProfileInt(keys::FileAutoSaveForceTimer) != 0 ||

@@ -230,8 +230,8 @@ private:
     void DropOnRow(CTask* task, const QPoint& point);
     // Where dropping `task` at the point would put it: the target item and
     // the position on it, by the drop rules of DropOnRow; position -2 where
-    // a drop does nothing (off the rows, on its own row, a refused target;
-    // `refused`, when given, tells the last).
+    // a drop does nothing (off the rows, on its own row, where the task
+    // already stands, a refused target; `refused`, when given, tells the last).
     DropMark RowDropAt(const QPoint& point, CTask* task, bool* refused = nullptr) const;
     // Shows the mark of a drop position (repainting where the old and the
     // new mark lie); a position of -2 takes the mark away.

@@ -12,6 +12,30 @@
 
 #include <algorithm>
 
+namespace {
+
+// Whether `task` moved before (-1), into (0) or after (1) `target` would
+// stand where it stands now: in the same folder at the same place (a move
+// into a folder puts the task first).
+bool LandsInPlace(const CTask* task, const CTask* target, int position)
+{
+    const CTask* receiver = position != 0 ? target->parent : target;
+    if (receiver == nullptr || receiver != task->parent)
+        return false;
+    const auto& siblings = receiver->children;
+    const auto own = std::find_if(siblings.begin(), siblings.end(),
+                                  [task](const TaskPtr& child) { return child.get() == task; });
+    if (own == siblings.end())
+        return false;
+    if (position == 0)
+        return own == siblings.begin();
+    if (position < 0)
+        return own + 1 != siblings.end() && (own + 1)->get() == target;
+    return own != siblings.begin() && (own - 1)->get() == target;
+}
+
+} // namespace
+
 // ---- the mouse ------------------------------------------------------------------------------
 
 void CVornListCtrl::mousePressEvent(QMouseEvent* event)
@@ -289,6 +313,9 @@ CVornListCtrl::DropMark CVornListCtrl::RowDropAt(const QPoint& point, CTask* tas
             *refused = true;
         return none;
     }
+    // A drop that would leave the task where it stands moves nothing.
+    if (LandsInPlace(task, target, position))
+        return none;
     return DropMark{item, position};
 }
 

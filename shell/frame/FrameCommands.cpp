@@ -105,9 +105,13 @@ const std::vector<MenuInfo>& MainMenu()
 {
     // The views' commands (ViewCommands) stand in the menus beside the
     // frame's own: editing, new tasks, moving and sorting in the edit menu,
-    // the scales, pens and the chart's period in the view menu.
+    // the scales, pens and the chart's period in the view menu. A title
+    // underlines only a letter whose Alt chord opens it: Alt+F, Alt+V and
+    // Alt+T are the frame's accelerators (the find box, the view, the To-Do
+    // pane), so the file, view and tool menus carry no letter; F10 or a lone
+    // Alt reaches every menu.
     static const std::vector<MenuInfo> menus = {
-        {L"ファイル(&F)",
+        {L"ファイル",
          {kIdFileNew, kIdFileOpen, kIdFileClose, kIdSeparator, kIdFileSave, kIdFileSaveAs, kIdSeparator, 32889, 32985,
           kIdCsvImport, kIdSeparator, kIdFilePrint, 57609, 32909, kIdSeparator, kIdAutoSave, kIdNetSync, kIdSeparator,
           kIdClearRecentFiles, kIdSeparator, kIdAppExit}},
@@ -116,12 +120,12 @@ const std::vector<MenuInfo>& MainMenu()
           32938, 32939, 32940, 32941, kIdSortMenu, kIdSeparator, 32905, 32906, kIdSeparator, kIdEditFind, kIdFindNext,
           kIdSeparator, kIdBegin, kIdEnd, kIdComplete, kIdStop, kIdSeparator, kIdTaskColor, kIdFormattedComment,
           kIdSeparator, 32912, 33047, 33048, 32910, kIdSeparator, 32779}},
-        {L"表示(&V)",
+        {L"表示",
          {kIdMenuBar, kIdSeparator, kIdPaneToDo, kIdPaneProperty, kIdPaneProperty2, kIdPaneNetwork, kIdPaneShortcut,
           kIdSeparator, kIdSplitView, kIdSeparator, 32793, 32794, 32795, 32988, kIdSeparator, 32897, 32898, 32899,
           32900, 32901, kIdSeparator, 32818, 32805, 32792, kIdSeparator, kIdLayout1, kIdLayout1 + 1, kIdLayout1 + 2,
           kIdLayoutReset, kIdSeparator, 32968, 32969, 32971, 33068, 33071, 32976, 32947}},
-        {L"ツール(&T)",
+        {L"ツール",
          {32791, 33086, kIdSeparator, 33127, 33125, kIdOptimize, kIdSeparator, 33138, 33149, kIdSeparator, 33093,
           kIdSeparator, 32891}},
         {L"ヘルプ(&H)", {kIdHelpIndex, 32943, kIdSeparator, 32861, 32942, 33054, kIdSeparator, kIdAppAbout}},
@@ -222,7 +226,14 @@ CommandState FrameCommandState(int id, const FrameUpdateContext& c)
     case 32889:
     case 32985:
     case kIdFileSaveAs: return {HasRealCurrentFile(c), false};
-    case kIdFileSave: return {HasRealCurrentFile(c) && !c.doc->current_file_read_only, false};
+    case kIdFileSave: {
+        CTask* file = c.doc != nullptr ? c.title_file : nullptr;
+        if (file == nullptr || IsRecycler(file))
+            return {false, false};
+        const bool readOnly =
+            file == c.doc->current_file ? c.doc->current_file_read_only : c.doc->IsTaskReadOnly(file);
+        return {!readOnly, false};
+    }
     // Find next repeats the frame's last request: it needs a text.
     case kIdFindNext: return {c.find_text, false};
     case 32910:

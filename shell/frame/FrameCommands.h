@@ -9,6 +9,7 @@
 #include <vector>
 
 class CProfile;
+class CTask;
 class CVornDoc;
 
 namespace frame {
@@ -113,6 +114,9 @@ struct FrameUpdateContext {
     bool recent_clearable = false;      // the recent-file list has a first entry
     const CProfile* profile = nullptr; // the settings; defaults without
     CVornDoc* doc = nullptr;           // null: no document
+    // The file the title names (TitleFileOf): the current file, or while
+    // nothing is selected the file that was current last; Save acts on it.
+    CTask* title_file = nullptr;
 };
 
 struct CommandState {

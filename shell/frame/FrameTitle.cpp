@@ -6,14 +6,19 @@
 
 namespace frame {
 
+CTask* TitleFileOf(const CVornDoc& doc, const TaskRef& named)
+{
+    if (doc.current_file != nullptr)
+        return doc.current_file;
+    return IsNullGuid(named.task_id) ? nullptr : doc.FindTask(named);
+}
+
 TitleFileState TitleFileStateOf(CVornDoc& doc, TaskRef& named)
 {
     TitleFileState state;
-    CTask* file = doc.current_file;
-    if (file != nullptr)
-        named = doc.GetTaskRef(file);
-    else if (!IsNullGuid(named.task_id))
-        file = doc.FindTask(named);
+    if (doc.current_file != nullptr)
+        named = doc.GetTaskRef(doc.current_file);
+    CTask* file = TitleFileOf(doc, named);
     if (file == nullptr)
         return state;
     const auto record = doc.file_infos.find(file);

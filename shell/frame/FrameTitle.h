@@ -16,6 +16,11 @@ struct TitleFileState {
     bool operator==(const TitleFileState&) const = default;
 };
 
+// The file the title names: the current file, or, while nothing is
+// selected (no current file), the file `named` recorded as current last;
+// null when there is none or it is no longer open.
+CTask* TitleFileOf(const CVornDoc& doc, const TaskRef& named);
+
 // The state of the file the title names: the current file, or, while
 // nothing is selected (no current file), the file that was current last,
 // whose name the title still shows; `named` keeps that file from one call

@@ -365,6 +365,7 @@ FrameUpdateContext MainFrame::UpdateContext() const
     c.recent_clearable = recent_files_ != nullptr && recent_files_->CanClear();
     c.profile = Settings();
     c.doc = doc_;
+    c.title_file = doc_ != nullptr ? TitleFileOf(*doc_, title_file_) : nullptr;
     return c;
 }
 
@@ -461,21 +462,27 @@ void MainFrame::Cmd(int id)
     case kIdFileSave:
     case kIdFileSaveAs:
         if (doc_) {
-            // A file synchronised with a server: the save waits for the
-            // transfers without holding the window.
-            CTask* const node = doc_->current_file;
+            // Save acts on the file the title names: the current file, or,
+            // while nothing is selected, the file that was current last.
+            CTask* const node = id == kIdFileSave ? TitleFileOf(*doc_, title_file_) : doc_->current_file;
             // The notices passed on before the save itself runs.
             auto notices = std::make_shared<size_t>(router_.TaskNoticeCount());
+            // A file synchronised with a server: the save waits for the
+            // transfers without holding the window.
             if (id == kIdFileSave && node != nullptr &&
                 StartFrameSave(
                     node,
                     [this, node, notices]() {
                         *notices = router_.TaskNoticeCount();
-                        return doc_->current_file == node ? doc_->DoFileSave() : doc_->SaveDocument(node, L"");
+                        CTask* const current = doc_->current_file;
+                        return current == nullptr || current == node ? doc_->SaveFileAsCurrent(node)
+                                                                     : doc_->SaveDocument(node, L"");
                     },
                     [this, notices](bool) { AfterSaveCommand(*notices); }))
                 break;
-            if (id == kIdFileSave)
+            if (id == kIdFileSave && node != nullptr && node != doc_->current_file)
+                doc_->SaveFileAsCurrent(node);
+            else if (id == kIdFileSave)
                 doc_->OnFileSave();
             else
                 doc_->OnFileSaveAs();

@@ -117,7 +117,11 @@ public:
     // Switches to layout 0 to 2, or -1 for the default layout.
     void Layout(int n);
     // Brings the floating panes that are shown above the main window (after
-    // it was shown or raised).
+    // it was shown or raised), and again once the window manager has put
+    // the main window on the screen (its first exposure after this call)
+    // and whenever the main window becomes the active window or is clicked:
+    // a window manager that maps or raises the main window puts it above
+    // windows shown before it.
     void RaiseFloatingPanes();
 
     // Called when a close is asked: false cancels it.
@@ -321,6 +325,9 @@ private:
     // the frame: true when the key was one of its keys (and is used up).
     bool TranslateAccelerator(QObject* watched, QKeyEvent* key);
     static int AcceleratorCommand(const QKeyEvent& key);
+    // F10: the menu bar's first menu opens (Left and Right go to the other
+    // menus, Esc closes them).
+    void FocusMenuBar();
     // The tray (MainFrameTray.cpp).
     void CreateTray();
     void OnMinimised();
@@ -387,6 +394,8 @@ private:
     bool save_locked_ = false;
     uint32_t tick_counter_ = 0;
     int layout_ = 0;
+    // RaiseFloatingPanes waits for the main window's next exposure.
+    bool raise_panes_on_expose_ = false;
     bool ready_ = false;
     // A saved layout is being restored: the panes it floats keep their size.
     bool restoring_layout_ = false;

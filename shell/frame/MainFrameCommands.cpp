@@ -116,6 +116,12 @@ void MainFrame::FocusPane(FramePane pane, uint32_t message)
         return;
     if (!dock->isVisibleTo(this))
         dock->show();
+    // A floating pane is a window of its own: it comes to the front and
+    // takes the keyboard, so the keys never go to a pane nobody sees.
+    if (dock->isFloating()) {
+        dock->raise();
+        dock->activateWindow();
+    }
     router_.PostAppMessage(message, 0, 0);
 }
 

@@ -28,7 +28,9 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QMenuBar>
 #include <QMetaObject>
+#include <QWindow>
 
 #include <cstdio>
 
@@ -112,6 +114,20 @@ void MainFrame::CreateIdleParts()
 
 bool MainFrame::eventFilter(QObject* watched, QEvent* event)
 {
+    // The main window is on the screen now, above what was shown before it:
+    // the floating panes come above it again.
+    if (event->type() == QEvent::Expose && raise_panes_on_expose_ && watched == windowHandle() &&
+        windowHandle()->isExposed()) {
+        raise_panes_on_expose_ = false;
+        RaiseFloatingPanes();
+    }
+    // A click on the main window: the window manager raised it before the
+    // click reached it; the floating panes come above it again.
+    if (event->type() == QEvent::MouseButtonPress && ready_) {
+        auto* pressed = qobject_cast<QWidget*>(watched);
+        if (pressed != nullptr && pressed->window() == this)
+            QMetaObject::invokeMethod(this, [this]() { RaiseFloatingPanes(); }, Qt::QueuedConnection);
+    }
     bool input = false;
     switch (event->type()) {
     case QEvent::KeyPress:
@@ -167,6 +183,14 @@ bool MainFrame::TranslateAccelerator(QObject* watched, QKeyEvent* key)
     if (!ready_ || widget == nullptr || widget->window() != this || inplace_editing_ ||
         QApplication::activeModalWidget() != nullptr || QApplication::activePopupWidget() != nullptr)
         return false;
+    // F10 opens the menus, as on every desktop (the Alt+letter chords of
+    // three menu titles are the frame's accelerators).
+    if (key->key() == Qt::Key_F10 && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        key->accept();
+        if (key->type() == QEvent::KeyPress && !key->isAutoRepeat())
+            FocusMenuBar();
+        return true;
+    }
     const int command = AcceleratorCommand(*key);
     if (command == 0)
         return false;
@@ -182,6 +206,14 @@ bool MainFrame::TranslateAccelerator(QObject* watched, QKeyEvent* key)
     return true;
 }
 
+void MainFrame::FocusMenuBar()
+{
+    QMenuBar* bar = menuBar();
+    if (bar == nullptr || !bar->isVisible() || bar->actions().isEmpty())
+        return;
+    // The first menu opens; the arrows go on from there.
+    bar->setActiveAction(bar->actions().constFirst());
+}
 
 void MainFrame::ResetTimerForSave(bool running)
 {

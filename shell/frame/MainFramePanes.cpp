@@ -22,6 +22,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWindow>
 
 using namespace frame;
 
@@ -141,7 +142,9 @@ void MainFrame::RaiseFloatingPanes()
 {
     // The workspace shows a floating pane, a window of its own, before the
     // main window; without a window manager that keeps it above the main
-    // window it would stay behind it.
+    // window it would stay behind it. A window manager maps the main window
+    // later and puts it on top then: the raise is repeated once it shows.
+    raise_panes_on_expose_ = isVisible() && (windowHandle() == nullptr || !windowHandle()->isExposed());
     for (QDockWidget* dock : panes_)
         if (dock != nullptr && dock->isFloating() && dock->isVisible())
             dock->raise();

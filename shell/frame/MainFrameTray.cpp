@@ -107,6 +107,10 @@ void MainFrame::changeEvent(QEvent* event)
         Trace(active ? "WA_ACTIVE" : "WA_INACTIVE");
         if (active && doc_)
             doc_->ReqAttachmentWachdog();
+        // The window manager raised the main window with its activation
+        // (a click on it, a start): the floating panes stay above it.
+        if (active)
+            RaiseFloatingPanes();
         // An open reminder keeps the focus: coming back to the window hands
         // it over once the activation is through.
         if (active && GetFrameDialogs().IsReminderOpen())

@@ -1,5 +1,6 @@
 #include "shell/frame/VisualStyle.h"
 
+#include "shell/frame/MenuKeysStyle.h"
 #include "shell/frame/VornVisualManager.h"
 
 #include <QApplication>
@@ -71,7 +72,7 @@ void ApplyAppLook(int appLook)
     if (appLook == 100)
         QApplication::setStyle(new VornVisualManager(fusion));
     else
-        QApplication::setStyle(fusion);
+        QApplication::setStyle(new MenuKeysStyle(fusion));
     QApplication::setPalette(PaletteFor(appLook));
 }
 

@@ -14,8 +14,9 @@ int ParseAppLook(const std::wstring& text);
 bool UsesSmartDocking(int appLook);
 // The palette of the style.
 QPalette PaletteFor(int appLook);
-// Fusion with the style's palette for the whole application; the program's
-// own look (100) draws the pane captions itself (VornVisualManager).
+// Fusion with the style's palette and the menu bar's keys (MenuKeysStyle)
+// for the whole application; the program's own look (100) draws the pane
+// captions itself (VornVisualManager).
 void ApplyAppLook(int appLook);
 
 } // namespace visual

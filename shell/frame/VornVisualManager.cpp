@@ -35,7 +35,7 @@ PaneCaptionLook PaneCaptionLook::For(bool active, const QPalette& palette)
 }
 
 VornVisualManager::VornVisualManager(QStyle* base)
-    : QProxyStyle(base != nullptr ? base : QStyleFactory::create(QStringLiteral("Fusion")))
+    : MenuKeysStyle(base)
 {
 }
 
@@ -51,7 +51,7 @@ void VornVisualManager::drawControl(ControlElement element, const QStyleOption* 
     const auto* title = qstyleoption_cast<const QStyleOptionDockWidget*>(option);
     const QScreen* screen = widget != nullptr ? widget->screen() : QGuiApplication::primaryScreen();
     if (element != CE_DockWidgetTitle || title == nullptr || (screen != nullptr && screen->depth() <= 8)) {
-        QProxyStyle::drawControl(element, option, painter, widget);
+        MenuKeysStyle::drawControl(element, option, painter, widget);
         return;
     }
     const PaneCaptionLook look = PaneCaptionLook::For(IsActivePane(widget), option->palette);
@@ -67,5 +67,5 @@ void VornVisualManager::drawControl(ControlElement element, const QStyleOption* 
     painter->restore();
     QStyleOptionDockWidget lettered(*title);
     lettered.palette.setColor(QPalette::WindowText, look.text);
-    QProxyStyle::drawControl(element, &lettered, painter, widget);
+    MenuKeysStyle::drawControl(element, &lettered, painter, widget);
 }

@@ -305,6 +305,78 @@ TEST_F(FrameMenusKeysTest, AfterAltFTheTypedLettersGoIntoTheFindBoxNotToTheList)
 
 // ---- the first layout of the views ---------------------------------------------------------
 
+// Every menu of the menu bar opens from the keyboard. A title's underlined
+// letter opens it with Alt, and no title underlines a letter whose Alt chord
+// the frame's accelerators take; F10 opens the first menu and Right the
+// next one; a lone Alt (pressed and let go) gives the menu bar the keyboard
+// with the first menu marked, Right moves along it, Down opens the marked
+// menu and Esc gives the keyboard back to the list.
+TEST_F(FrameMenusKeysTest, EveryMenuOpensFromTheKeyboard)
+{
+    Start(true);
+    QMenuBar* bar = Frame()->menuBar();
+    std::vector<QAction*> menus;
+    for (QAction* a : bar->actions())
+        if (a->menu() != nullptr)
+            menus.push_back(a);
+    ASSERT_EQ(menus.size(), frame::MainMenu().size());
+    // The open menu closed and the menu bar left, as Esc does.
+    auto closeMenus = [this, bar]() {
+        while (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+        Settle();
+        for (int i = 0; i < 3 && bar->activeAction() != nullptr; ++i)
+            Key(bar, Qt::Key_Escape);
+    };
+
+    // The underlined letters.
+    for (QAction* menu : menus) {
+        const QKeySequence letter = QKeySequence::mnemonic(menu->text());
+        if (letter.isEmpty())
+            continue;
+        SCOPED_TRACE(menu->text().toStdString());
+        FocusList();
+        Key(List(), letter[0].key(), Qt::AltModifier);
+        EXPECT_EQ(QApplication::activePopupWidget(), menu->menu()) << "its Alt chord does not open it";
+        closeMenus();
+    }
+
+    // F10 opens the first menu; Right goes on to the next one.
+    FocusList();
+    Key(List(), Qt::Key_F10);
+    ASSERT_EQ(QApplication::activePopupWidget(), menus.front()->menu()) << "F10 opened no menu";
+    Key(QApplication::activePopupWidget(), Qt::Key_Right);
+    EXPECT_EQ(QApplication::activePopupWidget(), menus[1]->menu());
+    closeMenus();
+    // A lone Alt gives the menu bar the keyboard with the first menu marked;
+    // Right moves along it and Down opens the marked menu.
+    for (size_t i = 0; i < menus.size(); ++i) {
+        SCOPED_TRACE("a lone Alt, then Right " + std::to_string(i) + " times and Down");
+        FocusList();
+        Key(List(), Qt::Key_Alt, Qt::AltModifier);
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "a menu opened at once";
+        ASSERT_EQ(bar->activeAction(), menus.front()) << "the menu bar did not take the keyboard";
+        for (size_t step = 0; step < i; ++step)
+            Key(bar, Qt::Key_Right);
+        EXPECT_EQ(bar->activeAction(), menus[i]);
+        Key(bar, Qt::Key_Down);
+        EXPECT_EQ(QApplication::activePopupWidget(), menus[i]->menu());
+        closeMenus();
+    }
+    // Esc leaves the menu bar; the keys go to the list again.
+    FocusList();
+    Key(List(), Qt::Key_Alt, Qt::AltModifier);
+    ASSERT_EQ(bar->activeAction(), menus.front());
+    Key(bar, Qt::Key_Escape);
+    EXPECT_EQ(bar->activeAction(), nullptr);
+    EXPECT_TRUE(List()->hasFocus());
+    // Alt+F still goes to the find box, as the accelerator table says.
+    FocusList();
+    Key(List(), Qt::Key_F, Qt::AltModifier);
+    EXPECT_TRUE(FocusIn(Frame()->GetFindComboBox()));
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+}
+
 TEST_F(FrameMenusKeysTest, AStartWithoutFilesLaysOutTheChartAndItsCalendarHeader)
 {
     Start(true);

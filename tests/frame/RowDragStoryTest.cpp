@@ -55,6 +55,7 @@ TEST_F(RowDragStoryTest, TheDropPositionShowsWhileTheRowIsDragged)
     CTask* personal = MakeTask(plan.get(), L"個人", true);
     MakeTask(personal, L"買い物");
     MakeTask(plan.get(), L"予定");
+    MakeTask(plan.get(), L"連絡");
     MakeTask(plan.get(), L"メモ");
     StartOn(plan);
     CTask* memo = Find(L"メモ");
@@ -141,4 +142,69 @@ TEST_F(RowDragStoryTest, ADragLetGoOutsideTheListLeavesNoMark)
     EXPECT_EQ(List()->CurrentDropMark(), CVornListCtrl::DropMark{});
     EXPECT_NE(memo->parent, folder) << "nothing moved";
     EXPECT_FALSE(Highlighted({CVornListCtrl::LabelLeft(folder) + 40, List()->ItemRect(List()->FindItem(folder)).top()}));
+}
+
+// A drop that would leave the task where it stands (the upper half of the
+// row under it, the lower half of the row above it, after the open folder
+// just above it) shows no mark and changes nothing: the order stays, the
+// file is not marked changed and no undo step is recorded.
+TEST_F(RowDragStoryTest, ADropWhereTheTaskStandsShowsNoMarkAndChangesNothing)
+{
+    struct Case {
+        const char* name;
+        const wchar_t* dragged;
+        const wchar_t* target;
+        int position; // -1 the target's top, 0 its middle, 1 its bottom
+    };
+    const Case cases[] = {
+        {"just under the dragged row", L"予定", L"メモ", -1},
+        {"the lower half of the row above", L"メモ", L"予定", 1},
+        {"after the open folder above it", L"予定", L"個人", 1},
+    };
+    TaskPtr plan = NewPlan();
+    CTask* personal = MakeTask(plan.get(), L"個人", true);
+    MakeTask(personal, L"買い物");
+    MakeTask(personal, L"本");
+    MakeTask(plan.get(), L"予定");
+    MakeTask(plan.get(), L"メモ");
+    StartOn(plan);
+    auto order = [this]() {
+        std::vector<std::wstring> names;
+        for (const TaskPtr& child : PlanFile()->children) {
+            names.push_back(child->name);
+            for (const TaskPtr& inner : child->children)
+                names.push_back(L"  " + inner->name);
+        }
+        return names;
+    };
+    const std::vector<std::wstring> before = order();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTask* dragged = Find(c.dragged);
+        CTask* target = Find(c.target);
+        ASSERT_NE(dragged, nullptr);
+        ASSERT_NE(target, nullptr);
+        const OpenFileInfo& record = Doc()->GetFileInfo(PlanFile());
+        const size_t undoSteps = Doc()->undo_list.size();
+        // Apart from the last case's clicks, so that no press is a double click.
+        RunLoop(QApplication::doubleClickInterval() + 50);
+        QTest::mousePress(List()->viewport(), Qt::LeftButton, Qt::NoModifier, NamePoint(dragged));
+        RunLoop(20);
+        ASSERT_TRUE(List()->IsRowDragging());
+        // Off the row first, so that the drag has started.
+        Move(At(Find(L"買い物"), 0) == At(dragged, 0) ? At(Find(L"メモ"), 0) : At(Find(L"買い物"), 0));
+        Move(At(target, c.position));
+        EXPECT_EQ(List()->CurrentDropMark(), Mark{}) << "no mark where the drop moves nothing";
+        const QRect row = List()->ItemRect(List()->FindItem(target));
+        const int column = CVornListCtrl::LabelLeft(target) + 40;
+        EXPECT_FALSE(Highlighted({column, c.position < 0 ? row.top() : row.bottom()})) << "no line";
+        QTest::mouseRelease(List()->viewport(), Qt::LeftButton, Qt::NoModifier, At(target, c.position));
+        RunLoop(30);
+        EXPECT_FALSE(List()->IsRowDragging());
+        EXPECT_EQ(order(), before);
+        EXPECT_EQ(record.changes, record.saved_changes) << "the file is not marked changed";
+        EXPECT_EQ(Doc()->undo_list.size(), undoSteps) << "no undo step";
+        EXPECT_EQ(Frame()->windowTitle().contains(QStringLiteral(" *")), false);
+    }
+    EXPECT_TRUE(boxes_.empty()) << boxes_.front();
 }

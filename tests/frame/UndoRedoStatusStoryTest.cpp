@@ -1,7 +1,7 @@
 // Undo and Redo in the running program, as the user meets them after
 // deleting a task: when a Redo leaves nothing selected, the title still marks
-// the changed file with "*", and the status bar lets go of the deleted
-// task's dates.
+// the changed file with "*", the status bar lets go of the deleted task's
+// dates, and Save (Ctrl+S) saves the file the title names.
 #define VORN_INSTANCE_WORKER ""
 #include "tests/frame/PlanStorySupport.h"
 
@@ -9,6 +9,8 @@
 #include "shell/frame/MainFrame.h"
 #include "shell/frame/StatusText.h"
 #include "shell/frame/VornStatusBar.h"
+
+#include <QAction>
 
 #include <gtest/gtest.h>
 
@@ -53,5 +55,40 @@ TEST_F(UndoRedoStatusStoryTest, ARedoThatLeavesNothingSelectedKeepsTheChangedMar
         << "the changed file lost its mark: " << Frame()->windowTitle().toStdString();
     EXPECT_NE(Frame()->StatusBar()->PaneText().toStdWString(), taskStatus) << "the deleted task's dates stay";
     EXPECT_EQ(Frame()->StatusBar()->PaneText().toStdWString(), frame::kIdlePrompt);
+    EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+}
+
+// The title names the changed file while nothing is selected: Save is
+// enabled and Ctrl+S saves that file, after which its mark goes.
+TEST_F(UndoRedoStatusStoryTest, CtrlSSavesTheFileTheTitleNamesWhileNothingIsSelected)
+{
+    TaskPtr plan = NewPlan();
+    CTask* folder = MakeTask(plan.get(), L"仕事", true);
+    MakeTask(folder, L"見積");
+    MakeTask(folder, L"請求");
+    StartOn(plan);
+    CTask* task = Find(L"見積");
+    ASSERT_NE(task, nullptr);
+
+    Click(task);
+    QTest::keyClick(List(), Qt::Key_Delete);
+    RunLoop(50);
+    QTest::keyClick(List(), Qt::Key_Z, Qt::ControlModifier);
+    RunLoop(50);
+    QTest::keyClick(List(), Qt::Key_Y, Qt::ControlModifier);
+    RunLoop(50);
+    ASSERT_TRUE(Doc()->IsInRecycler(task));
+    ASSERT_EQ(Doc()->GetSelectedTask(), nullptr) << "the story needs a Redo that leaves nothing selected";
+    ASSERT_TRUE(Frame()->windowTitle().startsWith(QStringLiteral("plan.xhc5 *"))) << Frame()->windowTitle().toStdString();
+    Frame()->RefreshCommands();
+    EXPECT_TRUE(Frame()->Action(frame::kIdFileSave)->isEnabled()) << "Save is disabled while the title names a changed file";
+
+    QTest::keyClick(List(), Qt::Key_S, Qt::ControlModifier);
+    RunLoop(50);
+    EXPECT_TRUE(Frame()->windowTitle().startsWith(QStringLiteral("plan.xhc5 - "))) << Frame()->windowTitle().toStdString();
+    CTaskFile onDisk;
+    ASSERT_TRUE(testsupport::ReadTaskFile(WidePath(plan_), onDisk));
+    EXPECT_EQ(testsupport::TaskNames(onDisk.root.get()), (std::vector<std::wstring>{L"仕事", L"請求"}));
+    EXPECT_EQ(Doc()->GetSelectedTask(), nullptr) << "the save selects nothing";
     EXPECT_TRUE(boxes_.empty()) << boxes_.front();
 }
