@@ -237,3 +237,56 @@ TEST_F(FileRowClickStoryTest, TheFileRowShowsFreshFiguresAfterEveryWayTheTasksCh
     }
     SetFrameDialogs(installed);
 }
+
+// On the "すべて" tab the rows hang on no current file: a click on the
+// recycle bin's row or back on the file's keeps them without taking the
+// tasks again. The file tab takes the tasks of the file clicked; an edit
+// shows on either tab.
+TEST_F(FileRowClickStoryTest, TheToDoPaneTakesTheTasksAgainOnlyWhenItsRowsChange)
+{
+    StartOnPlan();
+    CTask* file = PlanFile();
+    ASSERT_NE(file, nullptr);
+    CBarList* todo = ShowToDo(0);
+    ASSERT_NE(todo, nullptr);
+    Click(Find(L"a1"));
+    const std::vector<const CTask*> all = ToDoTasks(*todo);
+    ASSERT_NE(std::find(all.begin(), all.end(), Find(L"b1")), all.end());
+    const int collects = todo->FullCollectCount();
+    ClickRecycler();
+    Click(file);
+    ClickRecycler();
+    Click(Find(L"b2"));
+    EXPECT_EQ(todo->FullCollectCount(), collects) << "the current file moved; the rows did not";
+    EXPECT_EQ(ToDoTasks(*todo), all);
+    ExpectAsCollected(*todo, "after the clicks");
+
+    // An edit on the tab: b1 finished leaves the list.
+    Click(Find(L"b1"));
+    ASSERT_TRUE(Trigger(frame::kIdEnd));
+    RunLoop(1200);
+    Frame()->OnIdleTasks();
+    RunLoop(30);
+    std::vector<const CTask*> after = ToDoTasks(*todo);
+    EXPECT_EQ(std::find(after.begin(), after.end(), Find(L"b1")), after.end());
+    ExpectAsCollected(*todo, "b1 finished");
+    // Undone with the keys of the task list: it comes back.
+    Click(Find(L"a1"));
+    QTest::keyClick(List(), Qt::Key_Z, Qt::ControlModifier);
+    RunLoop(30);
+    after = ToDoTasks(*todo);
+    EXPECT_NE(std::find(after.begin(), after.end(), Find(L"b1")), after.end());
+    ExpectAsCollected(*todo, "undone");
+
+    // The file tab follows the file clicked: the recycle bin holds none.
+    ASSERT_EQ(ShowToDo(1), todo);
+    Click(Find(L"a1"));
+    EXPECT_FALSE(ToDoTasks(*todo).empty());
+    ClickRecycler();
+    const std::vector<const CTask*> binTasks = ToDoTasks(*todo);
+    EXPECT_EQ(std::count_if(binTasks.begin(), binTasks.end(), [](const CTask* task) { return task != nullptr; }), 0);
+    ExpectAsCollected(*todo, "the recycle bin on the file tab");
+    Click(file);
+    EXPECT_EQ(ToDoTasks(*todo), all);
+    ExpectAsCollected(*todo, "the file on the file tab");
+}
