@@ -22,6 +22,7 @@
 #include <X11/keysym.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -389,6 +390,28 @@ public:
         }
         return title;
     }
+
+    // The screen's pixels in a rectangle, row after row, as 0xRRGGBB; empty
+    // when the rectangle cannot be read.
+    std::vector<uint32_t> Capture(int x, int y, int width, int height)
+    {
+        std::vector<uint32_t> pixels;
+        XImage* image = XGetImage(display_, DefaultRootWindow(display_), x, y, static_cast<unsigned>(width),
+                                  static_cast<unsigned>(height), AllPlanes, ZPixmap);
+        if (image == nullptr)
+            return pixels;
+        pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+        for (int row = 0; row < height; ++row)
+            for (int column = 0; column < width; ++column)
+                pixels[static_cast<size_t>(row) * static_cast<size_t>(width) + static_cast<size_t>(column)] =
+                    static_cast<uint32_t>(XGetPixel(image, column, row) & 0xffffff);
+        XDestroyImage(image);
+        return pixels;
+    }
+
+    // The size of the screen.
+    int ScreenWidth() const { return DisplayWidth(display_, DefaultScreen(display_)); }
+    int ScreenHeight() const { return DisplayHeight(display_, DefaultScreen(display_)); }
 
     // The screen's pixel at a point, as 0xRRGGBB.
     unsigned long Pixel(int x, int y)

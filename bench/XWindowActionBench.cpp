@@ -9,9 +9,17 @@
 // in-process on the offscreen platform, which hides the painting, the
 // window system's round trips and the idle passes.
 //
-// The clicks go to fixed places of the window as its default layout lays it
-// out at 1280 × 800 (the first rows of the task list, the find box); the
-// pointer leaves the window after each click, untimed. Between timed inputs
+// The rows the benchmarks click are found in the window as it is laid out,
+// once after the first start (FindRows): Home selects the task list's first
+// row (the recycle bin's), each Down the next one (the file, its first
+// folder, the folder's first task, the next task), and a row's band on the
+// screen is where the picture changed both when the selection came to the
+// row and when it left it. The find box keeps its place in the tool bar. The
+// pointer leaves the window after each click, untimed. With
+// VORN_BENCH_SHOTS=<folder> each benchmark saves the screen after its first
+// timed input, the place of its last click marked with a red cross
+// (<folder>/<benchmark>.png), and the rows found (<folder>/rows.png), so that
+// one sees what was clicked. Between timed inputs
 // the screen is let settle. BM_PageDownAfterStart starts the program for
 // each press and presses Page Down as soon as its window has painted (the
 // task list has the keys from the start), so that the press meets the idle
@@ -19,6 +27,9 @@
 // find of the last task under 60 ms.
 //
 //   VORN_BENCH_DISPLAY=:71 build/bench/XWindowActionBench
+// Qt before the X headers, whose macros its headers do not take.
+#include <QImage>
+
 #include "BenchPlan.h"
 #include "UserProgram.h"
 #include "XServerRun.h"
@@ -26,6 +37,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -48,20 +61,102 @@ constexpr int kTasks = 100000;
 constexpr int kStillMs = 250;
 constexpr int kActionTimeoutMs = 10000;
 
-// Places in the window (its top-left corner is 0, 0) at the default layout:
-// the rows of the task list (the recycle bin's row above the files, the
-// file's row, its first folder, a task of the folder), the find box of the
+// Places in the window (its top-left corner is 0, 0): the find box of the
 // tool bar, and a place off the window where the pointer rests.
 struct Point {
     int x;
     int y;
 };
-constexpr Point kRecyclerRow{340, 189};
-constexpr Point kFileRow{340, 213};
-constexpr Point kFolderRow{360, 237};
-constexpr Point kTaskRow{370, 285};
 constexpr Point kFindBox{660, 41};
+// How far right of the rows' left edge a click on a row lands: past the
+// indent and the folder button of the rows clicked, on their names.
+constexpr int kNameOffset = 90;
 constexpr Point kRest{1590, 1190};
+
+// The rows of the task list the benchmarks click, in the order of the list's
+// first rows.
+enum class Row { Recycler, File, Folder, FirstTask, Task, Count };
+constexpr size_t kRowCount = static_cast<size_t>(Row::Count);
+constexpr const char* kRowNames[kRowCount] = {"recycle bin", "file", "folder", "first task", "task"};
+
+// A picture of the window, row after row.
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;
+};
+
+// The lines of the window (y) where at least half as many pixels changed
+// between two pictures as on the line that changed most: the bands of the
+// two rows whose selection moved, not the panes that followed it.
+std::vector<bool> MostChangedLines(const Picture& from, const Picture& to)
+{
+    std::vector<int> counts(static_cast<size_t>(from.height), 0);
+    for (int y = 0; y < from.height; ++y)
+        for (int x = 0; x < from.width; ++x) {
+            const size_t at = static_cast<size_t>(y) * static_cast<size_t>(from.width) + static_cast<size_t>(x);
+            if (from.pixels[at] != to.pixels[at])
+                ++counts[static_cast<size_t>(y)];
+        }
+    const int most = *std::max_element(counts.begin(), counts.end());
+    std::vector<bool> lines(counts.size(), false);
+    for (size_t y = 0; y < counts.size(); ++y)
+        lines[y] = most > 0 && counts[y] * 2 >= most;
+    return lines;
+}
+
+// The longest run of set lines: its first line and its length (0 for none).
+std::pair<int, int> LongestRun(const std::vector<bool>& lines)
+{
+    std::pair<int, int> best{0, 0};
+    int start = -1;
+    for (int y = 0; y <= static_cast<int>(lines.size()); ++y) {
+        const bool set = y < static_cast<int>(lines.size()) && lines[static_cast<size_t>(y)];
+        if (set && start < 0)
+            start = y;
+        if (!set && start >= 0) {
+            if (y - start > best.second)
+                best = {start, y - start};
+            start = -1;
+        }
+    }
+    return best;
+}
+
+// The leftmost column that changed between the pictures within the lines
+// [top, top + height): where the list's rows begin.
+int FirstChangedColumn(const Picture& from, const Picture& to, int top, int height)
+{
+    int first = from.width;
+    for (int y = top; y < top + height; ++y)
+        for (int x = 0; x < first; ++x) {
+            const size_t at = static_cast<size_t>(y) * static_cast<size_t>(from.width) + static_cast<size_t>(x);
+            if (from.pixels[at] != to.pixels[at])
+                first = x;
+        }
+    return first;
+}
+
+// Saves the picture as PNG, a red cross at `mark` when it lies inside.
+bool SavePicture(const Picture& picture, const std::string& path, const std::vector<Point>& marks)
+{
+    QImage image(picture.width, picture.height, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x)
+            image.setPixel(x, y,
+                           0xff000000u |
+                               picture.pixels[static_cast<size_t>(y) * static_cast<size_t>(picture.width) +
+                                              static_cast<size_t>(x)]);
+    for (const Point& mark : marks)
+        for (int d = -8; d <= 8; ++d)
+            for (int w = -1; w <= 1; ++w) {
+                const int points[2][2] = {{mark.x + d, mark.y + w}, {mark.x + w, mark.y + d}};
+                for (const auto& p : points)
+                    if (p[0] >= 0 && p[1] >= 0 && p[0] < picture.width && p[1] < picture.height)
+                        image.setPixel(p[0], p[1], 0xffff0000u);
+            }
+    return image.save(QString::fromStdString(path), "PNG");
+}
 
 std::string Program()
 {
@@ -112,7 +207,27 @@ public:
         if (!Start() || !WaitForWindow(1000))
             return false;
         Settle();
+        if (!rows_found_ && !FindRows())
+            return false;
         return true;
+    }
+
+    // A row of the task list as found in the window (FindRows).
+    Point At(Row row) const { return rows_[static_cast<size_t>(row)]; }
+
+    // With VORN_BENCH_SHOTS: the screen saved as <folder>/<name>.png, the
+    // last click marked.
+    void Shot(const std::string& name)
+    {
+        const char* folder = ::getenv("VORN_BENCH_SHOTS");
+        if (folder == nullptr || *folder == '\0')
+            return;
+        Picture screen;
+        screen.width = session_.ScreenWidth();
+        screen.height = session_.ScreenHeight();
+        screen.pixels = session_.Capture(0, 0, screen.width, screen.height);
+        if (screen.pixels.empty() || !SavePicture(screen, std::string(folder) + "/" + name + ".png", {last_click_}))
+            std::fprintf(stderr, "the screen was not saved in %s\n", folder);
     }
 
     // Starts the program and returns once its main window has painted and
@@ -141,6 +256,8 @@ public:
 
     // A place of the window on the screen.
     Point At(Point p) const { return {origin_.x + p.x, origin_.y + p.y}; }
+    double TimeClick(Row row) { return TimeClick(At(row)); }
+    void Click(Row row) { Click(At(row)); }
 
     // Input and the wait for the screen: the time in ms, -1 when nothing
     // changed.
@@ -154,6 +271,7 @@ public:
     {
         session_.Forget();
         const Point screen = At(p);
+        last_click_ = screen;
         const double at = session_.Click(screen.x, screen.y);
         const double ms = Elapsed(at);
         Rest();
@@ -169,6 +287,7 @@ public:
     void Click(Point p)
     {
         const Point screen = At(p);
+        last_click_ = screen;
         session_.Click(screen.x, screen.y);
         Rest();
     }
@@ -199,6 +318,75 @@ public:
     void Settle() { session_.WaitStill(kStillMs, 2000); }
 
 private:
+    Picture CaptureWindow()
+    {
+        Picture picture;
+        picture.width = size_.x;
+        picture.height = size_.y;
+        picture.pixels = session_.Capture(origin_.x, origin_.y, size_.x, size_.y);
+        return picture;
+    }
+
+    // Finds the rows of the task list in the window as laid out (see the
+    // top of the file); false with Why() when the selection's band did not
+    // show where a row was looked for. The first row stays selected.
+    bool FindRows()
+    {
+        std::vector<Picture> pictures;
+        Key(XK_Home);
+        pictures.push_back(CaptureWindow());
+        for (size_t i = 0; i < kRowCount; ++i) {
+            Key(XK_Down);
+            pictures.push_back(CaptureWindow());
+        }
+        Key(XK_Home);
+        for (const Picture& picture : pictures)
+            if (picture.pixels.empty()) {
+                why_ = "the window's picture was not read";
+                return false;
+            }
+        // changed[k]: the selection moved from row k to row k + 1.
+        std::vector<std::vector<bool>> changed;
+        for (size_t k = 0; k + 1 < pictures.size(); ++k)
+            changed.push_back(MostChangedLines(pictures[k], pictures[k + 1]));
+        const size_t lines = changed.front().size();
+        std::vector<std::pair<int, int>> bands(kRowCount);
+        for (size_t row = 1; row < kRowCount; ++row) {
+            std::vector<bool> both(lines);
+            for (size_t y = 0; y < lines; ++y)
+                both[y] = changed[row - 1][y] && changed[row][y];
+            bands[row] = LongestRun(both);
+        }
+        // The first row: changed when the selection left it, above the second.
+        std::vector<bool> first(lines);
+        for (size_t y = 0; y < lines; ++y)
+            first[y] = changed[0][y] && static_cast<int>(y) < bands[1].first;
+        bands[0] = LongestRun(first);
+        int left = size_.x;
+        for (size_t row = 0; row < kRowCount; ++row) {
+            const auto [top, height] = bands[row];
+            if (height < 8 || (row > 0 && top < bands[row - 1].first + bands[row - 1].second - 2)) {
+                why_ = std::string("the ") + kRowNames[row] + " row was not found in the window";
+                return false;
+            }
+            left = std::min(left, FirstChangedColumn(pictures[row], pictures[row + 1], top, height));
+        }
+        // A click lands on the row's name, right of the widest indent and
+        // its folder button, at the row's middle.
+        for (size_t row = 0; row < kRowCount; ++row)
+            rows_[row] = {left + kNameOffset, bands[row].first + bands[row].second / 2};
+        rows_found_ = true;
+        const char* folder = ::getenv("VORN_BENCH_SHOTS");
+        if (folder != nullptr && *folder != '\0') {
+            std::vector<Point> marks(rows_.begin(), rows_.end());
+            if (!SavePicture(pictures.front(), std::string(folder) + "/rows.png", marks))
+                std::fprintf(stderr, "the rows' picture was not saved in %s\n", folder);
+        }
+        for (size_t row = 0; row < kRowCount; ++row)
+            std::fprintf(stderr, "%s row: %d, %d\n", kRowNames[row], rows_[row].x, rows_[row].y);
+        return true;
+    }
+
     bool Start()
     {
         running_ = program_.Start(Program(), plan_, home_, {{"DISPLAY", server_.Name()}});
@@ -238,6 +426,7 @@ private:
         int height = 0;
         if (window == 0 || !session_.Place(window, origin_.x, origin_.y, width, height) || width < 1000)
             return false;
+        size_ = {width, height};
         session_.Focus(window);
         return true;
     }
@@ -264,6 +453,10 @@ private:
     bench::UserProgram program_;
     bool running_ = false;
     Point origin_{0, 0};
+    Point size_{0, 0};
+    std::array<Point, kRowCount> rows_{};
+    bool rows_found_ = false;
+    Point last_click_{-100, -100};
 };
 
 Run& GetRun()
@@ -306,9 +499,10 @@ void Report(benchmark::State& state, std::vector<double>& times)
 }
 
 // Times `timed` (the time of one input, or below 0 when the screen did not
-// change) once per iteration on the running program, after `before` once.
+// change) once per iteration on the running program, after `before` once;
+// the screen after the first is saved under `name` (Run::Shot).
 template <class Timed>
-void TimeEach(benchmark::State& state, Timed timed, const std::function<void(Run&)>& before = {})
+void TimeEach(benchmark::State& state, const char* name, Timed timed, const std::function<void(Run&)>& before = {})
 {
     if (!Ready(state))
         return;
@@ -319,32 +513,44 @@ void TimeEach(benchmark::State& state, Timed timed, const std::function<void(Run
     for (auto _ : state) {
         if (!Record(state, timed(run), times))
             break;
+        if (times.size() == 1)
+            run.Shot(name);
     }
     Report(state, times);
 }
 
 void BM_ClickFileRow(benchmark::State& state)
 {
-    TimeEach(state, [](Run& run) {
-        run.Click(kTaskRow);
-        return run.TimeClick(kFileRow);
+    TimeEach(state, __func__, [](Run& run) {
+        run.Click(Row::Task);
+        return run.TimeClick(Row::File);
+    });
+}
+
+// The file's row after its first folder's row: the folder's figures, then
+// the file's.
+void BM_ClickFileRowFromFolder(benchmark::State& state)
+{
+    TimeEach(state, __func__, [](Run& run) {
+        run.Click(Row::Folder);
+        return run.TimeClick(Row::File);
     });
 }
 
 // The recycle bin's row: another node becomes the current file.
 void BM_ClickRecyclerRow(benchmark::State& state)
 {
-    TimeEach(state, [](Run& run) {
-        run.Click(kTaskRow);
-        return run.TimeClick(kRecyclerRow);
+    TimeEach(state, __func__, [](Run& run) {
+        run.Click(Row::Task);
+        return run.TimeClick(Row::Recycler);
     });
 }
 
 void BM_ClickTaskRow(benchmark::State& state)
 {
-    TimeEach(state, [](Run& run) {
-        run.Click(kFileRow);
-        return run.TimeClick(kTaskRow);
+    TimeEach(state, __func__, [](Run& run) {
+        run.Click(Row::File);
+        return run.TimeClick(Row::Task);
     });
 }
 
@@ -352,21 +558,21 @@ void BM_SelectNextTask(benchmark::State& state)
 {
     bool down = true;
     TimeEach(
-        state,
+        state, __func__,
         [&down](Run& run) {
             const double ms = run.TimeKey(down ? XK_Down : XK_Up);
             down = !down;
             return ms;
         },
-        [](Run& run) { run.Click(kTaskRow); });
+        [](Run& run) { run.Click(Row::Task); });
 }
 
 void BM_PageDown(benchmark::State& state)
 {
     int n = 0;
     TimeEach(
-        state, [&n](Run& run) { return run.TimeKey(n++ % 8 < 4 ? XK_Page_Down : XK_Page_Up); },
-        [](Run& run) { run.Click(kTaskRow); });
+        state, __func__, [&n](Run& run) { return run.TimeKey(n++ % 8 < 4 ? XK_Page_Down : XK_Page_Up); },
+        [](Run& run) { run.Click(Row::Task); });
 }
 
 // Left closes the first folder, Right opens it again.
@@ -374,20 +580,20 @@ void BM_CollapseExpandFolder(benchmark::State& state)
 {
     bool close = true;
     TimeEach(
-        state,
+        state, __func__,
         [&close](Run& run) {
             const double ms = run.TimeKey(close ? XK_Left : XK_Right);
             close = !close;
             return ms;
         },
-        [](Run& run) { run.Click(kFolderRow); });
+        [](Run& run) { run.Click(Row::Folder); });
 }
 
 // Delete on a task; Ctrl+Z brings it back (untimed).
 void BM_Delete(benchmark::State& state)
 {
-    TimeEach(state, [](Run& run) {
-        run.Click(kTaskRow);
+    TimeEach(state, __func__, [](Run& run) {
+        run.Click(Row::Task);
         const double ms = run.TimeKey(XK_Delete);
         run.Key(XK_z, XK_Control_L);
         return ms;
@@ -397,8 +603,8 @@ void BM_Delete(benchmark::State& state)
 // Ctrl+Z after a Delete (untimed).
 void BM_Undo(benchmark::State& state)
 {
-    TimeEach(state, [](Run& run) {
-        run.Click(kTaskRow);
+    TimeEach(state, __func__, [](Run& run) {
+        run.Click(Row::Task);
         run.Key(XK_Delete);
         return run.TimeKey(XK_z, XK_Control_L);
     });
@@ -413,7 +619,7 @@ void BM_FindLastTask(benchmark::State& state)
     Run& run = GetRun();
     std::vector<double> times;
     for (auto _ : state) {
-        run.Click(kTaskRow);
+        run.Click(Row::Task);
         run.Click(kFindBox);
         run.Key(XK_a, XK_Control_L);
         if (!run.Type("最後のタスク")) {
@@ -422,6 +628,8 @@ void BM_FindLastTask(benchmark::State& state)
         }
         if (!Record(state, run.TimeKey(XK_Return), times))
             break;
+        if (times.size() == 1)
+            run.Shot(__func__);
     }
     Report(state, times);
 }
@@ -441,6 +649,8 @@ void BM_PageDownAfterStart(benchmark::State& state)
         }
         if (!Record(state, run.TimeKey(XK_Page_Down), times))
             break;
+        if (times.size() == 1)
+            run.Shot(__func__);
     }
     run.Stop();
     Report(state, times);
@@ -449,6 +659,7 @@ void BM_PageDownAfterStart(benchmark::State& state)
 // Before any change: the program ends as a logout ends it between starts.
 BENCHMARK(BM_PageDownAfterStart)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_ClickFileRow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
+BENCHMARK(BM_ClickFileRowFromFolder)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
 BENCHMARK(BM_ClickRecyclerRow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
 BENCHMARK(BM_ClickTaskRow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
 BENCHMARK(BM_SelectNextTask)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);

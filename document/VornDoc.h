@@ -106,12 +106,16 @@ public:
     // way, and the change is kept as the last known one.
     void ResetTaskCacheFor(const std::vector<CTask*>& tasks, bool treeKept, bool openOnly);
     // The last change with a known extent: it took cache_generation from
-    // `from` to `to`; `tasks` as given to ResetTaskCacheFor. open_only: no
-    // more than folders opened or closed, on the same day.
+    // `from` to `to`; `tasks` as given to ResetTaskCacheFor. partial: only
+    // the tasks named (their data, their children, the tasks that came or
+    // went with them) changed, on the same day, and the caches of the others
+    // were kept; otherwise every task may have changed. open_only: no more
+    // than folders opened or closed, on the same day.
     struct KnownChange {
         uint32_t from = 0;
         uint32_t to = 0;
         std::vector<TaskPtr> tasks;
+        bool partial = false;
         bool open_only = false;
     };
     const KnownChange& LastKnownChange() const { return known_change_; }

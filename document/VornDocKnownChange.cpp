@@ -130,6 +130,7 @@ void CVornDoc::ResetTaskCacheFor(const std::vector<CTask*>& tasks, bool treeKept
         ResetTaskCache();
     known_change_.from = from;
     known_change_.to = cache_generation;
+    known_change_.partial = partly;
     known_change_.open_only = openOnly && partly;
     known_change_.tasks.clear();
     for (CTask* task : tasks)

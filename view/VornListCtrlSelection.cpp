@@ -73,8 +73,12 @@ void CVornListCtrl::SelectItemByUser(int item, bool extend)
     }
     items_[static_cast<size_t>(item)].selected = doc_->IsSelected(task);
     SetFocusedItem(item);
-    if (doc_->current_file != fileBefore)
-        AnnounceTasksChange();
+    if (doc_->current_file != fileBefore) {
+        // Another file became current: no task's data changed, so lists
+        // that hold every file's tasks keep their rows.
+        static const std::vector<CTask*> none;
+        AnnounceTasksChanged(this, none);
+    }
     if (doc_->selection_version != version)
         owner_.QueueSelectionNotice();
     viewport()->update();

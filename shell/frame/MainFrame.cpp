@@ -749,14 +749,10 @@ void MainFrame::UpdateStatusText()
         }
         return;
     }
-    // A folder's text sums its whole subtree; opening or closing changes none of it.
-    const CVornDoc::KnownChange& known = doc_->LastKnownChange();
-    const bool kept = task == status_task_ && known.open_only && known.from == status_generation_ &&
-                      known.to == doc_->cache_generation;
-    if (!kept)
-        status_text_ = SelectedTaskStatusText(*task);
+    // A folder's text sums its whole subtree: it is kept while no change
+    // reaches it.
+    status_text_ = status_texts_.TextOf(*doc_, *task);
     status_task_ = task;
-    status_generation_ = doc_->cache_generation;
     status_bar_->SetPaneText(Q(status_text_));
 }
 

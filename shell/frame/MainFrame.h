@@ -12,6 +12,7 @@
 #include "shell/frame/FrameCommands.h"
 #include "shell/frame/FrameRouter.h"
 #include "shell/frame/StatusClock.h"
+#include "shell/frame/StatusTextCache.h"
 
 #include "document/ReminderItem.h"
 #include "foundation/base/DateValue.h"
@@ -355,12 +356,11 @@ private:
     QToolBar* tool_bar_ = nullptr;
     QComboBox* find_box_ = nullptr;
     VornStatusBar* status_bar_ = nullptr;
-    // The selected task's status text as last made, for the task and the
-    // document's cache generation then: folders only opened or closed since
-    // leave it as it is.
+    // The selected task's status text as last shown, and the folders' texts
+    // kept while no change reaches them.
     const CTask* status_task_ = nullptr;
-    uint32_t status_generation_ = 0;
     std::wstring status_text_;
+    frame::StatusTextCache status_texts_;
     // The file the title names while nothing is selected (TitleFileStateOf).
     TaskRef title_file_;
     QTimer* timer_ = nullptr;

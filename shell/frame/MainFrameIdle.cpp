@@ -483,5 +483,7 @@ void MainFrame::OnSystemTimeChange()
             if (node != nullptr && record.calendar)
                 record.calendar->SetTimeOffset(-hours);
     }
+    // Today may have moved: the folders' figures are made again.
+    status_texts_.Clear();
     AnnounceTasksChanged(this);
 }

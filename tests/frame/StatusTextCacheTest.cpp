@@ -1,0 +1,173 @@
+// The folders' status texts kept between selections: after every kind of
+// change the document makes (an edit, its undo and redo, a change in another
+// file, a new task, folders opened and closed, a new day, a calendar's
+// rules) each folder's kept text is the one made afresh. The clock stands at
+// Friday 2024-05-10 09:00 in UTC.
+#include "shell/frame/StatusTextCache.h"
+
+#include "shell/frame/StatusText.h"
+
+#include "document/VornDoc.h"
+#include "model/Calendar.h"
+#include "tests/document/DocumentTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+DateValue Day(int month, int day) { return DateValue::FromDate(2024, month, day); }
+
+class StatusTextCacheTest : public VornDocTest {
+public:
+    // The steps of a table reach these through the fixture.
+    using VornDocTest::clock_;
+    using VornDocTest::doc_;
+    using VornDocTest::Record;
+
+protected:
+    void SetUp() override
+    {
+        VornDocTest::SetUp();
+        first_ = AddFile(L"計画");
+        a_ = AddTask(first_, L"A", true);
+        a1_ = Planned(a_, L"a1", Day(5, 6), Day(5, 17), 30.0);
+        Planned(a_, L"a2", Day(5, 9), Day(5, 14), 10.0);
+        b_ = AddTask(first_, L"B", true);
+        Planned(b_, L"b1", Day(5, 1), Day(5, 31), 50.0);
+        second_ = AddFile(L"別案件");
+        c_ = AddTask(second_, L"C", true);
+        c1_ = Planned(c_, L"c1", Day(5, 8), Day(5, 20), 20.0);
+        doc_->ResetTaskCache();
+    }
+
+public:
+    CTask* Planned(CTask* parent, const std::wstring& name, DateValue begin, DateValue end, double progress)
+    {
+        CTask* task = AddTask(parent, name);
+        task->begin = begin;
+        task->end = end;
+        task->p = true;
+        task->deg = progress;
+        return task;
+    }
+    std::vector<CTask*> Folders() const { return {first_, a_, b_, second_, c_}; }
+    // Each folder's text as the cache gives it and as made afresh.
+    void ExpectFresh(const std::string& step)
+    {
+        for (CTask* folder : Folders())
+            EXPECT_EQ(cache_.TextOf(*doc_, *folder), frame::SelectedTaskStatusText(*folder))
+                << step << ": " << testing::PrintToString(folder->name);
+    }
+
+    frame::StatusTextCache cache_;
+    CTask* first_ = nullptr;
+    CTask* a_ = nullptr;
+    CTask* a1_ = nullptr;
+    CTask* b_ = nullptr;
+    CTask* second_ = nullptr;
+    CTask* c_ = nullptr;
+    CTask* c1_ = nullptr;
+};
+
+} // namespace
+
+TEST_F(StatusTextCacheTest, EveryFoldersKeptTextIsTheFreshOneAfterEachKindOfChange)
+{
+    using Step = std::function<void(StatusTextCacheTest&)>;
+    struct Case {
+        const char* what;
+        Step step;
+        // The first file's figures change with the step (so a text kept
+        // too long shows).
+        bool firstChanges;
+    };
+    const Case cases[] = {
+        {"a task of A progressed",
+         [](StatusTextCacheTest& t) {
+             t.doc_->NoteTaskChange(t.a1_);
+             t.a1_->deg = 70.0;
+             ASSERT_TRUE(t.doc_->CommitTaskChange());
+         },
+         true},
+        {"undone", [](StatusTextCacheTest& t) { t.doc_->Undo(); }, true},
+        {"redone", [](StatusTextCacheTest& t) { t.doc_->Redo(); }, true},
+        {"a task of the other file progressed",
+         [](StatusTextCacheTest& t) {
+             t.doc_->NoteTaskChange(t.c1_);
+             t.c1_->deg = 90.0;
+             ASSERT_TRUE(t.doc_->CommitTaskChange());
+         },
+         false},
+        {"a new task in B",
+         [](StatusTextCacheTest& t) {
+             t.doc_->NoteTaskChange(t.b_);
+             t.Planned(t.b_, L"b2", Day(5, 2), Day(5, 4), 0.0);
+             ASSERT_TRUE(t.doc_->CommitTaskChange());
+         },
+         true},
+        {"the new task undone", [](StatusTextCacheTest& t) { t.doc_->Undo(); }, true},
+        {"A closed",
+         [](StatusTextCacheTest& t) {
+             CVornDoc::SetTreeOpen(t.a_, false);
+             t.doc_->ResetTaskCacheFor({t.a_}, true, true);
+         },
+         false},
+        {"a task of A finished",
+         [](StatusTextCacheTest& t) {
+             t.doc_->NoteTaskChange(t.a1_);
+             t.a1_->begin_act = Day(5, 6);
+             t.a1_->end_act = Day(5, 10);
+             ASSERT_TRUE(t.doc_->CommitTaskChange());
+         },
+         true},
+        {"the day turned",
+         [](StatusTextCacheTest& t) {
+             t.clock_.Advance(3LL * 24 * 3600 * 1000);
+             t.doc_->OnNewDate();
+         },
+         true},
+        {"the calendar made today a holiday",
+         [](StatusTextCacheTest& t) {
+             const std::vector<DayValue> rules{{L"休業", 0.0, -1, Day(5, 13), Day(5, 14)}};
+             for (CTask* file : {t.first_, t.second_})
+                 t.Record(file).calendar->SetRules(&rules);
+             // As the frame does after the calendar dialog.
+             t.doc_->ResetTaskCache();
+         },
+         true},
+    };
+    ExpectFresh("start");
+    for (const Case& c : cases) {
+        const std::wstring before = cache_.TextOf(*doc_, *first_);
+        c.step(*this);
+        if (HasFatalFailure())
+            return;
+        ExpectFresh(c.what);
+        if (c.firstChanges)
+            EXPECT_NE(frame::SelectedTaskStatusText(*first_), before) << c.what << ": the step changes no figure";
+    }
+}
+
+// A change of known extent leaves the folders it did not reach as they were
+// kept; the folders on its way up and the folder it changed are made anew.
+TEST_F(StatusTextCacheTest, AChangeKeepsTheTextsOfTheFoldersItDidNotReach)
+{
+    for (CTask* folder : Folders())
+        cache_.TextOf(*doc_, *folder);
+    ASSERT_EQ(cache_.KeptCount(), 5u);
+    doc_->NoteTaskChange(c1_);
+    c1_->deg = 90.0;
+    ASSERT_TRUE(doc_->CommitTaskChange());
+    ASSERT_TRUE(doc_->LastKnownChange().partial);
+    EXPECT_EQ(cache_.TextOf(*doc_, *first_), frame::SelectedTaskStatusText(*first_));
+    // The first file, A and B stay; the second file and C went.
+    EXPECT_EQ(cache_.KeptCount(), 3u);
+    // A full reset drops them all.
+    doc_->ResetTaskCache();
+    EXPECT_EQ(cache_.TextOf(*doc_, *a_), frame::SelectedTaskStatusText(*a_));
+    EXPECT_EQ(cache_.KeptCount(), 1u);
+}
