@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -45,7 +46,7 @@ protected:
                 return;
             answered = box;
             Box seen{box->text().toStdWString(), L""};
-            if (QAbstractButton* button = box->defaultButton())
+            if (QPushButton* button = box->defaultButton())
                 seen.focused = button->text().toStdWString();
             boxes.push_back(seen);
             if (boxes.size() > keys.size()) {
