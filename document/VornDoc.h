@@ -756,6 +756,10 @@ private:
         bool operator==(const DiskStamp&) const = default;
     };
     std::map<const CTask*, DiskStamp> disk_stamps_;
+    // Save As: copies the attachment store of the file at `fromPath` into
+    // that of `toPath`; a copy that failed is told in a box naming the
+    // attachments and the folder that still holds them.
+    void TakeAttachmentStoreAlong(CTask* node, const std::wstring& fromPath, const std::wstring& toPath);
     static bool StampOf(int fd, DiskStamp& stamp);
     static DiskStamp StampOfStatus(const struct stat& st);
     // Removes the leftover temporary backups of the node's file at the path

@@ -387,6 +387,8 @@ bool CVornDoc::SaveDocument(CTask* node, const std::wstring& pathIn)
             return false;
     }
     const bool newCopy = save_as_active || copy.path.empty();
+    // The file this one was until now, whose attachment store a copy takes.
+    const std::wstring previousPath = copy.path;
     if (newCopy) {
         copy.RenewIds(true);
         copy.owner.clear();
@@ -414,6 +416,11 @@ bool CVornDoc::SaveDocument(CTask* node, const std::wstring& pathIn)
     const DateValue previousSave = copy.mt;
     if (!Save(path, copy, node))
         return false;
+    if (newCopy && !previousPath.empty()) {
+        // The copy's records name the same attachments: it takes the store
+        // along. The old file keeps its own store.
+        TakeAttachmentStoreAlong(node, previousPath, path);
+    }
     ReqChangedAttachmentUploads(previousSave, node);
     SetModifiedFlag(false);
     copy.writable = true;

@@ -9,6 +9,9 @@
 #include <cctype>
 #include <cstring>
 #include <functional>
+#include <map>
+#include <utility>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -302,6 +305,74 @@ TEST_F(VornDocAttachmentsTest, SaveDownloadsAttachmentsTheMergeBroughtIn)
     EXPECT_EQ(Job(0).name, L"brought.txt");
     EXPECT_EQ(Job(0).direction, kJobDownload);
     EXPECT_EQ(Job(1).direction, kJobUpload);
+}
+
+// Save As into the same folder or another: the copy takes the attachment
+// store along (its attachments are whole and open), the old file keeps its
+// own; a store that cannot be made is told with the attachments it lacks
+// and the folder that still holds them.
+TEST_F(VornDocAttachmentsTest, SaveAsTakesTheAttachmentStoreAlong)
+{
+    struct Case {
+        const char* what;
+        const char* copy; // the new file, inside the case's folder
+        bool blocked;     // a file stands where the new store's folder goes
+    };
+    const Case cases[] = {
+        {"the same folder", "plan3.xhc5", false},
+        {"another folder", "elsewhere/plan3.xhc5", false},
+        {"a store that cannot be made", "plan3.xhc5", true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        host_.boxes.clear();
+        const std::string folder = dir_.file("case" + std::to_string(++n));
+        ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+        ASSERT_EQ(::mkdir((folder + "/elsewhere").c_str(), 0700), 0);
+        CTask* file = AddFile(L"plan", WidePath(folder + "/plan.xhc5"));
+        CTask* first = AddTask(file, L"first");
+        CTask* second = AddTask(AddTask(file, L"folder", true), L"second");
+        const std::vector<std::pair<CTask*, std::string>> attached = {
+            {first, "a.txt"}, {first, "b.pdf"}, {second, "c.xlsx"}, {second, "d.png"}};
+        for (const auto& [task, name] : attached)
+            Attach(task, name, "bytes of " + name);
+        doc_->current_file = file;
+        ASSERT_TRUE(doc_->SaveDocument(file, L""));
+        const std::string oldStoreFolder = folder + "/plan(attachment)";
+        const auto oldStore = StoreContents(oldStoreFolder);
+        ASSERT_EQ(oldStore.size(), 4u);
+        const std::string copy = folder + "/" + c.copy;
+        const std::string newStoreFolder = copy.substr(0, copy.size() - 5) + "(attachment)";
+        if (c.blocked)
+            testsupport::WriteFile(newStoreFolder, "in the way");
+
+        host_.chosen_path = WidePath(copy);
+        ASSERT_TRUE(doc_->OnFileSaveAs());
+        EXPECT_EQ(Record(file).path, WidePath(copy));
+        EXPECT_EQ(StoreContents(oldStoreFolder), oldStore) << "the old file keeps its store";
+        if (c.blocked) {
+            ASSERT_EQ(host_.boxes.size(), 1u);
+            const std::wstring& text = host_.boxes[0].text;
+            for (const auto& [task, name] : attached)
+                EXPECT_NE(text.find(WidePath(name)), std::wstring::npos) << name;
+            EXPECT_NE(text.find(WidePath(oldStoreFolder)), std::wstring::npos) << Utf8FromWide(text);
+            continue;
+        }
+        EXPECT_TRUE(host_.boxes.empty()) << Utf8FromWide(host_.boxes.front().text);
+        EXPECT_EQ(StoreContents(newStoreFolder).size(), 4u);
+        // The copy's attachments open, with their bytes, from its own store.
+        std::map<CTask*, int> index;
+        for (const auto& [task, name] : attached) {
+            const int i = index[task]++;
+            EXPECT_EQ(StoredPath(task, i).rfind(newStoreFolder + "/", 0), 0u) << name;
+            host_.desktop_opens.clear();
+            ASSERT_TRUE(VornApp::OpenAttachmentWorkingCopy(task, i, false)) << name;
+            ASSERT_EQ(host_.desktop_opens.size(), 1u);
+            EXPECT_EQ(testsupport::ReadFile(NativePath(host_.desktop_opens[0])), "bytes of " + name);
+        }
+        EXPECT_TRUE(host_.boxes.empty());
+    }
 }
 
 TEST_F(VornDocAttachmentsTest, OptimizeDeletesOnlyUnreferencedIdFolders)
