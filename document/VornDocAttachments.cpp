@@ -155,6 +155,27 @@ void CVornDoc::ReqChangedAttachmentUploads(const DateValue& moment, CTask* task)
         ReqChangedAttachmentUploads(moment, child.get());
 }
 
+void CVornDoc::NoteAttachmentsDueForUpload(CTask* node)
+{
+    if (node)
+        attachment_uploads_due_.insert(node);
+}
+
+void CVornDoc::ReqDueAttachmentUploads(CTask* node)
+{
+    if (!node || !attachment_uploads_due_.count(node))
+        return;
+    // Until the file reaches its server the uploads stay due.
+    if (!GetFileInfo(node).inet || !IsInternetSyncAvailable())
+        return;
+    std::vector<CTask*> tasks;
+    node->CollectTasks(tasks, false);
+    for (CTask* task : tasks)
+        if (!task->attachments.empty())
+            ReqTaskAttachmentUpload(-1, task, true);
+    attachment_uploads_due_.erase(node);
+}
+
 void CVornDoc::TakeAttachmentStoreAlong(CTask* node, const std::wstring& fromPath, const std::wstring& toPath)
 {
     const std::wstring from = VornApp::AttachmentFolderOfFile(fromPath);

@@ -418,14 +418,17 @@ bool CVornDoc::SaveDocument(CTask* node, const std::wstring& pathIn)
         return false;
     if (newCopy && !previousPath.empty()) {
         // The copy's records name the same attachments: it takes the store
-        // along. The old file keeps its own store.
+        // along, and its attachments go up under its own identity once it
+        // is synchronised. The old file keeps its own store.
         TakeAttachmentStoreAlong(node, previousPath, path);
+        NoteAttachmentsDueForUpload(node);
     }
     ReqChangedAttachmentUploads(previousSave, node);
     SetModifiedFlag(false);
     copy.writable = true;
     copy.saved_changes = copy.changes;
     file_infos[node] = copy;
+    ReqDueAttachmentUploads(node);
     // The tasks are in a named file now: a kept copy is no longer needed.
     RemoveKeptFile(node, "saved");
     if (newCopy) {

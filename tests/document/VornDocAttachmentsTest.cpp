@@ -10,6 +10,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -373,6 +374,57 @@ TEST_F(VornDocAttachmentsTest, SaveAsTakesTheAttachmentStoreAlong)
         }
         EXPECT_TRUE(host_.boxes.empty());
     }
+}
+
+// A copy of a synchronised file is a new file: once it is synchronised,
+// its next save uploads every attachment under the copy's identity, though
+// the old file's jobs for the same attachments are listed.
+TEST_F(VornDocAttachmentsTest, SaveAsCopyUploadsItsAttachmentsUnderItsNewIdentity)
+{
+    Attach(task_, "a.txt", "a");
+    Attach(AddTask(file_, L"other"), "b.txt", "b");
+    GoOnline();
+    doc_->current_file = file_;
+    ASSERT_TRUE(doc_->SaveDocument(file_, L""));
+    ASSERT_EQ(JobCount(), 2u);
+    // The "owner" line names the file's folder on the server.
+    auto ownerOf = [](const CJobInfo& job) {
+        const size_t at = job.parameters.find(L"fileid=");
+        return at == std::wstring::npos ? std::wstring() : job.parameters.substr(at, job.parameters.find(L'\n', at) - at);
+    };
+    const std::wstring oldOwner = ownerOf(Job(0));
+    ASSERT_FALSE(oldOwner.empty());
+    for (size_t i = 0; i < 2; ++i)
+        SetJobState(i, kJobCompleted);
+
+    const std::wstring ownerBeforeCopy = L"fileid=" + Record(file_).GetAttachmentFolder();
+    clock_.Advance(60000);
+    host_.chosen_path = WidePath(dir_.file("plan3.xhc5"));
+    ASSERT_TRUE(doc_->OnFileSaveAs());
+    EXPECT_FALSE(Record(file_).inet) << "a copy starts unsynchronised";
+    EXPECT_EQ(JobCount(), 2u);
+
+    // Synchronised again (the file page's switch), the copy is saved.
+    clock_.Advance(60000);
+    Record(file_).inet = true;
+    ASSERT_TRUE(doc_->SaveDocument(file_, L""));
+    ASSERT_EQ(JobCount(), 4u);
+    const std::wstring newOwner = L"fileid=" + Record(file_).GetAttachmentFolder();
+    ASSERT_NE(newOwner, oldOwner);
+    ASSERT_NE(newOwner, ownerBeforeCopy);
+    std::set<std::wstring> names;
+    for (size_t i = 2; i < 4; ++i) {
+        EXPECT_EQ(Job(i).direction, kJobUpload);
+        EXPECT_EQ(ownerOf(Job(i)), newOwner) << Utf8FromWide(Job(i).parameters);
+        EXPECT_NE(Job(i).parameters.find(L"/plan3(attachment)/"), std::wstring::npos);
+        names.insert(Job(i).name);
+    }
+    EXPECT_EQ(names, (std::set<std::wstring>{L"a.txt", L"b.txt"}));
+
+    // Once queued they are not due again.
+    clock_.Advance(60000);
+    ASSERT_TRUE(doc_->SaveDocument(file_, L""));
+    EXPECT_EQ(JobCount(), 4u);
 }
 
 TEST_F(VornDocAttachmentsTest, OptimizeDeletesOnlyUnreferencedIdFolders)
