@@ -18,6 +18,8 @@
 #include "foundation/text/Unicode.h"
 #include "model/AttachmentInfo.h"
 #include "model/Task.h"
+#include "sync/JobInfo.h"
+#include "sync/JobQueue.h"
 
 #include <cerrno>
 #include <cstring>
@@ -354,6 +356,62 @@ bool MakeAttachmentWorkingCopy(CTask* task, int index, std::wstring& path)
 
 namespace {
 
+constexpr wchar_t kMissingCaption[] = L"Vorn.5 Professional - 添付ファイル";
+
+bool IsAttachmentMissing(CTask* task, int index)
+{
+    std::wstring stored;
+    if (!GetAttachmentPathAt(stored, task, index))
+        return false;
+    struct stat st {};
+    return !vt::PathStatus(NativePath(stored), st) && (errno == ENOENT || errno == ENOTDIR);
+}
+
+// The stored file of the attachment is not on this computer: a file
+// synchronised with a server offers its download; otherwise the box says
+// where the file should be.
+void TellMissingAttachment(CTask* task, int index)
+{
+    CVornDoc* doc = GetVornDoc();
+    const AttachmentInfo* record = task->GetAttachment(index);
+    if (!doc || !record)
+        return;
+    GetDocumentHost()->HideSplash();
+    const std::wstring named = L"添付ファイル \"" + record->name + L"\" ";
+    const OpenFileInfo& file = doc->GetFileInfo(task);
+    if (!file.inet || file.server.empty() || doc->IsInRecycler(task)) {
+        std::wstring stored;
+        GetAttachmentPathAt(stored, task, index);
+        ShowSystemMessageBox(kMissingCaption,
+                             named + L"が見つかりません。\n添付ファイルフォルダの次の場所にファイルがありません。\n\n" +
+                                 stored,
+                             MsgIcon::Warning, MsgButtons::Ok);
+        return;
+    }
+    const JobState state =
+        doc->job_queue ? doc->job_queue->GetAttachmentJobState(kJobDownload, record->id) : JobState{0};
+    if (state == kJobQueued || state == kJobRunning) {
+        ShowSystemMessageBox(kMissingCaption,
+                             named + L"はサーバーからダウンロード中です。\nダウンロードが終わってから開いてください。",
+                             MsgIcon::Information, MsgButtons::Ok);
+        return;
+    }
+    const MsgAnswer answer =
+        ShowSystemMessageBox(kMissingCaption,
+                             named + L"はこのコンピュータにありません。\nサーバーからダウンロードしますか？\n\n"
+                                     L"ダウンロードが終わると開けるようになります。",
+                             MsgIcon::Question, MsgButtons::YesNo);
+    if (answer != MsgAnswer::Yes)
+        return;
+    // Forced: an earlier download that found nothing on the server is
+    // listed still.
+    if (!doc->ReqTaskAttachmentDownload(index, task, true, false))
+        ShowSystemMessageBox(kMissingCaption,
+                             L"ダウンロードを開始できませんでした。\nインターネット接続と、ファイルのネット同期の設定を"
+                             L"確認してください。",
+                             MsgIcon::Warning, MsgButtons::Ok);
+}
+
 // The program the desktop chose for a working copy. The desktop's opener
 // hands the file over and ends at once, and nothing tells when the program
 // it started is done, so the working copy stays watched for as long as the
@@ -377,6 +435,10 @@ private:
 bool OpenAttachmentWorkingCopy(CTask* task, int index, bool watch)
 {
     std::wstring path;
+    if (IsAttachmentMissing(task, index)) {
+        TellMissingAttachment(task, index);
+        return false;
+    }
     if (!MakeAttachmentWorkingCopy(task, index, path)) {
         ShowErrorBox(static_cast<uint32_t>(errno), L"[添付ファイル]一時ファイルの作成に失敗しました.(%ls)\n{ErrorCode}",
                      path.c_str());

@@ -62,11 +62,15 @@ bool GetAttachmentFolder(std::wstring& path, const CTask* task)
     }
     if (!doc->GetFileNode(task))
         return false;
-    const std::wstring& file = doc->GetFileInfo(task).path;
-    if (file.empty())
-        return false;
-    path = GetPathFolder(file) + GetPathTitle(file) + kAttachmentFolderSuffix;
-    return true;
+    path = AttachmentFolderOfFile(doc->GetFileInfo(task).path);
+    return !path.empty();
+}
+
+std::wstring AttachmentFolderOfFile(const std::wstring& taskFilePath)
+{
+    if (taskFilePath.empty())
+        return {};
+    return GetPathFolder(taskFilePath) + GetPathTitle(taskFilePath) + kAttachmentFolderSuffix;
 }
 
 bool GetAttachmentPath(std::wstring& path, const CTask* task, const AttachmentInfo* record)

@@ -31,6 +31,9 @@ namespace VornApp {
 // first; false, with an empty path, without a task or document, or when the
 // file has no path (it was never saved).
 bool GetAttachmentFolder(std::wstring& path, const CTask* task);
+// The attachment folder of the task file at the path: its folder + its
+// title + "(attachment)/"; empty for an empty path.
+std::wstring AttachmentFolderOfFile(const std::wstring& taskFilePath);
 // The stored copy: the attachment folder + the id as dashed lower-case text +
 // "/" + name. False, with an empty path, without a record or folder, or for a
 // name that IsSafeAttachmentName refuses.

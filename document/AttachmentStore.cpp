@@ -11,6 +11,7 @@
 #include "foundation/text/Numbers.h"
 #include "foundation/text/Unicode.h"
 #include "model/AttachmentInfo.h"
+#include "model/Task.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -81,6 +82,67 @@ bool IsRealFolder(const std::string& nativeFolder)
 }
 
 std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
+
+// Makes the store folder and the attachment's folder in it; false (errno
+// set) when the attachment's folder is not a real folder afterwards.
+bool MakeIdFolder(const std::wstring& folder, const std::wstring& idFolder)
+{
+    CreatePathFolder(folder);
+    const std::string native = NativePath(idFolder.substr(0, idFolder.size() - 1));
+    if (!vt::MakeFolder(native) && errno != EEXIST)
+        return false;
+    if (!IsRealFolder(native)) {
+        errno = ENOTDIR;
+        return false;
+    }
+    return true;
+}
+
+// Both files hold the same bytes.
+bool SameContent(const std::string& a, const std::string& b)
+{
+    std::string first;
+    std::string second;
+    return vt::ReadWholeFile(a, first, kAttachmentLimitBytes) && vt::ReadWholeFile(b, second, kAttachmentLimitBytes) &&
+           first == second;
+}
+
+// Both paths lead to one existing folder.
+bool SameFolder(const std::wstring& a, const std::wstring& b)
+{
+    if (a == b)
+        return true;
+    struct stat first {};
+    struct stat second {};
+    return vt::PathStatus(NativePath(a), first) && vt::PathStatus(NativePath(b), second) &&
+           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+// Copies one stored file into its place in the new store; false with errno.
+bool CopyStoredFile(const std::string& from, const struct stat& source, const std::string& to)
+{
+    struct stat existing {};
+    if (vt::PathStatus(to, existing, false)) {
+        if (S_ISREG(existing.st_mode) && SameContent(from, to))
+            return true;
+        // Another file under this attachment's id: the records name the
+        // old store's file.
+        if (!vt::RemoveFile(to))
+            return false;
+    }
+    if (!vt::CopyToNewFile(from, to))
+        return false;
+    // The stored file's times tell a changed working copy later: a copy
+    // that cannot take them is taken back.
+    const struct timespec stamps[2] = {source.st_atim, source.st_mtim};
+    if (!vt::SetPathTimes(to, stamps)) {
+        const int error = errno;
+        vt::RemoveFile(to);
+        errno = error;
+        return false;
+    }
+    return true;
+}
 
 // The characters of an over-long name the box shows.
 constexpr size_t kShownNameLength = 32;
@@ -155,14 +217,8 @@ int StoreAttachmentFile(const CTask* task, const std::wstring& sourcePath, Attac
     if (storedPath)
         *storedPath = stored;
 
-    CreatePathFolder(folder);
-    const std::string nativeIdFolder = NativePath(idFolder.substr(0, idFolder.size() - 1));
-    if (!vt::MakeFolder(nativeIdFolder) && errno != EEXIST)
+    if (!MakeIdFolder(folder, idFolder))
         return finish(kAttachFolderError);
-    if (!IsRealFolder(nativeIdFolder)) {
-        errno = ENOTDIR;
-        return finish(kAttachFolderError);
-    }
 
     // A new, read-only file: written beside its place and renamed in without
     // replacing anything.
@@ -198,6 +254,50 @@ int StoreAttachmentFile(const CTask* task, const std::wstring& sourcePath, Attac
         }
     }
     return finish(kAttachOk);
+}
+
+AttachmentStoreCopy CopyAttachmentStore(CTask* fileNode, const std::wstring& fromFolder, const std::wstring& toFolder)
+{
+    AttachmentStoreCopy result;
+    if (!fileNode || fromFolder.empty() || toFolder.empty() || SameFolder(fromFolder, toFolder))
+        return result;
+    std::vector<CTask*> tasks;
+    fileNode->CollectTasks(tasks, false); // the node first
+    for (const CTask* task : tasks) {
+        for (const AttachmentInfo& attachment : task->attachments) {
+            if (!IsSafeAttachmentName(attachment.name))
+                continue;
+            const std::wstring place = GuidToWString(attachment.id) + L"/";
+            const std::wstring from = fromFolder + place + attachment.name;
+            const std::wstring to = toFolder + place + attachment.name;
+            if (!IsPathInsideFolder(from, fromFolder) || !IsPathInsideFolder(to, toFolder))
+                continue;
+            auto fail = [&]() {
+                result.error = errno;
+                result.failed.push_back(attachment.name);
+            };
+            struct stat source {};
+            if (!vt::PathStatus(NativePath(from), source)) {
+                if (errno == ENOENT || errno == ENOTDIR)
+                    result.missing.push_back(attachment.name);
+                else
+                    fail();
+                continue;
+            }
+            if (!S_ISREG(source.st_mode)) {
+                errno = EINVAL;
+                fail();
+                continue;
+            }
+            if (!MakeIdFolder(toFolder, toFolder + place) ||
+                !CopyStoredFile(NativePath(from), source, NativePath(to))) {
+                fail();
+                continue;
+            }
+            ++result.copied;
+        }
+    }
+    return result;
 }
 
 std::wstring AttachmentErrorText(int code, const std::wstring& detail, const std::wstring& path)

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class CTask;
 struct AttachmentInfo;
@@ -70,6 +71,26 @@ std::wstring AttachmentErrorText(int code, const std::wstring& detail, const std
 // Shows AttachmentErrorText in the error box (ShowErrorBox) with errno as the
 // system error code.
 void ShowAttachmentError(int code, const std::wstring& detail, const std::wstring& path);
+
+// What CopyAttachmentStore did, by attachment name.
+struct AttachmentStoreCopy {
+    int copied = 0;                    // stored files now whole in the new store
+    std::vector<std::wstring> missing; // no stored file in the old store either
+    std::vector<std::wstring> failed;  // not copied (errno of the last in `error`)
+    int error = 0;
+};
+
+// Copies the stored file of every attachment of the file node's tasks (the
+// node included) from the attachment folder `fromFolder` into `toFolder`
+// under the same id and name: read-only, with the stored file's access and
+// modification times. This is the store of a file saved under a new name,
+// whose records name the same attachments. A file already at its place in
+// `toFolder` stays when it holds the same bytes and is replaced otherwise.
+// Nothing in `fromFolder` changes; the same folder (also through a link)
+// copies nothing. Names that IsSafeAttachmentName refuses have no stored
+// file and are passed over.
+AttachmentStoreCopy CopyAttachmentStore(CTask* fileNode, const std::wstring& fromFolder,
+                                        const std::wstring& toFolder);
 
 class AttachmentCopy;
 // The attachment store as the task operations use it when tasks reach

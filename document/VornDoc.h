@@ -27,6 +27,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -681,6 +682,13 @@ public:
     // and its subtree whose `ct` is not before the moment of the previous
     // save (every attachment when the moment is not set).
     void ReqChangedAttachmentUploads(const DateValue& moment, CTask* task);
+    // The file node's file has just been made synchronised (its server
+    // holds none of its attachments yet): from its next save that reaches
+    // the server on, until they are queued, every attachment of the file is
+    // uploaded (forced, so that jobs listed for the same attachments of
+    // another file do not refuse them). Save As notes its copy so too.
+    void NoteAttachmentsDueForUpload(CTask* node);
+    bool AreAttachmentsDueForUpload(const CTask* node) const { return attachment_uploads_due_.count(node) != 0; }
     // Deletes the stored attachments that no task of the selected task's file
     // refers to any more; drops the undo history. Only folders named exactly
     // by a dashed lower-case attachment id directly inside the file's
@@ -813,6 +821,16 @@ private:
         bool operator==(const DiskStamp&) const = default;
     };
     std::map<const CTask*, DiskStamp> disk_stamps_;
+    // The file nodes whose attachments all go up at their next save that
+    // reaches the server (NoteAttachmentsDueForUpload).
+    std::set<const CTask*> attachment_uploads_due_;
+    // After a save: queues those uploads when the node is due and its file
+    // is synchronised and online.
+    void ReqDueAttachmentUploads(CTask* node);
+    // Save As: copies the attachment store of the file at `fromPath` into
+    // that of `toPath`; a copy that failed is told in a box naming the
+    // attachments and the folder that still holds them.
+    void TakeAttachmentStoreAlong(CTask* node, const std::wstring& fromPath, const std::wstring& toPath);
     static bool StampOf(int fd, DiskStamp& stamp);
     static DiskStamp StampOfStatus(const struct stat& st);
     // Removes the leftover temporary backups of the node's file at the path

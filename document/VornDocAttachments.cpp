@@ -7,9 +7,14 @@
 #include "document/AttachmentPaths.h"
 #include "document/AttachmentStore.h"
 #include "document/DocumentLog.h"
+#include "document/DocumentHost.h"
+#include "foundation/app/ErrorBox.h"
+#include "foundation/app/SystemInfo.h"
+#include "foundation/app/UiServices.h"
 #include "foundation/base/Guid.h"
 #include "foundation/io/FileApi.h"
 #include "foundation/io/Paths.h"
+#include "foundation/text/Numbers.h"
 #include "foundation/text/TextHelpers.h"
 #include "foundation/text/Unicode.h"
 #include "sync/JobInfo.h"
@@ -148,6 +153,51 @@ void CVornDoc::ReqChangedAttachmentUploads(const DateValue& moment, CTask* task)
     }
     for (const TaskPtr& child : task->children)
         ReqChangedAttachmentUploads(moment, child.get());
+}
+
+void CVornDoc::NoteAttachmentsDueForUpload(CTask* node)
+{
+    if (node)
+        attachment_uploads_due_.insert(node);
+}
+
+void CVornDoc::ReqDueAttachmentUploads(CTask* node)
+{
+    if (!node || !attachment_uploads_due_.count(node))
+        return;
+    // Until the file reaches its server the uploads stay due.
+    if (!GetFileInfo(node).inet || !IsInternetSyncAvailable())
+        return;
+    std::vector<CTask*> tasks;
+    node->CollectTasks(tasks, false);
+    for (CTask* task : tasks)
+        if (!task->attachments.empty())
+            ReqTaskAttachmentUpload(-1, task, true);
+    attachment_uploads_due_.erase(node);
+}
+
+void CVornDoc::TakeAttachmentStoreAlong(CTask* node, const std::wstring& fromPath, const std::wstring& toPath)
+{
+    const std::wstring from = VornApp::AttachmentFolderOfFile(fromPath);
+    const AttachmentStoreCopy copy = CopyAttachmentStore(node, from, VornApp::AttachmentFolderOfFile(toPath));
+    if (app::logfile* log = DocumentLog())
+        log->write("Save As: %d attachments copied, %d missing, %d failed", copy.copied,
+                   static_cast<int>(copy.missing.size()), static_cast<int>(copy.failed.size()));
+    if (copy.failed.empty())
+        return;
+    constexpr size_t kNamesShown = 10;
+    std::wstring names;
+    for (size_t i = 0; i < copy.failed.size() && i < kNamesShown; ++i)
+        names += L"\n  " + copy.failed[i];
+    if (copy.failed.size() > kNamesShown)
+        names += WFormat(L"\n  ほか%d件", static_cast<int>(copy.failed.size() - kNamesShown));
+    GetDocumentHost()->HideSplash();
+    ShowSystemMessageBox(kProductName,
+                         L"ファイルは保存されましたが、次の添付ファイルを新しいファイルの添付ファイルフォルダにコピーでき"
+                         L"ませんでした。" +
+                             names + L"\n\n元の添付ファイルは次のフォルダに残っています。\n" + from + L"\n\n" +
+                             FormatWin32ErrorText(static_cast<uint32_t>(copy.error)),
+                         MsgIcon::Warning, MsgButtons::Ok);
 }
 
 bool CVornDoc::OptimizeFile()

@@ -448,6 +448,8 @@ bool CVornDoc::SaveDocument(CTask* node, const std::wstring& pathIn)
             return false;
     }
     const bool newCopy = save_as_active || copy.path.empty();
+    // The file this one was until now, whose attachment store a copy takes.
+    const std::wstring previousPath = copy.path;
     if (newCopy) {
         copy.RenewIds(true);
         copy.owner.clear();
@@ -475,11 +477,19 @@ bool CVornDoc::SaveDocument(CTask* node, const std::wstring& pathIn)
     const DateValue previousSave = copy.mt;
     if (!Save(path, copy, node))
         return false;
+    if (newCopy && !previousPath.empty()) {
+        // The copy's records name the same attachments: it takes the store
+        // along, and its attachments go up under its own identity once it
+        // is synchronised. The old file keeps its own store.
+        TakeAttachmentStoreAlong(node, previousPath, path);
+        NoteAttachmentsDueForUpload(node);
+    }
     ReqChangedAttachmentUploads(previousSave, node);
     SetModifiedFlag(false);
     copy.writable = true;
     copy.saved_changes = copy.changes;
     file_infos[node] = copy;
+    ReqDueAttachmentUploads(node);
     // The tasks are in a named file now: a kept copy is no longer needed.
     RemoveKeptFile(node, "saved");
     if (newCopy) {

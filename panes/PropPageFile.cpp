@@ -258,6 +258,9 @@ void CPropPageFile::ToggleSync()
     OpenFileInfo& record = doc->GetFileInfo(task);
     record.server = descriptor;
     record.inet = !inet && !descriptor.empty();
+    // The server holds none of the file's attachments yet.
+    if (record.inet)
+        doc->NoteAttachmentsDueForUpload(doc->GetFileNode(task));
     if (record.inet && !InternetAccessAllowed()) {
         const MsgAnswer answer =
             ShowSystemMessageBox(L"インターネット同期",
@@ -277,8 +280,14 @@ void CPropPageFile::EditSyncSettings()
     if (task == nullptr)
         return;
     bool changed = false;
+    const bool wasSynchronised = Document()->GetFileInfo(task).inet;
     if (GetFilePageHost().EditSyncSettings(task, changed, this) && changed) {
         CVornDoc* doc = Document();
+        // The dialog may have run events: the task is looked up again. A
+        // file that has just been made synchronised has none of its
+        // attachments on the server yet.
+        if (!wasSynchronised && EditableFileTask() == task && doc->GetFileInfo(task).inet)
+            doc->NoteAttachmentsDueForUpload(doc->GetFileNode(task));
         doc->ClearUndo();
         if (CTask* current = doc->GetSelectedTask())
             doc->CountFileChange(doc->GetFileNode(current));

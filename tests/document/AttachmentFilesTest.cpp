@@ -310,12 +310,82 @@ TEST_F(AttachmentFilesTest, OpeningGoesThroughTheDesktopHost)
     ASSERT_EQ(host_.boxes.size(), 1u);
     EXPECT_EQ(host_.boxes[0].text.rfind(L"[添付ファイル]プロセスの起動に失敗しました(", 0), 0u);
 
-    ::unlink(StoredPath(task_, 0).c_str());
-    ::unlink(TempPath(task_, 0).c_str());
+    // A working copy that cannot be made (a file stands where its folder
+    // goes) gives the error report.
+    testsupport::WriteFile(dir_.file("blocked"), "");
+    folders::SetOneTimeFolder(WidePath(dir_.file("blocked")) + L"/");
     EXPECT_FALSE(VornApp::OpenAttachmentWorkingCopy(task_, 0, true));
     ASSERT_EQ(host_.boxes.size(), 2u);
     EXPECT_EQ(host_.boxes[1].text.rfind(L"[添付ファイル]一時ファイルの作成に失敗しました.(", 0), 0u);
     EXPECT_EQ(host_.desktop_opens.size(), 2u);
+}
+
+// An attachment whose stored file is not on this computer is told in plain
+// words, not with the error report: the box of a synchronised file offers
+// the download, which Yes queues (forced past a download that found
+// nothing); one under way is only told; a file not synchronised is told
+// where the file should be.
+TEST_F(AttachmentFilesTest, AMissingAttachmentIsToldAndItsDownloadOffered)
+{
+    Attach(task_, "doc.txt", "content");
+    ASSERT_EQ(::unlink(StoredPath(task_, 0).c_str()), 0);
+    const wchar_t* const offer = L"添付ファイル \"doc.txt\" はこのコンピュータにありません。\nサーバーからダウンロードしますか？";
+    struct Case {
+        const char* what;
+        bool synchronised;
+        bool online;
+        JobState listed; // the state of a download of it already listed (0: none)
+        MsgAnswer answer;
+        const wchar_t* says; // the first box starts so
+        MsgIcon icon;
+        size_t downloads; // download jobs listed afterwards
+        const wchar_t* then; // a second box starts so (null: none)
+    };
+    const Case cases[] = {
+        {"a file not synchronised", false, true, 0, MsgAnswer::Yes, L"添付ファイル \"doc.txt\" が見つかりません。",
+         MsgIcon::Warning, 0, nullptr},
+        {"declined", true, true, 0, MsgAnswer::No, offer, MsgIcon::Question, 0, nullptr},
+        {"accepted", true, true, 0, MsgAnswer::Yes, offer, MsgIcon::Question, 1, nullptr},
+        {"accepted after a download that found nothing", true, true, kJobNotFound, MsgAnswer::Yes, offer,
+         MsgIcon::Question, 2, nullptr},
+        {"accepted offline", true, false, 0, MsgAnswer::Yes, offer, MsgIcon::Question, 0,
+         L"ダウンロードを開始できませんでした。"},
+        {"a download under way", true, true, kJobRunning, MsgAnswer::Yes,
+         L"添付ファイル \"doc.txt\" はサーバーからダウンロード中です。", MsgIcon::Information, 1, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CJobQueue jobs;
+        doc_->job_queue = &jobs;
+        GoOnline();
+        if (c.listed != 0) {
+            ASSERT_TRUE(doc_->ReqTaskAttachmentDownload(0, task_, true, false));
+            CJobInfo job = jobs.Entries().at(0);
+            job.state = c.listed;
+            ASSERT_TRUE(jobs.UpdateJob(job, kJobChangeState));
+        }
+        Record(file_).inet = c.synchronised;
+        host_.connected = c.online;
+        host_.answer = c.answer;
+        host_.boxes.clear();
+        host_.desktop_opens.clear();
+
+        EXPECT_FALSE(VornApp::OpenAttachmentWorkingCopy(task_, 0, true));
+        ASSERT_EQ(host_.boxes.size(), c.then ? 2u : 1u);
+        EXPECT_EQ(host_.boxes[0].text.rfind(c.says, 0), 0u) << Utf8FromWide(host_.boxes[0].text);
+        EXPECT_EQ(host_.boxes[0].icon, c.icon);
+        if (!c.synchronised)
+            EXPECT_NE(host_.boxes[0].text.find(WidePath(StoredPath(task_, 0))), std::wstring::npos);
+        if (c.then)
+            EXPECT_EQ(host_.boxes[1].text.rfind(c.then, 0), 0u) << Utf8FromWide(host_.boxes[1].text);
+        EXPECT_TRUE(host_.reports.empty());
+        EXPECT_TRUE(host_.desktop_opens.empty());
+        size_t downloads = 0;
+        for (const CJobInfo& job : jobs.Entries())
+            downloads += job.direction == kJobDownload && job.object_id == task_->attachments[0].id ? 1 : 0;
+        EXPECT_EQ(downloads, c.downloads);
+        doc_->job_queue = &queue_;
+    }
 }
 
 TEST_F(AttachmentFilesTest, OpeningWithoutWatchRegistersNothing)

@@ -105,6 +105,73 @@ TEST_F(AttachmentStoreTest, RefusalsGiveTheirCodes)
                  CountEntries(AttachmentFolder()) != 0);
 }
 
+// The store of a file saved under a new name: every stored file copied
+// under its id, read-only with its modification time; what stands at a
+// place already stays when it holds the same bytes and is replaced
+// otherwise; a stored file missing from the old store is told apart; the
+// old store is left as it was, and the same folder copies nothing.
+TEST_F(AttachmentStoreTest, CopyTakesEveryStoredFileAlongUnderItsId)
+{
+    Attach(task_, "memo.txt", "hello");
+    const struct timespec times[2] = {{1700000000, 0}, {1710000000, 0}}; // access, modify
+    ASSERT_EQ(::utimensat(AT_FDCWD, StoredPath(task_, 0).c_str(), times, 0), 0);
+    CTask* other = AddTask(AddTask(file_, L"folder", true), L"other");
+    Attach(other, "sheet.csv", "a,b");
+    Attach(other, "gone.bin", "x");
+    ASSERT_EQ(::unlink(StoredPath(other, 1).c_str()), 0);
+    const std::string memoPlace = NativePath(GuidToWString(task_->attachments[0].id)) + "/memo.txt";
+    const std::string sheetPlace = NativePath(GuidToWString(other->attachments[0].id)) + "/sheet.csv";
+    const auto oldStore = StoreContents(AttachmentFolder());
+    ASSERT_EQ(oldStore.size(), 2u);
+
+    struct Case {
+        const char* what;
+        const char* there; // the bytes already at memo's place in the new store (null: nothing)
+    };
+    const Case cases[] = {{"into a new store", nullptr}, {"the same bytes there", "hello"}, {"other bytes there", "stale"}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string to = dir_.file("copy" + std::to_string(++n) + "(attachment)");
+        ino_t placed = 0;
+        if (c.there) {
+            ::mkdir(to.c_str(), 0700);
+            ::mkdir((to + "/" + memoPlace.substr(0, memoPlace.find('/'))).c_str(), 0700);
+            testsupport::WriteFile(to + "/" + memoPlace, c.there);
+            struct stat st {};
+            ASSERT_EQ(::stat((to + "/" + memoPlace).c_str(), &st), 0);
+            placed = st.st_ino;
+        }
+        const AttachmentStoreCopy copy =
+            CopyAttachmentStore(file_, WidePath(AttachmentFolder()) + L"/", WidePath(to) + L"/");
+        EXPECT_EQ(copy.copied, 2);
+        EXPECT_EQ(copy.missing, std::vector<std::wstring>{L"gone.bin"});
+        EXPECT_TRUE(copy.failed.empty());
+        const auto newStore = StoreContents(to);
+        EXPECT_EQ(newStore.size(), 2u) << "nothing for the missing file";
+        EXPECT_EQ(newStore.at(sheetPlace), "0444 a,b");
+        struct stat st {};
+        ASSERT_EQ(::stat((to + "/" + memoPlace).c_str(), &st), 0);
+        if (c.there && std::string(c.there) == "hello") {
+            EXPECT_EQ(st.st_ino, placed) << "the same bytes stay where they are";
+        } else {
+            EXPECT_EQ(newStore.at(memoPlace), "0444 hello");
+            EXPECT_EQ(st.st_mtim.tv_sec, 1710000000);
+        }
+        EXPECT_EQ(StoreContents(AttachmentFolder()), oldStore);
+    }
+
+    // The same store, also through a link, copies nothing.
+    ASSERT_EQ(::symlink(AttachmentFolder().c_str(), dir_.file("link(attachment)").c_str()), 0);
+    for (const std::string& to : {AttachmentFolder(), dir_.file("link(attachment)")}) {
+        const AttachmentStoreCopy copy =
+            CopyAttachmentStore(file_, WidePath(AttachmentFolder()) + L"/", WidePath(to) + L"/");
+        EXPECT_EQ(copy.copied, 0) << to;
+        EXPECT_TRUE(copy.missing.empty()) << to;
+        EXPECT_EQ(StoreContents(AttachmentFolder()), oldStore);
+    }
+}
+
 // Writes fail once the file API has let `allowed` bytes through.
 class FailingWrites : public vt::FileCalls {
 public:

@@ -12,6 +12,8 @@
 #include "tests/document/DocumentTestSupport.h"
 
 #include <cstring>
+#include <filesystem>
+#include <map>
 #include <string>
 
 #include <dirent.h>
@@ -28,6 +30,25 @@ inline size_t CountEntries(const std::string& folder)
         ::closedir(d);
     }
     return n;
+}
+
+// Every file below the folder by its path inside it, with its bytes and
+// its permission bits ("0444 hello"): what a store holds.
+inline std::map<std::string, std::string> StoreContents(const std::string& folder)
+{
+    std::map<std::string, std::string> files;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, ec)) {
+        if (!entry.is_regular_file())
+            continue;
+        struct stat st {};
+        ::stat(entry.path().c_str(), &st);
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%04o ", static_cast<unsigned>(st.st_mode & 07777));
+        files[std::filesystem::relative(entry.path(), folder).string()] =
+            mode + testsupport::ReadFile(entry.path().string());
+    }
+    return files;
 }
 
 class AttachmentTest : public VornDocTest {

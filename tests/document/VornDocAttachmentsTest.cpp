@@ -9,6 +9,10 @@
 #include <cctype>
 #include <cstring>
 #include <functional>
+#include <map>
+#include <set>
+#include <utility>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -302,6 +306,125 @@ TEST_F(VornDocAttachmentsTest, SaveDownloadsAttachmentsTheMergeBroughtIn)
     EXPECT_EQ(Job(0).name, L"brought.txt");
     EXPECT_EQ(Job(0).direction, kJobDownload);
     EXPECT_EQ(Job(1).direction, kJobUpload);
+}
+
+// Save As into the same folder or another: the copy takes the attachment
+// store along (its attachments are whole and open), the old file keeps its
+// own; a store that cannot be made is told with the attachments it lacks
+// and the folder that still holds them.
+TEST_F(VornDocAttachmentsTest, SaveAsTakesTheAttachmentStoreAlong)
+{
+    struct Case {
+        const char* what;
+        const char* copy; // the new file, inside the case's folder
+        bool blocked;     // a file stands where the new store's folder goes
+    };
+    const Case cases[] = {
+        {"the same folder", "plan3.xhc5", false},
+        {"another folder", "elsewhere/plan3.xhc5", false},
+        {"a store that cannot be made", "plan3.xhc5", true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        host_.boxes.clear();
+        const std::string folder = dir_.file("case" + std::to_string(++n));
+        ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+        ASSERT_EQ(::mkdir((folder + "/elsewhere").c_str(), 0700), 0);
+        CTask* file = AddFile(L"plan", WidePath(folder + "/plan.xhc5"));
+        CTask* first = AddTask(file, L"first");
+        CTask* second = AddTask(AddTask(file, L"folder", true), L"second");
+        const std::vector<std::pair<CTask*, std::string>> attached = {
+            {first, "a.txt"}, {first, "b.pdf"}, {second, "c.xlsx"}, {second, "d.png"}};
+        for (const auto& [task, name] : attached)
+            Attach(task, name, "bytes of " + name);
+        doc_->current_file = file;
+        ASSERT_TRUE(doc_->SaveDocument(file, L""));
+        const std::string oldStoreFolder = folder + "/plan(attachment)";
+        const auto oldStore = StoreContents(oldStoreFolder);
+        ASSERT_EQ(oldStore.size(), 4u);
+        const std::string copy = folder + "/" + c.copy;
+        const std::string newStoreFolder = copy.substr(0, copy.size() - 5) + "(attachment)";
+        if (c.blocked)
+            testsupport::WriteFile(newStoreFolder, "in the way");
+
+        host_.chosen_path = WidePath(copy);
+        ASSERT_TRUE(doc_->OnFileSaveAs());
+        EXPECT_EQ(Record(file).path, WidePath(copy));
+        EXPECT_EQ(StoreContents(oldStoreFolder), oldStore) << "the old file keeps its store";
+        if (c.blocked) {
+            ASSERT_EQ(host_.boxes.size(), 1u);
+            const std::wstring& text = host_.boxes[0].text;
+            for (const auto& [task, name] : attached)
+                EXPECT_NE(text.find(WidePath(name)), std::wstring::npos) << name;
+            EXPECT_NE(text.find(WidePath(oldStoreFolder)), std::wstring::npos) << Utf8FromWide(text);
+            continue;
+        }
+        EXPECT_TRUE(host_.boxes.empty()) << Utf8FromWide(host_.boxes.front().text);
+        EXPECT_EQ(StoreContents(newStoreFolder).size(), 4u);
+        // The copy's attachments open, with their bytes, from its own store.
+        std::map<CTask*, int> index;
+        for (const auto& [task, name] : attached) {
+            const int i = index[task]++;
+            EXPECT_EQ(StoredPath(task, i).rfind(newStoreFolder + "/", 0), 0u) << name;
+            host_.desktop_opens.clear();
+            ASSERT_TRUE(VornApp::OpenAttachmentWorkingCopy(task, i, false)) << name;
+            ASSERT_EQ(host_.desktop_opens.size(), 1u);
+            EXPECT_EQ(testsupport::ReadFile(NativePath(host_.desktop_opens[0])), "bytes of " + name);
+        }
+        EXPECT_TRUE(host_.boxes.empty());
+    }
+}
+
+// A copy of a synchronised file is a new file: once it is synchronised,
+// its next save uploads every attachment under the copy's identity, though
+// the old file's jobs for the same attachments are listed.
+TEST_F(VornDocAttachmentsTest, SaveAsCopyUploadsItsAttachmentsUnderItsNewIdentity)
+{
+    Attach(task_, "a.txt", "a");
+    Attach(AddTask(file_, L"other"), "b.txt", "b");
+    GoOnline();
+    doc_->current_file = file_;
+    ASSERT_TRUE(doc_->SaveDocument(file_, L""));
+    ASSERT_EQ(JobCount(), 2u);
+    // The "owner" line names the file's folder on the server.
+    auto ownerOf = [](const CJobInfo& job) {
+        const size_t at = job.parameters.find(L"fileid=");
+        return at == std::wstring::npos ? std::wstring() : job.parameters.substr(at, job.parameters.find(L'\n', at) - at);
+    };
+    const std::wstring oldOwner = ownerOf(Job(0));
+    ASSERT_FALSE(oldOwner.empty());
+    for (size_t i = 0; i < 2; ++i)
+        SetJobState(i, kJobCompleted);
+
+    const std::wstring ownerBeforeCopy = L"fileid=" + Record(file_).GetAttachmentFolder();
+    clock_.Advance(60000);
+    host_.chosen_path = WidePath(dir_.file("plan3.xhc5"));
+    ASSERT_TRUE(doc_->OnFileSaveAs());
+    EXPECT_FALSE(Record(file_).inet) << "a copy starts unsynchronised";
+    EXPECT_EQ(JobCount(), 2u);
+
+    // Synchronised again (the file page's switch), the copy is saved.
+    clock_.Advance(60000);
+    Record(file_).inet = true;
+    ASSERT_TRUE(doc_->SaveDocument(file_, L""));
+    ASSERT_EQ(JobCount(), 4u);
+    const std::wstring newOwner = L"fileid=" + Record(file_).GetAttachmentFolder();
+    ASSERT_NE(newOwner, oldOwner);
+    ASSERT_NE(newOwner, ownerBeforeCopy);
+    std::set<std::wstring> names;
+    for (size_t i = 2; i < 4; ++i) {
+        EXPECT_EQ(Job(i).direction, kJobUpload);
+        EXPECT_EQ(ownerOf(Job(i)), newOwner) << Utf8FromWide(Job(i).parameters);
+        EXPECT_NE(Job(i).parameters.find(L"/plan3(attachment)/"), std::wstring::npos);
+        names.insert(Job(i).name);
+    }
+    EXPECT_EQ(names, (std::set<std::wstring>{L"a.txt", L"b.txt"}));
+
+    // Once queued they are not due again.
+    clock_.Advance(60000);
+    ASSERT_TRUE(doc_->SaveDocument(file_, L""));
+    EXPECT_EQ(JobCount(), 4u);
 }
 
 TEST_F(VornDocAttachmentsTest, OptimizeDeletesOnlyUnreferencedIdFolders)

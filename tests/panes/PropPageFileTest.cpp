@@ -8,17 +8,25 @@
 #include "tests/document/TaskFileWriting.h"
 #include "tests/panes/PageTestSupport.h"
 
+#include "document/AttachmentStore.h"
 #include "document/TaskFileComplete.h"
 #include "document/VornDoc.h"
 #include "view/HyperLink.h"
 #include "foundation/io/FileApi.h"
+#include "model/AttachmentInfo.h"
 #include "model/Calendar.h"
+#include "sync/JobQueue.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -43,6 +51,8 @@ public:
         changed = sync_changes;
         if (sync_changes)
             doc_()->GetFileInfo(task).server = L"changed descriptor";
+        if (sync_changes && sync_turns_on)
+            doc_()->GetFileInfo(task).inet = true;
         return sync_ok;
     }
     void SaveCurrentFile() override
@@ -56,6 +66,7 @@ public:
     std::wstring seen_descriptor;
     bool sync_ok = false;
     bool sync_changes = false;
+    bool sync_turns_on = false; // the dialog's change makes the file synchronised
     int server_dialogs = 0;
     int sync_dialogs = 0;
     int saves = 0;
@@ -235,6 +246,72 @@ TEST_F(PropPageFileTest, SyncSettingsSaveOnlyAfterAChange)
     EXPECT_EQ(page_host_.saves, 1);
     Open();
     EXPECT_EQ(doc_->GetFileInfo(task_).server, L"changed descriptor");
+}
+
+// A file made synchronised has none of its attachments on the server: the
+// save that follows the switch, or the settings dialog that turns sync on,
+// queues the upload of every attachment the file holds; offline they wait
+// for the first save online; once queued, later saves add none.
+TEST_F(PropPageFileTest, SwitchingSyncOnUploadsTheAttachmentsTheFileHolds)
+{
+    struct Case {
+        const char* what;
+        bool dialog;  // the settings dialog turns sync on, else the switch
+        bool offline; // the program is offline at the switch
+    };
+    const Case cases[] = {
+        {"the switch", false, false}, {"the settings dialog", true, false}, {"the switch while offline", false, true}};
+    app_.GetProfile().SetString(L"System", L"InternetAccess", L"true");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(IsNullGuid(testsupport::WriteTaskFile(path_, {L"a", L"b"}).id));
+        Open();
+        CJobQueue jobs;
+        doc_->job_queue = &jobs;
+        CTask* second = file_->children.at(1).get();
+        const std::vector<std::pair<CTask*, std::string>> attached = {
+            {task_, "one.txt"}, {task_, "two.txt"}, {second, "three.txt"}};
+        for (const auto& [task, name] : attached) {
+            testsupport::WriteFile(dir_.file(name), name);
+            AttachmentInfo record;
+            ASSERT_EQ(StoreAttachmentFile(task, WidePath(dir_.file(name)), record, nullptr, nullptr, nullptr), kAttachOk);
+            task->AddAttachment(record);
+        }
+        clock_.Advance(60000);
+        doc_->OnFileSave();
+        clock_.Advance(60000);
+        auto uploads = [&jobs]() {
+            std::multiset<std::wstring> names;
+            for (const CJobInfo& job : jobs.Entries())
+                if (job.direction == kJobUpload)
+                    names.insert(job.name);
+            return names;
+        };
+        ASSERT_TRUE(uploads().empty());
+
+        host_.connected = !c.offline;
+        if (c.dialog) {
+            page_host_.sync_ok = true;
+            page_host_.sync_changes = true;
+            page_host_.sync_turns_on = true;
+            Click(page_->SettingsButton());
+        } else {
+            page_host_.server_answer = L"descriptor text";
+            Click(page_->SyncCheck());
+        }
+        ASSERT_TRUE(doc_->GetFileInfo(task_).inet);
+        if (c.offline) {
+            EXPECT_TRUE(uploads().empty());
+            host_.connected = true;
+            clock_.Advance(60000);
+            doc_->OnFileSave();
+        }
+        EXPECT_EQ(uploads(), (std::multiset<std::wstring>{L"one.txt", L"two.txt", L"three.txt"}));
+        clock_.Advance(60000);
+        doc_->OnFileSave();
+        EXPECT_EQ(uploads().size(), 3u) << "queued once";
+        doc_->job_queue = nullptr;
+    }
 }
 
 TEST_F(PropPageFileTest, RecycleBinShowsOnlyItsName)
