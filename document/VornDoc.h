@@ -688,7 +688,6 @@ public:
     // uploaded (forced, so that jobs listed for the same attachments of
     // another file do not refuse them). Save As notes its copy so too.
     void NoteAttachmentsDueForUpload(CTask* node);
-    bool AreAttachmentsDueForUpload(const CTask* node) const { return attachment_uploads_due_.count(node) != 0; }
     // Deletes the stored attachments that no task of the selected task's file
     // refers to any more; drops the undo history. Only folders named exactly
     // by a dashed lower-case attachment id directly inside the file's
