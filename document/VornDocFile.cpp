@@ -353,8 +353,10 @@ void CVornDoc::ReportOpenFailure(const std::wstring& path, const std::wstring& c
         return;
     if (app::logfile* log = DocumentLog())
         log->write("Open failed: %s: %s", Cp932FromWide(path).c_str(), Cp932FromWide(cause).c_str());
-    // A session that ends unattended has nobody to read the box.
-    if (unattended)
+    // A session that ends unattended has nobody to read the box; the
+    // start-up's own list (the read-me, the files of the last session) is
+    // not what the user asked for now, and stays in the log.
+    if (unattended || startup_open_active)
         return;
     GetDocumentHost()->HideSplash();
     ShowSystemMessageBox(kProductName, Format(L"ファイルが開けません.\n(%s)", path) + L"\n\n" + cause, MsgIcon::Error,
