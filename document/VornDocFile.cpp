@@ -243,6 +243,15 @@ bool CVornDoc::OnOpenDocument(const std::wstring& path)
     if (!oneTime.empty() && path.compare(0, oneTime.size(), oneTime) == 0)
         return false;
 
+    // A file that does not open leaves the selection where it was, so that
+    // the title, the rows and the panes go on naming one current file.
+    const std::vector<TaskPtr> selectedBefore(selection.begin(), selection.end());
+    const auto reselect = [this, &selectedBefore]() {
+        for (const TaskPtr& task : selectedBefore)
+            if (CTask* file = GetFileNode(task.get());
+                file != nullptr && file->parent == root.get() && CheckFileInfo(file))
+                SelectTask(task.get());
+    };
     Init();
     PlaceRecycler();
     // From here on the document was reset: the windows are told once,
@@ -253,6 +262,7 @@ bool CVornDoc::OnOpenDocument(const std::wstring& path)
     const std::wstring title = GetPathTitle(path);
     const std::wstring ext = GetPathExt(path);
     if (!EqualsNoCaseAscii(ext, L".xhc5") && !EqualsNoCaseAscii(ext, L".xhc")) {
+        reselect();
         if (announce)
             AnnounceTasksChanged();
         ReportOpenFailure(path, L"タスクファイル (拡張子 .xhc5) ではありません。");
@@ -340,6 +350,8 @@ bool CVornDoc::OnOpenDocument(const std::wstring& path)
     }
     CheckDuplicateFileIds();
     PlaceRecycler();
+    if (!ok)
+        reselect();
     if (!ok && announce)
         AnnounceTasksChanged();
     if (!ok)

@@ -217,11 +217,18 @@ TEST_F(OpenFailureStoryTest, ARecentFileThatIsGoneIsNamedAndLeavesTheList)
     QAction* entry = Frame()->findChild<QAction*>(QStringLiteral("cmd%1").arg(RecentFileList::kFirstCommand));
     ASSERT_NE(entry, nullptr);
     ASSERT_TRUE(entry->text().contains(QStringLiteral("last year")));
+    const QString titleBefore = Frame()->windowTitle();
+    const std::vector<CTask*> selectedBefore = Doc()->selection;
+    ASSERT_FALSE(selectedBefore.empty());
     entry->trigger();
     RunLoop(100);
     ExpectOneBoxNaming(boxes_, gone, kUnopenable[0]);
     EXPECT_EQ(std::count(recent->Entries().begin(), recent->Entries().end(), shelltest::W(gone)), 0);
     EXPECT_EQ(OpenPaths(Doc()), std::vector<std::wstring>{shelltest::W(plan_)});
+    // The plan stays the current file: the title and the selection still
+    // name it, as the panes do.
+    EXPECT_EQ(Frame()->windowTitle(), titleBefore);
+    EXPECT_EQ(Doc()->selection, selectedBefore);
 }
 
 TEST_F(OpenFailureStoryTest, SaveAsPutsTheNewNameOnTheRecentFiles)
