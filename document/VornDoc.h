@@ -420,12 +420,15 @@ public:
     // or the user declined them and the file or the window closed
     // (RemoveFileNode, PreCloseFrame); a crash meanwhile loses nothing. A
     // kept file that cannot be read is not taken again: a damaged one is
-    // renamed aside (KeptFileAside), never removed. One box (the splash
-    // hidden first) names each reopened file, the file whose changes it
+    // renamed aside (KeptFileAside), never removed. One box (shown once
+    // the start is over, the splash gone) names each reopened file, the file whose changes it
     // holds and where it is kept, and each kept file that was not read,
     // with its path. When no other file is open, the first reopened file
     // becomes the current file. The number opened.
     int ReopenKeptFiles();
+    // The text of that box, until the frame shows it once the start is over
+    // (empty: nothing to say).
+    std::wstring kept_files_notice;
     // Where a kept file that does not read as a task file is moved: its
     // path + ".damaged" (no longer a task file, so never reopened).
     static std::wstring KeptFileAside(const std::wstring& path);

@@ -320,8 +320,9 @@ int CVornDoc::ReopenKeptFiles()
     if (!unreadText.empty())
         text += std::wstring(text.empty() ? L"" : L"\n") + L"前回の終了時に保管した次のファイルは読み込めませんでした。\n" +
                 unreadText;
-    GetDocumentHost()->HideSplash();
-    ShowSystemMessageBox(kProductName, text, MsgIcon::Warning, MsgButtons::Ok);
+    // Said once the start is over and the splash gone (the frame's idle
+    // pass), so that the start never waits on it.
+    kept_files_notice = text;
     return opened;
 }
 

@@ -15,6 +15,7 @@
 #include "document/DocumentHost.h"
 #include "document/ProgramState.h"
 #include "document/VornDoc.h"
+#include "foundation/app/SystemInfo.h"
 #include "foundation/app/UiServices.h"
 #include "foundation/base/Clock.h"
 #include "foundation/base/Guid.h"
@@ -33,6 +34,7 @@
 #include <QWindow>
 
 #include <cstdio>
+#include <utility>
 
 using namespace frame;
 
@@ -260,6 +262,11 @@ void MainFrame::IdleSplash()
     splash_handled_ = true;
     Trace("hide splash");
     GetDocumentHost()->HideSplash();
+    // What the start reopened from the last session's kept changes, or could
+    // not read, is said once, now that nothing stands over the box.
+    if (doc_ != nullptr && !doc_->kept_files_notice.empty())
+        ShowSystemMessageBox(kProductName, std::exchange(doc_->kept_files_notice, {}), MsgIcon::Warning,
+                             MsgButtons::Ok);
     CVornApp* app = GetVornApp();
     if (app == nullptr || !app->IsUpdated() || doc_ == nullptr)
         return;

@@ -89,6 +89,8 @@ TEST_F(DigestDocTest, BuildFindsTheFileByItsIdAmongTheOpenFiles)
     // A record no open file carries gets the header alone.
     OpenFileInfo closed = Record(file_);
     closed.RenewIds(true);
+    // (the renewal leaves the account out of the copy; this one has it)
+    closed.server = Record(file_).server;
     EXPECT_EQ(doc_->FindFileByGuid(closed.id), nullptr);
     ASSERT_TRUE(digest.Build(closed, doc_->FindFileByGuid(closed.id), today));
     EXPECT_TRUE(digest.records.empty());

@@ -404,9 +404,11 @@ TEST_F(VornDocAttachmentsTest, SaveAsCopyUploadsItsAttachmentsUnderItsNewIdentit
     EXPECT_FALSE(Record(file_).inet) << "a copy starts unsynchronised";
     EXPECT_EQ(JobCount(), 2u);
 
-    // Synchronised again (the file page's switch), the copy is saved.
+    // Synchronised again (the file page's switch and its server, which the
+    // copy does not carry over), the copy is saved.
     clock_.Advance(60000);
-    Record(file_).inet = true;
+    EXPECT_TRUE(Record(file_).server.empty()) << "a copy carries no server account";
+    GoOnline();
     ASSERT_TRUE(doc_->SaveDocument(file_, L""));
     ASSERT_EQ(JobCount(), 4u);
     const std::wstring newOwner = L"fileid=" + Record(file_).GetAttachmentFolder();

@@ -280,6 +280,8 @@ TEST_F(VornDocFileTest, CopiesOfASynchronisedFileCarryNoServerAccount)
     ASSERT_TRUE(doc_->KeepUnsavedFile(file));
     std::vector<std::string> kept;
     ASSERT_TRUE(vt::ListFolder(NativePath(CVornDoc::KeptFilesFolder()), kept));
+    // The kept task file, beside the note of the file it was kept from.
+    std::erase_if(kept, [](const std::string& name) { return !name.ends_with(".xhc5"); });
     ASSERT_EQ(kept.size(), 1u);
     // The Save As below takes the kept file's place: it is looked at here.
     const std::wstring keptCopy = dir_.wfile("kept.xhc5");

@@ -206,9 +206,11 @@ TEST_F(VornDocUnsavedTest, NamesThatCannotBeAKeptFileNameAreKeptAsUntitled)
 }
 
 // A kept file that does not load (cut short, not a task file, empty) is
-// skipped at the start and named in the trace log; it stays where it is,
-// and so does every other file there. The files that load come back.
-TEST_F(VornDocUnsavedTest, KeptFilesThatDoNotLoadAreSkippedAndLeftOnDisk)
+// skipped at the start, named in the trace log and moved aside beside
+// itself as "….damaged" (never removed), so that the next start does not
+// try it again; every other file there stays as it is. The files that load
+// come back.
+TEST_F(VornDocUnsavedTest, KeptFilesThatDoNotLoadAreSkippedAndMovedAside)
 {
     ASSERT_TRUE(vt::MakeFolder(Folder()));
     testsupport::WriteTaskFile(WidePath(Kept("00 前.xhc5")), {L"前の仕事"});
@@ -216,25 +218,33 @@ TEST_F(VornDocUnsavedTest, KeptFilesThatDoNotLoadAreSkippedAndLeftOnDisk)
     testsupport::WriteTaskFile(docs_.wfile("whole.xhc5"), {L"一", L"二", L"三"});
     const std::string whole = testsupport::ReadFile(docs_.file("whole.xhc5"));
     ASSERT_GT(whole.size(), 200u);
-    testsupport::WriteFile(Kept("01 途中まで.xhc5"), whole.substr(0, whole.size() / 2));
-    testsupport::WriteFile(Kept("02 壊れ.xhc5"), "this is no task file at all, only text that ends here");
+    const std::string cut = whole.substr(0, whole.size() / 2);
+    const std::string text = "this is no task file at all, only text that ends here";
+    testsupport::WriteFile(Kept("01 途中まで.xhc5"), cut);
+    testsupport::WriteFile(Kept("02 壊れ.xhc5"), text);
     testsupport::WriteFile(Kept("03 空.xhc5"), "");
     // Not the program's kept files at all.
     testsupport::WriteFile(Kept("メモ.txt"), "note");
     testsupport::WriteFile(Kept("plan.xhc5"), "not numbered");
-    const std::vector<std::string> before = KeptNames();
 
     EXPECT_EQ(NextStart(), 2);
     EXPECT_EQ(Files(), (std::vector<FileTasks>{{L"前", {L"前の仕事"}}, {L"後", {L"後の仕事"}}}));
-    EXPECT_EQ(KeptNames(), before) << "a kept file was removed";
+    const std::vector<std::string> after{"00 前.xhc5",          "01 途中まで.xhc5.damaged", "02 壊れ.xhc5.damaged",
+                                         "03 空.xhc5.damaged", "04 後.xhc5",               "plan.xhc5",
+                                         "メモ.txt"};
+    EXPECT_EQ(KeptNames(), after) << "a kept file was removed or left in place";
+    // Moved whole, byte for byte.
+    EXPECT_EQ(testsupport::ReadFile(Kept("01 途中まで.xhc5.damaged")), cut);
+    EXPECT_EQ(testsupport::ReadFile(Kept("02 壊れ.xhc5.damaged")), text);
     const std::string log = LogText();
-    EXPECT_EQ(Count(log, "does not load from"), 3u) << log;
+    EXPECT_EQ(Count(log, "does not load, moved aside to"), 3u) << log;
     for (const char* name : {"01 ", "02 ", "03 "})
         EXPECT_NE(log.find(Folder() + name), std::string::npos) << name;
 
-    // The next start finds them all again.
+    // The next start does not try them again.
     EXPECT_EQ(NextStart(), 2);
-    EXPECT_EQ(KeptNames(), before);
+    EXPECT_EQ(KeptNames(), after);
+    EXPECT_EQ(Count(LogText(), "does not load"), 3u);
 }
 
 // Several files kept at the end of the session come back in the order they

@@ -76,6 +76,15 @@ public:
                 paths.push_back(doc->GetFileInfo(child.get()).path);
         return paths;
     }
+    // The end of the start as main() lets it come: the events, then the
+    // first idle pass, which hides the splash and says what the start has
+    // to say.
+    void SettleStart()
+    {
+        Settle();
+        Frame().OnIdleTasks();
+        Settle();
+    }
     // The end of the session as main() wires it: SIGTERM (or SIGHUP, SIGINT)
     // reaches the end steps from the main loop, which quits once the window
     // has closed. No box may wait for an answer meanwhile: one that does is
@@ -398,7 +407,7 @@ TEST_F(RestartStoryTest, ChangesAreSavedOrKeptAtSigtermWithoutAQuestion)
         ProgramRun second;
         ModalAnswers start(QMessageBox::Ok);
         ASSERT_TRUE(second.Start(env.ExePath()));
-        second.Settle();
+        second.SettleStart();
         start.Stop();
         // One box says what came back: each file, whose changes it holds and
         // where they are kept, with the splash out of its way.
@@ -480,7 +489,7 @@ TEST_F(RestartStoryTest, AReopenedFileSurvivesSigtermAgainAndACrash)
         ProgramRun second;
         ModalAnswers start(QMessageBox::Ok);
         ASSERT_TRUE(second.Start(env.ExePath()));
-        second.Settle();
+        second.SettleStart();
         start.Stop();
         EXPECT_EQ(start.texts.size(), 1u);
         EXPECT_EQ(untitledTasks(second), std::vector<std::wstring>{L"メモ"});
@@ -497,7 +506,7 @@ TEST_F(RestartStoryTest, AReopenedFileSurvivesSigtermAgainAndACrash)
         ProgramRun third;
         ModalAnswers start(QMessageBox::Ok);
         ASSERT_TRUE(third.Start(env.ExePath()));
-        third.Settle();
+        third.SettleStart();
         start.Stop();
         EXPECT_EQ(start.texts.size(), 1u);
         EXPECT_EQ(untitledTasks(third), (std::vector<std::wstring>{L"追記", L"メモ"}));
@@ -507,7 +516,7 @@ TEST_F(RestartStoryTest, AReopenedFileSurvivesSigtermAgainAndACrash)
     ProgramRun fourth;
     ModalAnswers start(QMessageBox::Ok);
     ASSERT_TRUE(fourth.Start(env.ExePath()));
-    fourth.Settle();
+    fourth.SettleStart();
     start.Stop();
     EXPECT_EQ(start.texts.size(), 1u);
     EXPECT_EQ(untitledTasks(fourth), (std::vector<std::wstring>{L"追記", L"メモ"}));
@@ -623,7 +632,7 @@ TEST_F(RestartStoryTest, TheCloseAnswerDecidesWhetherAReopenedFilesKeptCopyGoes)
         ProgramRun second;
         ModalAnswers start(QMessageBox::Ok);
         ASSERT_TRUE(second.Start(env.ExePath()));
-        second.Settle();
+        second.SettleStart();
         start.Stop();
         EXPECT_EQ(start.texts.size(), 1u);
         CVornDoc* doc = second.host.Document();
@@ -703,7 +712,7 @@ TEST_F(RestartStoryTest, AKeptFileShowsInTheTreeRightAfterTheRestart)
         ProgramRun second;
         ModalAnswers start(QMessageBox::Ok);
         ASSERT_TRUE(second.Start(env.ExePath()));
-        second.Settle();
+        second.SettleStart();
         start.Stop();
         EXPECT_EQ(start.texts.size(), 1u);
         CVornDoc* doc = second.host.Document();
@@ -746,7 +755,7 @@ TEST_F(RestartStoryTest, ADamagedKeptFileIsNamedOnceAndMovedAside)
         ProgramRun first;
         ModalAnswers start(QMessageBox::Ok);
         ASSERT_TRUE(first.Start(env.ExePath()));
-        first.Settle();
+        first.SettleStart();
         start.Stop();
         ASSERT_EQ(start.texts.size(), 1u);
         const std::string& said = start.texts.front();
@@ -763,7 +772,7 @@ TEST_F(RestartStoryTest, ADamagedKeptFileIsNamedOnceAndMovedAside)
     ProgramRun second;
     ModalAnswers start(QMessageBox::Ok);
     ASSERT_TRUE(second.Start(env.ExePath()));
-    second.Settle();
+    second.SettleStart();
     start.Stop();
     EXPECT_EQ(start.texts, std::vector<std::string>{});
     ASSERT_TRUE(second.Frame().close());
@@ -795,7 +804,7 @@ TEST_F(RestartStoryTest, TheSettingsFoldersPrivateFilesAreTheOwnersAlone)
             ProgramRun first;
             ModalAnswers start(QMessageBox::Ok);
             ASSERT_TRUE(first.Start(env.ExePath()));
-            first.Settle();
+            first.SettleStart();
             start.Stop();
             CVornDoc* doc = first.host.Document();
             ASSERT_TRUE(doc->OnOpenDocument(WidePath(plan)));
