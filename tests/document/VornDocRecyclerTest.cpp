@@ -141,11 +141,14 @@ TEST_F(VornDocRecyclerTest, EmptyingKeepsTheStepsThatNameNoDestroyedTask)
     ASSERT_EQ(bin->children.size(), 2u);
     doc_->SelectTask(kept);
     host_.boxes.clear();
+    // Held here only to look at them once the bin has let them go.
+    const TaskPtr goneHeld = gone;
+    const TaskPtr oldHeld = old;
 
     ASSERT_TRUE(doc_->EmptyRecycler());
     EXPECT_TRUE(bin->children.empty());
-    EXPECT_EQ(gone->parent, nullptr);
-    EXPECT_EQ(old->parent, nullptr);
+    EXPECT_EQ(goneHeld->parent, nullptr);
+    EXPECT_EQ(oldHeld->parent, nullptr);
     EXPECT_TRUE(doc_->selection.empty());
     EXPECT_TRUE(host_.boxes.empty());
     ASSERT_EQ(doc_->undo_list.size(), 2u);
@@ -163,7 +166,7 @@ TEST_F(VornDocRecyclerTest, EmptyingKeepsTheStepsThatNameNoDestroyedTask)
     EXPECT_EQ(folder->name, L"folder renamed");
     EXPECT_EQ(TaskNames(folder), std::vector<std::wstring>{});
     EXPECT_TRUE(bin->children.empty());
-    EXPECT_EQ(gone->parent, nullptr);
+    EXPECT_EQ(goneHeld->parent, nullptr);
 
     // The empty bin was written; a second emptying has nothing to do.
     doc_ = std::make_unique<CVornDoc>();
