@@ -43,6 +43,10 @@ public:
         : path_(std::move(path)), thread_([this]() {
               while (!done_) {
                   std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                  // Only a pipe can hold an open up; another file opens at once.
+                  struct stat st {};
+                  if (::lstat(path_.c_str(), &st) != 0 || !S_ISFIFO(st.st_mode))
+                      continue;
                   for (int mode : {O_WRONLY, O_RDONLY}) {
                       const int fd = ::open(path_.c_str(), mode | O_NONBLOCK);
                       if (fd >= 0) {
