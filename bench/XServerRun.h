@@ -184,17 +184,22 @@ public:
 
     // ---- input ----
 
-    // Presses and releases a key (with Control or Shift held when asked);
-    // returns the moment the input left for the server.
-    double Key(KeySym sym, KeySym modifier = NoSymbol)
+    // Presses and releases a key (with Control, Shift or both held when
+    // asked); returns the moment the input left for the server.
+    double Key(KeySym sym, KeySym modifier = NoSymbol, KeySym second = NoSymbol)
     {
         const KeyCode code = XKeysymToKeycode(display_, sym);
         const KeyCode held = modifier != NoSymbol ? XKeysymToKeycode(display_, modifier) : 0;
+        const KeyCode held2 = second != NoSymbol ? XKeysymToKeycode(display_, second) : 0;
         const double at = MonotonicMs();
         if (held != 0)
             fake_key_(display_, held, True, 0);
+        if (held2 != 0)
+            fake_key_(display_, held2, True, 0);
         fake_key_(display_, code, True, 0);
         fake_key_(display_, code, False, 0);
+        if (held2 != 0)
+            fake_key_(display_, held2, False, 0);
         if (held != 0)
             fake_key_(display_, held, False, 0);
         XFlush(display_);

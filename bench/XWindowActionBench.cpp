@@ -261,10 +261,10 @@ public:
 
     // Input and the wait for the screen: the time in ms, -1 when nothing
     // changed.
-    double TimeKey(KeySym sym, KeySym modifier = NoSymbol)
+    double TimeKey(KeySym sym, KeySym modifier = NoSymbol, KeySym second = NoSymbol)
     {
         session_.Forget();
-        const double at = session_.Key(sym, modifier);
+        const double at = session_.Key(sym, modifier, second);
         return Elapsed(at);
     }
     double TimeClick(Point p)
@@ -589,6 +589,21 @@ void BM_CollapseExpandFolder(benchmark::State& state)
         [](Run& run) { run.Click(Row::Folder); });
 }
 
+// Ctrl+Shift+Left closes every folder of the file (its row selected),
+// Ctrl+Shift+Right opens them all again.
+void BM_CollapseExpandAll(benchmark::State& state)
+{
+    bool close = true;
+    TimeEach(
+        state, __func__,
+        [&close](Run& run) {
+            const double ms = run.TimeKey(close ? XK_Left : XK_Right, XK_Control_L, XK_Shift_L);
+            close = !close;
+            return ms;
+        },
+        [](Run& run) { run.Click(Row::File); });
+}
+
 // Delete on a task; Ctrl+Z brings it back (untimed).
 void BM_Delete(benchmark::State& state)
 {
@@ -665,6 +680,7 @@ BENCHMARK(BM_ClickTaskRow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iter
 BENCHMARK(BM_SelectNextTask)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
 BENCHMARK(BM_PageDown)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(16);
 BENCHMARK(BM_CollapseExpandFolder)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+BENCHMARK(BM_CollapseExpandAll)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 BENCHMARK(BM_Delete)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
 BENCHMARK(BM_Undo)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
 BENCHMARK(BM_FindLastTask)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
