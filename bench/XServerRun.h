@@ -21,6 +21,8 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
+#include "tests/support/XvfbSupport.h"
+
 #include <cerrno>
 #include <cstdint>
 #include <csignal>
@@ -67,44 +69,11 @@ public:
                 return true;
             }
         }
-        int ready[2];
-        if (::pipe(ready) != 0) {
-            why_ = "no pipe";
-            return false;
-        }
-        pid_ = ::fork();
-        if (pid_ < 0) {
-            why_ = "no fork";
-            return false;
-        }
-        if (pid_ == 0) {
-            ::close(ready[0]);
-            const int devNull = ::open("/dev/null", O_RDWR);
-            ::dup2(devNull, 1);
-            ::dup2(devNull, 2);
-            ::setsid();
-            const std::string fd = std::to_string(ready[1]);
-            if (display.empty())
-                ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x1200x24", "-nolisten", "tcp",
-                         static_cast<char*>(nullptr));
-            else
-                ::execlp("Xvfb", "Xvfb", display.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "1600x1200x24",
-                         "-nolisten", "tcp", static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(ready[1]);
-        // The server writes its display number once it takes connections.
-        std::string number;
-        char c = 0;
-        while (::read(ready[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        ::close(ready[0]);
-        if (number.empty()) {
+        name_ = testsupport::StartXvfb("1600x1200x24", pid_, display);
+        if (name_.empty()) {
             why_ = "Xvfb did not start (is the Debian package xvfb installed?)";
-            Stop();
             return false;
         }
-        name_ = ":" + number;
         return true;
     }
 

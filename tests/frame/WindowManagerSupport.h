@@ -21,6 +21,8 @@
 #undef CursorShape
 #undef Unsorted
 
+#include "tests/support/XvfbSupport.h"
+
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -132,41 +134,11 @@ public:
     // Starts the X server; false with Why() when it cannot start.
     bool StartServer()
     {
-        int ready[2];
-        if (::pipe(ready) != 0) {
-            why_ = "no pipe";
-            return false;
-        }
-        server_ = ::fork();
-        if (server_ < 0) {
-            why_ = "no fork";
-            return false;
-        }
-        if (server_ == 0) {
-            ::close(ready[0]);
-            const int devNull = ::open("/dev/null", O_RDWR);
-            ::dup2(devNull, 1);
-            ::dup2(devNull, 2);
-            ::setpgid(0, 0);
-            const std::string fd = std::to_string(ready[1]);
-            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x1000x24", "-nolisten", "tcp",
-                     static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(ready[1]);
-        // The server writes its display number once it takes connections.
-        std::string number;
-        char c = 0;
-        while (::read(ready[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        ::close(ready[0]);
-        if (number.empty()) {
+        name_ = testsupport::StartXvfb("1600x1000x24", server_);
+        if (name_.empty()) {
             why_ = "Xvfb did not start";
-            EndProcess(server_);
-            server_ = -1;
             return false;
         }
-        name_ = ":" + number;
         // A window may go between the listing and a look at it (the splash,
         // a closing program): Xlib's default answer to that error would end
         // the test program. A look at a gone window reads as empty.
