@@ -43,8 +43,38 @@ struct CloseCase {
     bool file_only;     // the File > Close command closes "plan" alone
 };
 
+// The two files of the stories, opened in the window's document.
+struct StalledFiles {
+    std::wstring plan_path;
+    std::wstring notes_path;
+    CTask* plan = nullptr;
+    CTask* notes = nullptr;
+    std::string remote_name; // the plan's copy on the server
+};
+
 class CloseSaveWindowResponseTest : public WindowResponseTest {
 protected:
+    // Opens "plan-<name>" (tasks a, b), kept on `ftp`, which sends 64 KiB of
+    // its copy and then stops, and "notes-<name>" (task c), a plain file.
+    void OpenOnStalledServer(CVornDoc* doc, const std::string& name, testsupport::ScopedServiceSettings& service,
+                             testsupport::FtpTestServer& ftp, StalledFiles& files)
+    {
+        files.plan_path = WidePath(docs_.file("plan-" + name + ".xhc5"));
+        files.notes_path = WidePath(docs_.file("notes-" + name + ".xhc5"));
+        testsupport::WriteTaskFile(files.plan_path, {L"a", L"b"});
+        testsupport::WriteTaskFile(files.notes_path, {L"c"});
+        ASSERT_TRUE(doc->OnOpenDocument(files.plan_path));
+        ASSERT_TRUE(doc->OnOpenDocument(files.notes_path));
+        files.plan = doc->FindFileByPath(files.plan_path);
+        files.notes = doc->FindFileByPath(files.notes_path);
+        ASSERT_NE(files.plan, nullptr);
+        ASSERT_NE(files.notes, nullptr);
+        OpenFileInfo& planRecord = doc->file_infos[files.plan];
+        files.remote_name = Utf8FromWide(planRecord.GetAttachmentFolder()) + ".dat";
+        ASSERT_TRUE(StartStalledDownload(ftp, files.remote_name));
+        planRecord.inet = true;
+        planRecord.server = service.Descriptor(testsupport::OwnServerFields(ftp));
+    }
     // How often the question "save changes?" was asked.
     void RunClose(const CloseCase& c);
     int Questions() const
@@ -73,24 +103,15 @@ void CloseSaveWindowResponseTest::RunClose(const CloseCase& c)
         CVornDoc* doc = host.Document();
         MainFrame* frame = host.Frame();
 
-        const std::wstring planPath = WidePath(docs_.file(std::string("plan-") + c.name + ".xhc5"));
-        const std::wstring notesPath = WidePath(docs_.file(std::string("notes-") + c.name + ".xhc5"));
-        testsupport::WriteTaskFile(planPath, {L"a", L"b"});
-        testsupport::WriteTaskFile(notesPath, {L"c"});
-        ASSERT_TRUE(doc->OnOpenDocument(planPath));
-        ASSERT_TRUE(doc->OnOpenDocument(notesPath));
-        CTask* plan = doc->FindFileByPath(planPath);
-        CTask* notes = doc->FindFileByPath(notesPath);
-        ASSERT_NE(plan, nullptr);
-        ASSERT_NE(notes, nullptr);
-
-        OpenFileInfo& planRecord = doc->file_infos[plan];
-        const std::string remoteName = Utf8FromWide(planRecord.GetAttachmentFolder()) + ".dat";
         testsupport::FtpTestServer ftp;
-        ASSERT_TRUE(StartStalledDownload(ftp, remoteName));
-        planRecord.inet = true;
-        planRecord.server = service.Descriptor(testsupport::OwnServerFields(ftp));
-        const int32_t planChanges = ++planRecord.changes;
+        StalledFiles files;
+        ASSERT_NO_FATAL_FAILURE(OpenOnStalledServer(doc, c.name, service, ftp, files));
+        const std::wstring& planPath = files.plan_path;
+        const std::wstring& notesPath = files.notes_path;
+        CTask* plan = files.plan;
+        CTask* notes = files.notes;
+        const std::string& remoteName = files.remote_name;
+        const int32_t planChanges = ++doc->file_infos[plan].changes;
         const int32_t notesChanges = ++doc->file_infos[notes].changes;
 
         frame->RefreshCommands();
@@ -236,21 +257,13 @@ TEST_F(CloseSaveWindowResponseTest, TheEndOfTheSessionSavesASynchronisedFileWith
     ASSERT_NO_FATAL_FAILURE(StartWindow(host, jobs));
     CVornDoc* doc = host.Document();
     MainFrame* frame = host.Frame();
-    const std::wstring planPath = WidePath(docs_.file("plan-session.xhc5"));
-    const std::wstring notesPath = WidePath(docs_.file("notes-session.xhc5"));
-    testsupport::WriteTaskFile(planPath, {L"a", L"b"});
-    testsupport::WriteTaskFile(notesPath, {L"c"});
-    ASSERT_TRUE(doc->OnOpenDocument(planPath));
-    ASSERT_TRUE(doc->OnOpenDocument(notesPath));
-    CTask* plan = doc->FindFileByPath(planPath);
-    CTask* notes = doc->FindFileByPath(notesPath);
-    OpenFileInfo& planRecord = doc->file_infos[plan];
-    const std::string remoteName = Utf8FromWide(planRecord.GetAttachmentFolder()) + ".dat";
     testsupport::FtpTestServer ftp;
-    ASSERT_TRUE(StartStalledDownload(ftp, remoteName));
-    planRecord.inet = true;
-    planRecord.server = service.Descriptor(testsupport::OwnServerFields(ftp));
-    const int32_t planChanges = ++planRecord.changes;
+    StalledFiles files;
+    ASSERT_NO_FATAL_FAILURE(OpenOnStalledServer(doc, "session", service, ftp, files));
+    CTask* plan = files.plan;
+    CTask* notes = files.notes;
+    const std::string& remoteName = files.remote_name;
+    const int32_t planChanges = ++doc->file_infos[plan].changes;
     const int32_t notesChanges = ++doc->file_infos[notes].changes;
 
     TickWatch watch(
@@ -300,22 +313,14 @@ TEST_F(CloseSaveWindowResponseTest, TheEndOfTheSessionWritesEveryFileBeforeItsTr
     host.GetFileTransfer(0)->SetSettings(settings);
     CVornDoc* doc = host.Document();
     MainFrame* frame = host.Frame();
-    const std::wstring planPath = WidePath(docs_.file("plan-first.xhc5"));
-    const std::wstring notesPath = WidePath(docs_.file("notes-first.xhc5"));
-    testsupport::WriteTaskFile(planPath, {L"a", L"b"});
-    testsupport::WriteTaskFile(notesPath, {L"c"});
-    ASSERT_TRUE(doc->OnOpenDocument(planPath));
-    ASSERT_TRUE(doc->OnOpenDocument(notesPath));
-    CTask* plan = doc->FindFileByPath(planPath);
-    CTask* notes = doc->FindFileByPath(notesPath);
-    ASSERT_NE(plan, nullptr);
-    ASSERT_NE(notes, nullptr);
-    OpenFileInfo& planRecord = doc->file_infos[plan];
-    const std::string remoteName = Utf8FromWide(planRecord.GetAttachmentFolder()) + ".dat";
     testsupport::FtpTestServer ftp;
-    ASSERT_TRUE(StartStalledDownload(ftp, remoteName));
-    planRecord.inet = true;
-    planRecord.server = service.Descriptor(testsupport::OwnServerFields(ftp));
+    StalledFiles files;
+    ASSERT_NO_FATAL_FAILURE(OpenOnStalledServer(doc, "first", service, ftp, files));
+    const std::wstring& planPath = files.plan_path;
+    const std::wstring& notesPath = files.notes_path;
+    CTask* plan = files.plan;
+    CTask* notes = files.notes;
+    const std::string& remoteName = files.remote_name;
     for (CTask* file : {plan, notes}) {
         CTask* task = file->children.front().get();
         doc->NoteTaskChange(task);

@@ -344,6 +344,33 @@ std::string TraceLogs(const shelltest::ShellEnv& env)
     return text;
 }
 
+// A start as main() lets it come, through its first idle pass, each box it
+// shows answered OK (their texts, and whether the splash stood over them,
+// stay in `start`).
+::testing::AssertionResult StartAnsweringOk(ProgramRun& run, const std::string& exe, ModalAnswers& start)
+{
+    if (!run.Start(exe))
+        return ::testing::AssertionFailure() << "the program did not start";
+    run.SettleStart();
+    start.Stop();
+    return ::testing::AssertionSuccess();
+}
+
+// A session that makes a new file holding `task` (with `plan` open beside
+// it when one is named) and ends by SIGTERM, which keeps the new file.
+void KeepANewFileAtSigterm(const std::string& exe, const QString& task, const std::wstring& plan = L"")
+{
+    ProgramRun first;
+    ASSERT_TRUE(first.Start(exe));
+    if (!plan.empty()) {
+        ASSERT_TRUE(first.host.Document()->OnOpenDocument(plan));
+    }
+    first.Settle();
+    ASSERT_NO_FATAL_FAILURE(first.Trigger(frame::kIdFileNew));
+    ASSERT_NO_FATAL_FAILURE(first.NewTask(task));
+    first.EndBySigterm();
+}
+
 } // namespace
 
 // SIGTERM with a changed plan and a new file never saved (typed in the
@@ -406,9 +433,7 @@ TEST_F(RestartStoryTest, ChangesAreSavedOrKeptAtSigtermWithoutAQuestion)
 
         ProgramRun second;
         ModalAnswers start(QMessageBox::Ok);
-        ASSERT_TRUE(second.Start(env.ExePath()));
-        second.SettleStart();
-        start.Stop();
+        ASSERT_TRUE(StartAnsweringOk(second, env.ExePath(), start));
         // One box says what came back: each file, whose changes it holds and
         // where they are kept, with the splash out of its way.
         ASSERT_EQ(start.texts.size(), 1u);
@@ -457,9 +482,10 @@ TEST_F(RestartStoryTest, ChangesAreSavedOrKeptAtSigtermWithoutAQuestion)
         // the plan names the plan.
         for (const std::string& question : no.texts)
             EXPECT_NE(question.find("[いいえ]を選ぶと、前回の終了時に保管した変更"), std::string::npos) << question;
-        if (c.full_disk)
+        if (c.full_disk) {
             EXPECT_NE(no.texts.front().find(Utf8FromWide(plan) + " への変更) は破棄されます"), std::string::npos)
                 << no.texts.front();
+        }
         EXPECT_EQ(KeptNames(env), std::vector<std::string>{});
     }
 }
@@ -477,20 +503,12 @@ TEST_F(RestartStoryTest, AReopenedFileSurvivesSigtermAgainAndACrash)
         CTask* file = FileNamed(run.host.Document(), L"無題ファイル");
         return file == nullptr ? std::vector<std::wstring>{} : testsupport::TaskNames(file);
     };
-    {
-        ProgramRun first;
-        ASSERT_TRUE(first.Start(env.ExePath()));
-        ASSERT_NO_FATAL_FAILURE(first.Trigger(frame::kIdFileNew));
-        ASSERT_NO_FATAL_FAILURE(first.NewTask(QStringLiteral("メモ")));
-        first.EndBySigterm();
-    }
+    ASSERT_NO_FATAL_FAILURE(KeepANewFileAtSigterm(env.ExePath(), QStringLiteral("メモ")));
     EXPECT_EQ(KeptNames(env), kept);
     {
         ProgramRun second;
         ModalAnswers start(QMessageBox::Ok);
-        ASSERT_TRUE(second.Start(env.ExePath()));
-        second.SettleStart();
-        start.Stop();
+        ASSERT_TRUE(StartAnsweringOk(second, env.ExePath(), start));
         EXPECT_EQ(start.texts.size(), 1u);
         EXPECT_EQ(untitledTasks(second), std::vector<std::wstring>{L"メモ"});
         EXPECT_EQ(KeptNames(env), kept) << "the tasks lived only in the program";
@@ -505,9 +523,7 @@ TEST_F(RestartStoryTest, AReopenedFileSurvivesSigtermAgainAndACrash)
     {
         ProgramRun third;
         ModalAnswers start(QMessageBox::Ok);
-        ASSERT_TRUE(third.Start(env.ExePath()));
-        third.SettleStart();
-        start.Stop();
+        ASSERT_TRUE(StartAnsweringOk(third, env.ExePath(), start));
         EXPECT_EQ(start.texts.size(), 1u);
         EXPECT_EQ(untitledTasks(third), (std::vector<std::wstring>{L"追記", L"メモ"}));
         // The crash: the window and the document go without a close.
@@ -515,9 +531,7 @@ TEST_F(RestartStoryTest, AReopenedFileSurvivesSigtermAgainAndACrash)
     EXPECT_EQ(KeptNames(env), kept);
     ProgramRun fourth;
     ModalAnswers start(QMessageBox::Ok);
-    ASSERT_TRUE(fourth.Start(env.ExePath()));
-    fourth.SettleStart();
-    start.Stop();
+    ASSERT_TRUE(StartAnsweringOk(fourth, env.ExePath(), start));
     EXPECT_EQ(start.texts.size(), 1u);
     EXPECT_EQ(untitledTasks(fourth), (std::vector<std::wstring>{L"追記", L"メモ"}));
     ModalAnswers no(QMessageBox::No);
@@ -620,20 +634,12 @@ TEST_F(RestartStoryTest, TheCloseAnswerDecidesWhetherAReopenedFilesKeptCopyGoes)
         SCOPED_TRACE(c.name);
         env.WriteCurrentSettings();
         ASSERT_EQ(KeptNames(env), std::vector<std::string>{});
-        {
-            ProgramRun first;
-            ASSERT_TRUE(first.Start(env.ExePath()));
-            ASSERT_NO_FATAL_FAILURE(first.Trigger(frame::kIdFileNew));
-            ASSERT_NO_FATAL_FAILURE(first.NewTask(QStringLiteral("メモ")));
-            first.EndBySigterm();
-        }
+        ASSERT_NO_FATAL_FAILURE(KeepANewFileAtSigterm(env.ExePath(), QStringLiteral("メモ")));
         ASSERT_EQ(KeptNames(env), std::vector<std::string>{"00 無題ファイル.xhc5"});
 
         ProgramRun second;
         ModalAnswers start(QMessageBox::Ok);
-        ASSERT_TRUE(second.Start(env.ExePath()));
-        second.SettleStart();
-        start.Stop();
+        ASSERT_TRUE(StartAnsweringOk(second, env.ExePath(), start));
         EXPECT_EQ(start.texts.size(), 1u);
         CVornDoc* doc = second.host.Document();
         CTask* file = FileNamed(doc, L"無題ファイル");
@@ -695,25 +701,15 @@ TEST_F(RestartStoryTest, AKeptFileShowsInTheTreeRightAfterTheRestart)
         env.WriteCurrentSettings();
         const std::wstring plan = env.tmp.Wide() + L"docs/予定.xhc5";
         testsupport::WriteTaskFile(plan, {L"予定の仕事"});
-        {
-            ProgramRun first;
-            ASSERT_TRUE(first.Start(env.ExePath()));
-            if (c.plan)
-                ASSERT_TRUE(first.host.Document()->OnOpenDocument(plan));
-            first.Settle();
-            ASSERT_NO_FATAL_FAILURE(first.Trigger(frame::kIdFileNew));
-            ASSERT_NO_FATAL_FAILURE(first.NewTask(QStringLiteral("kept task one")));
-            first.EndBySigterm();
-        }
+        ASSERT_NO_FATAL_FAILURE(
+            KeepANewFileAtSigterm(env.ExePath(), QStringLiteral("kept task one"), c.plan ? plan : L""));
         if (c.reopen_lost)
             env.WriteCurrentSettings();
         ASSERT_EQ(KeptNames(env), std::vector<std::string>{"00 無題ファイル.xhc5"});
 
         ProgramRun second;
         ModalAnswers start(QMessageBox::Ok);
-        ASSERT_TRUE(second.Start(env.ExePath()));
-        second.SettleStart();
-        start.Stop();
+        ASSERT_TRUE(StartAnsweringOk(second, env.ExePath(), start));
         EXPECT_EQ(start.texts.size(), 1u);
         CVornDoc* doc = second.host.Document();
         CTask* kept = FileNamed(doc, L"無題ファイル");
@@ -754,9 +750,7 @@ TEST_F(RestartStoryTest, ADamagedKeptFileIsNamedOnceAndMovedAside)
     {
         ProgramRun first;
         ModalAnswers start(QMessageBox::Ok);
-        ASSERT_TRUE(first.Start(env.ExePath()));
-        first.SettleStart();
-        start.Stop();
+        ASSERT_TRUE(StartAnsweringOk(first, env.ExePath(), start));
         ASSERT_EQ(start.texts.size(), 1u);
         const std::string& said = start.texts.front();
         for (const std::string& named : {folder + "/00 計画.xhc5", std::string("/home/user/計画.xhc5 への変更"),
@@ -771,9 +765,7 @@ TEST_F(RestartStoryTest, ADamagedKeptFileIsNamedOnceAndMovedAside)
     EXPECT_EQ(testsupport::ReadFile(folder + "/00 計画.xhc5.damaged"), damaged);
     ProgramRun second;
     ModalAnswers start(QMessageBox::Ok);
-    ASSERT_TRUE(second.Start(env.ExePath()));
-    second.SettleStart();
-    start.Stop();
+    ASSERT_TRUE(StartAnsweringOk(second, env.ExePath(), start));
     EXPECT_EQ(start.texts, std::vector<std::string>{});
     ASSERT_TRUE(second.Frame().close());
 }
@@ -803,9 +795,7 @@ TEST_F(RestartStoryTest, TheSettingsFoldersPrivateFilesAreTheOwnersAlone)
         {
             ProgramRun first;
             ModalAnswers start(QMessageBox::Ok);
-            ASSERT_TRUE(first.Start(env.ExePath()));
-            first.SettleStart();
-            start.Stop();
+            ASSERT_TRUE(StartAnsweringOk(first, env.ExePath(), start));
             CVornDoc* doc = first.host.Document();
             ASSERT_TRUE(doc->OnOpenDocument(WidePath(plan)));
             first.Settle();
