@@ -391,9 +391,12 @@ void CBarList::UpdateTasks(const std::vector<CTask*>& tasks)
     }
     const CTask* root = doc_->root.get();
     collected_file_ = doc_->current_file;
-    // No task's data changed (folders opened or closed): the items stay.
+    // No task's data changed (folders opened or closed, another file made
+    // current): the items stay, and their rows with them while the day they
+    // are grouped by is the same.
     if (tasks.empty()) {
-        ShowItems();
+        if (!shown_today_.IsValid() || ToDoToday() != shown_today_)
+            ShowItems();
         return;
     }
     // The named tasks with their subtrees and their ancestors.
@@ -484,11 +487,18 @@ void CBarList::UpdateTasks(const std::vector<CTask*>& tasks)
     ShowItems();
 }
 
-void CBarList::ShowItems()
+DateValue CBarList::ToDoToday() const
 {
     const CCalendar* calendar = doc_->GetFileInfo(doc_->current_file).calendar.get();
     const DateValue today = calendar != nullptr && calendar->GetToday().IsValid() ? calendar->GetToday() : DateValue::Today();
-    const ToDoGroupDates dates = MakeToDoGroupDates(today, settings_.week_offset);
+    return today.DatePart();
+}
+
+void CBarList::ShowItems()
+{
+    ++arranges_;
+    shown_today_ = ToDoToday();
+    const ToDoGroupDates dates = MakeToDoGroupDates(shown_today_, settings_.week_offset);
     if (settings_.group_view != last_group_view_) {
         last_group_view_ = settings_.group_view;
         ApplyGroupLayout();

@@ -109,8 +109,12 @@ public:
     // not stand for the document (another tab, file, filter or day, a wait
     // relationship on the way).
     void UpdateTasks(const std::vector<CTask*>& tasks);
-    // How many rebuilds took every task (for tests).
+    // How many rebuilds took every task, and how many times the rows were
+    // arranged again from the tasks taken (for tests).
     int FullCollectCount() const { return full_collects_; }
+    int ArrangeCount() const { return arranges_; }
+    // The day the rows are grouped by: the current file's today.
+    DateValue ToDoToday() const;
     void SyncSelection();
     void ApplyTab();
     void BuildTabs();
@@ -198,4 +202,7 @@ private:
     const CTaskFilterSet* items_filters_ = nullptr;
     std::vector<ToDoFileDay> file_days_;
     int full_collects_ = 0;
+    int arranges_ = 0;
+    // The day the rows shown were grouped by (invalid before the first).
+    DateValue shown_today_;
 };

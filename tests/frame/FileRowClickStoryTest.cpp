@@ -253,11 +253,23 @@ TEST_F(FileRowClickStoryTest, TheToDoPaneTakesTheTasksAgainOnlyWhenItsRowsChange
     const std::vector<const CTask*> all = ToDoTasks(*todo);
     ASSERT_NE(std::find(all.begin(), all.end(), Find(L"b1")), all.end());
     const int collects = todo->FullCollectCount();
+    const int arranges = todo->ArrangeCount();
     ClickRecycler();
     Click(file);
     ClickRecycler();
     Click(Find(L"b2"));
     EXPECT_EQ(todo->FullCollectCount(), collects) << "the current file moved; the rows did not";
+    // Folders closed and opened, each and all, change no row either.
+    Click(Find(L"A"));
+    const Qt::KeyboardModifiers every = Qt::ControlModifier | Qt::ShiftModifier;
+    const std::pair<Qt::Key, Qt::KeyboardModifiers> keys[] = {
+        {Qt::Key_Left, Qt::NoModifier}, {Qt::Key_Right, Qt::NoModifier}, {Qt::Key_Left, every}, {Qt::Key_Right, every}};
+    for (const auto& [key, modifiers] : keys) {
+        QTest::keyClick(List(), key, modifiers);
+        RunLoop(30);
+    }
+    EXPECT_EQ(todo->FullCollectCount(), collects);
+    EXPECT_EQ(todo->ArrangeCount(), arranges) << "the rows were arranged again though none changed";
     EXPECT_EQ(ToDoTasks(*todo), all);
     ExpectAsCollected(*todo, "after the clicks");
 
