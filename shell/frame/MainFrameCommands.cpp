@@ -404,17 +404,24 @@ void MainFrame::OnFind(uintptr_t request)
     if (found == nullptr || found == doc_->GetSelectedTask())
         return;
     doc_->ClearSelection();
-    // Selecting resets the caches when it opens the folders above the task;
-    // they are reset once more only when the task's own folder opens now.
-    const bool reset = doc_->SelectTask(found);
-    bool opened = false;
-    if (last_find_.open_folder && found->folder) {
-        opened = !found->open;
+    // The find opens folders (those above the task, and its own when asked)
+    // and changes no task's data: the caches and the lists keep what opened
+    // folders cannot touch.
+    CTask* outermost = nullptr;
+    for (CTask* node = found->parent; node != nullptr && node != doc_->root.get(); node = node->parent)
+        if (!node->open)
+            outermost = node;
+    doc_->OpenParent(found);
+    doc_->SelectTask(found);
+    if (last_find_.open_folder && found->folder && !found->open) {
         found->open = true;
+        if (outermost == nullptr)
+            outermost = found;
     }
-    if (!reset || opened)
-        doc_->ResetTaskCache();
-    AnnounceTasksChanged(this);
+    if (outermost != nullptr)
+        doc_->ResetTaskCacheFor({outermost}, true, true);
+    static const std::vector<CTask*> none;
+    AnnounceTasksChanged(this, none);
     // The task found may lie far below the rows in view: its row is
     // scrolled into view (bit 0).
     router_.SendAppMessage(UM_SELECTION_CHANGED, reinterpret_cast<uintptr_t>(this), 1);

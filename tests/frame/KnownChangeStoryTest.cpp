@@ -28,6 +28,7 @@
 #include "tests/shell/ShellTestSupport.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDockWidget>
 #include <QLineEdit>
 #include <QTest>
@@ -143,6 +144,16 @@ public:
         Settle();
     }
     void Key(int key) { QTest::keyClick(View()->List(), static_cast<Qt::Key>(key)); }
+    // Return in the tool bar's find box with `text` in it.
+    void FindWithReturn(const QString& text)
+    {
+        QComboBox* box = run_->Frame().GetFindComboBox();
+        ASSERT_NE(box, nullptr);
+        box->setFocus();
+        box->setEditText(text);
+        QTest::keyClick(box, Qt::Key_Return);
+        Settle();
+    }
     void Cmd(int id)
     {
         View()->Cmd(id);
@@ -290,6 +301,20 @@ TEST_F(KnownChangeStoryTest, EveryEditShowsWhatAFullRebuildShows)
          [](KnownChangeStoryTest& t) {
              t.Key(Qt::Key_Right);
              t.Settle();
+         }},
+        {"a find that opens the closed folder it finds",
+         [](KnownChangeStoryTest& t) {
+             t.Select(t.Find(L"D1"));
+             t.Key(Qt::Key_Left);
+             t.Select(t.Find(L"a3"));
+             ASSERT_NO_FATAL_FAILURE(t.FindWithReturn(QStringLiteral("D1")));
+             ASSERT_EQ(t.Doc()->GetSelectedTask(), t.Find(L"D1"));
+             ASSERT_TRUE(t.Find(L"D1")->open);
+         }},
+        {"a find of a task in it",
+         [](KnownChangeStoryTest& t) {
+             ASSERT_NO_FATAL_FAILURE(t.FindWithReturn(QStringLiteral("d12")));
+             ASSERT_EQ(t.Doc()->GetSelectedTask(), t.Find(L"d12"));
          }},
         {"open a closed folder with a click's key", [](KnownChangeStoryTest& t) {
              t.Select(t.Find(L"B"));
