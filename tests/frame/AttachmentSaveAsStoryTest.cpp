@@ -66,6 +66,18 @@ protected:
         QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
         RunLoop(30);
     }
+    // A plan with the task "資料", started on, the task's row clicked; the
+    // task, or null when its row is not there.
+    CTask* StartOnPapersRow()
+    {
+        TaskPtr plan = NewPlan();
+        MakeTask(plan.get(), L"資料");
+        StartOn(plan);
+        CTask* task = Find(L"資料");
+        if (task != nullptr)
+            Click(task);
+        return task;
+    }
     // Attaches the files to the task as the page's 追加... does.
     void AttachFiles(CTask* task, const std::map<std::string, std::string>& files)
     {
@@ -120,12 +132,8 @@ protected:
 // file the copy was made from keeps its store as it was.
 TEST_F(AttachmentSaveAsStoryTest, ASavedAsCopyOpensEveryAttachment)
 {
-    TaskPtr plan = NewPlan();
-    MakeTask(plan.get(), L"資料");
-    StartOn(plan);
-    CTask* task = Find(L"資料");
+    CTask* task = StartOnPapersRow();
     ASSERT_NE(task, nullptr);
-    Click(task);
     const std::map<std::string, std::string> files = {
         {"a.txt", "first"}, {"b.csv", "1,2,3"}, {"c.pdf", "%PDF-1.4 ..."}, {"d.png", "\x89PNG..."}};
     AttachFiles(task, files);
@@ -191,12 +199,8 @@ TEST_F(AttachmentSaveAsStoryTest, ASavedAsCopyOpensEveryAttachment)
 // now; Yes queues its download, and no error report shows.
 TEST_F(AttachmentSaveAsStoryTest, AMissingAttachmentOffersItsDownload)
 {
-    TaskPtr plan = NewPlan();
-    MakeTask(plan.get(), L"資料");
-    StartOn(plan);
-    CTask* task = Find(L"資料");
+    CTask* task = StartOnPapersRow();
     ASSERT_NE(task, nullptr);
-    Click(task);
     AttachFiles(task, {{"report.txt", "from the first computer"}});
     QTest::keyClick(List(), Qt::Key_S, Qt::ControlModifier);
     RunLoop(50);
@@ -209,8 +213,9 @@ TEST_F(AttachmentSaveAsStoryTest, AMissingAttachmentOffersItsDownload)
     OpenFileInfo& record = Doc()->GetFileInfo(task);
     record.inet = true;
     record.server = L"descriptor";
-    if (!Frame()->IsOnline())
+    if (!Frame()->IsOnline()) {
         ASSERT_TRUE(Trigger(frame::kIdNetSync));
+    }
     ASSERT_TRUE(Frame()->IsOnline());
     ASSERT_NE(Doc()->job_queue, nullptr);
     std::wstring stored;

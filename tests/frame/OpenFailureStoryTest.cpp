@@ -199,10 +199,8 @@ TEST_F(OpenFailureStoryTest, AFileHandedOverThatDoesNotOpenIsNamedWithItsCause)
     boxes_.clear();
     TaskPtr other = NewPlan();
     MakeTask(other.get(), L"届いた");
-    OpenFileInfo info;
-    info.calendar = std::make_shared<CCalendar>();
     const std::string handed = env_.tmp / "docs/handed.xhc5";
-    ASSERT_TRUE(testsupport::WriteTaskTree(WidePath(handed), other, info));
+    ASSERT_TRUE(WritePlan(handed, other));
     ASSERT_NO_FATAL_FAILURE(HandOver(handed));
     EXPECT_EQ(boxes_, std::vector<std::string>{});
     EXPECT_EQ(OpenPaths(Doc()), (std::vector<std::wstring>{shelltest::W(plan_), shelltest::W(handed)}));
@@ -280,15 +278,13 @@ TEST_F(StartOnPlanWithMoreFilesTest, TheTitleTheSelectionAndThePanesNameThePlan)
     Install();
     TaskPtr other = NewPlan();
     MakeTask(other.get(), L"前回の作業");
-    OpenFileInfo info;
-    info.calendar = std::make_shared<CCalendar>();
     const std::string earlier = env_.tmp / "docs/earlier.xhc5";
-    ASSERT_TRUE(testsupport::WriteTaskTree(WidePath(earlier), other, info));
+    ASSERT_TRUE(WritePlan(earlier, other));
     env_.WriteCurrentSettings({{L"Restore", {L"Count", L"1"}}, {L"Restore", {L"00", shelltest::W(earlier)}}});
     TaskPtr file = NewPlan();
     MakeTask(file.get(), L"見積書");
     plan_ = env_.tmp / "docs/plan.xhc5";
-    ASSERT_TRUE(testsupport::WriteTaskTree(WidePath(plan_), file, info));
+    ASSERT_TRUE(WritePlan(plan_, file));
     ASSERT_NO_FATAL_FAILURE(Launch(plan_));
     ASSERT_EQ(OpenPaths(Doc()), (std::vector<std::wstring>{shelltest::W(plan_), shelltest::W(earlier)}));
 

@@ -54,6 +54,14 @@ protected:
         return file;
     }
 
+    // Writes the plan as a task file at `path`.
+    static bool WritePlan(const std::string& path, const TaskPtr& file)
+    {
+        OpenFileInfo info;
+        info.calendar = std::make_shared<CCalendar>();
+        return testsupport::WriteTaskTree(WidePath(path), file, info);
+    }
+
     // Saves the plan as "docs/plan.xhc5" under the story's folder and starts
     // the program on it, the list focused (or the focus where the start left
     // it).
@@ -61,9 +69,7 @@ protected:
     {
         Install();
         plan_ = env_.tmp / "docs/plan.xhc5";
-        OpenFileInfo info;
-        info.calendar = std::make_shared<CCalendar>();
-        ASSERT_TRUE(testsupport::WriteTaskTree(WidePath(plan_), file, info));
+        ASSERT_TRUE(WritePlan(plan_, file));
         Launch(plan_);
         ASSERT_NE(PlanFile(), nullptr);
         if (focusList)
