@@ -487,8 +487,9 @@ public:
     // change is dropped, the selection and the queue of changed tasks are
     // cleared, and the undo and redo steps that name a destroyed task (as a
     // task, a parent or a child of their images) are dropped; every other
-    // step stays. False, with nothing changed, when the bin is missing or
-    // empty.
+    // step stays. A file whose saved state lay beyond a dropped step reads as
+    // modified until it is saved. False, with nothing changed, when the bin
+    // is missing or empty.
     bool EmptyRecycler();
 
     // ---- recurring tasks and idle work ------------------------------------------------
@@ -783,6 +784,11 @@ private:
     // Undo (forward false) or redo (forward true): the newest record of
     // `from` is put back and moves to `to`.
     void StepHistory(std::deque<UndoRecord>& from, std::deque<UndoRecord>& to, bool forward);
+    // Drops the undo and redo steps `drops` picks. A file whose saved state
+    // lay beyond a dropped step, seen from now, cannot come back to it: its
+    // saved point takes a number no state holds, so it reads as modified
+    // until it is saved.
+    void DropHistorySteps(const std::function<bool(const UndoRecord&)>& drops);
     int32_t TakeChangeNumber(const CTask* fileNode);
     std::wstring ProfileText(const std::wstring& section, const std::wstring& key, const std::wstring& def);
     // A key of the settings table with its default text (a family key in the given section).

@@ -204,6 +204,67 @@ void CVornDoc::StepHistory(std::deque<UndoRecord>& from, std::deque<UndoRecord>&
     to.push_front(std::move(record));
 }
 
+namespace {
+
+// The counters the step gave the file, or null when it did not touch it.
+const FileChangeCount* CountOf(const UndoRecord& record, const CTask* file)
+{
+    for (const FileChangeCount& count : record.file_counts)
+        if (count.file_node.get() == file)
+            return &count;
+    return nullptr;
+}
+
+// Whether stepping through the history (undo, or redo when forward) from the
+// file's present state reaches its saved state only across a dropped step.
+bool SavedBeyondDrop(const std::deque<UndoRecord>& history, const std::vector<bool>& dropped, const CTask* file,
+                     const OpenFileInfo& record, bool forward)
+{
+    int32_t changes = record.changes;
+    bool crossed = false;
+    for (size_t i = 0; i < history.size() && changes != record.saved_changes; ++i) {
+        const FileChangeCount* count = CountOf(history[i], file);
+        if (!count)
+            continue;
+        crossed = crossed || dropped[i];
+        changes = forward ? count->after : count->before;
+    }
+    return crossed && changes == record.saved_changes;
+}
+
+} // namespace
+
+void CVornDoc::DropHistorySteps(const std::function<bool(const UndoRecord&)>& drops)
+{
+    std::vector<bool> undoDropped, redoDropped;
+    bool any = false;
+    for (auto [history, dropped] : {std::pair{&undo_list, &undoDropped}, std::pair{&redo_list, &redoDropped}})
+        for (const UndoRecord& record : *history) {
+            dropped->push_back(drops(record));
+            any = any || dropped->back();
+        }
+    if (!any)
+        return;
+    // Without the dropped step the state on the far side of it is not the
+    // one that was saved (a destroyed task stays gone, an edit stays made):
+    // the file must not read as saved there.
+    std::vector<const CTask*> unreachable;
+    for (const auto& [node, record] : file_infos)
+        if (record.changes != record.saved_changes &&
+            (SavedBeyondDrop(undo_list, undoDropped, node, record, false) ||
+             SavedBeyondDrop(redo_list, redoDropped, node, record, true)))
+            unreachable.push_back(node);
+    for (const CTask* node : unreachable)
+        GetFileInfo(node).saved_changes = TakeChangeNumber(node);
+    for (auto [history, dropped] : {std::pair{&undo_list, &undoDropped}, std::pair{&redo_list, &redoDropped}}) {
+        std::deque<UndoRecord> kept;
+        for (size_t i = 0; i < history->size(); ++i)
+            if (!(*dropped)[i])
+                kept.push_back(std::move((*history)[i]));
+        history->swap(kept);
+    }
+}
+
 void CVornDoc::Undo()
 {
     if (!undo_list.empty())

@@ -99,10 +99,7 @@ bool CVornDoc::EmptyRecycler()
     DiscardTaskChange();
     // Only the steps that would bring a destroyed task back go; the others
     // (every open file's own edits) stay undoable.
-    for (std::deque<UndoRecord>* history : {&undo_list, &redo_list})
-        history->erase(std::remove_if(history->begin(), history->end(),
-                                      [&](const UndoRecord& record) { return RecordNamesAny(record, destroyed); }),
-                       history->end());
+    DropHistorySteps([&](const UndoRecord& record) { return RecordNamesAny(record, destroyed); });
     bin->RemoveAllChildren();
     ClearSelection();
     ClearModifiedTasks();

@@ -9,11 +9,14 @@
 #include "foundation/app/SystemInfo.h"
 #include "foundation/app/UiServices.h"
 #include "foundation/base/Clock.h"
+#include "foundation/base/Guid.h"
+#include "foundation/crypto/Sha1.h"
 #include "model/Calendar.h"
 #include "model/DisplayTemplates.h"
 #include "model/ReservationRule.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -39,6 +42,34 @@ CTask* OldestFinished(const CTask* folder, bool generatedOnly)
         }
     }
     return oldest;
+}
+
+// The id of the task a rule makes for one occurrence. Every program that
+// makes that task gives it this same id, so that two copies of a shared file
+// that both made it merge into one task: a name-based identifier (SHA-1 of
+// the folder's id, the rule's id and the day of the occurrence, with the
+// version and variant bits of a name-based UUID).
+GUID GeneratedTaskId(const GUID& folder, const GUID& rule, const DateValue& occurrence)
+{
+    // This program's own name space for the ids of generated tasks.
+    static constexpr uint8_t kSpace[16] = {0x5b, 0x2e, 0x8c, 0x41, 0x9d, 0x07, 0x4f, 0x63,
+                                           0xa1, 0x36, 0xe2, 0x58, 0x0c, 0x9b, 0x74, 0xd5};
+    const int year = occurrence.GetYear();
+    const uint8_t day[4] = {static_cast<uint8_t>(year >> 8), static_cast<uint8_t>(year),
+                            static_cast<uint8_t>(occurrence.GetMonth()), static_cast<uint8_t>(occurrence.GetDay())};
+    Sha1Hash sha;
+    sha.Update(kSpace, sizeof kSpace);
+    sha.Update(GuidBytes(folder), sizeof(GUID));
+    sha.Update(GuidBytes(rule), sizeof(GUID));
+    sha.Update(day, sizeof day);
+    sha.Final();
+    uint8_t bytes[16];
+    std::memcpy(bytes, sha.Digest(), sizeof bytes);
+    // The version sits in the high half of the third field, which the
+    // platform's layout keeps little-endian.
+    bytes[7] = static_cast<uint8_t>((bytes[7] & 0x0f) | 0x50);
+    bytes[8] = static_cast<uint8_t>((bytes[8] & 0x3f) | 0x80);
+    return GuidFromBytes(bytes);
 }
 
 std::wstring ChildLimitText(const std::wstring& folderName)
@@ -155,6 +186,13 @@ bool CVornDoc::GenerateFromRules(CTask* task, int& checks)
                 ExpandOccurrenceDateFormat(planDate, name, templ);
                 TaskPtr made = NewTask(task, &name);
                 if (made) {
+                    // The shared id, unless the file already knows it: a task
+                    // made again for the same day (the rule was set back)
+                    // keeps an id of its own, as it would without it.
+                    const GUID id = GeneratedTaskId(task->id, rule.id, occurrence);
+                    const CTask* file = GetFileNode(task);
+                    if (file && !file->FindChildById(id, -1) && GetFileInfo(file).deletions.count(id) == 0)
+                        made->id = id;
                     made->priority = rule.tp;
                     made->comment = rule.tc;
                     made->begin = planDate;

@@ -174,3 +174,77 @@ TEST_F(VornDocRecyclerTest, EmptyingKeepsTheStepsThatNameNoDestroyedTask)
     EXPECT_TRUE(doc_->GetRecycler()->children.empty());
     EXPECT_FALSE(doc_->EmptyRecycler());
 }
+
+// Emptying the bin drops the deletion's step, and the deletion stays: a file
+// whose saved state lies beyond a dropped step (undo or redo side) can no
+// longer come back to it and reads as modified until it is saved; a saved
+// state the kept steps still reach stays reachable. Closing asks exactly when
+// the file reads as modified, and the file written holds what memory holds.
+TEST_F(VornDocRecyclerTest, EmptyingLeavesAFileModifiedWhoseSavedStateItCutOff)
+{
+    enum Step { RenameA, DeleteT, Save, Undo, Redo, Empty };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        bool modified;                    // after the steps
+        std::vector<std::wstring> onDisk; // after the close question (if any) is answered はい
+    };
+    const Case cases[] = {
+        {"rename, delete, empty, undo", {RenameA, DeleteT, Empty, Undo}, true, {L"A", L"B"}},
+        {"rename, delete, empty", {RenameA, DeleteT, Empty}, true, {L"A2", L"B"}},
+        {"delete, save, empty", {DeleteT, Save, Empty}, false, {L"A", L"B"}},
+        {"delete, save, rename, empty, undo", {DeleteT, Save, RenameA, Empty, Undo}, false, {L"A", L"B"}},
+        {"delete, rename, save, undo twice, empty, redo",
+         {DeleteT, RenameA, Save, Undo, Undo, Empty, Redo}, true, {L"A2", L"T", L"B"}},
+        {"rename, save, delete, undo, empty", {RenameA, Save, DeleteT, Undo, Empty}, false, {L"A2", L"T", L"B"}},
+    };
+    testsupport::TempDir dir;
+    const std::wstring path = dir.wfile("plan.xhc5");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(IsNullGuid(testsupport::WriteTaskFile(path, {L"A", L"T", L"B"}).id));
+        // A task deleted in an earlier run: the bin is never empty, so
+        // every deletion's step names a task the emptying destroys.
+        doc_ = std::make_unique<CVornDoc>();
+        doc_->Init();
+        AddTask(doc_->GetRecycler(), L"deleted long ago");
+        ASSERT_TRUE(doc_->SaveRecycler());
+        ASSERT_TRUE(doc_->OnOpenDocument(path));
+        CTask* plan = doc_->FindFileByPath(path);
+        ASSERT_NE(plan, nullptr);
+        CTask* a = plan->FindChildByName(L"A");
+        CTask* t = plan->FindChildByName(L"T");
+        ASSERT_TRUE(a && t);
+
+        for (Step step : c.steps) {
+            switch (step) {
+            case RenameA: Rename(a, L"A2"); break;
+            case DeleteT:
+                doc_->ClearSelection();
+                doc_->SelectTask(t);
+                ASSERT_TRUE(doc_->MoveSelectionToRecycler());
+                ASSERT_TRUE(doc_->CommitTaskChange());
+                break;
+            case Save: ASSERT_TRUE(doc_->SaveDocument(plan, L"")); break;
+            case Undo: doc_->Undo(); break;
+            case Redo: doc_->Redo(); break;
+            case Empty: ASSERT_TRUE(doc_->EmptyRecycler()); break;
+            }
+        }
+        EXPECT_EQ(Modified(plan), c.modified);
+
+        const std::string before = testsupport::ReadFile(Utf8FromWide(path));
+        host_.boxes.clear();
+        host_.answer = MsgAnswer::Yes;
+        EXPECT_TRUE(doc_->SaveModified(plan));
+        EXPECT_EQ(host_.boxes.size(), c.modified ? 1u : 0u);
+        if (!c.modified) {
+            EXPECT_EQ(testsupport::ReadFile(Utf8FromWide(path)), before);
+        }
+        EXPECT_FALSE(Modified(plan));
+        CTaskFile written;
+        ASSERT_TRUE(testsupport::ReadTaskFile(path, written));
+        EXPECT_EQ(TaskNames(written.GetRoot().get()), c.onDisk);
+        EXPECT_EQ(TaskNames(plan), c.onDisk);
+    }
+}

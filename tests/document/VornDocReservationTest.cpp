@@ -495,4 +495,123 @@ TEST_F(VornDocReservationTest, OpeningAFileGeneratesItsDueTasks)
     }
 }
 
+// A rule set back makes the day's task again: the new task never takes the
+// id of the one made before, whether that is still in the file or was
+// deleted.
+TEST_F(VornDocReservationTest, TaskMadeAgainForTheSameDayHasAnIdOfItsOwn)
+{
+    for (bool deleted : {false, true}) {
+        SCOPED_TRACE(deleted ? "deleted" : "still there");
+        folder_->RemoveAllChildren();
+        folder_->RemoveReservationRule(-1);
+        ReservationRule rule = Daily(L"again");
+        folder_->SetReservationRule(-1, rule);
+        ASSERT_TRUE(doc_->Reservation0(folder_, false));
+        ASSERT_EQ(folder_->children.size(), 1u);
+        const GUID first = folder_->children[0]->id;
+        if (deleted) {
+            Record(file_).known_ids.insert(first); // saved with the file before
+            ASSERT_TRUE(doc_->MoveToRecycler(folder_->children[0].get()));
+            ASSERT_TRUE(doc_->CommitTaskChange());
+            ASSERT_EQ(Record(file_).deletions.count(first), 1u);
+        }
+        folder_->SetReservationRule(0, rule); // next not set: from today again
+        ASSERT_TRUE(doc_->Reservation0(folder_, false));
+        ASSERT_EQ(folder_->children.size(), deleted ? 1u : 2u);
+        const CTask* again = folder_->children[0].get();
+        EXPECT_EQ(again->begin, Day(1));
+        EXPECT_NE(again->id, first);
+        EXPECT_EQ(file_->FindChildById(first, -1) != nullptr, !deleted);
+    }
+}
+
+// Two programs open one shared file on the day its rule is due, neither of
+// them saving at once: each makes the day's task. Whichever saves first, the
+// file then holds one task for the day, the rule has moved on once, and both
+// users' own edits are kept.
+TEST_F(VornDocReservationTest, TwoProgramsMakingTheSameDaysTaskLeaveOneTask)
+{
+    struct Case {
+        const char* name;
+        bool firstOpenerSavesFirst;
+    };
+    const Case cases[] = {{"the first to open saves first", true}, {"the last to open saves first", false}};
+    testsupport::TempDir dir;
+    const std::wstring path = dir.wfile("shared.xhc5");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            TaskPtr root = CTask::Create(nullptr, nullptr, TaskNodeKind::File);
+            root->type = L"file";
+            root->name = L"shared";
+            root->folder = true;
+            root->EnsureIdentity();
+            TaskPtr folder = CTask::Create(root.get());
+            folder->name = L"定例";
+            folder->folder = true;
+            folder->EnsureIdentity();
+            ReservationRule rule = Daily(L"週次定例会");
+            rule.next = Day(0); // due today
+            folder->SetReservationRule(-1, rule);
+            for (const wchar_t* name : {L"a", L"b"}) {
+                TaskPtr task = CTask::Create(root.get(), root->children.back().get());
+                task->name = name;
+                task->EnsureIdentity();
+            }
+            OpenFileInfo record;
+            record.RenewIds(true);
+            record.calendar = std::make_shared<CCalendar>();
+            ASSERT_TRUE(testsupport::WriteTaskTree(path, root, record));
+        }
+        doc_.reset();
+        struct Program {
+            std::unique_ptr<CVornDoc> doc;
+            CTask* file = nullptr;
+        };
+        Program programs[2];
+        for (Program& p : programs) {
+            clock_.Advance(60000);
+            p.doc = std::make_unique<CVornDoc>();
+            p.doc->reservation_enabled = true;
+            ASSERT_TRUE(p.doc->OnOpenDocument(path));
+            p.file = p.doc->FindFileByPath(path);
+            ASSERT_NE(p.file, nullptr);
+            ASSERT_EQ(TaskNames(p.file), (std::vector<std::wstring>{L"定例", L"週次定例会", L"a", L"b"}));
+        }
+        // Each user edits a task of their own, then saves.
+        const wchar_t* const edits[2][2] = {{L"a", L"a by the first"}, {L"b", L"b by the second"}};
+        for (int i = 0; i < 2; ++i) {
+            Program& p = programs[i];
+            SetModelHost(p.doc.get());
+            clock_.Advance(5000);
+            CTask* task = p.file->FindChildByName(edits[i][0]);
+            ASSERT_NE(task, nullptr);
+            p.doc->NoteTaskChange(task);
+            task->name = edits[i][1];
+            ASSERT_TRUE(p.doc->CommitTaskChange());
+        }
+        for (int i : c.firstOpenerSavesFirst ? std::vector<int>{0, 1} : std::vector<int>{1, 0}) {
+            SetModelHost(programs[i].doc.get());
+            clock_.Advance(5000);
+            ASSERT_TRUE(programs[i].doc->SaveDocument(programs[i].file, L""));
+        }
+
+        CTaskFile written;
+        ASSERT_TRUE(testsupport::ReadTaskFile(path, written));
+        const CTask* root = written.GetRoot().get();
+        EXPECT_EQ(TaskNames(root),
+                  (std::vector<std::wstring>{L"定例", L"週次定例会", L"a by the first", L"b by the second"}));
+        ASSERT_FALSE(root->children.empty());
+        ReservationRule stored;
+        ASSERT_TRUE(root->children[0]->GetReservationRule(0, stored));
+        EXPECT_EQ(stored.next, Day(1));
+        ASSERT_EQ(root->children[0]->children.size(), 1u);
+        EXPECT_EQ(root->children[0]->children[0]->begin, Day(1));
+        for (Program& p : programs) {
+            SetModelHost(p.doc.get());
+            p.doc.reset();
+        }
+    }
+}
+
 } // namespace

@@ -1,7 +1,7 @@
 // ごみ箱を空にする in the running program: the question comes first with いいえ
 // as its button for Enter, Esc and N keep the bin, Y empties it; the undo of
 // the plan's own edit outlives the emptying, and the task that went stays
-// gone.
+// gone, so the plan keeps its "*" and closing it asks.
 #define VORN_INSTANCE_WORKER ""
 #include "tests/frame/PlanStorySupport.h"
 
@@ -10,6 +10,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,6 +37,15 @@ protected:
     // Runs the command; each box that comes is noted and answered with the
     // next key.
     std::vector<Box> RunAnswering(int id, std::vector<Qt::Key> keys)
+    {
+        bool ran = false;
+        std::vector<Box> boxes = DoAnswering([&]() { ran = Trigger(id); }, std::move(keys));
+        EXPECT_TRUE(ran);
+        return boxes;
+    }
+    // Does what the user does; each box that comes is noted and answered
+    // with the next key.
+    std::vector<Box> DoAnswering(const std::function<void()>& act, std::vector<Qt::Key> keys)
     {
         std::vector<Box> boxes;
         QPointer<QMessageBox> answered;
@@ -57,11 +68,10 @@ protected:
         });
         watchdog_.stop();
         user.start();
-        const bool ran = Trigger(id);
+        act();
         RunLoop(300);
         user.stop();
         watchdog_.start();
-        EXPECT_TRUE(ran);
         return boxes;
     }
 };
@@ -105,4 +115,51 @@ TEST_F(RecyclerEmptyingStoryTest, EmptyingAsksFirstAndKeepsTheUndoOfWhatItDidNot
     EXPECT_EQ(Find(L"残す")->priority, 0);
     EXPECT_EQ(Find(L"捨てる"), nullptr);
     EXPECT_TRUE(bin->children.empty());
+}
+
+// A saved plan: a rename, a deletion, the bin emptied, the rename undone. The
+// deletion is not on disk, so the title keeps its "*", Ctrl+W asks, and the
+// file written holds neither the deleted task nor the undone name.
+TEST_F(RecyclerEmptyingStoryTest, UndoAfterEmptyingKeepsTheUnsavedDeletion)
+{
+    TaskPtr plan = NewPlan();
+    MakeTask(plan.get(), L"名前");
+    MakeTask(plan.get(), L"捨てる");
+    MakeTask(plan.get(), L"残す");
+    StartOn(plan);
+    ASSERT_FALSE(Frame()->windowTitle().contains(QStringLiteral(" *"))) << Frame()->windowTitle().toStdString();
+
+    Click(Find(L"名前"));
+    QTest::keyClick(List(), Qt::Key_F2);
+    RunLoop(50);
+    auto* line = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(line, nullptr);
+    line->setText(QStringLiteral("新しい名前"));
+    QTest::keyClick(line, Qt::Key_Return);
+    RunLoop(50);
+    ASSERT_NE(Find(L"新しい名前"), nullptr);
+    Click(Find(L"捨てる"));
+    QTest::keyClick(List(), Qt::Key_Delete);
+    RunLoop(50);
+    ASSERT_EQ(Find(L"捨てる"), nullptr);
+
+    const std::vector<Box> emptied = RunAnswering(kEmptyRecycler, {Qt::Key_Y, Qt::Key_Return});
+    ASSERT_EQ(emptied.size(), 2u);
+    ASSERT_TRUE(Doc()->GetRecycler()->children.empty());
+
+    List()->setFocus();
+    QTest::keyClick(List(), Qt::Key_Z, Qt::ControlModifier);
+    RunLoop(50);
+    ASSERT_NE(Find(L"名前"), nullptr) << "Ctrl+Z undoes the rename";
+    EXPECT_EQ(Find(L"捨てる"), nullptr);
+    EXPECT_TRUE(Frame()->windowTitle().contains(QStringLiteral("plan.xhc5 *"))) << Frame()->windowTitle().toStdString();
+
+    const std::vector<Box> asked =
+        DoAnswering([this]() { QTest::keyClick(List(), Qt::Key_W, Qt::ControlModifier); }, {Qt::Key_Y});
+    ASSERT_EQ(asked.size(), 1u) << "Ctrl+W closes without asking";
+    EXPECT_NE(asked[0].text.find(L"への変更を保存しますか"), std::wstring::npos) << Utf8FromWide(asked[0].text);
+    EXPECT_EQ(Doc()->FindFileByPath(WidePath(plan_)), nullptr);
+    CTaskFile written;
+    ASSERT_TRUE(testsupport::ReadTaskFile(WidePath(plan_), written));
+    EXPECT_EQ(testsupport::TaskNames(written.GetRoot().get()), (std::vector<std::wstring>{L"名前", L"残す"}));
 }
