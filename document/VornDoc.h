@@ -569,7 +569,9 @@ public:
     // folder before and commits after.
     TaskPtr NewTask(CTask* task, const std::wstring* name = nullptr);
     // The selected tasks (deep copies, ids kept) into the scratch pad, their
-    // names onto the clipboard. False when nothing is selected.
+    // names onto the clipboard (one a line), both in the order the list shows
+    // the tasks, whatever order they were selected in. False when nothing is
+    // selected.
     bool Copy();
     // The scratch pad's tasks, in its order, with new ids, beside or in the
     // selected task; attachments from another file are stored again. False,
