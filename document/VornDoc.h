@@ -470,9 +470,10 @@ public:
     // ---- CSV export ----------------------------------------------------------------------
     // Writes the tasks that the active view shows of the file holding the
     // first selected task as CSV in code page 932 (LF line ends, every field
-    // followed by a comma, texts quoted). False without a path or a selected
-    // task, when no task is shown (after a message box), or when the file
-    // cannot be written. The document is not changed.
+    // followed by a comma, texts quoted). False without a path; false after
+    // a message box when no task is selected or shown, or after the error
+    // box (errno and the path) when the file cannot be written, so the
+    // caller shows nothing more. The document is not changed.
     bool ExportCsv(const std::wstring& path);
 
     // ---- recycle bin -------------------------------------------------------------------
@@ -711,9 +712,10 @@ public:
     // 20), one column per day. Reads [Export.Excel] "AutoRange", "Begin",
     // "End", "Baselineskip", [View] "StatusEnable" and the user columns;
     // writes back [Export.Excel] "Length" clamped to 1..6. False without a
-    // path or selection, without the template, when no task is exported (the
-    // user is told then, nothing else is shown) or when the file cannot be
-    // written (errno tells why). Changes no task.
+    // path; false after a message box when no task is selected or exported,
+    // or after the error box (errno and the path) when the template is
+    // missing or the file cannot be made or written, so the caller shows
+    // nothing more. Changes no task.
     bool ExportExcel(const std::wstring& path);
     // The automatic range of the export (the export dialog shows it): from
     // the first day of the month of the earliest plan or actual date among

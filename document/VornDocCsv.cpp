@@ -4,12 +4,14 @@
 #include "document/CsvFormat.h"
 #include "document/ExcelExport.h"
 #include "document/ExportTasks.h"
+#include "foundation/app/ErrorBox.h"
 #include "foundation/app/UiServices.h"
 #include "foundation/io/Buffer.h"
 #include "foundation/text/Cp932.h"
 #include "foundation/text/Numbers.h"
 #include "model/Calendar.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -127,19 +129,18 @@ void AppendTask(std::wstring& out, CTask* task, const CTask* fileNode, CCalendar
 
 bool CVornDoc::ExportCsv(const std::wstring& path)
 {
+    if (path.empty())
+        return false;
     CTask* first = GetSelectedTask();
-    if (path.empty() || !first)
-        return false;
-    CTask* base = GetFileNode(first);
-    if (!base)
-        return false;
-
-    std::vector<CTask*> rows;
-    CollectExportTasks(rows, base);
+    CTask* base = first ? GetFileNode(first) : nullptr;
     std::vector<CTask*> tasks;
-    for (CTask* row : rows)
-        if (!row->folder && row->GetNodeKind() == TaskNodeKind::Task)
-            tasks.push_back(row);
+    if (base) {
+        std::vector<CTask*> rows;
+        CollectExportTasks(rows, base);
+        for (CTask* row : rows)
+            if (!row->folder && row->GetNodeKind() == TaskNodeKind::Task)
+                tasks.push_back(row);
+    }
     if (tasks.empty()) {
         ShowSystemMessageBox(L"テキスト形式出力",
                              L"出力対象のタスクが見つかりませんでした。\n(閉じたフォルダのタスクは出力対象から除外されます。)",
@@ -157,10 +158,18 @@ bool CVornDoc::ExportCsv(const std::wstring& path)
     for (CTask* task : tasks)
         AppendTask(text, task, base, calendar, stateColumn, userColumns);
 
-    const std::string bytes = Cp932FromWide(text);
-    if (bytes.size() > UINT32_MAX)
+    const auto failed = [&path]() {
+        ShowErrnoErrorBox(errno, L"内部処理にエラーを検出しました[export CSV]\n(%ls)\n{ErrorCode}", path.c_str());
         return false;
+    };
+    const std::string bytes = Cp932FromWide(text);
+    if (bytes.size() > UINT32_MAX) {
+        errno = EFBIG;
+        return failed();
+    }
     vt::buffer buffer;
     buffer.write(bytes.data(), static_cast<uint32_t>(bytes.size()));
-    return VornApp::SaveBufferToFile(path, buffer);
+    if (!VornApp::SaveBufferToFile(path, buffer))
+        return failed();
+    return true;
 }

@@ -1,12 +1,15 @@
 #include "document/VornDoc.h"
 
 #include "foundation/text/Numbers.h"
+#include "foundation/text/Unicode.h"
 #include "tests/document/CsvSupport.h"
 #include "tests/document/DocumentTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -144,26 +147,45 @@ TEST_F(VornDocCsvTest, WithoutStateColumnEveryLineHasTheHeadingsFieldCount)
     EXPECT_EQ(rows[0][3], L"担当");
 }
 
+// Every refusal is told in one box of its own, so the command that called
+// the export shows nothing more.
 TEST_F(VornDocCsvTest, RefusesWithoutPathSelectionOrShownTask)
 {
     EXPECT_FALSE(doc_->ExportCsv(L""));
     EXPECT_TRUE(host_.boxes.empty());
 
-    doc_->ClearSelection();
-    EXPECT_FALSE(doc_->ExportCsv(out_.wfile("none.csv")));
-    EXPECT_TRUE(host_.boxes.empty());
-
-    // Only folders shown: nothing to export, and the user is told.
-    doc_->SelectTask(top_);
-    host_.shown_tasks = {deep_->parent->parent, deep_->parent};
-    EXPECT_FALSE(doc_->ExportCsv(out_.wfile("folders.csv")));
-    ASSERT_EQ(host_.boxes.size(), 1u);
-    EXPECT_EQ(host_.boxes[0].caption, L"テキスト形式出力");
-    EXPECT_EQ(host_.boxes[0].icon, MsgIcon::Error);
-    EXPECT_FALSE(testsupport::Exists(out_.file("folders.csv")));
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+    };
+    const Case cases[] = {
+        {"nothing selected", [&] { doc_->ClearSelection(); }},
+        {"only folders shown", [&] { host_.shown_tasks = {deep_->parent->parent, deep_->parent}; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        doc_->ClearSelection();
+        doc_->SelectTask(top_);
+        c.arrange();
+        host_.boxes.clear();
+        EXPECT_FALSE(doc_->ExportCsv(out_.wfile("none.csv")));
+        ASSERT_EQ(host_.boxes.size(), 1u);
+        EXPECT_EQ(host_.boxes[0].caption, L"テキスト形式出力");
+        EXPECT_EQ(host_.boxes[0].text,
+                  L"出力対象のタスクが見つかりませんでした。\n(閉じたフォルダのタスクは出力対象から除外されます。)");
+        EXPECT_EQ(host_.boxes[0].icon, MsgIcon::Error);
+        EXPECT_FALSE(testsupport::Exists(out_.file("none.csv")));
+    }
 }
 
-TEST_F(VornDocCsvTest, UnwritablePathFails)
+TEST_F(VornDocCsvTest, UnwritablePathFailsWithOneErrorBoxNamingThePathAndTheCause)
 {
-    EXPECT_FALSE(doc_->ExportCsv(out_.wfile("missing/out.csv")));
+    const std::wstring path = out_.wfile("missing/out.csv");
+    errno = EAGAIN; // what an earlier call may have left
+    EXPECT_FALSE(doc_->ExportCsv(path));
+    ASSERT_EQ(host_.boxes.size(), 1u);
+    const std::wstring& text = host_.boxes[0].text;
+    EXPECT_EQ(text.rfind(L"内部処理にエラーを検出しました[export CSV]\n(" + path + L")\n", 0), 0u) << Utf8FromWide(text);
+    EXPECT_NE(text.find(L"No such file or directory"), std::wstring::npos) << Utf8FromWide(text);
 }
+
