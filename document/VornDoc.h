@@ -473,7 +473,9 @@ public:
     // followed by a comma, texts quoted). False without a path; false after
     // a message box when no task is selected or shown, or after the error
     // box (errno and the path) when the file cannot be written, so the
-    // caller shows nothing more. The document is not changed.
+    // caller shows nothing more. Characters the code page lacks are written
+    // as "?": after the file is written, one box names how many tasks lost
+    // characters and the first few of them. The document is not changed.
     bool ExportCsv(const std::wstring& path);
 
     // ---- recycle bin -------------------------------------------------------------------

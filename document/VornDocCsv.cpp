@@ -18,7 +18,7 @@
 
 namespace {
 
-// Enough for a few hundred tasks before the text grows.
+// The file's bytes: enough for a few hundred tasks before they grow.
 constexpr size_t kCsvTextReserve = 65536;
 
 void AppendQuoted(std::wstring& out, std::wstring text)
@@ -125,6 +125,33 @@ void AppendTask(std::wstring& out, CTask* task, const CTask* fileNode, CCalendar
     out += L'\n';
 }
 
+// The tasks named in the notice of replaced characters, at most.
+constexpr size_t kNamedDamagedTasks = 5;
+// A name in the notice keeps its first line, and this many characters of it.
+constexpr size_t kNoticeNameLength = 40;
+
+std::wstring NoticeName(const std::wstring& name)
+{
+    std::wstring shown = name.substr(0, name.find_first_of(L"\r\n"));
+    if (shown.size() > kNoticeNameLength)
+        shown = shown.substr(0, kNoticeNameLength) + L"…";
+    return shown;
+}
+
+// The export was written, but the code page lacks some characters of these
+// tasks' texts: they read "?" in the file (and so in a later import).
+void ShowReplacedCharacters(const std::vector<const CTask*>& damaged)
+{
+    std::wstring text = WFormat(L"文字コード(シフト JIS)で表せない文字を「?」に置き換えて出力しました。\n"
+                                L"該当するタスク: %zu件\n",
+                                damaged.size());
+    for (size_t i = 0; i < damaged.size() && i < kNamedDamagedTasks; ++i)
+        text += L"\n・" + NoticeName(damaged[i]->name);
+    if (damaged.size() > kNamedDamagedTasks)
+        text += WFormat(L"\n・ほか%zu件", damaged.size() - kNamedDamagedTasks);
+    ShowSystemMessageBox(L"テキスト形式出力", text, MsgIcon::Warning, MsgButtons::Ok);
+}
+
 } // namespace
 
 bool CVornDoc::ExportCsv(const std::wstring& path)
@@ -152,17 +179,27 @@ bool CVornDoc::ExportCsv(const std::wstring& path)
     const bool stateColumn = IsCsvSettingOn(ProfileText(keys::ViewStatusEnable));
     const std::vector<CsvUserColumn> userColumns = GetEnabledCsvUserColumns();
 
-    std::wstring text;
-    text.reserve(kCsvTextReserve);
-    AppendHeadings(text, stateColumn, userColumns);
-    for (CTask* task : tasks)
-        AppendTask(text, task, base, calendar, stateColumn, userColumns);
+    // Each line is converted on its own, so that the tasks whose texts the
+    // code page cannot hold are known.
+    std::wstring line;
+    AppendHeadings(line, stateColumn, userColumns);
+    std::string bytes;
+    bytes.reserve(kCsvTextReserve);
+    bytes += Cp932FromWide(line);
+    std::vector<const CTask*> damaged;
+    for (CTask* task : tasks) {
+        line.clear();
+        AppendTask(line, task, base, calendar, stateColumn, userColumns);
+        bool lossless = true;
+        bytes += Cp932FromWide(line, lossless);
+        if (!lossless)
+            damaged.push_back(task);
+    }
 
     const auto failed = [&path]() {
         ShowErrnoErrorBox(errno, L"内部処理にエラーを検出しました[export CSV]\n(%ls)\n{ErrorCode}", path.c_str());
         return false;
     };
-    const std::string bytes = Cp932FromWide(text);
     if (bytes.size() > UINT32_MAX) {
         errno = EFBIG;
         return failed();
@@ -171,5 +208,7 @@ bool CVornDoc::ExportCsv(const std::wstring& path)
     buffer.write(bytes.data(), static_cast<uint32_t>(bytes.size()));
     if (!VornApp::SaveBufferToFile(path, buffer))
         return failed();
+    if (!damaged.empty())
+        ShowReplacedCharacters(damaged);
     return true;
 }

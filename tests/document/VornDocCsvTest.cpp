@@ -189,3 +189,68 @@ TEST_F(VornDocCsvTest, UnwritablePathFailsWithOneErrorBoxNamingThePathAndTheCaus
     EXPECT_NE(text.find(L"No such file or directory"), std::wstring::npos) << Utf8FromWide(text);
 }
 
+// Characters code page 932 lacks come out as "?" (the encoding stays the
+// one the import reads); once the file is written one box says how many
+// tasks lost characters and names the first five.
+TEST_F(VornDocCsvTest, CharactersTheCodePageLacksAreNamedAfterTheExport)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::wstring> names; // of tasks added to the file and shown
+        size_t damaged;
+        std::vector<std::wstring> named;
+        bool more;
+    };
+    const Case cases[] = {
+        {"every character in the code page", {L"山田さん", L"①～⑳"}, 0, {}, false},
+        {"one task", {L"\U00020BB7田さん \u2705 한국"}, 1, {L"\U00020BB7田さん \u2705 한국"}, false},
+        {"a comment alone", {}, 1, {L"top"}, false},
+        {"more than five",
+         {L"\u2705 1", L"\u2705 2", L"ok", L"\u2705 3", L"\u2705 4", L"\u2705 5", L"\u2705 6", L"\u2705 7"},
+         7,
+         {L"\u2705 1", L"\u2705 2", L"\u2705 3", L"\u2705 4", L"\u2705 5"},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        if (c.names.empty())
+            top_->comment = L"\u2705 済み";
+        for (const std::wstring& name : c.names)
+            host_.shown_tasks.push_back(AddTask(file_, name));
+        host_.boxes.clear();
+        ASSERT_TRUE(doc_->ExportCsv(out_.wfile("out.csv")));
+        ASSERT_TRUE(testsupport::Exists(out_.file("out.csv")));
+        if (c.damaged == 0) {
+            EXPECT_TRUE(host_.boxes.empty());
+            continue;
+        }
+        ASSERT_EQ(host_.boxes.size(), 1u);
+        const std::wstring& text = host_.boxes[0].text;
+        EXPECT_EQ(host_.boxes[0].caption, L"テキスト形式出力");
+        EXPECT_EQ(host_.boxes[0].icon, MsgIcon::Warning);
+        EXPECT_NE(text.find(WFormat(L"%zu件", c.damaged)), std::wstring::npos) << Utf8FromWide(text);
+        for (const std::wstring& name : c.named)
+            EXPECT_NE(text.find(L"・" + name), std::wstring::npos) << Utf8FromWide(text);
+        size_t bullets = 0;
+        for (size_t at = text.find(L"・"); at != std::wstring::npos; at = text.find(L"・", at + 1))
+            ++bullets;
+        EXPECT_EQ(bullets, c.named.size() + (c.more ? 1 : 0)) << Utf8FromWide(text);
+        if (c.more) {
+            EXPECT_NE(text.find(WFormat(L"ほか%zu件", c.damaged - c.named.size())), std::wstring::npos)
+                << Utf8FromWide(text);
+        }
+    }
+}
+
+// The task of the report: its name comes out with "?" for what the code
+// page lacks, in the code page the import reads.
+TEST_F(VornDocCsvTest, ALostCharacterIsAQuestionMarkInTheFile)
+{
+    CTask* task = AddTask(file_, L"\U00020BB7田さん \u2705 한국");
+    host_.shown_tasks.push_back(task);
+    const CsvRows rows = ExportAndRead();
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows.back()[0], L"?田さん ? ??");
+}

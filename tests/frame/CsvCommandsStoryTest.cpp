@@ -1,7 +1,8 @@
 // The CSV commands of the File menu in the running program, the file
 // chooser answered and every window the program shows noted: a file that
 // cannot be imported is explained in one box (no second, technical error
-// report).
+// report), and an export that had to replace characters the code page
+// lacks says so in one box that names the task.
 #define VORN_INSTANCE_WORKER ""
 #include "tests/frame/PlanStorySupport.h"
 #include "tests/frame/FrameTestSupport.h"
@@ -22,6 +23,9 @@
 #include <vector>
 
 namespace {
+
+// The commands of the File menu.
+constexpr int kIdExportCsv = 32985;
 
 class CsvCommandsStoryTest : public frametest::PlanStoryTest {
 protected:
@@ -89,4 +93,22 @@ TEST_F(CsvCommandsStoryTest, AFileThatIsNotCodePage932IsExplainedInOneBox)
         EXPECT_NE(shown[0].find(c.reason), std::string::npos) << shown[0];
         EXPECT_TRUE(Find(L"取込先")->children.empty());
     }
+}
+
+TEST_F(CsvCommandsStoryTest, AnExportThatLostCharactersNamesTheTaskInOneBox)
+{
+    TaskPtr plan = NewPlan();
+    CTask* folder = MakeTask(plan.get(), L"連絡", true);
+    MakeTask(folder, L"\U00020BB7田さん \u2705 한국");
+    MakeTask(folder, L"山田さん");
+    StartOn(plan);
+    Click(Find(L"山田さん"));
+
+    const std::string path = env_.tmp / "docs/out.csv";
+    const std::vector<std::string> shown = RunWithChooser(kIdExportCsv, path);
+    ASSERT_TRUE(testsupport::Exists(path)) << "the export is written all the same";
+    ASSERT_EQ(shown.size(), 1u) << (shown.empty() ? std::string("nothing shown") : shown.back());
+    EXPECT_NE(shown[0].find("1件"), std::string::npos) << shown[0];
+    EXPECT_NE(shown[0].find("・\U00020BB7田さん \u2705 한국"), std::string::npos) << shown[0];
+    EXPECT_EQ(shown[0].find("山田さん"), std::string::npos) << "a task that kept its characters is not named";
 }
