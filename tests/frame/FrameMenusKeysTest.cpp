@@ -29,6 +29,7 @@
 #include <QCursor>
 #include <QDockWidget>
 #include <QFileDialog>
+#include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -375,6 +376,43 @@ TEST_F(FrameMenusKeysTest, EveryMenuOpensFromTheKeyboard)
     Key(List(), Qt::Key_F, Qt::AltModifier);
     EXPECT_TRUE(FocusIn(Frame()->GetFindComboBox()));
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+}
+
+// After a lone Alt the title the keys are on is drawn marked (in the
+// highlight colour, as an open menu's title), and the mark moves with the
+// arrows; without the keyboard no title is marked.
+TEST_F(FrameMenusKeysTest, ALoneAltMarksTheTitleTheKeysAreOn)
+{
+    Start(true);
+    QMenuBar* bar = Frame()->menuBar();
+    std::vector<QAction*> menus;
+    for (QAction* a : bar->actions())
+        if (a->menu() != nullptr)
+            menus.push_back(a);
+    ASSERT_GE(menus.size(), 2u);
+    // The share of the title's pixels in the highlight colour.
+    auto marked = [bar](QAction* title) {
+        const QImage shot = bar->grab().toImage();
+        const QRect area = bar->actionGeometry(title) & shot.rect();
+        const QColor mark = bar->palette().color(QPalette::Highlight);
+        int hits = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                hits += shot.pixelColor(x, y) == mark;
+        return area.isEmpty() ? 0.0 : static_cast<double>(hits) / (area.width() * area.height());
+    };
+    FocusList();
+    EXPECT_LT(marked(menus[0]), 0.05) << "a title is marked before the keys reach the bar";
+    Key(List(), Qt::Key_Alt, Qt::AltModifier);
+    ASSERT_EQ(bar->activeAction(), menus[0]);
+    EXPECT_GT(marked(menus[0]), 0.3) << "the title the keys are on is not marked";
+    EXPECT_LT(marked(menus[1]), 0.05);
+    Key(Focus(), Qt::Key_Right);
+    ASSERT_EQ(bar->activeAction(), menus[1]);
+    EXPECT_LT(marked(menus[0]), 0.05);
+    EXPECT_GT(marked(menus[1]), 0.3);
+    Key(Focus(), Qt::Key_Escape);
+    EXPECT_LT(marked(menus[1]), 0.05) << "the mark stays after the keys left the bar";
 }
 
 TEST_F(FrameMenusKeysTest, AStartWithoutFilesLaysOutTheChartAndItsCalendarHeader)
