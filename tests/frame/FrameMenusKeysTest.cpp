@@ -378,6 +378,124 @@ TEST_F(FrameMenusKeysTest, EveryMenuOpensFromTheKeyboard)
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
 }
 
+// With 表示 › メニュー バー unchecked the menus still answer the keyboard:
+// F10 and a lone Alt show the bar while it is in use (the keys never reach
+// the list meanwhile), and it hides again once it gives the keyboard back.
+// An Alt chord of the frame's accelerators shows nothing.
+TEST_F(FrameMenusKeysTest, AHiddenMenuBarAnswersF10AndALoneAltWhileInUse)
+{
+    Start(true);
+    NewFileWithTask();
+    QMenuBar* bar = Frame()->menuBar();
+    std::vector<QAction*> menus;
+    for (QAction* a : bar->actions())
+        if (a->menu() != nullptr)
+            menus.push_back(a);
+    ASSERT_GE(menus.size(), 3u);
+    Frame()->Action(frame::kIdMenuBar)->trigger();
+    Settle();
+    ASSERT_FALSE(bar->isVisible());
+    // Esc until the menus and the bar have given the keyboard back.
+    auto escape = [this, bar]() {
+        for (int i = 0; i < 3 && (QApplication::activePopupWidget() != nullptr || bar->activeAction() != nullptr); ++i)
+            Key(QApplication::activePopupWidget() != nullptr ? QApplication::activePopupWidget() : Focus(),
+                Qt::Key_Escape);
+        Settle();
+    };
+
+    // F10: the bar shows with its first menu open; Right goes on.
+    FocusList();
+    Key(List(), Qt::Key_F10);
+    EXPECT_TRUE(bar->isVisible()) << "F10 left the menu bar hidden";
+    ASSERT_EQ(QApplication::activePopupWidget(), menus.front()->menu()) << "F10 opened no menu";
+    Key(QApplication::activePopupWidget(), Qt::Key_Right);
+    EXPECT_EQ(QApplication::activePopupWidget(), menus[1]->menu());
+    escape();
+    EXPECT_FALSE(bar->isVisible()) << "the bar stayed after the menus closed";
+    EXPECT_TRUE(List()->hasFocus());
+
+    // A lone Alt, typed on the window as the desktop delivers it (to the
+    // window first, then to the widget with the focus): the bar shows with
+    // its first title marked and takes the keys: Down opens the menu and
+    // leaves the list's selection alone.
+    FocusList();
+    CTask* selected = Doc()->GetSelectedTask();
+    QTest::keyClick(Frame()->windowHandle(), Qt::Key_Alt, Qt::AltModifier);
+    Settle();
+    EXPECT_TRUE(bar->isVisible()) << "a lone Alt left the menu bar hidden";
+    ASSERT_EQ(bar->activeAction(), menus.front()) << "the menu bar did not take the keyboard";
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "a menu opened at once";
+    Key(Focus(), Qt::Key_Down);
+    EXPECT_EQ(QApplication::activePopupWidget(), menus.front()->menu());
+    EXPECT_EQ(Doc()->GetSelectedTask(), selected) << "Down reached the list";
+    escape();
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_TRUE(List()->hasFocus());
+
+    // A lone Alt and Esc: shown, then gone again.
+    Key(List(), Qt::Key_Alt, Qt::AltModifier);
+    ASSERT_TRUE(bar->isVisible());
+    Key(Focus(), Qt::Key_Escape);
+    Settle();
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_TRUE(List()->hasFocus());
+
+    // An Alt chord is the frame's accelerator; the bar stays hidden.
+    FocusList();
+    Key(List(), Qt::Key_T, Qt::AltModifier);
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_TRUE(FocusIn(Frame()->Pane(FramePane::ToDo)->widget()));
+
+    // Its own switch chosen from the bar shown for use: the bar stays.
+    FocusList();
+    Key(List(), Qt::Key_Alt, Qt::AltModifier);
+    QAction* view = nullptr;
+    for (QAction* a : menus)
+        if (a->menu()->actions().contains(Frame()->Action(frame::kIdMenuBar)))
+            view = a;
+    ASSERT_NE(view, nullptr);
+    for (size_t i = 0; i < menus.size() && bar->activeAction() != view; ++i)
+        Key(Focus(), Qt::Key_Right);
+    Key(Focus(), Qt::Key_Down);
+    ASSERT_EQ(QApplication::activePopupWidget(), view->menu());
+    ASSERT_EQ(view->menu()->activeAction(), Frame()->Action(frame::kIdMenuBar));
+    Key(view->menu(), Qt::Key_Return);
+    Settle();
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_TRUE(Frame()->Action(frame::kIdMenuBar)->isChecked());
+}
+
+// A right click on the tool bar offers the menu bar's switch first (the
+// way back to a hidden menu bar by the mouse), then the bars and panes.
+TEST_F(FrameMenusKeysTest, TheToolBarsContextMenuOffersTheMenuBarBack)
+{
+    Start(true);
+    QMenuBar* bar = Frame()->menuBar();
+    Frame()->Action(frame::kIdMenuBar)->trigger();
+    Settle();
+    ASSERT_FALSE(bar->isVisible());
+    QToolBar* tools = Frame()->ToolBar();
+    const QPoint at(tools->width() - 3, tools->height() / 2);
+    QContextMenuEvent request(QContextMenuEvent::Mouse, at, tools->mapToGlobal(at));
+    QApplication::sendEvent(tools, &request);
+    Settle();
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr) << "no context menu";
+    ASSERT_FALSE(menu->actions().isEmpty());
+    QAction* first = menu->actions().constFirst();
+    EXPECT_EQ(first->text(), QStringLiteral("メニュー バー(&M)"));
+    EXPECT_TRUE(first->isCheckable());
+    EXPECT_FALSE(first->isChecked());
+    bool toolBarToo = false;
+    for (QAction* a : menu->actions())
+        toolBarToo = toolBarToo || a->text() == QStringLiteral("ツール バー");
+    EXPECT_TRUE(toolBarToo) << "the tool bar's own switch is gone";
+    first->trigger();
+    menu->close();
+    Settle();
+    EXPECT_TRUE(bar->isVisible());
+}
+
 // After a lone Alt the title the keys are on is drawn marked (in the
 // highlight colour, as an open menu's title), and the mark moves with the
 // arrows; without the keyboard no title is marked.
