@@ -28,6 +28,7 @@
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QDockWidget>
+#include <QFile>
 #include <QFileDialog>
 #include <QImage>
 #include <QLineEdit>
@@ -35,6 +36,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QPointer>
 #include <QTimer>
@@ -531,6 +533,112 @@ TEST_F(FrameMenusKeysTest, ALoneAltMarksTheTitleTheKeysAreOn)
     EXPECT_GT(marked(menus[1]), 0.3);
     Key(Focus(), Qt::Key_Escape);
     EXPECT_LT(marked(menus[1]), 0.05) << "the mark stays after the keys left the bar";
+}
+
+// ---- the help pages and the README against the menus ------------------------------------
+
+QString SourceText(const std::string& relative)
+{
+    QFile file(QString::fromStdString(SourceDir() + "/" + relative));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// A menu text as the documentation names it: no mnemonic, no "...", no keys.
+QString Plain(QString text)
+{
+    text = text.section(QLatin1Char('\t'), 0, 0);
+    text.remove(QRegularExpression(QStringLiteral("\\(&.\\)")));
+    text.remove(QLatin1Char('&'));
+    text.remove(QStringLiteral("..."));
+    return text.trimmed();
+}
+
+// Where the help pages send the user into a menu (「M」メニューの「I」) and
+// where the README does (M › I), the menu bar has that menu and the menu
+// has that item.
+TEST_F(FrameMenusKeysTest, TheHelpAndTheReadmeFindEveryMenuItemWhereTheySayItIs)
+{
+    Start(true);
+    std::map<QString, QStringList> items;
+    for (QAction* title : Frame()->menuBar()->actions()) {
+        if (title->menu() == nullptr)
+            continue;
+        std::vector<QAction*> all;
+        Walk(title->menu(), all);
+        for (QAction* item : all)
+            items[Plain(title->text())] << Plain(item->text());
+    }
+    struct Place {
+        std::string file;
+        QString menu;
+        QString item;
+    };
+    std::vector<Place> places;
+    const QRegularExpression inHelp(QStringLiteral("「([^」]+)」メニューの「([^」]+)」"));
+    for (const auto& entry : std::filesystem::directory_iterator(SourceDir() + "/resources/help")) {
+        if (entry.path().extension() != ".htm")
+            continue;
+        const std::string name = "resources/help/" + entry.path().filename().string();
+        for (const QRegularExpressionMatch& m : inHelp.globalMatch(SourceText(name)))
+            places.push_back({name, m.captured(1), m.captured(2)});
+    }
+    const QRegularExpression inReadme(
+        QStringLiteral("([^\\x{0}-\\x{7F}\\s]+) › ([^\\x{0}-\\x{7F}\\s]+(?: [^\\x{0}-\\x{7F}\\s]+)*)"));
+    for (const QRegularExpressionMatch& m : inReadme.globalMatch(SourceText("README.md")))
+        places.push_back({"README.md", m.captured(1), m.captured(2)});
+    ASSERT_FALSE(places.empty());
+    for (const Place& p : places) {
+        SCOPED_TRACE(p.file + ": " + p.menu.toStdString() + " / " + p.item.toStdString());
+        const auto menu = items.find(p.menu);
+        ASSERT_NE(menu, items.end()) << "no such menu";
+        bool found = false;
+        for (const QString& item : menu->second)
+            found = found || item.startsWith(p.item);
+        EXPECT_TRUE(found) << "the menu has no such item";
+    }
+}
+
+// Each row of the shortcut help with one key names what that key runs as
+// the menus name the command (its description holds the command's text).
+TEST_F(FrameMenusKeysTest, TheShortcutHelpNamesEachKeysCommandAsTheMenusDo)
+{
+    Start(true);
+    std::map<int, int> commands; // the key combination (combined) and its command
+    auto add = [&commands](const char* keys, int id) {
+        for (const QString& one : QString::fromLatin1(keys).split(QStringLiteral("; "), Qt::SkipEmptyParts)) {
+            const QKeySequence sequence(one, QKeySequence::PortableText);
+            if (sequence.count() == 1)
+                commands.emplace(sequence[0].toCombined(), id);
+        }
+    };
+    for (const frame::AcceleratorInfo& a : frame::Accelerators())
+        add(a.keys, a.command);
+    for (const frame::CommandInfo& c : frame::Commands())
+        add(c.shortcut, c.id);
+    for (const viewcmd::ViewCommandInfo& c : viewcmd::ViewCommands())
+        add(c.shortcut, c.id);
+
+    const QRegularExpression row(QStringLiteral("<tr><td>([^<]+)</td><td>([^<]+)</td></tr>"));
+    int checked = 0;
+    for (const QRegularExpressionMatch& m : row.globalMatch(SourceText("resources/help/tips_shortcut.htm"))) {
+        const QString keys = m.captured(1);
+        // Rows of several keys ("Ctrl+Z / Ctrl+Y", "F5 ～ F9") and of keys
+        // no command has (F10, a lone Alt) name no one command.
+        const QKeySequence sequence(keys, QKeySequence::PortableText);
+        if (sequence.count() != 1 || sequence.toString(QKeySequence::PortableText) != keys)
+            continue;
+        const auto command = commands.find(sequence[0].toCombined());
+        if (command == commands.end())
+            continue;
+        QAction* action = Frame()->Action(command->second);
+        ASSERT_NE(action, nullptr) << keys.toStdString();
+        const QString text = Plain(action->text());
+        EXPECT_TRUE(m.captured(2).contains(text))
+            << keys.toStdString() << " runs \"" << text.toStdString() << "\", the help says \""
+            << m.captured(2).toStdString() << "\"";
+        ++checked;
+    }
+    EXPECT_GE(checked, 10) << "the rows were not read";
 }
 
 TEST_F(FrameMenusKeysTest, AStartWithoutFilesLaysOutTheChartAndItsCalendarHeader)
