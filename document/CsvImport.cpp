@@ -33,6 +33,9 @@ constexpr uint64_t kMaxCsvBytes = vt::kDefaultReadCap;
 // The value a number column gets when its text holds no number.
 constexpr double kNoValue = -9999.0;
 
+constexpr const wchar_t* kNotCp932 =
+    L"文字コードがShift-JIS(CP932)ではないか、文字として読めないデータが含まれています";
+
 void ShowReadError(const std::wstring& reason)
 {
     ShowSystemMessageBox(kCaption, kReadFailed + reason, MsgIcon::Error, MsgButtons::Ok);
@@ -72,6 +75,18 @@ bool DecodeCsvBytes(std::string_view bytes, std::wstring& text)
     }
     text = WideFromCp932Bytes(bytes);
     return CountOf(text, 0xFFFD) == 0;
+}
+
+// Whether the bytes are UTF-8 text (without the byte-order mark that makes
+// the import read them so) whose first line holds the "名称" heading.
+bool HasNameHeadingAsUtf8(std::string_view bytes)
+{
+    std::string_view firstLine = bytes.substr(0, bytes.find('\n'));
+    const std::wstring text = WideFromUtf8(firstLine);
+    if (CountOf(text, 0xFFFD) != CountOf(firstLine, "\xEF\xBF\xBD"))
+        return false;
+    CsvTable table;
+    return ParseCsvText(table, text) && FindCsvColumn(table, csvheading::kName) >= 0;
 }
 
 // A number as "%lf" reads it; false when the text does not begin with a
@@ -348,14 +363,15 @@ bool ImportCsv(const std::wstring& path, CVornDoc& doc)
     }
     std::wstring text;
     if (!DecodeCsvBytes(bytes, text)) {
-        ShowReadError(L"文字コードがShift-JIS(CP932)ではないか、文字として読めないデータが含まれています");
+        ShowReadError(kNotCp932);
         return false;
     }
-    bytes.clear();
 
     CsvTable table;
-    if (!ParseCsvText(table, text))
+    if (!ParseCsvText(table, text)) {
+        ShowReadError(L"ファイルが空です");
         return false;
+    }
     text.clear();
     text.shrink_to_fit();
     if (table.open_quote) {
@@ -363,12 +379,24 @@ bool ImportCsv(const std::wstring& path, CVornDoc& doc)
         return false;
     }
     const ImportColumns columns = FindColumns(table);
-    if (columns.name < 0)
+    if (columns.name < 0) {
+        // UTF-8 text often reads as code page 932 without a bad byte, only
+        // as other characters; the heading then is the telling sign.
+        ShowReadError(HasNameHeadingAsUtf8(bytes) ? kNotCp932 : L"1行目に「名称」の列がありません");
         return false;
+    }
+    bytes.clear();
+    bytes.shrink_to_fit();
 
     CTask* target = doc.GetSelectedTask();
-    if (!target || doc.IsTaskReadOnly(target))
+    if (!target) {
+        ShowReadError(L"取り込み先のフォルダが選択されていません");
         return false;
+    }
+    if (doc.IsTaskReadOnly(target)) {
+        ShowReadError(L"取り込み先のフォルダは編集が制限されています");
+        return false;
+    }
 
     // The last row of a table that hit its row limit may have lost fields.
     int lastRow = static_cast<int>(table.rows.size()) - 1;

@@ -15,8 +15,9 @@ class CVornDoc;
 // False, with nothing imported, when the file cannot be read, is too large,
 // holds bytes that are not text of its encoding, leaves a quoted text open,
 // is empty, has no "名称" heading, or when no task is selected or the
-// selected one is read-only; the first four also show a message box. True
-// otherwise, also when no row gave a task. Rows the limits leave out (rows
+// selected one is read-only; each of them shows its reason in one message
+// box, so the caller shows nothing more. True otherwise, also when no row
+// gave a task. Rows the limits leave out (rows
 // past the table's limit, fields past a row's limit, rows whose folder or
 // task cannot be made) are reported in one message box after the import.
 // When the main window exists the views are told to rebuild.

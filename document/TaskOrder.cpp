@@ -1,11 +1,36 @@
 #include "document/TaskOrder.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <utility>
 
 namespace {
 
 // Both moments valid and a later than b by half a second or more.
 bool IsLaterMoment(const DateValue& a, const DateValue& b) { return b < a && !(a == b); }
+
+// A task's place in its tree: its root, and the index of each task of the
+// way down from the root among its parent's children.
+struct TreePlace {
+    const CTask* root = nullptr;
+    std::vector<size_t> path;
+};
+
+TreePlace PlaceOf(const CTask* task)
+{
+    TreePlace place;
+    const CTask* node = task;
+    for (; node->parent != nullptr; node = node->parent) {
+        const std::vector<TaskPtr>& siblings = node->parent->children;
+        size_t index = 0;
+        while (index < siblings.size() && siblings[index].get() != node)
+            ++index;
+        place.path.push_back(index);
+    }
+    place.root = node;
+    std::reverse(place.path.begin(), place.path.end());
+    return place;
+}
 
 } // namespace
 
@@ -30,4 +55,30 @@ void SortTasksByModified(std::vector<TaskPtr>& tasks)
         }
         tasks[j] = std::move(moving);
     }
+}
+
+void SortTasksByTreeOrder(std::vector<CTask*>& tasks)
+{
+    struct Entry {
+        size_t tree; // the rank of the task's tree in the list
+        std::vector<size_t> path;
+        CTask* task;
+    };
+    std::vector<const CTask*> roots;
+    std::vector<Entry> entries;
+    entries.reserve(tasks.size());
+    for (CTask* task : tasks) {
+        TreePlace place = PlaceOf(task);
+        const size_t tree =
+            static_cast<size_t>(std::find(roots.begin(), roots.end(), place.root) - roots.begin());
+        if (tree == roots.size())
+            roots.push_back(place.root);
+        entries.push_back({tree, std::move(place.path), task});
+    }
+    // A parent's path is a prefix of its children's, so it sorts before them.
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        return a.tree != b.tree ? a.tree < b.tree : a.path < b.path;
+    });
+    for (size_t i = 0; i < entries.size(); ++i)
+        tasks[i] = entries[i].task;
 }

@@ -470,9 +470,12 @@ public:
     // ---- CSV export ----------------------------------------------------------------------
     // Writes the tasks that the active view shows of the file holding the
     // first selected task as CSV in code page 932 (LF line ends, every field
-    // followed by a comma, texts quoted). False without a path or a selected
-    // task, when no task is shown (after a message box), or when the file
-    // cannot be written. The document is not changed.
+    // followed by a comma, texts quoted). False without a path; false after
+    // a message box when no task is selected or shown, or after the error
+    // box (errno and the path) when the file cannot be written, so the
+    // caller shows nothing more. Characters the code page lacks are written
+    // as "?": after the file is written, one box names how many tasks lost
+    // characters and the first few of them. The document is not changed.
     bool ExportCsv(const std::wstring& path);
 
     // ---- recycle bin -------------------------------------------------------------------
@@ -570,7 +573,9 @@ public:
     // folder before and commits after.
     TaskPtr NewTask(CTask* task, const std::wstring* name = nullptr);
     // The selected tasks (deep copies, ids kept) into the scratch pad, their
-    // names onto the clipboard. False when nothing is selected.
+    // names onto the clipboard (one a line), both in the order the list shows
+    // the tasks, whatever order they were selected in. False when nothing is
+    // selected.
     bool Copy();
     // The scratch pad's tasks, in its order, with new ids, beside or in the
     // selected task; attachments from another file are stored again. False,
@@ -710,9 +715,10 @@ public:
     // 20), one column per day. Reads [Export.Excel] "AutoRange", "Begin",
     // "End", "Baselineskip", [View] "StatusEnable" and the user columns;
     // writes back [Export.Excel] "Length" clamped to 1..6. False without a
-    // path or selection, without the template, when no task is exported (the
-    // user is told then, nothing else is shown) or when the file cannot be
-    // written (errno tells why). Changes no task.
+    // path; false after a message box when no task is selected or exported,
+    // or after the error box (errno and the path) when the template is
+    // missing or the file cannot be made or written, so the caller shows
+    // nothing more. Changes no task.
     bool ExportExcel(const std::wstring& path);
     // The automatic range of the export (the export dialog shows it): from
     // the first day of the month of the earliest plan or actual date among

@@ -4,19 +4,21 @@
 #include "document/CsvFormat.h"
 #include "document/ExcelExport.h"
 #include "document/ExportTasks.h"
+#include "foundation/app/ErrorBox.h"
 #include "foundation/app/UiServices.h"
 #include "foundation/io/Buffer.h"
 #include "foundation/text/Cp932.h"
 #include "foundation/text/Numbers.h"
 #include "model/Calendar.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace {
 
-// Enough for a few hundred tasks before the text grows.
+// The file's bytes: enough for a few hundred tasks before they grow.
 constexpr size_t kCsvTextReserve = 65536;
 
 void AppendQuoted(std::wstring& out, std::wstring text)
@@ -123,23 +125,49 @@ void AppendTask(std::wstring& out, CTask* task, const CTask* fileNode, CCalendar
     out += L'\n';
 }
 
+// The tasks named in the notice of replaced characters, at most.
+constexpr size_t kNamedDamagedTasks = 5;
+// A name in the notice keeps its first line, and this many characters of it.
+constexpr size_t kNoticeNameLength = 40;
+
+std::wstring NoticeName(const std::wstring& name)
+{
+    std::wstring shown = name.substr(0, name.find_first_of(L"\r\n"));
+    if (shown.size() > kNoticeNameLength)
+        shown = shown.substr(0, kNoticeNameLength) + L"…";
+    return shown;
+}
+
+// The export was written, but the code page lacks some characters of these
+// tasks' texts: they read "?" in the file (and so in a later import).
+void ShowReplacedCharacters(const std::vector<const CTask*>& damaged)
+{
+    std::wstring text = WFormat(L"文字コード(シフト JIS)で表せない文字を「?」に置き換えて出力しました。\n"
+                                L"該当するタスク: %zu件\n",
+                                damaged.size());
+    for (size_t i = 0; i < damaged.size() && i < kNamedDamagedTasks; ++i)
+        text += L"\n・" + NoticeName(damaged[i]->name);
+    if (damaged.size() > kNamedDamagedTasks)
+        text += WFormat(L"\n・ほか%zu件", damaged.size() - kNamedDamagedTasks);
+    ShowSystemMessageBox(L"テキスト形式出力", text, MsgIcon::Warning, MsgButtons::Ok);
+}
+
 } // namespace
 
 bool CVornDoc::ExportCsv(const std::wstring& path)
 {
+    if (path.empty())
+        return false;
     CTask* first = GetSelectedTask();
-    if (path.empty() || !first)
-        return false;
-    CTask* base = GetFileNode(first);
-    if (!base)
-        return false;
-
-    std::vector<CTask*> rows;
-    CollectExportTasks(rows, base);
+    CTask* base = first ? GetFileNode(first) : nullptr;
     std::vector<CTask*> tasks;
-    for (CTask* row : rows)
-        if (!row->folder && row->GetNodeKind() == TaskNodeKind::Task)
-            tasks.push_back(row);
+    if (base) {
+        std::vector<CTask*> rows;
+        CollectExportTasks(rows, base);
+        for (CTask* row : rows)
+            if (!row->folder && row->GetNodeKind() == TaskNodeKind::Task)
+                tasks.push_back(row);
+    }
     if (tasks.empty()) {
         ShowSystemMessageBox(L"テキスト形式出力",
                              L"出力対象のタスクが見つかりませんでした。\n(閉じたフォルダのタスクは出力対象から除外されます。)",
@@ -151,16 +179,36 @@ bool CVornDoc::ExportCsv(const std::wstring& path)
     const bool stateColumn = IsCsvSettingOn(ProfileText(keys::ViewStatusEnable));
     const std::vector<CsvUserColumn> userColumns = GetEnabledCsvUserColumns();
 
-    std::wstring text;
-    text.reserve(kCsvTextReserve);
-    AppendHeadings(text, stateColumn, userColumns);
-    for (CTask* task : tasks)
-        AppendTask(text, task, base, calendar, stateColumn, userColumns);
+    // Each line is converted on its own, so that the tasks whose texts the
+    // code page cannot hold are known.
+    std::wstring line;
+    AppendHeadings(line, stateColumn, userColumns);
+    std::string bytes;
+    bytes.reserve(kCsvTextReserve);
+    bytes += Cp932FromWide(line);
+    std::vector<const CTask*> damaged;
+    for (CTask* task : tasks) {
+        line.clear();
+        AppendTask(line, task, base, calendar, stateColumn, userColumns);
+        bool lossless = true;
+        bytes += Cp932FromWide(line, lossless);
+        if (!lossless)
+            damaged.push_back(task);
+    }
 
-    const std::string bytes = Cp932FromWide(text);
-    if (bytes.size() > UINT32_MAX)
+    const auto failed = [&path]() {
+        ShowErrnoErrorBox(errno, L"内部処理にエラーを検出しました[export CSV]\n(%ls)\n{ErrorCode}", path.c_str());
         return false;
+    };
+    if (bytes.size() > UINT32_MAX) {
+        errno = EFBIG;
+        return failed();
+    }
     vt::buffer buffer;
     buffer.write(bytes.data(), static_cast<uint32_t>(bytes.size()));
-    return VornApp::SaveBufferToFile(path, buffer);
+    if (!VornApp::SaveBufferToFile(path, buffer))
+        return failed();
+    if (!damaged.empty())
+        ShowReplacedCharacters(damaged);
+    return true;
 }

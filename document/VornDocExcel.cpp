@@ -4,6 +4,7 @@
 #include "document/DocumentHost.h"
 #include "document/ExcelExport.h"
 #include "document/ExportTasks.h"
+#include "foundation/app/ErrorBox.h"
 #include "foundation/app/UiServices.h"
 #include "foundation/app/VornApp.h"
 #include "foundation/io/Buffer.h"
@@ -339,12 +340,21 @@ bool FlushText(vt::buffer& out, std::wstring& text, std::string& bytes)
 
 bool CVornDoc::ExportExcel(const std::wstring& path)
 {
+    if (path.empty())
+        return false;
+    // Every failure below is told here, in one box: the caller shows nothing.
+    const auto nothingToExport = []() {
+        ShowSystemMessageBox(kExportCaption, kNoTasksMessage, MsgIcon::Error, MsgButtons::Ok);
+        return false;
+    };
+    const auto failed = [&path]() {
+        ShowErrnoErrorBox(errno, L"内部処理にエラーを検出しました[export XLS]\n(%ls)\n{ErrorCode}", path.c_str());
+        return false;
+    };
     CTask* selected = GetSelectedTask();
-    if (path.empty() || !selected)
-        return false;
-    CTask* base = GetFileNode(selected);
+    CTask* base = selected ? GetFileNode(selected) : nullptr;
     if (!base)
-        return false;
+        return nothingToExport();
     CCalendar* baseCalendar = GetCalendar(base, false);
     if (!baseCalendar)
         baseCalendar = &CCalendar::ForTask(*base);
@@ -375,8 +385,10 @@ bool CVornDoc::ExportExcel(const std::wstring& path)
 
     vt::buffer out;
     out.reserve(kBufferReserve);
-    if (!LoadExcelTemplate(out))
-        return false;
+    if (!LoadExcelTemplate(out)) {
+        errno = ENOENT;
+        return failed();
+    }
     std::wstring title = base->name;
     EscapeXmlText(title);
     std::wstring sheetName = base->name;
@@ -388,10 +400,8 @@ bool CVornDoc::ExportExcel(const std::wstring& path)
     for (CTask* row : rows)
         if (!row->folder)
             tasks.push_back(row);
-    if (tasks.empty()) {
-        ShowSystemMessageBox(kExportCaption, kNoTasksMessage, MsgIcon::Error, MsgButtons::Ok);
-        return false;
-    }
+    if (tasks.empty())
+        return nothingToExport();
     for (CTask* task : tasks)
         layout.depth = std::max(layout.depth, task->GetLevel());
 
@@ -419,8 +429,10 @@ bool CVornDoc::ExportExcel(const std::wstring& path)
     }
     scan.Result(today.IsValid() ? today : DateValue::Today(), rangeFirst, rangeLast);
     int firstMonth = 0, lastMonth = 0;
-    if (!MonthIndexOf(rangeFirst, firstMonth) || !MonthIndexOf(rangeLast, lastMonth))
-        return false;
+    if (!MonthIndexOf(rangeFirst, firstMonth) || !MonthIndexOf(rangeLast, lastMonth)) {
+        errno = ERANGE;
+        return failed();
+    }
     const int monthsPerSheet = std::clamp(lastMonth - firstMonth + 1, 1, kMaxMonthsPerSheet);
 
     // What every sheet shares: the task cells left of the days.
@@ -522,17 +534,17 @@ bool CVornDoc::ExportExcel(const std::wstring& path)
             // A sheet of many tasks goes out in parts of about the reserved
             // size, so that the text never grows past its room.
             if (text.size() >= kSheetReserve - kSheetReserve / 4 && !FlushText(out, text, bytes))
-                return false;
+                return failed();
         }
         text += L"  </Table>\r\n";
         text += L" </Worksheet>\r\n";
         if (!FlushText(out, text, bytes))
-            return false;
+            return failed();
     }
     text = L"</Workbook>\r\n";
-    if (!FlushText(out, text, bytes))
-        return false;
-    return VornApp::SaveBufferToFile(path, out);
+    if (!FlushText(out, text, bytes) || !VornApp::SaveBufferToFile(path, out))
+        return failed();
+    return true;
 }
 
 void CVornDoc::GetExportDateRange(DateValue& begin, DateValue& end)

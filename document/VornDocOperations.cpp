@@ -147,8 +147,13 @@ bool CVornDoc::Copy()
         return false;
     scratch_pad.source_file_id = GetFileInfo(selection.front()).id;
     scratch_pad.tasks = CTask::Create();
+    // The selection holds the tasks in the order they were picked (a range
+    // picked from its far end first); the pad and the clipboard take them in
+    // the order the list shows them.
+    std::vector<CTask*> ordered = selection;
+    SortTasksByTreeOrder(ordered);
     std::wstring names;
-    for (CTask* selected : selection) {
+    for (CTask* selected : ordered) {
         TaskPtr copy = CTask::Create(scratch_pad.tasks.get(), nullptr, selected->GetNodeKind());
         copy->CopyTree(*selected);
         if (!names.empty())

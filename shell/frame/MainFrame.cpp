@@ -442,6 +442,8 @@ void MainFrame::Cmd(int id)
         break;
     case kIdMenuBar:
         menu_bar_ = !menu_bar_;
+        // Chosen from the menu bar shown for use, it simply stays.
+        menu_bar_for_use_ = false;
         menuBar()->setVisible(menu_bar_);
         break;
     case kIdSplitView: {

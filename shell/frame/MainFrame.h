@@ -11,6 +11,7 @@
 #include "shell/frame/FindRequest.h"
 #include "shell/frame/FrameCommands.h"
 #include "shell/frame/FrameRouter.h"
+#include "shell/frame/LoneAltKey.h"
 #include "shell/frame/StatusClock.h"
 #include "shell/frame/StatusTextCache.h"
 
@@ -258,6 +259,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    // The context menu of the bars and panes: the menu bar's switch first
+    // (the one way back to a hidden menu bar by the mouse), then Qt's
+    // switches of the tool bar and the panes.
+    QMenu* createPopupMenu() override;
 
 private:
     void CreateActions();
@@ -327,8 +332,19 @@ private:
     bool TranslateAccelerator(QObject* watched, QKeyEvent* key);
     static int AcceleratorCommand(const QKeyEvent& key);
     // F10: the menu bar's first menu opens (Left and Right go to the other
-    // menus, Esc closes them).
+    // menus, Esc closes them); a hidden menu bar shows while it is in use.
     void FocusMenuBar();
+    // The menu bar hidden through 表示 › メニュー バー still answers the
+    // keyboard, as on a desktop (MainFrameMenuBar.cpp): F10 and a lone Alt
+    // show it while it is in use, and it hides again once it has given the
+    // keyboard back and no menu of it is open.
+    void WatchHiddenMenuBar(QObject* watched, QEvent* event);
+    void ShowMenuBarForUse();
+    // A lone Alt while the menu bar is hidden: it shows with the first title
+    // marked and takes the keyboard, as a visible one does by itself.
+    void EnterMenuBarKeyboardMode();
+    void HideMenuBarAfterUse();
+    bool MenuBarInUse() const;
     // The tray (MainFrameTray.cpp).
     void CreateTray();
     void OnMinimised();
@@ -400,6 +416,10 @@ private:
     // A saved layout is being restored: the panes it floats keep their size.
     bool restoring_layout_ = false;
     bool menu_bar_ = true;
+    // The hidden menu bar is on the screen while the keyboard uses it.
+    bool menu_bar_for_use_ = false;
+    bool menu_bar_check_queued_ = false;
+    LoneAltKey lone_alt_;
     bool exit_requested_ = false;
     bool closing_ = false;
     bool resident_in_tray_ = false;

@@ -23,7 +23,6 @@
 #include "document/DocumentHost.h"
 #include "document/VornDoc.h"
 #include "foundation/app/AppFiles.h"
-#include "foundation/app/ErrorBox.h"
 #include "foundation/app/SystemInfo.h"
 #include "foundation/app/UiServices.h"
 #include "foundation/io/Paths.h"
@@ -38,7 +37,6 @@
 #include <QLineEdit>
 #include <QToolBar>
 
-#include <cerrno>
 #include <cwchar>
 
 using namespace frame;
@@ -173,25 +171,28 @@ bool MainFrame::RunFrameCommand(int id)
             router_.PostAppMessage(UM_FILE_NEW_DONE, 0, 0);
         }
         break;
+    // The exports and the import tell every failure themselves, in one box,
+    // while its cause is still at hand: a box of the frame afterwards would
+    // only repeat it, or name a stale error number.
     case kIdExportExcel:
         if (doc_ != nullptr) {
             const std::wstring path = GetFrameDialogs().ChooseExcelPath(DefaultExportName(*doc_));
-            if (!path.empty() && !doc_->ExportExcel(path))
-                ShowErrnoErrorBox(errno, L"内部処理にエラーを検出しました[export XLS]\n(%ls)\n{ErrorCode}", path.c_str());
+            if (!path.empty())
+                doc_->ExportExcel(path);
         }
         break;
     case kIdExportCsv:
         if (doc_ != nullptr) {
             const std::wstring path = GetFrameDialogs().ChooseCsvSavePath(DefaultExportName(*doc_));
-            if (!path.empty() && !doc_->ExportCsv(path))
-                ShowErrnoErrorBox(errno, L"内部処理にエラーを検出しました[export CSV]\n(%ls)\n{ErrorCode}", path.c_str());
+            if (!path.empty())
+                doc_->ExportCsv(path);
         }
         break;
     case kIdCsvImport:
         if (doc_ != nullptr) {
             const std::wstring path = GetFrameDialogs().ChooseCsvOpenPath();
-            if (!path.empty() && !ImportCsv(path, *doc_))
-                ShowErrnoErrorBox(errno, L"内部処理にエラーを検出しました[import CSV]\n(%ls)\n{ErrorCode}", path.c_str());
+            if (!path.empty())
+                ImportCsv(path, *doc_);
         }
         break;
     case kIdHolidays:

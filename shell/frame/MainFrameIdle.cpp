@@ -155,6 +155,7 @@ bool MainFrame::eventFilter(QObject* watched, QEvent* event)
         if (widget != nullptr && (widget == this || isAncestorOf(widget)))
             return true;
     }
+    WatchHiddenMenuBar(watched, event);
     if ((event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) &&
         TranslateAccelerator(watched, static_cast<QKeyEvent*>(event)))
         return true;
@@ -211,8 +212,10 @@ bool MainFrame::TranslateAccelerator(QObject* watched, QKeyEvent* key)
 void MainFrame::FocusMenuBar()
 {
     QMenuBar* bar = menuBar();
-    if (bar == nullptr || !bar->isVisible() || bar->actions().isEmpty())
+    if (bar == nullptr || bar->actions().isEmpty())
         return;
+    if (!bar->isVisible())
+        ShowMenuBarForUse();
     // The first menu opens; the arrows go on from there.
     bar->setActiveAction(bar->actions().constFirst());
 }

@@ -105,4 +105,37 @@ TEST_F(DialogButtonsTest, EachDialogsHelpButtonOpensItsPage)
     }
 }
 
+// A dialog whose help button opens a section of its own (the two filter
+// dialogs share one page) finds itself described there: the section quotes
+// the dialog's own buttons and texts, and nothing the dialog does not show
+// (the menus of the way there aside).
+TEST_F(DialogButtonsTest, EachDialogsOwnHelpSectionQuotesWhatTheDialogShows)
+{
+    const std::wstring filterFile = folder_.wfile("filter.xml");
+    struct Case {
+        const char* name;
+        std::function<QDialog*()> make;
+    };
+    const Case cases[] = {
+        {"filter editor", [] { return new CDlgTaskFilter; }},
+        {"filter list", [&] { return new CDlgTaskFilterSet(nullptr, filterFile); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        help_.opened.clear();
+        std::unique_ptr<QDialog> dialog(c.make());
+        dialog->findChild<QPushButton*>(QStringLiteral("help"))->click();
+        ASSERT_EQ(help_.opened.size(), 1u);
+        const QUrl& opened = help_.opened[0];
+        ASSERT_FALSE(opened.fragment().isEmpty());
+        const QString section = testsupport::SourceHelpSection(opened.fileName(), opened.fragment());
+        ASSERT_FALSE(section.isEmpty()) << "no section " << opened.fragment().toStdString();
+        const QStringList shown = testsupport::ShownTexts(dialog.get());
+        const QStringList quoted = testsupport::HelpQuotations(section);
+        EXPECT_FALSE(quoted.isEmpty()) << "the section names nothing of the dialog";
+        for (const QString& q : quoted)
+            EXPECT_TRUE(testsupport::ShowsQuoted(shown, q)) << "not in the dialog: " << q.toStdString();
+    }
+}
+
 } // namespace

@@ -6,15 +6,22 @@
 #include "dialogs/OptionPageToDo.h"
 #include "foundation/settings/ConfigDefaults.h"
 #include "foundation/text/Unicode.h"
+#include "panes/HelpTopics.h"
+#include "tests/dialogs/HelpTestSupport.h"
 #include "tests/dialogs/OptionsTestSupport.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QRegularExpression>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+#include <map>
 
 namespace {
 
@@ -329,3 +336,59 @@ TEST_F(VornOptionTest, FirstOkOnFreshSettingsKeepsThemAndAsksNoRestart)
     EXPECT_TRUE(CVornOption::RestartNotice(before, same, caption).empty());
     EXPECT_EQ(CVornOption::RestartNotice(before, changed, caption), L"一部の設定は再起動後に有効となります。");
 }
+
+// ---- the help pages against the pages ------------------------------------------------------
+
+// The help section each page opens (its help context) describes that page
+// by the names of its own controls: it quotes some, and every one it quotes
+// is on the page (or on the other page of the same help context).
+TEST_F(VornOptionTest, EachPagesHelpSectionQuotesItsOwnControls)
+{
+    auto dialog = Open();
+    std::map<QString, QStringList> byTopic;
+    for (int i = 0; i < CVornOption::kPageCount; ++i) {
+        COptionPage* page = dialog->Page(i);
+        ASSERT_NE(page, nullptr) << i;
+        const QString topic =
+            QString::fromStdWString(HelpTopicForContext(kHelpContextBase + static_cast<uint32_t>(page->DialogId())));
+        byTopic[topic] << testsupport::ShownTexts(page);
+    }
+    for (const auto& [topic, texts] : byTopic) {
+        SCOPED_TRACE(topic.toStdString());
+        const QString page = topic.section(QLatin1Char('#'), 0, 0);
+        const QString anchor = topic.section(QLatin1Char('#'), 1);
+        ASSERT_FALSE(anchor.isEmpty()) << "the page has no section of its own";
+        const QStringList quoted = testsupport::HelpQuotations(testsupport::SourceHelpSection(page, anchor));
+        EXPECT_FALSE(quoted.isEmpty()) << "the section names none of the page's controls";
+        for (const QString& q : quoted)
+            EXPECT_TRUE(testsupport::ShowsQuoted(texts, q)) << "not on the page: " << q.toStdString();
+    }
+}
+
+// Where a help page sends the user to a page of the options (オプションの
+// 「P」ページ), it names the control it means (の「C」), and that control is
+// on the page of that name.
+TEST_F(VornOptionTest, TheHelpPagesFindEachOptionWhereTheySayItIs)
+{
+    auto dialog = Open();
+    std::map<QString, QStringList> byLabel;
+    for (QTreeWidgetItemIterator it(dialog->Tree()); *it; ++it) {
+        COptionPage* page = dialog->Page((*it)->data(0, Qt::UserRole).toInt());
+        ASSERT_NE(page, nullptr);
+        byLabel[(*it)->text(0)] = testsupport::ShownTexts(page);
+    }
+    const QRegularExpression mention(QStringLiteral("オプションの「([^」]+)」ページ(の「([^」]+)」)?"));
+    int mentions = 0;
+    for (const QString& name : QDir(testsupport::SourceHelpFolder()).entryList({QStringLiteral("*.htm")})) {
+        for (const QRegularExpressionMatch& m : mention.globalMatch(testsupport::SourceHelpPage(name))) {
+            SCOPED_TRACE(name.toStdString() + ": " + m.captured(0).toStdString());
+            ++mentions;
+            const auto page = byLabel.find(m.captured(1));
+            ASSERT_NE(page, byLabel.end()) << "no page of that name";
+            ASSERT_FALSE(m.captured(3).isEmpty()) << "the control is not named";
+            EXPECT_TRUE(testsupport::ShowsQuoted(page->second, m.captured(3))) << "the control is not on that page";
+        }
+    }
+    EXPECT_GT(mentions, 0);
+}
+

@@ -158,21 +158,26 @@ TEST_F(CsvImportTest, MainWindowIsToldToRebuild)
     EXPECT_EQ(host_.notices.back().kind, DocChangeKind::Tasks);
 }
 
-TEST_F(CsvImportTest, DamagedOrUnusableFileImportsNothing)
+// Each refusal says its reason in one box of its own, so the command that
+// called the import shows nothing more.
+TEST_F(CsvImportTest, DamagedOrUnusableFileImportsNothingAndSaysWhy)
 {
+    const std::wstring notText = L"文字コードがShift-JIS(CP932)ではないか、文字として読めないデータが含まれています";
     struct Case {
         const char* what;
         std::string bytes;
-        bool message;
+        std::wstring reason;
     };
     const Case cases[] = {
-        {"unbalanced quote", Cp932FromWide(L"名称,コメント\na,\"open\nb,c\n"), true},
-        {"byte that is no code page 932 text", Cp932FromWide(L"名称\na\n") + "\xFF" + "b\n", true},
-        {"lead byte without a trail byte", Cp932FromWide(L"名称\na\n") + "b\x81", true},
-        {"zero byte", Cp932FromWide(L"名称\na\n") + std::string(1, '\0') + "b\n", true},
-        {"invalid UTF-8 behind a UTF-8 mark", "\xEF\xBB\xBF" + std::string("\xE5\x90\x8D\xE7\xA7\xB0\na\xC3\n"), true},
-        {"empty file", "", false},
-        {"no name heading", Cp932FromWide(L"タイトル,コメント\na,b\n"), false},
+        {"unbalanced quote", Cp932FromWide(L"名称,コメント\na,\"open\nb,c\n"), L"引用符（\"）が閉じられていません"},
+        {"byte that is no code page 932 text", Cp932FromWide(L"名称\na\n") + "\xFF" + "b\n", notText},
+        {"lead byte without a trail byte", Cp932FromWide(L"名称\na\n") + "b\x81", notText},
+        {"zero byte", Cp932FromWide(L"名称\na\n") + std::string(1, '\0') + "b\n", notText},
+        // Reads as code page 932 without a bad byte, as other characters.
+        {"UTF-8 without a byte-order mark", "\xE5\x90\x8D\xE7\xA7\xB0,x\na,b\n", notText},
+        {"invalid UTF-8 behind a UTF-8 mark", "\xEF\xBB\xBF" + std::string("\xE5\x90\x8D\xE7\xA7\xB0\na\xC3\n"), notText},
+        {"empty file", "", L"ファイルが空です"},
+        {"no name heading", Cp932FromWide(L"タイトル,コメント\na,b\n"), L"1行目に「名称」の列がありません"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -180,12 +185,10 @@ TEST_F(CsvImportTest, DamagedOrUnusableFileImportsNothing)
         EXPECT_FALSE(ImportCsv(WriteCsv(c.bytes), *doc_));
         EXPECT_TRUE(target_->children.empty());
         EXPECT_EQ(doc_->undo_list.size(), 1u) << "the history stays";
-        ASSERT_EQ(host_.boxes.size(), c.message ? 1u : 0u);
-        if (c.message) {
-            EXPECT_EQ(host_.boxes[0].caption, L"CSVファイル読込 - Vorn.5 Professional");
-            EXPECT_EQ(host_.boxes[0].icon, MsgIcon::Error);
-            EXPECT_EQ(host_.boxes[0].text.rfind(L"CSVファイルの読込みに失敗しました\nエラー内容：", 0), 0u);
-        }
+        ASSERT_EQ(host_.boxes.size(), 1u);
+        EXPECT_EQ(host_.boxes[0].caption, L"CSVファイル読込 - Vorn.5 Professional");
+        EXPECT_EQ(host_.boxes[0].icon, MsgIcon::Error);
+        EXPECT_EQ(host_.boxes[0].text, L"CSVファイルの読込みに失敗しました\nエラー内容：" + c.reason);
     }
 }
 
@@ -197,7 +200,7 @@ TEST_F(CsvImportTest, UnreadableFileShowsTheAccessMessage)
                                    L"※Excelでファイルを開いている場合は全て閉じてからお試しください");
 }
 
-TEST_F(CsvImportTest, NoTargetOrReadOnlyTargetImportsNothing)
+TEST_F(CsvImportTest, NoTargetOrReadOnlyTargetImportsNothingAndSaysWhy)
 {
     const std::wstring path = WriteCp932(L"名称\na\n");
     doc_->ClearSelection();
@@ -206,7 +209,9 @@ TEST_F(CsvImportTest, NoTargetOrReadOnlyTargetImportsNothing)
     Record(file_).writable = false;
     EXPECT_FALSE(ImportCsv(path, *doc_));
     EXPECT_TRUE(target_->children.empty());
-    EXPECT_TRUE(host_.boxes.empty());
+    ASSERT_EQ(host_.boxes.size(), 2u);
+    EXPECT_EQ(host_.boxes[0].text, L"CSVファイルの読込みに失敗しました\nエラー内容：取り込み先のフォルダが選択されていません");
+    EXPECT_EQ(host_.boxes[1].text, L"CSVファイルの読込みに失敗しました\nエラー内容：取り込み先のフォルダは編集が制限されています");
 }
 
 TEST_F(CsvImportTest, RowsPastTheTableLimitAreLeftOutWithNotice)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,54 @@ TEST(TaskOrder, SortByModifiedPutsTheNewestFirstAndKeepsWhatItCannotTell)
             tasks[i]->mt = c.moments[i];
         SortTasksByModified(tasks);
         EXPECT_EQ(Names(tasks), c.expected) << c.what;
+    }
+}
+
+TEST(TaskOrder, TreeOrderIsTheOrderTheListShows)
+{
+    // root { a, b { b1, b2 }, c }, and a detached tree x { x1 }.
+    TaskPtr root = CTask::Create();
+    TaskPtr detached = CTask::Create();
+    std::map<std::wstring, CTask*> named;
+    auto add = [&](CTask* parent, const std::wstring& name) {
+        CTask* last = parent->children.empty() ? nullptr : parent->children.back().get();
+        TaskPtr task = CTask::Create(parent, last);
+        task->name = name;
+        named[name] = task.get();
+        return task.get();
+    };
+    add(root.get(), L"a");
+    CTask* b = add(root.get(), L"b");
+    add(b, L"b1");
+    add(b, L"b2");
+    add(root.get(), L"c");
+    detached->name = L"x";
+    named[L"x"] = detached.get();
+    add(detached.get(), L"x1");
+
+    struct Case {
+        const char* what;
+        std::vector<std::wstring> given;
+        std::wstring expected;
+    };
+    const Case cases[] = {
+        {"siblings in their order stay", {L"a", L"b", L"c"}, L"a,b,c"},
+        {"siblings picked from the last up", {L"c", L"b", L"a"}, L"a,b,c"},
+        {"siblings picked out of order", {L"b", L"c", L"a"}, L"a,b,c"},
+        {"a folder before the tasks below it", {L"b2", L"b", L"b1"}, L"b,b1,b2"},
+        {"tasks below a folder in its place", {L"c", L"b1", L"a"}, L"a,b1,c"},
+        {"one task", {L"b2"}, L"b2"},
+        {"a detached tree after the first tree named", {L"x1", L"c", L"x", L"a"}, L"x,x1,a,c"},
+    };
+    for (const Case& c : cases) {
+        std::vector<CTask*> tasks;
+        for (const std::wstring& name : c.given)
+            tasks.push_back(named.at(name));
+        SortTasksByTreeOrder(tasks);
+        std::wstring out;
+        for (const CTask* task : tasks)
+            out += (out.empty() ? L"" : L",") + task->name;
+        EXPECT_EQ(out, c.expected) << c.what;
     }
 }
 

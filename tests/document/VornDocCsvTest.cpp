@@ -1,12 +1,15 @@
 #include "document/VornDoc.h"
 
 #include "foundation/text/Numbers.h"
+#include "foundation/text/Unicode.h"
 #include "tests/document/CsvSupport.h"
 #include "tests/document/DocumentTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -144,26 +147,110 @@ TEST_F(VornDocCsvTest, WithoutStateColumnEveryLineHasTheHeadingsFieldCount)
     EXPECT_EQ(rows[0][3], L"担当");
 }
 
+// Every refusal is told in one box of its own, so the command that called
+// the export shows nothing more.
 TEST_F(VornDocCsvTest, RefusesWithoutPathSelectionOrShownTask)
 {
     EXPECT_FALSE(doc_->ExportCsv(L""));
     EXPECT_TRUE(host_.boxes.empty());
 
-    doc_->ClearSelection();
-    EXPECT_FALSE(doc_->ExportCsv(out_.wfile("none.csv")));
-    EXPECT_TRUE(host_.boxes.empty());
-
-    // Only folders shown: nothing to export, and the user is told.
-    doc_->SelectTask(top_);
-    host_.shown_tasks = {deep_->parent->parent, deep_->parent};
-    EXPECT_FALSE(doc_->ExportCsv(out_.wfile("folders.csv")));
-    ASSERT_EQ(host_.boxes.size(), 1u);
-    EXPECT_EQ(host_.boxes[0].caption, L"テキスト形式出力");
-    EXPECT_EQ(host_.boxes[0].icon, MsgIcon::Error);
-    EXPECT_FALSE(testsupport::Exists(out_.file("folders.csv")));
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+    };
+    const Case cases[] = {
+        {"nothing selected", [&] { doc_->ClearSelection(); }},
+        {"only folders shown", [&] { host_.shown_tasks = {deep_->parent->parent, deep_->parent}; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        doc_->ClearSelection();
+        doc_->SelectTask(top_);
+        c.arrange();
+        host_.boxes.clear();
+        EXPECT_FALSE(doc_->ExportCsv(out_.wfile("none.csv")));
+        ASSERT_EQ(host_.boxes.size(), 1u);
+        EXPECT_EQ(host_.boxes[0].caption, L"テキスト形式出力");
+        EXPECT_EQ(host_.boxes[0].text,
+                  L"出力対象のタスクが見つかりませんでした。\n(閉じたフォルダのタスクは出力対象から除外されます。)");
+        EXPECT_EQ(host_.boxes[0].icon, MsgIcon::Error);
+        EXPECT_FALSE(testsupport::Exists(out_.file("none.csv")));
+    }
 }
 
-TEST_F(VornDocCsvTest, UnwritablePathFails)
+TEST_F(VornDocCsvTest, UnwritablePathFailsWithOneErrorBoxNamingThePathAndTheCause)
 {
-    EXPECT_FALSE(doc_->ExportCsv(out_.wfile("missing/out.csv")));
+    const std::wstring path = out_.wfile("missing/out.csv");
+    errno = EAGAIN; // what an earlier call may have left
+    EXPECT_FALSE(doc_->ExportCsv(path));
+    ASSERT_EQ(host_.boxes.size(), 1u);
+    const std::wstring& text = host_.boxes[0].text;
+    EXPECT_EQ(text.rfind(L"内部処理にエラーを検出しました[export CSV]\n(" + path + L")\n", 0), 0u) << Utf8FromWide(text);
+    EXPECT_NE(text.find(L"No such file or directory"), std::wstring::npos) << Utf8FromWide(text);
+}
+
+// Characters code page 932 lacks come out as "?" (the encoding stays the
+// one the import reads); once the file is written one box says how many
+// tasks lost characters and names the first five.
+TEST_F(VornDocCsvTest, CharactersTheCodePageLacksAreNamedAfterTheExport)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::wstring> names; // of tasks added to the file and shown
+        size_t damaged;
+        std::vector<std::wstring> named;
+        bool more;
+    };
+    const Case cases[] = {
+        {"every character in the code page", {L"山田さん", L"①～⑳"}, 0, {}, false},
+        {"one task", {L"\U00020BB7田さん \u2705 한국"}, 1, {L"\U00020BB7田さん \u2705 한국"}, false},
+        {"a comment alone", {}, 1, {L"top"}, false},
+        {"more than five",
+         {L"\u2705 1", L"\u2705 2", L"ok", L"\u2705 3", L"\u2705 4", L"\u2705 5", L"\u2705 6", L"\u2705 7"},
+         7,
+         {L"\u2705 1", L"\u2705 2", L"\u2705 3", L"\u2705 4", L"\u2705 5"},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        if (c.names.empty())
+            top_->comment = L"\u2705 済み";
+        for (const std::wstring& name : c.names)
+            host_.shown_tasks.push_back(AddTask(file_, name));
+        host_.boxes.clear();
+        ASSERT_TRUE(doc_->ExportCsv(out_.wfile("out.csv")));
+        ASSERT_TRUE(testsupport::Exists(out_.file("out.csv")));
+        if (c.damaged == 0) {
+            EXPECT_TRUE(host_.boxes.empty());
+            continue;
+        }
+        ASSERT_EQ(host_.boxes.size(), 1u);
+        const std::wstring& text = host_.boxes[0].text;
+        EXPECT_EQ(host_.boxes[0].caption, L"テキスト形式出力");
+        EXPECT_EQ(host_.boxes[0].icon, MsgIcon::Warning);
+        EXPECT_NE(text.find(WFormat(L"%zu件", c.damaged)), std::wstring::npos) << Utf8FromWide(text);
+        for (const std::wstring& name : c.named)
+            EXPECT_NE(text.find(L"・" + name), std::wstring::npos) << Utf8FromWide(text);
+        size_t bullets = 0;
+        for (size_t at = text.find(L"・"); at != std::wstring::npos; at = text.find(L"・", at + 1))
+            ++bullets;
+        EXPECT_EQ(bullets, c.named.size() + (c.more ? 1 : 0)) << Utf8FromWide(text);
+        if (c.more) {
+            EXPECT_NE(text.find(WFormat(L"ほか%zu件", c.damaged - c.named.size())), std::wstring::npos)
+                << Utf8FromWide(text);
+        }
+    }
+}
+
+// The task of the report: its name comes out with "?" for what the code
+// page lacks, in the code page the import reads.
+TEST_F(VornDocCsvTest, ALostCharacterIsAQuestionMarkInTheFile)
+{
+    CTask* task = AddTask(file_, L"\U00020BB7田さん \u2705 한국");
+    host_.shown_tasks.push_back(task);
+    const CsvRows rows = ExportAndRead();
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows.back()[0], L"?田さん ? ??");
 }

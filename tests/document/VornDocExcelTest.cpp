@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <clocale>
 #include <string>
 #include <vector>
@@ -401,13 +402,19 @@ TEST_F(VornDocExcelTest, NothingToExportShowsTheMessageAndWritesNothing)
     struct Case {
         const char* name;
         std::vector<CTask*> shown;
+        bool selected;
     } cases[] = {
-        {"no rows", {}},
-        {"only folders", {design_, detail_}},
+        {"no rows", {}, true},
+        {"only folders", {design_, detail_}, true},
+        {"nothing selected", {design_, detail_}, false},
     };
+    CTask* selected = doc_->GetSelectedTask();
     for (const Case& c : cases) {
         host_.boxes.clear();
         host_.shown_tasks = c.shown;
+        doc_->ClearSelection();
+        if (c.selected)
+            doc_->SelectTask(selected);
         bool exported = true;
         Export(&exported);
         EXPECT_FALSE(exported) << c.name;
@@ -420,20 +427,23 @@ TEST_F(VornDocExcelTest, NothingToExportShowsTheMessageAndWritesNothing)
     }
 }
 
-TEST_F(VornDocExcelTest, NoPathOrSelectionFailsSilently)
+TEST_F(VornDocExcelTest, NoPathFailsSilently)
 {
     EXPECT_FALSE(doc_->ExportExcel(L""));
-    doc_->ClearSelection();
-    bool exported = true;
-    Export(&exported);
-    EXPECT_FALSE(exported);
     EXPECT_TRUE(host_.boxes.empty());
 }
 
-TEST_F(VornDocExcelTest, UnwritablePathFails)
+// The failure is told in one box while errno still holds its cause, so the
+// command that called the export shows nothing more.
+TEST_F(VornDocExcelTest, UnwritablePathFailsWithOneErrorBoxNamingThePathAndTheCause)
 {
-    EXPECT_FALSE(doc_->ExportExcel(WidePath(out_.file("missing/export.xls"))));
-    EXPECT_TRUE(host_.boxes.empty());
+    const std::wstring path = WidePath(out_.file("missing/export.xls"));
+    errno = EAGAIN; // what an earlier call may have left
+    EXPECT_FALSE(doc_->ExportExcel(path));
+    ASSERT_EQ(host_.boxes.size(), 1u);
+    const std::wstring& text = host_.boxes[0].text;
+    EXPECT_EQ(text.rfind(L"内部処理にエラーを検出しました[export XLS]\n(" + path + L")\n", 0), 0u) << Utf8FromWide(text);
+    EXPECT_NE(text.find(L"No such file or directory"), std::wstring::npos) << Utf8FromWide(text);
 }
 
 TEST_F(VornDocExcelTest, LengthIsClampedAndWrittenBack)

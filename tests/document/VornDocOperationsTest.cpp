@@ -643,19 +643,51 @@ TEST_F(VornDocOperationsTest, DeleteAvailability)
 TEST_F(VornDocOperationsTest, CopyTakesTheSelectionWithItsIdsAndPutsTheNamesOnTheClipboard)
 {
     EXPECT_FALSE(doc_->Copy());
-    doc_->SelectTask(sub_);
     doc_->SelectTask(a_);
+    doc_->SelectTask(sub_);
     ASSERT_TRUE(doc_->Copy());
     ASSERT_TRUE(doc_->scratch_pad.tasks);
-    EXPECT_EQ(Tree(doc_->scratch_pad.tasks.get()), L"[sub[c],a]");
-    EXPECT_TRUE(doc_->scratch_pad.tasks->children[0]->id == sub_->id);
-    EXPECT_TRUE(doc_->scratch_pad.tasks->children[0]->children[0]->id == c_->id);
+    EXPECT_EQ(Tree(doc_->scratch_pad.tasks.get()), L"[a,sub[c]]");
+    EXPECT_TRUE(doc_->scratch_pad.tasks->children[1]->id == sub_->id);
+    EXPECT_TRUE(doc_->scratch_pad.tasks->children[1]->children[0]->id == c_->id);
     EXPECT_TRUE(doc_->scratch_pad.source_file_id == Record(file_a_).id);
     ASSERT_EQ(host_.clipboard.size(), 1u);
-    EXPECT_EQ(host_.clipboard[0], L"sub\na");
+    EXPECT_EQ(host_.clipboard[0], L"a\nsub");
     // The copies are independent of the originals.
     c_->name = L"changed";
-    EXPECT_EQ(doc_->scratch_pad.tasks->children[0]->children[0]->name, L"c");
+    EXPECT_EQ(doc_->scratch_pad.tasks->children[1]->children[0]->name, L"c");
+}
+
+// The selection holds the tasks in the order they were picked: a range
+// picked with Shift from its first row holds the rows from the last one up.
+// The pad, the clipboard and so the paste keep the list's order.
+TEST_F(VornDocOperationsTest, CopyAndPasteKeepTheListsOrderWhateverTheSelectionsOrder)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::wstring> picked;
+    };
+    const Case cases[] = {
+        {"picked from the first row down", {L"a", L"b", L"sub"}},
+        {"picked from the last row up", {L"sub", L"b", L"a"}},
+        {"picked out of order", {L"b", L"sub", L"a"}},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        host_.clipboard.clear();
+        for (const std::wstring& name : c.picked)
+            doc_->SelectTask(Find(name));
+        ASSERT_EQ(doc_->selection.size(), 3u) << c.what;
+        ASSERT_TRUE(doc_->Copy()) << c.what;
+        EXPECT_EQ(Tree(doc_->scratch_pad.tasks.get()), L"[a,b,sub[c]]") << c.what;
+        ASSERT_EQ(host_.clipboard.size(), 1u) << c.what;
+        EXPECT_EQ(host_.clipboard[0], L"a\nb\nsub") << c.what;
+        doc_->ClearSelection();
+        doc_->SelectTask(h_);
+        ASSERT_TRUE(doc_->Paste()) << c.what;
+        EXPECT_EQ(Tree(g_), L"g[h,a,b,sub[c]]") << c.what;
+        TearDown();
+    }
 }
 
 TEST_F(VornDocOperationsTest, CopyAvailability)

@@ -28,12 +28,15 @@
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QDockWidget>
+#include <QFile>
 #include <QFileDialog>
+#include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QPointer>
 #include <QTimer>
@@ -375,6 +378,267 @@ TEST_F(FrameMenusKeysTest, EveryMenuOpensFromTheKeyboard)
     Key(List(), Qt::Key_F, Qt::AltModifier);
     EXPECT_TRUE(FocusIn(Frame()->GetFindComboBox()));
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+}
+
+// With 表示 › メニュー バー unchecked the menus still answer the keyboard:
+// F10 and a lone Alt show the bar while it is in use (the keys never reach
+// the list meanwhile), and it hides again once it gives the keyboard back.
+// An Alt chord of the frame's accelerators shows nothing.
+TEST_F(FrameMenusKeysTest, AHiddenMenuBarAnswersF10AndALoneAltWhileInUse)
+{
+    Start(true);
+    NewFileWithTask();
+    QMenuBar* bar = Frame()->menuBar();
+    std::vector<QAction*> menus;
+    for (QAction* a : bar->actions())
+        if (a->menu() != nullptr)
+            menus.push_back(a);
+    ASSERT_GE(menus.size(), 3u);
+    Frame()->Action(frame::kIdMenuBar)->trigger();
+    Settle();
+    ASSERT_FALSE(bar->isVisible());
+    // Esc until the menus and the bar have given the keyboard back.
+    auto escape = [this, bar]() {
+        for (int i = 0; i < 3 && (QApplication::activePopupWidget() != nullptr || bar->activeAction() != nullptr); ++i)
+            Key(QApplication::activePopupWidget() != nullptr ? QApplication::activePopupWidget() : Focus(),
+                Qt::Key_Escape);
+        Settle();
+    };
+
+    // F10: the bar shows with its first menu open; Right goes on.
+    FocusList();
+    Key(List(), Qt::Key_F10);
+    EXPECT_TRUE(bar->isVisible()) << "F10 left the menu bar hidden";
+    ASSERT_EQ(QApplication::activePopupWidget(), menus.front()->menu()) << "F10 opened no menu";
+    Key(QApplication::activePopupWidget(), Qt::Key_Right);
+    EXPECT_EQ(QApplication::activePopupWidget(), menus[1]->menu());
+    escape();
+    EXPECT_FALSE(bar->isVisible()) << "the bar stayed after the menus closed";
+    EXPECT_TRUE(List()->hasFocus());
+
+    // A lone Alt, typed on the window as the desktop delivers it (to the
+    // window first, then to the widget with the focus): the bar shows with
+    // its first title marked and takes the keys: Down opens the menu and
+    // leaves the list's selection alone.
+    FocusList();
+    CTask* selected = Doc()->GetSelectedTask();
+    QTest::keyClick(Frame()->windowHandle(), Qt::Key_Alt, Qt::AltModifier);
+    Settle();
+    EXPECT_TRUE(bar->isVisible()) << "a lone Alt left the menu bar hidden";
+    ASSERT_EQ(bar->activeAction(), menus.front()) << "the menu bar did not take the keyboard";
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "a menu opened at once";
+    Key(Focus(), Qt::Key_Down);
+    EXPECT_EQ(QApplication::activePopupWidget(), menus.front()->menu());
+    EXPECT_EQ(Doc()->GetSelectedTask(), selected) << "Down reached the list";
+    escape();
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_TRUE(List()->hasFocus());
+
+    // A lone Alt and Esc: shown, then gone again.
+    Key(List(), Qt::Key_Alt, Qt::AltModifier);
+    ASSERT_TRUE(bar->isVisible());
+    Key(Focus(), Qt::Key_Escape);
+    Settle();
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_TRUE(List()->hasFocus());
+
+    // An Alt chord is the frame's accelerator; the bar stays hidden.
+    FocusList();
+    Key(List(), Qt::Key_T, Qt::AltModifier);
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_TRUE(FocusIn(Frame()->Pane(FramePane::ToDo)->widget()));
+
+    // Its own switch chosen from the bar shown for use: the bar stays.
+    FocusList();
+    Key(List(), Qt::Key_Alt, Qt::AltModifier);
+    QAction* view = nullptr;
+    for (QAction* a : menus)
+        if (a->menu()->actions().contains(Frame()->Action(frame::kIdMenuBar)))
+            view = a;
+    ASSERT_NE(view, nullptr);
+    for (size_t i = 0; i < menus.size() && bar->activeAction() != view; ++i)
+        Key(Focus(), Qt::Key_Right);
+    Key(Focus(), Qt::Key_Down);
+    ASSERT_EQ(QApplication::activePopupWidget(), view->menu());
+    ASSERT_EQ(view->menu()->activeAction(), Frame()->Action(frame::kIdMenuBar));
+    Key(view->menu(), Qt::Key_Return);
+    Settle();
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_TRUE(Frame()->Action(frame::kIdMenuBar)->isChecked());
+}
+
+// A right click on the tool bar offers the menu bar's switch first (the
+// way back to a hidden menu bar by the mouse), then the bars and panes.
+TEST_F(FrameMenusKeysTest, TheToolBarsContextMenuOffersTheMenuBarBack)
+{
+    Start(true);
+    QMenuBar* bar = Frame()->menuBar();
+    Frame()->Action(frame::kIdMenuBar)->trigger();
+    Settle();
+    ASSERT_FALSE(bar->isVisible());
+    QToolBar* tools = Frame()->ToolBar();
+    const QPoint at(tools->width() - 3, tools->height() / 2);
+    QContextMenuEvent request(QContextMenuEvent::Mouse, at, tools->mapToGlobal(at));
+    QApplication::sendEvent(tools, &request);
+    Settle();
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr) << "no context menu";
+    ASSERT_FALSE(menu->actions().isEmpty());
+    QAction* first = menu->actions().constFirst();
+    EXPECT_EQ(first->text(), QStringLiteral("メニュー バー(&M)"));
+    EXPECT_TRUE(first->isCheckable());
+    EXPECT_FALSE(first->isChecked());
+    bool toolBarToo = false;
+    for (QAction* a : menu->actions())
+        toolBarToo = toolBarToo || a->text() == QStringLiteral("ツール バー");
+    EXPECT_TRUE(toolBarToo) << "the tool bar's own switch is gone";
+    first->trigger();
+    menu->close();
+    Settle();
+    EXPECT_TRUE(bar->isVisible());
+}
+
+// After a lone Alt the title the keys are on is drawn marked (in the
+// highlight colour, as an open menu's title), and the mark moves with the
+// arrows; without the keyboard no title is marked.
+TEST_F(FrameMenusKeysTest, ALoneAltMarksTheTitleTheKeysAreOn)
+{
+    Start(true);
+    QMenuBar* bar = Frame()->menuBar();
+    std::vector<QAction*> menus;
+    for (QAction* a : bar->actions())
+        if (a->menu() != nullptr)
+            menus.push_back(a);
+    ASSERT_GE(menus.size(), 2u);
+    // The share of the title's pixels in the highlight colour.
+    auto marked = [bar](QAction* title) {
+        const QImage shot = bar->grab().toImage();
+        const QRect area = bar->actionGeometry(title) & shot.rect();
+        const QColor mark = bar->palette().color(QPalette::Highlight);
+        int hits = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                hits += shot.pixelColor(x, y) == mark;
+        return area.isEmpty() ? 0.0 : static_cast<double>(hits) / (area.width() * area.height());
+    };
+    FocusList();
+    EXPECT_LT(marked(menus[0]), 0.05) << "a title is marked before the keys reach the bar";
+    Key(List(), Qt::Key_Alt, Qt::AltModifier);
+    ASSERT_EQ(bar->activeAction(), menus[0]);
+    EXPECT_GT(marked(menus[0]), 0.3) << "the title the keys are on is not marked";
+    EXPECT_LT(marked(menus[1]), 0.05);
+    Key(Focus(), Qt::Key_Right);
+    ASSERT_EQ(bar->activeAction(), menus[1]);
+    EXPECT_LT(marked(menus[0]), 0.05);
+    EXPECT_GT(marked(menus[1]), 0.3);
+    Key(Focus(), Qt::Key_Escape);
+    EXPECT_LT(marked(menus[1]), 0.05) << "the mark stays after the keys left the bar";
+}
+
+// ---- the help pages and the README against the menus ------------------------------------
+
+QString SourceText(const std::string& relative)
+{
+    QFile file(QString::fromStdString(SourceDir() + "/" + relative));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// A menu text as the documentation names it: no mnemonic, no "...", no keys.
+QString Plain(QString text)
+{
+    text = text.section(QLatin1Char('\t'), 0, 0);
+    text.remove(QRegularExpression(QStringLiteral("\\(&.\\)")));
+    text.remove(QLatin1Char('&'));
+    text.remove(QStringLiteral("..."));
+    return text.trimmed();
+}
+
+// Where the help pages send the user into a menu (「M」メニューの「I」) and
+// where the README does (M › I), the menu bar has that menu and the menu
+// has that item.
+TEST_F(FrameMenusKeysTest, TheHelpAndTheReadmeFindEveryMenuItemWhereTheySayItIs)
+{
+    Start(true);
+    std::map<QString, QStringList> items;
+    for (QAction* title : Frame()->menuBar()->actions()) {
+        if (title->menu() == nullptr)
+            continue;
+        std::vector<QAction*> all;
+        Walk(title->menu(), all);
+        for (QAction* item : all)
+            items[Plain(title->text())] << Plain(item->text());
+    }
+    struct Place {
+        std::string file;
+        QString menu;
+        QString item;
+    };
+    std::vector<Place> places;
+    const QRegularExpression inHelp(QStringLiteral("「([^」]+)」メニューの「([^」]+)」"));
+    for (const auto& entry : std::filesystem::directory_iterator(SourceDir() + "/resources/help")) {
+        if (entry.path().extension() != ".htm")
+            continue;
+        const std::string name = "resources/help/" + entry.path().filename().string();
+        for (const QRegularExpressionMatch& m : inHelp.globalMatch(SourceText(name)))
+            places.push_back({name, m.captured(1), m.captured(2)});
+    }
+    const QRegularExpression inReadme(
+        QStringLiteral("([^\\x{0}-\\x{7F}\\s]+) › ([^\\x{0}-\\x{7F}\\s]+(?: [^\\x{0}-\\x{7F}\\s]+)*)"));
+    for (const QRegularExpressionMatch& m : inReadme.globalMatch(SourceText("README.md")))
+        places.push_back({"README.md", m.captured(1), m.captured(2)});
+    ASSERT_FALSE(places.empty());
+    for (const Place& p : places) {
+        SCOPED_TRACE(p.file + ": " + p.menu.toStdString() + " / " + p.item.toStdString());
+        const auto menu = items.find(p.menu);
+        ASSERT_NE(menu, items.end()) << "no such menu";
+        bool found = false;
+        for (const QString& item : menu->second)
+            found = found || item.startsWith(p.item);
+        EXPECT_TRUE(found) << "the menu has no such item";
+    }
+}
+
+// Each row of the shortcut help with one key names what that key runs as
+// the menus name the command (its description holds the command's text).
+TEST_F(FrameMenusKeysTest, TheShortcutHelpNamesEachKeysCommandAsTheMenusDo)
+{
+    Start(true);
+    std::map<int, int> commands; // the key combination (combined) and its command
+    auto add = [&commands](const char* keys, int id) {
+        for (const QString& one : QString::fromLatin1(keys).split(QStringLiteral("; "), Qt::SkipEmptyParts)) {
+            const QKeySequence sequence(one, QKeySequence::PortableText);
+            if (sequence.count() == 1)
+                commands.emplace(sequence[0].toCombined(), id);
+        }
+    };
+    for (const frame::AcceleratorInfo& a : frame::Accelerators())
+        add(a.keys, a.command);
+    for (const frame::CommandInfo& c : frame::Commands())
+        add(c.shortcut, c.id);
+    for (const viewcmd::ViewCommandInfo& c : viewcmd::ViewCommands())
+        add(c.shortcut, c.id);
+
+    const QRegularExpression row(QStringLiteral("<tr><td>([^<]+)</td><td>([^<]+)</td></tr>"));
+    int checked = 0;
+    for (const QRegularExpressionMatch& m : row.globalMatch(SourceText("resources/help/tips_shortcut.htm"))) {
+        const QString keys = m.captured(1);
+        // Rows of several keys ("Ctrl+Z / Ctrl+Y", "F5 ～ F9") and of keys
+        // no command has (F10, a lone Alt) name no one command.
+        const QKeySequence sequence(keys, QKeySequence::PortableText);
+        if (sequence.count() != 1 || sequence.toString(QKeySequence::PortableText) != keys)
+            continue;
+        const auto command = commands.find(sequence[0].toCombined());
+        if (command == commands.end())
+            continue;
+        QAction* action = Frame()->Action(command->second);
+        ASSERT_NE(action, nullptr) << keys.toStdString();
+        const QString text = Plain(action->text());
+        EXPECT_TRUE(m.captured(2).contains(text))
+            << keys.toStdString() << " runs \"" << text.toStdString() << "\", the help says \""
+            << m.captured(2).toStdString() << "\"";
+        ++checked;
+    }
+    EXPECT_GE(checked, 10) << "the rows were not read";
 }
 
 TEST_F(FrameMenusKeysTest, AStartWithoutFilesLaysOutTheChartAndItsCalendarHeader)
