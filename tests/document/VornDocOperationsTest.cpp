@@ -1,4 +1,5 @@
 #include "document/AttachmentCopy.h"
+#include "foundation/io/Paths.h"
 #include "tests/document/DocumentTestSupport.h"
 
 #include <functional>
@@ -815,14 +816,25 @@ TEST_F(VornDocOperationsTest, APasteIsOneCommitUndoneInOneStep)
 
 // ---- attachments that reach another file ---------------------------------------------------
 
-// Stored files named by the attachment id in a temporary folder; a store
-// gives the record a new id and remembers the call; scripted failures.
+// Stored files in a temporary folder, named by their file's title (the
+// bin's own store "recycler") and the attachment id; none for a file never
+// saved. A store gives the record a new id and remembers the call; scripted
+// failures.
 class FakeAttachmentCopy : public AttachmentCopy {
 public:
+    explicit FakeAttachmentCopy(CVornDoc*& doc) : doc_(doc) {}
+
     std::wstring StoredPath(CTask* task, const AttachmentInfo& attachment) override
     {
-        (void)task;
-        return folder.Wide() + GuidToWString(attachment.id);
+        if (doc_->IsInRecycler(task))
+            return folder.Wide() + L"recycler-" + GuidToWString(attachment.id);
+        return StoredPathInFile(doc_->GetFileInfo(task).path, attachment);
+    }
+    std::wstring StoredPathInFile(const std::wstring& taskFilePath, const AttachmentInfo& attachment) override
+    {
+        if (taskFilePath.empty())
+            return {};
+        return folder.Wide() + GetPathTitle(taskFilePath) + L"-" + GuidToWString(attachment.id);
     }
     int Store(CTask* task, const std::wstring& sourcePath, AttachmentInfo& stored) override
     {
@@ -837,11 +849,10 @@ public:
     }
     void ShowError(int code, const std::wstring& path) override { errors.push_back({code, path}); }
 
-    // A stored file for the attachment.
-    void MakeFile(const AttachmentInfo& attachment)
+    // A stored file for the task's attachment.
+    void MakeFile(CTask* task, const AttachmentInfo& attachment)
     {
-        const std::wstring name = GuidToWString(attachment.id); // ASCII
-        testsupport::WriteFile(folder.file(std::string(name.begin(), name.end())), "data");
+        testsupport::WriteFile(NativePath(StoredPath(task, attachment)), "data");
     }
 
     struct StoreCall {
@@ -856,6 +867,9 @@ public:
     std::vector<StoreCall> stores;
     std::vector<ErrorCall> errors;
     std::map<std::wstring, int> failures;
+
+private:
+    CVornDoc*& doc_;
 };
 
 class VornDocAttachmentCopyTest : public VornDocOperationsTest {
@@ -863,6 +877,7 @@ protected:
     void SetUp() override
     {
         VornDocOperationsTest::SetUp();
+        doc_raw_ = doc_.get();
         doc_->attachment_copy = &store_;
         stored_ = Attach(a_, L"stored.txt", true);
         missing_ = Attach(a_, L"missing.txt", false);
@@ -875,11 +890,12 @@ protected:
         attachment.name = name;
         task->AddAttachment(attachment);
         if (withFile)
-            store_.MakeFile(attachment);
+            store_.MakeFile(task, attachment);
         return attachment;
     }
 
-    FakeAttachmentCopy store_;
+    CVornDoc* doc_raw_ = nullptr;
+    FakeAttachmentCopy store_{doc_raw_};
     AttachmentInfo stored_;
     AttachmentInfo missing_;
 };
@@ -894,7 +910,7 @@ TEST_F(VornDocAttachmentCopyTest, APasteIntoAnotherFileStoresTheFilesAgain)
     CTask* pasted = g_->children[1].get();
     ASSERT_EQ(pasted->name, L"a");
     // The stored file came along under a new record; the attachment whose
-    // file is gone was dropped without a word.
+    // file is gone was dropped, and a warning names it.
     ASSERT_EQ(pasted->attachments.size(), 1u);
     EXPECT_EQ(pasted->attachments[0].name, L"stored");
     EXPECT_TRUE(pasted->attachments[0].id != stored_.id);
@@ -903,6 +919,10 @@ TEST_F(VornDocAttachmentCopyTest, APasteIntoAnotherFileStoresTheFilesAgain)
     EXPECT_EQ(store_.stores[0].source, store_.StoredPath(a_, stored_));
     EXPECT_TRUE(store_.errors.empty());
     EXPECT_TRUE(doc_->attachment_sources.empty());
+    ASSERT_EQ(host_.boxes.size(), 1u);
+    EXPECT_EQ(host_.boxes[0].icon, MsgIcon::Warning);
+    EXPECT_NE(host_.boxes[0].text.find(L"missing.txt"), std::wstring::npos);
+    EXPECT_EQ(host_.boxes[0].text.find(L"stored.txt"), std::wstring::npos);
     // The original keeps its records.
     EXPECT_EQ(a_->attachments.size(), 2u);
 }
@@ -947,23 +967,54 @@ TEST_F(VornDocAttachmentCopyTest, AFileNeverSavedTakesNoAttachments)
     EXPECT_EQ(Tree(g_), L"g[h,a]");
     EXPECT_TRUE(g_->children[1]->attachments.empty());
     EXPECT_TRUE(store_.stores.empty());
+    // Both are named: neither came along.
+    ASSERT_EQ(host_.boxes.size(), 1u);
+    EXPECT_NE(host_.boxes[0].text.find(L"stored.txt"), std::wstring::npos);
+    EXPECT_NE(host_.boxes[0].text.find(L"missing.txt"), std::wstring::npos);
 }
 
-// The records would name files that the receiving file's store does not
-// hold: they are dropped like attachments whose stored file is gone.
-TEST_F(VornDocAttachmentCopyTest, AfterTheSourceFileClosedTheRecordsAreDropped)
+// The copy keeps where the stored files lay: once the source file closed,
+// or after a cut put the copied task into the bin, a paste into another
+// file still stores them anew; the one whose file is gone is named.
+TEST_F(VornDocAttachmentCopyTest, APasteAfterACutOrOnceTheSourceClosedStillTakesTheFilesAlong)
 {
-    doc_->SelectTask(a_);
-    ASSERT_TRUE(doc_->Copy());
-    doc_->ClearSelection();
-    // File A closes.
-    doc_->file_infos.erase(file_a_);
-    CTask::RemoveChild(file_a_, doc_->root.get());
-    doc_->SelectTask(h_);
-    ASSERT_TRUE(doc_->Paste());
-    EXPECT_EQ(Tree(g_), L"g[h,a]");
-    EXPECT_TRUE(g_->children[1]->attachments.empty());
-    EXPECT_TRUE(store_.stores.empty());
+    struct Case {
+        const char* what;
+        std::function<void()> between;
+    };
+    const Case cases[] = {
+        {"source closed",
+         [&] {
+             doc_->file_infos.erase(file_a_);
+             CTask::RemoveChild(file_a_, doc_->root.get());
+         }},
+        {"cut",
+         [&] {
+             ASSERT_TRUE(doc_->MoveSelectionToRecycler());
+             ASSERT_TRUE(doc_->CommitTaskChange());
+         }},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        SetUp();
+        const std::wstring source = store_.StoredPath(a_, stored_);
+        store_.stores.clear();
+        host_.boxes.clear();
+        doc_->SelectTask(a_);
+        ASSERT_TRUE(doc_->Copy());
+        test.between();
+        doc_->ClearSelection();
+        doc_->SelectTask(h_);
+        ASSERT_TRUE(doc_->Paste());
+        CTask* pasted = g_->children[1].get();
+        ASSERT_EQ(pasted->name, L"a");
+        ASSERT_EQ(pasted->attachments.size(), 1u);
+        EXPECT_EQ(pasted->attachments[0].name, L"stored");
+        ASSERT_EQ(store_.stores.size(), 1u);
+        EXPECT_EQ(store_.stores[0].source, source);
+        ASSERT_EQ(host_.boxes.size(), 1u);
+        EXPECT_NE(host_.boxes[0].text.find(L"missing.txt"), std::wstring::npos);
+    }
 }
 
 TEST_F(VornDocAttachmentCopyTest, AMoveAcrossFilesStoresEachFileOnce)
@@ -1000,6 +1051,78 @@ TEST_F(VornDocAttachmentCopyTest, MovesWithinAFileAndIntoTheBinStoreNothing)
     EXPECT_EQ(a_->attachments.size(), 2u);
     EXPECT_TRUE(store_.stores.empty());
     EXPECT_TRUE(doc_->attachment_sources.empty());
+    // The bin notes where each of them stays stored.
+    const std::map<GUID, std::wstring> stores{{stored_.id, L"/tmp/a.xhc5"}, {missing_.id, L"/tmp/a.xhc5"}};
+    EXPECT_EQ(Record(bin_).attachment_stores, stores);
+}
+
+// A deleted task dragged out of the bin takes its attachments along from
+// the store of the file it came from: back into that file its records stay
+// as they are (the store holds them); into another file they are stored
+// anew. The one whose stored file is gone is named.
+TEST_F(VornDocAttachmentCopyTest, ATaskLeavingTheBinTakesItsStoredFilesAlong)
+{
+    struct Case {
+        const char* what;
+        std::function<CTask*()> target; // the folder the task goes into
+        size_t stores;
+    };
+    const Case cases[] = {
+        {"back into its file", [&] { return f1_; }, 0},
+        {"into another file", [&] { return g_; }, 1},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        SetUp();
+        const std::wstring source = store_.StoredPath(a_, stored_);
+        doc_->SelectTask(a_);
+        ASSERT_TRUE(doc_->MoveSelectionToRecycler());
+        ASSERT_TRUE(doc_->CommitTaskChange());
+        doc_->ClearSelection();
+        store_.stores.clear();
+        host_.boxes.clear();
+
+        ASSERT_TRUE(doc_->MoveTask(test.target(), 0, a_));
+        ASSERT_TRUE(doc_->CommitTaskChange());
+        ASSERT_EQ(a_->attachments.size(), 1u);
+        ASSERT_EQ(store_.stores.size(), test.stores);
+        if (test.stores == 0) {
+            EXPECT_TRUE(a_->attachments[0] == stored_);
+        } else {
+            EXPECT_EQ(store_.stores[0].source, source);
+            EXPECT_EQ(a_->attachments[0].name, L"stored");
+        }
+        ASSERT_EQ(host_.boxes.size(), 1u);
+        EXPECT_NE(host_.boxes[0].text.find(L"missing.txt"), std::wstring::npos);
+        // An undo puts the task back into the bin with both records.
+        doc_->Undo();
+        EXPECT_TRUE(doc_->IsInRecycler(a_));
+        EXPECT_EQ(a_->attachments.size(), 2u);
+    }
+}
+
+// A bin that does not know where a task's attachments are stored (written
+// before it noted that): back in the file whose store holds them, the
+// records stay; elsewhere they cannot come along and are named.
+TEST_F(VornDocAttachmentCopyTest, ABinTaskOfUnknownStoreKeepsWhatTheReceivingStoreHolds)
+{
+    CTask* old = AddTask(bin_, L"old");
+    const AttachmentInfo held = Attach(old, L"held.txt", false);
+    store_.MakeFile(a_, held); // file A's store holds it
+    ASSERT_TRUE(doc_->MoveTask(g_, 0, old));
+    ASSERT_TRUE(doc_->CommitTaskChange());
+    EXPECT_TRUE(old->attachments.empty());
+    ASSERT_EQ(host_.boxes.size(), 1u);
+    EXPECT_NE(host_.boxes[0].text.find(L"held.txt"), std::wstring::npos);
+
+    CTask* again = AddTask(bin_, L"again");
+    again->AddAttachment(held);
+    ASSERT_TRUE(doc_->MoveTask(f1_, 0, again));
+    ASSERT_TRUE(doc_->CommitTaskChange());
+    ASSERT_EQ(again->attachments.size(), 1u);
+    EXPECT_TRUE(again->attachments[0] == held);
+    EXPECT_TRUE(store_.stores.empty());
+    EXPECT_EQ(host_.boxes.size(), 1u);
 }
 
 } // namespace
