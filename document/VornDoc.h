@@ -702,13 +702,16 @@ public:
     // uploaded (forced, so that jobs listed for the same attachments of
     // another file do not refuse them). Save As notes its copy so too.
     void NoteAttachmentsDueForUpload(CTask* node);
-    // Deletes the stored attachments that no task of the selected task's file
-    // refers to any more; drops the undo history. Only folders named exactly
-    // by a dashed lower-case attachment id directly inside the file's
-    // attachment folder are touched, and in them only regular files; links
-    // are never followed. False (nothing done) unless exactly one task is
-    // selected that is neither read-only nor in the recycle bin, and its file
-    // has an attachment folder. Traced.
+    // Deletes the stored attachments of the selected task's file that nothing
+    // can bring back any more: no task of an open file with that attachment
+    // folder, of the file as saved on disk, of the recycle bin, of the
+    // copied tasks, nor of an undo or redo step refers to them. The
+    // histories stay. When the file on disk cannot be read, nothing is
+    // deleted. Only folders named exactly by a dashed lower-case attachment
+    // id directly inside the file's attachment folder are touched, and in
+    // them only regular files; links are never followed. False (nothing
+    // done) unless exactly one task is selected that is neither read-only
+    // nor in the recycle bin, and its file has an attachment folder. Traced.
     bool OptimizeFile();
     // The application's job list, where the attachment requests and the
     // delayed sync's downloads go (null: none). Not owned.
@@ -820,6 +823,9 @@ private:
     // Adds the stored path of every attachment of the task's subtree to the
     // map (the first path of an id stays).
     void CollectAttachmentSources(CTask* task, std::map<GUID, std::wstring>& sources);
+    // The attachment ids that something other than the tree on disk refers
+    // to for the optimisation of the file whose attachment folder is given.
+    void CollectKeptAttachmentIds(const std::wstring& folder, std::set<GUID>& ids);
 
     // Why the last Load failed, as the line of the open's failure box
     // (empty when nothing is to be told).

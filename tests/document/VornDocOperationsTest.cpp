@@ -1,5 +1,8 @@
 #include "document/AttachmentCopy.h"
+#include "document/AttachmentFiles.h"
 #include "foundation/io/Paths.h"
+#include "foundation/text/Unicode.h"
+#include "tests/document/AttachmentTestSupport.h"
 #include "tests/document/DocumentTestSupport.h"
 
 #include <functional>
@@ -1123,6 +1126,93 @@ TEST_F(VornDocAttachmentCopyTest, ABinTaskOfUnknownStoreKeepsWhatTheReceivingSto
     EXPECT_TRUE(again->attachments[0] == held);
     EXPECT_TRUE(store_.stores.empty());
     EXPECT_EQ(host_.boxes.size(), 1u);
+}
+
+// ---- the same with the program's attachment store ---------------------------------------------
+
+class PasteAttachmentStoreTest : public AttachmentTest {
+protected:
+    // Whether the task's attachment at the index opens with those bytes.
+    bool Opens(CTask* task, int index, const std::string& bytes)
+    {
+        std::wstring copy;
+        return VornApp::MakeAttachmentWorkingCopy(task, index, copy) && testsupport::ReadFile(NativePath(copy)) == bytes;
+    }
+};
+
+// Two attachments cut from plan and pasted into other (another folder), or
+// copied and pasted once plan closed: both open in the pasted task, also
+// after both files were saved and optimised.
+TEST_F(PasteAttachmentStoreTest, AttachmentsFollowACutOrACopyOfAClosedFileIntoAnotherFile)
+{
+    const std::wstring planPath = WidePath(dir_.file("plan.xhc5"));
+    const std::wstring otherPath = WidePath(dir_.file("elsewhere/other.xhc5"));
+    ::mkdir(dir_.file("elsewhere").c_str(), 0700);
+    struct Case {
+        const char* what;
+        bool cut; // else plan closes between copy and paste
+    };
+    for (const Case& test : {Case{"cut", true}, Case{"copy, close, paste", false}}) {
+        SCOPED_TRACE(test.what);
+        SetUp();
+        doc_->LoadRecycler();
+        CTask* keep = AddTask(file_, L"keep");
+        Attach(task_, "a.txt", "A");
+        Attach(task_, "b.txt", "B");
+        ASSERT_TRUE(doc_->SaveDocument(file_, L""));
+        CTask* other = AddFile(L"other", otherPath);
+        CTask* target = AddTask(other, L"target");
+        ASSERT_TRUE(doc_->SaveDocument(other, L""));
+
+        doc_->SelectTask(task_);
+        ASSERT_TRUE(doc_->Copy());
+        if (test.cut) {
+            ASSERT_TRUE(doc_->MoveSelectionToRecycler());
+            ASSERT_TRUE(doc_->CommitTaskChange());
+        } else {
+            ASSERT_TRUE(doc_->RemoveFileNode(file_));
+        }
+        doc_->ClearSelection();
+        doc_->SelectTask(target);
+        doc_->NoteTaskChange(other);
+        ASSERT_TRUE(doc_->Paste());
+        ASSERT_TRUE(doc_->CommitTaskChange());
+        CTask* pasted = other->children[1].get();
+        ASSERT_EQ(pasted->name, L"task");
+        ASSERT_EQ(pasted->attachments.size(), 2u);
+        EXPECT_TRUE(Opens(pasted, 0, "A"));
+        EXPECT_TRUE(Opens(pasted, 1, "B"));
+        EXPECT_EQ(CountEntries(dir_.file("elsewhere/other(attachment)")), 2u);
+
+        for (CTask* file : {test.cut ? file_ : nullptr, other}) {
+            if (!file)
+                continue;
+            ASSERT_TRUE(doc_->SaveDocument(file, L""));
+            doc_->ClearSelection();
+            doc_->SelectTask(file == other ? target : keep);
+            ASSERT_TRUE(doc_->OptimizeFile());
+        }
+        EXPECT_TRUE(Opens(pasted, 0, "A"));
+        EXPECT_TRUE(Opens(pasted, 1, "B"));
+        const std::string saved = testsupport::ReadFile(dir_.file("elsewhere/other.xhc5"));
+        ASSERT_GT(saved.size(), 2u);
+        const std::wstring savedText = WideFromUtf16LE(saved.data() + 2, saved.size() - 2);
+        EXPECT_NE(savedText.find(L"name=\"a.txt\""), std::wstring::npos);
+        EXPECT_NE(savedText.find(L"name=\"b.txt\""), std::wstring::npos);
+        if (test.cut) {
+            // The cut task in the bin still finds its own.
+            EXPECT_EQ(CountEntries(AttachmentFolder()), 2u);
+        }
+        EXPECT_TRUE(host_.boxes.empty());
+
+        doc_.reset();
+        std::filesystem::remove_all(dir_.file("plan(attachment)"));
+        std::filesystem::remove_all(dir_.file("elsewhere"));
+        std::filesystem::remove_all(dir_.file("temp/once"));
+        ::mkdir(dir_.file("elsewhere").c_str(), 0700);
+        std::filesystem::remove(dir_.file("plan.xhc5"));
+        std::filesystem::remove(NativePath(CVornDoc::RecyclerPath()));
+    }
 }
 
 } // namespace
