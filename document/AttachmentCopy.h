@@ -1,10 +1,11 @@
 // What the task operations need of the attachment store when tasks reach
-// another file (a paste from another file, a move across files): where an
-// attachment's stored file lies, storing a file anew into the store of the
-// receiving file, and the error box of a failed store. The attachment layer
-// installs an implementation on the document (CVornDoc::attachment_copy).
-// Without one, attachments that cross files cannot be stored again and are
-// dropped, as when their stored files are missing.
+// another file (a paste from another file, a move across files, a move out
+// of the recycle bin): where an attachment's stored file lies, storing a
+// file anew into the store of the receiving file, and the error box of a
+// failed store. The attachment layer installs an implementation on the
+// document (CVornDoc::attachment_copy). Without one, attachments that cross
+// files cannot be stored again and are dropped, as when their stored files
+// are missing.
 #pragma once
 
 #include "model/AttachmentInfo.h"
@@ -19,6 +20,10 @@ public:
     // The path of the stored file of the task's attachment; empty when the
     // task's file has no attachment store (it was never saved).
     virtual std::wstring StoredPath(CTask* task, const AttachmentInfo& attachment) = 0;
+    // The path of the attachment's stored file in the store of the task file
+    // at taskFilePath (where a task in the recycle bin left it); empty for
+    // an empty path.
+    virtual std::wstring StoredPathInFile(const std::wstring& taskFilePath, const AttachmentInfo& attachment) = 0;
     // Copies the file at sourcePath into the attachment store of the task's
     // file under a new id and fills `stored` (id, name, digest, size, file
     // times). 0 on success, else an error code of the attachment functions;

@@ -81,6 +81,14 @@ bool GetAttachmentPath(std::wstring& path, const CTask* task, const AttachmentIn
     std::wstring folder;
     if (!GetAttachmentFolder(folder, task))
         return false;
+    return GetStoredAttachmentPath(path, folder, record);
+}
+
+bool GetStoredAttachmentPath(std::wstring& path, const std::wstring& folder, const AttachmentInfo* record)
+{
+    path.clear();
+    if (folder.empty() || !record || !IsSafeAttachmentName(record->name))
+        return false;
     std::wstring stored = folder + GuidToWString(record->id) + L"/" + record->name;
     if (!IsPathInsideFolder(stored, folder))
         return false;

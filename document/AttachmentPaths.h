@@ -38,6 +38,11 @@ std::wstring AttachmentFolderOfFile(const std::wstring& taskFilePath);
 // "/" + name. False, with an empty path, without a record or folder, or for a
 // name that IsSafeAttachmentName refuses.
 bool GetAttachmentPath(std::wstring& path, const CTask* task, const AttachmentInfo* record);
+// The stored copy of the attachment in the given attachment folder (one of
+// the above, ending with "/"): the folder + the id as dashed lower-case text
+// + "/" + name. False, with an empty path, for an empty folder, without a
+// record, or for a name that IsSafeAttachmentName refuses.
+bool GetStoredAttachmentPath(std::wstring& path, const std::wstring& folder, const AttachmentInfo* record);
 // GetAttachmentPath for the task's attachment at the index; false outside the
 // list.
 bool GetAttachmentPathAt(std::wstring& path, const CTask* task, int index);

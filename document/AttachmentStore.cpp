@@ -389,6 +389,12 @@ public:
         VornApp::GetAttachmentPath(path, task, &attachment);
         return path;
     }
+    std::wstring StoredPathInFile(const std::wstring& taskFilePath, const AttachmentInfo& attachment) override
+    {
+        std::wstring path;
+        VornApp::GetStoredAttachmentPath(path, VornApp::AttachmentFolderOfFile(taskFilePath), &attachment);
+        return path;
+    }
     int Store(CTask* task, const std::wstring& sourcePath, AttachmentInfo& stored) override
     {
         return StoreAttachmentFile(task, sourcePath, stored, nullptr, nullptr, nullptr);

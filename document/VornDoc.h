@@ -45,10 +45,13 @@ struct DayValue;
 inline constexpr GUID kRecyclerFileId{0, 0, 0, {0, 0, 0, 0, 0, 0, 0, 1}};
 
 // The tasks that Copy took: deep copies (ids kept) under a detached root, in
-// selection order, and the record id of the file they came from.
+// selection order, the record id of the file they came from, and where the
+// stored files of their attachments lay when they were copied (attachment id
+// to path), so that a paste finds them after a cut or once that file closed.
 struct ScratchPad {
     TaskPtr tasks;
     GUID source_file_id = GUID_NULL;
+    std::map<GUID, std::wstring> attachment_sources;
 };
 
 class CVornDoc : public ModelHost {
@@ -479,7 +482,9 @@ public:
     bool ExportCsv(const std::wstring& path);
 
     // ---- recycle bin -------------------------------------------------------------------
-    // Makes the bin and loads it from its file when the root has none.
+    // Makes the bin and loads it from its file when the root has none. Its
+    // tasks keep their attachment records, and the bin's record where their
+    // stored files lie (OpenFileInfo::attachment_stores).
     void LoadRecycler();
     // Writes the bin to its file in the settings folder; false when not saved.
     bool SaveRecycler();
@@ -596,20 +601,26 @@ public:
     // A top-level node was moved: [Recycler] "Top" follows the bin's place.
     virtual void OnTopTaskMoved(CTask* node);
     // The task with its subtree to the front of the recycle bin, its
-    // deletion recorded in its file's record, new ids. False, nothing
-    // changed, without a bin, for the bin, a file node, a task already in
-    // the bin, or a read-only task. The caller commits.
+    // deletion recorded in its file's record, new ids. Its attachments'
+    // stored files stay in its file's store; the bin's record notes that
+    // file for each of them. False, nothing changed, without a bin, for the
+    // bin, a file node, a task already in the bin, or a read-only task. The
+    // caller commits.
     bool MoveToRecycler(CTask* task);
     // MoveToRecycler for every selected task when CanDeleteSelection holds;
     // true when any moved.
     bool MoveSelectionToRecycler();
     // attachment_sources emptied, then filled with the stored path of every
-    // attachment in the task's subtree (closed folders included).
+    // attachment in the task's subtree (closed folders included); for a task
+    // in the recycle bin, the path in the store of the file it came from.
     void BuildAttachmentSources(CTask* task);
-    // For a subtree that reached another file: stores its attachments anew
-    // into that file's store from attachment_sources (one store per
-    // attachment id), drops those without a source file or whose store
-    // failed (the failure shown), and empties attachment_sources.
+    // For a subtree that reached another file: an attachment whose stored
+    // file that file's store already holds (a task back from the bin in the
+    // file it came from) keeps its record; the others are stored anew into
+    // that store from attachment_sources (one store per attachment id).
+    // Those that cannot come along (no stored file, a file never saved, the
+    // task's limit, a failed store, whose error box is shown) are dropped,
+    // and one warning names the dropped ones. Empties attachment_sources.
     void CopyAttachmentsFromSource(CTask* task);
 
     // ---- task edits ---------------------------------------------------------------------
@@ -697,13 +708,16 @@ public:
     // uploaded (forced, so that jobs listed for the same attachments of
     // another file do not refuse them). Save As notes its copy so too.
     void NoteAttachmentsDueForUpload(CTask* node);
-    // Deletes the stored attachments that no task of the selected task's file
-    // refers to any more; drops the undo history. Only folders named exactly
-    // by a dashed lower-case attachment id directly inside the file's
-    // attachment folder are touched, and in them only regular files; links
-    // are never followed. False (nothing done) unless exactly one task is
-    // selected that is neither read-only nor in the recycle bin, and its file
-    // has an attachment folder. Traced.
+    // Deletes the stored attachments of the selected task's file that nothing
+    // can bring back any more: no task of an open file with that attachment
+    // folder, of the file as saved on disk, of the recycle bin, of the
+    // copied tasks, nor of an undo or redo step refers to them. The
+    // histories stay. When the file on disk cannot be read, nothing is
+    // deleted. Only folders named exactly by a dashed lower-case attachment
+    // id directly inside the file's attachment folder are touched, and in
+    // them only regular files; links are never followed. False (nothing
+    // done) unless exactly one task is selected that is neither read-only
+    // nor in the recycle bin, and its file has an attachment folder. Traced.
     bool OptimizeFile();
     // The application's job list, where the attachment requests and the
     // delayed sync's downloads go (null: none). Not owned.
@@ -813,6 +827,17 @@ private:
     // The generation for one task's own rules (Reservation0 without its
     // trace); `checks` counts the rule checks made.
     bool GenerateFromRules(CTask* task, int& checks);
+
+    // Where the stored file of a task's attachment lies: for a task in the
+    // recycle bin in the store of the file it came from (empty when the bin
+    // does not know it), else in its own file's store.
+    std::wstring StoredSourcePath(CTask* task, const AttachmentInfo& attachment);
+    // Adds the stored path of every attachment of the task's subtree to the
+    // map (the first path of an id stays).
+    void CollectAttachmentSources(CTask* task, std::map<GUID, std::wstring>& sources);
+    // The attachment ids that something other than the tree on disk refers
+    // to for the optimisation of the file whose attachment folder is given.
+    void CollectKeptAttachmentIds(const std::wstring& folder, std::set<GUID>& ids);
 
     // Why the last Load failed, as the line of the open's failure box
     // (empty when nothing is to be told).

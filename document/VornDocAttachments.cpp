@@ -17,11 +17,15 @@
 #include "foundation/text/Numbers.h"
 #include "foundation/text/TextHelpers.h"
 #include "foundation/text/Unicode.h"
+#include "model/TaskFile.h"
 #include "sync/JobInfo.h"
 #include "sync/JobQueue.h"
 
+#include <cerrno>
 #include <map>
+#include <set>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include <dirent.h>
@@ -200,6 +204,82 @@ void CVornDoc::TakeAttachmentStoreAlong(CTask* node, const std::wstring& fromPat
                          MsgIcon::Warning, MsgButtons::Ok);
 }
 
+void CVornDoc::CollectKeptAttachmentIds(const std::wstring& folder, std::set<GUID>& ids)
+{
+    // Each task once: a subtree already walked is not walked again.
+    std::unordered_set<const CTask*> seen;
+    auto addTree = [&](const CTask* top) {
+        std::vector<const CTask*> pending;
+        if (top)
+            pending.push_back(top);
+        while (!pending.empty()) {
+            const CTask* t = pending.back();
+            pending.pop_back();
+            if (!seen.insert(t).second)
+                continue;
+            for (const AttachmentInfo& attachment : t->attachments)
+                ids.insert(attachment.id);
+            for (const TaskPtr& child : t->children)
+                pending.push_back(child.get());
+        }
+    };
+    // Every open file whose store this is (two files of one title in one
+    // folder share it), and the bin: its tasks take their stored files along
+    // when they leave it, in this run or a later one.
+    CTask* bin = GetRecycler();
+    for (const TaskPtr& node : root->children) {
+        if (node.get() == bin) {
+            addTree(node.get());
+            continue;
+        }
+        auto record = file_infos.find(node.get());
+        if (record != file_infos.end() && VornApp::AttachmentFolderOfFile(record->second.path) == folder)
+            addTree(node.get());
+    }
+    // The copied tasks, which a paste stores anew from here.
+    addTree(scratch_pad.tasks.get());
+    // What an undo or a redo puts back: the images' records, and the tasks
+    // (with their subtrees) that the images hold, also those no longer in
+    // the tree.
+    for (const std::deque<UndoRecord>* history : {&undo_list, &redo_list})
+        for (const UndoRecord& record : *history)
+            for (const std::vector<TaskSnapshot>* images : {&record.before_images, &record.after_images})
+                for (const TaskSnapshot& image : *images) {
+                    for (const AttachmentInfo& attachment : image.data.attachments)
+                        ids.insert(attachment.id);
+                    addTree(image.GetTask());
+                    for (const TaskPtr& child : image.children)
+                        addTree(child.get());
+                }
+}
+
+namespace {
+
+// Adds the attachment ids of the task file saved at the path. False when
+// the file is there but cannot be read as a task file; a missing file
+// refers to nothing.
+bool CollectSavedAttachmentIds(const std::wstring& path, std::set<GUID>& ids)
+{
+    std::string bytes;
+    if (!vt::ReadWholeFile(NativePath(path), bytes, kMaxTaskFileBytes - 1))
+        return errno == ENOENT;
+    vt::buffer buffer;
+    buffer.write(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    CTaskFile file;
+    TaskFileParseOptions options;
+    options.accept_newer = true;
+    if (!file.Parse(buffer, options) || !file.root)
+        return false;
+    std::vector<CTask*> tasks;
+    file.root->CollectTasks(tasks, false);
+    for (const CTask* t : tasks)
+        for (const AttachmentInfo& attachment : t->attachments)
+            ids.insert(attachment.id);
+    return true;
+}
+
+} // namespace
+
 bool CVornDoc::OptimizeFile()
 {
     ScopeTrace trace(DocumentLog(), "CVornDoc::OptimizeFile");
@@ -215,8 +295,17 @@ bool CVornDoc::OptimizeFile()
     if (!fileNode)
         return false;
     DiscardTaskChange();
-    undo_list.clear();
-    redo_list.clear();
+
+    // Nothing goes that could still come back: through the tree in memory,
+    // the file as saved (a close without saving returns to it), the bin,
+    // the copied tasks, or a step of the histories, which therefore stay.
+    std::set<GUID> kept;
+    CollectKeptAttachmentIds(folder, kept);
+    if (!CollectSavedAttachmentIds(GetFileInfo(fileNode).path, kept)) {
+        if (app::logfile* log = DocumentLog())
+            log->write("optimisation: the saved file does not read (%d); nothing deleted", errno);
+        return true;
+    }
 
     const std::string nativeFolder = NativePath(folder);
     DIR* dir = ::opendir(nativeFolder.c_str());
@@ -234,11 +323,8 @@ bool CVornDoc::OptimizeFile()
         if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode))
             unreferenced.emplace(id, name);
     }
-    std::vector<CTask*> tasks;
-    fileNode->CollectTasks(tasks, false);
-    for (const CTask* t : tasks)
-        for (const AttachmentInfo& attachment : t->attachments)
-            unreferenced.erase(attachment.id);
+    for (const GUID& id : kept)
+        unreferenced.erase(id);
     for (const auto& [id, name] : unreferenced)
         DeleteStoredFolder(dirFd, name);
     ::closedir(dir);

@@ -8,8 +8,11 @@
 #include "document/DocumentLog.h"
 #include "document/TaskOrder.h"
 #include "document/TrailingNumber.h"
+#include "foundation/app/SystemInfo.h"
+#include "foundation/app/UiServices.h"
 #include "foundation/app/VornApp.h"
 #include "foundation/io/Paths.h"
+#include "foundation/text/Numbers.h"
 
 #include <algorithm>
 
@@ -145,6 +148,11 @@ bool CVornDoc::Copy()
     scratch_pad.tasks.reset();
     if (selection.empty())
         return false;
+    // Where the stored files lie now: after a cut the tasks are in the bin,
+    // and their file may close before the paste.
+    scratch_pad.attachment_sources.clear();
+    for (CTask* selected : selection)
+        CollectAttachmentSources(selected, scratch_pad.attachment_sources);
     scratch_pad.source_file_id = GetFileInfo(selection.front()).id;
     scratch_pad.tasks = CTask::Create();
     // The selection holds the tasks in the order they were picked (a range
@@ -187,16 +195,8 @@ bool CVornDoc::Paste()
         TaskPtr pasted = NewTask(target);
         if (!pasted)
             return !first;
-        if (otherFile) {
-            for (const TaskPtr& node : root->children) {
-                auto record = file_infos.find(node.get());
-                if (record != file_infos.end() && record->second.id == scratch_pad.source_file_id &&
-                    node.get() != GetRecycler()) {
-                    BuildAttachmentSources(node.get());
-                    break;
-                }
-            }
-        }
+        if (otherFile)
+            attachment_sources = scratch_pad.attachment_sources;
         pasted->CopyTree(**it);
         pasted->RenewIds();
         if (otherFile)
@@ -303,12 +303,24 @@ bool CVornDoc::MoveToRecycler(CTask* task)
     // The deletion is recorded with the ids the task has in its file; should
     // the move still be refused, the record is put back as it was.
     const std::map<GUID, DateValue> deletions = record.deletions;
+    const std::wstring file = record.path;
     task->RecordDeletion(record, DateValue::Now());
     if (!MoveTask(bin, 0, task)) {
         record.deletions = deletions;
         return false;
     }
     task->RenewIds();
+    // The stored files stay where they are, in the store of the file the
+    // task came from: the bin notes that file for each attachment, so that
+    // the task takes them along when it leaves the bin, also in a later run.
+    auto binRecord = file_infos.find(bin);
+    if (!file.empty() && binRecord != file_infos.end()) {
+        std::vector<CTask*> tasks;
+        task->CollectTasks(tasks, false);
+        for (const CTask* t : tasks)
+            for (const AttachmentInfo& attachment : t->attachments)
+                binRecord->second.attachment_stores[attachment.id] = file;
+    }
     return true;
 }
 
@@ -324,9 +336,32 @@ bool CVornDoc::MoveSelectionToRecycler()
     return moved;
 }
 
+std::wstring CVornDoc::StoredSourcePath(CTask* task, const AttachmentInfo& attachment)
+{
+    if (!attachment_copy)
+        return {};
+    if (!IsInRecycler(task))
+        return attachment_copy->StoredPath(task, attachment);
+    // The bin's own store is never filled: a deleted task's stored files lie
+    // in the store of the file it came from.
+    CTask* bin = GetRecycler();
+    auto record = bin ? file_infos.find(bin) : file_infos.end();
+    if (record == file_infos.end())
+        return {};
+    auto file = record->second.attachment_stores.find(attachment.id);
+    if (file == record->second.attachment_stores.end())
+        return {};
+    return attachment_copy->StoredPathInFile(file->second, attachment);
+}
+
 void CVornDoc::BuildAttachmentSources(CTask* task)
 {
     attachment_sources.clear();
+    CollectAttachmentSources(task, attachment_sources);
+}
+
+void CVornDoc::CollectAttachmentSources(CTask* task, std::map<GUID, std::wstring>& sources)
+{
     if (!task)
         return;
     std::vector<CTask*> pending{task};
@@ -340,9 +375,9 @@ void CVornDoc::BuildAttachmentSources(CTask* task)
     }
     for (CTask* node : order) {
         for (const AttachmentInfo& attachment : node->attachments) {
-            const std::wstring path = attachment_copy ? attachment_copy->StoredPath(node, attachment) : std::wstring();
+            const std::wstring path = StoredSourcePath(node, attachment);
             if (!path.empty())
-                attachment_sources.emplace(attachment.id, path);
+                sources.emplace(attachment.id, path);
         }
     }
 }
@@ -355,6 +390,8 @@ void CVornDoc::CopyAttachmentsFromSource(CTask* task)
     if (!task)
         return;
     std::map<GUID, AttachmentInfo> stored;
+    // The attachments that could not come along, each with why.
+    std::vector<std::wstring> dropped;
     std::vector<CTask*> pending{task};
     while (!pending.empty()) {
         CTask* node = pending.back();
@@ -364,36 +401,63 @@ void CVornDoc::CopyAttachmentsFromSource(CTask* task)
         if (node->attachments.empty())
             continue;
 
-        std::vector<GUID> ids;
-        for (const AttachmentInfo& attachment : node->attachments)
-            ids.push_back(attachment.id);
+        const std::vector<AttachmentInfo> records = node->attachments;
         node->attachments.clear();
         // The records that come back are those the receiving file can hold:
         // a saved file outside the bin, fewer than kAttachmentLimit per task.
         // The selection plays no part, so a move of several tasks keeps the
         // attachments of each.
         const bool canHold = !IsInRecycler(node) && !GetFileInfo(node).path.empty();
-        for (const GUID& id : ids) {
-            if (!canHold || node->attachments.size() >= kAttachmentLimit)
-                break;
-            auto known = stored.find(id);
+        for (const AttachmentInfo& attachment : records) {
+            if (!canHold) {
+                dropped.push_back(attachment.name + L"（移動先のファイルが保存されていません）");
+                continue;
+            }
+            if (node->attachments.size() >= kAttachmentLimit) {
+                dropped.push_back(attachment.name + L"（添付ファイルの数が上限に達しています）");
+                continue;
+            }
+            auto known = stored.find(attachment.id);
             if (known != stored.end()) {
                 node->AddAttachment(known->second);
                 continue;
             }
-            auto source = attachment_sources.find(id);
-            if (source == attachment_sources.end() || !attachment_copy || !FileExists(source->second))
+            // The receiving store already holds this very attachment (ids
+            // are never reused for other content): a task back in the file
+            // its stored files never left keeps its record.
+            const std::wstring here = attachment_copy ? attachment_copy->StoredPath(node, attachment) : std::wstring();
+            if (!here.empty() && FileExists(here)) {
+                stored.emplace(attachment.id, attachment);
+                node->AddAttachment(attachment);
                 continue;
+            }
+            auto source = attachment_sources.find(attachment.id);
+            if (source == attachment_sources.end() || !attachment_copy || !FileExists(source->second)) {
+                dropped.push_back(attachment.name + L"（保存されていたファイルが見つかりません）");
+                continue;
+            }
             AttachmentInfo record;
             const int code = attachment_copy->Store(node, source->second, record);
             if (code != 0) {
+                // Its own error box has told why.
                 attachment_copy->ShowError(code, source->second);
                 continue;
             }
-            stored.emplace(id, record);
+            stored.emplace(attachment.id, record);
             node->AddAttachment(record);
         }
         node->dirty = false;
     }
     attachment_sources.clear();
+    if (dropped.empty())
+        return;
+    constexpr size_t kNamesShown = 10;
+    std::wstring names;
+    for (size_t i = 0; i < dropped.size() && i < kNamesShown; ++i)
+        names += L"\n  " + dropped[i];
+    if (dropped.size() > kNamesShown)
+        names += WFormat(L"\n  ほか%d件", static_cast<int>(dropped.size() - kNamesShown));
+    GetDocumentHost()->HideSplash();
+    ShowSystemMessageBox(kProductName, L"次の添付ファイルはタスクに付けられませんでした。" + names,
+                         MsgIcon::Warning, MsgButtons::Ok);
 }

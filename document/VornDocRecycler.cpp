@@ -36,10 +36,13 @@ void CVornDoc::LoadRecycler()
     record.calendar->LoadDefault();
     file_infos[bin.get()] = record;
 
-    // The file's own record is not used: the bin keeps the one above.
+    // The file's own record is not used: the bin keeps the one above, with
+    // where the stored files of its tasks' attachments lie. The tasks keep
+    // their attachment records, so that a task restored from the bin takes
+    // its stored files along.
     OpenFileInfo loaded;
-    Load(RecyclerPath(), loaded, bin.get());
-    bin->ClearAttachmentsTree();
+    if (Load(RecyclerPath(), loaded, bin.get()))
+        file_infos[bin.get()].attachment_stores = std::move(loaded.attachment_stores);
     bin->name = name;
     bin->type = type;
     bin->SetDirty();

@@ -1,6 +1,7 @@
 // The record each open task file carries: identity, keys, names, change
 // counters, flags, the file's calendar, and the deletion map, access log and
-// known-id set that travel with the file.
+// known-id set that travel with the file (and, for the recycle bin, where
+// its attachments are stored).
 #pragma once
 
 #include "foundation/base/DateValue.h"
@@ -59,6 +60,13 @@ struct OpenFileInfo {
     std::map<GUID, DateValue> deletions;
     std::map<GUID, AccessLogEntry> access_log;
     GuidSet known_ids;
+    // The recycle bin's own (other files have none): for each attachment of
+    // its tasks, by attachment id, the path of the task file whose attachment
+    // store holds its stored file. A deleted task's stored files stay in the
+    // store of the file it came from; this is how they are found again. The
+    // "store" elements of the bin file; only ids that a task of the file
+    // still holds are written.
+    std::map<GUID, std::wstring> attachment_stores;
 
     // Gives the record the ids it needs; forced makes it a different file
     // (new id and keys, no sync: `inet` off, `server` wiped, no name or

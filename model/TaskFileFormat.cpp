@@ -898,6 +898,26 @@ bool CTaskFile::Serialize(ByteSink& sink)
         }
     }
 
+    // Where the stored files of the attachments lie (the recycle bin's
+    // record): only for attachments that a task of the tree holds. The
+    // record keeps the others, for a task that an undo brings back.
+    if (!copy.attachment_stores.empty()) {
+        GuidSet held;
+        for (CTask* node : nodes)
+            for (const AttachmentInfo& attachment : node->attachments)
+                held.insert(attachment.id);
+        for (const auto& [id, file] : copy.attachment_stores) {
+            if (file.empty() || !held.count(id))
+                continue;
+            w.Tabs(1);
+            w.OpenStart("store");
+            w.Attr("id", GuidToWString(id));
+            w.Attr("file", file);
+            w.SelfClose();
+            w.NewLine();
+        }
+    }
+
     for (const TaskPtr& child : root->children) {
         WriteTaskElement(w, *child, options, firstLevel);
         if (w.failed)
@@ -1166,6 +1186,12 @@ public:
                     entry.mt = ReadTimestamp(*mt, ctx_.bias);
                 if (!entry.IsIncomplete())
                     info.access_log[id ? ReadId(*id) : GUID_NULL] = entry;
+            } else if (name == "store") {
+                const Value* id = FindAttr(attrs, "id");
+                const Value* file = FindAttr(attrs, "file");
+                const GUID g = id ? ParseGuidText(*id) : GUID_NULL;
+                if (!IsNullGuid(g) && file && !file->empty())
+                    info.attachment_stores[g] = std::wstring(*file);
             }
         }
         return Visit::Skip;

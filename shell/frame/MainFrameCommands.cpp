@@ -43,6 +43,10 @@ using namespace frame;
 
 namespace {
 
+// The optimisation's question: what goes, what stays, and that it is final.
+constexpr wchar_t kOptimizeQuestion[] = L"使用されていない添付ファイルデータを削除します。\n"
+                                        L"ごみ箱のタスクや元に戻せる操作が使うデータは残ります。\n"
+                                        L"削除したデータは元に戻せません。";
 constexpr int kIdFocusView = 32968;
 constexpr int kIdFocusProperty = 32969;
 constexpr int kIdFocusToDo = 32971;
@@ -256,7 +260,7 @@ bool MainFrame::RunFrameCommand(int id)
         break;
     case kIdOptimize:
         if (doc_ != nullptr &&
-            ShowSystemMessageBox(L"最適化 - Vorn.5 Professional", L"使用されていない添付ファイルデータを削除します。",
+            ShowSystemMessageBox(L"最適化 - Vorn.5 Professional", kOptimizeQuestion,
                                  MsgIcon::None, MsgButtons::OkCancel) == MsgAnswer::Ok) {
             doc_->OptimizeFile();
             ShowSystemMessageBox(L"最適化 - Vorn.5 Professional", L"最適化を完了しました。", MsgIcon::None, MsgButtons::Ok);

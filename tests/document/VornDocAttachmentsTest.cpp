@@ -466,7 +466,7 @@ TEST_F(VornDocAttachmentsTest, OptimizeDeletesOnlyUnreferencedIdFolders)
     task_->name = L"renamed";
     ASSERT_TRUE(doc_->CommitTaskChange());
     ASSERT_TRUE(doc_->OptimizeFile());
-    EXPECT_TRUE(doc_->undo_list.empty());
+    EXPECT_EQ(doc_->undo_list.size(), 1u) << "the history stays";
 
     EXPECT_TRUE(testsupport::Exists(StoredPath(task_, 0))) << Utf8FromWide(kept.name);
     EXPECT_TRUE(testsupport::Exists(StoredPath(inner, 0))) << Utf8FromWide(keptInside.name);
@@ -485,6 +485,135 @@ TEST_F(VornDocAttachmentsTest, OptimizeDeletesOnlyUnreferencedIdFolders)
     ::unlink((looseFolder + "/link").c_str());
     ASSERT_TRUE(doc_->OptimizeFile());
     EXPECT_FALSE(testsupport::Exists(looseFolder));
+}
+
+// The optimisation deletes no stored file that something can still bring
+// back: each case leaves the attachment to one such holder alone, and the
+// attachment opens once that holder brought it back. The histories stay.
+TEST_F(VornDocAttachmentsTest, OptimizeKeepsWhatCanStillComeBack)
+{
+    const std::wstring path = WidePath(dir_.file("plan.xhc5"));
+    const std::wstring otherPath = WidePath(dir_.file("other.xhc5"));
+    // The task that holds (or held) the attachment, wherever it went.
+    auto findTask = [&]() -> CTask* {
+        for (const TaskPtr& node : doc_->root->children)
+            for (const TaskPtr& child : node->children)
+                if (child->name == L"task")
+                    return child.get();
+        return nullptr;
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> hold;  // after the attachment was stored
+        std::function<void()> bring; // after the optimisation
+    };
+    const Case cases[] = {
+        {"the saved file, after an unsaved removal and a close without saving",
+         [&] {
+             ASSERT_TRUE(doc_->SaveDocument(file_, L""));
+             task_->RemoveAttachmentById(task_->attachments[0].id);
+         },
+         [&] {
+             ASSERT_TRUE(doc_->RemoveFileNode(file_));
+             ASSERT_TRUE(doc_->OnOpenDocument(path));
+         }},
+        {"a task in the bin, restored",
+         [&] {
+             doc_->SelectTask(task_);
+             ASSERT_TRUE(doc_->MoveSelectionToRecycler());
+             ASSERT_TRUE(doc_->CommitTaskChange());
+             ASSERT_TRUE(doc_->SaveDocument(file_, L""));
+             doc_->ClearUndo();
+         },
+         [&] {
+             ASSERT_TRUE(doc_->MoveTask(file_, 0, task_));
+             ASSERT_TRUE(doc_->CommitTaskChange());
+         }},
+        {"an undo step",
+         [&] {
+             doc_->NoteTaskChange(task_);
+             task_->RemoveAttachmentById(task_->attachments[0].id);
+             ASSERT_TRUE(doc_->CommitTaskChange());
+         },
+         [&] { doc_->Undo(); }},
+        {"a redo step, after the attaching was undone",
+         [&] {
+             const AttachmentInfo record = task_->attachments[0];
+             task_->RemoveAttachmentById(record.id);
+             doc_->NoteTaskChange(task_);
+             task_->AddAttachment(record);
+             ASSERT_TRUE(doc_->CommitTaskChange());
+             doc_->Undo();
+         },
+         [&] { doc_->Redo(); }},
+        {"the copied tasks, pasted into another file",
+         [&] {
+             doc_->SelectTask(task_);
+             ASSERT_TRUE(doc_->Copy());
+             doc_->ClearSelection();
+             task_->RemoveAttachmentById(task_->attachments[0].id);
+         },
+         [&] {
+             CTask* other = AddFile(L"other", otherPath);
+             CTask* target = AddTask(other, L"target");
+             ASSERT_TRUE(doc_->SaveDocument(other, L""));
+             doc_->ClearSelection();
+             doc_->SelectTask(target);
+             ASSERT_TRUE(doc_->Paste());
+             task_->name = L"was task";
+         }},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        SetUp();
+        doc_->LoadRecycler();
+        CTask* keep = AddTask(file_, L"keep");
+        ASSERT_TRUE(doc_->SaveDocument(file_, L""));
+        Attach(task_, "a.txt", "A");
+        const std::string storedPath = StoredPath(task_, 0);
+        test.hold();
+        const size_t undo = doc_->undo_list.size();
+        const size_t redo = doc_->redo_list.size();
+        doc_->ClearSelection();
+        doc_->SelectTask(keep);
+        ASSERT_TRUE(doc_->OptimizeFile());
+        EXPECT_EQ(doc_->undo_list.size(), undo);
+        EXPECT_EQ(doc_->redo_list.size(), redo);
+        EXPECT_TRUE(testsupport::Exists(storedPath));
+
+        test.bring();
+        CTask* back = findTask();
+        ASSERT_NE(back, nullptr);
+        ASSERT_EQ(back->attachments.size(), 1u);
+        EXPECT_EQ(back->attachments[0].name, L"a.txt");
+        std::wstring copy;
+        EXPECT_TRUE(VornApp::MakeAttachmentWorkingCopy(back, 0, copy));
+        EXPECT_EQ(testsupport::ReadFile(NativePath(copy)), "A");
+        EXPECT_TRUE(host_.boxes.empty()) << Utf8FromWide(host_.boxes.empty() ? L"" : host_.boxes[0].text);
+        host_.boxes.clear();
+        doc_.reset();
+        std::filesystem::remove_all(dir_.file("plan(attachment)"));
+        std::filesystem::remove_all(dir_.file("other(attachment)"));
+        std::filesystem::remove(dir_.file("plan.xhc5"));
+        std::filesystem::remove(dir_.file("other.xhc5"));
+        std::filesystem::remove(NativePath(CVornDoc::RecyclerPath()));
+    }
+}
+
+// A saved file that does not read may name any stored file: nothing goes.
+TEST_F(VornDocAttachmentsTest, OptimizeDeletesNothingWhileTheSavedFileDoesNotRead)
+{
+    const AttachmentInfo gone = Attach(task_, "gone.txt", "g");
+    const std::string stored = StoredPath(task_, 0);
+    task_->RemoveAttachmentById(gone.id);
+    doc_->SelectTask(task_);
+    testsupport::WriteFile(dir_.file("plan.xhc5"), "this is no task file at all, only some text");
+    ASSERT_TRUE(doc_->OptimizeFile());
+    EXPECT_TRUE(testsupport::Exists(stored));
+    // Without a saved file nothing refers to it from the disk.
+    std::filesystem::remove(dir_.file("plan.xhc5"));
+    ASSERT_TRUE(doc_->OptimizeFile());
+    EXPECT_FALSE(testsupport::Exists(stored));
 }
 
 TEST_F(VornDocAttachmentsTest, OptimizeNeedsOneWritableTaskOutsideTheBin)

@@ -1,4 +1,8 @@
 #include "document/AttachmentCopy.h"
+#include "document/AttachmentFiles.h"
+#include "foundation/io/Paths.h"
+#include "foundation/text/Unicode.h"
+#include "tests/document/AttachmentTestSupport.h"
 #include "tests/document/DocumentTestSupport.h"
 
 #include <functional>
@@ -847,14 +851,25 @@ TEST_F(VornDocOperationsTest, APasteIsOneCommitUndoneInOneStep)
 
 // ---- attachments that reach another file ---------------------------------------------------
 
-// Stored files named by the attachment id in a temporary folder; a store
-// gives the record a new id and remembers the call; scripted failures.
+// Stored files in a temporary folder, named by their file's title (the
+// bin's own store "recycler") and the attachment id; none for a file never
+// saved. A store gives the record a new id and remembers the call; scripted
+// failures.
 class FakeAttachmentCopy : public AttachmentCopy {
 public:
+    explicit FakeAttachmentCopy(CVornDoc*& doc) : doc_(doc) {}
+
     std::wstring StoredPath(CTask* task, const AttachmentInfo& attachment) override
     {
-        (void)task;
-        return folder.Wide() + GuidToWString(attachment.id);
+        if (doc_->IsInRecycler(task))
+            return folder.Wide() + L"recycler-" + GuidToWString(attachment.id);
+        return StoredPathInFile(doc_->GetFileInfo(task).path, attachment);
+    }
+    std::wstring StoredPathInFile(const std::wstring& taskFilePath, const AttachmentInfo& attachment) override
+    {
+        if (taskFilePath.empty())
+            return {};
+        return folder.Wide() + GetPathTitle(taskFilePath) + L"-" + GuidToWString(attachment.id);
     }
     int Store(CTask* task, const std::wstring& sourcePath, AttachmentInfo& stored) override
     {
@@ -869,11 +884,10 @@ public:
     }
     void ShowError(int code, const std::wstring& path) override { errors.push_back({code, path}); }
 
-    // A stored file for the attachment.
-    void MakeFile(const AttachmentInfo& attachment)
+    // A stored file for the task's attachment.
+    void MakeFile(CTask* task, const AttachmentInfo& attachment)
     {
-        const std::wstring name = GuidToWString(attachment.id); // ASCII
-        testsupport::WriteFile(folder.file(std::string(name.begin(), name.end())), "data");
+        testsupport::WriteFile(NativePath(StoredPath(task, attachment)), "data");
     }
 
     struct StoreCall {
@@ -888,6 +902,9 @@ public:
     std::vector<StoreCall> stores;
     std::vector<ErrorCall> errors;
     std::map<std::wstring, int> failures;
+
+private:
+    CVornDoc*& doc_;
 };
 
 class VornDocAttachmentCopyTest : public VornDocOperationsTest {
@@ -895,6 +912,7 @@ protected:
     void SetUp() override
     {
         VornDocOperationsTest::SetUp();
+        doc_raw_ = doc_.get();
         doc_->attachment_copy = &store_;
         stored_ = Attach(a_, L"stored.txt", true);
         missing_ = Attach(a_, L"missing.txt", false);
@@ -907,11 +925,12 @@ protected:
         attachment.name = name;
         task->AddAttachment(attachment);
         if (withFile)
-            store_.MakeFile(attachment);
+            store_.MakeFile(task, attachment);
         return attachment;
     }
 
-    FakeAttachmentCopy store_;
+    CVornDoc* doc_raw_ = nullptr;
+    FakeAttachmentCopy store_{doc_raw_};
     AttachmentInfo stored_;
     AttachmentInfo missing_;
 };
@@ -926,7 +945,7 @@ TEST_F(VornDocAttachmentCopyTest, APasteIntoAnotherFileStoresTheFilesAgain)
     CTask* pasted = g_->children[1].get();
     ASSERT_EQ(pasted->name, L"a");
     // The stored file came along under a new record; the attachment whose
-    // file is gone was dropped without a word.
+    // file is gone was dropped, and a warning names it.
     ASSERT_EQ(pasted->attachments.size(), 1u);
     EXPECT_EQ(pasted->attachments[0].name, L"stored");
     EXPECT_TRUE(pasted->attachments[0].id != stored_.id);
@@ -935,6 +954,10 @@ TEST_F(VornDocAttachmentCopyTest, APasteIntoAnotherFileStoresTheFilesAgain)
     EXPECT_EQ(store_.stores[0].source, store_.StoredPath(a_, stored_));
     EXPECT_TRUE(store_.errors.empty());
     EXPECT_TRUE(doc_->attachment_sources.empty());
+    ASSERT_EQ(host_.boxes.size(), 1u);
+    EXPECT_EQ(host_.boxes[0].icon, MsgIcon::Warning);
+    EXPECT_NE(host_.boxes[0].text.find(L"missing.txt"), std::wstring::npos);
+    EXPECT_EQ(host_.boxes[0].text.find(L"stored.txt"), std::wstring::npos);
     // The original keeps its records.
     EXPECT_EQ(a_->attachments.size(), 2u);
 }
@@ -979,23 +1002,54 @@ TEST_F(VornDocAttachmentCopyTest, AFileNeverSavedTakesNoAttachments)
     EXPECT_EQ(Tree(g_), L"g[h,a]");
     EXPECT_TRUE(g_->children[1]->attachments.empty());
     EXPECT_TRUE(store_.stores.empty());
+    // Both are named: neither came along.
+    ASSERT_EQ(host_.boxes.size(), 1u);
+    EXPECT_NE(host_.boxes[0].text.find(L"stored.txt"), std::wstring::npos);
+    EXPECT_NE(host_.boxes[0].text.find(L"missing.txt"), std::wstring::npos);
 }
 
-// The records would name files that the receiving file's store does not
-// hold: they are dropped like attachments whose stored file is gone.
-TEST_F(VornDocAttachmentCopyTest, AfterTheSourceFileClosedTheRecordsAreDropped)
+// The copy keeps where the stored files lay: once the source file closed,
+// or after a cut put the copied task into the bin, a paste into another
+// file still stores them anew; the one whose file is gone is named.
+TEST_F(VornDocAttachmentCopyTest, APasteAfterACutOrOnceTheSourceClosedStillTakesTheFilesAlong)
 {
-    doc_->SelectTask(a_);
-    ASSERT_TRUE(doc_->Copy());
-    doc_->ClearSelection();
-    // File A closes.
-    doc_->file_infos.erase(file_a_);
-    CTask::RemoveChild(file_a_, doc_->root.get());
-    doc_->SelectTask(h_);
-    ASSERT_TRUE(doc_->Paste());
-    EXPECT_EQ(Tree(g_), L"g[h,a]");
-    EXPECT_TRUE(g_->children[1]->attachments.empty());
-    EXPECT_TRUE(store_.stores.empty());
+    struct Case {
+        const char* what;
+        std::function<void()> between;
+    };
+    const Case cases[] = {
+        {"source closed",
+         [&] {
+             doc_->file_infos.erase(file_a_);
+             CTask::RemoveChild(file_a_, doc_->root.get());
+         }},
+        {"cut",
+         [&] {
+             ASSERT_TRUE(doc_->MoveSelectionToRecycler());
+             ASSERT_TRUE(doc_->CommitTaskChange());
+         }},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        SetUp();
+        const std::wstring source = store_.StoredPath(a_, stored_);
+        store_.stores.clear();
+        host_.boxes.clear();
+        doc_->SelectTask(a_);
+        ASSERT_TRUE(doc_->Copy());
+        test.between();
+        doc_->ClearSelection();
+        doc_->SelectTask(h_);
+        ASSERT_TRUE(doc_->Paste());
+        CTask* pasted = g_->children[1].get();
+        ASSERT_EQ(pasted->name, L"a");
+        ASSERT_EQ(pasted->attachments.size(), 1u);
+        EXPECT_EQ(pasted->attachments[0].name, L"stored");
+        ASSERT_EQ(store_.stores.size(), 1u);
+        EXPECT_EQ(store_.stores[0].source, source);
+        ASSERT_EQ(host_.boxes.size(), 1u);
+        EXPECT_NE(host_.boxes[0].text.find(L"missing.txt"), std::wstring::npos);
+    }
 }
 
 TEST_F(VornDocAttachmentCopyTest, AMoveAcrossFilesStoresEachFileOnce)
@@ -1032,6 +1086,165 @@ TEST_F(VornDocAttachmentCopyTest, MovesWithinAFileAndIntoTheBinStoreNothing)
     EXPECT_EQ(a_->attachments.size(), 2u);
     EXPECT_TRUE(store_.stores.empty());
     EXPECT_TRUE(doc_->attachment_sources.empty());
+    // The bin notes where each of them stays stored.
+    const std::map<GUID, std::wstring> stores{{stored_.id, L"/tmp/a.xhc5"}, {missing_.id, L"/tmp/a.xhc5"}};
+    EXPECT_EQ(Record(bin_).attachment_stores, stores);
+}
+
+// A deleted task dragged out of the bin takes its attachments along from
+// the store of the file it came from: back into that file its records stay
+// as they are (the store holds them); into another file they are stored
+// anew. The one whose stored file is gone is named.
+TEST_F(VornDocAttachmentCopyTest, ATaskLeavingTheBinTakesItsStoredFilesAlong)
+{
+    struct Case {
+        const char* what;
+        std::function<CTask*()> target; // the folder the task goes into
+        size_t stores;
+    };
+    const Case cases[] = {
+        {"back into its file", [&] { return f1_; }, 0},
+        {"into another file", [&] { return g_; }, 1},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        SetUp();
+        const std::wstring source = store_.StoredPath(a_, stored_);
+        doc_->SelectTask(a_);
+        ASSERT_TRUE(doc_->MoveSelectionToRecycler());
+        ASSERT_TRUE(doc_->CommitTaskChange());
+        doc_->ClearSelection();
+        store_.stores.clear();
+        host_.boxes.clear();
+
+        ASSERT_TRUE(doc_->MoveTask(test.target(), 0, a_));
+        ASSERT_TRUE(doc_->CommitTaskChange());
+        ASSERT_EQ(a_->attachments.size(), 1u);
+        ASSERT_EQ(store_.stores.size(), test.stores);
+        if (test.stores == 0) {
+            EXPECT_TRUE(a_->attachments[0] == stored_);
+        } else {
+            EXPECT_EQ(store_.stores[0].source, source);
+            EXPECT_EQ(a_->attachments[0].name, L"stored");
+        }
+        ASSERT_EQ(host_.boxes.size(), 1u);
+        EXPECT_NE(host_.boxes[0].text.find(L"missing.txt"), std::wstring::npos);
+        // An undo puts the task back into the bin with both records.
+        doc_->Undo();
+        EXPECT_TRUE(doc_->IsInRecycler(a_));
+        EXPECT_EQ(a_->attachments.size(), 2u);
+    }
+}
+
+// A bin that does not know where a task's attachments are stored (written
+// before it noted that): back in the file whose store holds them, the
+// records stay; elsewhere they cannot come along and are named.
+TEST_F(VornDocAttachmentCopyTest, ABinTaskOfUnknownStoreKeepsWhatTheReceivingStoreHolds)
+{
+    CTask* old = AddTask(bin_, L"old");
+    const AttachmentInfo held = Attach(old, L"held.txt", false);
+    store_.MakeFile(a_, held); // file A's store holds it
+    ASSERT_TRUE(doc_->MoveTask(g_, 0, old));
+    ASSERT_TRUE(doc_->CommitTaskChange());
+    EXPECT_TRUE(old->attachments.empty());
+    ASSERT_EQ(host_.boxes.size(), 1u);
+    EXPECT_NE(host_.boxes[0].text.find(L"held.txt"), std::wstring::npos);
+
+    CTask* again = AddTask(bin_, L"again");
+    again->AddAttachment(held);
+    ASSERT_TRUE(doc_->MoveTask(f1_, 0, again));
+    ASSERT_TRUE(doc_->CommitTaskChange());
+    ASSERT_EQ(again->attachments.size(), 1u);
+    EXPECT_TRUE(again->attachments[0] == held);
+    EXPECT_TRUE(store_.stores.empty());
+    EXPECT_EQ(host_.boxes.size(), 1u);
+}
+
+// ---- the same with the program's attachment store ---------------------------------------------
+
+class PasteAttachmentStoreTest : public AttachmentTest {
+protected:
+    // Whether the task's attachment at the index opens with those bytes.
+    bool Opens(CTask* task, int index, const std::string& bytes)
+    {
+        std::wstring copy;
+        return VornApp::MakeAttachmentWorkingCopy(task, index, copy) && testsupport::ReadFile(NativePath(copy)) == bytes;
+    }
+};
+
+// Two attachments cut from plan and pasted into other (another folder), or
+// copied and pasted once plan closed: both open in the pasted task, also
+// after both files were saved and optimised.
+TEST_F(PasteAttachmentStoreTest, AttachmentsFollowACutOrACopyOfAClosedFileIntoAnotherFile)
+{
+    const std::wstring planPath = WidePath(dir_.file("plan.xhc5"));
+    const std::wstring otherPath = WidePath(dir_.file("elsewhere/other.xhc5"));
+    ::mkdir(dir_.file("elsewhere").c_str(), 0700);
+    struct Case {
+        const char* what;
+        bool cut; // else plan closes between copy and paste
+    };
+    for (const Case& test : {Case{"cut", true}, Case{"copy, close, paste", false}}) {
+        SCOPED_TRACE(test.what);
+        SetUp();
+        doc_->LoadRecycler();
+        CTask* keep = AddTask(file_, L"keep");
+        Attach(task_, "a.txt", "A");
+        Attach(task_, "b.txt", "B");
+        ASSERT_TRUE(doc_->SaveDocument(file_, L""));
+        CTask* other = AddFile(L"other", otherPath);
+        CTask* target = AddTask(other, L"target");
+        ASSERT_TRUE(doc_->SaveDocument(other, L""));
+
+        doc_->SelectTask(task_);
+        ASSERT_TRUE(doc_->Copy());
+        if (test.cut) {
+            ASSERT_TRUE(doc_->MoveSelectionToRecycler());
+            ASSERT_TRUE(doc_->CommitTaskChange());
+        } else {
+            ASSERT_TRUE(doc_->RemoveFileNode(file_));
+        }
+        doc_->ClearSelection();
+        doc_->SelectTask(target);
+        doc_->NoteTaskChange(other);
+        ASSERT_TRUE(doc_->Paste());
+        ASSERT_TRUE(doc_->CommitTaskChange());
+        CTask* pasted = other->children[1].get();
+        ASSERT_EQ(pasted->name, L"task");
+        ASSERT_EQ(pasted->attachments.size(), 2u);
+        EXPECT_TRUE(Opens(pasted, 0, "A"));
+        EXPECT_TRUE(Opens(pasted, 1, "B"));
+        EXPECT_EQ(CountEntries(dir_.file("elsewhere/other(attachment)")), 2u);
+
+        for (CTask* file : {test.cut ? file_ : nullptr, other}) {
+            if (!file)
+                continue;
+            ASSERT_TRUE(doc_->SaveDocument(file, L""));
+            doc_->ClearSelection();
+            doc_->SelectTask(file == other ? target : keep);
+            ASSERT_TRUE(doc_->OptimizeFile());
+        }
+        EXPECT_TRUE(Opens(pasted, 0, "A"));
+        EXPECT_TRUE(Opens(pasted, 1, "B"));
+        const std::string saved = testsupport::ReadFile(dir_.file("elsewhere/other.xhc5"));
+        ASSERT_GT(saved.size(), 2u);
+        const std::wstring savedText = WideFromUtf16LE(saved.data() + 2, saved.size() - 2);
+        EXPECT_NE(savedText.find(L"name=\"a.txt\""), std::wstring::npos);
+        EXPECT_NE(savedText.find(L"name=\"b.txt\""), std::wstring::npos);
+        if (test.cut) {
+            // The cut task in the bin still finds its own.
+            EXPECT_EQ(CountEntries(AttachmentFolder()), 2u);
+        }
+        EXPECT_TRUE(host_.boxes.empty());
+
+        doc_.reset();
+        std::filesystem::remove_all(dir_.file("plan(attachment)"));
+        std::filesystem::remove_all(dir_.file("elsewhere"));
+        std::filesystem::remove_all(dir_.file("temp/once"));
+        ::mkdir(dir_.file("elsewhere").c_str(), 0700);
+        std::filesystem::remove(dir_.file("plan.xhc5"));
+        std::filesystem::remove(NativePath(CVornDoc::RecyclerPath()));
+    }
 }
 
 } // namespace

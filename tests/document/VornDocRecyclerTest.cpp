@@ -1,7 +1,11 @@
 #include "DocumentTestSupport.h"
 #include "TaskFileWriting.h"
 
+#include "document/AttachmentFiles.h"
 #include "model/AttachmentInfo.h"
+#include "tests/document/AttachmentTestSupport.h"
+
+#include <functional>
 
 namespace {
 
@@ -12,7 +16,8 @@ constexpr GUID kRecyclerFileId{0, 0, 0, {0, 0, 0, 0, 0, 0, 0, 1}};
 using VornDocRecyclerTest = VornDocTest;
 
 // Deleted tasks outlive the run: closing saves the bin without a question,
-// the next run loads it without attachment records.
+// the next run loads it with their attachment records and where their
+// stored files lie.
 TEST_F(VornDocRecyclerTest, BinIsKeptAcrossRuns)
 {
     doc_->Init();
@@ -22,8 +27,10 @@ TEST_F(VornDocRecyclerTest, BinIsKeptAcrossRuns)
     EXPECT_EQ(Record(bin).id, kRecyclerFileId);
     CTask* deleted = AddTask(bin, L"deleted");
     AttachmentInfo attachment;
+    attachment.id = NewRandomGuid();
     attachment.name = L"note.txt";
     deleted->AddAttachment(attachment);
+    Record(bin).attachment_stores[attachment.id] = L"/home/u/plan.xhc5";
     ++Record(bin).changes;
     const GUID binId = bin->id;
 
@@ -44,7 +51,9 @@ TEST_F(VornDocRecyclerTest, BinIsKeptAcrossRuns)
     EXPECT_TRUE(bin->folder);
     EXPECT_FALSE(bin->open);
     EXPECT_EQ(TaskNames(bin), (std::vector<std::wstring>{L"deleted"}));
-    EXPECT_TRUE(bin->children.at(0)->attachments.empty());
+    ASSERT_EQ(bin->children.at(0)->attachments.size(), 1u);
+    EXPECT_TRUE(bin->children.at(0)->attachments[0].id == attachment.id);
+    EXPECT_EQ(Record(bin).attachment_stores, (std::map<GUID, std::wstring>{{attachment.id, L"/home/u/plan.xhc5"}}));
     EXPECT_EQ(Record(bin).id, kRecyclerFileId);
     EXPECT_FALSE(Modified(bin));
     // A second Init keeps the one bin.
@@ -106,6 +115,68 @@ TEST_F(VornDocRecyclerTest, OpenedFilesGoBeforeTheBinWhenItIsNotOnTop)
         EXPECT_EQ(doc_->root->children.back()->type, L"recycler") << name;
     }
     EXPECT_EQ(doc_->root->children.size(), 4u);
+}
+
+class RecyclerAttachmentTest : public AttachmentTest {};
+
+// A deleted task dragged back out of the bin, in the same run or after a
+// restart (its deletion saved, so only the bin knows the attachment): the
+// attachment opens, and still does after a save and an optimisation.
+TEST_F(RecyclerAttachmentTest, ARestoredTaskKeepsItsAttachmentThroughSaveAndOptimisation)
+{
+    const std::wstring path = WidePath(dir_.file("plan.xhc5"));
+    struct Case {
+        const char* what;
+        bool restart;
+    };
+    for (const Case& test : {Case{"same run", false}, Case{"after a restart", true}}) {
+        SCOPED_TRACE(test.what);
+        SetUp();
+        doc_->LoadRecycler();
+        AddTask(file_, L"keep");
+        Attach(task_, "a.txt", "A");
+        ASSERT_TRUE(doc_->SaveDocument(file_, L""));
+        doc_->SelectTask(task_);
+        ASSERT_TRUE(doc_->MoveSelectionToRecycler());
+        ASSERT_TRUE(doc_->CommitTaskChange());
+        ASSERT_TRUE(doc_->SaveDocument(file_, L""));
+        ASSERT_TRUE(doc_->SaveRecycler());
+
+        CTask* plan = file_;
+        CTask* deleted = task_;
+        if (test.restart) {
+            doc_ = std::make_unique<CVornDoc>();
+            doc_->job_queue = &queue_;
+            doc_->Init();
+            ASSERT_TRUE(doc_->OnOpenDocument(path));
+            plan = doc_->FindFileByPath(path);
+            ASSERT_NE(plan, nullptr);
+            ASSERT_EQ(doc_->GetRecycler()->children.size(), 1u);
+            deleted = doc_->GetRecycler()->children[0].get();
+        }
+        ASSERT_EQ(deleted->name, L"task");
+        ASSERT_TRUE(doc_->MoveTask(plan, 0, deleted));
+        ASSERT_TRUE(doc_->CommitTaskChange());
+        ASSERT_EQ(deleted->attachments.size(), 1u);
+        auto opens = [&] {
+            std::wstring copy;
+            return VornApp::MakeAttachmentWorkingCopy(deleted, 0, copy) && testsupport::ReadFile(NativePath(copy)) == "A";
+        };
+        EXPECT_TRUE(opens());
+
+        ASSERT_TRUE(doc_->SaveDocument(plan, L""));
+        doc_->ClearSelection();
+        doc_->SelectTask(plan->children[0].get());
+        ASSERT_TRUE(doc_->OptimizeFile());
+        EXPECT_TRUE(opens());
+        EXPECT_TRUE(host_.boxes.empty());
+
+        doc_.reset();
+        std::filesystem::remove_all(dir_.file("plan(attachment)"));
+        std::filesystem::remove_all(dir_.file("temp/once"));
+        std::filesystem::remove(dir_.file("plan.xhc5"));
+        std::filesystem::remove(NativePath(CVornDoc::RecyclerPath()));
+    }
 }
 
 } // namespace

@@ -908,6 +908,60 @@ TEST_F(TaskFileFixture, DeletionEntriesAndTheAccessLogCap)
     EXPECT_EQ(back.file_info.access_log.size(), 100u);
 }
 
+// The recycle bin's record says where its attachments are stored: a "store"
+// element per attachment that a task of the file holds, read back into the
+// record by either reader; a reader that knows no such element skips it.
+TEST_F(TaskFileFixture, StoreEntriesAreWrittenForHeldAttachmentsAndReadBack)
+{
+    TaskPtr tree = CTask::Create(nullptr, nullptr, TaskNodeKind::File);
+    TaskPtr task = CTask::Create(tree.get());
+    task->id = TestGuid(3);
+    TaskPtr inner = CTask::Create(task.get());
+    inner->id = TestGuid(4);
+    AttachmentInfo held;
+    held.id = TestGuid(9);
+    held.name = L"a.txt";
+    inner->attachments.push_back(held);
+    OpenFileInfo info;
+    info.id = kReservedFileId;
+    info.attachment_stores[TestGuid(9)] = L"/home/u/計画 & <1>.xhc5";
+    info.attachment_stores[TestGuid(8)] = L"/home/u/gone.xhc5"; // no task holds it
+
+    OpenFileInfo after;
+    const std::string bytes = Serialized(tree, info, &after);
+    const std::wstring text = WideFromUtf16LE(bytes.data() + 2, bytes.size() - 2);
+    EXPECT_NE(text.find(L"\t<store id=\"" + GuidToWString(TestGuid(9)) +
+                        L"\" file=\"/home/u/計画 &amp; &lt;1>.xhc5\"/>\r\n"),
+              std::wstring::npos)
+        << Utf8FromWide(text);
+    EXPECT_EQ(text.find(GuidToWString(TestGuid(8))), std::wstring::npos);
+    EXPECT_LT(text.find(L"<store "), text.find(L"<task "));
+    // The record keeps every entry: a task an undo brings back finds its own.
+    EXPECT_EQ(after.attachment_stores.size(), 2u);
+
+    for (const auto scanner : {TaskFileParseOptions::Scanner::Off, TaskFileParseOptions::Scanner::Only}) {
+        vt::buffer b;
+        b.write(bytes.data(), static_cast<uint32_t>(bytes.size()));
+        CTaskFile back;
+        TaskFileParseOptions options;
+        options.scanner = scanner;
+        ASSERT_TRUE(back.Parse(b, options));
+        ASSERT_EQ(back.file_info.attachment_stores.size(), 1u);
+        EXPECT_EQ(back.file_info.attachment_stores[TestGuid(9)], L"/home/u/計画 & <1>.xhc5");
+        ASSERT_EQ(back.root->children.size(), 1u);
+        EXPECT_EQ(back.root->children[0]->children.at(0)->attachments.size(), 1u);
+    }
+
+    // Entries without an id or a file are no entries; other files have none.
+    vt::buffer odd = Utf16File(L"<footprint version=\"22.0\"><store id=\"x\" file=\"/a.xhc5\"/>"
+                               L"<store id=\"" + GuidToWString(TestGuid(9)) + L"\"/></footprint>");
+    CTaskFile oddFile;
+    ASSERT_TRUE(oddFile.Parse(odd));
+    EXPECT_TRUE(oddFile.file_info.attachment_stores.empty());
+    const std::string plain = Serialized(tree, OpenFileInfo());
+    EXPECT_EQ(WideFromUtf16LE(plain.data() + 2, plain.size() - 2).find(L"<store"), std::wstring::npos);
+}
+
 TEST_F(TaskFileFixture, ReservedAndNullIdsInTheFileElement)
 {
     TaskPtr tree = CTask::Create(nullptr, nullptr, TaskNodeKind::File);

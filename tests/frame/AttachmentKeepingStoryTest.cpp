@@ -1,0 +1,326 @@
+// Attachments that must not get lost in the running program: the
+// optimisation after an unsaved deletion and a close without saving, a task
+// dragged back out of ごみ箱 (in the same run and after a restart), and a
+// task cut from one plan and pasted into another, or copied from a plan that
+// closed before the paste. Each time a double click opens the attachment
+// with its bytes, also after the plans were saved and optimised.
+#define VORN_INSTANCE_WORKER ""
+#include "tests/frame/PlanStorySupport.h"
+
+#include "tests/support/UrlHandlerSupport.h"
+
+#include "panes/AttachmentCommands.h"
+#include "panes/AttachmentListCtrl.h"
+#include "shell/frame/MainFrame.h"
+
+#include "document/VornDoc.h"
+#include "foundation/io/Paths.h"
+
+#include <QApplication>
+#include <QDockWidget>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTabBar>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::wstring kOptimizeQuestion = L"使用されていない添付ファイルデータを削除します。\n"
+                                       L"ごみ箱のタスクや元に戻せる操作が使うデータは残ります。\n"
+                                       L"削除したデータは元に戻せません。";
+
+class AttachmentKeepingStoryTest : public frametest::PlanStoryTest {
+protected:
+    // The property pane's 添付 page shown, and its list of attachments.
+    CAttachmentListCtrl* AttachmentList()
+    {
+        QDockWidget* pane = Frame()->Pane(frame::FramePane::Property);
+        auto* tabs = pane->findChild<QTabBar*>(QStringLiteral("tabs1000"));
+        if (tabs == nullptr)
+            return nullptr;
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->tabText(i).startsWith(QStringLiteral("添付")))
+                tabs->setCurrentIndex(i);
+        RunLoop(30);
+        for (CAttachmentListCtrl* candidate : pane->findChildren<CAttachmentListCtrl*>())
+            if (candidate->isVisible())
+                return candidate;
+        return nullptr;
+    }
+    // Attaches the files to the task as the page's 追加... does.
+    void AttachFiles(CTask* task, const std::map<std::string, std::string>& files)
+    {
+        std::vector<std::wstring> paths;
+        for (const auto& [name, bytes] : files) {
+            const std::string path = env_.tmp / ("sources/" + name);
+            std::filesystem::create_directories(env_.tmp / "sources");
+            testsupport::WriteFile(path, bytes);
+            paths.push_back(WidePath(path));
+        }
+        ASSERT_EQ(attach::AddFiles(*Doc(), task, paths), static_cast<int>(files.size()));
+        RunLoop(30);
+    }
+    // Clicks the task's row, shows its 添付 page and double-clicks every
+    // attachment there: each opens on the desktop with its bytes, and no box
+    // comes.
+    void ExpectOpens(CTask* task, const std::map<std::string, std::string>& files)
+    {
+        ASSERT_NE(task, nullptr);
+        testsupport::RecordingUrlHandler desktop({QStringLiteral("file")});
+        const size_t boxes = boxes_.size();
+        Click(task);
+        CAttachmentListCtrl* list = AttachmentList();
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->topLevelItemCount(), static_cast<int>(files.size())) << Utf8FromWide(task->name);
+        for (int row = 0; row < list->topLevelItemCount(); ++row) {
+            EXPECT_FALSE(list->ShowsMissingIcon(row)) << row;
+            QTreeWidgetItem* item = list->topLevelItem(row);
+            const QPoint at = list->visualItemRect(item).center();
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+            QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+            RunLoop(30);
+        }
+        EXPECT_EQ(boxes_.size(), boxes) << boxes_.back();
+        ASSERT_EQ(desktop.opened.size(), files.size());
+        for (const QUrl& url : desktop.opened) {
+            const std::string path = url.toLocalFile().toStdString();
+            const std::string name = std::filesystem::path(path).filename().string();
+            ASSERT_TRUE(files.count(name)) << path;
+            EXPECT_EQ(testsupport::ReadFile(path), files.at(name)) << name;
+        }
+    }
+    // Runs the step; each box that comes is noted and answered with the
+    // next key (a box beyond them is closed). The texts of the boxes.
+    std::vector<std::wstring> Answering(const std::function<void()>& step, std::vector<Qt::Key> keys)
+    {
+        std::vector<std::wstring> texts;
+        QPointer<QMessageBox> answered;
+        QTimer user;
+        user.setInterval(15);
+        QObject::connect(&user, &QTimer::timeout, [&]() {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr || box == answered.data())
+                return;
+            answered = box;
+            texts.push_back(box->text().toStdWString());
+            if (texts.size() > keys.size())
+                box->close();
+            else
+                QTest::keyClick(box, keys[texts.size() - 1]);
+        });
+        watchdog_.stop();
+        user.start();
+        step();
+        RunLoop(300);
+        user.stop();
+        watchdog_.start();
+        return texts;
+    }
+    // ツール > 最適化 with the task's row clicked, answered OK: the question
+    // says that the removal is final, then the optimisation is done.
+    void Optimize(CTask* task)
+    {
+        Click(task);
+        const std::vector<std::wstring> texts =
+            Answering([&] { ASSERT_TRUE(Trigger(frame::kIdOptimize)); }, {Qt::Key_Return, Qt::Key_Return});
+        ASSERT_EQ(texts.size(), 2u);
+        EXPECT_EQ(texts[0], kOptimizeQuestion);
+        EXPECT_EQ(texts[1], L"最適化を完了しました。");
+    }
+    void Save(CTask* task)
+    {
+        Click(task);
+        QTest::keyClick(List(), Qt::Key_S, Qt::ControlModifier);
+        RunLoop(50);
+        const OpenFileInfo& record = Doc()->GetFileInfo(task);
+        ASSERT_EQ(record.changes, record.saved_changes);
+    }
+    void Delete(CTask* task)
+    {
+        Click(task);
+        QTest::keyClick(List(), Qt::Key_Delete);
+        RunLoop(50);
+        ASSERT_TRUE(Doc()->IsInRecycler(task));
+    }
+    // The open file node of the path.
+    CTask* FileOf(const std::string& path) const { return Doc()->FindFileByPath(WidePath(path)); }
+    // The program closed as the user closes it, and started again on the
+    // same settings and plan.
+    void Restart()
+    {
+        Frame()->close();
+        RunLoop(100);
+        watchdog_.stop();
+        QObject::disconnect(&watchdog_, nullptr, nullptr, nullptr);
+        app_->ExitInstance();
+        host_->DestroyWindows();
+        SetShellHost(nullptr);
+        doc_host_.reset();
+        ui_.reset();
+        host_.reset();
+        app_.reset();
+        Launch(plan_);
+        ASSERT_NE(PlanFile(), nullptr);
+        List()->setFocus();
+        RunLoop(30);
+    }
+
+    void DragBackOutOfTheBin(bool restart);
+    void PasteIntoAnotherPlan(bool cut);
+};
+
+} // namespace
+
+// 資料 with its attachment saved, then deleted without saving; ツール >
+// 最適化 asks, says the removal is final, and keeps 元に戻す. The plan closed
+// with いいえ and opened again: the attachment opens.
+TEST_F(AttachmentKeepingStoryTest, OptimisationAfterAnUnsavedDeletionKeepsTheAttachment)
+{
+    TaskPtr plan = NewPlan();
+    MakeTask(plan.get(), L"資料");
+    MakeTask(plan.get(), L"予定");
+    StartOn(plan);
+    const std::map<std::string, std::string> files{{"report.txt", "the report"}};
+    AttachFiles(Find(L"資料"), files);
+    Save(Find(L"資料"));
+    Delete(Find(L"資料"));
+
+    Optimize(Find(L"予定"));
+    Frame()->RefreshCommands();
+    EXPECT_TRUE(Frame()->Action(frame::kIdUndo)->isEnabled()) << "the deletion can still be undone";
+
+    Click(Find(L"予定"));
+    const std::vector<std::wstring> texts =
+        Answering([&] { ASSERT_TRUE(Trigger(frame::kIdFileClose)); }, {Qt::Key_N});
+    ASSERT_EQ(texts.size(), 1u);
+    ASSERT_EQ(PlanFile(), nullptr) << "いいえ closed the plan unsaved";
+
+    frametest::DropFile(*Frame(), WidePath(plan_));
+    RunLoop(100);
+    ASSERT_NE(PlanFile(), nullptr);
+    ExpectOpens(Find(L"資料"), files);
+    EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+}
+
+// 資料 deleted and the deletion saved, then dragged from ごみ箱 back onto
+// the plan's row (after a restart when asked): the attachment comes back,
+// opens, and still opens after 上書き保存 and 最適化.
+void AttachmentKeepingStoryTest::DragBackOutOfTheBin(bool restart)
+{
+    {
+        TaskPtr plan = NewPlan();
+        MakeTask(plan.get(), L"資料");
+        MakeTask(plan.get(), L"予定");
+        StartOn(plan);
+        const std::map<std::string, std::string> files{{"figures.csv", "1,2,3"}};
+        AttachFiles(Find(L"資料"), files);
+        Save(Find(L"資料"));
+        CTask* deleted = Find(L"資料");
+        Delete(deleted);
+        Save(Find(L"予定"));
+        if (restart) {
+            Restart();
+            CTask* bin = Doc()->GetRecycler();
+            ASSERT_NE(bin, nullptr);
+            deleted = FindBelow(bin, L"資料");
+            ASSERT_NE(deleted, nullptr);
+        }
+
+        // ごみ箱 opened with → and its task dragged onto the plan's row.
+        CTask* bin = Doc()->GetRecycler();
+        Click(bin);
+        QTest::keyClick(List(), Qt::Key_Right);
+        RunLoop(30);
+        ASSERT_GE(List()->FindItem(deleted), 0);
+        RunLoop(QApplication::doubleClickInterval() + 50);
+        QTest::mousePress(List()->viewport(), Qt::LeftButton, Qt::NoModifier, NamePoint(deleted));
+        RunLoop(20);
+        const QRect fileRow = List()->ItemRect(List()->FindItem(PlanFile()));
+        const QPoint onFile{CVornListCtrl::LabelLeft(PlanFile()) + 12, fileRow.center().y()};
+        QTest::mouseMove(List()->viewport(), onFile);
+        RunLoop(20);
+        QTest::mouseRelease(List()->viewport(), Qt::LeftButton, Qt::NoModifier, onFile);
+        RunLoop(50);
+        ASSERT_EQ(deleted->parent, PlanFile());
+
+        ExpectOpens(deleted, files);
+        Save(deleted);
+        Optimize(Find(L"予定"));
+        ExpectOpens(deleted, files);
+        EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+    }
+}
+
+TEST_F(AttachmentKeepingStoryTest, ATaskDraggedOutOfTheBinBringsItsAttachment) { DragBackOutOfTheBin(false); }
+
+TEST_F(AttachmentKeepingStoryTest, ATaskDraggedOutOfTheBinAfterARestartBringsItsAttachment)
+{
+    DragBackOutOfTheBin(true);
+}
+
+// 資料 with two attachments cut (Ctrl+X) from plan and pasted (Ctrl+V) into
+// other in another folder, or copied (Ctrl+C) and pasted after plan closed:
+// both attachments open in the pasted task, also after both plans were
+// saved and optimised.
+void AttachmentKeepingStoryTest::PasteIntoAnotherPlan(bool cut)
+{
+    {
+        TaskPtr plan = NewPlan();
+        MakeTask(plan.get(), L"資料");
+        MakeTask(plan.get(), L"予定");
+        StartOn(plan);
+        const std::string otherPath = env_.tmp / "elsewhere/other.xhc5";
+        std::filesystem::create_directories(env_.tmp / "elsewhere");
+        TaskPtr other = NewPlan();
+        MakeTask(other.get(), L"受付");
+        ASSERT_TRUE(WritePlan(otherPath, other));
+        frametest::DropFile(*Frame(), WidePath(otherPath));
+        RunLoop(100);
+        CTask* otherFile = FileOf(otherPath);
+        ASSERT_NE(otherFile, nullptr);
+
+        const std::map<std::string, std::string> files{{"a.txt", "first"}, {"b.txt", "second"}};
+        AttachFiles(Find(L"資料"), files);
+        Save(Find(L"資料"));
+        Click(Find(L"資料"));
+        QTest::keyClick(List(), cut ? Qt::Key_X : Qt::Key_C, Qt::ControlModifier);
+        RunLoop(50);
+        if (cut) {
+            ASSERT_EQ(Find(L"資料"), nullptr) << "the cut took it away";
+        } else {
+            Click(Find(L"予定"));
+            ASSERT_TRUE(Trigger(frame::kIdFileClose));
+            ASSERT_EQ(FileOf(plan_), nullptr);
+        }
+        Click(FindBelow(otherFile, L"受付"));
+        QTest::keyClick(List(), Qt::Key_V, Qt::ControlModifier);
+        RunLoop(50);
+        CTask* pasted = FindBelow(otherFile, L"資料");
+        ASSERT_NE(pasted, nullptr);
+        ExpectOpens(pasted, files);
+
+        Save(pasted);
+        Optimize(FindBelow(otherFile, L"受付"));
+        if (cut) {
+            Save(Find(L"予定"));
+            Optimize(Find(L"予定"));
+        }
+        ExpectOpens(pasted, files);
+        EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+    }
+}
+
+TEST_F(AttachmentKeepingStoryTest, ATaskCutIntoAnotherPlanBringsItsAttachments) { PasteIntoAnotherPlan(true); }
+
+TEST_F(AttachmentKeepingStoryTest, ATaskCopiedFromAPlanClosedBeforeThePasteBringsItsAttachments)
+{
+    PasteIntoAnotherPlan(false);
+}
