@@ -30,7 +30,6 @@ namespace {
 CVornApp* g_app = nullptr;
 
 constexpr wchar_t kCompanyKey[] = L"Software\\Kestrovia";
-constexpr wchar_t kProductKeyName[] = L"Vorn.5";
 constexpr wchar_t kFrameworkKeyName[] = L"Vorn05";
 constexpr wchar_t kInstallationIdFile[] = L"installation.id";
 constexpr int32_t kRunningBuild = 26836;

@@ -65,6 +65,8 @@ enum class StartAction {
 // Registry key and value of the installation record (machine scope).
 inline constexpr wchar_t kInstallKey[] = L"Software\\Kestrovia\\Vorn.5";
 inline constexpr wchar_t kInstallValue[] = L"InstallLocation";
+// The product's key below the company's ("Software\Kestrovia\" + it).
+inline constexpr wchar_t kProductKeyName[] = L"Vorn.5";
 
 // Deletes "Software\Kestrovia\" + name below the root with everything in it,
 // then "Software\Kestrovia" when nothing is left in it. Nothing for an empty

@@ -156,11 +156,17 @@ TEST_F(ShellAppTest, InstallAndUninstallSwitchesEndTheStart)
     EXPECT_EQ(record, W(env.ExePath()));
     EXPECT_TRUE(Exists(env.tmp / "data/applications/vorn5.desktop"));
     EXPECT_TRUE(host.calls.empty());
+    // The installer's run makes no folders: neither the portable ones beside
+    // the program (with a log in them) nor the settings folder.
+    for (const char* folder : {"prog/UserSetting", "prog/UserData", "config/Vorn5"})
+        EXPECT_FALSE(Exists(env.tmp / folder)) << folder;
     {
         ShellApp app;
         EXPECT_FALSE(app.InitInstance({W(env.ExePath()), L"/Uninstall"}));
     }
     EXPECT_FALSE(Exists(env.tmp / "data/applications/vorn5.desktop"));
+    for (const char* folder : {"prog/UserSetting", "prog/UserData", "config/Vorn5"})
+        EXPECT_FALSE(Exists(env.tmp / folder)) << folder;
     EXPECT_FALSE(ReadRegistryStringHklm(kInstallKey, record, kInstallValue));
 }
 
