@@ -108,6 +108,10 @@ public:
     // false; the caller ends the program.
     bool LockSettingsFolder();
     void UnlockSettingsFolder();
+    // Makes the files of the settings folder and of its "log", "crash" and
+    // "unsaved" folders their owner's alone (each file that others may read
+    // is narrowed and named in the trace log). Part of the lock.
+    void NarrowSettingsFiles();
     bool IsSettingsFolderLocked() const { return settings_lock_.IsValid(); }
 
     // The 16-byte id of this installation, kept in "installation.id" of the

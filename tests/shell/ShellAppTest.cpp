@@ -8,6 +8,8 @@
 
 #include "tests/shell/ShellTestSupport.h"
 
+#include <sys/stat.h>
+
 using namespace shelltest;
 using testsupport::Exists;
 using testsupport::FakeUiServices;
@@ -143,6 +145,32 @@ TEST_F(ShellAppTest, PortableFirstStartAsksForTheTermsInsteadOfTheHealthCheck)
     ASSERT_TRUE(app.InitInstance({W(env.ExePath())}));
     EXPECT_EQ(app.GetProfile().GetString(L"System", L"EULA", L""), L"Vorn.5 Professional 5.10.4.5");
     EXPECT_FALSE(Exists(env.tmp / "prog/UserSetting/lastalive.ini"));
+}
+
+// Files of the settings folder that an earlier version left readable by
+// others (the recycle bin, older logs, ...) are the owner's alone once the
+// start holds the folder, before any of them is written again.
+TEST_F(ShellAppTest, FilesAnEarlierVersionLeftReadableAreNarrowedAtTheStart)
+{
+    env.Install();
+    env.WriteCurrentSettings();
+    const char* files[] = {"recycler", "filter.xml", "log/app_3.log", "crash/crash_20240101.zip",
+                           "unsaved/00 メモ.xhc5"};
+    for (const char* folder : {"log", "crash", "unsaved"})
+        ::mkdir(env.Settings(folder).c_str(), 0700);
+    for (const char* file : files) {
+        testsupport::WriteFile(env.Settings(file), "older text");
+        ASSERT_EQ(::chmod(env.Settings(file).c_str(), 0644), 0);
+    }
+    ShellApp app;
+    ASSERT_TRUE(app.InitInstance({W(env.ExePath())}));
+    for (const char* file : files) {
+        struct stat st {};
+        ASSERT_EQ(::stat(env.Settings(file).c_str(), &st), 0) << file;
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << file;
+        EXPECT_EQ(testsupport::ReadFile(env.Settings(file)), "older text") << file;
+    }
+    app.ExitInstance();
 }
 
 TEST_F(ShellAppTest, InstallAndUninstallSwitchesEndTheStart)
