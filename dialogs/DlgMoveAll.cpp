@@ -1,5 +1,7 @@
 #include "dialogs/DlgMoveAll.h"
 
+#include "document/RestrictedEdits.h"
+
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -98,10 +100,14 @@ void CDlgMoveAll::accept()
 {
     MoveAllOptions options;
     options.days = ReadDays(days_->text().toStdWString());
+    size_t restricted = 0;
     if (options.days != 0 && doc_ != nullptr) {
         options.include_subfolders = subfolders_->isChecked();
         options.only_unfinished = unfinished_->isChecked();
-        result_ = MoveSelectedFolder(*doc_, options);
+        result_ = MoveSelectedFolder(*doc_, options, &restricted);
     }
     QDialog::accept();
+    // Tasks that stayed where they were are not taken for moved.
+    if (restricted > 0)
+        TellRestricted(RestrictedLeftAloneText(restricted, RestrictedEdit::Move));
 }

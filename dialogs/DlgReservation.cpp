@@ -104,10 +104,12 @@ CDlgReservation::CDlgReservation(QWidget* parent) : QDialog(parent)
     dateRow->addWidget(day_label_);
     dateRow->addStretch();
     grid->addLayout(dateRow, 0, 1);
-    leap_note_ = new QLabel(QString::fromWCharArray(kReservationLeapDayNote));
-    leap_note_->setObjectName(QStringLiteral("LeapDayNote"));
-    leap_note_->setWordWrap(true);
-    leap_note_->setVisible(false);
+    // The note's lines are broken where the text says, not by the label: a
+    // wrapped label asks the layout for its height only by width, which the
+    // dialog's minimum size never takes in, and its lines were cut.
+    day_note_ = new QLabel;
+    day_note_->setObjectName(QStringLiteral("DayNote"));
+    day_note_->setVisible(false);
     week_ = MakeList({L"毎週", L"第1", L"第2", L"第3", L"第4", L"第5"});
     weekday_ = MakeList({L"日曜日", L"月曜日", L"火曜日", L"水曜日", L"木曜日", L"金曜日", L"土曜日"});
     auto* weekRow = new QHBoxLayout;
@@ -141,7 +143,7 @@ CDlgReservation::CDlgReservation(QWidget* parent) : QDialog(parent)
     intervalRow->addWidget(unit_);
     intervalRow->addStretch();
     grid->addLayout(intervalRow, 4, 1);
-    grid->addWidget(leap_note_, 1, 1);
+    grid->addWidget(day_note_, 1, 1);
     grid->setColumnStretch(1, 1);
     layout->addWidget(dayBox);
 
@@ -256,9 +258,11 @@ void CDlgReservation::UpdateEnabling()
     week_->setEnabled(e.weekday);
     weekday_->setEnabled(e.weekday);
     month_end_->setEnabled(e.month_end);
-    // 29 February: said at once, so that nobody expects a task in a common
-    // year.
-    leap_note_->setVisible(ReservationLeapDayNoted(ReadForm()));
+    // A day February lacks in some or all years: said at once, so that
+    // nobody expects a task in a common year, or on a day no year has.
+    const std::wstring note = ReservationDayNote(ReadForm());
+    day_note_->setText(QString::fromStdWString(note));
+    day_note_->setVisible(!note.empty());
     for (QWidget* w : {static_cast<QWidget*>(start_), static_cast<QWidget*>(start_label_),
                        static_cast<QWidget*>(interval_), static_cast<QWidget*>(interval_label_),
                        static_cast<QWidget*>(unit_)})

@@ -41,8 +41,9 @@ public:
     QRadioButton* KindButton(int kind) const { return kinds_[kind]; }
     QComboBox* MonthList() const { return month_; }
     QSpinBox* DayEdit() const { return day_; }
-    // The note under the day, shown while the form names 29 February.
-    QLabel* LeapDayNote() const { return leap_note_; }
+    // The note under the day, shown while the form names a day February
+    // lacks in some or all years (ReservationDayNote).
+    QLabel* DayNote() const { return day_note_; }
     QComboBox* WeekList() const { return week_; }
     QComboBox* WeekdayList() const { return weekday_; }
     QComboBox* MonthEndList() const { return month_end_; }
@@ -71,7 +72,7 @@ private:
     QComboBox* month_;
     QSpinBox* day_;
     QLabel* day_label_;
-    QLabel* leap_note_;
+    QLabel* day_note_;
     QComboBox* week_;
     QComboBox* weekday_;
     QComboBox* month_end_;

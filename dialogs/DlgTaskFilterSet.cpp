@@ -282,7 +282,8 @@ void CDlgTaskFilterSet::OnImport()
         path = QFileDialog::getOpenFileName(nullptr, QString(), FileDialogFolder(), kFileFilter).toStdWString();
     if (path.empty())
         return;
-    set_.Load(path);
+    // A filter of a name the list holds would be a second tab of that name.
+    set_.Import(path);
     FillList();
 }
 

@@ -32,6 +32,16 @@ public:
     virtual void SaveToProfile(CProfile& store) = 0;
     // Deferred filling; true while work remains (called again later).
     virtual bool Idle() { return false; }
+    // Whether what the user typed may be taken as it is (before OK stores
+    // the pages, or an export writes them). False, with the message that
+    // says why and the field that holds the value (may be null), when not;
+    // nothing is changed either way.
+    virtual bool CheckTyped(std::wstring& message, QWidget*& field)
+    {
+        (void)message;
+        (void)field;
+        return true;
+    }
     // Called by the dialog before it deletes the page: writes the page into
     // the live store, at most once.
     virtual void Close();

@@ -163,7 +163,7 @@ COptionPagePrint::COptionPagePrint(OptionsHost& host, QWidget* parent) : COption
     layout->addStretch(1);
 
     Load();
-    TakeNumbers();
+    TakeNumbers(true);
 
     connect(auto_range_, &QCheckBox::clicked, this, [this] {
         begin_->setEnabled(!IsOn(auto_range_));
@@ -247,15 +247,31 @@ void COptionPagePrint::SelectFonts()
     SelectFace(date_font_size_, fonts_read_[3], DefaultPrintSize(true));
 }
 
-void COptionPagePrint::TakeNumbers()
+void COptionPagePrint::TakeNumbers(bool tell)
 {
     for (NumberField& field : fields_) {
         std::wstring message;
-        field.value = CheckNumber(field.edit->Text(), field.low, field.high, field.value, message);
+        const int32_t checked = CheckNumber(field.edit->Text(), field.low, field.high, field.value, message);
+        if (!tell && !message.empty())
+            continue;
+        field.value = checked;
         field.edit->SetNumber(field.value);
         if (!message.empty())
             ShowSystemMessageBox(L"", message, MsgIcon::Warning, MsgButtons::Ok);
     }
+}
+
+bool COptionPagePrint::CheckTyped(std::wstring& message, QWidget*& field)
+{
+    for (const NumberField& number : fields_) {
+        CheckNumber(number.edit->Text(), number.low, number.high, number.value, message);
+        if (!message.empty()) {
+            field = number.edit->Edit();
+            number.edit->Edit()->selectAll();
+            return false;
+        }
+    }
+    return true;
 }
 
 void COptionPagePrint::OnDefaults()
@@ -274,12 +290,12 @@ void COptionPagePrint::OnDefaults()
     Load();
     if (fonts_filled_)
         SelectFonts();
-    TakeNumbers();
+    TakeNumbers(true);
 }
 
 void COptionPagePrint::SaveToProfile(CProfile& store)
 {
-    TakeNumbers();
+    TakeNumbers(false);
     options::WriteFlag(store, keys::PrintCurrentAutoRange, IsOn(auto_range_));
     options::WriteNumber(store, keys::PrintCurrentColumn, fields_[kDays].value);
     options::WriteNumber(store, keys::PrintCurrentPagebreak, options::ListValueOf(page_break_->currentIndex(), 0, page_break_read_));

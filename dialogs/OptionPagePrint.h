@@ -4,11 +4,14 @@
 // sizes of the list and of the dates; the short- or long-term date kind),
 // the page setup and the reset of the print settings to their defaults.
 //
-// Each number is checked on its own when the page saves: text that is no
-// number keeps the field's last good value, a number outside its range is
-// limited to it, each with the message of the check; the other fields are
-// saved all the same. The font and size lists are filled by the first idle
-// pass.
+// The numbers the user types are checked before OK takes them
+// (CheckTyped): text that is no number or a number outside its range gives
+// the message of the check, and the dialog stays open on that field; nothing
+// is stored in its place. A page that saves without that check (its rebuild
+// after an import) keeps the field's last good value for such a text.
+// Stored numbers outside their ranges are limited to them when the page
+// opens, with the message. The font and size lists are filled by the first
+// idle pass.
 #pragma once
 
 #include "dialogs/OptionPage.h"
@@ -40,6 +43,9 @@ public:
 
     void SaveToProfile(CProfile& store) override;
     bool Idle() override;
+    // The first number field, in the order of the check, whose text is no
+    // number in its range: its message and its edit.
+    bool CheckTyped(std::wstring& message, QWidget*& field) override;
 
     // The check of one typed number: the number when it lies in lo..hi;
     // else the message of the check and, for text that is no number, the
@@ -74,7 +80,11 @@ private:
 
     void Load();
     void SelectFonts();
-    void TakeNumbers();
+    // Takes the fields' numbers. With `tell` (the values read from the
+    // store) a number outside its range is limited to it and shown so, with
+    // the message of the check; without, a text that does not pass the
+    // check leaves the last good value and says nothing.
+    void TakeNumbers(bool tell);
     void OnDefaults();
 
     std::array<NumberField, kFieldCount> fields_{{

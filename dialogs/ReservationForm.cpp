@@ -68,15 +68,31 @@ bool ReservationDayRefused(const ReservationForm& form)
 int ReservationMonthLength(int32_t w)
 {
     if (w == 2)
-        return 29; // a common year passes the rule over (see ReservationLeapDayNoted)
+        return 28;
     if (w == 4 || w == 6 || w == 9 || w == 11)
         return 30;
     return 31;
 }
 
-bool ReservationLeapDayNoted(const ReservationForm& form)
+int32_t ReservationStoredDay(int32_t w, int day)
 {
-    return ReservationEnablingOf(form).day && form.month_index == 3 && form.day >= 29;
+    // 29 February was asked for by name: the rule waits for leap years. A
+    // day February never has means its end, which every year has.
+    if (w == 2 && day == 29)
+        return 29;
+    return std::clamp(day, 1, ReservationMonthLength(w));
+}
+
+std::wstring ReservationDayNote(const ReservationForm& form)
+{
+    // The month list's "2月".
+    constexpr int kFebruary = 3;
+    if (!ReservationEnablingOf(form).day || form.month_index != kFebruary || form.day < 29 ||
+        form.day > kReservationDayCheckMax)
+        return {};
+    if (form.day == 29)
+        return L"2月29日のタスクは、うるう年にだけ作成されます。\n平年の2月には作成されません。";
+    return L"2月" + std::to_wstring(form.day) + L"日は、2月28日として保存されます。\nタスクは毎年2月28日に作成されます。";
 }
 
 void StoreReservationForm(const ReservationForm& form, ReservationRule& rule)
@@ -99,7 +115,7 @@ void StoreReservationForm(const ReservationForm& form, ReservationRule& rule)
     case 0:
         if (form.month_index >= 0)
             rule.w = form.month_index - 1;
-        rule.n = std::clamp(form.day, 1, ReservationMonthLength(rule.w));
+        rule.n = ReservationStoredDay(rule.w, form.day);
         break;
     case 1:
         if (form.week_index >= 0)

@@ -60,17 +60,21 @@ ReservationEnabling ReservationEnablingOf(const ReservationForm& form);
 // checked nor stored, whatever they hold.
 bool ReservationDayRefused(const ReservationForm& form);
 // The days a date rule may name in the month `w` (0 or -1: every month);
-// February has 29.
+// February has 28 (29 February is stored only as typed, see
+// ReservationStoredDay).
 int ReservationMonthLength(int32_t w);
-// The note the dialog shows under the day while the form names 29 February
-// (a day above 29 is stored as 29): the task is made in leap years only.
-inline constexpr const wchar_t* kReservationLeapDayNote =
-    L"2月29日のタスクは、うるう年にだけ作成されます (平年の2月には作成されません)。";
-// Whether the form stores a yearly rule for 29 February: a date rule in
-// "2月" with a day of 29 or more.
-bool ReservationLeapDayNoted(const ReservationForm& form);
+// The day OK stores for the typed day of a date rule in the month `w`: 1 at
+// least and at most the month's length, except that 29 February is kept as
+// typed (a task in leap years only); 30 and 31 February become 28 (a task
+// every year).
+int32_t ReservationStoredDay(int32_t w, int day);
+// The note the dialog shows under the day while the form names a day that
+// February does not have every year: for 29, that the task is made in leap
+// years only; for a later day, that it is stored as 28 and the task made
+// every year. Empty for any other form. Each note is two lines.
+std::wstring ReservationDayNote(const ReservationForm& form);
 // OK: the rule takes the form's values. A null id gets a new GUID; the
 // next date becomes null; only the chosen kind's parameters change. A day is
-// clamped to 1..the month's length; an interval below 1 becomes 1 (a rule
+// stored as ReservationStoredDay gives it; an interval below 1 becomes 1 (a rule
 // never repeats every 0 units), at most 48 months or 10 years.
 void StoreReservationForm(const ReservationForm& form, ReservationRule& rule);

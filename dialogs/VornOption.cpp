@@ -30,6 +30,8 @@
 #include <QStackedWidget>
 #include <QTimer>
 #include <QTreeWidget>
+
+#include <vector>
 #include <QVBoxLayout>
 
 #include <cstdio>
@@ -215,12 +217,13 @@ void CVornOption::BuildPages()
     ShowPage(first, nullptr);
 }
 
-void CVornOption::DestroyPages()
+void CVornOption::DestroyPages(bool save)
 {
     for (COptionPage*& page : pages_) {
         if (page == nullptr)
             continue;
-        page->Close();
+        if (save)
+            page->Close();
         stack_->removeWidget(page);
         delete page;
         page = nullptr;
@@ -332,9 +335,40 @@ std::wstring CVornOption::RestartNotice(const CProfile& before, const CProfile& 
     return {};
 }
 
+bool CVornOption::ValidatePages(COptionPage* only)
+{
+    COptionPage* current = CurrentPage();
+    std::vector<int> order;
+    for (size_t i = 0; i < pages_.size(); ++i) {
+        COptionPage* page = pages_[i];
+        if (page == nullptr || (only != nullptr && page != only))
+            continue;
+        if (page == current)
+            order.insert(order.begin(), static_cast<int>(i));
+        else
+            order.push_back(static_cast<int>(i));
+    }
+    for (int index : order) {
+        std::wstring message;
+        QWidget* field = nullptr;
+        if (pages_[static_cast<size_t>(index)]->CheckTyped(message, field))
+            continue;
+        SelectPage(index);
+        ShowSystemMessageBox(L"", message, MsgIcon::Warning, MsgButtons::Ok);
+        if (field != nullptr)
+            field->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    return true;
+}
+
 void CVornOption::accept()
 {
     if (ended_)
+        return;
+    // A value the user typed that cannot be taken keeps the dialog open on
+    // it: nothing is stored in its place.
+    if (!ValidatePages())
         return;
     ended_ = true;
     setUpdatesEnabled(false);
@@ -358,7 +392,8 @@ void CVornOption::reject()
     if (ended_)
         return;
     ended_ = true;
-    DestroyPages();
+    // Cancel takes nothing the pages hold, and checks none of it.
+    DestroyPages(false);
     if (initialised_) {
         CProfile& live = host_.LiveStore();
         live.Clear();
@@ -399,6 +434,9 @@ void CVornOption::RunSettingsFileCommand(int command)
         return;
     CProfile temporary;
     if (command == kIdExportAll || command == kIdExportSelected) {
+        // What is exported is what OK would store.
+        if (!ValidatePages(command == kIdExportAll ? nullptr : current))
+            return;
         if (command == kIdExportAll) {
             for (COptionPage* page : pages_)
                 if (page != nullptr)

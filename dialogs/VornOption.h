@@ -82,7 +82,13 @@ protected:
 
 private:
     void BuildPages();
-    void DestroyPages();
+    // Deletes the pages; with `save` each writes itself into the live store
+    // first (COptionPage::Close), without it what they hold is dropped.
+    void DestroyPages(bool save = true);
+    // Asks the pages (the one shown first) whether what the user typed may
+    // be taken; the first that refuses is shown, having told why, and false
+    // comes back. `only` limits the question to that page.
+    bool ValidatePages(COptionPage* only = nullptr);
     void ShowPage(int index, QTreeWidgetItem* item);
     void StartIdle();
     void FinishIdle();

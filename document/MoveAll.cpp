@@ -15,7 +15,7 @@ bool CountsAsFinished(const CTask& task)
 
 } // namespace
 
-bool MoveFolderPlanDates(CVornDoc& doc, CTask* folder, const MoveAllOptions& options)
+bool MoveFolderPlanDates(CVornDoc& doc, CTask* folder, const MoveAllOptions& options, size_t* restricted)
 {
     if (folder == nullptr || !folder->folder)
         return false;
@@ -24,9 +24,12 @@ bool MoveFolderPlanDates(CVornDoc& doc, CTask* folder, const MoveAllOptions& opt
     // walk must not depend on that.
     const std::vector<TaskPtr> children = folder->children;
     for (const TaskPtr& child : children) {
-        const bool skipped = (options.only_unfinished && CountsAsFinished(*child)) || doc.IsTaskReadOnly(child.get());
+        const bool finishedKept = options.only_unfinished && CountsAsFinished(*child);
+        const bool skipped = finishedKept || doc.IsTaskReadOnly(child.get());
         const bool beginSet = IsDateSet(child->begin);
         const bool endSet = IsDateSet(child->end);
+        if (restricted != nullptr && !finishedKept && (beginSet || endSet) && doc.IsTaskRestricted(child.get()))
+            ++*restricted;
         if (!skipped && (beginSet || endSet)) {
             doc.NoteTaskChange(child.get());
             changed = true;
@@ -36,13 +39,13 @@ bool MoveFolderPlanDates(CVornDoc& doc, CTask* folder, const MoveAllOptions& opt
                 child->end += static_cast<double>(options.days);
             child->SetDirty();
         }
-        if (options.include_subfolders && MoveFolderPlanDates(doc, child.get(), options))
+        if (options.include_subfolders && MoveFolderPlanDates(doc, child.get(), options, restricted))
             changed = true;
     }
     return changed;
 }
 
-MoveAllResult MoveSelectedFolder(CVornDoc& doc, const MoveAllOptions& options)
+MoveAllResult MoveSelectedFolder(CVornDoc& doc, const MoveAllOptions& options, size_t* restricted)
 {
     CTask* folder = doc.GetSelectedTask();
     if (folder == nullptr || !folder->folder)
@@ -51,7 +54,7 @@ MoveAllResult MoveSelectedFolder(CVornDoc& doc, const MoveAllOptions& options)
         return MoveAllResult::ReadOnly;
     if (options.days == 0)
         return MoveAllResult::Unchanged;
-    if (MoveFolderPlanDates(doc, folder, options) && doc.CommitTaskChange()) {
+    if (MoveFolderPlanDates(doc, folder, options, restricted) && doc.CommitTaskChange()) {
         AnnounceTasksChanged();
         return MoveAllResult::Moved;
     }

@@ -5,6 +5,7 @@
 // moves).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 class CTask;
@@ -28,13 +29,18 @@ enum class MoveAllResult {
 
 // Moves the children of the document's first selected item, when that is a
 // folder: commits one change and tells the views (no sender, hint -1) when
-// anything moved, else discards the pending change.
-MoveAllResult MoveSelectedFolder(CVornDoc& doc, const MoveAllOptions& options);
+// anything moved, else discards the pending change. The tasks an owner
+// restriction kept in place (that would have moved) are counted in
+// `restricted` (when given).
+MoveAllResult MoveSelectedFolder(CVornDoc& doc, const MoveAllOptions& options, size_t* restricted = nullptr);
 
 // The recursive step: each child of the folder whose plan begin or plan end
 // is set, that is not skipped as finished and that the user may edit, is
 // noted in the document's pending change and its set plan dates moved by the
 // days (time of day kept). With include_subfolders each child is walked in
 // its turn, skipped or not. The folder's own dates never move. True when any
-// task was noted; false for a task that is no folder.
-bool MoveFolderPlanDates(CVornDoc& doc, CTask* folder, const MoveAllOptions& options);
+// task was noted; false for a task that is no folder. The children with a
+// set plan date, not kept as finished, that an owner restriction keeps are
+// counted in `restricted` (when given).
+bool MoveFolderPlanDates(CVornDoc& doc, CTask* folder, const MoveAllOptions& options,
+                         size_t* restricted = nullptr);

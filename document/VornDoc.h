@@ -202,6 +202,10 @@ public:
     // ---- read-only rules ---------------------------------------------------------------
     bool IsTaskReadOnly(const CTask* task);
     bool IsFileReadOnly(const CTask* task);
+    // Whether the task is read-only for its owner settings alone: the
+    // restriction of an owner list (the task's or an ancestor's) that leaves
+    // the current user out, in a writable file outside the recycle bin.
+    bool IsTaskRestricted(const CTask* task);
     // Whether the record's file is of the old ".xhc" format (letter case
     // ignored); the first time in a run also tells the user that such files
     // open read-only. Sets current_file_read_only to the answer.

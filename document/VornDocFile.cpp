@@ -317,7 +317,10 @@ bool CVornDoc::OnOpenDocument(const std::wstring& path)
         CTask::InsertChild(node.get(), root->children.empty() ? nullptr : root->children.back().get(), root.get());
         path_name_ = path;
         title_ = GetPathFileName(path);
-        host->AddRecentFile(path);
+        // The recent files are the order of the user's use: the files the
+        // start opens again by itself leave it as the last run left it.
+        if (!startup_open_active)
+            host->AddRecentFile(path);
         record.calendar = std::make_shared<CCalendar>();
         record.calendar->LoadDefault();
         record.calendar->SetEnabled(record.dayval);

@@ -117,6 +117,13 @@ bool CVornDoc::IsTaskReadOnly(const CTask* task)
 
 bool CVornDoc::IsFileReadOnly(const CTask* task) { return IsTaskReadOnly(GetFileNode(task)); }
 
+bool CVornDoc::IsTaskRestricted(const CTask* task)
+{
+    // What is left of the read-only rule once the file and the bin allow
+    // the edit: an owner list.
+    return task && !IsInRecycler(task) && GetFileInfo(task).writable && IsTaskReadOnly(task);
+}
+
 bool CVornDoc::UpdateReadOnlyFileFlag(const OpenFileInfo& record)
 {
     current_file_read_only = EqualsNoCaseAscii(GetPathExt(record.path), L".xhc");

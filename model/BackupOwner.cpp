@@ -87,6 +87,10 @@ FileIdentity IdentityOf(const struct stat& st)
 
 struct OwnerRecord {
     int version = 0;
+    // The backup is a copy of the task file (a file system without hard
+    // links): the copy keeps the file's size and times, not its device and
+    // inode.
+    bool copy = false;
     std::string host;
     std::string boot;
     long pid = 0;
@@ -101,7 +105,20 @@ std::string FormatRecord(const OwnerRecord& r)
     return std::string(kRecordHeader) + "\nhost " + r.host + "\nboot " + r.boot + "\npid " + std::to_string(r.pid) +
            "\nstart " + r.start + "\nfile " + r.file + "\nbackup " + r.backup + "\ndevice " +
            std::to_string(r.identity.device) + "\ninode " + std::to_string(r.identity.inode) + "\nsize " +
-           std::to_string(r.identity.size) + "\nmtime " + std::to_string(r.identity.mtime_ns) + "\n";
+           std::to_string(r.identity.size) + "\nmtime " + std::to_string(r.identity.mtime_ns) + "\n" +
+           (r.copy ? "kind copy\n" : "");
+}
+
+// Whether the file on disk is the backup the record names: for a second name
+// of the task file the very file (device, inode, size, time); for a copy,
+// which no record can name by its inode before it exists, the size and the
+// modification time the copy was given from the task file.
+bool IsRecordedBackup(const OwnerRecord& r, const struct stat& st)
+{
+    const FileIdentity found = IdentityOf(st);
+    if (r.copy)
+        return found.size == r.identity.size && found.mtime_ns == r.identity.mtime_ns;
+    return found == r.identity;
 }
 
 bool ParseNumber(const std::string& text, long long& value)
@@ -164,6 +181,8 @@ bool ParseRecord(const std::string& text, OwnerRecord& r)
         } else if (key == "mtime" && ParseNumber(value, number)) {
             r.identity.mtime_ns = number;
             ++identity;
+        } else if (key == "kind") {
+            r.copy = value == "copy";
         }
     }
     if (r.version == 1)
@@ -241,9 +260,10 @@ std::wstring BackupOwnerRecordPath(const std::wstring& backupPath)
 }
 
 bool WriteBackupOwner(const std::wstring& backupPath, const std::wstring& filePath, const struct stat& made,
-                      bool replace)
+                      bool replace, bool copy)
 {
     OwnerRecord r;
+    r.copy = copy;
     r.host = HostName();
     r.boot = BootId();
     r.pid = static_cast<long>(::getpid());
@@ -276,7 +296,7 @@ BackupOwnerState GetBackupOwnerState(const std::wstring& backupPath, const std::
     // while the backup is the file it was made as.
     struct stat st {};
     if (r.backup != NativePath(GetPathFileName(backupPath)) || r.file != NativePath(GetPathFileName(filePath)) ||
-        !vt::PathStatus(NativePath(backupPath), st, false) || !S_ISREG(st.st_mode) || IdentityOf(st) != r.identity)
+        !vt::PathStatus(NativePath(backupPath), st, false) || !S_ISREG(st.st_mode) || !IsRecordedBackup(r, st))
         return BackupOwnerState::Unknown;
     return StateOfOwner(r);
 }

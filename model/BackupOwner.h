@@ -5,9 +5,12 @@
 // ".<backup file name>.owner", naming the saving process (computer, boot,
 // process id and start time), the task file and the backup by name, and what
 // the backup will be on disk (device, inode, size, modification time: a
-// second name of the task file is the task file as it is). The record is
-// written whole or not at all (by rename), and only then is the backup
-// made, so every backup a save makes has its record from its first moment.
+// second name of the task file is the task file as it is). Where the file
+// system has no hard links the backup is a copy that keeps the task file's
+// size and times; its record says so ("kind copy") and names those, and is
+// written before the copy takes its name. The record is written whole or
+// not at all (by rename), and only then is the backup made, so every backup
+// a save makes has its record from its first moment.
 // A save that ends removes its backup and the record; a save that is killed
 // half-way leaves both (or only the record, killed before the backup); a
 // save whose written file is not whole keeps both, the backup being the last
@@ -42,11 +45,13 @@ std::wstring BackupOwnerRecordPath(const std::wstring& backupPath);
 // Writes the record naming this process as the owner of the backup at
 // `backupPath` of the task file at `filePath`; `made` is the status of what
 // the backup is on disk, or will be once made (the task file's own status
-// for a second name of it). The record's file is replaced whole (a temporary
-// file renamed over it), never left partly written; with `replace` false an
-// existing file of the record's name is never replaced (false, EEXIST).
+// for a second name of it, or for a copy that keeps its times: `copy`, and
+// then only the size and the modification time prove the backup). The
+// record's file is replaced whole (a temporary file renamed over it), never
+// left partly written; with `replace` false an existing file of the record's
+// name is never replaced (false, EEXIST).
 bool WriteBackupOwner(const std::wstring& backupPath, const std::wstring& filePath, const struct stat& made,
-                      bool replace);
+                      bool replace, bool copy = false);
 // Removes the record (nothing when there is none).
 void RemoveBackupOwner(const std::wstring& backupPath);
 // Live or Gone only for a record of this computer that names this backup of

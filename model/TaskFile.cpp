@@ -32,19 +32,6 @@ uint32_t BackupRandom()
     return g.Data1;
 }
 
-// The save never writes into the file it replaces: the new bytes go to a
-// temporary file renamed over it. A second name for the old file therefore
-// keeps its contents as they are, at no cost; a copy is made only where the
-// file system has no hard links.
-bool LinkOrCopyToNewFile(const std::string& from, const std::string& to)
-{
-    if (vt::LinkToNewName(from, to))
-        return true;
-    if (errno == EEXIST)
-        return false;
-    return vt::CopyToNewFile(from, to);
-}
-
 // EEXIST when something has the name (links not followed), else the error
 // of the look (ENOENT: the name is free).
 int NameState(const std::string& nativePath)
@@ -349,16 +336,35 @@ bool CTaskFile::MakeBackup(const wchar_t* filePath)
             error = EEXIST;
             recorded = WriteBackupOwner(name, source, st, false);
             if (recorded || errno != EEXIST) {
-                if (LinkOrCopyToNewFile(NativePath(source), native)) {
+                // The save never writes into the file it replaces: the new
+                // bytes go to a temporary file renamed over it. A second
+                // name for the old file therefore keeps its contents as they
+                // are, at no cost.
+                bool made = vt::LinkToNewName(NativePath(source), native);
+                bool copy = false;
+                if (!made && errno != EEXIST) {
+                    // No second names on this file system: a copy that keeps
+                    // the file's times. Its record says so before the copy
+                    // takes its name, so that a save killed at any moment
+                    // leaves a backup its record proves. Should the record
+                    // not be written, the copy has no owner that can be
+                    // proved and stays.
+                    copy = true;
+                    if (recorded)
+                        recorded = WriteBackupOwner(name, source, st, true, true);
+                    made = vt::CopyToNewFile(NativePath(source), native, true);
+                }
+                if (made) {
                     backup_path = name;
                     backup_source_ = st;
-                    // A copy (no hard links here), or a file replaced
-                    // meanwhile, is not what the record names: it is named
-                    // again. Should that fail, the backup has no owner that
-                    // can be proved and stays.
-                    struct stat made {};
-                    if (recorded && vt::PathStatus(native, made, false) && !SameFileState(made, st))
-                        WriteBackupOwner(name, source, made, true);
+                    // A file replaced meanwhile is not what the record names:
+                    // it is named again.
+                    struct stat now {};
+                    if (recorded && vt::PathStatus(native, now, false) &&
+                        !(copy ? now.st_size == st.st_size && now.st_mtim.tv_sec == st.st_mtim.tv_sec &&
+                                     now.st_mtim.tv_nsec == st.st_mtim.tv_nsec
+                               : SameFileState(now, st)))
+                        WriteBackupOwner(name, source, now, true, copy);
                     return true;
                 }
                 error = errno;

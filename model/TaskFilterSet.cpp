@@ -5,6 +5,7 @@
 #include "model/XmlFile.h"
 
 #include <iterator>
+#include <sstream>
 #include <string>
 
 CTaskFilterSet::CTaskFilterSet() : default_filter_(CTaskFilter::Create()) {}
@@ -94,6 +95,57 @@ bool CTaskFilterSet::Load(const std::wstring& path)
         TaskFilterPtr filter = CTaskFilter::Create();
         if (filter->ReadElement(child))
             Insert(*filter, -1);
+    }
+    return true;
+}
+
+namespace {
+
+// The filter as the filter file holds it: what it matches and shows, its
+// name aside.
+std::string Definition(const CTaskFilter& filter)
+{
+    TaskFilterPtr unnamed = CTaskFilter::Clone(filter);
+    unnamed->name.clear();
+    pugi::xml_document document;
+    pugi::xml_node root = document.append_child("filterset");
+    if (!root || !unnamed->WriteElement(root))
+        return {};
+    std::ostringstream text;
+    document.save(text, "", pugi::format_raw);
+    return text.str();
+}
+
+} // namespace
+
+bool CTaskFilterSet::Import(const std::wstring& path)
+{
+    CTaskFilterSet file;
+    if (!file.Load(path))
+        return false;
+    auto named = [this](const std::wstring& name) -> const CTaskFilter* {
+        for (const TaskFilterPtr& filter : filters_)
+            if (filter->name == name)
+                return filter.get();
+        return nullptr;
+    };
+    for (const TaskFilterPtr& filter : file.filters_) {
+        const CTaskFilter* same = named(filter->name);
+        if (same == nullptr) {
+            Insert(*filter, -1);
+            continue;
+        }
+        const std::string definition = Definition(*filter);
+        bool held = false;
+        for (const TaskFilterPtr& own : filters_)
+            held = held || ((own->name == filter->name || own->name.rfind(filter->name + L" (", 0) == 0) &&
+                            Definition(*own) == definition);
+        if (held)
+            continue;
+        TaskFilterPtr renamed = CTaskFilter::Clone(*filter);
+        for (int n = 2; named(renamed->name) != nullptr; ++n)
+            renamed->name = filter->name + L" (" + std::to_wstring(n) + L")";
+        Insert(*renamed, -1);
     }
     return true;
 }

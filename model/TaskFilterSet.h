@@ -36,6 +36,15 @@ public:
     // file is missing or does not parse (nothing added).
     bool Load(const std::wstring& path);
     bool Load();
+    // Brings in the filters of a filter file behind the set's own, in the
+    // file's order, so that no two filters share a name: a filter the set
+    // already holds (same conditions, same switch) under its name, or under
+    // its name numbered as below, is not added again; one whose name is
+    // taken by a different filter comes in under the name followed by
+    // " (2)", " (3)", ... (the first free one).
+    // The set's path stays. False (nothing added) when the file is missing
+    // or does not parse.
+    bool Import(const std::wstring& path);
     // Removes every filter and forgets the path.
     void Clear();
     const std::wstring& GetPath() const { return path_; }

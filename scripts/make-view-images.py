@@ -165,8 +165,9 @@ def picture(kind):
                 if (abs(dx) <= 0.8 and -7 <= dy <= 0) or (abs(dy) <= 0.8 and 0 <= dx <= 5):
                     img[y][x] = (38, 100, 200, 255)
             elif kind == "begin":
-                # A right-pointing triangle.
-                if 5 <= x <= 19 and abs(dy) <= (x - 5) * 0.55 and abs(dy) <= 8:
+                # A triangle pointing right: its base on the left, its tip on
+                # the right.
+                if 5 <= x <= 19 and abs(dy) <= (19 - x) * 0.55 and abs(dy) <= 8:
                     img[y][x] = (38, 139, 60, 255)
             elif kind == "stop":
                 # A square with a dark outline.

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,15 +26,25 @@ public:
     // "instance.ini"), cleans libcurl up and writes "#SHUTDOWN".
     ~ShellApp() override;
 
-    // The start: folders, the installer's switches, the single instance, then
-    // AppInitInstance. False ends the program (the caller then runs
+    // The installer's switches ("/Install", "/Uninstall" in the first
+    // argument after the program path, as ClassifyStartArguments reads them):
+    // the installation record and the desktop files are written or removed,
+    // and the exit code comes back (0, or 1 when a step failed, said on
+    // stderr). Nothing else happens: no display is needed, and neither the
+    // settings folder nor the program's own folders are made. No value for
+    // any other start.
+    static std::optional<int> RunInstallerSwitch(const std::vector<std::wstring>& argv);
+    // The start: the installer's switches (RunInstallerSwitch; false then,
+    // with its code as the exit code), the folders, the single instance,
+    // then AppInitInstance. False ends the program (the caller then runs
     // ExitInstance and ends with its code). `argv` holds the program path
     // first.
     bool InitInstance(const std::vector<std::wstring>& argv);
     // The main initialisation of the first instance.
     bool AppInitInstance();
     // The exit steps, once; a second call writes "skip" and returns 1.
-    // Returns the exit code.
+    // Returns the exit code. After an installer's switch (InitInstance)
+    // there are none: its code comes back.
     int ExitInstance();
     void AppExitInstance();
     // The end of the session (SIGTERM, SIGHUP, SIGINT, the session manager):
@@ -102,6 +113,8 @@ private:
     std::wstring pending_find_text_;
     bool exit_done_ = false;
     int exit_code_ = 0;
+    // The start ran an installer's switch alone: the exit has nothing to end.
+    bool installer_run_ = false;
     bool app_exit_done_ = false;
     bool accelerators_active_ = false;
     bool tray_available_ = false;

@@ -14,6 +14,10 @@
 
 int ShellApp::ExitInstance()
 {
+    if (installer_run_) {
+        exit_done_ = true;
+        return exit_code_;
+    }
     ScopeTrace trace(&GetLog(), "CVornApp::ExitInstance");
     if (exit_done_) {
         GetLog().write("skip");

@@ -21,6 +21,10 @@
 #include "foundation/settings/RegistryHelpers.h"
 #include "foundation/text/Unicode.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 #include <unistd.h>
 
 namespace {
@@ -50,26 +54,49 @@ void ShellApp::UpdateSessionAutostart()
         GetLog().write("autostart entry not %s (%d)", wanted ? "written" : "removed", errno);
 }
 
+std::optional<int> ShellApp::RunInstallerSwitch(const std::vector<std::wstring>& argv)
+{
+    // The installer runs this before anything of a start: the folders are
+    // not set up (the record does not name this program yet, so a start
+    // would take itself for portable and make its folders and a log beside
+    // itself), and what goes wrong is said on stderr.
+    const StartAction action = ClassifyStartArguments(argv);
+    const std::wstring exe = folders::ExePath();
+    bool ok = true;
+    if (action == StartAction::RegisterAndEnd) {
+        if (!WriteRegistryString(kInstallKey, exe, kInstallValue, platform::RegistryRoot::LocalMachine)) {
+            std::fprintf(stderr, "vorn: the installation record was not written (%s)\n", std::strerror(errno));
+            ok = false;
+        }
+        if (!InstallDesktopIntegration(exe)) {
+            std::fprintf(stderr, "vorn: the desktop files were not all written (%s)\n", std::strerror(errno));
+            ok = false;
+        }
+    } else if (action == StartAction::UnregisterAndEnd) {
+        DeleteCompanyRegistryKey(platform::RegistryRoot::LocalMachine, kProductKeyName);
+        if (!UninstallDesktopIntegration()) {
+            std::fprintf(stderr, "vorn: the desktop files were not all removed (%s)\n", std::strerror(errno));
+            ok = false;
+        }
+    } else {
+        return std::nullopt;
+    }
+    return ok ? 0 : 1;
+}
+
 bool ShellApp::InitInstance(const std::vector<std::wstring>& argv)
 {
     // The file names are kept absolute from here on: the recent files, the
     // files to reopen and the file page would otherwise hold a path that
     // means another file (or none) to a start from another folder.
     argv_ = AbsoluteCommandLine(argv, CurrentWorkingFolder());
-    SetupFolders();
-
-    switch (HandleStartArguments(argv)) {
-    case StartAction::RegisterAndEnd:
-        if (!InstallDesktopIntegration(folders::ExePath()))
-            GetLog().write("desktop integration incomplete (%d)", errno);
+    if (const std::optional<int> code = RunInstallerSwitch(argv)) {
+        exit_code_ = *code;
+        installer_run_ = true;
         return false;
-    case StartAction::UnregisterAndEnd:
-        if (!UninstallDesktopIntegration())
-            GetLog().write("desktop integration not removed completely (%d)", errno);
-        return false;
-    case StartAction::TrayStart:
-    case StartAction::GoOn: break;
     }
+    SetupFolders();
+    HandleStartArguments(argv);
 
     instance_ = std::make_unique<SingleInstance>(GetUserSettingFolder(), &GetLog());
     switch (instance_->TakeLock()) {

@@ -12,6 +12,7 @@
 #include "document/VornDoc.h"
 #include "foundation/app/UiServices.h"
 #include "foundation/base/HeapSettings.h"
+#include "foundation/text/Unicode.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -20,6 +21,8 @@
 #include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <optional>
+#include <vector>
 #include <sys/resource.h>
 
 namespace {
@@ -71,6 +74,15 @@ int main(int argc, char** argv)
 {
     heap::KeepFreedMemoryForReuse();
     heap::PreferLargePagesForHeap();
+    // The installer's switches need no window: they run before the Qt
+    // application, which would want a display.
+    {
+        std::vector<std::wstring> arguments;
+        for (int i = 0; i < argc; ++i)
+            arguments.push_back(WidePath(argv[i]));
+        if (const std::optional<int> code = ShellApp::RunInstallerSwitch(arguments))
+            return *code;
+    }
     ShellApp app;
     QApplication qt(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vorn.5 Professional"));

@@ -281,6 +281,9 @@ private:
     int drag_offset_ = 0;
     DropMark drop_mark_;
     QRect drop_mark_rect_; // where drop_mark_ is painted
+    // A row an owner restriction keeps in place was pressed (1) and then
+    // dragged (2): the release says why nothing moves. 0 otherwise.
+    int refused_drag_ = 0;
     // Hover and scrolling.
     int hovered_day_ = -1;
     WheelDayCarry wheel_;

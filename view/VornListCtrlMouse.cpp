@@ -2,6 +2,7 @@
 
 #include "view/MouseCapture.h"
 
+#include "document/RestrictedEdits.h"
 #include "document/VornDoc.h"
 #include "foundation/app/AppMessages.h"
 
@@ -63,6 +64,7 @@ void CVornListCtrl::mousePressEvent(QMouseEvent* event)
         return;
     }
     setFocus(Qt::MouseFocusReason);
+    refused_drag_ = 0;
     press_point_ = point;
     press_focus_ = ItemTask(focused_);
     press_selection_version_ = doc_ ? doc_->selection_version : 0;
@@ -101,6 +103,8 @@ void CVornListCtrl::mousePressEvent(QMouseEvent* event)
     last_selected_ = pressed;
     if (pressed >= 0 && ColumnAt(point) == 0 && doc_ && doc_->CanDragTask(task))
         BeginRowDrag(pressed, point);
+    else if (pressed >= 0 && ColumnAt(point) == 0 && doc_ && doc_->IsTaskRestricted(task))
+        refused_drag_ = 1;
     HandleClick(point, mods);
 }
 
@@ -132,6 +136,10 @@ void CVornListCtrl::mouseMoveEvent(QMouseEvent* event)
     }
     if (row_dragging_)
         MoveRowDrag(point);
+    // Moved as far as a row drag starts (the press's release resets it).
+    const int dy = point.y() - press_point_.y();
+    if (refused_drag_ == 1 && dy * dy > 63)
+        refused_drag_ = 2;
 }
 
 void CVornListCtrl::mouseReleaseEvent(QMouseEvent* event)
@@ -145,6 +153,13 @@ void CVornListCtrl::mouseReleaseEvent(QMouseEvent* event)
     }
     if (event->button() != Qt::LeftButton)
         return;
+    if (refused_drag_ == 2) {
+        // The row stays where it was: said once the button is up.
+        refused_drag_ = 0;
+        TellRestricted(RestrictedRefusalText(RestrictedEdit::Move));
+        return;
+    }
+    refused_drag_ = 0;
     if (pens_ && pens_->IsPenDragging()) {
         pens_->OnPenRelease(*this, point, event->modifiers());
         return;

@@ -7,6 +7,7 @@
 #include "document/DocChange.h"
 #include "document/AttachmentPaths.h"
 #include "document/DocumentHost.h"
+#include "document/RestrictedEdits.h"
 #include "document/VornDoc.h"
 #include "foundation/app/AppFiles.h"
 #include "foundation/app/AppFolders.h"
@@ -195,8 +196,8 @@ bool CVornView::Cmd(int id)
     case kNewTask: NewTaskCmd(false); break;
     case kNewFolder: NewTaskCmd(true); break;
     case kRename:
-        if (doc_->CanRenameTask())
-            list_->BeginCellEdit(0);
+        if (doc_->CanRenameTask() && !list_->BeginCellEdit(0) && doc_->IsTaskRestricted(s))
+            TellRestricted(RestrictedRefusalText(RestrictedEdit::Rename));
         break;
     case kMoveUp: MoveCmd(true); break;
     case kMoveDown: MoveCmd(false); break;
@@ -563,8 +564,17 @@ void CVornView::DeleteCmd()
         }
         return;
     }
-    if (!doc_->CanDeleteSelection())
+    // The selected tasks an owner restriction keeps where they are: said,
+    // so that nobody takes them for deleted.
+    size_t restricted = 0;
+    for (CTask* t : doc_->selection)
+        if (doc_->IsTaskRestricted(t))
+            ++restricted;
+    if (!doc_->CanDeleteSelection()) {
+        if (doc_->IsTaskRestricted(s))
+            TellRestricted(RestrictedRefusalText(RestrictedEdit::Delete));
         return;
+    }
     CTask* next = nullptr;
     for (CTask* t = s->GetNextSibling(); t && !next; t = t->GetNextSibling())
         if (!doc_->IsSelected(t))
@@ -589,6 +599,8 @@ void CVornView::DeleteCmd()
         NotifyRecorded(this, doc_->undo_list.front());
     else
         NotifyModified(this);
+    if (restricted > 0)
+        TellRestricted(RestrictedLeftAloneText(restricted, RestrictedEdit::Delete));
 }
 
 void CVornView::UndoRedoCmd(bool redo)

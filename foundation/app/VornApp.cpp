@@ -30,7 +30,6 @@ namespace {
 CVornApp* g_app = nullptr;
 
 constexpr wchar_t kCompanyKey[] = L"Software\\Kestrovia";
-constexpr wchar_t kProductKeyName[] = L"Vorn.5";
 constexpr wchar_t kFrameworkKeyName[] = L"Vorn05";
 constexpr wchar_t kInstallationIdFile[] = L"installation.id";
 constexpr int32_t kRunningBuild = 26836;
@@ -281,6 +280,7 @@ bool CVornApp::LockSettingsFolder()
         // The folder is ours now: what a killed save of an earlier run left
         // behind can go.
         vt::RemoveStaleTemporaryFiles(NativePath(folders::SettingsFolder()));
+        NarrowSettingsFiles();
         return true;
     }
     const int error = errno;
@@ -292,6 +292,20 @@ bool CVornApp::LockSettingsFolder()
 }
 
 void CVornApp::UnlockSettingsFolder() { settings_lock_.Close(); }
+
+void CVornApp::NarrowSettingsFiles()
+{
+    // The settings folder's files hold the user's tasks and words (the
+    // settings, the recycle bin, the filters, the logs, the crash archives,
+    // the kept changes): an earlier version left some readable by others,
+    // and a file is narrowed otherwise only when it is next written.
+    const std::wstring settings = folders::SettingsFolder();
+    for (const std::wstring& folder : {settings, log_folder_, crash_folder_, settings + L"unsaved/"})
+        for (const std::string& name : vt::NarrowPrivateFilesIn(NativePath(folder)))
+            // The lock, made anew by every start, holds nothing: unsaid.
+            if (folder != settings || name != "instance.ini")
+                log_.write("made private: %s", (NativePath(folder) + name).c_str());
+}
 
 const GUID& CVornApp::GetInstallationId()
 {

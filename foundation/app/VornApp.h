@@ -65,6 +65,8 @@ enum class StartAction {
 // Registry key and value of the installation record (machine scope).
 inline constexpr wchar_t kInstallKey[] = L"Software\\Kestrovia\\Vorn.5";
 inline constexpr wchar_t kInstallValue[] = L"InstallLocation";
+// The product's key below the company's ("Software\Kestrovia\" + it).
+inline constexpr wchar_t kProductKeyName[] = L"Vorn.5";
 
 // Deletes "Software\Kestrovia\" + name below the root with everything in it,
 // then "Software\Kestrovia" when nothing is left in it. Nothing for an empty
@@ -106,6 +108,10 @@ public:
     // false; the caller ends the program.
     bool LockSettingsFolder();
     void UnlockSettingsFolder();
+    // Makes the files of the settings folder and of its "log", "crash" and
+    // "unsaved" folders their owner's alone (each file that others may read
+    // is narrowed and named in the trace log). Part of the lock.
+    void NarrowSettingsFiles();
     bool IsSettingsFolderLocked() const { return settings_lock_.IsValid(); }
 
     // The 16-byte id of this installation, kept in "installation.id" of the

@@ -53,6 +53,8 @@ int FileCalls::Unlink(const char* path) { return ::unlink(path); }
 
 int FileCalls::MakeFolder(const char* path, mode_t mode) { return ::mkdir(path, mode); }
 
+int FileCalls::Link(const char* from, const char* to) { return ::linkat(AT_FDCWD, from, AT_FDCWD, to, AT_SYMLINK_FOLLOW); }
+
 int FileCalls::SetTimes(int fd, const struct timespec times[2]) { return ::futimens(fd, times); }
 
 namespace {
@@ -318,10 +320,7 @@ bool ListFolder(const std::string& nativeFolder, std::vector<std::string>& names
     return true;
 }
 
-bool LinkToNewName(const std::string& from, const std::string& to)
-{
-    return ::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) == 0;
-}
+bool LinkToNewName(const std::string& from, const std::string& to) { return Calls().Link(from.c_str(), to.c_str()) == 0; }
 
 // ---- reading -------------------------------------------------------------------------
 
@@ -545,6 +544,15 @@ void AtomicFileWriter::Abort()
     temp_.clear();
 }
 
+bool AtomicFileWriter::SetTimes(const struct timespec times[2])
+{
+    if (fd_ < 0 || committed_) {
+        errno = EBADF;
+        return false;
+    }
+    return Calls().SetTimes(fd_, times) == 0;
+}
+
 int AtomicFileWriter::TakeDescriptor()
 {
     if (!committed_ || fd_ < 0)
@@ -560,7 +568,7 @@ bool WriteFileReplacing(const std::string& nativePath, std::string_view bytes)
     return writer.Open(nativePath) && writer.Write(bytes) && writer.Commit();
 }
 
-bool CopyToNewFile(const std::string& from, const std::string& to)
+bool CopyToNewFile(const std::string& from, const std::string& to, bool keepTimes)
 {
     struct stat existing {};
     if (::lstat(to.c_str(), &existing) == 0) {
@@ -598,6 +606,10 @@ bool CopyToNewFile(const std::string& from, const std::string& to)
         ok = writer.Write(chunk, static_cast<size_t>(n));
     }
     CloseKeepingErrno(in);
+    if (ok && keepTimes) {
+        const struct timespec times[2] = {st.st_atim, st.st_mtim};
+        ok = writer.SetTimes(times);
+    }
     return ok && writer.Commit(true);
 }
 

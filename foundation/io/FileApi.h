@@ -4,8 +4,8 @@
 // and the housekeeping of the temporary files that replacing leaves behind
 // when the process dies in the middle.
 //
-// The calls that open, read, write, flush, rename, remove, make folders and
-// set times go through FileCalls, which tests replace to make a chosen one
+// The calls that open, read, write, flush, rename, link, remove, make folders
+// and set times go through FileCalls, which tests replace to make a chosen one
 // fail. The rest of the program reaches files only through this file and
 // Paths.h (scripts/check-file-calls.py holds it to that).
 //
@@ -46,6 +46,9 @@ public:
     virtual int Rename(const char* from, const char* to, bool noReplace);
     virtual int Unlink(const char* path);
     virtual int MakeFolder(const char* path, mode_t mode);
+    // Makes `to` a second name of the file `from` leads to (linkat(2),
+    // links followed).
+    virtual int Link(const char* from, const char* to);
     // Gives the open file its access and modification times.
     virtual int SetTimes(int fd, const struct timespec times[2]);
 };
@@ -181,6 +184,9 @@ public:
     bool Commit(bool noReplace = false);
     // Removes the temporary file; the target stays as it was.
     void Abort();
+    // Gives the temporary file these access and modification times (as
+    // futimens(2)); false when it cannot, or the writer is not open.
+    bool SetTimes(const struct timespec times[2]);
 
     // The real target (links resolved) once Open has succeeded.
     const std::string& Target() const { return target_; }
@@ -209,8 +215,9 @@ bool WriteFileReplacing(const std::string& nativePath, std::string_view bytes);
 
 // Copies the file `from` to the new file `to`, flushed; never replaces an
 // existing `to` (EEXIST) and never leaves a partial `to` behind. The copy has
-// the source's permission bits.
-bool CopyToNewFile(const std::string& from, const std::string& to);
+// the source's permission bits, and with `keepTimes` its access and
+// modification times too (given before the copy takes its name).
+bool CopyToNewFile(const std::string& from, const std::string& to, bool keepTimes = false);
 
 // ---- temporary files -----------------------------------------------------------------
 

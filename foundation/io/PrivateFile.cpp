@@ -46,4 +46,30 @@ bool PreparePrivateFile(const std::string& nativePath)
     return true;
 }
 
+std::vector<std::string> NarrowPrivateFilesIn(const std::string& nativeFolder)
+{
+    std::vector<std::string> narrowed;
+    std::vector<std::string> names;
+    if (!ListFolder(nativeFolder, names))
+        return narrowed;
+    const std::string folder = nativeFolder.empty() || nativeFolder.back() == '/' ? nativeFolder : nativeFolder + "/";
+    for (const std::string& name : names) {
+        const std::string path = folder + name;
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || (st.st_mode & 0177) == 0)
+            continue;
+        // Through the file itself: a name turned into a link meanwhile
+        // leads nowhere, and a pipe never holds the open.
+        const int fd = OpenFile(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+        if (fd < 0)
+            continue;
+        struct stat opened {};
+        if (FileStatus(fd, opened) && S_ISREG(opened.st_mode) && opened.st_ino == st.st_ino &&
+            opened.st_dev == st.st_dev && SetFileMode(fd, opened.st_mode & 07600))
+            narrowed.push_back(name);
+        CloseFile(fd);
+    }
+    return narrowed;
+}
+
 } // namespace vt

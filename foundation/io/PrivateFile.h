@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vt {
 
@@ -22,5 +23,12 @@ bool WritePrivateFileReplacing(const std::string& nativePath, std::string_view b
 // them. False (errno set) when the path leads to something else or neither
 // can be done.
 bool PreparePrivateFile(const std::string& nativePath);
+
+// Narrows each regular file directly in the folder that its group or others
+// may use to its owner alone (as PreparePrivateFile narrows one), so that
+// files an earlier version of the program left readable are private before
+// they are next written. Links and other kinds of file are left alone. The
+// names of the files narrowed come back; a missing folder gives none.
+std::vector<std::string> NarrowPrivateFilesIn(const std::string& nativeFolder);
 
 } // namespace vt

@@ -219,7 +219,9 @@ TEST_F(DlgTaskFilterSetTest, FiftyFiltersDisableAdd)
     EXPECT_EQ(runs, 50);
 }
 
-TEST_F(DlgTaskFilterSetTest, ExportThenImportDoublesTheList)
+// Reading back the list's own export adds nothing: each filter is held
+// already under its name.
+TEST_F(DlgTaskFilterSetTest, ExportThenImportKeepsOneFilterPerName)
 {
     WriteSet({Filter(L"a", {L"1"}), Filter(L"b", {L"2", L"3"})});
     const std::wstring exported = WidePath(dir_.file("out.vflt"));
@@ -236,13 +238,18 @@ TEST_F(DlgTaskFilterSetTest, ExportThenImportDoublesTheList)
     EXPECT_EQ(suggested.substr(suggested.size() - 5), L".vflt");
     EXPECT_EQ(SavedNames(exported), (std::vector<std::wstring>{L"a", L"b"}));
     Click(dialog.ImportButton());
-    EXPECT_EQ(Names(dialog), (std::vector<std::wstring>{L"a", L"b", L"a", L"b"}));
-    EXPECT_EQ(dialog.Set().Get(3)->GetRoot()->children.size(), 2u);
+    EXPECT_EQ(Names(dialog), (std::vector<std::wstring>{L"a", L"b"}));
+    EXPECT_EQ(dialog.Set().Get(1)->GetRoot()->children.size(), 2u);
+    // A different filter under a name the list holds comes in numbered.
+    WriteSet({Filter(L"b", {L"4"})});
+    dialog.SetOpenChooser([&]() { return path_; });
+    Click(dialog.ImportButton());
+    EXPECT_EQ(Names(dialog), (std::vector<std::wstring>{L"a", L"b", L"b (2)"}));
     // Cancelled choosers do nothing.
     dialog.SetSaveChooser([](const std::wstring&) { return std::wstring(); });
     dialog.SetOpenChooser([]() { return std::wstring(); });
     Click(dialog.ImportButton());
-    EXPECT_EQ(dialog.Set().GetCount(), 4);
+    EXPECT_EQ(dialog.Set().GetCount(), 3);
 }
 
 TEST_F(DlgTaskFilterSetTest, ExportFileNameCarriesTheLocalTime)

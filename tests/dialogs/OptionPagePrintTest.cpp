@@ -81,7 +81,43 @@ TEST_F(OptionPagePrintTest, NumberChecks)
     }
 }
 
-TEST_F(OptionPagePrintTest, EachFieldIsCheckedOnItsOwnAndTheRestIsSaved)
+// What the user typed is checked before it is taken: the first field, in
+// the order of the check, that is no number in its range is named with its
+// message and its edit, and nothing changes.
+TEST_F(OptionPagePrintTest, TypedNumbersAreCheckedInOrderBeforeTheyAreTaken)
+{
+    struct Case {
+        const char* name;
+        const char* days;
+        const char* rows;
+        const wchar_t* message; // empty: taken
+        int field;              // the field named
+    } cases[] = {
+        {"both good", "400", "40", L"", -1},
+        {"days below", "5", "40", L"7 から 1068 までの整数を入力してください。", COptionPagePrint::kDays},
+        {"days no number", "x", "500", L"整数を入力してください。", COptionPagePrint::kDays},
+        {"rows above", "62", "500", L"10 から 200 までの整数を入力してください。", COptionPagePrint::kRows},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        COptionPagePrint page(host_);
+        page.Number(COptionPagePrint::kDays)->Edit()->setText(QString::fromUtf8(c.days));
+        page.Number(COptionPagePrint::kRows)->Edit()->setText(QString::fromUtf8(c.rows));
+        std::wstring message;
+        QWidget* field = nullptr;
+        EXPECT_EQ(page.CheckTyped(message, field), c.field < 0);
+        EXPECT_EQ(message, c.message);
+        if (c.field >= 0)
+            EXPECT_EQ(field, page.Number(static_cast<COptionPagePrint::Field>(c.field))->Edit());
+        EXPECT_EQ(page.Number(COptionPagePrint::kDays)->Text(), QString::fromUtf8(c.days)) << "the text stays";
+        EXPECT_TRUE(ui_.boxes.empty());
+    }
+}
+
+// A page saved without the check (its rebuild after an import) stores no
+// number the user did not type: a text that does not pass keeps the field's
+// last good value, and nothing is said.
+TEST_F(OptionPagePrintTest, ASaveWithoutTheCheckKeepsTheLastGoodValues)
 {
     COptionPagePrint page(host_);
     page.Number(COptionPagePrint::kDays)->Edit()->setText(QStringLiteral("x"));
@@ -90,11 +126,9 @@ TEST_F(OptionPagePrintTest, EachFieldIsCheckedOnItsOwnAndTheRestIsSaved)
     page.Number(COptionPagePrint::kOtherWidth)->Edit()->setText(QStringLiteral("100"));
     page.LongTerm()->setChecked(true);
     page.Close();
-    ASSERT_EQ(ui_.boxes.size(), 2u);
-    EXPECT_EQ(ui_.boxes[0].text, L"整数を入力してください。");
-    EXPECT_EQ(ui_.boxes[1].text, L"10 から 200 までの整数を入力してください。");
+    EXPECT_TRUE(ui_.boxes.empty());
     EXPECT_EQ(P(L"Column"), L"62");
-    EXPECT_EQ(P(L"Row"), L"200");
+    EXPECT_EQ(P(L"Row"), L"40");
     EXPECT_EQ(P(L"ColumnWidth1"), L"20");
     EXPECT_EQ(P(L"ColumnWidth2"), L"100");
     EXPECT_EQ(P(L"LongTerm"), L"true");

@@ -120,18 +120,23 @@ TEST_F(ReservationDayRangeTest, AnotherKindOrEveryDayLeavesTheDaysBoxUnchecked)
 }
 
 // 29 February is kept as typed, and the dialog says under the day, while the
-// form names it, that the task is made in leap years only.
-TEST_F(ReservationDayRangeTest, TwentyNinthOfFebruaryIsKeptAndTheLeapYearNoteShows)
+// form names it, that the task is made in leap years only; 30 or 31
+// February are stored as 28, and the note says the task comes every year.
+TEST_F(ReservationDayRangeTest, FebruaryDaysAreStoredAsTheNoteUnderTheDaySays)
 {
     struct Case {
         const char* name;
         int month; // the month list's index
         const char* typed;
-        bool noted;
+        const char* note; // empty: none shown
         int32_t storedMonth, storedDay;
     } cases[] = {
-        {"2月29日", 3, "29", true, 2, 29},  {"2月31日", 3, "31", true, 2, 29}, {"2月28日", 3, "28", false, 2, 28},
-        {"3月29日", 4, "29", false, 3, 29}, {"毎月29日", 1, "29", false, 0, 29},
+        {"2月29日", 3, "29", "2月29日のタスクは、うるう年にだけ作成されます。\n平年の2月には作成されません。", 2, 29},
+        {"2月30日", 3, "30", "2月30日は、2月28日として保存されます。\nタスクは毎年2月28日に作成されます。", 2, 28},
+        {"2月31日", 3, "31", "2月31日は、2月28日として保存されます。\nタスクは毎年2月28日に作成されます。", 2, 28},
+        {"2月28日", 3, "28", "", 2, 28},
+        {"3月29日", 4, "29", "", 3, 29},
+        {"毎月29日", 1, "29", "", 0, 29},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -139,10 +144,10 @@ TEST_F(ReservationDayRangeTest, TwentyNinthOfFebruaryIsKeptAndTheLeapYearNoteSho
         dialog_.setResult(-1);
         TypeDay(c.typed);
         dialog_.MonthList()->setCurrentIndex(c.month);
-        EXPECT_EQ(dialog_.LeapDayNote()->isVisible(), c.noted);
-        if (c.noted)
-            EXPECT_EQ(dialog_.LeapDayNote()->text(),
-                      QStringLiteral("2月29日のタスクは、うるう年にだけ作成されます (平年の2月には作成されません)。"));
+        const QString note = QString::fromUtf8(c.note);
+        EXPECT_EQ(dialog_.DayNote()->isVisible(), !note.isEmpty());
+        if (!note.isEmpty())
+            EXPECT_EQ(dialog_.DayNote()->text(), note);
         QTest::mouseClick(dialog_.OkButton(), Qt::LeftButton);
         EXPECT_TRUE(ui_.boxes.empty());
         EXPECT_EQ(dialog_.result(), QDialog::Accepted);
@@ -152,7 +157,7 @@ TEST_F(ReservationDayRangeTest, TwentyNinthOfFebruaryIsKeptAndTheLeapYearNoteSho
     // Another kind takes the note away.
     TypeDay("29");
     dialog_.MonthList()->setCurrentIndex(3);
-    ASSERT_TRUE(dialog_.LeapDayNote()->isVisible());
+    ASSERT_TRUE(dialog_.DayNote()->isVisible());
     QTest::mouseClick(dialog_.KindButton(1), Qt::LeftButton);
-    EXPECT_FALSE(dialog_.LeapDayNote()->isVisible());
+    EXPECT_FALSE(dialog_.DayNote()->isVisible());
 }

@@ -102,13 +102,14 @@ TEST(ReservationForm, TheDayIsCutToTheMonthsLength)
         int32_t n;
     };
     const Case cases[] = {
-        {3, 31, 2, 29},  // "2月": 29 February, made in leap years
-        {3, 29, 2, 29},
+        {3, 31, 2, 28},  // "2月": its end, every year
+        {3, 30, 2, 28},
+        {3, 29, 2, 29},  // 29 February as typed, made in leap years
         {3, 28, 2, 28},
         {1, 31, 0, 31},  // "毎月"
         {0, 31, -1, 31}, // "毎日"
         {5, 31, 4, 30},  // "4月"
-        {3, 32, 2, 29},  // 32 passes the edit's check
+        {3, 32, 2, 28},  // 32 passes the edit's check
         {13, 32, 12, 31},
         {2, 0, 1, 1},
     };
@@ -120,6 +121,37 @@ TEST(ReservationForm, TheDayIsCutToTheMonthsLength)
         const ReservationRule rule = Stored(form);
         EXPECT_EQ(rule.w, c.w);
         EXPECT_EQ(rule.n, c.n);
+    }
+}
+
+// A day February lacks in some years or in all gets a note of what OK
+// stores: 29 waits for leap years, a later day becomes its end, every year.
+// Other months, every month, every day and other kinds get none.
+TEST(ReservationForm, TheNoteSaysWhatBecomesOfADayFebruaryLacks)
+{
+    struct Case {
+        const char* name;
+        int kind, month, day;
+        const wchar_t* note;
+    };
+    const Case cases[] = {
+        {"2月29日", 0, 3, 29, L"2月29日のタスクは、うるう年にだけ作成されます。\n平年の2月には作成されません。"},
+        {"2月30日", 0, 3, 30, L"2月30日は、2月28日として保存されます。\nタスクは毎年2月28日に作成されます。"},
+        {"2月31日", 0, 3, 31, L"2月31日は、2月28日として保存されます。\nタスクは毎年2月28日に作成されます。"},
+        {"2月28日", 0, 3, 28, L""},
+        {"2月99日, refused at OK", 0, 3, 99, L""},
+        {"3月31日", 0, 4, 31, L""},
+        {"毎月31日", 0, 1, 31, L""},
+        {"毎日", 0, 0, 29, L""},
+        {"weekday kind", 1, 3, 29, L""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReservationForm form;
+        form.kind = c.kind;
+        form.month_index = c.month;
+        form.day = c.day;
+        EXPECT_EQ(ReservationDayNote(form), c.note);
     }
 }
 

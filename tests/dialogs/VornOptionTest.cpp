@@ -1,7 +1,9 @@
 #include "dialogs/VornOption.h"
 
+#include "dialogs/NumberSpinEdit.h"
 #include "dialogs/OptionPageChart.h"
 #include "dialogs/OptionPageFile.h"
+#include "dialogs/OptionPagePrint.h"
 #include "dialogs/OptionPageSystem.h"
 #include "dialogs/OptionPageToDo.h"
 #include "foundation/settings/ConfigDefaults.h"
@@ -125,6 +127,41 @@ TEST_F(VornOptionTest, OkSavesThePagesAndAnnouncesTheSettingsOnce)
     EXPECT_EQ(main.changes[0].sender, static_cast<const void*>(dialog.get()));
     EXPECT_TRUE(ui_.boxes.empty());
     EXPECT_EQ(host_.autostart, std::vector<bool>{false});
+}
+
+// A number typed on the print page that OK cannot take keeps the dialog
+// open on it, with the range said once, and stores nothing in its place;
+// Cancel then drops it without a word.
+TEST_F(VornOptionTest, ABadNumberKeepsTheDialogOpenAndCancelDropsIt)
+{
+    constexpr int kPrintPage = 9;
+    for (const bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel ? "then cancelled" : "then corrected");
+        host_.live.SetString(L"Print.Current", L"Column", L"62");
+        ui_.boxes.clear();
+        auto dialog = Open(COptionPageChart::kDialogId);
+        auto* print = dynamic_cast<COptionPagePrint*>(dialog->Page(kPrintPage));
+        ASSERT_NE(print, nullptr);
+        print->Number(COptionPagePrint::kDays)->Edit()->setText(QStringLiteral("5"));
+        dialog->accept();
+        EXPECT_NE(dialog->result(), QDialog::Accepted);
+        ASSERT_EQ(ui_.boxes.size(), 1u);
+        EXPECT_EQ(ui_.boxes[0].text, L"7 から 1068 までの整数を入力してください。");
+        EXPECT_EQ(dialog->CurrentPageId(), COptionPagePrint::kDialogId) << "the page with the field is shown";
+        EXPECT_EQ(Get(L"Print.Current", L"Column"), L"62");
+        if (cancel) {
+            dialog->reject();
+            EXPECT_EQ(dialog->result(), QDialog::Rejected);
+            EXPECT_EQ(ui_.boxes.size(), 1u) << "Cancel checks nothing";
+            EXPECT_EQ(Get(L"Print.Current", L"Column"), L"62");
+        } else {
+            print->Number(COptionPagePrint::kDays)->Edit()->setText(QStringLiteral("400"));
+            dialog->accept();
+            EXPECT_EQ(dialog->result(), QDialog::Accepted);
+            EXPECT_EQ(ui_.boxes.size(), 1u);
+            EXPECT_EQ(Get(L"Print.Current", L"Column"), L"400");
+        }
+    }
 }
 
 TEST_F(VornOptionTest, OkTellsOfTheRestartOnce)

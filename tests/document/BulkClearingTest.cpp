@@ -130,6 +130,24 @@ TEST_F(BulkClearingTest, TasksTheUserMayNotEditKeepTheirDates)
     EXPECT_TRUE(IsDateSet(sub_->stop));
     EXPECT_TRUE(IsDateSet(locked->stop));
     EXPECT_TRUE(s1_->stop.IsNull());
+    // The user is told how many kept their dates.
+    ASSERT_EQ(host_.boxes.size(), 1u);
+    EXPECT_EQ(host_.boxes[0].text, L"編集が制限されている 2 件のタスクは変更されませんでした。");
+    EXPECT_EQ(host_.boxes[0].icon, MsgIcon::Information);
+    // Nothing left to clear, nothing cleared: still said.
+    host_.boxes.clear();
+    VornApp::ClearStopDates(folder_);
+    ASSERT_EQ(host_.boxes.size(), 1u);
+    EXPECT_EQ(host_.boxes[0].text, L"編集が制限されている 2 件のタスクは変更されませんでした。");
+    // A restricted task without the date is no task left unchanged.
+    host_.boxes.clear();
+    VornApp::ClearCheckMarks(folder_);
+    VornApp::ClearCheckMarks(folder_);
+    ASSERT_EQ(host_.boxes.size(), 2u);
+    sub_->check.SetNull();
+    host_.boxes.clear();
+    VornApp::ClearCheckMarks(folder_);
+    EXPECT_TRUE(host_.boxes.empty());
     host_.users = nullptr;
 }
 

@@ -47,8 +47,12 @@ protected:
         options.days = days;
         options.include_subfolders = subfolders;
         options.only_unfinished = unfinished;
-        return MoveSelectedFolder(*doc_, options);
+        restricted_ = 0;
+        return MoveSelectedFolder(*doc_, options, &restricted_);
     }
+
+    // The tasks the last Move left in place for an owner restriction.
+    size_t restricted_ = 0;
 
     CTask* file_ = nullptr;
     CTask* folder_ = nullptr;
@@ -171,6 +175,37 @@ TEST_F(MoveAllTest, ARestrictedFolderIsRefusedAndRestrictedChildrenKeepTheirDate
     EXPECT_EQ(deep_->begin, Day(5, 8));
     EXPECT_EQ(free->begin, Day(5, 14));
     EXPECT_EQ(plan_->begin, Day(5, 15, 9));
+    // Both kept in place are counted, for the user to be told.
+    EXPECT_EQ(restricted_, 2u);
+    EXPECT_TRUE(host_.boxes.empty()) << "the dialog tells, not the move";
+}
+
+// Only the tasks a restriction kept from moving are counted: not those
+// without a plan date, nor finished ones kept as finished.
+TEST_F(MoveAllTest, OnlyTasksThatWouldHaveMovedCountAsLeftByARestriction)
+{
+    sub_->owners = MakeUsers({L"other"}, kOwnerRestrictEdit);
+    CTask* undated = AddTask(sub_, L"undated");
+    CTask* finished = AddTask(sub_, L"finished");
+    finished->begin = Day(5, 9);
+    finished->begin_act = Day(5, 9);
+    finished->end_act = Day(5, 9);
+    struct Case {
+        const char* name;
+        bool subfolders, unfinished;
+        size_t restricted;
+    } cases[] = {
+        {"the folder's children only", false, true, 1},       // S
+        {"with the subfolders", true, true, 2},               // S, deep
+        {"finished ones too", true, false, 3},                // S, deep, finished
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc_->selection = {folder_};
+        Move(1, c.subfolders, c.unfinished);
+        EXPECT_EQ(restricted_, c.restricted);
+    }
+    EXPECT_FALSE(IsDateSet(undated->begin));
 }
 
 TEST_F(MoveAllTest, TheRecycleBinIsRefused)

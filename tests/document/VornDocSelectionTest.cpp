@@ -156,28 +156,36 @@ TEST_F(VornDocSelectionTest, ReadOnlyRules)
     CTask* caseDiffers = AddTask(file_b_, L"case", true);
     caseDiffers->owners = MakeUsers({L"Alice"}, kOwnerRestrictEdit);
 
+    // Restricted: read-only for an owner list alone (what the user is told
+    // when an edit is refused for it).
+    CTask* lockedRestricted = AddTask(locked, L"r");
+    lockedRestricted->owners = MakeUsers({L"bob"}, kOwnerRestrictEdit);
     struct Case {
         const char* what;
         CTask* task;
         bool readOnly;
+        bool restricted;
     };
     const Case cases[] = {
-        {"no task", nullptr, true},
-        {"recycle bin", bin, true},
-        {"task in the bin", binned, true},
-        {"file not writable, even with mode 1", lockedTask, true},
-        {"plain task", a1_, false},
-        {"mode 3 without the user", restricted, true},
-        {"below mode 3 without the user", below, true},
-        {"mode 1 below mode 3", freed, false},
-        {"below mode 1 below mode 3", belowFreed, false},
-        {"mode 3 with a shared group", mineTask, false},
-        {"mode 3 without names", openTask, false},
-        {"names compare exactly", caseDiffers, true},
-        {"root", doc_->root.get(), false},
+        {"no task", nullptr, true, false},
+        {"recycle bin", bin, true, false},
+        {"task in the bin", binned, true, false},
+        {"file not writable, even with mode 1", lockedTask, true, false},
+        {"file not writable, with mode 3", lockedRestricted, true, false},
+        {"plain task", a1_, false, false},
+        {"mode 3 without the user", restricted, true, true},
+        {"below mode 3 without the user", below, true, true},
+        {"mode 1 below mode 3", freed, false, false},
+        {"below mode 1 below mode 3", belowFreed, false, false},
+        {"mode 3 with a shared group", mineTask, false, false},
+        {"mode 3 without names", openTask, false, false},
+        {"names compare exactly", caseDiffers, true, true},
+        {"root", doc_->root.get(), false, false},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(doc_->IsTaskReadOnly(c.task), c.readOnly) << c.what;
+        EXPECT_EQ(doc_->IsTaskRestricted(c.task), c.restricted) << c.what;
+    }
 
     EXPECT_TRUE(doc_->IsFileReadOnly(lockedTask));
     EXPECT_FALSE(doc_->IsFileReadOnly(below));

@@ -123,20 +123,27 @@ TEST(CreateFileRetry, OpensOnlyRegularFiles)
     TempDir dir;
     ASSERT_EQ(::mkfifo((dir / "pipe.xhc5").c_str(), 0600), 0);
     // Should an open wait on the pipe, a writer and a reader come after a
-    // while and free it, so that the failure shows instead of a hang.
+    // while and free it, so that the failure shows instead of a hang. A
+    // writer that meets a reader waiting is what shows the wait, and the
+    // waits between tries are counted: no time is measured.
     std::atomic<bool> done{false};
+    std::atomic<bool> rescued{false};
     std::thread rescuer([&]() {
         for (int i = 0; i < 300 && !done; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         while (!done) {
             for (int mode : {O_WRONLY, O_RDONLY}) {
                 const int fd = ::open((dir / "pipe.xhc5").c_str(), mode | O_NONBLOCK);
-                if (fd >= 0)
+                if (fd >= 0) {
+                    if (mode == O_WRONLY)
+                        rescued = true;
                     ::close(fd);
+                }
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     });
+    RecordedSleeps sleeps;
     struct Case {
         std::string path;
         uint32_t disposition;
@@ -151,13 +158,14 @@ TEST(CreateFileRetry, OpensOnlyRegularFiles)
         {"/dev/null", kOpenExisting, kGenericRead, ENXIO},
     };
     for (const Case& c : cases) {
-        const auto start = std::chrono::steady_clock::now();
         errno = 0;
+        sleeps.sleeps.clear();
         FileHandle h = CreateFileRetry(c.disposition, kFileAttributeNormal, WidePath(c.path), c.access, true);
         const int error = errno;
         EXPECT_FALSE(h) << c.path;
         EXPECT_EQ(error, c.error) << c.path;
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << c.path << ": waited";
+        EXPECT_TRUE(sleeps.sleeps.empty()) << c.path << ": tried again";
+        EXPECT_FALSE(rescued) << c.path << ": waited on the pipe";
     }
     done = true;
     rescuer.join();

@@ -36,7 +36,9 @@ namespace {
 
 // While it lives, a named pipe that an open waits on is freed now and then
 // (a writer and a reader come and go), so that a program that waits shows
-// the failure of the story instead of hanging it.
+// the failure of the story instead of hanging it. A writer that met a reader
+// waiting is what shows the wait (Rescued), not the time the story took: a
+// file that opens at once or fails at once holds nothing up.
 class PipeRescuer {
 public:
     explicit PipeRescuer(std::string path)
@@ -135,10 +137,8 @@ TEST_P(StartOnUnopenableTest, SaysWhichFileAndWhy)
     Install();
     const std::string path = Make(env_.tmp, GetParam());
     PipeRescuer rescuer(path);
-    const auto start = std::chrono::steady_clock::now();
     ASSERT_NO_FATAL_FAILURE(Launch(path));
     EXPECT_FALSE(rescuer.Rescued()) << "the start waited for a writer to the pipe";
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     ExpectOneBoxNaming(boxes_, path, GetParam());
     EXPECT_TRUE(OpenPaths(Doc()).empty());
     EXPECT_TRUE(Frame()->isVisible());
@@ -188,10 +188,8 @@ TEST_F(OpenFailureStoryTest, AFileHandedOverThatDoesNotOpenIsNamedWithItsCause)
         const std::string path = Make(env_.tmp, file);
         PipeRescuer rescuer(path);
         boxes_.clear();
-        const auto start = std::chrono::steady_clock::now();
         ASSERT_NO_FATAL_FAILURE(HandOver(path));
         EXPECT_FALSE(rescuer.Rescued()) << "the window waited for a writer to the pipe";
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
         ExpectOneBoxNaming(boxes_, path, file);
         EXPECT_EQ(OpenPaths(Doc()), std::vector<std::wstring>{shelltest::W(plan_)});
     }

@@ -394,6 +394,9 @@ TEST_F(RestartStoryTest, ChangesAreSavedOrKeptAtSigtermWithoutAQuestion)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        // The signal starts at its default, whatever the test program was
+        // started with (a background job of a shell ignores SIGINT).
+        testsupport::ScopedSignalDefault signalAtDefault(c.signal);
         env.WriteCurrentSettings();
         const std::string folder =
             env.tmp / (std::string("docs/") + (c.full_disk ? "full" : "ok") + std::to_string(c.signal));

@@ -577,6 +577,95 @@ TEST_F(BackupOwnerTest, ABackupsOwnRecordNamesItsSave)
     EXPECT_FALSE(Exists(".plan~2a2b.xhc5.owner"));
 }
 
+// A file system without hard links (FAT, SMB): a link fails as there, and a
+// save is killed once its backup copy has its name, before anything else
+// could write the record again (any later write of the record fails as the
+// kill would leave it). The copy and its record stay while the save's
+// process runs; once it is gone, the next clean-up proves the copy by its
+// record and removes both, but a file of that name changed since is not
+// the copy and stays.
+TEST_F(BackupOwnerTest, AKilledSavesCopyOnAFileSystemWithoutLinksGoes)
+{
+    class NoLinksKilledAfterTheCopy : public vt::FileCalls {
+    public:
+        explicit NoLinksKilledAfterTheCopy(std::string backup) : backup_(std::move(backup)) {}
+        int Link(const char*, const char*) override
+        {
+            errno = EPERM;
+            return -1;
+        }
+        int Rename(const char* from, const char* to, bool noReplace) override
+        {
+            struct stat st {};
+            const std::string target = to;
+            if (target.size() > 6 && target.compare(target.size() - 6, 6, ".owner") == 0 &&
+                ::lstat(backup_.c_str(), &st) == 0) {
+                errno = EIO;
+                return -1;
+            }
+            return vt::FileCalls::Rename(from, to, noReplace);
+        }
+
+    private:
+        std::string backup_;
+    };
+    struct Case {
+        const char* name;
+        bool changedSince; // the user wrote into the file of the backup's name
+        bool goes;
+    } cases[] = {
+        {"the copy as the save made it", false, true},
+        {"a file of that name changed since", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteTaskFile(File("plan.xhc5"), planId, L"before");
+        SetModified(File("plan.xhc5"), planTime);
+        CTaskFile::SetBackupRandomForTests([]() { return 0x2a2bu; });
+        const std::string backup = File("plan~2a2b.xhc5");
+        const std::string record = File(".plan~2a2b.xhc5.owner");
+        NoLinksKilledAfterTheCopy calls(backup);
+        vt::SetFileCallsForTests(&calls);
+        CTaskFile save;
+        const bool made = save.MakeBackup(plan.c_str());
+        vt::SetFileCallsForTests(nullptr);
+        ASSERT_TRUE(made);
+        ASSERT_EQ(save.backup_path, WidePath(backup));
+        // Killed here: nobody removes the backup.
+        save.backup_path.clear();
+        struct stat copy {};
+        struct stat file {};
+        ASSERT_EQ(::lstat(backup.c_str(), &copy), 0);
+        ASSERT_EQ(::lstat(File("plan.xhc5").c_str(), &file), 0);
+        EXPECT_NE(copy.st_ino, file.st_ino) << "a copy, not a second name";
+        EXPECT_EQ(testsupport::ReadFile(backup), testsupport::ReadFile(File("plan.xhc5")));
+        ASSERT_TRUE(Exists(".plan~2a2b.xhc5.owner"));
+        EXPECT_EQ(GetBackupOwnerState(WidePath(backup), plan), BackupOwnerState::Live);
+        EXPECT_EQ(RemoveStaleBackups(plan, []() { return true; }).backups, 0) << "its save still runs";
+
+        // The save's process is gone (its record names an earlier boot), and
+        // the file was saved since.
+        std::string text = testsupport::ReadFile(record);
+        const size_t boot = text.find("\nboot ");
+        ASSERT_NE(boot, std::string::npos);
+        text.replace(boot + 6, text.find('\n', boot + 1) - boot - 6, "an earlier boot");
+        WriteBytes(record, text);
+        if (c.changedSince) {
+            WriteBytes(backup, testsupport::ReadFile(backup) + " ");
+            SetModified(backup, planTime);
+        }
+        WriteTaskFile(File("plan.new"), planId, L"after");
+        fs::rename(File("plan.new"), File("plan.xhc5"));
+
+        const StaleBackupRemoval removal = RemoveStaleBackups(plan, []() { return true; });
+        EXPECT_EQ(removal.backups, c.goes ? 1 : 0);
+        EXPECT_EQ(Exists("plan~2a2b.xhc5"), !c.goes);
+        EXPECT_EQ(Exists(".plan~2a2b.xhc5.owner"), !c.goes);
+        ::unlink(backup.c_str());
+        ::unlink(record.c_str());
+    }
+}
+
 TEST(BackupNames, OnlyTheTitleTildeFourHexDigitsAndTheExtension)
 {
     struct Case {

@@ -249,6 +249,47 @@ TEST_F(FilterSetTest, LoadingOddFiles)
     EXPECT_FALSE(set.Get(1)->remove_empty);
 }
 
+// An import brings in the file's filters behind the set's own, one filter
+// per name: what the set holds already stays single, a different filter of
+// a taken name comes in numbered, and the set keeps its path.
+TEST_F(FilterSetTest, ImportAddsNoSecondFilterOfAName)
+{
+    auto with = [](const wchar_t* name, const wchar_t* text, bool removeEmpty = false) {
+        TaskFilterPtr f = Named(name);
+        f->AddCondition(nullptr, NameContains(text).get(), false);
+        f->remove_empty = removeEmpty;
+        return f;
+    };
+    const std::wstring own = (dir_.path() / "own.xml").wstring();
+    const std::wstring file = (dir_.path() / "in.vflt").wstring();
+    {
+        CTaskFilterSet written;
+        written.Insert(*with(L"a", L"1"), -1);
+        written.Insert(*with(L"b", L"2"), -1);
+        ASSERT_TRUE(written.Save(own));
+        CTaskFilterSet exported;
+        exported.Insert(*with(L"a", L"1"), -1);        // held already
+        exported.Insert(*with(L"b", L"other"), -1);    // b taken by another
+        exported.Insert(*with(L"b", L"2", true), -1);  // differs by its switch
+        exported.Insert(*with(L"c", L"3"), -1);        // new
+        ASSERT_TRUE(exported.Save(file));
+    }
+    CTaskFilterSet set;
+    ASSERT_TRUE(set.Load(own));
+    ASSERT_TRUE(set.Import(file));
+    EXPECT_EQ(Names(set), L"a,b,b (2),b (3),c");
+    EXPECT_EQ(set.GetPath(), own);
+    const auto* text = dynamic_cast<const CTaskFilterConditionText*>(set.Get(2)->GetRoot()->children[0].get());
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text, L"other");
+    EXPECT_TRUE(set.Get(3)->remove_empty);
+    // The same file again adds nothing; a missing one neither.
+    ASSERT_TRUE(set.Import(file));
+    EXPECT_EQ(Names(set), L"a,b,b (2),b (3),c");
+    EXPECT_FALSE(set.Import((dir_.path() / "missing.vflt").wstring()));
+    EXPECT_EQ(set.GetCount(), 5);
+}
+
 TEST_F(FilterSetTest, DefaultFileLivesInTheSettingsFolder)
 {
     EXPECT_EQ(GetFilterFilePath(), dir_.Wide() + L"filter.xml");

@@ -1,11 +1,14 @@
 // The program itself (shell/main.cpp, built as build/shell/vorn), started as
 // the start-up benchmark starts it: its measuring hook VORN_QUIT_AFTER_IDLE
-// ends a settled program, never one with unsaved changes.
+// ends a settled program, never one with unsaved changes. The installer's
+// switches run without a display.
 #include "tests/document/TaskFileWriting.h"
 #include "tests/shell/ShellTestSupport.h"
 
 #include <fcntl.h>
 #include <spawn.h>
+
+#include <filesystem>
 
 using namespace shelltest;
 
@@ -36,6 +39,35 @@ pid_t StartProgram(const std::string& plan, const std::string& errPath)
     const int started = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
     posix_spawn_file_actions_destroy(&actions);
     return started == 0 ? pid : -1;
+}
+
+// Runs the program at `program` with the one argument and no display at all
+// (no X, no Wayland, no platform named); its stderr goes to `errPath`. The
+// exit code, or -1.
+int RunWithoutDisplay(const std::string& program, const std::string& argument, const std::string& errPath)
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::string path = program;
+    std::string arg = argument;
+    char* argv[] = {path.data(), arg.data(), nullptr};
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        if (entry.rfind("DISPLAY=", 0) != 0 && entry.rfind("WAYLAND_DISPLAY=", 0) != 0 &&
+            entry.rfind("QT_QPA_PLATFORM=", 0) != 0)
+            env.push_back(entry);
+    }
+    std::vector<char*> envp;
+    for (std::string& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    pid_t pid = -1;
+    const int started = ::posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    return started == 0 ? WaitWorker(pid, 60000) : -1;
 }
 
 bool Contains(const std::string& path, const std::string& text)
@@ -90,5 +122,41 @@ TEST(QuitAfterIdle, EndsASettledProgramButNoneWithUnsavedChanges)
         ASSERT_TRUE(testsupport::ReadTaskFile(W(kept), file)) << "the tasks were not kept again";
         EXPECT_EQ(testsupport::TaskNames(file.root.get()), std::vector<std::wstring>{L"typed"});
     }
+#endif
+}
+
+// "/Install" and "/Uninstall" from an installer's script, where no display
+// is: the record and the desktop files are written and removed, and no
+// folder appears beside the program (no portable settings, no data folder,
+// no log) or in the settings place.
+TEST(InstallerSwitches, RunWithoutADisplayAndMakeNoFolders)
+{
+#ifndef VORN_PROGRAM
+    GTEST_SKIP() << "the program is built only with the GUI";
+#else
+    ShellEnv env;
+    const std::string program = env.ExePath();
+    // The program at a path of the test's own: a second name when the file
+    // system allows, else a copy.
+    std::error_code linked;
+    std::filesystem::create_hard_link(VORN_PROGRAM, program, linked);
+    if (linked)
+        std::filesystem::copy_file(VORN_PROGRAM, program);
+    const std::string err = env.tmp / "stderr.txt";
+
+    EXPECT_EQ(RunWithoutDisplay(program, "/Install", err), 0) << testsupport::ReadFile(err);
+    std::wstring record;
+    ASSERT_TRUE(ReadRegistryStringHklm(kInstallKey, record, kInstallValue));
+    EXPECT_EQ(record, W(program));
+    EXPECT_TRUE(testsupport::Exists(env.tmp / "data/applications/vorn5.desktop"));
+    for (const char* folder : {"prog/UserSetting", "prog/UserData", "config/Vorn5"})
+        EXPECT_FALSE(testsupport::Exists(env.tmp / folder)) << folder;
+
+    EXPECT_EQ(RunWithoutDisplay(program, "/Uninstall", err), 0) << testsupport::ReadFile(err);
+    EXPECT_FALSE(ReadRegistryStringHklm(kInstallKey, record, kInstallValue));
+    EXPECT_FALSE(testsupport::Exists(env.tmp / "data/applications/vorn5.desktop"));
+    for (const char* folder : {"prog/UserSetting", "prog/UserData", "config/Vorn5"})
+        EXPECT_FALSE(testsupport::Exists(env.tmp / folder)) << folder;
+    std::filesystem::remove(program);
 #endif
 }

@@ -25,6 +25,9 @@ TEST(SessionEndSignal, EachEndSignalReachesTheHandlerOnTheEventLoop)
     } cases[] = {{"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}, {"SIGINT", SIGINT}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        // Whatever the test program was started with (a background job of a
+        // shell ignores SIGINT), the signal starts at its default.
+        testsupport::ScopedSignalDefault start(c.signal);
         int calls = 0;
         {
             SessionEndSignal signal([&calls]() { ++calls; });
@@ -87,6 +90,9 @@ TEST_F(InstanceProcessTest, EachEndSignalRunsTheEndOfSessionSteps)
 {
     for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
         SCOPED_TRACE(signal);
+        // The worker inherits what this program ignores: the signal starts
+        // at its default.
+        testsupport::ScopedSignalDefault start(signal);
         // Each start says anew that it is up.
         vt::RemoveFile(Out() + ".ready");
         vt::RemoveFile(env.Settings("lastalive.ini"));

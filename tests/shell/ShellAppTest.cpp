@@ -8,6 +8,8 @@
 
 #include "tests/shell/ShellTestSupport.h"
 
+#include <sys/stat.h>
+
 using namespace shelltest;
 using testsupport::Exists;
 using testsupport::FakeUiServices;
@@ -145,6 +147,32 @@ TEST_F(ShellAppTest, PortableFirstStartAsksForTheTermsInsteadOfTheHealthCheck)
     EXPECT_FALSE(Exists(env.tmp / "prog/UserSetting/lastalive.ini"));
 }
 
+// Files of the settings folder that an earlier version left readable by
+// others (the recycle bin, older logs, ...) are the owner's alone once the
+// start holds the folder, before any of them is written again.
+TEST_F(ShellAppTest, FilesAnEarlierVersionLeftReadableAreNarrowedAtTheStart)
+{
+    env.Install();
+    env.WriteCurrentSettings();
+    const char* files[] = {"recycler", "filter.xml", "log/app_3.log", "crash/crash_20240101.zip",
+                           "unsaved/00 メモ.xhc5"};
+    for (const char* folder : {"log", "crash", "unsaved"})
+        ::mkdir(env.Settings(folder).c_str(), 0700);
+    for (const char* file : files) {
+        testsupport::WriteFile(env.Settings(file), "older text");
+        ASSERT_EQ(::chmod(env.Settings(file).c_str(), 0644), 0);
+    }
+    ShellApp app;
+    ASSERT_TRUE(app.InitInstance({W(env.ExePath())}));
+    for (const char* file : files) {
+        struct stat st {};
+        ASSERT_EQ(::stat(env.Settings(file).c_str(), &st), 0) << file;
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << file;
+        EXPECT_EQ(testsupport::ReadFile(env.Settings(file)), "older text") << file;
+    }
+    app.ExitInstance();
+}
+
 TEST_F(ShellAppTest, InstallAndUninstallSwitchesEndTheStart)
 {
     {
@@ -156,11 +184,17 @@ TEST_F(ShellAppTest, InstallAndUninstallSwitchesEndTheStart)
     EXPECT_EQ(record, W(env.ExePath()));
     EXPECT_TRUE(Exists(env.tmp / "data/applications/vorn5.desktop"));
     EXPECT_TRUE(host.calls.empty());
+    // The installer's run makes no folders: neither the portable ones beside
+    // the program (with a log in them) nor the settings folder.
+    for (const char* folder : {"prog/UserSetting", "prog/UserData", "config/Vorn5"})
+        EXPECT_FALSE(Exists(env.tmp / folder)) << folder;
     {
         ShellApp app;
         EXPECT_FALSE(app.InitInstance({W(env.ExePath()), L"/Uninstall"}));
     }
     EXPECT_FALSE(Exists(env.tmp / "data/applications/vorn5.desktop"));
+    for (const char* folder : {"prog/UserSetting", "prog/UserData", "config/Vorn5"})
+        EXPECT_FALSE(Exists(env.tmp / folder)) << folder;
     EXPECT_FALSE(ReadRegistryStringHklm(kInstallKey, record, kInstallValue));
 }
 

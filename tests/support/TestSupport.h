@@ -1,6 +1,6 @@
 // Helpers shared by the test suites: temporary folders, environment and time
-// zone overrides, raw file access, hexadecimal test vectors and a recording
-// fake of the UI services.
+// zone overrides, the default disposition of a signal, raw file access,
+// hexadecimal test vectors and a recording fake of the UI services.
 #pragma once
 
 #include "foundation/app/UiServices.h"
@@ -16,6 +16,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <csignal>
 
 #include <ftw.h>
 #include <stdlib.h>
@@ -120,6 +122,28 @@ public:
 
 private:
     std::optional<std::string> old_;
+};
+
+// Gives the signal its default disposition for the lifetime of the guard and
+// puts the old one back. A test that sends a signal starts from it: a test
+// program started by a shell as a background job ignores SIGINT (and one
+// started under nohup SIGHUP), and the programs it starts inherit that.
+class ScopedSignalDefault {
+public:
+    explicit ScopedSignalDefault(int signal) : signal_(signal)
+    {
+        struct sigaction fallback {};
+        fallback.sa_handler = SIG_DFL;
+        sigemptyset(&fallback.sa_mask);
+        ::sigaction(signal_, &fallback, &old_);
+    }
+    ~ScopedSignalDefault() { ::sigaction(signal_, &old_, nullptr); }
+    ScopedSignalDefault(const ScopedSignalDefault&) = delete;
+    ScopedSignalDefault& operator=(const ScopedSignalDefault&) = delete;
+
+private:
+    int signal_;
+    struct sigaction old_ {};
 };
 
 inline std::string ReadFile(const std::string& path)

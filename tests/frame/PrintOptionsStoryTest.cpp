@@ -1,0 +1,95 @@
+// The print options of the running program (印刷設定): a number of days
+// outside its range keeps the options dialog open on it after OK, with the
+// range said once, and nothing is stored in its place; キャンセル then closes
+// the dialog without a word and leaves the settings as they were.
+#define VORN_INSTANCE_WORKER ""
+#include "tests/frame/PlanStorySupport.h"
+
+#include "dialogs/NumberSpinEdit.h"
+#include "dialogs/OptionPagePrint.h"
+#include "dialogs/VornOption.h"
+#include "foundation/app/VornApp.h"
+#include "foundation/settings/Profile.h"
+#include "shell/frame/HelpCommands.h"
+#include "shell/frame/MainFrame.h"
+#include "view/ViewCommands.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class PrintOptionsStoryTest : public frametest::PlanStoryTest {
+protected:
+    void TearDown() override
+    {
+        frame::SetDialogRunner(nullptr);
+        PlanStoryTest::TearDown();
+    }
+    static QPushButton* Button(QDialog& dialog, const QString& text)
+    {
+        for (QPushButton* button : dialog.findChildren<QPushButton*>())
+            if (button->text() == text)
+                return button;
+        return nullptr;
+    }
+};
+
+} // namespace
+
+TEST_F(PrintOptionsStoryTest, ADayCountOutOfRangeKeepsTheDialogOpenAndCancelLeavesIt)
+{
+    TaskPtr plan = NewPlan();
+    MakeTask(plan.get(), L"見積書");
+    StartOn(plan);
+    Click(Find(L"見積書"));
+    const std::wstring before = GetVornApp()->GetProfile().GetString(L"Print.Current", L"Column", L"<none>");
+
+    struct Step {
+        bool stillOpen;
+        size_t boxes;
+    };
+    Step afterOk{};
+    Step afterCancel{};
+    int result = -2;
+    int runs = 0;
+    frame::SetDialogRunner([&](QDialog& dialog) {
+        auto* options = dynamic_cast<CVornOption*>(&dialog);
+        if (options == nullptr)
+            return int(QDialog::Rejected);
+        ++runs;
+        options->show();
+        for (int i = 0; i < 200 && !options->isEnabled(); ++i)
+            RunLoop(20);
+        COptionPagePrint* print = nullptr;
+        for (int i = 0; i < CVornOption::kPageCount && print == nullptr; ++i)
+            print = dynamic_cast<COptionPagePrint*>(options->Page(i));
+        if (print == nullptr || options->CurrentPageId() != COptionPagePrint::kDialogId)
+            return int(QDialog::Rejected);
+        QLineEdit* days = print->Number(COptionPagePrint::kDays)->Edit();
+        days->setFocus();
+        days->selectAll();
+        QTest::keyClicks(days, QStringLiteral("5"));
+        QTest::mouseClick(Button(*options, QStringLiteral("OK")), Qt::LeftButton);
+        RunLoop(100);
+        afterOk = {options->isVisible() && options->result() != QDialog::Accepted, boxes_.size()};
+        QTest::mouseClick(Button(*options, QStringLiteral("キャンセル")), Qt::LeftButton);
+        RunLoop(100);
+        afterCancel = {options->isVisible(), boxes_.size()};
+        result = options->result();
+        return result;
+    });
+    ASSERT_TRUE(Trigger(viewcmd::kPrintSettings));
+    frame::SetDialogRunner(nullptr);
+    ASSERT_EQ(runs, 1);
+    EXPECT_TRUE(afterOk.stillOpen) << "OK closed the dialog on a day count out of range";
+    EXPECT_EQ(afterOk.boxes, 1u);
+    ASSERT_FALSE(boxes_.empty());
+    EXPECT_EQ(boxes_[0], "7 から 1068 までの整数を入力してください。");
+    EXPECT_FALSE(afterCancel.stillOpen);
+    EXPECT_EQ(afterCancel.boxes, 1u) << "キャンセル checked the value again";
+    EXPECT_EQ(result, QDialog::Rejected);
+    EXPECT_EQ(GetVornApp()->GetProfile().GetString(L"Print.Current", L"Column", L"<none>"), before);
+}
