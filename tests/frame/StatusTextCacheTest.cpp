@@ -188,3 +188,20 @@ TEST_F(StatusTextCacheTest, AChangeKeepsTheTextsOfTheFoldersItDidNotReach)
     EXPECT_EQ(cache_.KeptCount(), 1u);
 }
 
+// The cache holds no handle of its own on the folders it keeps: a closed
+// file's tree goes with the document's last handle. The reset that follows a
+// close leaves nothing kept once the cache has followed it.
+TEST_F(StatusTextCacheTest, KeptFoldersAreNotHeldByTheCache)
+{
+    std::vector<int32_t> handles;
+    for (CTask* folder : Folders())
+        handles.push_back(folder->ref_count);
+    for (CTask* folder : Folders())
+        cache_.TextOf(*doc_, *folder);
+    ASSERT_GT(cache_.KeptCount(), 0u);
+    for (size_t i = 0; i < handles.size(); ++i)
+        EXPECT_EQ(Folders()[i]->ref_count, handles[i]) << testing::PrintToString(Folders()[i]->name);
+    doc_->ResetTaskCache();
+    cache_.Follow(*doc_);
+    EXPECT_EQ(cache_.KeptCount(), 0u);
+}
