@@ -23,8 +23,11 @@
 // the screen is let settle. BM_PageDownAfterStart starts the program for
 // each press and presses Page Down as soon as its window has painted (the
 // task list has the keys from the start), so that the press meets the idle
-// passes that follow a start. Goals: each single action under 30 ms, the
-// find of the last task under 60 ms.
+// passes that follow a start. BM_ClickFileRow clicks the file's row again
+// and again with no change between (its figures as kept);
+// BM_ClickFileRowAfterEdit clicks it after each edit of a task, the first
+// click after a change. Goals: each single action under 30 ms, the find of
+// the last task under 60 ms.
 //
 //   VORN_BENCH_DISPLAY=:71 build/bench/XWindowActionBench
 // Qt before the X headers, whose macros its headers do not take.
@@ -434,6 +437,19 @@ void BM_ClickFileRowFromFolder(benchmark::State& state)
     });
 }
 
+// The file's row after an edit of a task (Delete, then Ctrl+Z brings the
+// task back; both untimed): the first click on the row after a change, when
+// the status bar's figures of the file are made again.
+void BM_ClickFileRowAfterEdit(benchmark::State& state)
+{
+    TimeEach(state, __func__, [](Run& run) {
+        run.Click(Row::Task);
+        run.Key(XK_Delete);
+        run.Key(XK_z, XK_Control_L);
+        return run.TimeClick(Row::File);
+    });
+}
+
 // The recycle bin's row: another node becomes the current file.
 void BM_ClickRecyclerRow(benchmark::State& state)
 {
@@ -571,6 +587,7 @@ void BM_PageDownAfterStart(benchmark::State& state)
 // Before any change: the program ends as a logout ends it between starts.
 BENCHMARK(BM_PageDownAfterStart)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_ClickFileRow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
+BENCHMARK(BM_ClickFileRowAfterEdit)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
 BENCHMARK(BM_ClickFileRowFromFolder)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
 BENCHMARK(BM_ClickRecyclerRow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
 BENCHMARK(BM_ClickTaskRow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
