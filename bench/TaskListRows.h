@@ -3,9 +3,11 @@
 // recycle bin's), each Down the next one, and a row's band on the screen is
 // where the window's picture changed both when the selection came to the
 // row and when it left it (the first row's: where it changed when the
-// selection left it, above the second). A click on a row lands right of the
-// rows' left edge by a given offset (past the indent and the folder button,
-// on the name), at the band's middle.
+// selection left it, above the second). A row begins where the widest run
+// of columns changed across its band (the panes beside the list that follow
+// the selection change in narrower ones), and a click on a row lands right
+// of the rows' left edge by a given offset (past the indent and the folder
+// button, on the name), at the band's middle.
 #pragma once
 
 #include "XServerRun.h"
@@ -78,18 +80,42 @@ inline std::pair<int, int> LongestRun(const std::vector<bool>& lines)
     return best;
 }
 
-// The leftmost column that changed between the pictures within the lines
-// [top, top + height): where the list's rows begin.
-inline int FirstChangedColumn(const Picture& from, const Picture& to, int top, int height)
+// Where the list's row begins within the lines [top, top + height): the
+// first column of the widest run of columns that changed between the
+// pictures in any of those lines, gaps of a few columns (grid lines drawn
+// alike on either picture) bridged. The selection's band runs across the
+// list and the chart; a pane beside the list that followed the selection
+// changes in narrower runs.
+inline int RowStart(const Picture& from, const Picture& to, int top, int height)
 {
-    int first = from.width;
+    constexpr int kGap = 4;
+    std::vector<bool> columns(static_cast<size_t>(from.width), false);
     for (int y = top; y < top + height; ++y)
-        for (int x = 0; x < first; ++x) {
+        for (int x = 0; x < from.width; ++x) {
             const size_t at = static_cast<size_t>(y) * static_cast<size_t>(from.width) + static_cast<size_t>(x);
             if (from.pixels[at] != to.pixels[at])
-                first = x;
+                columns[static_cast<size_t>(x)] = true;
         }
-    return first;
+    int bestStart = from.width;
+    int bestWidth = 0;
+    int start = -1;
+    int last = -1;
+    for (int x = 0; x <= from.width; ++x) {
+        const bool set = x < from.width && columns[static_cast<size_t>(x)];
+        if (set) {
+            if (start < 0 || x - last > kGap + 1)
+                start = x;
+            last = x;
+        }
+        if (start >= 0 && (x == from.width || (!set && x - last > kGap))) {
+            if (last - start + 1 > bestWidth) {
+                bestStart = start;
+                bestWidth = last - start + 1;
+            }
+            start = -1;
+        }
+    }
+    return bestStart;
 }
 
 // The pictures of the window (at `origin`, of `size`) with the selection on
@@ -153,7 +179,7 @@ inline bool FindFirstRows(const std::vector<Picture>& pictures, const std::vecto
             why = "the " + names[row] + " row was not found in the window";
             return false;
         }
-        left = std::min(left, FirstChangedColumn(pictures[row], pictures[row + 1], top, height));
+        left = std::min(left, RowStart(pictures[row], pictures[row + 1], top, height));
     }
     rows.clear();
     for (size_t row = 0; row < count; ++row)
