@@ -6,8 +6,10 @@
 // one idle pass of the application, the repaints done. Offscreen platform.
 //
 // The first Delete of the run is timed apart (BM_FirstDelete, before all the
-// others); BM_PageDownDuringNewDayPass presses Page Down while the idle pass
-// of a change of day runs, so its time is what the user waits. Goals: each
+// others); BM_ClickFileRowAfterEdit clicks the file's row after each edit,
+// when the status bar's figures of the file must be made again;
+// BM_PageDownDuringNewDayPass presses Page Down while the idle pass of a
+// change of day runs, so its time is what the user waits. Goals: each
 // single action under 30 ms, the find of the last task under 60 ms.
 //
 //   build/bench/MainWindowActionBench --benchmark_repetitions=1
@@ -99,6 +101,29 @@ CTask* SelectMiddleTask()
     List()->setFocus();
     Settle();
     return task;
+}
+
+// The plan's file node.
+CTask* PlanFile()
+{
+    for (const TaskPtr& child : Doc()->root->children)
+        if (child->type == L"file")
+            return child.get();
+    return nullptr;
+}
+
+// A click on the task's name in the list, the row shown first; false when
+// the task has no row.
+bool ClickRow(CTask* task)
+{
+    const int item = List()->FindItem(task);
+    if (item < 0)
+        return false;
+    List()->EnsureVisible(item);
+    const QRect row = List()->ItemRect(item);
+    QTest::mouseClick(List()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(CVornListCtrl::LabelLeft(task) + 12, row.center().y()));
+    return true;
 }
 
 void BM_FirstDelete(benchmark::State& state)
@@ -274,6 +299,31 @@ void BM_FindLastTask(benchmark::State& state)
     state.counters["found"] = found && found->name == L"最後のタスク" ? 1 : 0;
 }
 
+// The file's row clicked after an edit of a task of its first folder
+// (Delete, then Undo brings the task back; untimed): the status bar shows
+// the figures of every task of the file, the change in them.
+void BM_ClickFileRowAfterEdit(benchmark::State& state)
+{
+    CTask* file = PlanFile();
+    CTask* task = file->children.front()->children[1].get();
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!ClickRow(task)) {
+            state.SkipWithError("the task has no row");
+            break;
+        }
+        Settle();
+        Key(Qt::Key_Delete);
+        Settle();
+        View()->Cmd(viewcmd::kUndo);
+        Settle();
+        state.ResumeTiming();
+        ClickRow(file);
+        Settle();
+    }
+    state.counters["file_shown"] = Doc()->GetSelectedTask() == file ? 1 : 0;
+}
+
 // The idle pass of a change of day runs while Page Down waits.
 void BM_PageDownDuringNewDayPass(benchmark::State& state)
 {
@@ -298,6 +348,7 @@ BENCHMARK(BM_Undo)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(BM_Priority)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(BM_ShiftDates)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(BM_FilterTabSwitch)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_ClickFileRowAfterEdit)->Unit(benchmark::kMillisecond)->Iterations(9);
 BENCHMARK(BM_FindLastTask)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_PageDownDuringNewDayPass)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -63,8 +63,11 @@ public:
         const char* asked = ::getenv("VORN_BENCH_DISPLAY");
         const std::string display = asked && *asked ? asked : "";
         if (!display.empty()) {
+            // The connection stays open while the run uses the server: a
+            // server started without -noreset resets when its last client
+            // leaves, and refuses the next one meanwhile.
             if (Display* open = XOpenDisplay(display.c_str())) {
-                XCloseDisplay(open);
+                held_ = open;
                 name_ = display;
                 return true;
             }
@@ -79,6 +82,9 @@ public:
 
     void Stop()
     {
+        if (held_ != nullptr)
+            XCloseDisplay(held_);
+        held_ = nullptr;
         if (pid_ > 0) {
             ::kill(pid_, SIGTERM);
             int status = 0;
@@ -92,6 +98,7 @@ public:
 
 private:
     pid_t pid_ = -1;
+    ::Display* held_ = nullptr;
     std::string name_;
     std::string why_;
 };

@@ -23,14 +23,18 @@
 // the screen is let settle. BM_PageDownAfterStart starts the program for
 // each press and presses Page Down as soon as its window has painted (the
 // task list has the keys from the start), so that the press meets the idle
-// passes that follow a start. Goals: each single action under 30 ms, the
-// find of the last task under 60 ms.
+// passes that follow a start. BM_ClickFileRow clicks the file's row again
+// and again with no change between (its figures as kept);
+// BM_ClickFileRowAfterEdit clicks it after each edit of a task, the first
+// click after a change. Goals: each single action under 30 ms, the find of
+// the last task under 60 ms.
 //
 //   VORN_BENCH_DISPLAY=:71 build/bench/XWindowActionBench
 // Qt before the X headers, whose macros its headers do not take.
 #include <QImage>
 
 #include "BenchPlan.h"
+#include "TaskListRows.h"
 #include "UserProgram.h"
 #include "XServerRun.h"
 
@@ -61,12 +65,11 @@ constexpr int kTasks = 100000;
 constexpr int kStillMs = 250;
 constexpr int kActionTimeoutMs = 10000;
 
+using xbench::Picture;
+using xbench::Point;
+
 // Places in the window (its top-left corner is 0, 0): the find box of the
 // tool bar, and a place off the window where the pointer rests.
-struct Point {
-    int x;
-    int y;
-};
 constexpr Point kFindBox{660, 41};
 // How far right of the rows' left edge a click on a row lands: past the
 // indent and the folder button of the rows clicked, on their names.
@@ -78,64 +81,6 @@ constexpr Point kRest{1590, 1190};
 enum class Row { Recycler, File, Folder, FirstTask, Task, Count };
 constexpr size_t kRowCount = static_cast<size_t>(Row::Count);
 constexpr const char* kRowNames[kRowCount] = {"recycle bin", "file", "folder", "first task", "task"};
-
-// A picture of the window, row after row.
-struct Picture {
-    int width = 0;
-    int height = 0;
-    std::vector<uint32_t> pixels;
-};
-
-// The lines of the window (y) where at least half as many pixels changed
-// between two pictures as on the line that changed most: the bands of the
-// two rows whose selection moved, not the panes that followed it.
-std::vector<bool> MostChangedLines(const Picture& from, const Picture& to)
-{
-    std::vector<int> counts(static_cast<size_t>(from.height), 0);
-    for (int y = 0; y < from.height; ++y)
-        for (int x = 0; x < from.width; ++x) {
-            const size_t at = static_cast<size_t>(y) * static_cast<size_t>(from.width) + static_cast<size_t>(x);
-            if (from.pixels[at] != to.pixels[at])
-                ++counts[static_cast<size_t>(y)];
-        }
-    const int most = *std::max_element(counts.begin(), counts.end());
-    std::vector<bool> lines(counts.size(), false);
-    for (size_t y = 0; y < counts.size(); ++y)
-        lines[y] = most > 0 && counts[y] * 2 >= most;
-    return lines;
-}
-
-// The longest run of set lines: its first line and its length (0 for none).
-std::pair<int, int> LongestRun(const std::vector<bool>& lines)
-{
-    std::pair<int, int> best{0, 0};
-    int start = -1;
-    for (int y = 0; y <= static_cast<int>(lines.size()); ++y) {
-        const bool set = y < static_cast<int>(lines.size()) && lines[static_cast<size_t>(y)];
-        if (set && start < 0)
-            start = y;
-        if (!set && start >= 0) {
-            if (y - start > best.second)
-                best = {start, y - start};
-            start = -1;
-        }
-    }
-    return best;
-}
-
-// The leftmost column that changed between the pictures within the lines
-// [top, top + height): where the list's rows begin.
-int FirstChangedColumn(const Picture& from, const Picture& to, int top, int height)
-{
-    int first = from.width;
-    for (int y = top; y < top + height; ++y)
-        for (int x = 0; x < first; ++x) {
-            const size_t at = static_cast<size_t>(y) * static_cast<size_t>(from.width) + static_cast<size_t>(x);
-            if (from.pixels[at] != to.pixels[at])
-                first = x;
-        }
-    return first;
-}
 
 // Saves the picture as PNG, a red cross at `mark` when it lies inside.
 bool SavePicture(const Picture& picture, const std::string& path, const std::vector<Point>& marks)
@@ -318,63 +263,18 @@ public:
     void Settle() { session_.WaitStill(kStillMs, 2000); }
 
 private:
-    Picture CaptureWindow()
-    {
-        Picture picture;
-        picture.width = size_.x;
-        picture.height = size_.y;
-        picture.pixels = session_.Capture(origin_.x, origin_.y, size_.x, size_.y);
-        return picture;
-    }
-
-    // Finds the rows of the task list in the window as laid out (see the
-    // top of the file); false with Why() when the selection's band did not
-    // show where a row was looked for. The first row stays selected.
+    // Finds the rows of the task list in the window as laid out
+    // (bench/TaskListRows.h); false with Why() when the selection's band did
+    // not show where a row was looked for. The first row stays selected.
     bool FindRows()
     {
-        std::vector<Picture> pictures;
-        Key(XK_Home);
-        pictures.push_back(CaptureWindow());
-        for (size_t i = 0; i < kRowCount; ++i) {
-            Key(XK_Down);
-            pictures.push_back(CaptureWindow());
-        }
-        Key(XK_Home);
-        for (const Picture& picture : pictures)
-            if (picture.pixels.empty()) {
-                why_ = "the window's picture was not read";
-                return false;
-            }
-        // changed[k]: the selection moved from row k to row k + 1.
-        std::vector<std::vector<bool>> changed;
-        for (size_t k = 0; k + 1 < pictures.size(); ++k)
-            changed.push_back(MostChangedLines(pictures[k], pictures[k + 1]));
-        const size_t lines = changed.front().size();
-        std::vector<std::pair<int, int>> bands(kRowCount);
-        for (size_t row = 1; row < kRowCount; ++row) {
-            std::vector<bool> both(lines);
-            for (size_t y = 0; y < lines; ++y)
-                both[y] = changed[row - 1][y] && changed[row][y];
-            bands[row] = LongestRun(both);
-        }
-        // The first row: changed when the selection left it, above the second.
-        std::vector<bool> first(lines);
-        for (size_t y = 0; y < lines; ++y)
-            first[y] = changed[0][y] && static_cast<int>(y) < bands[1].first;
-        bands[0] = LongestRun(first);
-        int left = size_.x;
-        for (size_t row = 0; row < kRowCount; ++row) {
-            const auto [top, height] = bands[row];
-            if (height < 8 || (row > 0 && top < bands[row - 1].first + bands[row - 1].second - 2)) {
-                why_ = std::string("the ") + kRowNames[row] + " row was not found in the window";
-                return false;
-            }
-            left = std::min(left, FirstChangedColumn(pictures[row], pictures[row + 1], top, height));
-        }
-        // A click lands on the row's name, right of the widest indent and
-        // its folder button, at the row's middle.
-        for (size_t row = 0; row < kRowCount; ++row)
-            rows_[row] = {left + kNameOffset, bands[row].first + bands[row].second / 2};
+        const std::vector<Picture> pictures =
+            xbench::PicturesOfFirstRows(session_, origin_, size_, kRowCount, kStillMs);
+        std::vector<Point> found;
+        if (!xbench::FindFirstRows(pictures, std::vector<std::string>(kRowNames, kRowNames + kRowCount), kNameOffset,
+                                   found, why_))
+            return false;
+        std::copy(found.begin(), found.end(), rows_.begin());
         rows_found_ = true;
         const char* folder = ::getenv("VORN_BENCH_SHOTS");
         if (folder != nullptr && *folder != '\0') {
@@ -537,6 +437,19 @@ void BM_ClickFileRowFromFolder(benchmark::State& state)
     });
 }
 
+// The file's row after an edit of a task (Delete, then Ctrl+Z brings the
+// task back; both untimed): the first click on the row after a change, when
+// the status bar's figures of the file are made again.
+void BM_ClickFileRowAfterEdit(benchmark::State& state)
+{
+    TimeEach(state, __func__, [](Run& run) {
+        run.Click(Row::Task);
+        run.Key(XK_Delete);
+        run.Key(XK_z, XK_Control_L);
+        return run.TimeClick(Row::File);
+    });
+}
+
 // The recycle bin's row: another node becomes the current file.
 void BM_ClickRecyclerRow(benchmark::State& state)
 {
@@ -674,6 +587,7 @@ void BM_PageDownAfterStart(benchmark::State& state)
 // Before any change: the program ends as a logout ends it between starts.
 BENCHMARK(BM_PageDownAfterStart)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_ClickFileRow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
+BENCHMARK(BM_ClickFileRowAfterEdit)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
 BENCHMARK(BM_ClickFileRowFromFolder)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
 BENCHMARK(BM_ClickRecyclerRow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
 BENCHMARK(BM_ClickTaskRow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);

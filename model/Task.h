@@ -68,6 +68,30 @@ private:
 using TaskPtr = simple_refcnt_ptr<CTask>;
 static_assert(sizeof(TaskPtr) == sizeof(void*), "a task handle is one pointer");
 
+// The progress figures of the tasks below a folder, summed (folders are only
+// descended): what CTask::GetFolderProgress averages.
+struct FolderProgress {
+    double actual = 0.0;         // the tasks' actual percentages
+    double expected = 0.0;       // their expected percentages
+    double value = 0.0;          // their values
+    double expected_value = 0.0; // their expected values
+    int32_t tasks = 0;
+    int32_t open = 0;
+};
+
+// Where the sums of folders are kept between calls of
+// CTask::SumFolderProgress. The keeper decides how long a kept sum holds.
+class FolderProgressMemo {
+public:
+    // The sums kept for `folder`, or null.
+    virtual const FolderProgress* Find(const CTask& folder) = 0;
+    // The sums just made for `folder`, which is alive and in its place now.
+    virtual void Keep(const CTask& folder, const FolderProgress& sums) = 0;
+
+protected:
+    ~FolderProgressMemo() = default;
+};
+
 // A task's id followed by the id of its file node.
 struct TaskRef {
     GUID task_id = GUID_NULL;
@@ -301,11 +325,20 @@ public:
     // below.
     bool GetFolderProgress(double& avgActualPct, double& avgExpectedPct, double& valueSum, double& expectedSum,
                            int32_t& taskCount, int32_t& openCount) const;
+    // The sums behind GetFolderProgress: the folder's own tasks in the order
+    // of its children, each child folder's sums (made the same way) added
+    // where it stands. With a memo, a child folder whose sums it keeps is
+    // taken as kept, and the sums made for every folder, this one's too, are
+    // handed to it.
+    FolderProgress SumFolderProgress(FolderProgressMemo* memo = nullptr) const;
     // The day on the plan at which the measured progress is due (the chart's
     // progress line); out starts as today.
     bool GetProgressDate(DateValue& out) const;
     // The hover summary, lines joined by CR LF; false when it stays empty.
     bool GetTooltipText(std::wstring& text) const;
+    // A folder's hover summary from its sums (SumFolderProgress); false when
+    // it stays empty.
+    static bool GetFolderTooltipText(const FolderProgress& sums, std::wstring& text);
     // False when both begin_act and end_act are set, or stop is set.
     bool IsOpenByActual() const;
     // Null while the reminder is off; otherwise the plan begin in `calendar`

@@ -75,16 +75,6 @@ DateValue CTask::GetReminderDate(const DateValue& fallback, CCalendar* calendar)
 
 namespace {
 
-struct FolderSums {
-    double actual = 0.0;
-    double expected = 0.0;
-    double value = 0.0;
-    double expectedValue = 0.0;
-    int32_t tasks = 0;
-    int32_t computed = 0;
-    int32_t open = 0;
-};
-
 // The calendar in force for a child of a node whose calendar in force is
 // `inForce` (CTask::GetCalendarInForce without the walk up for each task).
 CCalendar* CalendarInForce(const CTask& child, CCalendar* inForce)
@@ -96,12 +86,24 @@ CCalendar* CalendarInForce(const CTask& child, CCalendar* inForce)
     return inForce;
 }
 
-void AddFolderProgress(const CTask& folder, CCalendar* inForce, FolderSums& sums)
+// The sums of `folder`, whose calendar in force is `inForce`. Each child
+// folder's sums are made on their own and added whole, so that a folder's
+// sums are the same whether they were made for it or for a folder above it
+// (and a memo may stand in for them).
+FolderProgress SumFolder(const CTask& folder, CCalendar* inForce, FolderProgressMemo* memo)
 {
+    FolderProgress sums;
     for (const TaskPtr& child : folder.children) {
         CCalendar* calendar = CalendarInForce(*child, inForce);
         if (child->folder) {
-            AddFolderProgress(*child, calendar, sums);
+            const FolderProgress* kept = memo != nullptr ? memo->Find(*child) : nullptr;
+            const FolderProgress below = kept != nullptr ? *kept : SumFolder(*child, calendar, memo);
+            sums.actual += below.actual;
+            sums.expected += below.expected;
+            sums.value += below.value;
+            sums.expected_value += below.expected_value;
+            sums.tasks += below.tasks;
+            sums.open += below.open;
             continue;
         }
         const bool open = OpenByActual(*child);
@@ -117,23 +119,29 @@ void AddFolderProgress(const CTask& folder, CCalendar* inForce, FolderSums& sums
             sums.actual += actual;
             sums.expected += expected;
             sums.value += value;
-            sums.expectedValue += expectedValue;
-            ++sums.computed;
+            sums.expected_value += expectedValue;
         } else {
             sums.actual += open ? 0.0 : 100.0;
             sums.expected += 100.0;
         }
         ++sums.tasks;
     }
+    if (memo != nullptr)
+        memo->Keep(folder, sums);
+    return sums;
 }
 
 } // namespace
 
+FolderProgress CTask::SumFolderProgress(FolderProgressMemo* memo) const
+{
+    return SumFolder(*this, GetCalendarInForce(), memo);
+}
+
 bool CTask::GetFolderProgress(double& avgActualPct, double& avgExpectedPct, double& valueSum, double& expectedSum,
                               int32_t& taskCount, int32_t& openCount) const
 {
-    FolderSums sums;
-    AddFolderProgress(*this, GetCalendarInForce(), sums);
+    const FolderProgress sums = SumFolderProgress();
     if (sums.tasks == 0)
         return false;
     taskCount = sums.tasks;
@@ -141,7 +149,7 @@ bool CTask::GetFolderProgress(double& avgActualPct, double& avgExpectedPct, doub
     avgActualPct = sums.actual / sums.tasks;
     avgExpectedPct = sums.expected / sums.tasks;
     valueSum = sums.value;
-    expectedSum = sums.expectedValue;
+    expectedSum = sums.expected_value;
     return true;
 }
 

@@ -35,21 +35,27 @@ std::wstring ProgressText(double value, double expectedValue)
 
 } // namespace
 
+bool CTask::GetFolderTooltipText(const FolderProgress& sums, std::wstring& text)
+{
+    text.clear();
+    if (sums.tasks == 0)
+        return false;
+    const double actual = sums.actual / sums.tasks;
+    const int32_t count = sums.tasks;
+    const int32_t open = sums.open;
+    if (sums.value != 0.0 || sums.expected_value != 0.0)
+        AddLine(text, L"進捗: " + ProgressText(sums.value, sums.expected_value));
+    AddLine(text, L"進捗率: " + WFormat(L"%d%%", RoundAway(actual)));
+    if (count != 0)
+        AddLine(text, L"タスク数: " + (open != 0 ? WFormat(L"%d (%d)", count, open) : WFormat(L"%d", count)));
+    return !text.empty();
+}
+
 bool CTask::GetTooltipText(std::wstring& text) const
 {
     text.clear();
-    if (folder) {
-        double actual = 0, expected = 0, valueSum = 0, expectedSum = 0;
-        int32_t count = 0, open = 0;
-        if (!GetFolderProgress(actual, expected, valueSum, expectedSum, count, open))
-            return false;
-        if (valueSum != 0.0 || expectedSum != 0.0)
-            AddLine(text, L"進捗: " + ProgressText(valueSum, expectedSum));
-        AddLine(text, L"進捗率: " + WFormat(L"%d%%", RoundAway(actual)));
-        if (count != 0)
-            AddLine(text, L"タスク数: " + (open != 0 ? WFormat(L"%d (%d)", count, open) : WFormat(L"%d", count)));
-        return !text.empty();
-    }
+    if (folder)
+        return GetFolderTooltipText(SumFolderProgress(), text);
 
     CCalendar& calendar = CCalendar::ForTask(*this);
     const DateValue today = calendar.GetToday();

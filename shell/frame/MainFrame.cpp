@@ -740,6 +740,10 @@ void MainFrame::UpdateStatusText()
 {
     if (!status_bar_)
         return;
+    // The folders' sums follow every change, also with nothing selected, so
+    // that nothing is kept of a closed file.
+    if (doc_)
+        status_texts_.Follow(*doc_);
     CTask* task = doc_ ? doc_->GetSelectedTask() : nullptr;
     if (task == nullptr) {
         // The text of a task no longer selected (deleted, undone, hidden)
@@ -751,8 +755,8 @@ void MainFrame::UpdateStatusText()
         }
         return;
     }
-    // A folder's text sums its whole subtree: it is kept while no change
-    // reaches it.
+    // A folder's text sums its whole subtree: its sums are kept while no
+    // change reaches them.
     status_text_ = status_texts_.TextOf(*doc_, *task);
     status_task_ = task;
     status_bar_->SetPaneText(Q(status_text_));

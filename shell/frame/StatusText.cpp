@@ -4,10 +4,12 @@
 
 namespace frame {
 
-std::wstring SelectedTaskStatusText(const CTask& task)
+namespace {
+
+// The summary on one line, or the idle prompt for none.
+std::wstring OneLine(bool made, const std::wstring& text)
 {
-    std::wstring text;
-    if (!task.GetTooltipText(text) || text.empty())
+    if (!made || text.empty())
         return kIdlePrompt;
     std::wstring line;
     line.reserve(text.size());
@@ -20,6 +22,22 @@ std::wstring SelectedTaskStatusText(const CTask& task)
         }
     }
     return line;
+}
+
+} // namespace
+
+std::wstring SelectedTaskStatusText(const CTask& task)
+{
+    std::wstring text;
+    const bool made = task.GetTooltipText(text);
+    return OneLine(made, text);
+}
+
+std::wstring FolderStatusText(const FolderProgress& sums)
+{
+    std::wstring text;
+    const bool made = CTask::GetFolderTooltipText(sums, text);
+    return OneLine(made, text);
 }
 
 } // namespace frame

@@ -4,6 +4,7 @@
 #include <string>
 
 class CTask;
+struct FolderProgress;
 
 namespace frame {
 
@@ -13,5 +14,7 @@ inline constexpr wchar_t kIdlePrompt[] = L"ヘルプを表示するには F1 キ
 // The task's hover summary on one line (each CR LF becomes U+3000), or the
 // idle prompt when it has none.
 std::wstring SelectedTaskStatusText(const CTask& task);
+// The same for a folder whose sums are given (CTask::SumFolderProgress).
+std::wstring FolderStatusText(const FolderProgress& sums);
 
 } // namespace frame

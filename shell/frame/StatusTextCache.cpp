@@ -4,17 +4,10 @@
 
 #include "document/VornDoc.h"
 
-#include <algorithm>
 #include <unordered_set>
+#include <vector>
 
 namespace frame {
-
-namespace {
-
-// Folders whose texts are kept at most; the oldest goes first.
-constexpr size_t kKeptLimit = 32;
-
-} // namespace
 
 void StatusTextCache::Follow(const CVornDoc& doc)
 {
@@ -24,25 +17,35 @@ void StatusTextCache::Follow(const CVornDoc& doc)
     const CVornDoc::KnownChange& known = doc.LastKnownChange();
     if (following_ && known.partial && known.from == generation_ && known.to == now) {
         // Only the named tasks changed (with the parents they left or
-        // joined): a folder keeps its text unless one of them is the folder,
-        // lies under it (its sums) or above it (the calendar in force).
+        // joined): a folder keeps its sums unless one of them is the folder,
+        // lies under it (its sums) or above it (its tasks, the calendar in
+        // force). The named tasks are held by the document; the kept
+        // folders are only compared.
         if (!known.open_only && !kept_.empty()) {
-            std::unordered_set<const CTask*> named;
+            // The named tasks and every folder kept under one of them, by
+            // the parents their sums were made under: a folder that has
+            // left its parent since was named with it.
+            std::unordered_set<const CTask*> gone;
             for (const TaskPtr& task : known.tasks)
-                named.insert(task.get());
-            std::unordered_set<const CTask*> reached;
+                gone.insert(task.get());
+            std::unordered_multimap<const CTask*, const CTask*> below;
+            for (const auto& [folder, kept] : kept_)
+                below.emplace(kept.parent, folder);
+            std::vector<const CTask*> pending(gone.begin(), gone.end());
+            while (!pending.empty()) {
+                const CTask* parent = pending.back();
+                pending.pop_back();
+                const auto [first, last] = below.equal_range(parent);
+                for (auto it = first; it != last; ++it)
+                    if (gone.insert(it->second).second)
+                        pending.push_back(it->second);
+            }
+            // The folders on the named tasks' ways up.
             for (const TaskPtr& task : known.tasks)
-                for (const CTask* node = task.get(); node != nullptr; node = node->parent)
-                    if (!reached.insert(node).second)
-                        break;
-            std::erase_if(kept_, [&](const Kept& kept) {
-                if (reached.count(kept.folder.get()) != 0)
-                    return true;
-                for (const CTask* node = kept.folder->parent; node != nullptr; node = node->parent)
-                    if (named.count(node) != 0)
-                        return true;
-                return false;
-            });
+                for (const CTask* node = task->parent; node != nullptr; node = node->parent)
+                    gone.insert(node);
+            for (const CTask* folder : gone)
+                kept_.erase(folder);
         }
     } else {
         kept_.clear();
@@ -51,19 +54,25 @@ void StatusTextCache::Follow(const CVornDoc& doc)
     following_ = true;
 }
 
+const FolderProgress* StatusTextCache::Find(const CTask& folder)
+{
+    const auto found = kept_.find(&folder);
+    return found != kept_.end() ? &found->second.sums : nullptr;
+}
+
+void StatusTextCache::Keep(const CTask& folder, const FolderProgress& sums)
+{
+    kept_[&folder] = {folder.parent, sums};
+}
+
 std::wstring StatusTextCache::TextOf(const CVornDoc& doc, const CTask& task)
 {
     Follow(doc);
     if (!task.folder)
         return SelectedTaskStatusText(task);
-    const auto found =
-        std::find_if(kept_.begin(), kept_.end(), [&task](const Kept& kept) { return kept.folder.get() == &task; });
-    if (found != kept_.end())
-        return found->text;
-    if (kept_.size() >= kKeptLimit)
-        kept_.erase(kept_.begin());
-    kept_.push_back({TaskPtr(const_cast<CTask*>(&task)), SelectedTaskStatusText(task)});
-    return kept_.back().text;
+    if (const FolderProgress* kept = Find(task))
+        return FolderStatusText(*kept);
+    return FolderStatusText(task.SumFolderProgress(this));
 }
 
 } // namespace frame

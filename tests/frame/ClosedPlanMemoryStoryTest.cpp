@@ -1,10 +1,14 @@
 // A plan closed through the running program's window (Ctrl+W) gives its
 // memory back to the system between the next events; the start-up, which
 // builds the plan, gives nothing back (its freed memory stays for reuse).
+// Nothing the window keeps of the plan's rows (the status bar's figures of
+// the folders clicked) holds its tree past the close.
 #include "shell/ShellApp.h"
 #include "shell/frame/FrameShellHost.h"
 #include "shell/frame/FrameViewHost.h"
 #include "shell/frame/MainFrame.h"
+#include "shell/frame/StatusText.h"
+#include "shell/frame/VornStatusBar.h"
 
 #include "document/VornDoc.h"
 #include "foundation/base/HeapSettings.h"
@@ -19,7 +23,7 @@
 // The instance worker is not needed here.
 #define VORN_INSTANCE_WORKER ""
 #include "tests/document/TaskFileWriting.h"
-#include "tests/frame/ProgramRun.h"
+#include "tests/frame/PlanStorySupport.h"
 #include "tests/shell/ShellTestSupport.h"
 
 #include <QTest>
@@ -34,7 +38,7 @@ namespace {
 int g_trims = 0;
 
 // A plan of a folder with a few hundred tasks.
-void WritePlan(const std::string& path)
+void WriteFolderPlan(const std::string& path)
 {
     TaskPtr file = CTask::Create(nullptr, nullptr, TaskNodeKind::File);
     file->folder = true;
@@ -51,7 +55,7 @@ void WritePlan(const std::string& path)
     ASSERT_TRUE(testsupport::WriteTaskTree(WidePath(path), file, info));
 }
 
-class ClosedPlanMemoryStoryTest : public frametest::RunningProgramTest {
+class ClosedPlanMemoryStoryTest : public frametest::PlanStoryTest {
 protected:
     ClosedPlanMemoryStoryTest()
     {
@@ -75,7 +79,7 @@ TEST_F(ClosedPlanMemoryStoryTest, CtrlWClosesThePlanAndItsMemoryGoesBack)
 {
     Install();
     const std::string plan = env_.tmp / "docs/plan.xhc5";
-    WritePlan(plan);
+    WriteFolderPlan(plan);
     Launch(plan);
     ASSERT_EQ(OpenFiles(), 1u);
     RunLoop(100);
@@ -89,5 +93,34 @@ TEST_F(ClosedPlanMemoryStoryTest, CtrlWClosesThePlanAndItsMemoryGoesBack)
     EXPECT_EQ(g_trims, 1) << "the closed plan's memory goes back once";
     RunLoop(100);
     EXPECT_EQ(g_trims, 1);
+    EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+}
+
+// The user clicks the file's row (the status bar shows the figures of every
+// task) and a folder's, then closes the plan: the file node is let go by
+// everything but the test's own handle, so its tree is freed with it.
+TEST_F(ClosedPlanMemoryStoryTest, TheClosedPlansTreeIsFreedAfterItsRowsWereClicked)
+{
+    TaskPtr plan = NewPlan();
+    for (const wchar_t* name : {L"仕事", L"私用"}) {
+        CTask* folder = MakeTask(plan.get(), name, true);
+        for (int i = 0; i < 20; ++i)
+            MakeTask(folder, std::wstring(name) + L" " + std::to_wstring(i));
+    }
+    StartOn(plan);
+    plan.reset();
+    TaskPtr file(PlanFile());
+    ASSERT_TRUE(file);
+    for (CTask* row : {file.get(), Find(L"仕事"), file.get()}) {
+        Click(row);
+        ASSERT_EQ(Frame()->StatusBar()->PaneText().toStdWString(), frame::SelectedTaskStatusText(*row));
+    }
+    const int32_t handles = file->ref_count;
+    ASSERT_GT(handles, 1) << "the open plan holds its file node";
+
+    QTest::keyClick(List(), Qt::Key_W, Qt::ControlModifier);
+    RunLoop(100);
+    ASSERT_EQ(OpenFiles(), 0u) << "Ctrl+W closes the plan";
+    EXPECT_EQ(file->ref_count, 1) << "the closed plan's file node is still held, and its tree with it";
     EXPECT_TRUE(boxes_.empty()) << boxes_.front();
 }

@@ -1,6 +1,7 @@
 // Clicks on the rows of the files and of the recycle bin in the real main
 // window: the status bar shows the file's figures as kept since the last
-// change (a click makes none of them again), and after each way the tasks
+// change (a click makes none of them again, and after an edit only the
+// folders it reached are summed again), and after each way the tasks
 // change (an edit, undo, redo, a save that merges another program's change,
 // a new day, new holidays, a delete) the figures shown are the ones made
 // afresh. The To-Do pane on its "すべて" tab keeps its rows when only the
@@ -172,6 +173,33 @@ TEST_F(FileRowClickStoryTest, AClickOnTheFileRowShowsTheFiguresKeptSinceTheLastC
         EXPECT_NE(StatusText(), frame::SelectedTaskStatusText(*file)) << "the test's own change shows nothing";
         a1->deg = 30.0;
     }
+}
+
+// After an edit in one folder a click on the file's row sums that folder
+// again and takes the other folder's sums as kept: a value of B changed
+// behind the document's back does not show, the edit of A does.
+TEST_F(FileRowClickStoryTest, AClickOnTheFileRowAfterAnEditSumsOnlyTheFolderItReached)
+{
+    StartOnPlan();
+    CTask* file = PlanFile();
+    ASSERT_NE(file, nullptr);
+    CTask* b2 = Find(L"b2");
+    ASSERT_NE(b2, nullptr);
+    Click(Find(L"a2"));
+    Click(file);
+    const std::wstring kept = StatusText();
+    ASSERT_EQ(kept, frame::SelectedTaskStatusText(*file));
+
+    b2->deg = 95.0;
+    Click(Find(L"a1"));
+    ASSERT_TRUE(Trigger(frame::kIdStop)) << "a1 stopped";
+    RunLoop(30);
+    Click(file);
+    const std::wstring shown = StatusText();
+    EXPECT_NE(shown, frame::SelectedTaskStatusText(*file)) << "B was summed again";
+    b2->deg = 50.0;
+    EXPECT_EQ(shown, frame::SelectedTaskStatusText(*file)) << "the edit of A does not show";
+    EXPECT_NE(shown, kept) << "the edit changed no figure of the file";
 }
 
 TEST_F(FileRowClickStoryTest, TheFileRowShowsFreshFiguresAfterEveryWayTheTasksChange)

@@ -1,7 +1,8 @@
 // The folders' status texts kept between selections: after every kind of
 // change the document makes (an edit, its undo and redo, a change in another
 // file, a new task, folders opened and closed, a new day, a calendar's
-// rules) each folder's kept text is the one made afresh. The clock stands at
+// rules, a change that names only the file above the folders) each folder's
+// kept text is the one made afresh. The clock stands at
 // Friday 2024-05-10 09:00 in UTC.
 #include "shell/frame/StatusTextCache.h"
 
@@ -139,6 +140,21 @@ TEST_F(StatusTextCacheTest, EveryFoldersKeptTextIsTheFreshOneAfterEachKindOfChan
              t.doc_->ResetTaskCache();
          },
          true},
+        {"the file's own calendar made today a holiday (a change naming only the file)",
+         [](StatusTextCacheTest& t) {
+             CCalendar calendar;
+             const std::vector<DayValue> rules{{L"休業", 0.0, -1, Day(5, 9), Day(5, 10)}};
+             calendar.SetRules(&rules);
+             calendar.UpdateToday();
+             t.doc_->NoteTaskChange(t.first_);
+             t.first_->SetCalendar(&calendar);
+             ASSERT_TRUE(t.doc_->CommitTaskChange());
+             const CVornDoc::KnownChange& known = t.doc_->LastKnownChange();
+             ASSERT_TRUE(known.partial) << "the folders below the file are kept through a full reset";
+             ASSERT_EQ(known.tasks.size(), 1u);
+             ASSERT_EQ(known.tasks.front().get(), t.first_);
+         },
+         true},
     };
     ExpectFresh("start");
     for (const Case& c : cases) {
@@ -170,4 +186,22 @@ TEST_F(StatusTextCacheTest, AChangeKeepsTheTextsOfTheFoldersItDidNotReach)
     doc_->ResetTaskCache();
     EXPECT_EQ(cache_.TextOf(*doc_, *a_), frame::SelectedTaskStatusText(*a_));
     EXPECT_EQ(cache_.KeptCount(), 1u);
+}
+
+// The cache holds no handle of its own on the folders it keeps: a closed
+// file's tree goes with the document's last handle. The reset that follows a
+// close leaves nothing kept once the cache has followed it.
+TEST_F(StatusTextCacheTest, KeptFoldersAreNotHeldByTheCache)
+{
+    std::vector<int32_t> handles;
+    for (CTask* folder : Folders())
+        handles.push_back(folder->ref_count);
+    for (CTask* folder : Folders())
+        cache_.TextOf(*doc_, *folder);
+    ASSERT_GT(cache_.KeptCount(), 0u);
+    for (size_t i = 0; i < handles.size(); ++i)
+        EXPECT_EQ(Folders()[i]->ref_count, handles[i]) << testing::PrintToString(Folders()[i]->name);
+    doc_->ResetTaskCache();
+    cache_.Follow(*doc_);
+    EXPECT_EQ(cache_.KeptCount(), 0u);
 }

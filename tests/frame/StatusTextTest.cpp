@@ -25,3 +25,20 @@ TEST(StatusText, SummaryLinesJoinWithIdeographicSpacesOrTheIdlePromptStands)
     EXPECT_EQ(line, expected);
     EXPECT_EQ(line.find(L'\r'), std::wstring::npos);
 }
+
+// A folder's text from its sums is the one made from the folder; sums of no
+// task give the idle prompt.
+TEST(StatusText, AFoldersTextFromItsSumsIsItsOwn)
+{
+    TaskPtr folder = CTask::Create();
+    folder->folder = true;
+    EXPECT_EQ(frame::FolderStatusText(folder->SumFolderProgress()), frame::kIdlePrompt);
+    TaskPtr task = CTask::Create(folder.get());
+    task->p = true;
+    task->deg = 40.0;
+    TaskPtr done = CTask::Create(folder.get(), task.get());
+    done->stop = DateValue::FromDate(2024, 5, 1);
+    const std::wstring line = frame::FolderStatusText(folder->SumFolderProgress());
+    EXPECT_EQ(line, frame::SelectedTaskStatusText(*folder));
+    EXPECT_NE(line, frame::kIdlePrompt);
+}

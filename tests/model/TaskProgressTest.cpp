@@ -3,7 +3,9 @@
 #include "foundation/text/Unicode.h"
 #include "model/TaskParameter.h"
 
+#include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -146,6 +148,60 @@ TEST_F(TaskProgressTest, FolderFiguresAreTheSumOfTheTasksOwn)
         EXPECT_EQ((std::vector<double>{actual, expected, values, expectedValues, double(count), double(open)}), want)
             << Utf8FromWide(folder->name) << " " << folder->children.size();
     }
+}
+
+// A folder's sums are the same whether they are made for it alone or on the
+// way to a folder above it; a memo hands in the sums it keeps for a child
+// folder (which is then not summed again) and is handed those made for
+// every folder summed.
+TEST_F(TaskProgressTest, FolderSumsAreTheFoldersOwnAndAMemoStandsInForThem)
+{
+    class Memo : public FolderProgressMemo {
+    public:
+        const FolderProgress* Find(const CTask& folder) override
+        {
+            const auto found = kept.find(&folder);
+            return found != kept.end() ? &found->second : nullptr;
+        }
+        void Keep(const CTask& folder, const FolderProgress& sums) override
+        {
+            kept[&folder] = sums;
+            made.push_back(&folder);
+        }
+        std::map<const CTask*, FolderProgress> kept;
+        std::vector<const CTask*> made;
+    };
+    auto same = [](const FolderProgress& a, const FolderProgress& b) {
+        return a.actual == b.actual && a.expected == b.expected && a.value == b.value &&
+               a.expected_value == b.expected_value && a.tasks == b.tasks && a.open == b.open;
+    };
+    TaskPtr top = MixedFolder();
+    CTask* sub = nullptr;
+    for (const TaskPtr& child : top->children)
+        if (child->folder)
+            sub = child.get();
+    ASSERT_NE(sub, nullptr);
+    TaskPtr below = Add(sub);
+    below->folder = true;
+    Progress(Ymd(2024, 1, 8), Ymd(2024, 1, 12), 20, 0, 100, below.get());
+
+    Memo memo;
+    const FolderProgress all = top->SumFolderProgress(&memo);
+    EXPECT_TRUE(same(all, top->SumFolderProgress())) << "a memo changes no sum";
+    EXPECT_EQ(memo.made, (std::vector<const CTask*>{below.get(), sub, top.get()})) << "each folder's sums kept";
+    for (const CTask* folder : {below.get(), sub})
+        EXPECT_TRUE(same(memo.kept[folder], folder->SumFolderProgress())) << "the sums made on the way up";
+    EXPECT_EQ(all.tasks, 6);
+
+    // A child's kept sums stand in for its tasks: it is not summed again.
+    memo.kept.erase(top.get());
+    memo.made.clear();
+    memo.kept[sub].tasks += 100;
+    memo.kept[sub].value += 1000.0;
+    const FolderProgress withKept = top->SumFolderProgress(&memo);
+    EXPECT_EQ(memo.made, std::vector<const CTask*>{top.get()});
+    EXPECT_EQ(withKept.tasks, all.tasks + 100);
+    EXPECT_DOUBLE_EQ(withKept.value, all.value + 1000.0);
 }
 
 TEST_F(TaskProgressTest, ProgressLineDate)
