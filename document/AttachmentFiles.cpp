@@ -337,8 +337,12 @@ bool MakeAttachmentWorkingCopy(CTask* task, int index, std::wstring& path)
     std::string bytes;
     if (!vt::ReadWholeFile(NativePath(stored), bytes, kAttachmentLimitBytes))
         return false;
+    // The one-time folder, the file's folder in it and the attachment's
+    // folder in that: each private.
     const std::wstring folder = FolderOf(path);
-    if (!EnsurePrivateFolder(folders::OneTimeFolder()) || !EnsurePrivateFolder(folder))
+    const std::wstring fileFolder = FolderOf(folder.substr(0, folder.size() - 1));
+    if (!EnsurePrivateFolder(folders::OneTimeFolder()) || !EnsurePrivateFolder(fileFolder) ||
+        !EnsurePrivateFolder(folder))
         return false;
     // Edits not yet written back are never overwritten.
     const Examined look = ExamineWorkingCopy(path, *record, false);

@@ -38,10 +38,11 @@ bool AddAttachmentFile(const std::wstring& path, bool replaceSameName, CTask* ta
 // size, times or inode changed since the last look.
 bool UpdateAttachmentFiles(CTask* task, bool checkOnly, bool quiet);
 
-// Makes the working copy of the task's attachment at the index (folders made
-// private, mode 0700): a copy of the stored file, writable, with the
-// record's `fm` as modification and access time, beside an empty notice
-// file that tells the folder is temporary. A working copy whose content
+// Makes the working copy of the task's attachment at the index, at the place
+// of the task's file (GetAttachmentTempPath; folders made private, mode
+// 0700): a copy of the stored file, writable, with the record's `fm` as
+// modification and access time, beside an empty notice file that tells the
+// folder is temporary. A working copy whose content
 // differs from the attachment (edits not yet written back) is kept as it is.
 // `path` receives the working copy's path when it is known. False when the
 // stored file is missing or a step fails (errno tells why).

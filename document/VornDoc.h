@@ -519,8 +519,9 @@ public:
     // save waits for the server saves as a run of the main window, and the
     // files after it wait for the next idle pass after its end.
     void ProcDelaySync();
-    // Starts watching a working copy (an entry for the same attachment is
-    // replaced). An entry without a process is refused.
+    // Starts watching a working copy (an entry for the same attachment of the
+    // same task is replaced; the same attachment of another file's task is
+    // that file's own). An entry without a process is refused.
     void AddAttachmentWachdog(const AttachmentWatchEntry& entry);
     // One watchdog pass when it is due (every 3.57 s while entries exist):
     // every changed working copy is written back, whatever its program is

@@ -169,6 +169,78 @@ TEST_F(AttachmentFilesTest, WriteBackStoresTheEditAndKeepsWatchingTheSameCopy)
     EXPECT_EQ(task_->attachments[1], before) << "one undo brings the old record back";
 }
 
+// Two task files whose tasks hold the same attachment (the same task id,
+// attachment id and origin, and a store of the same bytes): a copy saved
+// under another name, and one copied by hand that keeps the file id too. An
+// edit of the first file's working copy stays the first file's: the other
+// file opens its own bytes and finds nothing to write back.
+TEST_F(AttachmentFilesTest, FilesSharingAnAttachmentEachHaveTheirOwnWorkingCopy)
+{
+    const std::string bytes = "the attachment bytes";
+    Attach(task_, "alpha.txt", bytes);
+    const AttachmentInfo record = task_->attachments[0];
+    Record(file_).id = NewRandomGuid();
+    const std::string edited = "edited through the first file, not written back yet";
+    const std::string mine = MakeCopy(0);
+    Edit(mine, edited);
+
+    struct Case {
+        const char* what;
+        const char* folder;
+        bool same_file_id;
+    };
+    const Case cases[] = {{"saved under another name", "saved-as", false}, {"copied by hand", "by-hand", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = dir_.file(c.folder);
+        ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+        CTask* other = AddFile(L"plan", WidePath(folder + "/plan.xhc5"));
+        Record(other).id = c.same_file_id ? Record(file_).id : NewRandomGuid();
+        CTask* twin = AddTask(other, L"task");
+        twin->id = task_->id;
+        twin->AddAttachment(record);
+        const std::string stored = StoredPath(twin, 0);
+        std::filesystem::create_directories(std::filesystem::path(stored).parent_path());
+        testsupport::WriteFile(stored, bytes);
+
+        std::wstring theirs;
+        ASSERT_TRUE(VornApp::MakeAttachmentWorkingCopy(twin, 0, theirs));
+        EXPECT_NE(NativePath(theirs), mine);
+        EXPECT_EQ(testsupport::ReadFile(NativePath(theirs)), bytes) << "the other file opens its own bytes";
+        EXPECT_FALSE(VornApp::UpdateAttachmentFiles(twin, true, false));
+        doc_->NoteTaskChange(twin);
+        EXPECT_FALSE(VornApp::UpdateAttachmentFiles(twin, false, false)) << "nothing of the first is stored";
+        ASSERT_EQ(twin->attachments.size(), 1u);
+        EXPECT_EQ(twin->attachments[0], record);
+        EXPECT_EQ(testsupport::ReadFile(stored), bytes);
+
+        EXPECT_EQ(testsupport::ReadFile(mine), edited);
+        EXPECT_TRUE(VornApp::UpdateAttachmentFiles(task_, true, false)) << "the first file's edit still waits";
+    }
+    EXPECT_TRUE(host_.boxes.empty());
+}
+
+// A working copy that an earlier version left at the place the attachment's
+// key alone gave (after a run that ended without clearing its temporary
+// folder) cannot be told to belong to any one file: it is neither handed
+// out nor written back, and it stays where it is.
+TEST_F(AttachmentFilesTest, AnEditLeftAtTheAttachmentOnlyPlaceIsLeftAlone)
+{
+    Attach(task_, "alpha.txt", "the attachment bytes");
+    const AttachmentInfo record = task_->attachments[0];
+    const std::string old =
+        NativePath(folders::OneTimeFolder() + AttachmentWorkingCopyKey(task_->id, record.origin) + L"/alpha.txt");
+    ASSERT_TRUE(EnsurePrivateFolder(WidePath(old.substr(0, old.rfind('/')))));
+    testsupport::WriteFile(old, "an edit of some earlier run");
+
+    const std::string copy = MakeCopy(0);
+    EXPECT_NE(copy, old);
+    EXPECT_EQ(testsupport::ReadFile(copy), "the attachment bytes");
+    EXPECT_FALSE(VornApp::UpdateAttachmentFiles(task_, true, false));
+    EXPECT_EQ(task_->attachments[0], record);
+    EXPECT_EQ(testsupport::ReadFile(old), "an edit of some earlier run");
+}
+
 TEST_F(AttachmentFilesTest, ChangeIsTheContentNotTheTime)
 {
     const AttachmentInfo& record = Attach(task_, "doc.txt", "content");

@@ -16,13 +16,16 @@
 #include "document/AttachmentPaths.h"
 #include "document/VornDoc.h"
 #include "foundation/io/Paths.h"
+#include "model/AttachmentInfo.h"
 #include "sync/JobInfo.h"
 #include "sync/JobQueue.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDockWidget>
 #include <QFileDialog>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTabBar>
@@ -120,6 +123,60 @@ protected:
         answers_.start();
     }
 
+    // Opens the task file through the 開く command, the chooser answered
+    // with its path.
+    void OpenThroughTheMenu(const std::filesystem::path& path)
+    {
+        Answering(QString::fromStdString(path.string()));
+        ASSERT_TRUE(Trigger(frame::kIdFileOpen));
+        RunLoop(50);
+        answers_.stop();
+    }
+    // The task "資料" of the open file at the path, or null.
+    CTask* PapersOf(const std::filesystem::path& path) const
+    {
+        for (const auto& [node, record] : Doc()->file_infos)
+            if (node != nullptr && record.path == WidePath(path.string()))
+                return FindBelow(const_cast<CTask*>(node), L"資料");
+        return nullptr;
+    }
+    // The user's right click on the attachment list: whether its menu offers
+    // 編集ファイル更新 (enabled); with `choose`, it is chosen when offered,
+    // else the menu is closed.
+    bool OffersWriteBack(CAttachmentListCtrl* list, bool choose)
+    {
+        watchdog_.stop();
+        bool seen = false;
+        bool offered = false;
+        QTimer user;
+        user.setInterval(10);
+        QObject::connect(&user, &QTimer::timeout, [&]() {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (menu == nullptr)
+                return;
+            for (QAction* action : menu->actions())
+                if (action->text() == QStringLiteral("編集ファイル更新")) {
+                    seen = true;
+                    offered = action->isEnabled();
+                    if (choose && offered) {
+                        menu->setActiveAction(action);
+                        QTest::keyClick(menu, Qt::Key_Return);
+                        return;
+                    }
+                }
+            menu->close();
+        });
+        user.start();
+        const QPoint inside = list->visualItemRect(list->topLevelItem(0)).center();
+        QContextMenuEvent request(QContextMenuEvent::Mouse, inside, list->viewport()->mapToGlobal(inside));
+        QApplication::sendEvent(list->viewport(), &request);
+        RunLoop(50);
+        user.stop();
+        watchdog_.start();
+        EXPECT_TRUE(seen) << "the menu showed";
+        return offered;
+    }
+
     QTimer answers_;
     QString chosen_;
     QPointer<QFileDialog> accepting_;
@@ -192,6 +249,93 @@ TEST_F(AttachmentSaveAsStoryTest, ASavedAsCopyOpensEveryAttachment)
         EXPECT_EQ(after, before) << "the old file keeps its store";
     }
     EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+}
+
+// The plan with alpha.txt is saved under another name, and a copy of it
+// made by hand (the same file id) lies in a third folder; all three files
+// are open. The working copy opened through the saved copy is edited: the
+// plan and the hand-made copy each open their own bytes and offer nothing
+// to write back, while the saved copy stores its edit through
+// 編集ファイル更新 and the other two keep their attachment.
+TEST_F(AttachmentSaveAsStoryTest, CopiesOfAPlanNeverShareAWorkingCopy)
+{
+    CTask* task = StartOnPapersRow();
+    ASSERT_NE(task, nullptr);
+    const std::string own = "alpha as attached.\n";
+    AttachFiles(task, {{"alpha.txt", own}});
+    QTest::keyClick(List(), Qt::Key_S, Qt::ControlModifier);
+    RunLoop(50);
+    ASSERT_FALSE(Doc()->IsModified());
+    const std::filesystem::path docs = env_.tmp / "docs";
+    const std::filesystem::path saved = env_.tmp / "other/plan.xhc5";
+    const std::filesystem::path byHand = env_.tmp / "byhand/plan.xhc5";
+    std::filesystem::create_directories(saved.parent_path());
+    std::filesystem::create_directories(byHand.parent_path());
+    std::filesystem::copy(docs / "plan.xhc5", byHand);
+    std::filesystem::copy(docs / "plan(attachment)", byHand.parent_path() / "plan(attachment)",
+                          std::filesystem::copy_options::recursive);
+
+    Answering(QString::fromStdString(saved.string()));
+    ASSERT_TRUE(Trigger(frame::kIdFileSaveAs));
+    RunLoop(50);
+    answers_.stop();
+    ASSERT_EQ(Doc()->GetFileInfo(task).path, WidePath(saved.string()));
+    OpenThroughTheMenu(docs / "plan.xhc5");
+    OpenThroughTheMenu(byHand);
+    seen_.clear(); // the box that tells of the hand-made copy's file id
+
+    testsupport::RecordingUrlHandler desktop({QStringLiteral("file")});
+    // Opens alpha.txt of the file at the path with a double click: the
+    // working copy the desktop was handed, and the list it was opened from.
+    const auto open = [&](const std::filesystem::path& file, CAttachmentListCtrl*& list) {
+        CTask* papers = PapersOf(file);
+        EXPECT_NE(papers, nullptr) << file;
+        if (papers == nullptr)
+            return std::string();
+        Click(papers);
+        list = AttachmentList();
+        EXPECT_NE(list, nullptr);
+        if (list == nullptr || list->topLevelItemCount() != 1)
+            return std::string();
+        desktop.opened.clear();
+        DoubleClickRow(list, 0);
+        EXPECT_EQ(desktop.opened.size(), 1u);
+        return desktop.opened.empty() ? std::string() : desktop.opened.back().toLocalFile().toStdString();
+    };
+
+    CAttachmentListCtrl* list = nullptr;
+    const std::string edited = open(saved, list);
+    ASSERT_FALSE(edited.empty());
+    const std::string edit = "alpha as edited through the copy saved under a new name\n";
+    testsupport::WriteFile(edited, edit);
+
+    std::map<std::string, AttachmentInfo> before;
+    for (const std::filesystem::path& file : {docs / "plan.xhc5", byHand}) {
+        SCOPED_TRACE(file.string());
+        before[file.string()] = PapersOf(file)->attachments.at(0);
+        const std::string copy = open(file, list);
+        ASSERT_FALSE(copy.empty());
+        EXPECT_NE(copy, edited);
+        EXPECT_EQ(testsupport::ReadFile(copy), own) << "its own bytes";
+        EXPECT_FALSE(OffersWriteBack(list, false)) << "nothing to write back";
+    }
+
+    ASSERT_FALSE(open(saved, list).empty());
+    EXPECT_TRUE(OffersWriteBack(list, true));
+    RunLoop(30);
+    std::wstring stored;
+    ASSERT_TRUE(VornApp::GetAttachmentPathAt(stored, task, 0));
+    EXPECT_EQ(testsupport::ReadFile(NativePath(stored)), edit) << "the edit is stored where it was made";
+    for (const std::filesystem::path& file : {docs / "plan.xhc5", byHand}) {
+        SCOPED_TRACE(file.string());
+        CTask* papers = PapersOf(file);
+        ASSERT_NE(papers, nullptr);
+        ASSERT_EQ(papers->attachments.size(), 1u);
+        EXPECT_EQ(papers->attachments[0], before[file.string()]);
+        ASSERT_TRUE(VornApp::GetAttachmentPathAt(stored, papers, 0));
+        EXPECT_EQ(testsupport::ReadFile(NativePath(stored)), own);
+    }
+    EXPECT_TRUE(seen_.empty()) << Utf8FromWide(seen_.front());
 }
 
 // On the second computer a synchronised plan lists an attachment whose file
