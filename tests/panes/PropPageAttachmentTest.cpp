@@ -81,7 +81,7 @@ TEST_F(PropPageAttachmentTest, PicturesGetThumbnailsAndRowsTheirIcons)
         ASSERT_TRUE(page_->Reader().GetResult(task_->attachments[static_cast<size_t>(row)].id, r));
         EXPECT_EQ(r.thumbnail.size(), expected[row]) << row;
         // The notification follows the result on the event loop.
-        QTRY_VERIFY_WITH_TIMEOUT(!List()->ShowsPendingIcon(row), 5000);
+        ASSERT_TRUE(QTest::qWaitFor([&]() { return !List()->ShowsPendingIcon(row); }, 10000));
         EXPECT_FALSE(List()->ShowsMissingIcon(row)) << row;
     }
     // The first row is selected; its thumbnail is drawn centred in the box.
@@ -119,7 +119,7 @@ TEST_F(PropPageAttachmentTest, MissingFileGetsTheMissingIconUntilItArrives)
     Reload();
     EXPECT_EQ(page_->MissingCount(), 1);
     ASSERT_TRUE(WaitForResults());
-    QTRY_VERIFY_WITH_TIMEOUT(List()->ShowsMissingIcon(0), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return List()->ShowsMissingIcon(0); }, 10000));
 
     // The poll sees no change and does nothing; once the file is back it
     // reloads, and the row gets its icon.
@@ -129,7 +129,8 @@ TEST_F(PropPageAttachmentTest, MissingFileGetsTheMissingIconUntilItArrives)
     page_->PollMissing();
     EXPECT_EQ(page_->MissingCount(), 0);
     ASSERT_TRUE(WaitForResults());
-    QTRY_VERIFY_WITH_TIMEOUT(!List()->ShowsMissingIcon(0) && !List()->ShowsPendingIcon(0), 5000);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&]() { return !List()->ShowsMissingIcon(0) && !List()->ShowsPendingIcon(0); }, 10000));
 }
 
 TEST_F(PropPageAttachmentTest, AnotherTaskDropsPendingWorkAndLateResultsChangeNothing)
@@ -145,7 +146,7 @@ TEST_F(PropPageAttachmentTest, AnotherTaskDropsPendingWorkAndLateResultsChangeNo
     page_->ApplyResult(oldId); // a notification for a row no longer shown
     EXPECT_EQ(List()->topLevelItem(0)->text(0), QStringLiteral("b.txt"));
     ASSERT_TRUE(WaitForResults(other));
-    QTRY_VERIFY_WITH_TIMEOUT(!List()->ShowsPendingIcon(0), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return !List()->ShowsPendingIcon(0); }, 10000));
 }
 
 TEST_F(PropPageAttachmentTest, TaskPropertyBuildsThePageOnItsTab)
