@@ -114,7 +114,10 @@ void CPropPageAttachment::UpdatePage()
             std::wstring path;
             VornApp::GetAttachmentPathAt(path, task, i);
             AttachmentThumbResult result;
-            if (reader_->GetResult(id, result)) {
+            // A kept result tells of the store as it was when it was read:
+            // a file gone since (or come since) is read anew, so that
+            // neither its icon nor its picture outlives it.
+            if (reader_->GetResult(id, result) && result.exists == StoredFileExists(path)) {
                 const QIcon icon = FileTypeIcon(result);
                 list_->SetItemIcon(icon, i);
                 if (icon.isNull())

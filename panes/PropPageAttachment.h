@@ -3,9 +3,10 @@
 // file's 32 × 32 type icon) beside four lines of details of the selected
 // attachment (size, creation and modification time, identity). Icons and
 // thumbnails come from a reader thread (CAttachmentThumbReader) whose
-// results are kept across reloads (64 at most); while stored files are
-// missing the page looks every two seconds whether they arrived and then
-// reloads.
+// results are kept across reloads (64 at most); a kept result that no longer
+// matches the store (its file gone or come since) is read anew at the
+// reload. While stored files are missing the page looks every two seconds
+// whether they arrived and then reloads.
 #pragma once
 
 #include "panes/AttachmentThumbReader.h"

@@ -1,8 +1,10 @@
 // Attachments in the running program across Save As and across computers:
 // a plan saved under a new name (in its folder or another) takes its
-// attachments along, and a double click opens each with its bytes; an
-// attachment of a synchronised plan that is not on this computer is told in
-// plain words, with its download offered, instead of the error report.
+// attachments along, and a double click opens each with its bytes; copies
+// of a plan never share a working copy; an attachment of a synchronised plan
+// that is not on this computer is told in plain words, with its download
+// offered, instead of the error report; the 添付 page shows a file gone from
+// the store as missing.
 #define VORN_INSTANCE_WORKER ""
 #include "tests/frame/PlanStorySupport.h"
 
@@ -25,6 +27,7 @@
 #include <QContextMenuEvent>
 #include <QDockWidget>
 #include <QFileDialog>
+#include <QImage>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
@@ -336,6 +339,61 @@ TEST_F(AttachmentSaveAsStoryTest, CopiesOfAPlanNeverShareAWorkingCopy)
         EXPECT_EQ(testsupport::ReadFile(NativePath(stored)), own);
     }
     EXPECT_TRUE(seen_.empty()) << Utf8FromWide(seen_.front());
+}
+
+// A picture and a text are attached and saved; the 添付 page shows the
+// picture's icon and preview. The stored picture is then removed behind the
+// program's back: once the user comes back to the task, its row shows the
+// missing icon and the preview no picture.
+TEST_F(AttachmentSaveAsStoryTest, ThePageShowsAFileGoneFromTheStoreAsMissing)
+{
+    TaskPtr plan = NewPlan();
+    MakeTask(plan.get(), L"資料");
+    MakeTask(plan.get(), L"別件");
+    StartOn(plan);
+    CTask* task = Find(L"資料");
+    CTask* other = Find(L"別件");
+    ASSERT_NE(task, nullptr);
+    ASSERT_NE(other, nullptr);
+    Click(task);
+    const std::filesystem::path picture = env_.tmp / "sources/pic.png";
+    std::filesystem::create_directories(picture.parent_path());
+    QImage image(200, 100, QImage::Format_RGB32);
+    const QColor blue(40, 120, 200);
+    image.fill(blue);
+    ASSERT_TRUE(image.save(QString::fromStdString(picture.string())));
+    std::vector<std::wstring> paths = {WidePath(picture.string())};
+    testsupport::WriteFile(env_.tmp / "sources/alpha.txt", "alpha\n");
+    paths.push_back(WidePath(env_.tmp / "sources/alpha.txt"));
+    ASSERT_EQ(attach::AddFiles(*Doc(), task, paths), 2);
+    QTest::keyClick(List(), Qt::Key_S, Qt::ControlModifier);
+    RunLoop(50);
+
+    Click(task);
+    CAttachmentListCtrl* list = AttachmentList();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    auto* page = qobject_cast<QWidget*>(list->parent());
+    ASSERT_NE(page, nullptr);
+    const auto previewCentre = [page]() {
+        // The preview box: 85 × 64 at the page's lower left corner.
+        return page->grab().toImage().pixelColor(42, page->height() - 34);
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return !list->ShowsPendingIcon(0); }, 10000));
+    EXPECT_FALSE(list->ShowsMissingIcon(0));
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return previewCentre() == blue; }, 10000));
+
+    std::wstring stored;
+    ASSERT_TRUE(VornApp::GetAttachmentPathAt(stored, task, 0));
+    ASSERT_EQ(::unlink(NativePath(stored).c_str()), 0);
+    Click(other);
+    Click(task);
+    list = AttachmentList();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return list->ShowsMissingIcon(0); }, 10000));
+    EXPECT_FALSE(list->ShowsMissingIcon(1));
+    EXPECT_NE(previewCentre(), blue) << "no picture of a file that is not there";
+    EXPECT_TRUE(boxes_.empty()) << boxes_.front();
 }
 
 // On the second computer a synchronised plan lists an attachment whose file

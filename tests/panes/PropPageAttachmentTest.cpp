@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace {
 
 class PropPageAttachmentTest : public panestest::AttachmentPaneTest {
@@ -131,6 +133,29 @@ TEST_F(PropPageAttachmentTest, MissingFileGetsTheMissingIconUntilItArrives)
     ASSERT_TRUE(WaitForResults());
     ASSERT_TRUE(
         QTest::qWaitFor([&]() { return !List()->ShowsMissingIcon(0) && !List()->ShowsPendingIcon(0); }, 10000));
+}
+
+// A stored picture that is gone since the page read it: the next reload
+// reads it anew, so its row shows the missing icon and the preview box
+// shows no picture.
+TEST_F(PropPageAttachmentTest, AFileGoneSinceItWasReadShowsAsMissing)
+{
+    AttachmentInfo png;
+    ASSERT_EQ(StoreAttachmentFile(task_, Picture("wide.png", 200, 100), png, nullptr, nullptr, nullptr), kAttachOk);
+    task_->AddAttachment(png);
+    Reload();
+    ASSERT_TRUE(WaitForResults());
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return !List()->ShowsPendingIcon(0); }, 10000));
+    ASSERT_FALSE(List()->ShowsMissingIcon(0));
+    const QColor picture(40, 120, 200);
+    ASSERT_EQ(page_->grab().toImage().pixelColor(page_->PreviewBox().center()), picture);
+
+    ASSERT_EQ(::unlink(StoredPath(task_, 0).c_str()), 0);
+    Reload();
+    EXPECT_EQ(page_->MissingCount(), 1);
+    ASSERT_TRUE(WaitForResults());
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return List()->ShowsMissingIcon(0); }, 10000));
+    EXPECT_NE(page_->grab().toImage().pixelColor(page_->PreviewBox().center()), picture);
 }
 
 TEST_F(PropPageAttachmentTest, AnotherTaskDropsPendingWorkAndLateResultsChangeNothing)
