@@ -4,7 +4,7 @@
 // of a plan never share a working copy; an attachment of a synchronised plan
 // that is not on this computer is told in plain words, with its download
 // offered, instead of the error report; the 添付 page shows a file gone from
-// the store as missing.
+// the store as missing, and each attachment's identity once.
 #define VORN_INSTANCE_WORKER ""
 #include "tests/frame/PlanStorySupport.h"
 
@@ -28,6 +28,7 @@
 #include <QDockWidget>
 #include <QFileDialog>
 #include <QImage>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
@@ -342,10 +343,11 @@ TEST_F(AttachmentSaveAsStoryTest, CopiesOfAPlanNeverShareAWorkingCopy)
 }
 
 // A picture and a text are attached and saved; the 添付 page shows the
-// picture's icon and preview. The stored picture is then removed behind the
-// program's back: once the user comes back to the task, its row shows the
-// missing icon and the preview no picture.
-TEST_F(AttachmentSaveAsStoryTest, ThePageShowsAFileGoneFromTheStoreAsMissing)
+// picture's icon and preview, and its 識別番号 line names the id once, whole
+// or ending in "…" with the whole id in its tip. The stored picture is then
+// removed behind the program's back: once the user comes back to the task,
+// its row shows the missing icon and the preview no picture.
+TEST_F(AttachmentSaveAsStoryTest, ThePageShowsEachIdOnceAndAFileGoneFromTheStoreAsMissing)
 {
     TaskPtr plan = NewPlan();
     MakeTask(plan.get(), L"資料");
@@ -382,6 +384,18 @@ TEST_F(AttachmentSaveAsStoryTest, ThePageShowsAFileGoneFromTheStoreAsMissing)
     ASSERT_TRUE(QTest::qWaitFor([&]() { return !list->ShowsPendingIcon(0); }, 10000));
     EXPECT_FALSE(list->ShowsMissingIcon(0));
     ASSERT_TRUE(QTest::qWaitFor([&]() { return previewCentre() == blue; }, 10000));
+
+    auto* identity = page->findChild<QLabel*>(QStringLiteral("value1318"));
+    ASSERT_NE(identity, nullptr);
+    ASSERT_TRUE(identity->isVisible());
+    const QString id = QString::fromStdWString(GuidToNewWString(task->attachments[0].id));
+    const QString shown = identity->text();
+    EXPECT_EQ(shown.count(id.left(8)), 1) << shown.toStdString();
+    EXPECT_LE(identity->fontMetrics().horizontalAdvance(shown), identity->width()) << shown.toStdString();
+    if (shown != id) {
+        EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+        EXPECT_EQ(identity->toolTip(), id);
+    }
 
     std::wstring stored;
     ASSERT_TRUE(VornApp::GetAttachmentPathAt(stored, task, 0));

@@ -1,11 +1,13 @@
 #include "panes/PropPageAttachment.h"
 
 #include "panes/AttachmentListCtrl.h"
+#include "panes/PageTexts.h"
 #include "panes/PaneMessages.h"
 #include "panes/PropertyTabs.h"
 #include "panes/PropertyTask.h"
 #include "tests/panes/AttachmentPaneSupport.h"
 
+#include <QLabel>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -107,7 +109,7 @@ TEST_F(PropPageAttachmentTest, DetailsFollowTheSelectedRow)
     EXPECT_EQ(page_->DetailText(0), QStringLiteral("1 KB (1 バイト)"));
     EXPECT_EQ(page_->DetailText(1), QStringLiteral("2023年1月2日、3:04:05"));
     const AttachmentInfo& b = task_->attachments[1];
-    EXPECT_EQ(page_->DetailText(3).toStdWString(), GuidToNewWString(b.id) + L" (" + GuidToNewWString(b.origin) + L")");
+    EXPECT_EQ(page_->DetailText(3).toStdWString(), IdentityDetailText(b.id, b.origin));
     EXPECT_EQ(page_->CurrentId(), b.id);
     EXPECT_EQ(NativePath(page_->DetailText(4).toStdWString()), StoredPath(task_, 1));
 }
@@ -156,6 +158,42 @@ TEST_F(PropPageAttachmentTest, AFileGoneSinceItWasReadShowsAsMissing)
     ASSERT_TRUE(WaitForResults());
     ASSERT_TRUE(QTest::qWaitFor([&]() { return List()->ShowsMissingIcon(0); }, 10000));
     EXPECT_NE(page_->grab().toImage().pixelColor(page_->PreviewBox().center()), picture);
+}
+
+// The identity line shows the id once. Where the line is too narrow for it,
+// it ends in "…" and its tip holds the whole text; wide enough, it shows all
+// of it without a tip.
+TEST_F(PropPageAttachmentTest, IdentityLineShowsTheIdOnceAndWholeOrMarkedAsCut)
+{
+    Attach(task_, "a.txt", "a");
+    Reload();
+    const AttachmentInfo& a = task_->attachments[0];
+    const QString whole = QString::fromStdWString(GuidToNewWString(a.id));
+    EXPECT_EQ(page_->DetailText(3), whole);
+    auto* value = page_->findChild<QLabel*>(QStringLiteral("value1318"));
+    ASSERT_NE(value, nullptr);
+    struct Case {
+        const char* what;
+        int width;
+        bool cut;
+    };
+    const Case cases[] = {{"a narrow page", 240, true}, {"a wide page", 600, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        page_->resize(c.width, 300);
+        QCoreApplication::processEvents();
+        const QString shown = value->text();
+        EXPECT_LE(value->fontMetrics().horizontalAdvance(shown), value->width()) << shown.toStdString();
+        EXPECT_LE(shown.count(whole.left(8)), 1) << "the id once";
+        if (c.cut) {
+            EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+            EXPECT_TRUE(whole.startsWith(shown.left(shown.size() - 1))) << shown.toStdString();
+            EXPECT_EQ(value->toolTip(), whole);
+        } else {
+            EXPECT_EQ(shown, whole);
+            EXPECT_TRUE(value->toolTip().isEmpty());
+        }
+    }
 }
 
 TEST_F(PropPageAttachmentTest, AnotherTaskDropsPendingWorkAndLateResultsChangeNothing)
