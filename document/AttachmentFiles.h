@@ -42,10 +42,10 @@ bool UpdateAttachmentFiles(CTask* task, bool checkOnly, bool quiet);
 // of the task's file (GetAttachmentTempPath; folders made private, mode
 // 0700): a copy of the stored file, writable, with the record's `fm` as
 // modification and access time, beside an empty notice file that tells the
-// folder is temporary. A working copy whose content
-// differs from the attachment (edits not yet written back) is kept as it is.
-// `path` receives the working copy's path when it is known. False when the
-// stored file is missing or a step fails (errno tells why).
+// folder is temporary. A working copy whose content differs from the
+// attachment (edits not yet written back) is kept as it is. `path` receives
+// the working copy's path when it is known. False when the stored file is
+// missing or a step fails (errno tells why).
 bool MakeAttachmentWorkingCopy(CTask* task, int index, std::wstring& path);
 
 // Makes the working copy and opens it with the desktop's program through the
