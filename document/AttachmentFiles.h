@@ -55,6 +55,19 @@ bool MakeAttachmentWorkingCopy(CTask* task, int index, std::wstring& path);
 // [File] "AutoUpdateAttachmentFile", a task that is not read-only).
 bool OpenAttachmentWorkingCopy(CTask* task, int index, bool watch);
 
+// The task file at `fromPath` is at `toPath` now while it stays open (Save
+// As): its working copies go with it, so that edits not yet written back
+// are found through the file's new path and never through the old one. The
+// folder of the old path's TaskFileWorkingKey in the one-time folder is
+// renamed to the new path's key, inside the open one-time folder and never
+// following a link. When something is at the new place already, nothing
+// there is replaced: each attachment's folder goes in where its name is
+// free, and what is left of the old folder is set aside under a name that
+// no task file's key takes. True when nothing is left at the old place
+// (also when there was nothing to move, or both paths give one key); false
+// when the old folder could not be moved or set aside (errno tells why).
+bool MoveAttachmentWorkingCopies(const std::wstring& fromPath, const std::wstring& toPath);
+
 } // namespace VornApp
 
 // The name of the empty notice file beside each working copy.

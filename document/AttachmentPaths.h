@@ -54,7 +54,9 @@ bool GetAttachmentPathAt(std::wstring& path, const CTask* task, int index);
 // folder + TaskFileWorkingKey of the task's file (for a task in the recycle
 // bin, of the bin's own file) + "/" + AttachmentWorkingCopyKey + "/" + name.
 // A working copy thus belongs to one task file: an edit made through one
-// file is never found through another that holds the same attachment. A
+// file is never found through another that holds the same attachment, and
+// a file saved under a new name takes its working copies along
+// (MoveAttachmentWorkingCopies, AttachmentFiles.h). A
 // copy that an earlier version placed by the attachment's key alone (the
 // one-time folder + the eight characters + "/" + name) is never looked at.
 // False, with an empty path, without a task or document, when the file has

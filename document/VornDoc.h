@@ -834,6 +834,10 @@ private:
     // that of `toPath`; a copy that failed is told in a box naming the
     // attachments and the folder that still holds them.
     void TakeAttachmentStoreAlong(CTask* node, const std::wstring& fromPath, const std::wstring& toPath);
+    // The node's file moved from `fromPath` to `toPath` while it stays open:
+    // its working copies go along (VornApp::MoveAttachmentWorkingCopies), and
+    // the watched ones of its tasks are named by their new place.
+    void TakeWorkingCopiesAlong(CTask* node, const std::wstring& fromPath, const std::wstring& toPath);
     static bool StampOf(int fd, DiskStamp& stamp);
     static DiskStamp StampOfStatus(const struct stat& st);
     // Removes the leftover temporary backups of the node's file at the path
