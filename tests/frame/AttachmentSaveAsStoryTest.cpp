@@ -1,10 +1,11 @@
 // Attachments in the running program across Save As and across computers:
 // a plan saved under a new name (in its folder or another) takes its
 // attachments along, and a double click opens each with its bytes; copies
-// of a plan never share a working copy; an attachment of a synchronised plan
-// that is not on this computer is told in plain words, with its download
-// offered, instead of the error report; the 添付 page shows a file gone from
-// the store as missing, and each attachment's identity once.
+// of a plan never share a working copy, and an edit not yet written back
+// follows the plan saved under a new name; an attachment of a synchronised
+// plan that is not on this computer is told in plain words, with its
+// download offered, instead of the error report; the 添付 page shows a file
+// gone from the store as missing, and each attachment's identity once.
 #define VORN_INSTANCE_WORKER ""
 #include "tests/frame/PlanStorySupport.h"
 
@@ -143,6 +144,26 @@ protected:
             if (node != nullptr && record.path == WidePath(path.string()))
                 return FindBelow(const_cast<CTask*>(node), L"資料");
         return nullptr;
+    }
+    // Opens the one attachment of "資料" of the file at the path with a
+    // double click: the working copy the desktop was handed (empty when
+    // none), and the list it was opened from.
+    std::string OpenFirstAttachment(const std::filesystem::path& file, testsupport::RecordingUrlHandler& desktop,
+                                    CAttachmentListCtrl*& list)
+    {
+        CTask* papers = PapersOf(file);
+        EXPECT_NE(papers, nullptr) << file;
+        if (papers == nullptr)
+            return std::string();
+        Click(papers);
+        list = AttachmentList();
+        EXPECT_NE(list, nullptr);
+        if (list == nullptr || list->topLevelItemCount() != 1)
+            return std::string();
+        desktop.opened.clear();
+        DoubleClickRow(list, 0);
+        EXPECT_EQ(desktop.opened.size(), 1u);
+        return desktop.opened.empty() ? std::string() : desktop.opened.back().toLocalFile().toStdString();
     }
     // The user's right click on the attachment list: whether its menu offers
     // 編集ファイル更新 (enabled); with `choose`, it is chosen when offered,
@@ -289,22 +310,8 @@ TEST_F(AttachmentSaveAsStoryTest, CopiesOfAPlanNeverShareAWorkingCopy)
     seen_.clear(); // the box that tells of the hand-made copy's file id
 
     testsupport::RecordingUrlHandler desktop({QStringLiteral("file")});
-    // Opens alpha.txt of the file at the path with a double click: the
-    // working copy the desktop was handed, and the list it was opened from.
     const auto open = [&](const std::filesystem::path& file, CAttachmentListCtrl*& list) {
-        CTask* papers = PapersOf(file);
-        EXPECT_NE(papers, nullptr) << file;
-        if (papers == nullptr)
-            return std::string();
-        Click(papers);
-        list = AttachmentList();
-        EXPECT_NE(list, nullptr);
-        if (list == nullptr || list->topLevelItemCount() != 1)
-            return std::string();
-        desktop.opened.clear();
-        DoubleClickRow(list, 0);
-        EXPECT_EQ(desktop.opened.size(), 1u);
-        return desktop.opened.empty() ? std::string() : desktop.opened.back().toLocalFile().toStdString();
+        return OpenFirstAttachment(file, desktop, list);
     };
 
     CAttachmentListCtrl* list = nullptr;
@@ -340,6 +347,63 @@ TEST_F(AttachmentSaveAsStoryTest, CopiesOfAPlanNeverShareAWorkingCopy)
         EXPECT_EQ(testsupport::ReadFile(NativePath(stored)), own);
     }
     EXPECT_TRUE(seen_.empty()) << Utf8FromWide(seen_.front());
+}
+
+// alpha.txt of the saved plan is opened and edited, and the plan is saved
+// under another name before the edit is written back. 編集ファイル更新 of
+// the plan under its new name stores the edit into its own store; the plan
+// at the old path, opened again, opens its own bytes and offers nothing to
+// write back.
+TEST_F(AttachmentSaveAsStoryTest, AnEditNotYetWrittenBackFollowsThePlanSavedUnderANewName)
+{
+    CTask* task = StartOnPapersRow();
+    ASSERT_NE(task, nullptr);
+    const std::string own = "alpha as attached.\n";
+    AttachFiles(task, {{"alpha.txt", own}});
+    QTest::keyClick(List(), Qt::Key_S, Qt::ControlModifier);
+    RunLoop(50);
+    ASSERT_FALSE(Doc()->IsModified());
+    const std::filesystem::path docs = env_.tmp / "docs";
+    const std::filesystem::path saved = env_.tmp / "other/plan.xhc5";
+    std::filesystem::create_directories(saved.parent_path());
+
+    testsupport::RecordingUrlHandler desktop({QStringLiteral("file")});
+    CAttachmentListCtrl* list = nullptr;
+    const std::string edited = OpenFirstAttachment(docs / "plan.xhc5", desktop, list);
+    ASSERT_FALSE(edited.empty());
+    const std::string edit = "alpha as edited before the plan was saved under a new name\n";
+    testsupport::WriteFile(edited, edit);
+    EXPECT_TRUE(OffersWriteBack(list, false)) << "the edit waits";
+
+    Answering(QString::fromStdString(saved.string()));
+    ASSERT_TRUE(Trigger(frame::kIdFileSaveAs));
+    RunLoop(50);
+    answers_.stop();
+    ASSERT_EQ(Doc()->GetFileInfo(task).path, WidePath(saved.string()));
+
+    Click(task);
+    list = AttachmentList();
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(OffersWriteBack(list, true)) << "the edit waits for the plan under its new name";
+    RunLoop(30);
+    std::wstring stored;
+    ASSERT_TRUE(VornApp::GetAttachmentPathAt(stored, task, 0));
+    EXPECT_EQ(NativePath(stored).rfind(std::string(env_.tmp / "other/plan(attachment)/"), 0), 0u)
+        << NativePath(stored);
+    EXPECT_EQ(testsupport::ReadFile(NativePath(stored)), edit);
+
+    OpenThroughTheMenu(docs / "plan.xhc5");
+    CTask* original = PapersOf(docs / "plan.xhc5");
+    ASSERT_NE(original, nullptr);
+    ASSERT_EQ(original->attachments.size(), 1u);
+    ASSERT_TRUE(VornApp::GetAttachmentPathAt(stored, original, 0));
+    EXPECT_EQ(testsupport::ReadFile(NativePath(stored)), own);
+    const std::string copy = OpenFirstAttachment(docs / "plan.xhc5", desktop, list);
+    ASSERT_FALSE(copy.empty());
+    EXPECT_EQ(testsupport::ReadFile(copy), own) << "its own bytes";
+    EXPECT_FALSE(OffersWriteBack(list, false)) << "nothing to write back";
+    EXPECT_TRUE(seen_.empty()) << Utf8FromWide(seen_.front());
+    EXPECT_TRUE(boxes_.empty()) << boxes_.front();
 }
 
 // A picture and a text are attached and saved; the 添付 page shows the
