@@ -26,6 +26,8 @@
 #include <ctime>
 #include <map>
 #include <set>
+#include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -145,6 +147,14 @@ Examined ExamineWorkingCopy(const std::wstring& path, const AttachmentInfo& reco
     // caller again until it changes; the user's own request tries again.
     result.state = changed && !(quiet && look.write_failed) ? CopyState::Changed : CopyState::Unchanged;
     return result;
+}
+
+// Forgets the looks at the working copies below the native folder (ends
+// with "/"): they are no longer there.
+void ForgetLooksBelow(const std::string& folder)
+{
+    for (auto it = g_looks.lower_bound(folder); it != g_looks.end() && it->first.starts_with(folder);)
+        it = g_looks.erase(it);
 }
 
 void MarkWriteFailed(const std::string& native)
@@ -337,8 +347,12 @@ bool MakeAttachmentWorkingCopy(CTask* task, int index, std::wstring& path)
     std::string bytes;
     if (!vt::ReadWholeFile(NativePath(stored), bytes, kAttachmentLimitBytes))
         return false;
+    // The one-time folder, the file's folder in it and the attachment's
+    // folder in that: each private.
     const std::wstring folder = FolderOf(path);
-    if (!EnsurePrivateFolder(folders::OneTimeFolder()) || !EnsurePrivateFolder(folder))
+    const std::wstring fileFolder = FolderOf(folder.substr(0, folder.size() - 1));
+    if (!EnsurePrivateFolder(folders::OneTimeFolder()) || !EnsurePrivateFolder(fileFolder) ||
+        !EnsurePrivateFolder(folder))
         return false;
     // Edits not yet written back are never overwritten.
     const Examined look = ExamineWorkingCopy(path, *record, false);
@@ -352,6 +366,67 @@ bool MakeAttachmentWorkingCopy(CTask* task, int index, std::wstring& path)
     if (notice.Open(NativePath(folder + kWorkingCopyNotice), 0600))
         notice.Commit(true); // an existing notice stays
     return true;
+}
+
+bool MoveAttachmentWorkingCopies(const std::wstring& fromPath, const std::wstring& toPath)
+{
+    const std::string from = Utf8FromWide(TaskFileWorkingKey(fromPath));
+    const std::string to = Utf8FromWide(TaskFileWorkingKey(toPath));
+    const std::wstring once = folders::OneTimeFolder();
+    if (from.empty() || to.empty() || from == to || once.empty())
+        return true;
+    const std::string onceNative = NativePath(once.back() == L'/' ? once : once + L'/');
+    const int onceFolder = vt::OpenFile(onceNative, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+    if (onceFolder < 0)
+        return errno == ENOENT; // no one-time folder: no working copies
+    struct stat st {};
+    const bool present = vt::EntryStatusIn(onceFolder, from, st);
+    if (!present || !S_ISDIR(st.st_mode)) {
+        // Nothing there, or nothing this program made (a link is never
+        // followed, and no working copy is made through one).
+        const int error = errno;
+        vt::CloseFile(onceFolder);
+        errno = error;
+        return present || error == ENOENT;
+    }
+    ForgetLooksBelow(onceNative + from + "/");
+    if (vt::RenameEntryIn(onceFolder, from, onceFolder, to)) {
+        vt::CloseFile(onceFolder);
+        return true;
+    }
+    if (errno != EEXIST && errno != ENOTEMPTY) {
+        const int error = errno;
+        vt::CloseFile(onceFolder);
+        errno = error;
+        return false;
+    }
+    // A folder of the new path's key is there already (of a file that lay
+    // at that path earlier): what it holds stays as it is, and each
+    // attachment's working copy goes in beside it where its place is free.
+    // Nothing goes into anything but a folder.
+    const int oldFolder = vt::OpenFolderIn(onceFolder, from);
+    const int newFolder = vt::OpenFolderIn(onceFolder, to);
+    std::vector<std::string> names;
+    if (oldFolder >= 0 && newFolder >= 0 && vt::ListOpenFolder(oldFolder, names))
+        for (const std::string& name : names)
+            vt::RenameEntryIn(oldFolder, name, newFolder, name);
+    if (oldFolder >= 0)
+        vt::CloseFile(oldFolder);
+    if (newFolder >= 0)
+        vt::CloseFile(newFolder);
+    // What is left, the old folder itself, goes aside: a name with "-" is
+    // no file's key, so the file at the old path never finds it.
+    constexpr int kAsideLimit = 1000;
+    bool aside = false;
+    for (int n = 1; n <= kAsideLimit && !aside; ++n) {
+        aside = vt::RenameEntryIn(onceFolder, from, onceFolder, from + "-" + std::to_string(n));
+        if (!aside && errno != EEXIST && errno != ENOTEMPTY)
+            break;
+    }
+    const int error = errno;
+    vt::CloseFile(onceFolder);
+    errno = error;
+    return aside;
 }
 
 namespace {

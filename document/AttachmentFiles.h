@@ -38,13 +38,14 @@ bool AddAttachmentFile(const std::wstring& path, bool replaceSameName, CTask* ta
 // size, times or inode changed since the last look.
 bool UpdateAttachmentFiles(CTask* task, bool checkOnly, bool quiet);
 
-// Makes the working copy of the task's attachment at the index (folders made
-// private, mode 0700): a copy of the stored file, writable, with the
-// record's `fm` as modification and access time, beside an empty notice
-// file that tells the folder is temporary. A working copy whose content
-// differs from the attachment (edits not yet written back) is kept as it is.
-// `path` receives the working copy's path when it is known. False when the
-// stored file is missing or a step fails (errno tells why).
+// Makes the working copy of the task's attachment at the index, at the place
+// of the task's file (GetAttachmentTempPath; folders made private, mode
+// 0700): a copy of the stored file, writable, with the record's `fm` as
+// modification and access time, beside an empty notice file that tells the
+// folder is temporary. A working copy whose content differs from the
+// attachment (edits not yet written back) is kept as it is. `path` receives
+// the working copy's path when it is known. False when the stored file is
+// missing or a step fails (errno tells why).
 bool MakeAttachmentWorkingCopy(CTask* task, int index, std::wstring& path);
 
 // Makes the working copy and opens it with the desktop's program through the
@@ -53,6 +54,19 @@ bool MakeAttachmentWorkingCopy(CTask* task, int index, std::wstring& path);
 // which writes it back whenever it changes; the caller decides (the setting
 // [File] "AutoUpdateAttachmentFile", a task that is not read-only).
 bool OpenAttachmentWorkingCopy(CTask* task, int index, bool watch);
+
+// The task file at `fromPath` is at `toPath` now while it stays open (Save
+// As): its working copies go with it, so that edits not yet written back
+// are found through the file's new path and never through the old one. The
+// folder of the old path's TaskFileWorkingKey in the one-time folder is
+// renamed to the new path's key, inside the open one-time folder and never
+// following a link. When something is at the new place already, nothing
+// there is replaced: each attachment's folder goes in where its name is
+// free, and what is left of the old folder is set aside under a name that
+// no task file's key takes. True when nothing is left at the old place
+// (also when there was nothing to move, or both paths give one key); false
+// when the old folder could not be moved or set aside (errno tells why).
+bool MoveAttachmentWorkingCopies(const std::wstring& fromPath, const std::wstring& toPath);
 
 } // namespace VornApp
 

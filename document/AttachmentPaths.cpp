@@ -1,11 +1,14 @@
 #include "document/AttachmentPaths.h"
 
+#include "document/PathIdentity.h"
 #include "document/VornDoc.h"
 #include "foundation/app/AppFolders.h"
+#include "foundation/crypto/Sha1.h"
 #include "foundation/io/Buffer.h"
 #include "foundation/io/Paths.h"
 #include "foundation/text/Base64.h"
 #include "foundation/text/TextHelpers.h"
+#include "foundation/text/Unicode.h"
 #include "model/AttachmentInfo.h"
 #include "model/Task.h"
 
@@ -16,6 +19,34 @@ namespace {
 
 constexpr wchar_t kRecyclerAttachmentFolder[] = L"recycler(attachment)/";
 constexpr wchar_t kAttachmentFolderSuffix[] = L"(attachment)/";
+
+// Base32 text in lower case, without fill.
+std::wstring LowerBase32(const std::vector<uint8_t>& bytes)
+{
+    const std::string text = Base32Encode(bytes);
+    std::wstring key;
+    for (const char c : text) {
+        if (c == '=')
+            break;
+        key += static_cast<wchar_t>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    }
+    return key;
+}
+
+// The path that names the task's file among the working copies: the bin's
+// own file for a task in the recycle bin, else the task file's path; empty
+// when there is none.
+std::wstring WorkingFilePath(const CTask* task)
+{
+    CVornDoc* doc = GetVornDoc();
+    if (!task || !doc)
+        return {};
+    if (doc->IsInRecycler(task))
+        return CVornDoc::RecyclerPath();
+    if (!doc->GetFileNode(task))
+        return {};
+    return doc->GetFileInfo(task).path;
+}
 
 // The name as the comparison of names sees it.
 std::wstring FoldedName(std::wstring name)
@@ -36,13 +67,17 @@ std::wstring AttachmentWorkingCopyKey(const GUID& taskId, const GUID& origin)
                                      static_cast<uint8_t>(crc >> 16), static_cast<uint8_t>(crc >> 24),
                                      GuidBytes(origin)[15]};
     // Five bytes are exactly eight Base32 characters, without fill.
-    const std::string text = Base32Encode(bytes);
-    std::wstring key;
-    for (size_t i = 0; i < text.size() && i < 8; ++i) {
-        const char c = text[i];
-        key += static_cast<wchar_t>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    }
-    return key;
+    return LowerBase32(bytes);
+}
+
+std::wstring TaskFileWorkingKey(const std::wstring& taskFilePath)
+{
+    if (taskFilePath.empty())
+        return {};
+    const std::string path = Utf8FromWide(NormalizeAbsolutePath(taskFilePath));
+    Sha1Hash sha(path.data(), path.size());
+    // Ten bytes are exactly sixteen Base32 characters, without fill.
+    return LowerBase32(std::vector<uint8_t>(sha.Digest(), sha.Digest() + 10));
 }
 
 namespace VornApp {
@@ -117,7 +152,11 @@ bool GetAttachmentTempPath(std::wstring& path, const CTask* task, int index)
         return false;
     if (folder.back() != L'/')
         folder += L'/';
-    std::wstring copy = folder + AttachmentWorkingCopyKey(task->id, record->origin) + L"/" + record->name;
+    const std::wstring fileKey = TaskFileWorkingKey(WorkingFilePath(task));
+    if (fileKey.empty())
+        return false;
+    std::wstring copy =
+        folder + fileKey + L"/" + AttachmentWorkingCopyKey(task->id, record->origin) + L"/" + record->name;
     if (!IsPathInsideFolder(copy, folder))
         return false;
     path = std::move(copy);

@@ -19,9 +19,18 @@ class CTask;
 struct AttachmentInfo;
 
 // The eight lower-case Base32 characters that name the working-copy folder of
-// an attachment: CRC-32 (no final inversion) over the task id and the
-// origin, four bytes little-endian, then the origin's last byte.
+// an attachment inside its file's folder: CRC-32 (no final inversion) over
+// the task id and the origin, four bytes little-endian, then the origin's
+// last byte.
 std::wstring AttachmentWorkingCopyKey(const GUID& taskId, const GUID& origin);
+
+// The sixteen lower-case Base32 characters that name the folder of one task
+// file's working copies: the first ten bytes of the SHA-1 of the file's path
+// made absolute and normalised (NormalizeAbsolutePath), as UTF-8. A copy of
+// a file (saved under another name, or copied by hand with the same ids)
+// lies elsewhere, so it never shares the original's working copies; two
+// spellings of one path give one key. Empty for an empty path.
+std::wstring TaskFileWorkingKey(const std::wstring& taskFilePath);
 
 namespace VornApp {
 
@@ -47,8 +56,16 @@ bool GetStoredAttachmentPath(std::wstring& path, const std::wstring& folder, con
 // list.
 bool GetAttachmentPathAt(std::wstring& path, const CTask* task, int index);
 // The working copy of the attachment at the index: the one-time temporary
-// folder + AttachmentWorkingCopyKey + "/" + name. False, with an empty path,
-// without a task, outside the list, for an unsafe name, or while the one-time
+// folder + TaskFileWorkingKey of the task's file (for a task in the recycle
+// bin, of the bin's own file) + "/" + AttachmentWorkingCopyKey + "/" + name.
+// A working copy thus belongs to one task file: an edit made through one
+// file is never found through another that holds the same attachment, and
+// a file saved under a new name takes its working copies along
+// (MoveAttachmentWorkingCopies, AttachmentFiles.h). A
+// copy that an earlier version placed by the attachment's key alone (the
+// one-time folder + the eight characters + "/" + name) is never looked at.
+// False, with an empty path, without a task or document, when the file has
+// no path, outside the list, for an unsafe name, or while the one-time
 // folder is not set. Creates nothing.
 bool GetAttachmentTempPath(std::wstring& path, const CTask* task, int index);
 // True when exactly one attachment of the task carries the path's file name

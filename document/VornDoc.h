@@ -532,8 +532,9 @@ public:
     // save waits for the server saves as a run of the main window, and the
     // files after it wait for the next idle pass after its end.
     void ProcDelaySync();
-    // Starts watching a working copy (an entry for the same attachment is
-    // replaced). An entry without a process is refused.
+    // Starts watching a working copy (an entry for the same attachment of the
+    // same task is replaced; the same attachment of another file's task is
+    // that file's own). An entry without a process is refused.
     void AddAttachmentWachdog(const AttachmentWatchEntry& entry);
     // One watchdog pass when it is due (every 3.57 s while entries exist):
     // every changed working copy is written back, whatever its program is
@@ -874,6 +875,10 @@ private:
     // that of `toPath`; a copy that failed is told in a box naming the
     // attachments and the folder that still holds them.
     void TakeAttachmentStoreAlong(CTask* node, const std::wstring& fromPath, const std::wstring& toPath);
+    // The node's file moved from `fromPath` to `toPath` while it stays open:
+    // its working copies go along (VornApp::MoveAttachmentWorkingCopies), and
+    // the watched ones of its tasks are named by their new place.
+    void TakeWorkingCopiesAlong(CTask* node, const std::wstring& fromPath, const std::wstring& toPath);
     static bool StampOf(int fd, DiskStamp& stamp);
     static DiskStamp StampOfStatus(const struct stat& st);
     // Removes the leftover temporary backups of the node's file at the path

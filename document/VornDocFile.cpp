@@ -501,6 +501,10 @@ bool CVornDoc::SaveDocument(CTask* node, const std::wstring& pathIn)
         TakeAttachmentStoreAlong(node, previousPath, path);
         NoteAttachmentsDueForUpload(node);
     }
+    // Edits of working copies not yet written back belong to these tasks,
+    // wherever their file lies now.
+    if (!previousPath.empty())
+        TakeWorkingCopiesAlong(node, previousPath, path);
     ReqChangedAttachmentUploads(previousSave, node);
     SetModifiedFlag(false);
     copy.writable = true;

@@ -263,7 +263,7 @@ void CVornDoc::AddAttachmentWachdog(const AttachmentWatchEntry& entry)
         return;
     }
     std::erase_if(attachment_watch_list, [&](const AttachmentWatchEntry& watched) {
-        return watched.attachment.origin == entry.attachment.origin;
+        return watched.task == entry.task && watched.attachment.origin == entry.attachment.origin;
     });
     uint32_t code = 0;
     const bool read = entry.process->GetExitCode(code);

@@ -31,3 +31,10 @@ std::wstring DateTimeDetailText(const DateValue& date)
         return WFormat(L"%d年%d月%d日、%d:%02d:%02d", -1, -1, -1, -1, -1, -1);
     return WFormat(L"%d年%d月%d日、%d:%02d:%02d", c.year, c.month, c.day, c.hour, c.minute, c.second);
 }
+
+std::wstring IdentityDetailText(const GUID& id, const GUID& origin)
+{
+    if (origin == id || IsNullGuid(origin))
+        return GuidToNewWString(id);
+    return GuidToNewWString(id) + L" (" + GuidToNewWString(origin) + L")";
+}

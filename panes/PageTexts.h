@@ -4,6 +4,7 @@
 #pragma once
 
 #include "foundation/base/DateValue.h"
+#include "foundation/base/Guid.h"
 
 #include <cstdint>
 #include <string>
@@ -18,3 +19,8 @@ std::wstring SizeColumnText(uint64_t bytes);
 std::wstring SizeDetailText(uint64_t bytes);
 // "%d年%d月%d日、%d:%02d:%02d"; every part -1 for a date that is not valid.
 std::wstring DateTimeDetailText(const DateValue& date);
+// The identity line of an attachment: its id as dashed text, followed by
+// " (", the origin's text and ")" when the origin is another attachment's
+// (one this attachment replaced); the id alone when the origin is its own
+// or null.
+std::wstring IdentityDetailText(const GUID& id, const GUID& origin);

@@ -114,7 +114,10 @@ void CPropPageAttachment::UpdatePage()
             std::wstring path;
             VornApp::GetAttachmentPathAt(path, task, i);
             AttachmentThumbResult result;
-            if (reader_->GetResult(id, result)) {
+            // A kept result tells of the store as it was when it was read:
+            // a file gone since (or come since) is read anew, so that
+            // neither its icon nor its picture outlives it.
+            if (reader_->GetResult(id, result) && result.exists == StoredFileExists(path)) {
                 const QIcon icon = FileTypeIcon(result);
                 list_->SetItemIcon(icon, i);
                 if (icon.isNull())
@@ -169,19 +172,30 @@ void CPropPageAttachment::ShowDetails()
             texts[0] = SizeDetailText(record->size);
             texts[1] = DateTimeDetailText(record->fc);
             texts[2] = DateTimeDetailText(record->fm);
-            texts[3] = GuidToNewWString(record->id) + L" (" + GuidToNewWString(record->origin) + L")";
+            texts[3] = IdentityDetailText(record->id, record->origin);
             VornApp::GetAttachmentPathAt(texts[4], task, rows.front());
             current_id_ = record->id;
         }
     }
     for (int i = 0; i < 5; ++i)
-        values_[i]->setText(QString::fromStdWString(texts[i]));
+        details_[i] = QString::fromStdWString(texts[i]);
+    FitDetailLines();
     update(preview_box_);
+}
+
+void CPropPageAttachment::FitDetailLines()
+{
+    for (int i = 0; i < 5; ++i) {
+        QLabel* value = values_[i];
+        const QString shown = value->fontMetrics().elidedText(details_[i], Qt::ElideRight, value->width());
+        value->setText(shown);
+        value->setToolTip(shown == details_[i] ? QString() : details_[i]);
+    }
 }
 
 QString CPropPageAttachment::DetailText(int line) const
 {
-    return line >= 0 && line < 5 ? values_[line]->text() : QString();
+    return line >= 0 && line < 5 ? details_[line] : QString();
 }
 
 void CPropPageAttachment::resizeEvent(QResizeEvent* event)
@@ -205,6 +219,7 @@ void CPropPageAttachment::Layout()
     }
     list_->setGeometry(0, 2, std::max(0, w - 2), std::max(0, h - 70));
     list_->verticalScrollBar()->setValue(0);
+    FitDetailLines();
 }
 
 void CPropPageAttachment::paintEvent(QPaintEvent* event)

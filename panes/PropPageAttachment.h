@@ -3,9 +3,10 @@
 // file's 32 × 32 type icon) beside four lines of details of the selected
 // attachment (size, creation and modification time, identity). Icons and
 // thumbnails come from a reader thread (CAttachmentThumbReader) whose
-// results are kept across reloads (64 at most); while stored files are
-// missing the page looks every two seconds whether they arrived and then
-// reloads.
+// results are kept across reloads (64 at most); a kept result that no longer
+// matches the store (its file gone or come since) is read anew at the
+// reload. While stored files are missing the page looks every two seconds
+// whether they arrived and then reloads.
 #pragma once
 
 #include "panes/AttachmentThumbReader.h"
@@ -33,7 +34,9 @@ public:
     CAttachmentListCtrl* List() const { return list_; }
     CAttachmentThumbReader& Reader() { return *reader_; }
     // The five detail values (size, creation, modification, identity,
-    // location; the last is hidden).
+    // location; the last is hidden), whole. A value line too narrow for its
+    // text shows it cut with "…" at its end and holds the whole text in
+    // its tip.
     QString DetailText(int line) const;
     const GUID& CurrentId() const { return current_id_; }
     int MissingCount() const { return missing_count_; }
@@ -52,6 +55,8 @@ protected:
 
 private:
     void ShowDetails();
+    // Puts the detail texts into their lines, each fitted to its width.
+    void FitDetailLines();
     void Layout();
     int CountMissing() const;
 
@@ -59,6 +64,7 @@ private:
     std::unique_ptr<CAttachmentThumbReader> reader_;
     QLabel* labels_[5];
     QLabel* values_[5];
+    QString details_[5];
     QTimer* timer_;
     bool ready_ = false;
     int missing_count_ = 0;

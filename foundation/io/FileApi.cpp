@@ -49,6 +49,29 @@ int FileCalls::Rename(const char* from, const char* to, bool noReplace)
     return 0;
 }
 
+int FileCalls::OpenAt(int folder, const char* name, int flags, mode_t mode)
+{
+    return ::openat(folder, name, flags, mode);
+}
+
+int FileCalls::RenameAt(int fromFolder, const char* from, int toFolder, const char* to)
+{
+    if (::renameat2(fromFolder, from, toFolder, to, RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return -1;
+    // A file system without the flag: looked at first. A plain rename would
+    // replace a file, or an empty folder, that came in between.
+    struct stat there {};
+    if (::fstatat(toFolder, to, &there, AT_SYMLINK_NOFOLLOW) == 0) {
+        errno = EEXIST;
+        return -1;
+    }
+    if (errno != ENOENT)
+        return -1;
+    return ::renameat(fromFolder, from, toFolder, to);
+}
+
 int FileCalls::Unlink(const char* path) { return ::unlink(path); }
 
 int FileCalls::MakeFolder(const char* path, mode_t mode) { return ::mkdir(path, mode); }
@@ -321,6 +344,44 @@ bool ListFolder(const std::string& nativeFolder, std::vector<std::string>& names
 }
 
 bool LinkToNewName(const std::string& from, const std::string& to) { return Calls().Link(from.c_str(), to.c_str()) == 0; }
+
+// ---- calls inside an open folder -----------------------------------------------------
+
+int OpenFolderIn(int folder, const std::string& name)
+{
+    return Calls().OpenAt(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC, 0);
+}
+
+bool EntryStatusIn(int folder, const std::string& name, struct stat& st)
+{
+    return ::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+bool ListOpenFolder(int folder, std::vector<std::string>& names)
+{
+    names.clear();
+    // The listing reads through a descriptor of its own, from the start.
+    const int own = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (own < 0)
+        return false;
+    DIR* dir = ::fdopendir(own);
+    if (!dir) {
+        CloseKeepingErrno(own);
+        return false;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..")
+            names.emplace_back(name);
+    }
+    ::closedir(dir);
+    return true;
+}
+
+bool RenameEntryIn(int fromFolder, const std::string& from, int toFolder, const std::string& to)
+{
+    return Calls().RenameAt(fromFolder, from.c_str(), toFolder, to.c_str()) == 0;
+}
 
 // ---- reading -------------------------------------------------------------------------
 

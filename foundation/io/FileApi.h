@@ -44,6 +44,11 @@ public:
     // Renames `from` over `to`; with `noReplace` fails with EEXIST when `to`
     // exists.
     virtual int Rename(const char* from, const char* to, bool noReplace);
+    // Opens the entry `name` of the open folder `folder` (openat(2)).
+    virtual int OpenAt(int folder, const char* name, int flags, mode_t mode);
+    // Renames the entry `from` of the open folder `fromFolder` to `to` of
+    // `toFolder`, never replacing: fails with EEXIST when `to` exists.
+    virtual int RenameAt(int fromFolder, const char* from, int toFolder, const char* to);
     virtual int Unlink(const char* path);
     virtual int MakeFolder(const char* path, mode_t mode);
     // Makes `to` a second name of the file `from` leads to (linkat(2),
@@ -119,6 +124,26 @@ bool ListFolder(const std::string& nativeFolder, std::vector<std::string>& names
 // Makes `to` a second name of the file `from` leads to (links followed);
 // false with EEXIST when `to` exists.
 bool LinkToNewName(const std::string& from, const std::string& to);
+
+// ---- calls inside an open folder -----------------------------------------------------
+//
+// Each names one entry of a folder the caller holds open by its name alone,
+// so that neither a link on the way nor a folder renamed meanwhile leads the
+// call elsewhere; a link that is the entry itself is never followed.
+
+// Opens the folder `name` of the open folder, never following a link
+// (O_DIRECTORY | O_NOFOLLOW): the descriptor, which the caller closes, or -1
+// (ELOOP or ENOTDIR when the entry is a link or no folder).
+int OpenFolderIn(int folder, const std::string& name);
+// The status of the entry `name` of the open folder, a link not followed.
+bool EntryStatusIn(int folder, const std::string& name, struct stat& st);
+// The names in the open folder ("." and ".." left out); the descriptor stays
+// open and the caller's. False (names empty) when it cannot be read.
+bool ListOpenFolder(int folder, std::vector<std::string>& names);
+// Renames the entry `from` of the open folder `fromFolder` (a file, a folder
+// with what it holds, or a link as the link) to `to` of `toFolder`, never
+// replacing anything: false with EEXIST when `to` exists.
+bool RenameEntryIn(int fromFolder, const std::string& from, int toFolder, const std::string& to);
 
 // ---- reading -------------------------------------------------------------------------
 

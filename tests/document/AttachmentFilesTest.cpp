@@ -169,6 +169,179 @@ TEST_F(AttachmentFilesTest, WriteBackStoresTheEditAndKeepsWatchingTheSameCopy)
     EXPECT_EQ(task_->attachments[1], before) << "one undo brings the old record back";
 }
 
+// Two task files whose tasks hold the same attachment (the same task id,
+// attachment id and origin, and a store of the same bytes): a copy saved
+// under another name, and one copied by hand that keeps the file id too. An
+// edit of the first file's working copy stays the first file's: the other
+// file opens its own bytes and finds nothing to write back.
+TEST_F(AttachmentFilesTest, FilesSharingAnAttachmentEachHaveTheirOwnWorkingCopy)
+{
+    const std::string bytes = "the attachment bytes";
+    Attach(task_, "alpha.txt", bytes);
+    const AttachmentInfo record = task_->attachments[0];
+    Record(file_).id = NewRandomGuid();
+    const std::string edited = "edited through the first file, not written back yet";
+    const std::string mine = MakeCopy(0);
+    Edit(mine, edited);
+
+    struct Case {
+        const char* what;
+        const char* folder;
+        bool same_file_id;
+    };
+    const Case cases[] = {{"saved under another name", "saved-as", false}, {"copied by hand", "by-hand", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = dir_.file(c.folder);
+        ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+        CTask* other = AddFile(L"plan", WidePath(folder + "/plan.xhc5"));
+        Record(other).id = c.same_file_id ? Record(file_).id : NewRandomGuid();
+        CTask* twin = AddTask(other, L"task");
+        twin->id = task_->id;
+        twin->AddAttachment(record);
+        const std::string stored = StoredPath(twin, 0);
+        std::filesystem::create_directories(std::filesystem::path(stored).parent_path());
+        testsupport::WriteFile(stored, bytes);
+
+        std::wstring theirs;
+        ASSERT_TRUE(VornApp::MakeAttachmentWorkingCopy(twin, 0, theirs));
+        EXPECT_NE(NativePath(theirs), mine);
+        EXPECT_EQ(testsupport::ReadFile(NativePath(theirs)), bytes) << "the other file opens its own bytes";
+        EXPECT_FALSE(VornApp::UpdateAttachmentFiles(twin, true, false));
+        doc_->NoteTaskChange(twin);
+        EXPECT_FALSE(VornApp::UpdateAttachmentFiles(twin, false, false)) << "nothing of the first is stored";
+        ASSERT_EQ(twin->attachments.size(), 1u);
+        EXPECT_EQ(twin->attachments[0], record);
+        EXPECT_EQ(testsupport::ReadFile(stored), bytes);
+
+        EXPECT_EQ(testsupport::ReadFile(mine), edited);
+        EXPECT_TRUE(VornApp::UpdateAttachmentFiles(task_, true, false)) << "the first file's edit still waits";
+    }
+    EXPECT_TRUE(host_.boxes.empty());
+}
+
+// A working copy that an earlier version left at the place the attachment's
+// key alone gave (after a run that ended without clearing its temporary
+// folder) cannot be told to belong to any one file: it is neither handed
+// out nor written back, and it stays where it is.
+TEST_F(AttachmentFilesTest, AnEditLeftAtTheAttachmentOnlyPlaceIsLeftAlone)
+{
+    Attach(task_, "alpha.txt", "the attachment bytes");
+    const AttachmentInfo record = task_->attachments[0];
+    const std::string old =
+        NativePath(folders::OneTimeFolder() + AttachmentWorkingCopyKey(task_->id, record.origin) + L"/alpha.txt");
+    ASSERT_TRUE(EnsurePrivateFolder(WidePath(old.substr(0, old.rfind('/')))));
+    testsupport::WriteFile(old, "an edit of some earlier run");
+
+    const std::string copy = MakeCopy(0);
+    EXPECT_NE(copy, old);
+    EXPECT_EQ(testsupport::ReadFile(copy), "the attachment bytes");
+    EXPECT_FALSE(VornApp::UpdateAttachmentFiles(task_, true, false));
+    EXPECT_EQ(task_->attachments[0], record);
+    EXPECT_EQ(testsupport::ReadFile(old), "an edit of some earlier run");
+}
+
+// The file the tasks belong to lies at another path now, while it stays
+// open: the edit not yet written back follows it and waits at its new
+// place, and the file at the old path, opened again, opens its own bytes
+// and finds nothing to write back. Whatever lies at the new place already
+// stays as it is: the edit goes in beside it where its place is free, else
+// it is kept aside, where no file finds it.
+TEST_F(AttachmentFilesTest, WorkingCopiesMoveWithTheirFile)
+{
+    const std::string bytes = "the attachment bytes";
+    const std::string theirs = "a working copy of the file that lay there before";
+    enum class There { Nothing, OtherAttachment, SameAttachment, Link };
+    struct Case {
+        const char* what;
+        There there;
+        bool edit_moves; // the edit waits at the new place
+    };
+    const Case cases[] = {
+        {"nothing at the new place", There::Nothing, true},
+        {"another attachment's working copy there", There::OtherAttachment, true},
+        {"the same attachment's working copy there", There::SameAttachment, false},
+        {"a link there", There::Link, false},
+    };
+    const std::wstring once = folders::OneTimeFolder();
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string edited = std::string("edited, not written back yet: ") + c.what;
+        const std::string folder = dir_.file("case" + std::to_string(++n));
+        ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+        const std::wstring oldPath = WidePath(folder + "/plan.xhc5");
+        const std::wstring newPath = WidePath(folder + "/renamed.xhc5");
+        CTask* file = AddFile(L"plan", oldPath);
+        CTask* task = AddTask(file, L"task");
+        Attach(task, "alpha.txt", bytes);
+        const AttachmentInfo record = task->attachments[0];
+        std::wstring copy;
+        ASSERT_TRUE(VornApp::MakeAttachmentWorkingCopy(task, 0, copy));
+        Edit(NativePath(copy), edited);
+        ASSERT_TRUE(VornApp::UpdateAttachmentFiles(task, true, false));
+
+        const std::string oldPlace = NativePath(once + TaskFileWorkingKey(oldPath));
+        const std::string newPlace = NativePath(once + TaskFileWorkingKey(newPath));
+        const std::string attachmentPart = "/" + Utf8FromWide(AttachmentWorkingCopyKey(task->id, record.origin));
+        const std::string outside = folder + "/outside";
+        std::string before; // what lies at the new place, and stays
+        if (c.there == There::OtherAttachment || c.there == There::SameAttachment) {
+            before = newPlace + (c.there == There::SameAttachment ? attachmentPart : std::string("/aaaaaaaa")) +
+                     "/alpha.txt";
+            std::filesystem::create_directories(std::filesystem::path(before).parent_path());
+            testsupport::WriteFile(before, theirs);
+        } else if (c.there == There::Link) {
+            ASSERT_EQ(::mkdir(outside.c_str(), 0700), 0);
+            ASSERT_EQ(::symlink(outside.c_str(), newPlace.c_str()), 0);
+        }
+
+        EXPECT_TRUE(VornApp::MoveAttachmentWorkingCopies(oldPath, newPath));
+        Record(file).path = newPath;
+        struct stat st {};
+        EXPECT_NE(::lstat(oldPlace.c_str(), &st), 0) << "nothing is left at the old place";
+        if (!before.empty())
+            EXPECT_EQ(testsupport::ReadFile(before), theirs) << "what was there stays";
+        if (c.there == There::Link) {
+            ASSERT_EQ(::lstat(newPlace.c_str(), &st), 0);
+            EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link stays a link";
+            EXPECT_EQ(CountEntries(outside), 0u) << "nothing went through the link";
+        }
+        // The edit is kept: at the new place, or aside.
+        std::vector<std::string> holding;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(NativePath(once)))
+            if (entry.is_regular_file() && !entry.is_symlink() && testsupport::ReadFile(entry.path()) == edited)
+                holding.push_back(entry.path().string());
+        ASSERT_EQ(holding.size(), 1u);
+        const std::string moved = newPlace + attachmentPart + "/alpha.txt";
+        if (c.edit_moves) {
+            EXPECT_EQ(holding[0], moved);
+            EXPECT_EQ(TempPath(task, 0), moved);
+            EXPECT_TRUE(VornApp::UpdateAttachmentFiles(task, true, false)) << "the edit waits for its file";
+        } else {
+            EXPECT_EQ(holding[0].rfind(oldPlace + "-", 0), 0u) << holding[0];
+        }
+
+        // The file at the old path, opened again, has only its own bytes.
+        CTask* original = AddFile(L"plan", oldPath);
+        CTask* twin = AddTask(original, L"task");
+        twin->id = task->id;
+        twin->AddAttachment(record);
+        std::wstring own;
+        ASSERT_TRUE(VornApp::MakeAttachmentWorkingCopy(twin, 0, own));
+        EXPECT_EQ(NativePath(own), oldPlace + attachmentPart + "/alpha.txt");
+        EXPECT_EQ(testsupport::ReadFile(NativePath(own)), bytes);
+        EXPECT_FALSE(VornApp::UpdateAttachmentFiles(twin, true, false));
+    }
+    // Without working copies, or with one key for both paths, nothing moves.
+    const std::wstring lone = WidePath(dir_.file("lone.xhc5"));
+    EXPECT_TRUE(VornApp::MoveAttachmentWorkingCopies(lone, WidePath(dir_.file("elsewhere.xhc5"))));
+    EXPECT_TRUE(VornApp::MoveAttachmentWorkingCopies(lone, WidePath(dir_.file("./lone.xhc5"))));
+    struct stat st {};
+    EXPECT_NE(::lstat(NativePath(once + TaskFileWorkingKey(WidePath(dir_.file("elsewhere.xhc5")))).c_str(), &st), 0);
+    EXPECT_TRUE(host_.boxes.empty());
+}
+
 TEST_F(AttachmentFilesTest, ChangeIsTheContentNotTheTime)
 {
     const AttachmentInfo& record = Attach(task_, "doc.txt", "content");

@@ -376,6 +376,83 @@ TEST_F(VornDocAttachmentsTest, SaveAsTakesTheAttachmentStoreAlong)
     }
 }
 
+// A working copy is open and watched, and edited; the file is saved under
+// a new name before the edit is written back. The next watchdog pass
+// stores the edit into the file under its new name, in its new store; the
+// file at the old path, opened again, opens its own bytes and has nothing
+// to write back. A Save As that fails leaves the edit where it waits, and
+// the watchdog stores it into the file as it is.
+TEST_F(VornDocAttachmentsTest, SaveAsTakesAnEditNotYetWrittenBackAlong)
+{
+    const std::string bytes = "alpha as attached";
+    struct Case {
+        const char* what;
+        const char* copy; // inside the case's folder
+        bool saved;
+    };
+    const Case cases[] = {
+        {"saved under a new name", "renamed.xhc5", true},
+        {"a Save As that fails", "missing/renamed.xhc5", false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        host_.boxes.clear();
+        const std::string folder = dir_.file("case" + std::to_string(++n));
+        ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+        const std::wstring original = WidePath(folder + "/plan.xhc5");
+        CTask* file = AddFile(L"plan", original);
+        CTask* task = AddTask(file, L"alpha");
+        Attach(task, "alpha.txt", bytes);
+        const AttachmentInfo record = task->attachments[0];
+        doc_->current_file = file;
+        ASSERT_TRUE(doc_->SaveDocument(file, L""));
+        ASSERT_TRUE(VornApp::OpenAttachmentWorkingCopy(task, 0, true));
+        ASSERT_FALSE(host_.desktop_opens.empty());
+        const std::string edit = std::string("alpha as edited: ") + c.what;
+        testsupport::WriteFile(NativePath(host_.desktop_opens.back()), edit);
+        doc_->ProcAttachmentWachdog(); // the watch starts counting
+
+        const std::wstring copy = WidePath(folder + "/" + c.copy);
+        host_.chosen_path = copy;
+        ASSERT_EQ(doc_->OnFileSaveAs(), c.saved);
+        ASSERT_EQ(Record(file).path, c.saved ? copy : original);
+        EXPECT_EQ(host_.boxes.empty(), c.saved);
+
+        clock_.Advance(3571);
+        doc_->ProcAttachmentWachdog();
+        ASSERT_EQ(task->attachments.size(), 1u);
+        EXPECT_EQ(task->attachments[0].origin, record.origin);
+        EXPECT_EQ(DigestOf(task->attachments[0]), Digest(edit)) << "the edit is stored";
+        const std::string stored = StoredPath(task, 0);
+        EXPECT_EQ(stored.rfind(NativePath(GetPathFolder(Record(file).path) + GetPathTitle(Record(file).path)) +
+                                   "(attachment)/",
+                               0),
+                  0u)
+            << stored;
+        EXPECT_EQ(testsupport::ReadFile(stored), edit);
+        EXPECT_FALSE(VornApp::UpdateAttachmentFiles(task, true, false));
+        if (!c.saved)
+            continue;
+
+        // The file at the old path opened again: its own bytes, nothing to
+        // write back.
+        ASSERT_TRUE(doc_->OnOpenDocument(original));
+        CTask* reopened = nullptr;
+        for (const auto& [node, info] : doc_->file_infos)
+            if (node != nullptr && info.path == original)
+                reopened = const_cast<CTask*>(node)->FindChildById(task->id, -1);
+        ASSERT_NE(reopened, nullptr);
+        ASSERT_EQ(reopened->attachments.size(), 1u);
+        EXPECT_EQ(reopened->attachments[0], record);
+        EXPECT_FALSE(VornApp::UpdateAttachmentFiles(reopened, true, false)) << "nothing of the copy's";
+        host_.desktop_opens.clear();
+        ASSERT_TRUE(VornApp::OpenAttachmentWorkingCopy(reopened, 0, false));
+        ASSERT_EQ(host_.desktop_opens.size(), 1u);
+        EXPECT_EQ(testsupport::ReadFile(NativePath(host_.desktop_opens[0])), bytes);
+    }
+}
+
 // A copy of a synchronised file is a new file: once it is synchronised,
 // its next save uploads every attachment under the copy's identity, though
 // the old file's jobs for the same attachments are listed.

@@ -651,4 +651,48 @@ TEST_F(VornDocWatchdogStoreTest, EditedWorkingCopyIsStoredBack)
     EXPECT_EQ(doc_->undo_list.size(), 1u);
 }
 
+// A copy of the plan (saved under another name) holds the same attachment
+// in the same task. Both files' working copies are open and watched: the
+// second entry does not end the first's watch, and an edit of the first
+// file's working copy is stored into the first file alone.
+TEST_F(VornDocWatchdogStoreTest, EachFileWatchesItsOwnCopyOfASharedAttachment)
+{
+    Attach(task_, "alpha.txt", "the attachment bytes");
+    const AttachmentInfo record = task_->attachments[0];
+    CTask* copyFile = AddFile(L"plan", WidePath(dir_.file("other/plan.xhc5")));
+    CTask* twin = AddTask(copyFile, L"task");
+    twin->id = task_->id;
+    twin->AddAttachment(record);
+    const std::string stored = StoredPath(twin, 0);
+    std::filesystem::create_directories(std::filesystem::path(stored).parent_path());
+    testsupport::WriteFile(stored, "the attachment bytes");
+
+    std::vector<std::shared_ptr<FakeProcess>> programs;
+    std::wstring paths[2];
+    CTask* files[2] = {file_, copyFile};
+    CTask* tasks[2] = {task_, twin};
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(VornApp::MakeAttachmentWorkingCopy(tasks[i], 0, paths[i]));
+        programs.push_back(std::make_shared<FakeProcess>());
+        AttachmentWatchEntry entry;
+        entry.task = {tasks[i]->id, files[i]->id};
+        entry.process = programs.back();
+        entry.working_path = paths[i];
+        entry.attachment = record;
+        doc_->AddAttachmentWachdog(entry);
+    }
+    ASSERT_EQ(doc_->attachment_watch_list.size(), 2u) << "one entry for each file";
+    doc_->ProcAttachmentWachdog();
+
+    testsupport::WriteFile(NativePath(paths[0]), "edited through the first file");
+    clock_.Advance(3571);
+    doc_->ProcAttachmentWachdog();
+    ASSERT_EQ(task_->attachments.size(), 1u);
+    EXPECT_EQ(DigestOf(task_->attachments[0]), Digest("edited through the first file"));
+    ASSERT_EQ(twin->attachments.size(), 1u);
+    EXPECT_EQ(twin->attachments[0], record) << "the copy keeps its own attachment";
+    EXPECT_EQ(testsupport::ReadFile(NativePath(paths[1])), "the attachment bytes");
+    EXPECT_EQ(doc_->attachment_watch_list.size(), 2u);
+}
+
 } // namespace

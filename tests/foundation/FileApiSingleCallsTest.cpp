@@ -39,6 +39,7 @@ public:
     ssize_t Write(int, const void*, size_t) override { return Refuse("write"); }
     int Fsync(int) override { return Refuse("fsync"); }
     int Rename(const char* from, const char*, bool) override { return Refuse("rename " + std::string(from)); }
+    int RenameAt(int, const char* from, int, const char*) override { return Refuse("renameat " + std::string(from)); }
     int Unlink(const char* path) override { return Refuse("unlink " + std::string(path)); }
     // Folders that exist answer as the system does (EEXIST).
     int MakeFolder(const char* path, mode_t mode) override
@@ -122,6 +123,58 @@ TEST(FileApiSingleCalls, DoWhatTheirSystemCallsDo)
     EXPECT_TRUE(names.empty());
 }
 
+// The calls on an entry of an open folder: a folder renamed whole, never
+// over anything, and a link that is the entry itself taken as the link.
+TEST(FileApiSingleCalls, CallsInsideAnOpenFolderNeverFollowALinkNorReplace)
+{
+    TempDir dir;
+    ASSERT_EQ(::mkdir((dir / "from").c_str(), 0700), 0);
+    WriteFile(dir / "from/inside", "bytes");
+    ASSERT_EQ(::mkdir((dir / "taken").c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir((dir / "empty").c_str(), 0700), 0);
+    WriteFile(dir / "file", "a file");
+    ASSERT_EQ(::symlink("from", (dir / "link").c_str()), 0);
+    const int folder = vt::OpenFile(dir.path(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(folder, 0);
+
+    struct stat st {};
+    ASSERT_TRUE(vt::EntryStatusIn(folder, "link", st));
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    ASSERT_TRUE(vt::EntryStatusIn(folder, "from", st));
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_FALSE(vt::EntryStatusIn(folder, "missing", st));
+    EXPECT_EQ(errno, ENOENT);
+
+    EXPECT_EQ(vt::OpenFolderIn(folder, "link"), -1) << "a link to a folder is not opened";
+    EXPECT_EQ(vt::OpenFolderIn(folder, "file"), -1);
+    EXPECT_EQ(errno, ENOTDIR);
+    const int from = vt::OpenFolderIn(folder, "from");
+    ASSERT_GE(from, 0);
+    EXPECT_NE(::fcntl(from, F_GETFD) & FD_CLOEXEC, 0);
+    std::vector<std::string> names;
+    ASSERT_TRUE(vt::ListOpenFolder(from, names));
+    EXPECT_EQ(names, std::vector<std::string>{"inside"});
+    ASSERT_TRUE(vt::ListOpenFolder(from, names)) << "listed again from its start";
+    EXPECT_EQ(names, std::vector<std::string>{"inside"});
+    ::close(from);
+
+    // Nothing is replaced: neither a folder, empty or not, nor a file.
+    for (const char* taken : {"taken", "empty", "file", "link"}) {
+        EXPECT_FALSE(vt::RenameEntryIn(folder, "from", folder, taken)) << taken;
+        EXPECT_EQ(errno, EEXIST) << taken;
+    }
+    EXPECT_EQ(ReadFile(dir / "from/inside"), "bytes");
+    EXPECT_TRUE(vt::RenameEntryIn(folder, "from", folder, "to"));
+    EXPECT_EQ(ReadFile(dir / "to/inside"), "bytes");
+    EXPECT_FALSE(Exists(dir / "from"));
+    // A link moves as the link; what it led to stays.
+    EXPECT_TRUE(vt::RenameEntryIn(folder, "link", folder, "moved-link"));
+    ASSERT_EQ(::lstat((dir / "moved-link").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(ReadFile(dir / "to/inside"), "bytes");
+    ::close(folder);
+}
+
 TEST(FileApiSingleCalls, ChangesOfTheDiskGoThroughTheReplaceableCalls)
 {
     TempDir dir;
@@ -142,10 +195,14 @@ TEST(FileApiSingleCalls, ChangesOfTheDiskGoThroughTheReplaceableCalls)
         ::close(fd);
         // The folders of a path are made through them too.
         EXPECT_FALSE(CreatePathFolderA(dir / "g/h/"));
+        const int folder = vt::OpenFile(dir.path(), O_RDONLY | O_DIRECTORY);
+        ASSERT_GE(folder, 0);
+        EXPECT_FALSE(vt::RenameEntryIn(folder, "a", folder, "b"));
+        ::close(folder);
     }
     EXPECT_EQ(calls.asked, (std::vector<std::string>{"unlink " + dir / "a", "rename " + dir / "a", "mkdir " + dir / "f",
                                                      "open " + dir / "c", "write", "fsync", "times",
-                                                     "mkdir " + dir / "g"}));
+                                                     "mkdir " + dir / "g", "renameat a"}));
     EXPECT_EQ(ReadFile(dir / "a"), "bytes");
     EXPECT_FALSE(Exists(dir / "b"));
     EXPECT_FALSE(Exists(dir / "c"));

@@ -1,8 +1,11 @@
 // Attachments in the running program across Save As and across computers:
 // a plan saved under a new name (in its folder or another) takes its
-// attachments along, and a double click opens each with its bytes; an
-// attachment of a synchronised plan that is not on this computer is told in
-// plain words, with its download offered, instead of the error report.
+// attachments along, and a double click opens each with its bytes; copies
+// of a plan never share a working copy, and an edit not yet written back
+// follows the plan saved under a new name; an attachment of a synchronised
+// plan that is not on this computer is told in plain words, with its
+// download offered, instead of the error report; the 添付 page shows a file
+// gone from the store as missing, and each attachment's identity once.
 #define VORN_INSTANCE_WORKER ""
 #include "tests/frame/PlanStorySupport.h"
 
@@ -16,13 +19,18 @@
 #include "document/AttachmentPaths.h"
 #include "document/VornDoc.h"
 #include "foundation/io/Paths.h"
+#include "model/AttachmentInfo.h"
 #include "sync/JobInfo.h"
 #include "sync/JobQueue.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDockWidget>
 #include <QFileDialog>
+#include <QImage>
+#include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTabBar>
@@ -120,6 +128,80 @@ protected:
         answers_.start();
     }
 
+    // Opens the task file through the 開く command, the chooser answered
+    // with its path.
+    void OpenThroughTheMenu(const std::filesystem::path& path)
+    {
+        Answering(QString::fromStdString(path.string()));
+        ASSERT_TRUE(Trigger(frame::kIdFileOpen));
+        RunLoop(50);
+        answers_.stop();
+    }
+    // The task "資料" of the open file at the path, or null.
+    CTask* PapersOf(const std::filesystem::path& path) const
+    {
+        for (const auto& [node, record] : Doc()->file_infos)
+            if (node != nullptr && record.path == WidePath(path.string()))
+                return FindBelow(const_cast<CTask*>(node), L"資料");
+        return nullptr;
+    }
+    // Opens the one attachment of "資料" of the file at the path with a
+    // double click: the working copy the desktop was handed (empty when
+    // none), and the list it was opened from.
+    std::string OpenFirstAttachment(const std::filesystem::path& file, testsupport::RecordingUrlHandler& desktop,
+                                    CAttachmentListCtrl*& list)
+    {
+        CTask* papers = PapersOf(file);
+        EXPECT_NE(papers, nullptr) << file;
+        if (papers == nullptr)
+            return std::string();
+        Click(papers);
+        list = AttachmentList();
+        EXPECT_NE(list, nullptr);
+        if (list == nullptr || list->topLevelItemCount() != 1)
+            return std::string();
+        desktop.opened.clear();
+        DoubleClickRow(list, 0);
+        EXPECT_EQ(desktop.opened.size(), 1u);
+        return desktop.opened.empty() ? std::string() : desktop.opened.back().toLocalFile().toStdString();
+    }
+    // The user's right click on the attachment list: whether its menu offers
+    // 編集ファイル更新 (enabled); with `choose`, it is chosen when offered,
+    // else the menu is closed.
+    bool OffersWriteBack(CAttachmentListCtrl* list, bool choose)
+    {
+        watchdog_.stop();
+        bool seen = false;
+        bool offered = false;
+        QTimer user;
+        user.setInterval(10);
+        QObject::connect(&user, &QTimer::timeout, [&]() {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (menu == nullptr)
+                return;
+            for (QAction* action : menu->actions())
+                if (action->text() == QStringLiteral("編集ファイル更新")) {
+                    seen = true;
+                    offered = action->isEnabled();
+                    if (choose && offered) {
+                        menu->setActiveAction(action);
+                        QTest::keyClick(menu, Qt::Key_Return);
+                        return;
+                    }
+                }
+            menu->close();
+        });
+        user.start();
+        const QPoint inside = list->visualItemRect(list->topLevelItem(0)).center();
+        QContextMenuEvent request(QContextMenuEvent::Mouse, inside, list->viewport()->mapToGlobal(inside));
+        QApplication::sendEvent(list->viewport(), &request);
+        RunLoop(50);
+        user.stop();
+        watchdog_.start();
+        EXPECT_TRUE(seen) << "the menu showed";
+        return offered;
+    }
+
     QTimer answers_;
     QString chosen_;
     QPointer<QFileDialog> accepting_;
@@ -191,6 +273,204 @@ TEST_F(AttachmentSaveAsStoryTest, ASavedAsCopyOpensEveryAttachment)
             after[entry.path().string()] = entry.last_write_time();
         EXPECT_EQ(after, before) << "the old file keeps its store";
     }
+    EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+}
+
+// The plan with alpha.txt is saved under another name, and a copy of it
+// made by hand (the same file id) lies in a third folder; all three files
+// are open. The working copy opened through the saved copy is edited: the
+// plan and the hand-made copy each open their own bytes and offer nothing
+// to write back, while the saved copy stores its edit through
+// 編集ファイル更新 and the other two keep their attachment.
+TEST_F(AttachmentSaveAsStoryTest, CopiesOfAPlanNeverShareAWorkingCopy)
+{
+    CTask* task = StartOnPapersRow();
+    ASSERT_NE(task, nullptr);
+    const std::string own = "alpha as attached.\n";
+    AttachFiles(task, {{"alpha.txt", own}});
+    QTest::keyClick(List(), Qt::Key_S, Qt::ControlModifier);
+    RunLoop(50);
+    ASSERT_FALSE(Doc()->IsModified());
+    const std::filesystem::path docs = env_.tmp / "docs";
+    const std::filesystem::path saved = env_.tmp / "other/plan.xhc5";
+    const std::filesystem::path byHand = env_.tmp / "byhand/plan.xhc5";
+    std::filesystem::create_directories(saved.parent_path());
+    std::filesystem::create_directories(byHand.parent_path());
+    std::filesystem::copy(docs / "plan.xhc5", byHand);
+    std::filesystem::copy(docs / "plan(attachment)", byHand.parent_path() / "plan(attachment)",
+                          std::filesystem::copy_options::recursive);
+
+    Answering(QString::fromStdString(saved.string()));
+    ASSERT_TRUE(Trigger(frame::kIdFileSaveAs));
+    RunLoop(50);
+    answers_.stop();
+    ASSERT_EQ(Doc()->GetFileInfo(task).path, WidePath(saved.string()));
+    OpenThroughTheMenu(docs / "plan.xhc5");
+    OpenThroughTheMenu(byHand);
+    seen_.clear(); // the box that tells of the hand-made copy's file id
+
+    testsupport::RecordingUrlHandler desktop({QStringLiteral("file")});
+    const auto open = [&](const std::filesystem::path& file, CAttachmentListCtrl*& list) {
+        return OpenFirstAttachment(file, desktop, list);
+    };
+
+    CAttachmentListCtrl* list = nullptr;
+    const std::string edited = open(saved, list);
+    ASSERT_FALSE(edited.empty());
+    const std::string edit = "alpha as edited through the copy saved under a new name\n";
+    testsupport::WriteFile(edited, edit);
+
+    std::map<std::string, AttachmentInfo> before;
+    for (const std::filesystem::path& file : {docs / "plan.xhc5", byHand}) {
+        SCOPED_TRACE(file.string());
+        before[file.string()] = PapersOf(file)->attachments.at(0);
+        const std::string copy = open(file, list);
+        ASSERT_FALSE(copy.empty());
+        EXPECT_NE(copy, edited);
+        EXPECT_EQ(testsupport::ReadFile(copy), own) << "its own bytes";
+        EXPECT_FALSE(OffersWriteBack(list, false)) << "nothing to write back";
+    }
+
+    ASSERT_FALSE(open(saved, list).empty());
+    EXPECT_TRUE(OffersWriteBack(list, true));
+    RunLoop(30);
+    std::wstring stored;
+    ASSERT_TRUE(VornApp::GetAttachmentPathAt(stored, task, 0));
+    EXPECT_EQ(testsupport::ReadFile(NativePath(stored)), edit) << "the edit is stored where it was made";
+    for (const std::filesystem::path& file : {docs / "plan.xhc5", byHand}) {
+        SCOPED_TRACE(file.string());
+        CTask* papers = PapersOf(file);
+        ASSERT_NE(papers, nullptr);
+        ASSERT_EQ(papers->attachments.size(), 1u);
+        EXPECT_EQ(papers->attachments[0], before[file.string()]);
+        ASSERT_TRUE(VornApp::GetAttachmentPathAt(stored, papers, 0));
+        EXPECT_EQ(testsupport::ReadFile(NativePath(stored)), own);
+    }
+    EXPECT_TRUE(seen_.empty()) << Utf8FromWide(seen_.front());
+}
+
+// alpha.txt of the saved plan is opened and edited, and the plan is saved
+// under another name before the edit is written back. 編集ファイル更新 of
+// the plan under its new name stores the edit into its own store; the plan
+// at the old path, opened again, opens its own bytes and offers nothing to
+// write back.
+TEST_F(AttachmentSaveAsStoryTest, AnEditNotYetWrittenBackFollowsThePlanSavedUnderANewName)
+{
+    CTask* task = StartOnPapersRow();
+    ASSERT_NE(task, nullptr);
+    const std::string own = "alpha as attached.\n";
+    AttachFiles(task, {{"alpha.txt", own}});
+    QTest::keyClick(List(), Qt::Key_S, Qt::ControlModifier);
+    RunLoop(50);
+    ASSERT_FALSE(Doc()->IsModified());
+    const std::filesystem::path docs = env_.tmp / "docs";
+    const std::filesystem::path saved = env_.tmp / "other/plan.xhc5";
+    std::filesystem::create_directories(saved.parent_path());
+
+    testsupport::RecordingUrlHandler desktop({QStringLiteral("file")});
+    CAttachmentListCtrl* list = nullptr;
+    const std::string edited = OpenFirstAttachment(docs / "plan.xhc5", desktop, list);
+    ASSERT_FALSE(edited.empty());
+    const std::string edit = "alpha as edited before the plan was saved under a new name\n";
+    testsupport::WriteFile(edited, edit);
+    EXPECT_TRUE(OffersWriteBack(list, false)) << "the edit waits";
+
+    Answering(QString::fromStdString(saved.string()));
+    ASSERT_TRUE(Trigger(frame::kIdFileSaveAs));
+    RunLoop(50);
+    answers_.stop();
+    ASSERT_EQ(Doc()->GetFileInfo(task).path, WidePath(saved.string()));
+
+    Click(task);
+    list = AttachmentList();
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(OffersWriteBack(list, true)) << "the edit waits for the plan under its new name";
+    RunLoop(30);
+    std::wstring stored;
+    ASSERT_TRUE(VornApp::GetAttachmentPathAt(stored, task, 0));
+    EXPECT_EQ(NativePath(stored).rfind(std::string(env_.tmp / "other/plan(attachment)/"), 0), 0u)
+        << NativePath(stored);
+    EXPECT_EQ(testsupport::ReadFile(NativePath(stored)), edit);
+
+    OpenThroughTheMenu(docs / "plan.xhc5");
+    CTask* original = PapersOf(docs / "plan.xhc5");
+    ASSERT_NE(original, nullptr);
+    ASSERT_EQ(original->attachments.size(), 1u);
+    ASSERT_TRUE(VornApp::GetAttachmentPathAt(stored, original, 0));
+    EXPECT_EQ(testsupport::ReadFile(NativePath(stored)), own);
+    const std::string copy = OpenFirstAttachment(docs / "plan.xhc5", desktop, list);
+    ASSERT_FALSE(copy.empty());
+    EXPECT_EQ(testsupport::ReadFile(copy), own) << "its own bytes";
+    EXPECT_FALSE(OffersWriteBack(list, false)) << "nothing to write back";
+    EXPECT_TRUE(seen_.empty()) << Utf8FromWide(seen_.front());
+    EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+}
+
+// A picture and a text are attached and saved; the 添付 page shows the
+// picture's icon and preview, and its 識別番号 line names the id once, whole
+// or ending in "…" with the whole id in its tip. The stored picture is then
+// removed behind the program's back: once the user comes back to the task,
+// its row shows the missing icon and the preview no picture.
+TEST_F(AttachmentSaveAsStoryTest, ThePageShowsEachIdOnceAndAFileGoneFromTheStoreAsMissing)
+{
+    TaskPtr plan = NewPlan();
+    MakeTask(plan.get(), L"資料");
+    MakeTask(plan.get(), L"別件");
+    StartOn(plan);
+    CTask* task = Find(L"資料");
+    CTask* other = Find(L"別件");
+    ASSERT_NE(task, nullptr);
+    ASSERT_NE(other, nullptr);
+    Click(task);
+    const std::filesystem::path picture = env_.tmp / "sources/pic.png";
+    std::filesystem::create_directories(picture.parent_path());
+    QImage image(200, 100, QImage::Format_RGB32);
+    const QColor blue(40, 120, 200);
+    image.fill(blue);
+    ASSERT_TRUE(image.save(QString::fromStdString(picture.string())));
+    std::vector<std::wstring> paths = {WidePath(picture.string())};
+    testsupport::WriteFile(env_.tmp / "sources/alpha.txt", "alpha\n");
+    paths.push_back(WidePath(env_.tmp / "sources/alpha.txt"));
+    ASSERT_EQ(attach::AddFiles(*Doc(), task, paths), 2);
+    QTest::keyClick(List(), Qt::Key_S, Qt::ControlModifier);
+    RunLoop(50);
+
+    Click(task);
+    CAttachmentListCtrl* list = AttachmentList();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    auto* page = qobject_cast<QWidget*>(list->parent());
+    ASSERT_NE(page, nullptr);
+    const auto previewCentre = [page]() {
+        // The preview box: 85 × 64 at the page's lower left corner.
+        return page->grab().toImage().pixelColor(42, page->height() - 34);
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return !list->ShowsPendingIcon(0); }, 10000));
+    EXPECT_FALSE(list->ShowsMissingIcon(0));
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return previewCentre() == blue; }, 10000));
+
+    auto* identity = page->findChild<QLabel*>(QStringLiteral("value1318"));
+    ASSERT_NE(identity, nullptr);
+    ASSERT_TRUE(identity->isVisible());
+    const QString id = QString::fromStdWString(GuidToNewWString(task->attachments[0].id));
+    const QString shown = identity->text();
+    EXPECT_EQ(shown.count(id.left(8)), 1) << shown.toStdString();
+    EXPECT_LE(identity->fontMetrics().horizontalAdvance(shown), identity->width()) << shown.toStdString();
+    if (shown != id) {
+        EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+        EXPECT_EQ(identity->toolTip(), id);
+    }
+
+    std::wstring stored;
+    ASSERT_TRUE(VornApp::GetAttachmentPathAt(stored, task, 0));
+    ASSERT_EQ(::unlink(NativePath(stored).c_str()), 0);
+    Click(other);
+    Click(task);
+    list = AttachmentList();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return list->ShowsMissingIcon(0); }, 10000));
+    EXPECT_FALSE(list->ShowsMissingIcon(1));
+    EXPECT_NE(previewCentre(), blue) << "no picture of a file that is not there";
     EXPECT_TRUE(boxes_.empty()) << boxes_.front();
 }
 

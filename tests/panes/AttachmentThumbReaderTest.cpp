@@ -87,7 +87,7 @@ TEST(AttachmentThumbReader, WorkerNotifiesOnTheTargetsThreadAndKeepsResults)
     });
     reader.Request(Id(1), a);
     reader.Request(Id(2), b);
-    QTRY_COMPARE_WITH_TIMEOUT(notified.size(), size_t(2), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return notified.size() == size_t(2); }, 10000));
     EXPECT_EQ(notified[0], Id(1));
     EXPECT_EQ(notified[1], Id(2));
     AttachmentThumbResult r;

@@ -32,4 +32,25 @@ TEST(PageTexts, DateTimesShowEveryPartOrMinusOne)
     EXPECT_EQ(DateTimeDetailText(DateValue::Null()), L"-1年-1月-1日、-1:-1:-1");
 }
 
+// The identity line names the attachment once; the origin follows only
+// when it is another attachment's (one this attachment replaced).
+TEST(PageTexts, IdentityNamesTheOriginOnlyWhenItIsAnother)
+{
+    const GUID id = GuidFromText(L"861ea120-b435-2d8d-8094-9f492537b1ce");
+    const GUID other = GuidFromText(L"b1ec9a9d-509a-93ab-0f48-eba1340bffa2");
+    struct Case {
+        const char* what;
+        GUID origin;
+        const wchar_t* text;
+    };
+    const Case cases[] = {
+        {"its own origin", id, L"861ea120-b435-2d8d-8094-9f492537b1ce"},
+        {"no origin recorded", GUID_NULL, L"861ea120-b435-2d8d-8094-9f492537b1ce"},
+        {"a replaced attachment's origin", other,
+         L"861ea120-b435-2d8d-8094-9f492537b1ce (b1ec9a9d-509a-93ab-0f48-eba1340bffa2)"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IdentityDetailText(id, c.origin), c.text) << c.what;
+}
+
 } // namespace

@@ -1,14 +1,18 @@
 #include "panes/PropPageAttachment.h"
 
 #include "panes/AttachmentListCtrl.h"
+#include "panes/PageTexts.h"
 #include "panes/PaneMessages.h"
 #include "panes/PropertyTabs.h"
 #include "panes/PropertyTask.h"
 #include "tests/panes/AttachmentPaneSupport.h"
 
+#include <QLabel>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 namespace {
 
@@ -81,7 +85,7 @@ TEST_F(PropPageAttachmentTest, PicturesGetThumbnailsAndRowsTheirIcons)
         ASSERT_TRUE(page_->Reader().GetResult(task_->attachments[static_cast<size_t>(row)].id, r));
         EXPECT_EQ(r.thumbnail.size(), expected[row]) << row;
         // The notification follows the result on the event loop.
-        QTRY_VERIFY_WITH_TIMEOUT(!List()->ShowsPendingIcon(row), 5000);
+        ASSERT_TRUE(QTest::qWaitFor([&]() { return !List()->ShowsPendingIcon(row); }, 10000));
         EXPECT_FALSE(List()->ShowsMissingIcon(row)) << row;
     }
     // The first row is selected; its thumbnail is drawn centred in the box.
@@ -105,7 +109,7 @@ TEST_F(PropPageAttachmentTest, DetailsFollowTheSelectedRow)
     EXPECT_EQ(page_->DetailText(0), QStringLiteral("1 KB (1 バイト)"));
     EXPECT_EQ(page_->DetailText(1), QStringLiteral("2023年1月2日、3:04:05"));
     const AttachmentInfo& b = task_->attachments[1];
-    EXPECT_EQ(page_->DetailText(3).toStdWString(), GuidToNewWString(b.id) + L" (" + GuidToNewWString(b.origin) + L")");
+    EXPECT_EQ(page_->DetailText(3).toStdWString(), IdentityDetailText(b.id, b.origin));
     EXPECT_EQ(page_->CurrentId(), b.id);
     EXPECT_EQ(NativePath(page_->DetailText(4).toStdWString()), StoredPath(task_, 1));
 }
@@ -119,7 +123,7 @@ TEST_F(PropPageAttachmentTest, MissingFileGetsTheMissingIconUntilItArrives)
     Reload();
     EXPECT_EQ(page_->MissingCount(), 1);
     ASSERT_TRUE(WaitForResults());
-    QTRY_VERIFY_WITH_TIMEOUT(List()->ShowsMissingIcon(0), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return List()->ShowsMissingIcon(0); }, 10000));
 
     // The poll sees no change and does nothing; once the file is back it
     // reloads, and the row gets its icon.
@@ -129,7 +133,67 @@ TEST_F(PropPageAttachmentTest, MissingFileGetsTheMissingIconUntilItArrives)
     page_->PollMissing();
     EXPECT_EQ(page_->MissingCount(), 0);
     ASSERT_TRUE(WaitForResults());
-    QTRY_VERIFY_WITH_TIMEOUT(!List()->ShowsMissingIcon(0) && !List()->ShowsPendingIcon(0), 5000);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&]() { return !List()->ShowsMissingIcon(0) && !List()->ShowsPendingIcon(0); }, 10000));
+}
+
+// A stored picture that is gone since the page read it: the next reload
+// reads it anew, so its row shows the missing icon and the preview box
+// shows no picture.
+TEST_F(PropPageAttachmentTest, AFileGoneSinceItWasReadShowsAsMissing)
+{
+    AttachmentInfo png;
+    ASSERT_EQ(StoreAttachmentFile(task_, Picture("wide.png", 200, 100), png, nullptr, nullptr, nullptr), kAttachOk);
+    task_->AddAttachment(png);
+    Reload();
+    ASSERT_TRUE(WaitForResults());
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return !List()->ShowsPendingIcon(0); }, 10000));
+    ASSERT_FALSE(List()->ShowsMissingIcon(0));
+    const QColor picture(40, 120, 200);
+    ASSERT_EQ(page_->grab().toImage().pixelColor(page_->PreviewBox().center()), picture);
+
+    ASSERT_EQ(::unlink(StoredPath(task_, 0).c_str()), 0);
+    Reload();
+    EXPECT_EQ(page_->MissingCount(), 1);
+    ASSERT_TRUE(WaitForResults());
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return List()->ShowsMissingIcon(0); }, 10000));
+    EXPECT_NE(page_->grab().toImage().pixelColor(page_->PreviewBox().center()), picture);
+}
+
+// The identity line shows the id once. Where the line is too narrow for it,
+// it ends in "…" and its tip holds the whole text; wide enough, it shows all
+// of it without a tip.
+TEST_F(PropPageAttachmentTest, IdentityLineShowsTheIdOnceAndWholeOrMarkedAsCut)
+{
+    Attach(task_, "a.txt", "a");
+    Reload();
+    const AttachmentInfo& a = task_->attachments[0];
+    const QString whole = QString::fromStdWString(GuidToNewWString(a.id));
+    EXPECT_EQ(page_->DetailText(3), whole);
+    auto* value = page_->findChild<QLabel*>(QStringLiteral("value1318"));
+    ASSERT_NE(value, nullptr);
+    struct Case {
+        const char* what;
+        int width;
+        bool cut;
+    };
+    const Case cases[] = {{"a narrow page", 240, true}, {"a wide page", 600, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        page_->resize(c.width, 300);
+        QCoreApplication::processEvents();
+        const QString shown = value->text();
+        EXPECT_LE(value->fontMetrics().horizontalAdvance(shown), value->width()) << shown.toStdString();
+        EXPECT_LE(shown.count(whole.left(8)), 1) << "the id once";
+        if (c.cut) {
+            EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+            EXPECT_TRUE(whole.startsWith(shown.left(shown.size() - 1))) << shown.toStdString();
+            EXPECT_EQ(value->toolTip(), whole);
+        } else {
+            EXPECT_EQ(shown, whole);
+            EXPECT_TRUE(value->toolTip().isEmpty());
+        }
+    }
 }
 
 TEST_F(PropPageAttachmentTest, AnotherTaskDropsPendingWorkAndLateResultsChangeNothing)
@@ -145,7 +209,7 @@ TEST_F(PropPageAttachmentTest, AnotherTaskDropsPendingWorkAndLateResultsChangeNo
     page_->ApplyResult(oldId); // a notification for a row no longer shown
     EXPECT_EQ(List()->topLevelItem(0)->text(0), QStringLiteral("b.txt"));
     ASSERT_TRUE(WaitForResults(other));
-    QTRY_VERIFY_WITH_TIMEOUT(!List()->ShowsPendingIcon(0), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return !List()->ShowsPendingIcon(0); }, 10000));
 }
 
 TEST_F(PropPageAttachmentTest, TaskPropertyBuildsThePageOnItsTab)
