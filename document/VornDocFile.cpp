@@ -243,10 +243,24 @@ bool CVornDoc::OnOpenDocument(const std::wstring& path)
     if (!oneTime.empty() && path.compare(0, oneTime.size(), oneTime) == 0)
         return false;
 
-    // A file that does not open leaves the selection where it was, so that
-    // the title, the rows and the panes go on naming one current file.
+    // An open that opens nothing leaves the current file and the selection
+    // where they were, so that the title, the rows, the panes and the file
+    // commands go on naming one current file: also while nothing is
+    // selected, when the title names the file that was current last.
     const std::vector<TaskPtr> selectedBefore(selection.begin(), selection.end());
-    const auto reselect = [this, &selectedBefore]() {
+    CTask* const currentBefore = current_file;
+    const std::wstring pathBefore = path_name_;
+    const std::wstring titleBefore = title_;
+    const bool readOnlyBefore = current_file_read_only;
+    const bool modifiedBefore = modified_;
+    const auto reselect = [&]() {
+        if (currentBefore == nullptr || CheckFileInfo(currentBefore)) {
+            current_file = currentBefore;
+            current_file_read_only = readOnlyBefore;
+            path_name_ = pathBefore;
+            title_ = titleBefore;
+            SetModifiedFlag(modifiedBefore);
+        }
         for (const TaskPtr& task : selectedBefore)
             if (CTask* file = GetFileNode(task.get());
                 file != nullptr && file->parent == root.get() && CheckFileInfo(file))
@@ -269,6 +283,7 @@ bool CVornDoc::OnOpenDocument(const std::wstring& path)
         return false;
     }
     if (title == kRecyclerName) {
+        reselect();
         if (announce)
             AnnounceTasksChanged();
         return true;
