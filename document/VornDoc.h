@@ -80,6 +80,9 @@ public:
     // the [Restore] entries) and the files the end of the last session kept
     // (ReopenKeptFiles), applies the auto-close settings, sets
     // program_ready when no delayed sync waits, and drops the undo history.
+    // The start ends with one file current and selected whenever a file is
+    // open: the file that was current before (the command line's), else
+    // the reopened kept file that became current, else the first open file.
     void OpenStartup();
     // The start-up list: the sample file on the first start, "ReadMe.xhc5"
     // after an update, then the [Restore] entries ("00".. at most 64; bare

@@ -1,7 +1,9 @@
 // One current file in the running program: the title, the selection, the
 // property pane and the file commands name the same file, and the title
-// marks it "*" whenever it differs from its copy on disk. Told while a save
-// that asks for a name waits in its file chooser.
+// marks it "*" whenever it differs from its copy on disk. Told after a start
+// without a file of its own (the files of the last session, a file the
+// last session kept), after a start whose recurring tasks changed the file,
+// and while a save that asks for a name waits in its file chooser.
 #define VORN_INSTANCE_WORKER ""
 #include "tests/frame/FrameTestSupport.h"
 #include "tests/frame/PlanStorySupport.h"
@@ -109,6 +111,121 @@ protected:
             EXPECT_TRUE(Enabled(id)) << "command " << id << " is disabled";
     }
 };
+
+// ---- a start without a file of its own ---------------------------------------------
+
+// The program started from the desktop's menu, without a file: the files
+// of the last session open, and the first of them is the current file,
+// named alike by the title, the selection, the file page and the file
+// commands. So too when the last file of the list is gone (its failed open
+// does not leave its own name in the title).
+struct RestartCase {
+    const char* name;
+    bool second_exists;
+};
+
+const RestartCase kRestartCases[] = {
+    {"both_files_open_again", true},
+    {"the_last_file_is_gone", false},
+};
+
+class StartWithoutAFileStoryTest : public CurrentFileStoryTest, public ::testing::WithParamInterface<RestartCase> {};
+
+TEST_P(StartWithoutAFileStoryTest, EndsOnTheFirstFileOfTheLastSession)
+{
+    const RestartCase& c = GetParam();
+    Install();
+    const std::string plan = WriteSmallPlan("plan.xhc5", L"見積書");
+    const std::string notes = env_.tmp / "docs/notes.xhc5";
+    if (c.second_exists)
+        WriteSmallPlan("notes.xhc5", L"メモ");
+    env_.WriteCurrentSettings({{L"Restore", {L"Count", L"2"}},
+                               {L"Restore", {L"00", shelltest::W(plan)}},
+                               {L"Restore", {L"01", shelltest::W(notes)}}});
+    ASSERT_NO_FATAL_FAILURE(Launch(""));
+    ASSERT_EQ(FileNamed(L"notes") != nullptr, c.second_exists);
+    ExpectOneCurrentFile(FileNamed(L"plan"), QStringLiteral("plan.xhc5"), QStringLiteral("plan.xhc5"));
+    EXPECT_FALSE(Frame()->windowTitle().contains(QStringLiteral(" *")));
+    EXPECT_EQ(boxes_, std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Sessions, StartWithoutAFileStoryTest, ::testing::ValuesIn(kRestartCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A file the end of the last session kept (a file never saved) opens as the
+// only file: it is current and selected, and the property pane shows its
+// file page (no task page whose name box would rename the file node behind
+// the title's back).
+TEST_F(CurrentFileStoryTest, AKeptFileReopenedAloneShowsItsFilePage)
+{
+    Install();
+    const std::string folder = env_.Settings("unsaved");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    testsupport::WriteTaskFile(shelltest::W(folder + "/00 会議メモ.xhc5"), {L"議題"});
+    ASSERT_NO_FATAL_FAILURE(Launch(""));
+    CTask* kept = FileNamed(L"会議メモ");
+    ASSERT_NE(kept, nullptr);
+    // A file never saved has no file name to show on its page.
+    ExpectOneCurrentFile(kept, QStringLiteral("会議メモ *"), QString());
+    for (auto* name : Frame()->Pane(FramePane::Property)->findChildren<QLineEdit*>(QStringLiteral("edit1196")))
+        EXPECT_TRUE(name->isReadOnly());
+    // The start said which file it reopened.
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_NE(boxes_[0].find("会議メモ"), std::string::npos) << boxes_[0];
+}
+
+// A start whose recurring tasks were made in the file: the file differs
+// from its copy on disk at once, and the title says so without a click,
+// whether the file was named on the command line or came back from the
+// last session.
+struct RecurringCase {
+    const char* name;
+    bool named; // on the command line; else reopened from the last session
+};
+
+const RecurringCase kRecurringCases[] = {
+    {"named_on_the_command_line", true},
+    {"from_the_last_session", false},
+};
+
+class RecurringStartStoryTest : public CurrentFileStoryTest, public ::testing::WithParamInterface<RecurringCase> {};
+
+TEST_P(RecurringStartStoryTest, TheTitleMarksTheChangedFile)
+{
+    const RecurringCase& c = GetParam();
+    TaskPtr file = NewPlan();
+    CTask* folder = MakeTask(file.get(), L"定例", true);
+    MakeTask(folder, L"前回の会議");
+    ReservationRule rule;
+    rule.name = L"日次会議";
+    rule.dm = 3; // every day from 1 January 2024
+    rule.w = 20240101;
+    rule.n = 1;
+    rule.a = 0;
+    DateValue yesterday = DateValue::Today();
+    yesterday.SetValue(DateValue::FromLinear(DateValue::ToLinear(yesterday.Value()) - 1.0));
+    rule.next = yesterday;
+    folder->SetReservationRule(-1, rule);
+    Install();
+    plan_ = env_.tmp / "docs/plan.xhc5";
+    ASSERT_TRUE(WritePlan(plan_, file));
+    if (!c.named)
+        env_.WriteCurrentSettings({{L"Restore", {L"Count", L"1"}}, {L"Restore", {L"00", shelltest::W(plan_)}}});
+    ASSERT_NO_FATAL_FAILURE(Launch(c.named ? plan_ : std::string()));
+    CTask* plan = FileNamed(L"plan");
+    ASSERT_NE(plan, nullptr);
+    ASSERT_NE(Find(L"日次会議"), nullptr) << "no recurring task was made";
+    const OpenFileInfo& record = Doc()->GetFileInfo(plan);
+    ASSERT_NE(record.changes, record.saved_changes) << "the story needs a file changed by the start";
+    RunLoop(100);
+    EXPECT_TRUE(Frame()->windowTitle().startsWith(QStringLiteral("plan.xhc5 * - ")))
+        << Frame()->windowTitle().toStdString();
+    EXPECT_EQ(Doc()->current_file, plan);
+    EXPECT_TRUE(Enabled(frame::kIdFileSave));
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, RecurringStartStoryTest, ::testing::ValuesIn(kRecurringCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- a save that asks for a name -------------------------------------------------------
 
