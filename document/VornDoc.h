@@ -729,7 +729,10 @@ public:
     void SetModifiedFlag(bool modified);
     bool IsModified() const { return modified_; }
     const std::wstring& GetPathName() const { return path_name_; }
-    const std::wstring& GetTitle() const { return title_; }
+    // The title of the current file: a file never saved is called by its
+    // node's name as it stands (the list names a new file after New);
+    // otherwise the title kept since the file became current or was saved.
+    std::wstring GetTitle() const;
     void SetPathName(const std::wstring& path) { path_name_ = path; }
     void SetTitle(const std::wstring& title) { title_ = title; }
 

@@ -2,8 +2,9 @@
 // property pane and the file commands name the same file, and the title
 // marks it "*" whenever it differs from its copy on disk. Told after a start
 // without a file of its own (the files of the last session, a file the
-// last session kept), after a start whose recurring tasks changed the file,
-// and while a save that asks for a name waits in its file chooser.
+// last session kept), after a new file is named in the list, after a start
+// whose recurring tasks changed the file, and while a save that asks for a
+// name waits in its file chooser.
 #define VORN_INSTANCE_WORKER ""
 #include "tests/frame/FrameTestSupport.h"
 #include "tests/frame/PlanStorySupport.h"
@@ -172,6 +173,31 @@ TEST_F(CurrentFileStoryTest, AKeptFileReopenedAloneShowsItsFilePage)
     // The start said which file it reopened.
     ASSERT_EQ(boxes_.size(), 1u);
     EXPECT_NE(boxes_[0].find("会議メモ"), std::string::npos) << boxes_[0];
+}
+
+// A new file is named in the list's editor right after File > 新規作成; a
+// file never saved is called by that name, so the title names it as the
+// tree does, and its Save As offers that name.
+TEST_F(CurrentFileStoryTest, ANewFileNamedInTheListIsNamedSoInTheTitle)
+{
+    TaskPtr plan = NewPlan();
+    MakeTask(plan.get(), L"見積書");
+    ASSERT_NO_FATAL_FAILURE(StartOn(plan));
+    ASSERT_TRUE(Trigger(frame::kIdFileNew));
+    CTask* fresh = Doc()->current_file;
+    ASSERT_NE(fresh, nullptr);
+    ASSERT_TRUE(Frame()->windowTitle().startsWith(QStringLiteral("無題ファイル * - ")))
+        << Frame()->windowTitle().toStdString();
+    CDlgEditValuePopup& popup = List()->EditPopup();
+    ASSERT_TRUE(popup.IsOpen()) << "the new file's name is not being edited";
+    QLineEdit* editor = popup.TextEditor();
+    editor->selectAll();
+    editor->insert(QStringLiteral("会議メモ"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    RunLoop(50);
+    ASSERT_EQ(fresh->name, L"会議メモ");
+    ExpectOneCurrentFile(fresh, QStringLiteral("会議メモ *"), QString());
+    EXPECT_EQ(boxes_, std::vector<std::string>{});
 }
 
 // A start whose recurring tasks were made in the file: the file differs
