@@ -227,6 +227,14 @@ void CVornDoc::OpenStartup()
     for (const TaskPtr& child : root->children)
         if (named && child.get() == named)
             current = child.get();
+    // Without a file of its own the start ends on a file all the same: the
+    // one the kept files made current, else the first open file. The
+    // title, the rows, the panes and the file commands then name it.
+    if (!current && current_file && CheckFileInfo(current_file) && !IsInRecycler(current_file))
+        current = current_file;
+    for (const TaskPtr& child : root->children)
+        if (!current && child->type != L"recycler" && CheckFileInfo(child.get()))
+            current = child.get();
     if (current) {
         ClearSelection();
         current_file = nullptr; // the title and the path are its own again

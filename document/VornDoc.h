@@ -83,6 +83,9 @@ public:
     // the [Restore] entries) and the files the end of the last session kept
     // (ReopenKeptFiles), applies the auto-close settings, sets
     // program_ready when no delayed sync waits, and drops the undo history.
+    // The start ends with one file current and selected whenever a file is
+    // open: the file that was current before (the command line's), else
+    // the reopened kept file that became current, else the first open file.
     void OpenStartup();
     // The start-up list: the sample file on the first start, "ReadMe.xhc5"
     // after an update, then the [Restore] entries ("00".. at most 64; bare
@@ -360,25 +363,25 @@ public:
     // What a save of the node with the record does (merge, sync, upload;
     // the mobile digest is the transfer layer's to decide).
     void DecideSaveSwitches(const OpenFileInfo& record, CTask* node, SaveSwitches& switches);
-    // Saves the current file to the path after the duplicate-path and
-    // portable-location checks; every refusal and failure shows its box.
-    // True only when the file was saved.
+    // Saves the file (null: the current file) to the path after the
+    // duplicate-path and portable-location checks; every refusal and
+    // failure shows its box. True only when the file was saved.
     bool OnSaveDocument(const std::wstring& path);
-    // The Save command: to the current path when that file exists and the
-    // title still matches it, otherwise through Save As. True when saved;
-    // on false path name and title are as before.
-    bool DoFileSave();
+    bool OnSaveDocument(CTask* node, const std::wstring& path);
+    // The Save command for the file: to its path when that file exists and
+    // the title still matches it, otherwise through Save As. Without a file
+    // it saves the current file, starting from the document's path name and
+    // title; a file given starts from its own path and name. The path name
+    // and title change only when Save As saved (OnFileSaveAs). No file
+    // becomes current.
+    bool DoFileSave(CTask* node = nullptr);
     void OnFileSave();
-    // DoFileSave for `node` while no file is current (nothing selected; the
-    // window's title still names `node`, the file current last): the save
-    // runs with `node` as the current file, its path and title; afterwards
-    // no file is current again and the path and title are those the save
-    // left. For the current file itself it is DoFileSave; false for another
-    // file while one is current, or a node that is not open.
-    bool SaveFileAsCurrent(CTask* node);
-    // Save As: the host asks for the path (the current folder and title
-    // offered); the file is saved as a new copy with fresh identities.
-    bool OnFileSaveAs();
+    // Save As of the file (null: the current file): the host asks for the
+    // path (the file's folder and title offered); the file is saved as a
+    // new copy with fresh identities. Once saved, the document's path name
+    // and title name the new file when it is the current file or no file
+    // is current. No file becomes current.
+    bool OnFileSaveAs(CTask* node = nullptr);
     // The question for one file before it closes (the bin is saved without
     // asking). False when the user cancels or a save fails.
     bool SaveModified(CTask* node);
@@ -752,7 +755,10 @@ public:
     void SetModifiedFlag(bool modified);
     bool IsModified() const { return modified_; }
     const std::wstring& GetPathName() const { return path_name_; }
-    const std::wstring& GetTitle() const { return title_; }
+    // The title of the current file: a file never saved is called by its
+    // node's name as it stands (the list names a new file after New);
+    // otherwise the title kept since the file became current or was saved.
+    std::wstring GetTitle() const;
     void SetPathName(const std::wstring& path) { path_name_ = path; }
     void SetTitle(const std::wstring& title) { title_ = title; }
 

@@ -243,10 +243,24 @@ bool CVornDoc::OnOpenDocument(const std::wstring& path)
     if (!oneTime.empty() && path.compare(0, oneTime.size(), oneTime) == 0)
         return false;
 
-    // A file that does not open leaves the selection where it was, so that
-    // the title, the rows and the panes go on naming one current file.
+    // An open that opens nothing leaves the current file and the selection
+    // where they were, so that the title, the rows, the panes and the file
+    // commands go on naming one current file: also while nothing is
+    // selected, when the title names the file that was current last.
     const std::vector<TaskPtr> selectedBefore(selection.begin(), selection.end());
-    const auto reselect = [this, &selectedBefore]() {
+    CTask* const currentBefore = current_file;
+    const std::wstring pathBefore = path_name_;
+    const std::wstring titleBefore = title_;
+    const bool readOnlyBefore = current_file_read_only;
+    const bool modifiedBefore = modified_;
+    const auto reselect = [&]() {
+        if (currentBefore == nullptr || CheckFileInfo(currentBefore)) {
+            current_file = currentBefore;
+            current_file_read_only = readOnlyBefore;
+            path_name_ = pathBefore;
+            title_ = titleBefore;
+            SetModifiedFlag(modifiedBefore);
+        }
         for (const TaskPtr& task : selectedBefore)
             if (CTask* file = GetFileNode(task.get());
                 file != nullptr && file->parent == root.get() && CheckFileInfo(file))
@@ -269,6 +283,7 @@ bool CVornDoc::OnOpenDocument(const std::wstring& path)
         return false;
     }
     if (title == kRecyclerName) {
+        reselect();
         if (announce)
             AnnounceTasksChanged();
         return true;
@@ -533,12 +548,18 @@ bool CVornDoc::SaveDocument(CTask* node, const std::wstring& pathIn)
     return true;
 }
 
-bool CVornDoc::OnSaveDocument(const std::wstring& path)
+bool CVornDoc::OnSaveDocument(const std::wstring& path) { return OnSaveDocument(nullptr, path); }
+
+bool CVornDoc::OnSaveDocument(CTask* node, const std::wstring& path)
 {
     ScopeTrace trace(DocumentLog(), "CVornDoc::OnSaveDocument");
+    if (!node)
+        node = current_file;
+    if (!node || !CheckFileInfo(node))
+        return false;
     DocumentHost* host = GetDocumentHost();
-    const OpenFileInfo& current = CurrentFileInfo();
-    if (IsPathOfOpenFile(path) && !IsSameFilePath(current.path, path)) {
+    const OpenFileInfo& saved = GetFileInfo(node);
+    if (IsPathOfOpenFile(path) && !IsSameFilePath(saved.path, path)) {
         host->HideSplash();
         ShowSystemMessageBox(kSaveFailedCaption,
                              Format(L"既に開かれているファイルのパス名と重複しています。\n名前をつけて保存コマンドは使用でき"
@@ -566,7 +587,7 @@ bool CVornDoc::OnSaveDocument(const std::wstring& path)
         }
     }
     save_error = 0;
-    if (!SaveDocument(nullptr, path)) {
+    if (!SaveDocument(node, path)) {
         host->HideSplash();
         ShowSystemMessageBox(kSaveFailedCaption,
                              Format(L"ファイルの保存が正しく完了しませんでした。\n\"%s\"", path) +
@@ -577,48 +598,56 @@ bool CVornDoc::OnSaveDocument(const std::wstring& path)
     return true;
 }
 
-bool CVornDoc::OnFileSaveAs()
+bool CVornDoc::OnFileSaveAs(CTask* node)
 {
     ScopeTrace trace(DocumentLog(), "CVornDoc::OnFileSaveAs");
-    if (!current_file)
+    if (!node)
+        node = current_file;
+    if (!node || !CheckFileInfo(node))
         return false;
     if (unattended) {
         if (app::logfile* log = DocumentLog())
-            log->write("Save As: nobody to name %s", Cp932FromWide(current_file->name).c_str());
+            log->write("Save As: nobody to name %s", Cp932FromWide(node->name).c_str());
         return false;
     }
-    const std::wstring before = path_name_;
-    const std::wstring beforeTitle = title_;
-    const std::wstring& currentPath = CurrentFileInfo().path;
-    const std::wstring suggested = currentPath.empty() ? folders::DataFolder() + current_file->name
+    // The title names the file while it is current, or while none is (the
+    // frame saves the file the title names then).
+    const bool titled = node == current_file || current_file == nullptr;
+    const std::wstring currentPath = GetFileInfo(node).path;
+    const std::wstring suggested = currentPath.empty() ? folders::DataFolder() + node->name
                                                         : GetPathFolder(currentPath) + GetPathTitle(currentPath);
     save_as_active = true;
     const std::wstring chosen = GetDocumentHost()->ChooseSavePath(suggested);
-    const bool saved = !chosen.empty() && OnSaveDocument(chosen);
+    const bool saved = !chosen.empty() && OnSaveDocument(node, chosen);
     save_as_active = false;
     if (saved) {
-        path_name_ = chosen;
-        title_ = GetPathFileName(chosen);
+        if (titled) {
+            path_name_ = chosen;
+            title_ = GetPathFileName(chosen);
+        }
         GetDocumentHost()->AddRecentFile(chosen);
-    } else {
-        path_name_ = before;
-        title_ = beforeTitle;
     }
     GetDocumentHost()->NotifySelectionChanged(nullptr);
     return saved;
 }
 
-bool CVornDoc::DoFileSave()
+bool CVornDoc::DoFileSave(CTask* node)
 {
     ScopeTrace trace(DocumentLog(), "CVornDoc::DoFileSave");
-    if (!current_file)
+    // Without a file: the current file, from the document's path name and
+    // title, which describe it (a title changed since saves under the new
+    // name). A file given starts from its own path and name.
+    const bool fromDocument = node == nullptr;
+    if (!node)
+        node = current_file;
+    if (!node || !CheckFileInfo(node))
         return false;
-    const std::wstring before = path_name_;
-    const std::wstring beforeTitle = title_;
-    const std::wstring& recordPath = CurrentFileInfo().path;
-    std::wstring target = path_name_;
-    if (!target.empty() && GetPathFileName(target) != title_ && GetPathTitle(target) != title_)
-        target = recordPath.empty() ? std::wstring() : GetPathFolder(recordPath) + GetPathTitle(title_) + L".xhc5";
+    const std::wstring recordPath = GetFileInfo(node).path;
+    const std::wstring pathName = fromDocument ? path_name_ : recordPath;
+    const std::wstring title = fromDocument ? title_ : recordPath.empty() ? node->name : GetPathFileName(recordPath);
+    std::wstring target = pathName;
+    if (!target.empty() && GetPathFileName(target) != title && GetPathTitle(target) != title)
+        target = recordPath.empty() ? std::wstring() : GetPathFolder(recordPath) + GetPathTitle(title) + L".xhc5";
     bool saved = false;
     struct stat st {};
     const std::string native = NativePath(target);
@@ -627,15 +656,11 @@ bool CVornDoc::DoFileSave()
     // save fails at once with the box that names the cause, rather than
     // turning silently into Save As. Only a file opened read-only goes to
     // Save As.
-    const bool writableFile = existing && CurrentFileInfo().writable;
+    const bool writableFile = existing && GetFileInfo(node).writable;
     if (writableFile)
-        saved = OnSaveDocument(target);
+        saved = OnSaveDocument(node, target);
     else
-        saved = OnFileSaveAs();
-    if (!saved) {
-        path_name_ = before;
-        title_ = beforeTitle;
-    }
+        saved = OnFileSaveAs(node);
     return saved;
 }
 
@@ -643,27 +668,6 @@ void CVornDoc::OnFileSave()
 {
     ScopeTrace trace(DocumentLog(), "CVornDoc::OnFileSave");
     DoFileSave();
-}
-
-bool CVornDoc::SaveFileAsCurrent(CTask* node)
-{
-    ScopeTrace trace(DocumentLog(), "CVornDoc::SaveFileAsCurrent");
-    if (node != nullptr && node == current_file)
-        return DoFileSave();
-    const auto found = node != nullptr ? file_infos.find(node) : file_infos.end();
-    if (current_file != nullptr || found == file_infos.end())
-        return false;
-    const bool rememberedReadOnly = current_file_read_only;
-    const std::wstring path = found->second.path;
-    current_file = node;
-    current_file_read_only = IsTaskReadOnly(node);
-    path_name_ = path;
-    title_ = path.empty() ? node->name : GetPathFileName(path);
-    const bool saved = DoFileSave();
-    // Nothing is selected still: no file is current, as before the save.
-    current_file = nullptr;
-    current_file_read_only = rememberedReadOnly;
-    return saved;
 }
 
 bool CVornDoc::IsAutoSaveEnabled()
@@ -706,22 +710,16 @@ CVornDoc::ModifiedAnswer CVornDoc::AskSaveModified(CTask* node, const SaveStarte
             NoteDeclinedChanges(node);
         return ModifiedAnswer::kAnswered;
     }
-    // The Save command for the node as if it were the current file; the
-    // current file, path and title are as before afterwards.
+    // The Save command for the node; the title keeps naming the file it
+    // named (a Save As of another file does not rename it).
     auto core = [this, node]() {
-        CTask* const rememberedFile = current_file;
+        if (!CheckFileInfo(node))
+            return false;
+        if (node == current_file)
+            return DoFileSave(node);
         const std::wstring rememberedPath = path_name_;
         const std::wstring rememberedTitle = title_;
-        bool saved = false;
-        auto found = file_infos.find(node);
-        if (found != file_infos.end()) {
-            const std::wstring path = found->second.path;
-            current_file = node;
-            path_name_ = path;
-            title_ = path.empty() ? node->name : GetPathFileName(path);
-            saved = DoFileSave();
-        }
-        current_file = rememberedFile;
+        const bool saved = DoFileSave(node);
         path_name_ = rememberedPath;
         title_ = rememberedTitle;
         return saved;

@@ -66,6 +66,16 @@ bool CVornDoc::SelectTask(CTask* task)
     return opened;
 }
 
+std::wstring CVornDoc::GetTitle() const
+{
+    if (current_file != nullptr) {
+        const auto record = file_infos.find(current_file);
+        if (record != file_infos.end() && record->second.path.empty())
+            return current_file->name;
+    }
+    return title_;
+}
+
 bool CVornDoc::RemoveSelectedTask(CTask* task)
 {
     auto it = std::find(selection.begin(), selection.end(), task);
@@ -80,6 +90,8 @@ void CVornDoc::ClearSelection()
 {
     if (!selection.empty())
         ++selection_version;
+    // The title goes on naming the file as it is called now.
+    title_ = GetTitle();
     current_file = nullptr;
     selection.clear();
 }

@@ -476,16 +476,14 @@ void MainFrame::Cmd(int id)
                     node,
                     [this, node, notices]() {
                         *notices = router_.TaskNoticeCount();
-                        CTask* const current = doc_->current_file;
-                        return current == nullptr || current == node ? doc_->SaveFileAsCurrent(node)
-                                                                     : doc_->SaveDocument(node, L"");
+                        return doc_->DoFileSave(node == doc_->current_file ? nullptr : node);
                     },
                     [this, notices](bool) { AfterSaveCommand(*notices); }))
                 break;
-            if (id == kIdFileSave && node != nullptr && node != doc_->current_file)
-                doc_->SaveFileAsCurrent(node);
-            else if (id == kIdFileSave)
-                doc_->OnFileSave();
+            // The current file saves from the document's path name and
+            // title, another from its own.
+            if (id == kIdFileSave)
+                doc_->DoFileSave(node == doc_->current_file ? nullptr : node);
             else
                 doc_->OnFileSaveAs();
             AfterSaveCommand(*notices);

@@ -241,14 +241,20 @@ public:
     // at the session manager's request (AskBeforeSessionEnd) is left as it
     // is. A synchronised file written so is then saved again in steps, with
     // the merge of its server copy and the upload, the close waiting for
-    // it, until eight seconds after the end began; what still waits for
-    // the server then is given up. The close then goes on as an exit;
+    // it, until eight seconds after the end began (or after the session
+    // manager's request, when that began the transfers); what still waits
+    // for the server then is given up. The close then goes on as an exit;
     // `closed` runs once it has been accepted.
     void CloseUnattended(std::function<void()> closed);
     // The session manager's request to commit data, with the user there to
     // answer: the close's question for each changed file, without closing.
     // False when the user cancelled (or a save failed): the session should
-    // not end. A file answered いいえ is remembered with its changes.
+    // not end. A file answered いいえ is remembered with its changes. A file
+    // answered はい is written at once without the Internet, as
+    // CloseUnattended writes it; a synchronised one is then saved again in
+    // steps with its server copy, the window going on, until eight seconds
+    // after the request; what still waits for the server then is given up
+    // (the next save takes the changes up).
     bool AskBeforeSessionEnd();
 
 protected:
@@ -323,6 +329,10 @@ private:
     // transfers; and whether a file's tasks were kept then, as they stand.
     void WriteFilesAtSessionEnd();
     bool KeptAtSessionEnd(CTask* node) const;
+    // The server copies of the files the session manager's request wrote,
+    // one save run after another, while the session goes on; the bound is
+    // lifted once they are done.
+    void RunSessionUploads();
     // Runs the command once the event loop turns (through its action, or the
     // tests' sink); `agreed`: the user has just said yes to what it does, so
     // it asks no question of its own (the bin's emptying).
@@ -403,6 +413,9 @@ private:
     bool session_files_written_ = false;
     std::map<const CTask*, int32_t> kept_changes_;
     std::deque<CTask*> session_uploads_;
+    // Until when the transfers of the session's end may wait for the
+    // server (TickCountMs; 0: no end under way).
+    uint64_t session_transfer_deadline_ = 0;
     // Files the idle auto-save still has to save, and opens that wait for
     // the running save.
     std::deque<CTask*> auto_save_queue_;

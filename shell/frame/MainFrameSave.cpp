@@ -104,6 +104,7 @@ void MainFrame::OnSaveStep()
     }
     for (const std::wstring& path : std::exchange(opens_after_save_, {}))
         OpenDocumentFile(path);
+    RunSessionUploads();
     RunAutoSaveQueue();
 }
 
@@ -253,7 +254,11 @@ void MainFrame::CloseUnattended(std::function<void()> closed)
         // its file itself; the close waits for it.
         if (!doc_->IsSaveCoreRunning())
             WriteFilesAtSessionEnd();
-        doc_->LimitSaveTransfers(TickCountMs() + kSessionEndTransferMs);
+        // The bound runs from the session manager's request to save, when
+        // that began the transfers.
+        if (session_transfer_deadline_ == 0)
+            session_transfer_deadline_ = TickCountMs() + kSessionEndTransferMs;
+        doc_->LimitSaveTransfers(session_transfer_deadline_);
     }
     // A save that runs now ends first; the close follows it (OnSaveStep).
     close();
@@ -291,18 +296,67 @@ bool MainFrame::AskBeforeSessionEnd()
     // A running save or a close on its way asks its own questions.
     if (doc_ == nullptr || closing_ || IsSaving() || unattended_close_)
         return true;
+    // As at the end without anybody there: a file answered はい is written
+    // at once, before anything goes to the server, so that the end that
+    // follows finds every change on disk; the synchronised ones then take
+    // their server copies in steps, the window going on, within the
+    // session's bound.
+    std::deque<CTask*> transfers;
     for (CTask* node : doc_->BeginCloseQuestions()) {
         if (!doc_->CheckFileInfo(node))
             continue;
-        if (doc_->AskSaveModified(node, {}) == CVornDoc::ModifiedAnswer::kRefused) {
+        const OpenFileInfo& before = doc_->GetFileInfo(node);
+        const bool changed = before.changes != before.saved_changes;
+        SaveSwitches switches;
+        doc_->DecideSaveSwitches(before, node, switches);
+        doc_->local_save_only = true;
+        const CVornDoc::ModifiedAnswer answer = doc_->AskSaveModified(node, {});
+        doc_->local_save_only = false;
+        if (answer == CVornDoc::ModifiedAnswer::kRefused) {
             declined_changes_.clear();
             return false;
         }
+        if (!doc_->CheckFileInfo(node))
+            continue;
         const OpenFileInfo& record = doc_->GetFileInfo(node);
         if (record.changes != record.saved_changes)
             declined_changes_[node] = record.changes;
+        else if (changed && switches.sync)
+            transfers.push_back(node);
+    }
+    if (!transfers.empty()) {
+        session_uploads_.insert(session_uploads_.end(), transfers.begin(), transfers.end());
+        session_transfer_deadline_ = TickCountMs() + kSessionEndTransferMs;
+        doc_->LimitSaveTransfers(session_transfer_deadline_);
+        RunSessionUploads();
     }
     return true;
+}
+
+void MainFrame::RunSessionUploads()
+{
+    // The close at the end of the session takes them on itself.
+    if (doc_ == nullptr || unattended_close_ || closing_)
+        return;
+    while (!session_uploads_.empty() && !IsSaving()) {
+        CTask* node = session_uploads_.front();
+        session_uploads_.pop_front();
+        if (!doc_->CheckFileInfo(node))
+            continue;
+        if (doc_->IsSaveTransferTimeOver()) {
+            Trace("the session's end leaves the server copies as they are");
+            session_uploads_.clear();
+            break;
+        }
+        if (StartFrameSave(node, [this, node]() { return doc_->SaveDocument(node, L""); }, {}))
+            return;
+    }
+    // The session went on: the next saves wait for the server as long as
+    // they need.
+    if (session_uploads_.empty() && !IsSaving() && session_transfer_deadline_ != 0) {
+        session_transfer_deadline_ = 0;
+        doc_->LimitSaveTransfers(0);
+    }
 }
 
 bool MainFrame::DeclinedAtSessionEnd(CTask* node) const

@@ -204,7 +204,8 @@ TEST_F(VornDocFileTest, FutureSaveMomentAsksBeforeOpening)
 }
 
 // The start-up list opens the files of the last run that still exist,
-// without selecting them one by one.
+// without selecting them one by one; once they are open, the first of them
+// is the current file.
 TEST_F(VornDocFileTest, StartupOpensTheRestoreList)
 {
     const std::wstring a = dir_.wfile("a.xhc5");
@@ -221,7 +222,9 @@ TEST_F(VornDocFileTest, StartupOpensTheRestoreList)
     EXPECT_EQ(Record(Files()[0]).path, a);
     EXPECT_EQ(Record(Files()[1]).path, b);
     EXPECT_FALSE(doc_->startup_open_active);
-    EXPECT_TRUE(doc_->selection.empty());
+    EXPECT_EQ(doc_->selection, std::vector<CTask*>{Files()[0]});
+    EXPECT_EQ(doc_->current_file, Files()[0]);
+    EXPECT_EQ(doc_->GetPathName(), a);
     // Written back for the next start, the missing file no longer listed.
     doc_->SaveProfile();
     EXPECT_EQ(profile.GetString(L"Restore", L"Count", L""), L"2");

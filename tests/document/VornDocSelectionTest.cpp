@@ -48,6 +48,23 @@ TEST_F(VornDocSelectionTest, SelectingMakesTheFileCurrentAndFollowsItsRecord)
     EXPECT_TRUE(doc_->IsModified());
 }
 
+// A file never saved is called by its node's name as it stands: renamed
+// while current, the title follows, and keeps the new name once nothing is
+// selected. A saved file keeps its file name whatever its node is called.
+TEST_F(VornDocSelectionTest, AFileNeverSavedIsTitledByItsNodesNameAsItStands)
+{
+    doc_->SelectTask(file_b_);
+    ASSERT_EQ(doc_->GetTitle(), L"B");
+    file_b_->name = L"会議メモ";
+    EXPECT_EQ(doc_->GetTitle(), L"会議メモ");
+    doc_->ClearSelection();
+    EXPECT_EQ(doc_->GetTitle(), L"会議メモ");
+
+    doc_->SelectTask(file_a_);
+    file_a_->name = L"renamed";
+    EXPECT_EQ(doc_->GetTitle(), L"a.xhc5");
+}
+
 TEST_F(VornDocSelectionTest, ATaskOfAnotherFileSwitchesTheFileButIsNotAdded)
 {
     Record(file_b_).changes = 5;

@@ -4,7 +4,8 @@
 // window's events at once, a timer of the UI thread keeps firing all through
 // the save, the commands that would change the document wait, and the close
 // goes on (with the next file's question) once the file is saved. A save
-// that fails keeps the window open, as a refused question does.
+// that fails keeps the window open, as a refused question does. The session
+// manager's request to save writes every file before its transfers.
 #include "shell/frame/FrameShellHost.h"
 
 #include "document/VornDoc.h"
@@ -358,6 +359,83 @@ TEST_F(CloseSaveWindowResponseTest, TheEndOfTheSessionWritesEveryFileBeforeItsTr
     // The copy on the server stays as it was; the next save takes the
     // changes up.
     EXPECT_EQ(std::filesystem::file_size(ftp.file(remoteName)), kStalledCopySize);
+    ftp.Stop();
+    host.StopWorkers();
+    host.DestroyWindows();
+}
+
+// The session manager asks the program to save before the session ends,
+// the user there to answer: each changed file is asked about, and the
+// answer はい writes it at once, before anything goes to the server, so
+// that the window goes on and a kill after the manager's wait loses
+// nothing. The synchronised file then takes its server copy in steps while
+// the window goes on, and the transfers are given up after their eight
+// seconds, long before the worker would notice the stall; the window
+// stays, and its commands come back.
+TEST_F(CloseSaveWindowResponseTest, TheSessionManagersSaveWritesEveryFileBeforeItsTransfers)
+{
+    GoOnline("OneTime-commit");
+    host_.boxes.clear();
+    host_.answer = MsgAnswer::Yes;
+    testsupport::ScopedServiceSettings service;
+    doc_.reset();
+    FrameShellHost host;
+    CJobQueue jobs;
+    ASSERT_NO_FATAL_FAILURE(StartWindow(host, jobs));
+    // The worker would give the silent server up only after a minute.
+    TransferSettings settings = host.GetFileTransfer(0)->GetSettings();
+    settings.stall_seconds = 60;
+    host.GetFileTransfer(0)->SetSettings(settings);
+    CVornDoc* doc = host.Document();
+    MainFrame* frame = host.Frame();
+    testsupport::FtpTestServer ftp;
+    StalledFiles files;
+    ASSERT_NO_FATAL_FAILURE(OpenOnStalledServer(doc, "commit", service, ftp, files));
+    CTask* plan = files.plan;
+    CTask* notes = files.notes;
+    for (CTask* file : {plan, notes}) {
+        CTask* task = file->children.front().get();
+        doc->NoteTaskChange(task);
+        task->name += L"改";
+        ASSERT_TRUE(doc->CommitTaskChange());
+    }
+    auto namesOnDisk = [](const std::wstring& path) {
+        CTaskFile onDisk;
+        EXPECT_TRUE(testsupport::ReadTaskFile(path, onDisk));
+        return testsupport::TaskNames(onDisk.root.get());
+    };
+
+    TickWatch watch(
+        1500, [&] { return doc->IsSaveRunning(); }, [&] { return !frame->centralWidget()->isEnabled(); });
+    watch.Start();
+    const bool goOn = host.CommitSessionData([]() { return true; });
+    const qint64 returned = watch.Returned();
+    EXPECT_TRUE(goOn);
+    // Both files were asked about and are written; the server copy is on
+    // its way.
+    EXPECT_EQ(Questions(), 2);
+    EXPECT_LT(returned, 1500) << "the request held the window until the transfers ended";
+    EXPECT_EQ(namesOnDisk(files.plan_path), (std::vector<std::wstring>{L"a改", L"b"}));
+    EXPECT_EQ(namesOnDisk(files.notes_path), std::vector<std::wstring>{L"c改"});
+    EXPECT_EQ(doc->file_infos[plan].saved_changes, doc->file_infos[plan].changes);
+    EXPECT_EQ(doc->file_infos[notes].saved_changes, doc->file_infos[notes].changes);
+    EXPECT_TRUE(doc->IsSaveRunning()) << "the server copy is not on its way";
+    EXPECT_TRUE(QTest::qWaitFor([&]() { return !doc->IsSaveRunning(); }, 30000)) << "the transfers never ended";
+    const qint64 took = watch.Elapsed();
+    watch.Stop();
+
+    // The transfers had their eight seconds, and did not wait for the
+    // worker's minute (a loaded machine adds far less than the margin).
+    EXPECT_GE(took, 7500) << "the transfers were not given their time";
+    EXPECT_LT(took, 25000) << "the transfers waited for the stalled server";
+    watch.ExpectKeptGoing("transfers");
+    EXPECT_FALSE(frame->IsClosed());
+    EXPECT_TRUE(frame->centralWidget()->isEnabled());
+    EXPECT_EQ(Questions(), 2);
+    // The copy on the server stays as it was; the next save takes the
+    // changes up, and waits for the server as long as it needs again.
+    EXPECT_EQ(std::filesystem::file_size(ftp.file(files.remote_name)), kStalledCopySize);
+    EXPECT_FALSE(doc->IsSaveTransferTimeOver());
     ftp.Stop();
     host.StopWorkers();
     host.DestroyWindows();

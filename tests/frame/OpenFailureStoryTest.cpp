@@ -4,7 +4,8 @@
 // box that names the file and the cause, and the window goes on at once (a
 // pipe never holds it). Save As puts the new name on the recent-file list.
 // After a start on a plan that opened more files behind it, the title, the
-// selection and the panes name that plan.
+// selection and the panes name that plan; a file that does not open while
+// nothing is selected leaves the title on the file it named.
 #include "shell/RecentFileList.h"
 #include "shell/SingleInstance.h"
 
@@ -229,6 +230,81 @@ TEST_F(OpenFailureStoryTest, ARecentFileThatIsGoneIsNamedAndLeavesTheList)
     // name it, as the panes do.
     EXPECT_EQ(Frame()->windowTitle(), titleBefore);
     EXPECT_EQ(Doc()->selection, selectedBefore);
+}
+
+// While nothing is selected the title names the changed file that was
+// current last, and Save saves it. A file that does not open then, handed
+// over or chosen through File > 開く, leaves the title on that file with
+// its mark ("Untitled" never shows), and Ctrl+S still saves the file the
+// title names.
+TEST_F(OpenFailureStoryTest, AFailedOpenWhileNothingIsSelectedLeavesTheTitleOnItsFile)
+{
+    TaskPtr file = NewPlan();
+    MakeTask(file.get(), L"見積書");
+    MakeTask(file.get(), L"請求書");
+    ASSERT_NO_FATAL_FAILURE(StartOn(file));
+    CTask* task = Find(L"見積書");
+    ASSERT_NE(task, nullptr);
+    Click(task);
+    QTest::keyClick(List(), Qt::Key_Delete);
+    RunLoop(50);
+    QTest::keyClick(List(), Qt::Key_Z, Qt::ControlModifier);
+    RunLoop(50);
+    QTest::keyClick(List(), Qt::Key_Y, Qt::ControlModifier);
+    RunLoop(50);
+    ASSERT_TRUE(Doc()->IsInRecycler(task));
+    ASSERT_EQ(Doc()->GetSelectedTask(), nullptr) << "the story needs a Redo that leaves nothing selected";
+    const QString title = Frame()->windowTitle();
+    ASSERT_TRUE(title.startsWith(QStringLiteral("plan.xhc5 * - "))) << title.toStdString();
+
+    struct Case {
+        const char* name;
+        const Unopenable& file;
+        bool chosen; // through File > 開く; else handed over by a second start
+    } cases[] = {
+        {"handed over", kUnopenable[0], false},
+        {"chosen in File > 開く", kUnopenable[3], true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Make(env_.tmp, c.file);
+        boxes_.clear();
+        if (c.chosen) {
+            // The chooser is answered with the file; the box is noted.
+            watchdog_.stop();
+            QPointer<QFileDialog> accepting;
+            QTimer answers;
+            answers.setInterval(20);
+            QObject::connect(&answers, &QTimer::timeout, [&]() {
+                QWidget* modal = QApplication::activeModalWidget();
+                if (auto* chooser = qobject_cast<QFileDialog*>(modal)) {
+                    AnswerFileChooser(chooser, QString::fromStdString(path), accepting);
+                } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                    boxes_.push_back(box->text().toStdString());
+                    box->close();
+                }
+            });
+            answers.start();
+            EXPECT_TRUE(Trigger(frame::kIdFileOpen));
+            RunLoop(300);
+            answers.stop();
+            watchdog_.start();
+        } else {
+            ASSERT_NO_FATAL_FAILURE(HandOver(path));
+        }
+        ExpectOneBoxNaming(boxes_, path, c.file);
+        EXPECT_EQ(Frame()->windowTitle(), title);
+        EXPECT_EQ(Doc()->GetTitle(), L"plan.xhc5");
+        EXPECT_EQ(Doc()->GetPathName(), shelltest::W(plan_));
+        EXPECT_EQ(Doc()->GetSelectedTask(), nullptr);
+    }
+
+    QTest::keyClick(List(), Qt::Key_S, Qt::ControlModifier);
+    RunLoop(50);
+    EXPECT_TRUE(Frame()->windowTitle().startsWith(QStringLiteral("plan.xhc5 - "))) << Frame()->windowTitle().toStdString();
+    CTaskFile onDisk;
+    ASSERT_TRUE(testsupport::ReadTaskFile(WidePath(plan_), onDisk));
+    EXPECT_EQ(testsupport::TaskNames(onDisk.root.get()), std::vector<std::wstring>{L"請求書"});
 }
 
 TEST_F(OpenFailureStoryTest, SaveAsPutsTheNewNameOnTheRecentFiles)

@@ -104,9 +104,9 @@ public:
 
 // A story told through the program as main() makes it, with a plan on its
 // command line: Install prepares the settings (the plan is written under
-// env_.tmp after it), Launch starts the program on the plan and lets its
-// first idle passes run. A box the program shows is noted in boxes_ and
-// closed.
+// env_.tmp after it), Launch starts the program on the plan (an empty one:
+// without a file, as a start from the desktop's menu) and lets its first
+// idle passes run. A box the program shows is noted in boxes_ and closed.
 class RunningProgramTest : public ::testing::Test {
 protected:
     void Install()
@@ -132,7 +132,10 @@ protected:
             modal->close();
         });
         watchdog_.start();
-        ASSERT_TRUE(app_->InitInstance({shelltest::W(env_.ExePath()), shelltest::W(plan)}));
+        std::vector<std::wstring> arguments{shelltest::W(env_.ExePath())};
+        if (!plan.empty())
+            arguments.push_back(shelltest::W(plan));
+        ASSERT_TRUE(app_->InitInstance(arguments));
         ASSERT_NE(host_->Frame(), nullptr);
         host_->StartIdleDriver();
         Frame()->raise();
