@@ -721,7 +721,7 @@ public:
     // folder, of the file as saved on disk, of the recycle bin, of the
     // copied tasks, nor of an undo or redo step refers to them. The
     // histories stay. When the file on disk cannot be read, nothing is
-    // deleted. Only folders named exactly by a dashed lower-case attachment
+    // deleted: a warning says so and the answer is false. Only folders named exactly by a dashed lower-case attachment
     // id directly inside the file's attachment folder are touched, and in
     // them only regular files; links are never followed. False (nothing
     // done) unless exactly one task is selected that is neither read-only

@@ -328,10 +328,17 @@ bool CVornDoc::OptimizeFile()
     // the copied tasks, or a step of the histories, which therefore stay.
     std::set<GUID> kept;
     CollectKeptAttachmentIds(folder, kept);
-    if (!CollectSavedAttachmentIds(GetFileInfo(fileNode).path, kept)) {
+    const std::wstring& savedPath = GetFileInfo(fileNode).path;
+    if (!CollectSavedAttachmentIds(savedPath, kept)) {
+        // Without the saved file's references nothing is provably unused:
+        // the user hears that nothing was done, not that it completed.
         if (app::logfile* log = DocumentLog())
             log->write("optimisation: the saved file does not read (%d); nothing deleted", errno);
-        return true;
+        ShowSystemMessageBox(L"最適化 - Vorn.5 Professional",
+                             L"保存されているファイルを読み込めないため、添付ファイルデータを削除しませんでした。\n" +
+                                 savedPath,
+                             MsgIcon::Warning, MsgButtons::Ok);
+        return false;
     }
 
     const std::string nativeFolder = NativePath(folder);

@@ -261,8 +261,8 @@ bool MainFrame::RunFrameCommand(int id)
     case kIdOptimize:
         if (doc_ != nullptr &&
             ShowSystemMessageBox(L"最適化 - Vorn.5 Professional", kOptimizeQuestion,
-                                 MsgIcon::None, MsgButtons::OkCancel) == MsgAnswer::Ok) {
-            doc_->OptimizeFile();
+                                 MsgIcon::None, MsgButtons::OkCancel) == MsgAnswer::Ok &&
+            doc_->OptimizeFile()) {
             ShowSystemMessageBox(L"最適化 - Vorn.5 Professional", L"最適化を完了しました。", MsgIcon::None, MsgButtons::Ok);
         }
         break;

@@ -685,8 +685,12 @@ TEST_F(VornDocAttachmentsTest, OptimizeDeletesNothingWhileTheSavedFileDoesNotRea
     task_->RemoveAttachmentById(gone.id);
     doc_->SelectTask(task_);
     testsupport::WriteFile(dir_.file("plan.xhc5"), "this is no task file at all, only some text");
-    ASSERT_TRUE(doc_->OptimizeFile());
+    host_.boxes.clear();
+    EXPECT_FALSE(doc_->OptimizeFile()) << "an optimisation that deleted nothing is no success";
     EXPECT_TRUE(testsupport::Exists(stored));
+    ASSERT_EQ(host_.boxes.size(), 1u) << "the user is told why nothing was deleted";
+    EXPECT_NE(host_.boxes[0].text.find(L"削除しませんでした"), std::wstring::npos) << Utf8FromWide(host_.boxes[0].text);
+    host_.boxes.clear();
     // Without a saved file nothing refers to it from the disk.
     std::filesystem::remove(dir_.file("plan.xhc5"));
     ASSERT_TRUE(doc_->OptimizeFile());
