@@ -39,22 +39,6 @@ const std::wstring kOptimizeQuestion = L"使用されていない添付ファイ
 
 class AttachmentKeepingStoryTest : public frametest::PlanStoryTest {
 protected:
-    // The property pane's 添付 page shown, and its list of attachments.
-    CAttachmentListCtrl* AttachmentList()
-    {
-        QDockWidget* pane = Frame()->Pane(frame::FramePane::Property);
-        auto* tabs = pane->findChild<QTabBar*>(QStringLiteral("tabs1000"));
-        if (tabs == nullptr)
-            return nullptr;
-        for (int i = 0; i < tabs->count(); ++i)
-            if (tabs->tabText(i).startsWith(QStringLiteral("添付")))
-                tabs->setCurrentIndex(i);
-        RunLoop(30);
-        for (CAttachmentListCtrl* candidate : pane->findChildren<CAttachmentListCtrl*>())
-            if (candidate->isVisible())
-                return candidate;
-        return nullptr;
-    }
     // Attaches the files to the task as the page's 追加... does.
     void AttachFiles(CTask* task, const std::map<std::string, std::string>& files)
     {
@@ -158,15 +142,7 @@ protected:
     {
         Frame()->close();
         RunLoop(100);
-        watchdog_.stop();
-        QObject::disconnect(&watchdog_, nullptr, nullptr, nullptr);
-        app_->ExitInstance();
-        host_->DestroyWindows();
-        SetShellHost(nullptr);
-        doc_host_.reset();
-        ui_.reset();
-        host_.reset();
-        app_.reset();
+        Exit();
         Launch(plan_);
         ASSERT_NE(PlanFile(), nullptr);
         List()->setFocus();

@@ -41,20 +41,7 @@ TEST_F(AttachmentNameStoryTest, TheChooserRefusesAnOverLongNameAtOnceNamingTheLi
     Click(task);
 
     // The property pane's 添付 page.
-    QDockWidget* pane = Frame()->Pane(frame::FramePane::Property);
-    auto* tabs = pane->findChild<QTabBar*>(QStringLiteral("tabs1000"));
-    ASSERT_NE(tabs, nullptr);
-    int attachTab = -1;
-    for (int i = 0; i < tabs->count(); ++i)
-        if (tabs->tabText(i).startsWith(QStringLiteral("添付")))
-            attachTab = i;
-    ASSERT_GE(attachTab, 0);
-    tabs->setCurrentIndex(attachTab);
-    RunLoop(30);
-    CAttachmentListCtrl* list = nullptr;
-    for (CAttachmentListCtrl* candidate : pane->findChildren<CAttachmentListCtrl*>())
-        if (candidate->isVisible())
-            list = candidate;
+    CAttachmentListCtrl* list = AttachmentList();
     ASSERT_NE(list, nullptr);
 
     // The user answers the program's windows as they come: the menu's

@@ -49,22 +49,6 @@ namespace {
 
 class AttachmentSaveAsStoryTest : public frametest::PlanStoryTest {
 protected:
-    // The property pane's 添付 page shown, and its list of attachments.
-    CAttachmentListCtrl* AttachmentList()
-    {
-        QDockWidget* pane = Frame()->Pane(frame::FramePane::Property);
-        auto* tabs = pane->findChild<QTabBar*>(QStringLiteral("tabs1000"));
-        if (tabs == nullptr)
-            return nullptr;
-        for (int i = 0; i < tabs->count(); ++i)
-            if (tabs->tabText(i).startsWith(QStringLiteral("添付")))
-                tabs->setCurrentIndex(i);
-        RunLoop(30);
-        for (CAttachmentListCtrl* candidate : pane->findChildren<CAttachmentListCtrl*>())
-            if (candidate->isVisible())
-                return candidate;
-        return nullptr;
-    }
     static void DoubleClickRow(CAttachmentListCtrl* list, int row)
     {
         QTreeWidgetItem* item = list->topLevelItem(row);

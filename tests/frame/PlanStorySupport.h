@@ -10,6 +10,7 @@
 #include "tests/document/TaskFileWriting.h"
 #include "tests/frame/ProgramRun.h"
 
+#include "panes/AttachmentListCtrl.h"
 #include "shell/frame/FrameCommands.h"
 #include "shell/frame/FrameViewHost.h"
 
@@ -23,6 +24,7 @@
 
 #include <QAction>
 #include <QDockWidget>
+#include <QTabBar>
 #include <QTest>
 #include <QTextEdit>
 
@@ -137,6 +139,23 @@ protected:
         QTextEdit* name = PaneEdit(frame::FramePane::Property, "name1002");
         return name && name->isVisibleTo(Frame()->Pane(frame::FramePane::Property)) ? name->toPlainText()
                                                                                    : QStringLiteral("<none>");
+    }
+    // The property pane's 添付 page shown, and its list of attachments
+    // (null when the pane has none).
+    CAttachmentListCtrl* AttachmentList()
+    {
+        QDockWidget* pane = Frame()->Pane(frame::FramePane::Property);
+        auto* tabs = pane->findChild<QTabBar*>(QStringLiteral("tabs1000"));
+        if (tabs == nullptr)
+            return nullptr;
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->tabText(i).startsWith(QStringLiteral("添付")))
+                tabs->setCurrentIndex(i);
+        RunLoop(30);
+        for (CAttachmentListCtrl* candidate : pane->findChildren<CAttachmentListCtrl*>())
+            if (candidate->isVisible())
+                return candidate;
+        return nullptr;
     }
 
     std::string plan_;

@@ -145,10 +145,18 @@ protected:
 
     void TearDown() override
     {
+        if (app_ && Doc() != nullptr)
+            Doc()->SetModifiedFlag(false);
+        Exit();
+    }
+
+    // The program exits as main() ends it (without the close's questions),
+    // its windows and hosts go; Launch may start it again.
+    void Exit()
+    {
         watchdog_.stop();
+        QObject::disconnect(&watchdog_, nullptr, nullptr, nullptr);
         if (app_) {
-            if (Doc() != nullptr)
-                Doc()->SetModifiedFlag(false);
             app_->ExitInstance();
             host_->DestroyWindows();
         }
