@@ -328,18 +328,28 @@ bool SetFileMode(int fd, mode_t mode) { return ::fchmod(fd, mode) == 0; }
 
 bool SetPathMode(const std::string& nativePath, mode_t mode) { return ::chmod(nativePath.c_str(), mode) == 0; }
 
-bool ListFolder(const std::string& nativeFolder, std::vector<std::string>& names)
+namespace {
+
+// The entries' names but "." and "..", in the folder's order; closes it.
+void ReadNamesAndClose(DIR* dir, std::vector<std::string>& names)
 {
-    names.clear();
-    DIR* dir = ::opendir(nativeFolder.c_str());
-    if (!dir)
-        return false;
     while (const dirent* entry = ::readdir(dir)) {
         const std::string_view name = entry->d_name;
         if (name != "." && name != "..")
             names.emplace_back(name);
     }
     ::closedir(dir);
+}
+
+} // namespace
+
+bool ListFolder(const std::string& nativeFolder, std::vector<std::string>& names)
+{
+    names.clear();
+    DIR* dir = ::opendir(nativeFolder.c_str());
+    if (!dir)
+        return false;
+    ReadNamesAndClose(dir, names);
     return true;
 }
 
@@ -369,12 +379,7 @@ bool ListOpenFolder(int folder, std::vector<std::string>& names)
         CloseKeepingErrno(own);
         return false;
     }
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string_view name = entry->d_name;
-        if (name != "." && name != "..")
-            names.emplace_back(name);
-    }
-    ::closedir(dir);
+    ReadNamesAndClose(dir, names);
     return true;
 }
 
