@@ -201,6 +201,11 @@ public:
     // With a task: it is selected; with null: anything is selected.
     bool IsSelected(const CTask* task) const;
     CTask* GetSelectedTask() const { return selection.empty() ? nullptr : selection.front(); }
+    // The tasks that take the task's place in the selection when it leaves
+    // the tree, best first: its following siblings, nearest first, then its
+    // preceding siblings, nearest first (both without the tasks of
+    // `leaving`), then its parent. Empty for a task without a parent.
+    std::vector<CTask*> GetSelectionStandIns(const CTask* task, const std::vector<CTask*>& leaving) const;
 
     // ---- read-only rules ---------------------------------------------------------------
     bool IsTaskReadOnly(const CTask* task);
