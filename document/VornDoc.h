@@ -180,6 +180,12 @@ public:
     bool CommitTaskChange();
     // Drops the pending change; the tasks keep their changed values.
     void DiscardTaskChange();
+    // Undo and redo put the newest step's tasks back and select what the
+    // step had selected (its tasks outside the recycle bin). When none of
+    // them is left, the tasks selected before stay selected where the step
+    // left them in an open file; else the one that takes the place of the
+    // first of them (GetSelectionStandIns), else its file, a file the step
+    // changed or the current file: an open file stays current.
     void Undo();
     void Redo();
     // DiscardTaskChange, then both histories emptied.
@@ -816,6 +822,11 @@ private:
     OpenFileInfo& CurrentFileInfo();
     void AppendSelection(std::vector<SelectionEntry>& out) const;
     void RestoreSelection(const std::vector<SelectionEntry>& entries);
+    // What an undo or redo of the record selects when it leaves none of the
+    // tasks of the record's selection and none of those selected before it:
+    // best first, held so that none is freed meanwhile; the caller takes the
+    // first that is then in an open file outside the recycle bin.
+    std::vector<TaskPtr> SelectionStandInsFor(const UndoRecord& record) const;
     void ApplyFileCounts(const UndoRecord& record, bool after);
     // Undo (forward false) or redo (forward true): the newest record of
     // `from` is put back and moves to `to`.
