@@ -514,8 +514,9 @@ public:
     // cleared, and the undo and redo steps that name a destroyed task (as a
     // task, a parent or a child of their images) are dropped; every other
     // step stays. A file whose saved state lay beyond a dropped step reads as
-    // modified until it is saved. False, with nothing changed, when the bin
-    // is missing or empty.
+    // modified until it is saved. The file that was current stays current,
+    // its row selected (the bin's row when the bin was). False, with nothing
+    // changed, when the bin is missing or empty.
     bool EmptyRecycler();
 
     // ---- recurring tasks and idle work ------------------------------------------------

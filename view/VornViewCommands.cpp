@@ -639,6 +639,8 @@ void CVornView::EmptyRecyclerCmd(bool ask)
             VornApp::DeleteTempFolder(folder, true);
     }
     NotifyModified(this);
+    // The selection went to the current file's row: the panes show its page.
+    VornApp::NotifySelectionChanged(this);
     ShowSystemMessageBox(kRecyclerCaption, L"ごみ箱を空にしました。", MsgIcon::Information, MsgButtons::Ok);
 }
 
