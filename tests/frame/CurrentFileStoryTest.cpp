@@ -99,16 +99,6 @@ protected:
         ASSERT_EQ(Doc()->selection.size(), 1u);
         ASSERT_EQ(Doc()->GetFileNode(Doc()->GetSelectedTask()), file);
     }
-    // A click below the last row: nothing is selected.
-    void ClickBelowTheRows()
-    {
-        const QRect last = List()->ItemRect(List()->ItemCount() - 1);
-        const QPoint below(last.left() + 40, last.bottom() + 3 * last.height());
-        ASSERT_LT(below.y(), List()->viewport()->height());
-        QTest::mouseClick(List()->viewport(), Qt::LeftButton, Qt::NoModifier, below);
-        RunLoop(30);
-        ASSERT_EQ(Doc()->GetSelectedTask(), nullptr);
-    }
     // `selected` alone is selected after a command took the selected task
     // away: its file is current and named by the title, with its "*" when
     // `changed`; the property pane shows its page and the file commands are
