@@ -180,6 +180,12 @@ public:
     bool CommitTaskChange();
     // Drops the pending change; the tasks keep their changed values.
     void DiscardTaskChange();
+    // Undo and redo put the newest step's tasks back and select what the
+    // step had selected (its tasks outside the recycle bin). When none of
+    // them is left, the tasks selected before stay selected where the step
+    // left them in an open file; else the one that takes the place of the
+    // first of them (GetSelectionStandIns), else its file, a file the step
+    // changed or the current file: an open file stays current.
     void Undo();
     void Redo();
     // DiscardTaskChange, then both histories emptied.
@@ -201,6 +207,11 @@ public:
     // With a task: it is selected; with null: anything is selected.
     bool IsSelected(const CTask* task) const;
     CTask* GetSelectedTask() const { return selection.empty() ? nullptr : selection.front(); }
+    // The tasks that take the task's place in the selection when it leaves
+    // the tree, best first: its following siblings, nearest first, then its
+    // preceding siblings, nearest first (both without the tasks of
+    // `leaving`), then its parent. Empty for a task without a parent.
+    std::vector<CTask*> GetSelectionStandIns(const CTask* task, const std::vector<CTask*>& leaving) const;
 
     // ---- read-only rules ---------------------------------------------------------------
     bool IsTaskReadOnly(const CTask* task);
@@ -503,8 +514,9 @@ public:
     // cleared, and the undo and redo steps that name a destroyed task (as a
     // task, a parent or a child of their images) are dropped; every other
     // step stays. A file whose saved state lay beyond a dropped step reads as
-    // modified until it is saved. False, with nothing changed, when the bin
-    // is missing or empty.
+    // modified until it is saved. The file that was current stays current,
+    // its row selected (the bin's row when the bin was). False, with nothing
+    // changed, when the bin is missing or empty.
     bool EmptyRecycler();
 
     // ---- recurring tasks and idle work ------------------------------------------------
@@ -811,6 +823,11 @@ private:
     OpenFileInfo& CurrentFileInfo();
     void AppendSelection(std::vector<SelectionEntry>& out) const;
     void RestoreSelection(const std::vector<SelectionEntry>& entries);
+    // What an undo or redo of the record selects when it leaves none of the
+    // tasks of the record's selection and none of those selected before it:
+    // best first, held so that none is freed meanwhile; the caller takes the
+    // first that is then in an open file outside the recycle bin.
+    std::vector<TaskPtr> SelectionStandInsFor(const UndoRecord& record) const;
     void ApplyFileCounts(const UndoRecord& record, bool after);
     // Undo (forward false) or redo (forward true): the newest record of
     // `from` is put back and moves to `to`.

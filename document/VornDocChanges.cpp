@@ -67,6 +67,21 @@ bool NamesEveryMove(const UndoRecord& record)
     return true;
 }
 
+// The task hangs in its parent's children up to the root. A task that a
+// step took out of a folder's children keeps its parent pointer, so the
+// pointer alone does not tell.
+bool StandsInTree(const CTask* root, const CTask* task)
+{
+    for (const CTask* node = task; node != nullptr && node != root; node = node->parent) {
+        if (node->parent == nullptr)
+            return false;
+        const std::vector<TaskPtr>& siblings = node->parent->children;
+        if (std::none_of(siblings.begin(), siblings.end(), [node](const TaskPtr& s) { return s.get() == node; }))
+            return false;
+    }
+    return task != nullptr && task != root;
+}
+
 // The caches after the record's change was made, undone or redone.
 void ResetAfter(CVornDoc& doc, const UndoRecord& record)
 {
@@ -194,12 +209,32 @@ void CVornDoc::StepHistory(std::deque<UndoRecord>& from, std::deque<UndoRecord>&
     }
     UndoRecord record = std::move(from.front());
     from.pop_front();
+    // Where the selection goes should the step leave none of the tasks it
+    // names: taken before the step, while the selected tasks still stand
+    // where the user saw them.
+    const std::vector<TaskPtr> selectedBefore(selection.begin(), selection.end());
+    const std::vector<TaskPtr> standIns = SelectionStandInsFor(record);
     const std::vector<TaskSnapshot>& images = forward ? record.after_images : record.before_images;
     for (auto it = images.rbegin(); it != images.rend(); ++it)
         it->Restore();
     if (known)
         ResetAfter(*this, record);
     RestoreSelection(forward ? record.after_selection : record.before_selection);
+    // The selected tasks the step left in an open file stay selected; else
+    // the first stand-in that is in one.
+    const auto inOpenFile = [this](const TaskPtr& task) {
+        return StandsInTree(root.get(), task.get()) && !IsInRecycler(task.get());
+    };
+    if (selection.empty())
+        for (const TaskPtr& task : selectedBefore)
+            if (inOpenFile(task))
+                SelectTask(task.get());
+    for (const TaskPtr& task : standIns) {
+        if (!selection.empty())
+            break;
+        if (inOpenFile(task))
+            SelectTask(task.get());
+    }
     ApplyFileCounts(record, forward);
     to.push_front(std::move(record));
 }
@@ -301,6 +336,24 @@ void CVornDoc::AppendSelection(std::vector<SelectionEntry>& out) const
         entry.task_id = task->id;
         out.push_back(entry);
     }
+}
+
+std::vector<TaskPtr> CVornDoc::SelectionStandInsFor(const UndoRecord& record) const
+{
+    // As Delete chooses: the nearest sibling of the first selected task
+    // that stays, else its parent; then its file, the files the step
+    // changes, and the current file.
+    std::vector<TaskPtr> standIns;
+    if (!selection.empty()) {
+        for (CTask* task : GetSelectionStandIns(selection.front(), selection))
+            standIns.emplace_back(task);
+        standIns.emplace_back(GetFileNode(selection.front()));
+    }
+    for (const FileChangeCount& count : record.file_counts)
+        standIns.push_back(count.file_node);
+    standIns.emplace_back(current_file);
+    std::erase_if(standIns, [](const TaskPtr& task) { return !task; });
+    return standIns;
 }
 
 void CVornDoc::RestoreSelection(const std::vector<SelectionEntry>& entries)

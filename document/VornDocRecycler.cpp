@@ -99,6 +99,8 @@ bool CVornDoc::EmptyRecycler()
         child->CollectTasks(below, false);
     const std::unordered_set<const CTask*> destroyed(below.begin(), below.end());
     below.clear();
+    // Only tasks of the bin go: the file the user worked in stays current.
+    CTask* const current = current_file;
     DiscardTaskChange();
     // Only the steps that would bring a destroyed task back go; the others
     // (every open file's own edits) stay undoable.
@@ -109,5 +111,7 @@ bool CVornDoc::EmptyRecycler()
     SaveRecycler();
     // The rows may still name the tasks that went: they are collected anew.
     ResetTaskCache();
+    if (current != nullptr)
+        SelectTask(current);
     return true;
 }

@@ -76,6 +76,29 @@ std::wstring CVornDoc::GetTitle() const
     return title_;
 }
 
+std::vector<CTask*> CVornDoc::GetSelectionStandIns(const CTask* task, const std::vector<CTask*>& leaving) const
+{
+    std::vector<CTask*> standIns;
+    if (task == nullptr || task->parent == nullptr)
+        return standIns;
+    const std::vector<TaskPtr>& siblings = task->parent->children;
+    const auto at = std::find_if(siblings.begin(), siblings.end(),
+                                 [task](const TaskPtr& sibling) { return sibling.get() == task; });
+    const auto stays = [&leaving](const CTask* sibling) {
+        return std::find(leaving.begin(), leaving.end(), sibling) == leaving.end();
+    };
+    if (at != siblings.end()) {
+        for (auto next = at + 1; next != siblings.end(); ++next)
+            if (stays(next->get()))
+                standIns.push_back(next->get());
+        for (auto previous = at; previous != siblings.begin();)
+            if (stays((--previous)->get()))
+                standIns.push_back(previous->get());
+    }
+    standIns.push_back(task->parent);
+    return standIns;
+}
+
 bool CVornDoc::RemoveSelectedTask(CTask* task)
 {
     auto it = std::find(selection.begin(), selection.end(), task);

@@ -575,15 +575,9 @@ void CVornView::DeleteCmd()
             TellRestricted(RestrictedRefusalText(RestrictedEdit::Delete));
         return;
     }
-    CTask* next = nullptr;
-    for (CTask* t = s->GetNextSibling(); t && !next; t = t->GetNextSibling())
-        if (!doc_->IsSelected(t))
-            next = t;
-    for (CTask* t = s->GetPrevious(); t && !next && t != s->parent; t = t->GetPrevious())
-        if (!doc_->IsSelected(t))
-            next = t;
-    if (!next)
-        next = s->parent;
+    // The nearest sibling that stays, else the parent.
+    const std::vector<CTask*> standIns = doc_->GetSelectionStandIns(s, doc_->selection);
+    CTask* next = standIns.empty() ? nullptr : standIns.front();
     bool committed = false;
     if (doc_->MoveSelectionToRecycler())
         committed = doc_->CommitTaskChange();
@@ -645,6 +639,8 @@ void CVornView::EmptyRecyclerCmd(bool ask)
             VornApp::DeleteTempFolder(folder, true);
     }
     NotifyModified(this);
+    // The selection went to the current file's row: the panes show its page.
+    VornApp::NotifySelectionChanged(this);
     ShowSystemMessageBox(kRecyclerCaption, L"ごみ箱を空にしました。", MsgIcon::Information, MsgButtons::Ok);
 }
 

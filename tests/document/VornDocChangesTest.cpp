@@ -326,3 +326,76 @@ TEST_F(VornDocChangesTest, ModifiedTasksAreQueuedOnceAndNeverWhenReadOnly)
 }
 
 } // namespace
+
+namespace {
+
+// A deletion redone: where the selection goes when the step's own selection
+// went to the recycle bin.
+class VornDocRedoSelectionTest : public VornDocTest {
+protected:
+    void SetUp() override
+    {
+        VornDocTest::SetUp();
+        doc_->Init();
+        plan_ = AddFile(L"plan");
+        other_ = AddFile(L"other");
+        for (const wchar_t* name : {L"a1", L"a2", L"a3"})
+            tasks_.push_back(AddTask(plan_, name));
+        b1_ = AddTask(other_, L"b1");
+    }
+
+    CTask* plan_ = nullptr;
+    CTask* other_ = nullptr;
+    std::vector<CTask*> tasks_;
+    CTask* b1_ = nullptr;
+};
+
+TEST_F(VornDocRedoSelectionTest, TheRedoOfADeletionEndsOnATaskOfAnOpenFile)
+{
+    enum class Before { Deleted, A1, B1, Nothing };
+    struct Case {
+        const char* name;
+        int deleted;   // index of the deleted task
+        Before before; // what is selected when the redo comes
+        int expected;  // index of the task selected after; -1: the plan's node; -2: b1
+    };
+    const Case cases[] = {
+        {"the_following_sibling", 1, Before::Deleted, 2},
+        {"the_preceding_sibling_of_the_last", 2, Before::Deleted, 1},
+        {"a_task_selected_meanwhile_stays", 1, Before::A1, 0},
+        {"a_task_of_another_file_stays", 1, Before::B1, -2},
+        {"nothing_selected_the_changed_file", 1, Before::Nothing, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTask* deleted = tasks_[static_cast<size_t>(c.deleted)];
+        doc_->ClearSelection();
+        doc_->SelectTask(deleted);
+        ASSERT_TRUE(doc_->MoveSelectionToRecycler());
+        ASSERT_TRUE(doc_->CommitTaskChange());
+        doc_->ClearSelection();
+        doc_->Undo();
+        ASSERT_FALSE(doc_->IsInRecycler(deleted));
+        ASSERT_EQ(doc_->selection, std::vector<CTask*>{deleted});
+        if (c.before != Before::Deleted)
+            doc_->ClearSelection();
+        if (c.before == Before::A1)
+            doc_->SelectTask(tasks_[0]);
+        if (c.before == Before::B1)
+            doc_->SelectTask(b1_);
+
+        doc_->Redo();
+        ASSERT_TRUE(doc_->IsInRecycler(deleted));
+        CTask* expected = c.expected == -1 ? plan_ : c.expected == -2 ? b1_ : tasks_[static_cast<size_t>(c.expected)];
+        EXPECT_EQ(doc_->selection, std::vector<CTask*>{expected});
+        EXPECT_EQ(doc_->current_file, doc_->GetFileNode(expected));
+
+        // The task comes back for the next case.
+        doc_->Undo();
+        ASSERT_FALSE(doc_->IsInRecycler(deleted));
+        doc_->undo_list.clear();
+        doc_->redo_list.clear();
+    }
+}
+
+} // namespace

@@ -220,7 +220,9 @@ TEST_F(VornDocRecyclerTest, EmptyingKeepsTheStepsThatNameNoDestroyedTask)
     EXPECT_TRUE(bin->children.empty());
     EXPECT_EQ(goneHeld->parent, nullptr);
     EXPECT_EQ(oldHeld->parent, nullptr);
-    EXPECT_TRUE(doc_->selection.empty());
+    // The selected task's file stays current, its row selected.
+    EXPECT_EQ(doc_->selection, std::vector<CTask*>{plan});
+    EXPECT_EQ(doc_->current_file, plan);
     EXPECT_TRUE(host_.boxes.empty());
     ASSERT_EQ(doc_->undo_list.size(), 2u);
     ASSERT_EQ(doc_->redo_list.size(), 1u);

@@ -93,6 +93,29 @@ TEST_F(VornDocSelectionTest, SiblingsAreAddedOnceInOrder)
     EXPECT_TRUE(doc_->IsSelected(nullptr));
 }
 
+// Who takes a leaving task's place: the following siblings that stay,
+// nearest first, then the preceding ones, nearest first, then the parent.
+TEST_F(VornDocSelectionTest, StandInsAreTheSiblingsThatStayThenTheParent)
+{
+    struct Case {
+        const char* name;
+        CTask* task;
+        std::vector<CTask*> leaving;
+        std::vector<CTask*> stand_ins;
+    };
+    const Case cases[] = {
+        {"the_first", a1_, {a1_}, {a2_, folder_, file_a_}},
+        {"a_middle_one", a2_, {a2_}, {folder_, a1_, file_a_}},
+        {"the_last_with_its_neighbour", folder_, {a2_, folder_}, {a1_, file_a_}},
+        {"an_only_child", inner_, {inner_}, {folder_}},
+        {"no_task", nullptr, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(doc_->GetSelectionStandIns(c.task, c.leaving), c.stand_ins);
+    }
+}
+
 TEST_F(VornDocSelectionTest, SelectingInsideAClosedFolderOpensItAndResetsTheCaches)
 {
     folder_->open = false;

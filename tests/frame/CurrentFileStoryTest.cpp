@@ -3,8 +3,9 @@
 // marks it "*" whenever it differs from its copy on disk. Told after a start
 // without a file of its own (the files of the last session, a file the
 // last session kept), after a new file is named in the list, after a start
-// whose recurring tasks changed the file, and while a save that asks for a
-// name waits in its file chooser.
+// whose recurring tasks changed the file, after Delete, Undo and Redo took
+// the selected task away, and while a save that asks for a name waits in
+// its file chooser.
 #define VORN_INSTANCE_WORKER ""
 #include "tests/frame/FrameTestSupport.h"
 #include "tests/frame/PlanStorySupport.h"
@@ -82,10 +83,11 @@ protected:
         RunLoop(50);
         ASSERT_FALSE(popup.IsOpen());
     }
-    // Delete, Ctrl+Z and Ctrl+Y on the task: the deletion stands and
-    // nothing is selected.
+    // Delete, Ctrl+Z and Ctrl+Y on the task: the deletion stands and a
+    // task of the same file is selected.
     void DeleteUndoRedo(CTask* task)
     {
+        CTask* file = Doc()->GetFileNode(task);
         Click(task);
         QTest::keyClick(List(), Qt::Key_Delete);
         RunLoop(50);
@@ -94,7 +96,29 @@ protected:
         QTest::keyClick(List(), Qt::Key_Y, Qt::ControlModifier);
         RunLoop(50);
         ASSERT_TRUE(Doc()->IsInRecycler(task));
-        ASSERT_EQ(Doc()->GetSelectedTask(), nullptr) << "the story needs a Redo that leaves nothing selected";
+        ASSERT_EQ(Doc()->selection.size(), 1u);
+        ASSERT_EQ(Doc()->GetFileNode(Doc()->GetSelectedTask()), file);
+    }
+    // `selected` alone is selected after a command took the selected task
+    // away: its file is current and named by the title, with its "*" when
+    // `changed`; the property pane shows its page and the file commands are
+    // enabled.
+    void ExpectSelectedInCurrentFile(CTask* selected, const QString& titleName, bool changed)
+    {
+        ASSERT_NE(selected, nullptr);
+        EXPECT_EQ(Doc()->selection, std::vector<CTask*>{selected});
+        EXPECT_EQ(Doc()->current_file, Doc()->GetFileNode(selected));
+        EXPECT_EQ(List()->SelectedItems(), std::vector<int>{List()->FindItem(selected)});
+        EXPECT_TRUE(Frame()->windowTitle().startsWith(titleName + (changed ? QStringLiteral(" * - ") : QStringLiteral(" - "))))
+            << Frame()->windowTitle().toStdString();
+        if (Doc()->IsFileNode(selected)) {
+            EXPECT_EQ(PaneName(), QStringLiteral("<none>"));
+            EXPECT_EQ(FilePageNames(), QStringList{titleName});
+        } else {
+            EXPECT_EQ(PaneName(), QString::fromStdWString(selected->name));
+        }
+        for (int id : {frame::kIdFileSave, frame::kIdFileSaveAs, 32889, 32985, viewcmd::kPrint})
+            EXPECT_TRUE(Enabled(id)) << "command " << id << " is disabled";
     }
     // The title, the selection, the list, the property pane and the file
     // commands all name `file`, which is current.
@@ -253,13 +277,84 @@ TEST_P(RecurringStartStoryTest, TheTitleMarksTheChangedFile)
 INSTANTIATE_TEST_SUITE_P(Starts, RecurringStartStoryTest, ::testing::ValuesIn(kRecurringCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// ---- Delete, Undo and Redo take the selected task away ------------------------------
+
+// A task of the folder "仕事" deleted, the deletion undone and redone, each
+// with its keys. Delete selects the nearest following sibling that stays,
+// else the nearest preceding one, else the folder; the Undo selects the
+// task again; the Redo ends where Delete did, or keeps a task the user
+// selected meanwhile. At each step the plan is current, marked changed
+// while the deletion stands.
+struct DeletionCase {
+    const char* name;
+    std::vector<std::wstring> tasks; // the folder's tasks, in order
+    std::wstring deleted;
+    std::wstring clicked_before_redo; // empty: none
+    std::wstring after_delete;        // empty: the folder
+    std::wstring after_redo;          // empty: the folder
+};
+
+const DeletionCase kDeletionCases[] = {
+    {"the_following_sibling", {L"見積", L"請求", L"納品"}, L"請求", L"", L"納品", L"納品"},
+    {"the_preceding_sibling_of_the_last", {L"見積", L"請求"}, L"請求", L"", L"見積", L"見積"},
+    {"the_folder_of_its_only_task", {L"見積"}, L"見積", L"", L"", L""},
+    {"a_task_clicked_before_the_redo", {L"見積", L"請求", L"納品"}, L"請求", L"見積", L"納品", L"見積"},
+};
+
+class DeletionStepsStoryTest : public CurrentFileStoryTest, public ::testing::WithParamInterface<DeletionCase> {};
+
+TEST_P(DeletionStepsStoryTest, EachStepEndsOnATaskOfTheCurrentFile)
+{
+    const DeletionCase& c = GetParam();
+    TaskPtr plan = NewPlan();
+    CTask* work = MakeTask(plan.get(), L"仕事", true);
+    for (const std::wstring& name : c.tasks)
+        MakeTask(work, name);
+    ASSERT_NO_FATAL_FAILURE(StartOn(plan));
+    work = Find(L"仕事");
+    CTask* deleted = Find(c.deleted);
+    ASSERT_NE(deleted, nullptr);
+    const auto named = [this, work](const std::wstring& name) { return name.empty() ? work : Find(name); };
+
+    Click(deleted);
+    QTest::keyClick(List(), Qt::Key_Delete);
+    RunLoop(50);
+    ASSERT_TRUE(Doc()->IsInRecycler(deleted));
+    {
+        SCOPED_TRACE("Delete");
+        ExpectSelectedInCurrentFile(named(c.after_delete), QStringLiteral("plan.xhc5"), true);
+    }
+
+    QTest::keyClick(List(), Qt::Key_Z, Qt::ControlModifier);
+    RunLoop(50);
+    ASSERT_FALSE(Doc()->IsInRecycler(deleted));
+    {
+        SCOPED_TRACE("Ctrl+Z");
+        ExpectSelectedInCurrentFile(deleted, QStringLiteral("plan.xhc5"), false);
+    }
+
+    if (!c.clicked_before_redo.empty())
+        Click(Find(c.clicked_before_redo));
+    QTest::keyClick(List(), Qt::Key_Y, Qt::ControlModifier);
+    RunLoop(50);
+    ASSERT_TRUE(Doc()->IsInRecycler(deleted));
+    {
+        SCOPED_TRACE("Ctrl+Y");
+        ExpectSelectedInCurrentFile(named(c.after_redo), QStringLiteral("plan.xhc5"), true);
+    }
+    EXPECT_EQ(boxes_, std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Deletions, DeletionStepsStoryTest, ::testing::ValuesIn(kDeletionCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // ---- a save that asks for a name -------------------------------------------------------
 
 // The file chooser of a save runs the window's events while it waits: the
 // file it saves stays what it was meanwhile, not current when it was not.
-// Ctrl+S of a new file the title names while nothing is selected, and the
-// close's question about a new file while the plan is current, each answered
-// with a name.
+// Ctrl+S of a new file the title names while nothing is selected (after a
+// deletion redone, a click below the rows), and the close's question about a
+// new file while the plan is current, each answered with a name.
 struct ChooserCase {
     const char* name;
     bool by_close; // the window's close asks; else Ctrl+S with nothing selected
@@ -293,6 +388,7 @@ TEST_P(SaveChooserStoryTest, MakesNoOtherFileCurrentWhileItWaits)
         // A second task stays in the file once the first is deleted.
         ASSERT_NO_FATAL_FAILURE(TypeNewTask(QStringLiteral("メモ2")));
         ASSERT_NO_FATAL_FAILURE(DeleteUndoRedo(memo));
+        ASSERT_NO_FATAL_FAILURE(ClickBelowTheRows());
         ASSERT_TRUE(Frame()->windowTitle().startsWith(QStringLiteral("無題ファイル *")))
             << Frame()->windowTitle().toStdString();
     }

@@ -232,8 +232,9 @@ TEST_F(OpenFailureStoryTest, ARecentFileThatIsGoneIsNamedAndLeavesTheList)
     EXPECT_EQ(Doc()->selection, selectedBefore);
 }
 
-// While nothing is selected the title names the changed file that was
-// current last, and Save saves it. A file that does not open then, handed
+// While nothing is selected (a click below the rows after a deletion was
+// undone and redone) the title names the changed file that was current
+// last, and Save saves it. A file that does not open then, handed
 // over or chosen through File > 開く, leaves the title on that file with
 // its mark ("Untitled" never shows), and Ctrl+S still saves the file the
 // title names.
@@ -253,7 +254,7 @@ TEST_F(OpenFailureStoryTest, AFailedOpenWhileNothingIsSelectedLeavesTheTitleOnIt
     QTest::keyClick(List(), Qt::Key_Y, Qt::ControlModifier);
     RunLoop(50);
     ASSERT_TRUE(Doc()->IsInRecycler(task));
-    ASSERT_EQ(Doc()->GetSelectedTask(), nullptr) << "the story needs a Redo that leaves nothing selected";
+    ASSERT_NO_FATAL_FAILURE(ClickBelowTheRows());
     const QString title = Frame()->windowTitle();
     ASSERT_TRUE(title.startsWith(QStringLiteral("plan.xhc5 * - "))) << title.toStdString();
 

@@ -114,6 +114,16 @@ protected:
         QTest::mouseClick(List()->viewport(), Qt::LeftButton, Qt::NoModifier, NamePoint(task));
         RunLoop(30);
     }
+    // A click below the last row, which selects nothing.
+    void ClickBelowTheRows()
+    {
+        const QRect last = List()->ItemRect(List()->ItemCount() - 1);
+        const QPoint below(last.left() + 40, last.bottom() + 3 * last.height());
+        ASSERT_LT(below.y(), List()->viewport()->height());
+        QTest::mouseClick(List()->viewport(), Qt::LeftButton, Qt::NoModifier, below);
+        RunLoop(30);
+        ASSERT_EQ(Doc()->GetSelectedTask(), nullptr);
+    }
     // Runs the frame's command through its action, as its menu item does;
     // false when the action is missing or disabled.
     bool Trigger(int id)

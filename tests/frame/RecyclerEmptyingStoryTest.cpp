@@ -1,12 +1,14 @@
 // ごみ箱を空にする in the running program: the question comes first with いいえ
 // as its button for Enter, Esc and N keep the bin, Y empties it; the undo of
 // the plan's own edit outlives the emptying, and the task that went stays
-// gone, so the plan keeps its "*" and closing it asks.
+// gone, so the plan keeps its "*" and closing it asks. The emptying leaves
+// the file the user worked in current, its row selected.
 #define VORN_INSTANCE_WORKER ""
 #include "tests/frame/PlanStorySupport.h"
 
 #include "document/VornDoc.h"
 #include "shell/frame/MainFrame.h"
+#include "view/ViewCommands.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -163,3 +165,61 @@ TEST_F(RecyclerEmptyingStoryTest, UndoAfterEmptyingKeepsTheUnsavedDeletion)
     ASSERT_TRUE(testsupport::ReadTaskFile(WidePath(plan_), written));
     EXPECT_EQ(testsupport::TaskNames(written.GetRoot().get()), (std::vector<std::wstring>{L"名前", L"残す"}));
 }
+
+// The bin emptied while a task of the plan is selected: the plan stays
+// current, its row selected, the title naming it with its "*" (the deletion
+// is not on disk), the property pane on its file page and the file commands
+// enabled. Emptied while the bin's row is selected: the bin's row stays
+// selected and the title as it was.
+struct EmptyingCase {
+    const char* name;
+    bool bin_selected;
+};
+
+const EmptyingCase kEmptyingCases[] = {
+    {"a_task_of_the_plan_selected", false},
+    {"the_bins_row_selected", true},
+};
+
+class RecyclerEmptyingSelectionStoryTest : public RecyclerEmptyingStoryTest,
+                                           public ::testing::WithParamInterface<EmptyingCase> {};
+
+TEST_P(RecyclerEmptyingSelectionStoryTest, TheFileThatWasCurrentStaysSelected)
+{
+    const EmptyingCase& c = GetParam();
+    TaskPtr plan = NewPlan();
+    MakeTask(plan.get(), L"残す");
+    MakeTask(plan.get(), L"捨てる");
+    StartOn(plan);
+    Click(Find(L"捨てる"));
+    QTest::keyClick(List(), Qt::Key_Delete);
+    RunLoop(50);
+    CTask* bin = Doc()->GetRecycler();
+    ASSERT_NE(bin, nullptr);
+    ASSERT_EQ(bin->children.size(), 1u);
+    CTask* file = PlanFile();
+    Click(c.bin_selected ? bin : Find(L"残す"));
+    CTask* expected = c.bin_selected ? bin : file;
+    ASSERT_EQ(Doc()->current_file, expected);
+    const QString title = Frame()->windowTitle();
+
+    const std::vector<Box> boxes = RunAnswering(kEmptyRecycler, {Qt::Key_Y, Qt::Key_Return});
+    ASSERT_EQ(boxes.size(), 2u);
+    ASSERT_TRUE(bin->children.empty());
+    EXPECT_EQ(Doc()->selection, std::vector<CTask*>{expected});
+    EXPECT_EQ(Doc()->current_file, expected);
+    EXPECT_EQ(List()->SelectedItems(), std::vector<int>{List()->FindItem(expected)});
+    EXPECT_EQ(Frame()->windowTitle(), title);
+    if (!c.bin_selected) {
+        EXPECT_TRUE(title.startsWith(QStringLiteral("plan.xhc5 * - "))) << title.toStdString();
+        EXPECT_EQ(PaneName(), QStringLiteral("<none>")) << "the property pane shows a task page";
+        for (int id : {frame::kIdFileSave, frame::kIdFileSaveAs, 32889, 32985, viewcmd::kPrint}) {
+            Frame()->RefreshCommands();
+            EXPECT_TRUE(Frame()->Action(id) != nullptr && Frame()->Action(id)->isEnabled())
+                << "command " << id << " is disabled";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Selections, RecyclerEmptyingSelectionStoryTest, ::testing::ValuesIn(kEmptyingCases),
+                         [](const auto& info) { return std::string(info.param.name); });

@@ -1,7 +1,8 @@
 // Undo and Redo in the running program, as the user meets them after
-// deleting a task: when a Redo leaves nothing selected, the title still marks
-// the changed file with "*", the status bar lets go of the deleted task's
-// dates, and Save (Ctrl+S) saves the file the title names.
+// deleting a task: the Redo of the deletion selects the task that takes the
+// deleted one's place, the title still marks the changed file with "*", the
+// status bar lets go of the deleted task's dates, and Save (Ctrl+S) saves
+// the file the title names.
 #define VORN_INSTANCE_WORKER ""
 #include "tests/frame/PlanStorySupport.h"
 
@@ -20,7 +21,7 @@ class UndoRedoStatusStoryTest : public frametest::PlanStoryTest {};
 
 } // namespace
 
-TEST_F(UndoRedoStatusStoryTest, ARedoThatLeavesNothingSelectedKeepsTheChangedMarkAndClearsTheStatus)
+TEST_F(UndoRedoStatusStoryTest, ARedoOfADeletionKeepsTheChangedMarkAndLetsGoOfTheDeletedTasksStatus)
 {
     TaskPtr plan = NewPlan();
     CTask* folder = MakeTask(plan.get(), L"仕事", true);
@@ -31,6 +32,8 @@ TEST_F(UndoRedoStatusStoryTest, ARedoThatLeavesNothingSelectedKeepsTheChangedMar
     StartOn(plan);
     CTask* task = Find(L"見積");
     ASSERT_NE(task, nullptr);
+    CTask* next = Find(L"請求");
+    ASSERT_NE(next, nullptr);
     const std::wstring taskStatus = frame::SelectedTaskStatusText(*task);
     ASSERT_NE(taskStatus, frame::kIdlePrompt);
     ASSERT_FALSE(Frame()->windowTitle().contains(QStringLiteral(" *")));
@@ -49,18 +52,18 @@ TEST_F(UndoRedoStatusStoryTest, ARedoThatLeavesNothingSelectedKeepsTheChangedMar
 
     ASSERT_TRUE(Trigger(frame::kIdRedo));
     ASSERT_TRUE(Doc()->IsInRecycler(task));
-    ASSERT_EQ(Doc()->GetSelectedTask(), nullptr) << "the story needs a Redo that leaves nothing selected";
+    EXPECT_EQ(Doc()->selection, std::vector<CTask*>{next}) << "the Redo selects the task that followed";
     RunLoop(50);
     EXPECT_TRUE(Frame()->windowTitle().contains(QStringLiteral(" *")))
         << "the changed file lost its mark: " << Frame()->windowTitle().toStdString();
     EXPECT_NE(Frame()->StatusBar()->PaneText().toStdWString(), taskStatus) << "the deleted task's dates stay";
-    EXPECT_EQ(Frame()->StatusBar()->PaneText().toStdWString(), frame::kIdlePrompt);
+    EXPECT_EQ(Frame()->StatusBar()->PaneText().toStdWString(), frame::SelectedTaskStatusText(*next));
     EXPECT_TRUE(boxes_.empty()) << boxes_.front();
 }
 
-// The title names the changed file while nothing is selected: Save is
-// enabled and Ctrl+S saves that file, after which its mark goes.
-TEST_F(UndoRedoStatusStoryTest, CtrlSSavesTheFileTheTitleNamesWhileNothingIsSelected)
+// The title names the changed file after the Redo: Save is enabled and
+// Ctrl+S saves that file, after which its mark goes.
+TEST_F(UndoRedoStatusStoryTest, CtrlSAfterTheRedoSavesTheFileTheTitleNames)
 {
     TaskPtr plan = NewPlan();
     CTask* folder = MakeTask(plan.get(), L"仕事", true);
@@ -69,6 +72,8 @@ TEST_F(UndoRedoStatusStoryTest, CtrlSSavesTheFileTheTitleNamesWhileNothingIsSele
     StartOn(plan);
     CTask* task = Find(L"見積");
     ASSERT_NE(task, nullptr);
+    CTask* next = Find(L"請求");
+    ASSERT_NE(next, nullptr);
 
     Click(task);
     QTest::keyClick(List(), Qt::Key_Delete);
@@ -78,7 +83,7 @@ TEST_F(UndoRedoStatusStoryTest, CtrlSSavesTheFileTheTitleNamesWhileNothingIsSele
     QTest::keyClick(List(), Qt::Key_Y, Qt::ControlModifier);
     RunLoop(50);
     ASSERT_TRUE(Doc()->IsInRecycler(task));
-    ASSERT_EQ(Doc()->GetSelectedTask(), nullptr) << "the story needs a Redo that leaves nothing selected";
+    EXPECT_EQ(Doc()->selection, std::vector<CTask*>{next}) << "the Redo selects the task that followed";
     ASSERT_TRUE(Frame()->windowTitle().startsWith(QStringLiteral("plan.xhc5 *"))) << Frame()->windowTitle().toStdString();
     Frame()->RefreshCommands();
     EXPECT_TRUE(Frame()->Action(frame::kIdFileSave)->isEnabled()) << "Save is disabled while the title names a changed file";
@@ -89,6 +94,6 @@ TEST_F(UndoRedoStatusStoryTest, CtrlSSavesTheFileTheTitleNamesWhileNothingIsSele
     CTaskFile onDisk;
     ASSERT_TRUE(testsupport::ReadTaskFile(WidePath(plan_), onDisk));
     EXPECT_EQ(testsupport::TaskNames(onDisk.root.get()), (std::vector<std::wstring>{L"仕事", L"請求"}));
-    EXPECT_EQ(Doc()->GetSelectedTask(), nullptr) << "the save selects nothing";
+    EXPECT_EQ(Doc()->selection, std::vector<CTask*>{next}) << "the save keeps the selection";
     EXPECT_TRUE(boxes_.empty()) << boxes_.front();
 }
