@@ -108,7 +108,11 @@ bool CVornDoc::EmptyRecycler()
     bin->RemoveAllChildren();
     ClearSelection();
     ClearModifiedTasks();
-    SaveRecycler();
+    // The emptied bin is on disk: it reads as saved.
+    if (SaveRecycler()) {
+        OpenFileInfo& record = GetFileInfo(bin);
+        record.saved_changes = record.changes;
+    }
     // The rows may still name the tasks that went: they are collected anew.
     ResetTaskCache();
     if (current != nullptr)

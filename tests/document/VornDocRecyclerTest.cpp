@@ -215,8 +215,10 @@ TEST_F(VornDocRecyclerTest, EmptyingKeepsTheStepsThatNameNoDestroyedTask)
     // Held here only to look at them once the bin has let them go.
     const TaskPtr goneHeld = gone;
     const TaskPtr oldHeld = old;
+    ASSERT_TRUE(Modified(bin));
 
     ASSERT_TRUE(doc_->EmptyRecycler());
+    EXPECT_FALSE(Modified(bin)) << "the emptied bin is on disk";
     EXPECT_TRUE(bin->children.empty());
     EXPECT_EQ(goneHeld->parent, nullptr);
     EXPECT_EQ(oldHeld->parent, nullptr);

@@ -170,7 +170,7 @@ TEST_F(RecyclerEmptyingStoryTest, UndoAfterEmptyingKeepsTheUnsavedDeletion)
 // current, its row selected, the title naming it with its "*" (the deletion
 // is not on disk), the property pane on its file page and the file commands
 // enabled. Emptied while the bin's row is selected: the bin's row stays
-// selected and the title as it was.
+// selected, and the title loses its "*" (the emptied bin is on disk).
 struct EmptyingCase {
     const char* name;
     bool bin_selected;
@@ -209,8 +209,11 @@ TEST_P(RecyclerEmptyingSelectionStoryTest, TheFileThatWasCurrentStaysSelected)
     EXPECT_EQ(Doc()->selection, std::vector<CTask*>{expected});
     EXPECT_EQ(Doc()->current_file, expected);
     EXPECT_EQ(List()->SelectedItems(), std::vector<int>{List()->FindItem(expected)});
-    EXPECT_EQ(Frame()->windowTitle(), title);
-    if (!c.bin_selected) {
+    if (c.bin_selected) {
+        ASSERT_TRUE(title.startsWith(QStringLiteral("ごみ箱 * "))) << title.toStdString();
+        EXPECT_EQ(Frame()->windowTitle(), QString(title).remove(QStringLiteral(" *")));
+    } else {
+        EXPECT_EQ(Frame()->windowTitle(), title);
         EXPECT_TRUE(title.startsWith(QStringLiteral("plan.xhc5 * - "))) << title.toStdString();
         EXPECT_EQ(PaneName(), QStringLiteral("<none>")) << "the property pane shows a task page";
         for (int id : {frame::kIdFileSave, frame::kIdFileSaveAs, 32889, 32985, viewcmd::kPrint}) {
