@@ -5,9 +5,13 @@
 // runs, and waits until the window has settled: the posted events handled,
 // one idle pass of the application, the repaints done. Offscreen platform.
 //
-// The first Delete of the run is timed apart (BM_FirstDelete, before all the
-// others); BM_ClickFileRowAfterEdit clicks the file's row after each edit,
-// when the status bar's figures of the file must be made again;
+// The first click on the file's row after the start is timed apart
+// (BM_ClickFileRowAfterStart, first of all), the first Delete of the run too
+// (BM_FirstDelete, before all the others); BM_ClickFileRowAfterEdit clicks
+// the file's row after each edit, when the status bar's figures of the file
+// must be made again, BM_ClickFileRowAfterReset after each change that
+// drops every kept figure (as the hourly clear of the caches does), the
+// program left idle in between;
 // BM_PageDownDuringNewDayPass presses Page Down while the idle pass of a
 // change of day runs, so its time is what the user waits. Goals: each
 // single action under 30 ms, the find of the last task under 60 ms.
@@ -124,6 +128,34 @@ bool ClickRow(CTask* task)
     QTest::mouseClick(List()->viewport(), Qt::LeftButton, Qt::NoModifier,
                       QPoint(CVornListCtrl::LabelLeft(task) + 12, row.center().y()));
     return true;
+}
+
+// The program left idle for a while: the idle passes that follow each other
+// while no input comes.
+void IdleAWhile()
+{
+    for (int i = 0; i < 50; ++i)
+        Settle();
+}
+
+// The file's row clicked first after the start, a task's row clicked before
+// and the program left idle (untimed).
+void BM_ClickFileRowAfterStart(benchmark::State& state)
+{
+    CTask* file = PlanFile();
+    CTask* task = file->children.front()->children[1].get();
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!ClickRow(task)) {
+            state.SkipWithError("the task has no row");
+            break;
+        }
+        IdleAWhile();
+        state.ResumeTiming();
+        ClickRow(file);
+        Settle();
+    }
+    state.counters["file_shown"] = Doc()->GetSelectedTask() == file ? 1 : 0;
 }
 
 void BM_FirstDelete(benchmark::State& state)
@@ -324,6 +356,29 @@ void BM_ClickFileRowAfterEdit(benchmark::State& state)
     state.counters["file_shown"] = Doc()->GetSelectedTask() == file ? 1 : 0;
 }
 
+// The file's row clicked after a change that drops every kept figure (the
+// caches cleared as the idle pass clears them each hour), a task's row
+// clicked before and the program left idle (untimed).
+void BM_ClickFileRowAfterReset(benchmark::State& state)
+{
+    CTask* file = PlanFile();
+    CTask* task = file->children.front()->children[1].get();
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!ClickRow(task)) {
+            state.SkipWithError("the task has no row");
+            break;
+        }
+        Settle();
+        Doc()->ResetTaskCache();
+        IdleAWhile();
+        state.ResumeTiming();
+        ClickRow(file);
+        Settle();
+    }
+    state.counters["file_shown"] = Doc()->GetSelectedTask() == file ? 1 : 0;
+}
+
 // The idle pass of a change of day runs while Page Down waits.
 void BM_PageDownDuringNewDayPass(benchmark::State& state)
 {
@@ -337,6 +392,7 @@ void BM_PageDownDuringNewDayPass(benchmark::State& state)
     }
 }
 
+BENCHMARK(BM_ClickFileRowAfterStart)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_FirstDelete)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_SelectNextTask)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(BM_PageDown)->Unit(benchmark::kMillisecond)->MinTime(0.5);
@@ -349,6 +405,7 @@ BENCHMARK(BM_Priority)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(BM_ShiftDates)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(BM_FilterTabSwitch)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(BM_ClickFileRowAfterEdit)->Unit(benchmark::kMillisecond)->Iterations(9);
+BENCHMARK(BM_ClickFileRowAfterReset)->Unit(benchmark::kMillisecond)->Iterations(9);
 BENCHMARK(BM_FindLastTask)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_PageDownDuringNewDayPass)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -26,8 +26,10 @@
 // passes that follow a start. BM_ClickFileRow clicks the file's row again
 // and again with no change between (its figures as kept);
 // BM_ClickFileRowAfterEdit clicks it after each edit of a task, the first
-// click after a change. Goals: each single action under 30 ms, the find of
-// the last task under 60 ms.
+// click after a change; BM_ClickFileRowAfterStart starts the program for
+// each click and clicks the file's row once the program has settled after
+// its start (its CPU idle), the first click on the row in that run. Goals:
+// each single action under 30 ms, the find of the last task under 60 ms.
 //
 //   VORN_BENCH_DISPLAY=:71 build/bench/XWindowActionBench
 // Qt before the X headers, whose macros its headers do not take.
@@ -184,6 +186,20 @@ public:
             return false;
         }
         return Start() && WaitForWindow(stillMs);
+    }
+
+    // Starts the program and returns once its main window has painted, the
+    // screen has been still and the program has settled (its CPU idle: the
+    // idle passes that follow the start have run).
+    bool StartSettled()
+    {
+        if (!StartUntilPainted(kStillMs))
+            return false;
+        if (!program_.WaitSettled()) {
+            why_ = "the program did not settle after its start";
+            return false;
+        }
+        return true;
     }
 
     // Ends the program as a logout does (the next Started() starts it
@@ -584,8 +600,32 @@ void BM_PageDownAfterStart(benchmark::State& state)
     Report(state, times);
 }
 
+// The file's row clicked first after a start: the task's row was the
+// selection when the program ended (untimed), the program started on the
+// plan, its window painted and the program settled, then the click.
+void BM_ClickFileRowAfterStart(benchmark::State& state)
+{
+    if (!Ready(state))
+        return;
+    Run& run = GetRun();
+    std::vector<double> times;
+    for (auto _ : state) {
+        run.Click(Row::Task);
+        if (!run.StartSettled()) {
+            state.SkipWithError(run.Why().c_str());
+            break;
+        }
+        if (!Record(state, run.TimeClick(Row::File), times))
+            break;
+        if (times.size() == 1)
+            run.Shot(__func__);
+    }
+    Report(state, times);
+}
+
 // Before any change: the program ends as a logout ends it between starts.
 BENCHMARK(BM_PageDownAfterStart)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_ClickFileRowAfterStart)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
 BENCHMARK(BM_ClickFileRow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
 BENCHMARK(BM_ClickFileRowAfterEdit)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
 BENCHMARK(BM_ClickFileRowFromFolder)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);

@@ -155,6 +155,8 @@ public:
     // are skipped, the calendars' day offset is re-read, the views rebuilt.
     void OnSystemTimeChange();
     const std::deque<ReminderItem>& PendingReminders() const { return pending_reminders_; }
+    // The folders' sums the status bar's texts are made from.
+    const frame::StatusTextCache& StatusTexts() const { return status_texts_; }
     const DateValue& ReminderCheckedTime() const { return reminder_checked_; }
     // The application's idle time is reset with the countdowns.
     void SetIdleReset(std::function<void()> reset) { idle_reset_ = std::move(reset); }
@@ -293,6 +295,9 @@ private:
     bool IdleClockCheck();
     void IdleReminderWindow();
     void IdleAutoSave();
+    // Sums a share of the files' folders for the status bar ahead of a
+    // click on their rows, and asks for another pass while some are left.
+    void IdleStatusSums();
     // ---- saves that wait for the server without holding the window (MainFrameSave.cpp)
     // The timer's turn: carries the run on; at its end the commands come
     // back, and a close asked meanwhile or a waiting open goes on.

@@ -44,6 +44,10 @@ namespace {
 constexpr wchar_t kNoticeFileId[] = L"eda0f87a-9a6a-4323-8618-af11e3161344";
 constexpr wchar_t kNoticeTaskId[] = L"38c886ac-6404-4a08-a617-9d124a24fd54";
 constexpr int kIdEmptyRecycler = 32779;
+// How many tasks an idle pass sums at most for the status bar (past the
+// folder that reaches it): a few milliseconds, so that input waits no
+// longer than that for the pass.
+constexpr size_t kStatusSumsStep = 10000;
 
 std::string Clock3(const LocalDateTime& t)
 {
@@ -255,6 +259,7 @@ void MainFrame::OnIdleTasks()
     UpdateClock();
     IdleAutoSave();
     UpdateSyncProgress();
+    IdleStatusSums();
     RefreshCommands();
 }
 
@@ -459,6 +464,28 @@ void MainFrame::IdleAutoSave()
     // A file synchronised with a server saves as a run that does not hold
     // the window; the files after it wait for its end.
     RunAutoSaveQueue();
+}
+
+void MainFrame::IdleStatusSums()
+{
+    // After a start, or after a change that dropped every kept sum, the
+    // files' folders are summed again while the program waits for input:
+    // the current file first, then the others in the list's order, a
+    // bounded share a pass. Not while a box or a menu is open or a save
+    // runs (a command may have left the tasks half changed).
+    if (!ready_ || doc_ == nullptr || doc_->root == nullptr || !::IsProgramReady() || IsSaving() ||
+        QApplication::activeModalWidget() != nullptr || QApplication::activePopupWidget() != nullptr)
+        return;
+    std::vector<const CTask*> files;
+    if (const CTask* selected = doc_->GetSelectedTask())
+        files.push_back(doc_->GetFileNode(selected));
+    for (const TaskPtr& node : doc_->root->children)
+        files.push_back(node.get());
+    if (status_texts_.Fill(*doc_, files, kStatusSumsStep))
+        return;
+    // Some are left: the next pass follows once the events that came
+    // meanwhile are handled.
+    QMetaObject::invokeMethod(this, []() {}, Qt::QueuedConnection);
 }
 
 void MainFrame::UpdateSyncProgress()

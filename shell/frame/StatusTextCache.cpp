@@ -4,6 +4,8 @@
 
 #include "document/VornDoc.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <unordered_set>
 #include <vector>
 
@@ -63,6 +65,32 @@ const FolderProgress* StatusTextCache::Find(const CTask& folder)
 void StatusTextCache::Keep(const CTask& folder, const FolderProgress& sums)
 {
     kept_[&folder] = {folder.parent, sums};
+    summed_ += folder.children.size();
+}
+
+bool StatusTextCache::FillBelow(const CTask& folder, size_t until)
+{
+    if (Holds(folder))
+        return true;
+    for (const TaskPtr& child : folder.children)
+        if (child->folder && !FillBelow(*child, until))
+            return false;
+    // Its child folders are kept: summing it goes over its own tasks only.
+    if (summed_ >= until)
+        return false;
+    folder.SumFolderProgress(this);
+    return true;
+}
+
+bool StatusTextCache::Fill(const CVornDoc& doc, const std::vector<const CTask*>& folders, size_t budget)
+{
+    Follow(doc);
+    const size_t share = std::max<size_t>(budget, 1);
+    const size_t until = share > SIZE_MAX - summed_ ? SIZE_MAX : summed_ + share;
+    for (const CTask* folder : folders)
+        if (folder != nullptr && folder->folder && !FillBelow(*folder, until))
+            return false;
+    return true;
 }
 
 std::wstring StatusTextCache::TextOf(const CVornDoc& doc, const CTask& task)

@@ -10,13 +10,19 @@
 //
 // Folders are kept by address only, never by a handle: the cache keeps no
 // task alive, and a folder is looked at only while the document holds it.
+//
+// The owner may sum the files' folders ahead of a click (Fill), a bounded
+// share at a time, so that after a start or after a change that dropped
+// every sum the first click on a file's row finds them kept.
 #pragma once
 
 #include "model/Task.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 class CVornDoc;
 
@@ -33,15 +39,32 @@ public:
     // The owner calls it after every change, so that nothing of a closed
     // file is kept and each change of known extent is followed on its own.
     void Follow(const CVornDoc& doc);
+    // Sums the folders below each of `folders` (and the folder itself)
+    // whose sums are not kept, in their order, the deepest first, and stops
+    // before the next folder once `budget` tasks and folders have been
+    // summed (a folder's own tasks are summed in one go, so a step passes
+    // the budget by at most one folder's children). True when the sums of
+    // every one of `folders` are kept; false when some are left for the
+    // next call. The folders are the document's now.
+    bool Fill(const CVornDoc& doc, const std::vector<const CTask*>& folders, size_t budget);
     // Forgets every sum (today moved without a change of the tasks: the
     // system clock was set).
     void Clear() { kept_.clear(); }
     // How many folders' sums are kept now.
     size_t KeptCount() const { return kept_.size(); }
+    // Whether the folder's sums are kept (as of the last change followed).
+    bool Holds(const CTask& folder) const { return kept_.count(&folder) != 0; }
+    // How many tasks and folders have been summed over the cache's life
+    // (each a folder's child looked at once): a text made from kept sums
+    // adds none.
+    size_t SummedCount() const { return summed_; }
 
 private:
     const FolderProgress* Find(const CTask& folder) override;
     void Keep(const CTask& folder, const FolderProgress& sums) override;
+    // Fill for one folder: false once the step's budget ran out before its
+    // sums were kept.
+    bool FillBelow(const CTask& folder, size_t until);
 
     struct Kept {
         // The folder's parent when its sums were made (compared, never
@@ -52,6 +75,7 @@ private:
     std::unordered_map<const CTask*, Kept> kept_;
     uint32_t generation_ = 0;
     bool following_ = false;
+    size_t summed_ = 0;
 };
 
 } // namespace frame

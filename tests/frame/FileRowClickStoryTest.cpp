@@ -4,7 +4,9 @@
 // folders it reached are summed again), and after each way the tasks
 // change (an edit, undo, redo, a save that merges another program's change,
 // a new day, new holidays, a delete) the figures shown are the ones made
-// afresh. The To-Do pane on its "すべて" tab keeps its rows when only the
+// afresh. After the start, and after a change that drops every kept sum,
+// the program sums the files' folders while it waits for input, a share a
+// pass, so that the first click on a file's row sums none of them. The To-Do pane on its "すべて" tab keeps its rows when only the
 // current file moves, takes the tasks again on the file tab, and follows
 // every edit. The clock stands at Friday 2024-05-10 12:00 in Tokyo.
 #include "shell/frame/FrameDialogs.h"
@@ -60,6 +62,7 @@ public:
     using PlanStoryTest::Click;
     using PlanStoryTest::Doc;
     using PlanStoryTest::Find;
+    using PlanStoryTest::Frame;
     using PlanStoryTest::List;
     using PlanStoryTest::PlanFile;
     using PlanStoryTest::Trigger;
@@ -105,6 +108,13 @@ public:
             Frame()->OnIdleTasks();
             RunLoop(5);
         }
+    }
+    // Runs the event loop until the status bar's sums of the file are kept
+    // (ten seconds at most).
+    void WaitForFileSums(const CTask& file)
+    {
+        for (int waited = 0; waited < 10000 && !Frame()->StatusTexts().Holds(file); waited += 20)
+            RunLoop(20);
     }
     CBarList* ToDo() const
     {
@@ -264,6 +274,71 @@ TEST_F(FileRowClickStoryTest, TheFileRowShowsFreshFiguresAfterEveryWayTheTasksCh
         EXPECT_NE(StatusText(), before) << c.what << ": the step changed no figure of the file";
     }
     SetFrameDialogs(installed);
+}
+
+// Right after the start, and after each change that drops every kept sum (a
+// change the document cannot name, the hourly clear of the caches), the
+// program sums the file's folders while it waits: the first click on the
+// file's row then sums none of its tasks, and its figures are those made
+// afresh.
+TEST_F(FileRowClickStoryTest, TheFirstClickOnTheFileRowAfterAStartOrAFullResetSumsNoTask)
+{
+    StartOnPlan();
+    CTask* file = PlanFile();
+    ASSERT_NE(file, nullptr);
+    using Step = std::function<void(FileRowClickStoryTest&)>;
+    struct Case {
+        const char* what;
+        Step step;
+    };
+    const Case cases[] = {
+        {"the start", [](FileRowClickStoryTest&) {}},
+        {"a1 finished",
+         [](FileRowClickStoryTest& t) {
+             t.Click(t.Find(L"a1"));
+             ASSERT_TRUE(t.Trigger(frame::kIdEnd));
+         }},
+        {"the hourly clear",
+         [](FileRowClickStoryTest& t) {
+             t.clock_.Advance(3600LL * 1000);
+             t.Frame()->OnIdleTasks();
+         }},
+    };
+    for (const Case& c : cases) {
+        c.step(*this);
+        if (HasFatalFailure())
+            return;
+        Click(Find(L"a2"));
+        WaitForFileSums(*file);
+        const size_t summed = Frame()->StatusTexts().SummedCount();
+        Click(file);
+        EXPECT_EQ(Frame()->StatusTexts().SummedCount(), summed) << c.what << ": the click summed tasks";
+        EXPECT_EQ(StatusText(), frame::SelectedTaskStatusText(*file)) << c.what;
+    }
+}
+
+// A plan too large for one idle pass is summed over the passes that follow
+// the start: the first click on its row sums none of its tasks.
+TEST_F(FileRowClickStoryTest, ALargePlanIsSummedOverTheIdlePassesThatFollowTheStart)
+{
+    // 30,000 tasks in folders of 100.
+    TaskPtr plan = NewPlan();
+    for (int f = 0; f < 300; ++f) {
+        CTask* folder = MakeTask(plan.get(), L"F" + std::to_wstring(f), true);
+        for (int i = 0; i < 100; ++i)
+            Planned(folder, L"t" + std::to_wstring(f) + L"-" + std::to_wstring(i), Day(5, 1 + i % 9),
+                    Day(5, 20 + i % 9), static_cast<double>(i));
+    }
+    StartOn(plan);
+    CTask* file = PlanFile();
+    ASSERT_NE(file, nullptr);
+    Click(Find(L"t0-1"));
+    WaitForFileSums(*file);
+    const size_t summed = Frame()->StatusTexts().SummedCount();
+    EXPECT_GT(summed, 30000u) << "the plan's tasks were not all summed";
+    Click(file);
+    EXPECT_EQ(Frame()->StatusTexts().SummedCount(), summed) << "the click summed tasks";
+    EXPECT_EQ(StatusText(), frame::SelectedTaskStatusText(*file));
 }
 
 // On the "すべて" tab the rows hang on no current file: a click on the

@@ -2,8 +2,11 @@
 // change the document makes (an edit, its undo and redo, a change in another
 // file, a new task, folders opened and closed, a new day, a calendar's
 // rules, a change that names only the file above the folders) each folder's
-// kept text is the one made afresh. The clock stands at
-// Friday 2024-05-10 09:00 in UTC.
+// kept text is the one made afresh. Filled ahead of a click (after a start,
+// after a change that dropped every sum), a bounded share at a time and
+// with changes between the shares, the folders' texts are the fresh ones
+// and a click sums nothing. The clock stands at Friday 2024-05-10 09:00 in
+// UTC.
 #include "shell/frame/StatusTextCache.h"
 
 #include "shell/frame/StatusText.h"
@@ -14,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -25,6 +29,7 @@ DateValue Day(int month, int day) { return DateValue::FromDate(2024, month, day)
 class StatusTextCacheTest : public VornDocTest {
 public:
     // The steps of a table reach these through the fixture.
+    using VornDocTest::AddTask;
     using VornDocTest::clock_;
     using VornDocTest::doc_;
     using VornDocTest::Record;
@@ -56,6 +61,7 @@ public:
         return task;
     }
     std::vector<CTask*> Folders() const { return {first_, a_, b_, second_, c_}; }
+    std::vector<const CTask*> Files() const { return {first_, second_}; }
     // Each folder's text as the cache gives it and as made afresh.
     void ExpectFresh(const std::string& step)
     {
@@ -204,4 +210,111 @@ TEST_F(StatusTextCacheTest, KeptFoldersAreNotHeldByTheCache)
     doc_->ResetTaskCache();
     cache_.Follow(*doc_);
     EXPECT_EQ(cache_.KeptCount(), 0u);
+}
+
+// Filled after a start (nothing kept) and after each change that leaves
+// sums to make again, every folder's text is the fresh one and made without
+// summing a task.
+TEST_F(StatusTextCacheTest, AfterAFillTheFoldersTextsAreFreshAndSumNothing)
+{
+    using Step = std::function<void(StatusTextCacheTest&)>;
+    struct Case {
+        const char* what;
+        Step step;
+    };
+    const Case cases[] = {
+        {"a start", [](StatusTextCacheTest&) {}},
+        {"a full reset (a change of no known extent)", [](StatusTextCacheTest& t) { t.doc_->ResetTaskCache(); }},
+        {"the day turned",
+         [](StatusTextCacheTest& t) {
+             t.clock_.Advance(24LL * 3600 * 1000);
+             t.doc_->OnNewDate();
+         }},
+        {"a task of A progressed",
+         [](StatusTextCacheTest& t) {
+             t.doc_->NoteTaskChange(t.a1_);
+             t.a1_->deg = 60.0;
+             ASSERT_TRUE(t.doc_->CommitTaskChange());
+         }},
+    };
+    for (const Case& c : cases) {
+        c.step(*this);
+        if (HasFatalFailure())
+            return;
+        const size_t before = cache_.SummedCount();
+        EXPECT_TRUE(cache_.Fill(*doc_, Files(), SIZE_MAX)) << c.what;
+        EXPECT_GT(cache_.SummedCount(), before) << c.what << ": the fill summed nothing";
+        const size_t filled = cache_.SummedCount();
+        ExpectFresh(c.what);
+        EXPECT_EQ(cache_.SummedCount(), filled) << c.what << ": a click summed tasks again";
+    }
+}
+
+// A fill sums a bounded share a call: it stops before the next folder once
+// the budget is spent, so a call passes it by less than one folder's tasks.
+// A change between two calls is followed, and once the fill is done every
+// folder's text is the fresh one.
+TEST_F(StatusTextCacheTest, AFillSumsABoundedShareEachCallAndFollowsChangesBetween)
+{
+    // A third file of ten folders of five tasks each.
+    constexpr size_t kPerFolder = 5;
+    CTask* third = AddFile(L"大きな計画");
+    std::vector<CTask*> thirdFolders;
+    for (int f = 0; f < 10; ++f) {
+        CTask* folder = AddTask(third, L"F" + std::to_wstring(f), true);
+        thirdFolders.push_back(folder);
+        for (size_t i = 0; i < kPerFolder; ++i)
+            Planned(folder, L"t" + std::to_wstring(i), Day(5, 1 + f), Day(5, 20 + f), 10.0 * static_cast<double>(i));
+    }
+    doc_->ResetTaskCache();
+    const std::vector<const CTask*> files{first_, second_, third};
+    constexpr size_t kBudget = 12;
+
+    using Step = std::function<void(StatusTextCacheTest&)>;
+    struct Case {
+        const char* what;
+        Step step;
+    };
+    const Case cases[] = {
+        {"no change", [](StatusTextCacheTest&) {}},
+        {"a task of a summed folder progressed",
+         [](StatusTextCacheTest& t) {
+             t.doc_->NoteTaskChange(t.a1_);
+             t.a1_->deg = 80.0;
+             ASSERT_TRUE(t.doc_->CommitTaskChange());
+         }},
+        {"a new folder in a summed file",
+         [](StatusTextCacheTest& t) {
+             t.doc_->NoteTaskChange(t.first_);
+             CTask* d = t.AddTask(t.first_, L"D", true);
+             t.Planned(d, L"d1", Day(5, 2), Day(5, 12), 40.0);
+             ASSERT_TRUE(t.doc_->CommitTaskChange());
+         }},
+        {"a full reset", [](StatusTextCacheTest& t) { t.doc_->ResetTaskCache(); }},
+    };
+    for (const Case& c : cases) {
+        frame::StatusTextCache cache;
+        size_t calls = 0;
+        bool done = false;
+        while (!done && calls < 100) {
+            const size_t before = cache.SummedCount();
+            done = cache.Fill(*doc_, files, kBudget);
+            EXPECT_LT(cache.SummedCount() - before, kBudget + kPerFolder) << c.what << ", call " << calls;
+            if (++calls == 1) {
+                c.step(*this);
+                if (HasFatalFailure())
+                    return;
+            }
+        }
+        EXPECT_TRUE(done) << c.what;
+        EXPECT_GE(calls, 5u) << c.what << ": the fill was not shared out";
+        const size_t filled = cache.SummedCount();
+        std::vector<CTask*> folders = Folders();
+        folders.insert(folders.end(), thirdFolders.begin(), thirdFolders.end());
+        folders.push_back(third);
+        for (CTask* folder : folders)
+            EXPECT_EQ(cache.TextOf(*doc_, *folder), frame::SelectedTaskStatusText(*folder))
+                << c.what << ": " << testing::PrintToString(folder->name);
+        EXPECT_EQ(cache.SummedCount(), filled) << c.what << ": a click summed tasks again";
+    }
 }
