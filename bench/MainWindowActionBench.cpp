@@ -39,6 +39,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <sys/stat.h>
@@ -138,9 +139,10 @@ void IdleAWhile()
         Settle();
 }
 
-// The file's row clicked first after the start, a task's row clicked before
-// and the program left idle (untimed).
-void BM_ClickFileRowAfterStart(benchmark::State& state)
+// The file's row clicked after a task's row was clicked and `prepare` ran
+// (both untimed): the status bar shows the figures of every task of the
+// file.
+void ClickFileRowAfter(benchmark::State& state, const std::function<void()>& prepare)
 {
     CTask* file = PlanFile();
     CTask* task = file->children.front()->children[1].get();
@@ -150,13 +152,17 @@ void BM_ClickFileRowAfterStart(benchmark::State& state)
             state.SkipWithError("the task has no row");
             break;
         }
-        IdleAWhile();
+        prepare();
         state.ResumeTiming();
         ClickRow(file);
         Settle();
     }
     state.counters["file_shown"] = Doc()->GetSelectedTask() == file ? 1 : 0;
 }
+
+// The file's row clicked first after the start, a task's row clicked before
+// and the program left idle (untimed).
+void BM_ClickFileRowAfterStart(benchmark::State& state) { ClickFileRowAfter(state, IdleAWhile); }
 
 void BM_FirstDelete(benchmark::State& state)
 {
@@ -336,24 +342,13 @@ void BM_FindLastTask(benchmark::State& state)
 // the figures of every task of the file, the change in them.
 void BM_ClickFileRowAfterEdit(benchmark::State& state)
 {
-    CTask* file = PlanFile();
-    CTask* task = file->children.front()->children[1].get();
-    for (auto _ : state) {
-        state.PauseTiming();
-        if (!ClickRow(task)) {
-            state.SkipWithError("the task has no row");
-            break;
-        }
+    ClickFileRowAfter(state, []() {
         Settle();
         Key(Qt::Key_Delete);
         Settle();
         View()->Cmd(viewcmd::kUndo);
         Settle();
-        state.ResumeTiming();
-        ClickRow(file);
-        Settle();
-    }
-    state.counters["file_shown"] = Doc()->GetSelectedTask() == file ? 1 : 0;
+    });
 }
 
 // The file's row clicked after a change that drops every kept figure (the
@@ -361,22 +356,11 @@ void BM_ClickFileRowAfterEdit(benchmark::State& state)
 // clicked before and the program left idle (untimed).
 void BM_ClickFileRowAfterReset(benchmark::State& state)
 {
-    CTask* file = PlanFile();
-    CTask* task = file->children.front()->children[1].get();
-    for (auto _ : state) {
-        state.PauseTiming();
-        if (!ClickRow(task)) {
-            state.SkipWithError("the task has no row");
-            break;
-        }
+    ClickFileRowAfter(state, []() {
         Settle();
         Doc()->ResetTaskCache();
         IdleAWhile();
-        state.ResumeTiming();
-        ClickRow(file);
-        Settle();
-    }
-    state.counters["file_shown"] = Doc()->GetSelectedTask() == file ? 1 : 0;
+    });
 }
 
 // The idle pass of a change of day runs while Page Down waits.
