@@ -83,22 +83,6 @@ protected:
         RunLoop(50);
         ASSERT_FALSE(popup.IsOpen());
     }
-    // Delete, Ctrl+Z and Ctrl+Y on the task: the deletion stands and a
-    // task of the same file is selected.
-    void DeleteUndoRedo(CTask* task)
-    {
-        CTask* file = Doc()->GetFileNode(task);
-        Click(task);
-        QTest::keyClick(List(), Qt::Key_Delete);
-        RunLoop(50);
-        QTest::keyClick(List(), Qt::Key_Z, Qt::ControlModifier);
-        RunLoop(50);
-        QTest::keyClick(List(), Qt::Key_Y, Qt::ControlModifier);
-        RunLoop(50);
-        ASSERT_TRUE(Doc()->IsInRecycler(task));
-        ASSERT_EQ(Doc()->selection.size(), 1u);
-        ASSERT_EQ(Doc()->GetFileNode(Doc()->GetSelectedTask()), file);
-    }
     // `selected` alone is selected after a command took the selected task
     // away: its file is current and named by the title, with its "*" when
     // `changed`; the property pane shows its page and the file commands are

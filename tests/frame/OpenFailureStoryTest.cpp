@@ -246,14 +246,7 @@ TEST_F(OpenFailureStoryTest, AFailedOpenWhileNothingIsSelectedLeavesTheTitleOnIt
     ASSERT_NO_FATAL_FAILURE(StartOn(file));
     CTask* task = Find(L"見積書");
     ASSERT_NE(task, nullptr);
-    Click(task);
-    QTest::keyClick(List(), Qt::Key_Delete);
-    RunLoop(50);
-    QTest::keyClick(List(), Qt::Key_Z, Qt::ControlModifier);
-    RunLoop(50);
-    QTest::keyClick(List(), Qt::Key_Y, Qt::ControlModifier);
-    RunLoop(50);
-    ASSERT_TRUE(Doc()->IsInRecycler(task));
+    ASSERT_NO_FATAL_FAILURE(DeleteUndoRedo(task));
     ASSERT_NO_FATAL_FAILURE(ClickBelowTheRows());
     const QString title = Frame()->windowTitle();
     ASSERT_TRUE(title.startsWith(QStringLiteral("plan.xhc5 * - "))) << title.toStdString();

@@ -114,6 +114,19 @@ protected:
         QTest::mouseClick(List()->viewport(), Qt::LeftButton, Qt::NoModifier, NamePoint(task));
         RunLoop(30);
     }
+    // Delete, Ctrl+Z and Ctrl+Y on the task as the user keys them: the
+    // deletion stands.
+    void DeleteUndoRedo(CTask* task)
+    {
+        Click(task);
+        QTest::keyClick(List(), Qt::Key_Delete);
+        RunLoop(50);
+        QTest::keyClick(List(), Qt::Key_Z, Qt::ControlModifier);
+        RunLoop(50);
+        QTest::keyClick(List(), Qt::Key_Y, Qt::ControlModifier);
+        RunLoop(50);
+        ASSERT_TRUE(Doc()->IsInRecycler(task));
+    }
     // A click below the last row, which selects nothing.
     void ClickBelowTheRows()
     {

@@ -75,14 +75,7 @@ TEST_F(UndoRedoStatusStoryTest, CtrlSAfterTheRedoSavesTheFileTheTitleNames)
     CTask* next = Find(L"請求");
     ASSERT_NE(next, nullptr);
 
-    Click(task);
-    QTest::keyClick(List(), Qt::Key_Delete);
-    RunLoop(50);
-    QTest::keyClick(List(), Qt::Key_Z, Qt::ControlModifier);
-    RunLoop(50);
-    QTest::keyClick(List(), Qt::Key_Y, Qt::ControlModifier);
-    RunLoop(50);
-    ASSERT_TRUE(Doc()->IsInRecycler(task));
+    ASSERT_NO_FATAL_FAILURE(DeleteUndoRedo(task));
     EXPECT_EQ(Doc()->selection, std::vector<CTask*>{next}) << "the Redo selects the task that followed";
     ASSERT_TRUE(Frame()->windowTitle().startsWith(QStringLiteral("plan.xhc5 *"))) << Frame()->windowTitle().toStdString();
     Frame()->RefreshCommands();
