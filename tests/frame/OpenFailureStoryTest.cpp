@@ -179,6 +179,30 @@ protected:
         ASSERT_TRUE(sent);
         RunLoop(100);
     }
+
+    // Runs the frame's command with its file chooser answered with `path`;
+    // the boxes shown meanwhile are noted in boxes_ and closed.
+    void RunWithChooser(int id, const std::string& path)
+    {
+        watchdog_.stop();
+        QPointer<QFileDialog> accepting;
+        QTimer answers;
+        answers.setInterval(20);
+        QObject::connect(&answers, &QTimer::timeout, [&]() {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* chooser = qobject_cast<QFileDialog*>(modal)) {
+                AnswerFileChooser(chooser, QString::fromStdString(path), accepting);
+            } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                boxes_.push_back(box->text().toStdString());
+                box->close();
+            }
+        });
+        answers.start();
+        EXPECT_TRUE(Trigger(id));
+        RunLoop(300);
+        answers.stop();
+        watchdog_.start();
+    }
 };
 
 TEST_F(OpenFailureStoryTest, AFileHandedOverThatDoesNotOpenIsNamedWithItsCause)
@@ -265,24 +289,7 @@ TEST_F(OpenFailureStoryTest, AFailedOpenWhileNothingIsSelectedLeavesTheTitleOnIt
         boxes_.clear();
         if (c.chosen) {
             // The chooser is answered with the file; the box is noted.
-            watchdog_.stop();
-            QPointer<QFileDialog> accepting;
-            QTimer answers;
-            answers.setInterval(20);
-            QObject::connect(&answers, &QTimer::timeout, [&]() {
-                QWidget* modal = QApplication::activeModalWidget();
-                if (auto* chooser = qobject_cast<QFileDialog*>(modal)) {
-                    AnswerFileChooser(chooser, QString::fromStdString(path), accepting);
-                } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-                    boxes_.push_back(box->text().toStdString());
-                    box->close();
-                }
-            });
-            answers.start();
-            EXPECT_TRUE(Trigger(frame::kIdFileOpen));
-            RunLoop(300);
-            answers.stop();
-            watchdog_.start();
+            RunWithChooser(frame::kIdFileOpen, path);
         } else {
             ASSERT_NO_FATAL_FAILURE(HandOver(path));
         }
@@ -305,25 +312,9 @@ TEST_F(OpenFailureStoryTest, SaveAsPutsTheNewNameOnTheRecentFiles)
 {
     ASSERT_NO_FATAL_FAILURE(StartOnPlan());
     // The file chooser is answered with the new name; a box is noted.
-    watchdog_.stop();
     const std::string copy = env_.tmp / "docs/plan copy.xhc5";
-    QPointer<QFileDialog> accepting;
-    QTimer answers;
-    answers.setInterval(20);
-    QObject::connect(&answers, &QTimer::timeout, [&]() {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (auto* chooser = qobject_cast<QFileDialog*>(modal)) {
-            AnswerFileChooser(chooser, QString::fromStdString(copy), accepting);
-        } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-            boxes_.push_back(box->text().toStdString());
-            box->close();
-        }
-    });
-    answers.start();
     Click(PlanFile());
-    ASSERT_TRUE(Trigger(frame::kIdFileSaveAs));
-    RunLoop(300);
-    answers.stop();
+    RunWithChooser(frame::kIdFileSaveAs, copy);
     EXPECT_EQ(boxes_, std::vector<std::string>{});
     ASSERT_TRUE(testsupport::Exists(copy));
     RecentFileList* recent = Frame()->RecentFiles();
