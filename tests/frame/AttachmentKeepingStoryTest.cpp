@@ -39,19 +39,6 @@ const std::wstring kOptimizeQuestion = L"使用されていない添付ファイ
 
 class AttachmentKeepingStoryTest : public frametest::PlanStoryTest {
 protected:
-    // Attaches the files to the task as the page's 追加... does.
-    void AttachFiles(CTask* task, const std::map<std::string, std::string>& files)
-    {
-        std::vector<std::wstring> paths;
-        for (const auto& [name, bytes] : files) {
-            const std::string path = env_.tmp / ("sources/" + name);
-            std::filesystem::create_directories(env_.tmp / "sources");
-            testsupport::WriteFile(path, bytes);
-            paths.push_back(WidePath(path));
-        }
-        ASSERT_EQ(attach::AddFiles(*Doc(), task, paths), static_cast<int>(files.size()));
-        RunLoop(30);
-    }
     // Clicks the task's row, shows its 添付 page and double-clicks every
     // attachment there: each opens on the desktop with its bytes, and no box
     // comes.

@@ -70,18 +70,16 @@ protected:
             Click(task);
         return task;
     }
-    // Attaches the files to the task as the page's 追加... does.
-    void AttachFiles(CTask* task, const std::map<std::string, std::string>& files)
+    // StartOnPapersRow, then the files attached to 資料 and the plan saved
+    // with Ctrl+S; `task` is 資料.
+    void StartOnSavedPapers(const std::map<std::string, std::string>& files, CTask*& task)
     {
-        std::vector<std::wstring> paths;
-        for (const auto& [name, bytes] : files) {
-            const std::string path = env_.tmp / ("sources/" + name);
-            std::filesystem::create_directories(env_.tmp / "sources");
-            testsupport::WriteFile(path, bytes);
-            paths.push_back(WidePath(path));
-        }
-        ASSERT_EQ(attach::AddFiles(*Doc(), task, paths), static_cast<int>(files.size()));
-        RunLoop(30);
+        task = StartOnPapersRow();
+        ASSERT_NE(task, nullptr);
+        ASSERT_NO_FATAL_FAILURE(AttachFiles(task, files));
+        QTest::keyClick(List(), Qt::Key_S, Qt::ControlModifier);
+        RunLoop(50);
+        ASSERT_FALSE(Doc()->IsModified());
     }
     // Answers the program's windows while it runs: a file chooser with
     // `chosen`, a box read into `seen` and answered with Yes when it offers
@@ -198,14 +196,10 @@ protected:
 // file the copy was made from keeps its store as it was.
 TEST_F(AttachmentSaveAsStoryTest, ASavedAsCopyOpensEveryAttachment)
 {
-    CTask* task = StartOnPapersRow();
-    ASSERT_NE(task, nullptr);
     const std::map<std::string, std::string> files = {
         {"a.txt", "first"}, {"b.csv", "1,2,3"}, {"c.pdf", "%PDF-1.4 ..."}, {"d.png", "\x89PNG..."}};
-    AttachFiles(task, files);
-    QTest::keyClick(List(), Qt::Key_S, Qt::ControlModifier);
-    RunLoop(50);
-    ASSERT_FALSE(Doc()->IsModified());
+    CTask* task = nullptr;
+    ASSERT_NO_FATAL_FAILURE(StartOnSavedPapers(files, task));
     const std::filesystem::path docs = env_.tmp / "docs";
     const std::filesystem::path other = env_.tmp / "other";
     ASSERT_EQ(std::distance(std::filesystem::recursive_directory_iterator(docs / "plan(attachment)"),
@@ -268,13 +262,9 @@ TEST_F(AttachmentSaveAsStoryTest, ASavedAsCopyOpensEveryAttachment)
 // 編集ファイル更新 and the other two keep their attachment.
 TEST_F(AttachmentSaveAsStoryTest, CopiesOfAPlanNeverShareAWorkingCopy)
 {
-    CTask* task = StartOnPapersRow();
-    ASSERT_NE(task, nullptr);
     const std::string own = "alpha as attached.\n";
-    AttachFiles(task, {{"alpha.txt", own}});
-    QTest::keyClick(List(), Qt::Key_S, Qt::ControlModifier);
-    RunLoop(50);
-    ASSERT_FALSE(Doc()->IsModified());
+    CTask* task = nullptr;
+    ASSERT_NO_FATAL_FAILURE(StartOnSavedPapers({{"alpha.txt", own}}, task));
     const std::filesystem::path docs = env_.tmp / "docs";
     const std::filesystem::path saved = env_.tmp / "other/plan.xhc5";
     const std::filesystem::path byHand = env_.tmp / "byhand/plan.xhc5";
@@ -340,13 +330,9 @@ TEST_F(AttachmentSaveAsStoryTest, CopiesOfAPlanNeverShareAWorkingCopy)
 // write back.
 TEST_F(AttachmentSaveAsStoryTest, AnEditNotYetWrittenBackFollowsThePlanSavedUnderANewName)
 {
-    CTask* task = StartOnPapersRow();
-    ASSERT_NE(task, nullptr);
     const std::string own = "alpha as attached.\n";
-    AttachFiles(task, {{"alpha.txt", own}});
-    QTest::keyClick(List(), Qt::Key_S, Qt::ControlModifier);
-    RunLoop(50);
-    ASSERT_FALSE(Doc()->IsModified());
+    CTask* task = nullptr;
+    ASSERT_NO_FATAL_FAILURE(StartOnSavedPapers({{"alpha.txt", own}}, task));
     const std::filesystem::path docs = env_.tmp / "docs";
     const std::filesystem::path saved = env_.tmp / "other/plan.xhc5";
     std::filesystem::create_directories(saved.parent_path());
@@ -463,11 +449,8 @@ TEST_F(AttachmentSaveAsStoryTest, ThePageShowsEachIdOnceAndAFileGoneFromTheStore
 // now; Yes queues its download, and no error report shows.
 TEST_F(AttachmentSaveAsStoryTest, AMissingAttachmentOffersItsDownload)
 {
-    CTask* task = StartOnPapersRow();
-    ASSERT_NE(task, nullptr);
-    AttachFiles(task, {{"report.txt", "from the first computer"}});
-    QTest::keyClick(List(), Qt::Key_S, Qt::ControlModifier);
-    RunLoop(50);
+    CTask* task = nullptr;
+    ASSERT_NO_FATAL_FAILURE(StartOnSavedPapers({{"report.txt", "from the first computer"}}, task));
     CAttachmentListCtrl* list = AttachmentList();
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->topLevelItemCount(), 1);

@@ -10,6 +10,7 @@
 #include "tests/document/TaskFileWriting.h"
 #include "tests/frame/ProgramRun.h"
 
+#include "panes/AttachmentCommands.h"
 #include "panes/AttachmentListCtrl.h"
 #include "shell/frame/FrameCommands.h"
 #include "shell/frame/FrameViewHost.h"
@@ -30,7 +31,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <map>
 #include <string>
+#include <vector>
 
 namespace frametest {
 
@@ -179,6 +183,20 @@ protected:
             if (candidate->isVisible())
                 return candidate;
         return nullptr;
+    }
+
+    // Attaches the files to the task as the page's 追加... does.
+    void AttachFiles(CTask* task, const std::map<std::string, std::string>& files)
+    {
+        std::vector<std::wstring> paths;
+        for (const auto& [name, bytes] : files) {
+            const std::string path = env_.tmp / ("sources/" + name);
+            std::filesystem::create_directories(env_.tmp / "sources");
+            testsupport::WriteFile(path, bytes);
+            paths.push_back(WidePath(path));
+        }
+        ASSERT_EQ(attach::AddFiles(*Doc(), task, paths), static_cast<int>(files.size()));
+        RunLoop(30);
     }
 
     std::string plan_;
