@@ -10,6 +10,7 @@
 #include "model/UserNameList.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace {
 
@@ -84,9 +85,10 @@ std::vector<CTask*> CVornDoc::GetSelectionStandIns(const CTask* task, const std:
     const std::vector<TaskPtr>& siblings = task->parent->children;
     const auto at = std::find_if(siblings.begin(), siblings.end(),
                                  [task](const TaskPtr& sibling) { return sibling.get() == task; });
-    const auto stays = [&leaving](const CTask* sibling) {
-        return std::find(leaving.begin(), leaving.end(), sibling) == leaving.end();
-    };
+    // A set: a folder of many tasks with many of them leaving is looked
+    // through once.
+    const std::unordered_set<const CTask*> gone(leaving.begin(), leaving.end());
+    const auto stays = [&gone](const CTask* sibling) { return gone.count(sibling) == 0; };
     if (at != siblings.end()) {
         for (auto next = at + 1; next != siblings.end(); ++next)
             if (stays(next->get()))
