@@ -55,6 +55,13 @@ struct StalledFiles {
 
 class CloseSaveWindowResponseTest : public WindowResponseTest {
 protected:
+    // The worker would give a silent server up only after a minute.
+    static void GiveUpStallsAfterAMinute(FrameShellHost& host)
+    {
+        TransferSettings settings = host.GetFileTransfer(0)->GetSettings();
+        settings.stall_seconds = 60;
+        host.GetFileTransfer(0)->SetSettings(settings);
+    }
     // Opens "plan-<name>" (tasks a, b), kept on `ftp`, which sends 64 KiB of
     // its copy and then stops, and "notes-<name>" (task c), a plain file.
     void OpenOnStalledServer(CVornDoc* doc, const std::string& name, testsupport::ScopedServiceSettings& service,
@@ -308,10 +315,7 @@ TEST_F(CloseSaveWindowResponseTest, TheEndOfTheSessionWritesEveryFileBeforeItsTr
     FrameShellHost host;
     CJobQueue jobs;
     ASSERT_NO_FATAL_FAILURE(StartWindow(host, jobs));
-    // The worker would give the silent server up only after a minute.
-    TransferSettings settings = host.GetFileTransfer(0)->GetSettings();
-    settings.stall_seconds = 60;
-    host.GetFileTransfer(0)->SetSettings(settings);
+    GiveUpStallsAfterAMinute(host);
     CVornDoc* doc = host.Document();
     MainFrame* frame = host.Frame();
     testsupport::FtpTestServer ftp;
@@ -382,10 +386,7 @@ TEST_F(CloseSaveWindowResponseTest, TheSessionManagersSaveWritesEveryFileBeforeI
     FrameShellHost host;
     CJobQueue jobs;
     ASSERT_NO_FATAL_FAILURE(StartWindow(host, jobs));
-    // The worker would give the silent server up only after a minute.
-    TransferSettings settings = host.GetFileTransfer(0)->GetSettings();
-    settings.stall_seconds = 60;
-    host.GetFileTransfer(0)->SetSettings(settings);
+    GiveUpStallsAfterAMinute(host);
     CVornDoc* doc = host.Document();
     MainFrame* frame = host.Frame();
     testsupport::FtpTestServer ftp;
