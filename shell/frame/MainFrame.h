@@ -86,6 +86,9 @@ public:
     QComboBox* GetFindComboBox() const { return find_box_; }
     VornStatusBar* StatusBar() const { return status_bar_; }
     CVornDoc* Document() const { return doc_; }
+    // The file the title names (frame::TitleFileOf), which the file
+    // commands act on; null without one.
+    CTask* TitledFile() const;
     // The two task views (null before Create).
     FrameViewHost* Views() const { return view_host_.get(); }
     // The saved filters (the views' filter tabs).
