@@ -377,6 +377,10 @@ public:
     // changes left to save (the end of the session wrote it locally first).
     void LimitSaveTransfers(uint64_t tick) { save_transfer_limit_ = tick; }
     bool IsSaveTransferTimeOver() const;
+    // Whether the save run that ended last gave its transfers up at that
+    // limit: its file's server copy was not brought up to date. Its `done`
+    // may ask; the next StartSave clears it.
+    bool SaveTransfersGivenUp() const { return save_transfers_given_up_; }
     // What a save of the node with the record does (merge, sync, upload;
     // the mobile digest is the transfer layer's to decide).
     void DecideSaveSwitches(const OpenFileInfo& record, CTask* node, SaveSwitches& switches);
@@ -962,6 +966,7 @@ private:
         std::function<void(bool)> done;
         bool core_ran = false;
         bool saved = false;
+        bool given_up = false; // the transfers were given up at the limit
         // ContinueSave is under way (a box of the save runs the events).
         bool stepping = false;
     };
@@ -971,6 +976,7 @@ private:
     bool reopen_ever_written_ = false;
     std::vector<std::wstring> OpenFilePaths();
     uint64_t save_transfer_limit_ = 0;
+    bool save_transfers_given_up_ = false;
 
     // The highest change number each file node was given in this run.
     std::map<const CTask*, int32_t> issued_changes_;
