@@ -341,6 +341,10 @@ bool CVornDoc::OnOpenDocument(const std::wstring& path)
                 host->NotifySelectionChangedEx(nullptr, 1);
         }
     }
+    // The bin is there whether the file opened or not (made only when
+    // missing: a document that was never reset).
+    if (!ok)
+        LoadRecycler();
     CheckDuplicateFileIds();
     PlaceRecycler();
     if (!ok)
