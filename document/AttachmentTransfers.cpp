@@ -8,12 +8,15 @@
 namespace {
 
 // Each selected task followed by its visible subtree (closed nodes keep
-// their contents out).
-std::vector<CTask*> SelectedTaskTree(const CVornDoc& doc)
+// their contents out); while nothing is selected, the file the title names.
+std::vector<CTask*> SelectedTaskTree(CVornDoc& doc)
 {
     std::vector<CTask*> list;
     for (CTask* task : doc.selection)
         task->CollectTasks(list, true);
+    if (doc.selection.empty())
+        if (CTask* file = doc.FileCommandTask())
+            file->CollectTasks(list, true);
     return list;
 }
 

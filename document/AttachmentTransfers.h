@@ -4,7 +4,8 @@
 
 namespace VornApp {
 
-// For each selected task, followed by the tasks below it that the tree shows
+// For each selected task (while nothing is selected, the file the title
+// names), followed by the tasks below it that the tree shows
 // (the children of open nodes, recursively; a closed folder itself is
 // included, its contents are not): every task outside the recycle bin that
 // has attachments gets the forced upload (`upload`) or the forced,

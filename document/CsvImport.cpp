@@ -388,7 +388,7 @@ bool ImportCsv(const std::wstring& path, CVornDoc& doc)
     bytes.clear();
     bytes.shrink_to_fit();
 
-    CTask* target = doc.GetSelectedTask();
+    CTask* target = doc.FileCommandTask();
     if (!target) {
         ShowReadError(L"取り込み先のフォルダが選択されていません");
         return false;

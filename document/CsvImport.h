@@ -8,14 +8,15 @@ class CTask;
 class CVornDoc;
 
 // Reads the CSV file (code page 932, or UTF-8 behind a byte-order mark) and
-// creates one task per data row below the first selected task, finding the
+// creates one task per data row below the first selected task (while
+// nothing is selected, the file the title names: CVornDoc::FileCommandTask), finding the
 // columns by the headings of the first row. The whole import is one step of
 // the undo history; a pending change is discarded first.
 //
 // False, with nothing imported, when the file cannot be read, is too large,
 // holds bytes that are not text of its encoding, leaves a quoted text open,
-// is empty, has no "名称" heading, or when no task is selected or the
-// selected one is read-only; each of them shows its reason in one message
+// is empty, has no "名称" heading, or when there is no such task or it is
+// read-only; each of them shows its reason in one message
 // box, so the caller shows nothing more. True otherwise, also when no row
 // gave a task. Rows the limits leave out (rows
 // past the table's limit, fields past a row's limit, rows whose folder or

@@ -119,6 +119,10 @@ public:
     // The active view's "FillHoliday" flag: chart bars are drawn across days
     // of value 0. On when there is no view.
     virtual bool IsFillHolidayOn() { return true; }
+    // The file the main window's title names: the current file, or while
+    // nothing is selected the file that was current last. Null without a
+    // window, or when the title names no open file.
+    virtual CTask* FileNamedByTitle() { return nullptr; }
 
     // ---- application flags and idle counters -------------------------------------------
     // The user's settings carried no build number: this is the first start.

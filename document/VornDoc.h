@@ -239,9 +239,15 @@ public:
     // The first file node (child of the root) whose record carries the file
     // id; null when no open file has it.
     CTask* FindFileByGuid(const GUID& fileId) const;
-    // The next file node after the selected task in tree order (wrapping);
-    // null when the start is not in an open file.
-    CTask* GetNextFile();
+    // The next file node after `from` (null: the selected task) in tree
+    // order (wrapping); null when the start is not in an open file.
+    CTask* GetNextFile(CTask* from = nullptr);
+    // The task the file commands (the exports, printing, the CSV import,
+    // the attachments' transfers, the optimisation) act on: the first
+    // selected task, or while nothing is selected the file the window's
+    // title names (DocumentHost::FileNamedByTitle), as Save does, unless
+    // that is the recycle bin; null when there is neither.
+    CTask* FileCommandTask();
     // Every task of the open files outside the recycle bin, in tree order
     // (built when empty).
     const std::vector<CTask*>& GetTaskCache();
@@ -371,6 +377,10 @@ public:
     // changes left to save (the end of the session wrote it locally first).
     void LimitSaveTransfers(uint64_t tick) { save_transfer_limit_ = tick; }
     bool IsSaveTransferTimeOver() const;
+    // Whether the save run that ended last gave its transfers up at that
+    // limit: its file's server copy was not brought up to date. Its `done`
+    // may ask; the next StartSave clears it.
+    bool SaveTransfersGivenUp() const { return save_transfers_given_up_; }
     // What a save of the node with the record does (merge, sync, upload;
     // the mobile digest is the transfer layer's to decide).
     void DecideSaveSwitches(const OpenFileInfo& record, CTask* node, SaveSwitches& switches);
@@ -490,9 +500,10 @@ public:
 
     // ---- CSV export ----------------------------------------------------------------------
     // Writes the tasks that the active view shows of the file holding the
-    // first selected task as CSV in code page 932 (LF line ends, every field
-    // followed by a comma, texts quoted). False without a path; false after
-    // a message box when no task is selected or shown, or after the error
+    // first selected task (FileCommandTask) as CSV in code page 932 (LF line
+    // ends, every field followed by a comma, texts quoted). False without a
+    // path; false after a message box when there is no such file or no task
+    // is shown, or after the error
     // box (errno and the path) when the file cannot be written, so the
     // caller shows nothing more. Characters the code page lacks are written
     // as "?": after the file is written, one box names how many tasks lost
@@ -672,6 +683,7 @@ public:
     bool CanNewFolder(CTask* task = nullptr);
     // (CanReverse and the CanSort… tests stand with the sorting above.)
     bool IsSelectionOutsideRecycler();
+    // The file of FileCommandTask is open and not the recycle bin.
     bool CanPrint();
     bool IsCurrentFileEditable();
     bool CanRenameTask();
@@ -692,7 +704,8 @@ public:
     bool CanLevelUp();
     bool CanLevelDown();
     // The tasks the active view's current tab shows below the first selected
-    // task (what printing the selection prints); 0 without a selection.
+    // task, or while nothing is selected below the file the title names
+    // (what printing prints: FileCommandTask); 0 without either.
     size_t CountShownTasks();
 
     ScratchPad scratch_pad;
@@ -728,7 +741,8 @@ public:
     // uploaded (forced, so that jobs listed for the same attachments of
     // another file do not refuse them). Save As notes its copy so too.
     void NoteAttachmentsDueForUpload(CTask* node);
-    // Deletes the stored attachments of the selected task's file that nothing
+    // Deletes the stored attachments of the selected task's file (while
+    // nothing is selected, of the file the title names) that nothing
     // can bring back any more: no task of an open file with that attachment
     // folder, of the file as saved on disk, of the recycle bin, of the
     // copied tasks, nor of an undo or redo step refers to them. The
@@ -736,21 +750,22 @@ public:
     // deleted: a warning says so and the answer is false. Only folders named exactly by a dashed lower-case attachment
     // id directly inside the file's attachment folder are touched, and in
     // them only regular files; links are never followed. False (nothing
-    // done) unless exactly one task is selected that is neither read-only
-    // nor in the recycle bin, and its file has an attachment folder. Traced.
+    // done) unless exactly one task is selected, or none and the title names
+    // a file, that is neither read-only nor in the recycle bin, and its file
+    // has an attachment folder. Traced.
     bool OptimizeFile();
     // The application's job list, where the attachment requests and the
     // delayed sync's downloads go (null: none). Not owned.
     CJobQueue* job_queue = nullptr;
     // ---- spreadsheet export -------------------------------------------------------------
-    // Writes the file that holds the first selected task as an XML
-    // Spreadsheet 2003 workbook (UTF-16LE): the rows the active view's tab
+    // Writes the file that holds the first selected task (FileCommandTask)
+    // as an XML Spreadsheet 2003 workbook (UTF-16LE): the rows the active view's tab
     // shows, one worksheet per up to six months of the date range (at most
     // 20), one column per day. Reads [Export.Excel] "AutoRange", "Begin",
     // "End", "Baselineskip", [View] "StatusEnable" and the user columns;
     // writes back [Export.Excel] "Length" clamped to 1..6. False without a
-    // path; false after a message box when no task is selected or exported,
-    // or after the error box (errno and the path) when the template is
+    // path; false after a message box when there is no such file or no task
+    // is exported, or after the error box (errno and the path) when the template is
     // missing or the file cannot be made or written, so the caller shows
     // nothing more. Changes no task.
     bool ExportExcel(const std::wstring& path);
@@ -758,7 +773,7 @@ public:
     // the first day of the month of the earliest plan or actual date among
     // the exported rows (folders included) to the last day of the month of
     // the latest; the month of the calendar's today when none has a date.
-    // Both stay now when nothing is selected.
+    // Both stay now when there is no such file.
     void GetExportDateRange(DateValue& begin, DateValue& end);
 
     // ---- framework state ---------------------------------------------------------------
@@ -951,6 +966,7 @@ private:
         std::function<void(bool)> done;
         bool core_ran = false;
         bool saved = false;
+        bool given_up = false; // the transfers were given up at the limit
         // ContinueSave is under way (a box of the save runs the events).
         bool stepping = false;
     };
@@ -960,6 +976,7 @@ private:
     bool reopen_ever_written_ = false;
     std::vector<std::wstring> OpenFilePaths();
     uint64_t save_transfer_limit_ = 0;
+    bool save_transfers_given_up_ = false;
 
     // The highest change number each file node was given in this run.
     std::map<const CTask*, int32_t> issued_changes_;

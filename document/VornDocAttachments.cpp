@@ -310,10 +310,10 @@ void CVornDoc::TakeWorkingCopiesAlong(CTask* node, const std::wstring& fromPath,
 bool CVornDoc::OptimizeFile()
 {
     ScopeTrace trace(DocumentLog(), "CVornDoc::OptimizeFile");
-    if (selection.size() != 1)
-        return false;
-    CTask* task = selection.front();
-    if (IsTaskReadOnly(task) || IsInRecycler(task))
+    // One selected task, or while nothing is selected the file the title
+    // names.
+    CTask* task = selection.size() > 1 ? nullptr : FileCommandTask();
+    if (task == nullptr || IsTaskReadOnly(task) || IsInRecycler(task))
         return false;
     std::wstring folder;
     if (!VornApp::GetAttachmentFolder(folder, task))

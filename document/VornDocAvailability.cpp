@@ -80,7 +80,11 @@ bool CVornDoc::IsSelectionOutsideRecycler()
     return first && GetFileNode(first) != GetRecycler();
 }
 
-bool CVornDoc::CanPrint() { return current_file && current_file != GetRecycler(); }
+bool CVornDoc::CanPrint()
+{
+    CTask* file = GetFileNode(FileCommandTask());
+    return file != nullptr && file != GetRecycler();
+}
 
 bool CVornDoc::IsCurrentFileEditable()
 {
@@ -218,7 +222,7 @@ bool CVornDoc::CanLevelDown()
 
 size_t CVornDoc::CountShownTasks()
 {
-    CTask* first = GetSelectedTask();
+    CTask* first = FileCommandTask();
     if (!first)
         return 0;
     std::vector<CTask*> shown;

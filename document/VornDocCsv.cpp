@@ -158,7 +158,7 @@ bool CVornDoc::ExportCsv(const std::wstring& path)
 {
     if (path.empty())
         return false;
-    CTask* first = GetSelectedTask();
+    CTask* first = FileCommandTask();
     CTask* base = first ? GetFileNode(first) : nullptr;
     std::vector<CTask*> tasks;
     if (base) {

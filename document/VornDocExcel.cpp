@@ -351,7 +351,7 @@ bool CVornDoc::ExportExcel(const std::wstring& path)
         ShowErrnoErrorBox(errno, L"内部処理にエラーを検出しました[export XLS]\n(%ls)\n{ErrorCode}", path.c_str());
         return false;
     };
-    CTask* selected = GetSelectedTask();
+    CTask* selected = FileCommandTask();
     CTask* base = selected ? GetFileNode(selected) : nullptr;
     if (!base)
         return nothingToExport();
@@ -551,7 +551,7 @@ void CVornDoc::GetExportDateRange(DateValue& begin, DateValue& end)
 {
     begin = DateValue::Now();
     end = begin;
-    CTask* selected = GetSelectedTask();
+    CTask* selected = FileCommandTask();
     CTask* base = selected ? GetFileNode(selected) : nullptr;
     if (!base)
         return;

@@ -243,51 +243,22 @@ bool CVornDoc::OnOpenDocument(const std::wstring& path)
     if (!oneTime.empty() && path.compare(0, oneTime.size(), oneTime) == 0)
         return false;
 
-    // An open that opens nothing leaves the current file and the selection
-    // where they were, so that the title, the rows, the panes and the file
-    // commands go on naming one current file: also while nothing is
-    // selected, when the title names the file that was current last.
-    const std::vector<TaskPtr> selectedBefore(selection.begin(), selection.end());
-    CTask* const currentBefore = current_file;
-    const std::wstring pathBefore = path_name_;
-    const std::wstring titleBefore = title_;
-    const bool readOnlyBefore = current_file_read_only;
-    const bool modifiedBefore = modified_;
-    const auto reselect = [&]() {
-        if (currentBefore == nullptr || CheckFileInfo(currentBefore)) {
-            current_file = currentBefore;
-            current_file_read_only = readOnlyBefore;
-            path_name_ = pathBefore;
-            title_ = titleBefore;
-            SetModifiedFlag(modifiedBefore);
-        }
-        for (const TaskPtr& task : selectedBefore)
-            if (CTask* file = GetFileNode(task.get());
-                file != nullptr && file->parent == root.get() && CheckFileInfo(file))
-                SelectTask(task.get());
-    };
-    Init();
-    PlaceRecycler();
-    // From here on the document was reset: the windows are told once,
-    // whether the file opens or not (the start-up's opens tell them at
-    // their end).
-    DocumentHost* host = GetDocumentHost();
-    const bool announce = !startup_open_active;
+    // An open that opens nothing changes nothing: the current file, the
+    // selection, the title and the undo and redo history stay as they
+    // were, so that the title, the rows, the panes and the file commands go
+    // on naming one current file (also while nothing is selected, when the
+    // title names the file that was current last) and Ctrl+Z still undoes
+    // the last edit. The document is reset only once the file is known to
+    // open.
     const std::wstring title = GetPathTitle(path);
     const std::wstring ext = GetPathExt(path);
     if (!EqualsNoCaseAscii(ext, L".xhc5") && !EqualsNoCaseAscii(ext, L".xhc")) {
-        reselect();
-        if (announce)
-            AnnounceTasksChanged();
         ReportOpenFailure(path, L"タスクファイル (拡張子 .xhc5) ではありません。");
         return false;
     }
-    if (title == kRecyclerName) {
-        reselect();
-        if (announce)
-            AnnounceTasksChanged();
+    if (title == kRecyclerName)
         return true;
-    }
+    DocumentHost* host = GetDocumentHost();
 
     TaskPtr node = CTask::Create(nullptr, nullptr, TaskNodeKind::File);
     node->type = L"file";
@@ -329,6 +300,10 @@ bool CVornDoc::OnOpenDocument(const std::wstring& path)
         }
     }
     if (ok) {
+        // From here on the document is reset; the windows hear of it once
+        // (the start-up's opens tell them at their end).
+        Init();
+        PlaceRecycler();
         CTask::InsertChild(node.get(), root->children.empty() ? nullptr : root->children.back().get(), root.get());
         path_name_ = path;
         title_ = GetPathFileName(path);
@@ -366,12 +341,12 @@ bool CVornDoc::OnOpenDocument(const std::wstring& path)
                 host->NotifySelectionChangedEx(nullptr, 1);
         }
     }
+    // The bin is there whether the file opened or not (made only when
+    // missing: a document that was never reset).
+    if (!ok)
+        LoadRecycler();
     CheckDuplicateFileIds();
     PlaceRecycler();
-    if (!ok)
-        reselect();
-    if (!ok && announce)
-        AnnounceTasksChanged();
     if (!ok)
         ReportOpenFailure(path, load_failure_);
     return ok;

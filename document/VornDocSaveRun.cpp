@@ -7,6 +7,7 @@
 #include "document/SaveTransfer.h"
 #include "foundation/base/Clock.h"
 #include "foundation/io/FileApi.h"
+#include "foundation/text/Cp932.h"
 #include "foundation/text/Unicode.h"
 
 
@@ -28,6 +29,7 @@ bool CVornDoc::StartSave(CTask* node, std::function<bool()> core, std::function<
         return false;
     if (!save_transfer->BeginRun(record.path, record, switches))
         return false;
+    save_transfers_given_up_ = false;
     save_run_ = std::make_unique<SaveRun>();
     save_run_->node = TaskPtr(node);
     save_run_->core = std::move(core);
@@ -48,10 +50,15 @@ bool CVornDoc::ContinueSave()
     bool pending = save_transfer && save_transfer->StepRun();
     if (pending && IsSaveTransferTimeOver()) {
         // The end of the session does not wait for the server any longer:
-        // the file was written before the transfers began.
-        if (app::logfile* log = DocumentLog())
-            log->write("the save's transfers are given up at the end of the session");
+        // the file was written before the transfers began. The trace says
+        // whose server copy stays as it was.
+        if (app::logfile* log = DocumentLog()) {
+            const std::wstring path =
+                CheckFileInfo(run.node.get()) ? GetFileInfo(run.node.get()).path : std::wstring();
+            log->write("the save's transfers are given up at the end of the session: %s", Cp932FromWide(path).c_str());
+        }
         pending = false;
+        run.given_up = true;
         if (!run.core_ran) {
             run.core_ran = true;
             const OpenFileInfo* record = CheckFileInfo(run.node.get()) ? &GetFileInfo(run.node.get()) : nullptr;
@@ -72,6 +79,7 @@ bool CVornDoc::ContinueSave()
     if (save_transfer)
         save_transfer->EndRun();
     const std::unique_ptr<SaveRun> ended = std::move(save_run_);
+    save_transfers_given_up_ = ended->given_up;
     if (ended->done)
         ended->done(ended->saved);
     return false;

@@ -67,6 +67,16 @@ bool CVornDoc::SelectTask(CTask* task)
     return opened;
 }
 
+CTask* CVornDoc::FileCommandTask()
+{
+    if (!selection.empty())
+        return selection.front();
+    CTask* named = GetDocumentHost()->FileNamedByTitle();
+    // Only an open task file's node: the host names nothing else, and the
+    // recycle bin is no file to act on.
+    return CheckFileInfo(named) && named != GetRecycler() ? named : nullptr;
+}
+
 std::wstring CVornDoc::GetTitle() const
 {
     if (current_file != nullptr) {
@@ -245,12 +255,12 @@ CTask* CVornDoc::FindTaskByGuid(const GUID& fileNodeId, const GUID& taskId) cons
     return nullptr;
 }
 
-CTask* CVornDoc::GetNextFile()
+CTask* CVornDoc::GetNextFile(CTask* from)
 {
     const std::vector<CTask*>& list = GetTaskCache();
     if (list.empty())
         return nullptr;
-    CTask* start = selection.empty() ? list.front() : selection.front();
+    CTask* start = from != nullptr ? from : selection.empty() ? list.front() : selection.front();
     auto found = std::find(list.begin(), list.end(), start);
     if (found == list.end())
         return nullptr;

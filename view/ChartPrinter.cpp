@@ -95,7 +95,7 @@ int ChartPrinter::LoadSettings(CProfile& store)
 {
     CCalendar* calendar = nullptr;
     if (doc_)
-        calendar = doc_->GetSelectedTask() ? doc_->GetCalendar(doc_->GetSelectedTask(), false)
+        calendar = doc_->FileCommandTask() ? doc_->GetCalendar(doc_->FileCommandTask(), false)
                                            : doc_->GetCalendar(nullptr, true);
     const DateValue today = calendar ? calendar->GetToday() : DateValue::Today();
     options_ = ReadPrintOptions(store, today);
@@ -110,7 +110,7 @@ int ChartPrinter::LoadSettings(CProfile& store)
 void ChartPrinter::Layout()
 {
     tasks_.clear();
-    CTask* first = doc_ ? doc_->GetSelectedTask() : nullptr;
+    CTask* first = doc_ ? doc_->FileCommandTask() : nullptr;
     if (doc_)
         GetDocumentHost()->CollectShownTasks(tasks_, -1, first);
 

@@ -38,7 +38,8 @@ public:
     // MaxPage().
     int LoadSettings(CProfile& store);
     // The tasks (the rows the active view's current tab shows below the first
-    // selected task), the range and the pages.
+    // selected task, or while nothing is selected below the file the title
+    // names: CVornDoc::FileCommandTask), the range and the pages.
     void Layout();
     // Date pages x row pages (0: nothing to print).
     int MaxPage() const { return date_pages_ * row_pages_; }

@@ -278,9 +278,8 @@ ViewCommandState CVornView::GetCommandState(int id)
     if (id >= kPriorityFirst && id <= kPriorityLast)
         return enabled(doc_->CanSetPriority());
     switch (id) {
-    case kPrint: return enabled(doc_->CanPrint());
-    case kPrintPreview:
-        return enabled(doc_->current_file != nullptr && doc_->current_file != doc_->GetRecycler());
+    case kPrint:
+    case kPrintPreview: return enabled(doc_->CanPrint());
     case kOpenTree:
     case kCloseTree: return enabled(s && s->folder);
     case kNewTask:
@@ -701,7 +700,9 @@ void CVornView::MaskTestDataCmd()
 
 void CVornView::PrintCommand(bool preview)
 {
-    CTask* s = doc_ ? doc_->GetSelectedTask() : nullptr;
+    // The selected folder, or while nothing is selected the file the title
+    // names.
+    CTask* s = doc_ ? doc_->FileCommandTask() : nullptr;
     if (s == nullptr)
         return;
     if (!s->folder) {

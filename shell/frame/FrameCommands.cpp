@@ -177,10 +177,25 @@ CTask* FirstSelected(const FrameUpdateContext& c) { return c.doc ? c.doc->GetSel
 
 bool IsRecycler(const CTask* task) { return task != nullptr && task->type == L"recycler"; }
 
-// A current file that exists and is not the recycle bin.
-bool HasRealCurrentFile(const FrameUpdateContext& c)
+// The file commands act on the file the title names (the current file, or
+// while nothing is selected the file that was current last), as Save does.
+bool HasRealTitleFile(const FrameUpdateContext& c)
 {
-    return c.doc != nullptr && c.doc->current_file != nullptr && !IsRecycler(c.doc->current_file);
+    return c.doc != nullptr && c.title_file != nullptr && !IsRecycler(c.title_file);
+}
+
+bool IsTitleFileReadOnly(const FrameUpdateContext& c)
+{
+    return c.title_file == c.doc->current_file ? c.doc->current_file_read_only : c.doc->IsTaskReadOnly(c.title_file);
+}
+
+// What a file command acts on: the first selected task, or while nothing is
+// selected the file the title names unless that is the recycle bin
+// (CVornDoc::FileCommandTask).
+CTask* CommandTask(const FrameUpdateContext& c)
+{
+    CTask* first = FirstSelected(c);
+    return first != nullptr || !HasRealTitleFile(c) ? first : c.title_file;
 }
 
 bool SelectedWritableFolder(const FrameUpdateContext& c)
@@ -215,25 +230,14 @@ CommandState FrameCommandState(int id, const FrameUpdateContext& c)
         if (id == pane.toggle)
             return {true, c.pane_visible[static_cast<size_t>(pane.pane)]};
     switch (id) {
-    case kIdFileClose: {
-        CTask* task = FirstSelected(c);
-        CTask* file = task && c.doc ? c.doc->GetFileNode(task) : nullptr;
-        return {!IsRecycler(file), false};
-    }
+    case kIdFileClose: return {HasRealTitleFile(c), false};
     case kIdAutoSave: return {true, Setting(c, keys::FileAutoSave)};
     case kIdRestorePos: return {true, Setting(c, keys::FrameRestorePos)};
     case kIdSplitView: return {true, c.split_open};
     case 32889:
     case 32985:
-    case kIdFileSaveAs: return {HasRealCurrentFile(c), false};
-    case kIdFileSave: {
-        CTask* file = c.doc != nullptr ? c.title_file : nullptr;
-        if (file == nullptr || IsRecycler(file))
-            return {false, false};
-        const bool readOnly =
-            file == c.doc->current_file ? c.doc->current_file_read_only : c.doc->IsTaskReadOnly(file);
-        return {!readOnly, false};
-    }
+    case kIdFileSaveAs: return {HasRealTitleFile(c), false};
+    case kIdFileSave: return {HasRealTitleFile(c) && !IsTitleFileReadOnly(c), false};
     // Find next repeats the frame's last request: it needs a text.
     case kIdFindNext: return {c.find_text, false};
     case 32910:
@@ -244,8 +248,8 @@ CommandState FrameCommandState(int id, const FrameUpdateContext& c)
     case kIdClearRecentFiles: return {c.recent_clearable, false};
     case kIdNetSync: return {true, Setting(c, keys::SystemInternetAccess)};
     case kIdOptimize: {
-        CTask* task = FirstSelected(c);
-        return {task != nullptr && c.doc->selection.size() == 1 && !c.doc->IsTaskReadOnly(task) &&
+        CTask* task = CommandTask(c);
+        return {task != nullptr && c.doc->selection.size() <= 1 && !c.doc->IsTaskReadOnly(task) &&
                     !c.doc->IsInRecycler(task),
                 false};
     }
@@ -253,7 +257,7 @@ CommandState FrameCommandState(int id, const FrameUpdateContext& c)
     case kIdLayout1 + 1:
     case kIdLayout1 + 2: return {true, c.layout == id - kIdLayout1};
     case kIdCsvImport: {
-        CTask* task = FirstSelected(c);
+        CTask* task = CommandTask(c);
         if (task == nullptr)
             return {false, false};
         CTask* folder = task->folder ? task : task->parent;
@@ -280,8 +284,8 @@ CommandState FrameCommandState(int id, const FrameUpdateContext& c)
     }
     case 33125:
     case 33127: {
-        CTask* task = FirstSelected(c);
-        return {task != nullptr && !c.doc->IsInRecycler(task) && !c.doc->current_file_read_only, false};
+        CTask* task = CommandTask(c);
+        return {task != nullptr && !c.doc->IsInRecycler(task) && !IsTitleFileReadOnly(c), false};
     }
     default: return {true, false};
     }

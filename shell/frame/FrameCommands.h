@@ -115,7 +115,8 @@ struct FrameUpdateContext {
     const CProfile* profile = nullptr; // the settings; defaults without
     CVornDoc* doc = nullptr;           // null: no document
     // The file the title names (TitleFileOf): the current file, or while
-    // nothing is selected the file that was current last; Save acts on it.
+    // nothing is selected the file that was current last; the file
+    // commands act on it.
     CTask* title_file = nullptr;
 };
 

@@ -349,6 +349,8 @@ void MainFrame::CreateViews()
     view_host_->View(1)->List()->setFocus();
 }
 
+CTask* MainFrame::TitledFile() const { return doc_ != nullptr ? TitleFileOf(*doc_, title_file_) : nullptr; }
+
 FrameUpdateContext MainFrame::UpdateContext() const
 {
     FrameUpdateContext c;
@@ -365,7 +367,7 @@ FrameUpdateContext MainFrame::UpdateContext() const
     c.recent_clearable = recent_files_ != nullptr && recent_files_->CanClear();
     c.profile = Settings();
     c.doc = doc_;
-    c.title_file = doc_ != nullptr ? TitleFileOf(*doc_, title_file_) : nullptr;
+    c.title_file = TitledFile();
     return c;
 }
 
@@ -464,9 +466,10 @@ void MainFrame::Cmd(int id)
     case kIdFileSave:
     case kIdFileSaveAs:
         if (doc_) {
-            // Save acts on the file the title names: the current file, or,
-            // while nothing is selected, the file that was current last.
-            CTask* const node = id == kIdFileSave ? TitleFileOf(*doc_, title_file_) : doc_->current_file;
+            // Save and Save As act on the file the title names: the current
+            // file, or, while nothing is selected, the file that was current
+            // last.
+            CTask* const node = TitledFile();
             // The notices passed on before the save itself runs.
             auto notices = std::make_shared<size_t>(router_.TaskNoticeCount());
             // A file synchronised with a server: the save waits for the
@@ -484,8 +487,8 @@ void MainFrame::Cmd(int id)
             // title, another from its own.
             if (id == kIdFileSave)
                 doc_->DoFileSave(node == doc_->current_file ? nullptr : node);
-            else
-                doc_->OnFileSaveAs();
+            else if (node != nullptr)
+                doc_->OnFileSaveAs(node);
             AfterSaveCommand(*notices);
         }
         break;

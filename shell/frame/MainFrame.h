@@ -86,6 +86,9 @@ public:
     QComboBox* GetFindComboBox() const { return find_box_; }
     VornStatusBar* StatusBar() const { return status_bar_; }
     CVornDoc* Document() const { return doc_; }
+    // The file the title names (frame::TitleFileOf), which the file
+    // commands act on; null without one.
+    CTask* TitledFile() const;
     // The two task views (null before Create).
     FrameViewHost* Views() const { return view_host_.get(); }
     // The saved filters (the views' filter tabs).
@@ -256,7 +259,10 @@ public:
     // CloseUnattended writes it; a synchronised one is then saved again in
     // steps with its server copy, the window going on, until eight seconds
     // after the request; what still waits for the server then is given up
-    // (the next save takes the changes up).
+    // (the next save takes the changes up), and a box names those files
+    // while the session goes on. After a cancel the synchronised files
+    // answered はい before it take their server copies as after any save,
+    // without the bound.
     bool AskBeforeSessionEnd();
 
 protected:
@@ -336,8 +342,15 @@ private:
     bool KeptAtSessionEnd(CTask* node) const;
     // The server copies of the files the session manager's request wrote,
     // one save run after another, while the session goes on; the bound is
-    // lifted once they are done.
+    // lifted once they are done, and the files whose server copies it left
+    // as they were are named in one box (TellUploadsGivenUp).
     void RunSessionUploads();
+    // A file whose server copy the session's bound left as it was: the
+    // trace names it, and (NoteUploadGivenUp) the box once the uploads are
+    // done, unless the session ends meanwhile.
+    void TraceUploadGivenUp(CTask* node);
+    void NoteUploadGivenUp(CTask* node);
+    void TellUploadsGivenUp();
     // Runs the command once the event loop turns (through its action, or the
     // tests' sink); `agreed`: the user has just said yes to what it does, so
     // it asks no question of its own (the bin's emptying).
@@ -419,8 +432,10 @@ private:
     std::map<const CTask*, int32_t> kept_changes_;
     std::deque<CTask*> session_uploads_;
     // Until when the transfers of the session's end may wait for the
-    // server (TickCountMs; 0: no end under way).
+    // server (TickCountMs; 0: no end under way), and the paths of the files
+    // whose server copies it left as they were, not yet told.
     uint64_t session_transfer_deadline_ = 0;
+    std::vector<std::wstring> uploads_given_up_;
     // Files the idle auto-save still has to save, and opens that wait for
     // the running save.
     std::deque<CTask*> auto_save_queue_;

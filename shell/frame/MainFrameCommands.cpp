@@ -482,12 +482,12 @@ void MainFrame::UpdateFindComboBox(bool commit, bool /*attach*/)
 
 void MainFrame::OnFileClose()
 {
-    if (!ready_ || doc_ == nullptr || doc_->current_file == nullptr)
+    // The file the title names: the current file, or while nothing is
+    // selected the file that was current last.
+    CTask* closing = ready_ ? TitledFile() : nullptr;
+    if (closing == nullptr || closing->type == L"recycler")
         return;
-    CTask* closing = doc_->current_file;
-    if (closing->type == L"recycler")
-        return;
-    CTask* next = doc_->GetNextFile();
+    CTask* next = doc_->GetNextFile(closing);
     auto finish = [this, closing, next](bool close) {
         if (close && doc_->CheckFileInfo(closing)) {
             doc_->Init();

@@ -11,7 +11,9 @@
 #include "document/DocChange.h"
 #include "document/SaveTransfer.h"
 #include "document/VornDoc.h"
+#include "foundation/app/UiServices.h"
 #include "foundation/base/Clock.h"
+#include "foundation/text/Cp932.h"
 #include "model/Task.h"
 #include "view/ViewCommandActions.h"
 
@@ -31,6 +33,9 @@ constexpr int kSaveStepMs = 15;
 // How long the end of the session waits for the server copies of the
 // synchronised files (their merge and upload) once every file is written.
 constexpr uint64_t kSessionEndTransferMs = 8000;
+// The caption of the box that names the server copies the session manager's
+// save left as they were, as that of a failed upload.
+constexpr wchar_t kUploadsGivenUpCaption[] = L"Vorn.5 Internet Sync";
 
 } // namespace
 
@@ -205,8 +210,12 @@ MainFrame::CloseQuestions MainFrame::AskCloseQuestions()
         if (!doc_->CheckFileInfo(node))
             continue;
         if (doc_->IsSaveTransferTimeOver()) {
+            // Nobody is there to read a box: the trace names each file
+            // whose server copy stays as it was.
             Trace("the end of the session leaves the server copies as they are");
-            session_uploads_.clear();
+            TraceUploadGivenUp(node);
+            for (CTask* rest : std::exchange(session_uploads_, {}))
+                TraceUploadGivenUp(rest);
             break;
         }
         if (start(node, [this, node]() { return doc_->SaveDocument(node, L""); }))
@@ -314,6 +323,11 @@ bool MainFrame::AskBeforeSessionEnd()
         doc_->local_save_only = false;
         if (answer == CVornDoc::ModifiedAnswer::kRefused) {
             declined_changes_.clear();
+            // The session goes on: the files answered はい so far were
+            // written without their server copies, which follow now as
+            // after any save of a synchronised file, as long as they need.
+            session_uploads_.insert(session_uploads_.end(), transfers.begin(), transfers.end());
+            RunSessionUploads();
             return false;
         }
         if (!doc_->CheckFileInfo(node))
@@ -345,18 +359,61 @@ void MainFrame::RunSessionUploads()
             continue;
         if (doc_->IsSaveTransferTimeOver()) {
             Trace("the session's end leaves the server copies as they are");
-            session_uploads_.clear();
+            NoteUploadGivenUp(node);
+            for (CTask* rest : std::exchange(session_uploads_, {}))
+                NoteUploadGivenUp(rest);
             break;
         }
-        if (StartFrameSave(node, [this, node]() { return doc_->SaveDocument(node, L""); }, {}))
+        if (StartFrameSave(node, [this, node]() { return doc_->SaveDocument(node, L""); },
+                           [this, node](bool) {
+                               if (doc_->SaveTransfersGivenUp())
+                                   NoteUploadGivenUp(node);
+                           }))
             return;
     }
-    // The session went on: the next saves wait for the server as long as
-    // they need.
-    if (session_uploads_.empty() && !IsSaving() && session_transfer_deadline_ != 0) {
-        session_transfer_deadline_ = 0;
-        doc_->LimitSaveTransfers(0);
+    if (session_uploads_.empty() && !IsSaving()) {
+        // The session went on: the next saves wait for the server as long
+        // as they need.
+        if (session_transfer_deadline_ != 0) {
+            session_transfer_deadline_ = 0;
+            doc_->LimitSaveTransfers(0);
+        }
+        TellUploadsGivenUp();
     }
+}
+
+void MainFrame::TraceUploadGivenUp(CTask* node)
+{
+    if (doc_ != nullptr && doc_->CheckFileInfo(node))
+        Trace("the server copy was not brought up to date: " + Cp932FromWide(doc_->GetFileInfo(node).path));
+}
+
+void MainFrame::NoteUploadGivenUp(CTask* node)
+{
+    if (doc_ == nullptr || !doc_->CheckFileInfo(node))
+        return;
+    TraceUploadGivenUp(node);
+    uploads_given_up_.push_back(doc_->GetFileInfo(node).path);
+}
+
+void MainFrame::TellUploadsGivenUp()
+{
+    if (uploads_given_up_.empty())
+        return;
+    // The box comes once the window is back at its events; a session that
+    // ends meanwhile has nobody to read it, and the trace has the files.
+    QTimer::singleShot(0, this, [this, files = std::exchange(uploads_given_up_, {})]() {
+        if (unattended_close_ || closing_)
+            return;
+        std::wstring list;
+        for (const std::wstring& path : files)
+            list += path + L"\n";
+        ShowSystemMessageBox(kUploadsGivenUpCaption,
+                             L"ログアウト前の保存で、サーバーへの転送が時間内に終わりませんでした。\n"
+                             L"次のファイルは、サーバー上のファイルが更新されていません。\n\n" +
+                                 list + L"\n上書き保存すると、変更がサーバーに送られます。",
+                             MsgIcon::Warning, MsgButtons::Ok);
+    });
 }
 
 bool MainFrame::DeclinedAtSessionEnd(CTask* node) const

@@ -283,3 +283,5 @@ bool QtDocumentHost::IsFillHolidayOn()
 {
     return frame_.isNull() || !frame_->Views() || frame_->Views()->IsFillHolidayOn();
 }
+
+CTask* QtDocumentHost::FileNamedByTitle() { return frame_.isNull() ? nullptr : frame_->TitledFile(); }

@@ -62,6 +62,8 @@ public:
     // without a frame).
     void CollectShownTasks(std::vector<CTask*>& out, int tab, CTask* parent) override;
     bool IsFillHolidayOn() override;
+    // The file the frame's title names (null without a frame).
+    CTask* FileNamedByTitle() override;
     // The auto-save clock, the idle time and the frame's connection and
     // transfer display.
     void UpdateSyncProgress() override;

@@ -1,7 +1,7 @@
 // The change notice of opening a file: the document tells the windows once,
-// with the opened file, whenever the open went past resetting the document
-// (opened or not), and not at all when it answered without opening; the
-// start-up's opens leave it to the start-up's end.
+// with the opened file, when a file opened, and not at all when the open
+// opened nothing (it changed nothing then); the start-up's opens leave it
+// to the start-up's end.
 #include "tests/document/DocChangeSupport.h"
 #include "tests/document/DocumentTestSupport.h"
 #include "tests/document/TaskFileWriting.h"
@@ -50,7 +50,7 @@ TEST_F(OpenNoticeTest, AnOpenedFileIsAnnouncedOnceWithItsNode)
     EXPECT_EQ(recorder.changes[0].task, nullptr);
 }
 
-TEST_F(OpenNoticeTest, AnOpenThatResetTheDocumentIsAnnouncedOnceEvenWhenItFails)
+TEST_F(OpenNoticeTest, AnOpenThatOpensNothingAnnouncesNothing)
 {
     const std::wstring open = dir_.wfile("open.xhc5");
     testsupport::WriteTaskFile(open, {L"x"});
@@ -66,14 +66,13 @@ TEST_F(OpenNoticeTest, AnOpenThatResetTheDocumentIsAnnouncedOnceEvenWhenItFails)
         std::wstring path;
         size_t notices;
     } cases[] = {
-        // Answered before anything changed: nothing to show anew.
+        // Nothing changed: nothing to show anew.
         {"already open", open, 0},
         {"in the one-time folder", oneTime + L"attached.xhc5", 0},
         {"empty path", L"", 0},
-        // The document was reset (selection, caches) on the way.
-        {"wrong extension", dir_.wfile("plan.txt"), 1},
-        {"the recycle bin's title", dir_.wfile("ごみ箱.xhc5"), 1},
-        {"missing", dir_.wfile("missing.xhc5"), 1},
+        {"wrong extension", dir_.wfile("plan.txt"), 0},
+        {"the recycle bin's title", dir_.wfile("ごみ箱.xhc5"), 0},
+        {"missing", dir_.wfile("missing.xhc5"), 0},
     };
     for (const Case& c : cases) {
         host_.notices.clear();

@@ -126,6 +126,59 @@ TEST_F(VornDocFileTest, OpenAnswersWithoutOpeningForTheseFiles)
     folders::SetOneTimeFolder(L"");
 }
 
+// An open that opens nothing leaves the document as it was: the undo and
+// redo history (an edit undone, another standing), the selection and the
+// current file.
+TEST_F(VornDocFileTest, AnOpenThatOpensNothingKeepsTheHistoryAndTheSelection)
+{
+    const std::wstring plan = dir_.wfile("plan.xhc5");
+    WriteTaskFile(plan, {L"a", L"b"});
+    ASSERT_TRUE(doc_->OnOpenDocument(plan));
+    CTask* file = Files()[0];
+    Rename(file->children.at(0).get(), L"a2");
+    Rename(file->children.at(1).get(), L"b2");
+    doc_->Undo();
+    CTask* selected = file->children.at(1).get();
+    doc_->ClearSelection();
+    doc_->SelectTask(selected);
+    ASSERT_EQ(doc_->undo_list.size(), 1u);
+    ASSERT_EQ(doc_->redo_list.size(), 1u);
+
+    WriteTaskFile(dir_.wfile("plan.txt"), {L"z"});
+    WriteTaskFile(dir_.wfile("ごみ箱.xhc5"), {L"w"});
+    testsupport::WriteFile(dir_.file("damaged.xhc5"), "shopping list: milk, bread, eggs, butter, apples\n");
+    const std::wstring future = dir_.wfile("future.xhc5");
+    clock_.Set(clock_.NowUnixMs() + 2 * 60 * 1000);
+    WriteTaskFile(future, {L"f"});
+    clock_.Set(clock_.NowUnixMs() - 2 * 60 * 1000);
+    host_.answer = MsgAnswer::No; // the clock's question is declined
+    struct Case {
+        const char* name;
+        std::wstring path;
+    } cases[] = {
+        {"wrong extension", dir_.wfile("plan.txt")},
+        {"the recycle bin's title", dir_.wfile("ごみ箱.xhc5")},
+        {"missing", dir_.wfile("missing.xhc5")},
+        {"damaged", dir_.wfile("damaged.xhc5")},
+        {"the clock's question declined", future},
+    };
+    for (const Case& c : cases) {
+        doc_->OnOpenDocument(c.path);
+        EXPECT_EQ(Files(), std::vector<CTask*>{file}) << c.name;
+        EXPECT_EQ(doc_->undo_list.size(), 1u) << c.name;
+        EXPECT_EQ(doc_->redo_list.size(), 1u) << c.name;
+        EXPECT_EQ(doc_->selection, std::vector<CTask*>{selected}) << c.name;
+        EXPECT_EQ(doc_->current_file, file) << c.name;
+        EXPECT_EQ(doc_->GetPathName(), plan) << c.name;
+    }
+    // The histories still act on the file.
+    doc_->Redo();
+    EXPECT_EQ(TaskNames(file), (std::vector<std::wstring>{L"a2", L"b2"}));
+    doc_->Undo();
+    doc_->Undo();
+    EXPECT_EQ(TaskNames(file), (std::vector<std::wstring>{L"a", L"b"}));
+}
+
 TEST_F(VornDocFileTest, OldFormatOpensReadOnly)
 {
     const std::wstring path = dir_.wfile("old.xhc");

@@ -22,6 +22,9 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <regex>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -264,6 +267,80 @@ TEST_F(AppTest, InstallationRecordWithDotSegmentsStillMatches)
     CVornApp app;
     app.SetupFolders();
     EXPECT_FALSE(app.IsPortable());
+}
+
+// The help's page on the sync and the README tell the user which settings
+// file to edit (to trust a private certificate authority, say). Every path
+// of a settings file they name (「…/config.ini」 in the help, "…/config.ini"
+// in the README) is the file the program reads in the mode it is named
+// for, and each names the file of both modes.
+TEST_F(AppTest, TheHelpAndTheReadMeNameTheSettingsFileEachModeReads)
+{
+    const char* source = std::getenv("VORN_TEST_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    const std::string root = source;
+    // The settings file the program reads, installed or portable, with the
+    // configuration folder named by the environment or not.
+    auto readFile = [this](bool installed, bool configHome) {
+        if (installed)
+            Install();
+        else
+            Uninstall();
+        EnvOverride config("XDG_CONFIG_HOME", configHome ? std::optional<std::string>(tmp_ / "config")
+                                                          : std::optional<std::string>());
+        CVornApp app;
+        app.SetupFolders();
+        app.LoadSettings();
+        EXPECT_EQ(app.IsPortable(), !installed);
+        return app.GetProfile().GetFileName();
+    };
+    const std::wstring home = W(tmp_ / "home");
+    const std::wstring configHome = W(tmp_ / "config");
+    const std::wstring program = W(tmp_ / "prog/");
+    // `scripts/run` starts the program it built in place.
+    const std::string runScript = ReadFile(root + "/scripts/run");
+    const bool runsInPlace = runScript.find("exec build/shell/vorn") != std::string::npos;
+
+    struct Named {
+        const char* text;
+        bool installed;
+        std::wstring file; // what the text means in that mode
+    };
+    const Named known[] = {
+        {"~/.config/Vorn5/config.ini", true, home + L"/.config/Vorn5/config.ini"},
+        {"$XDG_CONFIG_HOME/Vorn5/config.ini", true, configHome + L"/Vorn5/config.ini"},
+        {"UserSetting/config.ini", false, program + L"UserSetting/config.ini"},
+        // The program of `scripts/run`, in the tree's build/shell/.
+        {"build/shell/UserSetting/config.ini", false, runsInPlace ? program + L"UserSetting/config.ini" : L""},
+    };
+    struct Text {
+        const char* name;
+        std::string path;
+        const char* pattern; // a named path is its first group
+    };
+    const Text texts[] = {
+        {"the help's sync page", root + "/resources/help/howto_netsync.htm", "「([^」\\s]*/config\\.ini)」"},
+        {"the README", root + "/README.md", "\"([^\"\\s]*/config\\.ini)\""},
+    };
+    for (const Text& text : texts) {
+        SCOPED_TRACE(text.name);
+        const std::string content = ReadFile(text.path);
+        ASSERT_FALSE(content.empty());
+        std::set<bool> modes;
+        const std::regex pattern(text.pattern);
+        for (auto m = std::sregex_iterator(content.begin(), content.end(), pattern); m != std::sregex_iterator(); ++m) {
+            const std::string path = (*m)[1].str();
+            const Named* meaning = nullptr;
+            for (const Named& n : known)
+                if (path == n.text)
+                    meaning = &n;
+            ASSERT_NE(meaning, nullptr) << "a settings file the program never reads: " << path;
+            const bool configHomeSet = path.starts_with("$XDG_CONFIG_HOME");
+            EXPECT_EQ(readFile(meaning->installed, configHomeSet), meaning->file) << path;
+            modes.insert(meaning->installed);
+        }
+        EXPECT_EQ(modes, (std::set<bool>{false, true})) << "the settings file of a mode is not named";
+    }
 }
 
 // ---- switches --------------------------------------------------------------------------

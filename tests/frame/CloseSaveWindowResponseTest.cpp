@@ -14,8 +14,10 @@
 #include "shell/frame/FrameCommands.h"
 #include "shell/frame/MainFrame.h"
 #include "shell/frame/VornStatusBar.h"
+#include "foundation/io/Buffer.h"
 #include "sync/FileTransfer.h"
 #include "sync/JobQueue.h"
+#include "sync/TaskFtpFile.h"
 #include "view/ViewCommands.h"
 
 #include "tests/document/TaskFileWriting.h"
@@ -63,9 +65,11 @@ protected:
         host.GetFileTransfer(0)->SetSettings(settings);
     }
     // Opens "plan-<name>" (tasks a, b), kept on `ftp`, which sends 64 KiB of
-    // its copy and then stops, and "notes-<name>" (task c), a plain file.
+    // its copy and then stops (with `stalled`; else the server holds no
+    // copy yet and answers at once), and "notes-<name>" (task c), a plain
+    // file.
     void OpenOnStalledServer(CVornDoc* doc, const std::string& name, testsupport::ScopedServiceSettings& service,
-                             testsupport::FtpTestServer& ftp, StalledFiles& files)
+                             testsupport::FtpTestServer& ftp, StalledFiles& files, bool stalled = true)
     {
         files.plan_path = WidePath(docs_.file("plan-" + name + ".xhc5"));
         files.notes_path = WidePath(docs_.file("notes-" + name + ".xhc5"));
@@ -79,12 +83,39 @@ protected:
         ASSERT_NE(files.notes, nullptr);
         OpenFileInfo& planRecord = doc->file_infos[files.plan];
         files.remote_name = Utf8FromWide(planRecord.GetAttachmentFolder()) + ".dat";
-        ASSERT_TRUE(StartStalledDownload(ftp, files.remote_name));
+        if (stalled) {
+            ASSERT_TRUE(StartStalledDownload(ftp, files.remote_name));
+        } else {
+            ASSERT_TRUE(ftp.Start({})) << ftp.error();
+        }
         planRecord.inet = true;
         planRecord.server = service.Descriptor(testsupport::OwnServerFields(ftp));
     }
-    // How often the question "save changes?" was asked.
+    // The names of the tasks the server copy of the file holds (none when
+    // there is no copy or it does not read).
+    static std::vector<std::wstring> NamesOnServer(const testsupport::FtpTestServer& ftp, const std::string& name,
+                                                   const OpenFileInfo& record)
+    {
+        const std::string bytes = testsupport::ReadFile(ftp.file(name));
+        if (bytes.empty())
+            return {};
+        vt::buffer copy;
+        copy.write(bytes.data(), static_cast<uint32_t>(bytes.size()));
+        CTaskFtpFile reader;
+        reader.file_info = record;
+        return reader.Parse(copy) ? testsupport::NamesBelow(reader.root.get()) : std::vector<std::wstring>{};
+    }
+    // The boxes other than the "save changes?" question.
+    std::vector<std::wstring> OtherBoxes() const
+    {
+        std::vector<std::wstring> texts;
+        for (const auto& box : host_.boxes)
+            if (box.text.find(L"への変更を保存しますか") == std::wstring::npos)
+                texts.push_back(box.caption + L": " + box.text);
+        return texts;
+    }
     void RunClose(const CloseCase& c);
+    // How often the question "save changes?" was asked.
     int Questions() const
     {
         return static_cast<int>(std::count_if(host_.boxes.begin(), host_.boxes.end(), [](const auto& box) {
@@ -310,6 +341,8 @@ TEST_F(CloseSaveWindowResponseTest, TheEndOfTheSessionWritesEveryFileBeforeItsTr
     GoOnline("OneTime-first");
     host_.boxes.clear();
     host_.answer = MsgAnswer::Cancel; // an answer given here would refuse
+    testsupport::TempDir logs;
+    app_.GetLog().open_narrow(logs.path() + "/", "app");
     testsupport::ScopedServiceSettings service;
     doc_.reset();
     FrameShellHost host;
@@ -361,8 +394,13 @@ TEST_F(CloseSaveWindowResponseTest, TheEndOfTheSessionWritesEveryFileBeforeItsTr
     EXPECT_EQ(doc->file_infos[notes].saved_changes, doc->file_infos[notes].changes);
     EXPECT_EQ(namesOnDisk(planPath), (std::vector<std::wstring>{L"a改", L"b"}));
     // The copy on the server stays as it was; the next save takes the
-    // changes up.
+    // changes up. Nobody was there to be told: the trace names the file.
     EXPECT_EQ(std::filesystem::file_size(ftp.file(remoteName)), kStalledCopySize);
+    app_.GetLog().flush();
+    std::string trace;
+    for (const char* name : {"app_0.log", "app_1.log", "app_2.log"})
+        trace += testsupport::ReadFile(logs.file(name));
+    EXPECT_NE(trace.find("given up at the end of the session: " + NativePath(planPath)), std::string::npos);
     ftp.Stop();
     host.StopWorkers();
     host.DestroyWindows();
@@ -437,6 +475,64 @@ TEST_F(CloseSaveWindowResponseTest, TheSessionManagersSaveWritesEveryFileBeforeI
     // changes up, and waits for the server as long as it needs again.
     EXPECT_EQ(std::filesystem::file_size(ftp.file(files.remote_name)), kStalledCopySize);
     EXPECT_FALSE(doc->IsSaveTransferTimeOver());
+    // The session went on: one box says whose server copy was not brought
+    // up to date (the plan's, not the plain file's), and how to mend it.
+    QTest::qWait(50);
+    const std::vector<std::wstring> told = OtherBoxes();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find(files.plan_path), std::wstring::npos) << Utf8FromWide(told[0]);
+    EXPECT_EQ(told[0].find(files.notes_path), std::wstring::npos) << Utf8FromWide(told[0]);
+    EXPECT_NE(told[0].find(L"サーバー上のファイルが更新されていません"), std::wstring::npos);
+    EXPECT_NE(told[0].find(L"上書き保存"), std::wstring::npos);
+    ftp.Stop();
+    host.StopWorkers();
+    host.DestroyWindows();
+}
+
+// The session manager asks the program to save, the user answers はい for
+// the synchronised file and キャンセル for the plain file after it: the
+// session goes on, and the first file, already written, takes its server
+// copy up as after any save, without the session's bound; nothing else is
+// said.
+TEST_F(CloseSaveWindowResponseTest, ACancelledSessionEndUploadsTheFilesAnsweredYesBeforeIt)
+{
+    GoOnline("OneTime-cancel");
+    host_.boxes.clear();
+    host_.answers = {MsgAnswer::Yes, MsgAnswer::Cancel};
+    host_.answer = MsgAnswer::Cancel;
+    testsupport::ScopedServiceSettings service;
+    doc_.reset();
+    FrameShellHost host;
+    CJobQueue jobs;
+    ASSERT_NO_FATAL_FAILURE(StartWindow(host, jobs));
+    CVornDoc* doc = host.Document();
+    MainFrame* frame = host.Frame();
+    testsupport::FtpTestServer ftp;
+    StalledFiles files;
+    ASSERT_NO_FATAL_FAILURE(OpenOnStalledServer(doc, "cancel", service, ftp, files, false));
+    CTask* plan = files.plan;
+    CTask* notes = files.notes;
+    for (CTask* file : {plan, notes}) {
+        CTask* task = file->children.front().get();
+        doc->NoteTaskChange(task);
+        task->name += L"改";
+        ASSERT_TRUE(doc->CommitTaskChange());
+    }
+
+    EXPECT_FALSE(host.CommitSessionData([]() { return true; })) << "the cancel did not stop the end";
+    EXPECT_EQ(Questions(), 2);
+    EXPECT_EQ(doc->file_infos[plan].saved_changes, doc->file_infos[plan].changes);
+    EXPECT_NE(doc->file_infos[notes].saved_changes, doc->file_infos[notes].changes);
+    EXPECT_TRUE(QTest::qWaitFor([&]() { return !doc->IsSaveRunning(); }, 20000)) << "the upload never ended";
+    QTest::qWait(50);
+
+    EXPECT_EQ(NamesOnServer(ftp, files.remote_name, doc->file_infos[plan]),
+              (std::vector<std::wstring>{L"a改", L"b"}))
+        << "the server copy does not hold the change";
+    EXPECT_FALSE(frame->IsClosed());
+    EXPECT_TRUE(frame->centralWidget()->isEnabled());
+    EXPECT_FALSE(doc->IsSaveTransferTimeOver());
+    EXPECT_EQ(OtherBoxes(), std::vector<std::wstring>{});
     ftp.Stop();
     host.StopWorkers();
     host.DestroyWindows();

@@ -59,6 +59,9 @@ class ClosedPlanMemoryStoryTest : public frametest::PlanStoryTest {
 protected:
     ClosedPlanMemoryStoryTest()
     {
+        // A file an earlier story closed without an idle pass after it
+        // leaves its release noted: it goes back before the counting starts.
+        heap::ReturnReleasedMemory();
         g_trims = 0;
         previous_ = heap::SetTrimForTests([] { ++g_trims; });
     }

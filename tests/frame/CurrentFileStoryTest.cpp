@@ -15,6 +15,9 @@
 #include "model/ReservationRule.h"
 #include "shell/frame/FrameCommands.h"
 #include "shell/frame/MainFrame.h"
+#include "foundation/text/Cp932.h"
+#include "model/TaskFile.h"
+#include "tests/view/PrintTestSupport.h"
 #include "view/DlgEditValuePopup.h"
 #include "view/ViewCommands.h"
 
@@ -23,8 +26,11 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <sys/stat.h>
 
@@ -431,6 +437,188 @@ TEST_P(SaveChooserStoryTest, MakesNoOtherFileCurrentWhileItWaits)
 }
 
 INSTANTIATE_TEST_SUITE_P(Saves, SaveChooserStoryTest, ::testing::ValuesIn(kChooserCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- the file commands while nothing is selected -----------------------------------
+
+// What a file command left: the boxes it showed, the title, the document,
+// the print host's record, the plan's path and the chooser's answer.
+struct TitleFileOutcome {
+    std::vector<std::string> boxes;
+    QString title;
+    CVornDoc* doc = nullptr;
+    const FakePrintHost* printed = nullptr;
+    std::string plan;
+    std::string chosen;
+    // The plan's file node, null once it was closed.
+    CTask* PlanNode() const { return doc->FindFileByPath(WidePath(plan)); }
+};
+
+// The tasks of the task file on disk, in tree order (none when it does not
+// read).
+std::vector<std::wstring> NamesOnDisk(const std::string& path)
+{
+    CTaskFile onDisk;
+    if (!testsupport::ReadTaskFile(WidePath(path), onDisk))
+        return {};
+    return testsupport::TaskNames(onDisk.root.get());
+}
+
+// The text as UTF-16LE bytes, as the spreadsheet export writes it.
+std::string Utf16Bytes(const std::wstring& text)
+{
+    std::string bytes;
+    for (wchar_t c : text) {
+        bytes += static_cast<char>(c & 0xff);
+        bytes += static_cast<char>((c >> 8) & 0xff);
+    }
+    return bytes;
+}
+
+// A deletion undone and redone changed the plan, and a click below the last
+// row selected nothing: the title still names the changed plan. Each file
+// command then acts on that file as with its row selected: run through its
+// menu action (or its keys), the file chooser answered with a path under
+// docs/ and every box answered はい (else OK), it writes, closes or prints
+// that file. It selects nothing on the way (a close selects the file that
+// takes the closed one's place).
+struct TitleFileCase {
+    const char* name;
+    int command;        // the action run; 0: the keys Ctrl+W
+    const char* chosen; // the chooser's answer under docs/ (empty: no chooser)
+    std::function<void(const TitleFileOutcome&)> check;
+};
+
+const TitleFileCase kTitleFileCases[] = {
+    {"save_as", frame::kIdFileSaveAs, "copy.xhc5",
+     [](const TitleFileOutcome& o) {
+         // The copy holds the change; the plan on disk does not.
+         EXPECT_EQ(NamesOnDisk(o.chosen), (std::vector<std::wstring>{L"仕事", L"請求"}));
+         EXPECT_EQ(NamesOnDisk(o.plan), (std::vector<std::wstring>{L"仕事", L"見積", L"請求"}));
+         EXPECT_TRUE(o.title.startsWith(QStringLiteral("copy.xhc5 - "))) << o.title.toStdString();
+     }},
+    {"close_keys", 0, "",
+     [](const TitleFileOutcome& o) {
+         // Asked about, saved and closed.
+         ASSERT_EQ(o.boxes.size(), 1u);
+         EXPECT_NE(o.boxes[0].find("plan"), std::string::npos) << o.boxes[0];
+         EXPECT_EQ(o.PlanNode(), nullptr) << "the plan is still open";
+         EXPECT_EQ(NamesOnDisk(o.plan), (std::vector<std::wstring>{L"仕事", L"請求"}));
+     }},
+    {"close_menu", frame::kIdFileClose, "",
+     [](const TitleFileOutcome& o) {
+         ASSERT_EQ(o.boxes.size(), 1u);
+         EXPECT_EQ(o.PlanNode(), nullptr) << "the plan is still open";
+     }},
+    {"excel_export", 32889, "plan.xls",
+     [](const TitleFileOutcome& o) {
+         const std::string bytes = testsupport::ReadFile(o.chosen);
+         EXPECT_NE(bytes.find(Utf16Bytes(L"請求")), std::string::npos) << "the export lacks the plan's task";
+         EXPECT_EQ(bytes.find(Utf16Bytes(L"見積")), std::string::npos) << "the export holds the deleted task";
+     }},
+    {"csv_export", 32985, "plan.csv",
+     [](const TitleFileOutcome& o) {
+         const std::string bytes = testsupport::ReadFile(o.chosen);
+         EXPECT_NE(bytes.find(Cp932FromWide(L"請求")), std::string::npos) << "the export lacks the plan's task";
+         EXPECT_EQ(bytes.find(Cp932FromWide(L"見積")), std::string::npos) << "the export holds the deleted task";
+     }},
+    {"csv_import", frame::kIdCsvImport, "import.csv",
+     [](const TitleFileOutcome& o) {
+         // The row became a task at the plan's top level.
+         ASSERT_NE(o.PlanNode(), nullptr);
+         std::vector<std::wstring> names;
+         for (const TaskPtr& child : o.PlanNode()->children)
+             names.push_back(child->name);
+         EXPECT_EQ(names, (std::vector<std::wstring>{L"取込", L"仕事", L"請求"}));
+         EXPECT_EQ(o.boxes, std::vector<std::string>{});
+     }},
+    {"optimise", frame::kIdOptimize, "",
+     [](const TitleFileOutcome& o) {
+         ASSERT_EQ(o.boxes.size(), 2u);
+         EXPECT_EQ(o.boxes[1], "最適化を完了しました。");
+     }},
+    {"print", viewcmd::kPrint, "",
+     [](const TitleFileOutcome& o) {
+         ASSERT_EQ(o.printed->dialog_ranges.size(), 1u);
+         EXPECT_GE(o.printed->dialog_ranges[0].second, 1);
+         EXPECT_TRUE(testsupport::Exists(o.printed->pdf_path)) << "nothing was printed";
+         EXPECT_EQ(o.boxes, std::vector<std::string>{});
+     }},
+    {"print_preview", viewcmd::kPrintPreview, "",
+     [](const TitleFileOutcome& o) {
+         EXPECT_EQ(o.printed->previews, 1);
+         EXPECT_GE(o.printed->preview_pages, 1);
+         EXPECT_EQ(o.boxes, std::vector<std::string>{});
+     }},
+};
+
+class TitleFileCommandStoryTest : public CurrentFileStoryTest, public ::testing::WithParamInterface<TitleFileCase> {};
+
+TEST_P(TitleFileCommandStoryTest, ActsOnTheFileTheTitleNamesWhileNothingIsSelected)
+{
+    const TitleFileCase& c = GetParam();
+    TaskPtr plan = NewPlan();
+    MakeTask(plan.get(), L"仕事", true);
+    MakeTask(plan.get(), L"見積");
+    MakeTask(plan.get(), L"請求");
+    ASSERT_NO_FATAL_FAILURE(StartOn(plan));
+    ASSERT_NO_FATAL_FAILURE(DeleteUndoRedo(Find(L"見積")));
+    ASSERT_NO_FATAL_FAILURE(ClickBelowTheRows());
+    ASSERT_TRUE(Frame()->windowTitle().startsWith(QStringLiteral("plan.xhc5 * - ")))
+        << Frame()->windowTitle().toStdString();
+    ASSERT_EQ(Doc()->current_file, nullptr);
+    boxes_.clear();
+
+    TitleFileOutcome outcome;
+    outcome.plan = plan_;
+    outcome.chosen = *c.chosen != '\0' ? env_.tmp / (std::string("docs/") + c.chosen) : std::string();
+    if (c.command == frame::kIdCsvImport)
+        testsupport::WriteFile(outcome.chosen, Cp932FromWide(L"名称\n取込\n"));
+    FakePrintHost printed;
+    printed.pdf_path = env_.tmp / "printed.pdf";
+    ScopedPrintHost printing(printed);
+
+    // The boxes are answered はい (else OK), the chooser with the path.
+    watchdog_.stop();
+    QPointer<QFileDialog> accepting;
+    QTimer answers;
+    answers.setInterval(20);
+    QObject::connect(&answers, &QTimer::timeout, [&]() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* chooser = qobject_cast<QFileDialog*>(modal)) {
+            AnswerFileChooser(chooser, QString::fromStdString(outcome.chosen), accepting);
+        } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            boxes_.push_back(box->text().toStdString());
+            if (QAbstractButton* yes = box->button(QMessageBox::Yes))
+                yes->click();
+            else if (QAbstractButton* ok = box->button(QMessageBox::Ok))
+                ok->click();
+            else
+                box->close();
+        }
+    });
+    answers.start();
+    if (c.command == 0) {
+        QTest::keyClick(List(), Qt::Key_W, Qt::ControlModifier);
+    } else {
+        EXPECT_TRUE(Trigger(c.command)) << "the command is disabled while the title names the plan";
+    }
+    RunLoop(300);
+    answers.stop();
+    watchdog_.start();
+
+    outcome.boxes = boxes_;
+    outcome.title = Frame()->windowTitle();
+    outcome.doc = Doc();
+    outcome.printed = &printed;
+    c.check(outcome);
+    if (c.command != frame::kIdFileClose && c.command != 0) {
+        EXPECT_EQ(Doc()->GetSelectedTask(), nullptr) << "the command selected a task";
+        EXPECT_EQ(Doc()->current_file, nullptr);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, TitleFileCommandStoryTest, ::testing::ValuesIn(kTitleFileCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "shell/frame/FrameCommands.h"
 
+#include "shell/frame/FrameTitle.h"
 #include "tests/frame/FrameTestSupport.h"
 
 #include "foundation/settings/Profile.h"
@@ -75,13 +76,17 @@ namespace {
 
 class FrameCommandsDocTest : public VornDocTest {
 protected:
+    // As the frame makes it: the title names the current file, or while
+    // nothing is selected the file `named` records as current last.
     FrameUpdateContext Context()
     {
         FrameUpdateContext c;
         c.ready = true;
         c.doc = doc_.get();
+        c.title_file = TitleFileOf(*doc_, named);
         return c;
     }
+    TaskRef named;
 };
 
 } // namespace
@@ -127,6 +132,46 @@ TEST_F(FrameCommandsDocTest, TheRecycleBinCannotBeSavedOrClosed)
     CTask* task = AddTask(bin, L"ごみ");
     doc_->selection = {task};
     EXPECT_FALSE(FrameCommandState(kIdFileClose, Context()).enabled);
+}
+
+// While nothing is selected the title names the file that was current
+// last: the file commands act on it, as Save does, unless it is the
+// recycle bin or no file is named; the selection's own commands wait for a
+// selection.
+TEST_F(FrameCommandsDocTest, FileCommandsFollowTheFileTheTitleNamesWhileNothingIsSelected)
+{
+    CTask* file = AddFile(L"仕事", settings_.wfile("work.xhc5"));
+    AddTask(file, L"報告");
+    CTask* bin = AddRecycler();
+    const int fileCommands[] = {kIdFileSave, kIdFileSaveAs, kIdFileClose, 32889, 32985, kIdCsvImport, kIdOptimize,
+                                33125, 33127};
+    struct Case {
+        const char* what;
+        CTask* named; // the file the title names
+        bool enabled;
+    };
+    const Case cases[] = {
+        {"a task file", file, true},
+        {"the recycle bin", bin, false},
+        {"no file", nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        doc_->ClearSelection();
+        named = c.named != nullptr ? doc_->GetTaskRef(c.named) : TaskRef{};
+        ASSERT_EQ(doc_->current_file, nullptr);
+        for (int id : fileCommands)
+            EXPECT_EQ(FrameCommandState(id, Context()).enabled, c.enabled) << id;
+        EXPECT_FALSE(FrameCommandState(33047, Context()).enabled);
+        EXPECT_FALSE(FrameCommandState(kIdBegin, Context()).enabled);
+    }
+    // A read-only file is not saved in place, nor changed.
+    named = doc_->GetTaskRef(file);
+    doc_->GetFileInfo(file).writable = false;
+    for (int id : {kIdFileSave, kIdCsvImport, kIdOptimize, 33125, 33127})
+        EXPECT_FALSE(FrameCommandState(id, Context()).enabled) << id;
+    for (int id : {kIdFileSaveAs, kIdFileClose, 32889, 32985})
+        EXPECT_TRUE(FrameCommandState(id, Context()).enabled) << id;
 }
 
 // 色の変更 is enabled for one selected task that may be edited, and checked

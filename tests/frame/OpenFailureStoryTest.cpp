@@ -308,6 +308,67 @@ TEST_F(OpenFailureStoryTest, AFailedOpenWhileNothingIsSelectedLeavesTheTitleOnIt
     EXPECT_EQ(testsupport::TaskNames(onDisk.root.get()), std::vector<std::wstring>{L"請求書"});
 }
 
+// Two deletions, the second undone: Ctrl+Z would undo the first, Ctrl+Y
+// redo the second. A file that does not open (handed over, or a damaged
+// file chosen in File > 開く) leaves both histories as they were: Ctrl+Y
+// redoes the second deletion, Ctrl+Z undoes it and then the first, and
+// Ctrl+Y deletes the first again.
+TEST_F(OpenFailureStoryTest, AFailedOpenKeepsTheUndoAndRedoHistory)
+{
+    TaskPtr file = NewPlan();
+    MakeTask(file.get(), L"見積書");
+    MakeTask(file.get(), L"請求書");
+    MakeTask(file.get(), L"納品書");
+    ASSERT_NO_FATAL_FAILURE(StartOn(file));
+    CTask* first = Find(L"見積書");
+    CTask* second = Find(L"請求書");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    const auto key = [this](Qt::Key k) {
+        QTest::keyClick(List(), k, Qt::ControlModifier);
+        RunLoop(50);
+    };
+    Click(first);
+    QTest::keyClick(List(), Qt::Key_Delete);
+    RunLoop(50);
+    Click(second);
+    QTest::keyClick(List(), Qt::Key_Delete);
+    RunLoop(50);
+    key(Qt::Key_Z);
+    ASSERT_TRUE(Doc()->IsInRecycler(first));
+    ASSERT_FALSE(Doc()->IsInRecycler(second));
+
+    struct Case {
+        const char* name;
+        const Unopenable& file;
+        bool chosen; // through File > 開く; else handed over by a second start
+    } cases[] = {
+        {"handed over", kUnopenable[5], false},
+        {"chosen in File > 開く", kUnopenable[3], true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Make(env_.tmp, c.file);
+        boxes_.clear();
+        if (c.chosen) {
+            RunWithChooser(frame::kIdFileOpen, path);
+        } else {
+            ASSERT_NO_FATAL_FAILURE(HandOver(path));
+        }
+        ExpectOneBoxNaming(boxes_, path, c.file);
+        List()->setFocus();
+        key(Qt::Key_Y);
+        EXPECT_TRUE(Doc()->IsInRecycler(second)) << "Ctrl+Y did not redo the second deletion";
+        key(Qt::Key_Z);
+        EXPECT_FALSE(Doc()->IsInRecycler(second)) << "Ctrl+Z did not undo the second deletion";
+        key(Qt::Key_Z);
+        EXPECT_FALSE(Doc()->IsInRecycler(first)) << "Ctrl+Z did not undo the first deletion";
+        key(Qt::Key_Y);
+        EXPECT_TRUE(Doc()->IsInRecycler(first)) << "Ctrl+Y did not redo the first deletion";
+        EXPECT_EQ(OpenPaths(Doc()), std::vector<std::wstring>{shelltest::W(plan_)});
+    }
+}
+
 TEST_F(OpenFailureStoryTest, SaveAsPutsTheNewNameOnTheRecentFiles)
 {
     ASSERT_NO_FATAL_FAILURE(StartOnPlan());

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
+#include <deque>
 #include <dirent.h>
 #include <fstream>
 #include <optional>
@@ -203,6 +204,8 @@ public:
 
     bool main_window = false;
     MsgAnswer answer = MsgAnswer::Ok;
+    // Answers given in turn, one per box, before `answer` answers the rest.
+    std::deque<MsgAnswer> answers;
     bool clipboard_works = true;
     std::vector<Box> boxes;
     std::vector<Report> reports;
@@ -215,6 +218,11 @@ public:
                          MsgButtons buttons, MsgDefault focus) override
     {
         boxes.push_back({caption, text, icon, buttons, focus});
+        if (!answers.empty()) {
+            const MsgAnswer next = answers.front();
+            answers.pop_front();
+            return next;
+        }
         return answer;
     }
     void ShowErrorReport(const std::wstring& title, const std::wstring& message,
