@@ -1,14 +1,14 @@
 // Keys typed while a long command runs, told through the running program:
-// two files are open, "メモ帳" above "予定表", and a row of 予定表 is
-// selected. The user starts a command and, without waiting for it, types
-// Down, Down, Delete, Up, Up. The keys reach the program while the command
-// runs (they are posted when the command announces its change, so Qt hands
-// them out all at once after it, as it does with the keys a desktop queued
-// meanwhile), or, typed right behind the answer to the command's box, come
-// to the box that has just closed. Either way they act after the command,
-// in the order typed, on the rows the list shows then: the task two rows
-// below the selection goes to the bin, and nothing of メモ帳, nor a file's
-// close, comes of them.
+// two files are open, "メモ帳" above "予定表", and a row is selected (of
+// 予定表, or メモ帳's own when the command closes it). The user starts a
+// command and, without waiting for it, types Down, Down, Delete, Up, Up.
+// The keys reach the program while the command runs (they are posted when
+// the command announces its change, so Qt hands them out all at once after
+// it, as it does with the keys a desktop queued meanwhile), or, typed right
+// behind the answer to the command's box, come to the box that has just
+// closed. Either way they act after the command, in the order typed, on
+// the rows the list shows then: the task two rows below the selection goes
+// to the bin, and nothing of メモ帳, nor a file's close, comes of them.
 #define VORN_INSTANCE_WORKER ""
 #include "tests/frame/FrameTestSupport.h"
 #include "tests/frame/PlanStorySupport.h"
@@ -46,6 +46,7 @@ constexpr size_t kKeyCount = sizeof kKeys / sizeof kKeys[0];
 constexpr int kIdClearChecks = 32912;
 constexpr int kIdClearActual = 33047;
 constexpr int kIdClearStop = 33048;
+constexpr int kIdMoveAll = 32910;
 
 // What the task list made of the keys: the row two below the selection
 // where the first Down came (the task the keys are meant for), and the
@@ -262,6 +263,18 @@ public:
         QTest::keyClick(to, Qt::Key_Y);
         return to;
     }
+    // 一括移動: three days, then Enter (実行).
+    static QWidget* AnswerMoveAll(MainFrameInputTest&, QWidget* modal)
+    {
+        auto* days = modal->findChild<QSpinBox*>();
+        if (modal->objectName() != QStringLiteral("DlgMoveAll") || days == nullptr)
+            return nullptr;
+        days->setValue(3);
+        days->setFocus();
+        QTest::keyClick(days, Qt::Key_Return);
+        return days;
+    }
+
     CTask* work_ = nullptr;
     CTask* plan_node_ = nullptr;
     CTask* memo_node_ = nullptr;
@@ -326,6 +339,7 @@ const Case kCases[] = {
     {"SortByName", "並べ替え (N)", WorkFolder, nullptr,
      [](MainFrameInputTest& t) { QTest::keyClick(t.List(), Qt::Key_N); }, nullptr, 0, 2},
     {"Reverse", "逆順", WorkTasks, nullptr, Command(viewcmd::kReverse), nullptr, 0, 2},
+    {"MoveAll", "一括移動", WorkFolder, nullptr, Command(kIdMoveAll), &MainFrameInputTest::AnswerMoveAll, 0, 2},
     {"CsvImport", "テキスト形式(CSV) 読み込み", WorkFolder,
      [](MainFrameInputTest& t) {
          t.chosen_ = t.env_.tmp / "docs/in.csv";
