@@ -98,6 +98,10 @@ int32_t CDlgMoveAll::ReadDays(std::wstring_view text)
 
 void CDlgMoveAll::accept()
 {
+    // The dialog leaves the screen before the tasks move: the keys typed
+    // while they move then wait for the list, and act there once they
+    // have moved (a dialog that stayed took them, and went with them).
+    hide();
     MoveAllOptions options;
     options.days = ReadDays(days_->text().toStdWString());
     size_t restricted = 0;

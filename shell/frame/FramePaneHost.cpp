@@ -3,17 +3,12 @@
 #include "shell/frame/MainFrame.h"
 
 #include <QAction>
-#include <QMetaObject>
 
 const CTaskFilterSet* FramePaneHost::GetFilterSet() { return &frame_.FilterSet(); }
 
 void FramePaneHost::SendCommand(int command) { frame_.Cmd(command); }
 
-void FramePaneHost::PostCommand(int command)
-{
-    MainFrame* frame = &frame_;
-    QMetaObject::invokeMethod(frame, [frame, command]() { frame->Cmd(command); }, Qt::QueuedConnection);
-}
+void FramePaneHost::PostCommand(int command) { frame_.QueueCommand(command); }
 
 void FramePaneHost::UpdateFrameCommand(QAction& item)
 {

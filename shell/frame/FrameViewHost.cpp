@@ -168,10 +168,7 @@ int FrameViewHost::RowHeight() { return fonts::GetSharedFonts().row_height; }
 
 void FrameViewHost::SendCommand(int command) { frame_.Cmd(command); }
 
-void FrameViewHost::PostCommand(int command)
-{
-    QMetaObject::invokeMethod(&frame_, [this, command]() { frame_.Cmd(command); }, Qt::QueuedConnection);
-}
+void FrameViewHost::PostCommand(int command) { frame_.QueueCommand(command); }
 
 void FrameViewHost::Beep()
 {

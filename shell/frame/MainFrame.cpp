@@ -407,6 +407,7 @@ void MainFrame::RefreshCommands()
 void MainFrame::Cmd(int id)
 {
     Trace("Cmd(" + std::to_string(id) + ")");
+    const CommandScope scope(*this);
     // The agreement to the offer holds for the command it posted only.
     const bool agreed = id == viewcmd::kEmptyRecycler && std::exchange(recycler_offer_agreed_, false);
     // A key or a queued command while a save runs: only what leaves the

@@ -106,6 +106,15 @@ public:
     bool StartFrameSave(CTask* node, std::function<bool()> core, std::function<void(bool)> after);
     // Runs a command of the frame (the actions' handler).
     void Cmd(int id);
+    // A command a window of the frame posts (the task list's Delete and
+    // Enter, the panes' commands): it runs once the event loop turns, and
+    // in any case before the next key or click reaches a window, as a
+    // posted message comes before the input behind it. So it acts on the
+    // selection it was posted for, also when keys typed meanwhile (during a
+    // long command) wait behind it.
+    void QueueCommand(int id);
+    // Runs the queued commands in their order; nothing while they run.
+    void RunQueuedCommands();
 
     // The workspace state of the frame (bars and panes, with the window's
     // place and size and the split of the views) kept in the user scope of
@@ -293,6 +302,36 @@ private:
     void LoadProfile(bool reloading);
     frame::FrameUpdateContext UpdateContext() const;
 
+    // The order of the input (MainFrameInput.cpp). Before a key or a click
+    // reaches a window, what came before it is done: the commands windows
+    // queued, then the keys held for the main window. A key that reaches a
+    // box already answered and closed (typed right behind the answer, it
+    // came in the same batch) is held instead; the keys held are handed to
+    // the main window's focus in their order once the frame's command that
+    // asked has ended, ahead of the keys that wait behind them. True when
+    // the event is used up.
+    bool OrderInput(QObject* watched, QEvent* event);
+    void HandHeldKeys();
+    // The enabled action of the main window that the key is the shortcut of
+    // runs, as the desktop's shortcut map would run it: true when one ran.
+    bool TriggerShortcut(const QKeyEvent& key);
+    // Counts the frame's commands running (one may run another); when the
+    // outermost ends, the keys held meanwhile go to the main window.
+    class CommandScope {
+    public:
+        explicit CommandScope(MainFrame& frame) : frame_(frame) { ++frame_.command_depth_; }
+        ~CommandScope()
+        {
+            if (--frame_.command_depth_ == 0)
+                frame_.HandHeldKeys();
+        }
+        CommandScope(const CommandScope&) = delete;
+        CommandScope& operator=(const CommandScope&) = delete;
+
+    private:
+        MainFrame& frame_;
+    };
+
     // The idle pass's steps (MainFrameIdle.cpp).
     void CreateIdleParts();
     void IdleSplash();
@@ -471,6 +510,13 @@ private:
     std::function<void()> profile_change_hook_;
     std::function<bool()> connection_query_;
     std::function<void(int)> command_sink_;
+    // The commands QueueCommand holds until they run, oldest first.
+    std::deque<int> queued_commands_;
+    bool running_queued_ = false;
+    // The keys held for the main window, oldest first (OrderInput).
+    std::deque<std::unique_ptr<QKeyEvent>> held_keys_;
+    bool handing_keys_ = false;
+    int command_depth_ = 0;
     // While the command the idle pass's offer to empty the bin posts runs
     // (the offer answered Yes): it empties without a question of its own.
     bool recycler_offer_agreed_ = false;

@@ -159,6 +159,9 @@ bool MainFrame::eventFilter(QObject* watched, QEvent* event)
         if (widget != nullptr && (widget == this || isAncestorOf(widget)))
             return true;
     }
+    // What came before this input is done first (MainFrameInput.cpp).
+    if (input && OrderInput(watched, event))
+        return true;
     WatchHiddenMenuBar(watched, event);
     if ((event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) &&
         TranslateAccelerator(watched, static_cast<QKeyEvent*>(event)))

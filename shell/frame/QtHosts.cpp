@@ -20,6 +20,8 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QMessageBox>
 #include <QUrl>
 
@@ -45,10 +47,57 @@ std::wstring MessageBoxButtonText(MsgAnswer answer)
     return {};
 }
 
+namespace {
+
+// A message box whose answer keys ("はい(&Y)": Y or Alt+Y) answer at once.
+// Qt's own box shows the button pressed for a moment first and stays open
+// meanwhile, so that the keys typed right behind the answer went to the
+// closing box and were lost while the later ones reached the window below.
+class AnswerKeyBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    bool event(QEvent* event) override
+    {
+        // Alt+Y comes as a key press too, instead of the button's shortcut.
+        if (event->type() == QEvent::ShortcutOverride && ButtonOfKey(*static_cast<QKeyEvent*>(event)) != nullptr) {
+            event->accept();
+            return true;
+        }
+        return QMessageBox::event(event);
+    }
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (QAbstractButton* button = ButtonOfKey(*event)) {
+            button->click();
+            return;
+        }
+        QMessageBox::keyPressEvent(event);
+    }
+
+private:
+    // The button whose mnemonic the key (alone or with Alt) is.
+    QAbstractButton* ButtonOfKey(const QKeyEvent& key) const
+    {
+        const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
+        if ((modifiers != Qt::NoModifier && modifiers != Qt::AltModifier) || key.isAutoRepeat())
+            return nullptr;
+        for (QAbstractButton* button : buttons()) {
+            const QKeySequence mnemonic = QKeySequence::mnemonic(button->text());
+            if (!mnemonic.isEmpty() && mnemonic[0].key() == key.key() && button->isEnabled() && button->isVisible())
+                return button;
+        }
+        return nullptr;
+    }
+};
+
+} // namespace
+
 MsgAnswer QtUiServices::MessageBox(const std::wstring& caption, const std::wstring& text, MsgIcon icon,
                                    MsgButtons buttons, MsgDefault focus)
 {
-    QMessageBox box(owner_ ? owner_() : nullptr);
+    AnswerKeyBox box(owner_ ? owner_() : nullptr);
     box.setWindowTitle(QString::fromStdWString(caption.empty() ? L"Vorn.5 Professional" : caption));
     box.setText(QString::fromStdWString(text));
     switch (icon) {

@@ -372,6 +372,7 @@ TEST_F(JapaneseFrameTest, EachAnswerOfABoxHasItsKey)
     for (const Case& c : cases) {
         bool pressed = false;
         bool unanswered = false;
+        bool shownAfterKey = false;
         QPointer<QWidget> box;
         // A key that answers nothing leaves the box open: the test ends it.
         QTimer guard;
@@ -389,6 +390,9 @@ TEST_F(JapaneseFrameTest, EachAnswerOfABoxHasItsKey)
             box->activateWindow();
             (void)QTest::qWaitForWindowActive(box);
             QTest::keyClick(box->focusWidget() != nullptr ? box->focusWidget() : box.data(), c.key, c.modifiers);
+            // The key answers at once: a key typed right behind it goes to
+            // the window below, not to a box that is still closing.
+            shownAfterKey = box != nullptr && box->isVisible();
             pressed = true;
             guard.start(1000);
         });
@@ -396,6 +400,7 @@ TEST_F(JapaneseFrameTest, EachAnswerOfABoxHasItsKey)
             ui.MessageBox(L"", L"ファイルを保存しますか？", MsgIcon::Question, c.buttons, MsgDefault::First);
         EXPECT_TRUE(pressed) << c.name;
         EXPECT_FALSE(unanswered) << c.name << " answers nothing";
+        EXPECT_FALSE(shownAfterKey) << c.name << " leaves the box on the screen after the answer";
         EXPECT_EQ(answer, c.answer) << c.name;
     }
 }

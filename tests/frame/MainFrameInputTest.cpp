@@ -1,0 +1,396 @@
+// Keys typed while a long command runs, told through the running program:
+// two files are open, "メモ帳" above "予定表", and a row is selected (of
+// 予定表, or メモ帳's own when the command closes it). The user starts a
+// command and, without waiting for it, types Down, Down, Delete, Up, Up.
+// The keys reach the program while the command runs (they are posted when
+// the command announces its change, so Qt hands them out all at once after
+// it, as it does with the keys a desktop queued meanwhile), or, typed right
+// behind the answer to the command's box, come to the box that has just
+// closed. Either way they act after the command, in the order typed, on
+// the rows the list shows then: the task two rows below the selection goes
+// to the bin, and nothing of メモ帳, nor a file's close, comes of them.
+#define VORN_INSTANCE_WORKER ""
+#include "tests/frame/FrameTestSupport.h"
+#include "tests/frame/PlanStorySupport.h"
+
+#include "document/DocChange.h"
+#include "document/VornDoc.h"
+#include "foundation/text/Cp932.h"
+#include "shell/frame/FrameCommands.h"
+#include "view/ViewCommands.h"
+
+#include "tests/support/TestSupport.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPointer>
+#include <QSpinBox>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The keys the user types: the task two rows down goes to the bin.
+const Qt::Key kKeys[] = {Qt::Key_Down, Qt::Key_Down, Qt::Key_Delete, Qt::Key_Up, Qt::Key_Up};
+constexpr size_t kKeyCount = sizeof kKeys / sizeof kKeys[0];
+
+// The commands of the Edit menu that clear below the selected folder.
+constexpr int kIdClearChecks = 32912;
+constexpr int kIdClearActual = 33047;
+constexpr int kIdClearStop = 33048;
+constexpr int kIdMoveAll = 32910;
+
+// What the task list made of the keys: the row two below the selection
+// where the first Down came (the task the keys are meant for), and the
+// selection when Delete came.
+class KeysAtTheList : public QObject {
+public:
+    KeysAtTheList(CVornDoc& doc, CVornListCtrl& list) : doc_(doc), list_(list) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != &list_ || event->type() != QEvent::KeyPress)
+            return false;
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key != Qt::Key_Down && key != Qt::Key_Up && key != Qt::Key_Delete)
+            return false;
+        ++seen;
+        if (key == Qt::Key_Down && start == nullptr && list_.FocusedItem() >= 0) {
+            start = list_.ItemTask(list_.FocusedItem());
+            meant = list_.ItemTask(list_.FocusedItem() + 2);
+            meant_file = meant != nullptr ? doc_.GetFileNode(meant) : nullptr;
+        }
+        if (key == Qt::Key_Delete)
+            at_delete = doc_.GetSelectedTask();
+        return false;
+    }
+
+    int seen = 0;
+    CTask* start = nullptr;
+    CTask* meant = nullptr;
+    CTask* meant_file = nullptr;
+    CTask* at_delete = nullptr;
+
+private:
+    CVornDoc& doc_;
+    CVornListCtrl& list_;
+};
+
+// The widget that has the keyboard: the box or dialog shown, else the main
+// window's focus.
+QWidget* KeyboardWidget(MainFrame& frame)
+{
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal->focusWidget() != nullptr ? modal->focusWidget() : modal;
+    return frame.focusWidget() != nullptr ? frame.focusWidget() : &frame;
+}
+
+// Types the keys from `from` on while the command runs: when it announces
+// its change, each key is posted (pressed and released) to the widget that
+// has the keyboard then.
+class TypistDuringCommand : public DocChangeListener {
+public:
+    explicit TypistDuringCommand(MainFrame& frame) : frame_(frame) {}
+
+    void OnDocChange(const DocChange&) override
+    {
+        if (!armed || typed)
+            return;
+        typed = true;
+        QWidget* target = KeyboardWidget(frame_);
+        for (size_t i = from; i < kKeyCount; ++i) {
+            QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, kKeys[i], Qt::NoModifier));
+            QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, kKeys[i], Qt::NoModifier));
+        }
+    }
+
+    bool armed = false;
+    bool typed = false;
+    size_t from = 0;
+
+private:
+    MainFrame& frame_;
+};
+
+class MainFrameInputTest : public frametest::PlanStoryTest {
+public:
+    using PlanStoryTest::env_;
+    using PlanStoryTest::NamePoint;
+    using PlanStoryTest::RunLoop;
+    using PlanStoryTest::Doc;
+    using PlanStoryTest::Frame;
+    using PlanStoryTest::List;
+    using PlanStoryTest::Trigger;
+
+    // How the command's box or dialog is answered; returns the widget the
+    // answer went to, null when `modal` is not the one expected.
+    using Answer = std::function<QWidget*(MainFrameInputTest&, QWidget* modal)>;
+
+    // メモ帳 (the program's plan) and 予定表 opened after it, below it.
+    void StartOnTwoFiles()
+    {
+        TaskPtr memo = NewPlan();
+        CTask* notes = MakeTask(memo.get(), L"メモ", true);
+        MakeTask(notes, L"メモ1");
+        MakeTask(notes, L"メモ2");
+        StartOn(memo);
+        memo_node_ = Doc()->FindFileByPath(WidePath(plan_));
+        ASSERT_NE(memo_node_, nullptr);
+
+        TaskPtr plan = NewPlan();
+        CTask* work = MakeTask(plan.get(), L"作業", true);
+        // Not in the order of their names; all planned, the first two with
+        // actual, stop and check dates, the other two not yet finished.
+        for (const wchar_t* name : {L"c作業", L"a作業", L"b作業", L"d作業"}) {
+            CTask* task = MakeTask(work, name);
+            task->begin = DateValue::FromDate(2024, 5, 6);
+            task->end = DateValue::FromDate(2024, 5, 10);
+            if (work->children.size() > 2)
+                continue;
+            task->begin_act = DateValue::FromDate(2024, 5, 6);
+            task->end_act = DateValue::FromDate(2024, 5, 9);
+            task->stop = DateValue::FromDate(2024, 5, 8);
+            task->check = DateValue::FromDate(2024, 5, 7);
+        }
+        const std::string path = env_.tmp / "docs/予定表.xhc5";
+        ASSERT_TRUE(WritePlan(path, plan));
+        ASSERT_TRUE(Frame()->OpenDocumentFile(WidePath(path)));
+        RunLoop(50);
+        plan_node_ = Doc()->FindFileByPath(WidePath(path));
+        ASSERT_NE(plan_node_, nullptr);
+        work_ = FindBelow(plan_node_, L"作業");
+        ASSERT_NE(work_, nullptr);
+        ASSERT_LT(List()->FindItem(memo_node_), List()->FindItem(plan_node_))
+            << "メモ帳's rows stand above 予定表's";
+        ASSERT_EQ(List()->FindItem(plan_node_) - 1, List()->FindItem(FindBelow(memo_node_, L"メモ2")))
+            << "the row above 予定表's is a task of メモ帳";
+        List()->setFocus();
+    }
+
+    // A plan file of one open folder holding the tasks; its path.
+    std::string WriteFile(const std::string& name, const std::wstring& folder, const std::vector<std::wstring>& tasks)
+    {
+        TaskPtr file = NewPlan();
+        CTask* parent = MakeTask(file.get(), folder, true);
+        for (const std::wstring& task : tasks)
+            MakeTask(parent, task);
+        const std::string path = env_.tmp / ("docs/" + name);
+        EXPECT_TRUE(WritePlan(path, file));
+        return path;
+    }
+
+    void ClickRow(CTask* task)
+    {
+        ASSERT_GE(List()->FindItem(task), 0) << Utf8FromWide(task->name);
+        QTest::mouseClick(List()->viewport(), Qt::LeftButton, Qt::NoModifier, NamePoint(task));
+        RunLoop(30);
+        ASSERT_EQ(Doc()->GetSelectedTask(), task);
+        List()->setFocus();
+    }
+
+    size_t FilesOpen() const
+    {
+        size_t files = 0;
+        for (const TaskPtr& node : Doc()->root->children)
+            if (node->type != L"recycler")
+                ++files;
+        return files;
+    }
+    size_t InTheBin() const
+    {
+        const CTask* bin = Doc()->GetRecycler();
+        return bin != nullptr ? bin->children.size() : 0;
+    }
+
+    // Starts the command with `start`, answers its box or dialog with
+    // `answer`, and types the keys: the first `behind` right behind the
+    // answer, to the widget the answer went to, the others while the
+    // command runs. Any other box or dialog is noted in unexpected_ and
+    // closed (a file's close question so keeps the file open).
+    void TypeDuringCommand(const std::function<void()>& start, const Answer& answer, size_t behind,
+                           KeysAtTheList& keys)
+    {
+        TypistDuringCommand typist(*Frame());
+        typist.from = behind;
+        const ScopedDocChangeSubscription subscription(&typist);
+        List()->installEventFilter(&keys);
+        watchdog_.stop();
+        bool answered = !answer;
+        QTimer user;
+        user.setInterval(15);
+        QObject::connect(&user, &QTimer::timeout, [&]() {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal == nullptr || modal == answered_)
+                return;
+            if (!answered) {
+                if (QWidget* to = answer(*this, modal)) {
+                    answered = true;
+                    answered_ = modal;
+                    for (size_t i = 0; i < behind; ++i)
+                        QTest::keyClick(to, kKeys[i]);
+                }
+                return;
+            }
+            const auto* box = qobject_cast<QMessageBox*>(modal);
+            unexpected_.push_back((box != nullptr ? box->text() : modal->windowTitle()).toStdString());
+            modal->close();
+        });
+        user.start();
+        typist.armed = true;
+        start();
+        RunLoop(300);
+        user.stop();
+        watchdog_.start();
+        List()->removeEventFilter(&keys);
+        EXPECT_TRUE(answered) << "the command's box or dialog never came";
+        EXPECT_TRUE(typist.typed) << "the command announced no change";
+    }
+
+    static QWidget* AnswerYes(MainFrameInputTest&, QWidget* modal)
+    {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        if (box == nullptr)
+            return nullptr;
+        QWidget* to = box->focusWidget() != nullptr ? box->focusWidget() : box;
+        QTest::keyClick(to, Qt::Key_Y);
+        return to;
+    }
+    // 一括移動: three days, then Enter (実行).
+    static QWidget* AnswerMoveAll(MainFrameInputTest&, QWidget* modal)
+    {
+        auto* days = modal->findChild<QSpinBox*>();
+        if (modal->objectName() != QStringLiteral("DlgMoveAll") || days == nullptr)
+            return nullptr;
+        days->setValue(3);
+        days->setFocus();
+        QTest::keyClick(days, Qt::Key_Return);
+        return days;
+    }
+
+    CTask* work_ = nullptr;
+    CTask* plan_node_ = nullptr;
+    CTask* memo_node_ = nullptr;
+    // The path a file chooser is answered with.
+    std::string chosen_;
+    QPointer<QWidget> answered_;
+    QPointer<QFileDialog> accepting_;
+    std::vector<std::string> unexpected_;
+};
+
+struct Case {
+    const char* id;
+    const char* name;
+    // Selects the rows before the command: the row to click (null: it
+    // selected them itself).
+    std::function<CTask*(MainFrameInputTest&)> selected;
+    // What the story needs before the command (may be null).
+    std::function<void(MainFrameInputTest&)> prepare;
+    // Starts the command.
+    std::function<void(MainFrameInputTest&)> start;
+    MainFrameInputTest::Answer answer;
+    // Keys typed right behind the answer (they come to the closed box).
+    size_t behind;
+    // Files open after the command, from the two before it.
+    size_t files;
+};
+
+CTask* PlanRow(MainFrameInputTest& t) { return t.plan_node_; }
+CTask* WorkFolder(MainFrameInputTest& t) { return t.work_; }
+CTask* MemoRow(MainFrameInputTest& t) { return t.memo_node_; }
+// The folder's tasks, c作業 clicked and d作業 Shift+clicked.
+CTask* WorkTasks(MainFrameInputTest& t)
+{
+    const CTask* last = t.work_->children.back().get();
+    QTest::mouseClick(t.List()->viewport(), Qt::LeftButton, Qt::ShiftModifier, t.NamePoint(last));
+    t.RunLoop(30);
+    return nullptr;
+}
+
+std::function<void(MainFrameInputTest&)> Command(int id)
+{
+    return [id](MainFrameInputTest& t) { EXPECT_TRUE(t.Trigger(id)) << "command " << id; };
+}
+
+// A file chooser answered with the path the story prepared.
+QWidget* AnswerChooser(MainFrameInputTest& t, QWidget* modal)
+{
+    auto* chooser = qobject_cast<QFileDialog*>(modal);
+    if (chooser == nullptr || !frametest::AnswerFileChooser(chooser, QString::fromStdString(t.chosen_), t.accepting_))
+        return nullptr;
+    return chooser;
+}
+
+const Case kCases[] = {
+    {"ClearActual", "実績をクリア", PlanRow, nullptr, Command(kIdClearActual), &MainFrameInputTest::AnswerYes, 0, 2},
+    {"ClearActualKeysBehindYes", "実績をクリア, keys right behind はい", PlanRow, nullptr, Command(kIdClearActual),
+     &MainFrameInputTest::AnswerYes, 2, 2},
+    {"ClearChecks", "確認マークをクリア", PlanRow, nullptr, Command(kIdClearChecks), &MainFrameInputTest::AnswerYes, 0,
+     2},
+    {"ClearStopKeyBehindYes", "中止日をクリア, a key right behind はい", PlanRow, nullptr, Command(kIdClearStop),
+     &MainFrameInputTest::AnswerYes, 1, 2},
+    {"SortByName", "並べ替え (N)", WorkFolder, nullptr,
+     [](MainFrameInputTest& t) { QTest::keyClick(t.List(), Qt::Key_N); }, nullptr, 0, 2},
+    {"Reverse", "逆順", WorkTasks, nullptr, Command(viewcmd::kReverse), nullptr, 0, 2},
+    {"MoveAll", "一括移動", WorkFolder, nullptr, Command(kIdMoveAll), &MainFrameInputTest::AnswerMoveAll, 0, 2},
+    {"CsvImport", "テキスト形式(CSV) 読み込み", WorkFolder,
+     [](MainFrameInputTest& t) {
+         t.chosen_ = t.env_.tmp / "docs/in.csv";
+         testsupport::WriteFile(t.chosen_, Cp932FromWide(L"名称\n取込1\n取込2\n"));
+     },
+     Command(frame::kIdCsvImport), AnswerChooser, 0, 2},
+    {"Open", "開く", PlanRow,
+     [](MainFrameInputTest& t) { t.chosen_ = t.WriteFile("third.xhc5", L"新規", {L"新規1", L"新規2"}); },
+     Command(frame::kIdFileOpen), AnswerChooser, 0, 3},
+    {"CloseOtherFile", "閉じる (メモ帳)", MemoRow, nullptr, Command(frame::kIdFileClose), nullptr, 0, 1},
+    {"Save", "上書き保存", PlanRow,
+     [](MainFrameInputTest& t) {
+         // A change to save.
+         CTask* task = t.work_->children.front().get();
+         t.Doc()->NoteTaskChange(task);
+         task->name += L"!";
+         task->dirty = true;
+         t.Doc()->CommitTaskChange();
+         AnnounceTasksChanged();
+     },
+     Command(frame::kIdFileSave), nullptr, 0, 2},
+};
+
+class KeysDuringCommandTest : public MainFrameInputTest, public ::testing::WithParamInterface<Case> {};
+
+} // namespace
+
+TEST_P(KeysDuringCommandTest, TheyActAfterItInTheirOrderOnTheRowsShown)
+{
+    const Case& c = GetParam();
+    SCOPED_TRACE(c.name);
+    ASSERT_NO_FATAL_FAILURE(StartOnTwoFiles());
+    // A case that selects more than one row clicks the first task first.
+    ASSERT_NO_FATAL_FAILURE(ClickRow(work_->children.front().get()));
+    if (CTask* row = c.selected(*this))
+        ASSERT_NO_FATAL_FAILURE(ClickRow(row));
+    if (c.prepare)
+        c.prepare(*this);
+    const size_t binBefore = InTheBin();
+    KeysAtTheList keys(*Doc(), *List());
+    TypeDuringCommand([&]() { c.start(*this); }, c.answer, c.behind, keys);
+
+    EXPECT_TRUE(unexpected_.empty()) << "shown: " << unexpected_.front();
+    EXPECT_EQ(FilesOpen(), c.files) << "files open";
+    EXPECT_EQ(keys.seen, static_cast<int>(kKeyCount)) << "keys were lost";
+    ASSERT_NE(keys.meant, nullptr);
+    EXPECT_EQ(keys.meant_file, Doc()->GetFileNode(keys.start)) << "the keys left the selected file";
+    EXPECT_EQ(keys.at_delete, keys.meant) << "Delete came to another row than the two Downs lead to";
+    EXPECT_TRUE(Doc()->IsInRecycler(keys.meant)) << Utf8FromWide(keys.meant->name) << " is not in the bin";
+    EXPECT_EQ(InTheBin(), binBefore + 1) << "another task went to the bin as well";
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, KeysDuringCommandTest, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.id); });
