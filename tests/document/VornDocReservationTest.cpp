@@ -525,6 +525,53 @@ TEST_F(VornDocReservationTest, TaskMadeAgainForTheSameDayHasAnIdOfItsOwn)
     }
 }
 
+// The id of the task a rule makes for a day is the same in every program
+// that makes it from the same folder, rule and day, and another as soon as
+// any one of the three differs.
+TEST_F(VornDocReservationTest, TheDaysTaskIdComesFromTheFolderTheRuleAndTheDay)
+{
+    const GUID folderId = NewRandomGuid();
+    const GUID ruleId = NewRandomGuid();
+    // The id of the task made for `day` in a folder of that id by a rule of
+    // that id, due since `due`; the folder starts empty each time, so that
+    // the file knows none of the ids.
+    auto madeId = [this](const GUID& folder, const GUID& rule, const DateValue& due, const DateValue& day) {
+        folder_->RemoveAllChildren();
+        folder_->id = folder;
+        folder_->RemoveReservationRule(-1);
+        ReservationRule r = Daily(L"made");
+        r.id = rule;
+        r.next = due;
+        folder_->SetReservationRule(-1, r);
+        EXPECT_TRUE(doc_->Reservation0(folder_, false));
+        for (const TaskPtr& child : folder_->children)
+            if (child->begin == day)
+                return child->id;
+        ADD_FAILURE() << "no task for the day";
+        return GUID_NULL;
+    };
+    const GUID reference = madeId(folderId, ruleId, Day(0), Day(1));
+    struct Case {
+        const char* name;
+        GUID folder;
+        GUID rule;
+        DateValue due;
+        DateValue day;
+        bool same;
+    };
+    const Case cases[] = {
+        {"the same folder, rule and day", folderId, ruleId, Day(0), Day(1), true},
+        {"another folder", NewRandomGuid(), ruleId, Day(0), Day(1), false},
+        {"another rule", folderId, NewRandomGuid(), Day(0), Day(1), false},
+        {"another day", folderId, ruleId, Day(-1), Day(0), false},
+    };
+    for (const Case& c : cases) {
+        const GUID id = madeId(c.folder, c.rule, c.due, c.day);
+        EXPECT_FALSE(IsNullGuid(id)) << c.name;
+        EXPECT_EQ(id == reference, c.same) << c.name;
+    }
+}
+
 // Two programs open one shared file on the day its rule is due, neither of
 // them saving at once: each makes the day's task. Whichever saves first, the
 // file then holds one task for the day, the rule has moved on once, and both
