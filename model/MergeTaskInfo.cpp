@@ -64,8 +64,16 @@ std::string RecordKey(const CTask& task, int bias)
 
 } // namespace
 
+bool IsUntouchedGenerated(const CTask& task) { return task.res_auto && task.ms == 0; }
+
 bool MergeTaskInfo::IsOlderThan(const MergeTaskInfo& ours, const MergeTaskInfo& theirs, int standardBiasMinutes)
 {
+    // A made task carries no moment of its own (it is stamped by its first
+    // change): its moment says nothing against an edit or a deletion.
+    const bool oursUntouched = ours.task && IsUntouchedGenerated(*ours.task);
+    const bool theirsUntouched = theirs.task && IsUntouchedGenerated(*theirs.task);
+    if (oursUntouched != theirsUntouched)
+        return oursUntouched;
     if (ours.task && theirs.task) {
         if (ours.task->ms != theirs.task->ms) {
             const long long seconds = SecondsBetween(ours.mt, theirs.mt);

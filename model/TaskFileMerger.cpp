@@ -215,7 +215,7 @@ void MergeFolders(Lookup& lookup, MergeRun& run, CTask* ourRoot, const OpenFileI
                 children.push_back(child.get());
             for (CTask* child : children) {
                 const DateValue* deleted = deletions.Find(child->id);
-                if (deleted && *deleted > child->mt)
+                if (deleted && (*deleted > child->mt || merge::IsUntouchedGenerated(*child)))
                     run.Remove(child);
             }
         }

@@ -57,6 +57,50 @@ TEST(MergeTaskInfo, OlderVersion)
     }
 }
 
+// A task a rule made and nobody changed since is the older version against
+// a change of it or a deletion, whatever the moments and counters say; two
+// such versions, or two changed ones, go by the usual test.
+TEST(MergeTaskInfo, AnUntouchedMadeTaskIsOlderThanAnyChangeOfIt)
+{
+    struct Version {
+        bool task;
+        bool made;
+        int ms;
+        const char* time;
+    };
+    struct Case {
+        const char* what;
+        Version ours;
+        Version theirs;
+        bool older;
+    } cases[] = {
+        {"our untouched copy, made later", {true, true, 0, "12:05:00"}, {true, true, 1, "12:00:00"}, true},
+        {"their untouched copy, made later", {true, true, 1, "12:00:00"}, {true, true, 0, "12:05:00"}, false},
+        {"our untouched copy within the counter's half minute", {true, true, 0, "12:00:20"}, {true, true, 1, "12:00:00"}, true},
+        {"our untouched copy against a deletion before it", {true, true, 0, "12:05:00"}, {false, false, 0, "12:00:00"}, true},
+        {"our deletion against their later untouched copy", {false, false, 0, "12:00:00"}, {true, true, 0, "12:05:00"}, false},
+        {"both untouched: the later is newer", {true, true, 0, "12:00:00"}, {true, true, 0, "12:05:00"}, true},
+        {"both changed: the later is newer", {true, true, 1, "12:05:00"}, {true, true, 1, "12:00:00"}, false},
+        {"an ordinary task of counter 0 goes by its moment", {true, false, 0, "12:05:00"}, {true, false, 1, "12:00:00"}, false},
+    };
+    for (const Case& c : cases) {
+        TaskPtr tasks[2] = {CTask::Create(), CTask::Create()};
+        MergeTaskInfo infos[2];
+        const Version* versions[2] = {&c.ours, &c.theirs};
+        for (int i = 0; i < 2; ++i) {
+            tasks[i]->res_auto = versions[i]->made;
+            tasks[i]->ms = versions[i]->ms;
+            tasks[i]->mt = ParseTime(versions[i]->time);
+            infos[i] = MergeTaskInfo{GUID_NULL, versions[i]->task ? tasks[i].get() : nullptr, tasks[i]->mt};
+        }
+        EXPECT_EQ(MergeTaskInfo::IsOlderThan(infos[0], infos[1]), c.older) << c.what;
+        if (c.theirs.task)
+            EXPECT_EQ(MergeTaskInfo::IsOlderThanTask(infos[0], tasks[1].get()), c.older) << c.what;
+        if (c.ours.task && c.theirs.task)
+            EXPECT_EQ(MergeTaskInfo::IsOlderThan(infos[1], infos[0]), !c.older) << c.what << ": the other side";
+    }
+}
+
 // Two versions of one revision changed in the same second: whichever side
 // asks, the same one is the older.
 TEST(MergeTaskInfo, OneRevisionInOneSecondIsDecidedTheSameWayOnBothSides)

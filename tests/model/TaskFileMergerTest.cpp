@@ -68,6 +68,15 @@ TEST_F(MergeTest, CaseTable)
         {"their folder deleted after ours changed", "F@12:00{T1@12:30},T2", "T2", "", "F@12:05", "T2"},
         {"their folder deleted before ours changed", "F@12:10{T1},T2", "T2", "", "F@12:05", "F{T1},T2"},
         {"deleted in a nested folder", "F{G{T1,T2}}", "F{G{T2}}", "", "T1@12:00", "F{G{T2}}"},
+        // A task a rule made in both copies: one copy untouched since (#0)
+        // never outweighs a change or a deletion of it, whatever its moment.
+        {"their change of a made task, our later copy", "G!@12:20#0", "G!:note@12:10#1", "", "", "G:note"},
+        {"our change of a made task, their later copy", "G!:note@12:10#1", "G!@12:20#0", "", "", "G:note"},
+        {"their deletion of a made task, our later copy", "G!@12:20#0,T2", "T2", "", "G@12:10", "T2"},
+        {"our deletion of a made task, their later copy", "T2", "G!@12:20#0,T2", "G@12:10", "", "T2"},
+        {"a made task untouched in both copies", "G!@12:20#0", "G!@12:10#0", "", "", "G"},
+        {"a made task changed in both copies: the later change", "G!:mine@12:20#1", "G!:theirs@12:10#1", "", "",
+         "G:mine"},
         // Order.
         {"their reorder", "T1,T2,T3", "T3,T1,T2", "", "", "T3,T1,T2"},
         {"ours behind predecessors", "T1,T9,T2,T3", "T1,T2,T3", "", "", "T1,T9,T2,T3"},
@@ -408,6 +417,10 @@ long long ReferenceStoredSeconds(const DateValue& local)
 
 bool ReferenceIsOlderThan(const MergeTaskInfo& ours, const MergeTaskInfo& theirs)
 {
+    const bool oursUntouched = ours.task && merge::IsUntouchedGenerated(*ours.task);
+    const bool theirsUntouched = theirs.task && merge::IsUntouchedGenerated(*theirs.task);
+    if (oursUntouched != theirsUntouched)
+        return oursUntouched;
     if (ours.task && theirs.task) {
         const long long seconds = std::llround((ours.mt - theirs.mt) * 86400.0);
         if (std::llabs(seconds) <= 30 && std::abs(ours.task->ms - theirs.task->ms) <= 64 &&
@@ -479,7 +492,8 @@ bool ReferenceMerge(CTask* ourRoot, OpenFileInfo& ours, CTask* theirRoot, const 
             std::vector<TaskPtr> children = folder->children;
             for (const TaskPtr& child : children) {
                 auto it = theirs.deletions.find(child->id);
-                if (it != theirs.deletions.end() && it->second > child->mt)
+                if (it != theirs.deletions.end() &&
+                    (it->second > child->mt || merge::IsUntouchedGenerated(*child)))
                     run.Remove(child.get());
             }
         }

@@ -78,7 +78,8 @@ public:
     std::vector<std::string> downloads;
 };
 
-// Reads "Name[:version][@hh:mm[:ss]][#ms][{children}]" lists into a tree.
+// Reads "Name[!][:version][@hh:mm[:ss]][#ms][{children}]" lists into a tree
+// ("!": made by a recurring rule).
 class TreeParser {
 public:
     explicit TreeParser(const char* text) : p_(text) {}
@@ -110,6 +111,10 @@ private:
         task->mt = At(9, 0);
         task->ct = At(8, 0);
         task->ms = 1;
+        if (*p_ == '!') {
+            ++p_;
+            task->res_auto = true;
+        }
         if (*p_ == ':') {
             ++p_;
             std::string v;
