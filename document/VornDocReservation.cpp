@@ -178,6 +178,7 @@ bool CVornDoc::GenerateFromRules(CTask* task, int& checks)
                     changed = true;
                 if (!room)
                     return changed;
+                NoteReadVersion(task);
                 task->Touch();
                 std::wstring templ = !rule.tn.empty() ? rule.tn : rule.name;
                 if (templ.empty())

@@ -1,5 +1,6 @@
 #include "model/MergeTaskInfo.h"
 
+#include "model/MergeRecords.h"
 #include "model/Task.h"
 
 #include <bit>
@@ -123,6 +124,26 @@ bool MergeTaskInfo::IsOlderThanTask(const MergeTaskInfo& ours, const CTask* thei
 bool MergeTaskInfo::IsOlderThanTask(const MergeTaskInfo& ours, const CTask* theirs)
 {
     return IsOlderThanTask(ours, theirs, StandardBiasMinutes());
+}
+
+bool SameVersion(const DateValue& mtA, int32_t msA, const DateValue& mtB, int32_t msB, int standardBiasMinutes)
+{
+    if (msA != msB || mtA.GetStatus() != mtB.GetStatus())
+        return false;
+    if (!mtA.IsValid())
+        return true;
+    return SameBits(mtA, mtB) ||
+           StoredSeconds(mtA, standardBiasMinutes) == StoredSeconds(mtB, standardBiasMinutes);
+}
+
+bool SameContent(const CTask& a, const CTask& b, int standardBiasMinutes)
+{
+    TaskPtr aligned = CTask::Create();
+    CopyTaskData(*aligned, b);
+    aligned->mt = a.mt;
+    aligned->ct = a.ct;
+    aligned->ms = a.ms;
+    return TaskRecordKey(*aligned, standardBiasMinutes) == TaskRecordKey(a, standardBiasMinutes);
 }
 
 TaskRecordKeyWriter SetTaskRecordKeyWriterForTests(TaskRecordKeyWriter writer)

@@ -5,6 +5,7 @@
 #include "foundation/base/DateValue.h"
 #include "foundation/base/Guid.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -40,6 +41,14 @@ struct MergeTaskInfo {
 // has stamped it (its revision counter is still 0). The same task made by
 // another program under the same id holds nothing of a user's.
 bool IsUntouchedGenerated(const CTask& task);
+
+// The same version of a task: the same revision counter and the same moment
+// in the whole seconds the file keeps (or neither has a moment), as a
+// version in memory and the same version read back from its file are.
+bool SameVersion(const DateValue& mtA, int32_t msA, const DateValue& mtB, int32_t msB, int standardBiasMinutes);
+// The two tasks' records are the same but for their moments and revision
+// counters: two versions made by the same change.
+bool SameContent(const CTask& a, const CTask& b, int standardBiasMinutes);
 
 // The bytes of the task's own record (no children) as the task file writes
 // it: a stable order between two versions of one task.

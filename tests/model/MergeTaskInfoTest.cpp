@@ -2,6 +2,7 @@
 
 #include "foundation/text/TextHelpers.h"
 #include "model/MergeRecords.h"
+#include "model/ReservationRule.h"
 #include "model/Task.h"
 
 #include "TaskMergeSupport.h"
@@ -98,6 +99,76 @@ TEST(MergeTaskInfo, AnUntouchedMadeTaskIsOlderThanAnyChangeOfIt)
             EXPECT_EQ(MergeTaskInfo::IsOlderThanTask(infos[0], tasks[1].get()), c.older) << c.what;
         if (c.ours.task && c.theirs.task)
             EXPECT_EQ(MergeTaskInfo::IsOlderThan(infos[1], infos[0]), !c.older) << c.what << ": the other side";
+    }
+}
+
+// A version in memory and the same version read back from its file are one
+// version; another counter or another stored second is another.
+TEST(MergeTaskInfo, SameVersionInTheWholeSecondsTheFileKeeps)
+{
+    const double second = 1.0 / 86400.0;
+    const DateValue noon = ParseTime("12:00:00");
+    struct Case {
+        const char* what;
+        DateValue a;
+        int msA;
+        DateValue b;
+        int msB;
+        bool same;
+    } cases[] = {
+        {"the very same", noon, 3, noon, 3, true},
+        {"read back in whole seconds", noon + 0.3 * second, 3, noon, 3, true},
+        {"another second", noon + 1.2 * second, 3, noon, 3, false},
+        {"another counter", noon, 3, noon, 4, false},
+        {"no moment on either side", DateValue::Null(), 0, DateValue::Null(), 0, true},
+        {"a moment on one side only", DateValue::Null(), 0, noon, 0, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(merge::SameVersion(c.a, c.msA, c.b, c.msB, -540), c.same) << c.what;
+        EXPECT_EQ(merge::SameVersion(c.b, c.msB, c.a, c.msA, -540), c.same) << c.what << ": both ways";
+    }
+}
+
+// Two versions hold the same content when only their moments and counters
+// differ, recurring rules and own calendars included.
+TEST(MergeTaskInfo, SameContentLooksPastMomentsAndCounters)
+{
+    struct Case {
+        const char* what;
+        std::function<void(CTask& b)> change;
+        bool same;
+    } cases[] = {
+        {"moment, creation and counter", [](CTask& b) { b.mt = b.mt + 0.5, b.ct = b.ct + 0.5, b.ms = 9; }, true},
+        {"name", [](CTask& b) { b.name = L"other"; }, false},
+        {"comment", [](CTask& b) { b.comment = L"other"; }, false},
+        {"actual end", [](CTask& b) { b.end_act = ParseTime("00:00"); }, false},
+        {"a rule's next date",
+         [](CTask& b) {
+             ReservationRule r;
+             b.GetReservationRule(0, r);
+             r.next = r.next + 1.0;
+             b.SetReservationRule(0, r);
+         },
+         false},
+        {"the same rules, moved on alike", [](CTask& b) { b.ms = 5; }, true},
+    };
+    for (const Case& c : cases) {
+        TaskPtr a = CTask::Create();
+        a->id = NewRandomGuid();
+        a->name = L"name";
+        a->folder = true;
+        a->mt = ParseTime("12:00:00");
+        a->ms = 4;
+        ReservationRule rule;
+        rule.id = NewRandomGuid();
+        rule.name = L"rule";
+        rule.next = ParseTime("00:00") + 1.0;
+        a->SetReservationRule(-1, rule);
+        TaskPtr b = CTask::Create();
+        CopyTaskData(*b, *a);
+        c.change(*b);
+        EXPECT_EQ(merge::SameContent(*a, *b, -540), c.same) << c.what;
+        EXPECT_EQ(merge::SameContent(*b, *a, -540), c.same) << c.what << ": both ways";
     }
 }
 

@@ -113,6 +113,40 @@ TEST_F(MergeTest, CaseTable)
     }
 }
 
+// The document hears of every task both copies hold, before the merge
+// changes it, with the version the merge keeps; a task only one copy holds
+// is no such meeting.
+TEST_F(MergeTest, TellsTheDocumentOfEachTaskBothCopiesHoldAndWhichVersionStays)
+{
+    struct Case {
+        const char* what;
+        const char* ours;
+        const char* theirs;
+        std::vector<std::string> met;
+    };
+    const Case cases[] = {
+        {"one version on both sides", "T1", "T1", {"T1/T1: ours"}},
+        {"their later change", "T1:a@12:00:00#2", "T1:b@12:01:00#2", {"T1/T1: theirs"}},
+        {"our later change", "T1:a@12:01:00#2", "T1:b@12:00:00#2", {"T1/T1: ours"}},
+        {"a task of one side only", "T1,N1", "T1,N2", {"T1/T1: ours"}},
+        {"their newer version in another folder", "A{T1},B", "A{},B@10:00{T1:moved@10:00#2}",
+         {"A/A: ours", "B/B: theirs", "T1/T1: theirs"}},
+    };
+    for (const Case& c : cases) {
+        Copy ours = MakeCopy(c.ours, "", At(12, 30));
+        Copy theirs = MakeCopy(c.theirs, "", At(12, 45));
+        for (size_t joinFrom : {size_t{0}, SIZE_MAX}) {
+            Copy copy;
+            copy.root->CopyTree(*ours.root);
+            copy.info = ours.info;
+            RecordingDocument doc;
+            ASSERT_TRUE(
+                CTaskFileMerger(joinFrom).Merge(copy.root.get(), copy.info, theirs.root.get(), theirs.info, doc));
+            EXPECT_EQ(doc.met, c.met) << c.what << ", joining from " << joinFrom;
+        }
+    }
+}
+
 TEST_F(MergeTest, SameSaveMomentMergesNothing)
 {
     struct Case {

@@ -73,9 +73,15 @@ public:
     }
     static std::string Utf8FromWide(const std::wstring& w) { return std::string(w.begin(), w.end()); }
 
+    void MeetTwoVersions(const CTask& ours, const CTask& theirs, bool oursKept) override
+    {
+        met.push_back(Utf8FromWide(ours.name) + "/" + Utf8FromWide(theirs.name) + (oursKept ? ": ours" : ": theirs"));
+    }
+
     std::vector<std::string> noted;
     std::vector<CTask*> created;
     std::vector<std::string> downloads;
+    std::vector<std::string> met; // "our name/their name: kept"
 };
 
 // Reads "Name[!][:version][@hh:mm[:ss]][#ms][{children}]" lists into a tree
