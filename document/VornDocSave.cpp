@@ -355,7 +355,7 @@ void CVornDoc::TellMergeConflicts(const CTask* node)
         return;
     const std::vector<MergeConflict> met = std::move(found->second);
     merge_conflicts_.erase(found);
-    std::wstring text = L"次のタスクは、こちらで変更している間に、ほかの場所でも変更されていました。\n"
+    std::wstring text = L"次のタスクは、ほかの場所でも変更されていました。\n"
                         L"タスクごとに新しい方の変更を残し、もう一方の変更は破棄しました。\n\n";
     for (size_t i = 0; i < met.size() && i < kNamedConflicts; ++i)
         text += L"・" + met[i].name +
