@@ -352,6 +352,17 @@ public:
     // the record then holds what was written. On false the record is as
     // before and the temporary backup, when made, stays beside the file.
     bool Save(const std::wstring& path, OpenFileInfo& record, CTask* node);
+    // A save's merge met two versions of one task of the file node: ours
+    // and the copy's (on disk or on the server); the merge keeps ours when
+    // `oursKept`. When this program and another both changed the task since
+    // this program last read or wrote the file, and not alike, the task is
+    // noted for TellMergeConflicts.
+    void MeetTwoVersions(const CTask* node, const CTask& ours, const CTask& theirs, bool oursKept);
+    // After a save of the file node: names the tasks its merges met changed
+    // on both sides and whose version they kept, in one box (the first five
+    // by name, then the count of the rest). While the idle auto-save runs
+    // nothing is shown; the tasks wait for the next save.
+    void TellMergeConflicts(const CTask* node);
     // A save that does not hold the UI thread while it waits for the server
     // (VornDocSaveRun.cpp). StartSave starts the download of the node's
     // server copy and returns at once; the caller then calls ContinueSave
@@ -903,6 +914,29 @@ private:
         bool operator==(const DiskStamp&) const = default;
     };
     std::map<const CTask*, DiskStamp> disk_stamps_;
+    // A task's version: its moment and revision counter.
+    struct TaskVersion {
+        DateValue mt;
+        int32_t ms = 0;
+    };
+    // Per file node, the tasks changed here since this document last read
+    // or wrote the file, each with its version from then (taken before its
+    // first change): a save's merge tells a task that both this program and
+    // another changed from one changed on one side only.
+    std::map<const CTask*, std::map<GUID, TaskVersion>> read_versions_;
+    // Set while a save merges: what the merge changes is no change of ours.
+    bool merging_ = false;
+    // Notes the task's version before it changes here (the first change
+    // since the file was last read or written counts).
+    void NoteReadVersion(const CTask* task);
+    // Per file node, the tasks both sides changed that a save's merge met:
+    // the name of the version kept and whether it is ours, until told.
+    struct MergeConflict {
+        GUID id;
+        std::wstring name;
+        bool ours_kept = false;
+    };
+    std::map<const CTask*, std::vector<MergeConflict>> merge_conflicts_;
     // The file nodes whose attachments all go up at their next save that
     // reaches the server (NoteAttachmentsDueForUpload).
     std::set<const CTask*> attachment_uploads_due_;

@@ -98,6 +98,7 @@ void CVornDoc::NoteTaskChange(CTask* task)
     GetDocumentHost()->ResetTimerForSave(false);
     if (!task)
         return;
+    NoteReadVersion(task);
     task->dirty = true;
     if (pending_change.before_images.empty())
         AppendSelection(pending_change.before_selection);
@@ -215,6 +216,8 @@ void CVornDoc::StepHistory(std::deque<UndoRecord>& from, std::deque<UndoRecord>&
     const std::vector<TaskPtr> selectedBefore(selection.begin(), selection.end());
     const std::vector<TaskPtr> standIns = SelectionStandInsFor(record);
     const std::vector<TaskSnapshot>& images = forward ? record.after_images : record.before_images;
+    for (const TaskSnapshot& image : images)
+        NoteReadVersion(image.GetTask());
     for (auto it = images.rbegin(); it != images.rend(); ++it)
         it->Restore();
     if (known)

@@ -22,6 +22,8 @@ bool CVornDoc::RemoveFileNode(CTask* node)
     // later may be given the same address.
     file_infos.erase(node);
     disk_stamps_.erase(node);
+    read_versions_.erase(node);
+    merge_conflicts_.erase(node);
     attachment_uploads_due_.erase(node);
     issued_changes_.erase(node);
     auto drop = [node](std::vector<CTask*>& list) { list.erase(std::remove(list.begin(), list.end(), node), list.end()); };

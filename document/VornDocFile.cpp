@@ -203,6 +203,7 @@ bool CVornDoc::Load(const std::wstring& path, OpenFileInfo& record, CTask* node,
     DiskStamp stamp;
     if (StampOf(handle.Fd(), stamp))
         disk_stamps_[node] = stamp;
+    read_versions_.erase(node);
     record = file.file_info;
     record.RenewIds(false);
     // The parsed tasks become the node's own: moved over, not copied, and
@@ -520,6 +521,7 @@ bool CVornDoc::SaveDocument(CTask* node, const std::wstring& pathIn)
     // read-only becomes editable through Save As).
     if (node == current_file)
         current_file_read_only = IsTaskReadOnly(node);
+    TellMergeConflicts(node);
     return true;
 }
 

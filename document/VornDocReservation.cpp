@@ -178,6 +178,7 @@ bool CVornDoc::GenerateFromRules(CTask* task, int& checks)
                     changed = true;
                 if (!room)
                     return changed;
+                NoteReadVersion(task);
                 task->Touch();
                 std::wstring templ = !rule.tn.empty() ? rule.tn : rule.name;
                 if (templ.empty())
@@ -191,14 +192,24 @@ bool CVornDoc::GenerateFromRules(CTask* task, int& checks)
                     // keeps an id of its own, as it would without it.
                     const GUID id = GeneratedTaskId(task->id, rule.id, occurrence);
                     const CTask* file = GetFileNode(task);
-                    if (file && !file->FindChildById(id, -1) && GetFileInfo(file).deletions.count(id) == 0)
+                    if (file && !file->FindChildById(id, -1) && GetFileInfo(file).deletions.count(id) == 0) {
                         made->id = id;
+                        // Another program may have made it and saved it
+                        // already: a deletion before this file is saved
+                        // must be recorded as that of a known id.
+                        GetFileInfo(file).known_ids.insert(id);
+                    }
                     made->priority = rule.tp;
                     made->comment = rule.tc;
                     made->begin = planDate;
                     made->end = planDate;
                     made->reminder = rule.tr;
                     made->res_auto = true;
+                    // Made, not changed: no change has stamped it yet (the
+                    // id it was given on the way counts for nothing), so
+                    // that the merge never takes it for a newer change than
+                    // an edit of the same task in another program.
+                    made->ms = 0;
                     made->SetDirty();
                 }
             }

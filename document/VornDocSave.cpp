@@ -15,20 +15,27 @@
 #include "model/BackupOwner.h"
 #include "model/TaskFile.h"
 #include "foundation/text/Unicode.h"
+#include "foundation/text/Cp932.h"
+#include "model/MergeTaskInfo.h"
 #include "model/TaskFileMerger.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 // The document as the merge sees it: each change is noted for undo, new
-// tasks go to the front of their folder (the merge orders them).
+// tasks go to the front of their folder (the merge orders them), and the
+// tasks both sides changed are noted for the word after the save.
 class DocumentMerge : public TaskMergeDocument {
 public:
-    explicit DocumentMerge(CVornDoc& doc) : doc_(doc) {}
+    DocumentMerge(CVornDoc& doc, const CTask* node) : doc_(doc), node_(node) {}
     void NoteTaskChange(CTask* task) override
     {
         if (task) {
@@ -46,10 +53,18 @@ public:
     {
         return doc_.ReqTaskAttachmentDownload(index, task, force, overwrite);
     }
+    void MeetTwoVersions(const CTask& ours, const CTask& theirs, bool oursKept) override
+    {
+        doc_.MeetTwoVersions(node_, ours, theirs, oursKept);
+    }
 
 private:
     CVornDoc& doc_;
+    const CTask* node_;
 };
+
+// Up to this many tasks both sides changed are named after a save.
+constexpr size_t kNamedConflicts = 5;
 
 // Opens the file at the path for this process alone (created when missing),
 // with the retries of CreateFileRetry. Another saver may rename its new file
@@ -217,7 +232,10 @@ bool CVornDoc::Save(const std::wstring& path, OpenFileInfo& record, CTask* node)
     TaskPtr nodeHandle(node);
     file.SetContent(nodeHandle, working);
 
-    DocumentMerge merge(*this);
+    DocumentMerge merge(*this, node);
+    // What the merges (here and in the write) change is theirs, not a
+    // change of ours.
+    merging_ = true;
     // The copy on disk needs no merge when it is still that file: the same
     // inode, size and times, before the backup and in the exclusive open.
     if (unchanged) {
@@ -246,7 +264,9 @@ bool CVornDoc::Save(const std::wstring& path, OpenFileInfo& record, CTask* node)
     // renamed over it; the handle then holds the new file and its lock. A
     // file that another program renamed over ours meanwhile is merged first.
     file.SetMergeDocument(&merge);
-    if (!file.Save(handle, save_as_active, path.c_str())) {
+    const bool written = file.Save(handle, save_as_active, path.c_str());
+    merging_ = false;
+    if (!written) {
         save_error = errno;
         if (created)
             RemoveCreatedEmptyFile(path, handle);
@@ -259,6 +279,8 @@ bool CVornDoc::Save(const std::wstring& path, OpenFileInfo& record, CTask* node)
         disk_stamps_[node] = stamp;
     else
         disk_stamps_.erase(node);
+    // The file now holds every task as it stands here.
+    read_versions_.erase(node);
     handle.Close();
 
     // The temporary backup goes only once the new file is complete on disk;
@@ -277,4 +299,73 @@ bool CVornDoc::Save(const std::wstring& path, OpenFileInfo& record, CTask* node)
     if (CommitTaskChange() && host->HasMainWindow())
         AnnounceTasksChanged();
     return true;
+}
+
+void CVornDoc::NoteReadVersion(const CTask* task)
+{
+    if (merging_ || task == nullptr)
+        return;
+    const CTask* file = GetFileNode(task);
+    if (file == nullptr || file == task || file == root.get() || IsInRecycler(file))
+        return;
+    // The first change since the file was read or written keeps the
+    // version from then.
+    read_versions_[file].try_emplace(task->id, TaskVersion{task->mt, task->ms});
+}
+
+void CVornDoc::MeetTwoVersions(const CTask* node, const CTask& ours, const CTask& theirs, bool oursKept)
+{
+    const auto file = read_versions_.find(node);
+    if (file == read_versions_.end())
+        return;
+    const auto read = file->second.find(ours.id);
+    if (read == file->second.end())
+        return; // not changed here
+    // A task a rule made that nobody has changed holds nothing of a user's.
+    if (merge::IsUntouchedGenerated(theirs))
+        return;
+    const int bias = StandardBiasMinutes();
+    const TaskVersion& before = read->second;
+    if (merge::SameVersion(ours.mt, ours.ms, before.mt, before.ms, bias) ||
+        merge::SameVersion(theirs.mt, theirs.ms, before.mt, before.ms, bias))
+        return; // changed on one side only
+    if (merge::SameContent(ours, theirs, bias))
+        return; // the same change on both sides: nothing was lost
+    std::vector<MergeConflict>& met = merge_conflicts_[node];
+    auto known = std::find_if(met.begin(), met.end(), [&ours](const MergeConflict& m) { return m.id == ours.id; });
+    if (known == met.end()) {
+        met.push_back(MergeConflict{ours.id, oursKept ? ours.name : theirs.name, oursKept});
+    } else if (!oursKept) {
+        // A later merge of the same save (the server copy after the copy
+        // on disk) took another version.
+        known->name = theirs.name;
+        known->ours_kept = false;
+    }
+}
+
+void CVornDoc::TellMergeConflicts(const CTask* node)
+{
+    const auto found = merge_conflicts_.find(node);
+    if (found == merge_conflicts_.end())
+        return;
+    DocumentHost* host = GetDocumentHost();
+    // The idle auto-save interrupts nobody: the word waits for a save the
+    // user sees.
+    if (found->second.empty() || host->IsAutoSaving() || !CheckFileInfo(node))
+        return;
+    const std::vector<MergeConflict> met = std::move(found->second);
+    merge_conflicts_.erase(found);
+    std::wstring text = L"次のタスクは、ほかの場所でも変更されていました。\n"
+                        L"タスクごとに新しい方の変更を残し、もう一方の変更は破棄しました。\n\n";
+    for (size_t i = 0; i < met.size() && i < kNamedConflicts; ++i)
+        text += L"・" + met[i].name +
+                (met[i].ours_kept ? L"：こちらの変更を残しました\n" : L"：ほかの場所の変更を残しました\n");
+    if (met.size() > kNamedConflicts)
+        text += L"ほか " + std::to_wstring(met.size() - kNamedConflicts) + L" 件\n";
+    text += L"\n(" + GetFileInfo(node).path + L")";
+    if (app::logfile* log = DocumentLog())
+        log->write("the merge kept one of two changes of %zu task(s) of %s", met.size(),
+                   Cp932FromWide(GetFileInfo(node).path).c_str());
+    host->HideSplash();
+    ShowSystemMessageBox(kProductName, text, MsgIcon::Warning, MsgButtons::Ok);
 }

@@ -37,6 +37,10 @@ public:
         RequestDownloads(ours);
     }
     TaskPtr NewTask(CTask* folder) { return document_.NewTask(folder); }
+    void MeetTwoVersions(const CTask& ours, const CTask& theirs, bool oursKept)
+    {
+        document_.MeetTwoVersions(ours, theirs, oursKept);
+    }
     // Still in our tree (a removed folder takes its subtree with it).
     bool IsAttached(const CTask* task) const
     {

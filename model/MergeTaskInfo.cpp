@@ -1,5 +1,6 @@
 #include "model/MergeTaskInfo.h"
 
+#include "model/MergeRecords.h"
 #include "model/Task.h"
 
 #include <bit>
@@ -64,8 +65,16 @@ std::string RecordKey(const CTask& task, int bias)
 
 } // namespace
 
+bool IsUntouchedGenerated(const CTask& task) { return task.res_auto && task.ms == 0; }
+
 bool MergeTaskInfo::IsOlderThan(const MergeTaskInfo& ours, const MergeTaskInfo& theirs, int standardBiasMinutes)
 {
+    // A made task carries no moment of its own (it is stamped by its first
+    // change): its moment says nothing against an edit or a deletion.
+    const bool oursUntouched = ours.task && IsUntouchedGenerated(*ours.task);
+    const bool theirsUntouched = theirs.task && IsUntouchedGenerated(*theirs.task);
+    if (oursUntouched != theirsUntouched)
+        return oursUntouched;
     if (ours.task && theirs.task) {
         if (ours.task->ms != theirs.task->ms) {
             const long long seconds = SecondsBetween(ours.mt, theirs.mt);
@@ -115,6 +124,26 @@ bool MergeTaskInfo::IsOlderThanTask(const MergeTaskInfo& ours, const CTask* thei
 bool MergeTaskInfo::IsOlderThanTask(const MergeTaskInfo& ours, const CTask* theirs)
 {
     return IsOlderThanTask(ours, theirs, StandardBiasMinutes());
+}
+
+bool SameVersion(const DateValue& mtA, int32_t msA, const DateValue& mtB, int32_t msB, int standardBiasMinutes)
+{
+    if (msA != msB || mtA.GetStatus() != mtB.GetStatus())
+        return false;
+    if (!mtA.IsValid())
+        return true;
+    return SameBits(mtA, mtB) ||
+           StoredSeconds(mtA, standardBiasMinutes) == StoredSeconds(mtB, standardBiasMinutes);
+}
+
+bool SameContent(const CTask& a, const CTask& b, int standardBiasMinutes)
+{
+    TaskPtr aligned = CTask::Create();
+    CopyTaskData(*aligned, b);
+    aligned->mt = a.mt;
+    aligned->ct = a.ct;
+    aligned->ms = a.ms;
+    return TaskRecordKey(*aligned, standardBiasMinutes) == TaskRecordKey(a, standardBiasMinutes);
 }
 
 TaskRecordKeyWriter SetTaskRecordKeyWriterForTests(TaskRecordKeyWriter writer)

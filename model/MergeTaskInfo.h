@@ -5,6 +5,7 @@
 #include "foundation/base/DateValue.h"
 #include "foundation/base/Guid.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -17,7 +18,11 @@ struct MergeTaskInfo {
     CTask* task = nullptr;
     DateValue mt = DateValue::Null();
 
-    // True when our version is the older one: within 30 seconds and 64
+    // True when our version is the older one. A task a recurring rule made
+    // that nobody has changed since (see IsUntouchedGenerated) is older than
+    // any other version of it, a deletion included: another program makes
+    // the same task under the same id, and its making is no change. Else,
+    // within 30 seconds and 64
     // revisions of each other a smaller revision counter is older; otherwise
     // (also for two edits of one revision) the earlier `mt` in the whole
     // seconds the file keeps, and for one second the smaller of the two
@@ -31,6 +36,19 @@ struct MergeTaskInfo {
     static bool IsOlderThanTask(const MergeTaskInfo& ours, const CTask* theirs, int standardBiasMinutes);
     static bool IsOlderThanTask(const MergeTaskInfo& ours, const CTask* theirs);
 };
+
+// A task a recurring rule made that has not been changed since: no change
+// has stamped it (its revision counter is still 0). The same task made by
+// another program under the same id holds nothing of a user's.
+bool IsUntouchedGenerated(const CTask& task);
+
+// The same version of a task: the same revision counter and the same moment
+// in the whole seconds the file keeps (or neither has a moment), as a
+// version in memory and the same version read back from its file are.
+bool SameVersion(const DateValue& mtA, int32_t msA, const DateValue& mtB, int32_t msB, int standardBiasMinutes);
+// The two tasks' records are the same but for their moments and revision
+// counters: two versions made by the same change.
+bool SameContent(const CTask& a, const CTask& b, int standardBiasMinutes);
 
 // The bytes of the task's own record (no children) as the task file writes
 // it: a stable order between two versions of one task.

@@ -215,7 +215,7 @@ void MergeFolders(Lookup& lookup, MergeRun& run, CTask* ourRoot, const OpenFileI
                 children.push_back(child.get());
             for (CTask* child : children) {
                 const DateValue* deleted = deletions.Find(child->id);
-                if (deleted && *deleted > child->mt)
+                if (deleted && (*deleted > child->mt || merge::IsUntouchedGenerated(*child)))
                     run.Remove(child);
             }
         }
@@ -233,7 +233,10 @@ void MergeFolders(Lookup& lookup, MergeRun& run, CTask* ourRoot, const OpenFileI
             CTask* a = (r && r->task && r->task->parent == folder) ? r->task : nullptr;
             if (r && !MergeTaskInfo::IsOlderThanTask(*r, m, bias)) {
                 // Ours is as new or newer: kept where it is.
+                if (r->task)
+                    run.MeetTwoVersions(*r->task, *m, true);
             } else if (r && a) {
+                run.MeetTwoVersions(*a, *m, false);
                 run.Note(a);
                 run.Take(a, m);
             } else if (r && r->task && r->task->GetNodeKind() == TaskNodeKind::Task && r->task->parent &&
@@ -242,6 +245,7 @@ void MergeFolders(Lookup& lookup, MergeRun& run, CTask* ourRoot, const OpenFileI
                 // in another: ours moves here and takes their data, so that
                 // no id is held by two live tasks.
                 a = r->task;
+                run.MeetTwoVersions(*a, *m, false);
                 run.Note(a->parent);
                 run.Note(a);
                 if (!folderNoted) {
@@ -252,6 +256,7 @@ void MergeFolders(Lookup& lookup, MergeRun& run, CTask* ourRoot, const OpenFileI
                 run.Take(a, m);
             } else if (r && r->task) {
                 // Ours cannot move here (it holds this folder): it stays.
+                run.MeetTwoVersions(*r->task, *m, true);
             } else {
                 if (!folderNoted) {
                     run.Note(folder);

@@ -13,4 +13,13 @@ public:
     virtual TaskPtr NewTask(CTask* folder) = 0;
     // Asks for the download of one of the task's attachments.
     virtual bool ReqTaskAttachmentDownload(int index, CTask* task, bool force, bool overwrite) = 0;
+    // Both copies hold a version of one task (by id): ours and theirs, told
+    // before the merge changes ours; `oursKept` says which of the two the
+    // merge keeps. Nothing by default.
+    virtual void MeetTwoVersions(const CTask& ours, const CTask& theirs, bool oursKept)
+    {
+        (void)ours;
+        (void)theirs;
+        (void)oursKept;
+    }
 };

@@ -1,7 +1,7 @@
 // Two computers change the same task of a synchronised file from the same
 // revision, close together in time, and save in turns through the loopback
 // server: after two rounds of saves both hold the same version of the task,
-// and keep holding it.
+// and keep holding it. The second to save is told once.
 #include "document/ServerCopyTransfer.h"
 
 #include "document/VornDoc.h"
@@ -89,10 +89,21 @@ TEST_P(ConflictingEditsTest, BothMachinesEndWithTheSameVersion)
     ASSERT_NO_FATAL_FAILURE(Edit(b_, L"by b", c.apart_ms));
     ASSERT_EQ(Task(a_).ms, Task(b_).ms) << "one revision on both sides";
 
-    for (int round = 1; round <= 2; ++round) {
-        ASSERT_TRUE(Save(a_)) << round;
-        ASSERT_TRUE(Save(b_)) << round;
+    host_.boxes.clear();
+    ASSERT_TRUE(Save(a_));
+    EXPECT_TRUE(host_.boxes.empty()) << "the first to save";
+    ASSERT_TRUE(Save(b_));
+    // The second to save is told that both changed the task, and which
+    // version the merge kept.
+    ASSERT_EQ(host_.boxes.size(), 1u);
+    const std::wstring told = host_.boxes[0].text;
+    host_.boxes.clear();
+    EXPECT_NE(told.find(L"・" + Task(b_).name + L"："), std::wstring::npos) << Utf8FromWide(told);
+    if (c.later_wins) {
+        EXPECT_NE(told.find(L"こちらの変更を残しました"), std::wstring::npos) << Utf8FromWide(told);
     }
+    ASSERT_TRUE(Save(a_));
+    ASSERT_TRUE(Save(b_));
     EXPECT_EQ(Task(a_).name, Task(b_).name);
     EXPECT_EQ(Task(a_).comment, Task(b_).comment);
     EXPECT_EQ(Task(a_).id, Task(b_).id);

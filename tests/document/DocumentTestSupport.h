@@ -78,6 +78,7 @@ public:
         out = shown_tasks;
     }
     bool IsFillHolidayOn() override { return fill_holiday; }
+    bool IsAutoSaving() override { return auto_saving; }
     bool OpenWithDesktop(const std::wstring& path) override
     {
         desktop_opens.push_back(path);
@@ -112,6 +113,7 @@ public:
     std::vector<ShownRequest> shown_requests;
     std::vector<CTask*> shown_tasks; // what CollectShownTasks answers
     bool fill_holiday = true;
+    bool auto_saving = false; // the main window's idle auto-save is running
     std::vector<std::wstring> desktop_opens; // paths given to the desktop's opener
     bool desktop_open_works = true;
 };

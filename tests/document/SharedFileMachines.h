@@ -21,12 +21,6 @@
 
 namespace testsupport {
 
-class SharedFileHost : public FakeDocumentHost {
-public:
-    bool IsAutoSaving() override { return auto_saving; }
-    bool auto_saving = false;
-};
-
 // One computer.
 struct Machine {
     TempDir settings;
@@ -125,7 +119,7 @@ protected:
     ScopedTimeZone tz_;
     ManualClock clock_;
     ScopedClock scoped_clock_;
-    SharedFileHost host_;
+    FakeDocumentHost host_;
     ScopedUiServices ui_;
     ScopedDocumentHost doc_host_;
     CVornApp app_;

@@ -81,6 +81,61 @@ protected:
         return false;
     }
 
+    // A shared file: the folder 定例, whose daily rule is due today, and the
+    // tasks "a" and "b".
+    void WriteSharedFile(const std::wstring& path)
+    {
+        TaskPtr root = CTask::Create(nullptr, nullptr, TaskNodeKind::File);
+        root->type = L"file";
+        root->name = L"shared";
+        root->folder = true;
+        root->EnsureIdentity();
+        TaskPtr folder = CTask::Create(root.get());
+        folder->name = L"定例";
+        folder->folder = true;
+        folder->EnsureIdentity();
+        ReservationRule rule = Daily(L"週次定例会");
+        rule.next = Day(0); // due today
+        folder->SetReservationRule(-1, rule);
+        for (const wchar_t* name : {L"a", L"b"}) {
+            TaskPtr task = CTask::Create(root.get(), root->children.back().get());
+            task->name = name;
+            task->EnsureIdentity();
+        }
+        OpenFileInfo record;
+        record.RenewIds(true);
+        record.calendar = std::make_shared<CCalendar>();
+        ASSERT_TRUE(testsupport::WriteTaskTree(path, root, record));
+    }
+    // One user's program with the shared file open.
+    struct Program {
+        std::unique_ptr<CVornDoc> doc;
+        CTask* file = nullptr;
+    };
+    void Open(Program& p, const std::wstring& path)
+    {
+        p.doc = std::make_unique<CVornDoc>();
+        SetModelHost(p.doc.get());
+        p.doc->OnNewDocument();
+        p.doc->reservation_enabled = true;
+        ASSERT_TRUE(p.doc->OnOpenDocument(path));
+        p.file = p.doc->FindFileByPath(path);
+        ASSERT_NE(p.file, nullptr);
+    }
+    // Five seconds on, the program saves the file.
+    void Save(Program& p)
+    {
+        SetModelHost(p.doc.get());
+        clock_.Advance(5000);
+        ASSERT_TRUE(p.doc->SaveDocument(p.file, L""));
+    }
+    void Close(Program& p)
+    {
+        SetModelHost(p.doc.get());
+        p.doc.reset();
+        p.file = nullptr;
+    }
+
     UserNameList users_ = MakeUsers({L"me"});
     CTask* bin_ = nullptr;
     CTask* file_ = nullptr;
@@ -525,6 +580,53 @@ TEST_F(VornDocReservationTest, TaskMadeAgainForTheSameDayHasAnIdOfItsOwn)
     }
 }
 
+// The id of the task a rule makes for a day is the same in every program
+// that makes it from the same folder, rule and day, and another as soon as
+// any one of the three differs.
+TEST_F(VornDocReservationTest, TheDaysTaskIdComesFromTheFolderTheRuleAndTheDay)
+{
+    const GUID folderId = NewRandomGuid();
+    const GUID ruleId = NewRandomGuid();
+    // The id of the task made for `day` in a folder of that id by a rule of
+    // that id, due since `due`; the folder starts empty each time, so that
+    // the file knows none of the ids.
+    auto madeId = [this](const GUID& folder, const GUID& rule, const DateValue& due, const DateValue& day) {
+        folder_->RemoveAllChildren();
+        folder_->id = folder;
+        folder_->RemoveReservationRule(-1);
+        ReservationRule r = Daily(L"made");
+        r.id = rule;
+        r.next = due;
+        folder_->SetReservationRule(-1, r);
+        EXPECT_TRUE(doc_->Reservation0(folder_, false));
+        for (const TaskPtr& child : folder_->children)
+            if (child->begin == day)
+                return child->id;
+        ADD_FAILURE() << "no task for the day";
+        return GUID_NULL;
+    };
+    const GUID reference = madeId(folderId, ruleId, Day(0), Day(1));
+    struct Case {
+        const char* name;
+        GUID folder;
+        GUID rule;
+        DateValue due;
+        DateValue day;
+        bool same;
+    };
+    const Case cases[] = {
+        {"the same folder, rule and day", folderId, ruleId, Day(0), Day(1), true},
+        {"another folder", NewRandomGuid(), ruleId, Day(0), Day(1), false},
+        {"another rule", folderId, NewRandomGuid(), Day(0), Day(1), false},
+        {"another day", folderId, ruleId, Day(-1), Day(0), false},
+    };
+    for (const Case& c : cases) {
+        const GUID id = madeId(c.folder, c.rule, c.due, c.day);
+        EXPECT_FALSE(IsNullGuid(id)) << c.name;
+        EXPECT_EQ(id == reference, c.same) << c.name;
+    }
+}
+
 // Two programs open one shared file on the day its rule is due, neither of
 // them saving at once: each makes the day's task. Whichever saves first, the
 // file then holds one task for the day, the rule has moved on once, and both
@@ -540,42 +642,12 @@ TEST_F(VornDocReservationTest, TwoProgramsMakingTheSameDaysTaskLeaveOneTask)
     const std::wstring path = dir.wfile("shared.xhc5");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        {
-            TaskPtr root = CTask::Create(nullptr, nullptr, TaskNodeKind::File);
-            root->type = L"file";
-            root->name = L"shared";
-            root->folder = true;
-            root->EnsureIdentity();
-            TaskPtr folder = CTask::Create(root.get());
-            folder->name = L"定例";
-            folder->folder = true;
-            folder->EnsureIdentity();
-            ReservationRule rule = Daily(L"週次定例会");
-            rule.next = Day(0); // due today
-            folder->SetReservationRule(-1, rule);
-            for (const wchar_t* name : {L"a", L"b"}) {
-                TaskPtr task = CTask::Create(root.get(), root->children.back().get());
-                task->name = name;
-                task->EnsureIdentity();
-            }
-            OpenFileInfo record;
-            record.RenewIds(true);
-            record.calendar = std::make_shared<CCalendar>();
-            ASSERT_TRUE(testsupport::WriteTaskTree(path, root, record));
-        }
+        ASSERT_NO_FATAL_FAILURE(WriteSharedFile(path));
         doc_.reset();
-        struct Program {
-            std::unique_ptr<CVornDoc> doc;
-            CTask* file = nullptr;
-        };
         Program programs[2];
         for (Program& p : programs) {
             clock_.Advance(60000);
-            p.doc = std::make_unique<CVornDoc>();
-            p.doc->reservation_enabled = true;
-            ASSERT_TRUE(p.doc->OnOpenDocument(path));
-            p.file = p.doc->FindFileByPath(path);
-            ASSERT_NE(p.file, nullptr);
+            ASSERT_NO_FATAL_FAILURE(Open(p, path));
             ASSERT_EQ(TaskNames(p.file), (std::vector<std::wstring>{L"定例", L"週次定例会", L"a", L"b"}));
         }
         // Each user edits a task of their own, then saves.
@@ -590,11 +662,8 @@ TEST_F(VornDocReservationTest, TwoProgramsMakingTheSameDaysTaskLeaveOneTask)
             task->name = edits[i][1];
             ASSERT_TRUE(p.doc->CommitTaskChange());
         }
-        for (int i : c.firstOpenerSavesFirst ? std::vector<int>{0, 1} : std::vector<int>{1, 0}) {
-            SetModelHost(programs[i].doc.get());
-            clock_.Advance(5000);
-            ASSERT_TRUE(programs[i].doc->SaveDocument(programs[i].file, L""));
-        }
+        for (int i : c.firstOpenerSavesFirst ? std::vector<int>{0, 1} : std::vector<int>{1, 0})
+            ASSERT_NO_FATAL_FAILURE(Save(programs[i]));
 
         CTaskFile written;
         ASSERT_TRUE(testsupport::ReadTaskFile(path, written));
@@ -607,10 +676,91 @@ TEST_F(VornDocReservationTest, TwoProgramsMakingTheSameDaysTaskLeaveOneTask)
         EXPECT_EQ(stored.next, Day(1));
         ASSERT_EQ(root->children[0]->children.size(), 1u);
         EXPECT_EQ(root->children[0]->children[0]->begin, Day(1));
-        for (Program& p : programs) {
-            SetModelHost(p.doc.get());
-            p.doc.reset();
+        for (Program& p : programs)
+            Close(p);
+    }
+}
+
+// One user changes the day's task their program made (a comment, 終了, or
+// deletes it) before saving; more than half a minute later another user's
+// program opens the file and makes the same task, untouched. In either order
+// of the saves the change holds: in the file and in both programs, with one
+// task for the day (none once deleted).
+TEST_F(VornDocReservationTest, AChangeOfTheDaysTaskOutlivesAnotherProgramsUntouchedCopy)
+{
+    enum class Change { Comment, Finished, Deleted };
+    struct Case {
+        const char* name;
+        Change change;
+        bool changerSavesFirst;
+    };
+    const Case cases[] = {
+        {"comment, the changer saves first", Change::Comment, true},
+        {"comment, the other saves first", Change::Comment, false},
+        {"終了, the changer saves first", Change::Finished, true},
+        {"終了, the other saves first", Change::Finished, false},
+        {"deleted, the changer saves first", Change::Deleted, true},
+        {"deleted, the other saves first", Change::Deleted, false},
+    };
+    testsupport::TempDir dir;
+    const std::wstring path = dir.wfile("shared.xhc5");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(WriteSharedFile(path));
+        doc_.reset();
+        Program changer, other;
+        clock_.Advance(60000);
+        ASSERT_NO_FATAL_FAILURE(Open(changer, path));
+        CTask* made = changer.file->children[0]->children.empty() ? nullptr
+                                                                  : changer.file->children[0]->children[0].get();
+        ASSERT_NE(made, nullptr);
+        ASSERT_TRUE(made->res_auto);
+        clock_.Advance(10000);
+        switch (c.change) {
+        case Change::Comment:
+            changer.doc->NoteTaskChange(made);
+            made->comment = L"保険証を持っていく";
+            break;
+        case Change::Finished:
+            changer.doc->NoteTaskChange(made);
+            ASSERT_TRUE(changer.doc->SetTaskEndAct(Day(0), false, made));
+            break;
+        case Change::Deleted: ASSERT_TRUE(changer.doc->MoveToRecycler(made)); break;
         }
+        ASSERT_TRUE(changer.doc->CommitTaskChange());
+        clock_.Advance(35000);
+        ASSERT_NO_FATAL_FAILURE(Open(other, path));
+        ASSERT_EQ(other.file->children[0]->children.size(), 1u) << "the other program made the task too";
+
+        Program* order[] = {&changer, &other};
+        if (!c.changerSavesFirst)
+            std::swap(order[0], order[1]);
+        // Each saves, then each again: both take what the file holds.
+        for (Program* p : {order[0], order[1], order[0], order[1]})
+            ASSERT_NO_FATAL_FAILURE(Save(*p));
+
+        CTaskFile written;
+        ASSERT_TRUE(testsupport::ReadTaskFile(path, written));
+        const CTask* folders[] = {written.GetRoot()->children[0].get(), changer.file->children[0].get(),
+                                  other.file->children[0].get()};
+        const char* where[] = {"the file", "the changer's program", "the other program"};
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(where[i]);
+            const CTask* folder = folders[i];
+            if (c.change == Change::Deleted) {
+                EXPECT_TRUE(folder->children.empty());
+                continue;
+            }
+            ASSERT_EQ(folder->children.size(), 1u);
+            const CTask& task = *folder->children[0];
+            EXPECT_EQ(task.begin, Day(1));
+            if (c.change == Change::Comment)
+                EXPECT_EQ(task.comment, L"保険証を持っていく");
+            else
+                EXPECT_EQ(task.end_act, Day(0));
+        }
+        Close(changer);
+        Close(other);
     }
 }
 

@@ -20,6 +20,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <tuple>
 #include <unistd.h>
 
 extern char** environ;
@@ -278,6 +279,153 @@ TEST_F(VornDocSaveTest, OwnLastWriteIsNotMergedBack)
     ASSERT_TRUE(doc_->SaveDocument(nullptr, L""));
     EXPECT_EQ(Task(L"added"), nullptr);
     EXPECT_EQ(NamesOnDisk(), (std::vector<std::wstring>{L"a", L"b"}));
+}
+
+// ---- a task both programs changed ----------------------------------------------------------
+
+// Two programs with the plan open change tasks of it, the other program ten
+// seconds after this one, and each saves twice in turn. The second to save
+// is told, after its save, which task both changed since they read the file
+// and whose version the merge kept (the later change); a task only one of
+// them changed, or both changed alike, gives no word. Nobody is told twice.
+TEST_F(VornDocSaveTest, TheSecondToSaveIsToldOfATaskBothChanged)
+{
+    enum Told { kNothing, kOwnKept, kOtherKept };
+    struct Case {
+        const char* name;
+        const wchar_t* mine;   // "a" renamed here, or null
+        const wchar_t* theirs; // the other program's new name of its task, or null
+        const wchar_t* theirTask;
+        bool mineFirst; // this program saves first
+        Told told;      // the second to save
+    };
+    const Case cases[] = {
+        {"both renamed a, this one saves first", L"a（A）", L"a（B）", L"a", true, kOwnKept},
+        {"both renamed a, the other saves first", L"a（A）", L"a（B）", L"a", false, kOtherKept},
+        {"only this one renamed a, saving first", L"a（A）", nullptr, L"a", true, kNothing},
+        {"only this one renamed a, saving last", L"a（A）", nullptr, L"a", false, kNothing},
+        {"only the other renamed a, saving last", nullptr, L"a（B）", L"a", true, kNothing},
+        {"only the other renamed a, saving first", nullptr, L"a（B）", L"a", false, kNothing},
+        {"each renamed another task", L"a（A）", L"b（B）", L"b", true, kNothing},
+        {"both renamed a alike", L"a（同じ）", L"a（同じ）", L"a", true, kNothing},
+        {"both renamed a alike, the other saves first", L"a（同じ）", L"a（同じ）", L"a", false, kNothing},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteTaskFile(path_, {L"a", L"b"});
+        doc_ = std::make_unique<CVornDoc>();
+        ASSERT_TRUE(doc_->OnOpenDocument(path_));
+        file_ = doc_->current_file;
+        auto other = std::make_unique<CVornDoc>();
+        ASSERT_TRUE(other->OnOpenDocument(path_));
+        CTask* otherFile = other->current_file;
+        ASSERT_NE(otherFile, nullptr);
+        auto rename = [this](CVornDoc& doc, CTask* file, const wchar_t* task, const wchar_t* name) {
+            if (!name)
+                return;
+            SetModelHost(&doc);
+            clock_.Advance(10000);
+            CTask* found = file->FindChildByName(task);
+            ASSERT_NE(found, nullptr);
+            doc.NoteTaskChange(found);
+            found->name = name;
+            ASSERT_TRUE(doc.CommitTaskChange());
+        };
+        rename(*doc_, file_, L"a", c.mine);
+        rename(*other, otherFile, c.theirTask, c.theirs);
+        struct Saver {
+            CVornDoc* doc;
+            CTask* file;
+        };
+        const Saver mine{doc_.get(), file_};
+        const Saver theirs{other.get(), otherFile};
+        const Saver order[] = {c.mineFirst ? mine : theirs, c.mineFirst ? theirs : mine};
+        host_.boxes.clear();
+        auto save = [this](const Saver& s) {
+            SetModelHost(s.doc);
+            clock_.Advance(5000);
+            ASSERT_TRUE(s.doc->SaveDocument(s.file, L""));
+        };
+        save(order[0]);
+        EXPECT_TRUE(host_.boxes.empty()) << "the first to save";
+        host_.boxes.clear();
+        save(order[1]);
+        if (c.told == kNothing) {
+            EXPECT_TRUE(host_.boxes.empty()) << Utf8FromWide(host_.boxes.empty() ? L"" : host_.boxes[0].text);
+        } else {
+            ASSERT_EQ(host_.boxes.size(), 1u);
+            const std::wstring& text = host_.boxes[0].text;
+            EXPECT_NE(text.find(L"a（B）"), std::wstring::npos) << Utf8FromWide(text);
+            EXPECT_NE(text.find(c.told == kOwnKept ? L"こちらの変更を残しました" : L"ほかの場所の変更を残しました"),
+                      std::wstring::npos)
+                << Utf8FromWide(text);
+            EXPECT_EQ(text.find(L"a（A）"), std::wstring::npos) << Utf8FromWide(text);
+            EXPECT_NE(text.find(path_), std::wstring::npos) << Utf8FromWide(text);
+        }
+        host_.boxes.clear();
+        save(order[0]);
+        save(order[1]);
+        EXPECT_TRUE(host_.boxes.empty()) << "the later saves";
+        // Both hold the same: the later change of each task.
+        EXPECT_EQ(TaskNames(file_), TaskNames(otherFile));
+        SetModelHost(other.get());
+        other.reset();
+        SetModelHost(doc_.get());
+    }
+}
+
+// A merge during the idle auto-save tells nothing then; the next save the
+// user sees tells it. The word names five tasks and counts the rest.
+TEST_F(VornDocSaveTest, TheWordWaitsForASaveTheUserSeesAndNamesFiveTasks)
+{
+    const std::vector<std::wstring> names = {L"t1", L"t2", L"t3", L"t4", L"t5", L"t6", L"t7"};
+    WriteTaskFile(path_, names);
+    doc_ = std::make_unique<CVornDoc>();
+    ASSERT_TRUE(doc_->OnOpenDocument(path_));
+    file_ = doc_->current_file;
+    auto other = std::make_unique<CVornDoc>();
+    ASSERT_TRUE(other->OnOpenDocument(path_));
+    CTask* otherFile = other->current_file;
+    const std::tuple<CVornDoc*, CTask*, const wchar_t*> editors[] = {{doc_.get(), file_, L"（A）"},
+                                                                      {other.get(), otherFile, L"（B）"}};
+    for (auto [doc, file, suffix] : editors) {
+        SetModelHost(doc);
+        clock_.Advance(10000);
+        for (const TaskPtr& task : file->children)
+            doc->NoteTaskChange(task.get());
+        for (const TaskPtr& task : file->children)
+            task->name += suffix;
+        ASSERT_TRUE(doc->CommitTaskChange());
+    }
+    SetModelHost(other.get());
+    clock_.Advance(5000);
+    ASSERT_TRUE(other->SaveDocument(otherFile, L""));
+    SetModelHost(doc_.get());
+    host_.boxes.clear();
+    host_.auto_saving = true;
+    clock_.Advance(5000);
+    ASSERT_TRUE(doc_->SaveDocument(file_, L""));
+    EXPECT_TRUE(host_.boxes.empty());
+    EXPECT_EQ(TaskNames(file_), (std::vector<std::wstring>{L"t1（B）", L"t2（B）", L"t3（B）", L"t4（B）",
+                                                           L"t5（B）", L"t6（B）", L"t7（B）"}));
+    host_.auto_saving = false;
+    clock_.Advance(5000);
+    ASSERT_TRUE(doc_->SaveDocument(file_, L""));
+    ASSERT_EQ(host_.boxes.size(), 1u);
+    const std::wstring& text = host_.boxes[0].text;
+    int named = 0;
+    for (const TaskPtr& task : file_->children)
+        named += text.find(task->name) != std::wstring::npos ? 1 : 0;
+    EXPECT_EQ(named, 5) << Utf8FromWide(text);
+    EXPECT_NE(text.find(L"ほか 2 件"), std::wstring::npos) << Utf8FromWide(text);
+    // Told once.
+    host_.boxes.clear();
+    clock_.Advance(5000);
+    ASSERT_TRUE(doc_->SaveDocument(file_, L""));
+    EXPECT_TRUE(host_.boxes.empty());
+    SetModelHost(other.get());
+    other.reset();
+    SetModelHost(doc_.get());
 }
 
 // Opening a file removes the backup a killed save of another process left:

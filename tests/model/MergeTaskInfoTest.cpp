@@ -2,6 +2,7 @@
 
 #include "foundation/text/TextHelpers.h"
 #include "model/MergeRecords.h"
+#include "model/ReservationRule.h"
 #include "model/Task.h"
 
 #include "TaskMergeSupport.h"
@@ -54,6 +55,120 @@ TEST(MergeTaskInfo, OlderVersion)
             theirTask->mt = theirs.mt;
             EXPECT_EQ(MergeTaskInfo::IsOlderThanTask(ours, theirTask.get()), c.older) << c.what;
         }
+    }
+}
+
+// A task a rule made and nobody changed since is the older version against
+// a change of it or a deletion, whatever the moments and counters say; two
+// such versions, or two changed ones, go by the usual test.
+TEST(MergeTaskInfo, AnUntouchedMadeTaskIsOlderThanAnyChangeOfIt)
+{
+    struct Version {
+        bool task;
+        bool made;
+        int ms;
+        const char* time;
+    };
+    struct Case {
+        const char* what;
+        Version ours;
+        Version theirs;
+        bool older;
+    } cases[] = {
+        {"our untouched copy, made later", {true, true, 0, "12:05:00"}, {true, true, 1, "12:00:00"}, true},
+        {"their untouched copy, made later", {true, true, 1, "12:00:00"}, {true, true, 0, "12:05:00"}, false},
+        {"our untouched copy within the counter's half minute", {true, true, 0, "12:00:20"}, {true, true, 1, "12:00:00"}, true},
+        {"our untouched copy against a deletion before it", {true, true, 0, "12:05:00"}, {false, false, 0, "12:00:00"}, true},
+        {"our deletion against their later untouched copy", {false, false, 0, "12:00:00"}, {true, true, 0, "12:05:00"}, false},
+        {"both untouched: the later is newer", {true, true, 0, "12:00:00"}, {true, true, 0, "12:05:00"}, true},
+        {"both changed: the later is newer", {true, true, 1, "12:05:00"}, {true, true, 1, "12:00:00"}, false},
+        {"an ordinary task of counter 0 goes by its moment", {true, false, 0, "12:05:00"}, {true, false, 1, "12:00:00"}, false},
+    };
+    for (const Case& c : cases) {
+        TaskPtr tasks[2] = {CTask::Create(), CTask::Create()};
+        MergeTaskInfo infos[2];
+        const Version* versions[2] = {&c.ours, &c.theirs};
+        for (int i = 0; i < 2; ++i) {
+            tasks[i]->res_auto = versions[i]->made;
+            tasks[i]->ms = versions[i]->ms;
+            tasks[i]->mt = ParseTime(versions[i]->time);
+            infos[i] = MergeTaskInfo{GUID_NULL, versions[i]->task ? tasks[i].get() : nullptr, tasks[i]->mt};
+        }
+        EXPECT_EQ(MergeTaskInfo::IsOlderThan(infos[0], infos[1]), c.older) << c.what;
+        if (c.theirs.task)
+            EXPECT_EQ(MergeTaskInfo::IsOlderThanTask(infos[0], tasks[1].get()), c.older) << c.what;
+        if (c.ours.task && c.theirs.task)
+            EXPECT_EQ(MergeTaskInfo::IsOlderThan(infos[1], infos[0]), !c.older) << c.what << ": the other side";
+    }
+}
+
+// A version in memory and the same version read back from its file are one
+// version; another counter or another stored second is another.
+TEST(MergeTaskInfo, SameVersionInTheWholeSecondsTheFileKeeps)
+{
+    const double second = 1.0 / 86400.0;
+    const DateValue noon = ParseTime("12:00:00");
+    struct Case {
+        const char* what;
+        DateValue a;
+        int msA;
+        DateValue b;
+        int msB;
+        bool same;
+    } cases[] = {
+        {"the very same", noon, 3, noon, 3, true},
+        {"read back in whole seconds", noon + 0.3 * second, 3, noon, 3, true},
+        {"another second", noon + 1.2 * second, 3, noon, 3, false},
+        {"another counter", noon, 3, noon, 4, false},
+        {"no moment on either side", DateValue::Null(), 0, DateValue::Null(), 0, true},
+        {"a moment on one side only", DateValue::Null(), 0, noon, 0, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(merge::SameVersion(c.a, c.msA, c.b, c.msB, -540), c.same) << c.what;
+        EXPECT_EQ(merge::SameVersion(c.b, c.msB, c.a, c.msA, -540), c.same) << c.what << ": both ways";
+    }
+}
+
+// Two versions hold the same content when only their moments and counters
+// differ, recurring rules and own calendars included.
+TEST(MergeTaskInfo, SameContentLooksPastMomentsAndCounters)
+{
+    struct Case {
+        const char* what;
+        std::function<void(CTask& b)> change;
+        bool same;
+    } cases[] = {
+        {"moment, creation and counter", [](CTask& b) { b.mt = b.mt + 0.5, b.ct = b.ct + 0.5, b.ms = 9; }, true},
+        {"name", [](CTask& b) { b.name = L"other"; }, false},
+        {"comment", [](CTask& b) { b.comment = L"other"; }, false},
+        {"actual end", [](CTask& b) { b.end_act = ParseTime("00:00"); }, false},
+        {"a rule's next date",
+         [](CTask& b) {
+             ReservationRule r;
+             b.GetReservationRule(0, r);
+             r.next = r.next + 1.0;
+             b.SetReservationRule(0, r);
+         },
+         false},
+        {"the same rules, moved on alike", [](CTask& b) { b.ms = 5; }, true},
+    };
+    for (const Case& c : cases) {
+        TaskPtr a = CTask::Create();
+        a->id = NewRandomGuid();
+        a->name = L"name";
+        a->folder = true;
+        a->mt = ParseTime("12:00:00");
+        a->ms = 4;
+        ReservationRule rule;
+        rule.id = NewRandomGuid();
+        rule.name = L"rule";
+        rule.next = ParseTime("00:00") + 1.0;
+        a->SetReservationRule(-1, rule);
+        TaskPtr b = CTask::Create();
+        CopyTaskData(*b, *a);
+        c.change(*b);
+        EXPECT_EQ(merge::SameContent(*a, *b, -540), c.same) << c.what;
+        EXPECT_EQ(merge::SameContent(*b, *a, -540), c.same) << c.what << ": both ways";
     }
 }
 

@@ -68,6 +68,15 @@ TEST_F(MergeTest, CaseTable)
         {"their folder deleted after ours changed", "F@12:00{T1@12:30},T2", "T2", "", "F@12:05", "T2"},
         {"their folder deleted before ours changed", "F@12:10{T1},T2", "T2", "", "F@12:05", "F{T1},T2"},
         {"deleted in a nested folder", "F{G{T1,T2}}", "F{G{T2}}", "", "T1@12:00", "F{G{T2}}"},
+        // A task a rule made in both copies: one copy untouched since (#0)
+        // never outweighs a change or a deletion of it, whatever its moment.
+        {"their change of a made task, our later copy", "G!@12:20#0", "G!:note@12:10#1", "", "", "G:note"},
+        {"our change of a made task, their later copy", "G!:note@12:10#1", "G!@12:20#0", "", "", "G:note"},
+        {"their deletion of a made task, our later copy", "G!@12:20#0,T2", "T2", "", "G@12:10", "T2"},
+        {"our deletion of a made task, their later copy", "T2", "G!@12:20#0,T2", "G@12:10", "", "T2"},
+        {"a made task untouched in both copies", "G!@12:20#0", "G!@12:10#0", "", "", "G"},
+        {"a made task changed in both copies: the later change", "G!:mine@12:20#1", "G!:theirs@12:10#1", "", "",
+         "G:mine"},
         // Order.
         {"their reorder", "T1,T2,T3", "T3,T1,T2", "", "", "T3,T1,T2"},
         {"ours behind predecessors", "T1,T9,T2,T3", "T1,T2,T3", "", "", "T1,T9,T2,T3"},
@@ -101,6 +110,40 @@ TEST_F(MergeTest, CaseTable)
             EXPECT_EQ(n, 1) << c.what;
         // Their copy is never changed.
         EXPECT_EQ(Print(theirs.root.get()), Print(MakeCopy(c.theirs, "", At(0, 0)).root.get())) << c.what;
+    }
+}
+
+// The document hears of every task both copies hold, before the merge
+// changes it, with the version the merge keeps; a task only one copy holds
+// is no such meeting.
+TEST_F(MergeTest, TellsTheDocumentOfEachTaskBothCopiesHoldAndWhichVersionStays)
+{
+    struct Case {
+        const char* what;
+        const char* ours;
+        const char* theirs;
+        std::vector<std::string> met;
+    };
+    const Case cases[] = {
+        {"one version on both sides", "T1", "T1", {"T1/T1: ours"}},
+        {"their later change", "T1:a@12:00:00#2", "T1:b@12:01:00#2", {"T1/T1: theirs"}},
+        {"our later change", "T1:a@12:01:00#2", "T1:b@12:00:00#2", {"T1/T1: ours"}},
+        {"a task of one side only", "T1,N1", "T1,N2", {"T1/T1: ours"}},
+        {"their newer version in another folder", "A{T1},B", "A{},B@10:00{T1:moved@10:00#2}",
+         {"A/A: ours", "B/B: theirs", "T1/T1: theirs"}},
+    };
+    for (const Case& c : cases) {
+        Copy ours = MakeCopy(c.ours, "", At(12, 30));
+        Copy theirs = MakeCopy(c.theirs, "", At(12, 45));
+        for (size_t joinFrom : {size_t{0}, SIZE_MAX}) {
+            Copy copy;
+            copy.root->CopyTree(*ours.root);
+            copy.info = ours.info;
+            RecordingDocument doc;
+            ASSERT_TRUE(
+                CTaskFileMerger(joinFrom).Merge(copy.root.get(), copy.info, theirs.root.get(), theirs.info, doc));
+            EXPECT_EQ(doc.met, c.met) << c.what << ", joining from " << joinFrom;
+        }
     }
 }
 
@@ -408,6 +451,10 @@ long long ReferenceStoredSeconds(const DateValue& local)
 
 bool ReferenceIsOlderThan(const MergeTaskInfo& ours, const MergeTaskInfo& theirs)
 {
+    const bool oursUntouched = ours.task && merge::IsUntouchedGenerated(*ours.task);
+    const bool theirsUntouched = theirs.task && merge::IsUntouchedGenerated(*theirs.task);
+    if (oursUntouched != theirsUntouched)
+        return oursUntouched;
     if (ours.task && theirs.task) {
         const long long seconds = std::llround((ours.mt - theirs.mt) * 86400.0);
         if (std::llabs(seconds) <= 30 && std::abs(ours.task->ms - theirs.task->ms) <= 64 &&
@@ -479,7 +526,8 @@ bool ReferenceMerge(CTask* ourRoot, OpenFileInfo& ours, CTask* theirRoot, const 
             std::vector<TaskPtr> children = folder->children;
             for (const TaskPtr& child : children) {
                 auto it = theirs.deletions.find(child->id);
-                if (it != theirs.deletions.end() && it->second > child->mt)
+                if (it != theirs.deletions.end() &&
+                    (it->second > child->mt || merge::IsUntouchedGenerated(*child)))
                     run.Remove(child.get());
             }
         }

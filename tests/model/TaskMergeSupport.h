@@ -73,12 +73,19 @@ public:
     }
     static std::string Utf8FromWide(const std::wstring& w) { return std::string(w.begin(), w.end()); }
 
+    void MeetTwoVersions(const CTask& ours, const CTask& theirs, bool oursKept) override
+    {
+        met.push_back(Utf8FromWide(ours.name) + "/" + Utf8FromWide(theirs.name) + (oursKept ? ": ours" : ": theirs"));
+    }
+
     std::vector<std::string> noted;
     std::vector<CTask*> created;
     std::vector<std::string> downloads;
+    std::vector<std::string> met; // "our name/their name: kept"
 };
 
-// Reads "Name[:version][@hh:mm[:ss]][#ms][{children}]" lists into a tree.
+// Reads "Name[!][:version][@hh:mm[:ss]][#ms][{children}]" lists into a tree
+// ("!": made by a recurring rule).
 class TreeParser {
 public:
     explicit TreeParser(const char* text) : p_(text) {}
@@ -110,6 +117,10 @@ private:
         task->mt = At(9, 0);
         task->ct = At(8, 0);
         task->ms = 1;
+        if (*p_ == '!') {
+            ++p_;
+            task->res_auto = true;
+        }
         if (*p_ == ':') {
             ++p_;
             std::string v;

@@ -1,0 +1,108 @@
+// A plan another program has open too: the user renames a task in the
+// window, the other program changes the plan and saves it meanwhile, and the
+// user saves with Ctrl+S. The save keeps the newer version of each task; when
+// both changed the same task, the window then names it and says whose
+// version was kept. A task only the other program changed gives no word.
+#define VORN_INSTANCE_WORKER ""
+#include "tests/frame/PlanStorySupport.h"
+
+#include "document/VornDoc.h"
+#include "foundation/app/VornApp.h"
+#include "model/TaskFile.h"
+
+#include <QApplication>
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+class SharedPlanStoryTest : public frametest::PlanStoryTest {
+protected:
+    // The other program renames the task of the plan on disk and saves it;
+    // its change is stamped `offsetSeconds` from now.
+    void RenameOnDisk(const std::wstring& task, const std::wstring& name, int offsetSeconds)
+    {
+        const std::wstring path = WidePath(plan_);
+        VornApp::FileHandle handle = VornApp::CreateFileRetry(VornApp::kOpenExisting, VornApp::kFileAttributeNormal,
+                                                              path, VornApp::kGenericRead | VornApp::kGenericWrite, false);
+        ASSERT_TRUE(handle);
+        CTaskFile theirs;
+        ASSERT_TRUE(theirs.Load(path.c_str(), handle));
+        CTask* found = FindBelow(theirs.root.get(), task);
+        ASSERT_NE(found, nullptr);
+        found->name = name;
+        found->Touch();
+        found->mt = found->mt + offsetSeconds / 86400.0;
+        ASSERT_TRUE(theirs.Save(handle, false, path.c_str()));
+    }
+    // F2 on the task's row, the new name entered, Enter.
+    void RenameInTheWindow(const std::wstring& task, const std::wstring& name)
+    {
+        Click(Find(task));
+        QTest::keyClick(List(), Qt::Key_F2);
+        RunLoop(50);
+        auto* line = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(line, nullptr);
+        // Japanese comes through the input method, not as key presses.
+        line->setText(QString::fromStdWString(name));
+        QTest::keyClick(line, Qt::Key_Return);
+        RunLoop(50);
+        ASSERT_NE(Find(name), nullptr);
+    }
+};
+
+TEST_F(SharedPlanStoryTest, CtrlSNamesATaskBothChangedAndWhoseVersionWasKept)
+{
+    struct Case {
+        const char* name;
+        const wchar_t* theirTask;
+        const wchar_t* theirName;
+        int theirOffset; // seconds from the moment of the other's save
+        const wchar_t* shown[2]; // the names the window shows afterwards
+        const wchar_t* told;     // the word's line, or null for no word
+    };
+    const Case cases[] = {
+        {"the other renamed it later", L"保険証の更新", L"保険証の更新（B）", 60, {L"保険証の更新（B）", L"会議資料"},
+         L"・保険証の更新（B）：ほかの場所の変更を残しました"},
+        {"the other renamed it earlier", L"保険証の更新", L"保険証の更新（B）", -60, {L"保険証の更新（A）", L"会議資料"},
+         L"・保険証の更新（A）：こちらの変更を残しました"},
+        {"the other renamed another task", L"会議資料", L"会議資料（B）", 60, {L"保険証の更新（A）", L"会議資料（B）"},
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TaskPtr plan = NewPlan();
+        MakeTask(plan.get(), L"保険証の更新");
+        MakeTask(plan.get(), L"会議資料");
+        plan->EnsureIdentity(); // both programs know the tasks by their ids
+        StartOn(plan);
+
+        ASSERT_NO_FATAL_FAILURE(RenameOnDisk(c.theirTask, c.theirName, c.theirOffset));
+        ASSERT_NO_FATAL_FAILURE(RenameInTheWindow(L"保険証の更新", L"保険証の更新（A）"));
+        boxes_.clear();
+        QTest::keyClick(List(), Qt::Key_S, Qt::ControlModifier);
+        RunLoop(200);
+
+        for (const wchar_t* shown : c.shown)
+            EXPECT_NE(Find(shown), nullptr) << Utf8FromWide(shown);
+        if (c.told == nullptr) {
+            EXPECT_TRUE(boxes_.empty()) << (boxes_.empty() ? "" : boxes_[0]);
+        } else {
+            ASSERT_EQ(boxes_.size(), 1u);
+            const QString text = QString::fromStdString(boxes_[0]);
+            EXPECT_TRUE(text.contains(QString::fromWCharArray(c.told))) << boxes_[0];
+            EXPECT_TRUE(text.contains(QString::fromStdString(plan_))) << boxes_[0];
+        }
+        // Told once: the next save says nothing.
+        boxes_.clear();
+        QTest::keyClick(List(), Qt::Key_S, Qt::ControlModifier);
+        RunLoop(100);
+        EXPECT_TRUE(boxes_.empty()) << (boxes_.empty() ? "" : boxes_[0]);
+        Exit();
+    }
+}
+
+} // namespace
