@@ -313,6 +313,11 @@ void CTask::Touch()
     mt = DateValue::Now();
     int64_t counter = ((static_cast<int64_t>(ms) % 255) + 255) % 255;
     ms = static_cast<int32_t>((counter + 1) % 255);
+    // A task a recurring rule made keeps 0 for "never changed since it was
+    // made", which the merge counts older than any change of it: once
+    // changed, its counter never comes back to 0.
+    if (ms == 0 && res_auto)
+        ms = 1;
     dirty = false;
 }
 

@@ -271,7 +271,8 @@ public:
     // The calendar in force: the node's own, an ancestor's, else its file's.
     CCalendar* GetCalendarInForce() const;
 
-    // mt = now, ms advanced, dirty cleared.
+    // mt = now, ms advanced (modulo 255; a task a rule made skips 0), dirty
+    // cleared.
     void Touch();
     void RenewIds();
     void EnsureIdentity();

@@ -370,15 +370,19 @@ TEST(Task, StampingAndIdentity)
     ScopedTimeZone tz("UTC");
     ManualClock clock(UnixMsUtc(2024, 2, 3, 4, 5, 6) + 700);
     ScopedClock use(clock);
+    // A task a rule made never comes back to 0, which tells that nobody
+    // changed it since it was made.
     struct Case {
         int before, after;
-    } cases[] = {{0, 1}, {253, 254}, {254, 0}, {300, 46}, {-1, 0}};
+        bool made = false;
+    } cases[] = {{0, 1}, {253, 254}, {254, 0}, {300, 46}, {-1, 0}, {254, 1, true}, {0, 1, true}, {253, 254, true}};
     for (const Case& c : cases) {
         TaskPtr t = CTask::Create();
+        t->res_auto = c.made;
         t->ms = c.before;
         t->dirty = true;
         t->Touch();
-        EXPECT_EQ(t->ms, c.after) << c.before;
+        EXPECT_EQ(t->ms, c.after) << c.before << (c.made ? " (made by a rule)" : "");
         EXPECT_FALSE(t->dirty);
         EXPECT_TRUE(t->mt == DateValue::FromDateTime(2024, 2, 3, 4, 5, 6));
     }
