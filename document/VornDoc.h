@@ -730,15 +730,21 @@ public:
     void NoteAttachmentsDueForUpload(CTask* node);
     // Deletes the stored attachments of the selected task's file that nothing
     // can bring back any more: no task of an open file with that attachment
-    // folder, of the file as saved on disk, of the recycle bin, of the
-    // copied tasks, nor of an undo or redo step refers to them. The
-    // histories stay. When the file on disk cannot be read, nothing is
-    // deleted: a warning says so and the answer is false. Only folders named exactly by a dashed lower-case attachment
-    // id directly inside the file's attachment folder are touched, and in
-    // them only regular files; links are never followed. False (nothing
-    // done) unless exactly one task is selected that is neither read-only
-    // nor in the recycle bin, and its file has an attachment folder. Traced.
-    bool OptimizeFile();
+    // folder, of the file as saved on disk, of another task file on disk
+    // whose attachment folder this is (the same title in the same folder:
+    // ".xhc5", ".xhc" and the numbered backups ".bk<n>"), of the recycle
+    // bin, of the copied tasks, nor of an undo or redo step refers to them.
+    // The histories stay. When one of those files on disk cannot be read,
+    // or the folder cannot be listed, nothing is deleted: a warning names
+    // the file and the answer is false. `sharing` (when given) receives the
+    // file names of the other task files on disk that share the attachment
+    // folder, whose attachments stayed. Only folders named exactly by a
+    // dashed lower-case attachment id directly inside the file's attachment
+    // folder are touched, and in them only regular files; links are never
+    // followed. False (nothing done) unless exactly one task is selected
+    // that is neither read-only nor in the recycle bin, and its file has an
+    // attachment folder. Traced.
+    bool OptimizeFile(std::vector<std::wstring>* sharing = nullptr);
     // The application's job list, where the attachment requests and the
     // delayed sync's downloads go (null: none). Not owned.
     CJobQueue* job_queue = nullptr;
