@@ -188,23 +188,36 @@ void CVornDoc::TakeAttachmentStoreAlong(CTask* node, const std::wstring& fromPat
     const std::wstring from = VornApp::AttachmentFolderOfFile(fromPath);
     const AttachmentStoreCopy copy = CopyAttachmentStore(node, from, VornApp::AttachmentFolderOfFile(toPath));
     if (app::logfile* log = DocumentLog())
-        log->write("Save As: %d attachments copied, %d missing, %d failed", copy.copied,
-                   static_cast<int>(copy.missing.size()), static_cast<int>(copy.failed.size()));
-    if (copy.failed.empty())
+        log->write("Save As: %d attachments copied, %d missing, %d failed, %d refused", copy.copied,
+                   static_cast<int>(copy.missing.size()), static_cast<int>(copy.failed.size()),
+                   static_cast<int>(copy.refused.size()));
+    if (copy.failed.empty() && copy.refused.empty())
         return;
     constexpr size_t kNamesShown = 10;
-    std::wstring names;
-    for (size_t i = 0; i < copy.failed.size() && i < kNamesShown; ++i)
-        names += L"\n  " + copy.failed[i];
-    if (copy.failed.size() > kNamesShown)
-        names += WFormat(L"\n  ほか%d件", static_cast<int>(copy.failed.size() - kNamesShown));
+    auto namesOf = [](const std::vector<std::wstring>& list) {
+        std::wstring names;
+        for (size_t i = 0; i < list.size() && i < kNamesShown; ++i)
+            names += L"\n  " + list[i];
+        if (list.size() > kNamesShown)
+            names += WFormat(L"\n  ほか%d件", static_cast<int>(list.size() - kNamesShown));
+        return names;
+    };
+    std::wstring text = L"ファイルは保存されましたが、";
+    if (!copy.failed.empty())
+        text += L"次の添付ファイルを新しいファイルの添付ファイルフォルダにコピーできませんでした。" + namesOf(copy.failed) +
+                L"\n\n元の添付ファイルは次のフォルダに残っています。\n" + from + L"\n\n" +
+                FormatWin32ErrorText(static_cast<uint32_t>(copy.error));
+    if (!copy.refused.empty()) {
+        if (!copy.failed.empty())
+            text += L"\n\nまた、";
+        // A link in the store may lead to any file of the user's: what it
+        // leads to is never copied.
+        text += L"次の添付ファイルは元の添付ファイルフォルダの中でシンボリックリンクになっているため、読み込まず、コピー"
+                L"しませんでした。" +
+                namesOf(copy.refused) + L"\n\n添付ファイルフォルダ:\n" + from;
+    }
     GetDocumentHost()->HideSplash();
-    ShowSystemMessageBox(kProductName,
-                         L"ファイルは保存されましたが、次の添付ファイルを新しいファイルの添付ファイルフォルダにコピーでき"
-                         L"ませんでした。" +
-                             names + L"\n\n元の添付ファイルは次のフォルダに残っています。\n" + from + L"\n\n" +
-                             FormatWin32ErrorText(static_cast<uint32_t>(copy.error)),
-                         MsgIcon::Warning, MsgButtons::Ok);
+    ShowSystemMessageBox(kProductName, text, MsgIcon::Warning, MsgButtons::Ok);
 }
 
 void CVornDoc::CollectKeptAttachmentIds(const std::wstring& folder, std::set<GUID>& ids)
