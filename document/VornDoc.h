@@ -702,6 +702,12 @@ public:
     // The attachment store for tasks that reach another file (null: none);
     // the program's store from the start. Not owned.
     AttachmentCopy* attachment_copy = nullptr;
+    // Where the stored file of a task's attachment lies: for a task in the
+    // recycle bin in the store of the file it came from (empty when the bin
+    // does not know it, or its record names no task file by an absolute,
+    // normalised path), else in its own file's store. Empty without
+    // attachment_copy.
+    std::wstring StoredSourcePath(CTask* task, const AttachmentInfo& attachment);
     // ---- attachments -------------------------------------------------------------------
     // CanAttachFile (with the availability tests above) tells whether
     // attachments may be added to a task.
@@ -862,10 +868,6 @@ private:
     // trace); `checks` counts the rule checks made.
     bool GenerateFromRules(CTask* task, int& checks);
 
-    // Where the stored file of a task's attachment lies: for a task in the
-    // recycle bin in the store of the file it came from (empty when the bin
-    // does not know it), else in its own file's store.
-    std::wstring StoredSourcePath(CTask* task, const AttachmentInfo& attachment);
     // Adds the stored path of every attachment of the task's subtree to the
     // map (the first path of an id stays).
     void CollectAttachmentSources(CTask* task, std::map<GUID, std::wstring>& sources);

@@ -392,3 +392,37 @@ TEST_F(AttachmentKeepingStoryTest, OptimisationAfterAConversionKeepsTheOldPlansA
     ExpectListedPresent(FindBelow(FileOf(old), L"資料"), 2);
     EXPECT_TRUE(boxes_.empty()) << boxes_.front();
 }
+
+// 資料 with its attachment saved, deleted and the deletion saved: clicked in
+// ごみ箱 (also after a restart), its 添付 page lists the attachment with its
+// file's icon, not as missing, for the stored file is still there in the
+// store of the plan it came from.
+TEST_F(AttachmentKeepingStoryTest, ATaskInTheBinListsItsAttachmentAsPresent)
+{
+    TaskPtr plan = NewPlan();
+    MakeTask(plan.get(), L"資料");
+    MakeTask(plan.get(), L"予定");
+    StartOn(plan);
+    const std::map<std::string, std::string> files{{"figures.csv", "1,2,3"}};
+    AttachFiles(Find(L"資料"), files);
+    Save(Find(L"資料"));
+    Delete(Find(L"資料"));
+    Save(Find(L"予定"));
+    for (const bool restart : {false, true}) {
+        SCOPED_TRACE(restart ? "after a restart" : "in the same run");
+        if (restart)
+            Restart();
+        CTask* bin = Doc()->GetRecycler();
+        ASSERT_NE(bin, nullptr);
+        CTask* deleted = FindBelow(bin, L"資料");
+        ASSERT_NE(deleted, nullptr);
+        Click(bin);
+        if (List()->FindItem(deleted) < 0) {
+            QTest::keyClick(List(), Qt::Key_Right);
+            RunLoop(30);
+        }
+        RunLoop(QApplication::doubleClickInterval() + 50);
+        ExpectListedPresent(deleted, 1);
+    }
+    EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+}
