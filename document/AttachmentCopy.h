@@ -24,10 +24,13 @@ public:
     // at taskFilePath (where a task in the recycle bin left it); empty for
     // an empty path.
     virtual std::wstring StoredPathInFile(const std::wstring& taskFilePath, const AttachmentInfo& attachment) = 0;
-    // Copies the file at sourcePath into the attachment store of the task's
-    // file under a new id and fills `stored` (id, name, digest, size, file
-    // times). 0 on success, else an error code of the attachment functions;
-    // `stored` is then unspecified.
+    // Copies the stored file at sourcePath (a path StoredPath or
+    // StoredPathInFile gave) into the attachment store of the task's file
+    // under a new id and fills `stored` (id, name, digest, size, file
+    // times). The stored file is read without following a link inside its
+    // store (kAttachLinkRefused, AttachmentStore.h, when one is met). 0 on
+    // success, else an error code of the attachment functions; `stored` is
+    // then unspecified.
     virtual int Store(CTask* task, const std::wstring& sourcePath, AttachmentInfo& stored) = 0;
     // The attachment functions' error box for the code and the file.
     virtual void ShowError(int code, const std::wstring& path) = 0;

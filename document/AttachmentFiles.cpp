@@ -344,8 +344,9 @@ bool MakeAttachmentWorkingCopy(CTask* task, int index, std::wstring& path)
         errno = ENOENT;
         return false;
     }
+    // Never through a link in the store (ELOOP).
     std::string bytes;
-    if (!vt::ReadWholeFile(NativePath(stored), bytes, kAttachmentLimitBytes))
+    if (!ReadStoredAttachmentFile(stored, bytes))
         return false;
     // The one-time folder, the file's folder in it and the attachment's
     // folder in that: each private.
@@ -515,6 +516,12 @@ bool OpenAttachmentWorkingCopy(CTask* task, int index, bool watch)
         return false;
     }
     if (!MakeAttachmentWorkingCopy(task, index, path)) {
+        if (errno == ELOOP) {
+            std::wstring stored;
+            GetAttachmentPathAt(stored, task, index);
+            ShowStoredLinkRefusal(task->GetAttachment(index)->name, stored);
+            return false;
+        }
         ShowErrorBox(static_cast<uint32_t>(errno), L"[添付ファイル]一時ファイルの作成に失敗しました.(%ls)\n{ErrorCode}",
                      path.c_str());
         return false;

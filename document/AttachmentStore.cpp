@@ -3,6 +3,7 @@
 #include "document/AttachmentCopy.h"
 #include "document/AttachmentPaths.h"
 #include "foundation/app/ErrorBox.h"
+#include "foundation/app/UiServices.h"
 #include "foundation/base/DateValue.h"
 #include "foundation/crypto/Sha1.h"
 #include "foundation/io/Buffer.h"
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -98,12 +100,13 @@ bool MakeIdFolder(const std::wstring& folder, const std::wstring& idFolder)
     return true;
 }
 
-// Both files hold the same bytes.
-bool SameContent(const std::string& a, const std::string& b)
+// The open stored file holds the same bytes as the stored file at `to`
+// (read without links as well).
+bool SameContent(int from, const std::wstring& to)
 {
     std::string first;
     std::string second;
-    return vt::ReadWholeFile(a, first, kAttachmentLimitBytes) && vt::ReadWholeFile(b, second, kAttachmentLimitBytes) &&
+    return vt::ReadWholeDescriptor(from, first, kAttachmentLimitBytes) && ReadStoredAttachmentFile(to, second) &&
            first == second;
 }
 
@@ -118,30 +121,38 @@ bool SameFolder(const std::wstring& a, const std::wstring& b)
            first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
-// Copies one stored file into its place in the new store; false with errno.
-bool CopyStoredFile(const std::string& from, const struct stat& source, const std::string& to)
+// Copies the open stored file (`source` its status) into its place `to` in
+// the new store; false with errno.
+bool CopyStoredFile(int from, const struct stat& source, const std::wstring& to)
 {
+    const std::string native = NativePath(to);
     struct stat existing {};
-    if (vt::PathStatus(to, existing, false)) {
+    if (vt::PathStatus(native, existing, false)) {
         if (S_ISREG(existing.st_mode) && SameContent(from, to))
             return true;
         // Another file under this attachment's id: the records name the
         // old store's file.
-        if (!vt::RemoveFile(to))
+        if (!vt::RemoveFile(native))
             return false;
     }
-    if (!vt::CopyToNewFile(from, to))
+    if (!vt::CopyOpenFileToNewFile(from, native))
         return false;
     // The stored file's times tell a changed working copy later: a copy
     // that cannot take them is taken back.
     const struct timespec stamps[2] = {source.st_atim, source.st_mtim};
-    if (!vt::SetPathTimes(to, stamps)) {
+    if (!vt::SetPathTimes(native, stamps)) {
         const int error = errno;
-        vt::RemoveFile(to);
+        vt::RemoveFile(native);
         errno = error;
         return false;
     }
     return true;
+}
+
+// A name of one entry of a folder: no path, neither "." nor "..".
+bool IsPlainEntryName(const std::string& name)
+{
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
 }
 
 // The characters of an over-long name the box shows.
@@ -154,8 +165,13 @@ bool IsAttachmentNameWithinLimit(const std::wstring& path)
     return Utf8FromWide(GetPathFileName(path)).size() <= kMaxAttachmentNameBytes;
 }
 
-int StoreAttachmentFile(const CTask* task, const std::wstring& sourcePath, AttachmentInfo& record,
-                        const GUID* origin, std::wstring* storedPath, std::wstring* detail)
+namespace {
+
+// The store's part of StoreAttachmentFile once the source is known not to
+// be a folder: `open` opens the source (the descriptor or -1 with errno),
+// and with `fromStore` a link met on the way is kAttachLinkRefused.
+int StoreFile(const CTask* task, const std::wstring& sourcePath, const std::function<int()>& open, bool fromStore,
+              AttachmentInfo& record, const GUID* origin, std::wstring* storedPath, std::wstring* detail)
 {
     AttachmentInfo working = record;
     // The caller's record receives the working record on every return.
@@ -164,12 +180,6 @@ int StoreAttachmentFile(const CTask* task, const std::wstring& sourcePath, Attac
         return code;
     };
 
-    const std::string source = NativePath(sourcePath);
-    struct stat st {};
-    if (vt::PathStatus(source, st) && S_ISDIR(st.st_mode)) {
-        errno = EISDIR;
-        return finish(kAttachReadError);
-    }
     std::wstring folder;
     if (!VornApp::GetAttachmentFolder(folder, task))
         return finish(kAttachNoDataFile);
@@ -180,9 +190,12 @@ int StoreAttachmentFile(const CTask* task, const std::wstring& sourcePath, Attac
         return finish(kAttachNameTooLong);
     }
 
-    const int fd = vt::OpenFileForReading(source, kAttachmentLimitBytes);
-    if (fd < 0)
+    const int fd = open();
+    if (fd < 0) {
+        if (fromStore && errno == ELOOP)
+            return finish(kAttachLinkRefused);
         return finish(errno == EFBIG ? kAttachTooLarge : kAttachReadError);
+    }
     FdCloser closeSource(fd);
     SourceTimes times;
     if (!ReadSourceTimes(fd, times))
@@ -256,6 +269,85 @@ int StoreAttachmentFile(const CTask* task, const std::wstring& sourcePath, Attac
     return finish(kAttachOk);
 }
 
+} // namespace
+
+int StoreAttachmentFile(const CTask* task, const std::wstring& sourcePath, AttachmentInfo& record,
+                        const GUID* origin, std::wstring* storedPath, std::wstring* detail)
+{
+    // The user's own file: links lead where the user chose.
+    const std::string source = NativePath(sourcePath);
+    struct stat st {};
+    if (vt::PathStatus(source, st) && S_ISDIR(st.st_mode)) {
+        errno = EISDIR;
+        return kAttachReadError;
+    }
+    return StoreFile(
+        task, sourcePath, [&]() { return vt::OpenFileForReading(source, kAttachmentLimitBytes); }, false, record,
+        origin, storedPath, detail);
+}
+
+int StoreStoredAttachmentFile(const CTask* task, const std::wstring& storedPath, AttachmentInfo& record)
+{
+    return StoreFile(
+        task, storedPath, [&]() { return OpenStoredAttachmentFile(storedPath); }, true, record, nullptr, nullptr,
+        nullptr);
+}
+
+int OpenStoredAttachmentFile(const std::wstring& storedPath)
+{
+    // The store folder, the id's folder and the name.
+    const std::string path = NativePath(storedPath);
+    const size_t nameAt = path.rfind('/');
+    const size_t idAt = nameAt == std::string::npos || nameAt == 0 ? std::string::npos : path.rfind('/', nameAt - 1);
+    if (idAt == std::string::npos || idAt == 0) {
+        errno = ENOENT;
+        return -1;
+    }
+    const std::string store = path.substr(0, idAt);
+    const std::string id = path.substr(idAt + 1, nameAt - idAt - 1);
+    const std::string name = path.substr(nameAt + 1);
+    if (!IsPlainEntryName(id) || !IsPlainEntryName(name)) {
+        errno = ENOENT;
+        return -1;
+    }
+    const int storeFd = vt::OpenFile(store, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+    if (storeFd < 0) {
+        struct stat st {};
+        if (vt::PathStatus(store, st, false) && S_ISLNK(st.st_mode))
+            errno = ELOOP;
+        return -1;
+    }
+    FdCloser closeStore(storeFd);
+    const int idFd = vt::OpenFolderIn(storeFd, id);
+    if (idFd < 0) {
+        struct stat st {};
+        if (vt::EntryStatusIn(storeFd, id, st) && S_ISLNK(st.st_mode))
+            errno = ELOOP;
+        return -1;
+    }
+    FdCloser closeId(idFd);
+    return vt::OpenFileForReadingIn(idFd, name, kAttachmentLimitBytes);
+}
+
+bool ReadStoredAttachmentFile(const std::wstring& storedPath, std::string& bytes)
+{
+    const int fd = OpenStoredAttachmentFile(storedPath);
+    if (fd < 0)
+        return false;
+    FdCloser close(fd);
+    return vt::ReadWholeDescriptor(fd, bytes, kAttachmentLimitBytes);
+}
+
+void ShowStoredLinkRefusal(const std::wstring& name, const std::wstring& storedPath)
+{
+    ShowSystemMessageBox(L"Vorn.5 Professional - 添付ファイル",
+                         L"添付ファイル \"" + name +
+                             L"\" を開きませんでした。\n添付ファイルフォルダの中で、保存されているファイルまたはそのフォ"
+                             L"ルダがシンボリックリンクになっています。リンク先のファイルは読み込みません。\n\n" +
+                             storedPath,
+                         MsgIcon::Warning, MsgButtons::Ok);
+}
+
 AttachmentStoreCopy CopyAttachmentStore(CTask* fileNode, const std::wstring& fromFolder, const std::wstring& toFolder)
 {
     AttachmentStoreCopy result;
@@ -276,21 +368,22 @@ AttachmentStoreCopy CopyAttachmentStore(CTask* fileNode, const std::wstring& fro
                 result.error = errno;
                 result.failed.push_back(attachment.name);
             };
-            struct stat source {};
-            if (!vt::PathStatus(NativePath(from), source)) {
-                if (errno == ENOENT || errno == ENOTDIR)
+            // Read from the old store without following a link in it: a
+            // link there may lead to any file of the user's.
+            const int in = OpenStoredAttachmentFile(from);
+            if (in < 0) {
+                if (errno == ELOOP)
+                    result.refused.push_back(attachment.name);
+                else if (errno == ENOENT || errno == ENOTDIR)
                     result.missing.push_back(attachment.name);
                 else
                     fail();
                 continue;
             }
-            if (!S_ISREG(source.st_mode)) {
-                errno = EINVAL;
-                fail();
-                continue;
-            }
-            if (!MakeIdFolder(toFolder, toFolder + place) ||
-                !CopyStoredFile(NativePath(from), source, NativePath(to))) {
+            FdCloser closeIn(in);
+            struct stat source {};
+            if (!vt::FileStatus(in, source) || !MakeIdFolder(toFolder, toFolder + place) ||
+                !CopyStoredFile(in, source, to)) {
                 fail();
                 continue;
             }
@@ -360,6 +453,10 @@ std::wstring AttachmentErrorText(int code, const std::wstring& detail, const std
                   L"ファイル名を短くしてから添付してください。";
         break;
     }
+    case kAttachLinkRefused:
+        title = L"読込エラー";
+        message = file + L"は、添付ファイルフォルダの中でシンボリックリンクになっているため読み込みませんでした。";
+        break;
     case kAttachNoDataFile:
         message = L"データファイルの名称が未設定です。\n添付ファイルを追加する前にデータファイルを保存する必要があります。";
         break;
@@ -397,7 +494,7 @@ public:
     }
     int Store(CTask* task, const std::wstring& sourcePath, AttachmentInfo& stored) override
     {
-        return StoreAttachmentFile(task, sourcePath, stored, nullptr, nullptr, nullptr);
+        return StoreStoredAttachmentFile(task, sourcePath, stored);
     }
     void ShowError(int code, const std::wstring& path) override { ShowAttachmentError(code, std::wstring(), path); }
 };

@@ -30,6 +30,7 @@ inline constexpr int kAttachShortWrite = 9;     // (the writer continues short w
 inline constexpr int kAttachRecordRefused = 10; // the document refused the new record
 inline constexpr int kAttachNoDataFile = 11;    // the task file was never saved
 inline constexpr int kAttachNameTooLong = 12;   // the file name is longer than kMaxAttachmentNameBytes
+inline constexpr int kAttachLinkRefused = 13;   // a stored file, or a folder on its way, is a link
 
 // The longest file name an attachment may have, in bytes of UTF-8: the name
 // becomes a file name in the store, in the working-copy folder and on the
@@ -64,6 +65,35 @@ inline constexpr uint64_t kAttachmentLimitBytes = (kAttachmentLimitKiB + 1) * 10
 int StoreAttachmentFile(const CTask* task, const std::wstring& sourcePath, AttachmentInfo& record,
                         const GUID* origin, std::wstring* storedPath, std::wstring* detail);
 
+// StoreAttachmentFile for a file that lies in an attachment store: the
+// stored file of another task's attachment at `storedPath`, read as
+// OpenStoredAttachmentFile reads it, never through a link. A link on the
+// way gives kAttachLinkRefused (errno ELOOP); a stored file that is
+// missing gives kAttachReadError with errno ENOENT or ENOTDIR. No origin
+// is given; the stored path and the detail are not handed out.
+int StoreStoredAttachmentFile(const CTask* task, const std::wstring& storedPath, AttachmentInfo& record);
+
+// Opens the stored file at `storedPath` (an attachment folder, the id's
+// folder in it and the file's name, as GetStoredAttachmentPath builds it)
+// for reading without following any link inside the store: the attachment
+// folder is opened by its path, not followed when it is a link itself, the
+// id's folder by its name inside it and the file by its name inside that,
+// neither followed when it is a link. Only a regular file of at most
+// kAttachmentLimitBytes opens, never blocking on a pipe or device. The
+// descriptor, which the caller closes, or -1 with errno: ELOOP when the
+// attachment folder, the id's folder or the file is a link; ENOENT or
+// ENOTDIR when one of them is missing or no folder; EFBIG when it is too
+// large; else the reason. Folders above the attachment folder are the
+// task file's own path and are followed as any path is.
+int OpenStoredAttachmentFile(const std::wstring& storedPath);
+// Reads the whole stored file so into `bytes` (replaced; unchanged on
+// failure). False with errno as above.
+bool ReadStoredAttachmentFile(const std::wstring& storedPath, std::string& bytes);
+// Tells the user that the attachment was not opened because its stored
+// file, or a folder on its way in the store, is a link (a warning box
+// naming the attachment and the stored path).
+void ShowStoredLinkRefusal(const std::wstring& name, const std::wstring& storedPath);
+
 // The text of the attachment error box: "ファイルの添付機能", " - " and the
 // code's title part when it has one, "\n\n" and the message. "{ErrorCode}"
 // stays for the error box to fill.
@@ -77,6 +107,7 @@ struct AttachmentStoreCopy {
     int copied = 0;                    // stored files now whole in the new store
     std::vector<std::wstring> missing; // no stored file in the old store either
     std::vector<std::wstring> failed;  // not copied (errno of the last in `error`)
+    std::vector<std::wstring> refused; // not read: a link in the old store
     int error = 0;
 };
 
@@ -88,7 +119,9 @@ struct AttachmentStoreCopy {
 // `toFolder` stays when it holds the same bytes and is replaced otherwise.
 // Nothing in `fromFolder` changes; the same folder (also through a link)
 // copies nothing. Names that IsSafeAttachmentName refuses have no stored
-// file and are passed over.
+// file and are passed over. Each stored file is read as
+// OpenStoredAttachmentFile reads it: one behind a link (the old store
+// folder, its id's folder or the file) is not read and is `refused`.
 AttachmentStoreCopy CopyAttachmentStore(CTask* fileNode, const std::wstring& fromFolder,
                                         const std::wstring& toFolder);
 

@@ -726,6 +726,12 @@ public:
     // The attachment store for tasks that reach another file (null: none);
     // the program's store from the start. Not owned.
     AttachmentCopy* attachment_copy = nullptr;
+    // Where the stored file of a task's attachment lies: for a task in the
+    // recycle bin in the store of the file it came from (empty when the bin
+    // does not know it, or its record names no task file by an absolute,
+    // normalised path), else in its own file's store. Empty without
+    // attachment_copy.
+    std::wstring StoredSourcePath(CTask* task, const AttachmentInfo& attachment);
     // ---- attachments -------------------------------------------------------------------
     // CanAttachFile (with the availability tests above) tells whether
     // attachments may be added to a task.
@@ -755,16 +761,21 @@ public:
     // Deletes the stored attachments of the selected task's file (while
     // nothing is selected, of the file the title names) that nothing
     // can bring back any more: no task of an open file with that attachment
-    // folder, of the file as saved on disk, of the recycle bin, of the
-    // copied tasks, nor of an undo or redo step refers to them. The
-    // histories stay. When the file on disk cannot be read, nothing is
-    // deleted: a warning says so and the answer is false. Only folders named exactly by a dashed lower-case attachment
-    // id directly inside the file's attachment folder are touched, and in
-    // them only regular files; links are never followed. False (nothing
-    // done) unless exactly one task is selected, or none and the title names
-    // a file, that is neither read-only nor in the recycle bin, and its file
-    // has an attachment folder. Traced.
-    bool OptimizeFile();
+    // folder, of the file as saved on disk, of another task file on disk
+    // whose attachment folder this is (the same title in the same folder:
+    // ".xhc5", ".xhc" and the numbered backups ".bk<n>"), of the recycle
+    // bin, of the copied tasks, nor of an undo or redo step refers to them.
+    // The histories stay. When one of those files on disk cannot be read,
+    // or the folder cannot be listed, nothing is deleted: a warning names
+    // the file and the answer is false. `sharing` (when given) receives the
+    // file names of the other task files on disk that share the attachment
+    // folder, whose attachments stayed. Only folders named exactly by a
+    // dashed lower-case attachment id directly inside the file's attachment
+    // folder are touched, and in them only regular files; links are never
+    // followed. False (nothing done) unless exactly one task is selected,
+    // or none and the title names a file, that is neither read-only nor in
+    // the recycle bin, and its file has an attachment folder. Traced.
+    bool OptimizeFile(std::vector<std::wstring>* sharing = nullptr);
     // The application's job list, where the attachment requests and the
     // delayed sync's downloads go (null: none). Not owned.
     CJobQueue* job_queue = nullptr;
@@ -882,10 +893,6 @@ private:
     // trace); `checks` counts the rule checks made.
     bool GenerateFromRules(CTask* task, int& checks);
 
-    // Where the stored file of a task's attachment lies: for a task in the
-    // recycle bin in the store of the file it came from (empty when the bin
-    // does not know it), else in its own file's store.
-    std::wstring StoredSourcePath(CTask* task, const AttachmentInfo& attachment);
     // Adds the stored path of every attachment of the task's subtree to the
     // map (the first path of an id stays).
     void CollectAttachmentSources(CTask* task, std::map<GUID, std::wstring>& sources);

@@ -23,6 +23,7 @@
 #include "sync/JobInfo.h"
 #include "sync/JobQueue.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <map>
 #include <set>
@@ -187,23 +188,36 @@ void CVornDoc::TakeAttachmentStoreAlong(CTask* node, const std::wstring& fromPat
     const std::wstring from = VornApp::AttachmentFolderOfFile(fromPath);
     const AttachmentStoreCopy copy = CopyAttachmentStore(node, from, VornApp::AttachmentFolderOfFile(toPath));
     if (app::logfile* log = DocumentLog())
-        log->write("Save As: %d attachments copied, %d missing, %d failed", copy.copied,
-                   static_cast<int>(copy.missing.size()), static_cast<int>(copy.failed.size()));
-    if (copy.failed.empty())
+        log->write("Save As: %d attachments copied, %d missing, %d failed, %d refused", copy.copied,
+                   static_cast<int>(copy.missing.size()), static_cast<int>(copy.failed.size()),
+                   static_cast<int>(copy.refused.size()));
+    if (copy.failed.empty() && copy.refused.empty())
         return;
     constexpr size_t kNamesShown = 10;
-    std::wstring names;
-    for (size_t i = 0; i < copy.failed.size() && i < kNamesShown; ++i)
-        names += L"\n  " + copy.failed[i];
-    if (copy.failed.size() > kNamesShown)
-        names += WFormat(L"\n  ほか%d件", static_cast<int>(copy.failed.size() - kNamesShown));
+    auto namesOf = [](const std::vector<std::wstring>& list) {
+        std::wstring names;
+        for (size_t i = 0; i < list.size() && i < kNamesShown; ++i)
+            names += L"\n  " + list[i];
+        if (list.size() > kNamesShown)
+            names += WFormat(L"\n  ほか%d件", static_cast<int>(list.size() - kNamesShown));
+        return names;
+    };
+    std::wstring text = L"ファイルは保存されましたが、";
+    if (!copy.failed.empty())
+        text += L"次の添付ファイルを新しいファイルの添付ファイルフォルダにコピーできませんでした。" + namesOf(copy.failed) +
+                L"\n\n元の添付ファイルは次のフォルダに残っています。\n" + from + L"\n\n" +
+                FormatWin32ErrorText(static_cast<uint32_t>(copy.error));
+    if (!copy.refused.empty()) {
+        if (!copy.failed.empty())
+            text += L"\n\nまた、";
+        // A link in the store may lead to any file of the user's: what it
+        // leads to is never copied.
+        text += L"次の添付ファイルは元の添付ファイルフォルダの中でシンボリックリンクになっているため、読み込まず、コピー"
+                L"しませんでした。" +
+                namesOf(copy.refused) + L"\n\n添付ファイルフォルダ:\n" + from;
+    }
     GetDocumentHost()->HideSplash();
-    ShowSystemMessageBox(kProductName,
-                         L"ファイルは保存されましたが、次の添付ファイルを新しいファイルの添付ファイルフォルダにコピーでき"
-                         L"ませんでした。" +
-                             names + L"\n\n元の添付ファイルは次のフォルダに残っています。\n" + from + L"\n\n" +
-                             FormatWin32ErrorText(static_cast<uint32_t>(copy.error)),
-                         MsgIcon::Warning, MsgButtons::Ok);
+    ShowSystemMessageBox(kProductName, text, MsgIcon::Warning, MsgButtons::Ok);
 }
 
 void CVornDoc::CollectKeptAttachmentIds(const std::wstring& folder, std::set<GUID>& ids)
@@ -280,6 +294,42 @@ bool CollectSavedAttachmentIds(const std::wstring& path, std::set<GUID>& ids)
     return true;
 }
 
+// Whether a file of this extension names the attachment folder of its
+// title: a task file the program reads (".xhc5", ".xhc") or a numbered
+// backup of one (".bk" and its number), which becomes the task file again
+// under its own title. Letter case ignored.
+bool NamesStoreOfItsTitle(const std::wstring& ext)
+{
+    if (EqualsNoCaseAscii(ext, L".xhc5") || EqualsNoCaseAscii(ext, L".xhc"))
+        return true;
+    if (ext.size() < 4 || !EqualsNoCaseAscii(ext.substr(0, 3), L".bk"))
+        return false;
+    return std::all_of(ext.begin() + 3, ext.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; });
+}
+
+// The task files on disk whose attachment folder is that of the file at the
+// path (itself among them when it is there): the regular files beside it
+// with its title and an extension above, by path, sorted. False when the
+// folder cannot be listed; a folder that is gone holds none.
+bool ListFilesOfStore(const std::wstring& path, std::vector<std::wstring>& files)
+{
+    files.clear();
+    const std::wstring folder = GetPathFolder(path);
+    const std::wstring title = GetPathTitle(path);
+    std::vector<std::string> names;
+    if (!vt::ListFolder(NativePath(folder), names))
+        return errno == ENOENT;
+    for (const std::string& name : names) {
+        const std::wstring wide = WidePath(name);
+        if (GetPathTitle(wide) != title || !NamesStoreOfItsTitle(GetPathExt(wide)))
+            continue;
+        if (vt::IsRegularFile(NativePath(folder + wide)))
+            files.push_back(folder + wide);
+    }
+    std::sort(files.begin(), files.end());
+    return true;
+}
+
 } // namespace
 
 void CVornDoc::TakeWorkingCopiesAlong(CTask* node, const std::wstring& fromPath, const std::wstring& toPath)
@@ -307,9 +357,11 @@ void CVornDoc::TakeWorkingCopiesAlong(CTask* node, const std::wstring& fromPath,
             entry.working_path = once + toKey + L"/" + entry.working_path.substr(from.size());
 }
 
-bool CVornDoc::OptimizeFile()
+bool CVornDoc::OptimizeFile(std::vector<std::wstring>* sharing)
 {
     ScopeTrace trace(DocumentLog(), "CVornDoc::OptimizeFile");
+    if (sharing)
+        sharing->clear();
     // One selected task, or while nothing is selected the file the title
     // names.
     CTask* task = selection.size() > 1 ? nullptr : FileCommandTask();
@@ -324,22 +376,40 @@ bool CVornDoc::OptimizeFile()
     DiscardTaskChange();
 
     // Nothing goes that could still come back: through the tree in memory,
-    // the file as saved (a close without saving returns to it), the bin,
-    // the copied tasks, or a step of the histories, which therefore stay.
+    // the file as saved (a close without saving returns to it), every other
+    // task file on disk of this attachment folder (a file of the old format
+    // and its conversion share it, closed or not), the bin, the copied
+    // tasks, or a step of the histories, which therefore stay.
     std::set<GUID> kept;
     CollectKeptAttachmentIds(folder, kept);
     const std::wstring& savedPath = GetFileInfo(fileNode).path;
-    if (!CollectSavedAttachmentIds(savedPath, kept)) {
-        // Without the saved file's references nothing is provably unused:
-        // the user hears that nothing was done, not that it completed.
+    std::vector<std::wstring> files;
+    std::wstring unread;
+    if (!ListFilesOfStore(savedPath, files))
+        unread = GetPathFolder(savedPath);
+    std::vector<std::wstring> others;
+    for (const std::wstring& file : files) {
+        if (!unread.empty())
+            break;
+        if (!CollectSavedAttachmentIds(file, kept))
+            unread = file;
+        else if (file != savedPath)
+            others.push_back(GetPathFileName(file));
+    }
+    if (!unread.empty()) {
+        // Without every reference on disk nothing is provably unused: the
+        // user hears that nothing was done, not that it completed.
         if (app::logfile* log = DocumentLog())
-            log->write("optimisation: the saved file does not read (%d); nothing deleted", errno);
-        ShowSystemMessageBox(L"最適化 - Vorn.5 Professional",
-                             L"保存されているファイルを読み込めないため、添付ファイルデータを削除しませんでした。\n" +
-                                 savedPath,
-                             MsgIcon::Warning, MsgButtons::Ok);
+            log->write("optimisation: a task file of the store does not read (%d); nothing deleted", errno);
+        const std::wstring why = unread == savedPath
+                                     ? L"保存されているファイルを読み込めないため、添付ファイルデータを削除しませんでした。\n"
+                                     : L"同じ添付ファイルフォルダを使う次のファイルまたはフォルダを読み込めないため、添付ファ"
+                                       L"イルデータを削除しませんでした。\n";
+        ShowSystemMessageBox(L"最適化 - Vorn.5 Professional", why + unread, MsgIcon::Warning, MsgButtons::Ok);
         return false;
     }
+    if (sharing)
+        *sharing = others;
 
     const std::string nativeFolder = NativePath(folder);
     DIR* dir = ::opendir(nativeFolder.c_str());

@@ -4,6 +4,7 @@
 #include "document/VornDoc.h"
 
 #include "document/AttachmentCopy.h"
+#include "document/AttachmentStore.h"
 #include "document/DocumentHost.h"
 #include "document/DocumentLog.h"
 #include "document/TaskOrder.h"
@@ -13,8 +14,10 @@
 #include "foundation/app/VornApp.h"
 #include "foundation/io/Paths.h"
 #include "foundation/text/Numbers.h"
+#include "foundation/text/TextHelpers.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace {
 
@@ -73,6 +76,29 @@ bool FindSiblingNumbering(const CTask* folder, std::wstring& prefix, std::wstrin
     next = highest + 1;
     width = highestWidth;
     return true;
+}
+
+// Whether a path of the bin file's record names a task file whose store
+// may be read: as the program writes it, absolute, without an empty, "."
+// or ".." component, and of a task file (".xhc5", ".xhc"). The bin file is
+// read back from disk; a path of another form leads elsewhere than the
+// task file the task came from.
+bool IsStoreRecordPath(const std::wstring& path)
+{
+    if (path.size() < 2 || path.front() != L'/' || path.back() == L'/')
+        return false;
+    size_t at = 1;
+    while (at <= path.size()) {
+        size_t next = path.find(L'/', at);
+        if (next == std::wstring::npos)
+            next = path.size();
+        const std::wstring_view part(path.data() + at, next - at);
+        if (part.empty() || part == L"." || part == L"..")
+            return false;
+        at = next + 1;
+    }
+    const std::wstring ext = GetPathExt(path);
+    return EqualsNoCaseAscii(ext, L".xhc5") || EqualsNoCaseAscii(ext, L".xhc");
 }
 
 } // namespace
@@ -349,7 +375,7 @@ std::wstring CVornDoc::StoredSourcePath(CTask* task, const AttachmentInfo& attac
     if (record == file_infos.end())
         return {};
     auto file = record->second.attachment_stores.find(attachment.id);
-    if (file == record->second.attachment_stores.end())
+    if (file == record->second.attachment_stores.end() || !IsStoreRecordPath(file->second))
         return {};
     return attachment_copy->StoredPathInFile(file->second, attachment);
 }
@@ -438,6 +464,14 @@ void CVornDoc::CopyAttachmentsFromSource(CTask* task)
             }
             AttachmentInfo record;
             const int code = attachment_copy->Store(node, source->second, record);
+            if (code == kAttachLinkRefused) {
+                // A link in the store may lead to any file of the user's:
+                // nothing is read through it.
+                dropped.push_back(attachment.name +
+                                  L"（保存されていたファイルまたはそのフォルダがシンボリックリンクのため、読み込みませんでし"
+                                  L"た）");
+                continue;
+            }
             if (code != 0) {
                 // Its own error box has told why.
                 attachment_copy->ShowError(code, source->second);

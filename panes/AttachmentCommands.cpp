@@ -213,9 +213,10 @@ bool MakeDragCopy(CTask* task, int index, std::wstring& path)
     std::wstring stored;
     if (record == nullptr || !VornApp::GetAttachmentPathAt(stored, task, index))
         return false;
-    const std::string nativeStored = NativePath(stored);
-    struct stat st {};
-    if (!vt::PathStatus(nativeStored, st, false) || !S_ISREG(st.st_mode))
+    // Read first, never through a link in the store: what cannot be read
+    // stays out of the drag.
+    std::string bytes;
+    if (!ReadStoredAttachmentFile(stored, bytes))
         return false;
     const std::wstring base = folders::OneTimeFolder();
     if (base.empty())
@@ -233,9 +234,6 @@ bool MakeDragCopy(CTask* task, int index, std::wstring& path)
             return false;
     }
     if (!present || !S_ISREG(existing.st_mode)) {
-        std::string bytes;
-        if (!vt::ReadWholeFile(nativeStored, bytes, kAttachmentLimitBytes))
-            return false;
         vt::AtomicFileWriter writer;
         if (!writer.Open(native, 0600) || !writer.Write(bytes) || !writer.Commit(true))
             return false;

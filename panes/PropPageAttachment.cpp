@@ -91,11 +91,18 @@ int CPropPageAttachment::CountMissing() const
         return 0;
     int missing = 0;
     for (int i = 0; i < static_cast<int>(task->attachments.size()); ++i) {
-        std::wstring path;
-        if (!VornApp::GetAttachmentPathAt(path, task, i) || !StoredFileExists(path))
+        if (!StoredFileExists(StoredPath(task, i)))
             ++missing;
     }
     return missing;
+}
+
+std::wstring CPropPageAttachment::StoredPath(CTask* task, int index) const
+{
+    const AttachmentInfo* record = task != nullptr ? task->GetAttachment(index) : nullptr;
+    // A task in ごみ箱 finds its stored files where the bin's record says
+    // they stayed.
+    return record != nullptr && Document() != nullptr ? Document()->StoredSourcePath(task, *record) : std::wstring();
 }
 
 void CPropPageAttachment::UpdatePage()
@@ -111,8 +118,7 @@ void CPropPageAttachment::UpdatePage()
         for (int i = 0; i < static_cast<int>(task->attachments.size()); ++i) {
             const GUID id = task->attachments[static_cast<size_t>(i)].id;
             row_ids_.push_back(id);
-            std::wstring path;
-            VornApp::GetAttachmentPathAt(path, task, i);
+            const std::wstring path = StoredPath(task, i);
             AttachmentThumbResult result;
             // A kept result tells of the store as it was when it was read:
             // a file gone since (or come since) is read anew, so that
@@ -173,7 +179,7 @@ void CPropPageAttachment::ShowDetails()
             texts[1] = DateTimeDetailText(record->fc);
             texts[2] = DateTimeDetailText(record->fm);
             texts[3] = IdentityDetailText(record->id, record->origin);
-            VornApp::GetAttachmentPathAt(texts[4], task, rows.front());
+            texts[4] = StoredPath(task, rows.front());
             current_id_ = record->id;
         }
     }

@@ -59,6 +59,10 @@ private:
     void FitDetailLines();
     void Layout();
     int CountMissing() const;
+    // The stored file of the task's attachment at the index (for a task in
+    // the recycle bin where the bin's record says it stayed); empty when
+    // there is none.
+    std::wstring StoredPath(CTask* task, int index) const;
 
     CAttachmentListCtrl* list_;
     std::unique_ptr<CAttachmentThumbReader> reader_;

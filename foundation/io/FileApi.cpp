@@ -96,13 +96,10 @@ void CloseKeepingErrno(int fd)
 
 // Opens a regular file for reading; never blocks on a pipe or device. The
 // descriptor, or -1 with errno set.
-int OpenRegularForReading(const std::string& path, uint64_t maxBytes, struct stat& st)
+// Keeps the descriptor when it is a regular file within `maxBytes` (its
+// status in `st`); closes it otherwise. The descriptor, or -1 with errno set.
+int KeepRegularForReading(int fd, uint64_t maxBytes, struct stat& st)
 {
-    if (path.empty()) {
-        errno = ENOENT;
-        return -1;
-    }
-    const int fd = Calls().Open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
     if (fd < 0)
         return -1;
     if (::fstat(fd, &st) != 0) {
@@ -120,6 +117,16 @@ int OpenRegularForReading(const std::string& path, uint64_t maxBytes, struct sta
         return -1;
     }
     return fd;
+}
+
+int OpenRegularForReading(const std::string& path, uint64_t maxBytes, struct stat& st)
+{
+    if (path.empty()) {
+        errno = ENOENT;
+        return -1;
+    }
+    return KeepRegularForReading(Calls().Open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0), maxBytes,
+                                 st);
 }
 
 // Reads from the descriptor's position to the end into `out` (resized to the
@@ -388,6 +395,14 @@ bool RenameEntryIn(int fromFolder, const std::string& from, int toFolder, const 
     return Calls().RenameAt(fromFolder, from.c_str(), toFolder, to.c_str()) == 0;
 }
 
+int OpenFileForReadingIn(int folder, const std::string& name, uint64_t maxBytes)
+{
+    struct stat st {};
+    return KeepRegularForReading(
+        Calls().OpenAt(folder, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW, 0), maxBytes,
+        st);
+}
+
 // ---- reading -------------------------------------------------------------------------
 
 int OpenFileForReading(const std::string& nativePath, uint64_t maxBytes)
@@ -451,6 +466,28 @@ struct UnfilledBytes {
 };
 
 } // namespace
+
+bool ReadWholeDescriptor(int fd, std::string& bytes, uint64_t maxBytes)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return false;
+    if (!S_ISREG(st.st_mode)) {
+        errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        return false;
+    }
+    if (st.st_size < 0 || static_cast<uint64_t>(st.st_size) > maxBytes) {
+        errno = EFBIG;
+        return false;
+    }
+    if (::lseek(fd, 0, SEEK_SET) != 0)
+        return false;
+    std::string read;
+    if (!ReadToEnd(fd, static_cast<uint64_t>(st.st_size), maxBytes, read))
+        return false;
+    bytes.swap(read);
+    return true;
+}
 
 bool ReadWholeDescriptor(int fd, vt::buffer& bytes, uint64_t maxBytes)
 {
@@ -646,16 +683,29 @@ bool CopyToNewFile(const std::string& from, const std::string& to, bool keepTime
     const int in = Calls().Open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
     if (in < 0)
         return false;
-    struct stat st {};
-    if (::fstat(in, &st) != 0) {
-        CloseKeepingErrno(in);
+    const bool ok = CopyOpenFileToNewFile(in, to, keepTimes);
+    CloseKeepingErrno(in);
+    return ok;
+}
+
+bool CopyOpenFileToNewFile(int in, const std::string& to, bool keepTimes)
+{
+    struct stat existing {};
+    if (::lstat(to.c_str(), &existing) == 0) {
+        errno = EEXIST;
         return false;
     }
+    if (errno != ENOENT)
+        return false;
+    struct stat st {};
+    if (::fstat(in, &st) != 0)
+        return false;
     if (!S_ISREG(st.st_mode)) {
-        ::close(in);
         errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
         return false;
     }
+    if (::lseek(in, 0, SEEK_SET) != 0)
+        return false;
     AtomicFileWriter writer;
     bool ok = writer.Open(to, st.st_mode & 0777);
     char chunk[65536];
@@ -671,7 +721,6 @@ bool CopyToNewFile(const std::string& from, const std::string& to, bool keepTime
             break;
         ok = writer.Write(chunk, static_cast<size_t>(n));
     }
-    CloseKeepingErrno(in);
     if (ok && keepTimes) {
         const struct timespec times[2] = {st.st_atim, st.st_mtim};
         ok = writer.SetTimes(times);

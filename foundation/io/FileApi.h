@@ -144,6 +144,12 @@ bool ListOpenFolder(int folder, std::vector<std::string>& names);
 // with what it holds, or a link as the link) to `to` of `toFolder`, never
 // replacing anything: false with EEXIST when `to` exists.
 bool RenameEntryIn(int fromFolder, const std::string& from, int toFolder, const std::string& to);
+// Opens the entry `name` of the open folder for reading when it is a regular
+// file of at most `maxBytes` bytes, never following a link that is the
+// entry (ELOOP) and never blocking on a pipe or device (EINVAL), a folder
+// giving EISDIR and a larger file EFBIG. The descriptor, which the caller
+// closes, or -1.
+int OpenFileForReadingIn(int folder, const std::string& name, uint64_t maxBytes);
 
 // ---- reading -------------------------------------------------------------------------
 
@@ -167,6 +173,8 @@ int OpenFileForReading(const std::string& nativePath, uint64_t maxBytes = kDefau
 // buffer's position is not changed. The buffer is resized to the bytes read,
 // and two zero bytes lie readable just past them.
 bool ReadWholeDescriptor(int fd, vt::buffer& bytes, uint64_t maxBytes);
+// The same into a string (replaced; unchanged on failure).
+bool ReadWholeDescriptor(int fd, std::string& bytes, uint64_t maxBytes);
 
 // ---- replacing -----------------------------------------------------------------------
 
@@ -243,6 +251,9 @@ bool WriteFileReplacing(const std::string& nativePath, std::string_view bytes);
 // the source's permission bits, and with `keepTimes` its access and
 // modification times too (given before the copy takes its name).
 bool CopyToNewFile(const std::string& from, const std::string& to, bool keepTimes = false);
+// The same from the open regular file `from` (read from its start; the
+// descriptor stays open and the caller's).
+bool CopyOpenFileToNewFile(int from, const std::string& to, bool keepTimes = false);
 
 // ---- temporary files -----------------------------------------------------------------
 

@@ -38,6 +38,8 @@
 #include <QToolBar>
 
 #include <cwchar>
+#include <string>
+#include <vector>
 
 using namespace frame;
 
@@ -46,6 +48,7 @@ namespace {
 // The optimisation's question: what goes, what stays, and that it is final.
 constexpr wchar_t kOptimizeQuestion[] = L"使用されていない添付ファイルデータを削除します。\n"
                                         L"ごみ箱のタスクや元に戻せる操作が使うデータは残ります。\n"
+                                        L"同じ添付ファイルフォルダを使う他のタスクファイルが使うデータも残ります。\n"
                                         L"削除したデータは元に戻せません。";
 constexpr int kIdFocusView = 32968;
 constexpr int kIdFocusProperty = 32969;
@@ -258,14 +261,23 @@ bool MainFrame::RunFrameCommand(int id)
                     L"ダウンロード"))
             VornApp::TransferSelectedAttachments(false);
         break;
-    case kIdOptimize:
+    case kIdOptimize: {
+        std::vector<std::wstring> sharing;
         if (doc_ != nullptr &&
             ShowSystemMessageBox(L"最適化 - Vorn.5 Professional", kOptimizeQuestion,
                                  MsgIcon::None, MsgButtons::OkCancel) == MsgAnswer::Ok &&
-            doc_->OptimizeFile()) {
-            ShowSystemMessageBox(L"最適化 - Vorn.5 Professional", L"最適化を完了しました。", MsgIcon::None, MsgButtons::Ok);
+            doc_->OptimizeFile(&sharing)) {
+            // The files whose attachments stayed are named.
+            std::wstring done = L"最適化を完了しました。";
+            if (!sharing.empty()) {
+                done += L"\n\n同じ添付ファイルフォルダを使う次のファイルの添付ファイルデータは残しました。";
+                for (const std::wstring& name : sharing)
+                    done += L"\n  " + name;
+            }
+            ShowSystemMessageBox(L"最適化 - Vorn.5 Professional", done, MsgIcon::None, MsgButtons::Ok);
         }
         break;
+    }
     case kIdBegin:
     case kIdEnd:
     case kIdComplete:

@@ -1,10 +1,16 @@
 #include "document/AttachmentStore.h"
 
+#include "document/AttachmentFiles.h"
 #include "foundation/app/ErrorBox.h"
 #include "foundation/io/FileApi.h"
 #include "tests/document/AttachmentTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -172,6 +178,262 @@ TEST_F(AttachmentStoreTest, CopyTakesEveryStoredFileAlongUnderItsId)
     }
 }
 
+// Someone else who may write in a shared folder makes a stored file, its
+// id's folder or the whole attachment folder a link to a file of the
+// user's; or the bin's record names a store by a path that leads
+// elsewhere. Whatever the user then does with the task (paste it into
+// another file, save the file under a new name, restore the task from the
+// bin into another file, open the attachment), the file behind the link is
+// never read: its bytes reach no other store and no working copy, and a box
+// names the attachment. Without a link everything comes along.
+class StoreLinkTest : public AttachmentStoreTest {
+protected:
+    static constexpr const char* kSecret = "THE USER'S PRIVATE BYTES";
+
+    enum class Way { Paste, SaveAs, Restore, Open };
+    struct Outcome {
+        bool carried = false;       // the attachment came along (or opened) with its own bytes
+        std::vector<std::wstring> boxes;
+    };
+
+    // The task with a.txt ("harmless"), saved; then `spoil` changes the
+    // disk (the bin's record is changed by `record` after the deletion of
+    // a restore) and the user does `way`.
+    Outcome Run(Way way, const std::function<void(const std::string& idFolder)>& spoil,
+                const std::function<std::wstring()>& record = nullptr)
+    {
+        Outcome outcome;
+        SetUp();
+        doc_->LoadRecycler();
+        Attach(task_, "a.txt", "harmless");
+        doc_->current_file = file_;
+        EXPECT_TRUE(doc_->SaveDocument(file_, L""));
+        const GUID id = task_->attachments[0].id;
+        spoil(AttachmentFolder() + "/" + NativePath(GuidToWString(id)));
+        CTask* other = AddFile(L"other", WidePath(dir_.file("other.xhc5")));
+        CTask* target = AddTask(other, L"target");
+        EXPECT_TRUE(doc_->SaveDocument(other, L""));
+        host_.boxes.clear();
+        host_.desktop_opens.clear();
+        auto carriedInto = [&](CTask* task) {
+            if (task == nullptr || task->attachments.size() != 1)
+                return false;
+            std::wstring path;
+            return VornApp::GetAttachmentPathAt(path, task, 0) &&
+                   testsupport::ReadFile(NativePath(path)) == "harmless";
+        };
+        switch (way) {
+        case Way::Paste:
+            doc_->SelectTask(task_);
+            EXPECT_TRUE(doc_->Copy());
+            doc_->ClearSelection();
+            doc_->SelectTask(target);
+            EXPECT_TRUE(doc_->Paste());
+            outcome.carried = carriedInto(other->FindChildByName(L"task"));
+            break;
+        case Way::SaveAs:
+            host_.chosen_path = WidePath(dir_.file("copy.xhc5"));
+            EXPECT_TRUE(doc_->OnFileSaveAs(file_));
+            outcome.carried = carriedInto(task_);
+            break;
+        case Way::Restore: {
+            doc_->ClearSelection();
+            doc_->SelectTask(task_);
+            EXPECT_TRUE(doc_->MoveSelectionToRecycler());
+            EXPECT_TRUE(doc_->CommitTaskChange());
+            if (record)
+                Record(doc_->GetRecycler()).attachment_stores[id] = record();
+            host_.boxes.clear();
+            EXPECT_TRUE(doc_->MoveTask(other, 0, task_));
+            outcome.carried = carriedInto(task_);
+            break;
+        }
+        case Way::Open:
+            if (VornApp::OpenAttachmentWorkingCopy(task_, 0, false) && host_.desktop_opens.size() == 1)
+                outcome.carried = testsupport::ReadFile(NativePath(host_.desktop_opens[0])) == "harmless";
+            break;
+        }
+        for (const auto& box : host_.boxes)
+            outcome.boxes.push_back(box.text);
+        return outcome;
+    }
+
+    // Every regular file below the test's folder, links not followed, that
+    // holds the user's private bytes, but for their own place.
+    std::vector<std::string> Leaks() const
+    {
+        std::vector<std::string> leaks;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(dir_.path())) {
+            if (entry.is_symlink() || !entry.is_regular_file())
+                continue;
+            const std::string path = entry.path().string();
+            if (path.rfind(dir_.file("private/"), 0) == 0)
+                continue;
+            if (testsupport::ReadFile(path).find(kSecret) != std::string::npos)
+                leaks.push_back(path);
+        }
+        return leaks;
+    }
+
+    void TearDownCase()
+    {
+        doc_.reset();
+        for (const char* name : {"plan(attachment)", "other(attachment)", "copy(attachment)", "private", "temp/once",
+                                 "plan.xhc5", "other.xhc5", "copy.xhc5", "sub"})
+            std::filesystem::remove_all(dir_.file(name));
+        std::filesystem::remove(NativePath(CVornDoc::RecyclerPath()));
+    }
+
+    // The user's private file, and a folder of the user's holding it as
+    // <id>/a.txt (the shape of a store).
+    std::string PrivateFile()
+    {
+        std::filesystem::create_directories(dir_.file("private"));
+        testsupport::WriteFile(dir_.file("private/id_rsa"), kSecret);
+        return dir_.file("private/id_rsa");
+    }
+    std::string PrivateStoreHolding(const std::string& idFolder, const std::string& storeName)
+    {
+        const std::string store = dir_.file("private/" + storeName);
+        const std::string id = idFolder.substr(idFolder.rfind('/') + 1);
+        std::filesystem::create_directories(store + "/" + id);
+        testsupport::WriteFile(store + "/" + id + "/a.txt", kSecret);
+        return store;
+    }
+};
+
+TEST_F(StoreLinkTest, NothingIsReadThroughALinkInAStore)
+{
+    struct Link {
+        const char* what;
+        std::function<void(const std::string& idFolder)> spoil;
+    };
+    const Link links[] = {
+        {"no link", [](const std::string&) {}},
+        {"the stored file",
+         [&](const std::string& idFolder) {
+             ASSERT_EQ(::unlink((idFolder + "/a.txt").c_str()), 0);
+             ASSERT_EQ(::symlink(PrivateFile().c_str(), (idFolder + "/a.txt").c_str()), 0);
+         }},
+        {"the id's folder",
+         [&](const std::string& idFolder) {
+             const std::string mine = PrivateStoreHolding(idFolder, "box");
+             std::filesystem::remove_all(idFolder);
+             ASSERT_EQ(::symlink((mine + idFolder.substr(idFolder.rfind('/'))).c_str(), idFolder.c_str()), 0);
+         }},
+        {"the attachment folder",
+         [&](const std::string& idFolder) {
+             const std::string mine = PrivateStoreHolding(idFolder, "store");
+             std::filesystem::remove_all(AttachmentFolder());
+             ASSERT_EQ(::symlink(mine.c_str(), AttachmentFolder().c_str()), 0);
+         }},
+    };
+    struct Path {
+        const char* what;
+        Way way;
+    };
+    const Path paths[] = {
+        {"paste into another file", Way::Paste},
+        {"Save As", Way::SaveAs},
+        {"restore from the bin into another file", Way::Restore},
+        {"double-click", Way::Open},
+    };
+    for (const Link& link : links) {
+        for (const Path& path : paths) {
+            SCOPED_TRACE(std::string(link.what) + " / " + path.what);
+            const Outcome outcome = Run(path.way, link.spoil);
+            EXPECT_EQ(Leaks(), std::vector<std::string>{});
+            const bool linked = std::string(link.what) != "no link";
+            EXPECT_EQ(outcome.carried, !linked);
+            if (linked) {
+                EXPECT_EQ(outcome.boxes.size(), 1u);
+                for (const std::wstring& box : outcome.boxes) {
+                    EXPECT_NE(box.find(L"a.txt"), std::wstring::npos) << Utf8FromWide(box);
+                    EXPECT_NE(box.find(L"シンボリックリンク"), std::wstring::npos) << Utf8FromWide(box);
+                }
+            } else {
+                EXPECT_EQ(outcome.boxes, std::vector<std::wstring>{});
+            }
+            TearDownCase();
+        }
+    }
+}
+
+// The bin's record of where a deleted task's stored files stayed is taken
+// only as the program writes it: the absolute, normalised path of a task
+// file. A record that leads elsewhere carries nothing along; the
+// attachment is named.
+TEST_F(StoreLinkTest, ARestoreReadsOnlyTheStoreOfATaskFileTheBinNamesPlainly)
+{
+    struct Case {
+        const char* what;
+        std::function<std::wstring()> record;
+        bool carried;
+    };
+    GUID id{};
+    auto idText = [&]() { return NativePath(GuidToWString(id)); };
+    auto secretStore = [&](const std::string& folder) {
+        // <folder>/secret(attachment)/<id>/a.txt, real folders of the user's.
+        std::filesystem::create_directories(folder + "/secret(attachment)/" + idText());
+        testsupport::WriteFile(folder + "/secret(attachment)/" + idText() + "/a.txt", kSecret);
+    };
+    const Case cases[] = {
+        {"the task file it came from", [&] { return WidePath(dir_.file("plan.xhc5")); }, true},
+        {"a path with \"..\" through a link",
+         [&] {
+             secretStore(dir_.file("private"));
+             std::filesystem::create_directories(dir_.file("private/deep"));
+             ::symlink(dir_.file("private/deep").c_str(), dir_.file("sub").c_str());
+             // Read as written, "sub/../" leads into the private folder.
+             return WidePath(dir_.file("sub/../secret.xhc5"));
+         },
+         false},
+        {"a relative path",
+         [&] {
+             secretStore(dir_.file("private"));
+             return WidePath(std::filesystem::relative(dir_.file("private/secret.xhc5")).string());
+         },
+         false},
+        {"a store that is a link to a folder of the user's",
+         [&] {
+             secretStore(dir_.file("private/real"));
+             std::filesystem::create_directories(dir_.file("private/shared"));
+             ::symlink(dir_.file("private/real/secret(attachment)").c_str(),
+                       dir_.file("private/shared/secret(attachment)").c_str());
+             return WidePath(dir_.file("private/shared/secret.xhc5"));
+         },
+         false},
+        {"no task file",
+         [&] {
+             std::filesystem::create_directories(dir_.file("private/id_rsa(attachment)/" + idText()));
+             testsupport::WriteFile(dir_.file("private/id_rsa(attachment)/" + idText() + "/a.txt"), kSecret);
+             return WidePath(dir_.file("private/id_rsa"));
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Outcome outcome = Run(
+            Way::Restore,
+            [&](const std::string& idFolder) {
+                id = GuidFromText(WidePath(idFolder.substr(idFolder.rfind('/') + 1)));
+                if (!c.carried) // only the recorded place holds a file
+                    std::filesystem::remove_all(AttachmentFolder());
+            },
+            c.record);
+        EXPECT_EQ(Leaks(), std::vector<std::string>{});
+        EXPECT_EQ(outcome.carried, c.carried);
+        if (!c.carried) {
+            EXPECT_EQ(outcome.boxes.size(), 1u);
+            for (const std::wstring& box : outcome.boxes)
+                EXPECT_NE(box.find(L"a.txt"), std::wstring::npos) << Utf8FromWide(box);
+        } else {
+            EXPECT_EQ(outcome.boxes, std::vector<std::wstring>{});
+        }
+        TearDownCase();
+    }
+}
+
 // Writes fail once the file API has let `allowed` bytes through.
 class FailingWrites : public vt::FileCalls {
 public:
@@ -231,6 +493,8 @@ TEST(AttachmentError, TextsOfTheCodes)
              L"イル情報異常"},
         {11, L"ファイルの添付機能\n\nデータファイルの名称が未設定です。\n添付ファイルを追加する前にデータファイルを保存"
              L"する必要があります。"},
+        {13, L"ファイルの添付機能 - 読込エラー\n\nファイル\"/d/a.txt\"は、添付ファイルフォルダの中でシンボリックリンクにな"
+             L"っているため読み込みませんでした。"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(AttachmentErrorText(c.code, L"(1/2)\n", p), c.text) << c.code;

@@ -697,6 +697,128 @@ TEST_F(VornDocAttachmentsTest, OptimizeDeletesNothingWhileTheSavedFileDoesNotRea
     EXPECT_FALSE(testsupport::Exists(stored));
 }
 
+// A file of the old format and its conversion by Save As lie side by side
+// and share one attachment folder. The conversion's task deleted, saved and
+// the bin emptied, the optimisation deletes nothing the closed old file
+// still names, names that file, and the old file opens its attachments.
+TEST_F(VornDocAttachmentsTest, OptimizeAfterAConversionKeepsWhatTheOldFileNames)
+{
+    AddTask(file_, L"keep");
+    Attach(task_, "a.txt", "first");
+    Attach(task_, "b.txt", "second");
+    const std::wstring old = WidePath(dir_.file("plan.xhc"));
+    const std::wstring converted = WidePath(dir_.file("plan.xhc5"));
+    OpenFileInfo record;
+    record.RenewIds(true);
+    record.calendar = std::make_shared<CCalendar>();
+    TaskPtr written;
+    for (const TaskPtr& node : doc_->root->children)
+        if (node.get() == file_)
+            written = node;
+    ASSERT_TRUE(testsupport::WriteTaskTree(old, written, record));
+    ASSERT_TRUE(doc_->RemoveFileNode(file_));
+    const auto store = StoreContents(AttachmentFolder());
+    ASSERT_EQ(store.size(), 2u);
+
+    // Opened (read-only) and converted.
+    doc_->LoadRecycler();
+    ASSERT_TRUE(doc_->OnOpenDocument(old));
+    CTask* file = doc_->current_file;
+    ASSERT_NE(file, nullptr);
+    host_.chosen_path = converted;
+    ASSERT_TRUE(doc_->OnFileSaveAs(file));
+    ASSERT_EQ(Record(file).path, converted);
+    CTask* task = file->FindChildByName(L"task");
+    ASSERT_NE(task, nullptr);
+    doc_->ClearSelection();
+    doc_->SelectTask(task);
+    ASSERT_TRUE(doc_->MoveSelectionToRecycler());
+    ASSERT_TRUE(doc_->CommitTaskChange());
+    ASSERT_TRUE(doc_->SaveDocument(file, L""));
+    ASSERT_TRUE(doc_->EmptyRecycler());
+
+    host_.boxes.clear();
+    doc_->SelectTask(file->FindChildByName(L"keep"));
+    std::vector<std::wstring> sharing;
+    ASSERT_TRUE(doc_->OptimizeFile(&sharing));
+    EXPECT_EQ(StoreContents(AttachmentFolder()), store) << "the old file still names both";
+    EXPECT_EQ(sharing, std::vector<std::wstring>{L"plan.xhc"});
+    EXPECT_TRUE(host_.boxes.empty());
+
+    ASSERT_TRUE(doc_->OnOpenDocument(old));
+    CTask* reopened = doc_->current_file->FindChildByName(L"task");
+    ASSERT_NE(reopened, nullptr);
+    ASSERT_EQ(reopened->attachments.size(), 2u);
+    for (int i = 0; i < 2; ++i) {
+        std::wstring copy;
+        ASSERT_TRUE(VornApp::MakeAttachmentWorkingCopy(reopened, i, copy)) << i;
+        EXPECT_EQ(testsupport::ReadFile(NativePath(copy)), i == 0 ? "first" : "second");
+    }
+}
+
+// Which files beside the task file name its attachment folder: those of its
+// title that the program reads and the numbered backups. Each case puts one
+// file beside the saved plan that names the deleted attachment: what it
+// names stays, and one of them that does not read stops the optimisation
+// with a box that names it; a file of another title or kind names nothing.
+TEST_F(VornDocAttachmentsTest, OptimizeHearsEveryTaskFileOfItsAttachmentFolder)
+{
+    struct Case {
+        const char* what;
+        const char* name;   // beside plan.xhc5
+        bool copy;          // a copy of the saved plan (else bytes that are no task file)
+        bool kept;          // the stored file stays
+        const char* shared; // the name the result lists (null: none)
+        bool refused;       // nothing deleted, a box names the file
+    };
+    const Case cases[] = {
+        {"the old format", "plan.xhc", true, true, "plan.xhc", false},
+        {"the old format in capitals", "plan.XHC", true, true, "plan.XHC", false},
+        {"a numbered backup", "plan.bk3", true, true, "plan.bk3", false},
+        {"an old format that does not read", "plan.xhc", false, true, nullptr, true},
+        {"a backup that does not read", "plan.bk1", false, true, nullptr, true},
+        {"another title", "plan2.xhc5", true, false, nullptr, false},
+        {"a temporary backup, of another title", "plan~0a1b.xhc5", true, false, nullptr, false},
+        {"another kind of file", "plan.csv", false, false, nullptr, false},
+        {"no number after .bk", "plan.bkx", false, false, nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        CTask* keep = AddTask(file_, L"keep");
+        Attach(task_, "a.txt", "A");
+        doc_->current_file = file_;
+        ASSERT_TRUE(doc_->SaveDocument(file_, L""));
+        const std::string stored = StoredPath(task_, 0);
+        const std::string beside = dir_.file(c.name);
+        if (c.copy)
+            testsupport::WriteFile(beside, testsupport::ReadFile(dir_.file("plan.xhc5")));
+        else
+            testsupport::WriteFile(beside, "no task file, only some text");
+        task_->RemoveAttachmentById(task_->attachments[0].id);
+        ASSERT_TRUE(doc_->SaveDocument(file_, L""));
+
+        host_.boxes.clear();
+        doc_->ClearSelection();
+        doc_->SelectTask(keep);
+        std::vector<std::wstring> sharing;
+        EXPECT_EQ(doc_->OptimizeFile(&sharing), !c.refused);
+        EXPECT_EQ(testsupport::Exists(stored), c.kept);
+        EXPECT_EQ(sharing, c.shared ? std::vector<std::wstring>{WidePath(c.shared)} : std::vector<std::wstring>{});
+        if (c.refused) {
+            ASSERT_EQ(host_.boxes.size(), 1u);
+            EXPECT_NE(host_.boxes[0].text.find(L"削除しませんでした"), std::wstring::npos);
+            EXPECT_NE(host_.boxes[0].text.find(WidePath(beside)), std::wstring::npos) << Utf8FromWide(host_.boxes[0].text);
+        } else {
+            EXPECT_TRUE(host_.boxes.empty()) << Utf8FromWide(host_.boxes[0].text);
+        }
+        doc_.reset();
+        std::filesystem::remove_all(AttachmentFolder());
+        std::filesystem::remove(dir_.file("plan.xhc5"));
+        std::filesystem::remove(beside);
+    }
+}
+
 TEST_F(VornDocAttachmentsTest, OptimizeNeedsOneWritableTaskOutsideTheBin)
 {
     const AttachmentInfo gone = Attach(task_, "gone.txt", "g");

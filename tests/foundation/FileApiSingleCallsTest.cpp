@@ -175,6 +175,51 @@ TEST(FileApiSingleCalls, CallsInsideAnOpenFolderNeverFollowALinkNorReplace)
     ::close(folder);
 }
 
+// A file of an open folder is opened for reading only when the entry is a
+// regular file within the cap: a link that is the entry is never followed,
+// and a pipe is refused without waiting for a writer. The open file reads
+// whole and copies into a new file from its start, never over a file.
+TEST(FileApiSingleCalls, AFileOfAnOpenFolderOpensOnlyAsARegularFile)
+{
+    TempDir dir;
+    WriteFile(dir / "file", "bytes");
+    WriteFile(dir / "large", "0123456789");
+    ASSERT_EQ(::symlink((dir / "file").c_str(), (dir / "link").c_str()), 0);
+    ASSERT_EQ(::mkdir((dir / "folder").c_str(), 0700), 0);
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    const int folder = vt::OpenFile(dir.path(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(folder, 0);
+    struct Case {
+        const char* name;
+        int error;
+    };
+    const Case cases[] = {
+        {"link", ELOOP}, {"folder", EISDIR}, {"pipe", EINVAL}, {"large", EFBIG}, {"missing", ENOENT},
+    };
+    for (const Case& c : cases) {
+        errno = 0;
+        EXPECT_EQ(vt::OpenFileForReadingIn(folder, c.name, 5), -1) << c.name;
+        EXPECT_EQ(errno, c.error) << c.name;
+    }
+    const int fd = vt::OpenFileForReadingIn(folder, "file", 5);
+    ASSERT_GE(fd, 0);
+    EXPECT_NE(::fcntl(fd, F_GETFD) & FD_CLOEXEC, 0);
+    std::string bytes;
+    ASSERT_TRUE(vt::ReadWholeDescriptor(fd, bytes, 5));
+    EXPECT_EQ(bytes, "bytes");
+    EXPECT_FALSE(vt::ReadWholeDescriptor(fd, bytes, 4));
+    EXPECT_EQ(errno, EFBIG);
+    EXPECT_EQ(bytes, "bytes") << "unchanged on failure";
+
+    ASSERT_TRUE(vt::CopyOpenFileToNewFile(fd, dir / "copy"));
+    EXPECT_EQ(ReadFile(dir / "copy"), "bytes");
+    EXPECT_FALSE(vt::CopyOpenFileToNewFile(fd, dir / "large"));
+    EXPECT_EQ(errno, EEXIST);
+    EXPECT_EQ(ReadFile(dir / "large"), "0123456789");
+    ::close(fd);
+    ::close(folder);
+}
+
 TEST(FileApiSingleCalls, ChangesOfTheDiskGoThroughTheReplaceableCalls)
 {
     TempDir dir;

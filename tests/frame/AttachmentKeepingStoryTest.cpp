@@ -7,6 +7,7 @@
 #define VORN_INSTANCE_WORKER ""
 #include "tests/frame/PlanStorySupport.h"
 
+#include "tests/frame/FrameTestSupport.h"
 #include "tests/support/UrlHandlerSupport.h"
 
 #include "panes/AttachmentCommands.h"
@@ -14,10 +15,13 @@
 #include "shell/frame/MainFrame.h"
 
 #include "document/VornDoc.h"
+#include "foundation/base/Guid.h"
 #include "foundation/io/Paths.h"
+#include "model/AttachmentInfo.h"
 
 #include <QApplication>
 #include <QDockWidget>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTabBar>
@@ -35,7 +39,9 @@ namespace {
 
 const std::wstring kOptimizeQuestion = L"使用されていない添付ファイルデータを削除します。\n"
                                        L"ごみ箱のタスクや元に戻せる操作が使うデータは残ります。\n"
+                                       L"同じ添付ファイルフォルダを使う他のタスクファイルが使うデータも残ります。\n"
                                        L"削除したデータは元に戻せません。";
+constexpr int kEmptyRecycler = 32779;
 
 class AttachmentKeepingStoryTest : public frametest::PlanStoryTest {
 protected:
@@ -68,15 +74,39 @@ protected:
             EXPECT_EQ(testsupport::ReadFile(path), files.at(name)) << name;
         }
     }
+    // Clicks the task's row and shows its 添付 page: it lists `count`
+    // attachments, each with its file's icon once the page has looked at
+    // the store, none as missing.
+    void ExpectListedPresent(CTask* task, int count)
+    {
+        ASSERT_NE(task, nullptr);
+        Click(task);
+        CAttachmentListCtrl* list = AttachmentList();
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->topLevelItemCount(), count);
+        for (int row = 0; row < count; ++row) {
+            for (int waited = 0; waited < 10000 && list->ShowsPendingIcon(row); waited += 50)
+                RunLoop(50);
+            EXPECT_FALSE(list->ShowsPendingIcon(row)) << row;
+            EXPECT_FALSE(list->ShowsMissingIcon(row)) << row;
+        }
+    }
     // Runs the step; each box that comes is noted and answered with the
-    // next key (a box beyond them is closed). The texts of the boxes.
-    std::vector<std::wstring> Answering(const std::function<void()>& step, std::vector<Qt::Key> keys)
+    // next key (a box beyond them is closed), a file chooser with `chosen`.
+    // The texts of the boxes.
+    std::vector<std::wstring> Answering(const std::function<void()>& step, std::vector<Qt::Key> keys,
+                                        const QString& chosen = QString())
     {
         std::vector<std::wstring> texts;
         QPointer<QMessageBox> answered;
+        QPointer<QFileDialog> accepting;
         QTimer user;
         user.setInterval(15);
         QObject::connect(&user, &QTimer::timeout, [&]() {
+            if (auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+                frametest::AnswerFileChooser(chooser, chosen, accepting);
+                return;
+            }
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             if (box == nullptr || box == answered.data())
                 return;
@@ -134,6 +164,22 @@ protected:
         ASSERT_NE(PlanFile(), nullptr);
         List()->setFocus();
         RunLoop(30);
+    }
+
+    // An attachment of the task as it lies in the store at `store`: its
+    // record, and its bytes at <store>/<id>/<name>.
+    static void StoreAttachment(CTask* task, const std::string& store, const std::string& name,
+                                const std::string& bytes)
+    {
+        AttachmentInfo record;
+        record.InitNew();
+        record.name = WidePath(name);
+        record.size = static_cast<uint32_t>(bytes.size());
+        record.fc = record.fm = DateValue(45000.5);
+        task->AddAttachment(record);
+        const std::string folder = store + "/" + NativePath(GuidToWString(record.id));
+        std::filesystem::create_directories(folder);
+        testsupport::WriteFile(folder + "/" + name, bytes);
     }
 
     void DragBackOutOfTheBin(bool restart);
@@ -286,4 +332,97 @@ TEST_F(AttachmentKeepingStoryTest, ATaskCutIntoAnotherPlanBringsItsAttachments) 
 TEST_F(AttachmentKeepingStoryTest, ATaskCopiedFromAPlanClosedBeforeThePasteBringsItsAttachments)
 {
     PasteIntoAnotherPlan(false);
+}
+
+// docs/plan.xhc, a plan of the old format, with two attachments in
+// docs/plan(attachment)/: 名前を付けて保存 converts it into docs/plan.xhc5
+// beside it, which uses the same folder. There 資料 is deleted, the plan
+// saved and ごみ箱 emptied; ツール > 最適化 > OK names plan.xhc, whose
+// attachments stay, and plan.xhc, opened again (read-only), lists both as
+// present.
+TEST_F(AttachmentKeepingStoryTest, OptimisationAfterAConversionKeepsTheOldPlansAttachments)
+{
+    Install();
+    const std::string docs = env_.tmp / "docs";
+    const std::string old = docs + "/plan.xhc";
+    const std::string converted = docs + "/plan.xhc5";
+    const std::string store = docs + "/plan(attachment)";
+    const std::map<std::string, std::string> files{{"a.txt", "first"}, {"b.txt", "second"}};
+    {
+        TaskPtr plan = NewPlan();
+        CTask* papers = MakeTask(plan.get(), L"資料");
+        MakeTask(plan.get(), L"予定");
+        for (const auto& [name, bytes] : files)
+            StoreAttachment(papers, store, name, bytes);
+        std::filesystem::create_directories(docs);
+        ASSERT_TRUE(WritePlan(old, plan));
+    }
+    Launch(old);
+    ASSERT_NE(FileOf(old), nullptr);
+    List()->setFocus();
+    boxes_.clear();
+
+    Click(Find(L"予定"));
+    const std::vector<std::wstring> saveAs =
+        Answering([&] { ASSERT_TRUE(Trigger(frame::kIdFileSaveAs)); }, {}, QString::fromStdString(converted));
+    EXPECT_TRUE(saveAs.empty()) << Utf8FromWide(saveAs.front());
+    ASSERT_NE(FileOf(converted), nullptr);
+    ASSERT_EQ(FileOf(old), nullptr);
+    Delete(Find(L"資料"));
+    Save(Find(L"予定"));
+    const std::vector<std::wstring> emptied =
+        Answering([&] { ASSERT_TRUE(Trigger(kEmptyRecycler)); }, {Qt::Key_Y, Qt::Key_Return});
+    ASSERT_EQ(emptied.size(), 2u);
+
+    Click(Find(L"予定"));
+    const std::vector<std::wstring> texts =
+        Answering([&] { ASSERT_TRUE(Trigger(frame::kIdOptimize)); }, {Qt::Key_Return, Qt::Key_Return});
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0], kOptimizeQuestion);
+    EXPECT_EQ(texts[1], L"最適化を完了しました。\n\n同じ添付ファイルフォルダを使う次のファイルの添付ファイルデータは残し"
+                        L"ました。\n  plan.xhc");
+    size_t stored = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(store))
+        stored += entry.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(stored, files.size());
+
+    frametest::DropFile(*Frame(), WidePath(old));
+    RunLoop(100);
+    ASSERT_NE(FileOf(old), nullptr);
+    ExpectListedPresent(FindBelow(FileOf(old), L"資料"), 2);
+    EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+}
+
+// 資料 with its attachment saved, deleted and the deletion saved: clicked in
+// ごみ箱 (also after a restart), its 添付 page lists the attachment with its
+// file's icon, not as missing, for the stored file is still there in the
+// store of the plan it came from.
+TEST_F(AttachmentKeepingStoryTest, ATaskInTheBinListsItsAttachmentAsPresent)
+{
+    TaskPtr plan = NewPlan();
+    MakeTask(plan.get(), L"資料");
+    MakeTask(plan.get(), L"予定");
+    StartOn(plan);
+    const std::map<std::string, std::string> files{{"figures.csv", "1,2,3"}};
+    AttachFiles(Find(L"資料"), files);
+    Save(Find(L"資料"));
+    Delete(Find(L"資料"));
+    Save(Find(L"予定"));
+    for (const bool restart : {false, true}) {
+        SCOPED_TRACE(restart ? "after a restart" : "in the same run");
+        if (restart)
+            Restart();
+        CTask* bin = Doc()->GetRecycler();
+        ASSERT_NE(bin, nullptr);
+        CTask* deleted = FindBelow(bin, L"資料");
+        ASSERT_NE(deleted, nullptr);
+        Click(bin);
+        if (List()->FindItem(deleted) < 0) {
+            QTest::keyClick(List(), Qt::Key_Right);
+            RunLoop(30);
+        }
+        RunLoop(QApplication::doubleClickInterval() + 50);
+        ExpectListedPresent(deleted, 1);
+    }
+    EXPECT_TRUE(boxes_.empty()) << boxes_.front();
 }
