@@ -483,8 +483,11 @@ public:
     bool auto_delete = true;
     // [File] "AutoSave", "AutoSave(ForceTimer)" or "AutoSave(Timer)" is on.
     bool IsAutoSaveEnabled();
-    // Reports the first two open files that carry the same file id.
-    void CheckDuplicateFileIds();
+    // Reports, once, the first open file that carries the same file id as
+    // `opened` (the file an open has just added), naming both; nothing when
+    // `opened` is null or makes no such pair. A pair of files opened before
+    // was reported when the later of them opened, and is not reported again.
+    void CheckDuplicateFileIds(const CTask* opened);
     // Whether the record's path names an open file (exact text).
     bool IsPathOfOpenFile(const std::wstring& path) const;
 
