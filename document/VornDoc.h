@@ -199,8 +199,10 @@ public:
 
     // ---- selection -----------------------------------------------------------------
     // Makes the task's file the current file and adds the task to the
-    // selection when it is a sibling of the selected tasks. True when an
-    // ancestor folder had to be opened (not whether the task was added).
+    // selection when it is a sibling of the selected tasks. A file that
+    // becomes current goes to the top of the recent files, except while the
+    // start opens its files again. True when an ancestor folder had to be
+    // opened (not whether the task was added).
     bool SelectTask(CTask* task);
     bool RemoveSelectedTask(CTask* task);
     void ClearSelection();
