@@ -10,6 +10,7 @@
 #include "view/ChartContext.h"
 #include "view/ChartMetrics.h"
 #include "view/ColorScheme.h"
+#include "view/PrintFaces.h"
 #include "view/SharedChartObjects.h"
 #include "view/ViewColumn.h"
 #include "view/VornView.h"
@@ -272,9 +273,13 @@ void ChartPrinter::PrintPage(QPainter& painter, const QPaintDevice& device, int 
     const double unitY = static_cast<double>(page_rect_.Height()) / logical.height();
     // A name keeps inside its row; the day numbers and weekdays keep inside
     // their day column and their line of the header band.
-    const QFont listFont = FitFontToCell(PrintFont(options_.font, options_.font_size, device, unitY), R - 1);
-    const QFont headerFont = FitFontToCell(PrintFont(options_.header_font, options_.header_font_size, device, unitY),
-                                           kPrintHeaderLine, W - 1, QStringLiteral("28"));
+    // Printed, the text is drawn through faces whose PDF text reads back
+    // as printed (PrintFaces); the metrics are the same.
+    const auto printed = [this](const QFont& font) { return faces_ ? faces_->Resolve(font) : font; };
+    const QFont listFont = printed(FitFontToCell(PrintFont(options_.font, options_.font_size, device, unitY), R - 1));
+    const QFont headerFont = printed(FitFontToCell(
+        PrintFont(options_.header_font, options_.header_font_size, device, unitY), kPrintHeaderLine, W - 1,
+        QStringLiteral("28")));
     painter.setBackgroundMode(Qt::TransparentMode);
     painter.setBackground(Qt::white);
     painter.setPen(Qt::black);

@@ -23,6 +23,7 @@ class CProfile;
 class CTask;
 class CVornDoc;
 class CVornView;
+class PrintFaces;
 class QPainter;
 class QPaintDevice;
 struct PageOptions;
@@ -52,6 +53,10 @@ public:
     // Renders page `page` onto the painter (whose device is `device`) into the
     // page rectangle. Nothing without tasks or pages.
     void PrintPage(QPainter& painter, const QPaintDevice& device, int page);
+    // The faces PrintPage draws its text through (see PrintFaces); null,
+    // the default, draws with the fonts of the options as they are. The
+    // faces are borrowed and must outlive the painter's end.
+    void SetFaces(PrintFaces* faces) { faces_ = faces; }
     // The print preview outlines each page's area; printing does not.
     void SetPreview(bool preview) { preview_ = preview; }
     bool IsPreview() const { return preview_; }
@@ -87,6 +92,7 @@ private:
     PrintMargins margins_;
     PrintRect page_rect_;
     bool preview_ = false;
+    PrintFaces* faces_ = nullptr;
     std::vector<CTask*> tasks_;
     std::vector<PrintDatePage> pages_;
 };

@@ -1,7 +1,8 @@
 // The printed calendar header stays readable with the distribution's print
 // options (62 days a page): every day number and weekday keeps to its own
 // day column and header line, the names keep to their rows, and a page sent
-// to a file from the print preview carries no preview outline.
+// to a file from the print preview carries no preview outline. The printed
+// file reads back the characters printed (no Kangxi radical for "月").
 #include "view/VornView.h"
 
 #include "tests/view/PrintTestSupport.h"
@@ -29,8 +30,10 @@ struct Word {
     QString text;
 };
 
-// The words of one page with their boxes (pdftotext -bbox), in NFKC.
-std::vector<Word> PdfWords(const std::string& pdf, int page)
+// The words of one page with their boxes (pdftotext -bbox, in points from
+// the page's top left), in NFKC unless `raw` asks for the characters the
+// file names.
+std::vector<Word> PdfWords(const std::string& pdf, int page, bool raw = false)
 {
     const std::string p = std::to_string(page);
     const QString html = QString::fromStdString(
@@ -41,7 +44,8 @@ std::vector<Word> PdfWords(const std::string& pdf, int page)
     for (auto it = word.globalMatch(html); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
         words.push_back({m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(),
-                         m.captured(4).toDouble(), m.captured(5).normalized(QString::NormalizationForm_KC)});
+                         m.captured(4).toDouble(),
+                         raw ? m.captured(5) : m.captured(5).normalized(QString::NormalizationForm_KC)});
     }
     return words;
 }
@@ -212,4 +216,48 @@ TEST_F(PrintHeaderPdfTest, PrintingFromThePreviewLeavesOutThePreviewsOutline)
             if (x >= 0 && x < image.width() && qGray(image.pixel(x, y)) < 245)
                 ++grey;
     EXPECT_EQ(grey, 0);
+}
+
+// The kanji of the header and of the names read back from the file as they
+// were printed: the weekdays of May and June 2024 in order, a name with
+// "月" and "日", and no character of the radicals' blocks anywhere (the CJK
+// fonts draw "⽉" U+2F49 and "月" with one glyph).
+TEST_F(PrintHeaderPdfTest, ThePrintedKanjiReadBackAsPrinted)
+{
+    if (!HavePoppler())
+        GTEST_SKIP() << "poppler-utils not installed";
+    AddPlanned(folder_, L"月次の日程確認", Day(2024, 5, 7), Day(2024, 5, 9));
+    SelectAndShow(folder_);
+    doc_->ResetTaskCache();
+    view_->UpdateList();
+    app_.GetPageOptions() = PageOptions{1800, 1440, 1800, 1440, 2};
+    ASSERT_TRUE(view_->RunPrint());
+    const std::vector<Word> words = PdfWords(print_host_.pdf_path, 1, true);
+    ASSERT_FALSE(words.empty());
+
+    QString all;
+    for (const Word& w : words)
+        all += w.text;
+    for (QChar c : all)
+        EXPECT_FALSE((c.unicode() >= 0x2E80 && c.unicode() <= 0x2FDF))
+            << "a radical U+" << std::hex << unsigned(c.unicode()) << " in the printed text";
+
+    std::vector<Word> weekdays;
+    bool named = false;
+    for (const Word& w : words) {
+        if (IsWeekday(w.text))
+            weekdays.push_back(w);
+        named = named || w.text == QStringLiteral("月次の日程確認");
+    }
+    EXPECT_TRUE(named) << "the name does not read back";
+    std::sort(weekdays.begin(), weekdays.end(), [](const Word& a, const Word& b) { return a.x0 < b.x0; });
+    QString read;
+    for (const Word& w : weekdays)
+        read += w.text;
+    // 2024/05/01 was a Wednesday; the page shows 61 days.
+    const QString week = QStringLiteral("日月火水木金土");
+    QString expected;
+    for (int i = 0; i < 61; ++i)
+        expected += week[(3 + i) % 7];
+    EXPECT_EQ(read.toStdString(), expected.toStdString());
 }
