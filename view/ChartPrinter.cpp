@@ -353,9 +353,12 @@ void ChartPrinter::PrintPage(QPainter& painter, const QPaintDevice& device, int 
     renderer.SetCellSize(W, R);
     chart.SetGeometry(W, R, std::max(W, days * W), chartHeight);
 
-    // 11. The calendar header.
+    // 11. The calendar header. The month labels are black; the day numbers
+    // and weekdays of working days and holidays take the colours the
+    // header on screen gives them.
     painter.setFont(headerFont);
-    painter.setPen(Qt::black);
+    const QColor workingDay = ToQColor(GetColorScheme().GetRawColor(kColorHdrNormal));
+    const QColor holiday = ToQColor(GetColorScheme().GetRawColor(kColorHdrHoliday));
     const int chartLeft = lefts[chartColumn];
     for (int i = 0; i < days; ++i) {
         const DateValue day = B + static_cast<double>(i);
@@ -365,6 +368,7 @@ void ChartPrinter::PrintPage(QPainter& painter, const QPaintDevice& device, int 
         if (!day.GetCivil(c))
             continue;
         const QString month = QString::asprintf("%d年%d月", c.year, c.month);
+        painter.setPen(Qt::black);
         if (options_.long_term) {
             const QRect cell(chartLeft + i * W, 0, W, R);
             if (c.day == 1)
@@ -377,6 +381,7 @@ void ChartPrinter::PrintPage(QPainter& painter, const QPaintDevice& device, int 
         const QRect cell(chartLeft + i * W, 0, W, kPrintHeaderLine);
         if (c.day == 1)
             painter.drawText(cell, Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, month);
+        painter.setPen(calendar && calendar->GetDayInfo(day).holiday ? holiday : workingDay);
         painter.drawText(cell.translated(0, kPrintHeaderLine), Qt::AlignCenter | Qt::TextSingleLine,
                          QString::number(c.day));
         painter.drawText(cell.translated(0, 2 * kPrintHeaderLine), Qt::AlignCenter | Qt::TextSingleLine,

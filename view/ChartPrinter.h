@@ -5,7 +5,8 @@
 // user columns) and the chart with its own calendar header on the right,
 // through a chart context and a cell renderer of its own. The page margins
 // and orientation are the application's page options, copied in before
-// printing. UI thread only.
+// printing. The calendar header's day numbers and weekdays take the screen
+// header's colours of working days and holidays. UI thread only.
 //
 // The view and the document are borrowed and must outlive the printer.
 // Pages are numbered from 1; a page outside 1 .. MaxPage() renders nothing.
