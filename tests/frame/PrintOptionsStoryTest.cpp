@@ -145,6 +145,11 @@ TEST_F(PrintOptionsStoryTest, DatesThatWouldBeStoredOtherwiseAreShownAndSaidFirs
             RunLoop(100);
             openAfterFirstOk = options->isVisible() && options->result() != QDialog::Accepted;
             boxesAfterFirstOk = boxes_.size();
+            // A dialog that closed has let its pages go.
+            if (!openAfterFirstOk) {
+                result = options->result();
+                return result;
+            }
             shownBegin = print->BeginDate()->date();
             shownEnd = print->EndDate()->date();
             QTest::mouseClick(Button(*options, QStringLiteral("OK")), Qt::LeftButton);
