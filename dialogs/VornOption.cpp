@@ -455,15 +455,16 @@ void CVornOption::RunSettingsFileCommand(int command)
     const std::wstring path = host_.ChooseImportPath(this);
     if (path.empty())
         return;
-    // A file that reads as no settings at all (another kind of file read as
-    // UTF-16 text, a damaged one) would change nothing: it is refused, and
-    // so is one that is not read, each with its reason.
+    // A file that holds no key of a section (another kind of file read as
+    // UTF-16 text, where a line with "=" reads as a key under no section; a
+    // damaged one) holds no settings: it is refused, and so is one that is
+    // not read, each with its reason.
     const bool read = temporary.Load(path);
     std::vector<std::wstring> sections;
     temporary.EnumSections(sections);
     const bool anyKey = std::any_of(sections.begin(), sections.end(), [&temporary](const std::wstring& section) {
         std::vector<std::wstring> keys;
-        return temporary.EnumKeys(section, keys) && !keys.empty();
+        return !section.empty() && temporary.EnumKeys(section, keys) && !keys.empty();
     });
     if (!read || !anyKey) {
         ShowSystemMessageBox(L"",

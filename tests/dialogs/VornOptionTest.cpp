@@ -332,7 +332,7 @@ TEST_F(VornOptionTest, ImportOfAnUnreadableFileChangesNothing)
     struct Case {
         const char* name;
         const char* file;
-        const char* bytes; // null: no such file
+        const char* bytes; // null: no such file (or one made below)
         const wchar_t* cause;
     };
     const Case cases[] = {
@@ -341,6 +341,7 @@ TEST_F(VornOptionTest, ImportOfAnUnreadableFileChangesNothing)
          L"ファイル形式が異なるか破損している為、読込が行なえません。"},
         {"a text in UTF-8", "notes.vcfg", "[Chart]\nCollapse=7\n",
          L"ファイル形式が異なるか破損している為、読込が行なえません。"},
+        {"a task file in UTF-16", "plan16.xhc5", nullptr, L"ファイル形式が異なるか破損している為、読込が行なえません。"},
         {"empty", "empty.vcfg", "", L"ファイル形式が異なるか破損している為、読込が行なえません。"},
     };
     for (const Case& c : cases) {
@@ -348,6 +349,12 @@ TEST_F(VornOptionTest, ImportOfAnUnreadableFileChangesNothing)
         host_.import_path = dir_.wfile(c.file);
         if (c.bytes)
             testsupport::WriteFile(dir_ / c.file, c.bytes);
+        // Its lines with "=" read as keys under no section.
+        if (std::string(c.file) == "plan16.xhc5")
+            testsupport::WriteFile(dir_ / c.file,
+                                   "\xFF\xFE" + Utf16LEFromWide(L"<?xml version=\"1.0\"?>\r\n<footprint generator=\"Vorn.5\" "
+                                                                L"version=\"22.0\">\r\n\t<file name=\"plan16\"/>\r\n"
+                                                                L"</footprint>\r\n"));
         auto dialog = Open(COptionPageChart::kDialogId);
         host_.live.SetModified(false);
         ui_.boxes.clear();
