@@ -258,8 +258,8 @@ void CDlgReservation::UpdateEnabling()
     week_->setEnabled(e.weekday);
     weekday_->setEnabled(e.weekday);
     month_end_->setEnabled(e.month_end);
-    // A day February lacks in some or all years: said at once, so that
-    // nobody expects a task in a common year, or on a day no year has.
+    // A day the month lacks in some or all years: said at once, so that
+    // nobody expects a task in a common year, or on a day no month has.
     const std::wstring note = ReservationDayNote(ReadForm());
     day_note_->setText(QString::fromStdWString(note));
     day_note_->setVisible(!note.empty());

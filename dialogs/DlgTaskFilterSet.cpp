@@ -283,8 +283,19 @@ void CDlgTaskFilterSet::OnImport()
     if (path.empty())
         return;
     // A filter of a name the list holds would be a second tab of that name.
-    set_.Import(path);
+    const FilterImport result = set_.Import(path);
     FillList();
+    // A file that brought nothing in says why, so that nobody takes it for
+    // filters that are all held already.
+    std::wstring cause;
+    switch (result) {
+    case FilterImport::Imported: return;
+    case FilterImport::Unreadable: cause = L"ファイルを読み取れませんでした。"; break;
+    case FilterImport::Malformed: cause = L"ファイル形式が異なるか破損している為、読込が行なえません。"; break;
+    case FilterImport::NotFilterFile: cause = L"フィルタ設定ファイル (拡張子 .vflt) ではありません。"; break;
+    }
+    ShowSystemMessageBox(L"", L"フィルタ設定を読み込めません。\n(" + path + L")\n\n" + cause, MsgIcon::Error,
+                         MsgButtons::Ok);
 }
 
 bool CDlgTaskFilterSet::SaveSet()

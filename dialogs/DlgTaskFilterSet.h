@@ -8,7 +8,8 @@
 // A "filter.xml" that exists but cannot be read is never overwritten
 // silently: the dialog says so when it opens, and its save first keeps a
 // copy of the damaged file beside it ("filter.xml.bak"). A failed write is
-// reported with an error box and announces nothing. Message boxes go
+// reported with an error box and announces nothing; so is an import of a
+// file that is not read, is no well-formed XML, or is no filter file. Message boxes go
 // through the UI services; the editor and the file choosers run through
 // replaceable functions (the defaults run them modally). UI thread only.
 #pragma once

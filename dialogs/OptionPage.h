@@ -35,7 +35,9 @@ public:
     // Whether what the user typed may be taken as it is (before OK stores
     // the pages, or an export writes them). False, with the message that
     // says why and the field that holds the value (may be null), when not;
-    // nothing is changed either way.
+    // nothing is stored either way. A field whose value would be stored
+    // otherwise than shown may be set to what would be stored (the print
+    // page's dates), so that the next check takes it.
     virtual bool CheckTyped(std::wstring& message, QWidget*& field)
     {
         (void)message;

@@ -19,10 +19,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cwchar>
 
 namespace {
@@ -198,6 +200,23 @@ void COptionPagePrint::LimitRange(QDate& begin, QDate& end)
         end = begin.addDays(kMaxRangeDays);
 }
 
+std::wstring COptionPagePrint::RangeMessage(const QDate& begin, const QDate& end)
+{
+    QDate first = begin;
+    QDate last = end;
+    LimitRange(first, last);
+    std::wstring message;
+    if (begin > end)
+        message = L"印刷範囲の開始日が終了日より後のため、開始日と終了日を入れ替えました。";
+    if (last != std::max(begin, end)) {
+        if (!message.empty())
+            message += L"\n";
+        message += L"印刷範囲は " + std::to_wstring(kMaxRangeDays) + L" 日までです。終了日を" +
+                   QLocale::c().toString(last, QStringLiteral("yyyy'年'M'月'd'日'")).toStdWString() + L"にしました。";
+    }
+    return message;
+}
+
 void COptionPagePrint::Load()
 {
     ScopeTrace trace(TraceLog(), "COptionPagePrint::OnInitDialog");
@@ -270,6 +289,18 @@ bool COptionPagePrint::CheckTyped(std::wstring& message, QWidget*& field)
             number.edit->Edit()->selectAll();
             return false;
         }
+    }
+    // The dates are stored in order and within the longest range: the
+    // fields show them so before anything is stored, and the user is told.
+    message = RangeMessage(begin_->date(), end_->date());
+    if (!message.empty()) {
+        QDate begin = begin_->date();
+        QDate end = end_->date();
+        LimitRange(begin, end);
+        begin_->setDate(begin);
+        end_->setDate(end);
+        field = end_->isEnabled() ? end_ : nullptr;
+        return false;
     }
     return true;
 }

@@ -7,7 +7,10 @@
 // The numbers the user types are checked before OK takes them
 // (CheckTyped): text that is no number or a number outside its range gives
 // the message of the check, and the dialog stays open on that field; nothing
-// is stored in its place. A page that saves without that check (its rebuild
+// is stored in its place. Fixed dates that OK would not store as shown (a
+// begin after the end, a range longer than kMaxRangeDays) are put in order
+// and cut in the date fields, the check says so and the dialog stays open on
+// the end date, so that what is stored is what was shown. A page that saves without that check (its rebuild
 // after an import) keeps the field's last good value for such a text.
 // Stored numbers outside their ranges are limited to them when the page
 // opens, with the message. The font and size lists are filled by the first
@@ -53,6 +56,9 @@ public:
     static int32_t CheckNumber(const QString& text, int32_t lo, int32_t hi, int32_t previous, std::wstring& message);
     // Puts the dates in order and keeps the range within kMaxRangeDays.
     static void LimitRange(QDate& begin, QDate& end);
+    // What LimitRange does to the dates, in the words of the check's
+    // message; empty when it leaves them as they are.
+    static std::wstring RangeMessage(const QDate& begin, const QDate& end);
 
     NumberSpinEdit* Number(Field field) const { return fields_.at(field).edit; }
     QCheckBox* AutoRange() const { return auto_range_; }

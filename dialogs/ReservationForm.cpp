@@ -85,14 +85,24 @@ int32_t ReservationStoredDay(int32_t w, int day)
 
 std::wstring ReservationDayNote(const ReservationForm& form)
 {
-    // The month list's "2月".
-    constexpr int kFebruary = 3;
-    if (!ReservationEnablingOf(form).day || form.month_index != kFebruary || form.day < 29 ||
-        form.day > kReservationDayCheckMax)
+    if (!ReservationEnablingOf(form).day || form.month_index < 1 || form.day < 1 || form.day > kReservationDayCheckMax)
         return {};
-    if (form.day == 29)
+    // The month list's "毎月" and "2月".
+    constexpr int kEveryMonth = 1;
+    constexpr int kFebruary = 3;
+    const int32_t w = form.month_index - 1;
+    const int stored = ReservationStoredDay(w, form.day);
+    if (form.month_index == kFebruary && form.day == 29)
         return L"2月29日のタスクは、うるう年にだけ作成されます。\n平年の2月には作成されません。";
-    return L"2月" + std::to_wstring(form.day) + L"日は、2月28日として保存されます。\nタスクは毎年2月28日に作成されます。";
+    if (stored == form.day)
+        return {};
+    const std::wstring typed = std::to_wstring(form.day) + L"日";
+    const std::wstring kept = std::to_wstring(stored) + L"日";
+    // Every month keeps the 31st, which months of 30 days do not have.
+    if (form.month_index == kEveryMonth)
+        return L"毎月" + typed + L"は、毎月" + kept + L"として保存されます。\n" + kept + L"のない月には作成されません。";
+    const std::wstring month = std::to_wstring(w) + L"月";
+    return month + typed + L"は、" + month + kept + L"として保存されます。\nタスクは毎年" + month + kept + L"に作成されます。";
 }
 
 void StoreReservationForm(const ReservationForm& form, ReservationRule& rule)

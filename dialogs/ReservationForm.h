@@ -69,9 +69,13 @@ int ReservationMonthLength(int32_t w);
 // every year).
 int32_t ReservationStoredDay(int32_t w, int day);
 // The note the dialog shows under the day while the form names a day that
-// February does not have every year: for 29, that the task is made in leap
-// years only; for a later day, that it is stored as 28 and the task made
-// every year. Empty for any other form. Each note is two lines.
+// OK does not store as typed, or one February lacks in some years: for 29
+// February, that the task is made in leap years only; for a day beyond a
+// month's length (30 or more in February, 31 or 32 in a month of 30 days,
+// 32 in one of 31), the day it is stored as and that the task is made on it
+// every year; for 32 of every month, that it is stored as 31 and months
+// without a 31st get no task. Empty for any other form, and for a day OK
+// refuses. Each note is two lines.
 std::wstring ReservationDayNote(const ReservationForm& form);
 // OK: the rule takes the form's values. A null id gets a new GUID; the
 // next date becomes null; only the chosen kind's parameters change. A day is

@@ -34,6 +34,7 @@
 #include <vector>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -452,8 +453,27 @@ void CVornOption::RunSettingsFileCommand(int command)
     if (command != kIdImportSettings)
         return;
     const std::wstring path = host_.ChooseImportPath(this);
-    if (path.empty() || !temporary.Load(path))
+    if (path.empty())
         return;
+    // A file that holds no key of a section (another kind of file read as
+    // UTF-16 text, where a line with "=" reads as a key under no section; a
+    // damaged one) holds no settings: it is refused, and so is one that is
+    // not read, each with its reason.
+    const bool read = temporary.Load(path);
+    std::vector<std::wstring> sections;
+    temporary.EnumSections(sections);
+    const bool anyKey = std::any_of(sections.begin(), sections.end(), [&temporary](const std::wstring& section) {
+        std::vector<std::wstring> keys;
+        return !section.empty() && temporary.EnumKeys(section, keys) && !keys.empty();
+    });
+    if (!read || !anyKey) {
+        ShowSystemMessageBox(L"",
+                             L"設定ファイルを読み込めません。\n(" + path + L")\n\n" +
+                                 (read ? L"ファイル形式が異なるか破損している為、読込が行なえません。"
+                                       : L"ファイルを読み取れませんでした。"),
+                             MsgIcon::Error, MsgButtons::Ok);
+        return;
+    }
     // The built-in keys and the service configuration come from the
     // distribution file alone; a settings file never carries them in.
     temporary.Delete(kServiceSettingsSection);

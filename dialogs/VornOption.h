@@ -4,7 +4,8 @@
 // at opening, so that Cancel puts everything back, colours included. OK
 // tells the user when a change needs a restart and announces the change
 // once (a DocChange of the kind Settings). The settings-file button exports pages into ".vcfg" files and
-// imports them; an import never carries the service section.
+// imports them; an import never carries the service section, and a file that
+// is not read or holds no settings is refused with a box that says why.
 //
 // The pages' deferred work runs from a zero-time timer, one page per pass,
 // while the dialog is disabled under the wait cursor; the timer stops once

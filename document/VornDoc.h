@@ -199,8 +199,10 @@ public:
 
     // ---- selection -----------------------------------------------------------------
     // Makes the task's file the current file and adds the task to the
-    // selection when it is a sibling of the selected tasks. True when an
-    // ancestor folder had to be opened (not whether the task was added).
+    // selection when it is a sibling of the selected tasks. A file that
+    // becomes current goes to the top of the recent files, except while the
+    // start opens its files again. True when an ancestor folder had to be
+    // opened (not whether the task was added).
     bool SelectTask(CTask* task);
     bool RemoveSelectedTask(CTask* task);
     void ClearSelection();
@@ -504,8 +506,11 @@ public:
     bool auto_delete = true;
     // [File] "AutoSave", "AutoSave(ForceTimer)" or "AutoSave(Timer)" is on.
     bool IsAutoSaveEnabled();
-    // Reports the first two open files that carry the same file id.
-    void CheckDuplicateFileIds();
+    // Reports, once, the first open file that carries the same file id as
+    // `opened` (the file an open has just added), naming both; nothing when
+    // `opened` is null or makes no such pair. A pair of files opened before
+    // was reported when the later of them opened, and is not reported again.
+    void CheckDuplicateFileIds(const CTask* opened);
     // Whether the record's path names an open file (exact text).
     bool IsPathOfOpenFile(const std::wstring& path) const;
 
@@ -533,13 +538,16 @@ public:
     static std::wstring RecyclerPath();
     // Destroys every task in the bin and writes the empty bin: the pending
     // change is dropped, the selection and the queue of changed tasks are
-    // cleared, and the undo and redo steps that name a destroyed task (as a
-    // task, a parent or a child of their images) are dropped; every other
-    // step stays. A file whose saved state lay beyond a dropped step reads as
+    // cleared, and the undo and redo steps that hold a destroyed task (as
+    // the task or the parent of one of their images) are dropped, their
+    // number left in `droppedSteps` when given; every other step stays, and
+    // the destroyed tasks leave the children lists of its images (undoing
+    // the rename of a folder that held one renames it back and leaves the
+    // task gone). A file whose saved state lay beyond a dropped step reads as
     // modified until it is saved. The file that was current stays current,
     // its row selected (the bin's row when the bin was). False, with nothing
     // changed, when the bin is missing or empty.
-    bool EmptyRecycler();
+    bool EmptyRecycler(size_t* droppedSteps = nullptr);
 
     // ---- recurring tasks and idle work ------------------------------------------------
     // Passes over a folder's rules one generation makes at most.
@@ -872,8 +880,8 @@ private:
     // Drops the undo and redo steps `drops` picks. A file whose saved state
     // lay beyond a dropped step, seen from now, cannot come back to it: its
     // saved point takes a number no state holds, so it reads as modified
-    // until it is saved.
-    void DropHistorySteps(const std::function<bool(const UndoRecord&)>& drops);
+    // until it is saved. Answers how many steps went.
+    size_t DropHistorySteps(const std::function<bool(const UndoRecord&)>& drops);
     int32_t TakeChangeNumber(const CTask* fileNode);
     std::wstring ProfileText(const std::wstring& section, const std::wstring& key, const std::wstring& def);
     // A key of the settings table with its default text (a family key in the given section).

@@ -272,17 +272,17 @@ bool SavedBeyondDrop(const std::deque<UndoRecord>& history, const std::vector<bo
 
 } // namespace
 
-void CVornDoc::DropHistorySteps(const std::function<bool(const UndoRecord&)>& drops)
+size_t CVornDoc::DropHistorySteps(const std::function<bool(const UndoRecord&)>& drops)
 {
     std::vector<bool> undoDropped, redoDropped;
-    bool any = false;
+    size_t count = 0;
     for (auto [history, dropped] : {std::pair{&undo_list, &undoDropped}, std::pair{&redo_list, &redoDropped}})
         for (const UndoRecord& record : *history) {
             dropped->push_back(drops(record));
-            any = any || dropped->back();
+            count += dropped->back() ? 1 : 0;
         }
-    if (!any)
-        return;
+    if (count == 0)
+        return 0;
     // Without the dropped step the state on the far side of it is not the
     // one that was saved (a destroyed task stays gone, an edit stays made):
     // the file must not read as saved there.
@@ -301,6 +301,7 @@ void CVornDoc::DropHistorySteps(const std::function<bool(const UndoRecord&)>& dr
                 kept.push_back(std::move((*history)[i]));
         history->swap(kept);
     }
+    return count;
 }
 
 void CVornDoc::Undo()

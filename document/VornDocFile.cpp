@@ -346,7 +346,9 @@ bool CVornDoc::OnOpenDocument(const std::wstring& path)
     // missing: a document that was never reset).
     if (!ok)
         LoadRecycler();
-    CheckDuplicateFileIds();
+    // Only a pair this open made is news: the pairs among the files open
+    // before were reported when they came about.
+    CheckDuplicateFileIds(ok ? node.get() : nullptr);
     PlaceRecycler();
     if (!ok)
         ReportOpenFailure(path, load_failure_);
@@ -369,30 +371,30 @@ void CVornDoc::ReportOpenFailure(const std::wstring& path, const std::wstring& c
                          MsgButtons::Ok);
 }
 
-void CVornDoc::CheckDuplicateFileIds()
+void CVornDoc::CheckDuplicateFileIds(const CTask* opened)
 {
-    std::vector<const OpenFileInfo*> records;
+    const auto own = opened ? file_infos.find(opened) : file_infos.end();
+    if (own == file_infos.end())
+        return;
+    const GUID& id = own->second.id;
+    if (IsNullGuid(id) || id == kRecyclerFileId)
+        return;
     for (const TaskPtr& child : root->children) {
+        if (child.get() == opened)
+            continue;
         auto it = file_infos.find(child.get());
-        if (it == file_infos.end())
+        if (it == file_infos.end() || it->second.id != id)
             continue;
-        const GUID& id = it->second.id;
-        if (IsNullGuid(id) || id == kRecyclerFileId)
-            continue;
-        for (const OpenFileInfo* earlier : records)
-            if (earlier->id == id) {
-                GetDocumentHost()->HideSplash();
-                ShowSystemMessageBox(
-                    L"Vorn.5 Professional - 識別番号の重複",
-                    L"ファイル識別番号の重複を検出しました。\nどちらかのファイルを[名前を付けて保存]コマンドで保存し重複"
-                    L"を回避してください。\n\n" +
-                        earlier->path + L"\n" + it->second.path +
-                        L"\n\n識別番号の重複はデータファイルをエクスプローラ等でコピーした場合に発生します。\nデータファイ"
-                        L"ルを複製する場合は[名前を付けて保存]コマンドを使用してください。",
-                    MsgIcon::Warning, MsgButtons::Ok);
-                return;
-            }
-        records.push_back(&it->second);
+        GetDocumentHost()->HideSplash();
+        ShowSystemMessageBox(
+            L"Vorn.5 Professional - 識別番号の重複",
+            L"ファイル識別番号の重複を検出しました。\nどちらかのファイルを[名前を付けて保存]コマンドで保存し重複"
+            L"を回避してください。\n\n" +
+                it->second.path + L"\n" + own->second.path +
+                L"\n\n識別番号の重複はデータファイルをファイルマネージャ等でコピーした場合に発生します。\nデータファイ"
+                L"ルを複製する場合は[名前を付けて保存]コマンドを使用してください。",
+            MsgIcon::Warning, MsgButtons::Ok);
+        return;
     }
 }
 

@@ -13,7 +13,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <deque>
 #include <unordered_set>
+#include <vector>
 
 std::wstring CVornDoc::RecyclerPath() { return folders::SettingsFolder() + L"recycler"; }
 
@@ -71,24 +73,32 @@ bool CVornDoc::SaveRecycler()
 
 namespace {
 
-// Whether one of the record's images names a task of the set: as its task, its
-// parent or one of its children. Such a step would put a destroyed task back.
-bool RecordNamesAny(const UndoRecord& record, const std::unordered_set<const CTask*>& tasks)
+// Whether one of the record's images is of a task of the set, or hangs its
+// task under one: putting it back would bring a destroyed task back.
+bool RecordHoldsAny(const UndoRecord& record, const std::unordered_set<const CTask*>& tasks)
 {
     for (const std::vector<TaskSnapshot>* images : {&record.before_images, &record.after_images})
-        for (const TaskSnapshot& image : *images) {
+        for (const TaskSnapshot& image : *images)
             if (tasks.count(image.GetTask()) || tasks.count(image.parent))
                 return true;
-            for (const TaskPtr& child : image.children)
-                if (tasks.count(child.get()))
-                    return true;
-        }
     return false;
+}
+
+// Takes the tasks of the set out of the children lists of the record's
+// images. Such an image is of a folder the step changed for another reason
+// (its name, a sibling added): a task of the set is in its list only
+// because it lay there then, and without it the image puts the folder back
+// as it was, less what is destroyed.
+void ForgetChildren(UndoRecord& record, const std::unordered_set<const CTask*>& tasks)
+{
+    for (std::vector<TaskSnapshot>* images : {&record.before_images, &record.after_images})
+        for (TaskSnapshot& image : *images)
+            std::erase_if(image.children, [&tasks](const TaskPtr& child) { return tasks.count(child.get()) != 0; });
 }
 
 } // namespace
 
-bool CVornDoc::EmptyRecycler()
+bool CVornDoc::EmptyRecycler(size_t* droppedSteps)
 {
     ScopeTrace trace(DocumentLog(), "CVornDoc::EmptyRecycler");
     CTask* bin = GetRecycler();
@@ -103,8 +113,15 @@ bool CVornDoc::EmptyRecycler()
     CTask* const current = current_file;
     DiscardTaskChange();
     // Only the steps that would bring a destroyed task back go; the others
-    // (every open file's own edits) stay undoable.
-    DropHistorySteps([&](const UndoRecord& record) { return RecordNamesAny(record, destroyed); });
+    // (every open file's own edits, a rename of the folder that held a
+    // destroyed task) stay undoable, without the destroyed tasks.
+    const size_t dropped =
+        DropHistorySteps([&](const UndoRecord& record) { return RecordHoldsAny(record, destroyed); });
+    for (std::deque<UndoRecord>* history : {&undo_list, &redo_list})
+        for (UndoRecord& record : *history)
+            ForgetChildren(record, destroyed);
+    if (droppedSteps)
+        *droppedSteps = dropped;
     bin->RemoveAllChildren();
     ClearSelection();
     ClearModifiedTasks();

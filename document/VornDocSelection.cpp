@@ -44,7 +44,10 @@ bool CVornDoc::SelectTask(CTask* task)
             UpdateReadOnlyFileFlag(record);
             title_ = GetPathFileName(record.path);
             path_name_ = record.path;
-            host->AddRecentFile(record.path);
+            // Going to a file is a use of it; the start's own choice of the
+            // current file among those it opened again is not.
+            if (!startup_open_active)
+                host->AddRecentFile(record.path);
         } else {
             path_name_.clear();
             title_ = file ? file->name : std::wstring();

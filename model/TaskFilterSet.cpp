@@ -87,8 +87,13 @@ bool CTaskFilterSet::Load(const std::wstring& path)
     if (path.empty() || !LoadXmlFile(path, document))
         return false;
     pugi::xml_node root = document.document_element();
-    if (std::string_view(root.name()) != "filterset")
-        return true;
+    if (std::string_view(root.name()) == "filterset")
+        ReadFilters(root);
+    return true;
+}
+
+void CTaskFilterSet::ReadFilters(const pugi::xml_node& root)
+{
     for (pugi::xml_node child = root.first_child(); child; child = child.next_sibling()) {
         if (child.type() != pugi::node_element || std::string_view(child.name()) != "filter")
             continue;
@@ -96,7 +101,6 @@ bool CTaskFilterSet::Load(const std::wstring& path)
         if (filter->ReadElement(child))
             Insert(*filter, -1);
     }
-    return true;
 }
 
 namespace {
@@ -118,11 +122,18 @@ std::string Definition(const CTaskFilter& filter)
 
 } // namespace
 
-bool CTaskFilterSet::Import(const std::wstring& path)
+FilterImport CTaskFilterSet::Import(const std::wstring& path)
 {
+    pugi::xml_document document;
+    switch (path.empty() ? XmlFileRead::Unreadable : ReadXmlFile(path, document)) {
+    case XmlFileRead::Read: break;
+    case XmlFileRead::Unreadable: return FilterImport::Unreadable;
+    case XmlFileRead::Malformed: return FilterImport::Malformed;
+    }
+    if (std::string_view(document.document_element().name()) != "filterset")
+        return FilterImport::NotFilterFile;
     CTaskFilterSet file;
-    if (!file.Load(path))
-        return false;
+    file.ReadFilters(document.document_element());
     auto named = [this](const std::wstring& name) -> const CTaskFilter* {
         for (const TaskFilterPtr& filter : filters_)
             if (filter->name == name)
@@ -147,7 +158,7 @@ bool CTaskFilterSet::Import(const std::wstring& path)
             renamed->name = filter->name + L" (" + std::to_wstring(n) + L")";
         Insert(*renamed, -1);
     }
-    return true;
+    return FilterImport::Imported;
 }
 
 void CTaskFilterSet::Clear()

@@ -8,6 +8,14 @@
 #include <string>
 #include <vector>
 
+// What an import of a filter file came to: its filters brought in (none
+// when the file holds none, or only filters the set holds), the file not
+// read (missing, not readable, too large), no well-formed XML (damaged, or a
+// file of another kind), or well-formed XML that is no filter file (its root
+// is not `filterset`: a task file, a calendar). Nothing is added but for
+// Imported.
+enum class FilterImport { Imported, Unreadable, Malformed, NotFilterFile };
+
 class CTaskFilterSet {
 public:
     CTaskFilterSet();
@@ -42,14 +50,16 @@ public:
     // its name numbered as below, is not added again; one whose name is
     // taken by a different filter comes in under the name followed by
     // " (2)", " (3)", ... (the first free one).
-    // The set's path stays. False (nothing added) when the file is missing
-    // or does not parse.
-    bool Import(const std::wstring& path);
+    // The set's path stays.
+    FilterImport Import(const std::wstring& path);
     // Removes every filter and forgets the path.
     void Clear();
     const std::wstring& GetPath() const { return path_; }
 
 private:
+    // Appends the filters of a `filterset` element.
+    void ReadFilters(const pugi::xml_node& root);
+
     std::vector<TaskFilterPtr> filters_;
     TaskFilterPtr default_filter_;
     std::wstring path_;

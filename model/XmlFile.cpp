@@ -108,9 +108,14 @@ bool WriteXmlIndented(const std::wstring& path, const pugi::xml_document& docume
 
 bool LoadXmlFile(const std::wstring& path, pugi::xml_document& document)
 {
+    return ReadXmlFile(path, document) == XmlFileRead::Read;
+}
+
+XmlFileRead ReadXmlFile(const std::wstring& path, pugi::xml_document& document)
+{
     std::string bytes;
     if (!vt::ReadWholeFile(NativePath(path), bytes))
-        return false;
+        return XmlFileRead::Unreadable;
     std::string utf8;
     auto at = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
     if (bytes.size() >= 2 && at(0) == 0xFF && at(1) == 0xFE) {
@@ -127,5 +132,5 @@ bool LoadXmlFile(const std::wstring& path, pugi::xml_document& document)
     } else {
         utf8 = std::move(bytes);
     }
-    return ParseXmlText(document, utf8, true);
+    return ParseXmlText(document, utf8, true) ? XmlFileRead::Read : XmlFileRead::Malformed;
 }

@@ -15,6 +15,11 @@ std::string FormatXmlIndented(const pugi::xml_document& document);
 // over the path. False when the file could not be written completely. With
 // `ownerOnly` the file is readable and writable by its owner alone (0600).
 bool WriteXmlIndented(const std::wstring& path, const pugi::xml_document& document, bool ownerOnly = false);
+// How a read of an XML file went: read and parsed, not read (missing, not
+// readable, too large), or read but no well-formed XML.
+enum class XmlFileRead { Read, Unreadable, Malformed };
 // Reads a filter file: UTF-16LE or UTF-16BE with a byte-order mark, UTF-16LE
-// without one, otherwise UTF-8. False when it cannot be read or parsed.
+// without one, otherwise UTF-8.
+XmlFileRead ReadXmlFile(const std::wstring& path, pugi::xml_document& document);
+// ReadXmlFile, true when the file was read and parsed.
 bool LoadXmlFile(const std::wstring& path, pugi::xml_document& document);

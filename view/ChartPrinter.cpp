@@ -10,6 +10,7 @@
 #include "view/ChartContext.h"
 #include "view/ChartMetrics.h"
 #include "view/ColorScheme.h"
+#include "view/PrintFaces.h"
 #include "view/SharedChartObjects.h"
 #include "view/ViewColumn.h"
 #include "view/VornView.h"
@@ -272,9 +273,13 @@ void ChartPrinter::PrintPage(QPainter& painter, const QPaintDevice& device, int 
     const double unitY = static_cast<double>(page_rect_.Height()) / logical.height();
     // A name keeps inside its row; the day numbers and weekdays keep inside
     // their day column and their line of the header band.
-    const QFont listFont = FitFontToCell(PrintFont(options_.font, options_.font_size, device, unitY), R - 1);
-    const QFont headerFont = FitFontToCell(PrintFont(options_.header_font, options_.header_font_size, device, unitY),
-                                           kPrintHeaderLine, W - 1, QStringLiteral("28"));
+    // Printed, the text is drawn through faces whose PDF text reads back
+    // as printed (PrintFaces); the metrics are the same.
+    const auto printed = [this](const QFont& font) { return faces_ ? faces_->Resolve(font) : font; };
+    const QFont listFont = printed(FitFontToCell(PrintFont(options_.font, options_.font_size, device, unitY), R - 1));
+    const QFont headerFont = printed(FitFontToCell(
+        PrintFont(options_.header_font, options_.header_font_size, device, unitY), kPrintHeaderLine, W - 1,
+        QStringLiteral("28")));
     painter.setBackgroundMode(Qt::TransparentMode);
     painter.setBackground(Qt::white);
     painter.setPen(Qt::black);
@@ -348,9 +353,12 @@ void ChartPrinter::PrintPage(QPainter& painter, const QPaintDevice& device, int 
     renderer.SetCellSize(W, R);
     chart.SetGeometry(W, R, std::max(W, days * W), chartHeight);
 
-    // 11. The calendar header.
+    // 11. The calendar header. The month labels are black; the day numbers
+    // and weekdays of working days and holidays take the colours the
+    // header on screen gives them.
     painter.setFont(headerFont);
-    painter.setPen(Qt::black);
+    const QColor workingDay = ToQColor(GetColorScheme().GetRawColor(kColorHdrNormal));
+    const QColor holiday = ToQColor(GetColorScheme().GetRawColor(kColorHdrHoliday));
     const int chartLeft = lefts[chartColumn];
     for (int i = 0; i < days; ++i) {
         const DateValue day = B + static_cast<double>(i);
@@ -360,6 +368,7 @@ void ChartPrinter::PrintPage(QPainter& painter, const QPaintDevice& device, int 
         if (!day.GetCivil(c))
             continue;
         const QString month = QString::asprintf("%d年%d月", c.year, c.month);
+        painter.setPen(Qt::black);
         if (options_.long_term) {
             const QRect cell(chartLeft + i * W, 0, W, R);
             if (c.day == 1)
@@ -372,6 +381,7 @@ void ChartPrinter::PrintPage(QPainter& painter, const QPaintDevice& device, int 
         const QRect cell(chartLeft + i * W, 0, W, kPrintHeaderLine);
         if (c.day == 1)
             painter.drawText(cell, Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, month);
+        painter.setPen(calendar && calendar->GetDayInfo(day).holiday ? holiday : workingDay);
         painter.drawText(cell.translated(0, kPrintHeaderLine), Qt::AlignCenter | Qt::TextSingleLine,
                          QString::number(c.day));
         painter.drawText(cell.translated(0, 2 * kPrintHeaderLine), Qt::AlignCenter | Qt::TextSingleLine,

@@ -5,7 +5,8 @@
 // user columns) and the chart with its own calendar header on the right,
 // through a chart context and a cell renderer of its own. The page margins
 // and orientation are the application's page options, copied in before
-// printing. UI thread only.
+// printing. The calendar header's day numbers and weekdays take the screen
+// header's colours of working days and holidays. UI thread only.
 //
 // The view and the document are borrowed and must outlive the printer.
 // Pages are numbered from 1; a page outside 1 .. MaxPage() renders nothing.
@@ -23,6 +24,7 @@ class CProfile;
 class CTask;
 class CVornDoc;
 class CVornView;
+class PrintFaces;
 class QPainter;
 class QPaintDevice;
 struct PageOptions;
@@ -53,6 +55,10 @@ public:
     // Renders page `page` onto the painter (whose device is `device`) into the
     // page rectangle. Nothing without tasks or pages.
     void PrintPage(QPainter& painter, const QPaintDevice& device, int page);
+    // The faces PrintPage draws its text through (see PrintFaces); null,
+    // the default, draws with the fonts of the options as they are. The
+    // faces are borrowed and must outlive the painter's end.
+    void SetFaces(PrintFaces* faces) { faces_ = faces; }
     // The print preview outlines each page's area; printing does not.
     void SetPreview(bool preview) { preview_ = preview; }
     bool IsPreview() const { return preview_; }
@@ -88,6 +94,7 @@ private:
     PrintMargins margins_;
     PrintRect page_rect_;
     bool preview_ = false;
+    PrintFaces* faces_ = nullptr;
     std::vector<CTask*> tasks_;
     std::vector<PrintDatePage> pages_;
 };

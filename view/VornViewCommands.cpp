@@ -624,7 +624,8 @@ void CVornView::EmptyRecyclerCmd(bool ask)
                                     MsgDefault::Second) != MsgAnswer::Yes)
         return;
     list_->ResetLastSelectedItem();
-    if (!doc_->EmptyRecycler())
+    size_t droppedSteps = 0;
+    if (!doc_->EmptyRecycler(&droppedSteps))
         return;
     std::wstring folder;
     if (VornApp::GetAttachmentFolder(folder, bin) && IsPathUnder(folder, folders::TempFolder())) {
@@ -640,7 +641,12 @@ void CVornView::EmptyRecyclerCmd(bool ask)
     NotifyModified(this);
     // The selection went to the current file's row: the panes show its page.
     VornApp::NotifySelectionChanged(this);
-    ShowSystemMessageBox(kRecyclerCaption, L"ごみ箱を空にしました。", MsgIcon::Information, MsgButtons::Ok);
+    // Steps that would bring a destroyed task back went with it: Ctrl+Z
+    // now stops short of them, which the user hears here.
+    std::wstring done = L"ごみ箱を空にしました。";
+    if (droppedSteps > 0)
+        done += L"\n\nごみ箱にあったタスクに関わる操作は、元に戻す・やり直しができなくなりました。";
+    ShowSystemMessageBox(kRecyclerCaption, done, MsgIcon::Information, MsgButtons::Ok);
 }
 
 void CVornView::MaskTestDataCmd()

@@ -7,6 +7,7 @@
 #include "view/AppPrinter.h"
 #include "view/ChartMetrics.h"
 #include "view/ChartPrinter.h"
+#include "view/PrintFaces.h"
 #include "view/PrintHost.h"
 
 #include <QPaintEngine>
@@ -62,16 +63,23 @@ void CVornView::OnPrintPages(QPrinter& printer, int fromPage, int toPage)
     toPage = std::min(printer_->MaxPage(), toPage);
     if (fromPage > toPage)
         return;
+    // A printed page's text is read back from the file (searched, copied):
+    // it is drawn through faces that keep its characters. The preview's
+    // pictures are only looked at.
+    PrintFaces faces;
+    printer_->SetFaces(IsPreviewDevice(printer) ? nullptr : &faces);
     QPainter painter;
-    if (!painter.begin(&printer))
-        return;
-    for (int page = fromPage; page <= toPage; ++page) {
-        if (page > fromPage && !printer.newPage())
-            break;
-        printer_->SetPageRect(printer);
-        printer_->PrintPage(painter, printer, page);
+    if (painter.begin(&printer)) {
+        for (int page = fromPage; page <= toPage; ++page) {
+            if (page > fromPage && !printer.newPage())
+                break;
+            printer_->SetPageRect(printer);
+            printer_->PrintPage(painter, printer, page);
+        }
+        // The engine writes the faces it used here.
+        painter.end();
     }
-    painter.end();
+    printer_->SetFaces(nullptr);
 }
 
 void CVornView::OnEndPrinting() { GetChartMetrics().printing = false; }

@@ -252,6 +252,51 @@ TEST_F(DlgTaskFilterSetTest, ExportThenImportKeepsOneFilterPerName)
     EXPECT_EQ(dialog.Set().GetCount(), 3);
 }
 
+// 読み込み of a file that brings no filters in for a reason says it in one
+// box that names the file: not read, no well-formed XML (a text, a damaged
+// export), XML of another kind (a task file). The list stays as it was; a
+// filter file whose filters are all held already says nothing.
+TEST_F(DlgTaskFilterSetTest, ImportOfAFileOfAnotherKindSaysWhy)
+{
+    WriteSet({Filter(L"a", {L"1"})});
+    struct Case {
+        const char* name;
+        const char* file;
+        std::string bytes; // empty: the file is not made
+        const wchar_t* cause; // null: no box
+    };
+    const Case cases[] = {
+        {"missing", "missing.vflt", "", L"ファイルを読み取れませんでした。"},
+        {"a text", "notes.vflt", "shopping list: milk, bread\n",
+         L"ファイル形式が異なるか破損している為、読込が行なえません。"},
+        {"a damaged export", "cut.vflt", "<?xml version=\"1.0\"?><filterset><filter name=\"b\"",
+         L"ファイル形式が異なるか破損している為、読込が行なえません。"},
+        {"a task file", "plan.xhc5", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<file name=\"plan\"/>\n",
+         L"フィルタ設定ファイル (拡張子 .vflt) ではありません。"},
+        {"its own filters", "filter.xml", "", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::wstring file = WidePath(dir_.file(c.file));
+        if (!c.bytes.empty())
+            WriteFile(dir_.file(c.file), c.bytes);
+        CDlgTaskFilterSet dialog(nullptr, path_);
+        dialog.SetOpenChooser([&]() { return file; });
+        dialog.show();
+        ui_.boxes.clear();
+        Click(dialog.ImportButton());
+        EXPECT_EQ(Names(dialog), std::vector<std::wstring>{L"a"});
+        if (c.cause == nullptr) {
+            EXPECT_TRUE(ui_.boxes.empty());
+            continue;
+        }
+        ASSERT_EQ(ui_.boxes.size(), 1u);
+        EXPECT_EQ(ui_.boxes[0].text, L"フィルタ設定を読み込めません。\n(" + file + L")\n\n" + c.cause);
+        EXPECT_EQ(ui_.boxes[0].icon, MsgIcon::Error);
+        EXPECT_TRUE(dialog.isVisible());
+    }
+}
+
 TEST_F(DlgTaskFilterSetTest, ExportFileNameCarriesTheLocalTime)
 {
     ScopedTimeZone zone("UTC0");

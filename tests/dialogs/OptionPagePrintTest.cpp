@@ -165,6 +165,52 @@ TEST_F(OptionPagePrintTest, DateRangeIsOrderedAndLimited)
     }
 }
 
+// Fixed dates that would be stored otherwise than shown are put right in
+// their fields before anything is stored, and the check says what it did;
+// the next check takes them. Dates in order within the range pass as they
+// are.
+TEST_F(OptionPagePrintTest, DatesAreShownAsTheyWillBeStoredBeforeTheyAreTaken)
+{
+    host_.live.SetString(kSection, L"AutoRange", L"false");
+    struct Case {
+        const char* name;
+        QDate begin, end;
+        const wchar_t* message; // empty: taken as they are
+        QDate shownBegin, shownEnd;
+    } cases[] = {
+        {"reversed", QDate(2025, 3, 31), QDate(2025, 3, 1),
+         L"印刷範囲の開始日が終了日より後のため、開始日と終了日を入れ替えました。", QDate(2025, 3, 1), QDate(2025, 3, 31)},
+        {"too long", QDate(2025, 1, 1), QDate(2030, 1, 1), L"印刷範囲は 1095 日までです。終了日を2028年1月1日にしました。",
+         QDate(2025, 1, 1), QDate(2028, 1, 1)},
+        {"reversed and too long", QDate(2030, 1, 1), QDate(2025, 1, 1),
+         L"印刷範囲の開始日が終了日より後のため、開始日と終了日を入れ替えました。\n"
+         L"印刷範囲は 1095 日までです。終了日を2028年1月1日にしました。",
+         QDate(2025, 1, 1), QDate(2028, 1, 1)},
+        {"1095 days", QDate(2025, 1, 1), QDate(2027, 12, 31), L"", QDate(2025, 1, 1), QDate(2027, 12, 31)},
+        {"one day", QDate(2025, 5, 5), QDate(2025, 5, 5), L"", QDate(2025, 5, 5), QDate(2025, 5, 5)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        COptionPagePrint page(host_);
+        page.BeginDate()->setDate(c.begin);
+        page.EndDate()->setDate(c.end);
+        std::wstring message;
+        QWidget* field = nullptr;
+        const bool taken = *c.message == L'\0';
+        EXPECT_EQ(page.CheckTyped(message, field), taken);
+        EXPECT_EQ(message, c.message);
+        EXPECT_EQ(field, taken ? nullptr : page.EndDate());
+        EXPECT_EQ(page.BeginDate()->date(), c.shownBegin);
+        EXPECT_EQ(page.EndDate()->date(), c.shownEnd);
+        message.clear();
+        EXPECT_TRUE(page.CheckTyped(message, field)) << "the dates shown are taken";
+        EXPECT_TRUE(ui_.boxes.empty());
+        page.Close();
+        EXPECT_EQ(P(L"BeginDate"), c.shownBegin.toString(QStringLiteral("yyyy/MM/dd")).toStdWString());
+        EXPECT_EQ(P(L"EndDate"), c.shownEnd.toString(QStringLiteral("yyyy/MM/dd")).toStdWString());
+    }
+}
+
 TEST_F(OptionPagePrintTest, AutomaticRangeDisablesTheDatesButKeepsThem)
 {
     host_.live.SetString(kSection, L"AutoRange", L"false");

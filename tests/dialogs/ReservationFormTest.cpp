@@ -124,10 +124,13 @@ TEST(ReservationForm, TheDayIsCutToTheMonthsLength)
     }
 }
 
-// A day February lacks in some years or in all gets a note of what OK
-// stores: 29 waits for leap years, a later day becomes its end, every year.
-// Other months, every month, every day and other kinds get none.
-TEST(ReservationForm, TheNoteSaysWhatBecomesOfADayFebruaryLacks)
+// A day OK does not store as typed gets a note of what it stores, and so
+// does 29 February, which waits for leap years: a later day of February
+// becomes its end, the 31st and 32nd of a month of 30 days its 30th, the
+// 32nd of a month of 31 days its 31st, each made every year; the 32nd of
+// every month becomes the 31st, which months of 30 days lack. A day stored
+// as typed, every day, a refused day and the other kinds get none.
+TEST(ReservationForm, TheNoteSaysWhatBecomesOfADayTheMonthLacks)
 {
     struct Case {
         const char* name;
@@ -138,12 +141,25 @@ TEST(ReservationForm, TheNoteSaysWhatBecomesOfADayFebruaryLacks)
         {"2月29日", 0, 3, 29, L"2月29日のタスクは、うるう年にだけ作成されます。\n平年の2月には作成されません。"},
         {"2月30日", 0, 3, 30, L"2月30日は、2月28日として保存されます。\nタスクは毎年2月28日に作成されます。"},
         {"2月31日", 0, 3, 31, L"2月31日は、2月28日として保存されます。\nタスクは毎年2月28日に作成されます。"},
+        {"2月32日", 0, 3, 32, L"2月32日は、2月28日として保存されます。\nタスクは毎年2月28日に作成されます。"},
+        {"4月31日", 0, 5, 31, L"4月31日は、4月30日として保存されます。\nタスクは毎年4月30日に作成されます。"},
+        {"6月32日", 0, 7, 32, L"6月32日は、6月30日として保存されます。\nタスクは毎年6月30日に作成されます。"},
+        {"9月31日", 0, 10, 31, L"9月31日は、9月30日として保存されます。\nタスクは毎年9月30日に作成されます。"},
+        {"11月31日", 0, 12, 31, L"11月31日は、11月30日として保存されます。\nタスクは毎年11月30日に作成されます。"},
+        {"1月32日", 0, 2, 32, L"1月32日は、1月31日として保存されます。\nタスクは毎年1月31日に作成されます。"},
+        {"12月32日", 0, 13, 32, L"12月32日は、12月31日として保存されます。\nタスクは毎年12月31日に作成されます。"},
+        {"毎月32日", 0, 1, 32, L"毎月32日は、毎月31日として保存されます。\n31日のない月には作成されません。"},
         {"2月28日", 0, 3, 28, L""},
+        {"4月30日", 0, 5, 30, L""},
         {"2月99日, refused at OK", 0, 3, 99, L""},
+        {"4月33日, refused at OK", 0, 5, 33, L""},
         {"3月31日", 0, 4, 31, L""},
         {"毎月31日", 0, 1, 31, L""},
         {"毎日", 0, 0, 29, L""},
+        {"毎日, 32", 0, 0, 32, L""},
         {"weekday kind", 1, 3, 29, L""},
+        {"weekday kind, 4月31日 left in the date fields", 1, 5, 31, L""},
+        {"no month chosen", 0, -1, 32, L""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -325,15 +325,49 @@ TEST_F(VornOptionTest, CancelAfterImportRemovesWhatItBrought)
     EXPECT_FALSE(host_.live.IsModified());
 }
 
+// A file that is not read, or that holds no settings (another kind of file,
+// a damaged one), changes nothing and says why in one box that names it.
 TEST_F(VornOptionTest, ImportOfAnUnreadableFileChangesNothing)
 {
-    host_.import_path = dir_.wfile("missing.vcfg");
-    auto dialog = Open(COptionPageChart::kDialogId);
-    host_.live.SetModified(false);
-    auto* before = dialog->Page(6);
-    dialog->RunSettingsFileCommand(kIdImportSettings);
-    EXPECT_EQ(dialog->Page(6), before);
-    EXPECT_FALSE(host_.live.IsModified());
+    struct Case {
+        const char* name;
+        const char* file;
+        const char* bytes; // null: no such file (or one made below)
+        const wchar_t* cause;
+    };
+    const Case cases[] = {
+        {"missing", "missing.vcfg", nullptr, L"ファイルを読み取れませんでした。"},
+        {"a task file", "plan.xhc5", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<file name=\"plan\"/>\n",
+         L"ファイル形式が異なるか破損している為、読込が行なえません。"},
+        {"a text in UTF-8", "notes.vcfg", "[Chart]\nCollapse=7\n",
+         L"ファイル形式が異なるか破損している為、読込が行なえません。"},
+        {"a task file in UTF-16", "plan16.xhc5", nullptr, L"ファイル形式が異なるか破損している為、読込が行なえません。"},
+        {"empty", "empty.vcfg", "", L"ファイル形式が異なるか破損している為、読込が行なえません。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host_.import_path = dir_.wfile(c.file);
+        if (c.bytes)
+            testsupport::WriteFile(dir_ / c.file, c.bytes);
+        // Its lines with "=" read as keys under no section.
+        if (std::string(c.file) == "plan16.xhc5")
+            testsupport::WriteFile(dir_ / c.file,
+                                   "\xFF\xFE" + Utf16LEFromWide(L"<?xml version=\"1.0\"?>\r\n<footprint generator=\"Vorn.5\" "
+                                                                L"version=\"22.0\">\r\n\t<file name=\"plan16\"/>\r\n"
+                                                                L"</footprint>\r\n"));
+        auto dialog = Open(COptionPageChart::kDialogId);
+        host_.live.SetModified(false);
+        ui_.boxes.clear();
+        auto* before = dialog->Page(6);
+        dialog->RunSettingsFileCommand(kIdImportSettings);
+        EXPECT_EQ(dialog->Page(6), before);
+        EXPECT_FALSE(host_.live.IsModified());
+        EXPECT_EQ(Get(L"Chart", L"Collapse"), L"3");
+        ASSERT_EQ(ui_.boxes.size(), 1u);
+        EXPECT_EQ(ui_.boxes[0].text, L"設定ファイルを読み込めません。\n(" + host_.import_path + L")\n\n" + c.cause);
+        EXPECT_EQ(ui_.boxes[0].icon, MsgIcon::Error);
+        dialog->reject();
+    }
 }
 
 } // namespace

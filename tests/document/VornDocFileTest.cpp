@@ -4,6 +4,8 @@
 #include "foundation/io/FileApi.h"
 
 #include <cstdlib>
+#include <functional>
+#include <set>
 
 #include <sys/stat.h>
 #include <utime.h>
@@ -220,25 +222,65 @@ TEST_F(VornDocFileTest, RenamedFileOpensReadOnlyAfterTheWarning)
 }
 
 // Two copies of one file carry the same id: the warning names both paths,
-// and the second file node gets an id of its own.
+// and the second file node gets an id of its own. Each pair is told once,
+// when the file that makes it opens: an unrelated open later says nothing,
+// a third copy is told again, and so is a copy closed and opened again.
 TEST_F(VornDocFileTest, DuplicateFileIdsAreReported)
 {
     const std::wstring a = dir_.wfile("a.xhc5");
     const std::wstring b = dir_.wfile("b.xhc5");
+    const std::wstring c = dir_.wfile("c.xhc5");
+    const std::wstring other = dir_.wfile("other.xhc5");
     WriteTaskFile(a, {L"x"});
+    WriteTaskFile(other, {L"y"});
     testsupport::WriteFile(NativePath(b), testsupport::ReadFile(NativePath(a)));
-    ASSERT_TRUE(doc_->OnOpenDocument(a));
-    EXPECT_FALSE(HasBox(L"識別番号の重複"));
-    ASSERT_TRUE(doc_->OnOpenDocument(b));
-    ASSERT_EQ(Files().size(), 2u);
-    EXPECT_NE(Files()[0]->id, Files()[1]->id);
-    bool found = false;
-    for (const auto& box : host_.boxes)
-        if (box.caption == L"Vorn.5 Professional - 識別番号の重複") {
-            found = true;
-            EXPECT_NE(box.text.find(L"\n\n" + a + L"\n" + b + L"\n\n"), std::wstring::npos);
+    testsupport::WriteFile(NativePath(c), testsupport::ReadFile(NativePath(a)));
+    // The texts of the duplicate boxes shown since the last look.
+    const auto told = [this]() {
+        std::vector<std::wstring> texts;
+        for (const auto& box : host_.boxes)
+            if (box.caption == L"Vorn.5 Professional - 識別番号の重複")
+                texts.push_back(box.text);
+        host_.boxes.clear();
+        return texts;
+    };
+    struct Step {
+        const char* what;
+        std::function<bool()> run;
+        std::vector<std::wstring> pairs; // "\n\n<first>\n<second>\n\n" of each box
+    };
+    const Step steps[] = {
+        {"the first copy", [&]() { return doc_->OnOpenDocument(a); }, {}},
+        {"the second copy", [&]() { return doc_->OnOpenDocument(b); }, {a + L"\n" + b}},
+        {"an unrelated file", [&]() { return doc_->OnOpenDocument(other); }, {}},
+        {"a file already open", [&]() { return doc_->OnOpenDocument(b); }, {}},
+        {"a missing file", [&]() { return !doc_->OnOpenDocument(dir_.wfile("gone.xhc5")); }, {}},
+        {"a third copy", [&]() { return doc_->OnOpenDocument(c); }, {a + L"\n" + c}},
+        {"the unrelated file again",
+         [&]() {
+             return doc_->RemoveFileNode(doc_->FindFileByPath(other)) && doc_->OnOpenDocument(other);
+         },
+         {}},
+        {"the second copy closed and opened again",
+         [&]() {
+             return doc_->RemoveFileNode(doc_->FindFileByPath(b)) && doc_->OnOpenDocument(b);
+         },
+         {a + L"\n" + b}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        ASSERT_TRUE(step.run());
+        const std::vector<std::wstring> texts = told();
+        ASSERT_EQ(texts.size(), step.pairs.size());
+        for (size_t i = 0; i < texts.size(); ++i) {
+            EXPECT_NE(texts[i].find(L"\n\n" + step.pairs[i] + L"\n\n"), std::wstring::npos) << Utf8FromWide(texts[i]);
+            EXPECT_NE(texts[i].find(L"ファイルマネージャ等でコピーした場合"), std::wstring::npos);
+            EXPECT_EQ(texts[i].find(L"エクスプローラ"), std::wstring::npos);
         }
-    EXPECT_TRUE(found);
+    }
+    std::set<GUID> ids;
+    for (CTask* file : Files())
+        EXPECT_TRUE(ids.insert(file->id).second) << "two file nodes share an id";
 }
 
 TEST_F(VornDocFileTest, FutureSaveMomentAsksBeforeOpening)

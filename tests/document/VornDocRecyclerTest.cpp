@@ -182,8 +182,10 @@ TEST_F(RecyclerAttachmentTest, ARestoredTaskKeepsItsAttachmentThroughSaveAndOpti
 } // namespace
 
 // Emptying the bin destroys its tasks and drops only the undo and redo steps
-// that name one of them (as the task of an image, or a child of a folder's
-// image); the edits of every open file that do not stay undoable.
+// that hold one of them (as the task or the parent of an image), and says how
+// many went; the edits of every open file that do not stay undoable, also the
+// rename of the folder that held a destroyed task, which renames it back and
+// leaves the task gone.
 TEST_F(VornDocRecyclerTest, EmptyingKeepsTheStepsThatNameNoDestroyedTask)
 {
     doc_->Init();
@@ -217,7 +219,9 @@ TEST_F(VornDocRecyclerTest, EmptyingKeepsTheStepsThatNameNoDestroyedTask)
     const TaskPtr oldHeld = old;
     ASSERT_TRUE(Modified(bin));
 
-    ASSERT_TRUE(doc_->EmptyRecycler());
+    size_t dropped = 0;
+    ASSERT_TRUE(doc_->EmptyRecycler(&dropped));
+    EXPECT_EQ(dropped, 1u) << "only the deletion's step holds a destroyed task";
     EXPECT_FALSE(Modified(bin)) << "the emptied bin is on disk";
     EXPECT_TRUE(bin->children.empty());
     EXPECT_EQ(goneHeld->parent, nullptr);
@@ -226,7 +230,7 @@ TEST_F(VornDocRecyclerTest, EmptyingKeepsTheStepsThatNameNoDestroyedTask)
     EXPECT_EQ(doc_->selection, std::vector<CTask*>{plan});
     EXPECT_EQ(doc_->current_file, plan);
     EXPECT_TRUE(host_.boxes.empty());
-    ASSERT_EQ(doc_->undo_list.size(), 2u);
+    ASSERT_EQ(doc_->undo_list.size(), 3u);
     ASSERT_EQ(doc_->redo_list.size(), 1u);
 
     // What is left goes back and forth without bringing a destroyed task back.
@@ -237,10 +241,15 @@ TEST_F(VornDocRecyclerTest, EmptyingKeepsTheStepsThatNameNoDestroyedTask)
     EXPECT_EQ(elsewhere->name, L"elsewhere");
     doc_->Undo();
     EXPECT_EQ(kept->name, L"kept");
+    doc_->Undo();
+    EXPECT_EQ(folder->name, L"folder");
     EXPECT_TRUE(doc_->undo_list.empty());
-    EXPECT_EQ(folder->name, L"folder renamed");
     EXPECT_EQ(TaskNames(folder), std::vector<std::wstring>{});
     EXPECT_TRUE(bin->children.empty());
+    EXPECT_EQ(goneHeld->parent, nullptr);
+    doc_->Redo();
+    EXPECT_EQ(folder->name, L"folder renamed");
+    EXPECT_EQ(TaskNames(folder), std::vector<std::wstring>{});
     EXPECT_EQ(goneHeld->parent, nullptr);
 
     // The empty bin was written; a second emptying has nothing to do.
@@ -269,8 +278,12 @@ TEST_F(VornDocRecyclerTest, EmptyingLeavesAFileModifiedWhoseSavedStateItCutOff)
         {"rename, delete, empty", {RenameA, DeleteT, Empty}, true, {L"A2", L"B"}},
         {"delete, save, empty", {DeleteT, Save, Empty}, false, {L"A", L"B"}},
         {"delete, save, rename, empty, undo", {DeleteT, Save, RenameA, Empty, Undo}, false, {L"A", L"B"}},
+        // T was out of the bin when it was emptied: the deletion's step
+        // held only the bin's older task in the bin's list, and stays.
         {"delete, rename, save, undo twice, empty, redo",
-         {DeleteT, RenameA, Save, Undo, Undo, Empty, Redo}, true, {L"A2", L"T", L"B"}},
+         {DeleteT, RenameA, Save, Undo, Undo, Empty, Redo}, true, {L"A", L"B"}},
+        {"delete, rename, save, undo twice, empty, redo twice",
+         {DeleteT, RenameA, Save, Undo, Undo, Empty, Redo, Redo}, false, {L"A2", L"B"}},
         {"rename, save, delete, undo, empty", {RenameA, Save, DeleteT, Undo, Empty}, false, {L"A2", L"T", L"B"}},
     };
     testsupport::TempDir dir;
@@ -321,5 +334,101 @@ TEST_F(VornDocRecyclerTest, EmptyingLeavesAFileModifiedWhoseSavedStateItCutOff)
         ASSERT_TRUE(testsupport::ReadTaskFile(path, written));
         EXPECT_EQ(TaskNames(written.GetRoot().get()), c.onDisk);
         EXPECT_EQ(TaskNames(plan), c.onDisk);
+    }
+}
+
+// The folder F held T, which the bin's emptying destroys: F's rename is no
+// step that holds T and stays undoable, before and after the deletion's step
+// went, and so does a deletion whose step holds only a task destroyed
+// earlier in the bin's own list. Undo and redo never bring T back, and the
+// file reads as saved exactly when memory holds what the disk does.
+TEST_F(VornDocRecyclerTest, EmptyingKeepsTheRenameOfAFolderThatHeldADestroyedTask)
+{
+    enum Step { RenameF, DeleteT, Save, Undo, Redo, Empty };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        size_t dropped;                   // the steps the emptying took
+        std::vector<std::wstring> names;  // in memory after the steps
+        bool modified;                    // after the steps
+        std::vector<std::wstring> onDisk; // after the close question (if any) is answered はい
+    };
+    const std::vector<std::wstring> renamedWithoutT{L"F2", L"U", L"B"};
+    const std::vector<std::wstring> oldWithoutT{L"F", L"U", L"B"};
+    const Case cases[] = {
+        {"rename, delete, empty, undo", {RenameF, DeleteT, Empty, Undo}, 1, oldWithoutT, true, oldWithoutT},
+        {"rename, delete, empty, undo, redo", {RenameF, DeleteT, Empty, Undo, Redo}, 1, renamedWithoutT, true,
+         renamedWithoutT},
+        {"rename, save, delete, empty, undo", {RenameF, Save, DeleteT, Empty, Undo}, 1, oldWithoutT, true, oldWithoutT},
+        {"delete, save, rename, empty, undo", {DeleteT, Save, RenameF, Empty, Undo}, 1, oldWithoutT, false,
+         oldWithoutT},
+        {"rename, delete, save, empty, undo", {RenameF, DeleteT, Save, Empty, Undo}, 1, oldWithoutT, true, oldWithoutT},
+        {"rename, delete, save, undo twice, empty, redo twice",
+         {RenameF, DeleteT, Save, Undo, Undo, Empty, Redo, Redo}, 0, renamedWithoutT, false, renamedWithoutT},
+    };
+    testsupport::TempDir dir;
+    const std::wstring path = dir.wfile("plan.xhc5");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            TaskPtr root = CTask::Create(nullptr, nullptr, TaskNodeKind::File);
+            root->type = L"file";
+            root->name = L"plan";
+            root->folder = true;
+            root->EnsureIdentity();
+            CTask* f = AddTask(root.get(), L"F", true);
+            AddTask(f, L"T");
+            AddTask(f, L"U");
+            AddTask(root.get(), L"B");
+            OpenFileInfo record;
+            record.RenewIds(true);
+            ASSERT_TRUE(testsupport::WriteTaskTree(path, root, record));
+        }
+        // A task deleted in an earlier run: the bin is never empty.
+        doc_ = std::make_unique<CVornDoc>();
+        doc_->Init();
+        AddTask(doc_->GetRecycler(), L"deleted long ago");
+        ASSERT_TRUE(doc_->SaveRecycler());
+        ASSERT_TRUE(doc_->OnOpenDocument(path));
+        CTask* plan = doc_->FindFileByPath(path);
+        ASSERT_NE(plan, nullptr);
+        CTask* f = plan->FindChildByName(L"F");
+        ASSERT_NE(f, nullptr);
+        CTask* t = f->FindChildByName(L"T");
+        ASSERT_NE(t, nullptr);
+        const TaskPtr tHeld = t;
+
+        for (Step step : c.steps) {
+            switch (step) {
+            case RenameF: Rename(f, L"F2"); break;
+            case DeleteT:
+                doc_->ClearSelection();
+                doc_->SelectTask(t);
+                ASSERT_TRUE(doc_->MoveSelectionToRecycler());
+                ASSERT_TRUE(doc_->CommitTaskChange());
+                break;
+            case Save: ASSERT_TRUE(doc_->SaveDocument(plan, L"")); break;
+            case Undo: doc_->Undo(); break;
+            case Redo: doc_->Redo(); break;
+            case Empty: {
+                size_t dropped = 99;
+                ASSERT_TRUE(doc_->EmptyRecycler(&dropped));
+                EXPECT_EQ(dropped, c.dropped);
+                break;
+            }
+            }
+        }
+        EXPECT_EQ(TaskNames(plan), c.names);
+        EXPECT_EQ(Modified(plan), c.modified);
+        // T is in the bin only when a redo put it back there; it is in no file.
+        EXPECT_TRUE(tHeld->parent == nullptr || tHeld->parent == doc_->GetRecycler());
+
+        host_.boxes.clear();
+        host_.answer = MsgAnswer::Yes;
+        EXPECT_TRUE(doc_->SaveModified(plan));
+        EXPECT_EQ(host_.boxes.size(), c.modified ? 1u : 0u);
+        CTaskFile written;
+        ASSERT_TRUE(testsupport::ReadTaskFile(path, written));
+        EXPECT_EQ(TaskNames(written.GetRoot().get()), c.onDisk);
     }
 }

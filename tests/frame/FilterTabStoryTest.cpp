@@ -47,6 +47,50 @@ protected:
             set.Insert(*filter, -1);
         return set.Save(shelltest::W(path));
     }
+    // The filter list driven as the user drives it: フィルタ (the frame's
+    // command), 読み込み, `file` chosen, then OK. The rows the list shows
+    // before OK go to `listed`; the boxes that come are noted in boxes_.
+    // False when the list did not come back after 読み込み.
+    bool ImportThroughTheList(const std::string& file, std::vector<std::string>& listed)
+    {
+        watchdog_.stop();
+        bool imported = false;
+        bool chosen = false;
+        bool closed = false;
+        QPointer<QFileDialog> accepting;
+        QTimer driver;
+        driver.setInterval(20);
+        QObject::connect(&driver, &QTimer::timeout, [&]() {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* chooser = qobject_cast<QFileDialog*>(modal)) {
+                chosen = frametest::AnswerFileChooser(chooser, QString::fromStdString(file), accepting) || chosen;
+            } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                boxes_.push_back(box->text().toStdString());
+                box->close();
+            } else if (auto* list = dynamic_cast<CDlgTaskFilterSet*>(modal)) {
+                if (!imported) {
+                    imported = true;
+                    QMetaObject::invokeMethod(list->ImportButton(), &QPushButton::click, Qt::QueuedConnection);
+                } else if (chosen && accepting.isNull() && !closed) {
+                    // The chooser is gone: its run has returned, and the list
+                    // took the file in before any event came.
+                    closed = true;
+                    for (int i = 0; i < list->List()->topLevelItemCount(); ++i)
+                        listed.push_back(list->List()->topLevelItem(i)->text(0).toStdString());
+                    QMetaObject::invokeMethod(list->OkButton(), &QPushButton::click, Qt::QueuedConnection);
+                }
+            }
+        });
+        driver.start();
+        if (!Trigger(33086))
+            return false;
+        for (int i = 0; i < 250 && !closed; ++i)
+            RunLoop(20);
+        RunLoop(100);
+        driver.stop();
+        watchdog_.start();
+        return closed;
+    }
     std::vector<std::string> TabTexts() const
     {
         std::vector<std::string> texts;
@@ -116,44 +160,8 @@ TEST_F(FilterTabStoryTest, ReadingAFilterFileInAddsNoSecondTabOfAName)
     const std::vector<std::string> before = TabTexts();
     ASSERT_NE(std::find(before.begin(), before.end(), "今週"), before.end());
 
-    // The list is driven as the user drives it: 読み込み, the file chosen,
-    // then OK.
-    watchdog_.stop();
-    bool imported = false;
-    bool chosen = false;
-    bool closed = false;
     std::vector<std::string> listed;
-    QPointer<QFileDialog> accepting;
-    QTimer driver;
-    driver.setInterval(20);
-    QObject::connect(&driver, &QTimer::timeout, [&]() {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (auto* chooser = qobject_cast<QFileDialog*>(modal)) {
-            chosen = frametest::AnswerFileChooser(chooser, QString::fromStdString(file), accepting) || chosen;
-        } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-            boxes_.push_back(box->text().toStdString());
-            box->close();
-        } else if (auto* list = dynamic_cast<CDlgTaskFilterSet*>(modal)) {
-            if (!imported) {
-                imported = true;
-                QMetaObject::invokeMethod(list->ImportButton(), &QPushButton::click, Qt::QueuedConnection);
-            } else if (chosen && accepting.isNull() && !closed) {
-                // The chooser is gone: its run has returned, and the list
-                // took the file in before any event came.
-                closed = true;
-                for (int i = 0; i < list->List()->topLevelItemCount(); ++i)
-                    listed.push_back(list->List()->topLevelItem(i)->text(0).toStdString());
-                QMetaObject::invokeMethod(list->OkButton(), &QPushButton::click, Qt::QueuedConnection);
-            }
-        }
-    });
-    driver.start();
-    ASSERT_TRUE(Trigger(33086));
-    for (int i = 0; i < 250 && !closed; ++i)
-        RunLoop(20);
-    RunLoop(100);
-    driver.stop();
-    ASSERT_TRUE(closed) << "the filter list did not come back after 読み込み";
+    ASSERT_TRUE(ImportThroughTheList(file, listed)) << "the filter list did not come back after 読み込み";
     EXPECT_EQ(boxes_, std::vector<std::string>{});
     EXPECT_EQ(listed, (std::vector<std::string>{"今週", "急ぎ", "急ぎ (2)", "会議"}));
 
@@ -161,4 +169,25 @@ TEST_F(FilterTabStoryTest, ReadingAFilterFileInAddsNoSecondTabOfAName)
     const std::vector<std::string> tabs = TabTexts();
     for (const char* name : {"今週", "急ぎ", "急ぎ (2)", "会議"})
         EXPECT_EQ(std::count(tabs.begin(), tabs.end(), name), 1) << name;
+}
+
+// 読み込み of a task file chosen by mistake: one box names the file and says
+// it is no filter file; the list and the tabs stay as they were.
+TEST_F(FilterTabStoryTest, ReadingInAFileOfAnotherKindSaysWhy)
+{
+    Install();
+    ASSERT_TRUE(WriteFilters(env_.Settings("filter.xml"), {NameFilter(L"今週", L"週")}));
+    TaskPtr plan = NewPlan();
+    MakeTask(plan.get(), L"週報");
+    plan_ = env_.tmp / "docs/plan.xhc5";
+    ASSERT_TRUE(WritePlan(plan_, plan));
+    ASSERT_NO_FATAL_FAILURE(Launch(plan_));
+    const std::vector<std::string> before = TabTexts();
+
+    std::vector<std::string> listed;
+    ASSERT_TRUE(ImportThroughTheList(plan_, listed)) << "the filter list did not come back after 読み込み";
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0], "フィルタ設定を読み込めません。\n(" + plan_ + ")\n\nフィルタ設定ファイル (拡張子 .vflt) ではありません。");
+    EXPECT_EQ(listed, std::vector<std::string>{"今週"});
+    EXPECT_EQ(TabTexts(), before);
 }

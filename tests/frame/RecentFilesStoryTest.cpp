@@ -89,3 +89,46 @@ TEST_F(RecentFilesStoryTest, FilesOpenedAgainAtTheStartKeepTheirPlaceOnTheList)
     EXPECT_EQ(written.GetString(L"Recent File List", L"File2", L""), shelltest::W(named));
     EXPECT_EQ(written.GetString(L"Recent File List", L"File3", L""), shelltest::W(march));
 }
+
+// A start without a file of its own, twice: the files the last session left
+// open come back, the first of them current, and the list keeps the order in
+// which the user used them (April last, March before it), at the start and
+// again at the next start. Going to March then moves it up.
+TEST_F(RecentFilesStoryTest, AStartWithoutAFileMovesNoneOfTheFilesItOpensAgain)
+{
+    Install();
+    ::mkdir((env_.tmp / "docs").c_str(), 0700);
+    const std::string march = Plan("march.xhc5", L"三月の作業");
+    const std::string april = Plan("april.xhc5", L"四月の作業");
+    env_.WriteCurrentSettings({{L"Restore", {L"Count", L"2"}},
+                               {L"Restore", {L"00", shelltest::W(march)}},
+                               {L"Restore", {L"01", shelltest::W(april)}}});
+    {
+        CProfile mru;
+        mru.SetString(L"Recent File List", L"File1", shelltest::W(april));
+        mru.SetString(L"Recent File List", L"File2", shelltest::W(march));
+        ASSERT_TRUE(mru.Save(shelltest::W(env_.Settings("mru.ini"))));
+    }
+    const std::vector<std::wstring> used{shelltest::W(april), shelltest::W(march)};
+    for (const char* start : {"the first start", "the start after it"}) {
+        SCOPED_TRACE(start);
+        ASSERT_NO_FATAL_FAILURE(Launch(""));
+        CTask* current = Doc()->current_file;
+        ASSERT_NE(current, nullptr);
+        EXPECT_EQ(Doc()->GetFileInfo(current).path, shelltest::W(march)) << "the first reopened file is current";
+        ASSERT_NE(Frame()->RecentFiles(), nullptr);
+        EXPECT_EQ(Frame()->RecentFiles()->Entries(), used);
+        const std::vector<std::string> menu = MenuEntries();
+        ASSERT_EQ(menu.size(), 2u);
+        EXPECT_NE(menu[0].find("april.xhc5"), std::string::npos) << menu[0];
+        Exit();
+        RecentFileList written;
+        ASSERT_TRUE(written.LoadFile(shelltest::W(env_.Settings("mru.ini"))));
+        EXPECT_EQ(written.Entries(), used);
+    }
+
+    ASSERT_NO_FATAL_FAILURE(Launch(""));
+    Click(Doc()->FindFileByPath(shelltest::W(april)));
+    Click(Doc()->FindFileByPath(shelltest::W(march)));
+    EXPECT_EQ(Frame()->RecentFiles()->Entries(), (std::vector<std::wstring>{shelltest::W(march), shelltest::W(april)}));
+}

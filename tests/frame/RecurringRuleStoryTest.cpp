@@ -1,8 +1,9 @@
-// A yearly rule on a day of February, made in the running program: the
+// A rule on a day its month lacks, made in the running program: the
 // folder's misc page adds a rule through the rule dialog. 29 February is
 // kept and said to come in leap years only; 30 and 31 February are stored as
-// 28 and said to come every year. The note under the day shows its two lines
-// whole.
+// 28, 31 April as 30 and 32 January as 31, each said to come every year; 32
+// of every month is stored as 31 and said not to come in months without a
+// 31st. The note under the day shows its two lines whole.
 #define VORN_INSTANCE_WORKER ""
 #include "tests/frame/PlanStorySupport.h"
 
@@ -66,7 +67,7 @@ bool ShowsWhole(const QLabel* label)
 
 } // namespace
 
-TEST_F(RecurringRuleStoryTest, AFebruaryDayIsStoredAsItsNoteSays)
+TEST_F(RecurringRuleStoryTest, ADayTheMonthLacksIsStoredAsItsNoteSays)
 {
     TaskPtr plan = NewPlan();
     CTask* folder = MakeTask(plan.get(), L"年次", true);
@@ -75,13 +76,17 @@ TEST_F(RecurringRuleStoryTest, AFebruaryDayIsStoredAsItsNoteSays)
 
     struct Case {
         const char* name;
+        int month; // the month list's row
         int typed;
         const char* note;
-        int32_t stored;
+        int32_t w, stored;
     } cases[] = {
-        {"2月29日", 29, "2月29日のタスクは、うるう年にだけ作成されます。\n平年の2月には作成されません。", 29},
-        {"2月30日", 30, "2月30日は、2月28日として保存されます。\nタスクは毎年2月28日に作成されます。", 28},
-        {"2月31日", 31, "2月31日は、2月28日として保存されます。\nタスクは毎年2月28日に作成されます。", 28},
+        {"2月29日", 3, 29, "2月29日のタスクは、うるう年にだけ作成されます。\n平年の2月には作成されません。", 2, 29},
+        {"2月30日", 3, 30, "2月30日は、2月28日として保存されます。\nタスクは毎年2月28日に作成されます。", 2, 28},
+        {"2月31日", 3, 31, "2月31日は、2月28日として保存されます。\nタスクは毎年2月28日に作成されます。", 2, 28},
+        {"4月31日", 5, 31, "4月31日は、4月30日として保存されます。\nタスクは毎年4月30日に作成されます。", 4, 30},
+        {"1月32日", 2, 32, "1月32日は、1月31日として保存されます。\nタスクは毎年1月31日に作成されます。", 1, 31},
+        {"毎月32日", 1, 32, "毎月32日は、毎月31日として保存されます。\n31日のない月には作成されません。", 0, 31},
     };
     size_t rules = 0;
     for (const Case& c : cases) {
@@ -100,7 +105,7 @@ TEST_F(RecurringRuleStoryTest, AFebruaryDayIsStoredAsItsNoteSays)
                 return int(QDialog::Rejected);
             rule->show();
             QTest::mouseClick(rule->KindButton(0), Qt::LeftButton);
-            rule->MonthList()->setCurrentIndex(3); // "2月"
+            rule->MonthList()->setCurrentIndex(c.month);
             QSpinBox* day = rule->DayEdit();
             day->setFocus();
             day->selectAll();
@@ -127,7 +132,7 @@ TEST_F(RecurringRuleStoryTest, AFebruaryDayIsStoredAsItsNoteSays)
         ReservationRule rule;
         ASSERT_TRUE(stored->GetReservationRule(static_cast<int>(rules) - 1, rule));
         EXPECT_EQ(rule.dm, 0);
-        EXPECT_EQ(rule.w, 2);
+        EXPECT_EQ(rule.w, c.w);
         EXPECT_EQ(rule.n, c.stored);
     }
 }

@@ -109,7 +109,7 @@ TEST_F(RecyclerEmptyingStoryTest, EmptyingAsksFirstAndKeepsTheUndoOfWhatItDidNot
 
     const std::vector<Box> boxes = RunAnswering(kEmptyRecycler, {Qt::Key_Y, Qt::Key_Return});
     ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[1].text, L"ごみ箱を空にしました。");
+    EXPECT_EQ(boxes[1].text, L"ごみ箱を空にしました。\n\nごみ箱にあったタスクに関わる操作は、元に戻す・やり直しができなくなりました。");
     EXPECT_TRUE(bin->children.empty());
 
     // The priority's step named no task of the bin: it is still undone.
@@ -164,6 +164,51 @@ TEST_F(RecyclerEmptyingStoryTest, UndoAfterEmptyingKeepsTheUnsavedDeletion)
     CTaskFile written;
     ASSERT_TRUE(testsupport::ReadTaskFile(WidePath(plan_), written));
     EXPECT_EQ(testsupport::TaskNames(written.GetRoot().get()), (std::vector<std::wstring>{L"名前", L"残す"}));
+}
+
+// A folder renamed with F2, a task of it deleted, the bin emptied: the box
+// says the steps of what the bin held went. Ctrl+Z then renames the folder
+// back, and Ctrl+Y renames it again; the deleted task never comes back.
+TEST_F(RecyclerEmptyingStoryTest, TheRenameOfTheFolderThatHeldADestroyedTaskStaysUndoable)
+{
+    TaskPtr plan = NewPlan();
+    CTask* folder = MakeTask(plan.get(), L"書類", true);
+    MakeTask(folder, L"古い案");
+    MakeTask(folder, L"新しい案");
+    StartOn(plan);
+
+    Click(Find(L"書類"));
+    QTest::keyClick(List(), Qt::Key_F2);
+    RunLoop(50);
+    auto* line = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(line, nullptr);
+    line->setText(QStringLiteral("書類（改）"));
+    QTest::keyClick(line, Qt::Key_Return);
+    RunLoop(50);
+    ASSERT_NE(Find(L"書類（改）"), nullptr);
+    Click(Find(L"古い案"));
+    QTest::keyClick(List(), Qt::Key_Delete);
+    RunLoop(50);
+    ASSERT_EQ(Find(L"古い案"), nullptr);
+
+    const std::vector<Box> emptied = RunAnswering(kEmptyRecycler, {Qt::Key_Y, Qt::Key_Return});
+    ASSERT_EQ(emptied.size(), 2u);
+    EXPECT_EQ(emptied[1].text,
+              L"ごみ箱を空にしました。\n\nごみ箱にあったタスクに関わる操作は、元に戻す・やり直しができなくなりました。");
+    ASSERT_TRUE(Doc()->GetRecycler()->children.empty());
+
+    List()->setFocus();
+    QTest::keyClick(List(), Qt::Key_Z, Qt::ControlModifier);
+    RunLoop(50);
+    EXPECT_NE(Find(L"書類"), nullptr) << "Ctrl+Z does not undo the folder's rename";
+    EXPECT_EQ(Find(L"古い案"), nullptr);
+    ASSERT_NE(Find(L"新しい案"), nullptr);
+    EXPECT_EQ(Find(L"新しい案")->parent, Find(L"書類"));
+    QTest::keyClick(List(), Qt::Key_Y, Qt::ControlModifier);
+    RunLoop(50);
+    EXPECT_NE(Find(L"書類（改）"), nullptr) << "Ctrl+Y does not redo the folder's rename";
+    EXPECT_EQ(Find(L"古い案"), nullptr);
+    EXPECT_TRUE(Doc()->GetRecycler()->children.empty());
 }
 
 // The bin emptied while a task of the plan is selected: the plan stays

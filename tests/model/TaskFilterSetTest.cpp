@@ -276,7 +276,7 @@ TEST_F(FilterSetTest, ImportAddsNoSecondFilterOfAName)
     }
     CTaskFilterSet set;
     ASSERT_TRUE(set.Load(own));
-    ASSERT_TRUE(set.Import(file));
+    ASSERT_EQ(set.Import(file), FilterImport::Imported);
     EXPECT_EQ(Names(set), L"a,b,b (2),b (3),c");
     EXPECT_EQ(set.GetPath(), own);
     const auto* text = dynamic_cast<const CTaskFilterConditionText*>(set.Get(2)->GetRoot()->children[0].get());
@@ -284,10 +284,39 @@ TEST_F(FilterSetTest, ImportAddsNoSecondFilterOfAName)
     EXPECT_EQ(text->text, L"other");
     EXPECT_TRUE(set.Get(3)->remove_empty);
     // The same file again adds nothing; a missing one neither.
-    ASSERT_TRUE(set.Import(file));
+    ASSERT_EQ(set.Import(file), FilterImport::Imported);
     EXPECT_EQ(Names(set), L"a,b,b (2),b (3),c");
-    EXPECT_FALSE(set.Import((dir_.path() / "missing.vflt").wstring()));
+    EXPECT_EQ(set.Import((dir_.path() / "missing.vflt").wstring()), FilterImport::Unreadable);
     EXPECT_EQ(set.GetCount(), 5);
+}
+
+// A file that is no filter file adds nothing and says what it is: no
+// well-formed XML (a text, a damaged export, an empty file), or XML of
+// another kind (a task file, a calendar).
+TEST_F(FilterSetTest, ImportTellsAFileOfAnotherKindFromADamagedOne)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+        FilterImport result;
+    };
+    const Case cases[] = {
+        {"a text", "shopping list: milk, bread\n", FilterImport::Malformed},
+        {"an empty file", "", FilterImport::Malformed},
+        {"a damaged export", std::string("\xFF\xFE<\0f\0i\0l\0", 10), FilterImport::Malformed},
+        {"a task file", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><file><task name=\"a\"/></file>",
+         FilterImport::NotFilterFile},
+        {"an empty filter file", "<filterset/>", FilterImport::Imported},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path file = dir_.path() / "in.vflt";
+        WriteBytes(file, c.bytes);
+        CTaskFilterSet set;
+        set.Insert(*CTaskFilter::Create(), -1);
+        EXPECT_EQ(set.Import(file.wstring()), c.result);
+        EXPECT_EQ(set.GetCount(), 1);
+    }
 }
 
 TEST_F(FilterSetTest, DefaultFileLivesInTheSettingsFolder)

@@ -1,13 +1,18 @@
 // The printed calendar header stays readable with the distribution's print
 // options (62 days a page): every day number and weekday keeps to its own
 // day column and header line, the names keep to their rows, and a page sent
-// to a file from the print preview carries no preview outline.
+// to a file from the print preview carries no preview outline. The printed
+// file reads back the characters printed (no Kangxi radical for "月"), and
+// the header's holidays are printed in the screen header's colours.
 #include "view/VornView.h"
 
 #include "tests/view/PrintTestSupport.h"
 #include "view/AppPrinter.h"
+#include "view/ChartCellRender.h"
 #include "view/ChartPrinter.h"
+#include "view/ColorScheme.h"
 
+#include <QColor>
 #include <QFile>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
@@ -15,6 +20,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -29,8 +35,10 @@ struct Word {
     QString text;
 };
 
-// The words of one page with their boxes (pdftotext -bbox), in NFKC.
-std::vector<Word> PdfWords(const std::string& pdf, int page)
+// The words of one page with their boxes (pdftotext -bbox, in points from
+// the page's top left), in NFKC unless `raw` asks for the characters the
+// file names.
+std::vector<Word> PdfWords(const std::string& pdf, int page, bool raw = false)
 {
     const std::string p = std::to_string(page);
     const QString html = QString::fromStdString(
@@ -41,7 +49,8 @@ std::vector<Word> PdfWords(const std::string& pdf, int page)
     for (auto it = word.globalMatch(html); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
         words.push_back({m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(),
-                         m.captured(4).toDouble(), m.captured(5).normalized(QString::NormalizationForm_KC)});
+                         m.captured(4).toDouble(),
+                         raw ? m.captured(5) : m.captured(5).normalized(QString::NormalizationForm_KC)});
     }
     return words;
 }
@@ -212,4 +221,112 @@ TEST_F(PrintHeaderPdfTest, PrintingFromThePreviewLeavesOutThePreviewsOutline)
             if (x >= 0 && x < image.width() && qGray(image.pixel(x, y)) < 245)
                 ++grey;
     EXPECT_EQ(grey, 0);
+}
+
+// The kanji of the header and of the names read back from the file as they
+// were printed: the weekdays of May and June 2024 in order, a name with
+// "月" and "日", and no character of the radicals' blocks anywhere (the CJK
+// fonts draw "⽉" U+2F49 and "月" with one glyph).
+TEST_F(PrintHeaderPdfTest, ThePrintedKanjiReadBackAsPrinted)
+{
+    if (!HavePoppler())
+        GTEST_SKIP() << "poppler-utils not installed";
+    AddPlanned(folder_, L"月次の日程確認", Day(2024, 5, 7), Day(2024, 5, 9));
+    SelectAndShow(folder_);
+    doc_->ResetTaskCache();
+    view_->UpdateList();
+    app_.GetPageOptions() = PageOptions{1800, 1440, 1800, 1440, 2};
+    ASSERT_TRUE(view_->RunPrint());
+    const std::vector<Word> words = PdfWords(print_host_.pdf_path, 1, true);
+    ASSERT_FALSE(words.empty());
+
+    QString all;
+    for (const Word& w : words)
+        all += w.text;
+    for (QChar c : all)
+        EXPECT_FALSE((c.unicode() >= 0x2E80 && c.unicode() <= 0x2FDF))
+            << "a radical U+" << std::hex << unsigned(c.unicode()) << " in the printed text";
+
+    std::vector<Word> weekdays;
+    bool named = false;
+    for (const Word& w : words) {
+        if (IsWeekday(w.text))
+            weekdays.push_back(w);
+        named = named || w.text == QStringLiteral("月次の日程確認");
+    }
+    EXPECT_TRUE(named) << "the name does not read back";
+    std::sort(weekdays.begin(), weekdays.end(), [](const Word& a, const Word& b) { return a.x0 < b.x0; });
+    QString read;
+    for (const Word& w : weekdays)
+        read += w.text;
+    // 2024/05/01 was a Wednesday; the page shows 61 days.
+    const QString week = QStringLiteral("日月火水木金土");
+    QString expected;
+    for (int i = 0; i < 61; ++i)
+        expected += week[(3 + i) % 7];
+    EXPECT_EQ(read.toStdString(), expected.toStdString());
+}
+
+// The day numbers and weekdays of the header take the colours the header on
+// screen gives them: Saturdays and Sundays (holidays of the calendar) its
+// holiday colour, the working days its working-day colour, sampled from the
+// rendered page where each weekday is printed.
+TEST_F(PrintHeaderPdfTest, HolidaysOfTheHeaderArePrintedInTheScreensColour)
+{
+    if (!HavePoppler())
+        GTEST_SKIP() << "poppler-utils not installed";
+    // The distribution's calendar: Saturdays and Sundays are holidays.
+    CCalendar* calendar = doc_->GetCalendar(folder_->children.front().get(), false);
+    ASSERT_NE(calendar, nullptr);
+    ASSERT_TRUE(calendar->LoadFile(
+        WidePath(std::string(std::getenv("VORN_TEST_SOURCE_DIR")) + "/resources/distribution/calendar.ini")));
+    app_.GetPageOptions() = PageOptions{1800, 1440, 1800, 1440, 2};
+    ASSERT_TRUE(view_->RunPrint());
+    const std::vector<Word> words = PdfWords(print_host_.pdf_path, 1, true);
+    const int dpi = 200;
+    const QImage image = PdfPageImage(print_host_.pdf_path, 1, dpi, out_.path());
+    ASSERT_FALSE(image.isNull());
+    const QColor holiday = ToQColor(GetColorScheme().GetRawColor(kColorHdrHoliday));
+    const QColor working = ToQColor(GetColorScheme().GetRawColor(kColorHdrNormal));
+    ASSERT_NE(holiday, working);
+
+    // The inked pixel of a word's box (less a fifth at each edge, where the
+    // grid may pass) farthest from the paper's white.
+    const auto ink = [&](const Word& w) {
+        QColor darkest = Qt::white;
+        const double scale = dpi / 72.0;
+        const double dx = (w.x1 - w.x0) / 5;
+        const double dy = (w.y1 - w.y0) / 5;
+        for (int y = int((w.y0 + dy) * scale); y <= int((w.y1 - dy) * scale) && y < image.height(); ++y)
+            for (int x = int((w.x0 + dx) * scale); x <= int((w.x1 - dx) * scale) && x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (c.red() + c.green() + c.blue() < darkest.red() + darkest.green() + darkest.blue())
+                    darkest = c;
+            }
+        return darkest;
+    };
+    const auto near = [](const QColor& a, const QColor& b) {
+        return std::abs(a.red() - b.red()) <= 40 && std::abs(a.green() - b.green()) <= 40 &&
+               std::abs(a.blue() - b.blue()) <= 40;
+    };
+    std::vector<Word> weekdays;
+    for (const Word& w : words)
+        if (IsWeekday(w.text) && w.text.size() == 1)
+            weekdays.push_back(w);
+    ASSERT_EQ(weekdays.size(), 61u);
+    std::sort(weekdays.begin(), weekdays.end(), [](const Word& a, const Word& b) { return a.x0 < b.x0; });
+    int weekends = 0;
+    for (size_t i = 0; i < weekdays.size(); ++i) {
+        const Word& w = weekdays[i];
+        const bool off = calendar->GetDayInfo(Day(2024, 5, 1) + static_cast<double>(i)).holiday;
+        const bool weekend = w.text == QStringLiteral("土") || w.text == QStringLiteral("日");
+        EXPECT_TRUE(off || !weekend) << "the calendar works on a " << w.text.toStdString();
+        weekends += weekend ? 1 : 0;
+        const QColor seen = ink(w);
+        const QColor wanted = off ? holiday : working;
+        EXPECT_TRUE(near(seen, wanted)) << w.text.toStdString() << " of day " << i + 1 << " printed in "
+                                        << seen.name().toStdString() << ", the screen shows "
+                                        << wanted.name().toStdString();
+    }
+    EXPECT_EQ(weekends, 18);
 }

@@ -399,12 +399,46 @@ TEST_F(VornViewCommandsTest, EmptyingTheBinAsksFirstDropsItsTasksAndTellsTheUser
     EXPECT_TRUE(doc_->undo_list.empty());
     EXPECT_TRUE(doc_->redo_list.empty());
     ASSERT_EQ(host_.boxes.size(), 2u);
-    EXPECT_EQ(host_.boxes[1].text, L"ごみ箱を空にしました。");
+    EXPECT_EQ(host_.boxes[1].text, L"ごみ箱を空にしました。\n\nごみ箱にあったタスクに関わる操作は、元に戻す・やり直しができなくなりました。");
     EXPECT_EQ(host_.boxes[1].caption, L"ごみ箱 - Vorn.5 Professional");
     EXPECT_FALSE(std::filesystem::exists(attachments));
     // The rows no longer name the tasks that went.
     for (const TaskRow& row : view_->Rows().rows)
         EXPECT_NE(row.task->parent, nullptr);
+}
+
+// The box that the bin is empty says when steps of the history went with
+// its tasks: a deletion undoable until then went; a task the bin held from
+// an earlier run had no step to lose.
+TEST_F(VornViewCommandsTest, TheEmptiedBinSaysWhenUndoStepsWentWithIt)
+{
+    struct Case {
+        const char* name;
+        bool deletedNow;
+        const wchar_t* told;
+    };
+    const Case cases[] = {
+        {"deleted now", true,
+         L"ごみ箱を空にしました。\n\nごみ箱にあったタスクに関わる操作は、元に戻す・やり直しができなくなりました。"},
+        {"deleted in an earlier run", false, L"ごみ箱を空にしました。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.deletedNow) {
+            Select({a_});
+            ASSERT_TRUE(Trigger(kDelete));
+        } else {
+            AddTask(bin_, L"from an earlier run");
+        }
+        const size_t steps = doc_->undo_list.size();
+        host_.boxes.clear();
+        host_.answer = MsgAnswer::Yes;
+        ASSERT_TRUE(Trigger(kEmptyRecycler));
+        EXPECT_TRUE(bin_->children.empty());
+        EXPECT_EQ(doc_->undo_list.size(), c.deletedNow ? steps - 1 : steps);
+        ASSERT_EQ(host_.boxes.size(), 2u);
+        EXPECT_EQ(host_.boxes[1].text, c.told);
+    }
 }
 
 TEST_F(VornViewCommandsTest, EmptyingTheBinLeavesAnAttachmentFolderOutsideTheTemporaryFolder)
@@ -425,7 +459,7 @@ TEST_F(VornViewCommandsTest, EmptyingTheBinLeavesAnAttachmentFolderOutsideTheTem
     // Only the question and the box that the bin is empty: no attempt at the
     // link's target.
     ASSERT_EQ(host_.boxes.size(), 2u);
-    EXPECT_EQ(host_.boxes[1].text, L"ごみ箱を空にしました。");
+    EXPECT_EQ(host_.boxes[1].text, L"ごみ箱を空にしました。\n\nごみ箱にあったタスクに関わる操作は、元に戻す・やり直しができなくなりました。");
 }
 
 TEST_F(VornViewCommandsTest, MaskingTestDataMasksTheTextsAndCutsTheFileOffItsServer)
