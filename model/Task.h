@@ -345,6 +345,12 @@ public:
     // taken as kept, and the sums made for every folder, this one's too, are
     // handed to it.
     FolderProgress SumFolderProgress(FolderProgressMemo* memo = nullptr) const;
+    // Adds to `sums` what SumFolderProgress adds for the children from
+    // index `first` on, `count` of them at most (fewer at the end of the
+    // children), and hands the memo no sums of this folder: a folder summed
+    // a share at a time. The number of children added.
+    size_t AddChildrenProgress(FolderProgress& sums, size_t first, size_t count,
+                               FolderProgressMemo* memo = nullptr) const;
     // The day on the plan at which the measured progress is due (the chart's
     // progress line); out starts as today.
     bool GetProgressDate(DateValue& out) const;

@@ -92,8 +92,8 @@ FolderProgress SumFolder(const CTask& folder, CCalendar* inForce, FolderProgress
 // folder's calendar in force is `inForce`. A child folder's sums are made
 // on their own and added whole, so that a folder's sums are the same
 // whether they were made for it or for a folder above it (and a memo may
-// stand in for them); the sums are exact, so that the grouping changes no
-// figure.
+// stand in for them); the sums are exact, so that the same holds for a
+// folder summed a share at a time.
 void AddChildren(const CTask& folder, CCalendar* inForce, size_t first, size_t last, FolderProgressMemo* memo,
                  FolderProgress& sums)
 {
@@ -143,6 +143,16 @@ FolderProgress SumFolder(const CTask& folder, CCalendar* inForce, FolderProgress
 FolderProgress CTask::SumFolderProgress(FolderProgressMemo* memo) const
 {
     return SumFolder(*this, GetCalendarInForce(), memo);
+}
+
+size_t CTask::AddChildrenProgress(FolderProgress& sums, size_t first, size_t count, FolderProgressMemo* memo) const
+{
+    const size_t size = children.size();
+    if (first >= size)
+        return 0;
+    const size_t last = count < size - first ? first + count : size;
+    AddChildren(*this, GetCalendarInForce(), first, last, memo, sums);
+    return last - first;
 }
 
 bool CTask::GetFolderProgress(double& avgActualPct, double& avgExpectedPct, double& valueSum, double& expectedSum,
