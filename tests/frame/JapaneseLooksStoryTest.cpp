@@ -1,5 +1,7 @@
 // What the running program shows reads whole: a message box is wide enough
-// for its caption (the window manager draws it beside the window's buttons).
+// for its caption (the window manager draws it beside the window's buttons),
+// and the file chooser's list of details shows each type whole and a
+// folder's as "フォルダ".
 #define VORN_INSTANCE_WORKER ""
 #include "tests/frame/PlanStorySupport.h"
 
@@ -100,4 +102,68 @@ TEST_F(JapaneseLooksStoryTest, TheBoxAfterEmptyingTheBinIsWideEnoughForItsCaptio
         EXPECT_GE(box.width, metrics.horizontalAdvance(box.caption) + 4 * metrics.height());
         EXPECT_GE(box.width, CaptionWidth(box.caption));
     }
+}
+
+TEST_F(JapaneseLooksStoryTest, TheFileChooserShowsEachTypeWholeAndAFoldersInJapanese)
+{
+    ASSERT_TRUE(InstallQtTranslations()) << "Qt's Japanese catalogue is not installed in "
+                                         << QtTranslationsFolder().toStdString();
+    TaskPtr plan = NewPlan();
+    MakeTask(plan.get(), L"見積書");
+    StartOn(plan);
+    // Beside the plan, a folder.
+    const std::filesystem::path folder = std::filesystem::path(plan_).parent_path();
+    std::filesystem::create_directories(folder / "資料");
+
+    struct Row {
+        QString name;
+        QString type;
+        int needed = 0;
+    };
+    std::vector<Row> rows;
+    int typeWidth = 0;
+    bool shown = false;
+    frame::SetDialogRunner([&](QDialog& dialog) {
+        auto* chooser = qobject_cast<QFileDialog*>(&dialog);
+        if (chooser == nullptr)
+            return int(QDialog::Rejected);
+        chooser->setOption(QFileDialog::DontUseNativeDialog);
+        chooser->setViewMode(QFileDialog::Detail);
+        chooser->resize(800, 500);
+        chooser->show();
+        shown = true;
+        auto* tree = chooser->findChild<QTreeView*>(QStringLiteral("treeView"));
+        auto* model = tree != nullptr ? qobject_cast<QFileSystemModel*>(tree->model()) : nullptr;
+        if (model == nullptr)
+            return int(QDialog::Rejected);
+        // The folder's entries come in from Qt's reader thread.
+        for (int i = 0; i < 250 && model->rowCount(tree->rootIndex()) < 2; ++i)
+            RunLoop(20);
+        RunLoop(100);
+        const QStyle* style = tree->style();
+        const int margins = 2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree) + 1);
+        for (int row = 0; row < model->rowCount(tree->rootIndex()); ++row) {
+            const QModelIndex name = model->index(row, 0, tree->rootIndex());
+            const QString type = model->data(model->index(row, 2, tree->rootIndex())).toString();
+            rows.push_back({name.data().toString(), type, tree->fontMetrics().horizontalAdvance(type) + margins});
+        }
+        typeWidth = tree->header()->sectionSize(2);
+        chooser->hide();
+        return int(QDialog::Rejected);
+    });
+    ASSERT_TRUE(Trigger(frame::kIdFileOpen));
+    frame::SetDialogRunner(nullptr);
+    ASSERT_TRUE(shown) << "no chooser opened";
+    ASSERT_GE(rows.size(), 2u);
+    bool sawFolder = false;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name.toStdString() + ": " + row.type.toStdString());
+        EXPECT_FALSE(row.type.isEmpty());
+        EXPECT_LE(row.needed, typeWidth) << "the type column cuts the type";
+        if (row.name == QStringLiteral("資料")) {
+            sawFolder = true;
+            EXPECT_EQ(row.type, QStringLiteral("フォルダ"));
+        }
+    }
+    EXPECT_TRUE(sawFolder);
 }
