@@ -1,7 +1,8 @@
 // What the running program shows reads whole: a message box is wide enough
 // for its caption (the window manager draws it beside the window's buttons),
-// and the file chooser's list of details shows each type whole and a
-// folder's as "フォルダ".
+// the file chooser's list of details shows each type whole and a folder's
+// as "フォルダ", and on the task page the radio button 緊急 keeps the
+// layout's spacing from its label 優先度.
 #define VORN_INSTANCE_WORKER ""
 #include "tests/frame/PlanStorySupport.h"
 
@@ -166,4 +167,25 @@ TEST_F(JapaneseLooksStoryTest, TheFileChooserShowsEachTypeWholeAndAFoldersInJapa
         }
     }
     EXPECT_TRUE(sawFolder);
+}
+
+TEST_F(JapaneseLooksStoryTest, TheUrgentRadioButtonKeepsItsDistanceFromThePriorityLabel)
+{
+    TaskPtr plan = NewPlan();
+    MakeTask(plan.get(), L"見積書");
+    StartOn(plan);
+    Click(Find(L"見積書"));
+    auto* label = PaneChild<QLabel>(QStringLiteral("label1019"));
+    auto* urgent = PaneChild<QRadioButton>(QStringLiteral("radio1020"));
+    ASSERT_NE(label, nullptr) << "no task page on show";
+    ASSERT_NE(urgent, nullptr);
+    ASSERT_EQ(urgent->text(), QStringLiteral("緊急"));
+    ASSERT_EQ(label->parentWidget(), urgent->parentWidget());
+    // From the end of the label's text to the radio button's circle: the
+    // page layout's spacing at least.
+    const int textEnd = label->geometry().left() + label->contentsMargins().left() +
+                        label->fontMetrics().horizontalAdvance(label->text());
+    const QLayout* page = label->parentWidget()->layout();
+    ASSERT_NE(page, nullptr);
+    EXPECT_GE(urgent->geometry().left() - textEnd, page->spacing());
 }
