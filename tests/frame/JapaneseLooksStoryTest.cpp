@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QLabel>
@@ -22,6 +23,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QRadioButton>
+#include <QSettings>
 #include <QStyle>
 #include <QTimer>
 #include <QTreeView>
@@ -116,6 +118,9 @@ TEST_F(JapaneseLooksStoryTest, TheFileChooserShowsEachTypeWholeAndAFoldersInJapa
     const std::filesystem::path folder = std::filesystem::path(plan_).parent_path();
     std::filesystem::create_directories(folder / "資料");
 
+    // Qt keeps the chooser's columns in its own settings file: the test's.
+    const QString qtSettings = QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("x")).fileName();
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(env_.tmp / "qt"));
     struct Row {
         QString name;
         QString type;
@@ -123,6 +128,8 @@ TEST_F(JapaneseLooksStoryTest, TheFileChooserShowsEachTypeWholeAndAFoldersInJapa
     };
     std::vector<Row> rows;
     int typeWidth = 0;
+    int columnsEnd = 0;
+    int viewWidth = 0;
     bool shown = false;
     frame::SetDialogRunner([&](QDialog& dialog) {
         auto* chooser = qobject_cast<QFileDialog*>(&dialog);
@@ -130,7 +137,6 @@ TEST_F(JapaneseLooksStoryTest, TheFileChooserShowsEachTypeWholeAndAFoldersInJapa
             return int(QDialog::Rejected);
         chooser->setOption(QFileDialog::DontUseNativeDialog);
         chooser->setViewMode(QFileDialog::Detail);
-        chooser->resize(800, 500);
         chooser->show();
         shown = true;
         auto* tree = chooser->findChild<QTreeView*>(QStringLiteral("treeView"));
@@ -149,12 +155,19 @@ TEST_F(JapaneseLooksStoryTest, TheFileChooserShowsEachTypeWholeAndAFoldersInJapa
             rows.push_back({name.data().toString(), type, tree->fontMetrics().horizontalAdvance(type) + margins});
         }
         typeWidth = tree->header()->sectionSize(2);
+        const int last = tree->header()->count() - 1;
+        columnsEnd = tree->header()->sectionPosition(last) + tree->header()->sectionSize(last);
+        viewWidth = tree->viewport()->width();
         chooser->hide();
         return int(QDialog::Rejected);
     });
-    ASSERT_TRUE(Trigger(frame::kIdFileOpen));
+    const bool ran = Trigger(frame::kIdFileOpen);
     frame::SetDialogRunner(nullptr);
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QFileInfo(qtSettings).absolutePath());
+    ASSERT_TRUE(ran);
     ASSERT_TRUE(shown) << "no chooser opened";
+    // The columns after the types (the dates) stay in view.
+    EXPECT_LE(columnsEnd, viewWidth);
     ASSERT_GE(rows.size(), 2u);
     bool sawFolder = false;
     for (const Row& row : rows) {
