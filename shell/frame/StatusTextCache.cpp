@@ -22,9 +22,8 @@ void StatusTextCache::Follow(const CVornDoc& doc)
         // joined): a folder keeps its sums unless one of them is the folder,
         // lies under it (its sums) or above it (its tasks, the calendar in
         // force). The named tasks are held by the document; the kept
-        // folders are only compared.
-        // A folder summed in part may have changed anywhere (its tasks, a
-        // calendar above it): it starts again.
+        // folders are only compared. A folder summed in part is not known to
+        // lie outside them (nothing is kept above it): it starts again.
         if (!known.open_only)
             part_ = Part();
         if (!known.open_only && !kept_.empty()) {
