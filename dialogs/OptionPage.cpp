@@ -6,7 +6,6 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QKeyEvent>
 
 COptionPage::COptionPage(int dialogId, OptionsHost& host, QWidget* parent)
     : QWidget(parent), dialog_id_(dialogId), host_(host)
@@ -27,17 +26,6 @@ void COptionPage::Close()
         return;
     closed_ = true;
     SaveToProfile(Live());
-}
-
-void COptionPage::keyPressEvent(QKeyEvent* event)
-{
-    // An edit that leaves Enter unused passes it up; here it ends, so that
-    // it never presses the dialog's OK.
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        event->accept();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 bool COptionPage::IsOn(const QAbstractButton* button)

@@ -55,8 +55,6 @@ protected:
     // (null: none).
     static app::logfile* TraceLog();
 
-    void keyPressEvent(QKeyEvent* event) override;
-
     // Small helpers for the page layouts.
     static bool IsOn(const QAbstractButton* button);
     // A drop-down list of fixed items.

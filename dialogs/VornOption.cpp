@@ -105,15 +105,16 @@ CVornOption::CVornOption(OptionsHost& host, QWidget* parent)
     file_button_ = new QPushButton(QStringLiteral("設定ﾌｧｲﾙ 保存・読込"), this);
     file_button_->setCheckable(true);
     file_button_->setFlat(true);
-    file_button_->setAutoDefault(false);
     help_button_ = new QPushButton(QStringLiteral("ヘルプ"), this);
-    help_button_->setAutoDefault(false);
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     auto* cancel = new QPushButton(QStringLiteral("キャンセル"), this);
-    // Enter in a page's edit never closes the dialog: no button is pressed
-    // by Enter unless it has the focus.
-    ok->setAutoDefault(false);
-    cancel->setAutoDefault(false);
+    // OK is the default button: Enter presses it wherever the focus is,
+    // except in an edit of several lines or a list that takes Enter itself,
+    // and on another button with the focus, which Enter presses instead.
+    ok->setObjectName(QStringLiteral("ok"));
+    ok->setDefault(true);
+    for (QPushButton* button : {cancel, help_button_, file_button_})
+        button->setAutoDefault(true);
     buttons->addWidget(file_button_);
     buttons->addStretch(1);
     buttons->addWidget(ok);

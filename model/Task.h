@@ -6,6 +6,7 @@
 #include "foundation/base/Guid.h"
 #include "model/Calendar.h"
 #include "model/LazyMembers.h"
+#include "model/ProgressSum.h"
 #include "model/TaskRecords.h"
 #include "model/UserNameList.h"
 
@@ -69,14 +70,27 @@ using TaskPtr = simple_refcnt_ptr<CTask>;
 static_assert(sizeof(TaskPtr) == sizeof(void*), "a task handle is one pointer");
 
 // The progress figures of the tasks below a folder, summed (folders are only
-// descended): what CTask::GetFolderProgress averages.
+// descended): what CTask::GetFolderProgress averages. The sums are exact
+// (ProgressSum): the same however the tasks are grouped.
 struct FolderProgress {
-    double actual = 0.0;         // the tasks' actual percentages
-    double expected = 0.0;       // their expected percentages
-    double value = 0.0;          // their values
-    double expected_value = 0.0; // their expected values
+    ProgressSum actual;         // the tasks' actual percentages
+    ProgressSum expected;       // their expected percentages
+    ProgressSum value;          // their values
+    ProgressSum expected_value; // their expected values
     int32_t tasks = 0;
     int32_t open = 0;
+
+    FolderProgress& operator+=(const FolderProgress& other)
+    {
+        actual += other.actual;
+        expected += other.expected;
+        value += other.value;
+        expected_value += other.expected_value;
+        tasks += other.tasks;
+        open += other.open;
+        return *this;
+    }
+    friend bool operator==(const FolderProgress& a, const FolderProgress& b) = default;
 };
 
 // Where the sums of folders are kept between calls of
@@ -332,6 +346,12 @@ public:
     // taken as kept, and the sums made for every folder, this one's too, are
     // handed to it.
     FolderProgress SumFolderProgress(FolderProgressMemo* memo = nullptr) const;
+    // Adds to `sums` what SumFolderProgress adds for the children from
+    // index `first` on, `count` of them at most (fewer at the end of the
+    // children), and hands the memo no sums of this folder: a folder summed
+    // a share at a time. The number of children added.
+    size_t AddChildrenProgress(FolderProgress& sums, size_t first, size_t count,
+                               FolderProgressMemo* memo = nullptr) const;
     // The day on the plan at which the measured progress is due (the chart's
     // progress line); out starts as today.
     bool GetProgressDate(DateValue& out) const;

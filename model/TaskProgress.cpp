@@ -86,46 +86,53 @@ CCalendar* CalendarInForce(const CTask& child, CCalendar* inForce)
     return inForce;
 }
 
-// The sums of `folder`, whose calendar in force is `inForce`. Each child
-// folder's sums are made on their own and added whole, so that a folder's
-// sums are the same whether they were made for it or for a folder above it
-// (and a memo may stand in for them).
-FolderProgress SumFolder(const CTask& folder, CCalendar* inForce, FolderProgressMemo* memo)
+FolderProgress SumFolder(const CTask& folder, CCalendar* inForce, FolderProgressMemo* memo);
+
+// Adds the figures of `folder`'s children [first, last) to `sums`; the
+// folder's calendar in force is `inForce`. A child folder's sums are made
+// on their own and added whole, so that a folder's sums are the same
+// whether they were made for it or for a folder above it (and a memo may
+// stand in for them); the sums are exact, so that the same holds for a
+// folder summed a share at a time.
+void AddChildren(const CTask& folder, CCalendar* inForce, size_t first, size_t last, FolderProgressMemo* memo,
+                 FolderProgress& sums)
 {
-    FolderProgress sums;
-    for (const TaskPtr& child : folder.children) {
-        CCalendar* calendar = CalendarInForce(*child, inForce);
-        if (child->folder) {
-            const FolderProgress* kept = memo != nullptr ? memo->Find(*child) : nullptr;
-            const FolderProgress below = kept != nullptr ? *kept : SumFolder(*child, calendar, memo);
-            sums.actual += below.actual;
-            sums.expected += below.expected;
-            sums.value += below.value;
-            sums.expected_value += below.expected_value;
-            sums.tasks += below.tasks;
-            sums.open += below.open;
+    for (size_t i = first; i < last; ++i) {
+        const CTask& child = *folder.children[i];
+        CCalendar* calendar = CalendarInForce(child, inForce);
+        if (child.folder) {
+            const FolderProgress* kept = memo != nullptr ? memo->Find(child) : nullptr;
+            sums += kept != nullptr ? *kept : SumFolder(child, calendar, memo);
             continue;
         }
-        const bool open = OpenByActual(*child);
+        const bool open = OpenByActual(child);
         if (open)
             ++sums.open;
         double actual = 0, expected = 0, value = 0, expectedValue = 0;
         // Without a calendar in force the task's own answer (in a neutral
         // calendar).
         const bool computed = calendar != nullptr
-                                  ? ProgressIn(*child, *calendar, actual, expected, value, expectedValue)
-                                  : child->GetProgress(actual, expected, value, expectedValue);
+                                  ? ProgressIn(child, *calendar, actual, expected, value, expectedValue)
+                                  : child.GetProgress(actual, expected, value, expectedValue);
         if (computed) {
-            sums.actual += actual;
-            sums.expected += expected;
-            sums.value += value;
-            sums.expected_value += expectedValue;
+            sums.actual.Add(actual);
+            sums.expected.Add(expected);
+            sums.value.Add(value);
+            sums.expected_value.Add(expectedValue);
         } else {
-            sums.actual += open ? 0.0 : 100.0;
-            sums.expected += 100.0;
+            sums.actual.Add(open ? 0.0 : 100.0);
+            sums.expected.Add(100.0);
         }
         ++sums.tasks;
     }
+}
+
+// The sums of `folder`, whose calendar in force is `inForce`, handed to the
+// memo.
+FolderProgress SumFolder(const CTask& folder, CCalendar* inForce, FolderProgressMemo* memo)
+{
+    FolderProgress sums;
+    AddChildren(folder, inForce, 0, folder.children.size(), memo, sums);
     if (memo != nullptr)
         memo->Keep(folder, sums);
     return sums;
@@ -138,6 +145,16 @@ FolderProgress CTask::SumFolderProgress(FolderProgressMemo* memo) const
     return SumFolder(*this, GetCalendarInForce(), memo);
 }
 
+size_t CTask::AddChildrenProgress(FolderProgress& sums, size_t first, size_t count, FolderProgressMemo* memo) const
+{
+    const size_t size = children.size();
+    if (first >= size)
+        return 0;
+    const size_t last = count < size - first ? first + count : size;
+    AddChildren(*this, GetCalendarInForce(), first, last, memo, sums);
+    return last - first;
+}
+
 bool CTask::GetFolderProgress(double& avgActualPct, double& avgExpectedPct, double& valueSum, double& expectedSum,
                               int32_t& taskCount, int32_t& openCount) const
 {
@@ -146,10 +163,10 @@ bool CTask::GetFolderProgress(double& avgActualPct, double& avgExpectedPct, doub
         return false;
     taskCount = sums.tasks;
     openCount = sums.open;
-    avgActualPct = sums.actual / sums.tasks;
-    avgExpectedPct = sums.expected / sums.tasks;
-    valueSum = sums.value;
-    expectedSum = sums.expected_value;
+    avgActualPct = sums.actual.Mean(sums.tasks);
+    avgExpectedPct = sums.expected.Mean(sums.tasks);
+    valueSum = sums.value.Value();
+    expectedSum = sums.expected_value.Value();
     return true;
 }
 

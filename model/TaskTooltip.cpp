@@ -25,9 +25,9 @@ bool SameDay(const DateValue& a, const DateValue& b) { return a.DatePart() == b.
 
 std::wstring DayText(const DateValue& d) { return WFormat(L"%d.%d.%d", d.GetYear(), d.GetMonth(), d.GetDay()); }
 
-std::wstring ProgressText(double value, double expectedValue)
+// The value, and its difference from the expected value when there is one.
+std::wstring ProgressText(double value, double difference)
 {
-    const double difference = value - expectedValue;
     if (difference == 0.0)
         return WFormat(L"%0.1f", value);
     return WFormat(L"%0.1f (%ls%0.1f)", value, SignText(difference), difference);
@@ -40,12 +40,12 @@ bool CTask::GetFolderTooltipText(const FolderProgress& sums, std::wstring& text)
     text.clear();
     if (sums.tasks == 0)
         return false;
-    const double actual = sums.actual / sums.tasks;
     const int32_t count = sums.tasks;
     const int32_t open = sums.open;
-    if (sums.value != 0.0 || sums.expected_value != 0.0)
-        AddLine(text, L"進捗: " + ProgressText(sums.value, sums.expected_value));
-    AddLine(text, L"進捗率: " + WFormat(L"%d%%", RoundAway(actual)));
+    // From the exact sums: the same figures however the tasks are grouped.
+    if (!sums.value.IsZero() || !sums.expected_value.IsZero())
+        AddLine(text, L"進捗: " + ProgressText(sums.value.Value(), (sums.value - sums.expected_value).Value()));
+    AddLine(text, L"進捗率: " + WFormat(L"%d%%", static_cast<int>(sums.actual.RoundedMean(count))));
     if (count != 0)
         AddLine(text, L"タスク数: " + (open != 0 ? WFormat(L"%d (%d)", count, open) : WFormat(L"%d", count)));
     return !text.empty();
@@ -103,7 +103,7 @@ bool CTask::GetTooltipText(std::wstring& text) const
             AddLine(text, L"目標: " + WFormat(L"%0.1f (%0.1f 値/日)", expectedValue, rate));
     }
     if (computed) {
-        AddLine(text, L"進捗: " + ProgressText(value, expectedValue));
+        AddLine(text, L"進捗: " + ProgressText(value, value - expectedValue));
         const double difference = actual - expectedPct;
         if (difference == 0.0)
             AddLine(text, L"進捗率: " + WFormat(L"%d%%", RoundAway(actual)));

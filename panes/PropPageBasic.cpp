@@ -100,6 +100,9 @@ CPropPageBasic::CPropPageBasic(CVornDoc* doc, QWidget* parent)
     priority_label_->setObjectName(QStringLiteral("label1019"));
     priority_label_->setMinimumWidth(priority_label_->sizeHint().width());
     priorityRow->addWidget(priority_label_);
+    // The radio buttons stand close together; the label keeps the page's
+    // spacing from the first of them.
+    priorityRow->addSpacing(layout->spacing());
     priority_group_ = new QButtonGroup(this);
     const char* priorityTexts[5] = {"緊急", "&A", "&B", "&C", "&D"};
     for (int i = 0; i < 5; ++i) {

@@ -4,6 +4,31 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
+namespace {
+
+// Qt names the type of a folder (and of a drive or an unknown file) in its
+// file dialogs through the icon provider, whose texts Qt's catalogue does
+// not hold; the same words stand in its file dialog's own texts, which it
+// does. This reads them there.
+class IconProviderTexts : public QTranslator {
+public:
+    IconProviderTexts(const QTranslator& catalogue, QObject* parent) : QTranslator(parent), catalogue_(catalogue) {}
+
+    QString translate(const char* context, const char* sourceText, const char* disambiguation,
+                      int n) const override
+    {
+        if (qstrcmp(context, "QAbstractFileIconProvider") != 0)
+            return {};
+        return catalogue_.translate("QFileDialog", sourceText, disambiguation, n);
+    }
+    bool isEmpty() const override { return false; }
+
+private:
+    const QTranslator& catalogue_;
+};
+
+} // namespace
+
 QString QtTranslationsFolder() { return QLibraryInfo::path(QLibraryInfo::TranslationsPath); }
 
 bool InstallQtTranslations()
@@ -17,7 +42,12 @@ bool InstallQtTranslations()
             delete translator;
             return false;
         }
-        return QCoreApplication::installTranslator(translator);
+        if (!QCoreApplication::installTranslator(translator))
+            return false;
+        // Installed after the catalogue, so asked before it; a child of it,
+        // so it goes first.
+        QCoreApplication::installTranslator(new IconProviderTexts(*translator, translator));
+        return true;
     }();
     return installed;
 }

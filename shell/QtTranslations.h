@@ -5,7 +5,9 @@
 
 #include <QString>
 
-// Loads and installs the catalogue once per process; later calls answer the
+// Loads and installs the catalogue once per process, with the words of its
+// file dialog's texts for the type names of its file icon provider, which
+// the catalogue lacks ("Folder" reads "フォルダ"); later calls answer the
 // first call's result. False when the catalogue is not installed: Qt's texts
 // then stay English, and nothing else changes.
 bool InstallQtTranslations();

@@ -22,7 +22,7 @@ constexpr int kFrameTaskColor = 33098;
 const std::vector<ListMenuEntry>& SortEntries()
 {
     static const std::vector<ListMenuEntry> entries = {
-        {kListMenuSubmenu, L"並べ替え(&O)"},
+        {kListMenuSubmenu, L"並べ替え(&B)"},
         {kSortName},
         {kSortDate},
         {kSortPriority},

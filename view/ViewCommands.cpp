@@ -14,7 +14,7 @@ const std::vector<ViewCommandInfo>& ViewCommands()
         // scale, display and mode
         {kFillHoliday, L"休日チャートを表示(&H)", "", true},
         {kScaleShort, L"短期(&S)", "", true},
-        {kScaleMedium, L"中期(&M)", "", true},
+        {kScaleMedium, L"中期(&D)", "", true},
         {kScaleLong, L"長期(&L)", "", true},
         {kScaleCycle, L"モード切替(&C)", "F4", false},
         {kAutoSeek, L"表示期間を自動調節(&A)", "", true},

@@ -81,6 +81,12 @@ void CVornListCtrl::keyPressEvent(QKeyEvent* event)
     const bool ctrl = mods.testFlag(Qt::ControlModifier);
     const bool alt = mods.testFlag(Qt::AltModifier);
     const int key = event->key();
+    // Shift+F10 opens the selected row's menu, as the menu key does (the
+    // desktop makes that key a keyboard's context menu request).
+    if (key == Qt::Key_F10 && shift && !ctrl && !alt) {
+        ShowListMenu(QPoint(), true);
+        return;
+    }
     if (key == Qt::Key_Space && !space_down_) {
         space_down_ = true;
         UpdatePenCursor(viewport()->mapFromGlobal(QCursor::pos()), mods);

@@ -38,7 +38,7 @@ const std::vector<CommandInfo>& Commands()
         {kIdNetSync, L"インターネット同期(&Y)", "", true},
         {kIdAppExit, L"終了(&X)", "", false},
         // edit
-        {kIdEditFind, L"検索(&F)", "", false},
+        {kIdEditFind, L"検索(&L)", "", false},
         {kIdFindNext, L"次を検索(&I)", "F3", false},
         {kIdBegin, L"開始", "", true},
         {kIdEnd, L"終了日", "", true},
@@ -46,13 +46,13 @@ const std::vector<CommandInfo>& Commands()
         {kIdStop, L"中止", "", true},
         {kIdTaskColor, L"色の変更(&T)", "Ctrl+Shift+C", true},
         {kIdFormattedComment, L"書式付きコメント", "", true},
-        {32912, L"確認マークをクリア(&C)...", "", false},
+        {32912, L"確認マークをクリア(&K)...", "", false},
         {33047, L"実績をクリア(&A)", "", false},
-        {33048, L"中止日をクリア(&S)", "", false},
+        {33048, L"中止日をクリア(&H)", "", false},
         {32910, L"移動(&M)...", "", false},
         // view
         {kIdMenuBar, L"メニュー バー(&M)", "", true},
-        {kIdPaneToDo, L"ToDoリスト(&L)", "", true},
+        {kIdPaneToDo, L"ToDoリスト(&T)", "", true},
         {kIdPaneProperty, L"プロパティ(&P)", "", true},
         {kIdPaneProperty2, L"プロパティ２(テスト中)", "", true},
         {kIdPaneNetwork, L"ネットワーク(&N)", "", true},
@@ -80,7 +80,7 @@ const std::vector<CommandInfo>& Commands()
         {kIdOptimize, L"最適化(&P)...", "", false},
         {33138, L"設定フォルダ(&C)...", "", false},
         {33149, L"クラッシュログ(&R)...", "", false},
-        {33093, L"ソフトウェアの更新を確認(&U)...", "", false},
+        {33093, L"ソフトウェアの更新を確認(&S)...", "", false},
         // help
         {kIdHelpIndex, L"ヘルプ(&H)", "F1", false},
         {kIdHelp, L"ヘルプ", "Ctrl+F1", false},
@@ -135,7 +135,7 @@ const std::vector<MenuInfo>& MainMenu()
 
 const MenuInfo& SortMenu()
 {
-    static const MenuInfo menu = {L"並べ替え(&O)",
+    static const MenuInfo menu = {L"並べ替え(&B)",
                                   {32869, 32871, 33130, 32964, 33177, 33178, 33179, 33180, 33181, 33182, 33183,
                                    33184, 33185, 33186, 33187, 33188, 33189, 33190, 33191, 33192, 33193, 33194,
                                    33195, 33196, 33197, kIdSeparator, 33128}};

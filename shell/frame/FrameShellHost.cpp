@@ -8,6 +8,7 @@
 #include "shell/LayoutMirror.h"
 #include "shell/ShellApp.h"
 #include "shell/VornCommandLineInfo.h"
+#include "shell/frame/FileDialogLook.h"
 #include "shell/frame/FrameViewHost.h"
 #include "shell/frame/HelpCommands.h"
 #include "shell/frame/MainFrame.h"
@@ -87,7 +88,7 @@ FrameShellHost::FrameShellHost()
                   frame::ShowUpdateOffer(frame_.get(), version, url);
           },
       }),
-      dialogs_([this]() { return frame_.get(); })
+      dialogs_([this]() { return frame_.get(); }), file_dialog_look_(std::make_unique<FileDialogLook>())
 {
     doc_host_.SetHideSplash([]() { CSplashWnd::Hide(); });
     SetFrameDialogs(&dialogs_);

@@ -20,6 +20,7 @@
 #include <vector>
 
 class CVornDoc;
+class FileDialogLook;
 class FileTransfer;
 class MainFrame;
 
@@ -103,6 +104,8 @@ private:
     AppIdle idle_;
     // The program's dialogs, installed while the host lives.
     InstalledDialogs dialogs_;
+    // The look of Qt's file dialogs, while the host lives.
+    std::unique_ptr<FileDialogLook> file_dialog_look_;
     // The colour scheme and holiday presets of the settings load and save.
     ProgramSettingsHost settings_host_;
     QMetaObject::Connection about_to_block_;

@@ -169,6 +169,10 @@ public:
     const std::deque<ReminderItem>& PendingReminders() const { return pending_reminders_; }
     // The folders' sums the status bar's texts are made from.
     const frame::StatusTextCache& StatusTexts() const { return status_texts_; }
+    // How many tasks an idle pass sums at most for the status bar (a folder
+    // with more tasks of its own is summed over several passes): a few
+    // milliseconds, so that input waits no longer than that for the pass.
+    static constexpr size_t kStatusSumsStep = 10000;
     const DateValue& ReminderCheckedTime() const { return reminder_checked_; }
     // The application's idle time is reset with the countdowns.
     void SetIdleReset(std::function<void()> reset) { idle_reset_ = std::move(reset); }

@@ -44,10 +44,6 @@ namespace {
 constexpr wchar_t kNoticeFileId[] = L"eda0f87a-9a6a-4323-8618-af11e3161344";
 constexpr wchar_t kNoticeTaskId[] = L"38c886ac-6404-4a08-a617-9d124a24fd54";
 constexpr int kIdEmptyRecycler = 32779;
-// How many tasks an idle pass sums at most for the status bar (past the
-// folder that reaches it): a few milliseconds, so that input waits no
-// longer than that for the pass.
-constexpr size_t kStatusSumsStep = 10000;
 
 std::string Clock3(const LocalDateTime& t)
 {

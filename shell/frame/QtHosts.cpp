@@ -20,12 +20,43 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMessageBox>
+#include <QSpacerItem>
 #include <QUrl>
 
 #include <vector>
+
+int CaptionWidth(const QString& caption)
+{
+    // The window manager draws the caption in a bold face of the desktop's
+    // font, beside the window's icon and its buttons (close, maximise,
+    // minimise): each about as wide as the title bar is high.
+    QFont font = QApplication::font();
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    const int bar = metrics.height() + 8;
+    return metrics.horizontalAdvance(caption) + 4 * bar + 2 * metrics.averageCharWidth();
+}
+
+namespace {
+
+void WidenToCaption(QMessageBox& box)
+{
+    // The box sizes itself to its text; a short text under a long caption
+    // would leave the caption cut off. A strut in its layout keeps it as
+    // wide as the caption needs (within the box's own limit of the screen).
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (grid == nullptr)
+        return;
+    grid->addItem(new QSpacerItem(CaptionWidth(box.windowTitle()), 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+}
+
+} // namespace
 
 QtUiServices::QtUiServices(std::function<QWidget*()> owner) : owner_(std::move(owner)) {}
 
@@ -136,6 +167,7 @@ MsgAnswer QtUiServices::MessageBox(const std::wstring& caption, const std::wstri
     const size_t index = static_cast<size_t>(focus);
     if (index < list.size())
         box.setDefaultButton(list[index].qt);
+    WidenToCaption(box);
     const int pressed = box.exec();
     for (const Button& b : list)
         if (pressed == b.qt)

@@ -8,6 +8,7 @@
 #include "foundation/app/UiServices.h"
 
 #include <QPointer>
+#include <QString>
 
 #include <functional>
 
@@ -18,6 +19,11 @@ class QWidget;
 // language, with its key as a Japanese desktop marks it ("はい(&Y)",
 // "いいえ(&N)", "キャンセル" (Esc), "OK", ...).
 std::wstring MessageBoxButtonText(MsgAnswer answer);
+
+// The width a window needs for the window manager to show `caption` whole
+// in its title bar, beside the window's icon and buttons. The message boxes
+// are at least this wide.
+int CaptionWidth(const QString& caption);
 
 class QtUiServices : public UiServices {
 public:

@@ -22,7 +22,10 @@ void StatusTextCache::Follow(const CVornDoc& doc)
         // joined): a folder keeps its sums unless one of them is the folder,
         // lies under it (its sums) or above it (its tasks, the calendar in
         // force). The named tasks are held by the document; the kept
-        // folders are only compared.
+        // folders are only compared. A folder summed in part is not known to
+        // lie outside them (nothing is kept above it): it starts again.
+        if (!known.open_only)
+            part_ = Part();
         if (!known.open_only && !kept_.empty()) {
             // The named tasks and every folder kept under one of them, by
             // the parents their sums were made under: a folder that has
@@ -51,6 +54,7 @@ void StatusTextCache::Follow(const CVornDoc& doc)
         }
     } else {
         kept_.clear();
+        part_ = Part();
     }
     generation_ = now;
     following_ = true;
@@ -66,6 +70,8 @@ void StatusTextCache::Keep(const CTask& folder, const FolderProgress& sums)
 {
     kept_[&folder] = {folder.parent, sums};
     summed_ += folder.children.size();
+    if (part_.folder == &folder)
+        part_ = Part();
 }
 
 bool StatusTextCache::FillBelow(const CTask& folder, size_t until)
@@ -75,10 +81,19 @@ bool StatusTextCache::FillBelow(const CTask& folder, size_t until)
     for (const TaskPtr& child : folder.children)
         if (child->folder && !FillBelow(*child, until))
             return false;
-    // Its child folders are kept: summing it goes over its own tasks only.
+    // Its child folders are kept: summing it goes over its own tasks only,
+    // as many as the budget leaves, on from where an earlier call stopped.
     if (summed_ >= until)
         return false;
-    folder.SumFolderProgress(this);
+    if (part_.folder != &folder)
+        part_ = {&folder, 0, FolderProgress()};
+    const size_t added = folder.AddChildrenProgress(part_.sums, part_.next, until - summed_, this);
+    part_.next += added;
+    summed_ += added;
+    if (part_.next < folder.children.size())
+        return false;
+    kept_[&folder] = {folder.parent, part_.sums};
+    part_ = Part();
     return true;
 }
 

@@ -13,7 +13,10 @@
 //
 // The owner may sum the files' folders ahead of a click (Fill), a bounded
 // share at a time, so that after a start or after a change that dropped
-// every sum the first click on a file's row finds them kept.
+// every sum the first click on a file's row finds them kept. A folder with
+// more tasks of its own than a share is summed over several calls: its sums
+// so far are kept aside until its last task is summed (dropped by any
+// change of the tasks meanwhile).
 #pragma once
 
 #include "model/Task.h"
@@ -41,9 +44,9 @@ public:
     void Follow(const CVornDoc& doc);
     // Sums the folders below each of `folders` (and the folder itself)
     // whose sums are not kept, in their order, the deepest first, and stops
-    // before the next folder once `budget` tasks and folders have been
-    // summed (a folder's own tasks are summed in one go, so a step passes
-    // the budget by at most one folder's children). True when the sums of
+    // once `budget` tasks and folders (at least one) have been summed: a
+    // call sums no more than that, a folder's own tasks going on at the
+    // next call where the budget ran out among them. True when the sums of
     // every one of `folders` are kept; false when some are left for the
     // next call. The folders are the document's now.
     bool Fill(const CVornDoc& doc, const std::vector<const CTask*>& folders, size_t budget);
@@ -73,6 +76,15 @@ private:
         FolderProgress sums;
     };
     std::unordered_map<const CTask*, Kept> kept_;
+    // The folder a fill stopped among the tasks of (null: none), the sums
+    // of its children before `next`; kept only while the tasks stay as
+    // they were (no change since), so the folder is the document's.
+    struct Part {
+        const CTask* folder = nullptr;
+        size_t next = 0;
+        FolderProgress sums;
+    };
+    Part part_;
     uint32_t generation_ = 0;
     bool following_ = false;
     size_t summed_ = 0;

@@ -23,6 +23,7 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
+#include <functional>
 #include <map>
 
 namespace {
@@ -212,23 +213,60 @@ TEST_F(VornOptionTest, CancelPutsTheStoreTheFlagAndTheColoursBack)
     EXPECT_TRUE(main.changes.empty());
 }
 
-TEST_F(VornOptionTest, EnterInAPageDoesNotCloseTheDialog)
+// OK is the default button: Enter in an edit of one line, a check box or
+// the page tree presses it; an edit of several lines takes Enter as a new
+// line, and a button with the keys takes it as its own press.
+TEST_F(VornOptionTest, EnterPressesOkUnlessAnEditOfLinesOrAButtonTakesIt)
 {
-    auto dialog = Open(COptionPageFile::kDialogId);
-    dialog->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
-    for (int i = 0; i < 100 && !dialog->IsIdleDone(); ++i)
-        QCoreApplication::processEvents();
-    auto* file = static_cast<COptionPageFile*>(dialog->Page(3));
-    file->SaveAfterChange()->click();
-    QLineEdit* edit = file->IdleSeconds()->lineEdit();
-    edit->setFocus();
-    QSignalSpy finished(dialog.get(), &QDialog::finished);
-    QTest::keyClick(edit, Qt::Key_Return);
-    QTest::keyClick(edit, Qt::Key_Enter);
-    EXPECT_TRUE(dialog->isVisible());
-    EXPECT_EQ(finished.count(), 0);
-    dialog->reject();
+    struct Case {
+        const char* what;
+        int page;
+        std::function<QWidget*(CVornOption&)> focus;
+        int result; // -1: still open
+    };
+    const Case cases[] = {
+        {"a number's edit", COptionPageFile::kDialogId,
+         [](CVornOption& d) {
+             auto* file = static_cast<COptionPageFile*>(d.Page(3));
+             file->SaveAfterChange()->click();
+             return static_cast<QWidget*>(file->IdleSeconds()->lineEdit());
+         },
+         QDialog::Accepted},
+        {"a check box", COptionPageFile::kDialogId,
+         [](CVornOption& d) { return static_cast<COptionPageFile*>(d.Page(3))->AutoSync(); }, QDialog::Accepted},
+        {"the page tree", COptionPageFile::kDialogId, [](CVornOption& d) { return d.Tree(); }, QDialog::Accepted},
+        {"the user names", COptionPageSystem::kDialogId,
+         [](CVornOption& d) { return static_cast<QWidget*>(static_cast<COptionPageSystem*>(d.Page(0))->Users()); },
+         -1},
+        {"キャンセル", COptionPageFile::kDialogId,
+         [](CVornOption& d) {
+             for (QPushButton* button : d.findChildren<QPushButton*>())
+                 if (button->text() == QStringLiteral("キャンセル"))
+                     return static_cast<QWidget*>(button);
+             return static_cast<QWidget*>(nullptr);
+         },
+         QDialog::Rejected},
+    };
+    for (const Case& c : cases) {
+        auto dialog = Open(c.page);
+        dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get())) << c.what;
+        for (int i = 0; i < 100 && !dialog->IsIdleDone(); ++i)
+            QCoreApplication::processEvents();
+        QWidget* target = c.focus(*dialog);
+        ASSERT_NE(target, nullptr) << c.what;
+        target->setFocus();
+        QSignalSpy finished(dialog.get(), &QDialog::finished);
+        QTest::keyClick(target, Qt::Key_Return);
+        if (c.result < 0) {
+            EXPECT_TRUE(dialog->isVisible()) << c.what;
+            EXPECT_EQ(finished.count(), 0) << c.what;
+            dialog->reject();
+        } else {
+            EXPECT_FALSE(dialog->isVisible()) << c.what;
+            EXPECT_EQ(dialog->result(), c.result) << c.what;
+        }
+    }
 }
 
 TEST_F(VornOptionTest, ExportAllAndSelectedWriteTheirPagesKeys)

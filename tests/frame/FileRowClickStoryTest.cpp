@@ -27,12 +27,14 @@
 #include "tests/frame/PlanStorySupport.h"
 #include "tests/support/TestSupport.h"
 
+#include <QAbstractEventDispatcher>
 #include <QDockWidget>
 #include <QTabBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -339,6 +341,79 @@ TEST_F(FileRowClickStoryTest, ALargePlanIsSummedOverTheIdlePassesThatFollowTheSt
     Click(file);
     EXPECT_EQ(Frame()->StatusTexts().SummedCount(), summed) << "the click summed tasks";
     EXPECT_EQ(StatusText(), frame::SelectedTaskStatusText(*file));
+}
+
+// A flat plan (every task directly in the file) larger than an idle pass's
+// share is summed over the passes that follow the start or a change that
+// dropped its sums, none of them summing more than the share; the first
+// click on its row then sums none of its tasks.
+TEST_F(FileRowClickStoryTest, AFlatPlanIsSummedWithinTheShareOfEachIdlePass)
+{
+    constexpr size_t kTasks = 25000;
+    TaskPtr plan = NewPlan();
+    for (size_t i = 0; i < kTasks; ++i)
+        Planned(plan.get(), L"t" + std::to_wstring(i), Day(5, 1 + i % 9), Day(5, 20 + i % 9),
+                static_cast<double>(i % 100));
+    // The tasks summed so far, noted on the way into every wait for input
+    // before the idle pass runs there (this is connected before the
+    // program's idle driver), and around the passes the test runs itself:
+    // two notes in a row hold one pass between them.
+    std::vector<size_t> notes;
+    auto note = [this, &notes]() {
+        if (host_ != nullptr && Frame() != nullptr)
+            notes.push_back(Frame()->StatusTexts().SummedCount());
+    };
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    ASSERT_NE(dispatcher, nullptr);
+    struct Watch {
+        QMetaObject::Connection connection;
+        ~Watch() { QObject::disconnect(connection); }
+    } watch{QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, note)};
+    StartOn(plan);
+    CTask* file = PlanFile();
+    ASSERT_NE(file, nullptr);
+    using Step = std::function<void(FileRowClickStoryTest&)>;
+    struct Case {
+        const char* what;
+        Step step;
+    };
+    const Case cases[] = {
+        {"the start", [](FileRowClickStoryTest& t) { t.Click(t.Find(L"t1")); }},
+        {"a task finished",
+         [](FileRowClickStoryTest& t) {
+             t.Click(t.Find(L"t2"));
+             ASSERT_TRUE(t.Trigger(frame::kIdEnd));
+         }},
+        {"the hourly clear",
+         [](FileRowClickStoryTest& t) {
+             t.clock_.Advance(3600LL * 1000);
+             t.Frame()->OnIdleTasks();
+         }},
+    };
+    size_t start = 0;
+    for (const Case& c : cases) {
+        note();
+        c.step(*this);
+        if (HasFatalFailure())
+            break;
+        note();
+        WaitForFileSums(*file);
+        RunLoop(50);
+        ASSERT_TRUE(Frame()->StatusTexts().Holds(*file)) << c.what << ": the plan was not summed";
+        size_t most = 0;
+        int summing = 0;
+        for (size_t i = start + 1; i < notes.size(); ++i) {
+            most = std::max(most, notes[i] - notes[i - 1]);
+            summing += notes[i] > notes[i - 1] ? 1 : 0;
+        }
+        EXPECT_LE(most, MainFrame::kStatusSumsStep) << c.what << ": a pass summed more than its share";
+        EXPECT_GE(summing, 3) << c.what << ": the plan was not summed over several passes";
+        const size_t summed = Frame()->StatusTexts().SummedCount();
+        Click(file);
+        EXPECT_EQ(Frame()->StatusTexts().SummedCount(), summed) << c.what << ": the click summed tasks";
+        EXPECT_EQ(StatusText(), frame::SelectedTaskStatusText(*file)) << c.what;
+        start = notes.size();
+    }
 }
 
 // On the "すべて" tab the rows hang on no current file: a click on the

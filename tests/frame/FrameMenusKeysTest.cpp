@@ -380,6 +380,56 @@ TEST_F(FrameMenusKeysTest, EveryMenuOpensFromTheKeyboard)
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
 }
 
+// In every menu of the menu bar (and every submenu) each item has a letter
+// of its own, so that the letter chooses it: no two items share one,
+// whether they are enabled or not now. F10, then Right to 表示 and its
+// letter M, switches the menu bar off.
+TEST_F(FrameMenusKeysTest, EveryItemOfAMenuHasALetterOfItsOwn)
+{
+    Start(true);
+    ASSERT_NE(NewFileWithTask(), nullptr);
+    Frame()->RefreshCommands();
+    std::vector<std::pair<QString, QMenu*>> menus;
+    for (QAction* a : Frame()->menuBar()->actions())
+        if (a->menu() != nullptr)
+            menus.emplace_back(a->text(), a->menu());
+    ASSERT_EQ(menus.size(), frame::MainMenu().size());
+    for (size_t i = 0; i < menus.size(); ++i) {
+        const auto [title, menu] = menus[i];
+        // Each submenu is filled as it is shown, and checked in its turn.
+        emit menu->aboutToShow();
+        std::map<int, QString> letters;
+        for (QAction* item : menu->actions()) {
+            if (item->isSeparator() || !item->isVisible())
+                continue;
+            if (item->menu() != nullptr)
+                menus.emplace_back(title + QStringLiteral(" › ") + item->text(), item->menu());
+            const QKeySequence letter = QKeySequence::mnemonic(item->text());
+            if (letter.isEmpty())
+                continue;
+            const auto [it, fresh] = letters.emplace(letter[0].key(), item->text());
+            EXPECT_TRUE(fresh) << title.toStdString() << ": " << it->second.toStdString() << " and "
+                               << item->text().toStdString() << " share "
+                               << letter.toString().toStdString();
+        }
+    }
+
+    // The menu bar's own switch from the keyboard.
+    QMenuBar* bar = Frame()->menuBar();
+    QMenu* view = MenuNamed(QStringLiteral("表示"));
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(bar->isVisible());
+    FocusList();
+    Key(List(), Qt::Key_F10);
+    for (int i = 0; i < 8 && QApplication::activePopupWidget() != view; ++i)
+        Key(QApplication::activePopupWidget(), Qt::Key_Right);
+    ASSERT_EQ(QApplication::activePopupWidget(), view);
+    Key(view, Qt::Key_M);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "M left the menu open";
+    EXPECT_FALSE(Frame()->Action(frame::kIdMenuBar)->isChecked()) << "M did not reach メニュー バー";
+    EXPECT_FALSE(bar->isVisible());
+}
+
 // With 表示 › メニュー バー unchecked the menus still answer the keyboard:
 // F10 and a lone Alt show the bar while it is in use (the keys never reach
 // the list meanwhile), and it hides again once it gives the keyboard back.
@@ -824,7 +874,7 @@ TEST_F(FrameMenusKeysTest, TheMenuBarHoldsTheViewsCommandsAsTheSameActions)
     ASSERT_NE(edit, nullptr);
     QMenu* sort = nullptr;
     for (QAction* a : edit->actions())
-        if (a->menu() != nullptr && a->text() == QStringLiteral("並べ替え(&O)"))
+        if (a->menu() != nullptr && a->text() == QStringLiteral("並べ替え(&B)"))
             sort = a->menu();
     ASSERT_NE(sort, nullptr);
     EXPECT_TRUE(sort->actions().contains(Frame()->Action(kSortPriority)));
@@ -920,7 +970,7 @@ TEST_F(FrameMenusKeysTest, TheListsMenuNamesTheSortsAsTheCommandsDo)
     for (QAction* top : Frame()->menuBar()->actions())
         if (top->menu() != nullptr)
             for (QAction* item : top->menu()->actions())
-                if (item->menu() != nullptr && item->text() == QStringLiteral("並べ替え(&O)"))
+                if (item->menu() != nullptr && item->text() == QStringLiteral("並べ替え(&B)"))
                     sortMenu = item->menu();
     ASSERT_NE(sortMenu, nullptr);
     emit sortMenu->aboutToShow();

@@ -250,8 +250,8 @@ TEST_F(StatusTextCacheTest, AfterAFillTheFoldersTextsAreFreshAndSumNothing)
     }
 }
 
-// A fill sums a bounded share a call: it stops before the next folder once
-// the budget is spent, so a call passes it by less than one folder's tasks.
+// A fill sums a bounded share a call: it stops once the budget is spent,
+// and a call never passes it.
 // A change between two calls is followed, and once the fill is done every
 // folder's text is the fresh one.
 TEST_F(StatusTextCacheTest, AFillSumsABoundedShareEachCallAndFollowsChangesBetween)
@@ -299,7 +299,7 @@ TEST_F(StatusTextCacheTest, AFillSumsABoundedShareEachCallAndFollowsChangesBetwe
         while (!done && calls < 100) {
             const size_t before = cache.SummedCount();
             done = cache.Fill(*doc_, files, kBudget);
-            EXPECT_LT(cache.SummedCount() - before, kBudget + kPerFolder) << c.what << ", call " << calls;
+            EXPECT_LE(cache.SummedCount() - before, kBudget) << c.what << ", call " << calls;
             if (++calls == 1) {
                 c.step(*this);
                 if (HasFatalFailure())
@@ -315,6 +315,89 @@ TEST_F(StatusTextCacheTest, AFillSumsABoundedShareEachCallAndFollowsChangesBetwe
         for (CTask* folder : folders)
             EXPECT_EQ(cache.TextOf(*doc_, *folder), frame::SelectedTaskStatusText(*folder))
                 << c.what << ": " << testing::PrintToString(folder->name);
+        EXPECT_EQ(cache.SummedCount(), filled) << c.what << ": a click summed tasks again";
+    }
+}
+
+// A folder with more tasks of its own than a call's budget (a flat file) is
+// summed over several calls, none summing more than the budget; a change of
+// the tasks between two calls makes the fill start that folder again, and
+// once it is done every folder's text is the fresh one and a click sums
+// nothing.
+TEST_F(StatusTextCacheTest, AFlatFolderIsSummedOverSeveralCallsWithinTheBudget)
+{
+    constexpr size_t kTasks = 50;
+    constexpr size_t kBudget = 12;
+    CTask* flat = AddFile(L"平らな計画");
+    std::vector<CTask*> tasks;
+    for (size_t i = 0; i < kTasks; ++i)
+        tasks.push_back(Planned(flat, L"t" + std::to_wstring(i), Day(5, 1 + i % 9), Day(5, 20 + i % 9),
+                                static_cast<double>(i % 7) * 10.3));
+    doc_->ResetTaskCache();
+    using Step = std::function<void(StatusTextCacheTest&, const std::vector<CTask*>&)>;
+    struct Case {
+        const char* what;
+        Step step;
+        // The fill starts the flat file again after the step.
+        bool again;
+    };
+    const Case cases[] = {
+        {"no change", [](StatusTextCacheTest&, const std::vector<CTask*>&) {}, false},
+        {"a summed task progressed",
+         [](StatusTextCacheTest& t, const std::vector<CTask*>& tasks) {
+             t.doc_->NoteTaskChange(tasks[2]);
+             tasks[2]->deg = 99.0;
+             ASSERT_TRUE(t.doc_->CommitTaskChange());
+         },
+         true},
+        {"a task not yet summed progressed",
+         [](StatusTextCacheTest& t, const std::vector<CTask*>& tasks) {
+             t.doc_->NoteTaskChange(tasks[40]);
+             tasks[40]->deg = 1.0;
+             ASSERT_TRUE(t.doc_->CommitTaskChange());
+         },
+         true},
+        {"a task of another file progressed",
+         [](StatusTextCacheTest& t, const std::vector<CTask*>&) {
+             t.doc_->NoteTaskChange(t.c1_);
+             t.c1_->deg = 45.0;
+             ASSERT_TRUE(t.doc_->CommitTaskChange());
+         },
+         true},
+        {"a folder closed",
+         [](StatusTextCacheTest& t, const std::vector<CTask*>&) {
+             CVornDoc::SetTreeOpen(t.a_, false);
+             t.doc_->ResetTaskCacheFor({t.a_}, true, true);
+         },
+         false},
+        {"a full reset", [](StatusTextCacheTest& t, const std::vector<CTask*>&) { t.doc_->ResetTaskCache(); },
+         true},
+    };
+    for (const Case& c : cases) {
+        frame::StatusTextCache cache;
+        const std::vector<const CTask*> files{flat};
+        size_t calls = 0;
+        size_t total = 0;
+        bool done = false;
+        while (!done && calls < 100) {
+            const size_t before = cache.SummedCount();
+            done = cache.Fill(*doc_, files, kBudget);
+            const size_t summed = cache.SummedCount() - before;
+            EXPECT_LE(summed, kBudget) << c.what << ", call " << calls;
+            total += summed;
+            if (++calls == 2) {
+                c.step(*this, tasks);
+                if (HasFatalFailure())
+                    return;
+            }
+        }
+        EXPECT_TRUE(done) << c.what;
+        EXPECT_TRUE(cache.Holds(*flat)) << c.what;
+        // Two calls of the budget summed before the step; a start again
+        // sums those tasks twice.
+        EXPECT_EQ(total, kTasks + (c.again ? 2 * kBudget : 0)) << c.what;
+        const size_t filled = cache.SummedCount();
+        EXPECT_EQ(cache.TextOf(*doc_, *flat), frame::SelectedTaskStatusText(*flat)) << c.what;
         EXPECT_EQ(cache.SummedCount(), filled) << c.what << ": a click summed tasks again";
     }
 }

@@ -145,8 +145,14 @@ TEST_F(TaskProgressTest, FolderFiguresAreTheSumOfTheTasksOwn)
         int32_t count = 0, open = 0;
         ASSERT_TRUE(folder->GetFolderProgress(actual, expected, values, expectedValues, count, open));
         const std::vector<double> want = sumOwn(*folder);
-        EXPECT_EQ((std::vector<double>{actual, expected, values, expectedValues, double(count), double(open)}), want)
-            << Utf8FromWide(folder->name) << " " << folder->children.size();
+        const std::vector<double> got{actual, expected, values, expectedValues, double(count), double(open)};
+        // Each figure counts in millionths: the sums stay within half a
+        // millionth a task of the plain ones.
+        for (size_t i = 0; i < want.size(); ++i)
+            EXPECT_NEAR(got[i], want[i], 1e-6 * static_cast<double>(count))
+                << Utf8FromWide(folder->name) << " " << folder->children.size() << " figure " << i;
+        EXPECT_EQ(count, static_cast<int32_t>(want[4]));
+        EXPECT_EQ(open, static_cast<int32_t>(want[5]));
     }
 }
 
@@ -171,10 +177,7 @@ TEST_F(TaskProgressTest, FolderSumsAreTheFoldersOwnAndAMemoStandsInForThem)
         std::map<const CTask*, FolderProgress> kept;
         std::vector<const CTask*> made;
     };
-    auto same = [](const FolderProgress& a, const FolderProgress& b) {
-        return a.actual == b.actual && a.expected == b.expected && a.value == b.value &&
-               a.expected_value == b.expected_value && a.tasks == b.tasks && a.open == b.open;
-    };
+    auto same = [](const FolderProgress& a, const FolderProgress& b) { return a == b; };
     TaskPtr top = MixedFolder();
     CTask* sub = nullptr;
     for (const TaskPtr& child : top->children)
@@ -197,11 +200,76 @@ TEST_F(TaskProgressTest, FolderSumsAreTheFoldersOwnAndAMemoStandsInForThem)
     memo.kept.erase(top.get());
     memo.made.clear();
     memo.kept[sub].tasks += 100;
-    memo.kept[sub].value += 1000.0;
+    memo.kept[sub].value.Add(1000.0);
     const FolderProgress withKept = top->SumFolderProgress(&memo);
     EXPECT_EQ(memo.made, std::vector<const CTask*>{top.get()});
     EXPECT_EQ(withKept.tasks, all.tasks + 100);
-    EXPECT_DOUBLE_EQ(withKept.value, all.value + 1000.0);
+    EXPECT_DOUBLE_EQ(withKept.value.Value(), all.value.Value() + 1000.0);
+}
+
+// A folder's percentage is that of its tasks alone: the same tasks spread
+// over folders in any way give the same figures, and a mean that lies
+// exactly on a half rounds away from zero, as a plain sum of whole
+// percentages does.
+TEST_F(TaskProgressTest, AFoldersFiguresAreTheSameHoweverItsTasksAreGrouped)
+{
+    struct Case {
+        const char* what;
+        std::vector<double> progress; // each task's value of 0 to 100
+        const wchar_t* percent;
+    };
+    const Case cases[] = {
+        // Mean 50.5; tenths whose plain sum in one order falls short of 606.
+        {"twelve tasks, mean 50.5 in tenths",
+         {48.3, 66.7, 38.8, 80.7, 21.4, 9.6, 49.9, 2.9, 91.4, 85.5, 39.9, 70.9}, L"51%"},
+        {"twelve tasks, mean 50.5 in whole percentages", {50, 50, 50, 50, 50, 50, 50, 50, 50, 50, 50, 56}, L"51%"},
+        {"two tasks, mean 50.46", {50.46, 50.46}, L"50%"},
+        {"three thirds", {100.0 / 3, 100.0 / 3, 100.0 / 3}, L"33%"},
+    };
+    // The folders each grouping puts the tasks in, in order (sizes), and
+    // whether each folder lies inside the one before it.
+    struct Grouping {
+        const char* what;
+        std::vector<size_t> sizes;
+        bool nested;
+    };
+    const Grouping groupings[] = {
+        {"flat", {}, false},          {"two folders", {6, 6}, false},     {"three folders", {4, 4, 4}, false},
+        {"a folder each", {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}, false}, {"five and seven", {5, 7}, false},
+        {"nested", {2, 3, 7}, true},  {"one alone", {1}, false},
+    };
+    for (const Case& c : cases) {
+        std::wstring first;
+        for (const Grouping& g : groupings) {
+            TaskPtr top = Add();
+            top->folder = true;
+            std::vector<CTask*> folders;
+            for (size_t n = 0; n < g.sizes.size(); ++n) {
+                TaskPtr folder = Add(g.nested && !folders.empty() ? folders.back() : top.get());
+                folder->folder = true;
+                folders.push_back(folder.get());
+            }
+            // The tasks fill the folders in turn; those left over go to the top.
+            size_t folder = 0;
+            size_t inFolder = 0;
+            for (double value : c.progress) {
+                while (folder < g.sizes.size() && inFolder == g.sizes[folder]) {
+                    ++folder;
+                    inFolder = 0;
+                }
+                Progress(DateValue::Null(), DateValue::Null(), value, 0, 100,
+                         folder < folders.size() ? folders[folder] : top.get());
+                ++inFolder;
+            }
+            std::wstring text;
+            ASSERT_TRUE(CTask::GetFolderTooltipText(top->SumFolderProgress(), text)) << c.what << ", " << g.what;
+            EXPECT_NE(text.find(std::wstring(L"進捗率: ") + c.percent), std::wstring::npos)
+                << c.what << ", " << g.what << ": " << Utf8FromWide(text);
+            if (first.empty())
+                first = text;
+            EXPECT_EQ(text, first) << c.what << ", " << g.what;
+        }
+    }
 }
 
 TEST_F(TaskProgressTest, ProgressLineDate)

@@ -1,0 +1,128 @@
+// The task list's menus from the keyboard in the running program: Shift+F10
+// and the menu key (the desktop's keyboard request for a context menu) on
+// the selected row open the menu a right click on that row opens (the
+// task's, the file's or the recycle bin's), with the same items, at the
+// row.
+#define VORN_INSTANCE_WORKER ""
+#include "tests/frame/PlanStorySupport.h"
+
+#include "document/VornDoc.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QCursor>
+#include <QMenu>
+#include <QScreen>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+namespace {
+
+class ListMenuKeysStoryTest : public frametest::PlanStoryTest {
+protected:
+    // The texts of the menu that opens while `open` runs (empty: none opened)
+    // and its place; the menu is closed once read.
+    struct Shown {
+        QStringList items;
+        QRect at;
+    };
+    Shown MenuWhile(const std::function<void()>& open)
+    {
+        Shown shown;
+        QTimer reader;
+        reader.setInterval(20);
+        QObject::connect(&reader, &QTimer::timeout, [&]() {
+            auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (popup == nullptr)
+                return;
+            for (QAction* item : popup->actions())
+                if (!item->isSeparator())
+                    shown.items << item->text();
+            shown.at = popup->geometry();
+            popup->close();
+        });
+        reader.start();
+        open();
+        RunLoop(50);
+        return shown;
+    }
+    // The menu a right click on the task's row opens, in its first column.
+    Shown RightClickMenu(CTask* task)
+    {
+        return MenuWhile([this, task]() {
+            const QRect row = List()->ItemRect(List()->FindItem(task));
+            const QPoint at(List()->ColumnWidth(0) / 2, row.center().y());
+            QContextMenuEvent event(QContextMenuEvent::Mouse, at, List()->viewport()->mapToGlobal(at));
+            QApplication::sendEvent(List()->viewport(), &event);
+        });
+    }
+};
+
+} // namespace
+
+TEST_F(ListMenuKeysStoryTest, ShiftF10AndTheMenuKeyOpenTheSelectedRowsMenuAtTheRow)
+{
+    TaskPtr plan = NewPlan();
+    CTask* folder = MakeTask(plan.get(), L"見積", true);
+    MakeTask(folder, L"見積書");
+    MakeTask(folder, L"請求書");
+    StartOn(plan);
+    // A task in the bin, so that its menu offers to empty it.
+    DeleteUndoRedo(Find(L"請求書"));
+    ASSERT_NE(Doc()->GetRecycler(), nullptr);
+    ASSERT_GE(List()->FindItem(Doc()->GetRecycler()), 0);
+
+    struct Row {
+        const char* what;
+        std::function<CTask*()> task;
+        QString item; // an item only this menu has
+    };
+    const Row rows[] = {
+        {"a task", [this]() { return Find(L"見積書"); }, QStringLiteral("切り取り(&X)\tCtrl+X")},
+        {"the file", [this]() { return PlanFile(); }, QStringLiteral("閉じる(&C)\tCtrl+W")},
+        {"the recycle bin", [this]() { return Doc()->GetRecycler(); }, QStringLiteral("ごみ箱を空にする(&J)")},
+    };
+    struct Key {
+        const char* what;
+        std::function<void()> press;
+    };
+    const Key keys[] = {
+        {"Shift+F10", [this]() { QTest::keyClick(List(), Qt::Key_F10, Qt::ShiftModifier); }},
+        // The desktop makes the menu key a keyboard's request for the
+        // context menu, sent to the widget with the keys at the pointer.
+        {"the menu key",
+         [this]() {
+             const QPoint pointer = QCursor::pos();
+             QContextMenuEvent event(QContextMenuEvent::Keyboard, List()->mapFromGlobal(pointer), pointer);
+             QApplication::sendEvent(List(), &event);
+         }},
+    };
+    for (const Row& row : rows) {
+        CTask* task = row.task();
+        ASSERT_NE(task, nullptr) << row.what;
+        Click(task);
+        const Shown clicked = RightClickMenu(task);
+        ASSERT_FALSE(clicked.items.isEmpty()) << row.what << ": a right click opened no menu";
+        EXPECT_TRUE(clicked.items.contains(row.item)) << row.what << ": " << clicked.items.join(u',').toStdString();
+        // The menu's top left at the middle of the row's first column.
+        const QRect rowRect = List()->ItemRect(List()->FindItem(task));
+        const QPoint corner =
+            List()->viewport()->mapToGlobal(QPoint(List()->ColumnWidth(0) / 2, rowRect.center().y()));
+        const QRect screen = List()->screen()->geometry();
+        for (const Key& key : keys) {
+            List()->setFocus();
+            const Shown keyed = MenuWhile(key.press);
+            EXPECT_EQ(keyed.items.join(u'|').toStdString(), clicked.items.join(u'|').toStdString())
+                << row.what << ", " << key.what;
+            // Unless the screen's bottom edge pushed it up.
+            if (!keyed.items.isEmpty() && corner.y() + keyed.at.height() <= screen.bottom()) {
+                EXPECT_EQ(keyed.at.topLeft(), corner) << row.what << ", " << key.what;
+            }
+            EXPECT_EQ(Doc()->GetSelectedTask(), task) << row.what << ", " << key.what << ": the selection moved";
+        }
+    }
+}
