@@ -174,12 +174,12 @@ protected:
                 return {x, row.center().y()};
         return {};
     }
-    // The row pressed on its name, moved onto the target's name in four
-    // steps, and let go.
-    void Drag(CTask* task, CTask* target)
+    // The row pressed on its name, moved onto the target's name (`dy`
+    // pixels below its middle) in four steps, and let go.
+    void Drag(CTask* task, CTask* target, int dy = 0)
     {
         const QPoint from = NamePoint(task);
-        const QPoint to = NamePoint(target);
+        const QPoint to = NamePoint(target) + QPoint(0, dy);
         QTest::mousePress(List()->viewport(), Qt::LeftButton, Qt::NoModifier, from);
         RunLoop(20);
         for (int step = 1; step <= 4; ++step) {
@@ -412,4 +412,22 @@ TEST_F(RestrictedTaskStoryTest, TheMenusGreyWhatARestrictionRefuses)
         ASSERT_NE(action, nullptr) << c.command;
         EXPECT_EQ(action->isEnabled(), c.enabled) << Utf8FromWide(c.row) << " " << c.command;
     }
+}
+
+// A free task dropped beside a restricted one in a free folder moves there:
+// nothing restricted changes, so nothing refuses it.
+TEST_F(RestrictedTaskStoryTest, AFreeTaskDroppedBesideARestrictedOneMoves)
+{
+    ASSERT_NO_FATAL_FAILURE(StartOnRestrictions());
+    const std::string before = Restricted(PlanFile());
+    Click(Find(L"単独"));
+    TakeBoxes();
+    // On the lower half of its row: behind it.
+    Drag(Find(L"単独"), Find(L"機密"), List()->ItemRect(List()->FindItem(Find(L"機密"))).height() / 4);
+    EXPECT_EQ(TakeBoxes(), std::vector<std::string>{});
+    CTask* moved = Find(L"単独");
+    ASSERT_NE(moved, nullptr);
+    EXPECT_EQ(moved->parent, Find(L"公開フォルダ"));
+    EXPECT_EQ(moved->GetPrevious(), Find(L"機密"));
+    EXPECT_EQ(Restricted(PlanFile()), before);
 }
