@@ -319,8 +319,26 @@ TEST_F(RestrictedTaskStoryTest, EveryChangeOfARestrictedTaskOrFolderIsRefusedAnd
              Key(Qt::Key_F6);
              QTest::mouseClick(List()->viewport(), Qt::LeftButton, Qt::NoModifier, ChartPoint(Find(L"機密")));
              RunLoop(30);
+             Key(Qt::Key_F5);
          },
          {secretRefused + "変更できません。"}},
+        {"the plan pen with Shift on a free task, the restricted one selected too", L"公開",
+         [&] {
+             QTest::mouseClick(List()->viewport(), Qt::LeftButton, Qt::ControlModifier, NamePoint(Find(L"機密")));
+             RunLoop(30);
+             Key(Qt::Key_F6);
+             const QPoint from = ChartPoint(Find(L"公開"));
+             QPoint to = from;
+             while (List()->DayAt(to) >= 0 && List()->DayAt(to) > List()->DayAt(from) - 2)
+                 to.rx() -= 1;
+             QTest::mousePress(List()->viewport(), Qt::LeftButton, Qt::ShiftModifier, from);
+             QTest::mouseMove(List()->viewport(), to);
+             RunLoop(30);
+             QTest::mouseRelease(List()->viewport(), Qt::LeftButton, Qt::ShiftModifier, to);
+             RunLoop(30);
+             Key(Qt::Key_F5);
+         },
+         {"編集が制限されている 1 件のタスクは移動されませんでした。"}},
         // The folder restricted to others.
         {"Ctrl+V into the folder", L"単独",
          [&] {
