@@ -9,9 +9,14 @@
 #include "tests/frame/PlanStorySupport.h"
 
 #include "dialogs/DlgMoveAll.h"
+#include "document/DocChange.h"
+#include "foundation/app/VornApp.h"
 #include "foundation/base/Guid.h"
+#include "foundation/settings/Profile.h"
 #include "foundation/text/TextHelpers.h"
 #include "model/UserNameList.h"
+#include "panes/BarList.h"
+#include "panes/BarListCtrl.h"
 #include "shell/frame/FrameCommands.h"
 #include "shell/frame/HelpCommands.h"
 #include "shell/frame/MainFrame.h"
@@ -448,4 +453,40 @@ TEST_F(RestrictedTaskStoryTest, AFreeTaskDroppedBesideARestrictedOneMoves)
     EXPECT_EQ(moved->parent, Find(L"公開フォルダ"));
     EXPECT_EQ(moved->GetPrevious(), Find(L"機密"));
     EXPECT_EQ(Restricted(PlanFile()), before);
+}
+
+// The To-Do pane's check box of a restricted task leaves its mark as it is
+// and says why.
+TEST_F(RestrictedTaskStoryTest, TheToDoCheckBoxOfARestrictedTaskSaysWhyItsMarkStays)
+{
+    ASSERT_NO_FATAL_FAILURE(StartOnRestrictions());
+    const std::string before = Restricted(PlanFile());
+    GetVornApp()->GetProfile().Set(keys::ToDoEnableCheck, true);
+    AnnounceSettingsChanged();
+    RunLoop(100);
+    QDockWidget* dock = Frame()->Pane(frame::FramePane::ToDo);
+    ASSERT_NE(dock, nullptr);
+    dock->show();
+    auto* todo = dynamic_cast<CBarList*>(dock->widget());
+    ASSERT_NE(todo, nullptr);
+    CBarListCtrl* rows = todo->List();
+    int row = -1;
+    for (int i = 0; i < rows->GetItemCount(); ++i)
+        if (rows->GetItemTask(i) == Find(L"機密"))
+            row = i;
+    ASSERT_GE(row, 0);
+    rows->EnsureVisible(row);
+    RunLoop(30);
+    const QRect rect = rows->GetItemRect(row);
+    QTest::mouseClick(rows->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+    RunLoop(30);
+    ASSERT_EQ(Doc()->GetSelectedTask(), Find(L"機密"));
+    TakeBoxes();
+    QTest::mouseClick(rows->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(rect.left() + rows->CheckBoxOffset() + 6, rect.center().y()));
+    RunLoop(30);
+    EXPECT_EQ(TakeBoxes(), std::vector<std::string>{"このタスクは編集が制限されているため、変更できません。"});
+    EXPECT_FALSE(IsDateSet(Find(L"機密")->check));
+    EXPECT_TRUE(Doc()->undo_list.empty());
+    EXPECT_EQ(SavedRestricted(), before);
 }
