@@ -17,6 +17,9 @@
 #include "model/UserNameList.h"
 #include "panes/BarList.h"
 #include "panes/BarListCtrl.h"
+#include "panes/BarShortcut.h"
+#include "panes/BarShortcutCtrl.h"
+#include "panes/ShortcutEntries.h"
 #include "shell/frame/FrameCommands.h"
 #include "shell/frame/HelpCommands.h"
 #include "shell/frame/MainFrame.h"
@@ -100,7 +103,8 @@ protected:
     //   自由 { 自由1 }
     //   作業 (restricted) { 作業2, 作業1 }
     //   単独
-    void StartOnRestrictions()
+    // With `bookmarked`, 公開 and 機密 are bookmarked.
+    void StartOnRestrictions(bool bookmarked = false)
     {
         TaskPtr plan = NewPlan();
         CTask* open = MakeTask(plan.get(), L"公開フォルダ", true);
@@ -116,6 +120,7 @@ protected:
         MakeTask(work, L"作業2");
         MakeTask(work, L"作業1");
         MakeTask(plan.get(), L"単独");
+        Find(plan.get(), L"公開")->bookmark = secret->bookmark = bookmarked;
         int day = 0;
         for (CTask* task : {Find(plan.get(), L"公開"), secret, Find(plan.get(), L"作業2"), Find(plan.get(), L"作業1"),
                             Find(plan.get(), L"単独")}) {
@@ -489,4 +494,39 @@ TEST_F(RestrictedTaskStoryTest, TheToDoCheckBoxOfARestrictedTaskSaysWhyItsMarkSt
     EXPECT_FALSE(IsDateSet(Find(L"機密")->check));
     EXPECT_TRUE(Doc()->undo_list.empty());
     EXPECT_EQ(SavedRestricted(), before);
+}
+
+// The shortcut pane's bookmarks: Delete on a restricted task's bookmark
+// leaves it and says why; a free task's bookmark still goes.
+TEST_F(RestrictedTaskStoryTest, DeleteOnARestrictedBookmarkSaysWhyItStays)
+{
+    ASSERT_NO_FATAL_FAILURE(StartOnRestrictions(true));
+    auto* shortcuts = dynamic_cast<CBarShortcut*>(Frame()->Pane(frame::FramePane::Shortcut)->widget());
+    ASSERT_NE(shortcuts, nullptr);
+    CBarShortcutCtrl* rows = shortcuts->List();
+    shortcuts->SetTab(kShortcutBookmarks);
+    RunLoop(30);
+    auto deleteRow = [&](const wchar_t* name) {
+        for (int row = 0; row < rows->GetItemCount(); ++row)
+            if (rows->GetItemTask(row) == Find(name)) {
+                QTest::mouseClick(rows->viewport(), Qt::LeftButton, Qt::NoModifier, rows->GetItemRect(row).center());
+                RunLoop(30);
+                QTest::keyClick(rows, Qt::Key_Delete);
+                RunLoop(30);
+                return true;
+            }
+        return false;
+    };
+    ASSERT_TRUE(deleteRow(L"機密"));
+    EXPECT_EQ(TakeBoxes(), std::vector<std::string>{"編集が制限されている 1 件のタスクは変更されませんでした。"});
+    EXPECT_TRUE(Find(L"機密")->bookmark);
+    ASSERT_TRUE(deleteRow(L"公開"));
+    EXPECT_EQ(TakeBoxes(), std::vector<std::string>{});
+    EXPECT_FALSE(Find(L"公開")->bookmark);
+    QTest::keyClick(List(), Qt::Key_S, Qt::ControlModifier);
+    RunLoop(100);
+    CTaskFile saved;
+    ASSERT_TRUE(testsupport::ReadTaskFile(WidePath(plan_), saved));
+    EXPECT_TRUE(FindBelow(saved.GetRoot().get(), L"機密")->bookmark);
+    EXPECT_FALSE(FindBelow(saved.GetRoot().get(), L"公開")->bookmark);
 }
