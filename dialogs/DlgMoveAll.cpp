@@ -1,6 +1,7 @@
 #include "dialogs/DlgMoveAll.h"
 
 #include "document/RestrictedEdits.h"
+#include "document/VornDoc.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -111,7 +112,10 @@ void CDlgMoveAll::accept()
         result_ = MoveSelectedFolder(*doc_, options, &restricted);
     }
     QDialog::accept();
-    // Tasks that stayed where they were are not taken for moved.
-    if (restricted > 0)
+    // A folder restricted to others keeps every date, and tasks that stayed
+    // where they were are not taken for moved.
+    if (result_ == MoveAllResult::ReadOnly)
+        TellIfRestricted(doc_->FolderRestriction(doc_->GetSelectedTask()), RestrictedEdit::Move);
+    else if (restricted > 0)
         TellRestricted(RestrictedLeftAloneText(restricted, RestrictedEdit::Move));
 }

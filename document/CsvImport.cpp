@@ -255,8 +255,10 @@ CTask* EnsureFolderPathWith(const std::wstring& path, CTask* target, CVornDoc& d
             continue;
         }
         // A folder that cannot be made leaves the row without its folder; it
-        // is never put beside a task of that name instead.
-        if (!doc.CanNewFolder(current))
+        // is never put beside a task of that name instead. A folder
+        // restricted to others is not even noted: noted, it would be
+        // stamped as changed with the others.
+        if (!doc.CanNewFolder(current) || doc.FolderRestriction(current))
             return nullptr;
         changes.Note(doc, current);
         TaskPtr folder = doc.NewTask(current, &part);
@@ -412,7 +414,7 @@ bool ImportCsv(const std::wstring& path, CVornDoc& doc)
         if (IsBlankRow(table.rows[static_cast<size_t>(row)]))
             continue;
         CTask* folder = EnsureFolderPathWith(GetCsvField(table, row, columns.folder), target, doc, changes);
-        if (!folder || !doc.CanNewTask(folder)) {
+        if (!folder || !doc.CanNewTask(folder) || doc.FolderRestriction(folder)) {
             ++skipped;
             continue;
         }

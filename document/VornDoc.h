@@ -13,6 +13,7 @@
 
 #include "document/AttachmentWatch.h"
 #include "document/ReminderItem.h"
+#include "document/RestrictedEdits.h"
 #include "document/TaskParameterCache.h"
 #include "document/UndoRecord.h"
 #include "model/ModelHost.h"
@@ -222,6 +223,26 @@ public:
     // restriction of an owner list (the task's or an ancestor's) that leaves
     // the current user out, in a writable file outside the recycle bin.
     bool IsTaskRestricted(const CTask* task);
+    // Whether a task below the task (not the task itself) is restricted.
+    bool HoldsRestrictedTask(const CTask* task);
+    // The owner restrictions of the structural changes. A folder's children
+    // are the folder's: a folder restricted to others takes no task, loses
+    // none and keeps their order. A task that changes folder takes new ids
+    // with its whole subtree, so a restricted task below it keeps it in
+    // place; within its folder it may move.
+    // The folder (null: none) refused as the receiver of new, pasted or
+    // reordered children.
+    RestrictedRefusal FolderRestriction(const CTask* folder);
+    // What refuses MoveTask (target, offset, task): the task, the folder it
+    // leaves or enters, or a task below it when it changes folder. None for
+    // a top-level node, a task leaving the recycle bin for a free folder,
+    // and whatever MoveTask refuses for other reasons. Without `subtree` the
+    // tasks below are not walked: the quick answer the menus' states and
+    // the drop marks take.
+    RestrictedRefusal MoveRestriction(const CTask* target, int offset, const CTask* task, bool subtree = true);
+    // What keeps the task from the recycle bin: the task, its folder, or a
+    // task below it.
+    RestrictedRefusal RemovalRestriction(const CTask* task);
     // Whether the record's file is of the old ".xhc" format (letter case
     // ignored); the first time in a run also tells the user that such files
     // open read-only. Sets current_file_read_only to the answer.
@@ -313,10 +334,12 @@ public:
     // when they already are, descending). Texts compare by UTF-16 code
     // units, dates earliest first with undated children last; both stable.
     // True when the order changed (key 103 always reverses and is true).
-    // The caller notes the folder before and commits after.
+    // False, nothing changed, for a folder restricted to others. The caller
+    // notes the folder before and commits after.
     bool SortTask(const SortScope& scope, int key);
     // Reverses the selected siblings among the positions they hold; the other
-    // children stay. False unless CanReverse.
+    // children stay. False unless CanReverse and their folder is not
+    // restricted to others.
     bool ReverseEx();
     bool CanReverse();
     // Without a task: the first selected task, or its parent when it is not
@@ -623,19 +646,22 @@ public:
     // of a folder or file node, right behind an ordinary task, last under the
     // root for none. Without a name it is "新しいタスク", numbered after its
     // most recently changed siblings. Empty handle, nothing made, when the
-    // receiving folder lies in a read-only file or in the recycle bin, or
-    // already holds kChildLimit children. The caller notes the receiving
-    // folder before and commits after.
+    // receiving folder lies in a read-only file or in the recycle bin, is
+    // restricted to others (FolderRestriction), or already holds
+    // kChildLimit children. The caller notes the receiving folder before and
+    // commits after.
     TaskPtr NewTask(CTask* task, const std::wstring* name = nullptr);
     // The selected tasks (deep copies, ids kept) into the scratch pad, their
     // names onto the clipboard (one a line), both in the order the list shows
     // the tasks, whatever order they were selected in. False when nothing is
     // selected.
     bool Copy();
+    // Copy of the given tasks (siblings) instead of the selection.
+    bool CopyTasks(const std::vector<CTask*>& tasks);
     // The scratch pad's tasks, in its order, with new ids, beside or in the
     // selected task; attachments from another file are stored again. False,
     // nothing changed, unless CanPaste holds and the receiving folder can
-    // take every pasted task. The caller notes GetInsertParent of the
+    // take every pasted task and is not restricted to others. The caller notes GetInsertParent of the
     // selected task before and commits after.
     bool Paste();
     // Moves the task beside the target (offset -1 before it, +1 behind it)
@@ -644,7 +670,8 @@ public:
     // for a missing task or target, a cycle, a file node that would leave the
     // root or an ordinary task that would become a top-level node, a target
     // that is no folder, a read-only task (tasks in the recycle bin may
-    // leave it), or a receiving folder in a read-only file. A task that
+    // leave it), a receiving folder in a read-only file, or an owner
+    // restriction (MoveRestriction). A task that
     // reaches another folder gets new ids; its old ones are recorded as
     // deleted in its former file's record.
     bool MoveTask(CTask* target, int offset, CTask* task);
@@ -654,7 +681,8 @@ public:
     // deletion recorded in its file's record, new ids. Its attachments'
     // stored files stay in its file's store; the bin's record notes that
     // file for each of them. False, nothing changed, without a bin, for the
-    // bin, a file node, a task already in the bin, or a read-only task. The
+    // bin, a file node, a task already in the bin, a read-only task, or an
+    // owner restriction (RemovalRestriction). The
     // caller commits.
     bool MoveToRecycler(CTask* task);
     // MoveToRecycler for every selected task when CanDeleteSelection holds;

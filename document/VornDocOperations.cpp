@@ -132,8 +132,9 @@ TaskPtr CVornDoc::NewTask(CTask* task, const std::wstring* name)
         return {};
     // The rights and the size limit hold here too, not only in the tests
     // that enable the commands: a file that is read-only (and the bin, whose
-    // tasks are all read-only) takes no new task.
-    if (parent != root.get() && IsFileReadOnly(parent))
+    // tasks are all read-only) takes no new task, nor does a folder
+    // restricted to others.
+    if (parent != root.get() && (IsFileReadOnly(parent) || FolderRestriction(parent)))
         return {};
     if (parent->children.size() >= kChildLimit)
         return {};
@@ -169,22 +170,24 @@ TaskPtr CVornDoc::NewTask(CTask* task, const std::wstring* name)
     return created;
 }
 
-bool CVornDoc::Copy()
+bool CVornDoc::Copy() { return CopyTasks(selection); }
+
+bool CVornDoc::CopyTasks(const std::vector<CTask*>& tasks)
 {
     scratch_pad.tasks.reset();
-    if (selection.empty())
+    if (tasks.empty())
         return false;
     // Where the stored files lie now: after a cut the tasks are in the bin,
     // and their file may close before the paste.
     scratch_pad.attachment_sources.clear();
-    for (CTask* selected : selection)
+    for (CTask* selected : tasks)
         CollectAttachmentSources(selected, scratch_pad.attachment_sources);
-    scratch_pad.source_file_id = GetFileInfo(selection.front()).id;
+    scratch_pad.source_file_id = GetFileInfo(tasks.front()).id;
     scratch_pad.tasks = CTask::Create();
     // The selection holds the tasks in the order they were picked (a range
     // picked from its far end first); the pad and the clipboard take them in
     // the order the list shows them.
-    std::vector<CTask*> ordered = selection;
+    std::vector<CTask*> ordered = tasks;
     SortTasksByTreeOrder(ordered);
     std::wstring names;
     for (CTask* selected : ordered) {
@@ -209,7 +212,7 @@ bool CVornDoc::Paste()
     // Every pasted task must fit, or none is pasted: a paste that stopped at
     // the folder's limit would leave half of it behind.
     CTask* parent = GetInsertParent(target);
-    if (parent->children.size() + copies.size() > kChildLimit)
+    if (parent->children.size() + copies.size() > kChildLimit || FolderRestriction(parent))
         return false;
 
     const GUID targetFileId = GetFileInfo(target).id;
@@ -262,6 +265,10 @@ bool CVornDoc::MoveTask(CTask* target, int offset, CTask* task)
         if (!IsInRecycler(task) && IsTaskReadOnly(task))
             return false;
         if (!IsInRecycler(receiver) && IsFileReadOnly(receiver))
+            return false;
+        // An owner restriction of the task, of the folders it leaves and
+        // enters, or of a task below it that would take new ids.
+        if (MoveRestriction(target, offset, task))
             return false;
     }
 
@@ -322,8 +329,10 @@ bool CVornDoc::MoveToRecycler(CTask* task)
     CTask* bin = GetRecycler();
     if (!bin || !task || IsFileNode(task) || IsInRecycler(task) || !GetFileNode(task))
         return false;
-    // A read-only task stays where it is, whatever enabled the command.
-    if (IsTaskReadOnly(task))
+    // A read-only task stays where it is, whatever enabled the command; so
+    // does a folder that holds a restricted task, and a task whose folder
+    // is restricted.
+    if (IsTaskReadOnly(task) || RemovalRestriction(task))
         return false;
     OpenFileInfo& record = GetFileInfo(task);
     // The deletion is recorded with the ids the task has in its file; should

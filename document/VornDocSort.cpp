@@ -105,7 +105,9 @@ bool CVornDoc::SortTask(const SortScope& scope, int key)
         available = CanSortFolder();
     else if (key == kSortByDate)
         available = CanSortByDate();
-    if (!available)
+    // The rights inside the file are the operation's: the tests above ask
+    // only the file node's.
+    if (!available || FolderRestriction(folder))
         return false;
 
     std::vector<TaskPtr>& children = folder->children;
@@ -187,7 +189,7 @@ bool CVornDoc::ReverseEx()
     if (!CanReverse())
         return false;
     CTask* parent = selection.front()->parent;
-    if (!parent)
+    if (!parent || FolderRestriction(parent))
         return false;
     std::vector<size_t> positions;
     for (size_t i = 0; i < parent->children.size(); ++i)

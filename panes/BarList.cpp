@@ -7,6 +7,7 @@
 
 #include "view/SharedFonts.h"
 
+#include "document/RestrictedEdits.h"
 #include "document/VornDoc.h"
 #include "foundation/app/AppMessages.h"
 #include "foundation/app/VornApp.h"
@@ -621,18 +622,25 @@ bool CBarList::ClearAllChecks()
     if (doc_ == nullptr)
         return false;
     bool changed = false;
+    size_t restricted = 0;
     for (const ToDoItem& item : CollectItems()) {
         CTask* task = item.task;
         // Each task's own rights count: its file, the recycle bin and the
         // owner lists on its way up.
-        if (!IsDateSet(task->check) || doc_->IsInRecycler(task) || doc_->IsTaskReadOnly(task))
+        if (!IsDateSet(task->check) || doc_->IsInRecycler(task) || doc_->IsTaskReadOnly(task)) {
+            if (IsDateSet(task->check) && doc_->IsTaskRestricted(task))
+                ++restricted;
             continue;
+        }
         doc_->NoteTaskChange(task);
         doc_->SetTaskCheck(task, false);
         changed = true;
     }
     if (changed)
         doc_->CommitTaskChange();
+    // The marks an owner restriction kept are not taken for cleared.
+    if (restricted > 0)
+        TellRestricted(RestrictedLeftAloneText(restricted, RestrictedEdit::Change));
     return changed;
 }
 

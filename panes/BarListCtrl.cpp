@@ -10,6 +10,7 @@
 #include "view/ThemedDrawing.h"
 #include "view/ViewCommands.h"
 
+#include "document/RestrictedEdits.h"
 #include "document/VornDoc.h"
 #include "foundation/app/AppMessages.h"
 #include "model/Task.h"
@@ -214,6 +215,11 @@ void CBarListCtrl::ClickCheckBox(int row, const QPoint& viewportPos)
     if (viewportPos.x() < left || viewportPos.x() >= right || doc_ == nullptr)
         return;
     CTask* task = doc_->GetSelectedTask();
+    // The mark of a task an owner restriction keeps stays, and says why.
+    if (task != nullptr && doc_->selection.size() == 1 && doc_->IsTaskRestricted(task)) {
+        TellRestricted(RestrictedRefusalText(RestrictedEdit::Change));
+        return;
+    }
     if (task == nullptr || !doc_->CanCheckTask(task))
         return;
     const bool inForce = pane_ != nullptr && pane_->IsCheckValid(task);

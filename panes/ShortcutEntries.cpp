@@ -1,5 +1,6 @@
 #include "panes/ShortcutEntries.h"
 
+#include "document/RestrictedEdits.h"
 #include "document/VornDoc.h"
 #include "model/Task.h"
 
@@ -72,9 +73,15 @@ int ShortcutIconIndex(const CVornDoc& doc, const CTask* task)
 bool RemoveBookmarks(CVornDoc& doc, const std::vector<CTask*>& tasks)
 {
     bool changed = false;
+    size_t restricted = 0;
     for (CTask* task : tasks) {
-        if (task == nullptr || !task->bookmark || doc.IsTaskReadOnly(task))
+        if (task == nullptr || !task->bookmark)
             continue;
+        if (doc.IsTaskReadOnly(task)) {
+            if (doc.IsTaskRestricted(task))
+                ++restricted;
+            continue;
+        }
         doc.NoteTaskChange(task);
         task->bookmark = false;
         task->SetDirty();
@@ -82,5 +89,8 @@ bool RemoveBookmarks(CVornDoc& doc, const std::vector<CTask*>& tasks)
     }
     if (changed)
         doc.CommitTaskChange();
+    // The bookmarks an owner restriction kept are not taken for removed.
+    if (restricted > 0)
+        TellRestricted(RestrictedLeftAloneText(restricted, RestrictedEdit::Change));
     return changed;
 }

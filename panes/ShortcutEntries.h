@@ -35,5 +35,6 @@ std::wstring FormatShortcutTime(const DateValue& time);
 int ShortcutIconIndex(const CVornDoc& doc, const CTask* task);
 
 // Clears the bookmark of each bookmarked task that may be edited, in one
-// undo step; true when any changed.
+// undo step; true when any changed. Says how many bookmarks an owner
+// restriction kept.
 bool RemoveBookmarks(CVornDoc& doc, const std::vector<CTask*>& tasks);

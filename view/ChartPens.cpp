@@ -1,6 +1,7 @@
 #include "view/ChartPens.h"
 
 #include "document/DocChange.h"
+#include "document/RestrictedEdits.h"
 #include "document/VornDoc.h"
 #include "foundation/app/AppMessages.h"
 #include "model/Calendar.h"
@@ -130,6 +131,8 @@ bool ChartPens::OnPenPress(CVornListCtrl& list, const QPoint& point, Qt::Keyboar
 
     if (shiftMode) {
         // 4. Every editable selected task is noted and kept.
+        restricted_ = static_cast<size_t>(std::count_if(doc->selection.begin(), doc->selection.end(),
+                                                        [doc](CTask* t) { return doc->IsTaskRestricted(t); }));
         for (CTask* t : editable) {
             doc->NoteTaskChange(t);
             if (!Snapshot(t))
@@ -251,6 +254,9 @@ void ChartPens::OnPenRelease(CVornListCtrl& list, const QPoint& point, Qt::Keybo
             changed_ = true;
         }
     }
+    // The tasks an owner restriction kept where they were are not taken
+    // for moved with the others.
+    const size_t leftAlone = shift_mode_ && changed_ ? restricted_ : 0;
     if (doc && !(pen_ == kPenScroll && !shift_mode_)) {
         if (changed_) {
             doc->CommitTaskChange();
@@ -263,6 +269,8 @@ void ChartPens::OnPenRelease(CVornListCtrl& list, const QPoint& point, Qt::Keybo
     Reset();
     list.Owner().ResetChartCache();
     list.viewport()->update();
+    if (leftAlone > 0)
+        TellRestricted(RestrictedLeftAloneText(leftAlone, RestrictedEdit::Move));
 }
 
 void ChartPens::Reset()
@@ -271,6 +279,7 @@ void ChartPens::Reset()
     task_ = nullptr;
     shift_mode_ = false;
     changed_ = false;
+    restricted_ = 0;
     snapshot_.clear();
 }
 

@@ -66,5 +66,8 @@ private:
     DateValue press_chart_date_;
     DateValue press_date_;
     bool changed_ = false;
+    // Shift mode: the selected tasks an owner restriction keeps as they are,
+    // told by their count once the gesture changed the others.
+    size_t restricted_ = 0;
     std::vector<std::pair<CTask*, PenDateSnapshot>> snapshot_;
 };

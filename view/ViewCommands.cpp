@@ -1,5 +1,6 @@
 #include "view/ViewCommands.h"
 
+#include "model/Task.h"
 #include "view/ChartMetrics.h"
 
 #include <Qt>
@@ -98,6 +99,28 @@ const ViewCommandInfo* FindViewCommand(int id)
         if (c.id == id)
             return &c;
     return nullptr;
+}
+
+CTask* MoveCommandTarget(int id, CTask* task, int& offset)
+{
+    offset = 0;
+    if (task == nullptr || task->parent == nullptr)
+        return nullptr;
+    switch (id) {
+    case kMoveUp: {
+        offset = -1;
+        CTask* previous = task->GetPrevious();
+        return previous == task->parent ? nullptr : previous;
+    }
+    case kMoveDown: offset = 1; return task->GetNextSibling();
+    case kLevelUp: offset = -1; return task->parent;
+    case kLevelDown:
+        for (CTask* next = task->GetNextSibling(); next; next = next->GetNextSibling())
+            if (next->folder)
+                return next;
+        return nullptr;
+    default: return nullptr;
+    }
 }
 
 int ListAcceleratorCommand(int qtKey, bool modifiers)

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+class CTask;
+
 namespace viewcmd {
 
 // Scale, display and mode.
@@ -84,6 +86,12 @@ struct ViewCommandState {
     bool checked = false;
     bool operator==(const ViewCommandState&) const = default;
 };
+
+// The target of a move command (kMoveUp, kMoveDown, kLevelUp, kLevelDown) of
+// the task as the command hands it to CVornDoc::MoveTask, with the offset:
+// the previous sibling (-1), the next sibling (+1), the parent (-1), the
+// first folder among the following siblings (0). Null when there is none.
+CTask* MoveCommandTarget(int id, CTask* task, int& offset);
 
 // The priority a priority command sets: 2 urgent, 1 A, 0 B, -1 C, -2 D.
 inline int PriorityOfCommand(int id) { return 32996 - id; }

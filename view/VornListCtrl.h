@@ -30,6 +30,7 @@ class CVornDoc;
 class QHeaderView;
 class QLabel;
 class QStandardItemModel;
+struct RestrictedRefusal;
 
 class CVornListCtrl : public QAbstractScrollArea {
 public:
@@ -231,8 +232,10 @@ private:
     // Where dropping `task` at the point would put it: the target item and
     // the position on it, by the drop rules of DropOnRow; position -2 where
     // a drop does nothing (off the rows, on its own row, where the task
-    // already stands, a refused target; `refused`, when given, tells the last).
-    DropMark RowDropAt(const QPoint& point, CTask* task, bool* refused = nullptr) const;
+    // already stands, a refused target; `refused`, when given, tells the
+    // last, and `restriction` the owner restriction that refused it).
+    DropMark RowDropAt(const QPoint& point, CTask* task, bool* refused = nullptr,
+                       RestrictedRefusal* restriction = nullptr) const;
     // Shows the mark of a drop position (repainting where the old and the
     // new mark lie); a position of -2 takes the mark away.
     void SetDropMark(const DropMark& mark);
@@ -284,6 +287,9 @@ private:
     // A row an owner restriction keeps in place was pressed (1) and then
     // dragged (2): the release says why nothing moves. 0 otherwise.
     int refused_drag_ = 0;
+    // A pen that would change the dates of a task an owner restriction keeps
+    // was pressed on its chart: the release says why nothing changes.
+    bool refused_pen_ = false;
     // Hover and scrolling.
     int hovered_day_ = -1;
     WheelDayCarry wheel_;

@@ -1,8 +1,10 @@
 #include "view/VornListCtrl.h"
 
 #include "document/DocChange.h"
+#include "document/RestrictedEdits.h"
 #include "document/VornDoc.h"
 #include "foundation/app/AppMessages.h"
+#include "view/ViewCommands.h"
 
 #include <QCursor>
 #include <QKeyEvent>
@@ -17,42 +19,37 @@ bool CVornListCtrl::MoveByCtrlKey(int key)
         return false;
     CTask* task = doc_->selection.front();
     const bool fileNode = doc_->IsFileNode(task);
-    CTask* target = nullptr;
-    int offset = 0;
+    int command = 0;
     switch (key) {
-    case Qt::Key_Left:
+    case Qt::Key_Left: command = viewcmd::kLevelUp; break;
+    case Qt::Key_Up: command = viewcmd::kMoveUp; break;
+    case Qt::Key_Right: command = viewcmd::kLevelDown; break;
+    case Qt::Key_Down: command = viewcmd::kMoveDown; break;
+    default: return false;
+    }
+    int offset = 0;
+    CTask* target = viewcmd::MoveCommandTarget(command, task, offset);
+    // A move an owner restriction refuses says why, whatever the tests
+    // below would answer.
+    if (!fileNode && target && TellIfRestricted(doc_->MoveRestriction(target, offset, task), RestrictedEdit::Move))
+        return true;
+    switch (command) {
+    case viewcmd::kLevelUp:
         if (fileNode || !doc_->CanLevelUp())
             return false;
-        target = task->parent;
-        offset = -1;
         break;
-    case Qt::Key_Up:
+    case viewcmd::kMoveUp:
         if (!doc_->CanMoveUp())
             return false;
-        if (task->parent)
-            for (size_t i = 1; i < task->parent->children.size(); ++i)
-                if (task->parent->children[i].get() == task)
-                    target = task->parent->children[i - 1].get();
-        offset = -1;
         break;
-    case Qt::Key_Right:
+    case viewcmd::kLevelDown:
         if (fileNode || !doc_->CanLevelDown())
             return false;
-        for (CTask* next = task->GetNextSibling(); next; next = next->GetNextSibling())
-            if (next->folder) {
-                target = next;
-                break;
-            }
-        offset = 0;
-        break;
-    case Qt::Key_Down:
-        if (!doc_->CanMoveDown())
-            return false;
-        target = task->GetNextSibling();
-        offset = 1;
         break;
     default:
-        return false;
+        if (!doc_->CanMoveDown())
+            return false;
+        break;
     }
     if (!target || (!fileNode && doc_->IsFileReadOnly(task)))
         return false;

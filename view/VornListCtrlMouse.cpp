@@ -1,5 +1,6 @@
 #include "view/VornListCtrl.h"
 
+#include "view/ChartMetrics.h"
 #include "view/MouseCapture.h"
 
 #include "document/RestrictedEdits.h"
@@ -65,13 +66,24 @@ void CVornListCtrl::mousePressEvent(QMouseEvent* event)
     }
     setFocus(Qt::MouseFocusReason);
     refused_drag_ = 0;
+    refused_pen_ = false;
     press_point_ = point;
     press_focus_ = ItemTask(focused_);
     press_selection_version_ = doc_ ? doc_->selection_version : 0;
     UpdateHover();
 
-    if (pens_ && DayAt(point) >= 0 && pens_->OnPenPress(*this, point, event->modifiers()))
-        return;
+    if (pens_ && DayAt(point) >= 0) {
+        if (pens_->OnPenPress(*this, point, event->modifiers()))
+            return;
+        // A pen that draws, on the chart of a task an owner restriction
+        // keeps: the press selects the row, and the release says why its
+        // dates stay.
+        CTask* drawn = ItemTask(ItemAt(point));
+        const int pen = GetChartMetrics().current_pen;
+        refused_pen_ = drawn != nullptr && !drawn->folder && doc_ && doc_->IsTaskRestricted(drawn) &&
+                       !IsSpaceDown() && pen > kPenScroll && pen <= kPenEraser &&
+                       !(event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier));
+    }
 
     const int item = ItemAt(point);
     if (item < 0) {
@@ -160,6 +172,11 @@ void CVornListCtrl::mouseReleaseEvent(QMouseEvent* event)
         return;
     }
     refused_drag_ = 0;
+    if (refused_pen_) {
+        refused_pen_ = false;
+        TellRestricted(RestrictedRefusalText(RestrictedEdit::Change));
+        return;
+    }
     if (pens_ && pens_->IsPenDragging()) {
         pens_->OnPenRelease(*this, point, event->modifiers());
         return;
@@ -302,11 +319,14 @@ void CVornListCtrl::DropOnShortcutPane(CTask* task)
     AnnounceTasksChange();
 }
 
-CVornListCtrl::DropMark CVornListCtrl::RowDropAt(const QPoint& point, CTask* task, bool* refused) const
+CVornListCtrl::DropMark CVornListCtrl::RowDropAt(const QPoint& point, CTask* task, bool* refused,
+                                                 RestrictedRefusal* restriction) const
 {
     DropMark none;
     if (refused != nullptr)
         *refused = false;
+    if (restriction != nullptr)
+        *restriction = {};
     const int item = ItemAt(point);
     CTask* target = ItemTask(item);
     if (!doc_ || !task || !target || target == task)
@@ -318,7 +338,7 @@ CVornListCtrl::DropMark CVornListCtrl::RowDropAt(const QPoint& point, CTask* tas
     // A file node goes only before or after another file node.
     if (fileNode && (position == 0 || !doc_->IsFileNode(target)))
         return none;
-    const bool allowed = (doc_->CanDragTask(target) && doc_->CanNewTask(target)) || fileNode;
+    const bool allowed = doc_->CanNewTask(target) || fileNode;
     // A task never goes into its own subtree, and only file nodes stand
     // beside file nodes.
     const CTask* receiver = position != 0 ? target->parent : target;
@@ -331,6 +351,16 @@ CVornListCtrl::DropMark CVornListCtrl::RowDropAt(const QPoint& point, CTask* tas
     // A drop that would leave the task where it stands moves nothing.
     if (LandsInPlace(task, target, position))
         return none;
+    // The owner restrictions of the task and of the folders it leaves and
+    // enters (the tasks below it are asked at the drop); the refusal is
+    // handed out for the drop to tell.
+    if (const RestrictedRefusal refusal = doc_->MoveRestriction(target, position, task, false)) {
+        if (refused != nullptr)
+            *refused = true;
+        if (restriction != nullptr)
+            *restriction = refusal;
+        return none;
+    }
     return DropMark{item, position};
 }
 
@@ -364,10 +394,12 @@ void CVornListCtrl::SetDropMark(const DropMark& mark)
 void CVornListCtrl::DropOnRow(CTask* task, const QPoint& point)
 {
     bool refused = false;
-    const DropMark drop = RowDropAt(point, task, &refused);
+    RestrictedRefusal restriction;
+    const DropMark drop = RowDropAt(point, task, &refused, &restriction);
     if (drop.position == -2) {
         if (refused)
             doc_->DiscardTaskChange();
+        TellIfRestricted(restriction, RestrictedEdit::Move);
         return;
     }
     CTask* target = ItemTask(drop.item);
@@ -375,6 +407,8 @@ void CVornListCtrl::DropOnRow(CTask* task, const QPoint& point)
     const bool fileNode = doc_->IsFileNode(task);
     if (!doc_->MoveTask(target, position, task)) {
         doc_->DiscardTaskChange();
+        // A restricted task below the one dropped keeps it in its folder.
+        TellIfRestricted(doc_->MoveRestriction(target, position, task), RestrictedEdit::Move);
         return;
     }
     if (fileNode)

@@ -39,6 +39,7 @@ struct UndoRecord;
 class QPrinter;
 class QTabBar;
 class ViewHost;
+enum class RestrictedEdit;
 
 class CVornView : public QWidget, public ListCtrlOwner, public HeaderOwner {
 public:
@@ -257,6 +258,10 @@ private:
     void NotifyRecorded(const void* sender, const UndoRecord& record);
     void ApplyScale(int dayWidth);
     void NewTaskCmd(bool folder);
+    // Tells why an owner restriction refuses the move command (kMoveUp,
+    // kMoveDown, kLevelUp, kLevelDown) on the selected task; true when it
+    // did.
+    bool TellMoveRestricted(int id);
     void MoveCmd(bool up);
     void LevelCmd(bool up);
     void ReverseCmd();
@@ -265,7 +270,10 @@ private:
     void DateCmd(int id);
     void ShiftCmd(int days);
     void PasteCmd();
-    void DeleteCmd();
+    // Copies the selected tasks that may leave and deletes them.
+    void CutCmd();
+    // Deletes the selection; a refusal names the edit (Delete, or Cut).
+    void DeleteCmd(RestrictedEdit edit);
     void UndoRedoCmd(bool redo);
     void MaskTestDataCmd();
 

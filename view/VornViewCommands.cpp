@@ -210,17 +210,12 @@ bool CVornView::Cmd(int id)
         if (doc_->CanCopy())
             doc_->Copy();
         break;
-    case kCut:
-        if (doc_->CanDeleteSelection() && doc_->CanCopy()) {
-            doc_->Copy();
-            DeleteCmd();
-        }
-        break;
+    case kCut: CutCmd(); break;
     case kPaste: PasteCmd(); break;
-    case kDelete: DeleteCmd(); break;
+    case kDelete: DeleteCmd(RestrictedEdit::Delete); break;
     case kDeleteMenu:
         if (!doc_->selection.empty() && doc_->CanDeleteSelection())
-            DeleteCmd();
+            DeleteCmd(RestrictedEdit::Delete);
         break;
     case kUndo: UndoRedoCmd(false); break;
     case kRedo: UndoRedoCmd(true); break;
@@ -269,14 +264,21 @@ ViewCommandState CVornView::GetCommandState(int id)
     CTask* s = doc_->GetSelectedTask();
     auto enabled = [](bool value) { return ViewCommandState{value, false}; };
     if (IsSortCommand(id)) {
+        // N and D stay as enabled as the sort tests: their keys say why a
+        // restricted folder keeps its order. The sorts of the menus alone
+        // are greyed.
         if (id == kSortDate)
             return enabled(doc_->CanSortByDate());
+        if (id == kSortName)
+            return enabled(doc_->CanSortFolder());
+        const bool free = !s || !doc_->FolderRestriction(s->folder ? s : s->parent);
         if (id >= kSortColumnFirst)
-            return enabled(doc_->CanSortTask());
-        return enabled(doc_->CanSortFolder());
+            return enabled(doc_->CanSortTask() && free);
+        return enabled(doc_->CanSortFolder() && free);
     }
+    // Ctrl+1 .. Ctrl+5 say why a restricted task keeps its priority.
     if (id >= kPriorityFirst && id <= kPriorityLast)
-        return enabled(doc_->CanSetPriority());
+        return enabled(doc_->CanSetPriority() || (doc_->selection.size() == 1 && !s->folder && doc_->IsTaskRestricted(s)));
     switch (id) {
     case kPrint:
     case kPrintPreview: return enabled(doc_->CanPrint());
@@ -297,13 +299,26 @@ ViewCommandState CVornView::GetCommandState(int id)
         return on;
     }
     case kRename: return enabled(doc_->CanRenameTask());
-    case kMoveUp: return enabled(doc_->CanMoveUp());
-    case kMoveDown: return enabled(doc_->CanMoveDown());
-    case kLevelUp: return enabled(doc_->CanLevelUp());
-    case kLevelDown: return enabled(doc_->CanLevelDown());
-    case kReverse: return enabled(doc_->CanReverse());
+    // The moves of the menus are greyed where a restriction refuses them
+    // (their keys, Ctrl and the arrows, say why).
+    case kMoveUp:
+    case kMoveDown:
+    case kLevelUp:
+    case kLevelDown: {
+        const bool able = id == kMoveUp     ? doc_->CanMoveUp()
+                          : id == kMoveDown ? doc_->CanMoveDown()
+                          : id == kLevelUp  ? doc_->CanLevelUp()
+                                            : doc_->CanLevelDown();
+        if (!able)
+            return {};
+        int offset = 0;
+        CTask* target = MoveCommandTarget(id, s, offset);
+        return enabled(doc_->IsFileNode(s) || !target || !doc_->MoveRestriction(target, offset, s, false));
+    }
+    case kReverse: return enabled(doc_->CanReverse() && !doc_->FolderRestriction(s->parent));
     case kCopy: return enabled(doc_->CanCopy());
-    case kCut: return enabled(doc_->CanDeleteSelection() && doc_->CanCopy());
+    // Ctrl+X says why a restricted task stays where it is.
+    case kCut: return enabled(doc_->CanCopy() && (doc_->CanDeleteSelection() || doc_->IsTaskRestricted(s)));
     case kPaste: return enabled(doc_->CanPaste() && s != nullptr);
     case kDeleteMenu: return enabled(!doc_->selection.empty() && doc_->CanDeleteSelection());
     case kUndo: return enabled(!doc_->undo_list.empty());
@@ -323,6 +338,8 @@ void CVornView::NewTaskCmd(bool folder)
     CTask* s = doc_->GetSelectedTask();
     CTask* parent = doc_->GetInsertParent(s);
     if (!parent || !(folder ? doc_->CanNewFolder(parent) : doc_->CanNewTask(parent)))
+        return;
+    if (TellIfRestricted(doc_->FolderRestriction(parent), RestrictedEdit::Add))
         return;
     doc_->NoteTaskChange(parent);
     const std::wstring folderName = L"新しいフォルダ";
@@ -347,9 +364,21 @@ void CVornView::NewTaskCmd(bool folder)
     list_->BeginCellEdit(0);
 }
 
+bool CVornView::TellMoveRestricted(int id)
+{
+    CTask* s = doc_->GetSelectedTask();
+    if (!s || doc_->selection.size() != 1 || doc_->IsFileNode(s))
+        return false;
+    int offset = 0;
+    CTask* target = MoveCommandTarget(id, s, offset);
+    return target && TellIfRestricted(doc_->MoveRestriction(target, offset, s), RestrictedEdit::Move);
+}
+
 void CVornView::MoveCmd(bool up)
 {
     CTask* s = doc_->GetSelectedTask();
+    if (TellMoveRestricted(up ? kMoveUp : kMoveDown))
+        return;
     if (!s || doc_->selection.size() != 1 || !(up ? doc_->CanMoveUp() : doc_->CanMoveDown()))
         return;
     if (doc_->IsFileNode(s)) {
@@ -380,6 +409,8 @@ void CVornView::MoveCmd(bool up)
 void CVornView::LevelCmd(bool up)
 {
     CTask* s = doc_->GetSelectedTask();
+    if (TellMoveRestricted(up ? kLevelUp : kLevelDown))
+        return;
     if (!s || doc_->selection.size() != 1 || !(up ? doc_->CanLevelUp() : doc_->CanLevelDown()))
         return;
     if (doc_->IsFileNode(s)) {
@@ -420,6 +451,8 @@ void CVornView::ReverseCmd()
     CTask* s = doc_->GetSelectedTask();
     if (!s || !doc_->CanReverse())
         return;
+    if (TellIfRestricted(doc_->FolderRestriction(s->parent), RestrictedEdit::Sort))
+        return;
     doc_->NoteTaskChange(s->parent);
     if (doc_->ReverseEx()) {
         doc_->CommitTaskChange();
@@ -434,6 +467,10 @@ void CVornView::SortCmd(int key)
 {
     CTask* s = doc_->GetSelectedTask();
     if (!s || !doc_->CanSortTask(nullptr))
+        return;
+    // The tests ask the file node's rights only; a folder restricted to
+    // others keeps its order, and says so.
+    if (TellIfRestricted(doc_->FolderRestriction(s->folder ? s : s->parent), RestrictedEdit::Sort))
         return;
     // Tasks the tab hides keep their places.
     CVornDoc::SortScope scope = CVornDoc::SortScope::All();
@@ -473,6 +510,10 @@ void CVornView::SortCmd(int key)
 void CVornView::PriorityCmd(int priority)
 {
     CTask* s = doc_->GetSelectedTask();
+    if (s && doc_->selection.size() == 1 && !s->folder && doc_->IsTaskRestricted(s)) {
+        TellRestricted(RestrictedRefusalText(RestrictedEdit::Change));
+        return;
+    }
     if (!s || !doc_->CanSetPriority() || s->priority == priority)
         return;
     doc_->NoteTaskChange(s);
@@ -487,6 +528,10 @@ void CVornView::PriorityCmd(int priority)
 void CVornView::DateCmd(int id)
 {
     CTask* s = doc_->GetSelectedTask();
+    if (s && !s->folder && doc_->IsTaskRestricted(s)) {
+        TellRestricted(RestrictedRefusalText(RestrictedEdit::Change));
+        return;
+    }
     if (!s || s->folder || doc_->IsTaskReadOnly(s) || doc_->IsInRecycler(s) || !doc_->CanSetActualDates(s))
         return;
     CCalendar* calendar = doc_->GetCalendar(s, false);
@@ -512,6 +557,10 @@ void CVornView::DateCmd(int id)
 void CVornView::ShiftCmd(int days)
 {
     CTask* s = doc_->GetSelectedTask();
+    if (s && !s->folder && doc_->IsTaskRestricted(s)) {
+        TellRestricted(RestrictedRefusalText(RestrictedEdit::Move));
+        return;
+    }
     if (!s || s->folder || doc_->IsTaskReadOnly(s) || doc_->IsInRecycler(s)) {
         host_->Beep();
         return;
@@ -539,6 +588,8 @@ void CVornView::PasteCmd()
     CTask* s = doc_->GetSelectedTask();
     if (!s || !doc_->CanPaste())
         return;
+    if (TellIfRestricted(doc_->FolderRestriction(doc_->GetInsertParent(s)), RestrictedEdit::Paste))
+        return;
     doc_->NoteTaskChange(doc_->GetInsertParent(s));
     if (doc_->Paste())
         doc_->CommitTaskChange();
@@ -548,7 +599,31 @@ void CVornView::PasteCmd()
     NotifyModified(this);
 }
 
-void CVornView::DeleteCmd()
+void CVornView::CutCmd()
+{
+    CTask* s = doc_->GetSelectedTask();
+    if (!s || !doc_->CanCopy())
+        return;
+    if (!doc_->CanDeleteSelection()) {
+        if (doc_->IsTaskRestricted(s))
+            TellIfRestricted(doc_->RemovalRestriction(s), RestrictedEdit::Cut);
+        return;
+    }
+    // Only what leaves goes onto the pad: a task an owner restriction keeps
+    // in place is not pasted a second time elsewhere.
+    std::vector<CTask*> leaving;
+    for (CTask* t : doc_->selection)
+        if (!doc_->RemovalRestriction(t))
+            leaving.push_back(t);
+    if (leaving.empty()) {
+        TellIfRestricted(doc_->RemovalRestriction(s), RestrictedEdit::Cut);
+        return;
+    }
+    doc_->CopyTasks(leaving);
+    DeleteCmd(RestrictedEdit::Cut);
+}
+
+void CVornView::DeleteCmd(RestrictedEdit edit)
 {
     host_->PrepareToDoForDeletion();
     CTask* s = doc_->GetSelectedTask();
@@ -563,15 +638,25 @@ void CVornView::DeleteCmd()
         }
         return;
     }
-    // The selected tasks an owner restriction keeps where they are: said,
-    // so that nobody takes them for deleted.
-    size_t restricted = 0;
-    for (CTask* t : doc_->selection)
-        if (doc_->IsTaskRestricted(t))
-            ++restricted;
     if (!doc_->CanDeleteSelection()) {
         if (doc_->IsTaskRestricted(s))
-            TellRestricted(RestrictedRefusalText(RestrictedEdit::Delete));
+            TellIfRestricted(doc_->RemovalRestriction(s), edit);
+        return;
+    }
+    // The selected tasks an owner restriction keeps where they are (a
+    // restricted task, or a folder holding one): said, so that nobody takes
+    // them for deleted. When none would go, the first one's refusal is told.
+    size_t restricted = 0;
+    size_t holding = 0;
+    for (CTask* t : doc_->selection) {
+        const RestrictedRefusal refusal = doc_->RemovalRestriction(t);
+        if (refusal.part == RestrictedPart::Contents)
+            ++holding;
+        else if (refusal)
+            ++restricted;
+    }
+    if (restricted + holding == doc_->selection.size()) {
+        TellIfRestricted(doc_->RemovalRestriction(s), edit);
         return;
     }
     // The nearest sibling that stays, else the parent.
@@ -592,8 +677,13 @@ void CVornView::DeleteCmd()
         NotifyRecorded(this, doc_->undo_list.front());
     else
         NotifyModified(this);
+    std::wstring left;
     if (restricted > 0)
-        TellRestricted(RestrictedLeftAloneText(restricted, RestrictedEdit::Delete));
+        left = RestrictedLeftAloneText(restricted, edit);
+    if (holding > 0)
+        left += (left.empty() ? L"" : L"\n") + RestrictedContentsLeftAloneText(holding, edit);
+    if (!left.empty())
+        TellRestricted(left);
 }
 
 void CVornView::UndoRedoCmd(bool redo)

@@ -240,7 +240,10 @@ CommandState FrameCommandState(int id, const FrameUpdateContext& c)
     case kIdFileSave: return {HasRealTitleFile(c) && !IsTitleFileReadOnly(c), false};
     // Find next repeats the frame's last request: it needs a text.
     case kIdFindNext: return {c.find_text, false};
-    case 32910:
+    // 移動 moves nothing in a folder restricted to others: greyed. The
+    // clearings still reach the free tasks below one, and say how many
+    // they left.
+    case 32910: return {SelectedWritableFolder(c) && !c.doc->IsTaskRestricted(FirstSelected(c)), false};
     case 32912:
     case 33047:
     case 33048: return {SelectedWritableFolder(c), false};
@@ -269,12 +272,13 @@ CommandState FrameCommandState(int id, const FrameUpdateContext& c)
     case kIdStop: return StateButton(id, c);
     case kIdTaskColor: {
         CTask* task = FirstSelected(c);
-        const bool one = task != nullptr && c.doc->selection.size() == 1 && !c.doc->IsFileNode(task) &&
-                         !c.doc->IsTaskReadOnly(task);
+        const bool single = task != nullptr && c.doc->selection.size() == 1 && !c.doc->IsFileNode(task);
+        const bool one = single && !c.doc->IsTaskReadOnly(task);
         // Checked for an own icon too, unlike the misc page's colour box;
         // never checked where it is disabled (a file's own colour is not
-        // this command's to show).
-        return {one, one && SelectedTaskHasOwnColor(*c.doc)};
+        // this command's to show). Enabled for a task an owner restriction
+        // keeps, so that Ctrl+Shift+C says why its colour stays.
+        return {one || (single && c.doc->IsTaskRestricted(task)), one && SelectedTaskHasOwnColor(*c.doc)};
     }
     case kIdFormattedComment: {
         CTask* task = FirstSelected(c);

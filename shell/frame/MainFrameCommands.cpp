@@ -21,6 +21,7 @@
 #include "document/BulkClearing.h"
 #include "document/CsvImport.h"
 #include "document/DocumentHost.h"
+#include "document/RestrictedEdits.h"
 #include "document/VornDoc.h"
 #include "foundation/app/AppFiles.h"
 #include "foundation/app/SystemInfo.h"
@@ -282,7 +283,12 @@ bool MainFrame::RunFrameCommand(int id)
     case kIdEnd:
     case kIdComplete:
     case kIdStop: StateButton(id); break;
-    case kIdTaskColor: GetFrameDialogs().EditTaskColor(); break;
+    case kIdTaskColor:
+        if (doc_ != nullptr && first != nullptr && doc_->IsTaskRestricted(first))
+            TellRestricted(RestrictedRefusalText(RestrictedEdit::Change));
+        else
+            GetFrameDialogs().EditTaskColor();
+        break;
     case kIdFormattedComment:
         if (doc_ != nullptr && first != nullptr && !doc_->IsTaskReadOnly(first)) {
             doc_->NoteTaskChange(first);

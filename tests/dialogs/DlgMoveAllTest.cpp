@@ -106,3 +106,19 @@ TEST_F(DlgMoveAllTest, AReadOnlyFileIsRefused)
     EXPECT_EQ(*dialog.Result(), MoveAllResult::ReadOnly);
     EXPECT_EQ(task_->begin, DateValue::FromDate(2024, 5, 10));
 }
+
+TEST_F(DlgMoveAllTest, AFolderRestrictedToOthersIsRefusedAndSaid)
+{
+    static const UserNameList me = MakeUsers({L"me"});
+    host_.users = &me;
+    folder_->owners = MakeUsers({L"other"}, kOwnerRestrictEdit);
+    CDlgMoveAll dialog(doc_.get());
+    dialog.DaysEdit()->setValue(3);
+    dialog.RunButton()->click();
+    ASSERT_TRUE(dialog.Result().has_value());
+    EXPECT_EQ(*dialog.Result(), MoveAllResult::ReadOnly);
+    EXPECT_EQ(task_->begin, DateValue::FromDate(2024, 5, 10));
+    ASSERT_EQ(host_.boxes.size(), 1u);
+    EXPECT_EQ(host_.boxes[0].text, L"フォルダ「F」は編集が制限されているため、移動できません。");
+    host_.users = nullptr;
+}

@@ -261,6 +261,25 @@ TEST_F(CsvImportTest, RowsWhoseFolderCannotBeMadeAreCountedInTheNotice)
     EXPECT_EQ(tasks, 0);
 }
 
+TEST_F(CsvImportTest, AFolderRestrictedToOthersTakesNoRowAndStaysUnchanged)
+{
+    const UserNameList me = MakeUsers({L"me"});
+    host_.users = &me;
+    CTask* secret = AddTask(target_, L"機密", true);
+    secret->owners = MakeUsers({L"other"}, kOwnerRestrictEdit);
+    AddTask(secret, L"中身");
+    const DateValue stamped = DateValue::FromDate(2024, 5, 1);
+    secret->mt = stamped;
+    ASSERT_TRUE(ImportCsv(WriteCp932(L"名称,フォルダ\nok,\n中へ,機密\nさらに下へ,機密\\\\下\n"), *doc_));
+    EXPECT_NE(Child(target_, L"ok"), nullptr);
+    EXPECT_EQ(Names(secret), std::vector<std::wstring>{L"中身"});
+    EXPECT_EQ(secret->mt, stamped) << "not stamped as changed";
+    EXPECT_FALSE(secret->dirty);
+    ASSERT_EQ(host_.boxes.size(), 1u);
+    EXPECT_NE(host_.boxes[0].text.find(L"作成できなかった2行"), std::wstring::npos) << Utf8FromWide(host_.boxes[0].text);
+    host_.users = nullptr;
+}
+
 TEST_F(CsvImportTest, ColumnsFoundByHeading)
 {
     // "名称" twice: the first wins. Two user columns with the same name read

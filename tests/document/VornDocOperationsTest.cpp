@@ -335,6 +335,21 @@ TEST_F(VornDocOperationsTest, NewTaskRefusesReadOnlyFilesAndTheBinItself)
     EXPECT_TRUE(doc_->NewTask(g_));
 }
 
+TEST_F(VornDocOperationsTest, NewTaskRefusesAFolderRestrictedToOthers)
+{
+    const UserNameList me = MakeUsers({L"me"});
+    host_.users = &me;
+    sub_->owners = MakeUsers({L"other"}, kOwnerRestrictEdit);
+    const std::wstring before = Tree();
+    EXPECT_FALSE(doc_->NewTask(sub_)); // into it
+    EXPECT_FALSE(doc_->NewTask(c_));   // beside a task in it
+    EXPECT_EQ(Tree(), before);
+    EXPECT_TRUE(doc_->NewTask(a_)); // beside it, in a free folder
+    // A name on the list lifts the restriction.
+    sub_->owners = MakeUsers({L"other", L"me"}, kOwnerRestrictEdit);
+    EXPECT_TRUE(doc_->NewTask(sub_));
+}
+
 TEST_F(VornDocOperationsTest, NewTaskIsUndoneInOneStep)
 {
     const std::wstring before = Tree();
@@ -444,6 +459,34 @@ TEST_F(VornDocOperationsTest, RefusedMovesChangeNothing)
          L"d",
          1,
          L"c"},
+        {"into a folder restricted to others",
+         [&] { sub_->owners = MakeUsers({L"other"}, kOwnerRestrictEdit); },
+         L"sub",
+         0,
+         L"d"},
+        {"beside a task of a folder restricted to others",
+         [&] { sub_->owners = MakeUsers({L"other"}, kOwnerRestrictEdit); },
+         L"c",
+         1,
+         L"d"},
+        {"a free task out of a folder restricted to others",
+         [&] {
+             sub_->owners = MakeUsers({L"other"}, kOwnerRestrictEdit);
+             c_->owners = MakeUsers({}, kOwnerNone);
+         },
+         L"d",
+         1,
+         L"c"},
+        {"a folder holding a task restricted to others into another folder",
+         [&] { c_->owners = MakeUsers({L"other"}, kOwnerRestrictEdit); },
+         L"g",
+         0,
+         L"sub"},
+        {"a folder holding a task restricted to others level up",
+         [&] { c_->owners = MakeUsers({L"other"}, kOwnerRestrictEdit); },
+         L"f1",
+         -1,
+         L"sub"},
         {"out of the bin into a read-only file", [&] { Record(file_a_).writable = false; }, L"f1", 0, L"gone"},
     };
     for (const Case& c : cases) {
@@ -451,6 +494,7 @@ TEST_F(VornDocOperationsTest, RefusedMovesChangeNothing)
         Record(file_b_).writable = true;
         a_->owners = UserNameList();
         sub_->owners = UserNameList();
+        c_->owners = UserNameList();
         host_.users = &me;
         c.arrange();
         const std::wstring before = Tree();
@@ -551,10 +595,21 @@ TEST_F(VornDocOperationsTest, DeletionRefusals)
         {"a task already in the bin", [] {}, L"gone"},
         {"a task of a read-only file", [&] { Record(file_a_).writable = false; }, L"a"},
         {"a task restricted to others", [&] { a_->owners = MakeUsers({L"other"}, kOwnerRestrictEdit); }, L"a"},
+        {"a folder holding a task restricted to others",
+         [&] { c_->owners = MakeUsers({L"other"}, kOwnerRestrictEdit); },
+         L"f1"},
+        {"a free task of a folder restricted to others",
+         [&] {
+             sub_->owners = MakeUsers({L"other"}, kOwnerRestrictEdit);
+             c_->owners = MakeUsers({}, kOwnerNone);
+         },
+         L"c"},
     };
     for (const Case& c : cases) {
         Record(file_a_).writable = true;
         a_->owners = UserNameList();
+        sub_->owners = UserNameList();
+        c_->owners = UserNameList();
         host_.users = &me;
         c.arrange();
         const std::wstring before = Tree();
@@ -603,6 +658,17 @@ TEST_F(VornDocOperationsTest, ASelectionDeletesOnlyWhatMayBeDeleted)
     ASSERT_TRUE(doc_->MoveSelectionToRecycler());
     EXPECT_EQ(ChildNames(bin_), L"a");
     EXPECT_EQ(ChildNames(f1_), L"b,sub");
+
+    // So does a folder that holds a task restricted to others.
+    b_->owners = UserNameList();
+    c_->owners = MakeUsers({L"other"}, kOwnerRestrictEdit);
+    doc_->ClearSelection();
+    doc_->SelectTask(b_);
+    doc_->SelectTask(sub_);
+    ASSERT_TRUE(doc_->CanDeleteSelection());
+    ASSERT_TRUE(doc_->MoveSelectionToRecycler());
+    EXPECT_EQ(ChildNames(bin_), L"b,a");
+    EXPECT_EQ(Tree(f1_), L"f1[sub[c]]");
 }
 
 TEST_F(VornDocOperationsTest, DeleteAvailability)
@@ -769,22 +835,39 @@ TEST_F(VornDocOperationsTest, PasteRefusals)
         std::function<void()> arrange;
         std::vector<CTask*> selected;
         bool allowed;
+        bool pasted;
     };
     const Case cases[] = {
-        {"one task of a writable file", [] {}, {h_}, true},
-        {"nothing selected", [] {}, {}, false},
-        {"two selected", [] {}, {a_, b_}, false},
-        {"a task in the bin", [] {}, {gone}, false},
-        {"the bin", [] {}, {bin_}, false},
-        {"a read-only file", [&] { Record(file_b_).writable = false; }, {h_}, false},
+        {"one task of a writable file", [] {}, {h_}, true, true},
+        {"nothing selected", [] {}, {}, false, false},
+        {"two selected", [] {}, {a_, b_}, false, false},
+        {"a task in the bin", [] {}, {gone}, false, false},
+        {"the bin", [] {}, {bin_}, false, false},
+        {"a read-only file", [&] { Record(file_b_).writable = false; }, {h_}, false, false},
         {"a file node restricted to others",
          [&] { file_b_->owners = MakeUsers({L"other"}, kOwnerRestrictEdit); },
          {h_},
+         false,
          false},
-        // Only the file node's rule counts for the command.
-        {"a folder restricted to others", [&] { g_->owners = MakeUsers({L"other"}, kOwnerRestrictEdit); }, {h_}, true},
-        {"an empty pad", [&] { doc_->scratch_pad.tasks = CTask::Create(); }, {h_}, false},
-        {"no pad", [&] { doc_->scratch_pad.tasks.reset(); }, {h_}, false},
+        // Only the file node's rule counts for the command; the paste itself
+        // leaves a folder restricted to others as it is.
+        {"a folder restricted to others",
+         [&] { g_->owners = MakeUsers({L"other"}, kOwnerRestrictEdit); },
+         {h_},
+         true,
+         false},
+        {"into a folder restricted to others",
+         [&] { g_->owners = MakeUsers({L"other"}, kOwnerRestrictEdit); },
+         {g_},
+         true,
+         false},
+        {"beside a task restricted to others",
+         [&] { h_->owners = MakeUsers({L"other"}, kOwnerRestrictEdit); },
+         {h_},
+         true,
+         true},
+        {"an empty pad", [&] { doc_->scratch_pad.tasks = CTask::Create(); }, {h_}, false, false},
+        {"no pad", [&] { doc_->scratch_pad.tasks.reset(); }, {h_}, false, false},
     };
     const UserNameList me = MakeUsers({L"me"});
     host_.users = &me;
@@ -792,6 +875,7 @@ TEST_F(VornDocOperationsTest, PasteRefusals)
         Record(file_b_).writable = true;
         file_b_->owners = UserNameList();
         g_->owners = UserNameList();
+        h_->owners = UserNameList();
         doc_->ClearSelection();
         doc_->SelectTask(a_);
         doc_->Copy();
@@ -801,8 +885,8 @@ TEST_F(VornDocOperationsTest, PasteRefusals)
             doc_->SelectTask(task);
         EXPECT_EQ(doc_->CanPaste(), c.allowed) << c.what;
         const std::wstring before = Tree();
-        EXPECT_EQ(doc_->Paste(), c.allowed) << c.what;
-        if (!c.allowed) {
+        EXPECT_EQ(doc_->Paste(), c.pasted) << c.what;
+        if (!c.pasted) {
             EXPECT_EQ(Tree(), before) << c.what;
         }
     }

@@ -219,10 +219,17 @@ TEST_F(VornDocSortTest, SortingNeedsAnEditableFolderWithSeveralChildrenAndAKnown
     EXPECT_EQ(Order(), L"b,a");
     Record(file_).writable = true;
 
-    // An owner restriction inside the file does not stop the sort tests.
+    // An owner restriction inside the file does not stop the sort tests, but
+    // the folder restricted to others keeps its order; a name on its list
+    // lifts that.
     static UserNameList me = MakeUsers({L"me"});
     host_.users = &me;
     folder_->owners = MakeUsers({L"someone"}, kOwnerRestrictEdit);
+    EXPECT_TRUE(doc_->CanSortFolder(folder_));
+    for (int key : {CVornDoc::kSortByName, CVornDoc::kSortReverse, CVornDoc::kSortByPriority, 0, 1})
+        EXPECT_FALSE(Sort(key)) << key;
+    EXPECT_EQ(Order(), L"b,a");
+    folder_->owners = MakeUsers({L"someone", L"me"}, kOwnerRestrictEdit);
     EXPECT_TRUE(Sort(CVornDoc::kSortByName));
     host_.users = nullptr;
 
@@ -289,6 +296,17 @@ TEST_F(VornDocSortTest, ReversingNeedsTwoSelectedTasksOfAnEditableFile)
     EXPECT_FALSE(doc_->CanReverse());
     EXPECT_FALSE(doc_->ReverseEx());
     EXPECT_EQ(Order(), L"T1,T2,T3");
+    Record(file_).writable = true;
+
+    // A folder restricted to others keeps its order, though the test, which
+    // asks the file node, allows the command.
+    static UserNameList me = MakeUsers({L"me"});
+    host_.users = &me;
+    folder_->owners = MakeUsers({L"someone"}, kOwnerRestrictEdit);
+    EXPECT_TRUE(doc_->CanReverse());
+    EXPECT_FALSE(doc_->ReverseEx());
+    EXPECT_EQ(Order(), L"T1,T2,T3");
+    host_.users = nullptr;
 }
 
 TEST_F(VornDocSortTest, AReversalIsUndoneWithItsParent)

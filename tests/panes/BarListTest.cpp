@@ -220,6 +220,19 @@ TEST_F(BarListTest, ClearingAllChecksSkipsTasksTheUserMayNotEdit)
     EXPECT_FALSE(today_->check.IsValid());
     EXPECT_TRUE(foreign->check.IsValid()) << "its owner list keeps the mark";
     EXPECT_EQ(doc_->undo_list.size(), undo + 1);
+    // And says so.
+    ASSERT_EQ(host_.boxes.size(), 1u);
+    EXPECT_EQ(host_.boxes[0].text, L"編集が制限されている 1 件のタスクは変更されませんでした。");
+
+    // Its check box says why its mark stays.
+    host_.boxes.clear();
+    Click(RowOf(foreign));
+    ClickCheckBox(RowOf(foreign));
+    EXPECT_TRUE(foreign->check.IsValid());
+    EXPECT_EQ(doc_->undo_list.size(), undo + 1);
+    ASSERT_EQ(host_.boxes.size(), 1u);
+    EXPECT_EQ(host_.boxes[0].text, L"このタスクは編集が制限されているため、変更できません。");
+    host_.users = nullptr;
 }
 
 TEST_F(BarListTest, MenuStatesFollowTheSettingsAndCommandsAreSaved)

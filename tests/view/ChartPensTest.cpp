@@ -166,6 +166,10 @@ TEST_F(ChartPensTest, ShiftModeMovesEverySelectedTaskButTheReadOnlyOneAndBackRes
     EXPECT_EQ(Text(c_->begin), Day(1)); // read-only: unchanged
     EXPECT_EQ(Text(c_->end), Day(1));
     EXPECT_EQ(UndoCount(), 1u);
+    // And said, so that nobody takes it for moved.
+    ASSERT_EQ(host_.boxes.size(), 1u);
+    EXPECT_EQ(host_.boxes[0].text, L"編集が制限されている 1 件のタスクは移動されませんでした。");
+    host_.boxes.clear();
 
     // Out and back within one gesture: nothing changed, nothing recorded.
     Mouse(QEvent::MouseButtonPress, DayPoint(a_, Today() + 3), Qt::ShiftModifier);
