@@ -160,6 +160,8 @@ bool CVornDoc::Copy()
     // the order the list shows them.
     std::vector<CTask*> ordered = selection;
     SortTasksByTreeOrder(ordered);
+    // An edit in a working copy goes with a task that is cut and pasted.
+    working_copies.TasksCopied(ordered);
     std::wstring names;
     for (CTask* selected : ordered) {
         TaskPtr copy = CTask::Create(scratch_pad.tasks.get(), nullptr, selected->GetNodeKind());
@@ -198,6 +200,7 @@ bool CVornDoc::Paste()
         if (otherFile)
             attachment_sources = scratch_pad.attachment_sources;
         pasted->CopyTree(**it);
+        working_copies.TaskPasted(pasted.get());
         pasted->RenewIds();
         if (otherFile)
             CopyAttachmentsFromSource(pasted.get());
@@ -420,6 +423,7 @@ void CVornDoc::CopyAttachmentsFromSource(CTask* task)
             auto known = stored.find(attachment.id);
             if (known != stored.end()) {
                 node->AddAttachment(known->second);
+                working_copies.AttachmentStoredAnew(node, attachment, known->second);
                 continue;
             }
             // The receiving store already holds this very attachment (ids
@@ -445,6 +449,7 @@ void CVornDoc::CopyAttachmentsFromSource(CTask* task)
             }
             stored.emplace(attachment.id, record);
             node->AddAttachment(record);
+            working_copies.AttachmentStoredAnew(node, attachment, record);
         }
         node->dirty = false;
     }
