@@ -470,7 +470,8 @@ public:
     // the root.
     bool RemoveFileNode(CTask* node);
 
-    // Whether the main window may close: the restore list is written, then
+    // Whether the main window may close: edits in working copies are asked
+    // about (AskChangedWorkingCopies), the restore list is written, then
     // every open file is asked about (SaveModified). False keeps it open.
     bool CanCloseFrame();
     // Before the main window closes, its questions answered: the kept files

@@ -549,8 +549,6 @@ void WorkingCopyRegister::Persist()
     if (!loaded_ && folders::OneTimeFolder().empty())
         return;
     Sync();
-    if (copies_.empty())
-        return;
     for (const auto& copy : copies_) {
         const CTask* task = TaskOf(*copy);
         Place place;
@@ -582,23 +580,34 @@ bool WorkingCopyRegister::ClearOneTimeFolder(const std::wstring& oneTimeFolder)
     ReadIndex(folder, copies, text);
     // The edits nobody stored or declined stay, with the index that names
     // them; a record whose copy holds nothing new goes.
-    std::erase_if(copies, [&folder](const std::unique_ptr<Copy>& copy) {
+    std::vector<std::string> unchanged;
+    std::erase_if(copies, [&folder, &unchanged](const std::unique_ptr<Copy>& copy) {
         const std::string native = NativePath(folder) + copy->folder + "/" + Utf8FromWide(copy->name);
-        return !FileDiffers(native, copy->digest, copy->size);
+        if (FileDiffers(native, copy->digest, copy->size))
+            return false;
+        unchanged.push_back(copy->folder);
+        return true;
     });
-    if (copies.empty()) {
+    // A record's folder the index does not name (its index could not be
+    // written) may hold an edit nobody can tell: it stays.
+    std::vector<std::string> names;
+    vt::ListFolder(NativePath(folder), names);
+    const bool unknown = std::any_of(names.begin(), names.end(), [&unchanged](const std::string& name) {
+        return IsCopyFolderName(name) && std::find(unchanged.begin(), unchanged.end(), name) == unchanged.end();
+    });
+    if (copies.empty() && !unknown) {
         if (FileExists(folder))
             VornApp::DeleteTempFolder(folder, false);
         return true;
     }
-    WriteIndex(folder, IndexText(copies), false);
-    std::vector<std::string> names;
-    vt::ListFolder(NativePath(folder), names);
+    for (const std::string& name : unchanged)
+        DeleteCopyFolder(folder, name);
+    WriteIndex(folder, IndexText(copies), copies.empty());
     for (const std::string& name : names) {
         const bool kept = name == kIndexName ||
                           std::any_of(copies.begin(), copies.end(),
                                       [&name](const std::unique_ptr<Copy>& copy) { return copy->folder == name; });
-        if (!kept)
+        if (!kept && !IsCopyFolderName(name))
             DeleteCopyFolder(folder, name);
     }
     if (app::logfile* log = DocumentLog())

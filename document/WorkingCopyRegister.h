@@ -135,8 +135,11 @@ public:
 
     // At the program's end: deletes the one-time folder at the path but the
     // working copies that hold an edit and the index that names them
-    // (whatever is left of a record with no edit goes with it). The folder
-    // itself goes when nothing is kept. True when nothing was kept.
+    // (whatever is left of a record with no edit goes with it), and the
+    // folders of the register's form that the index does not name (whose
+    // edits nobody can tell). The folder itself goes when nothing is kept.
+    // True when nothing was kept. The caller writes the register's index
+    // first (Persist).
     static bool ClearOneTimeFolder(const std::wstring& oneTimeFolder);
 
 private:

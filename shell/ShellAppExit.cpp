@@ -6,7 +6,7 @@
 #include "shell/ShellHost.h"
 #include "shell/SingleInstance.h"
 
-#include "document/WorkingCopyRegister.h"
+#include "document/VornDoc.h"
 #include "foundation/app/AppFiles.h"
 #include "foundation/base/LogFile.h"
 #include "foundation/io/Paths.h"
@@ -41,6 +41,8 @@ int ShellApp::ExitInstance()
         // Edits in working copies that nobody stored or declined (the
         // session ended, a file's write-back failed) stay for the next
         // start; the rest of the one-time folder goes.
+        if (CVornDoc* doc = GetVornDoc())
+            doc->working_copies.Persist();
         if (!GetOneTimeFolder().empty() && FileExists(GetOneTimeFolder()))
             WorkingCopyRegister::ClearOneTimeFolder(GetOneTimeFolder());
         if (IsPortable()) {

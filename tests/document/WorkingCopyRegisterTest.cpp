@@ -190,8 +190,9 @@ TEST_F(WorkingCopyRegisterTest, AnEditFollowsItsTaskThroughMovesAndPastes)
         }
         EXPECT_EQ(WriteBack(holder), edit);
         EXPECT_FALSE(Offers(holder)) << "written back";
-        if (without != nullptr && !doc_->IsInRecycler(without))
+        if (without != nullptr && !doc_->IsInRecycler(without)) {
             EXPECT_EQ(testsupport::ReadFile(StoredPath(without, 0)), bytes);
+        }
     }
     EXPECT_TRUE(host_.boxes.empty()) << Utf8FromWide(host_.boxes.front().text);
 }
@@ -292,7 +293,9 @@ TEST_F(WorkingCopyRegisterTest, AClosingFileTakesOnlyItsUnchangedCopies)
 // At the program's end the one-time folder goes, but for the working copies
 // that hold edits nobody stored or declined, and the index that names them:
 // a copy that holds what was handed out, the copies dragged out, folders of
-// earlier versions and stray files go. Without edits the folder goes whole.
+// earlier versions and stray files go. A copy's folder that the index does
+// not name (its index could not be written) stays: nobody can tell what it
+// holds. Without edits the folder goes whole.
 TEST_F(WorkingCopyRegisterTest, TheProgramsEndKeepsOnlyTheEdits)
 {
     Attach(task_, "edited.txt", "as attached");
@@ -306,13 +309,18 @@ TEST_F(WorkingCopyRegisterTest, TheProgramsEndKeepsOnlyTheEdits)
     std::filesystem::create_directories(once + "abcdefgh/");
     testsupport::WriteFile(once + "abcdefgh/old.txt", "an earlier version's");
     testsupport::WriteFile(once + "transfer.dat", "scratch");
+    const std::string unnamed = "wc-abcdefghijklmnop";
+    std::filesystem::create_directories(once + unnamed);
+    testsupport::WriteFile(once + unnamed + "/beta.txt", "an edit the index lost");
 
     EXPECT_FALSE(WorkingCopyRegister::ClearOneTimeFolder(folders::OneTimeFolder()));
     std::set<std::string> left;
     for (const auto& entry : std::filesystem::directory_iterator(once))
         left.insert(entry.path().filename().string());
     const std::string folder = std::filesystem::path(edited).parent_path().filename().string();
-    EXPECT_EQ(left, (std::set<std::string>{folder, WorkingCopyRegister::kIndexName}));
+    EXPECT_EQ(left, (std::set<std::string>{folder, unnamed, WorkingCopyRegister::kIndexName}));
+    EXPECT_EQ(testsupport::ReadFile(once + unnamed + "/beta.txt"), "an edit the index lost");
+    std::filesystem::remove_all(once + unnamed);
     EXPECT_EQ(testsupport::ReadFile(edited), "edited, never stored");
 
     // The next start knows the edit, and only it.
