@@ -93,22 +93,30 @@ GUID GuidOf(const std::string& text)
 
 std::string TextOf(const GUID& id) { return Utf8FromWide(GuidToWString(id)); }
 
+// The index's keys, one section per record (the index is no settings file:
+// its keys are written and read here only).
+constexpr char kNameKey[] = "name";
+constexpr char kSizeKey[] = "size";
+constexpr char kDigestKey[] = "sha1";
+constexpr char kAttachmentKey[] = "attachment";
+constexpr char kPlaceKey[] = "place"; // numbered from 1, the newest last
+
 // The index as text: one section per record, named by its folder.
 std::string IndexText(const std::vector<std::unique_ptr<WorkingCopyRegister::Copy>>& copies)
 {
     app::inifile index;
     for (const auto& copy : copies) {
         const std::string& section = copy->folder;
-        index.Set(section, "name", Utf8FromWide(copy->name));
-        index.Set(section, "size", std::to_string(copy->size));
-        index.Set(section, "sha1", Hex(copy->digest.data(), copy->digest.size()));
+        index.Set(section, kNameKey, Utf8FromWide(copy->name));
+        index.Set(section, kSizeKey, std::to_string(copy->size));
+        index.Set(section, kDigestKey, Hex(copy->digest.data(), copy->digest.size()));
         std::string ids;
         for (const GUID& id : copy->attachment)
             ids += (ids.empty() ? "" : ",") + TextOf(id);
-        index.Set(section, "attachment", ids);
+        index.Set(section, kAttachmentKey, ids);
         for (size_t i = 0; i < copy->places.size(); ++i) {
             const WorkingCopyRegister::Place& place = copy->places[i];
-            index.Set(section, "place" + std::to_string(i + 1),
+            index.Set(section, kPlaceKey + std::to_string(i + 1),
                       TextOf(place.file_id) + "|" + TextOf(place.task_id) + "|" + Utf8FromWide(place.path));
         }
     }
@@ -131,16 +139,16 @@ std::vector<std::unique_ptr<WorkingCopyRegister::Copy>> ParseIndex(const std::st
             continue;
         auto copy = std::make_unique<WorkingCopyRegister::Copy>();
         copy->folder = section;
-        copy->name = WidePath(index.GetString(section, "name"));
+        copy->name = WidePath(index.GetString(section, kNameKey));
         if (!IsSafeAttachmentName(copy->name))
             continue;
-        const std::string size = index.GetString(section, "size");
+        const std::string size = index.GetString(section, kSizeKey);
         if (size.empty() || size.find_first_not_of("0123456789") != std::string::npos || size.size() > 18)
             continue;
         copy->size = std::stoull(size);
-        if (!FromHex(index.GetString(section, "sha1"), copy->digest.data(), copy->digest.size()))
+        if (!FromHex(index.GetString(section, kDigestKey), copy->digest.data(), copy->digest.size()))
             continue;
-        const std::string ids = index.GetString(section, "attachment");
+        const std::string ids = index.GetString(section, kAttachmentKey);
         for (size_t pos = 0; pos < ids.size();) {
             size_t end = ids.find(',', pos);
             if (end == std::string::npos)
@@ -151,7 +159,7 @@ std::vector<std::unique_ptr<WorkingCopyRegister::Copy>> ParseIndex(const std::st
             pos = end + 1;
         }
         for (size_t i = 1; i <= WorkingCopyRegister::kPlacesKept; ++i) {
-            const std::string value = index.GetString(section, "place" + std::to_string(i));
+            const std::string value = index.GetString(section, kPlaceKey + std::to_string(i));
             const size_t first = value.find('|');
             const size_t second = first == std::string::npos ? first : value.find('|', first + 1);
             if (second == std::string::npos)
