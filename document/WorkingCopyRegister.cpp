@@ -93,6 +93,13 @@ GUID GuidOf(const std::string& text)
 
 std::string TextOf(const GUID& id) { return Utf8FromWide(GuidToWString(id)); }
 
+// Adds an id the attachment carries to a record's, once.
+void AddId(std::vector<GUID>& ids, const GUID& id)
+{
+    if (!IsNullGuid(id) && std::find(ids.begin(), ids.end(), id) == ids.end())
+        ids.push_back(id);
+}
+
 // The index's keys, one section per record (the index is no settings file:
 // its keys are written and read here only).
 constexpr char kNameKey[] = "name";
@@ -379,7 +386,8 @@ const WorkingCopyRegister::Copy* WorkingCopyRegister::Make(CTask* task, const At
     auto copy = std::make_unique<Copy>();
     copy->folder = name;
     copy->name = attachment.name;
-    copy->attachment = {attachment.id, attachment.origin};
+    AddId(copy->attachment, attachment.id);
+    AddId(copy->attachment, attachment.origin);
     copy->places.push_back(place);
     copy->tasks.emplace_back(task);
     copies_.push_back(std::move(copy));
@@ -392,9 +400,8 @@ void WorkingCopyRegister::Handed(const Copy& handed, const AttachmentInfo& attac
 {
     Copy& copy = const_cast<Copy&>(handed);
     copy.name = attachment.name;
-    for (const GUID& id : {attachment.id, attachment.origin})
-        if (std::find(copy.attachment.begin(), copy.attachment.end(), id) == copy.attachment.end())
-            copy.attachment.push_back(id);
+    AddId(copy.attachment, attachment.id);
+    AddId(copy.attachment, attachment.origin);
     std::memcpy(copy.digest.data(), digest, copy.digest.size());
     copy.size = size;
     Save();
@@ -491,9 +498,8 @@ void WorkingCopyRegister::AttachmentStoredAnew(const CTask* task, const Attachme
                                       [&was](const GUID& id) { return id == was.id || id == was.origin; });
         if (!same)
             continue;
-        for (const GUID& id : {now.id, now.origin})
-            if (std::find(copy->attachment.begin(), copy->attachment.end(), id) == copy->attachment.end())
-                copy->attachment.push_back(id);
+        AddId(copy->attachment, now.id);
+        AddId(copy->attachment, now.origin);
     }
     Save();
 }
