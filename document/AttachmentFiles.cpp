@@ -87,9 +87,12 @@ bool IsZeroDigest(const uint8_t* digest)
     return std::memcmp(digest, kZero, sizeof kZero) == 0;
 }
 
-// Looks at the working copy of the record: missing (or no regular file),
-// unreadable, or whether its content differs from the attachment's.
-Examined ExamineWorkingCopy(const std::wstring& path, const AttachmentInfo& record, bool quiet)
+// Looks at the working copy handed out for the attachment `record`:
+// missing (or no regular file), unreadable, or whether its content differs
+// from what was handed out (`copy`); for a record without digest, also a
+// modification time later than its `fm`.
+Examined ExamineWorkingCopy(const std::wstring& path, const WorkingCopyRegister::Copy& copy,
+                            const AttachmentInfo& record, bool quiet)
 {
     Examined result;
     result.native = NativePath(path);
@@ -135,26 +138,15 @@ Examined ExamineWorkingCopy(const std::wstring& path, const AttachmentInfo& reco
         known = g_looks.insert_or_assign(result.native, look).first;
     }
     const CopyLook& look = known->second;
-    bool changed;
-    if (look.too_large || look.stamp.size != static_cast<int64_t>(record.size))
-        changed = true;
-    else if (!IsZeroDigest(record.hash))
-        changed = std::memcmp(look.digest, record.hash, sizeof look.digest) != 0;
-    else
+    bool changed = look.too_large || look.stamp.size != static_cast<int64_t>(copy.size) ||
+                   std::memcmp(look.digest, copy.digest.data(), sizeof look.digest) != 0;
+    if (!changed && IsZeroDigest(record.hash))
         changed = record.fm.IsValid() && result.modified.IsValid() && record.fm < result.modified;
     result.differs = changed;
     // A state whose write-back failed is not offered to the quiet (idle)
     // caller again until it changes; the user's own request tries again.
     result.state = changed && !(quiet && look.write_failed) ? CopyState::Changed : CopyState::Unchanged;
     return result;
-}
-
-// Forgets the looks at the working copies below the native folder (ends
-// with "/"): they are no longer there.
-void ForgetLooksBelow(const std::string& folder)
-{
-    for (auto it = g_looks.lower_bound(folder); it != g_looks.end() && it->first.starts_with(folder);)
-        it = g_looks.erase(it);
 }
 
 void MarkWriteFailed(const std::string& native)
@@ -292,11 +284,12 @@ bool UpdateAttachmentFiles(CTask* task, bool checkOnly, bool quiet)
     for (int n = 0; n < static_cast<int>(task->attachments.size());) {
         const AttachmentInfo record = task->attachments[static_cast<size_t>(n)];
         std::wstring path;
-        if (added.count(record.id) || !GetAttachmentTempPath(path, task, n)) {
+        const WorkingCopyRegister::Copy* copy = doc->working_copies.Find(task, record);
+        if (added.count(record.id) || !copy || !GetAttachmentTempPath(path, task, n)) {
             ++n;
             continue;
         }
-        const Examined look = ExamineWorkingCopy(path, record, quiet);
+        const Examined look = ExamineWorkingCopy(path, *copy, record, quiet);
         if (look.state == CopyState::Missing || look.state == CopyState::Unchanged) {
             ++n;
             continue;
@@ -329,6 +322,8 @@ bool UpdateAttachmentFiles(CTask* task, bool checkOnly, bool quiet)
             continue;
         }
         added.insert(task->attachments.back().id);
+        // What the working copy holds is the attachment now.
+        doc->working_copies.WrittenBack(*copy, task->attachments.back());
         written = true;
         // Index n now holds the next attachment.
     }
@@ -338,9 +333,10 @@ bool UpdateAttachmentFiles(CTask* task, bool checkOnly, bool quiet)
 bool MakeAttachmentWorkingCopy(CTask* task, int index, std::wstring& path)
 {
     path.clear();
+    CVornDoc* doc = GetVornDoc();
     const AttachmentInfo* record = task ? task->GetAttachment(index) : nullptr;
     std::wstring stored;
-    if (!record || !GetAttachmentPathAt(stored, task, index) || !GetAttachmentTempPath(path, task, index)) {
+    if (!doc || !record || !GetAttachmentPathAt(stored, task, index) || folders::OneTimeFolder().empty()) {
         errno = ENOENT;
         return false;
     }
@@ -348,86 +344,49 @@ bool MakeAttachmentWorkingCopy(CTask* task, int index, std::wstring& path)
     std::string bytes;
     if (!ReadStoredAttachmentFile(stored, bytes))
         return false;
-    // The one-time folder, the file's folder in it and the attachment's
-    // folder in that: each private.
+    WorkingCopyRegister& copies = doc->working_copies;
+    const WorkingCopyRegister::Copy* copy = copies.Find(task, *record);
+    if (copy) {
+        // Edits not yet written back are never overwritten: they are what
+        // the user opens again.
+        path = copies.PathOf(*copy);
+        const Examined look = ExamineWorkingCopy(path, *copy, *record, false);
+        if (look.differs)
+            return true;
+        if (look.state == CopyState::Unreadable)
+            return false;
+        if (copy->name != record->name)
+            vt::RemoveFile(look.native); // the attachment was replaced under another name
+    } else {
+        copy = copies.Make(task, *record);
+        if (!copy)
+            return false;
+    }
+    const bool made = !copy->size && IsZeroDigest(copy->digest.data());
+    path = FolderOf(copies.PathOf(*copy)) + record->name;
+    if (!IsPathInsideFolder(path, folders::OneTimeFolder())) {
+        errno = EINVAL;
+        return false;
+    }
+    // The one-time folder and the copy's own folder in it: each private.
     const std::wstring folder = FolderOf(path);
-    const std::wstring fileFolder = FolderOf(folder.substr(0, folder.size() - 1));
-    if (!EnsurePrivateFolder(folders::OneTimeFolder()) || !EnsurePrivateFolder(fileFolder) ||
-        !EnsurePrivateFolder(folder))
+    const std::string native = NativePath(path);
+    if (!EnsurePrivateFolder(folders::OneTimeFolder()) || !EnsurePrivateFolder(folder) ||
+        !WriteWorkingFile(native, bytes, record->fm)) {
+        const int error = errno;
+        if (made)
+            copies.Discard(*copy); // nothing of it was handed out
+        path.clear();
+        errno = error;
         return false;
-    // Edits not yet written back are never overwritten.
-    const Examined look = ExamineWorkingCopy(path, *record, false);
-    if (look.differs)
-        return true;
-    if (look.state == CopyState::Unreadable)
-        return false;
-    if (!WriteWorkingFile(look.native, bytes, record->fm))
-        return false;
+    }
+    g_looks.erase(native);
     vt::AtomicFileWriter notice;
     if (notice.Open(NativePath(folder + kWorkingCopyNotice), 0600))
         notice.Commit(true); // an existing notice stays
+    Sha1Hash sha(bytes.data(), bytes.size());
+    copies.Handed(*copy, *record, sha.Digest(), bytes.size());
     return true;
-}
-
-bool MoveAttachmentWorkingCopies(const std::wstring& fromPath, const std::wstring& toPath)
-{
-    const std::string from = Utf8FromWide(TaskFileWorkingKey(fromPath));
-    const std::string to = Utf8FromWide(TaskFileWorkingKey(toPath));
-    const std::wstring once = folders::OneTimeFolder();
-    if (from.empty() || to.empty() || from == to || once.empty())
-        return true;
-    const std::string onceNative = NativePath(once.back() == L'/' ? once : once + L'/');
-    const int onceFolder = vt::OpenFile(onceNative, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
-    if (onceFolder < 0)
-        return errno == ENOENT; // no one-time folder: no working copies
-    struct stat st {};
-    const bool present = vt::EntryStatusIn(onceFolder, from, st);
-    if (!present || !S_ISDIR(st.st_mode)) {
-        // Nothing there, or nothing this program made (a link is never
-        // followed, and no working copy is made through one).
-        const int error = errno;
-        vt::CloseFile(onceFolder);
-        errno = error;
-        return present || error == ENOENT;
-    }
-    ForgetLooksBelow(onceNative + from + "/");
-    if (vt::RenameEntryIn(onceFolder, from, onceFolder, to)) {
-        vt::CloseFile(onceFolder);
-        return true;
-    }
-    if (errno != EEXIST && errno != ENOTEMPTY) {
-        const int error = errno;
-        vt::CloseFile(onceFolder);
-        errno = error;
-        return false;
-    }
-    // A folder of the new path's key is there already (of a file that lay
-    // at that path earlier): what it holds stays as it is, and each
-    // attachment's working copy goes in beside it where its place is free.
-    // Nothing goes into anything but a folder.
-    const int oldFolder = vt::OpenFolderIn(onceFolder, from);
-    const int newFolder = vt::OpenFolderIn(onceFolder, to);
-    std::vector<std::string> names;
-    if (oldFolder >= 0 && newFolder >= 0 && vt::ListOpenFolder(oldFolder, names))
-        for (const std::string& name : names)
-            vt::RenameEntryIn(oldFolder, name, newFolder, name);
-    if (oldFolder >= 0)
-        vt::CloseFile(oldFolder);
-    if (newFolder >= 0)
-        vt::CloseFile(newFolder);
-    // What is left, the old folder itself, goes aside: a name with "-" is
-    // no file's key, so the file at the old path never finds it.
-    constexpr int kAsideLimit = 1000;
-    bool aside = false;
-    for (int n = 1; n <= kAsideLimit && !aside; ++n) {
-        aside = vt::RenameEntryIn(onceFolder, from, onceFolder, from + "-" + std::to_string(n));
-        if (!aside && errno != EEXIST && errno != ENOTEMPTY)
-            break;
-    }
-    const int error = errno;
-    vt::CloseFile(onceFolder);
-    errno = error;
-    return aside;
 }
 
 namespace {

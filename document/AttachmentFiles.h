@@ -24,28 +24,30 @@ namespace VornApp {
 // else the source path) and give false.
 bool AddAttachmentFile(const std::wstring& path, bool replaceSameName, CTask* task);
 
-// With `checkOnly`: whether the working copy of any attachment of the task
-// holds other content than the attachment (its size or SHA-1 differ; for a
-// record without digest, a modification time later than `fm`); nothing
-// changes. Otherwise every such working copy is stored as a new attachment
-// that keeps the old one's origin (so the same working copy stays watched),
-// the old record removed only once the new file is stored; true when any was
-// written back. A working copy that cannot be read asks whether to retry,
-// once per call (never with `quiet`). With `quiet`, a write-back that failed
-// is not tried again until the working copy changes once more. Traced.
+// With `checkOnly`: whether the working copy handed out for any attachment
+// of the task (GetAttachmentTempPath) holds other content than was handed
+// out (its size or SHA-1 differ; for a record without digest, also a
+// modification time later than `fm`); nothing changes. Otherwise every
+// such working copy is stored as a new attachment that keeps the old one's
+// origin (so the same working copy stays the attachment's), the old record
+// removed only once the new file is stored; true when any was written back.
+// A working copy that cannot be read asks whether to retry, once per call
+// (never with `quiet`). With `quiet`, a write-back that failed is not tried
+// again until the working copy changes once more. Traced.
 //
 // Cheap enough for every idle pass: a working copy is hashed only when its
 // size, times or inode changed since the last look.
 bool UpdateAttachmentFiles(CTask* task, bool checkOnly, bool quiet);
 
-// Makes the working copy of the task's attachment at the index, at the place
-// of the task's file (GetAttachmentTempPath; folders made private, mode
-// 0700): a copy of the stored file, writable, with the record's `fm` as
-// modification and access time, beside an empty notice file that tells the
-// folder is temporary. A working copy whose content differs from the
-// attachment (edits not yet written back) is kept as it is. `path` receives
-// the working copy's path when it is known. False when the stored file is
-// missing or a step fails (errno tells why).
+// Makes the working copy of the task's attachment at the index and records
+// it as handed out to the task (WorkingCopyRegister): a copy of the stored
+// file, writable, with the record's `fm` as modification and access time,
+// in a private folder of its own in the one-time folder (mode 0700), beside
+// an empty notice file that tells the folder is temporary. A working copy
+// already handed out to the task whose content differs from what was
+// handed out (edits not yet written back) is kept as it is. `path`
+// receives the working copy's path when it is known. False when the stored
+// file is missing or a step fails (errno tells why).
 bool MakeAttachmentWorkingCopy(CTask* task, int index, std::wstring& path);
 
 // Makes the working copy and opens it with the desktop's program through the
@@ -54,19 +56,6 @@ bool MakeAttachmentWorkingCopy(CTask* task, int index, std::wstring& path);
 // which writes it back whenever it changes; the caller decides (the setting
 // [File] "AutoUpdateAttachmentFile", a task that is not read-only).
 bool OpenAttachmentWorkingCopy(CTask* task, int index, bool watch);
-
-// The task file at `fromPath` is at `toPath` now while it stays open (Save
-// As): its working copies go with it, so that edits not yet written back
-// are found through the file's new path and never through the old one. The
-// folder of the old path's TaskFileWorkingKey in the one-time folder is
-// renamed to the new path's key, inside the open one-time folder and never
-// following a link. When something is at the new place already, nothing
-// there is replaced: each attachment's folder goes in where its name is
-// free, and what is left of the old folder is set aside under a name that
-// no task file's key takes. True when nothing is left at the old place
-// (also when there was nothing to move, or both paths give one key); false
-// when the old folder could not be moved or set aside (errno tells why).
-bool MoveAttachmentWorkingCopies(const std::wstring& fromPath, const std::wstring& toPath);
 
 } // namespace VornApp
 

@@ -9,7 +9,6 @@
 // folder. The functions touch no file. UI thread (they read the document).
 #pragma once
 
-#include "foundation/base/Guid.h"
 #include "foundation/io/Paths.h"
 
 #include <string>
@@ -17,20 +16,6 @@
 
 class CTask;
 struct AttachmentInfo;
-
-// The eight lower-case Base32 characters that name the working-copy folder of
-// an attachment inside its file's folder: CRC-32 (no final inversion) over
-// the task id and the origin, four bytes little-endian, then the origin's
-// last byte.
-std::wstring AttachmentWorkingCopyKey(const GUID& taskId, const GUID& origin);
-
-// The sixteen lower-case Base32 characters that name the folder of one task
-// file's working copies: the first ten bytes of the SHA-1 of the file's path
-// made absolute and normalised (NormalizeAbsolutePath), as UTF-8. A copy of
-// a file (saved under another name, or copied by hand with the same ids)
-// lies elsewhere, so it never shares the original's working copies; two
-// spellings of one path give one key. Empty for an empty path.
-std::wstring TaskFileWorkingKey(const std::wstring& taskFilePath);
 
 namespace VornApp {
 
@@ -55,18 +40,14 @@ bool GetStoredAttachmentPath(std::wstring& path, const std::wstring& folder, con
 // GetAttachmentPath for the task's attachment at the index; false outside the
 // list.
 bool GetAttachmentPathAt(std::wstring& path, const CTask* task, int index);
-// The working copy of the attachment at the index: the one-time temporary
-// folder + TaskFileWorkingKey of the task's file (for a task in the recycle
-// bin, of the bin's own file) + "/" + AttachmentWorkingCopyKey + "/" + name.
-// A working copy thus belongs to one task file: an edit made through one
-// file is never found through another that holds the same attachment, and
-// a file saved under a new name takes its working copies along
-// (MoveAttachmentWorkingCopies, AttachmentFiles.h). A
-// copy that an earlier version placed by the attachment's key alone (the
-// one-time folder + the eight characters + "/" + name) is never looked at.
-// False, with an empty path, without a task or document, when the file has
-// no path, outside the list, for an unsafe name, or while the one-time
-// folder is not set. Creates nothing.
+// The working copy of the attachment at the index, as it was handed out to
+// the user for this very task (WorkingCopyRegister, VornDoc.h): a folder of
+// its own in the one-time temporary folder + "/" + name. An edit made
+// through one task is never found through another task or another file
+// that holds the same attachment; it follows its task through a move, a
+// paste after a cut and Save As. False, with an empty path, when no copy
+// was handed out for it, without a task or document, outside the list, for
+// an unsafe name, or while the one-time folder is not set. Creates nothing.
 bool GetAttachmentTempPath(std::wstring& path, const CTask* task, int index);
 // True when exactly one attachment of the task carries the path's file name
 // (letter case ignored).

@@ -8,16 +8,12 @@
 
 #include <vector>
 
-std::wstring NormalizeAbsolutePath(const std::wstring& path)
+namespace {
+
+// "." and ".." taken and repeated "/" joined, by the text alone; `path` is
+// absolute.
+std::wstring NormalizeText(const std::wstring& full)
 {
-    if (path.empty())
-        return {};
-    std::wstring full = path;
-    if (full.front() != L'/') {
-        std::vector<char> buf(4096);
-        if (::getcwd(buf.data(), buf.size()))
-            full = WidePath(buf.data()) + L"/" + full;
-    }
     std::vector<std::wstring> parts;
     size_t pos = 0;
     while (pos <= full.size()) {
@@ -37,6 +33,37 @@ std::wstring NormalizeAbsolutePath(const std::wstring& path)
     for (const std::wstring& part : parts)
         out += L"/" + part;
     return out.empty() ? L"/" : out;
+}
+
+} // namespace
+
+std::wstring NormalizeAbsolutePath(const std::wstring& path)
+{
+    if (path.empty())
+        return {};
+    std::wstring full = path;
+    if (full.front() != L'/') {
+        std::vector<char> buf(4096);
+        if (::getcwd(buf.data(), buf.size()))
+            full = WidePath(buf.data()) + L"/" + full;
+    }
+    // A ".." after a link leads out of the folder the link leads to, not
+    // back to the folder that holds the link: the part that exists is the
+    // file system's to resolve. Only the rest, which no link can be part
+    // of, is taken by its text.
+    std::wstring head = full;
+    std::wstring tail;
+    while (!head.empty()) {
+        std::string real;
+        if (vt::RealPath(NativePath(head), real))
+            return NormalizeText(WidePath(real) + tail);
+        const size_t slash = head.rfind(L'/');
+        if (slash == std::wstring::npos)
+            break;
+        tail = head.substr(slash) + tail;
+        head.resize(slash);
+    }
+    return NormalizeText(full);
 }
 
 bool IsSameFilePath(const std::wstring& a, const std::wstring& b)

@@ -96,6 +96,7 @@ bool CVornDoc::Clear()
     ClearSelection();
     path_name_.clear();
     scratch_pad = ScratchPad();
+    working_copies.ReleaseTasks();
     if (root) {
         for (TaskPtr& child : root->children)
             child->parent = nullptr;

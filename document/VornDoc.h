@@ -16,6 +16,7 @@
 #include "document/RestrictedEdits.h"
 #include "document/TaskParameterCache.h"
 #include "document/UndoRecord.h"
+#include "document/WorkingCopyRegister.h"
 #include "model/ModelHost.h"
 #include "model/OpenFileInfo.h"
 #include "model/Task.h"
@@ -515,7 +516,8 @@ public:
     // the root.
     bool RemoveFileNode(CTask* node);
 
-    // Whether the main window may close: the restore list is written, then
+    // Whether the main window may close: edits in working copies are asked
+    // about (AskChangedWorkingCopies), the restore list is written, then
     // every open file is asked about (SaveModified). False keeps it open.
     bool CanCloseFrame();
     // Before the main window closes, its questions answered: the kept files
@@ -622,6 +624,18 @@ public:
     // The delayed sync is running (the application shows no other syncs).
     bool delayed_sync_active = false;
     std::vector<AttachmentWatchEntry> attachment_watch_list;
+    // The working copies handed out for the user to edit, and what they
+    // were handed out for.
+    WorkingCopyRegister working_copies{*this};
+    // Before the file node's file closes (null: before the program ends):
+    // when working copies of its tasks hold edits not written back, one
+    // question names them: はい writes them back into their tasks (the
+    // file then has changes to save), いいえ deletes them, キャンセル
+    // answers false. Copies that could not be written back stay where they
+    // are, said in a box, for the file's next open. Nobody is asked while
+    // `unattended`: the edits stay for the next start. True when the close
+    // may go on.
+    bool AskChangedWorkingCopies(CTask* node);
     // The 32-bit tick of the last watchdog pass; 0 while the list is empty.
     uint32_t watch_tick = 0;
 
@@ -990,10 +1004,6 @@ private:
     // that of `toPath`; a copy that failed is told in a box naming the
     // attachments and the folder that still holds them.
     void TakeAttachmentStoreAlong(CTask* node, const std::wstring& fromPath, const std::wstring& toPath);
-    // The node's file moved from `fromPath` to `toPath` while it stays open:
-    // its working copies go along (VornApp::MoveAttachmentWorkingCopies), and
-    // the watched ones of its tasks are named by their new place.
-    void TakeWorkingCopiesAlong(CTask* node, const std::wstring& fromPath, const std::wstring& toPath);
     static bool StampOf(int fd, DiskStamp& stamp);
     static DiskStamp StampOfStatus(const struct stat& st);
     // Removes the leftover temporary backups of the node's file at the path

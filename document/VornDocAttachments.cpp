@@ -332,31 +332,6 @@ bool ListFilesOfStore(const std::wstring& path, std::vector<std::wstring>& files
 
 } // namespace
 
-void CVornDoc::TakeWorkingCopiesAlong(CTask* node, const std::wstring& fromPath, const std::wstring& toPath)
-{
-    const std::wstring fromKey = TaskFileWorkingKey(fromPath);
-    const std::wstring toKey = TaskFileWorkingKey(toPath);
-    if (fromKey == toKey)
-        return;
-    const bool moved = VornApp::MoveAttachmentWorkingCopies(fromPath, toPath);
-    const int error = errno;
-    if (app::logfile* log = DocumentLog()) {
-        if (moved)
-            log->write("Working copies follow the file");
-        else
-            log->write("Working copies NOT moved (%d)", error);
-    }
-    if (!moved || !node)
-        return;
-    std::wstring once = folders::OneTimeFolder();
-    if (!once.empty() && once.back() != L'/')
-        once += L'/';
-    const std::wstring from = once + fromKey + L"/";
-    for (AttachmentWatchEntry& entry : attachment_watch_list)
-        if (entry.task.file_id == node->id && entry.working_path.starts_with(from))
-            entry.working_path = once + toKey + L"/" + entry.working_path.substr(from.size());
-}
-
 bool CVornDoc::OptimizeFile(std::vector<std::wstring>* sharing)
 {
     ScopeTrace trace(DocumentLog(), "CVornDoc::OptimizeFile");

@@ -164,6 +164,9 @@ bool CVornDoc::CommitTaskChange()
     pending_change.Clear();
     ResetAfter(*this, undo_list.front());
     SetModifiedFlag(true);
+    // A task that moved or was pasted: its working copies are known by its
+    // new place.
+    working_copies.Persist();
 
     if (relationship) {
         ResetTaskCache();
@@ -240,6 +243,7 @@ void CVornDoc::StepHistory(std::deque<UndoRecord>& from, std::deque<UndoRecord>&
     }
     ApplyFileCounts(record, forward);
     to.push_front(std::move(record));
+    working_copies.Persist();
 }
 
 namespace {

@@ -14,6 +14,9 @@ bool CVornDoc::RemoveFileNode(CTask* node)
                                     [node](const TaskPtr& child) { return child.get() == node; });
     if (place == root->children.end())
         return false;
+    // Working copies of its tasks that hold no edit go; the others let go
+    // of the tasks and wait for the file's next open.
+    working_copies.FileClosing(node);
     // A kept file goes with the file when the user declined its changes;
     // otherwise it stays for the next start.
     RemoveDeclinedKeptFile(node);

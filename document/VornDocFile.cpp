@@ -321,6 +321,8 @@ bool CVornDoc::OnOpenDocument(const std::wstring& path)
         if (UpdateReadOnlyFileFlag(record))
             record.writable = false;
         file_infos[node.get()] = record;
+        // Edits of working copies that an earlier run left for this file.
+        working_copies.FileOpened(node.get());
         // Backups that killed saves of this file left behind; a file that
         // is not whole keeps them.
         RemoveStaleBackupsOf(node.get(), path, [&path]() { return VornApp::IsTaskFileComplete(path); });
@@ -494,16 +496,15 @@ bool CVornDoc::SaveDocument(CTask* node, const std::wstring& pathIn)
         TakeAttachmentStoreAlong(node, previousPath, path);
         NoteAttachmentsDueForUpload(node);
     }
-    // Edits of working copies not yet written back belong to these tasks,
-    // wherever their file lies now.
-    if (!previousPath.empty())
-        TakeWorkingCopiesAlong(node, previousPath, path);
     ReqChangedAttachmentUploads(previousSave, node);
     SetModifiedFlag(false);
     copy.writable = true;
     copy.saved_changes = copy.changes;
     file_infos[node] = copy;
     ReqDueAttachmentUploads(node);
+    // The working copies of its tasks are known by the file's new place
+    // (for the next start, should this run not end well).
+    working_copies.Persist();
     // The tasks are in a named file now: a kept copy is no longer needed.
     RemoveKeptFile(node, "saved");
     if (newCopy) {
@@ -807,6 +808,8 @@ void CVornDoc::OnCloseDocument()
 
 bool CVornDoc::CanCloseFrame()
 {
+    if (!AskChangedWorkingCopies(nullptr))
+        return false;
     SaveProfile();
     // The document has one window: closing it closes the document, so the
     // open files are asked about.
@@ -816,6 +819,7 @@ bool CVornDoc::CanCloseFrame()
 void CVornDoc::PreCloseFrame()
 {
     ScopeTrace trace(DocumentLog(), "CVornDoc::PreCloseFrame");
+    working_copies.Persist();
     std::vector<const CTask*> nodes;
     for (const auto& [node, kept] : kept_files_)
         nodes.push_back(node);

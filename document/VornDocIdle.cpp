@@ -308,7 +308,13 @@ void CVornDoc::ProcAttachmentWachdog()
         // open for the next document): changed working copies are taken
         // back on every pass, not only once the program has ended.
         bool pending = false;
-        CTask* task = FindTaskByGuid(entry.task.file_id, entry.task.task_id);
+        // A working copy the register knows belongs to the task it was
+        // handed out for, wherever that task went since (its ids renewed
+        // by a move or a paste); an entry of no record goes by its ids.
+        bool known = false;
+        CTask* task = working_copies.TaskOfPath(entry.working_path, known);
+        if (!known)
+            task = FindTaskByGuid(entry.task.file_id, entry.task.task_id);
         // Rights are checked at the write itself: a task that became
         // read-only since its copy was opened takes nothing back.
         if (task && !IsTaskReadOnly(task) && update(task, true)) {

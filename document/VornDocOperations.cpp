@@ -189,6 +189,8 @@ bool CVornDoc::CopyTasks(const std::vector<CTask*>& tasks)
     // the order the list shows them.
     std::vector<CTask*> ordered = tasks;
     SortTasksByTreeOrder(ordered);
+    // An edit in a working copy goes with a task that is cut and pasted.
+    working_copies.TasksCopied(ordered);
     std::wstring names;
     for (CTask* selected : ordered) {
         TaskPtr copy = CTask::Create(scratch_pad.tasks.get(), nullptr, selected->GetNodeKind());
@@ -227,6 +229,7 @@ bool CVornDoc::Paste()
         if (otherFile)
             attachment_sources = scratch_pad.attachment_sources;
         pasted->CopyTree(**it);
+        working_copies.TaskPasted(pasted.get());
         pasted->RenewIds();
         if (otherFile)
             CopyAttachmentsFromSource(pasted.get());
@@ -455,6 +458,7 @@ void CVornDoc::CopyAttachmentsFromSource(CTask* task)
             auto known = stored.find(attachment.id);
             if (known != stored.end()) {
                 node->AddAttachment(known->second);
+                working_copies.AttachmentStoredAnew(node, attachment, known->second);
                 continue;
             }
             // The receiving store already holds this very attachment (ids
@@ -488,6 +492,7 @@ void CVornDoc::CopyAttachmentsFromSource(CTask* task)
             }
             stored.emplace(attachment.id, record);
             node->AddAttachment(record);
+            working_copies.AttachmentStoredAnew(node, attachment, record);
         }
         node->dirty = false;
     }

@@ -45,6 +45,7 @@ void CVornDoc::LoadRecycler()
     OpenFileInfo loaded;
     if (Load(RecyclerPath(), loaded, bin.get()))
         file_infos[bin.get()].attachment_stores = std::move(loaded.attachment_stores);
+    working_copies.FileOpened(bin.get());
     bin->name = name;
     bin->type = type;
     bin->SetDirty();

@@ -227,17 +227,18 @@ bool MakeDragCopy(CTask* task, int index, std::wstring& path)
         return false;
     const std::string native = NativePath(copy);
     struct stat existing {};
-    const bool present = vt::PathStatus(native, existing, false);
-    if (present && !S_ISREG(existing.st_mode)) {
+    if (vt::PathStatus(native, existing, false) && !S_ISREG(existing.st_mode)) {
         // Not a copy of ours (a link or anything else): replaced, never followed.
         if (!vt::RemoveFile(native))
             return false;
     }
-    if (!present || !S_ISREG(existing.st_mode)) {
-        vt::AtomicFileWriter writer;
-        if (!writer.Open(native, 0600) || !writer.Write(bytes) || !writer.Commit(true))
-            return false;
-    }
+    // Written afresh on every drag: a program that took an earlier drop may
+    // have changed the copy it was given, and the next drag must hand out
+    // the attachment's own bytes. The old copy is replaced whole, so that a
+    // program still reading it keeps what it read.
+    vt::AtomicFileWriter writer;
+    if (!writer.Open(native, 0600) || !writer.Write(bytes) || !writer.Commit(true))
+        return false;
     vt::SetPathMode(native, 0600);
     SetModifiedTime(native, record->fm);
     path = copy;

@@ -71,9 +71,10 @@ bool WriteBackSelected(CVornDoc& doc);
 
 // The copy of a stored attachment that a drag offers, in the one-time
 // folder (the attachment id as folder, the name as file; folders private):
-// made from the stored file unless a copy is already there (then it is
-// used as it is); writable, with the record's modification time. False
-// when the stored file is missing or a step fails; `path` then empty.
+// made from the stored file on every drag (an earlier copy, which the
+// program that took it may have changed, is replaced whole); writable, with
+// the record's modification time. False when the stored file is missing or
+// a step fails; `path` then empty.
 bool MakeDragCopy(CTask* task, int index, std::wstring& path);
 // MakeDragCopy of each row, the paths of those that could be made.
 std::vector<std::wstring> MakeDragCopies(CTask* task, const std::vector<int>& rows);

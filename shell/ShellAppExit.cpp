@@ -6,6 +6,7 @@
 #include "shell/ShellHost.h"
 #include "shell/SingleInstance.h"
 
+#include "document/VornDoc.h"
 #include "foundation/app/AppFiles.h"
 #include "foundation/base/LogFile.h"
 #include "foundation/io/Paths.h"
@@ -37,8 +38,13 @@ int ShellApp::ExitInstance()
         GetLog().write("mru.ini not written (%d)", errno);
     exit_code_ = 0;
     if (IsStartupComplete()) {
+        // Edits in working copies that nobody stored or declined (the
+        // session ended, a file's write-back failed) stay for the next
+        // start; the rest of the one-time folder goes.
+        if (CVornDoc* doc = GetVornDoc())
+            doc->working_copies.Persist();
         if (!GetOneTimeFolder().empty() && FileExists(GetOneTimeFolder()))
-            VornApp::DeleteTempFolder(GetOneTimeFolder(), false);
+            WorkingCopyRegister::ClearOneTimeFolder(GetOneTimeFolder());
         if (IsPortable()) {
             SaveRegistryLayout();
             ResetRegistryLayout();

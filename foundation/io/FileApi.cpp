@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <memory>
@@ -361,6 +362,17 @@ bool ListFolder(const std::string& nativeFolder, std::vector<std::string>& names
 }
 
 bool LinkToNewName(const std::string& from, const std::string& to) { return Calls().Link(from.c_str(), to.c_str()) == 0; }
+
+bool RealPath(const std::string& nativePath, std::string& real)
+{
+    real.clear();
+    char* resolved = ::realpath(nativePath.c_str(), nullptr);
+    if (!resolved)
+        return false;
+    real = resolved;
+    std::free(resolved);
+    return true;
+}
 
 // ---- calls inside an open folder -----------------------------------------------------
 

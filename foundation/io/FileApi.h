@@ -124,6 +124,10 @@ bool ListFolder(const std::string& nativeFolder, std::vector<std::string>& names
 // Makes `to` a second name of the file `from` leads to (links followed);
 // false with EEXIST when `to` exists.
 bool LinkToNewName(const std::string& from, const std::string& to);
+// The path as the system resolves it (realpath(3)): absolute, every link
+// followed and "." and ".." taken where they lead. False (`real` empty)
+// when some part of it does not exist or cannot be read.
+bool RealPath(const std::string& nativePath, std::string& real);
 
 // ---- calls inside an open folder -----------------------------------------------------
 //

@@ -524,6 +524,12 @@ void MainFrame::OnFileClose()
     auto start = [this, finish](CTask* node, std::function<bool()> core) {
         return StartFrameSave(node, std::move(core), finish);
     };
+    // Edits in working copies of its tasks are written back or declined
+    // first: the file's own question then covers what was written back.
+    if (!doc_->AskChangedWorkingCopies(closing)) {
+        finish(false);
+        return;
+    }
     switch (doc_->AskSaveModified(closing, start)) {
     case CVornDoc::ModifiedAnswer::kSaveStarted: break;
     case CVornDoc::ModifiedAnswer::kAnswered: finish(true); break;

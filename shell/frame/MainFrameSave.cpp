@@ -166,6 +166,11 @@ void MainFrame::AfterSaveCommand(size_t noticesBefore)
 MainFrame::CloseQuestions MainFrame::AskCloseQuestions()
 {
     if (!close_resumes_) {
+        // Edits in working copies first, so that the files' questions
+        // cover what was written back; at the end of the session they stay
+        // for the next start.
+        if (!unattended_close_ && !doc_->AskChangedWorkingCopies(nullptr))
+            return CloseQuestions::kRefused;
         const std::vector<CTask*> files = doc_->BeginCloseQuestions();
         close_questions_.assign(files.begin(), files.end());
     }

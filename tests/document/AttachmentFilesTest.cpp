@@ -1,7 +1,9 @@
 #include "document/AttachmentFiles.h"
 
 #include "foundation/app/ErrorBox.h"
+#include "foundation/io/Buffer.h"
 #include "foundation/io/FileApi.h"
+#include "foundation/text/Base64.h"
 #include "tests/document/AttachmentTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -220,126 +222,65 @@ TEST_F(AttachmentFilesTest, FilesSharingAnAttachmentEachHaveTheirOwnWorkingCopy)
     EXPECT_TRUE(host_.boxes.empty());
 }
 
-// A working copy that an earlier version left at the place the attachment's
-// key alone gave (after a run that ended without clearing its temporary
-// folder) cannot be told to belong to any one file: it is neither handed
-// out nor written back, and it stays where it is.
-TEST_F(AttachmentFilesTest, AnEditLeftAtTheAttachmentOnlyPlaceIsLeftAlone)
+// The places where earlier versions put working copies, named by the
+// attachment alone or by the task file's path and the attachment: lower-case
+// Base32 without fill.
+std::string EarlierBase32(const std::vector<uint8_t>& bytes)
+{
+    std::string key;
+    for (const char c : Base32Encode(bytes))
+        if (c != '=')
+            key += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return key;
+}
+// CRC-32 (no final inversion) over the task id and the origin, four bytes
+// little-endian, then the origin's last byte.
+std::string EarlierAttachmentKey(const GUID& task, const GUID& origin)
+{
+    uint8_t ids[32];
+    std::memcpy(ids, GuidBytes(task), 16);
+    std::memcpy(ids + 16, GuidBytes(origin), 16);
+    const uint32_t crc = CalcCrc32(sizeof ids, ids);
+    return EarlierBase32({static_cast<uint8_t>(crc), static_cast<uint8_t>(crc >> 8), static_cast<uint8_t>(crc >> 16),
+                          static_cast<uint8_t>(crc >> 24), GuidBytes(origin)[15]});
+}
+// The first ten bytes of the SHA-1 of the file's path.
+std::string EarlierFileKey(const std::string& path)
+{
+    Sha1Hash sha(path.data(), path.size());
+    return EarlierBase32(std::vector<uint8_t>(sha.Digest(), sha.Digest() + 10));
+}
+
+// Working copies that earlier versions left at places named by the
+// attachment, or by the task file's path (also set aside beside such a
+// place), after a run that ended without clearing its temporary folder,
+// cannot be told to belong to this task: none is handed out or written
+// back, and each stays where it is.
+TEST_F(AttachmentFilesTest, EditsLeftAtTheFormerPlacesAreLeftAlone)
 {
     Attach(task_, "alpha.txt", "the attachment bytes");
     const AttachmentInfo record = task_->attachments[0];
-    const std::string old =
-        NativePath(folders::OneTimeFolder() + AttachmentWorkingCopyKey(task_->id, record.origin) + L"/alpha.txt");
-    ASSERT_TRUE(EnsurePrivateFolder(WidePath(old.substr(0, old.rfind('/')))));
-    testsupport::WriteFile(old, "an edit of some earlier run");
+    const std::string once = NativePath(folders::OneTimeFolder());
+    const std::string attachmentKey = EarlierAttachmentKey(task_->id, record.origin);
+    const std::string fileKey = EarlierFileKey(dir_.file("plan.xhc5"));
+    const std::vector<std::string> places = {
+        once + attachmentKey + "/alpha.txt",
+        once + fileKey + "/" + attachmentKey + "/alpha.txt",
+        once + fileKey + "-1/" + attachmentKey + "/alpha.txt",
+    };
+    for (const std::string& place : places) {
+        ASSERT_TRUE(EnsurePrivateFolder(WidePath(place.substr(0, place.rfind('/')))));
+        testsupport::WriteFile(place, "an edit of some earlier run");
+    }
 
     const std::string copy = MakeCopy(0);
-    EXPECT_NE(copy, old);
+    for (const std::string& place : places)
+        EXPECT_NE(copy, place);
     EXPECT_EQ(testsupport::ReadFile(copy), "the attachment bytes");
     EXPECT_FALSE(VornApp::UpdateAttachmentFiles(task_, true, false));
     EXPECT_EQ(task_->attachments[0], record);
-    EXPECT_EQ(testsupport::ReadFile(old), "an edit of some earlier run");
-}
-
-// The file the tasks belong to lies at another path now, while it stays
-// open: the edit not yet written back follows it and waits at its new
-// place, and the file at the old path, opened again, opens its own bytes
-// and finds nothing to write back. Whatever lies at the new place already
-// stays as it is: the edit goes in beside it where its place is free, else
-// it is kept aside, where no file finds it.
-TEST_F(AttachmentFilesTest, WorkingCopiesMoveWithTheirFile)
-{
-    const std::string bytes = "the attachment bytes";
-    const std::string theirs = "a working copy of the file that lay there before";
-    enum class There { Nothing, OtherAttachment, SameAttachment, Link };
-    struct Case {
-        const char* what;
-        There there;
-        bool edit_moves; // the edit waits at the new place
-    };
-    const Case cases[] = {
-        {"nothing at the new place", There::Nothing, true},
-        {"another attachment's working copy there", There::OtherAttachment, true},
-        {"the same attachment's working copy there", There::SameAttachment, false},
-        {"a link there", There::Link, false},
-    };
-    const std::wstring once = folders::OneTimeFolder();
-    int n = 0;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const std::string edited = std::string("edited, not written back yet: ") + c.what;
-        const std::string folder = dir_.file("case" + std::to_string(++n));
-        ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
-        const std::wstring oldPath = WidePath(folder + "/plan.xhc5");
-        const std::wstring newPath = WidePath(folder + "/renamed.xhc5");
-        CTask* file = AddFile(L"plan", oldPath);
-        CTask* task = AddTask(file, L"task");
-        Attach(task, "alpha.txt", bytes);
-        const AttachmentInfo record = task->attachments[0];
-        std::wstring copy;
-        ASSERT_TRUE(VornApp::MakeAttachmentWorkingCopy(task, 0, copy));
-        Edit(NativePath(copy), edited);
-        ASSERT_TRUE(VornApp::UpdateAttachmentFiles(task, true, false));
-
-        const std::string oldPlace = NativePath(once + TaskFileWorkingKey(oldPath));
-        const std::string newPlace = NativePath(once + TaskFileWorkingKey(newPath));
-        const std::string attachmentPart = "/" + Utf8FromWide(AttachmentWorkingCopyKey(task->id, record.origin));
-        const std::string outside = folder + "/outside";
-        std::string before; // what lies at the new place, and stays
-        if (c.there == There::OtherAttachment || c.there == There::SameAttachment) {
-            before = newPlace + (c.there == There::SameAttachment ? attachmentPart : std::string("/aaaaaaaa")) +
-                     "/alpha.txt";
-            std::filesystem::create_directories(std::filesystem::path(before).parent_path());
-            testsupport::WriteFile(before, theirs);
-        } else if (c.there == There::Link) {
-            ASSERT_EQ(::mkdir(outside.c_str(), 0700), 0);
-            ASSERT_EQ(::symlink(outside.c_str(), newPlace.c_str()), 0);
-        }
-
-        EXPECT_TRUE(VornApp::MoveAttachmentWorkingCopies(oldPath, newPath));
-        Record(file).path = newPath;
-        struct stat st {};
-        EXPECT_NE(::lstat(oldPlace.c_str(), &st), 0) << "nothing is left at the old place";
-        if (!before.empty())
-            EXPECT_EQ(testsupport::ReadFile(before), theirs) << "what was there stays";
-        if (c.there == There::Link) {
-            ASSERT_EQ(::lstat(newPlace.c_str(), &st), 0);
-            EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link stays a link";
-            EXPECT_EQ(CountEntries(outside), 0u) << "nothing went through the link";
-        }
-        // The edit is kept: at the new place, or aside.
-        std::vector<std::string> holding;
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(NativePath(once)))
-            if (entry.is_regular_file() && !entry.is_symlink() && testsupport::ReadFile(entry.path()) == edited)
-                holding.push_back(entry.path().string());
-        ASSERT_EQ(holding.size(), 1u);
-        const std::string moved = newPlace + attachmentPart + "/alpha.txt";
-        if (c.edit_moves) {
-            EXPECT_EQ(holding[0], moved);
-            EXPECT_EQ(TempPath(task, 0), moved);
-            EXPECT_TRUE(VornApp::UpdateAttachmentFiles(task, true, false)) << "the edit waits for its file";
-        } else {
-            EXPECT_EQ(holding[0].rfind(oldPlace + "-", 0), 0u) << holding[0];
-        }
-
-        // The file at the old path, opened again, has only its own bytes.
-        CTask* original = AddFile(L"plan", oldPath);
-        CTask* twin = AddTask(original, L"task");
-        twin->id = task->id;
-        twin->AddAttachment(record);
-        std::wstring own;
-        ASSERT_TRUE(VornApp::MakeAttachmentWorkingCopy(twin, 0, own));
-        EXPECT_EQ(NativePath(own), oldPlace + attachmentPart + "/alpha.txt");
-        EXPECT_EQ(testsupport::ReadFile(NativePath(own)), bytes);
-        EXPECT_FALSE(VornApp::UpdateAttachmentFiles(twin, true, false));
-    }
-    // Without working copies, or with one key for both paths, nothing moves.
-    const std::wstring lone = WidePath(dir_.file("lone.xhc5"));
-    EXPECT_TRUE(VornApp::MoveAttachmentWorkingCopies(lone, WidePath(dir_.file("elsewhere.xhc5"))));
-    EXPECT_TRUE(VornApp::MoveAttachmentWorkingCopies(lone, WidePath(dir_.file("./lone.xhc5"))));
-    struct stat st {};
-    EXPECT_NE(::lstat(NativePath(once + TaskFileWorkingKey(WidePath(dir_.file("elsewhere.xhc5")))).c_str(), &st), 0);
-    EXPECT_TRUE(host_.boxes.empty());
+    for (const std::string& place : places)
+        EXPECT_EQ(testsupport::ReadFile(place), "an edit of some earlier run") << place;
 }
 
 TEST_F(AttachmentFilesTest, ChangeIsTheContentNotTheTime)

@@ -1,49 +1,16 @@
 #include "document/AttachmentPaths.h"
 
+#include "document/AttachmentFiles.h"
 #include "tests/document/AttachmentTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
 
+#include <sys/stat.h>
+
 namespace {
-
-TEST(AttachmentName, WorkingCopyKeyIsCrcAndLastOriginByteInBase32)
-{
-    uint8_t taskBytes[16];
-    uint8_t originBytes[16];
-    for (int i = 0; i < 16; ++i) {
-        taskBytes[i] = static_cast<uint8_t>(i);
-        originBytes[i] = static_cast<uint8_t>(16 + i);
-    }
-    const GUID task = GuidFromBytes(taskBytes);
-    const GUID origin = GuidFromBytes(originBytes);
-    // CRC-32 without final inversion over both ids, little-endian, then 0x1f.
-    EXPECT_EQ(AttachmentWorkingCopyKey(task, origin), L"owa5s3q7");
-    EXPECT_EQ(AttachmentWorkingCopyKey(task, origin), AttachmentWorkingCopyKey(task, origin));
-    EXPECT_NE(AttachmentWorkingCopyKey(NewRandomGuid(), origin), AttachmentWorkingCopyKey(task, origin));
-    for (int i = 0; i < 50; ++i) {
-        const std::wstring key = AttachmentWorkingCopyKey(NewRandomGuid(), NewRandomGuid());
-        ASSERT_EQ(key.size(), 8u);
-        for (wchar_t c : key)
-            EXPECT_TRUE((c >= L'a' && c <= L'z') || (c >= L'2' && c <= L'7')) << Utf8FromWide(key);
-    }
-}
-
-TEST(AttachmentName, TaskFileKeyIsTheSha1OfTheNormalisedPathInBase32)
-{
-    // SHA-1("/plan.xhc5") begins d9 f3 02 e8 f7 29 e5 f3 ad 5c.
-    EXPECT_EQ(TaskFileWorkingKey(L"/plan.xhc5"), L"3hzqf2hxfhs7hlk4");
-    EXPECT_EQ(TaskFileWorkingKey(L"/docs/../plan.xhc5"), TaskFileWorkingKey(L"/plan.xhc5"));
-    EXPECT_EQ(TaskFileWorkingKey(L"//docs/./plan.xhc5"), TaskFileWorkingKey(L"/docs/plan.xhc5"));
-    EXPECT_NE(TaskFileWorkingKey(L"/other/plan.xhc5"), TaskFileWorkingKey(L"/docs/plan.xhc5"));
-    EXPECT_NE(TaskFileWorkingKey(L"/docs/Plan.xhc5"), TaskFileWorkingKey(L"/docs/plan.xhc5"));
-    EXPECT_EQ(TaskFileWorkingKey(L""), L"");
-    const std::wstring key = TaskFileWorkingKey(L"/docs/計画.xhc5");
-    ASSERT_EQ(key.size(), 16u);
-    for (wchar_t c : key)
-        EXPECT_TRUE((c >= L'a' && c <= L'z') || (c >= L'2' && c <= L'7')) << Utf8FromWide(key);
-}
 
 using AttachmentPathsTest = AttachmentTest;
 
@@ -66,16 +33,18 @@ TEST_F(AttachmentPathsTest, FolderLiesBesideTheFileOrInTheTemporaryFolderForTheB
 
 TEST_F(AttachmentPathsTest, StoredAndWorkingPathsRefuseHostileNames)
 {
-    AttachmentInfo record;
-    record.InitNew();
-    record.name = L"notes.txt";
-    task_->AddAttachment(record);
+    Attach(task_, "notes.txt", "notes");
+    const AttachmentInfo record = task_->attachments[0];
     std::wstring path;
     ASSERT_TRUE(VornApp::GetAttachmentPathAt(path, task_, 0));
     EXPECT_EQ(path, WidePath(dir_.path()) + L"/plan(attachment)/" + GuidToWString(record.id) + L"/notes.txt");
+    EXPECT_FALSE(VornApp::GetAttachmentTempPath(path, task_, 0)) << "nothing handed out yet";
+    std::wstring made;
+    ASSERT_TRUE(VornApp::MakeAttachmentWorkingCopy(task_, 0, made));
     ASSERT_TRUE(VornApp::GetAttachmentTempPath(path, task_, 0));
-    EXPECT_EQ(path, folders::OneTimeFolder() + TaskFileWorkingKey(WidePath(dir_.file("plan.xhc5"))) + L"/" +
-                        AttachmentWorkingCopyKey(task_->id, record.origin) + L"/notes.txt");
+    EXPECT_EQ(path, made);
+    EXPECT_EQ(path.rfind(folders::OneTimeFolder(), 0), 0u);
+    EXPECT_EQ(GetPathFileName(path), L"notes.txt");
     EXPECT_FALSE(VornApp::GetAttachmentPathAt(path, task_, 1));
     EXPECT_TRUE(path.empty());
     EXPECT_FALSE(VornApp::GetAttachmentTempPath(path, task_, -1));
@@ -89,27 +58,33 @@ TEST_F(AttachmentPathsTest, StoredAndWorkingPathsRefuseHostileNames)
         EXPECT_TRUE(path.empty());
         EXPECT_FALSE(VornApp::GetAttachmentTempPath(path, task_, 0)) << Utf8FromWide(name);
         EXPECT_TRUE(path.empty());
+        EXPECT_FALSE(VornApp::MakeAttachmentWorkingCopy(task_, 0, path)) << Utf8FromWide(name);
     }
 }
 
-// Each task file has its own folder of working copies, also for the same
-// task and attachment; the tasks in the recycle bin have the bin's; a file
-// that was never saved has none.
-TEST_F(AttachmentPathsTest, WorkingPathLiesInTheFolderOfItsTaskFile)
+// Each task that is handed a working copy has its own, also for the same
+// attachment held by tasks of the same id: a copy of the file in another
+// folder and a task in the recycle bin; a file that was never saved has
+// none. None of them is found through another.
+TEST_F(AttachmentPathsTest, EachTaskHasItsOwnWorkingPath)
 {
-    AttachmentInfo record;
-    record.InitNew();
-    record.name = L"notes.txt";
-    task_->AddAttachment(record);
-    const std::wstring once = folders::OneTimeFolder();
-    const std::wstring attachmentPart = L"/" + AttachmentWorkingCopyKey(task_->id, record.origin) + L"/notes.txt";
-
+    Attach(task_, "notes.txt", "notes");
+    const AttachmentInfo record = task_->attachments[0];
+    const auto store = [&](CTask* task) {
+        std::wstring stored;
+        ASSERT_TRUE(VornApp::GetAttachmentPathAt(stored, task, 0));
+        std::filesystem::create_directories(std::filesystem::path(NativePath(stored)).parent_path());
+        testsupport::WriteFile(NativePath(stored), "notes");
+    };
+    ASSERT_EQ(::mkdir(dir_.file("other").c_str(), 0700), 0);
     CTask* copy = AddTask(AddFile(L"plan", WidePath(dir_.file("other/plan.xhc5"))), L"task");
     copy->id = task_->id;
     copy->AddAttachment(record);
+    store(copy);
     CTask* deleted = AddTask(AddRecycler(), L"task");
     deleted->id = task_->id;
     deleted->AddAttachment(record);
+    store(deleted);
     CTask* unsaved = AddTask(AddFile(L"new"), L"task");
     unsaved->id = task_->id;
     unsaved->AddAttachment(record);
@@ -117,25 +92,28 @@ TEST_F(AttachmentPathsTest, WorkingPathLiesInTheFolderOfItsTaskFile)
     struct Case {
         const char* what;
         CTask* task;
-        std::wstring file; // empty: no working path
+        bool handed; // a working copy can be handed out
     };
     const Case cases[] = {
-        {"the plan", task_, WidePath(dir_.file("plan.xhc5"))},
-        {"its copy in another folder", copy, WidePath(dir_.file("other/plan.xhc5"))},
-        {"the recycle bin", deleted, CVornDoc::RecyclerPath()},
-        {"a file never saved", unsaved, L""},
+        {"the plan", task_, true},
+        {"its copy in another folder", copy, true},
+        {"the recycle bin", deleted, true},
+        {"a file never saved", unsaved, false},
     };
     std::set<std::wstring> seen;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::wstring path = L"stale";
-        EXPECT_EQ(VornApp::GetAttachmentTempPath(path, c.task, 0), !c.file.empty());
-        if (c.file.empty()) {
-            EXPECT_TRUE(path.empty());
+        EXPECT_FALSE(VornApp::GetAttachmentTempPath(path, c.task, 0)) << "before it was handed out";
+        EXPECT_EQ(VornApp::MakeAttachmentWorkingCopy(c.task, 0, path), c.handed);
+        std::wstring found = L"stale";
+        EXPECT_EQ(VornApp::GetAttachmentTempPath(found, c.task, 0), c.handed);
+        if (!c.handed) {
+            EXPECT_TRUE(found.empty());
             continue;
         }
-        EXPECT_EQ(path, once + TaskFileWorkingKey(c.file) + attachmentPart);
-        EXPECT_TRUE(seen.insert(path).second) << "shared with another file: " << Utf8FromWide(path);
+        EXPECT_EQ(found, path);
+        EXPECT_TRUE(seen.insert(GetPathFolder(path)).second) << "shared with another task: " << Utf8FromWide(path);
     }
 }
 

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -175,7 +178,55 @@ TEST_F(AttachmentCommandsTest, EditedWorkingCopyIsWrittenBackOnDemand)
     EXPECT_EQ(doc_->undo_list.size(), 1u);
 }
 
-TEST_F(AttachmentCommandsTest, DragCopiesAreMadeOnceAndNeverFollowLinks)
+// Every drag hands out the bytes of the dragged task's own attachment: a
+// copy that the program which took an earlier drop changed (its time put
+// back to the attachment's, so that it looks unchanged) is written afresh,
+// also when the drag comes from another file whose task holds the same
+// attachment id (a copy saved under another name) with bytes of its own.
+TEST_F(AttachmentCommandsTest, DragCopiesAreWrittenAfreshOnEveryDrag)
+{
+    const AttachmentInfo& record = Attach(task_, "pic.txt", "stored");
+    std::wstring path;
+    ASSERT_TRUE(attach::MakeDragCopy(task_, 0, path));
+    const std::string native = NativePath(path);
+    struct stat before {};
+    ASSERT_EQ(::stat(native.c_str(), &before), 0);
+
+    CTask* other = AddTask(AddFile(L"copy", WidePath(dir_.file("copy.xhc5"))), L"task");
+    other->AddAttachment(record);
+    std::wstring otherStored;
+    ASSERT_TRUE(VornApp::GetAttachmentPathAt(otherStored, other, 0));
+    std::filesystem::create_directories(std::filesystem::path(NativePath(otherStored)).parent_path());
+    testsupport::WriteFile(NativePath(otherStored), "the copy's own");
+
+    struct Case {
+        const char* what;
+        CTask* task;
+        const char* bytes; // what the drag hands out
+    };
+    const Case cases[] = {
+        {"the same task again", task_, "stored"},
+        {"another file's task with the same attachment", other, "the copy's own"},
+        {"the first task after the other", task_, "stored"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The program that took the last drop changed its copy.
+        testsupport::WriteFile(native, "changed by the program that took the drop");
+        const struct timespec times[2] = {before.st_mtim, before.st_mtim};
+        ASSERT_EQ(::utimensat(AT_FDCWD, native.c_str(), times, 0), 0);
+        std::wstring again;
+        ASSERT_TRUE(attach::MakeDragCopy(c.task, 0, again));
+        EXPECT_EQ(again, path);
+        EXPECT_EQ(testsupport::ReadFile(native), c.bytes);
+        struct stat st {};
+        ASSERT_EQ(::stat(native.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+        EXPECT_EQ(DateValue::FromUnixMs(int64_t(st.st_mtim.tv_sec) * 1000), record.fm);
+    }
+}
+
+TEST_F(AttachmentCommandsTest, DragCopiesNeverFollowLinks)
 {
     Attach(task_, "pic.txt", "stored");
     std::wstring path;
@@ -186,11 +237,6 @@ TEST_F(AttachmentCommandsTest, DragCopiesAreMadeOnceAndNeverFollowLinks)
     struct stat st {};
     ASSERT_EQ(::stat(native.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
-
-    // An existing copy stays and is used.
-    testsupport::WriteFile(native, "earlier copy");
-    ASSERT_TRUE(attach::MakeDragCopy(task_, 0, path));
-    EXPECT_EQ(testsupport::ReadFile(native), "earlier copy");
 
     // A link put in its place is replaced, and its target left alone.
     testsupport::WriteFile(dir_.file("victim.txt"), "victim");

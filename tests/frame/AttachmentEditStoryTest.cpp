@@ -1,0 +1,471 @@
+// An edit made in an attachment's working copy, in the running program: it
+// follows its task through a drag into another folder or another open
+// plan, a cut and a paste, a deletion dragged back out of ごみ箱 and Save
+// As (also onto the path of a plan closed with an edit of its own), and
+// ends stored into the plan that holds the task, and into no other. A plan
+// that closes (Ctrl+W) and the program's end (ファイル > 終了) ask about
+// edits not yet stored: はい stores them, いいえ discards them, キャンセル
+// keeps the plan or the program open; the end of the session asks nobody
+// and keeps the edit for the next start, which offers it again.
+#define VORN_INSTANCE_WORKER ""
+#include "tests/frame/PlanStorySupport.h"
+
+#include "tests/frame/FrameTestSupport.h"
+#include "tests/support/UrlHandlerSupport.h"
+
+#include "panes/AttachmentCommands.h"
+#include "panes/AttachmentListCtrl.h"
+#include "shell/frame/FrameShellHost.h"
+#include "shell/frame/MainFrame.h"
+
+#include "document/AttachmentPaths.h"
+#include "document/VornDoc.h"
+#include "foundation/app/VornApp.h"
+#include "foundation/io/Paths.h"
+#include "foundation/settings/SettingKeys.h"
+#include "model/AttachmentInfo.h"
+#include "model/TaskFile.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QFileDialog>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string kAttached = "alpha as attached\n";
+const wchar_t kQuestionStart[] = L"開いて編集した次の添付ファイルは、変更がまだ添付ファイルに保存されていません。";
+
+class AttachmentEditStoryTest : public frametest::PlanStoryTest {
+protected:
+    // The plan "case/plan.xhc5" with 資料 (alpha.txt attached and saved)
+    // and the folder フォルダ, and "case/other/other.xhc5" with the folder
+    // 受付, both open; the program started on the plan.
+    void StartOnPlans(const std::string& folder)
+    {
+        TaskPtr plan = NewPlan();
+        MakeTask(plan.get(), L"資料");
+        MakeTask(plan.get(), L"フォルダ", true);
+        Install();
+        plan_ = env_.tmp / (folder + "/plan.xhc5");
+        std::filesystem::create_directories(env_.tmp / (folder + "/other"));
+        ASSERT_TRUE(WritePlan(plan_, plan));
+        TaskPtr other = NewPlan();
+        MakeTask(other.get(), L"受付", true);
+        other_ = env_.tmp / (folder + "/other/other.xhc5");
+        ASSERT_TRUE(WritePlan(other_, other));
+        Launch(plan_);
+        ASSERT_NE(FileOf(plan_), nullptr);
+        frametest::DropFile(*Frame(), WidePath(other_));
+        RunLoop(100);
+        ASSERT_NE(FileOf(other_), nullptr);
+        List()->setFocus();
+        CTask* papers = In(plan_, L"資料");
+        ASSERT_NE(papers, nullptr);
+        Click(papers);
+        AttachFiles(papers, {{"alpha.txt", kAttached}});
+        Save(papers);
+    }
+    CTask* FileOf(const std::string& path) const { return Doc()->FindFileByPath(WidePath(path)); }
+    // The task of that name in the open file at the path, or null.
+    CTask* In(const std::string& path, const std::wstring& name) const
+    {
+        CTask* file = FileOf(path);
+        return file ? FindBelow(file, name) : nullptr;
+    }
+    void Save(CTask* task)
+    {
+        Click(task);
+        QTest::keyClick(List(), Qt::Key_S, Qt::ControlModifier);
+        RunLoop(50);
+        const OpenFileInfo& record = Doc()->GetFileInfo(task);
+        ASSERT_EQ(record.changes, record.saved_changes);
+    }
+    // Drags the task's row onto the target's row (into a folder or file).
+    void Drag(CTask* task, CTask* target)
+    {
+        ASSERT_GE(List()->FindItem(task), 0);
+        ASSERT_GE(List()->FindItem(target), 0);
+        RunLoop(QApplication::doubleClickInterval() + 50);
+        QTest::mousePress(List()->viewport(), Qt::LeftButton, Qt::NoModifier, NamePoint(task));
+        RunLoop(20);
+        QTest::mouseMove(List()->viewport(), NamePoint(target));
+        RunLoop(20);
+        QTest::mouseRelease(List()->viewport(), Qt::LeftButton, Qt::NoModifier, NamePoint(target));
+        RunLoop(50);
+    }
+    // Double-clicks the task's first attachment on its 添付 page: the path
+    // the desktop was handed (empty when none), the list in `list`.
+    std::string Open(CTask* task, CAttachmentListCtrl*& list)
+    {
+        list = nullptr;
+        if (task == nullptr)
+            return std::string();
+        testsupport::RecordingUrlHandler desktop({QStringLiteral("file")});
+        Click(task);
+        list = AttachmentList();
+        if (list == nullptr || list->topLevelItemCount() < 1)
+            return std::string();
+        const QPoint at = list->visualItemRect(list->topLevelItem(0)).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        RunLoop(30);
+        return desktop.opened.empty() ? std::string() : desktop.opened.back().toLocalFile().toStdString();
+    }
+    // Opens the task's attachment and writes the edit into the working copy
+    // handed out, as the program the desktop started saves it.
+    std::string OpenAndEdit(CTask* task, const std::string& edit)
+    {
+        CAttachmentListCtrl* list = nullptr;
+        const std::string path = Open(task, list);
+        EXPECT_FALSE(path.empty());
+        if (!path.empty())
+            testsupport::WriteFile(path, edit);
+        return path;
+    }
+    // The user's right click on the attachment list: whether its menu offers
+    // 編集ファイル更新 (enabled); with `choose`, it is chosen when offered.
+    bool OffersWriteBack(CAttachmentListCtrl* list, bool choose)
+    {
+        watchdog_.stop();
+        bool offered = false;
+        QTimer user;
+        user.setInterval(10);
+        QObject::connect(&user, &QTimer::timeout, [&]() {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (menu == nullptr)
+                return;
+            for (QAction* action : menu->actions())
+                if (action->text() == QStringLiteral("編集ファイル更新")) {
+                    offered = action->isEnabled();
+                    if (choose && offered) {
+                        menu->setActiveAction(action);
+                        QTest::keyClick(menu, Qt::Key_Return);
+                        return;
+                    }
+                }
+            menu->close();
+        });
+        user.start();
+        const QPoint inside = list->visualItemRect(list->topLevelItem(0)).center();
+        QContextMenuEvent request(QContextMenuEvent::Mouse, inside, list->viewport()->mapToGlobal(inside));
+        QApplication::sendEvent(list->viewport(), &request);
+        RunLoop(50);
+        user.stop();
+        watchdog_.start();
+        return offered;
+    }
+    // Runs the step; each message box that comes is noted and answered with
+    // the next key (one beyond them is closed), and a file chooser with
+    // `chosen`. The texts of the boxes.
+    std::vector<std::wstring> Answering(const std::function<void()>& step, std::vector<Qt::Key> keys,
+                                        const QString& chosen = QString())
+    {
+        std::vector<std::wstring> texts;
+        QPointer<QMessageBox> answered;
+        QPointer<QFileDialog> accepting;
+        QTimer user;
+        user.setInterval(15);
+        QObject::connect(&user, &QTimer::timeout, [&]() {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* chooser = qobject_cast<QFileDialog*>(modal)) {
+                frametest::AnswerFileChooser(chooser, chosen, accepting);
+                return;
+            }
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            if (box == nullptr || box == answered.data())
+                return;
+            answered = box;
+            texts.push_back(box->text().toStdWString());
+            if (texts.size() > keys.size())
+                box->close();
+            else
+                QTest::keyClick(box, keys[texts.size() - 1]);
+        });
+        watchdog_.stop();
+        user.start();
+        step();
+        RunLoop(300);
+        user.stop();
+        watchdog_.start();
+        return texts;
+    }
+    static size_t Questions(const std::vector<std::wstring>& texts)
+    {
+        return static_cast<size_t>(std::count_if(texts.begin(), texts.end(), [](const std::wstring& text) {
+            return text.rfind(kQuestionStart, 0) == 0;
+        }));
+    }
+    // What the task file at the path holds as the stored bytes of alpha.txt
+    // of its task 資料 ("<none>" when it has no such task or attachment).
+    static std::string StoredOnDisk(const std::string& path)
+    {
+        CTaskFile file;
+        if (!testsupport::ReadTaskFile(WidePath(path), file) || !file.root)
+            return "<none>";
+        const CTask* papers = FindBelow(file.root.get(), L"資料");
+        if (papers == nullptr || papers->attachments.empty())
+            return "<none>";
+        const AttachmentInfo& record = papers->attachments.back();
+        const std::wstring stored = VornApp::AttachmentFolderOfFile(WidePath(path)) +
+                                    GuidToWString(record.id) + L"/" + record.name;
+        return testsupport::ReadFile(NativePath(stored));
+    }
+    // The program's one-time folder.
+    static std::string OneTimeFolder() { return NativePath(GetVornApp()->GetOneTimeFolder()); }
+    // The files in the one-time folder that hold the edit.
+    static size_t EditsLeft(const std::string& once, const std::string& edit)
+    {
+        size_t n = 0;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(once, error))
+            if (entry.is_regular_file() && testsupport::ReadFile(entry.path().string()) == edit)
+                ++n;
+        return n;
+    }
+
+    std::string other_;
+};
+
+} // namespace
+
+// 資料's alpha.txt is opened and edited, not stored; then 資料 is moved.
+// Each time the double click hands out the edit again, 編集ファイル更新 is
+// offered and stores it, and Ctrl+S writes it into the plan that holds 資料
+// now; the other plans on disk keep the attachment's own bytes.
+TEST_F(AttachmentEditStoryTest, AnEditFollowsItsTaskAndIsStoredIntoItsFileOnly)
+{
+    struct Case {
+        const char* what;
+        // Before the edit (the plan's 資料 is given): a second plan whose
+        // 資料 keeps its own edit, closed.
+        bool closed_copy_left_an_edit;
+        // Moves 資料; the task that holds it then, and the file it is in.
+        std::function<void(CTask* papers, CTask*& holder, std::string& file)> move;
+    };
+    const Case cases[] = {
+        {"dragged into another folder of its plan", false,
+         [this](CTask* papers, CTask*& holder, std::string& file) {
+             Drag(papers, In(plan_, L"フォルダ"));
+             holder = papers;
+             file = plan_;
+             ASSERT_EQ(papers->parent, In(plan_, L"フォルダ"));
+         }},
+        {"dragged onto a folder of another open plan", false,
+         [this](CTask* papers, CTask*& holder, std::string& file) {
+             Drag(papers, In(other_, L"受付"));
+             holder = papers;
+             file = other_;
+             ASSERT_EQ(papers->parent, In(other_, L"受付"));
+         }},
+        {"cut and pasted into another plan", false,
+         [this](CTask* papers, CTask*& holder, std::string& file) {
+             Click(papers);
+             QTest::keyClick(List(), Qt::Key_X, Qt::ControlModifier);
+             RunLoop(50);
+             Click(In(other_, L"受付"));
+             QTest::keyClick(List(), Qt::Key_V, Qt::ControlModifier);
+             RunLoop(50);
+             holder = In(other_, L"資料");
+             file = other_;
+             ASSERT_NE(holder, nullptr);
+         }},
+        {"deleted and dragged back out of ごみ箱", false,
+         [this](CTask* papers, CTask*& holder, std::string& file) {
+             Click(papers);
+             QTest::keyClick(List(), Qt::Key_Delete);
+             RunLoop(50);
+             ASSERT_TRUE(Doc()->IsInRecycler(papers));
+             Click(Doc()->GetRecycler());
+             QTest::keyClick(List(), Qt::Key_Right);
+             RunLoop(30);
+             Drag(papers, FileOf(plan_));
+             holder = papers;
+             file = plan_;
+             ASSERT_EQ(papers->parent, FileOf(plan_));
+         }},
+        {"saved under a new name", false,
+         [this](CTask* papers, CTask*& holder, std::string& file) {
+             file = std::filesystem::path(plan_).parent_path() / "renamed/plan.xhc5";
+             std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+             Click(papers);
+             Answering([&] { ASSERT_TRUE(Trigger(frame::kIdFileSaveAs)); }, {}, QString::fromStdString(file));
+             holder = papers;
+             ASSERT_EQ(Doc()->GetFileInfo(papers).path, WidePath(file));
+         }},
+        {"saved over a copy closed with an edit of its own", true,
+         [this](CTask* papers, CTask*& holder, std::string& file) {
+             file = std::filesystem::path(plan_).parent_path() / "copy.xhc5";
+             Click(papers);
+             Answering([&] { ASSERT_TRUE(Trigger(frame::kIdFileSaveAs)); }, {}, QString::fromStdString(file));
+             holder = papers;
+             ASSERT_EQ(Doc()->GetFileInfo(papers).path, WidePath(file));
+         }},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (app_)
+            Exit();
+        ASSERT_NO_FATAL_FAILURE(StartOnPlans("case" + std::to_string(++n)));
+        const std::string folder = std::filesystem::path(plan_).parent_path();
+        std::string closedEdit;
+        if (c.closed_copy_left_an_edit) {
+            // copy.xhc5: a copy of the plan saved under another name (the
+            // same task and attachment ids), opened, its alpha.txt edited,
+            // and closed with Ctrl+W, its edit declined where asked.
+            const std::string copy = folder + "/copy.xhc5";
+            Click(In(plan_, L"資料"));
+            Answering([&] { ASSERT_TRUE(Trigger(frame::kIdFileSaveAs)); }, {}, QString::fromStdString(copy));
+            ASSERT_NE(FileOf(copy), nullptr);
+            Answering([&] { frametest::DropFile(*Frame(), WidePath(plan_)); }, {});
+            ASSERT_NE(FileOf(plan_), nullptr);
+            closedEdit = std::string("EDIT-ONE of the copy, closed\n");
+            ASSERT_FALSE(OpenAndEdit(In(copy, L"資料"), closedEdit).empty());
+            Click(In(copy, L"資料"));
+            Answering([&] { ASSERT_TRUE(Trigger(frame::kIdFileClose)); }, {Qt::Key_N, Qt::Key_N});
+            ASSERT_EQ(FileOf(copy), nullptr);
+        }
+        CTask* papers = In(plan_, L"資料");
+        ASSERT_NE(papers, nullptr);
+        const std::string edit = std::string("EDIT-TWO, then ") + c.what + "\n";
+        const std::string handed = OpenAndEdit(papers, edit);
+        ASSERT_FALSE(handed.empty());
+
+        CTask* holder = nullptr;
+        std::string file;
+        c.move(papers, holder, file);
+        if (HasFatalFailure())
+            return;
+        ASSERT_NE(holder, nullptr);
+
+        CAttachmentListCtrl* list = nullptr;
+        const std::string opened = Open(holder, list);
+        ASSERT_FALSE(opened.empty());
+        EXPECT_EQ(testsupport::ReadFile(opened), edit) << "the double click hands out the edit";
+        ASSERT_NE(list, nullptr);
+        EXPECT_TRUE(OffersWriteBack(list, true)) << "編集ファイル更新 is offered";
+        RunLoop(30);
+        Save(holder);
+        EXPECT_EQ(StoredOnDisk(file), edit) << "stored into " << file;
+        for (const std::string& each : {plan_, other_, folder + "/copy.xhc5", folder + "/renamed/plan.xhc5"})
+            if (each != file && std::filesystem::exists(each))
+                EXPECT_NE(StoredOnDisk(each), edit) << "not into " << each;
+        EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+        boxes_.clear();
+    }
+}
+
+// With [File] AutoUpdateAttachmentFile=true the watchdog writes the edit
+// back by itself, also after its task was dragged into another open plan.
+TEST_F(AttachmentEditStoryTest, TheWatchdogStoresAnEditAfterItsTaskMoved)
+{
+    ASSERT_NO_FATAL_FAILURE(StartOnPlans("watched"));
+    GetVornApp()->GetProfile().Set(keys::FileAutoUpdateAttachmentFile, true);
+    CTask* papers = In(plan_, L"資料");
+    const std::string edit = "edited while watched, then moved\n";
+    ASSERT_FALSE(OpenAndEdit(papers, edit).empty());
+    Drag(papers, In(other_, L"受付"));
+    ASSERT_EQ(papers->parent, In(other_, L"受付"));
+    // The window is activated again: the watchdog's pass comes soon, and
+    // one every few seconds after it.
+    Doc()->ReqAttachmentWachdog();
+    const auto stored = [&]() {
+        std::wstring path;
+        return VornApp::GetAttachmentPathAt(path, papers, 0) && testsupport::ReadFile(NativePath(path)) == edit;
+    };
+    for (int waited = 0; waited < 10000 && !stored(); waited += 100)
+        RunLoop(100);
+    ASSERT_TRUE(stored()) << "the watchdog did not store the edit";
+    Save(papers);
+    EXPECT_EQ(StoredOnDisk(other_), edit);
+    EXPECT_EQ(StoredOnDisk(plan_), kAttached) << "the plan as saved keeps its own";
+}
+
+// Ctrl+W on the plan and ファイル > 終了 while alpha.txt's working copy holds
+// an edit not stored: one question names it. はい stores it (the plan's own
+// question follows, and はい saves the plan with it), いいえ discards it,
+// キャンセル keeps the plan, or the program, open with the edit.
+TEST_F(AttachmentEditStoryTest, ClosingAsksAboutEditsNotYetStored)
+{
+    struct Case {
+        const char* what;
+        bool exit; // ファイル > 終了, else Ctrl+W on the plan
+        std::vector<Qt::Key> keys;
+        bool closed;
+        const char* on_disk; // the plan's stored alpha.txt afterwards (null: the edit)
+        size_t edits_left;   // working copies that still hold the edit
+    };
+    const Case cases[] = {
+        {"Ctrl+W, はい", false, {Qt::Key_Y, Qt::Key_Y}, true, nullptr, 0},
+        {"Ctrl+W, いいえ", false, {Qt::Key_N}, true, kAttached.c_str(), 0},
+        {"Ctrl+W, キャンセル", false, {Qt::Key_Escape}, false, kAttached.c_str(), 1},
+        {"終了, はい", true, {Qt::Key_Y, Qt::Key_Y}, true, nullptr, 0},
+        {"終了, いいえ", true, {Qt::Key_N}, true, kAttached.c_str(), 0},
+        {"終了, キャンセル", true, {Qt::Key_Escape}, false, kAttached.c_str(), 1},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (app_)
+            Exit();
+        ASSERT_NO_FATAL_FAILURE(StartOnPlans("close" + std::to_string(++n)));
+        const std::string once = OneTimeFolder();
+        const std::string edit = std::string("edited, then ") + c.what + "\n";
+        ASSERT_FALSE(OpenAndEdit(In(plan_, L"資料"), edit).empty());
+        Click(In(plan_, L"資料"));
+        const std::vector<std::wstring> texts = Answering(
+            [&] { ASSERT_TRUE(Trigger(c.exit ? frame::kIdAppExit : frame::kIdFileClose)); }, c.keys);
+        ASSERT_GE(texts.size(), 1u);
+        EXPECT_EQ(texts[0].rfind(kQuestionStart, 0), 0u) << Utf8FromWide(texts[0]);
+        EXPECT_NE(texts[0].find(L"資料 / alpha.txt (plan)"), std::wstring::npos) << Utf8FromWide(texts[0]);
+        EXPECT_EQ(Questions(texts), 1u);
+        const bool open = c.exit ? !Frame()->IsClosed() : FileOf(plan_) != nullptr;
+        EXPECT_EQ(open, !c.closed);
+        if (c.exit && c.closed)
+            Exit(); // the program's end as main() takes it
+        EXPECT_EQ(StoredOnDisk(plan_), c.on_disk ? std::string(c.on_disk) : edit);
+        EXPECT_EQ(EditsLeft(once, edit), c.edits_left);
+        boxes_.clear();
+    }
+}
+
+// The session ends (nobody answers): nothing is asked, the edit stays on
+// disk past the program's end, and the next start offers it with its plan:
+// the double click hands it out and 編集ファイル更新 stores it.
+TEST_F(AttachmentEditStoryTest, TheEndOfTheSessionKeepsAnEditForTheNextStart)
+{
+    ASSERT_NO_FATAL_FAILURE(StartOnPlans("session"));
+    const std::string edit = "edited before the session ended\n";
+    const std::string handed = OpenAndEdit(In(plan_, L"資料"), edit);
+    ASSERT_FALSE(handed.empty());
+    int ended = 0;
+    host_->EndSessionUnattended([&]() { ++ended; });
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return ended > 0; }, 10000));
+    Exit();
+    EXPECT_EQ(testsupport::ReadFile(handed), edit) << "kept past the end";
+
+    Launch(plan_);
+    CTask* papers = In(plan_, L"資料");
+    ASSERT_NE(papers, nullptr);
+    CAttachmentListCtrl* list = nullptr;
+    const std::string opened = Open(papers, list);
+    EXPECT_EQ(testsupport::ReadFile(opened), edit);
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(OffersWriteBack(list, true));
+    RunLoop(30);
+    Save(papers);
+    EXPECT_EQ(StoredOnDisk(plan_), edit);
+}
