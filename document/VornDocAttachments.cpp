@@ -386,10 +386,28 @@ bool CVornDoc::OptimizeFile(std::vector<std::wstring>* sharing)
     if (sharing)
         *sharing = others;
 
-    const std::string nativeFolder = NativePath(folder);
-    DIR* dir = ::opendir(nativeFolder.c_str());
-    if (!dir)
-        return true;
+    // The attachment folder itself is opened without following a link:
+    // one put in its place would lead the removal into another folder.
+    std::string nativeFolder = NativePath(folder);
+    while (nativeFolder.size() > 1 && nativeFolder.back() == '/')
+        nativeFolder.pop_back();
+    const int storeFd = vt::OpenFile(nativeFolder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+    DIR* dir = storeFd >= 0 ? ::fdopendir(storeFd) : nullptr;
+    if (!dir) {
+        const int error = errno;
+        if (storeFd >= 0)
+            vt::CloseFile(storeFd);
+        // No attachment folder: nothing to delete.
+        if (error == ENOENT)
+            return true;
+        if (app::logfile* log = DocumentLog())
+            log->write("optimisation: the attachment folder does not open (%d); nothing deleted", error);
+        const std::wstring why =
+            error == ELOOP ? L"添付ファイルフォルダがシンボリックリンクのため、添付ファイルデータを削除しませんでした。\n"
+                           : L"添付ファイルフォルダを開けないため、添付ファイルデータを削除しませんでした。\n";
+        ShowSystemMessageBox(L"最適化 - Vorn.5 Professional", why + folder, MsgIcon::Warning, MsgButtons::Ok);
+        return false;
+    }
     const int dirFd = ::dirfd(dir);
     // The candidates: real folders (no links) named by an id.
     std::map<GUID, std::string> unreferenced;

@@ -665,8 +665,12 @@ CVornDoc::ModifiedAnswer CVornDoc::AskSaveModified(CTask* node, const SaveStarte
     if (!save_prompts_on || !node || it == file_infos.end())
         return ModifiedAnswer::kAnswered;
     OpenFileInfo& record = it->second;
-    if (record.saved_changes == record.changes)
+    if (record.saved_changes == record.changes) {
+        // Nothing to save: what the idle auto-save's merge kept of a task
+        // both programs changed is told now, before the file goes.
+        TellMergeConflicts(node);
         return ModifiedAnswer::kAnswered;
+    }
     if (node->type == L"recycler") {
         record.saved_changes = record.changes;
         SaveRecycler();
@@ -688,6 +692,7 @@ CVornDoc::ModifiedAnswer CVornDoc::AskSaveModified(CTask* node, const SaveStarte
         // Declined: the kept file goes once the file or the window closes.
         if (answer == MsgAnswer::No)
             NoteDeclinedChanges(node);
+        TellMergeConflicts(node);
         return ModifiedAnswer::kAnswered;
     }
     // The Save command for the node; the title keeps naming the file it

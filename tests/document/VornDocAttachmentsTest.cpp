@@ -697,6 +697,33 @@ TEST_F(VornDocAttachmentsTest, OptimizeDeletesNothingWhileTheSavedFileDoesNotRea
     EXPECT_FALSE(testsupport::Exists(stored));
 }
 
+// The attachment folder is a link (put there by anyone who may write into
+// the task file's folder) to the attachment folder of another file, whose
+// stored files none of this file's tasks name. The optimisation deletes
+// nothing through it, and says so.
+TEST_F(VornDocAttachmentsTest, OptimizeNeverDeletesThroughAnAttachmentFolderThatIsALink)
+{
+    const std::string elsewhere = dir_.file("other(attachment)");
+    const std::string precious = elsewhere + "/" + NativePath(GuidToWString(NewRandomGuid()));
+    ASSERT_EQ(::mkdir(elsewhere.c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir(precious.c_str(), 0700), 0);
+    testsupport::WriteFile(precious + "/precious.txt", "p");
+    std::filesystem::remove_all(AttachmentFolder());
+    ASSERT_EQ(::symlink(elsewhere.c_str(), AttachmentFolder().c_str()), 0);
+
+    doc_->SelectTask(task_);
+    host_.boxes.clear();
+    EXPECT_FALSE(doc_->OptimizeFile()) << "an optimisation that deleted nothing is no success";
+    EXPECT_EQ(testsupport::ReadFile(precious + "/precious.txt"), "p");
+    ASSERT_EQ(host_.boxes.size(), 1u) << "the user is told why nothing was deleted";
+    EXPECT_NE(host_.boxes[0].text.find(L"削除しませんでした"), std::wstring::npos) << Utf8FromWide(host_.boxes[0].text);
+    EXPECT_NE(host_.boxes[0].text.find(WidePath(AttachmentFolder())), std::wstring::npos)
+        << Utf8FromWide(host_.boxes[0].text);
+    struct stat st {};
+    EXPECT_EQ(::lstat(AttachmentFolder().c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link stays as it is";
+}
+
 // A file of the old format and its conversion by Save As lie side by side
 // and share one attachment folder. The conversion's task deleted, saved and
 // the bin emptied, the optimisation deletes nothing the closed old file

@@ -428,6 +428,77 @@ TEST_F(VornDocSaveTest, TheWordWaitsForASaveTheUserSeesAndNamesFiveTasks)
     SetModelHost(doc_.get());
 }
 
+// The idle auto-save merged a task both programs changed and held its word
+// back. The file then closes (or the program ends) without a save the user
+// sees: the close tells the word, once, before the file goes.
+TEST_F(VornDocSaveTest, AWordTheAutoSaveHeldIsToldWhenTheFileCloses)
+{
+    struct Case {
+        const char* name;
+        bool changedAfter;   // a change of this program after the auto-save
+        MsgAnswer answer;    // the answer to the question whether to save
+    };
+    const Case cases[] = {
+        {"nothing changed since the auto-save", false, MsgAnswer::Ok},
+        {"a later change the user declines to save", true, MsgAnswer::No},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteTaskFile(path_, {L"a", L"b"});
+        doc_ = std::make_unique<CVornDoc>();
+        ASSERT_TRUE(doc_->OnOpenDocument(path_));
+        file_ = doc_->current_file;
+        auto other = std::make_unique<CVornDoc>();
+        ASSERT_TRUE(other->OnOpenDocument(path_));
+        CTask* otherFile = other->current_file;
+        ASSERT_NE(otherFile, nullptr);
+        const std::tuple<CVornDoc*, CTask*, const wchar_t*> editors[] = {{doc_.get(), file_, L"a（A）"},
+                                                                          {other.get(), otherFile, L"a（B）"}};
+        for (auto [doc, file, name] : editors) {
+            SetModelHost(doc);
+            clock_.Advance(10000);
+            CTask* a = file->FindChildByName(L"a");
+            ASSERT_NE(a, nullptr);
+            doc->NoteTaskChange(a);
+            a->name = name;
+            ASSERT_TRUE(doc->CommitTaskChange());
+        }
+        SetModelHost(other.get());
+        clock_.Advance(5000);
+        ASSERT_TRUE(other->SaveDocument(otherFile, L""));
+        SetModelHost(doc_.get());
+        host_.boxes.clear();
+        host_.auto_saving = true;
+        clock_.Advance(5000);
+        ASSERT_TRUE(doc_->SaveDocument(file_, L""));
+        host_.auto_saving = false;
+        ASSERT_TRUE(host_.boxes.empty());
+        if (c.changedAfter) {
+            CTask* b = file_->FindChildByName(L"b");
+            ASSERT_NE(b, nullptr);
+            doc_->NoteTaskChange(b);
+            b->name = L"b（A）";
+            ASSERT_TRUE(doc_->CommitTaskChange());
+        }
+
+        host_.answers = {c.answer};
+        EXPECT_EQ(doc_->AskSaveModified(file_, {}), CVornDoc::ModifiedAnswer::kAnswered);
+        bool told = false;
+        for (const auto& box : host_.boxes)
+            told = told || box.text.find(L"a（B）：ほかの場所の変更を残しました") != std::wstring::npos;
+        EXPECT_TRUE(told) << host_.boxes.size() << " box(es)";
+        // Once: a second question tells nothing again.
+        host_.boxes.clear();
+        doc_->AskSaveModified(file_, {});
+        for (const auto& box : host_.boxes)
+            EXPECT_EQ(box.text.find(L"ほかの場所の変更を残しました"), std::wstring::npos) << Utf8FromWide(box.text);
+        host_.answers.clear();
+        SetModelHost(other.get());
+        other.reset();
+        SetModelHost(doc_.get());
+    }
+}
+
 // Opening a file removes the backup a killed save of another process left:
 // a second name of the file, whose removal moves the file's change time on.
 // That is no change by another program: the next save merges nothing. A real
