@@ -310,23 +310,7 @@ int OpenStoredAttachmentFile(const std::wstring& storedPath)
         errno = ENOENT;
         return -1;
     }
-    const int storeFd = vt::OpenFile(store, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
-    if (storeFd < 0) {
-        struct stat st {};
-        if (vt::PathStatus(store, st, false) && S_ISLNK(st.st_mode))
-            errno = ELOOP;
-        return -1;
-    }
-    FdCloser closeStore(storeFd);
-    const int idFd = vt::OpenFolderIn(storeFd, id);
-    if (idFd < 0) {
-        struct stat st {};
-        if (vt::EntryStatusIn(storeFd, id, st) && S_ISLNK(st.st_mode))
-            errno = ELOOP;
-        return -1;
-    }
-    FdCloser closeId(idFd);
-    return vt::OpenFileForReadingIn(idFd, name, kAttachmentLimitBytes);
+    return vt::OpenFileForReadingBelow(store, id + "/" + name, kAttachmentLimitBytes);
 }
 
 bool ReadStoredAttachmentFile(const std::wstring& storedPath, std::string& bytes)

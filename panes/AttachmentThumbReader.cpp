@@ -1,9 +1,11 @@
 #include "panes/AttachmentThumbReader.h"
 
+#include "document/AttachmentStore.h"
 #include "foundation/io/FileApi.h"
 #include "foundation/io/Paths.h"
 #include "foundation/text/Unicode.h"
 
+#include <QFile>
 #include <QImageReader>
 #include <QMetaObject>
 #include <QMimeDatabase>
@@ -12,7 +14,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include <sys/stat.h>
 
 CAttachmentThumbReader::~CAttachmentThumbReader()
 {
@@ -105,20 +106,26 @@ AttachmentThumbResult CAttachmentThumbReader::ReadFile(const GUID& id, const std
 {
     AttachmentThumbResult result;
     result.id = id;
-    const std::string native = NativePath(path);
-    struct stat st {};
-    // Only a regular file is read; a link in the store is never followed.
-    if (!vt::PathStatus(native, st, false) || !S_ISREG(st.st_mode))
+    // The stored file is opened without following any link in the store
+    // (the store folder, the id's folder or the file): a link that someone
+    // put there leads nowhere and shows as a missing file.
+    const int fd = OpenStoredAttachmentFile(path);
+    if (fd < 0)
         return result;
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        vt::CloseFile(fd);
+        return result;
+    }
     result.exists = true;
-    const QString file = QString::fromStdWString(path);
     static const QMimeDatabase mimes;
-    const QMimeType type = mimes.mimeTypeForFile(file);
+    const QMimeType type = mimes.mimeTypeForFileNameAndData(QString::fromStdWString(GetPathFileName(path)), &file);
     result.icon_name = type.iconName();
     result.generic_icon_name = type.genericIconName();
     result.type_name = type.comment();
+    file.seek(0);
 
-    QImageReader reader(file);
+    QImageReader reader(&file);
     const QSize size = reader.size();
     const QSize thumb = ThumbnailSize(size.width(), size.height());
     if (!thumb.isEmpty()) {

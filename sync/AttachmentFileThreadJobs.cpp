@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <limits>
 #include <thread>
 
 #include <fcntl.h>
@@ -71,38 +72,55 @@ private:
     int fd_ = -1;
 };
 
-// Makes the folder when it is missing; false when it is no real folder.
-bool EnsureFolder(const std::string& folder)
+// The stored copy's path as its attachment folder and its place below it
+// ("<id>/<name>"); HasSafeNames has checked the form.
+void SplitStoredPath(const std::string& path, std::string& attachmentFolder, std::string& below)
 {
-    struct stat st{};
-    if (vt::PathStatus(folder, st, false))
-        return S_ISDIR(st.st_mode);
-    return errno == ENOENT && vt::MakeFolder(folder);
+    const size_t nameSlash = path.rfind('/');
+    const size_t idSlash = path.rfind('/', nameSlash - 1);
+    attachmentFolder = path.substr(0, idSlash);
+    below = path.substr(idSlash + 1);
 }
 
-// The attachment's folder (the id folder) exists as a real folder, and the
-// stored copy, when it exists, is a regular file (never a link that would
-// lead the replacement elsewhere).
-bool PrepareTarget(const std::string& target)
+// Opens the stored copy for reading: the attachment folder, the id folder
+// and the file are each opened without following a link, so that a link
+// that someone puts in the attachment folder (a shared folder) never makes
+// the upload read a file from elsewhere. The descriptor, or -1 with errno
+// (ELOOP for a link).
+int OpenStoredCopy(const std::string& path)
 {
-    const std::string idFolder = vt::FolderOfPath(target);
-    const std::string attachmentFolder = vt::FolderOfPath(idFolder);
-    if (!CreatePathFolderA(attachmentFolder + "/") || !EnsureFolder(attachmentFolder) || !EnsureFolder(idFolder))
-        return false;
-    struct stat st{};
-    if (vt::PathStatus(target, st, false))
-        return S_ISREG(st.st_mode);
-    return errno == ENOENT;
+    std::string attachmentFolder;
+    std::string below;
+    SplitStoredPath(path, attachmentFolder, below);
+    return vt::OpenFileForReadingBelow(attachmentFolder, below, std::numeric_limits<uint64_t>::max());
 }
 
-// Copies the verified plain file over the stored copy through a temporary
-// file beside it and one rename; the old copy stays on failure.
-bool InstallAttachment(int plain, const std::string& target)
+// Opens the id folder of the stored copy for writing, making the attachment
+// folder (and those above it) and the id folder when they are missing; the
+// attachment folder and the id folder are never followed when they are
+// links. The descriptor, or -1 with errno (ELOOP for a link).
+int OpenTargetFolder(const std::string& target, std::string& name)
+{
+    std::string attachmentFolder;
+    std::string below;
+    SplitStoredPath(target, attachmentFolder, below);
+    const size_t slash = below.find('/');
+    name = below.substr(slash + 1);
+    if (!CreatePathFolderA(attachmentFolder + "/"))
+        return -1;
+    return vt::OpenFolderBelow(attachmentFolder, below.substr(0, slash), true);
+}
+
+// Copies the verified plain file over the stored copy `name` of the open id
+// folder through a temporary file beside it and one rename; the old copy
+// stays on failure, and one that is no regular file (a link) is never
+// replaced.
+bool InstallAttachment(int plain, int idFolder, const std::string& name)
 {
     if (!vt::SeekFile(plain, 0))
         return false;
     vt::AtomicFileWriter writer;
-    if (!writer.Open(target, 0444))
+    if (!writer.OpenIn(idFolder, name, 0444))
         return false;
     std::vector<char> buffer(kAttachmentBlockSize);
     for (;;) {
@@ -124,6 +142,27 @@ bool InstallAttachment(int plain, const std::string& target)
     }
     explicit_bzero(buffer.data(), buffer.size());
     return writer.Commit();
+}
+
+// Puts the verified plain file in place of the stored copy at `target`.
+// False with errno on failure.
+bool InstallAttachmentAt(int plain, const std::string& target)
+{
+    std::string name;
+    const int idFolder = OpenTargetFolder(target, name);
+    if (idFolder < 0)
+        return false;
+    const bool ok = InstallAttachment(plain, idFolder, name);
+    vt::CloseFile(idFolder);
+    return ok;
+}
+
+// Gives a failed job the system's reason (an errno value), shown with the
+// failure in the transfer log.
+void SetReason(CJobInfo& job, int reason)
+{
+    job.result_code = reason;
+    job.change_mask |= kJobChangeResultCode;
 }
 
 // The job's files in the temporary folder: the base name and the job id, so
@@ -239,11 +278,15 @@ void CAttachmentFileThread::UploadJob(CJobInfo& job, CAttachmentFileThread& thre
     job.NotifyOwner();
 
     const std::string source = NativePath(prepared.input.path);
-    const int plain = vt::OpenFile(source, O_RDONLY | O_NOFOLLOW);
+    const int plain = OpenStoredCopy(source);
+    if (plain < 0) {
+        SetReason(job, errno);
+        Finish(job, thread, kJobFailed);
+        return;
+    }
     JobTempFile enciphered(TempBase(prepared.temp_folder, prepared.input.BaseName(), job) + ".tmp");
-    if (plain < 0 || !enciphered.Create()) {
-        if (plain >= 0)
-            vt::CloseFile(plain);
+    if (!enciphered.Create()) {
+        vt::CloseFile(plain);
         Finish(job, thread, kJobFailed);
         return;
     }
@@ -340,7 +383,12 @@ void CAttachmentFileThread::DownloadJob(CJobInfo& job, CAttachmentFileThread& th
         return;
     }
     const std::string target = NativePath(prepared.input.path);
-    if (thread.ShouldStop(job) || !PrepareTarget(target) || !InstallAttachment(plain.Fd(), target)) {
+    if (thread.ShouldStop(job)) {
+        Finish(job, thread, kJobFailed);
+        return;
+    }
+    if (!InstallAttachmentAt(plain.Fd(), target)) {
+        SetReason(job, errno);
         Finish(job, thread, kJobFailed);
         return;
     }

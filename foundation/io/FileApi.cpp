@@ -73,9 +73,16 @@ int FileCalls::RenameAt(int fromFolder, const char* from, int toFolder, const ch
     return ::renameat(fromFolder, from, toFolder, to);
 }
 
+int FileCalls::RenameAtReplacing(int fromFolder, const char* from, int toFolder, const char* to)
+{
+    return ::renameat(fromFolder, from, toFolder, to);
+}
+
 int FileCalls::Unlink(const char* path) { return ::unlink(path); }
 
 int FileCalls::MakeFolder(const char* path, mode_t mode) { return ::mkdir(path, mode); }
+
+int FileCalls::MakeFolderAt(int folder, const char* name, mode_t mode) { return ::mkdirat(folder, name, mode); }
 
 int FileCalls::Link(const char* from, const char* to) { return ::linkat(AT_FDCWD, from, AT_FDCWD, to, AT_SYMLINK_FOLLOW); }
 
@@ -415,6 +422,135 @@ int OpenFileForReadingIn(int folder, const std::string& name, uint64_t maxBytes)
         st);
 }
 
+// ---- calls below a folder ------------------------------------------------------------
+
+namespace {
+
+// One entry of a folder: no path, neither "." nor "..".
+bool IsPlainName(std::string_view name)
+{
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos;
+}
+
+// The plain names of a relative path; false with EINVAL for an empty part,
+// "." or "..". An empty path has no names.
+bool SplitBelow(const std::string& relative, std::vector<std::string>& names)
+{
+    names.clear();
+    if (relative.empty())
+        return true;
+    size_t start = 0;
+    for (;;) {
+        const size_t slash = relative.find('/', start);
+        const std::string_view part =
+            std::string_view(relative).substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        if (!IsPlainName(part)) {
+            names.clear();
+            errno = EINVAL;
+            return false;
+        }
+        names.emplace_back(part);
+        if (slash == std::string::npos)
+            return true;
+        start = slash + 1;
+    }
+}
+
+// After a failed open of the folder `name` of the open folder: ELOOP when
+// the entry is a link (whatever the open gave), else errno as it was.
+void TellLinkIn(int folder, const std::string& name)
+{
+    const int e = errno;
+    struct stat st {};
+    errno = ::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode) ? ELOOP : e;
+}
+
+// Opens the folder at the path without following a link that is the folder
+// itself (ELOOP); the folders above it are followed.
+int OpenFolderNoLink(const std::string& nativeFolder)
+{
+    if (nativeFolder.empty()) {
+        errno = ENOENT;
+        return -1;
+    }
+    const int fd = Calls().Open(nativeFolder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC, 0);
+    if (fd >= 0)
+        return fd;
+    const int e = errno;
+    struct stat st {};
+    errno = ::lstat(nativeFolder.c_str(), &st) == 0 && S_ISLNK(st.st_mode) ? ELOOP : e;
+    return -1;
+}
+
+// Splits "a/b/name" into "a/b" and "name" ("" and "name" for a bare name).
+void SplitLast(const std::string& relative, std::string& folders, std::string& name)
+{
+    const size_t slash = relative.rfind('/');
+    folders = slash == std::string::npos ? std::string() : relative.substr(0, slash);
+    name = slash == std::string::npos ? relative : relative.substr(slash + 1);
+}
+
+} // namespace
+
+int OpenFolderBelow(int folder, const std::string& relative, bool make)
+{
+    std::vector<std::string> names;
+    if (!SplitBelow(relative, names))
+        return -1;
+    int current = Calls().OpenAt(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+    for (const std::string& name : names) {
+        if (current < 0)
+            return -1;
+        int next = OpenFolderIn(current, name);
+        if (next < 0 && errno == ENOENT && make) {
+            if (Calls().MakeFolderAt(current, name.c_str(), 0777) == 0 || errno == EEXIST)
+                next = OpenFolderIn(current, name);
+        }
+        if (next < 0)
+            TellLinkIn(current, name);
+        CloseKeepingErrno(current);
+        current = next;
+    }
+    return current;
+}
+
+int OpenFolderBelow(const std::string& nativeFolder, const std::string& relative, bool make)
+{
+    const int top = OpenFolderNoLink(nativeFolder);
+    if (top < 0)
+        return -1;
+    const int fd = OpenFolderBelow(top, relative, make);
+    CloseKeepingErrno(top);
+    return fd;
+}
+
+int OpenFileForReadingBelow(int folder, const std::string& relative, uint64_t maxBytes)
+{
+    std::string folders;
+    std::string name;
+    SplitLast(relative, folders, name);
+    if (!IsPlainName(name)) {
+        errno = EINVAL;
+        return -1;
+    }
+    const int parent = OpenFolderBelow(folder, folders, false);
+    if (parent < 0)
+        return -1;
+    const int fd = OpenFileForReadingIn(parent, name, maxBytes);
+    CloseKeepingErrno(parent);
+    return fd;
+}
+
+int OpenFileForReadingBelow(const std::string& nativeFolder, const std::string& relative, uint64_t maxBytes)
+{
+    const int top = OpenFolderNoLink(nativeFolder);
+    if (top < 0)
+        return -1;
+    const int fd = OpenFileForReadingBelow(top, relative, maxBytes);
+    CloseKeepingErrno(top);
+    return fd;
+}
+
 // ---- reading -------------------------------------------------------------------------
 
 int OpenFileForReading(const std::string& nativePath, uint64_t maxBytes)
@@ -535,13 +671,20 @@ bool ReadWholeDescriptor(int fd, vt::buffer& bytes, uint64_t maxBytes)
 
 // ---- replacing -----------------------------------------------------------------------
 
-AtomicFileWriter::~AtomicFileWriter() { Abort(); }
+AtomicFileWriter::~AtomicFileWriter()
+{
+    Abort();
+    Reset();
+}
 
 void AtomicFileWriter::Reset()
 {
     if (fd_ >= 0)
         ::close(fd_);
     fd_ = -1;
+    if (folder_ >= 0)
+        ::close(folder_);
+    folder_ = -1;
     failed_ = false;
     committed_ = false;
     error_ = 0;
@@ -564,16 +707,54 @@ bool AtomicFileWriter::Open(const std::string& nativePath, mode_t newFileMode)
     const bool hadFile = ::lstat(target.c_str(), &old) == 0;
     if (!hadFile && errno != ENOENT)
         return false;
-    if (hadFile && !S_ISREG(old.st_mode)) {
-        errno = S_ISDIR(old.st_mode) ? EISDIR : EINVAL;
+    return Start(std::move(target), hadFile ? &old : nullptr, newFileMode);
+}
+
+bool AtomicFileWriter::OpenIn(int folder, const std::string& name, mode_t newFileMode)
+{
+    Abort();
+    Reset();
+    if (!IsPlainName(name)) {
+        errno = EINVAL;
         return false;
     }
-    const mode_t mode = hadFile ? (old.st_mode & 0777) : (newFileMode & 0777);
+    folder_ = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
+    if (folder_ < 0)
+        return false;
+    struct stat old {};
+    const bool hadFile = ::fstatat(folder_, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+    if (!hadFile && errno != ENOENT) {
+        Reset();
+        return false;
+    }
+    if (hadFile && S_ISLNK(old.st_mode)) {
+        Reset();
+        errno = ELOOP;
+        return false;
+    }
+    if (!Start(name, hadFile ? &old : nullptr, newFileMode)) {
+        const int e = errno;
+        Reset();
+        errno = e;
+        return false;
+    }
+    return true;
+}
+
+bool AtomicFileWriter::Start(std::string target, const struct stat* old, mode_t newFileMode)
+{
+    if (old && !S_ISREG(old->st_mode)) {
+        errno = S_ISDIR(old->st_mode) ? EISDIR : EINVAL;
+        return false;
+    }
+    const mode_t mode = old ? (old->st_mode & 0777) : (newFileMode & 0777);
     std::string temp;
     int fd = -1;
     for (int attempt = 0; attempt < 10 && fd < 0; ++attempt) {
         temp = TemporaryPathFor(target);
-        fd = Calls().Open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        const int flags = O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+        fd = folder_ >= 0 ? Calls().OpenAt(folder_, temp.c_str(), flags, mode)
+                          : Calls().Open(temp.c_str(), flags, mode);
         if (fd < 0 && errno != EEXIST)
             return false;
     }
@@ -581,9 +762,9 @@ bool AtomicFileWriter::Open(const std::string& nativePath, mode_t newFileMode)
         return false;
     // Held until the descriptor closes: a cleaner never takes a file in use.
     // The umask may have taken bits the old file had.
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || (hadFile && ::fchmod(fd, old.st_mode & 07777) != 0)) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || (old && ::fchmod(fd, old->st_mode & 07777) != 0)) {
         const int e = errno;
-        ::unlink(temp.c_str());
+        RemoveTemporary(temp);
         ::close(fd);
         errno = e;
         return false;
@@ -592,6 +773,26 @@ bool AtomicFileWriter::Open(const std::string& nativePath, mode_t newFileMode)
     target_ = std::move(target);
     temp_ = std::move(temp);
     return true;
+}
+
+bool AtomicFileWriter::RenameIntoPlace(bool noReplace) const
+{
+    const char* from = temp_.c_str();
+    const char* to = target_.c_str();
+    if (folder_ < 0)
+        return Calls().Rename(from, to, noReplace) == 0;
+    return (noReplace ? Calls().RenameAt(folder_, from, folder_, to)
+                      : Calls().RenameAtReplacing(folder_, from, folder_, to)) == 0;
+}
+
+void AtomicFileWriter::RemoveTemporary(const std::string& temp) const
+{
+    const int e = errno;
+    if (folder_ >= 0)
+        ::unlinkat(folder_, temp.c_str(), 0);
+    else
+        ::unlink(temp.c_str());
+    errno = e;
 }
 
 bool AtomicFileWriter::Write(const void* data, size_t size)
@@ -628,7 +829,7 @@ bool AtomicFileWriter::Commit(bool noReplace)
         error = error_;
     else if (Calls().Fsync(fd_) != 0)
         error = errno;
-    else if (Calls().Rename(temp_.c_str(), target_.c_str(), noReplace) != 0)
+    else if (!RenameIntoPlace(noReplace))
         error = errno;
     if (error != 0) {
         Abort();
@@ -639,7 +840,10 @@ bool AtomicFileWriter::Commit(bool noReplace)
     temp_.clear();
     // Make the rename itself durable. The new contents are in place whatever
     // this gives (some file systems cannot flush a folder).
-    SyncFolder(FolderOfPath(target_));
+    if (folder_ >= 0)
+        ::fsync(folder_);
+    else
+        SyncFolder(FolderOfPath(target_));
     return true;
 }
 
@@ -647,11 +851,8 @@ void AtomicFileWriter::Abort()
 {
     if (fd_ < 0)
         return;
-    if (!committed_ && !temp_.empty()) {
-        const int e = errno;
-        ::unlink(temp_.c_str());
-        errno = e;
-    }
+    if (!committed_ && !temp_.empty())
+        RemoveTemporary(temp_);
     const int e = errno;
     ::close(fd_);
     errno = e;

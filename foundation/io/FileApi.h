@@ -49,8 +49,12 @@ public:
     // Renames the entry `from` of the open folder `fromFolder` to `to` of
     // `toFolder`, never replacing: fails with EEXIST when `to` exists.
     virtual int RenameAt(int fromFolder, const char* from, int toFolder, const char* to);
+    // The same, replacing a file that is `to` (renameat(2)).
+    virtual int RenameAtReplacing(int fromFolder, const char* from, int toFolder, const char* to);
     virtual int Unlink(const char* path);
     virtual int MakeFolder(const char* path, mode_t mode);
+    // Makes the folder `name` in the open folder `folder` (mkdirat(2)).
+    virtual int MakeFolderAt(int folder, const char* name, mode_t mode);
     // Makes `to` a second name of the file `from` leads to (linkat(2),
     // links followed).
     virtual int Link(const char* from, const char* to);
@@ -155,6 +159,33 @@ bool RenameEntryIn(int fromFolder, const std::string& from, int toFolder, const 
 // closes, or -1.
 int OpenFileForReadingIn(int folder, const std::string& name, uint64_t maxBytes);
 
+// ---- calls below a folder ------------------------------------------------------------
+//
+// A relative path ("a/b/name") below a folder is walked one name at a time:
+// each folder on the way is opened by its name inside the one before, and
+// no link on the way is ever followed, so that a link that someone puts in
+// place of a folder or file below never leads the call out of the folder.
+// Each part of the relative path must be one plain name: an empty part,
+// "." or ".." gives EINVAL. An entry on the way that is a link gives ELOOP;
+// one that is missing ENOENT, one that is no folder ENOTDIR.
+
+// Opens the folder at `relative` below the open folder (an empty `relative`
+// opens the folder itself anew). With `make` a missing folder on the way is
+// made (0777 less the umask) and then opened as any other. The descriptor,
+// which the caller closes, or -1.
+int OpenFolderBelow(int folder, const std::string& relative, bool make = false);
+// The same below the folder at the path. That folder itself is opened
+// without following a link when it is one (ELOOP) and is never made; the
+// folders above it are followed as any path is.
+int OpenFolderBelow(const std::string& nativeFolder, const std::string& relative, bool make = false);
+// Opens the file at `relative` below the open folder for reading: the
+// folders on the way as OpenFolderBelow opens them, the file as
+// OpenFileForReadingIn opens it (only a regular file of at most `maxBytes`,
+// never a link). The descriptor, which the caller closes, or -1.
+int OpenFileForReadingBelow(int folder, const std::string& relative, uint64_t maxBytes);
+// The same below the folder at the path, opened as OpenFolderBelow opens it.
+int OpenFileForReadingBelow(const std::string& nativeFolder, const std::string& relative, uint64_t maxBytes);
+
 // ---- reading -------------------------------------------------------------------------
 
 // The cap of ReadWholeFile when the caller names none: settings, calendars,
@@ -210,6 +241,13 @@ public:
     // regular file, the links do not resolve, or the temporary file cannot be
     // created. A new file gets `newFileMode` less the umask.
     bool Open(const std::string& nativePath, mode_t newFileMode = 0666);
+    // Starts the replacement of the entry `name` (one plain name) of the open
+    // folder: the temporary file is made in that folder and renamed over the
+    // entry there, wherever the folder's path may lead meanwhile (the writer
+    // keeps a descriptor of its own). The entry is never followed: a link
+    // there gives ELOOP, and what else is no regular file EISDIR or EINVAL.
+    // Target() then gives the name.
+    bool OpenIn(int folder, const std::string& name, mode_t newFileMode = 0666);
     // Appends the bytes completely (interrupted and short writes continue).
     // After the first failure the writer stays failed.
     bool Write(const void* data, size_t size) override;
@@ -237,7 +275,18 @@ public:
 private:
     void Reset();
 
+    // Starts the replacement once the target and its old status (null when
+    // there is none) are known; the target is a name in folder_ when that
+    // is open, else a path.
+    bool Start(std::string target, const struct stat* old, mode_t newFileMode);
+    // Renames the temporary file over the target.
+    bool RenameIntoPlace(bool noReplace) const;
+    // Removes the temporary file `temp` (errno kept).
+    void RemoveTemporary(const std::string& temp) const;
+
     int fd_ = -1;
+    // The folder of OpenIn (the writer's own descriptor), else -1.
+    int folder_ = -1;
     bool failed_ = false;
     bool committed_ = false;
     int error_ = 0;

@@ -273,6 +273,104 @@ TEST_F(AttachmentFileThreadTest, HostileNamesNeverLeadOutsideTheAttachmentFolder
     EXPECT_EQ(ReadFile(StoredPath(task_, 0)), "good content");
 }
 
+// Another user of the shared folder puts a link in the attachment folder:
+// in place of the stored file, of the id's folder or of the attachment
+// folder itself, each leading into a private folder of this user's.
+class LinkedStoreTest : public AttachmentFileThreadTest {
+protected:
+    enum class Linked { File, IdFolder, Store };
+    struct Case {
+        Linked linked;
+        const char* what;
+    };
+    static constexpr Case kCases[] = {
+        {Linked::File, "the stored file"},
+        {Linked::IdFolder, "the id's folder"},
+        {Linked::Store, "the attachment folder"},
+    };
+
+    // Moves what the case names into the private folder and leaves a link
+    // to it in its place; the private file then lies at the returned path.
+    std::string LinkOut(const Case& c, const std::string& stored)
+    {
+        const std::string privateFolder = dir_.file("private-" + std::to_string(static_cast<int>(c.linked)));
+        EXPECT_EQ(::mkdir(privateFolder.c_str(), 0700), 0);
+        const std::string idFolder = vt::FolderOfPath(stored);
+        const std::string moved = c.linked == Linked::File       ? stored
+                                  : c.linked == Linked::IdFolder ? idFolder
+                                                                 : AttachmentFolder();
+        const std::string place = privateFolder + moved.substr(moved.rfind('/'));
+        EXPECT_EQ(::rename(moved.c_str(), place.c_str()), 0) << c.what;
+        EXPECT_EQ(::symlink(place.c_str(), moved.c_str()), 0) << c.what;
+        return place + stored.substr(moved.size());
+    }
+    // Takes the link away and puts the store back as it was.
+    void Restore(const Case& c, const std::string& stored, const std::string& privateFile)
+    {
+        const std::string idFolder = vt::FolderOfPath(stored);
+        const std::string moved = c.linked == Linked::File       ? stored
+                                  : c.linked == Linked::IdFolder ? idFolder
+                                                                 : AttachmentFolder();
+        ASSERT_EQ(::unlink(moved.c_str()), 0) << c.what;
+        const std::string place = privateFile.substr(0, privateFile.size() - (stored.size() - moved.size()));
+        ASSERT_EQ(::rename(place.c_str(), moved.c_str()), 0) << c.what;
+    }
+};
+
+TEST_F(LinkedStoreTest, AnUploadNeverReadsThroughALinkInTheStore)
+{
+    // The private file holds the very bytes the record names, so that
+    // nothing but the link could stop it from travelling.
+    const AttachmentInfo attachment = Attach(task_, "a.txt", "private bytes");
+    const std::string stored = StoredPath(task_, 0);
+    for (const Case& c : kCases) {
+        const std::string privateFile = LinkOut(c, stored);
+        ASSERT_EQ(ReadFile(privateFile), "private bytes") << c.what;
+        ASSERT_EQ(ReadFile(stored), "private bytes") << c.what << ": the path leads to it";
+        const size_t jobs = JobCount();
+        ASSERT_TRUE(doc_->ReqTaskAttachmentUpload(0, task_, true)) << c.what;
+        ASSERT_EQ(JobCount(), jobs + 1) << c.what;
+        EXPECT_EQ(WaitForLastJob(), kJobFailed) << c.what;
+        EXPECT_EQ(Job(JobCount() - 1).result_code, ELOOP) << c.what << ": the transfer log tells why";
+        EXPECT_FALSE(Exists(RemoteFile(attachment))) << c.what << ": nothing reached the server";
+        EXPECT_EQ(TempLeftovers(), 0u) << c.what;
+        Restore(c, stored, privateFile);
+    }
+    // With the store whole again the same attachment goes up.
+    ASSERT_TRUE(doc_->ReqTaskAttachmentUpload(0, task_, true));
+    EXPECT_EQ(WaitForLastJob(), kJobCompleted);
+    EXPECT_TRUE(Exists(RemoteFile(attachment)));
+}
+
+TEST_F(LinkedStoreTest, ADownloadNeverWritesThroughALinkInTheStore)
+{
+    Attach(task_, "a.txt", "the attachment");
+    ASSERT_TRUE(doc_->ReqTaskAttachmentUpload(0, task_, false));
+    ASSERT_EQ(WaitForLastJob(), kJobCompleted);
+    const std::string stored = StoredPath(task_, 0);
+    for (const Case& c : kCases) {
+        const std::string privateFile = LinkOut(c, stored);
+        ::chmod(privateFile.c_str(), 0644);
+        WriteFile(privateFile, "private bytes");
+        const std::string privateFolder = vt::FolderOfPath(privateFile);
+        const size_t before = CountEntries(privateFolder);
+        ASSERT_TRUE(doc_->ReqTaskAttachmentDownload(0, task_, true, true)) << c.what;
+        EXPECT_EQ(WaitForLastJob(), kJobFailed) << c.what;
+        EXPECT_EQ(Job(JobCount() - 1).result_code, ELOOP) << c.what << ": the transfer log tells why";
+        EXPECT_EQ(ReadFile(privateFile), "private bytes") << c.what;
+        EXPECT_EQ(CountEntries(privateFolder), before) << c.what << ": nothing new beside the private file";
+        EXPECT_EQ(TempLeftovers(), 0u) << c.what;
+        Restore(c, stored, privateFile);
+        WriteFile(stored, "the attachment");
+    }
+    // A missing id folder is made, inside the store.
+    ASSERT_EQ(::unlink(stored.c_str()), 0);
+    ASSERT_EQ(::rmdir(vt::FolderOfPath(stored).c_str()), 0);
+    ASSERT_TRUE(doc_->ReqTaskAttachmentDownload(0, task_, true, true));
+    EXPECT_EQ(WaitForLastJob(), kJobCompleted);
+    EXPECT_EQ(ReadFile(stored), "the attachment");
+}
+
 TEST_F(AttachmentFileThreadTest, JobsRunOneAfterAnotherAndSyncJobsAreLeftAlone)
 {
     CJobInfo sync;

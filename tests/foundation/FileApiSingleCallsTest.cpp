@@ -220,6 +220,148 @@ TEST(FileApiSingleCalls, AFileOfAnOpenFolderOpensOnlyAsARegularFile)
     ::close(folder);
 }
 
+// A path below a folder is walked one name at a time: a link anywhere on
+// the way (the top folder itself, a folder below it, the file) is refused,
+// never followed, and so are "..", "." and empty names.
+TEST(FileApiSingleCalls, CallsBelowAFolderFollowNoLinkOnTheWay)
+{
+    TempDir dir;
+    ASSERT_EQ(::mkdir((dir / "private").c_str(), 0700), 0);
+    WriteFile(dir / "private/secret", "secret");
+    ASSERT_EQ(::mkdir((dir / "store").c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir((dir / "store/id").c_str(), 0700), 0);
+    WriteFile(dir / "store/id/file", "stored");
+    ASSERT_EQ(::symlink((dir / "private/secret").c_str(), (dir / "store/id/linked-file").c_str()), 0);
+    ASSERT_EQ(::symlink((dir / "private").c_str(), (dir / "store/linked-id").c_str()), 0);
+    ASSERT_EQ(::symlink((dir / "private").c_str(), (dir / "linked-store").c_str()), 0);
+    WriteFile(dir / "store/plain", "not a folder");
+
+    struct Case {
+        std::string folder;
+        std::string relative;
+        int error; // 0: opens
+    } cases[] = {
+        {dir / "store", "id/file", 0},
+        {dir / "store", "id/linked-file", ELOOP},
+        {dir / "store", "linked-id/secret", ELOOP},
+        {dir / "linked-store", "secret", ELOOP},
+        {dir / "store", "id/../id/file", EINVAL},
+        {dir / "store", "./id/file", EINVAL},
+        {dir / "store", "id//file", EINVAL},
+        {dir / "store", "../private/secret", EINVAL},
+        {dir / "store", "id/", EINVAL},
+        {dir / "store", "missing/file", ENOENT},
+        {dir / "store", "plain/file", ENOTDIR},
+        {dir / "store", "id", EISDIR},
+        {dir / "missing", "id/file", ENOENT},
+    };
+    for (const Case& c : cases) {
+        const std::string what = c.folder + " + " + c.relative;
+        errno = 0;
+        const int fd = vt::OpenFileForReadingBelow(c.folder, c.relative, 100);
+        if (c.error == 0) {
+            ASSERT_GE(fd, 0) << what;
+            std::string bytes;
+            EXPECT_TRUE(vt::ReadWholeDescriptor(fd, bytes, 100)) << what;
+            EXPECT_EQ(bytes, "stored") << what;
+            EXPECT_NE(::fcntl(fd, F_GETFD) & FD_CLOEXEC, 0) << what;
+            ::close(fd);
+            continue;
+        }
+        EXPECT_EQ(fd, -1) << what;
+        EXPECT_EQ(errno, c.error) << what;
+        // The same through a folder the caller holds open.
+        const int top = ::open(c.folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (top < 0)
+            continue;
+        errno = 0;
+        EXPECT_EQ(vt::OpenFileForReadingBelow(top, c.relative, 100), -1) << what;
+        EXPECT_EQ(errno, c.error) << what;
+        ::close(top);
+    }
+
+    // Folders on the way are made on request, never through a link.
+    const int made = vt::OpenFolderBelow(dir / "store", "new/deeper", true);
+    ASSERT_GE(made, 0);
+    ::close(made);
+    EXPECT_TRUE(vt::IsFolder(dir / "store/new/deeper"));
+    EXPECT_EQ(vt::OpenFolderBelow(dir / "store", "linked-id/made", true), -1);
+    EXPECT_EQ(errno, ELOOP);
+    EXPECT_EQ(vt::OpenFolderBelow(dir / "linked-store", "made", true), -1);
+    EXPECT_EQ(errno, ELOOP);
+    EXPECT_EQ(vt::OpenFolderBelow(dir / "store", "new/../made", true), -1);
+    EXPECT_EQ(errno, EINVAL);
+    std::vector<std::string> names;
+    ASSERT_TRUE(vt::ListFolder(dir / "private", names));
+    EXPECT_EQ(names, std::vector<std::string>{"secret"}) << "nothing was made through a link";
+}
+
+// The writer of an entry of an open folder replaces that entry only: a link
+// there is refused, and the replacement stays in the folder it opened in
+// even when the folder's path leads elsewhere by then.
+TEST(FileApiSingleCalls, TheWriterInAnOpenFolderReplacesOnlyItsEntry)
+{
+    TempDir dir;
+    ASSERT_EQ(::mkdir((dir / "private").c_str(), 0700), 0);
+    WriteFile(dir / "private/secret", "secret");
+    ASSERT_EQ(::mkdir((dir / "folder").c_str(), 0700), 0);
+    ASSERT_EQ(::symlink((dir / "private/secret").c_str(), (dir / "folder/link").c_str()), 0);
+    ASSERT_EQ(::mkdir((dir / "folder/sub").c_str(), 0700), 0);
+    const int folder = vt::OpenFile(dir / "folder", O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(folder, 0);
+
+    struct Case {
+        std::string name;
+        int error;
+    } refused[] = {{"link", ELOOP}, {"sub", EISDIR}, {"..", EINVAL}, {"sub/x", EINVAL}, {"", EINVAL}};
+    for (const Case& c : refused) {
+        vt::AtomicFileWriter writer;
+        errno = 0;
+        EXPECT_FALSE(writer.OpenIn(folder, c.name, 0444)) << c.name;
+        EXPECT_EQ(errno, c.error) << c.name;
+    }
+    EXPECT_EQ(ReadFile(dir / "private/secret"), "secret");
+
+    // The folder's path now leads to the private folder: the new file still
+    // lands in the folder that was opened.
+    ASSERT_EQ(::rename((dir / "folder").c_str(), (dir / "moved").c_str()), 0);
+    ASSERT_EQ(::symlink((dir / "private").c_str(), (dir / "folder").c_str()), 0);
+    {
+        vt::AtomicFileWriter writer;
+        ASSERT_TRUE(writer.OpenIn(folder, "new", 0444));
+        EXPECT_EQ(writer.Target(), "new");
+        ASSERT_TRUE(writer.Write("first"));
+        ASSERT_TRUE(writer.Commit());
+    }
+    EXPECT_EQ(ReadFile(dir / "moved/new"), "first");
+    struct stat st {};
+    ASSERT_EQ(::stat((dir / "moved/new").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0222, 0u) << "a new file gets the mode asked, read-only";
+    // A second commit replaces it (never with noReplace); an abort leaves it.
+    {
+        vt::AtomicFileWriter writer;
+        ASSERT_TRUE(writer.OpenIn(folder, "new"));
+        ASSERT_TRUE(writer.Write("second"));
+        ASSERT_TRUE(writer.Commit());
+        ASSERT_TRUE(writer.OpenIn(folder, "new"));
+        ASSERT_TRUE(writer.Write("third"));
+        EXPECT_FALSE(writer.Commit(true));
+        EXPECT_EQ(errno, EEXIST);
+        ASSERT_TRUE(writer.OpenIn(folder, "new"));
+        ASSERT_TRUE(writer.Write("fourth"));
+        writer.Abort();
+    }
+    EXPECT_EQ(ReadFile(dir / "moved/new"), "second");
+    std::vector<std::string> names;
+    ASSERT_TRUE(vt::ListFolder(dir / "moved", names));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"link", "new", "sub"})) << "no temporary file left";
+    ASSERT_TRUE(vt::ListFolder(dir / "private", names));
+    EXPECT_EQ(names, std::vector<std::string>{"secret"});
+    EXPECT_EQ(ReadFile(dir / "private/secret"), "secret");
+    ::close(folder);
+}
+
 TEST(FileApiSingleCalls, ChangesOfTheDiskGoThroughTheReplaceableCalls)
 {
     TempDir dir;

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -71,6 +72,41 @@ TEST(AttachmentThumbReader, PicturesGiveThumbnailsOtherFilesOnlyTheirType)
     // A link in the store is not followed.
     ASSERT_EQ(::symlink(dir.file("wide.png").c_str(), dir.file("link.png").c_str()), 0);
     EXPECT_FALSE(CAttachmentThumbReader::ReadFile(Id(1), dir.wfile("link.png")).exists);
+}
+
+// A link in the store (another user of a shared folder may put one there)
+// leads to a picture of this user's: in place of the stored file, of the
+// id's folder or of the attachment folder. The page shows the file as
+// missing and reads nothing of the picture.
+TEST(AttachmentThumbReader, ALinkInTheStoreShowsAsMissing)
+{
+    testsupport::TempDir dir;
+    ASSERT_EQ(::mkdir(dir.file("private").c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir(dir.file("private/id").c_str(), 0700), 0);
+    Picture(dir, "private/id/photo.png", 200, 100);
+    ASSERT_EQ(::mkdir(dir.file("store").c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir(dir.file("store/id").c_str(), 0700), 0);
+    Picture(dir, "store/id/photo.png", 200, 100);
+    ASSERT_EQ(::mkdir(dir.file("store/file-linked").c_str(), 0700), 0);
+    ASSERT_EQ(::symlink(dir.file("private/id/photo.png").c_str(), dir.file("store/file-linked/photo.png").c_str()), 0);
+    ASSERT_EQ(::symlink(dir.file("private/id").c_str(), dir.file("store/id-linked").c_str()), 0);
+    ASSERT_EQ(::symlink(dir.file("private").c_str(), dir.file("store-linked").c_str()), 0);
+    struct Case {
+        const char* what;
+        std::string path;
+        bool shown;
+    } cases[] = {
+        {"a whole store", "store/id/photo.png", true},
+        {"the stored file", "store/file-linked/photo.png", false},
+        {"the id's folder", "store/id-linked/photo.png", false},
+        {"the attachment folder", "store-linked/id/photo.png", false},
+    };
+    for (const Case& c : cases) {
+        const AttachmentThumbResult r = CAttachmentThumbReader::ReadFile(Id(1), dir.wfile(c.path));
+        EXPECT_EQ(r.exists, c.shown) << c.what;
+        EXPECT_EQ(r.thumbnail.size(), c.shown ? QSize(85, 43) : QSize(0, 0)) << c.what;
+        EXPECT_EQ(r.type_name.isEmpty(), !c.shown) << c.what;
+    }
 }
 
 TEST(AttachmentThumbReader, WorkerNotifiesOnTheTargetsThreadAndKeepsResults)
