@@ -99,10 +99,12 @@ void FillFolders(const std::vector<CTask*>& files, int tasks, int perFolder, Fil
     }
 }
 
-// Writes a plan file of `tasks` tasks named "タスク <n>" in folders of 99,
-// planned with progress (PlanWithProgress, from `seed`); the last task is
-// named `lastName` when one is given. False when it could not be written.
-inline bool WritePlanFile(const std::wstring& path, int tasks, unsigned seed, const std::wstring& lastName = {})
+// Writes a plan file of `tasks` tasks named "タスク <n>" in folders of 99
+// (flat: every task directly in the file), planned with progress
+// (PlanWithProgress, from `seed`); the last task is named `lastName` when one
+// is given. False when it could not be written.
+inline bool WritePlanFile(const std::wstring& path, int tasks, unsigned seed, const std::wstring& lastName = {},
+                          bool flat = false)
 {
     TaskPtr root = CTask::Create(nullptr, nullptr, TaskNodeKind::File);
     root->type = L"file";
@@ -110,10 +112,16 @@ inline bool WritePlanFile(const std::wstring& path, int tasks, unsigned seed, co
     root->folder = true;
     root->EnsureIdentity();
     std::mt19937 rng(seed);
-    FillFolders({root.get()}, tasks, 99, [&](CTask* task, int index) {
+    const auto fill = [&](CTask* task, int index) {
         task->name = index + 1 == tasks && !lastName.empty() ? lastName : L"タスク " + std::to_wstring(index);
         PlanWithProgress(task, rng);
-    });
+    };
+    if (flat) {
+        for (int i = 0; i < tasks; ++i)
+            fill(CTask::Create(root.get(), root->children.empty() ? nullptr : root->children.back().get()).get(), i);
+    } else {
+        FillFolders({root.get()}, tasks, 99, fill);
+    }
     std::vector<CTask*> all;
     root->CollectTasks(all, false);
     for (CTask* task : all)

@@ -18,10 +18,17 @@
 //   is still; peak_rss_MB is its peak until then. Skipped with its reason
 //   when no X server can be had.
 //
-// The time runs from the start of the process. Files: 1,000, 10,000 and
-// 100,000 tasks in folders of 99, planned around today with actual dates,
-// progress and some finished tasks (bench::PlanWithProgress), so that the
-// chart is full. Goals at 100,000 tasks: ready under 0.8 s and a peak under
+// - BM_UserStartSettled, the offscreen platform without the hook: the
+//   program runs until it has settled (a second with less than a tenth of
+//   a CPU), and the time is its processor time until then, the work of the
+//   idle passes that follow the start (the status bar's sums of the files'
+//   folders) included; the counter ready_ms is the wall time to settled.
+//
+// The time runs from the start of the process. Files: 1,000, 10,000,
+// 100,000 and 300,000 tasks in folders of 99 (the second argument 0), or
+// every task directly in the file (1), planned around today with actual
+// dates, progress and some finished tasks (bench::PlanWithProgress), so that
+// the chart is full. Goals at 100,000 tasks: ready under 0.8 s and a peak under
 // 150 MB. Each run gets settings folders of its own (the first start of a
 // user), TZ unset; the files live in /dev/shm when there is one.
 //
@@ -40,6 +47,7 @@
 #include <memory>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #ifndef VORN_PROGRAM
@@ -51,7 +59,7 @@ namespace {
 struct Plans {
     std::string folder = bench::ScratchFolder("vorn-run");
     std::unique_ptr<CVornApp> app;
-    std::map<int, std::string> files;
+    std::map<std::pair<int, bool>, std::string> files;
 
     Plans()
     {
@@ -59,12 +67,13 @@ struct Plans {
         app = std::make_unique<CVornApp>();
     }
     ~Plans() { bench::RemoveFolder(folder); }
-    const std::string& Get(int tasks)
+    const std::string& Get(int tasks, bool flat = false)
     {
-        std::string& path = files[tasks];
+        std::string& path = files[{tasks, flat}];
         if (path.empty()) {
-            const std::wstring file = WidePath(folder) + L"/plan" + std::to_wstring(tasks) + L".xhc5";
-            if (bench::WritePlanFile(file, tasks, 7))
+            const std::wstring file =
+                WidePath(folder) + (flat ? L"/flat" : L"/plan") + std::to_wstring(tasks) + L".xhc5";
+            if (bench::WritePlanFile(file, tasks, 7, {}, flat))
                 path = NativePath(file);
         }
         return path;
@@ -112,7 +121,7 @@ bool RunOffscreen(const std::string& file, double& readyMs, double& peakMb)
 
 void BM_UserStart(benchmark::State& state)
 {
-    const std::string& file = GetPlans().Get(static_cast<int>(state.range(0)));
+    const std::string& file = GetPlans().Get(static_cast<int>(state.range(0)), state.range(1) != 0);
     if (file.empty()) {
         state.SkipWithError("the plan file was not written");
         return;
@@ -125,6 +134,39 @@ void BM_UserStart(benchmark::State& state)
             break;
         }
         state.SetIterationTime(ready / 1000.0);
+    }
+    state.counters["peak_rss_MB"] = peak;
+}
+
+void BM_UserStartSettled(benchmark::State& state)
+{
+    const std::string& file = GetPlans().Get(static_cast<int>(state.range(0)), state.range(1) != 0);
+    if (file.empty()) {
+        state.SkipWithError("the plan file was not written");
+        return;
+    }
+    const double ticksPerSecond = static_cast<double>(::sysconf(_SC_CLK_TCK));
+    std::vector<double> ready;
+    double peak = 0;
+    for (auto _ : state) {
+        bench::UserProgram program;
+        if (!program.Start(Program(), file, GetPlans().Home(), {{"QT_QPA_PLATFORM", "offscreen"}})) {
+            state.SkipWithError("the program did not start");
+            break;
+        }
+        if (!program.WaitSettled(1000)) {
+            state.SkipWithError("the program did not settle");
+            break;
+        }
+        const long ticks = program.CpuTicks();
+        ready.push_back(bench::UserProgram::NowMs() - program.StartedMs());
+        peak = static_cast<double>(program.PeakKb()) / 1024.0;
+        program.Kill();
+        state.SetIterationTime(static_cast<double>(ticks) / ticksPerSecond);
+    }
+    if (!ready.empty()) {
+        std::sort(ready.begin(), ready.end());
+        state.counters["ready_ms"] = ready[ready.size() / 2];
     }
     state.counters["peak_rss_MB"] = peak;
 }
@@ -232,7 +274,20 @@ void BM_UserStartX(benchmark::State& state)
     state.counters["peak_rss_MB"] = peak;
 }
 
-BENCHMARK(BM_UserStart)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_UserStart)
+    ->Args({1000, 0})
+    ->Args({10000, 0})
+    ->Args({100000, 0})
+    ->Args({300000, 0})
+    ->Args({300000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1);
+BENCHMARK(BM_UserStartSettled)
+    ->ArgsProduct({{100000, 300000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1);
 // A user's first start (0) and a returning user's (1).
 BENCHMARK(BM_UserStartX)
     ->ArgsProduct({{1000, 10000, 100000}, {0, 1}})

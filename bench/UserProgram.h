@@ -203,29 +203,6 @@ public:
         home_.clear();
     }
 
-private:
-    static double NowMs()
-    {
-        timespec now{};
-        ::clock_gettime(CLOCK_MONOTONIC, &now);
-        return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
-    }
-
-    // A field of /proc/<pid>/status in kB ("VmRSS", "VmHWM"); 0 when unknown.
-    long StatusKb(const char* field) const
-    {
-        long kb = 0;
-        if (FILE* status = std::fopen(("/proc/" + std::to_string(pid_) + "/status").c_str(), "r")) {
-            const std::string format = std::string(field) + ": %ld";
-            char line[256];
-            while (std::fgets(line, sizeof line, status))
-                if (std::sscanf(line, format.c_str(), &kb) == 1)
-                    break;
-            std::fclose(status);
-        }
-        return kb;
-    }
-
     // The user and system CPU ticks of the program; -1 when it is gone.
     long CpuTicks() const
     {
@@ -248,6 +225,31 @@ private:
             return -1;
         return utime + stime;
     }
+
+    // The moment now (CLOCK_MONOTONIC, ms), on StartedMs's clock.
+    static double NowMs()
+    {
+        timespec now{};
+        ::clock_gettime(CLOCK_MONOTONIC, &now);
+        return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+    }
+
+private:
+    // A field of /proc/<pid>/status in kB ("VmRSS", "VmHWM"); 0 when unknown.
+    long StatusKb(const char* field) const
+    {
+        long kb = 0;
+        if (FILE* status = std::fopen(("/proc/" + std::to_string(pid_) + "/status").c_str(), "r")) {
+            const std::string format = std::string(field) + ": %ld";
+            char line[256];
+            while (std::fgets(line, sizeof line, status))
+                if (std::sscanf(line, format.c_str(), &kb) == 1)
+                    break;
+            std::fclose(status);
+        }
+        return kb;
+    }
+
 
     std::string StderrText() const
     {

@@ -194,6 +194,7 @@ void CVornDoc::OpenStartup()
     // A file the command line opened before stays the current one: each
     // open below empties the selection and names its own file.
     const CTask* named = selection.empty() ? nullptr : GetFileNode(selection.front());
+    const uint32_t generation = cache_generation;
     startup_open_active = true;
     const std::vector<std::wstring> paths = CollectStartupFiles();
     if (!paths.empty()) {
@@ -223,7 +224,7 @@ void CVornDoc::OpenStartup()
     }
     // What the end of the last session could not save comes back as files
     // never saved.
-    ReopenKeptFiles();
+    const int reopened = ReopenKeptFiles();
     CTask* current = nullptr;
     for (const TaskPtr& child : root->children)
         if (named && child.get() == named)
@@ -244,14 +245,25 @@ void CVornDoc::OpenStartup()
     if (delayed_sync_queue.empty())
         SetProgramReady();
     startup_open_active = false;
+    // The opens leave no change under way and no history. The caches start
+    // afresh before the windows hear of the files, so that what they work
+    // out for the notice (the rows, the folders' sums) is kept, not worked
+    // out again once the start is over. A start that opened nothing and
+    // changed no task keeps them: they hold what the windows worked out for
+    // the file opened before (a large plan's folders are not summed twice).
+    if (paths.empty() && reopened == 0 && cache_generation == generation && pending_change.before_images.empty()) {
+        host->ResetTimerForSave(true);
+        pending_change.Clear();
+    } else {
+        DiscardTaskChange();
+    }
+    undo_list.clear();
+    redo_list.clear();
     if (host->HasMainWindow()) {
         AnnounceTasksChanged();
         if (current)
             host->NotifySelectionChangedEx(nullptr, 1);
     }
-    DiscardTaskChange();
-    undo_list.clear();
-    redo_list.clear();
 }
 
 // ---- caches and calendars -----------------------------------------------------------------

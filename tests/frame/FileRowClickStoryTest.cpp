@@ -93,6 +93,40 @@ public:
         Planned(b, L"b2", Day(5, 1), Day(5, 31), 50.0);
         StartOn(file);
     }
+    // Starts on a plan of `folders` folders of `tasks` tasks each (no
+    // folders: `tasks` tasks directly in the file) and expects each task and
+    // folder summed once by the time the idle passes after the start are
+    // done, and none by a click on the file's row.
+    void ExpectStartSumsOnce(int folders, int tasks)
+    {
+        TaskPtr plan = NewPlan();
+        std::vector<CTask*> parents;
+        for (int f = 0; f < folders; ++f)
+            parents.push_back(MakeTask(plan.get(), L"F" + std::to_wstring(f), true));
+        if (parents.empty())
+            parents.push_back(plan.get());
+        for (CTask* parent : parents)
+            for (int i = 0; i < tasks; ++i)
+                Planned(parent, L"t" + std::to_wstring(i), Day(5, 1 + i % 9), Day(5, 20 + i % 9),
+                        static_cast<double>(i % 100));
+        // Each folder's children are looked at once: the file's and every
+        // folder's.
+        const size_t looked = folders > 0 ? static_cast<size_t>(folders) * static_cast<size_t>(tasks + 1)
+                                          : static_cast<size_t>(tasks);
+        ASSERT_GT(looked, MainFrame::kStatusSumsStep);
+        StartOn(plan);
+        CTask* file = PlanFile();
+        ASSERT_NE(file, nullptr);
+        WaitForFileSums(*file);
+        // The idle passes that would sum the plan again have their time.
+        for (int pass = 0; pass < 20; ++pass)
+            RunLoop(20);
+        EXPECT_TRUE(Frame()->StatusTexts().Holds(*file)) << "the plan was not summed";
+        EXPECT_EQ(Frame()->StatusTexts().SummedCount(), looked) << "the start summed tasks again";
+        Click(file);
+        EXPECT_EQ(Frame()->StatusTexts().SummedCount(), looked) << "the click summed tasks";
+        EXPECT_EQ(StatusText(), frame::SelectedTaskStatusText(*file));
+    }
     std::wstring StatusText() const { return Frame()->StatusBar()->PaneText().toStdWString(); }
     // The recycle bin's row is clicked like any other.
     void ClickRecycler()
@@ -319,6 +353,14 @@ TEST_F(FileRowClickStoryTest, TheFirstClickOnTheFileRowAfterAStartOrAFullResetSu
     }
 }
 
+// A start on a plan sums each of its tasks and folders once: the sums the
+// status bar made for the opened file's row are kept through the end of the
+// start, so the idle passes that follow have none of them to sum again.
+// Plans in folders and flat, each larger than an idle pass's share.
+TEST_F(FileRowClickStoryTest, AStartOnAPlanInFoldersSumsEachOfItsTasksOnce) { ExpectStartSumsOnce(150, 100); }
+
+TEST_F(FileRowClickStoryTest, AStartOnAFlatPlanSumsEachOfItsTasksOnce) { ExpectStartSumsOnce(0, 15000); }
+
 // A plan too large for one idle pass is summed over the passes that follow
 // the start: the first click on its row sums none of its tasks.
 TEST_F(FileRowClickStoryTest, ALargePlanIsSummedOverTheIdlePassesThatFollowTheStart)
@@ -344,9 +386,10 @@ TEST_F(FileRowClickStoryTest, ALargePlanIsSummedOverTheIdlePassesThatFollowTheSt
 }
 
 // A flat plan (every task directly in the file) larger than an idle pass's
-// share is summed over the passes that follow the start or a change that
-// dropped its sums, none of them summing more than the share; the first
-// click on its row then sums none of its tasks.
+// share is summed over the passes that follow a change that dropped its
+// sums, none of them summing more than the share; after the start, whose
+// sums for the file's row are kept, no pass sums it again. The first click
+// on its row then sums none of its tasks.
 TEST_F(FileRowClickStoryTest, AFlatPlanIsSummedWithinTheShareOfEachIdlePass)
 {
     constexpr size_t kTasks = 25000;
@@ -376,19 +419,22 @@ TEST_F(FileRowClickStoryTest, AFlatPlanIsSummedWithinTheShareOfEachIdlePass)
     struct Case {
         const char* what;
         Step step;
+        bool dropped; // the step dropped the plan's sums
     };
     const Case cases[] = {
-        {"the start", [](FileRowClickStoryTest& t) { t.Click(t.Find(L"t1")); }},
+        {"the start", [](FileRowClickStoryTest& t) { t.Click(t.Find(L"t1")); }, false},
         {"a task finished",
          [](FileRowClickStoryTest& t) {
              t.Click(t.Find(L"t2"));
              ASSERT_TRUE(t.Trigger(frame::kIdEnd));
-         }},
+         },
+         true},
         {"the hourly clear",
          [](FileRowClickStoryTest& t) {
              t.clock_.Advance(3600LL * 1000);
              t.Frame()->OnIdleTasks();
-         }},
+         },
+         true},
     };
     size_t start = 0;
     for (const Case& c : cases) {
@@ -407,7 +453,11 @@ TEST_F(FileRowClickStoryTest, AFlatPlanIsSummedWithinTheShareOfEachIdlePass)
             summing += notes[i] > notes[i - 1] ? 1 : 0;
         }
         EXPECT_LE(most, MainFrame::kStatusSumsStep) << c.what << ": a pass summed more than its share";
-        EXPECT_GE(summing, 3) << c.what << ": the plan was not summed over several passes";
+        if (c.dropped) {
+            EXPECT_GE(summing, 3) << c.what << ": the plan was not summed over several passes";
+        } else {
+            EXPECT_EQ(summing, 0) << c.what << ": a pass summed the plan again";
+        }
         const size_t summed = Frame()->StatusTexts().SummedCount();
         Click(file);
         EXPECT_EQ(Frame()->StatusTexts().SummedCount(), summed) << c.what << ": the click summed tasks";
