@@ -93,7 +93,8 @@ TEST_F(JapaneseLooksStoryTest, TheBoxAfterEmptyingTheBinIsWideEnoughForItsCaptio
     user.stop();
     watchdog_.start();
     ASSERT_EQ(seen.size(), 2u);
-    EXPECT_EQ(seen[1].text, QStringLiteral("ごみ箱を空にしました。"));
+    // The notice (with its word on the Delete's undo step that went).
+    EXPECT_TRUE(seen[1].text.startsWith(QStringLiteral("ごみ箱を空にしました。"))) << seen[1].text.toStdString();
     for (const Seen& box : seen) {
         SCOPED_TRACE(box.text.toStdString());
         EXPECT_EQ(box.caption, QStringLiteral("ごみ箱 - Vorn.5 Professional"));
