@@ -6,6 +6,7 @@
 #include "panes/PageTexts.h"
 
 #include "document/AttachmentPaths.h"
+#include "document/AttachmentStore.h"
 #include "document/VornDoc.h"
 #include "foundation/io/Paths.h"
 #include "foundation/text/Unicode.h"
@@ -17,7 +18,6 @@
 #include <QScrollBar>
 #include <QTimer>
 
-#include <sys/stat.h>
 
 namespace {
 
@@ -29,10 +29,17 @@ constexpr int kLabelWidth = 70;
 constexpr int kLineHeight = 16;
 constexpr int kBottomArea = 66;
 
+// Whether the stored file is there as the thumbnail reader finds it: a
+// regular file reached through no link in the store.
 bool StoredFileExists(const std::wstring& path)
 {
-    struct stat st {};
-    return !path.empty() && vt::PathStatus(NativePath(path), st, false) && S_ISREG(st.st_mode);
+    if (path.empty())
+        return false;
+    const int fd = OpenStoredAttachmentFile(path);
+    if (fd < 0)
+        return false;
+    vt::CloseFile(fd);
+    return true;
 }
 
 } // namespace

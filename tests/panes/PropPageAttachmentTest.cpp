@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <unistd.h>
 
 namespace {
@@ -158,6 +160,23 @@ TEST_F(PropPageAttachmentTest, AFileGoneSinceItWasReadShowsAsMissing)
     ASSERT_TRUE(WaitForResults());
     ASSERT_TRUE(QTest::qWaitFor([&]() { return List()->ShowsMissingIcon(0); }, 10000));
     EXPECT_NE(page_->grab().toImage().pixelColor(page_->PreviewBox().center()), picture);
+}
+
+// A stored file reached through a link that someone put in the store (its
+// id's folder linked to a folder outside) counts as missing, as the reader
+// that refuses to follow the link shows it.
+TEST_F(PropPageAttachmentTest, AStoredFileBehindALinkCountsAsMissing)
+{
+    Attach(task_, "a.txt", "a");
+    const std::filesystem::path stored = StoredPath(task_, 0);
+    const std::filesystem::path idFolder = stored.parent_path();
+    const std::string outside = dir_.file("outside");
+    ASSERT_EQ(::rename(idFolder.c_str(), outside.c_str()), 0);
+    ASSERT_EQ(::symlink(outside.c_str(), idFolder.c_str()), 0);
+    Reload();
+    EXPECT_EQ(page_->MissingCount(), 1);
+    ASSERT_TRUE(WaitForResults());
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return List()->ShowsMissingIcon(0); }, 10000));
 }
 
 // The identity line shows the id once. Where the line is too narrow for it,
