@@ -237,7 +237,7 @@ bool MakeDragCopy(CTask* task, int index, std::wstring& path)
     // the attachment's own bytes. The old copy is replaced whole, so that a
     // program still reading it keeps what it read.
     vt::AtomicFileWriter writer;
-    if (!writer.Open(native, 0600) || !writer.Write(bytes) || !writer.Commit(true))
+    if (!writer.Open(native, 0600) || !writer.Write(bytes) || !writer.Commit())
         return false;
     vt::SetPathMode(native, 0600);
     SetModifiedTime(native, record->fm);
