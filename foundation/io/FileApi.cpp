@@ -613,9 +613,10 @@ struct UnfilledBytes {
     uint8_t* data() { return bytes.get(); }
 };
 
-} // namespace
-
-bool ReadWholeDescriptor(int fd, std::string& bytes, uint64_t maxBytes)
+// The size of the regular file open at the descriptor, which is rewound
+// for a read from its start: false (errno set) for anything else than a
+// regular file, or one larger than maxBytes.
+bool RewindRegularFile(int fd, uint64_t maxBytes, uint64_t& size)
 {
     struct stat st {};
     if (::fstat(fd, &st) != 0)
@@ -630,8 +631,19 @@ bool ReadWholeDescriptor(int fd, std::string& bytes, uint64_t maxBytes)
     }
     if (::lseek(fd, 0, SEEK_SET) != 0)
         return false;
+    size = static_cast<uint64_t>(st.st_size);
+    return true;
+}
+
+} // namespace
+
+bool ReadWholeDescriptor(int fd, std::string& bytes, uint64_t maxBytes)
+{
+    uint64_t size = 0;
+    if (!RewindRegularFile(fd, maxBytes, size))
+        return false;
     std::string read;
-    if (!ReadToEnd(fd, static_cast<uint64_t>(st.st_size), maxBytes, read))
+    if (!ReadToEnd(fd, size, maxBytes, read))
         return false;
     bytes.swap(read);
     return true;
@@ -641,20 +653,9 @@ bool ReadWholeDescriptor(int fd, vt::buffer& bytes, uint64_t maxBytes)
 {
     // Positions of the buffer are 32-bit, and two zero bytes follow the data.
     maxBytes = std::min<uint64_t>(maxBytes, UINT32_MAX - 64);
-    struct stat st {};
-    if (::fstat(fd, &st) != 0)
+    uint64_t size = 0;
+    if (!RewindRegularFile(fd, maxBytes, size))
         return false;
-    if (!S_ISREG(st.st_mode)) {
-        errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-        return false;
-    }
-    if (st.st_size < 0 || static_cast<uint64_t>(st.st_size) > maxBytes) {
-        errno = EFBIG;
-        return false;
-    }
-    if (::lseek(fd, 0, SEEK_SET) != 0)
-        return false;
-    const uint64_t size = static_cast<uint64_t>(st.st_size);
     // Read into an allocation of its own: the buffer's growth would zero
     // every byte before the read overwrote it, and a failed read leaves the
     // buffer as it was.
