@@ -167,41 +167,6 @@ protected:
         watchdog_.start();
         return offered;
     }
-    // Runs the step; each message box that comes is noted and answered with
-    // the next key (one beyond them is closed), and a file chooser with
-    // `chosen`. The texts of the boxes.
-    std::vector<std::wstring> Answering(const std::function<void()>& step, std::vector<Qt::Key> keys,
-                                        const QString& chosen = QString())
-    {
-        std::vector<std::wstring> texts;
-        QPointer<QMessageBox> answered;
-        QPointer<QFileDialog> accepting;
-        QTimer user;
-        user.setInterval(15);
-        QObject::connect(&user, &QTimer::timeout, [&]() {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (auto* chooser = qobject_cast<QFileDialog*>(modal)) {
-                frametest::AnswerFileChooser(chooser, chosen, accepting);
-                return;
-            }
-            auto* box = qobject_cast<QMessageBox*>(modal);
-            if (box == nullptr || box == answered.data())
-                return;
-            answered = box;
-            texts.push_back(box->text().toStdWString());
-            if (texts.size() > keys.size())
-                box->close();
-            else
-                QTest::keyClick(box, keys[texts.size() - 1]);
-        });
-        watchdog_.stop();
-        user.start();
-        step();
-        RunLoop(300);
-        user.stop();
-        watchdog_.start();
-        return texts;
-    }
     static size_t Questions(const std::vector<std::wstring>& texts)
     {
         return static_cast<size_t>(std::count_if(texts.begin(), texts.end(), [](const std::wstring& text) {

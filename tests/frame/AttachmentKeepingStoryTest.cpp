@@ -91,40 +91,6 @@ protected:
             EXPECT_FALSE(list->ShowsMissingIcon(row)) << row;
         }
     }
-    // Runs the step; each box that comes is noted and answered with the
-    // next key (a box beyond them is closed), a file chooser with `chosen`.
-    // The texts of the boxes.
-    std::vector<std::wstring> Answering(const std::function<void()>& step, std::vector<Qt::Key> keys,
-                                        const QString& chosen = QString())
-    {
-        std::vector<std::wstring> texts;
-        QPointer<QMessageBox> answered;
-        QPointer<QFileDialog> accepting;
-        QTimer user;
-        user.setInterval(15);
-        QObject::connect(&user, &QTimer::timeout, [&]() {
-            if (auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
-                frametest::AnswerFileChooser(chooser, chosen, accepting);
-                return;
-            }
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (box == nullptr || box == answered.data())
-                return;
-            answered = box;
-            texts.push_back(box->text().toStdWString());
-            if (texts.size() > keys.size())
-                box->close();
-            else
-                QTest::keyClick(box, keys[texts.size() - 1]);
-        });
-        watchdog_.stop();
-        user.start();
-        step();
-        RunLoop(300);
-        user.stop();
-        watchdog_.start();
-        return texts;
-    }
     // ツール > 最適化 with the task's row clicked, answered OK: the question
     // says that the removal is final, then the optimisation is done.
     void Optimize(CTask* task)

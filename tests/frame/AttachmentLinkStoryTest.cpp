@@ -40,31 +40,6 @@ constexpr const char* kSecret = "THE USER'S PRIVATE KEY";
 
 class AttachmentLinkStoryTest : public frametest::PlanStoryTest {
 protected:
-    // Does what the user does; a file chooser is answered with `chosen`,
-    // each box is noted and closed. The texts of the boxes.
-    std::vector<std::wstring> Answering(const std::function<void()>& act, const QString& chosen = QString())
-    {
-        std::vector<std::wstring> texts;
-        QPointer<QFileDialog> accepting;
-        QTimer user;
-        user.setInterval(15);
-        QObject::connect(&user, &QTimer::timeout, [&]() {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (auto* chooser = qobject_cast<QFileDialog*>(modal)) {
-                frametest::AnswerFileChooser(chooser, chosen, accepting);
-            } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-                texts.push_back(box->text().toStdWString());
-                box->close();
-            }
-        });
-        watchdog_.stop();
-        user.start();
-        act();
-        RunLoop(300);
-        user.stop();
-        watchdog_.start();
-        return texts;
-    }
     // Every regular file below the story's folder (links not followed),
     // outside the private folder, that holds the private bytes.
     std::vector<std::string> Leaks() const
@@ -112,7 +87,7 @@ TEST_F(AttachmentLinkStoryTest, AStoredFileThatIsALinkIsNeverRead)
              std::vector<std::wstring> boxes = Answering([&] {
                  QTest::keyClick(List(), Qt::Key_V, Qt::ControlModifier);
                  RunLoop(50);
-             });
+             }, {});
              CTask* pasted = FindBelow(otherFile, L"資料");
              EXPECT_NE(pasted, nullptr);
              if (pasted != nullptr)
@@ -125,7 +100,7 @@ TEST_F(AttachmentLinkStoryTest, AStoredFileThatIsALinkIsNeverRead)
         {"名前を付けて保存 of the plan",
          [&] {
              Click(Find(L"予定"));
-             return Answering([&] { EXPECT_TRUE(Trigger(frame::kIdFileSaveAs)); },
+             return Answering([&] { EXPECT_TRUE(Trigger(frame::kIdFileSaveAs)); }, {},
                               QString::fromStdString(docs + "/copy.xhc5"));
          },
          false},
@@ -141,7 +116,7 @@ TEST_F(AttachmentLinkStoryTest, AStoredFileThatIsALinkIsNeverRead)
                  QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
                  QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
                  RunLoop(30);
-             });
+             }, {});
          },
          true},
     };

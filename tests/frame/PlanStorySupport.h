@@ -8,6 +8,7 @@
 #pragma once
 
 #include "tests/document/TaskFileWriting.h"
+#include "tests/frame/FrameTestSupport.h"
 #include "tests/frame/ProgramRun.h"
 
 #include "panes/AttachmentCommands.h"
@@ -24,14 +25,20 @@
 #include "view/VornView.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDockWidget>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPointer>
 #include <QTabBar>
 #include <QTest>
 #include <QTextEdit>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -130,6 +137,41 @@ protected:
         QTest::keyClick(List(), Qt::Key_Y, Qt::ControlModifier);
         RunLoop(50);
         ASSERT_TRUE(Doc()->IsInRecycler(task));
+    }
+    // Runs the step; each message box that comes is noted and answered with
+    // the next key (one beyond them is closed), and a file chooser with
+    // `chosen`. The texts of the boxes.
+    std::vector<std::wstring> Answering(const std::function<void()>& step, std::vector<Qt::Key> keys,
+                                        const QString& chosen = QString())
+    {
+        std::vector<std::wstring> texts;
+        QPointer<QMessageBox> answered;
+        QPointer<QFileDialog> accepting;
+        QTimer user;
+        user.setInterval(15);
+        QObject::connect(&user, &QTimer::timeout, [&]() {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* chooser = qobject_cast<QFileDialog*>(modal)) {
+                AnswerFileChooser(chooser, chosen, accepting);
+                return;
+            }
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            if (box == nullptr || box == answered.data())
+                return;
+            answered = box;
+            texts.push_back(box->text().toStdWString());
+            if (texts.size() > keys.size())
+                box->close();
+            else
+                QTest::keyClick(box, keys[texts.size() - 1]);
+        });
+        watchdog_.stop();
+        user.start();
+        step();
+        RunLoop(300);
+        user.stop();
+        watchdog_.start();
+        return texts;
     }
     // A click below the last row, which selects nothing.
     void ClickBelowTheRows()
