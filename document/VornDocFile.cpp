@@ -503,7 +503,9 @@ bool CVornDoc::SaveDocument(CTask* node, const std::wstring& pathIn)
     file_infos[node] = copy;
     ReqDueAttachmentUploads(node);
     // The working copies of its tasks are known by the file's new place
-    // (for the next start, should this run not end well).
+    // (for the next start, should this run not end well), and what they
+    // wrote back is in the file now.
+    working_copies.FileSaved(node);
     working_copies.Persist();
     // The tasks are in a named file now: a kept copy is no longer needed.
     RemoveKeptFile(node, "saved");

@@ -357,6 +357,9 @@ void CVornDoc::RemoveKeptFile(const CTask* node, const char* why)
 
 void CVornDoc::NoteDeclinedChanges(const CTask* node)
 {
+    // An edit of a working copy written back into these changes goes with
+    // them only from the file: the copy keeps it for the file's next open.
+    working_copies.ChangesDeclined(node);
     const auto kept = kept_files_.find(node);
     const auto record = file_infos.find(node);
     if (kept != kept_files_.end() && record != file_infos.end())

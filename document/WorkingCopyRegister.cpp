@@ -409,7 +409,39 @@ void WorkingCopyRegister::Handed(const Copy& handed, const AttachmentInfo& attac
 
 void WorkingCopyRegister::WrittenBack(const Copy& written, const AttachmentInfo& now)
 {
+    Copy& copy = const_cast<Copy&>(written);
+    if (!copy.written_unsaved) {
+        copy.written_unsaved = true;
+        copy.before_digest = copy.digest;
+        copy.before_size = copy.size;
+    }
     Handed(written, now, now.hash, now.size);
+}
+
+void WorkingCopyRegister::FileSaved(const CTask* node)
+{
+    for (const auto& copy : copies_) {
+        const CTask* task = TaskOf(*copy);
+        if (task != nullptr && doc_.GetFileNode(task) == node)
+            copy->written_unsaved = false;
+    }
+}
+
+void WorkingCopyRegister::ChangesDeclined(const CTask* node)
+{
+    Sync();
+    bool changed = false;
+    for (const auto& copy : copies_) {
+        const CTask* task = TaskOf(*copy);
+        if (!copy->written_unsaved || task == nullptr || doc_.GetFileNode(task) != node)
+            continue;
+        copy->digest = copy->before_digest;
+        copy->size = copy->before_size;
+        copy->written_unsaved = false;
+        changed = true;
+    }
+    if (changed)
+        Save();
 }
 
 void WorkingCopyRegister::Remove(const Copy& copy)

@@ -64,6 +64,13 @@ public:
         std::vector<TaskPtr> tasks;
         // The task's id in the copied tasks (Copy), until a paste takes it.
         GUID copied_as = GUID_NULL;
+        // A write-back that its file has not saved yet lives in the open
+        // file only: the bytes handed out before it (digest and size),
+        // which the copy counts as its own again should the user decline
+        // the file's changes.
+        bool written_unsaved = false;
+        std::array<uint8_t, 20> before_digest{};
+        uint64_t before_size = 0;
     };
     // Places kept per record.
     static constexpr size_t kPlacesKept = 4;
@@ -99,6 +106,13 @@ public:
     void WrittenBack(const Copy& copy, const AttachmentInfo& now);
     // Deletes the record's folder and the record.
     void Discard(const Copy& copy);
+    // The file node's file was saved: the write-backs of its tasks are in
+    // it.
+    void FileSaved(const CTask* node);
+    // The user declined the file node's changes: what its tasks' copies
+    // had written back is an edit not stored again, kept with the copy for
+    // the file's next open.
+    void ChangesDeclined(const CTask* node);
 
     // Whether the working copy holds other bytes than were handed out (also
     // when it cannot be read); a copy that is gone holds none.

@@ -362,7 +362,10 @@ TEST_F(AttachmentEditStoryTest, TheWatchdogStoresAnEditAfterItsTaskMoved)
 // Ctrl+W on the plan and ファイル > 終了 while alpha.txt's working copy holds
 // an edit not stored: one question names it. はい stores it (the plan's own
 // question follows, and はい saves the plan with it), いいえ discards it,
-// キャンセル keeps the plan, or the program, open with the edit.
+// キャンセル keeps the plan, or the program, open with the edit. はい and
+// then いいえ to the plan's own question leaves the plan on disk as it was:
+// the edit stays in its working copy, and the plan's next open hands it out
+// again.
 TEST_F(AttachmentEditStoryTest, ClosingAsksAboutEditsNotYetStored)
 {
     struct Case {
@@ -377,9 +380,11 @@ TEST_F(AttachmentEditStoryTest, ClosingAsksAboutEditsNotYetStored)
         {"Ctrl+W, はい", false, {Qt::Key_Y, Qt::Key_Y}, true, nullptr, 0},
         {"Ctrl+W, いいえ", false, {Qt::Key_N}, true, kAttached.c_str(), 0},
         {"Ctrl+W, キャンセル", false, {Qt::Key_Escape}, false, kAttached.c_str(), 1},
+        {"Ctrl+W, はい, the plan いいえ", false, {Qt::Key_Y, Qt::Key_N}, true, kAttached.c_str(), 1},
         {"終了, はい", true, {Qt::Key_Y, Qt::Key_Y}, true, nullptr, 0},
         {"終了, いいえ", true, {Qt::Key_N}, true, kAttached.c_str(), 0},
         {"終了, キャンセル", true, {Qt::Key_Escape}, false, kAttached.c_str(), 1},
+        {"終了, はい, the plan いいえ", true, {Qt::Key_Y, Qt::Key_N}, true, kAttached.c_str(), 1},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -403,6 +408,18 @@ TEST_F(AttachmentEditStoryTest, ClosingAsksAboutEditsNotYetStored)
             Exit(); // the program's end as main() takes it
         EXPECT_EQ(StoredOnDisk(plan_), c.on_disk ? std::string(c.on_disk) : edit);
         EXPECT_EQ(EditsLeft(once, edit), c.edits_left);
+        if (c.closed && c.edits_left > 0) {
+            // The plan opened again offers the edit kept.
+            if (c.exit)
+                Launch(plan_);
+            else
+                Answering([&] { frametest::DropFile(*Frame(), WidePath(plan_)); }, {});
+            CAttachmentListCtrl* list = nullptr;
+            const std::string opened = Open(In(plan_, L"資料"), list);
+            EXPECT_EQ(testsupport::ReadFile(opened), edit) << "handed out again";
+            ASSERT_NE(list, nullptr);
+            EXPECT_TRUE(OffersWriteBack(list, false)) << "編集ファイル更新 is offered";
+        }
         boxes_.clear();
     }
 }
