@@ -45,6 +45,22 @@ bool IsCopyFolderName(const std::string& name)
                        [](char c) { return (c >= 'a' && c <= 'z') || (c >= '2' && c <= '7'); });
 }
 
+// A folder of the layout earlier versions used: a task file's key, sixteen
+// lower-case Base32 characters, with a folder per attachment in it. Those
+// versions deleted it at their end, so one that is still there was left by
+// a crash and may hold an edit nobody stored; it is never handed out (its
+// name tells no file for sure), nor deleted.
+bool IsEarlierCopyFolderName(const std::string& name)
+{
+    return name.size() == kFolderKeyLength && std::all_of(name.begin(), name.end(), [](char c) {
+               return (c >= 'a' && c <= 'z') || (c >= '2' && c <= '7');
+           });
+}
+
+// A folder the end of the program leaves unless the index says its copy
+// holds nothing new.
+bool MayHoldAnEdit(const std::string& name) { return IsCopyFolderName(name) || IsEarlierCopyFolderName(name); }
+
 std::string NewFolderName()
 {
     std::vector<uint8_t> bytes(10);
@@ -635,11 +651,12 @@ bool WorkingCopyRegister::ClearOneTimeFolder(const std::wstring& oneTimeFolder)
         return true;
     });
     // A record's folder the index does not name (its index could not be
-    // written) may hold an edit nobody can tell: it stays.
+    // written), or a folder an earlier version left at a crash, may hold an
+    // edit nobody can tell: it stays.
     std::vector<std::string> names;
     vt::ListFolder(NativePath(folder), names);
     const bool unknown = std::any_of(names.begin(), names.end(), [&unchanged](const std::string& name) {
-        return IsCopyFolderName(name) && std::find(unchanged.begin(), unchanged.end(), name) == unchanged.end();
+        return MayHoldAnEdit(name) && std::find(unchanged.begin(), unchanged.end(), name) == unchanged.end();
     });
     if (copies.empty() && !unknown) {
         if (FileExists(folder))
@@ -653,7 +670,7 @@ bool WorkingCopyRegister::ClearOneTimeFolder(const std::wstring& oneTimeFolder)
         const bool kept = name == kIndexName ||
                           std::any_of(copies.begin(), copies.end(),
                                       [&name](const std::unique_ptr<Copy>& copy) { return copy->folder == name; });
-        if (!kept && !IsCopyFolderName(name))
+        if (!kept && !MayHoldAnEdit(name))
             DeleteCopyFolder(folder, name);
     }
     if (app::logfile* log = DocumentLog())

@@ -293,9 +293,10 @@ TEST_F(WorkingCopyRegisterTest, AClosingFileTakesOnlyItsUnchangedCopies)
 // At the program's end the one-time folder goes, but for the working copies
 // that hold edits nobody stored or declined, and the index that names them:
 // a copy that holds what was handed out, the copies dragged out, folders of
-// earlier versions and stray files go. A copy's folder that the index does
-// not name (its index could not be written) stays: nobody can tell what it
-// holds. Without edits the folder goes whole.
+// earlier versions' drags and stray files go. A copy's folder that the
+// index does not name (its index could not be written) and a folder of an
+// earlier version's layout (left by its crash) stay: nobody can tell what
+// they hold. Without edits the folder goes whole.
 TEST_F(WorkingCopyRegisterTest, TheProgramsEndKeepsOnlyTheEdits)
 {
     Attach(task_, "edited.txt", "as attached");
@@ -312,15 +313,22 @@ TEST_F(WorkingCopyRegisterTest, TheProgramsEndKeepsOnlyTheEdits)
     const std::string unnamed = "wc-abcdefghijklmnop";
     std::filesystem::create_directories(once + unnamed);
     testsupport::WriteFile(once + unnamed + "/beta.txt", "an edit the index lost");
+    // An earlier version's layout (a task file's key, then the attachment's),
+    // left by its crash.
+    const std::string earlier = "abcdefghijklmnop";
+    std::filesystem::create_directories(once + earlier + "/qrstuvwx");
+    testsupport::WriteFile(once + earlier + "/qrstuvwx/gamma.txt", "an edit from before the update");
 
     EXPECT_FALSE(WorkingCopyRegister::ClearOneTimeFolder(folders::OneTimeFolder()));
     std::set<std::string> left;
     for (const auto& entry : std::filesystem::directory_iterator(once))
         left.insert(entry.path().filename().string());
     const std::string folder = std::filesystem::path(edited).parent_path().filename().string();
-    EXPECT_EQ(left, (std::set<std::string>{folder, unnamed, WorkingCopyRegister::kIndexName}));
+    EXPECT_EQ(left, (std::set<std::string>{folder, unnamed, earlier, WorkingCopyRegister::kIndexName}));
     EXPECT_EQ(testsupport::ReadFile(once + unnamed + "/beta.txt"), "an edit the index lost");
+    EXPECT_EQ(testsupport::ReadFile(once + earlier + "/qrstuvwx/gamma.txt"), "an edit from before the update");
     std::filesystem::remove_all(once + unnamed);
+    std::filesystem::remove_all(once + earlier);
     EXPECT_EQ(testsupport::ReadFile(edited), "edited, never stored");
 
     // The next start knows the edit, and only it.
