@@ -5,37 +5,30 @@
 
 namespace {
 
-// The edit's verb as "…できません" takes it.
-const wchar_t* Verb(RestrictedEdit edit)
+// The edit's verb, as "…できません" takes it and as "…ませんでした" takes it.
+struct VerbForms {
+    const wchar_t* active;
+    const wchar_t* passive;
+};
+
+VerbForms FormsOf(RestrictedEdit edit)
 {
     switch (edit) {
-    case RestrictedEdit::Rename: return L"名前を変更";
-    case RestrictedEdit::Delete: return L"削除";
-    case RestrictedEdit::Move: return L"移動";
-    case RestrictedEdit::Change: return L"変更";
-    case RestrictedEdit::Cut: return L"切り取り";
-    case RestrictedEdit::Paste: return L"貼り付け";
-    case RestrictedEdit::Add: return L"タスクを追加";
-    case RestrictedEdit::Sort: return L"並べ替え";
+    case RestrictedEdit::Rename: return {L"名前を変更", L"名前を変更され"};
+    case RestrictedEdit::Delete: return {L"削除", L"削除され"};
+    case RestrictedEdit::Move: return {L"移動", L"移動され"};
+    case RestrictedEdit::Change: return {L"変更", L"変更され"};
+    case RestrictedEdit::Cut: return {L"切り取り", L"切り取られ"};
+    case RestrictedEdit::Paste: return {L"貼り付け", L"貼り付けられ"};
+    case RestrictedEdit::Add: return {L"タスクを追加", L"追加され"};
+    case RestrictedEdit::Sort: return {L"並べ替え", L"並べ替えられ"};
     }
-    return L"変更";
+    return {L"変更", L"変更され"};
 }
 
-// The edit's verb as "…ませんでした" takes it.
-const wchar_t* PassiveVerb(RestrictedEdit edit)
-{
-    switch (edit) {
-    case RestrictedEdit::Rename: return L"名前を変更され";
-    case RestrictedEdit::Delete: return L"削除され";
-    case RestrictedEdit::Move: return L"移動され";
-    case RestrictedEdit::Change: return L"変更され";
-    case RestrictedEdit::Cut: return L"切り取られ";
-    case RestrictedEdit::Paste: return L"貼り付けられ";
-    case RestrictedEdit::Add: return L"追加され";
-    case RestrictedEdit::Sort: return L"並べ替えられ";
-    }
-    return L"変更され";
-}
+const wchar_t* Verb(RestrictedEdit edit) { return FormsOf(edit).active; }
+
+const wchar_t* PassiveVerb(RestrictedEdit edit) { return FormsOf(edit).passive; }
 
 std::wstring Because(const std::wstring& subject, RestrictedEdit edit)
 {
