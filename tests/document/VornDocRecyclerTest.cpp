@@ -13,7 +13,54 @@ using testsupport::TaskNames;
 
 constexpr GUID kRecyclerFileId{0, 0, 0, {0, 0, 0, 0, 0, 0, 0, 1}};
 
-using VornDocRecyclerTest = VornDocTest;
+// The edits the emptying cases play on an open file: rename a task, move a
+// task to the bin, save the file, undo, redo, empty the bin.
+enum Step { RenameTask, DeleteT, Save, Undo, Redo, Empty };
+
+class VornDocRecyclerTest : public VornDocTest {
+protected:
+    // What the steps act on: the file, the task a rename gives the new name,
+    // the task a deletion moves to the bin.
+    struct Targets {
+        CTask* plan;
+        CTask* renamed;
+        const wchar_t* newName;
+        CTask* deleted;
+    };
+
+    // A new document whose bin holds a task deleted in an earlier run, with
+    // the file at the path open. The bin is never empty, so every deletion's
+    // step names a task the emptying destroys.
+    void OpenBesideAFullBin(const std::wstring& path, CTask*& plan)
+    {
+        doc_ = std::make_unique<CVornDoc>();
+        doc_->Init();
+        AddTask(doc_->GetRecycler(), L"deleted long ago");
+        ASSERT_TRUE(doc_->SaveRecycler());
+        ASSERT_TRUE(doc_->OnOpenDocument(path));
+        plan = doc_->FindFileByPath(path);
+        ASSERT_NE(plan, nullptr);
+    }
+
+    // Plays one step; an emptying stores how many steps it dropped in
+    // `dropped` when one is given.
+    void Play(Step step, const Targets& on, size_t* dropped = nullptr)
+    {
+        switch (step) {
+        case RenameTask: Rename(on.renamed, on.newName); break;
+        case DeleteT:
+            doc_->ClearSelection();
+            doc_->SelectTask(on.deleted);
+            ASSERT_TRUE(doc_->MoveSelectionToRecycler());
+            ASSERT_TRUE(doc_->CommitTaskChange());
+            break;
+        case Save: ASSERT_TRUE(doc_->SaveDocument(on.plan, L"")); break;
+        case Undo: doc_->Undo(); break;
+        case Redo: doc_->Redo(); break;
+        case Empty: ASSERT_TRUE(doc_->EmptyRecycler(dropped)); break;
+        }
+    }
+};
 
 // Deleted tasks outlive the run: closing saves the bin without a question,
 // the next run loads it with their attachment records and where their
@@ -266,59 +313,38 @@ TEST_F(VornDocRecyclerTest, EmptyingKeepsTheStepsThatNameNoDestroyedTask)
 // the file reads as modified, and the file written holds what memory holds.
 TEST_F(VornDocRecyclerTest, EmptyingLeavesAFileModifiedWhoseSavedStateItCutOff)
 {
-    enum Step { RenameA, DeleteT, Save, Undo, Redo, Empty };
     struct Case {
         const char* name;
-        std::vector<Step> steps;
+        std::vector<Step> steps;          // the rename makes A into A2, the deletion takes T
         bool modified;                    // after the steps
         std::vector<std::wstring> onDisk; // after the close question (if any) is answered はい
     };
     const Case cases[] = {
-        {"rename, delete, empty, undo", {RenameA, DeleteT, Empty, Undo}, true, {L"A", L"B"}},
-        {"rename, delete, empty", {RenameA, DeleteT, Empty}, true, {L"A2", L"B"}},
+        {"rename, delete, empty, undo", {RenameTask, DeleteT, Empty, Undo}, true, {L"A", L"B"}},
+        {"rename, delete, empty", {RenameTask, DeleteT, Empty}, true, {L"A2", L"B"}},
         {"delete, save, empty", {DeleteT, Save, Empty}, false, {L"A", L"B"}},
-        {"delete, save, rename, empty, undo", {DeleteT, Save, RenameA, Empty, Undo}, false, {L"A", L"B"}},
+        {"delete, save, rename, empty, undo", {DeleteT, Save, RenameTask, Empty, Undo}, false, {L"A", L"B"}},
         // T was out of the bin when it was emptied: the deletion's step
         // held only the bin's older task in the bin's list, and stays.
         {"delete, rename, save, undo twice, empty, redo",
-         {DeleteT, RenameA, Save, Undo, Undo, Empty, Redo}, true, {L"A", L"B"}},
+         {DeleteT, RenameTask, Save, Undo, Undo, Empty, Redo}, true, {L"A", L"B"}},
         {"delete, rename, save, undo twice, empty, redo twice",
-         {DeleteT, RenameA, Save, Undo, Undo, Empty, Redo, Redo}, false, {L"A2", L"B"}},
-        {"rename, save, delete, undo, empty", {RenameA, Save, DeleteT, Undo, Empty}, false, {L"A2", L"T", L"B"}},
+         {DeleteT, RenameTask, Save, Undo, Undo, Empty, Redo, Redo}, false, {L"A2", L"B"}},
+        {"rename, save, delete, undo, empty", {RenameTask, Save, DeleteT, Undo, Empty}, false, {L"A2", L"T", L"B"}},
     };
     testsupport::TempDir dir;
     const std::wstring path = dir.wfile("plan.xhc5");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_FALSE(IsNullGuid(testsupport::WriteTaskFile(path, {L"A", L"T", L"B"}).id));
-        // A task deleted in an earlier run: the bin is never empty, so
-        // every deletion's step names a task the emptying destroys.
-        doc_ = std::make_unique<CVornDoc>();
-        doc_->Init();
-        AddTask(doc_->GetRecycler(), L"deleted long ago");
-        ASSERT_TRUE(doc_->SaveRecycler());
-        ASSERT_TRUE(doc_->OnOpenDocument(path));
-        CTask* plan = doc_->FindFileByPath(path);
-        ASSERT_NE(plan, nullptr);
+        CTask* plan = nullptr;
+        ASSERT_NO_FATAL_FAILURE(OpenBesideAFullBin(path, plan));
         CTask* a = plan->FindChildByName(L"A");
         CTask* t = plan->FindChildByName(L"T");
         ASSERT_TRUE(a && t);
 
-        for (Step step : c.steps) {
-            switch (step) {
-            case RenameA: Rename(a, L"A2"); break;
-            case DeleteT:
-                doc_->ClearSelection();
-                doc_->SelectTask(t);
-                ASSERT_TRUE(doc_->MoveSelectionToRecycler());
-                ASSERT_TRUE(doc_->CommitTaskChange());
-                break;
-            case Save: ASSERT_TRUE(doc_->SaveDocument(plan, L"")); break;
-            case Undo: doc_->Undo(); break;
-            case Redo: doc_->Redo(); break;
-            case Empty: ASSERT_TRUE(doc_->EmptyRecycler()); break;
-            }
-        }
+        for (Step step : c.steps)
+            ASSERT_NO_FATAL_FAILURE(Play(step, {plan, a, L"A2", t}));
         EXPECT_EQ(Modified(plan), c.modified);
 
         const std::string before = testsupport::ReadFile(Utf8FromWide(path));
@@ -344,10 +370,9 @@ TEST_F(VornDocRecyclerTest, EmptyingLeavesAFileModifiedWhoseSavedStateItCutOff)
 // file reads as saved exactly when memory holds what the disk does.
 TEST_F(VornDocRecyclerTest, EmptyingKeepsTheRenameOfAFolderThatHeldADestroyedTask)
 {
-    enum Step { RenameF, DeleteT, Save, Undo, Redo, Empty };
     struct Case {
         const char* name;
-        std::vector<Step> steps;
+        std::vector<Step> steps;          // the rename makes F into F2, the deletion takes T
         size_t dropped;                   // the steps the emptying took
         std::vector<std::wstring> names;  // in memory after the steps
         bool modified;                    // after the steps
@@ -356,15 +381,17 @@ TEST_F(VornDocRecyclerTest, EmptyingKeepsTheRenameOfAFolderThatHeldADestroyedTas
     const std::vector<std::wstring> renamedWithoutT{L"F2", L"U", L"B"};
     const std::vector<std::wstring> oldWithoutT{L"F", L"U", L"B"};
     const Case cases[] = {
-        {"rename, delete, empty, undo", {RenameF, DeleteT, Empty, Undo}, 1, oldWithoutT, true, oldWithoutT},
-        {"rename, delete, empty, undo, redo", {RenameF, DeleteT, Empty, Undo, Redo}, 1, renamedWithoutT, true,
+        {"rename, delete, empty, undo", {RenameTask, DeleteT, Empty, Undo}, 1, oldWithoutT, true, oldWithoutT},
+        {"rename, delete, empty, undo, redo", {RenameTask, DeleteT, Empty, Undo, Redo}, 1, renamedWithoutT, true,
          renamedWithoutT},
-        {"rename, save, delete, empty, undo", {RenameF, Save, DeleteT, Empty, Undo}, 1, oldWithoutT, true, oldWithoutT},
-        {"delete, save, rename, empty, undo", {DeleteT, Save, RenameF, Empty, Undo}, 1, oldWithoutT, false,
+        {"rename, save, delete, empty, undo", {RenameTask, Save, DeleteT, Empty, Undo}, 1, oldWithoutT, true,
          oldWithoutT},
-        {"rename, delete, save, empty, undo", {RenameF, DeleteT, Save, Empty, Undo}, 1, oldWithoutT, true, oldWithoutT},
+        {"delete, save, rename, empty, undo", {DeleteT, Save, RenameTask, Empty, Undo}, 1, oldWithoutT, false,
+         oldWithoutT},
+        {"rename, delete, save, empty, undo", {RenameTask, DeleteT, Save, Empty, Undo}, 1, oldWithoutT, true,
+         oldWithoutT},
         {"rename, delete, save, undo twice, empty, redo twice",
-         {RenameF, DeleteT, Save, Undo, Undo, Empty, Redo, Redo}, 0, renamedWithoutT, false, renamedWithoutT},
+         {RenameTask, DeleteT, Save, Undo, Undo, Empty, Redo, Redo}, 0, renamedWithoutT, false, renamedWithoutT},
     };
     testsupport::TempDir dir;
     const std::wstring path = dir.wfile("plan.xhc5");
@@ -384,14 +411,8 @@ TEST_F(VornDocRecyclerTest, EmptyingKeepsTheRenameOfAFolderThatHeldADestroyedTas
             record.RenewIds(true);
             ASSERT_TRUE(testsupport::WriteTaskTree(path, root, record));
         }
-        // A task deleted in an earlier run: the bin is never empty.
-        doc_ = std::make_unique<CVornDoc>();
-        doc_->Init();
-        AddTask(doc_->GetRecycler(), L"deleted long ago");
-        ASSERT_TRUE(doc_->SaveRecycler());
-        ASSERT_TRUE(doc_->OnOpenDocument(path));
-        CTask* plan = doc_->FindFileByPath(path);
-        ASSERT_NE(plan, nullptr);
+        CTask* plan = nullptr;
+        ASSERT_NO_FATAL_FAILURE(OpenBesideAFullBin(path, plan));
         CTask* f = plan->FindChildByName(L"F");
         ASSERT_NE(f, nullptr);
         CTask* t = f->FindChildByName(L"T");
@@ -399,23 +420,10 @@ TEST_F(VornDocRecyclerTest, EmptyingKeepsTheRenameOfAFolderThatHeldADestroyedTas
         const TaskPtr tHeld = t;
 
         for (Step step : c.steps) {
-            switch (step) {
-            case RenameF: Rename(f, L"F2"); break;
-            case DeleteT:
-                doc_->ClearSelection();
-                doc_->SelectTask(t);
-                ASSERT_TRUE(doc_->MoveSelectionToRecycler());
-                ASSERT_TRUE(doc_->CommitTaskChange());
-                break;
-            case Save: ASSERT_TRUE(doc_->SaveDocument(plan, L"")); break;
-            case Undo: doc_->Undo(); break;
-            case Redo: doc_->Redo(); break;
-            case Empty: {
-                size_t dropped = 99;
-                ASSERT_TRUE(doc_->EmptyRecycler(&dropped));
+            size_t dropped = 99;
+            ASSERT_NO_FATAL_FAILURE(Play(step, {plan, f, L"F2", t}, &dropped));
+            if (step == Empty) {
                 EXPECT_EQ(dropped, c.dropped);
-                break;
-            }
             }
         }
         EXPECT_EQ(TaskNames(plan), c.names);
