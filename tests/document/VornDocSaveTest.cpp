@@ -187,6 +187,8 @@ protected:
     }
     void TearDown() override
     {
+        if (other_)
+            CloseOther();
         VornApp::SetSleepForTests(nullptr);
         VornApp::SetCompleteCheckForTests(nullptr);
         CTaskFile::SetBackupRandomForTests(nullptr);
@@ -214,9 +216,63 @@ protected:
         return static_cast<int>(list.size());
     }
 
+    // The plan written afresh with the names and opened by this program
+    // (doc_, file_) and by another one (other_, other_file_).
+    void OpenInTwoPrograms(const std::vector<std::wstring>& names)
+    {
+        WriteTaskFile(path_, names);
+        doc_ = std::make_unique<CVornDoc>();
+        ASSERT_TRUE(doc_->OnOpenDocument(path_));
+        file_ = doc_->current_file;
+        other_ = std::make_unique<CVornDoc>();
+        ASSERT_TRUE(other_->OnOpenDocument(path_));
+        other_file_ = other_->current_file;
+        ASSERT_NE(other_file_, nullptr);
+    }
+    // The program renames the file's task ten seconds after the last step.
+    void RenameLater(CVornDoc& doc, CTask* file, const wchar_t* task, const wchar_t* name)
+    {
+        SetModelHost(&doc);
+        clock_.Advance(10000);
+        CTask* found = file->FindChildByName(task);
+        ASSERT_NE(found, nullptr);
+        doc.NoteTaskChange(found);
+        found->name = name;
+        ASSERT_TRUE(doc.CommitTaskChange());
+    }
+    // The program saves the file five seconds after the last step.
+    void SaveLater(CVornDoc& doc, CTask* file)
+    {
+        SetModelHost(&doc);
+        clock_.Advance(5000);
+        ASSERT_TRUE(doc.SaveDocument(file, L""));
+    }
+    // The other program saves its change, then this one's idle auto-save
+    // merges it in (the boxes cleared before it).
+    void OtherSavesThenAutoSave()
+    {
+        ASSERT_NO_FATAL_FAILURE(SaveLater(*other_, other_file_));
+        SetModelHost(doc_.get());
+        host_.boxes.clear();
+        host_.auto_saving = true;
+        ASSERT_NO_FATAL_FAILURE(SaveLater(*doc_, file_));
+        host_.auto_saving = false;
+    }
+    // Ends the other program; this one's document is the model's host again.
+    void CloseOther()
+    {
+        SetModelHost(other_.get());
+        other_.reset();
+        other_file_ = nullptr;
+        SetModelHost(doc_.get());
+    }
+
     SaveDir dir_;
     std::wstring path_;
     CTask* file_ = nullptr;
+    // A second program with the plan open (OpenInTwoPrograms).
+    std::unique_ptr<CVornDoc> other_;
+    CTask* other_file_ = nullptr;
 };
 
 TEST_F(VornDocSaveTest, SaveWritesTheTreeAndLeavesNoTemporaryBackup)
@@ -312,44 +368,25 @@ TEST_F(VornDocSaveTest, TheSecondToSaveIsToldOfATaskBothChanged)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        WriteTaskFile(path_, {L"a", L"b"});
-        doc_ = std::make_unique<CVornDoc>();
-        ASSERT_TRUE(doc_->OnOpenDocument(path_));
-        file_ = doc_->current_file;
-        auto other = std::make_unique<CVornDoc>();
-        ASSERT_TRUE(other->OnOpenDocument(path_));
-        CTask* otherFile = other->current_file;
-        ASSERT_NE(otherFile, nullptr);
-        auto rename = [this](CVornDoc& doc, CTask* file, const wchar_t* task, const wchar_t* name) {
-            if (!name)
-                return;
-            SetModelHost(&doc);
-            clock_.Advance(10000);
-            CTask* found = file->FindChildByName(task);
-            ASSERT_NE(found, nullptr);
-            doc.NoteTaskChange(found);
-            found->name = name;
-            ASSERT_TRUE(doc.CommitTaskChange());
-        };
-        rename(*doc_, file_, L"a", c.mine);
-        rename(*other, otherFile, c.theirTask, c.theirs);
+        ASSERT_NO_FATAL_FAILURE(OpenInTwoPrograms({L"a", L"b"}));
+        if (c.mine) {
+            ASSERT_NO_FATAL_FAILURE(RenameLater(*doc_, file_, L"a", c.mine));
+        }
+        if (c.theirs) {
+            ASSERT_NO_FATAL_FAILURE(RenameLater(*other_, other_file_, c.theirTask, c.theirs));
+        }
         struct Saver {
             CVornDoc* doc;
             CTask* file;
         };
         const Saver mine{doc_.get(), file_};
-        const Saver theirs{other.get(), otherFile};
+        const Saver theirs{other_.get(), other_file_};
         const Saver order[] = {c.mineFirst ? mine : theirs, c.mineFirst ? theirs : mine};
         host_.boxes.clear();
-        auto save = [this](const Saver& s) {
-            SetModelHost(s.doc);
-            clock_.Advance(5000);
-            ASSERT_TRUE(s.doc->SaveDocument(s.file, L""));
-        };
-        save(order[0]);
+        ASSERT_NO_FATAL_FAILURE(SaveLater(*order[0].doc, order[0].file));
         EXPECT_TRUE(host_.boxes.empty()) << "the first to save";
         host_.boxes.clear();
-        save(order[1]);
+        ASSERT_NO_FATAL_FAILURE(SaveLater(*order[1].doc, order[1].file));
         if (c.told == kNothing) {
             EXPECT_TRUE(host_.boxes.empty()) << Utf8FromWide(host_.boxes.empty() ? L"" : host_.boxes[0].text);
         } else {
@@ -363,14 +400,12 @@ TEST_F(VornDocSaveTest, TheSecondToSaveIsToldOfATaskBothChanged)
             EXPECT_NE(text.find(path_), std::wstring::npos) << Utf8FromWide(text);
         }
         host_.boxes.clear();
-        save(order[0]);
-        save(order[1]);
+        ASSERT_NO_FATAL_FAILURE(SaveLater(*order[0].doc, order[0].file));
+        ASSERT_NO_FATAL_FAILURE(SaveLater(*order[1].doc, order[1].file));
         EXPECT_TRUE(host_.boxes.empty()) << "the later saves";
         // Both hold the same: the later change of each task.
-        EXPECT_EQ(TaskNames(file_), TaskNames(otherFile));
-        SetModelHost(other.get());
-        other.reset();
-        SetModelHost(doc_.get());
+        EXPECT_EQ(TaskNames(file_), TaskNames(other_file_));
+        CloseOther();
     }
 }
 
@@ -379,15 +414,9 @@ TEST_F(VornDocSaveTest, TheSecondToSaveIsToldOfATaskBothChanged)
 TEST_F(VornDocSaveTest, TheWordWaitsForASaveTheUserSeesAndNamesFiveTasks)
 {
     const std::vector<std::wstring> names = {L"t1", L"t2", L"t3", L"t4", L"t5", L"t6", L"t7"};
-    WriteTaskFile(path_, names);
-    doc_ = std::make_unique<CVornDoc>();
-    ASSERT_TRUE(doc_->OnOpenDocument(path_));
-    file_ = doc_->current_file;
-    auto other = std::make_unique<CVornDoc>();
-    ASSERT_TRUE(other->OnOpenDocument(path_));
-    CTask* otherFile = other->current_file;
+    ASSERT_NO_FATAL_FAILURE(OpenInTwoPrograms(names));
     const std::tuple<CVornDoc*, CTask*, const wchar_t*> editors[] = {{doc_.get(), file_, L"（A）"},
-                                                                      {other.get(), otherFile, L"（B）"}};
+                                                                      {other_.get(), other_file_, L"（B）"}};
     for (auto [doc, file, suffix] : editors) {
         SetModelHost(doc);
         clock_.Advance(10000);
@@ -397,20 +426,11 @@ TEST_F(VornDocSaveTest, TheWordWaitsForASaveTheUserSeesAndNamesFiveTasks)
             task->name += suffix;
         ASSERT_TRUE(doc->CommitTaskChange());
     }
-    SetModelHost(other.get());
-    clock_.Advance(5000);
-    ASSERT_TRUE(other->SaveDocument(otherFile, L""));
-    SetModelHost(doc_.get());
-    host_.boxes.clear();
-    host_.auto_saving = true;
-    clock_.Advance(5000);
-    ASSERT_TRUE(doc_->SaveDocument(file_, L""));
+    ASSERT_NO_FATAL_FAILURE(OtherSavesThenAutoSave());
     EXPECT_TRUE(host_.boxes.empty());
     EXPECT_EQ(TaskNames(file_), (std::vector<std::wstring>{L"t1（B）", L"t2（B）", L"t3（B）", L"t4（B）",
                                                            L"t5（B）", L"t6（B）", L"t7（B）"}));
-    host_.auto_saving = false;
-    clock_.Advance(5000);
-    ASSERT_TRUE(doc_->SaveDocument(file_, L""));
+    ASSERT_NO_FATAL_FAILURE(SaveLater(*doc_, file_));
     ASSERT_EQ(host_.boxes.size(), 1u);
     const std::wstring& text = host_.boxes[0].text;
     int named = 0;
@@ -420,12 +440,9 @@ TEST_F(VornDocSaveTest, TheWordWaitsForASaveTheUserSeesAndNamesFiveTasks)
     EXPECT_NE(text.find(L"ほか 2 件"), std::wstring::npos) << Utf8FromWide(text);
     // Told once.
     host_.boxes.clear();
-    clock_.Advance(5000);
-    ASSERT_TRUE(doc_->SaveDocument(file_, L""));
+    ASSERT_NO_FATAL_FAILURE(SaveLater(*doc_, file_));
     EXPECT_TRUE(host_.boxes.empty());
-    SetModelHost(other.get());
-    other.reset();
-    SetModelHost(doc_.get());
+    CloseOther();
 }
 
 // The idle auto-save merged a task both programs changed and held its word
@@ -444,34 +461,10 @@ TEST_F(VornDocSaveTest, AWordTheAutoSaveHeldIsToldWhenTheFileCloses)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        WriteTaskFile(path_, {L"a", L"b"});
-        doc_ = std::make_unique<CVornDoc>();
-        ASSERT_TRUE(doc_->OnOpenDocument(path_));
-        file_ = doc_->current_file;
-        auto other = std::make_unique<CVornDoc>();
-        ASSERT_TRUE(other->OnOpenDocument(path_));
-        CTask* otherFile = other->current_file;
-        ASSERT_NE(otherFile, nullptr);
-        const std::tuple<CVornDoc*, CTask*, const wchar_t*> editors[] = {{doc_.get(), file_, L"a（A）"},
-                                                                          {other.get(), otherFile, L"a（B）"}};
-        for (auto [doc, file, name] : editors) {
-            SetModelHost(doc);
-            clock_.Advance(10000);
-            CTask* a = file->FindChildByName(L"a");
-            ASSERT_NE(a, nullptr);
-            doc->NoteTaskChange(a);
-            a->name = name;
-            ASSERT_TRUE(doc->CommitTaskChange());
-        }
-        SetModelHost(other.get());
-        clock_.Advance(5000);
-        ASSERT_TRUE(other->SaveDocument(otherFile, L""));
-        SetModelHost(doc_.get());
-        host_.boxes.clear();
-        host_.auto_saving = true;
-        clock_.Advance(5000);
-        ASSERT_TRUE(doc_->SaveDocument(file_, L""));
-        host_.auto_saving = false;
+        ASSERT_NO_FATAL_FAILURE(OpenInTwoPrograms({L"a", L"b"}));
+        ASSERT_NO_FATAL_FAILURE(RenameLater(*doc_, file_, L"a", L"a（A）"));
+        ASSERT_NO_FATAL_FAILURE(RenameLater(*other_, other_file_, L"a", L"a（B）"));
+        ASSERT_NO_FATAL_FAILURE(OtherSavesThenAutoSave());
         ASSERT_TRUE(host_.boxes.empty());
         if (c.changedAfter) {
             CTask* b = file_->FindChildByName(L"b");
@@ -493,9 +486,7 @@ TEST_F(VornDocSaveTest, AWordTheAutoSaveHeldIsToldWhenTheFileCloses)
         for (const auto& box : host_.boxes)
             EXPECT_EQ(box.text.find(L"ほかの場所の変更を残しました"), std::wstring::npos) << Utf8FromWide(box.text);
         host_.answers.clear();
-        SetModelHost(other.get());
-        other.reset();
-        SetModelHost(doc_.get());
+        CloseOther();
     }
 }
 
