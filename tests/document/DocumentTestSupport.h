@@ -168,6 +168,18 @@ protected:
         task->EnsureIdentity();
         return task.get();
     }
+    // The first node of that name in the document, looked for depth first
+    // from the root; null without one.
+    CTask* FindNamed(const std::wstring& name) { return FindNamedIn(doc_->root.get(), name); }
+    static CTask* FindNamedIn(CTask* node, const std::wstring& name)
+    {
+        if (node->name == name)
+            return node;
+        for (const TaskPtr& child : node->children)
+            if (CTask* found = FindNamedIn(child.get(), name))
+                return found;
+        return nullptr;
+    }
     OpenFileInfo& Record(CTask* file) { return doc_->file_infos[file]; }
     // What a save does to the counters.
     void MarkSaved(CTask* file) { Record(file).saved_changes = Record(file).changes; }

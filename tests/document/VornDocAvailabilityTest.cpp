@@ -38,24 +38,11 @@ protected:
         AddTask(bin, L"gone2");
     }
 
-    CTask* Find(const std::wstring& name)
-    {
-        std::function<CTask*(CTask*)> walk = [&](CTask* node) -> CTask* {
-            if (node->name == name)
-                return node;
-            for (const TaskPtr& child : node->children)
-                if (CTask* found = walk(child.get()))
-                    return found;
-            return nullptr;
-        };
-        return walk(doc_->root.get());
-    }
-
     void Select(const std::vector<std::wstring>& names)
     {
         doc_->ClearSelection();
         for (const std::wstring& name : names)
-            doc_->SelectTask(Find(name));
+            doc_->SelectTask(FindNamed(name));
     }
 
     struct Case {
@@ -100,8 +87,8 @@ TEST_F(VornDocAvailabilityTest, ReverseAndSort)
            {{L"locked"}, true},
            {{}, false}});
     Check("CanSortTask", [](CVornDoc& d) { return d.CanSortTask(); }, {{{L"a"}, true}, {{L"rf"}, false}});
-    EXPECT_TRUE(doc_->CanSortFolder(Find(L"f1")));
-    EXPECT_FALSE(doc_->CanSortFolder(Find(L"a"))); // a given task is not replaced by its parent
+    EXPECT_TRUE(doc_->CanSortFolder(FindNamed(L"f1")));
+    EXPECT_FALSE(doc_->CanSortFolder(FindNamed(L"a"))); // a given task is not replaced by its parent
 }
 
 TEST_F(VornDocAvailabilityTest, SortByDateNeedsADateAmongTheChildren)
@@ -118,13 +105,13 @@ TEST_F(VornDocAvailabilityTest, SortByDateNeedsADateAmongTheChildren)
                             {"end_act", &TASK_BASE::end_act},
                             {"stop", &TASK_BASE::stop}};
     for (const Field& f : fields) {
-        CTask* b = Find(L"b");
+        CTask* b = FindNamed(L"b");
         b->*f.field = DateValue::FromDate(2024, 5, 1);
         Check(f.what, test, {{{L"f1"}, true}, {{L"a"}, true}, {{L"rf"}, false}});
         b->*f.field = DateValue::Null();
     }
     // The check box time does not count.
-    Find(L"b")->check = DateValue::FromDate(2024, 5, 1);
+    FindNamed(L"b")->check = DateValue::FromDate(2024, 5, 1);
     Check("check", test, {{{L"f1"}, false}});
 }
 
@@ -175,11 +162,11 @@ TEST_F(VornDocAvailabilityTest, ReminderPriorityAndActualDates)
           {{{}, false}, {{L"a"}, true}, {{L"a", L"b"}, false}, {{L"sub"}, false}, {{L"r1"}, false}, {{L"gone1"}, false}});
 
     // f1 orders its children: b waits for the unfinished a.
-    Find(L"f1")->relationship = 1;
+    FindNamed(L"f1")->relationship = 1;
     Check("CanSetActualDates", [](CVornDoc& d) { return d.CanSetActualDates(); },
           {{{}, true}, {{L"a"}, true}, {{L"b"}, false}, {{L"a", L"b"}, false}, {{L"sub"}, false}, {{L"r1"}, false}});
-    EXPECT_TRUE(doc_->CanSetActualDates(Find(L"a")));
-    EXPECT_FALSE(doc_->CanSetActualDates(Find(L"b")));
+    EXPECT_TRUE(doc_->CanSetActualDates(FindNamed(L"a")));
+    EXPECT_FALSE(doc_->CanSetActualDates(FindNamed(L"b")));
 }
 
 TEST_F(VornDocAvailabilityTest, AttachingNeedsASavedFile)
@@ -243,12 +230,12 @@ TEST_F(VornDocAvailabilityTest, CountShownTasksAsksTheViewForTheRowsBelowTheSele
 {
     EXPECT_EQ(doc_->CountShownTasks(), 0u);
     EXPECT_TRUE(host_.shown_requests.empty());
-    host_.shown_tasks = {Find(L"a"), Find(L"b"), Find(L"sub")};
+    host_.shown_tasks = {FindNamed(L"a"), FindNamed(L"b"), FindNamed(L"sub")};
     Select({L"f1"});
     EXPECT_EQ(doc_->CountShownTasks(), 3u);
     ASSERT_EQ(host_.shown_requests.size(), 1u);
     EXPECT_EQ(host_.shown_requests[0].tab, -1);
-    EXPECT_EQ(host_.shown_requests[0].parent, Find(L"f1"));
+    EXPECT_EQ(host_.shown_requests[0].parent, FindNamed(L"f1"));
     host_.shown_tasks.clear();
     EXPECT_EQ(doc_->CountShownTasks(), 0u);
 }

@@ -60,19 +60,6 @@ protected:
                 Record(file).known_ids.insert(id);
     }
 
-    CTask* Find(const std::wstring& name)
-    {
-        std::function<CTask*(CTask*)> walk = [&](CTask* node) -> CTask* {
-            if (node->name == name)
-                return node;
-            for (const TaskPtr& child : node->children)
-                if (CTask* found = walk(child.get()))
-                    return found;
-            return nullptr;
-        };
-        return walk(doc_->root.get());
-    }
-
     // The whole tree as text: names with their children in brackets.
     std::wstring Tree(const CTask* node = nullptr)
     {
@@ -389,8 +376,8 @@ TEST_F(VornDocOperationsTest, MovesBesideAndIntoFolders)
     };
     for (const Case& c : cases) {
         SetUp();
-        CTask* target = Find(c.target);
-        CTask* task = Find(c.task);
+        CTask* target = FindNamed(c.target);
+        CTask* task = FindNamed(c.task);
         CTask* oldFile = doc_->GetFileNode(task);
         const std::vector<GUID> oldIds = SubtreeIds(task);
         ASSERT_TRUE(doc_->MoveTask(target, c.offset, task)) << c.what;
@@ -498,8 +485,8 @@ TEST_F(VornDocOperationsTest, RefusedMovesChangeNothing)
         host_.users = &me;
         c.arrange();
         const std::wstring before = Tree();
-        CTask* target = c.target.empty() ? nullptr : Find(c.target);
-        CTask* task = c.task.empty() ? nullptr : Find(c.task);
+        CTask* target = c.target.empty() ? nullptr : FindNamed(c.target);
+        CTask* task = c.task.empty() ? nullptr : FindNamed(c.task);
         const std::vector<GUID> ids = task ? SubtreeIds(task) : std::vector<GUID>();
         EXPECT_FALSE(doc_->MoveTask(target, c.offset, task)) << c.what;
         EXPECT_EQ(Tree(), before) << c.what;
@@ -613,7 +600,7 @@ TEST_F(VornDocOperationsTest, DeletionRefusals)
         host_.users = &me;
         c.arrange();
         const std::wstring before = Tree();
-        EXPECT_FALSE(doc_->MoveToRecycler(Find(c.task))) << c.what;
+        EXPECT_FALSE(doc_->MoveToRecycler(FindNamed(c.task))) << c.what;
         EXPECT_EQ(Tree(), before) << c.what;
         EXPECT_TRUE(Record(file_a_).deletions.empty()) << c.what;
         EXPECT_TRUE(doc_->pending_change.IsEmpty()) << c.what;
@@ -697,7 +684,7 @@ TEST_F(VornDocOperationsTest, DeleteAvailability)
         host_.users = &me;
         c.arrange();
         for (const std::wstring& name : c.selected)
-            doc_->SelectTask(Find(name));
+            doc_->SelectTask(FindNamed(name));
         const std::wstring before = Tree();
         EXPECT_EQ(doc_->CanDeleteSelection(), c.allowed) << c.what;
         EXPECT_EQ(doc_->MoveSelectionToRecycler(), c.allowed) << c.what;
@@ -746,7 +733,7 @@ TEST_F(VornDocOperationsTest, CopyAndPasteKeepTheListsOrderWhateverTheSelections
         SetUp();
         host_.clipboard.clear();
         for (const std::wstring& name : c.picked)
-            doc_->SelectTask(Find(name));
+            doc_->SelectTask(FindNamed(name));
         ASSERT_EQ(doc_->selection.size(), 3u) << c.what;
         ASSERT_TRUE(doc_->Copy()) << c.what;
         EXPECT_EQ(Tree(doc_->scratch_pad.tasks.get()), L"[a,b,sub[c]]") << c.what;

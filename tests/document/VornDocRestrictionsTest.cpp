@@ -2,7 +2,6 @@
 
 #include "foundation/text/Unicode.h"
 
-#include <functional>
 #include <string>
 
 namespace {
@@ -31,19 +30,6 @@ protected:
         AddTask(mid, L"buried")->owners = MakeUsers({L"other"}, kOwnerRestrictEdit);
         CTask* bin = AddRecycler();
         AddTask(bin, L"gone");
-    }
-
-    CTask* Find(const std::wstring& name)
-    {
-        std::function<CTask*(CTask*)> walk = [&](CTask* node) -> CTask* {
-            if (node->name == name)
-                return node;
-            for (const TaskPtr& child : node->children)
-                if (CTask* found = walk(child.get()))
-                    return found;
-            return nullptr;
-        };
-        return walk(doc_->root.get());
     }
 
     static std::string Describe(const RestrictedRefusal& refusal)
@@ -79,14 +65,14 @@ TEST_F(VornDocRestrictionsTest, AFolderHoldsARestrictedTaskAtAnyDepth)
         {L"ごみ箱", false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(doc_->HoldsRestrictedTask(Find(c.task)), c.holds) << Utf8FromWide(c.task);
+        EXPECT_EQ(doc_->HoldsRestrictedTask(FindNamed(c.task)), c.holds) << Utf8FromWide(c.task);
 
     // A name on the list lifts it; so does a file that is read-only anyway.
     me_ = MakeUsers({L"me", L"other"});
-    EXPECT_FALSE(doc_->HoldsRestrictedTask(Find(L"holder")));
+    EXPECT_FALSE(doc_->HoldsRestrictedTask(FindNamed(L"holder")));
     me_ = MakeUsers({L"me"});
     Record(file_).writable = false;
-    EXPECT_FALSE(doc_->HoldsRestrictedTask(Find(L"holder")));
+    EXPECT_FALSE(doc_->HoldsRestrictedTask(FindNamed(L"holder")));
 }
 
 TEST_F(VornDocRestrictionsTest, MovesNameWhatKeepsThemFromTheUser)
@@ -117,11 +103,12 @@ TEST_F(VornDocRestrictionsTest, MovesNameWhatKeepsThemFromTheUser)
         {"a file node", L"A", 1, L"A", "none"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Describe(doc_->MoveRestriction(Find(c.target), c.offset, Find(c.task))), c.refusal) << c.what;
+        EXPECT_EQ(Describe(doc_->MoveRestriction(FindNamed(c.target), c.offset, FindNamed(c.task))), c.refusal)
+            << c.what;
 
     // The quick answer leaves the tasks below alone.
-    EXPECT_FALSE(doc_->MoveRestriction(Find(L"work"), 0, Find(L"holder"), false));
-    EXPECT_EQ(Describe(doc_->MoveRestriction(Find(L"locked"), 0, Find(L"free"), false)), "folder locked");
+    EXPECT_FALSE(doc_->MoveRestriction(FindNamed(L"work"), 0, FindNamed(L"holder"), false));
+    EXPECT_EQ(Describe(doc_->MoveRestriction(FindNamed(L"locked"), 0, FindNamed(L"free"), false)), "folder locked");
 }
 
 TEST_F(VornDocRestrictionsTest, DeletionsAndNewChildrenNameWhatKeepsThem)
@@ -142,8 +129,8 @@ TEST_F(VornDocRestrictionsTest, DeletionsAndNewChildrenNameWhatKeepsThem)
         {L"A", "none", "none"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(Describe(doc_->RemovalRestriction(Find(c.task))), c.removal) << Utf8FromWide(c.task);
-        EXPECT_EQ(Describe(doc_->FolderRestriction(Find(c.task))), c.folder) << Utf8FromWide(c.task);
+        EXPECT_EQ(Describe(doc_->RemovalRestriction(FindNamed(c.task))), c.removal) << Utf8FromWide(c.task);
+        EXPECT_EQ(Describe(doc_->FolderRestriction(FindNamed(c.task))), c.folder) << Utf8FromWide(c.task);
     }
     EXPECT_FALSE(doc_->FolderRestriction(doc_->root.get()));
     EXPECT_FALSE(doc_->FolderRestriction(nullptr));
@@ -151,12 +138,12 @@ TEST_F(VornDocRestrictionsTest, DeletionsAndNewChildrenNameWhatKeepsThem)
 
 TEST_F(VornDocRestrictionsTest, TheTextsNameTheFolder)
 {
-    CTask* locked = Find(L"locked");
+    CTask* locked = FindNamed(L"locked");
     EXPECT_EQ(RestrictedRefusalText({RestrictedPart::Task, locked}, RestrictedEdit::Cut),
               L"このタスクは編集が制限されているため、切り取りできません。");
     EXPECT_EQ(RestrictedRefusalText({RestrictedPart::Folder, locked}, RestrictedEdit::Paste),
               L"フォルダ「locked」は編集が制限されているため、貼り付けできません。");
-    EXPECT_EQ(RestrictedRefusalText({RestrictedPart::Contents, Find(L"holder")}, RestrictedEdit::Delete),
+    EXPECT_EQ(RestrictedRefusalText({RestrictedPart::Contents, FindNamed(L"holder")}, RestrictedEdit::Delete),
               L"フォルダ「holder」には編集が制限されているタスクが含まれているため、削除できません。");
     EXPECT_EQ(RestrictedRefusalText({}, RestrictedEdit::Delete), L"");
     EXPECT_EQ(RestrictedContentsLeftAloneText(2, RestrictedEdit::Cut),
