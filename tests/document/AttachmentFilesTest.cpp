@@ -488,10 +488,12 @@ TEST_F(AttachmentFilesTest, AMissingAttachmentIsToldAndItsDownloadOffered)
         ASSERT_EQ(host_.boxes.size(), c.then ? 2u : 1u);
         EXPECT_EQ(host_.boxes[0].text.rfind(c.says, 0), 0u) << Utf8FromWide(host_.boxes[0].text);
         EXPECT_EQ(host_.boxes[0].icon, c.icon);
-        if (!c.synchronised)
+        if (!c.synchronised) {
             EXPECT_NE(host_.boxes[0].text.find(WidePath(StoredPath(task_, 0))), std::wstring::npos);
-        if (c.then)
+        }
+        if (c.then) {
             EXPECT_EQ(host_.boxes[1].text.rfind(c.then, 0), 0u) << Utf8FromWide(host_.boxes[1].text);
+        }
         EXPECT_TRUE(host_.reports.empty());
         EXPECT_TRUE(host_.desktop_opens.empty());
         size_t downloads = 0;

@@ -78,10 +78,12 @@ protected:
             EXPECT_TRUE(patchedAll);
             EXPECT_TRUE(patchedUnfinished);
         }
-        if (patchedAll)
+        if (patchedAll) {
             EXPECT_EQ(Images(all), Images(Collect(false)));
-        if (patchedUnfinished)
+        }
+        if (patchedUnfinished) {
             EXPECT_EQ(Images(unfinished), Images(Collect(true)));
+        }
         ExpectCachesAsFresh();
     }
 
@@ -101,8 +103,9 @@ protected:
         for (CTask* task : all)
             task->wait_state = -1;
         for (size_t i = 0; i < all.size(); ++i)
-            if (cached[i] != -1)
+            if (cached[i] != -1) {
                 EXPECT_EQ(cached[i], all[i]->GetWaitState()) << i;
+            }
     }
 
     void Commit() { ASSERT_TRUE(doc_->CommitTaskChange()); }

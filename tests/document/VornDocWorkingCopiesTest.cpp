@@ -77,14 +77,16 @@ TEST_F(VornDocWorkingCopiesTest, ChangedCopiesAreAskedAboutBeforeTheClose)
             EXPECT_EQ(host_.boxes[0].text.find(L"plain.txt"), std::wstring::npos) << "no edit: not named";
             EXPECT_EQ(host_.boxes[0].buttons, MsgButtons::YesNoCancel);
         }
-        if (c.boxes > 1)
+        if (c.boxes > 1) {
             EXPECT_NE(host_.boxes[1].text.find(WidePath(copy)), std::wstring::npos) << "the box says where it is";
+        }
         const AttachmentInfo& now = task->attachments.back();
         EXPECT_EQ(now.name == L"edited.txt" && testsupport::ReadFile(StoredPath(task, 1)) == edit, c.stored);
         EXPECT_EQ(doc_->undo_list.size(), undoBefore + (c.stored ? 1 : 0));
         EXPECT_EQ(testsupport::Exists(copy), c.copy_left);
-        if (c.copy_left)
+        if (c.copy_left) {
             EXPECT_EQ(testsupport::ReadFile(copy), edit);
+        }
         EXPECT_TRUE(testsupport::Exists(NativePath(plain))) << "a copy without an edit waits for the close";
         doc_->unattended = false;
         // Whatever was not stored or declined is asked about again.

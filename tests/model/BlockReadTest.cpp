@@ -148,8 +148,9 @@ TEST(BlockScan, PiecesOfEverySizeGiveTheWholeTextsEvents)
                 SCOPED_TRACE("step " + std::to_string(step) + " window " + std::to_string(block));
                 const Scan pieces = ScanInPieces(test.text, step, block);
                 ASSERT_EQ(pieces.read, whole.read);
-                if (whole.read)
+                if (whole.read) {
                     ASSERT_EQ(pieces.log, whole.log);
+                }
             }
         }
     }

@@ -95,10 +95,12 @@ TEST(MergeTaskInfo, AnUntouchedMadeTaskIsOlderThanAnyChangeOfIt)
             infos[i] = MergeTaskInfo{GUID_NULL, versions[i]->task ? tasks[i].get() : nullptr, tasks[i]->mt};
         }
         EXPECT_EQ(MergeTaskInfo::IsOlderThan(infos[0], infos[1]), c.older) << c.what;
-        if (c.theirs.task)
+        if (c.theirs.task) {
             EXPECT_EQ(MergeTaskInfo::IsOlderThanTask(infos[0], tasks[1].get()), c.older) << c.what;
-        if (c.ours.task && c.theirs.task)
+        }
+        if (c.ours.task && c.theirs.task) {
             EXPECT_EQ(MergeTaskInfo::IsOlderThan(infos[1], infos[0]), !c.older) << c.what << ": the other side";
+        }
     }
 }
 

@@ -16,8 +16,9 @@ TEST(ProcessPriority, BackToNormalWhenTheSystemAllowsIt)
     ASSERT_EQ(::setpriority(PRIO_PROCESS, 0, before < 5 ? 5 : before), 0);
     const bool normal = SetProcessPriorityNormal(nullptr);
     EXPECT_EQ(normal, ::getpriority(PRIO_PROCESS, 0) == 0);
-    if (::geteuid() == 0)
+    if (::geteuid() == 0) {
         EXPECT_TRUE(normal);
+    }
     // This process's later tests run as they began where the system lets
     // them.
     ::setpriority(PRIO_PROCESS, 0, before);

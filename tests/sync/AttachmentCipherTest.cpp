@@ -103,12 +103,14 @@ TEST_F(AttachmentCipherTest, SizesHeaderAndRoundTrip)
         ASSERT_EQ(enc.size(), c.fileSize);
         EXPECT_EQ(Le64(enc, 32), c.size);
         EXPECT_EQ(Le64(enc, 40), c.fileSize);
-        if (c.size > 0)
+        if (c.size > 0) {
             EXPECT_EQ(lastWritten, c.fileSize);
+        }
         // A run of 16 plain bytes never shows in the enciphered file (a
         // shorter run may, by chance, among the random salt and cipher text).
-        if (c.size >= 16)
+        if (c.size >= 16) {
             EXPECT_EQ(enc.find(plain.substr(0, 16)), std::string::npos) << "the content is enciphered";
+        }
         ASSERT_EQ(Decipher(), AttachmentCipherResult::Good);
         EXPECT_EQ(ReadFile(dir_.file("dec")), plain);
     }

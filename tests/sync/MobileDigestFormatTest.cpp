@@ -24,7 +24,7 @@ TEST(MobileDigestFormat, CrcIsTheUsualCrc32)
 
 TEST(MobileDigestFormat, HeaderThenText)
 {
-    for (const std::string text : {std::string(), std::string("abc"), std::string(1000, 'x') + "-_"}) {
+    for (const std::string& text : {std::string(), std::string("abc"), std::string(1000, 'x') + "-_"}) {
         vt::buffer image;
         image.write("stale", 5);
         ASSERT_TRUE(WriteMobileDigestFormat(text, image));
