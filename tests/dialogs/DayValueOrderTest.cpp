@@ -97,16 +97,19 @@ TEST(DayValueOrder, IsAStrictWeakOrdering)
     for (const DayValue& a : rules) {
         EXPECT_FALSE(DayValueLess(a, a)) << "irreflexive";
         for (const DayValue& b : rules) {
-            if (DayValueLess(a, b))
+            if (DayValueLess(a, b)) {
                 EXPECT_FALSE(DayValueLess(b, a)) << "asymmetric";
+            }
             for (const DayValue& c : rules) {
-                if (DayValueLess(a, b) && DayValueLess(b, c))
+                if (DayValueLess(a, b) && DayValueLess(b, c)) {
                     EXPECT_TRUE(DayValueLess(a, c)) << "transitive";
+                }
                 // Incomparability is transitive too.
                 const bool ab = !DayValueLess(a, b) && !DayValueLess(b, a);
                 const bool bc = !DayValueLess(b, c) && !DayValueLess(c, b);
-                if (ab && bc)
+                if (ab && bc) {
                     EXPECT_TRUE(!DayValueLess(a, c) && !DayValueLess(c, a)) << "equivalence";
+                }
             }
         }
     }

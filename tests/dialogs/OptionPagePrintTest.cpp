@@ -107,8 +107,9 @@ TEST_F(OptionPagePrintTest, TypedNumbersAreCheckedInOrderBeforeTheyAreTaken)
         QWidget* field = nullptr;
         EXPECT_EQ(page.CheckTyped(message, field), c.field < 0);
         EXPECT_EQ(message, c.message);
-        if (c.field >= 0)
+        if (c.field >= 0) {
             EXPECT_EQ(field, page.Number(static_cast<COptionPagePrint::Field>(c.field))->Edit());
+        }
         EXPECT_EQ(page.Number(COptionPagePrint::kDays)->Text(), QString::fromUtf8(c.days)) << "the text stays";
         EXPECT_TRUE(ui_.boxes.empty());
     }

@@ -146,8 +146,9 @@ TEST_F(ReservationDayRangeTest, FebruaryDaysAreStoredAsTheNoteUnderTheDaySays)
         dialog_.MonthList()->setCurrentIndex(c.month);
         const QString note = QString::fromUtf8(c.note);
         EXPECT_EQ(dialog_.DayNote()->isVisible(), !note.isEmpty());
-        if (!note.isEmpty())
+        if (!note.isEmpty()) {
             EXPECT_EQ(dialog_.DayNote()->text(), note);
+        }
         QTest::mouseClick(dialog_.OkButton(), Qt::LeftButton);
         EXPECT_TRUE(ui_.boxes.empty());
         EXPECT_EQ(dialog_.result(), QDialog::Accepted);

@@ -63,9 +63,10 @@ void ExpectTopicExists(const std::wstring& topic)
     ASSERT_TRUE(page.open(QIODevice::ReadOnly)) << url->toLocalFile().toStdString();
     const QString html = QString::fromUtf8(page.readAll());
     EXPECT_TRUE(html.contains(QStringLiteral("<title>"))) << url->toLocalFile().toStdString();
-    if (url->hasFragment())
+    if (url->hasFragment()) {
         EXPECT_TRUE(html.contains(QStringLiteral("id=\"%1\"").arg(url->fragment())))
             << "no anchor " << url->fragment().toStdString() << " in " << url->fileName().toStdString();
+    }
 }
 
 } // namespace

@@ -74,10 +74,11 @@ TEST(HyperLink, OpensOnlyWebMailAndLocalTargets)
         const std::string name = QString::fromStdWString(c.target).toStdString();
         EXPECT_EQ(IsOpenableLinkTarget(c.target), c.opened) << name;
         ASSERT_EQ(handler.opened.size(), c.opened ? 1 : 0) << name;
-        if (c.opened && handler.opened[0].isLocalFile())
+        if (c.opened && handler.opened[0].isLocalFile()) {
             EXPECT_EQ(QDir::cleanPath(handler.opened[0].toLocalFile()), QDir::cleanPath(c.url)) << name;
-        else if (c.opened)
+        } else if (c.opened) {
             EXPECT_EQ(handler.opened[0].toString(), c.url) << name;
+        }
         EXPECT_TRUE(f.link.IsVisited()) << name;
     }
 }

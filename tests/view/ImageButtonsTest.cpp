@@ -46,8 +46,9 @@ TEST(ImageButtons, PngButtonDrawsItsPictureCentred)
     // Nothing of the picture outside its centred square.
     for (int y = 0; y < 40; ++y)
         for (int x = 0; x < 40; ++x)
-            if (x < 8 || x >= 32 || y < 8 || y >= 32)
+            if (x < 8 || x >= 32 || y < 8 || y >= 32) {
                 ASSERT_EQ(with.pixel(x, y), face.pixel(x, y)) << x << "," << y;
+            }
 }
 
 TEST(ImageButtons, PictureLargerThanTheButtonIsClipped)

@@ -163,8 +163,9 @@ TEST_F(PrintHeaderPdfTest, DayNumbersWeekdaysAndNamesKeepToTheirCells)
         for (size_t i = 0; i < numbers.size(); ++i) {
             const int day = numbers[i].text.toInt();
             EXPECT_EQ(day, i < 31 ? int(i) + 1 : int(i) - 30) << numbers[i].text.toStdString();
-            if (i > 0)
+            if (i > 0) {
                 EXPECT_LE(numbers[i - 1].x1, numbers[i].x0 + 0.05) << "day " << day << " overlaps its neighbour";
+            }
         }
         for (const Word& w : weekdays)
             EXPECT_EQ(w.text.size(), 1) << "weekdays run together: " << w.text.toStdString();

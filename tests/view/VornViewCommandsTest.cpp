@@ -36,8 +36,9 @@ TEST_F(VornViewCommandsTest, NewTaskAndNewFolderGoIntoTheFolderAsOneUndoStep)
         ASSERT_NE(made, nullptr);
         EXPECT_EQ(made->parent, folder_);
         EXPECT_EQ(made->folder, c.folder);
-        if (c.folder)
+        if (c.folder) {
             EXPECT_EQ(made->name, L"新しいフォルダ");
+        }
         EXPECT_EQ(doc_->undo_list.size(), undo + 1);
         EXPECT_GE(view_->List()->FindItem(made), 0); // the rows were rebuilt
         view_->List()->EditPopup().CloseEdit();
