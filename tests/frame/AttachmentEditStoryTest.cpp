@@ -78,20 +78,11 @@ protected:
         AttachFiles(papers, {{"alpha.txt", kAttached}});
         Save(papers);
     }
-    CTask* FileOf(const std::string& path) const { return Doc()->FindFileByPath(WidePath(path)); }
     // The task of that name in the open file at the path, or null.
     CTask* In(const std::string& path, const std::wstring& name) const
     {
         CTask* file = FileOf(path);
         return file ? FindBelow(file, name) : nullptr;
-    }
-    void Save(CTask* task)
-    {
-        Click(task);
-        QTest::keyClick(List(), Qt::Key_S, Qt::ControlModifier);
-        RunLoop(50);
-        const OpenFileInfo& record = Doc()->GetFileInfo(task);
-        ASSERT_EQ(record.changes, record.saved_changes);
     }
     // Drags the task's row onto the target's row (into a folder or file).
     void Drag(CTask* task, CTask* target)
@@ -249,10 +240,7 @@ TEST_F(AttachmentEditStoryTest, AnEditFollowsItsTaskAndIsStoredIntoItsFileOnly)
          }},
         {"deleted and dragged back out of ごみ箱", false,
          [this](CTask* papers, CTask*& holder, std::string& file) {
-             Click(papers);
-             QTest::keyClick(List(), Qt::Key_Delete);
-             RunLoop(50);
-             ASSERT_TRUE(Doc()->IsInRecycler(papers));
+             ASSERT_NO_FATAL_FAILURE(Delete(papers));
              Click(Doc()->GetRecycler());
              QTest::keyClick(List(), Qt::Key_Right);
              RunLoop(30);

@@ -102,23 +102,6 @@ protected:
         EXPECT_EQ(texts[0], kOptimizeQuestion);
         EXPECT_EQ(texts[1], L"最適化を完了しました。");
     }
-    void Save(CTask* task)
-    {
-        Click(task);
-        QTest::keyClick(List(), Qt::Key_S, Qt::ControlModifier);
-        RunLoop(50);
-        const OpenFileInfo& record = Doc()->GetFileInfo(task);
-        ASSERT_EQ(record.changes, record.saved_changes);
-    }
-    void Delete(CTask* task)
-    {
-        Click(task);
-        QTest::keyClick(List(), Qt::Key_Delete);
-        RunLoop(50);
-        ASSERT_TRUE(Doc()->IsInRecycler(task));
-    }
-    // The open file node of the path.
-    CTask* FileOf(const std::string& path) const { return Doc()->FindFileByPath(WidePath(path)); }
     // The program closed as the user closes it, and started again on the
     // same settings and plan.
     void Restart()

@@ -100,6 +100,8 @@ protected:
                 return node.get();
         return nullptr;
     }
+    // The open file node of the task file at the path, or null.
+    CTask* FileOf(const std::string& path) const { return Doc()->FindFileByPath(WidePath(path)); }
     // The task of that name in the opened plan, or null.
     CTask* Find(const std::wstring& name) const { return PlanFile() ? FindBelow(PlanFile(), name) : nullptr; }
     static CTask* FindBelow(CTask* parent, const std::wstring& name)
@@ -124,6 +126,24 @@ protected:
         ASSERT_GE(List()->FindItem(task), 0) << Utf8FromWide(task->name);
         QTest::mouseClick(List()->viewport(), Qt::LeftButton, Qt::NoModifier, NamePoint(task));
         RunLoop(30);
+    }
+    // Ctrl+S with the task's row clicked: its plan is saved, every change
+    // of it stored.
+    void Save(CTask* task)
+    {
+        Click(task);
+        QTest::keyClick(List(), Qt::Key_S, Qt::ControlModifier);
+        RunLoop(50);
+        const OpenFileInfo& record = Doc()->GetFileInfo(task);
+        ASSERT_EQ(record.changes, record.saved_changes);
+    }
+    // Delete on the task's row: the task goes into ごみ箱.
+    void Delete(CTask* task)
+    {
+        Click(task);
+        QTest::keyClick(List(), Qt::Key_Delete);
+        RunLoop(50);
+        ASSERT_TRUE(Doc()->IsInRecycler(task));
     }
     // Delete, Ctrl+Z and Ctrl+Y on the task as the user keys them: the
     // deletion stands.
