@@ -28,12 +28,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QContextMenuEvent>
 #include <QFileDialog>
-#include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -109,10 +106,7 @@ protected:
         list = AttachmentList();
         if (list == nullptr || list->topLevelItemCount() < 1)
             return std::string();
-        const QPoint at = list->visualItemRect(list->topLevelItem(0)).center();
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
-        QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
-        RunLoop(30);
+        DoubleClickAttachment(list, 0);
         return desktop.opened.empty() ? std::string() : desktop.opened.back().toLocalFile().toStdString();
     }
     // Opens the task's attachment and writes the edit into the working copy
@@ -125,38 +119,6 @@ protected:
         if (!path.empty())
             testsupport::WriteFile(path, edit);
         return path;
-    }
-    // The user's right click on the attachment list: whether its menu offers
-    // 編集ファイル更新 (enabled); with `choose`, it is chosen when offered.
-    bool OffersWriteBack(CAttachmentListCtrl* list, bool choose)
-    {
-        watchdog_.stop();
-        bool offered = false;
-        QTimer user;
-        user.setInterval(10);
-        QObject::connect(&user, &QTimer::timeout, [&]() {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (menu == nullptr)
-                return;
-            for (QAction* action : menu->actions())
-                if (action->text() == QStringLiteral("編集ファイル更新")) {
-                    offered = action->isEnabled();
-                    if (choose && offered) {
-                        menu->setActiveAction(action);
-                        QTest::keyClick(menu, Qt::Key_Return);
-                        return;
-                    }
-                }
-            menu->close();
-        });
-        user.start();
-        const QPoint inside = list->visualItemRect(list->topLevelItem(0)).center();
-        QContextMenuEvent request(QContextMenuEvent::Mouse, inside, list->viewport()->mapToGlobal(inside));
-        QApplication::sendEvent(list->viewport(), &request);
-        RunLoop(50);
-        user.stop();
-        watchdog_.start();
-        return offered;
     }
     static size_t Questions(const std::vector<std::wstring>& texts)
     {

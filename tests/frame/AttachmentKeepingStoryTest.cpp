@@ -59,11 +59,7 @@ protected:
         ASSERT_EQ(list->topLevelItemCount(), static_cast<int>(files.size())) << Utf8FromWide(task->name);
         for (int row = 0; row < list->topLevelItemCount(); ++row) {
             EXPECT_FALSE(list->ShowsMissingIcon(row)) << row;
-            QTreeWidgetItem* item = list->topLevelItem(row);
-            const QPoint at = list->visualItemRect(item).center();
-            QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
-            QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
-            RunLoop(30);
+            DoubleClickAttachment(list, row);
         }
         EXPECT_EQ(boxes_.size(), boxes) << boxes_.back();
         ASSERT_EQ(desktop.opened.size(), files.size());

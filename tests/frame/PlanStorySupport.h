@@ -26,14 +26,17 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDockWidget>
 #include <QFileDialog>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTabBar>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
+#include <QTreeWidgetItem>
 
 #include <gtest/gtest.h>
 
@@ -245,6 +248,54 @@ protected:
             if (candidate->isVisible())
                 return candidate;
         return nullptr;
+    }
+
+    // Double-clicks the attachment list's row, as the user opens an
+    // attachment.
+    static void DoubleClickAttachment(CAttachmentListCtrl* list, int row)
+    {
+        QTreeWidgetItem* item = list->topLevelItem(row);
+        ASSERT_NE(item, nullptr) << row;
+        const QPoint at = list->visualItemRect(item).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        RunLoop(30);
+    }
+    // The user's right click on the attachment list's first row: whether
+    // its menu offers 編集ファイル更新 (enabled); with `choose`, it is chosen
+    // when offered, else the menu is closed.
+    bool OffersWriteBack(CAttachmentListCtrl* list, bool choose)
+    {
+        watchdog_.stop();
+        bool seen = false;
+        bool offered = false;
+        QTimer user;
+        user.setInterval(10);
+        QObject::connect(&user, &QTimer::timeout, [&]() {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (menu == nullptr)
+                return;
+            for (QAction* action : menu->actions())
+                if (action->text() == QStringLiteral("編集ファイル更新")) {
+                    seen = true;
+                    offered = action->isEnabled();
+                    if (choose && offered) {
+                        menu->setActiveAction(action);
+                        QTest::keyClick(menu, Qt::Key_Return);
+                        return;
+                    }
+                }
+            menu->close();
+        });
+        user.start();
+        const QPoint inside = list->visualItemRect(list->topLevelItem(0)).center();
+        QContextMenuEvent request(QContextMenuEvent::Mouse, inside, list->viewport()->mapToGlobal(inside));
+        QApplication::sendEvent(list->viewport(), &request);
+        RunLoop(50);
+        user.stop();
+        watchdog_.start();
+        EXPECT_TRUE(seen) << "the menu showed";
+        return offered;
     }
 
     // Attaches the files to the task as the page's 追加... does.
