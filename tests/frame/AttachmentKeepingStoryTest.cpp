@@ -98,6 +98,20 @@ protected:
         EXPECT_EQ(texts[0], kOptimizeQuestion);
         EXPECT_EQ(texts[1], L"最適化を完了しました。");
     }
+    // The program started on the plan with the tasks 資料 and 予定.
+    void StartOnPlan()
+    {
+        TaskPtr plan = NewPlan();
+        MakeTask(plan.get(), L"資料");
+        MakeTask(plan.get(), L"予定");
+        StartOn(plan);
+    }
+    // The files attached to 資料 and its plan saved.
+    void AttachAndSave(const std::map<std::string, std::string>& files)
+    {
+        AttachFiles(Find(L"資料"), files);
+        Save(Find(L"資料"));
+    }
     // The program closed as the user closes it, and started again on the
     // same settings and plan.
     void Restart()
@@ -138,13 +152,9 @@ protected:
 // with いいえ and opened again: the attachment opens.
 TEST_F(AttachmentKeepingStoryTest, OptimisationAfterAnUnsavedDeletionKeepsTheAttachment)
 {
-    TaskPtr plan = NewPlan();
-    MakeTask(plan.get(), L"資料");
-    MakeTask(plan.get(), L"予定");
-    StartOn(plan);
+    StartOnPlan();
     const std::map<std::string, std::string> files{{"report.txt", "the report"}};
-    AttachFiles(Find(L"資料"), files);
-    Save(Find(L"資料"));
+    AttachAndSave(files);
     Delete(Find(L"資料"));
 
     Optimize(Find(L"予定"));
@@ -170,13 +180,9 @@ TEST_F(AttachmentKeepingStoryTest, OptimisationAfterAnUnsavedDeletionKeepsTheAtt
 void AttachmentKeepingStoryTest::DragBackOutOfTheBin(bool restart)
 {
     {
-        TaskPtr plan = NewPlan();
-        MakeTask(plan.get(), L"資料");
-        MakeTask(plan.get(), L"予定");
-        StartOn(plan);
+        StartOnPlan();
         const std::map<std::string, std::string> files{{"figures.csv", "1,2,3"}};
-        AttachFiles(Find(L"資料"), files);
-        Save(Find(L"資料"));
+        AttachAndSave(files);
         CTask* deleted = Find(L"資料");
         Delete(deleted);
         Save(Find(L"予定"));
@@ -227,10 +233,7 @@ TEST_F(AttachmentKeepingStoryTest, ATaskDraggedOutOfTheBinAfterARestartBringsIts
 void AttachmentKeepingStoryTest::PasteIntoAnotherPlan(bool cut)
 {
     {
-        TaskPtr plan = NewPlan();
-        MakeTask(plan.get(), L"資料");
-        MakeTask(plan.get(), L"予定");
-        StartOn(plan);
+        StartOnPlan();
         const std::string otherPath = env_.tmp / "elsewhere/other.xhc5";
         std::filesystem::create_directories(env_.tmp / "elsewhere");
         TaskPtr other = NewPlan();
@@ -242,8 +245,7 @@ void AttachmentKeepingStoryTest::PasteIntoAnotherPlan(bool cut)
         ASSERT_NE(otherFile, nullptr);
 
         const std::map<std::string, std::string> files{{"a.txt", "first"}, {"b.txt", "second"}};
-        AttachFiles(Find(L"資料"), files);
-        Save(Find(L"資料"));
+        AttachAndSave(files);
         Click(Find(L"資料"));
         QTest::keyClick(List(), cut ? Qt::Key_X : Qt::Key_C, Qt::ControlModifier);
         RunLoop(50);
@@ -344,13 +346,8 @@ TEST_F(AttachmentKeepingStoryTest, OptimisationAfterAConversionKeepsTheOldPlansA
 // store of the plan it came from.
 TEST_F(AttachmentKeepingStoryTest, ATaskInTheBinListsItsAttachmentAsPresent)
 {
-    TaskPtr plan = NewPlan();
-    MakeTask(plan.get(), L"資料");
-    MakeTask(plan.get(), L"予定");
-    StartOn(plan);
-    const std::map<std::string, std::string> files{{"figures.csv", "1,2,3"}};
-    AttachFiles(Find(L"資料"), files);
-    Save(Find(L"資料"));
+    StartOnPlan();
+    AttachAndSave({{"figures.csv", "1,2,3"}});
     Delete(Find(L"資料"));
     Save(Find(L"予定"));
     for (const bool restart : {false, true}) {
