@@ -36,13 +36,8 @@
 
 namespace {
 
-class JapaneseLooksStoryTest : public frametest::PlanStoryTest {
+class JapaneseLooksStoryTest : public frametest::DialogStoryTest {
 protected:
-    void TearDown() override
-    {
-        frame::SetDialogRunner(nullptr);
-        PlanStoryTest::TearDown();
-    }
     // The widget of that name the visible property pane shows.
     template <class Widget>
     Widget* PaneChild(const QString& name) const

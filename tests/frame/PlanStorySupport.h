@@ -3,7 +3,7 @@
 // saved as the program saves it and named on the command line. The story
 // finds its tasks again by name, clicks and drags rows as the mouse does,
 // runs the frame's commands through their actions and reads the panes.
-// A test defines VORN_INSTANCE_WORKER before it includes this, as for
+// DialogStoryTest is such a story that answers the program's dialogs. A test defines VORN_INSTANCE_WORKER before it includes this, as for
 // ProgramRun.h.
 #pragma once
 
@@ -15,6 +15,7 @@
 #include "panes/AttachmentListCtrl.h"
 #include "shell/frame/FrameCommands.h"
 #include "shell/frame/FrameViewHost.h"
+#include "shell/frame/HelpCommands.h"
 
 #include "foundation/io/FileApi.h"
 #include "foundation/text/Unicode.h"
@@ -27,11 +28,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDialog>
 #include <QDockWidget>
 #include <QFileDialog>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTest>
 #include <QTextEdit>
@@ -313,6 +316,32 @@ protected:
     }
 
     std::string plan_;
+};
+
+// A PlanStoryTest whose story answers the program's dialogs through a
+// runner of its own (frame::SetDialogRunner): the runner goes with the test.
+class DialogStoryTest : public PlanStoryTest {
+protected:
+    void TearDown() override
+    {
+        frame::SetDialogRunner(nullptr);
+        PlanStoryTest::TearDown();
+    }
+    // The dialog's push button with that text, or null.
+    static QPushButton* Button(QDialog& dialog, const QString& text)
+    {
+        for (QPushButton* button : dialog.findChildren<QPushButton*>())
+            if (button->text() == text)
+                return button;
+        return nullptr;
+    }
+    // Runs the event loop until the dialog, shown, is enabled again: its
+    // pages have done the work they put off (four seconds at most).
+    static void WaitUntilEnabled(QDialog& dialog)
+    {
+        for (int i = 0; i < 200 && !dialog.isEnabled(); ++i)
+            RunLoop(20);
+    }
 };
 
 } // namespace frametest

@@ -24,21 +24,7 @@
 
 namespace {
 
-class PrintOptionsStoryTest : public frametest::PlanStoryTest {
-protected:
-    void TearDown() override
-    {
-        frame::SetDialogRunner(nullptr);
-        PlanStoryTest::TearDown();
-    }
-    static QPushButton* Button(QDialog& dialog, const QString& text)
-    {
-        for (QPushButton* button : dialog.findChildren<QPushButton*>())
-            if (button->text() == text)
-                return button;
-        return nullptr;
-    }
-};
+class PrintOptionsStoryTest : public frametest::DialogStoryTest {};
 
 } // namespace
 
