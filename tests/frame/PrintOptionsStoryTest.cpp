@@ -24,7 +24,20 @@
 
 namespace {
 
-class PrintOptionsStoryTest : public frametest::DialogStoryTest {};
+class PrintOptionsStoryTest : public frametest::DialogStoryTest {
+protected:
+    // The options dialog shown and ready: its print page, null unless the
+    // dialog opened on it (as 印刷設定 opens it).
+    static COptionPagePrint* ShowOnPrintPage(CVornOption& options)
+    {
+        options.show();
+        WaitUntilEnabled(options);
+        COptionPagePrint* print = nullptr;
+        for (int i = 0; i < CVornOption::kPageCount && print == nullptr; ++i)
+            print = dynamic_cast<COptionPagePrint*>(options.Page(i));
+        return print != nullptr && options.CurrentPageId() == COptionPagePrint::kDialogId ? print : nullptr;
+    }
+};
 
 } // namespace
 
@@ -49,13 +62,8 @@ TEST_F(PrintOptionsStoryTest, ADayCountOutOfRangeKeepsTheDialogOpenAndCancelLeav
         if (options == nullptr)
             return int(QDialog::Rejected);
         ++runs;
-        options->show();
-        for (int i = 0; i < 200 && !options->isEnabled(); ++i)
-            RunLoop(20);
-        COptionPagePrint* print = nullptr;
-        for (int i = 0; i < CVornOption::kPageCount && print == nullptr; ++i)
-            print = dynamic_cast<COptionPagePrint*>(options->Page(i));
-        if (print == nullptr || options->CurrentPageId() != COptionPagePrint::kDialogId)
+        COptionPagePrint* print = ShowOnPrintPage(*options);
+        if (print == nullptr)
             return int(QDialog::Rejected);
         QLineEdit* days = print->Number(COptionPagePrint::kDays)->Edit();
         days->setFocus();
@@ -115,13 +123,8 @@ TEST_F(PrintOptionsStoryTest, DatesThatWouldBeStoredOtherwiseAreShownAndSaidFirs
             auto* options = dynamic_cast<CVornOption*>(&dialog);
             if (options == nullptr)
                 return int(QDialog::Rejected);
-            options->show();
-            for (int i = 0; i < 200 && !options->isEnabled(); ++i)
-                RunLoop(20);
-            COptionPagePrint* print = nullptr;
-            for (int i = 0; i < CVornOption::kPageCount && print == nullptr; ++i)
-                print = dynamic_cast<COptionPagePrint*>(options->Page(i));
-            if (print == nullptr || options->CurrentPageId() != COptionPagePrint::kDialogId)
+            COptionPagePrint* print = ShowOnPrintPage(*options);
+            if (print == nullptr)
                 return int(QDialog::Rejected);
             if (print->AutoRange()->isChecked())
                 QTest::mouseClick(print->AutoRange(), Qt::LeftButton);
