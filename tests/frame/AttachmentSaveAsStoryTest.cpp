@@ -47,23 +47,11 @@ namespace {
 
 class AttachmentSaveAsStoryTest : public frametest::PlanStoryTest {
 protected:
-    // A plan with the task "資料", started on, the task's row clicked; the
-    // task, or null when its row is not there.
-    CTask* StartOnPapersRow()
-    {
-        TaskPtr plan = NewPlan();
-        MakeTask(plan.get(), L"資料");
-        StartOn(plan);
-        CTask* task = Find(L"資料");
-        if (task != nullptr)
-            Click(task);
-        return task;
-    }
-    // StartOnPapersRow, then the files attached to 資料 and the plan saved
+    // StartOnTaskRow on 資料, then the files attached to 資料 and the plan saved
     // with Ctrl+S; `task` is 資料.
     void StartOnSavedPapers(const std::map<std::string, std::string>& files, CTask*& task)
     {
-        task = StartOnPapersRow();
+        task = StartOnTaskRow(L"資料");
         ASSERT_NE(task, nullptr);
         ASSERT_NO_FATAL_FAILURE(AttachFiles(task, files));
         QTest::keyClick(List(), Qt::Key_S, Qt::ControlModifier);

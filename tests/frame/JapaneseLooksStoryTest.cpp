@@ -180,10 +180,7 @@ TEST_F(JapaneseLooksStoryTest, TheFileChooserShowsEachTypeWholeAndAFoldersInJapa
 
 TEST_F(JapaneseLooksStoryTest, TheUrgentRadioButtonKeepsItsDistanceFromThePriorityLabel)
 {
-    TaskPtr plan = NewPlan();
-    MakeTask(plan.get(), L"見積書");
-    StartOn(plan);
-    Click(Find(L"見積書"));
+    StartOnTaskRow(L"見積書");
     auto* label = PaneChild<QLabel>(QStringLiteral("label1019"));
     auto* urgent = PaneChild<QRadioButton>(QStringLiteral("radio1020"));
     ASSERT_NE(label, nullptr) << "no task page on show";

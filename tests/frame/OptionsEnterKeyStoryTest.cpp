@@ -43,10 +43,7 @@ protected:
 
 TEST_F(OptionsEnterKeyStoryTest, EnterIsOkUnlessAnEditOfLinesOrAnotherButtonTakesIt)
 {
-    TaskPtr plan = NewPlan();
-    MakeTask(plan.get(), L"見積書");
-    StartOn(plan);
-    Click(Find(L"見積書"));
+    StartOnTaskRow(L"見積書");
 
     // Where the keys are when Enter is pressed (after the file page's
     // 自動同期 was switched with the space bar).

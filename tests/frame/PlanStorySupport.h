@@ -95,6 +95,19 @@ protected:
             List()->setFocus();
         RunLoop(30);
     }
+    // StartOn a plan of the one task `name`, its row clicked; the task, or
+    // null (a failure) when the opened plan does not hold it.
+    CTask* StartOnTaskRow(const std::wstring& name)
+    {
+        TaskPtr plan = NewPlan();
+        MakeTask(plan.get(), name);
+        StartOn(plan);
+        CTask* task = Find(name);
+        EXPECT_NE(task, nullptr) << Utf8FromWide(name);
+        if (task != nullptr)
+            Click(task);
+        return task;
+    }
 
     CVornView* View() const { return Frame()->Views()->ActiveView(); }
     CVornListCtrl* List() const { return View()->List(); }

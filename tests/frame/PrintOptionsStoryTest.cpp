@@ -43,10 +43,7 @@ protected:
 
 TEST_F(PrintOptionsStoryTest, ADayCountOutOfRangeKeepsTheDialogOpenAndCancelLeavesIt)
 {
-    TaskPtr plan = NewPlan();
-    MakeTask(plan.get(), L"見積書");
-    StartOn(plan);
-    Click(Find(L"見積書"));
+    StartOnTaskRow(L"見積書");
     const std::wstring before = GetVornApp()->GetProfile().GetString(L"Print.Current", L"Column", L"<none>");
 
     struct Step {
@@ -96,10 +93,7 @@ TEST_F(PrintOptionsStoryTest, ADayCountOutOfRangeKeepsTheDialogOpenAndCancelLeav
 // second OK stores the dates the fields show.
 TEST_F(PrintOptionsStoryTest, DatesThatWouldBeStoredOtherwiseAreShownAndSaidFirst)
 {
-    TaskPtr plan = NewPlan();
-    MakeTask(plan.get(), L"見積書");
-    StartOn(plan);
-    Click(Find(L"見積書"));
+    StartOnTaskRow(L"見積書");
 
     struct Case {
         const char* name;
