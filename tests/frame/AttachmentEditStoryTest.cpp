@@ -275,9 +275,11 @@ TEST_F(AttachmentEditStoryTest, AnEditFollowsItsTaskAndIsStoredIntoItsFileOnly)
         RunLoop(30);
         Save(holder);
         EXPECT_EQ(StoredOnDisk(file), edit) << "stored into " << file;
-        for (const std::string& each : {plan_, other_, folder + "/copy.xhc5", folder + "/renamed/plan.xhc5"})
-            if (each != file && std::filesystem::exists(each))
+        for (const std::string& each : {plan_, other_, folder + "/copy.xhc5", folder + "/renamed/plan.xhc5"}) {
+            if (each != file && std::filesystem::exists(each)) {
                 EXPECT_NE(StoredOnDisk(each), edit) << "not into " << each;
+            }
+        }
         EXPECT_TRUE(boxes_.empty()) << boxes_.front();
         boxes_.clear();
     }
