@@ -28,12 +28,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QContextMenuEvent>
 #include <QFileDialog>
-#include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -78,20 +75,11 @@ protected:
         AttachFiles(papers, {{"alpha.txt", kAttached}});
         Save(papers);
     }
-    CTask* FileOf(const std::string& path) const { return Doc()->FindFileByPath(WidePath(path)); }
     // The task of that name in the open file at the path, or null.
     CTask* In(const std::string& path, const std::wstring& name) const
     {
         CTask* file = FileOf(path);
         return file ? FindBelow(file, name) : nullptr;
-    }
-    void Save(CTask* task)
-    {
-        Click(task);
-        QTest::keyClick(List(), Qt::Key_S, Qt::ControlModifier);
-        RunLoop(50);
-        const OpenFileInfo& record = Doc()->GetFileInfo(task);
-        ASSERT_EQ(record.changes, record.saved_changes);
     }
     // Drags the task's row onto the target's row (into a folder or file).
     void Drag(CTask* task, CTask* target)
@@ -118,10 +106,7 @@ protected:
         list = AttachmentList();
         if (list == nullptr || list->topLevelItemCount() < 1)
             return std::string();
-        const QPoint at = list->visualItemRect(list->topLevelItem(0)).center();
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
-        QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
-        RunLoop(30);
+        DoubleClickAttachment(list, 0);
         return desktop.opened.empty() ? std::string() : desktop.opened.back().toLocalFile().toStdString();
     }
     // Opens the task's attachment and writes the edit into the working copy
@@ -134,38 +119,6 @@ protected:
         if (!path.empty())
             testsupport::WriteFile(path, edit);
         return path;
-    }
-    // The user's right click on the attachment list: whether its menu offers
-    // 編集ファイル更新 (enabled); with `choose`, it is chosen when offered.
-    bool OffersWriteBack(CAttachmentListCtrl* list, bool choose)
-    {
-        watchdog_.stop();
-        bool offered = false;
-        QTimer user;
-        user.setInterval(10);
-        QObject::connect(&user, &QTimer::timeout, [&]() {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (menu == nullptr)
-                return;
-            for (QAction* action : menu->actions())
-                if (action->text() == QStringLiteral("編集ファイル更新")) {
-                    offered = action->isEnabled();
-                    if (choose && offered) {
-                        menu->setActiveAction(action);
-                        QTest::keyClick(menu, Qt::Key_Return);
-                        return;
-                    }
-                }
-            menu->close();
-        });
-        user.start();
-        const QPoint inside = list->visualItemRect(list->topLevelItem(0)).center();
-        QContextMenuEvent request(QContextMenuEvent::Mouse, inside, list->viewport()->mapToGlobal(inside));
-        QApplication::sendEvent(list->viewport(), &request);
-        RunLoop(50);
-        user.stop();
-        watchdog_.start();
-        return offered;
     }
     static size_t Questions(const std::vector<std::wstring>& texts)
     {
@@ -249,10 +202,7 @@ TEST_F(AttachmentEditStoryTest, AnEditFollowsItsTaskAndIsStoredIntoItsFileOnly)
          }},
         {"deleted and dragged back out of ごみ箱", false,
          [this](CTask* papers, CTask*& holder, std::string& file) {
-             Click(papers);
-             QTest::keyClick(List(), Qt::Key_Delete);
-             RunLoop(50);
-             ASSERT_TRUE(Doc()->IsInRecycler(papers));
+             ASSERT_NO_FATAL_FAILURE(Delete(papers));
              Click(Doc()->GetRecycler());
              QTest::keyClick(List(), Qt::Key_Right);
              RunLoop(30);
@@ -325,9 +275,11 @@ TEST_F(AttachmentEditStoryTest, AnEditFollowsItsTaskAndIsStoredIntoItsFileOnly)
         RunLoop(30);
         Save(holder);
         EXPECT_EQ(StoredOnDisk(file), edit) << "stored into " << file;
-        for (const std::string& each : {plan_, other_, folder + "/copy.xhc5", folder + "/renamed/plan.xhc5"})
-            if (each != file && std::filesystem::exists(each))
+        for (const std::string& each : {plan_, other_, folder + "/copy.xhc5", folder + "/renamed/plan.xhc5"}) {
+            if (each != file && std::filesystem::exists(each)) {
                 EXPECT_NE(StoredOnDisk(each), edit) << "not into " << each;
+            }
+        }
         EXPECT_TRUE(boxes_.empty()) << boxes_.front();
         boxes_.clear();
     }

@@ -59,11 +59,7 @@ protected:
         ASSERT_EQ(list->topLevelItemCount(), static_cast<int>(files.size())) << Utf8FromWide(task->name);
         for (int row = 0; row < list->topLevelItemCount(); ++row) {
             EXPECT_FALSE(list->ShowsMissingIcon(row)) << row;
-            QTreeWidgetItem* item = list->topLevelItem(row);
-            const QPoint at = list->visualItemRect(item).center();
-            QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
-            QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
-            RunLoop(30);
+            DoubleClickAttachment(list, row);
         }
         EXPECT_EQ(boxes_.size(), boxes) << boxes_.back();
         ASSERT_EQ(desktop.opened.size(), files.size());
@@ -102,23 +98,20 @@ protected:
         EXPECT_EQ(texts[0], kOptimizeQuestion);
         EXPECT_EQ(texts[1], L"最適化を完了しました。");
     }
-    void Save(CTask* task)
+    // The program started on the plan with the tasks 資料 and 予定.
+    void StartOnPlan()
     {
-        Click(task);
-        QTest::keyClick(List(), Qt::Key_S, Qt::ControlModifier);
-        RunLoop(50);
-        const OpenFileInfo& record = Doc()->GetFileInfo(task);
-        ASSERT_EQ(record.changes, record.saved_changes);
+        TaskPtr plan = NewPlan();
+        MakeTask(plan.get(), L"資料");
+        MakeTask(plan.get(), L"予定");
+        StartOn(plan);
     }
-    void Delete(CTask* task)
+    // The files attached to 資料 and its plan saved.
+    void AttachAndSave(const std::map<std::string, std::string>& files)
     {
-        Click(task);
-        QTest::keyClick(List(), Qt::Key_Delete);
-        RunLoop(50);
-        ASSERT_TRUE(Doc()->IsInRecycler(task));
+        AttachFiles(Find(L"資料"), files);
+        Save(Find(L"資料"));
     }
-    // The open file node of the path.
-    CTask* FileOf(const std::string& path) const { return Doc()->FindFileByPath(WidePath(path)); }
     // The program closed as the user closes it, and started again on the
     // same settings and plan.
     void Restart()
@@ -159,13 +152,9 @@ protected:
 // with いいえ and opened again: the attachment opens.
 TEST_F(AttachmentKeepingStoryTest, OptimisationAfterAnUnsavedDeletionKeepsTheAttachment)
 {
-    TaskPtr plan = NewPlan();
-    MakeTask(plan.get(), L"資料");
-    MakeTask(plan.get(), L"予定");
-    StartOn(plan);
+    StartOnPlan();
     const std::map<std::string, std::string> files{{"report.txt", "the report"}};
-    AttachFiles(Find(L"資料"), files);
-    Save(Find(L"資料"));
+    AttachAndSave(files);
     Delete(Find(L"資料"));
 
     Optimize(Find(L"予定"));
@@ -191,13 +180,9 @@ TEST_F(AttachmentKeepingStoryTest, OptimisationAfterAnUnsavedDeletionKeepsTheAtt
 void AttachmentKeepingStoryTest::DragBackOutOfTheBin(bool restart)
 {
     {
-        TaskPtr plan = NewPlan();
-        MakeTask(plan.get(), L"資料");
-        MakeTask(plan.get(), L"予定");
-        StartOn(plan);
+        StartOnPlan();
         const std::map<std::string, std::string> files{{"figures.csv", "1,2,3"}};
-        AttachFiles(Find(L"資料"), files);
-        Save(Find(L"資料"));
+        AttachAndSave(files);
         CTask* deleted = Find(L"資料");
         Delete(deleted);
         Save(Find(L"予定"));
@@ -248,10 +233,7 @@ TEST_F(AttachmentKeepingStoryTest, ATaskDraggedOutOfTheBinAfterARestartBringsIts
 void AttachmentKeepingStoryTest::PasteIntoAnotherPlan(bool cut)
 {
     {
-        TaskPtr plan = NewPlan();
-        MakeTask(plan.get(), L"資料");
-        MakeTask(plan.get(), L"予定");
-        StartOn(plan);
+        StartOnPlan();
         const std::string otherPath = env_.tmp / "elsewhere/other.xhc5";
         std::filesystem::create_directories(env_.tmp / "elsewhere");
         TaskPtr other = NewPlan();
@@ -263,8 +245,7 @@ void AttachmentKeepingStoryTest::PasteIntoAnotherPlan(bool cut)
         ASSERT_NE(otherFile, nullptr);
 
         const std::map<std::string, std::string> files{{"a.txt", "first"}, {"b.txt", "second"}};
-        AttachFiles(Find(L"資料"), files);
-        Save(Find(L"資料"));
+        AttachAndSave(files);
         Click(Find(L"資料"));
         QTest::keyClick(List(), cut ? Qt::Key_X : Qt::Key_C, Qt::ControlModifier);
         RunLoop(50);
@@ -365,13 +346,8 @@ TEST_F(AttachmentKeepingStoryTest, OptimisationAfterAConversionKeepsTheOldPlansA
 // store of the plan it came from.
 TEST_F(AttachmentKeepingStoryTest, ATaskInTheBinListsItsAttachmentAsPresent)
 {
-    TaskPtr plan = NewPlan();
-    MakeTask(plan.get(), L"資料");
-    MakeTask(plan.get(), L"予定");
-    StartOn(plan);
-    const std::map<std::string, std::string> files{{"figures.csv", "1,2,3"}};
-    AttachFiles(Find(L"資料"), files);
-    Save(Find(L"資料"));
+    StartOnPlan();
+    AttachAndSave({{"figures.csv", "1,2,3"}});
     Delete(Find(L"資料"));
     Save(Find(L"予定"));
     for (const bool restart : {false, true}) {

@@ -25,12 +25,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QContextMenuEvent>
 #include <QDockWidget>
 #include <QFileDialog>
 #include <QImage>
 #include <QLabel>
-#include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTabBar>
@@ -49,32 +47,11 @@ namespace {
 
 class AttachmentSaveAsStoryTest : public frametest::PlanStoryTest {
 protected:
-    static void DoubleClickRow(CAttachmentListCtrl* list, int row)
-    {
-        QTreeWidgetItem* item = list->topLevelItem(row);
-        ASSERT_NE(item, nullptr) << row;
-        const QPoint at = list->visualItemRect(item).center();
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
-        QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
-        RunLoop(30);
-    }
-    // A plan with the task "資料", started on, the task's row clicked; the
-    // task, or null when its row is not there.
-    CTask* StartOnPapersRow()
-    {
-        TaskPtr plan = NewPlan();
-        MakeTask(plan.get(), L"資料");
-        StartOn(plan);
-        CTask* task = Find(L"資料");
-        if (task != nullptr)
-            Click(task);
-        return task;
-    }
-    // StartOnPapersRow, then the files attached to 資料 and the plan saved
+    // StartOnTaskRow on 資料, then the files attached to 資料 and the plan saved
     // with Ctrl+S; `task` is 資料.
     void StartOnSavedPapers(const std::map<std::string, std::string>& files, CTask*& task)
     {
-        task = StartOnPapersRow();
+        task = StartOnTaskRow(L"資料");
         ASSERT_NE(task, nullptr);
         ASSERT_NO_FATAL_FAILURE(AttachFiles(task, files));
         QTest::keyClick(List(), Qt::Key_S, Qt::ControlModifier);
@@ -143,45 +120,9 @@ protected:
         if (list == nullptr || list->topLevelItemCount() != 1)
             return std::string();
         desktop.opened.clear();
-        DoubleClickRow(list, 0);
+        DoubleClickAttachment(list, 0);
         EXPECT_EQ(desktop.opened.size(), 1u);
         return desktop.opened.empty() ? std::string() : desktop.opened.back().toLocalFile().toStdString();
-    }
-    // The user's right click on the attachment list: whether its menu offers
-    // 編集ファイル更新 (enabled); with `choose`, it is chosen when offered,
-    // else the menu is closed.
-    bool OffersWriteBack(CAttachmentListCtrl* list, bool choose)
-    {
-        watchdog_.stop();
-        bool seen = false;
-        bool offered = false;
-        QTimer user;
-        user.setInterval(10);
-        QObject::connect(&user, &QTimer::timeout, [&]() {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (menu == nullptr)
-                return;
-            for (QAction* action : menu->actions())
-                if (action->text() == QStringLiteral("編集ファイル更新")) {
-                    seen = true;
-                    offered = action->isEnabled();
-                    if (choose && offered) {
-                        menu->setActiveAction(action);
-                        QTest::keyClick(menu, Qt::Key_Return);
-                        return;
-                    }
-                }
-            menu->close();
-        });
-        user.start();
-        const QPoint inside = list->visualItemRect(list->topLevelItem(0)).center();
-        QContextMenuEvent request(QContextMenuEvent::Mouse, inside, list->viewport()->mapToGlobal(inside));
-        QApplication::sendEvent(list->viewport(), &request);
-        RunLoop(50);
-        user.stop();
-        watchdog_.start();
-        EXPECT_TRUE(seen) << "the menu showed";
-        return offered;
     }
 
     QTimer answers_;
@@ -235,7 +176,7 @@ TEST_F(AttachmentSaveAsStoryTest, ASavedAsCopyOpensEveryAttachment)
         ASSERT_EQ(list->topLevelItemCount(), 4);
         for (int row = 0; row < 4; ++row) {
             EXPECT_FALSE(list->ShowsMissingIcon(row)) << row;
-            DoubleClickRow(list, row);
+            DoubleClickAttachment(list, row);
         }
         answers_.stop();
         EXPECT_TRUE(seen_.empty()) << Utf8FromWide(seen_.front());
@@ -471,7 +412,7 @@ TEST_F(AttachmentSaveAsStoryTest, AMissingAttachmentOffersItsDownload)
 
     testsupport::RecordingUrlHandler desktop({QStringLiteral("file")});
     Answering(QString(), true);
-    DoubleClickRow(list, 0);
+    DoubleClickAttachment(list, 0);
     RunLoop(50);
     answers_.stop();
 

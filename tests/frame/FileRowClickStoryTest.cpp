@@ -70,6 +70,9 @@ public:
     using PlanStoryTest::Trigger;
     using PlanStoryTest::plan_;
 
+    // A step of a table of cases, run on the fixture.
+    using Step = std::function<void(FileRowClickStoryTest&)>;
+
     FileRowClickStoryTest() : zone_("Asia/Tokyo"), clock_(kFridayNoonInTokyo), scoped_clock_(clock_) {}
 
     static CTask* Planned(CTask* parent, const std::wstring& name, DateValue begin, DateValue end, double progress)
@@ -123,9 +126,16 @@ public:
             RunLoop(20);
         EXPECT_TRUE(Frame()->StatusTexts().Holds(*file)) << "the plan was not summed";
         EXPECT_EQ(Frame()->StatusTexts().SummedCount(), looked) << "the start summed tasks again";
-        Click(file);
-        EXPECT_EQ(Frame()->StatusTexts().SummedCount(), looked) << "the click summed tasks";
-        EXPECT_EQ(StatusText(), frame::SelectedTaskStatusText(*file));
+        ExpectTheClickSumsNoTask(*file, "after the start");
+    }
+    // Clicks the file's row: the click sums none of the file's tasks, and
+    // the status bar shows the file's figures.
+    void ExpectTheClickSumsNoTask(CTask& file, const std::string& when)
+    {
+        const size_t summed = Frame()->StatusTexts().SummedCount();
+        Click(&file);
+        EXPECT_EQ(Frame()->StatusTexts().SummedCount(), summed) << when << ": the click summed tasks";
+        EXPECT_EQ(StatusText(), frame::SelectedTaskStatusText(file)) << when;
     }
     std::wstring StatusText() const { return Frame()->StatusBar()->PaneText().toStdWString(); }
     // The recycle bin's row is clicked like any other.
@@ -256,7 +266,6 @@ TEST_F(FileRowClickStoryTest, TheFileRowShowsFreshFiguresAfterEveryWayTheTasksCh
     HolidayAnswer holidays;
     FrameDialogs* installed = &GetFrameDialogs();
 
-    using Step = std::function<void(FileRowClickStoryTest&)>;
     struct Case {
         const char* what;
         Step step;
@@ -322,7 +331,6 @@ TEST_F(FileRowClickStoryTest, TheFirstClickOnTheFileRowAfterAStartOrAFullResetSu
     StartOnPlan();
     CTask* file = PlanFile();
     ASSERT_NE(file, nullptr);
-    using Step = std::function<void(FileRowClickStoryTest&)>;
     struct Case {
         const char* what;
         Step step;
@@ -346,10 +354,7 @@ TEST_F(FileRowClickStoryTest, TheFirstClickOnTheFileRowAfterAStartOrAFullResetSu
             return;
         Click(Find(L"a2"));
         WaitForFileSums(*file);
-        const size_t summed = Frame()->StatusTexts().SummedCount();
-        Click(file);
-        EXPECT_EQ(Frame()->StatusTexts().SummedCount(), summed) << c.what << ": the click summed tasks";
-        EXPECT_EQ(StatusText(), frame::SelectedTaskStatusText(*file)) << c.what;
+        ExpectTheClickSumsNoTask(*file, c.what);
     }
 }
 
@@ -378,11 +383,8 @@ TEST_F(FileRowClickStoryTest, ALargePlanIsSummedOverTheIdlePassesThatFollowTheSt
     ASSERT_NE(file, nullptr);
     Click(Find(L"t0-1"));
     WaitForFileSums(*file);
-    const size_t summed = Frame()->StatusTexts().SummedCount();
-    EXPECT_GT(summed, 30000u) << "the plan's tasks were not all summed";
-    Click(file);
-    EXPECT_EQ(Frame()->StatusTexts().SummedCount(), summed) << "the click summed tasks";
-    EXPECT_EQ(StatusText(), frame::SelectedTaskStatusText(*file));
+    EXPECT_GT(Frame()->StatusTexts().SummedCount(), 30000u) << "the plan's tasks were not all summed";
+    ExpectTheClickSumsNoTask(*file, "after the start");
 }
 
 // A flat plan (every task directly in the file) larger than an idle pass's
@@ -415,7 +417,6 @@ TEST_F(FileRowClickStoryTest, AFlatPlanIsSummedWithinTheShareOfEachIdlePass)
     StartOn(plan);
     CTask* file = PlanFile();
     ASSERT_NE(file, nullptr);
-    using Step = std::function<void(FileRowClickStoryTest&)>;
     struct Case {
         const char* what;
         Step step;
@@ -458,10 +459,7 @@ TEST_F(FileRowClickStoryTest, AFlatPlanIsSummedWithinTheShareOfEachIdlePass)
         } else {
             EXPECT_EQ(summing, 0) << c.what << ": a pass summed the plan again";
         }
-        const size_t summed = Frame()->StatusTexts().SummedCount();
-        Click(file);
-        EXPECT_EQ(Frame()->StatusTexts().SummedCount(), summed) << c.what << ": the click summed tasks";
-        EXPECT_EQ(StatusText(), frame::SelectedTaskStatusText(*file)) << c.what;
+        ExpectTheClickSumsNoTask(*file, c.what);
         start = notes.size();
     }
 }

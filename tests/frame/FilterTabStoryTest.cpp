@@ -47,6 +47,18 @@ protected:
             set.Insert(*filter, -1);
         return set.Save(shelltest::W(path));
     }
+    // The program started on a plan with the task 週報, holding the filters
+    // (in its settings' filter.xml).
+    void StartWithFilters(std::initializer_list<TaskFilterPtr> filters)
+    {
+        Install();
+        ASSERT_TRUE(WriteFilters(env_.Settings("filter.xml"), filters));
+        TaskPtr plan = NewPlan();
+        MakeTask(plan.get(), L"週報");
+        plan_ = env_.tmp / "docs/plan.xhc5";
+        ASSERT_TRUE(WritePlan(plan_, plan));
+        ASSERT_NO_FATAL_FAILURE(Launch(plan_));
+    }
     // The filter list driven as the user drives it: フィルタ (the frame's
     // command), 読み込み, `file` chosen, then OK. The rows the list shows
     // before OK go to `listed`; the boxes that come are noted in boxes_.
@@ -147,16 +159,9 @@ TEST_F(FilterTabStoryTest, HidingTheSelectedTaskMovesTheSelectionToItsShownFolde
 // each tab names one filter.
 TEST_F(FilterTabStoryTest, ReadingAFilterFileInAddsNoSecondTabOfAName)
 {
-    Install();
-    ASSERT_TRUE(WriteFilters(env_.Settings("filter.xml"),
-                             {NameFilter(L"今週", L"週"), NameFilter(L"急ぎ", L"至急")}));
     const std::string file = env_.tmp / "filters.vflt";
     ASSERT_TRUE(WriteFilters(file, {NameFilter(L"今週", L"週"), NameFilter(L"急ぎ", L"急"), NameFilter(L"会議", L"会議")}));
-    TaskPtr plan = NewPlan();
-    MakeTask(plan.get(), L"週報");
-    plan_ = env_.tmp / "docs/plan.xhc5";
-    ASSERT_TRUE(WritePlan(plan_, plan));
-    ASSERT_NO_FATAL_FAILURE(Launch(plan_));
+    ASSERT_NO_FATAL_FAILURE(StartWithFilters({NameFilter(L"今週", L"週"), NameFilter(L"急ぎ", L"至急")}));
     const std::vector<std::string> before = TabTexts();
     ASSERT_NE(std::find(before.begin(), before.end(), "今週"), before.end());
 
@@ -175,13 +180,7 @@ TEST_F(FilterTabStoryTest, ReadingAFilterFileInAddsNoSecondTabOfAName)
 // it is no filter file; the list and the tabs stay as they were.
 TEST_F(FilterTabStoryTest, ReadingInAFileOfAnotherKindSaysWhy)
 {
-    Install();
-    ASSERT_TRUE(WriteFilters(env_.Settings("filter.xml"), {NameFilter(L"今週", L"週")}));
-    TaskPtr plan = NewPlan();
-    MakeTask(plan.get(), L"週報");
-    plan_ = env_.tmp / "docs/plan.xhc5";
-    ASSERT_TRUE(WritePlan(plan_, plan));
-    ASSERT_NO_FATAL_FAILURE(Launch(plan_));
+    ASSERT_NO_FATAL_FAILURE(StartWithFilters({NameFilter(L"今週", L"週")}));
     const std::vector<std::string> before = TabTexts();
 
     std::vector<std::string> listed;

@@ -36,13 +36,8 @@
 
 namespace {
 
-class JapaneseLooksStoryTest : public frametest::PlanStoryTest {
+class JapaneseLooksStoryTest : public frametest::DialogStoryTest {
 protected:
-    void TearDown() override
-    {
-        frame::SetDialogRunner(nullptr);
-        PlanStoryTest::TearDown();
-    }
     // The widget of that name the visible property pane shows.
     template <class Widget>
     Widget* PaneChild(const QString& name) const
@@ -185,10 +180,7 @@ TEST_F(JapaneseLooksStoryTest, TheFileChooserShowsEachTypeWholeAndAFoldersInJapa
 
 TEST_F(JapaneseLooksStoryTest, TheUrgentRadioButtonKeepsItsDistanceFromThePriorityLabel)
 {
-    TaskPtr plan = NewPlan();
-    MakeTask(plan.get(), L"見積書");
-    StartOn(plan);
-    Click(Find(L"見積書"));
+    StartOnTaskRow(L"見積書");
     auto* label = PaneChild<QLabel>(QStringLiteral("label1019"));
     auto* urgent = PaneChild<QRadioButton>(QStringLiteral("radio1020"));
     ASSERT_NE(label, nullptr) << "no task page on show";

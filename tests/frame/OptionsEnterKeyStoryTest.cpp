@@ -29,20 +29,8 @@ namespace {
 // The command of ツール › オプション.
 constexpr int kOptionsCommand = 32891;
 
-class OptionsEnterKeyStoryTest : public frametest::PlanStoryTest {
+class OptionsEnterKeyStoryTest : public frametest::DialogStoryTest {
 protected:
-    void TearDown() override
-    {
-        frame::SetDialogRunner(nullptr);
-        PlanStoryTest::TearDown();
-    }
-    static QPushButton* Button(QDialog& dialog, const QString& text)
-    {
-        for (QPushButton* button : dialog.findChildren<QPushButton*>())
-            if (button->text() == text)
-                return button;
-        return nullptr;
-    }
     static QTreeWidgetItem* PageItem(CVornOption& dialog, const QString& label)
     {
         const auto found = dialog.Tree()->findItems(label, Qt::MatchExactly | Qt::MatchRecursive);
@@ -55,10 +43,7 @@ protected:
 
 TEST_F(OptionsEnterKeyStoryTest, EnterIsOkUnlessAnEditOfLinesOrAnotherButtonTakesIt)
 {
-    TaskPtr plan = NewPlan();
-    MakeTask(plan.get(), L"見積書");
-    StartOn(plan);
-    Click(Find(L"見積書"));
+    StartOnTaskRow(L"見積書");
 
     // Where the keys are when Enter is pressed (after the file page's
     // 自動同期 was switched with the space bar).
@@ -103,8 +88,7 @@ TEST_F(OptionsEnterKeyStoryTest, EnterIsOkUnlessAnEditOfLinesOrAnotherButtonTake
             ++runs;
             options->show();
             options->activateWindow();
-            for (int i = 0; i < 200 && !options->isEnabled(); ++i)
-                RunLoop(20);
+            WaitUntilEnabled(*options);
             QTreeWidgetItem* filePage = PageItem(*options, QStringLiteral("ファイル"));
             if (filePage == nullptr)
                 return int(QDialog::Rejected);

@@ -3,7 +3,7 @@
 // saved as the program saves it and named on the command line. The story
 // finds its tasks again by name, clicks and drags rows as the mouse does,
 // runs the frame's commands through their actions and reads the panes.
-// A test defines VORN_INSTANCE_WORKER before it includes this, as for
+// DialogStoryTest is such a story that answers the program's dialogs. A test defines VORN_INSTANCE_WORKER before it includes this, as for
 // ProgramRun.h.
 #pragma once
 
@@ -15,6 +15,7 @@
 #include "panes/AttachmentListCtrl.h"
 #include "shell/frame/FrameCommands.h"
 #include "shell/frame/FrameViewHost.h"
+#include "shell/frame/HelpCommands.h"
 
 #include "foundation/io/FileApi.h"
 #include "foundation/text/Unicode.h"
@@ -26,14 +27,19 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QDialog>
 #include <QDockWidget>
 #include <QFileDialog>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
+#include <QTreeWidgetItem>
 
 #include <gtest/gtest.h>
 
@@ -89,6 +95,19 @@ protected:
             List()->setFocus();
         RunLoop(30);
     }
+    // StartOn a plan of the one task `name`, its row clicked; the task, or
+    // null (a failure) when the opened plan does not hold it.
+    CTask* StartOnTaskRow(const std::wstring& name)
+    {
+        TaskPtr plan = NewPlan();
+        MakeTask(plan.get(), name);
+        StartOn(plan);
+        CTask* task = Find(name);
+        EXPECT_NE(task, nullptr) << Utf8FromWide(name);
+        if (task != nullptr)
+            Click(task);
+        return task;
+    }
 
     CVornView* View() const { return Frame()->Views()->ActiveView(); }
     CVornListCtrl* List() const { return View()->List(); }
@@ -100,6 +119,8 @@ protected:
                 return node.get();
         return nullptr;
     }
+    // The open file node of the task file at the path, or null.
+    CTask* FileOf(const std::string& path) const { return Doc()->FindFileByPath(WidePath(path)); }
     // The task of that name in the opened plan, or null.
     CTask* Find(const std::wstring& name) const { return PlanFile() ? FindBelow(PlanFile(), name) : nullptr; }
     static CTask* FindBelow(CTask* parent, const std::wstring& name)
@@ -124,6 +145,24 @@ protected:
         ASSERT_GE(List()->FindItem(task), 0) << Utf8FromWide(task->name);
         QTest::mouseClick(List()->viewport(), Qt::LeftButton, Qt::NoModifier, NamePoint(task));
         RunLoop(30);
+    }
+    // Ctrl+S with the task's row clicked: its plan is saved, every change
+    // of it stored.
+    void Save(CTask* task)
+    {
+        Click(task);
+        QTest::keyClick(List(), Qt::Key_S, Qt::ControlModifier);
+        RunLoop(50);
+        const OpenFileInfo& record = Doc()->GetFileInfo(task);
+        ASSERT_EQ(record.changes, record.saved_changes);
+    }
+    // Delete on the task's row: the task goes into ごみ箱.
+    void Delete(CTask* task)
+    {
+        Click(task);
+        QTest::keyClick(List(), Qt::Key_Delete);
+        RunLoop(50);
+        ASSERT_TRUE(Doc()->IsInRecycler(task));
     }
     // Delete, Ctrl+Z and Ctrl+Y on the task as the user keys them: the
     // deletion stands.
@@ -227,6 +266,54 @@ protected:
         return nullptr;
     }
 
+    // Double-clicks the attachment list's row, as the user opens an
+    // attachment.
+    static void DoubleClickAttachment(CAttachmentListCtrl* list, int row)
+    {
+        QTreeWidgetItem* item = list->topLevelItem(row);
+        ASSERT_NE(item, nullptr) << row;
+        const QPoint at = list->visualItemRect(item).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        RunLoop(30);
+    }
+    // The user's right click on the attachment list's first row: whether
+    // its menu offers 編集ファイル更新 (enabled); with `choose`, it is chosen
+    // when offered, else the menu is closed.
+    bool OffersWriteBack(CAttachmentListCtrl* list, bool choose)
+    {
+        watchdog_.stop();
+        bool seen = false;
+        bool offered = false;
+        QTimer user;
+        user.setInterval(10);
+        QObject::connect(&user, &QTimer::timeout, [&]() {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (menu == nullptr)
+                return;
+            for (QAction* action : menu->actions())
+                if (action->text() == QStringLiteral("編集ファイル更新")) {
+                    seen = true;
+                    offered = action->isEnabled();
+                    if (choose && offered) {
+                        menu->setActiveAction(action);
+                        QTest::keyClick(menu, Qt::Key_Return);
+                        return;
+                    }
+                }
+            menu->close();
+        });
+        user.start();
+        const QPoint inside = list->visualItemRect(list->topLevelItem(0)).center();
+        QContextMenuEvent request(QContextMenuEvent::Mouse, inside, list->viewport()->mapToGlobal(inside));
+        QApplication::sendEvent(list->viewport(), &request);
+        RunLoop(50);
+        user.stop();
+        watchdog_.start();
+        EXPECT_TRUE(seen) << "the menu showed";
+        return offered;
+    }
+
     // Attaches the files to the task as the page's 追加... does.
     void AttachFiles(CTask* task, const std::map<std::string, std::string>& files)
     {
@@ -242,6 +329,32 @@ protected:
     }
 
     std::string plan_;
+};
+
+// A PlanStoryTest whose story answers the program's dialogs through a
+// runner of its own (frame::SetDialogRunner): the runner goes with the test.
+class DialogStoryTest : public PlanStoryTest {
+protected:
+    void TearDown() override
+    {
+        frame::SetDialogRunner(nullptr);
+        PlanStoryTest::TearDown();
+    }
+    // The dialog's push button with that text, or null.
+    static QPushButton* Button(QDialog& dialog, const QString& text)
+    {
+        for (QPushButton* button : dialog.findChildren<QPushButton*>())
+            if (button->text() == text)
+                return button;
+        return nullptr;
+    }
+    // Runs the event loop until the dialog, shown, is enabled again: its
+    // pages have done the work they put off (four seconds at most).
+    static void WaitUntilEnabled(QDialog& dialog)
+    {
+        for (int i = 0; i < 200 && !dialog.isEnabled(); ++i)
+            RunLoop(20);
+    }
 };
 
 } // namespace frametest

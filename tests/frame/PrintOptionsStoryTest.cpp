@@ -24,19 +24,18 @@
 
 namespace {
 
-class PrintOptionsStoryTest : public frametest::PlanStoryTest {
+class PrintOptionsStoryTest : public frametest::DialogStoryTest {
 protected:
-    void TearDown() override
+    // The options dialog shown and ready: its print page, null unless the
+    // dialog opened on it (as 印刷設定 opens it).
+    static COptionPagePrint* ShowOnPrintPage(CVornOption& options)
     {
-        frame::SetDialogRunner(nullptr);
-        PlanStoryTest::TearDown();
-    }
-    static QPushButton* Button(QDialog& dialog, const QString& text)
-    {
-        for (QPushButton* button : dialog.findChildren<QPushButton*>())
-            if (button->text() == text)
-                return button;
-        return nullptr;
+        options.show();
+        WaitUntilEnabled(options);
+        COptionPagePrint* print = nullptr;
+        for (int i = 0; i < CVornOption::kPageCount && print == nullptr; ++i)
+            print = dynamic_cast<COptionPagePrint*>(options.Page(i));
+        return print != nullptr && options.CurrentPageId() == COptionPagePrint::kDialogId ? print : nullptr;
     }
 };
 
@@ -44,10 +43,7 @@ protected:
 
 TEST_F(PrintOptionsStoryTest, ADayCountOutOfRangeKeepsTheDialogOpenAndCancelLeavesIt)
 {
-    TaskPtr plan = NewPlan();
-    MakeTask(plan.get(), L"見積書");
-    StartOn(plan);
-    Click(Find(L"見積書"));
+    StartOnTaskRow(L"見積書");
     const std::wstring before = GetVornApp()->GetProfile().GetString(L"Print.Current", L"Column", L"<none>");
 
     struct Step {
@@ -63,13 +59,8 @@ TEST_F(PrintOptionsStoryTest, ADayCountOutOfRangeKeepsTheDialogOpenAndCancelLeav
         if (options == nullptr)
             return int(QDialog::Rejected);
         ++runs;
-        options->show();
-        for (int i = 0; i < 200 && !options->isEnabled(); ++i)
-            RunLoop(20);
-        COptionPagePrint* print = nullptr;
-        for (int i = 0; i < CVornOption::kPageCount && print == nullptr; ++i)
-            print = dynamic_cast<COptionPagePrint*>(options->Page(i));
-        if (print == nullptr || options->CurrentPageId() != COptionPagePrint::kDialogId)
+        COptionPagePrint* print = ShowOnPrintPage(*options);
+        if (print == nullptr)
             return int(QDialog::Rejected);
         QLineEdit* days = print->Number(COptionPagePrint::kDays)->Edit();
         days->setFocus();
@@ -102,10 +93,7 @@ TEST_F(PrintOptionsStoryTest, ADayCountOutOfRangeKeepsTheDialogOpenAndCancelLeav
 // second OK stores the dates the fields show.
 TEST_F(PrintOptionsStoryTest, DatesThatWouldBeStoredOtherwiseAreShownAndSaidFirst)
 {
-    TaskPtr plan = NewPlan();
-    MakeTask(plan.get(), L"見積書");
-    StartOn(plan);
-    Click(Find(L"見積書"));
+    StartOnTaskRow(L"見積書");
 
     struct Case {
         const char* name;
@@ -129,13 +117,8 @@ TEST_F(PrintOptionsStoryTest, DatesThatWouldBeStoredOtherwiseAreShownAndSaidFirs
             auto* options = dynamic_cast<CVornOption*>(&dialog);
             if (options == nullptr)
                 return int(QDialog::Rejected);
-            options->show();
-            for (int i = 0; i < 200 && !options->isEnabled(); ++i)
-                RunLoop(20);
-            COptionPagePrint* print = nullptr;
-            for (int i = 0; i < CVornOption::kPageCount && print == nullptr; ++i)
-                print = dynamic_cast<COptionPagePrint*>(options->Page(i));
-            if (print == nullptr || options->CurrentPageId() != COptionPagePrint::kDialogId)
+            COptionPagePrint* print = ShowOnPrintPage(*options);
+            if (print == nullptr)
                 return int(QDialog::Rejected);
             if (print->AutoRange()->isChecked())
                 QTest::mouseClick(print->AutoRange(), Qt::LeftButton);

@@ -27,6 +27,21 @@ protected:
         EXPECT_TRUE(WritePlan(path, plan));
         return path;
     }
+    // What the last session left in the settings: the files it closed with
+    // open, top to bottom, and the recent-file list, the file used last
+    // first.
+    void LeftByTheLastSession(const std::vector<std::string>& open, const std::vector<std::string>& recent)
+    {
+        std::vector<std::pair<std::wstring, std::pair<std::wstring, std::wstring>>> restore{
+            {L"Restore", {L"Count", std::to_wstring(open.size())}}};
+        for (size_t i = 0; i < open.size(); ++i)
+            restore.push_back({L"Restore", {(i < 10 ? L"0" : L"") + std::to_wstring(i), shelltest::W(open[i])}});
+        env_.WriteCurrentSettings(restore);
+        CProfile mru;
+        for (size_t i = 0; i < recent.size(); ++i)
+            mru.SetString(L"Recent File List", L"File" + std::to_wstring(i + 1), shelltest::W(recent[i]));
+        ASSERT_TRUE(mru.Save(shelltest::W(env_.Settings("mru.ini"))));
+    }
     // The File menu's recent-file entries, first to last, as their texts.
     std::vector<std::string> MenuEntries() const
     {
@@ -51,15 +66,7 @@ TEST_F(RecentFilesStoryTest, FilesOpenedAgainAtTheStartKeepTheirPlaceOnTheList)
     const std::string named = Plan("named.xhc5", L"見積書");
     // March was used last, April before it; the last session closed with
     // both open, March above April.
-    env_.WriteCurrentSettings({{L"Restore", {L"Count", L"2"}},
-                               {L"Restore", {L"00", shelltest::W(march)}},
-                               {L"Restore", {L"01", shelltest::W(april)}}});
-    {
-        CProfile mru;
-        mru.SetString(L"Recent File List", L"File1", shelltest::W(march));
-        mru.SetString(L"Recent File List", L"File2", shelltest::W(april));
-        ASSERT_TRUE(mru.Save(shelltest::W(env_.Settings("mru.ini"))));
-    }
+    ASSERT_NO_FATAL_FAILURE(LeftByTheLastSession({march, april}, {march, april}));
     ASSERT_NO_FATAL_FAILURE(Launch(named));
     ASSERT_NE(Doc()->FindFileByPath(shelltest::W(march)), nullptr);
     ASSERT_NE(Doc()->FindFileByPath(shelltest::W(april)), nullptr);
@@ -100,15 +107,7 @@ TEST_F(RecentFilesStoryTest, AStartWithoutAFileMovesNoneOfTheFilesItOpensAgain)
     ::mkdir((env_.tmp / "docs").c_str(), 0700);
     const std::string march = Plan("march.xhc5", L"三月の作業");
     const std::string april = Plan("april.xhc5", L"四月の作業");
-    env_.WriteCurrentSettings({{L"Restore", {L"Count", L"2"}},
-                               {L"Restore", {L"00", shelltest::W(march)}},
-                               {L"Restore", {L"01", shelltest::W(april)}}});
-    {
-        CProfile mru;
-        mru.SetString(L"Recent File List", L"File1", shelltest::W(april));
-        mru.SetString(L"Recent File List", L"File2", shelltest::W(march));
-        ASSERT_TRUE(mru.Save(shelltest::W(env_.Settings("mru.ini"))));
-    }
+    ASSERT_NO_FATAL_FAILURE(LeftByTheLastSession({march, april}, {april, march}));
     const std::vector<std::wstring> used{shelltest::W(april), shelltest::W(march)};
     for (const char* start : {"the first start", "the start after it"}) {
         SCOPED_TRACE(start);

@@ -24,14 +24,8 @@
 
 namespace {
 
-class RecurringRuleStoryTest : public frametest::PlanStoryTest {
+class RecurringRuleStoryTest : public frametest::DialogStoryTest {
 protected:
-    void TearDown() override
-    {
-        frame::SetDialogRunner(nullptr);
-        PlanStoryTest::TearDown();
-    }
-
     // The misc page of the property pane, shown for the selected folder.
     CPropPageMisc* MiscPage()
     {

@@ -36,13 +36,12 @@ namespace {
 
 const DateValue kDay = DateValue::FromDate(2024, 5, 2);
 
-class RestrictedTaskStoryTest : public frametest::PlanStoryTest {
+class RestrictedTaskStoryTest : public frametest::DialogStoryTest {
 protected:
     void TearDown() override
     {
-        frame::SetDialogRunner(nullptr);
         answers_.stop();
-        PlanStoryTest::TearDown();
+        DialogStoryTest::TearDown();
     }
 
     // A folder "作業" with "公開" and "機密" (or, not `inFolder`, the two
