@@ -27,7 +27,7 @@ class AppIdleTest : public ::testing::Test {
 protected:
     AppIdleTest()
         : idle_(AppIdle::Hooks{[this]() { return main_window_; }, [this]() { ++progress_; }, [this]() { ++saves_; },
-                               [this]() { ++heartbeats_; }, [this]() { ++document_idle_; }, [this]() { return now_; }})
+                               [this]() { ++heartbeats_; }, [this]() { ++document_idle_; }, [this]() { return now_; }, {}})
     {
         SetMainWindowTarget(&target_);
     }

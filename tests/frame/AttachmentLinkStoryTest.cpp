@@ -90,8 +90,9 @@ TEST_F(AttachmentLinkStoryTest, AStoredFileThatIsALinkIsNeverRead)
              }, {});
              CTask* pasted = FindBelow(otherFile, L"資料");
              EXPECT_NE(pasted, nullptr);
-             if (pasted != nullptr)
+             if (pasted != nullptr) {
                  EXPECT_TRUE(pasted->attachments.empty());
+             }
              QTest::keyClick(List(), Qt::Key_S, Qt::ControlModifier);
              RunLoop(50);
              return boxes;
@@ -150,8 +151,9 @@ TEST_F(AttachmentLinkStoryTest, AStoredFileThatIsALinkIsNeverRead)
             EXPECT_NE(box.find(L"a.txt"), std::wstring::npos) << Utf8FromWide(box);
             EXPECT_NE(box.find(L"シンボリックリンク"), std::wstring::npos) << Utf8FromWide(box);
         }
-        if (c.opensNothing)
+        if (c.opensNothing) {
             EXPECT_TRUE(desktop.opened.empty());
+        }
         EXPECT_TRUE(boxes_.empty()) << boxes_.front();
 
         Doc()->SetModifiedFlag(false);

@@ -107,8 +107,9 @@ TEST_F(AutoSaveClockTest, TheCountdownSurvivesTheClockWrapping)
     for (int i = 0; i < 20 && !fired; ++i) {
         tick += 600;
         fired = clock.Advance(tick).changed_files;
-        if (i < 16)
+        if (i < 16) {
             EXPECT_FALSE(fired) << i;
+        }
     }
     EXPECT_TRUE(fired);
     EXPECT_LT(clock.Now(), 10000u) << "the clock wrapped";

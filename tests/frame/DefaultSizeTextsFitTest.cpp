@@ -97,8 +97,9 @@ TEST_F(DefaultSizeTextsFitTest, EveryTabShowsItsTextOrTheBarScrolls)
             beyond = beyond || tab.right() >= bar->width();
         }
         // Tabs past the bar's end are reached with its scroll buttons.
-        if (beyond)
+        if (beyond) {
             EXPECT_TRUE(bar->usesScrollButtons());
+        }
     }
     EXPECT_GT(bars, 0);
 }

@@ -93,8 +93,9 @@ TEST_F(FrameSessionEndTest, CommitDataAsksWhenAllowedAndTheManagersQuitEndsWitho
                   c.session_goes_on);
         EXPECT_EQ(leaveAsked, 1) << "a changed file asks the manager for leave to ask";
         EXPECT_EQ(answers.texts.size(), c.may_ask ? 1u : 0u);
-        if (c.may_ask)
+        if (c.may_ask) {
             EXPECT_NE(answers.texts.front().find("への変更を保存しますか"), std::string::npos);
+        }
 
         if (c.session_goes_on) {
             // The manager's quit: nobody answers any more.

@@ -103,8 +103,9 @@ TEST_F(KeyboardFocusStoryTest, TabGoesRoundThePanesShowingTheFocusAndEditsNothin
 
     for (const Stop& stop : stops) {
         SCOPED_TRACE(Name(stop.widget));
-        if (qobject_cast<QAbstractScrollArea*>(stop.widget) != nullptr)
+        if (qobject_cast<QAbstractScrollArea*>(stop.widget) != nullptr) {
             EXPECT_TRUE(stop.ring) << "a list or an edit shows its focus ring";
+        }
         EXPECT_NE(stop.focused, stop.left) << "the control looks the same with and without the focus";
     }
 

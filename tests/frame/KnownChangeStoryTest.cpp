@@ -179,8 +179,9 @@ public:
             rowTasks.push_back(row.task);
         EXPECT_EQ(items, rowTasks);
         // The status text of the selected task.
-        if (CTask* selected = Doc()->GetSelectedTask())
+        if (CTask* selected = Doc()->GetSelectedTask()) {
             EXPECT_EQ(run_->Frame().StatusBar()->PaneText().toStdWString(), frame::SelectedTaskStatusText(*selected));
+        }
         // The cached wait states and the task list.
         std::vector<CTask*> all;
         for (const TaskPtr& node : Doc()->root->children)
@@ -192,8 +193,9 @@ public:
             task->wait_state = -1;
         for (size_t i = 0; i < all.size(); ++i) {
             const int32_t fresh = all[i]->GetWaitState();
-            if (cached[i] != -1)
+            if (cached[i] != -1) {
                 EXPECT_EQ(cached[i], fresh) << "wait state of " << static_cast<const void*>(all[i]);
+            }
         }
         if (!Doc()->task_cache.empty()) {
             const std::vector<CTask*> kept = Doc()->task_cache;

@@ -116,8 +116,9 @@ TEST_F(MainFrameCommandsTest, StateButtonsToggleTheDatesOfTheSelectedTasks)
         EXPECT_EQ(IsDateSet(task_->begin_act), s.begin) << s.command;
         EXPECT_EQ(IsDateSet(task_->end_act), s.end) << s.command;
         EXPECT_EQ(IsDateSet(task_->stop), s.stop) << s.command;
-        if (s.begin)
+        if (s.begin) {
             EXPECT_DOUBLE_EQ(task_->begin_act.Value(), today.Value());
+        }
     }
     EXPECT_EQ(doc_->undo_list.size(), std::size(steps)) << "one undo step each";
     EXPECT_TRUE(Modified(file_));
@@ -169,8 +170,9 @@ TEST_F(MainFrameCommandsTest, TogglesFlipTheirSettingsAndShowTheirState)
         for (bool expected : {true, false}) {
             frame_->Cmd(c.command);
             EXPECT_EQ(app_.GetProfile().GetBool(c.section, c.key, !expected), expected) << c.command;
-            if (QAction* action = frame_->Action(c.command))
+            if (QAction* action = frame_->Action(c.command)) {
                 EXPECT_EQ(action->isChecked(), expected) << c.command;
+            }
         }
     }
     // Internet access on: the frame polls the state at once.

@@ -374,8 +374,9 @@ TEST_P(KeysDuringCommandTest, TheyActAfterItInTheirOrderOnTheRowsShown)
     ASSERT_NO_FATAL_FAILURE(StartOnTwoFiles());
     // A case that selects more than one row clicks the first task first.
     ASSERT_NO_FATAL_FAILURE(ClickRow(work_->children.front().get()));
-    if (CTask* row = c.selected(*this))
+    if (CTask* row = c.selected(*this)) {
         ASSERT_NO_FATAL_FAILURE(ClickRow(row));
+    }
     if (c.prepare)
         c.prepare(*this);
     const size_t binBefore = InTheBin();

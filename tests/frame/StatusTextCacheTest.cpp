@@ -169,8 +169,9 @@ TEST_F(StatusTextCacheTest, EveryFoldersKeptTextIsTheFreshOneAfterEachKindOfChan
         if (HasFatalFailure())
             return;
         ExpectFresh(c.what);
-        if (c.firstChanges)
+        if (c.firstChanges) {
             EXPECT_NE(frame::SelectedTaskStatusText(*first_), before) << c.what << ": the step changes no figure";
+        }
     }
 }
 

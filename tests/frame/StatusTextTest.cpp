@@ -11,8 +11,9 @@ TEST(StatusText, SummaryLinesJoinWithIdeographicSpacesOrTheIdlePromptStands)
     TaskPtr folder = CTask::Create();
     folder->folder = true;
     std::wstring summary;
-    if (!folder->GetTooltipText(summary))
+    if (!folder->GetTooltipText(summary)) {
         EXPECT_EQ(frame::SelectedTaskStatusText(*folder), frame::kIdlePrompt);
+    }
 
     CTask::Create(folder.get());
     CTask::Create(folder.get(), folder->children.back().get());

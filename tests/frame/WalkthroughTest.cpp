@@ -399,8 +399,9 @@ TEST_F(WalkthroughTest, PrintWritesThePlanToAPdf)
     ASSERT_TRUE(vt::ReadWholeFile(print.pdf_path, pdf, 1 << 26));
     EXPECT_EQ(pdf.rfind("%PDF", 0), 0u);
     const std::string info = RunForOutput("pdfinfo '" + print.pdf_path + "' 2>/dev/null");
-    if (!info.empty())
+    if (!info.empty()) {
         EXPECT_NE(info.find("Pages:"), std::string::npos);
+    }
     EXPECT_EQ(info.find("Pages:          0"), std::string::npos);
 }
 
