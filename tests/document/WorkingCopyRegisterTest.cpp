@@ -363,4 +363,55 @@ TEST_F(WorkingCopyRegisterTest, AnIndexNamesNothingOutsideItsFolders)
     EXPECT_FALSE(testsupport::Exists(once));
 }
 
+// An edit written back (編集ファイル更新) is in the file only once the file
+// is saved. Until then the working copy keeps it as an edit not stored:
+// the run ends without a word (a crash) before the save, or the write-back
+// is undone and the file saved without it. Either way the file offers the
+// edit again and hands it out, and closing the file never takes it
+// unasked.
+TEST_F(WorkingCopyRegisterTest, AWriteBackTheFileDoesNotHoldStaysAnEdit)
+{
+    const std::string bytes = "alpha as attached";
+    struct Case {
+        const char* what;
+        bool crash; // else: undo the write-back and save the file
+    };
+    const Case cases[] = {
+        {"the run ends before the file is saved", true},
+        {"the write-back is undone and the file saved", false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ++n;
+        Restart();
+        CTask* task = nullptr;
+        CTask* file = AddSavedFile("case" + std::to_string(n), task, L"alpha");
+        Attach(task, "alpha.txt", bytes);
+        doc_->current_file = file;
+        ASSERT_TRUE(doc_->SaveDocument(file, L""));
+        const GUID id = task->id;
+        const std::wstring path = Record(file).path;
+        const std::string edit = std::string("alpha as edited, then ") + c.what;
+        HandOutAndEdit(task, edit);
+        EXPECT_EQ(WriteBack(task), edit);
+        if (c.crash) {
+            Restart();
+        } else {
+            doc_->Undo();
+            ASSERT_EQ(task->attachments.size(), 1u);
+            ASSERT_EQ(testsupport::ReadFile(StoredPath(task, 0)), bytes) << "the undo restores the attachment";
+            ASSERT_TRUE(doc_->SaveDocument(file, L""));
+            doc_->Init();
+            ASSERT_TRUE(doc_->RemoveFileNode(file));
+        }
+        CTask* opened = OpenedTask(path, id);
+        ASSERT_NE(opened, nullptr);
+        EXPECT_EQ(testsupport::ReadFile(StoredPath(opened, 0)), bytes) << "the file holds what it held";
+        EXPECT_TRUE(Offers(opened));
+        EXPECT_EQ(HandedOut(opened), edit);
+    }
+}
+
+
 } // namespace
