@@ -460,11 +460,18 @@ void WorkingCopyRegister::Unwrite(Copy& copy)
     copy.written_back = false;
 }
 
-void WorkingCopyRegister::FileSaved(const CTask* node)
+void WorkingCopyRegister::FileSaved(const CTask* node, bool anew)
 {
     for (const auto& copy : copies_) {
         const CTask* task = TaskOf(*copy);
-        if (task == nullptr || doc_.GetFileNode(task) != node || !copy->written_unsaved)
+        if (task == nullptr || doc_.GetFileNode(task) != node)
+            continue;
+        // Saved as another file, the tasks and their edits went along: the
+        // file they were saved from keeps its tasks on disk as they were,
+        // but no claim to the edits (Persist records the new place).
+        if (anew)
+            copy->places.clear();
+        if (!copy->written_unsaved)
             continue;
         // What the task holds is in the file now (the bytes before it stay
         // known for an undo); a write-back it no longer holds (undone) is

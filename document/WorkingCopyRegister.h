@@ -113,8 +113,9 @@ public:
     // Deletes the record's folder and the record.
     void Discard(const Copy& copy);
     // The file node's file was saved: the write-backs its tasks hold are
-    // in it.
-    void FileSaved(const CTask* node);
+    // in it. `anew`: saved as another file (Save As), which alone its
+    // tasks' records follow from now on.
+    void FileSaved(const CTask* node, bool anew = false);
     // The user declined the file node's changes: what its tasks' copies
     // had written back is an edit not stored again, kept with the copy for
     // the file's next open.

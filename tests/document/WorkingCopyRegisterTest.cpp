@@ -413,5 +413,36 @@ TEST_F(WorkingCopyRegisterTest, AWriteBackTheFileDoesNotHoldStaysAnEdit)
     }
 }
 
+// Save As takes an edit not yet stored along to the new file: the file it
+// was saved from, still on disk as it was, opened first at the next start
+// (after a run that ended without a word), neither offers nor hands it
+// out; the new file does.
+TEST_F(WorkingCopyRegisterTest, AnEditSavedAsAnotherFileWaitsForThatFileOnly)
+{
+    const std::string bytes = "alpha as attached";
+    const std::string edit = "alpha edited, then saved as another file";
+    CTask* task = nullptr;
+    CTask* file = AddSavedFile("A", task, L"alpha");
+    Attach(task, "alpha.txt", bytes);
+    doc_->current_file = file;
+    ASSERT_TRUE(doc_->SaveDocument(file, L""));
+    const GUID id = task->id;
+    HandOutAndEdit(task, edit);
+    std::filesystem::create_directories(dir_.file("B"));
+    doc_->save_as_active = true;
+    ASSERT_TRUE(doc_->SaveDocument(file, WidePath(dir_.file("B/copy.xhc5"))));
+    doc_->save_as_active = false;
+    EXPECT_TRUE(Offers(task)) << "the edit went along";
+
+    Restart();
+    CTask* original = OpenedTask(WidePath(dir_.file("A/plan.xhc5")), id);
+    ASSERT_NE(original, nullptr);
+    EXPECT_FALSE(Offers(original));
+    EXPECT_EQ(HandedOut(original), bytes);
+    CTask* copy = OpenedTask(WidePath(dir_.file("B/copy.xhc5")), id);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(Offers(copy));
+    EXPECT_EQ(HandedOut(copy), edit);
+}
 
 } // namespace
