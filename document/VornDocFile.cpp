@@ -505,7 +505,7 @@ bool CVornDoc::SaveDocument(CTask* node, const std::wstring& pathIn)
     // The working copies of its tasks are known by the file's new place
     // (for the next start, should this run not end well), and what they
     // wrote back is in the file now.
-    working_copies.FileSaved(node);
+    working_copies.FileSaved(node, newCopy && !previousPath.empty());
     working_copies.Persist();
     // The tasks are in a named file now: a kept copy is no longer needed.
     RemoveKeptFile(node, "saved");

@@ -131,8 +131,13 @@ std::string IndexText(const std::vector<std::unique_ptr<WorkingCopyRegister::Cop
     for (const auto& copy : copies) {
         const std::string& section = copy->folder;
         index.Set(section, kNameKey, Utf8FromWide(copy->name));
-        index.Set(section, kSizeKey, std::to_string(copy->size));
-        index.Set(section, kDigestKey, Hex(copy->digest.data(), copy->digest.size()));
+        // A write-back no saved file holds yet is no stored edit for the
+        // next start (the run may end before the save): the index keeps
+        // the bytes before it, so that the copy counts as an edit then.
+        const bool unsaved = copy->written_unsaved;
+        const auto& digest = unsaved ? copy->before_digest : copy->digest;
+        index.Set(section, kSizeKey, std::to_string(unsaved ? copy->before_size : copy->size));
+        index.Set(section, kDigestKey, Hex(digest.data(), digest.size()));
         std::string ids;
         for (const GUID& id : copy->attachment)
             ids += (ids.empty() ? "" : ",") + TextOf(id);
@@ -420,6 +425,7 @@ void WorkingCopyRegister::Handed(const Copy& handed, const AttachmentInfo& attac
     AddId(copy.attachment, attachment.origin);
     std::memcpy(copy.digest.data(), digest, copy.digest.size());
     copy.size = size;
+    copy.written_back = false;
     Save();
 }
 
@@ -432,14 +438,48 @@ void WorkingCopyRegister::WrittenBack(const Copy& written, const AttachmentInfo&
         copy.before_size = copy.size;
     }
     Handed(written, now, now.hash, now.size);
+    copy.written_back = true;
 }
 
-void WorkingCopyRegister::FileSaved(const CTask* node)
+bool WorkingCopyRegister::HoldsWriteBack(const Copy& copy) const
+{
+    const CTask* task = TaskOf(copy);
+    if (task == nullptr)
+        return false;
+    return std::any_of(task->attachments.begin(), task->attachments.end(), [&copy](const AttachmentInfo& a) {
+        return std::find(copy.attachment.begin(), copy.attachment.end(), a.id) != copy.attachment.end() &&
+               a.size == copy.size && std::memcmp(a.hash, copy.digest.data(), copy.digest.size()) == 0;
+    });
+}
+
+void WorkingCopyRegister::Unwrite(Copy& copy)
+{
+    copy.digest = copy.before_digest;
+    copy.size = copy.before_size;
+    copy.written_unsaved = false;
+    copy.written_back = false;
+}
+
+void WorkingCopyRegister::FileSaved(const CTask* node, bool anew)
 {
     for (const auto& copy : copies_) {
         const CTask* task = TaskOf(*copy);
-        if (task != nullptr && doc_.GetFileNode(task) == node)
+        if (task == nullptr || doc_.GetFileNode(task) != node)
+            continue;
+        // Saved as another file, the tasks and their edits went along: the
+        // file they were saved from keeps its tasks on disk as they were,
+        // but no claim to the edits (Persist records the new place).
+        if (anew)
+            copy->places.clear();
+        if (!copy->written_unsaved)
+            continue;
+        // What the task holds is in the file now (the bytes before it stay
+        // known for an undo); a write-back it no longer holds (undone) is
+        // an edit the file never got.
+        if (HoldsWriteBack(*copy))
             copy->written_unsaved = false;
+        else
+            Unwrite(*copy);
     }
 }
 
@@ -451,9 +491,7 @@ void WorkingCopyRegister::ChangesDeclined(const CTask* node)
         const CTask* task = TaskOf(*copy);
         if (!copy->written_unsaved || task == nullptr || doc_.GetFileNode(task) != node)
             continue;
-        copy->digest = copy->before_digest;
-        copy->size = copy->before_size;
-        copy->written_unsaved = false;
+        Unwrite(*copy);
         changed = true;
     }
     if (changed)
@@ -612,6 +650,9 @@ void WorkingCopyRegister::Persist()
         return;
     Sync();
     for (const auto& copy : copies_) {
+        // An undone write-back leaves the edit in the copy only.
+        if (copy->written_back && TaskOf(*copy) != nullptr && !HoldsWriteBack(*copy))
+            Unwrite(*copy);
         const CTask* task = TaskOf(*copy);
         Place place;
         if (task == nullptr || !PlaceOf(task, place))

@@ -67,10 +67,16 @@ public:
         // A write-back that its file has not saved yet lives in the open
         // file only: the bytes handed out before it (digest and size),
         // which the copy counts as its own again should the user decline
-        // the file's changes.
+        // the file's changes or undo the write-back, and which the index
+        // holds meanwhile (for a next start after a run that ended before
+        // the save).
         bool written_unsaved = false;
         std::array<uint8_t, 20> before_digest{};
         uint64_t before_size = 0;
+        // The digest and size are those of the last write-back, the bytes
+        // before it above: should the task no longer hold what it wrote
+        // (an undo, also after a save), the copy holds an edit again.
+        bool written_back = false;
     };
     // Places kept per record.
     static constexpr size_t kPlacesKept = 4;
@@ -106,9 +112,10 @@ public:
     void WrittenBack(const Copy& copy, const AttachmentInfo& now);
     // Deletes the record's folder and the record.
     void Discard(const Copy& copy);
-    // The file node's file was saved: the write-backs of its tasks are in
-    // it.
-    void FileSaved(const CTask* node);
+    // The file node's file was saved: the write-backs its tasks hold are
+    // in it. `anew`: saved as another file (Save As), which alone its
+    // tasks' records follow from now on.
+    void FileSaved(const CTask* node, bool anew = false);
     // The user declined the file node's changes: what its tasks' copies
     // had written back is an edit not stored again, kept with the copy for
     // the file's next open.
@@ -164,6 +171,12 @@ private:
     bool PlaceOf(const CTask* task, Place& place) const;
     bool InOpenFile(const CTask* task) const;
     void Bind(Copy& copy, CTask* node);
+    // Whether the record's task holds the attachment as the copy's last
+    // write-back stored it.
+    bool HoldsWriteBack(const Copy& copy) const;
+    // The record's write-back is not in its file: the copy holds an edit
+    // against the bytes before it again.
+    static void Unwrite(Copy& copy);
     void Remove(const Copy& copy);
 
     CVornDoc& doc_;

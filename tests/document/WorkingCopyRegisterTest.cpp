@@ -363,4 +363,86 @@ TEST_F(WorkingCopyRegisterTest, AnIndexNamesNothingOutsideItsFolders)
     EXPECT_FALSE(testsupport::Exists(once));
 }
 
+// An edit written back (編集ファイル更新) is in the file only once the file
+// is saved. Until then the working copy keeps it as an edit not stored:
+// the run ends without a word (a crash) before the save, or the write-back
+// is undone and the file saved without it. Either way the file offers the
+// edit again and hands it out, and closing the file never takes it
+// unasked.
+TEST_F(WorkingCopyRegisterTest, AWriteBackTheFileDoesNotHoldStaysAnEdit)
+{
+    const std::string bytes = "alpha as attached";
+    struct Case {
+        const char* what;
+        bool crash; // else: undo the write-back and save the file
+    };
+    const Case cases[] = {
+        {"the run ends before the file is saved", true},
+        {"the write-back is undone and the file saved", false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ++n;
+        Restart();
+        CTask* task = nullptr;
+        CTask* file = AddSavedFile("case" + std::to_string(n), task, L"alpha");
+        Attach(task, "alpha.txt", bytes);
+        doc_->current_file = file;
+        ASSERT_TRUE(doc_->SaveDocument(file, L""));
+        const GUID id = task->id;
+        const std::wstring path = Record(file).path;
+        const std::string edit = std::string("alpha as edited, then ") + c.what;
+        HandOutAndEdit(task, edit);
+        EXPECT_EQ(WriteBack(task), edit);
+        if (c.crash) {
+            Restart();
+        } else {
+            doc_->Undo();
+            ASSERT_EQ(task->attachments.size(), 1u);
+            ASSERT_EQ(testsupport::ReadFile(StoredPath(task, 0)), bytes) << "the undo restores the attachment";
+            ASSERT_TRUE(doc_->SaveDocument(file, L""));
+            doc_->Init();
+            ASSERT_TRUE(doc_->RemoveFileNode(file));
+        }
+        CTask* opened = OpenedTask(path, id);
+        ASSERT_NE(opened, nullptr);
+        EXPECT_EQ(testsupport::ReadFile(StoredPath(opened, 0)), bytes) << "the file holds what it held";
+        EXPECT_TRUE(Offers(opened));
+        EXPECT_EQ(HandedOut(opened), edit);
+    }
+}
+
+// Save As takes an edit not yet stored along to the new file: the file it
+// was saved from, still on disk as it was, opened first at the next start
+// (after a run that ended without a word), neither offers nor hands it
+// out; the new file does.
+TEST_F(WorkingCopyRegisterTest, AnEditSavedAsAnotherFileWaitsForThatFileOnly)
+{
+    const std::string bytes = "alpha as attached";
+    const std::string edit = "alpha edited, then saved as another file";
+    CTask* task = nullptr;
+    CTask* file = AddSavedFile("A", task, L"alpha");
+    Attach(task, "alpha.txt", bytes);
+    doc_->current_file = file;
+    ASSERT_TRUE(doc_->SaveDocument(file, L""));
+    const GUID id = task->id;
+    HandOutAndEdit(task, edit);
+    std::filesystem::create_directories(dir_.file("B"));
+    doc_->save_as_active = true;
+    ASSERT_TRUE(doc_->SaveDocument(file, WidePath(dir_.file("B/copy.xhc5"))));
+    doc_->save_as_active = false;
+    EXPECT_TRUE(Offers(task)) << "the edit went along";
+
+    Restart();
+    CTask* original = OpenedTask(WidePath(dir_.file("A/plan.xhc5")), id);
+    ASSERT_NE(original, nullptr);
+    EXPECT_FALSE(Offers(original));
+    EXPECT_EQ(HandedOut(original), bytes);
+    CTask* copy = OpenedTask(WidePath(dir_.file("B/copy.xhc5")), id);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(Offers(copy));
+    EXPECT_EQ(HandedOut(copy), edit);
+}
+
 } // namespace

@@ -403,3 +403,48 @@ TEST_F(AttachmentEditStoryTest, TheEndOfTheSessionKeepsAnEditForTheNextStart)
     Save(papers);
     EXPECT_EQ(StoredOnDisk(plan_), edit);
 }
+
+// An edit stored with 編集ファイル更新 and then undone (Ctrl+Z) is in the
+// working copy only: the plan saved without it (Ctrl+S) and closed (Ctrl+W)
+// asks about it, and いいえ at the question leaves the plan as saved, the
+// edit discarded by the user's word; はい stores it.
+TEST_F(AttachmentEditStoryTest, AnUndoneWriteBackIsAskedAboutAtTheClose)
+{
+    struct Case {
+        const char* what;
+        Qt::Key answer;
+        bool stored;
+    };
+    const Case cases[] = {
+        {"いいえ", Qt::Key_N, false},
+        {"はい", Qt::Key_Y, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (app_)
+            Exit();
+        ASSERT_NO_FATAL_FAILURE(StartOnPlans("undone" + std::to_string(++n)));
+        const std::string edit = std::string("edited, stored, undone, then ") + c.what + "\n";
+        ASSERT_FALSE(OpenAndEdit(In(plan_, L"資料"), edit).empty());
+        CAttachmentListCtrl* list = AttachmentList();
+        ASSERT_NE(list, nullptr);
+        ASSERT_TRUE(OffersWriteBack(list, true));
+        RunLoop(30);
+        ASSERT_NO_FATAL_FAILURE(Save(In(plan_, L"資料")));
+        ASSERT_EQ(StoredOnDisk(plan_), edit) << "stored";
+        Click(In(plan_, L"資料"));
+        QTest::keyClick(List(), Qt::Key_Z, Qt::ControlModifier);
+        RunLoop(50);
+        ASSERT_NO_FATAL_FAILURE(Save(In(plan_, L"資料")));
+        ASSERT_EQ(StoredOnDisk(plan_), kAttached) << "the undo is saved";
+
+        Click(In(plan_, L"資料"));
+        const std::vector<std::wstring> texts =
+            Answering([&] { ASSERT_TRUE(Trigger(frame::kIdFileClose)); }, {c.answer, Qt::Key_Y});
+        EXPECT_EQ(Questions(texts), 1u) << "the edit is asked about";
+        EXPECT_EQ(FileOf(plan_), nullptr);
+        EXPECT_EQ(StoredOnDisk(plan_), c.stored ? edit : kAttached);
+        boxes_.clear();
+    }
+}
