@@ -396,12 +396,18 @@ CTask* CVornDoc::GetFileNode(const CTask* task) const
     return nullptr;
 }
 
-OpenFileInfo& CVornDoc::GetFileInfo(const CTask* task)
+OpenFileRecord& CVornDoc::GetFileInfo(const CTask* task)
 {
     auto it = file_infos.find(GetFileNode(task));
     if (it == file_infos.end())
         it = file_infos.find(nullptr);
     return it->second;
+}
+
+OpenFileRecord* CVornDoc::OwnRecord(const CTask* node)
+{
+    const auto it = file_infos.find(node);
+    return it == file_infos.end() ? nullptr : &it->second;
 }
 
 CTask* CVornDoc::FindFileByPath(const std::wstring& path)

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "document/AttachmentWatch.h"
+#include "document/OpenFileRecord.h"
 #include "document/ReminderItem.h"
 #include "document/RestrictedEdits.h"
 #include "document/TaskParameterCache.h"
@@ -157,7 +158,7 @@ public:
     // and for a task outside the tree.
     CTask* GetFileNode(const CTask* task) const;
     // The record of the task's file node; the default record when it has none.
-    OpenFileInfo& GetFileInfo(const CTask* task);
+    OpenFileRecord& GetFileInfo(const CTask* task);
     // The file node whose record names the same file as the path: the same
     // device and inode when both exist, else the same normalised absolute
     // path (letter case counts); null when none.
@@ -352,13 +353,14 @@ public:
 
     // ---- opening and saving files -------------------------------------------------------
     // Reads the task file into the node (its tree copied from the file's
-    // root) and the record (null ids filled). False when the file cannot be
+    // root) and the record (null ids filled, the file as read stamped, no
+    // change of ours noted). False when the file cannot be
     // opened (after the retries) or read; CTaskFile tells the user about
     // format errors itself unless `tellFormatError` is false (OnOpenDocument
     // names the file and every cause in one box of its own), and unless
     // `quietError` is given: then nothing is shown or asked, and the reason
     // of a failure goes there (None when the file could not be opened).
-    bool Load(const std::wstring& path, OpenFileInfo& record, CTask* node, bool tellFormatError = true,
+    bool Load(const std::wstring& path, OpenFileRecord& record, CTask* node, bool tellFormatError = true,
               TaskFileError* quietError = nullptr);
     // The numbered backups "<path>.bk1".."bkN" before a save: the day's first
     // save shifts the generations and copies the file to generation 1
@@ -879,8 +881,10 @@ public:
     std::deque<UndoRecord> redo_list; // newest first
     std::bitset<22> visible_columns;
     TaskParameterCache parameter_cache;
-    // Keyed by file node; the null key holds the default record.
-    std::map<const CTask*, OpenFileInfo> file_infos;
+    // Keyed by file node; the null key holds the default record. Each open
+    // file's record holds all the document keeps for the file, and goes
+    // with the file when it closes.
+    std::map<const CTask*, OpenFileRecord> file_infos;
     CTask* current_file = nullptr;
     bool current_file_read_only = false;
     bool save_as_active = false;
@@ -960,43 +964,20 @@ private:
     std::wstring title_ = L"Untitled";
     bool modified_ = false;
     bool old_format_told_ = false;
-    // What a file node's file on disk was when this document last read or
-    // wrote it: a save skips the merge when the file is still exactly that.
-    struct DiskStamp {
-        uint64_t device = 0;
-        uint64_t inode = 0;
-        int64_t size = -1;
-        int64_t mtime_ns = 0;
-        int64_t ctime_ns = 0;
-        bool operator==(const DiskStamp&) const = default;
-    };
-    std::map<const CTask*, DiskStamp> disk_stamps_;
-    // A task's version: its moment and revision counter.
-    struct TaskVersion {
-        DateValue mt;
-        int32_t ms = 0;
-    };
-    // Per file node, the tasks changed here since this document last read
-    // or wrote the file, each with its version from then (taken before its
-    // first change): a save's merge tells a task that both this program and
-    // another changed from one changed on one side only.
-    std::map<const CTask*, std::map<GUID, TaskVersion>> read_versions_;
+    // The document's per-file state lives in the file's record
+    // (OpenFileRecord); these are its parts.
+    using DiskStamp = OpenFileRecord::DiskStamp;
+    using TaskVersion = OpenFileRecord::TaskVersion;
+    using MergeConflict = OpenFileRecord::MergeConflict;
+    using KeptFile = OpenFileRecord::KeptFile;
+    // The record stored under the node (the default record for null); null
+    // when the node has none.
+    OpenFileRecord* OwnRecord(const CTask* node);
     // Set while a save merges: what the merge changes is no change of ours.
     bool merging_ = false;
     // Notes the task's version before it changes here (the first change
     // since the file was last read or written counts).
     void NoteReadVersion(const CTask* task);
-    // Per file node, the tasks both sides changed that a save's merge met:
-    // the name of the version kept and whether it is ours, until told.
-    struct MergeConflict {
-        GUID id;
-        std::wstring name;
-        bool ours_kept = false;
-    };
-    std::map<const CTask*, std::vector<MergeConflict>> merge_conflicts_;
-    // The file nodes whose attachments all go up at their next save that
-    // reaches the server (NoteAttachmentsDueForUpload).
-    std::set<const CTask*> attachment_uploads_due_;
     // After a save: queues those uploads when the node is due and its file
     // is synchronised and online.
     void ReqDueAttachmentUploads(CTask* node);
@@ -1012,18 +993,6 @@ private:
     // another program's change for the next save.
     void RemoveStaleBackupsOf(const CTask* node, const std::wstring& path, const std::function<bool()>& fileComplete);
 
-    // A file's kept file (ReopenKeptFiles, KeepUnsavedFile): its path and
-    // which file it is, so that only that very file is ever removed; and the
-    // change number of the file when the user declined its changes (いいえ).
-    struct KeptFile {
-        std::wstring path;
-        // The file whose changes it holds; empty for a file never saved.
-        std::wstring origin;
-        uint64_t device = 0;
-        uint64_t inode = 0;
-        std::optional<int32_t> declined_changes;
-    };
-    std::map<const CTask*, KeptFile> kept_files_;
     // Whether the kept file's path still leads to the file this document
     // kept.
     static bool IsOwnKeptFile(const KeptFile& kept);
@@ -1064,9 +1033,6 @@ private:
     std::vector<std::wstring> OpenFilePaths();
     uint64_t save_transfer_limit_ = 0;
     bool save_transfers_given_up_ = false;
-
-    // The highest change number each file node was given in this run.
-    std::map<const CTask*, int32_t> issued_changes_;
 
     KnownChange known_change_;
     // Own calendars of tasks the last full cache reset met (file nodes'

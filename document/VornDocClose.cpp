@@ -20,15 +20,9 @@ bool CVornDoc::RemoveFileNode(CTask* node)
     // A kept file goes with the file when the user declined its changes;
     // otherwise it stays for the next start.
     RemoveDeclinedKeptFile(node);
-    kept_files_.erase(node);
-    // Everything keyed by the node's address goes with it: a file opened
-    // later may be given the same address.
+    // Everything the document keeps for the file is its record, and goes
+    // with it: a file opened later may be given the same address.
     file_infos.erase(node);
-    disk_stamps_.erase(node);
-    read_versions_.erase(node);
-    merge_conflicts_.erase(node);
-    attachment_uploads_due_.erase(node);
-    issued_changes_.erase(node);
     auto drop = [node](std::vector<CTask*>& list) { list.erase(std::remove(list.begin(), list.end(), node), list.end()); };
     drop(delayed_save_queue);
     drop(delayed_sync_queue);

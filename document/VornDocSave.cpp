@@ -26,6 +26,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -149,9 +150,9 @@ void CVornDoc::RemoveStaleBackupsOf(const CTask* node, const std::wstring& path,
 {
     const std::string native = NativePath(path);
     struct stat before {};
-    auto known = disk_stamps_.find(node);
-    const bool stamped = known != disk_stamps_.end() && vt::PathStatus(native, before) &&
-                         StampOfStatus(before) == known->second;
+    const OpenFileRecord* known = OwnRecord(node);
+    const bool stamped = known != nullptr && known->disk_stamp && vt::PathStatus(native, before) &&
+                         StampOfStatus(before) == *known->disk_stamp;
     const StaleBackupRemoval removal = RemoveStaleBackups(path, fileComplete);
     if (!stamped || removal.second_names == 0)
         return;
@@ -164,7 +165,8 @@ void CVornDoc::RemoveStaleBackupsOf(const CTask* node, const std::wstring& path,
         after.st_size == before.st_size && after.st_mtim.tv_sec == before.st_mtim.tv_sec &&
         after.st_mtim.tv_nsec == before.st_mtim.tv_nsec &&
         after.st_nlink + static_cast<nlink_t>(removal.second_names) == before.st_nlink)
-        known->second = StampOfStatus(after);
+        if (OpenFileRecord* own = OwnRecord(node))
+            own->disk_stamp = StampOfStatus(after);
 }
 
 void CVornDoc::DecideSaveSwitches(const OpenFileInfo& record, CTask* node, SaveSwitches& switches)
@@ -193,12 +195,12 @@ bool CVornDoc::Save(const std::wstring& path, OpenFileInfo& record, CTask* node)
     // or wrote is asked before the temporary backup, whose second name for
     // the file moves its change time on.
     DiskStamp stamp;
-    auto known = disk_stamps_.find(node);
+    const OpenFileRecord* known = OwnRecord(node);
     bool unchanged = false;
     {
         const int probe = vt::OpenFile(NativePath(path), O_RDONLY | O_NOCTTY | O_NONBLOCK);
         if (probe >= 0) {
-            unchanged = known != disk_stamps_.end() && StampOf(probe, stamp) && stamp == known->second;
+            unchanged = known != nullptr && known->disk_stamp && StampOf(probe, stamp) && stamp == *known->disk_stamp;
             vt::CloseFile(probe);
         }
     }
@@ -275,12 +277,14 @@ bool CVornDoc::Save(const std::wstring& path, OpenFileInfo& record, CTask* node)
         file.DiscardBackup(path.c_str());
         return false;
     }
-    if (StampOf(handle.Fd(), stamp))
-        disk_stamps_[node] = stamp;
-    else
-        disk_stamps_.erase(node);
-    // The file now holds every task as it stands here.
-    read_versions_.erase(node);
+    if (OpenFileRecord* own = OwnRecord(node)) {
+        if (StampOf(handle.Fd(), stamp))
+            own->disk_stamp = stamp;
+        else
+            own->disk_stamp.reset();
+        // The file now holds every task as it stands here.
+        own->read_versions.clear();
+    }
     handle.Close();
 
     // The temporary backup goes only once the new file is complete on disk;
@@ -310,16 +314,17 @@ void CVornDoc::NoteReadVersion(const CTask* task)
         return;
     // The first change since the file was read or written keeps the
     // version from then.
-    read_versions_[file].try_emplace(task->id, TaskVersion{task->mt, task->ms});
+    if (OpenFileRecord* own = OwnRecord(file))
+        own->read_versions.try_emplace(task->id, TaskVersion{task->mt, task->ms});
 }
 
 void CVornDoc::MeetTwoVersions(const CTask* node, const CTask& ours, const CTask& theirs, bool oursKept)
 {
-    const auto file = read_versions_.find(node);
-    if (file == read_versions_.end())
+    OpenFileRecord* own = OwnRecord(node);
+    if (own == nullptr)
         return;
-    const auto read = file->second.find(ours.id);
-    if (read == file->second.end())
+    const auto read = own->read_versions.find(ours.id);
+    if (read == own->read_versions.end())
         return; // not changed here
     // A task a rule made that nobody has changed holds nothing of a user's.
     if (merge::IsUntouchedGenerated(theirs))
@@ -331,7 +336,7 @@ void CVornDoc::MeetTwoVersions(const CTask* node, const CTask& ours, const CTask
         return; // changed on one side only
     if (merge::SameContent(ours, theirs, bias))
         return; // the same change on both sides: nothing was lost
-    std::vector<MergeConflict>& met = merge_conflicts_[node];
+    std::vector<MergeConflict>& met = own->merge_conflicts;
     auto known = std::find_if(met.begin(), met.end(), [&ours](const MergeConflict& m) { return m.id == ours.id; });
     if (known == met.end()) {
         met.push_back(MergeConflict{ours.id, oursKept ? ours.name : theirs.name, oursKept});
@@ -345,16 +350,15 @@ void CVornDoc::MeetTwoVersions(const CTask* node, const CTask& ours, const CTask
 
 void CVornDoc::TellMergeConflicts(const CTask* node)
 {
-    const auto found = merge_conflicts_.find(node);
-    if (found == merge_conflicts_.end())
+    OpenFileRecord* own = OwnRecord(node);
+    if (own == nullptr)
         return;
     DocumentHost* host = GetDocumentHost();
     // The idle auto-save interrupts nobody: the word waits for a save the
     // user sees.
-    if (found->second.empty() || host->IsAutoSaving() || !CheckFileInfo(node))
+    if (own->merge_conflicts.empty() || host->IsAutoSaving() || !CheckFileInfo(node))
         return;
-    const std::vector<MergeConflict> met = std::move(found->second);
-    merge_conflicts_.erase(found);
+    const std::vector<MergeConflict> met = std::exchange(own->merge_conflicts, {});
     std::wstring text = L"次のタスクは、ほかの場所でも変更されていました。\n"
                         L"タスクごとに新しい方の変更を残し、もう一方の変更は破棄しました。\n\n";
     for (size_t i = 0; i < met.size() && i < kNamedConflicts; ++i)
