@@ -57,6 +57,7 @@ CVornDoc::CVornDoc()
     OpenFileInfo record;
     record.calendar = std::make_shared<CCalendar>();
     file_infos.emplace(nullptr, std::move(record));
+    AddFileEventListener(&working_copies);
     SetModelHost(this);
 }
 
@@ -96,7 +97,7 @@ bool CVornDoc::Clear()
     ClearSelection();
     path_name_.clear();
     scratch_pad = ScratchPad();
-    working_copies.ReleaseTasks();
+    AnnounceFileEvent(FileEvent{FileEventKind::Cleared});
     if (root) {
         for (TaskPtr& child : root->children)
             child->parent = nullptr;

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "document/AttachmentWatch.h"
+#include "document/FileEvent.h"
 #include "document/OpenFileRecord.h"
 #include "document/ReminderItem.h"
 #include "document/RestrictedEdits.h"
@@ -171,6 +172,15 @@ public:
     static void SetTreeOpen(CTask* node, bool open);
     // The network is up and [System] "InternetAccess" is on.
     bool IsInternetSyncAvailable();
+
+    // ---- file events -------------------------------------------------------------------
+    // The listeners of the open files' events (FileEvent.h), told in the
+    // order they were added; the working-copy register is the first, from
+    // the document's construction. Not owned: a listener is removed before
+    // it goes. Adding one already there, or removing one that is not,
+    // does nothing.
+    void AddFileEventListener(FileEventListener* listener);
+    void RemoveFileEventListener(FileEventListener* listener);
 
     // ---- change tracking ---------------------------------------------------------------
     // Before a task changes: holds the auto-save countdown and records the
@@ -627,7 +637,8 @@ public:
     bool delayed_sync_active = false;
     std::vector<AttachmentWatchEntry> attachment_watch_list;
     // The working copies handed out for the user to edit, and what they
-    // were handed out for.
+    // were handed out for. It hears of the open files' events as their
+    // first listener.
     WorkingCopyRegister working_copies{*this};
     // Before the file node's file closes (null: before the program ends):
     // when working copies of its tasks hold edits not written back, one
@@ -964,6 +975,10 @@ private:
     std::wstring title_ = L"Untitled";
     bool modified_ = false;
     bool old_format_told_ = false;
+    // Tells every listener of the event (a listener removed meanwhile is
+    // not told).
+    void AnnounceFileEvent(const FileEvent& event);
+    std::vector<FileEventListener*> file_listeners_;
     // The document's per-file state lives in the file's record
     // (OpenFileRecord); these are its parts.
     using DiskStamp = OpenFileRecord::DiskStamp;
@@ -1000,7 +1015,7 @@ private:
     // to that file; `why` goes to the trace log.
     void RemoveKeptFile(const CTask* node, const char* why);
     // The user answered いいえ for the node's changes as they stand now.
-    void NoteDeclinedChanges(const CTask* node);
+    void NoteDeclinedChanges(CTask* node);
     // The node's kept file goes when the user declined the changes it has.
     void RemoveDeclinedKeptFile(const CTask* node);
 

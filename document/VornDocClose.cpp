@@ -14,9 +14,7 @@ bool CVornDoc::RemoveFileNode(CTask* node)
                                     [node](const TaskPtr& child) { return child.get() == node; });
     if (place == root->children.end())
         return false;
-    // Working copies of its tasks that hold no edit go; the others let go
-    // of the tasks and wait for the file's next open.
-    working_copies.FileClosing(node);
+    AnnounceFileEvent(FileEvent{FileEventKind::Closing, node});
     // A kept file goes with the file when the user declined its changes;
     // otherwise it stays for the next start.
     RemoveDeclinedKeptFile(node);

@@ -321,8 +321,7 @@ bool CVornDoc::OnOpenDocument(const std::wstring& path)
         if (UpdateReadOnlyFileFlag(record))
             record.writable = false;
         file_infos[node.get()] = record;
-        // Edits of working copies that an earlier run left for this file.
-        working_copies.FileOpened(node.get());
+        AnnounceFileEvent(FileEvent{FileEventKind::Opened, node.get()});
         // Backups that killed saves of this file left behind; a file that
         // is not whole keeps them.
         RemoveStaleBackupsOf(node.get(), path, [&path]() { return VornApp::IsTaskFileComplete(path); });
@@ -502,11 +501,9 @@ bool CVornDoc::SaveDocument(CTask* node, const std::wstring& pathIn)
     copy.saved_changes = copy.changes;
     file_infos[node] = copy;
     ReqDueAttachmentUploads(node);
-    // The working copies of its tasks are known by the file's new place
-    // (for the next start, should this run not end well), and what they
-    // wrote back is in the file now.
-    working_copies.FileSaved(node, newCopy && !previousPath.empty());
-    working_copies.Persist();
+    FileEvent saved{FileEventKind::Saved, node};
+    saved.anew = newCopy && !previousPath.empty();
+    AnnounceFileEvent(saved);
     // The tasks are in a named file now: a kept copy is no longer needed.
     RemoveKeptFile(node, "saved");
     if (newCopy) {

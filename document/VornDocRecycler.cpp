@@ -48,7 +48,7 @@ void CVornDoc::LoadRecycler()
         own.attachment_stores = std::move(loaded.attachment_stores);
         own.disk_stamp = loaded.disk_stamp;
     }
-    working_copies.FileOpened(bin.get());
+    AnnounceFileEvent(FileEvent{FileEventKind::Opened, bin.get()});
     bin->name = name;
     bin->type = type;
     bin->SetDirty();

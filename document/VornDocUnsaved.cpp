@@ -290,6 +290,7 @@ int CVornDoc::ReopenKeptFiles()
         // user declines them: a crash meanwhile finds them there again.
         record.kept = std::move(kept);
         file_infos[node.get()] = std::move(record);
+        AnnounceFileEvent(FileEvent{FileEventKind::Opened, node.get()});
         PlaceRecycler();
         Log(name, "reopened from", path);
         reopenedText += L"・" + name + L": " +
@@ -357,11 +358,9 @@ void CVornDoc::RemoveKeptFile(const CTask* node, const char* why)
         Log(name, std::string(why) + ", origin not removed:", KeptOriginPath(kept.path), errno);
 }
 
-void CVornDoc::NoteDeclinedChanges(const CTask* node)
+void CVornDoc::NoteDeclinedChanges(CTask* node)
 {
-    // An edit of a working copy written back into these changes goes with
-    // them only from the file: the copy keeps it for the file's next open.
-    working_copies.ChangesDeclined(node);
+    AnnounceFileEvent(FileEvent{FileEventKind::Declined, node});
     if (OpenFileRecord* record = OwnRecord(node); record != nullptr && record->kept)
         record->kept->declined_changes = record->changes;
 }
