@@ -25,18 +25,23 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 namespace {
 
 // The document as the merge sees it: each change is noted for undo, new
-// tasks go to the front of their folder (the merge orders them), and the
-// tasks both sides changed are noted for the word after the save.
+// tasks go to the front of their folder (the merge orders them), the tasks
+// both sides changed are noted for the word after the save, and what the
+// merges of one save did to our tasks is gathered for its Merged event.
 class DocumentMerge : public TaskMergeDocument {
 public:
-    DocumentMerge(CVornDoc& doc, const CTask* node) : doc_(doc), node_(node) {}
+    DocumentMerge(CVornDoc& doc, CTask* node) : doc_(doc), node_(node) {}
+    // The copy the merges that follow take versions from.
+    void FromServer(bool server) { from_server_ = server; }
     void NoteTaskChange(CTask* task) override
     {
         if (task) {
@@ -47,8 +52,12 @@ public:
     TaskPtr NewTask(CTask* folder) override
     {
         doc_.NoteTaskChange(folder);
-        return CTask::Create(folder, folder);
+        TaskPtr task = CTask::Create(folder, folder);
+        Touch(task.get()).added = true;
+        return task;
     }
+    void TheirVersionTaken(CTask& ours) override { Touch(&ours).replaced = true; }
+    void OursRemoved(CTask& ours) override { Touch(&ours).removed = true; }
     // Attachments that the merge brought in are fetched from the server.
     bool ReqTaskAttachmentDownload(int index, CTask* task, bool force, bool overwrite) override
     {
@@ -58,10 +67,55 @@ public:
     {
         doc_.MeetTwoVersions(node_, ours, theirs, oursKept);
     }
+    // The Merged event of the merges so far; none when they changed no task.
+    std::optional<FileEvent> Merged() const
+    {
+        if (tasks_.empty())
+            return std::nullopt;
+        FileEvent event{FileEventKind::Merged, node_};
+        event.from_disk = from_disk_any_;
+        event.from_server = from_server_any_;
+        event.tasks = tasks_;
+        for (MergedTask& merged : event.tasks) {
+            merged.id = merged.task->id;
+            // A task one merge brought in is no version of ours that the
+            // next one replaced; one that left the tree went, whichever
+            // merge took it out.
+            if (merged.added)
+                merged.replaced = false;
+            merged.removed = !InNode(merged.task.get());
+        }
+        return event;
+    }
 
 private:
+    MergedTask& Touch(CTask* task)
+    {
+        (from_server_ ? from_server_any_ : from_disk_any_) = true;
+        const auto [place, fresh] = index_.try_emplace(task, tasks_.size());
+        if (fresh) {
+            tasks_.emplace_back();
+            tasks_.back().task = TaskPtr(task);
+        }
+        return tasks_[place->second];
+    }
+    bool InNode(const CTask* task) const
+    {
+        for (const CTask* at = task; at != nullptr; at = at->parent)
+            if (at == node_)
+                return true;
+        return false;
+    }
+
     CVornDoc& doc_;
-    const CTask* node_;
+    CTask* node_;
+    bool from_server_ = false;
+    bool from_disk_any_ = false;
+    bool from_server_any_ = false;
+    // The tasks the merges changed, in order, each once (held: a removed
+    // task stays alive until the event is told).
+    std::vector<MergedTask> tasks_;
+    std::unordered_map<const CTask*, size_t> index_;
 };
 
 // Up to this many tasks both sides changed are named after a save.
@@ -259,8 +313,11 @@ bool CVornDoc::Save(const std::wstring& path, OpenFileInfo& record, CTask* node)
             file.file_info.mt = ourMoment;
         }
     }
-    if (switches.merge && switches.sync && save_transfer)
+    if (switches.merge && switches.sync && save_transfer) {
+        merge.FromServer(true);
         save_transfer->MergeServerCopy(file, merge, switches);
+        merge.FromServer(false);
+    }
 
     // The bytes go to a temporary file beside the real one, flushed and
     // renamed over it; the handle then holds the new file and its lock. A
@@ -275,6 +332,12 @@ bool CVornDoc::Save(const std::wstring& path, OpenFileInfo& record, CTask* node)
         // A refused save that never touched the file leaves no backup: it
         // would hold nothing the file does not.
         file.DiscardBackup(path.c_str());
+        // What the merges took in is in memory all the same.
+        const int error = errno;
+        handle.Close();
+        if (const std::optional<FileEvent> merged = merge.Merged())
+            AnnounceFileEvent(*merged);
+        errno = error;
         return false;
     }
     if (OpenFileRecord* own = OwnRecord(node)) {
@@ -286,6 +349,8 @@ bool CVornDoc::Save(const std::wstring& path, OpenFileInfo& record, CTask* node)
         own->read_versions.clear();
     }
     handle.Close();
+    if (const std::optional<FileEvent> merged = merge.Merged())
+        AnnounceFileEvent(*merged);
 
     // The temporary backup goes only once the new file is complete on disk;
     // an incomplete file is a failed save that uploads nothing.

@@ -24,6 +24,16 @@ namespace {
 
 using testsupport::WriteTaskFile;
 
+// A disk with no room left: every write fails.
+class FullDisk : public vt::FileCalls {
+public:
+    ssize_t Write(int, const void*, size_t) override
+    {
+        errno = ENOSPC;
+        return -1;
+    }
+};
+
 // A listener that writes its name into a shared log, and may remove another
 // listener while it is told.
 class NamedListener : public FileEventListener {
@@ -192,6 +202,7 @@ TEST_F(VornDocFileEventsTest, AListenerRemovedWhileAnEventIsToldHearsNothingMore
 // told where nothing happened to a file.
 TEST_F(VornDocFileEventsTest, EachEventIsToldOnceAtItsPoint)
 {
+    FullDisk fullDisk;
     struct Case {
         const char* what;
         std::function<void()> before; // what happens before the recorder listens
@@ -250,6 +261,14 @@ TEST_F(VornDocFileEventsTest, EachEventIsToldOnceAtItsPoint)
          [this] { ASSERT_FALSE(doc_->SaveModified(file_)); }, {}},
         {"a close", [this] { OpenPlan(); }, [this] { ASSERT_TRUE(doc_->RemoveFileNode(file_)); }, {"Closing plan"}},
         {"every file cleared", [this] { OpenPlan(); }, [this] { doc_->Clear(); }, {"Cleared"}},
+        {"a save that merges another program's save",
+         [this] {
+             OpenInTwoPrograms();
+             RenameIn(*other_, other_file_, L"b", L"b（B）");
+             SaveIn(*other_, other_file_);
+             RenameIn(*doc_, file_, L"a", L"a（A）");
+         },
+         [this] { SaveIn(*doc_, file_); }, {"Merged plan disk", "Saved plan"}},
         {"a save after another program's save that changed nothing",
          [this] {
              OpenInTwoPrograms();
@@ -257,6 +276,21 @@ TEST_F(VornDocFileEventsTest, EachEventIsToldOnceAtItsPoint)
              RenameIn(*doc_, file_, L"a", L"a（A）");
          },
          [this] { SaveIn(*doc_, file_); }, {"Saved plan"}},
+        {"a merge whose write then fails",
+         [this] {
+             OpenInTwoPrograms();
+             RenameIn(*other_, other_file_, L"b", L"b（B）");
+             SaveIn(*other_, other_file_);
+             RenameIn(*doc_, file_, L"a", L"a（A）");
+             Step(*doc_);
+         },
+         [this, &fullDisk] {
+             vt::SetFileCallsForTests(&fullDisk);
+             EXPECT_FALSE(doc_->SaveDocument(file_, L""));
+             vt::SetFileCallsForTests(nullptr);
+             EXPECT_NE(FindNamedIn(file_, L"b（B）"), nullptr) << "merged in memory";
+         },
+         {"Merged plan disk"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -269,4 +303,199 @@ TEST_F(VornDocFileEventsTest, EachEventIsToldOnceAtItsPoint)
         ASSERT_NO_FATAL_FAILURE(c.act());
         EXPECT_EQ(recorder.lines, c.told);
     }
+}
+
+// The Merged event names each task of ours that a merge changed: replaced
+// by another program's version, added from its copy, or removed because it
+// deleted it (a folder's tasks go with it, unnamed). Its tasks are the ones
+// in the tree, or for a removed one the task that left it.
+TEST_F(VornDocFileEventsTest, TheMergedEventNamesTheTasksReplacedAddedAndRemoved)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> there; // the other program's change
+        std::function<void()> here;  // this program's own change after it
+        std::vector<std::string> merged;
+    };
+    const Case cases[] = {
+        {"renamed there", [this] { RenameIn(*other_, other_file_, L"a", L"a2"); }, [] {}, {"a2 replaced"}},
+        {"renamed there, then here later", [this] { RenameIn(*other_, other_file_, L"a", L"a（B）"); },
+         [this] { RenameIn(*doc_, file_, L"a", L"a（A）"); }, {}},
+        {"added there", [this] { AddIn(*other_, other_file_, L"n"); }, [] {}, {"n added", "plan replaced"}},
+        {"a folder added there", [this] { AddIn(*other_, other_file_, L"G", L"y"); }, [] {},
+         {"G added", "plan replaced", "y added"}},
+        {"deleted there", [this] { DeleteIn(*other_, other_file_, L"b"); }, [] {}, {"b removed", "plan replaced"}},
+        {"a folder deleted there", [this] { DeleteIn(*other_, other_file_, L"F"); }, [] {},
+         {"F removed", "plan replaced"}},
+        {"moved into a folder there", [this] { MoveIntoIn(*other_, other_file_, L"c", L"F"); }, [] {},
+         {"F replaced", "c added", "c removed", "plan replaced"}},
+        {"nothing changed there", [] {}, [] {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Both programs hold the plan with a folder F{x} that the other one
+        // made, this one merged and both saved.
+        ASSERT_NO_FATAL_FAILURE(OpenInTwoPrograms());
+        ASSERT_NO_FATAL_FAILURE(AddIn(*other_, other_file_, L"F", L"x"));
+        ASSERT_NO_FATAL_FAILURE(SaveIn(*other_, other_file_));
+        ASSERT_NO_FATAL_FAILURE(SaveIn(*doc_, file_));
+        ASSERT_NE(FindNamedIn(file_, L"x"), nullptr);
+        ASSERT_NO_FATAL_FAILURE(SaveIn(*other_, other_file_));
+
+        ASSERT_NO_FATAL_FAILURE(c.there());
+        ASSERT_NO_FATAL_FAILURE(SaveIn(*other_, other_file_));
+        ASSERT_NO_FATAL_FAILURE(c.here());
+        // Our tasks' ids before the merge, by name.
+        std::map<std::wstring, GUID> before;
+        std::vector<CTask*> ours;
+        file_->CollectTasks(ours, false);
+        for (const CTask* task : ours)
+            before[task->name] = task->id;
+        before[file_->name] = file_->id;
+
+        FileEventRecorder recorder(*doc_);
+        ASSERT_NO_FATAL_FAILURE(SaveIn(*doc_, file_));
+        std::vector<std::string> merged;
+        int events = 0;
+        for (const FileEvent& event : recorder.events) {
+            if (event.kind != FileEventKind::Merged)
+                continue;
+            ++events;
+            EXPECT_EQ(event.node, file_);
+            EXPECT_TRUE(event.from_disk);
+            EXPECT_FALSE(event.from_server);
+            for (const MergedTask& task : event.tasks) {
+                ASSERT_TRUE(task.task);
+                const std::string name = Utf8FromWide(task.task->name);
+                EXPECT_EQ(task.id, task.task->id) << name;
+                if (task.removed) {
+                    EXPECT_FALSE(task.task.get() == file_ || task.task->IsDescendantOf(file_)) << name;
+                    EXPECT_TRUE(before.count(task.task->name) && before[task.task->name] == task.id) << name;
+                } else {
+                    EXPECT_EQ(doc_->FindTaskByGuid(file_->id, task.id), task.task.get()) << name;
+                }
+                if (task.added) {
+                    EXPECT_FALSE(before.count(task.task->name) && before[task.task->name] == task.id) << name;
+                }
+                merged.push_back(name + (task.replaced ? " replaced" : "") + (task.added ? " added" : "") +
+                                 (task.removed ? " removed" : ""));
+            }
+        }
+        EXPECT_EQ(events, c.merged.empty() ? 0 : 1);
+        std::sort(merged.begin(), merged.end());
+        EXPECT_EQ(merged, c.merged);
+    }
+}
+
+// ---- the server copy -------------------------------------------------------------------
+
+namespace {
+
+class FileEventsOnServerTest : public ::testing::Test, protected testsupport::SharedFileMachines {
+protected:
+    void SetUp() override
+    {
+        PrepareMachines();
+        testsupport::FtpTestServer::Options options;
+        options.tls = testsupport::FtpTestServer::Tls::Trusted;
+        StartServer(options);
+    }
+    // A makes the synchronised file and uploads it; B opens a copy of it.
+    void ShareFile()
+    {
+        Use(a_);
+        WriteTaskFile(a_.path, {L"shared"});
+        ASSERT_TRUE(a_.doc->OnOpenDocument(a_.path));
+        a_.file = a_.doc->current_file;
+        OpenFileInfo& record = a_.doc->file_infos[a_.file];
+        record.inet = true;
+        record.server = settings_.Descriptor(testsupport::OwnServerFields(ftp_));
+        ASSERT_TRUE(Save(a_));
+        std::string bytes;
+        ASSERT_TRUE(vt::ReadWholeFile(NativePath(a_.path), bytes, 1 << 26));
+        testsupport::WriteFile(NativePath(b_.path), bytes);
+        Use(b_);
+        ASSERT_TRUE(b_.doc->OnOpenDocument(b_.path));
+        b_.file = b_.doc->current_file;
+        ASSERT_NE(b_.file, nullptr);
+    }
+    bool Save(testsupport::Machine& m)
+    {
+        Use(m);
+        clock_.Advance(3000);
+        return m.doc->SaveDocument(m.file, L"");
+    }
+    void Rename(testsupport::Machine& m, const std::wstring& from, const std::wstring& to)
+    {
+        Use(m);
+        clock_.Advance(1000);
+        CTask* task = Find(m, from);
+        ASSERT_NE(task, nullptr);
+        m.doc->NoteTaskChange(task);
+        task->name = to;
+        ASSERT_TRUE(m.doc->CommitTaskChange());
+    }
+};
+
+} // namespace
+
+// A save that merges the server copy tells it, naming the task whose
+// version came from the other computer.
+TEST_F(FileEventsOnServerTest, ASaveThatMergesTheServerCopyTellsIt)
+{
+    ASSERT_NO_FATAL_FAILURE(ShareFile());
+    ASSERT_NO_FATAL_FAILURE(Rename(b_, L"shared", L"shared by b"));
+    ASSERT_TRUE(Save(b_));
+    CTask* shared = Find(a_, L"shared");
+    ASSERT_NE(shared, nullptr);
+
+    FileEventRecorder recorder(*a_.doc);
+    ASSERT_TRUE(Save(a_));
+    EXPECT_EQ(recorder.lines, (std::vector<std::string>{"Merged plan server", "Saved plan"}));
+    ASSERT_EQ(recorder.events.size(), 2u);
+    ASSERT_EQ(recorder.events[0].tasks.size(), 1u);
+    const MergedTask& merged = recorder.events[0].tasks[0];
+    EXPECT_EQ(merged.task.get(), shared);
+    EXPECT_EQ(merged.id, shared->id);
+    EXPECT_TRUE(merged.replaced);
+    EXPECT_FALSE(merged.added);
+    EXPECT_FALSE(merged.removed);
+    EXPECT_EQ(shared->name, L"shared by b");
+}
+
+// The start's delayed sync only downloads and merges the server copy: its
+// merge is told as any save's.
+TEST_F(FileEventsOnServerTest, TheDelayedSyncsMergeIsTold)
+{
+    ASSERT_NO_FATAL_FAILURE(ShareFile());
+    // B closes; A adds a task and uploads it.
+    Use(b_);
+    b_.doc->save_transfer = nullptr;
+    b_.transfer.reset();
+    b_.doc = std::make_unique<CVornDoc>();
+    b_.doc->job_queue = &queue_;
+    b_.transfer = std::make_unique<ServerCopyTransfer>(*b_.doc, &worker_.get());
+    b_.doc->save_transfer = b_.transfer.get();
+    Add(a_, L"while b was away");
+    ASSERT_TRUE(Save(a_));
+
+    app_.GetProfile().SetString(L"File", L"AutoSync", L"true");
+    host_.main_window = true;
+    Use(b_);
+    ASSERT_TRUE(b_.doc->OnOpenDocument(b_.path));
+    b_.file = b_.doc->current_file;
+    ASSERT_EQ(b_.doc->delayed_sync_queue.size(), 1u);
+    FileEventRecorder recorder(*b_.doc);
+    clock_.Advance(3000);
+    b_.doc->OnIdle();
+
+    ASSERT_FALSE(recorder.lines.empty());
+    EXPECT_EQ(recorder.lines.front(), "Merged plan server");
+    EXPECT_EQ(std::count(recorder.lines.begin(), recorder.lines.end(), "Merged plan server"), 1);
+    CTask* added = Find(b_, L"while b was away");
+    ASSERT_NE(added, nullptr);
+    const std::vector<MergedTask>& tasks = recorder.events.front().tasks;
+    EXPECT_TRUE(std::any_of(tasks.begin(), tasks.end(), [added](const MergedTask& task) {
+        return task.task.get() == added && task.added && !task.replaced && !task.removed;
+    }));
 }
