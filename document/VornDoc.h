@@ -519,13 +519,13 @@ public:
     // then the host closes the document's windows.
     void OnCloseDocument();
     // ---- closing one file ----------------------------------------------------------
-    // Takes a top-level file node out of the document: its record, its disk
-    // stamp and change numbers, its places in the delayed queues, the
-    // selection, the changed-task queue and the undo history, then the node
-    // itself. Its kept file goes when the user declined its changes as they
-    // stand (いいえ to the question), and stays on disk otherwise. The node
-    // is destroyed; false (nothing done) for a node that is not a child of
-    // the root.
+    // Takes a top-level file node out of the document, its Closing told
+    // first: its record (all kept for the file), its places in the delayed
+    // queues, the selection, the changed-task queue and the undo history,
+    // then the node itself. Its kept file goes when the user declined its
+    // changes as they stand (いいえ to the question), and stays on disk
+    // otherwise. The node is destroyed; false (nothing done) for a node
+    // that is not a child of the root.
     bool RemoveFileNode(CTask* node);
 
     // Whether the main window may close: edits in working copies are asked
