@@ -344,6 +344,38 @@ void ReportLeftOut(const CsvTable& table, int skippedRows)
                          MsgButtons::Ok);
 }
 
+// Makes the tasks of rows 1 to lastRow, counting the rows that gave a task
+// and those left out. The status bar tells how far it has come.
+void ImportRows(const CsvTable& table, int lastRow, const ImportColumns& columns, CTask* target, CVornDoc& doc,
+                ImportChanges& changes, int& imported, int& skipped)
+{
+    WorkProgressScope progress(L"CSVファイルを取り込んでいます...");
+    const uint64_t rows = lastRow > 0 ? static_cast<uint64_t>(lastRow) : 0;
+    // From the last row up: each task goes to the front of its folder, so
+    // the folders end up in the order of the file.
+    for (int row = lastRow; row >= 1; --row) {
+        progress.Step(static_cast<uint64_t>(lastRow - row), rows);
+        if (IsBlankRow(table.rows[static_cast<size_t>(row)]))
+            continue;
+        CTask* folder = EnsureFolderPathWith(GetCsvField(table, row, columns.folder), target, doc, changes);
+        if (!folder || !doc.CanNewTask(folder) || doc.FolderRestriction(folder)) {
+            ++skipped;
+            continue;
+        }
+        changes.Note(doc, folder);
+        const std::wstring& name = GetCsvField(table, row, columns.name);
+        TaskPtr task = doc.NewTask(folder, &name);
+        if (!task) {
+            ++skipped;
+            continue;
+        }
+        FillTask(*task, table, row, columns);
+        task->Touch();
+        ++imported;
+    }
+    progress.Step(rows, rows);
+}
+
 } // namespace
 
 CTask* EnsureFolderPath(const std::wstring& path, CTask* target, CVornDoc& doc)
@@ -408,27 +440,7 @@ bool ImportCsv(const std::wstring& path, CVornDoc& doc)
     ImportChanges changes;
     int imported = 0;
     int skipped = 0;
-    // From the last row up: each task goes to the front of its folder, so
-    // the folders end up in the order of the file.
-    for (int row = lastRow; row >= 1; --row) {
-        if (IsBlankRow(table.rows[static_cast<size_t>(row)]))
-            continue;
-        CTask* folder = EnsureFolderPathWith(GetCsvField(table, row, columns.folder), target, doc, changes);
-        if (!folder || !doc.CanNewTask(folder) || doc.FolderRestriction(folder)) {
-            ++skipped;
-            continue;
-        }
-        changes.Note(doc, folder);
-        const std::wstring& name = GetCsvField(table, row, columns.name);
-        TaskPtr task = doc.NewTask(folder, &name);
-        if (!task) {
-            ++skipped;
-            continue;
-        }
-        FillTask(*task, table, row, columns);
-        task->Touch();
-        ++imported;
-    }
+    ImportRows(table, lastRow, columns, target, doc, changes, imported, skipped);
 
     if (imported > 0 || changes.folders_made > 0)
         doc.CommitTaskChange();
