@@ -325,13 +325,22 @@ TEST_F(CsvImportTest, AFolderRestrictedToOthersTakesNoRowAndStaysUnchanged)
     AddTask(secret, L"中身");
     const DateValue stamped = DateValue::FromDate(2024, 5, 1);
     secret->mt = stamped;
-    ASSERT_TRUE(ImportCsv(WriteCp932(L"名称,フォルダ\nok,\n中へ,機密\nさらに下へ,機密\\\\下\n"), *doc_));
+    // Two rows into the restricted folder (one of them below it), one too
+    // deep for any folder: the notice names each cause with its rows.
+    std::wstring deep;
+    for (int level = 0; level < 20; ++level)
+        deep += L"L" + std::to_wstring(level) + L"\\";
+    ASSERT_TRUE(ImportCsv(
+        WriteCp932(L"名称,フォルダ\nok,\n中へ,機密\nさらに下へ,機密\\\\下\ntoo deep," + deep + L"\n"), *doc_));
     EXPECT_NE(Child(target_, L"ok"), nullptr);
     EXPECT_EQ(Names(secret), std::vector<std::wstring>{L"中身"});
     EXPECT_EQ(secret->mt, stamped) << "not stamped as changed";
     EXPECT_FALSE(secret->dirty);
     ASSERT_EQ(host_.boxes.size(), 1u);
-    EXPECT_NE(host_.boxes[0].text.find(L"作成できなかった2行"), std::wstring::npos) << Utf8FromWide(host_.boxes[0].text);
+    EXPECT_EQ(host_.boxes[0].text, L"CSVファイルの次の部分は取り込まれていません。"
+                                   L"\n・編集が制限されているフォルダへの2行"
+                                   L"\n・フォルダまたはタスクを作成できなかった1行（フォルダの件数・階層の上限など）")
+        << Utf8FromWide(host_.boxes[0].text);
     host_.users = nullptr;
 }
 
