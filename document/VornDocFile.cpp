@@ -376,8 +376,8 @@ void CVornDoc::ReportCutTexts(const std::wstring& path, size_t count)
     InsertThousandsSeparators(limit);
     GetDocumentHost()->HideSplash();
     ShowSystemMessageBox(kProductName,
-                         L"ファイル \"" + path + L"\" には、長すぎる名前またはコメントのタスクがあります。\n" +
-                             std::to_wstring(count) + L"件の名前またはコメントを、先頭の" + limit +
+                         L"ファイル \"" + path + L"\" には、長すぎる名前のタスクがあります。\n" +
+                             std::to_wstring(count) + L"件の名前を、先頭の" + limit +
                              L"文字までに切り詰めて開きました。\n\nファイルはまだ書き換えていません。このファイルを"
                              L"保存すると (自動保存を含みます)、切り詰めた内容で上書きされます。元の内容を残すには、"
                              L"保存せずに閉じてください。",

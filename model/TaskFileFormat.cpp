@@ -956,11 +956,11 @@ struct TaskReadContext {
     // attribute needs them.
     std::unordered_set<GUID> ids;
     bool tracking = false;
-    // Names and comments cut to kMaxTaskTextUnits.
+    // Names cut to kMaxTaskTextUnits.
     size_t texts_cut = 0;
 };
 
-// Cuts a name or comment read to kMaxTaskTextUnits, counting the cut; true
+// Cuts a name read to kMaxTaskTextUnits, counting the cut; true
 // when it was cut.
 bool CutTaskText(std::wstring& text, TaskReadContext& ctx)
 {
@@ -1060,16 +1060,12 @@ void ReadTaskAttributes(CTask& t, std::span<const XmlAttrView> attrs, TaskReadCo
             Fail(); // a list with a bad escape
     }
     t.comment.clear();
-    bool commentCut = false;
     if (a[A_comment]) {
         t.comment.assign(*a[A_comment]);
         UnescapeTaskText(t.comment);
-        commentCut = CutTaskText(t.comment, ctx);
     }
     t.comment_rtf.clear();
-    // The formatted form of a comment that was cut would bring the whole
-    // text back: the cut comment is shown plain.
-    t.has_comment_rtf = a[A_comment_rtf] != nullptr && !commentCut;
+    t.has_comment_rtf = a[A_comment_rtf] != nullptr;
     if (t.has_comment_rtf) {
         std::wstring text(*a[A_comment_rtf]);
         t.comment_rtf = Cp932FromWide(UnescapeTaskText(text));

@@ -843,11 +843,11 @@ TEST_F(TaskFileFixture, TextEndsAtTheFirstZero)
     EXPECT_TRUE(file.Parse(nb));
 }
 
-// A name or comment longer than a line edit takes is cut when it is read,
-// at a UTF-16 unit boundary that splits no surrogate pair, and counted; a
-// comment cut loses its formatted form, which would bring the whole text
-// back. Texts within the limit stay as they are. Both readers cut alike.
-TEST_F(TaskFileFixture, OverLongNamesAndCommentsAreCutAtTheLineEditsLimit)
+// A name longer than a line edit takes is cut when it is read, at a UTF-16
+// unit boundary that splits no surrogate pair, and counted; names within
+// the limit and comments of any length, formatted or not, stay as they
+// are. Both readers cut alike.
+TEST_F(TaskFileFixture, OverLongNamesAreCutAtTheLineEditsLimit)
 {
     const std::wstring smile = L"\U0001F600"; // two UTF-16 units
     const std::wstring atLimit(kMaxTaskTextUnits, L'a');
@@ -868,10 +868,10 @@ TEST_F(TaskFileFixture, OverLongNamesAndCommentsAreCutAtTheLineEditsLimit)
          std::wstring(kMaxTaskTextUnits - 1, L'p'), 0, false, 1},
         {"a pair just within", std::wstring(kMaxTaskTextUnits - 2, L'p') + smile + L"tail", L"", false,
          std::wstring(kMaxTaskTextUnits - 2, L'p') + smile, 0, false, 1},
-        {"a long comment, counted as read", L"x", std::wstring(30000, L'c') + L"\\n" + std::wstring(5000, L'c'),
-         true, L"x", kMaxTaskTextUnits, false, 1},
+        {"a long comment, its break read as CR LF, kept whole", L"x", std::wstring(30000, L'c') + L"\\n" + std::wstring(5000, L'c'),
+         true, L"x", 35002, true, 0},
         {"both", std::wstring(kMaxTaskTextUnits + 1, L'n'), std::wstring(kMaxTaskTextUnits + 1, L'c'), true,
-         std::wstring(kMaxTaskTextUnits, L'n'), kMaxTaskTextUnits, false, 2},
+         std::wstring(kMaxTaskTextUnits, L'n'), kMaxTaskTextUnits + 1, true, 1},
     };
     for (const Case& c : cases) {
         for (auto scanner : {TaskFileParseOptions::Scanner::Only, TaskFileParseOptions::Scanner::Off}) {
