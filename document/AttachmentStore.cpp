@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <memory>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -85,11 +86,10 @@ bool IsRealFolder(const std::string& nativeFolder)
 
 std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
-// Makes the store folder and the attachment's folder in it; false (errno
-// set) when the attachment's folder is not a real folder afterwards.
-bool MakeIdFolder(const std::wstring& folder, const std::wstring& idFolder)
+// Makes the attachment's folder in the store folder, which exists; false
+// (errno set) when it is not a real folder afterwards.
+bool MakeIdFolder(const std::wstring& idFolder)
 {
-    CreatePathFolder(folder);
     const std::string native = NativePath(idFolder.substr(0, idFolder.size() - 1));
     if (!vt::MakeFolder(native) && errno != EEXIST)
         return false;
@@ -121,32 +121,22 @@ bool SameFolder(const std::wstring& a, const std::wstring& b)
            first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
-// Copies the open stored file (`source` its status) into its place `to` in
-// the new store; false with errno.
-bool CopyStoredFile(int from, const struct stat& source, const std::wstring& to)
+// Clears the place `to` in the new store for a copy of the open stored file:
+// `same` when a file of the same bytes is there already (it stays), else
+// whatever is there goes (another file under this attachment's id: the
+// records name the old store's file). False with errno.
+bool ClearPlace(int from, const std::wstring& to, bool& same)
 {
+    same = false;
     const std::string native = NativePath(to);
     struct stat existing {};
-    if (vt::PathStatus(native, existing, false)) {
-        if (S_ISREG(existing.st_mode) && SameContent(from, to))
-            return true;
-        // Another file under this attachment's id: the records name the
-        // old store's file.
-        if (!vt::RemoveFile(native))
-            return false;
+    if (!vt::PathStatus(native, existing, false))
+        return errno == ENOENT;
+    if (S_ISREG(existing.st_mode) && SameContent(from, to)) {
+        same = true;
+        return true;
     }
-    if (!vt::CopyOpenFileToNewFile(from, native))
-        return false;
-    // The stored file's times tell a changed working copy later: a copy
-    // that cannot take them is taken back.
-    const struct timespec stamps[2] = {source.st_atim, source.st_mtim};
-    if (!vt::SetPathTimes(native, stamps)) {
-        const int error = errno;
-        vt::RemoveFile(native);
-        errno = error;
-        return false;
-    }
-    return true;
+    return vt::RemoveFile(native);
 }
 
 // A name of one entry of a folder: no path, neither "." nor "..".
@@ -230,7 +220,8 @@ int StoreFile(const CTask* task, const std::wstring& sourcePath, const std::func
     if (storedPath)
         *storedPath = stored;
 
-    if (!MakeIdFolder(folder, idFolder))
+    CreatePathFolder(folder);
+    if (!MakeIdFolder(idFolder))
         return finish(kAttachFolderError);
 
     // A new, read-only file: written beside its place and renamed in without
@@ -332,48 +323,179 @@ void ShowStoredLinkRefusal(const std::wstring& name, const std::wstring& storedP
                          MsgIcon::Warning, MsgButtons::Ok);
 }
 
-AttachmentStoreCopy CopyAttachmentStore(CTask* fileNode, const std::wstring& fromFolder, const std::wstring& toFolder)
+namespace {
+
+// How many copies of the store are written before one flush of the file
+// system makes them durable and they are renamed into place: each holds its
+// temporary file open (and locked) until then.
+constexpr size_t kCopyBatch = 128;
+
+// Copies of stored files written to temporary files beside their places,
+// renamed in once a flush of the file system made their bytes durable: a
+// crash leaves each stored file whole or absent, as a flush of each would,
+// at the cost of one flush for the batch instead of two waits of the disk
+// for every file.
+class StoreCopyBatch {
+public:
+    StoreCopyBatch(AttachmentStoreCopy& result, int folder) : result_(result), folder_(folder) {}
+    ~StoreCopyBatch()
+    {
+        Flush();
+        // The renames reach the disk too (whatever this gives, the copies
+        // are in place).
+        if (folder_ >= 0)
+            vt::FlushFileSystem(folder_);
+    }
+    StoreCopyBatch(const StoreCopyBatch&) = delete;
+    StoreCopyBatch& operator=(const StoreCopyBatch&) = delete;
+
+    // Copies the open stored file (`source` its status) to its place `to`
+    // in the new store, read-only with its access and modification times;
+    // false with errno when it cannot be written. The copy is in place once
+    // its batch is flushed.
+    bool Add(int from, const struct stat& source, const std::wstring& to, const std::wstring& name)
+    {
+        auto copy = std::make_unique<Pending>();
+        copy->name = name;
+        if (!vt::SeekFile(from, 0) || !copy->writer.Open(NativePath(to), source.st_mode & 0777))
+            return false;
+        std::vector<char>& chunk = Chunk();
+        for (;;) {
+            const ssize_t n = vt::ReadFromFile(from, chunk.data(), chunk.size());
+            if (n < 0 || (n > 0 && !copy->writer.Write(chunk.data(), static_cast<size_t>(n))))
+                return false;
+            if (static_cast<size_t>(n) < chunk.size())
+                break;
+        }
+        // The stored file's times tell a changed working copy later: they
+        // are given before the copy takes its name.
+        const struct timespec stamps[2] = {source.st_atim, source.st_mtim};
+        if (!copy->writer.SetTimes(stamps))
+            return false;
+        pending_.push_back(std::move(copy));
+        if (pending_.size() >= kCopyBatch)
+            Flush();
+        return true;
+    }
+
+    // Makes the pending copies durable and renames them into place, never
+    // over a file that came there meanwhile.
+    void Flush()
+    {
+        if (pending_.empty())
+            return;
+        const bool flushed = folder_ >= 0 && vt::FlushFileSystem(folder_);
+        const int flushError = errno;
+        for (const std::unique_ptr<Pending>& copy : pending_) {
+            if (!flushed) {
+                copy->writer.Abort();
+                Fail(copy->name, flushError);
+            } else if (copy->writer.CommitUnflushed(true)) {
+                ++result_.copied;
+            } else {
+                Fail(copy->name, errno);
+            }
+        }
+        pending_.clear();
+    }
+
+private:
+    struct Pending {
+        vt::AtomicFileWriter writer;
+        std::wstring name;
+    };
+
+    void Fail(const std::wstring& name, int error)
+    {
+        result_.error = error;
+        result_.failed.push_back(name);
+    }
+
+    std::vector<char>& Chunk()
+    {
+        if (chunk_.empty())
+            chunk_.resize(kWriteChunk);
+        return chunk_;
+    }
+
+    AttachmentStoreCopy& result_;
+    int folder_;
+    std::vector<std::unique_ptr<Pending>> pending_;
+    std::vector<char> chunk_;
+};
+
+} // namespace
+
+AttachmentStoreCopy CopyAttachmentStore(CTask* fileNode, const std::wstring& fromFolder, const std::wstring& toFolder,
+                                        const std::function<void(size_t done, size_t total)>& progress)
 {
     AttachmentStoreCopy result;
     if (!fileNode || fromFolder.empty() || toFolder.empty() || SameFolder(fromFolder, toFolder))
         return result;
     std::vector<CTask*> tasks;
     fileNode->CollectTasks(tasks, false); // the node first
-    for (const CTask* task : tasks) {
-        for (const AttachmentInfo& attachment : task->attachments) {
-            if (!IsSafeAttachmentName(attachment.name))
-                continue;
-            const std::wstring place = GuidToWString(attachment.id) + L"/";
-            const std::wstring from = fromFolder + place + attachment.name;
-            const std::wstring to = toFolder + place + attachment.name;
-            if (!IsPathInsideFolder(from, fromFolder) || !IsPathInsideFolder(to, toFolder))
-                continue;
-            auto fail = [&]() {
-                result.error = errno;
-                result.failed.push_back(attachment.name);
-            };
-            // Read from the old store without following a link in it: a
-            // link there may lead to any file of the user's.
-            const int in = OpenStoredAttachmentFile(from);
-            if (in < 0) {
-                if (errno == ELOOP)
-                    result.refused.push_back(attachment.name);
-                else if (errno == ENOENT || errno == ENOTDIR)
-                    result.missing.push_back(attachment.name);
-                else
+    size_t total = 0;
+    for (const CTask* task : tasks)
+        total += task->attachments.size();
+    if (total == 0)
+        return result;
+    size_t done = 0;
+    if (progress)
+        progress(done, total);
+    // The new store once, and held open for the flushes of its file system.
+    CreatePathFolder(toFolder);
+    const int store = vt::OpenFile(NativePath(toFolder), O_RDONLY | O_DIRECTORY);
+    const int storeError = errno;
+    FdCloser closeStore(store);
+    {
+        StoreCopyBatch batch(result, store);
+        for (const CTask* task : tasks) {
+            for (const AttachmentInfo& attachment : task->attachments) {
+                if (progress)
+                    progress(done, total);
+                ++done;
+                if (!IsSafeAttachmentName(attachment.name))
+                    continue;
+                const std::wstring place = GuidToWString(attachment.id) + L"/";
+                const std::wstring from = fromFolder + place + attachment.name;
+                const std::wstring to = toFolder + place + attachment.name;
+                if (!IsPathInsideFolder(from, fromFolder) || !IsPathInsideFolder(to, toFolder))
+                    continue;
+                auto fail = [&]() {
+                    result.error = errno;
+                    result.failed.push_back(attachment.name);
+                };
+                // Read from the old store without following a link in it: a
+                // link there may lead to any file of the user's.
+                const int in = OpenStoredAttachmentFile(from);
+                if (in < 0) {
+                    if (errno == ELOOP)
+                        result.refused.push_back(attachment.name);
+                    else if (errno == ENOENT || errno == ENOTDIR)
+                        result.missing.push_back(attachment.name);
+                    else
+                        fail();
+                    continue;
+                }
+                FdCloser closeIn(in);
+                struct stat source {};
+                bool same = false;
+                if (store < 0)
+                    errno = storeError;
+                if (store < 0 || !vt::FileStatus(in, source) || !MakeIdFolder(toFolder + place) ||
+                    !ClearPlace(in, to, same)) {
                     fail();
-                continue;
+                    continue;
+                }
+                if (same)
+                    ++result.copied;
+                else if (!batch.Add(in, source, to, attachment.name))
+                    fail();
             }
-            FdCloser closeIn(in);
-            struct stat source {};
-            if (!vt::FileStatus(in, source) || !MakeIdFolder(toFolder, toFolder + place) ||
-                !CopyStoredFile(in, source, to)) {
-                fail();
-                continue;
-            }
-            ++result.copied;
         }
     }
+    if (progress)
+        progress(total, total);
     return result;
 }
 

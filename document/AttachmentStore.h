@@ -10,7 +10,9 @@
 
 #include "foundation/base/Guid.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -122,8 +124,16 @@ struct AttachmentStoreCopy {
 // file and are passed over. Each stored file is read as
 // OpenStoredAttachmentFile reads it: one behind a link (the old store
 // folder, its id's folder or the file) is not read and is `refused`.
+//
+// Every copy is written to a temporary file beside its place and renamed in
+// only once a flush of the file system has made its bytes durable, never
+// over a file that came there meanwhile: a crash leaves each stored file
+// whole or absent. The flushes are shared by many copies, so that the copy
+// costs about what its bytes cost. `progress` (when given) hears how many of
+// the attachments are done, from 0 to all of them, as the copy goes on.
 AttachmentStoreCopy CopyAttachmentStore(CTask* fileNode, const std::wstring& fromFolder,
-                                        const std::wstring& toFolder);
+                                        const std::wstring& toFolder,
+                                        const std::function<void(size_t done, size_t total)>& progress = {});
 
 class AttachmentCopy;
 // The attachment store as the task operations use it when tasks reach

@@ -214,6 +214,8 @@ bool IsBlankRow(const std::vector<std::wstring>& fields)
 struct ImportChanges {
     std::unordered_set<CTask*> noted;
     int folders_made = 0;
+    // The last folder path refused a folder for an owner restriction.
+    bool restricted = false;
 
     void Note(CVornDoc& doc, CTask* folder)
     {
@@ -238,6 +240,7 @@ CTask* FindChildFolder(const CTask* parent, std::wstring_view name)
 
 CTask* EnsureFolderPathWith(const std::wstring& path, CTask* target, CVornDoc& doc, ImportChanges& changes)
 {
+    changes.restricted = false;
     if (!target)
         return nullptr;
     CTask* current = doc.GetInsertParent(target);
@@ -258,7 +261,11 @@ CTask* EnsureFolderPathWith(const std::wstring& path, CTask* target, CVornDoc& d
         // is never put beside a task of that name instead. A folder
         // restricted to others is not even noted: noted, it would be
         // stamped as changed with the others.
-        if (!doc.CanNewFolder(current) || doc.FolderRestriction(current))
+        if (doc.FolderRestriction(current)) {
+            changes.restricted = true;
+            return nullptr;
+        }
+        if (!doc.CanNewFolder(current))
             return nullptr;
         changes.Note(doc, current);
         TaskPtr folder = doc.NewTask(current, &part);
@@ -328,20 +335,65 @@ void FillTask(CTask& task, const CsvTable& table, int row, const ImportColumns& 
     }
 }
 
+// The rows the import left out: those whose folder an owner restriction
+// keeps from the user, and those whose folder or task could not be made.
+struct SkippedRows {
+    int restricted = 0;
+    int other = 0;
+};
+
 // One box for everything the import had to leave out.
-void ReportLeftOut(const CsvTable& table, int skippedRows)
+void ReportLeftOut(const CsvTable& table, const SkippedRows& skipped)
 {
     std::wstring text;
     if (table.rows_dropped)
         text += WFormat(L"\n・%zu行目以降の行（行数の上限を超えた分）", CsvTable::kMaxRows);
     if (table.fields_dropped)
         text += WFormat(L"\n・%zu列目より後ろの列（列数の上限を超えた分）", CsvTable::kMaxFields);
-    if (skippedRows > 0)
-        text += WFormat(L"\n・フォルダまたはタスクを作成できなかった%d行（フォルダの件数・階層の上限など）", skippedRows);
+    if (skipped.restricted > 0)
+        text += WFormat(L"\n・編集が制限されているフォルダへの%d行", skipped.restricted);
+    if (skipped.other > 0)
+        text += WFormat(L"\n・フォルダまたはタスクを作成できなかった%d行（フォルダの件数・階層の上限など）", skipped.other);
     if (text.empty())
         return;
     ShowSystemMessageBox(kCaption, L"CSVファイルの次の部分は取り込まれていません。" + text, MsgIcon::Warning,
                          MsgButtons::Ok);
+}
+
+// Makes the tasks of rows 1 to lastRow, counting the rows that gave a task
+// and those left out. The status bar tells how far it has come.
+void ImportRows(const CsvTable& table, int lastRow, const ImportColumns& columns, CTask* target, CVornDoc& doc,
+                ImportChanges& changes, int& imported, SkippedRows& skipped)
+{
+    WorkProgressScope progress(L"CSVファイルを取り込んでいます...");
+    const uint64_t rows = lastRow > 0 ? static_cast<uint64_t>(lastRow) : 0;
+    // From the last row up: each task goes to the front of its folder, so
+    // the folders end up in the order of the file.
+    for (int row = lastRow; row >= 1; --row) {
+        progress.Step(static_cast<uint64_t>(lastRow - row), rows);
+        if (IsBlankRow(table.rows[static_cast<size_t>(row)]))
+            continue;
+        CTask* folder = EnsureFolderPathWith(GetCsvField(table, row, columns.folder), target, doc, changes);
+        if (changes.restricted || (folder && doc.FolderRestriction(folder))) {
+            ++skipped.restricted;
+            continue;
+        }
+        if (!folder || !doc.CanNewTask(folder)) {
+            ++skipped.other;
+            continue;
+        }
+        changes.Note(doc, folder);
+        const std::wstring& name = GetCsvField(table, row, columns.name);
+        TaskPtr task = doc.NewTask(folder, &name);
+        if (!task) {
+            ++skipped.other;
+            continue;
+        }
+        FillTask(*task, table, row, columns);
+        task->Touch();
+        ++imported;
+    }
+    progress.Step(rows, rows);
 }
 
 } // namespace
@@ -407,28 +459,8 @@ bool ImportCsv(const std::wstring& path, CVornDoc& doc)
 
     ImportChanges changes;
     int imported = 0;
-    int skipped = 0;
-    // From the last row up: each task goes to the front of its folder, so
-    // the folders end up in the order of the file.
-    for (int row = lastRow; row >= 1; --row) {
-        if (IsBlankRow(table.rows[static_cast<size_t>(row)]))
-            continue;
-        CTask* folder = EnsureFolderPathWith(GetCsvField(table, row, columns.folder), target, doc, changes);
-        if (!folder || !doc.CanNewTask(folder) || doc.FolderRestriction(folder)) {
-            ++skipped;
-            continue;
-        }
-        changes.Note(doc, folder);
-        const std::wstring& name = GetCsvField(table, row, columns.name);
-        TaskPtr task = doc.NewTask(folder, &name);
-        if (!task) {
-            ++skipped;
-            continue;
-        }
-        FillTask(*task, table, row, columns);
-        task->Touch();
-        ++imported;
-    }
+    SkippedRows skipped;
+    ImportRows(table, lastRow, columns, target, doc, changes, imported, skipped);
 
     if (imported > 0 || changes.folders_made > 0)
         doc.CommitTaskChange();

@@ -19,8 +19,10 @@ class CVornDoc;
 // read-only; each of them shows its reason in one message
 // box, so the caller shows nothing more. True otherwise, also when no row
 // gave a task. Rows the limits leave out (rows
-// past the table's limit, fields past a row's limit, rows whose folder or
-// task cannot be made) are reported in one message box after the import.
+// past the table's limit, fields past a row's limit, rows whose folder an
+// owner restriction keeps from the user, rows whose folder or task cannot
+// be made otherwise) are reported in one message box after the import, each
+// with its cause.
 // When the main window exists the views are told to rebuild.
 bool ImportCsv(const std::wstring& path, CVornDoc& doc);
 

@@ -12,9 +12,11 @@
 
 #include "model/UserNameList.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CTask;
@@ -34,6 +36,19 @@ public:
     virtual bool HasPendingEvents() { return false; }
     // Runs one waiting event of the UI thread (long work stays responsive).
     virtual void PumpOneEvent() {}
+    // Tells how far long work on the UI thread has come (a copy of an
+    // attachment store, an import, a move of many tasks): `done` of `total`
+    // steps of the work the text names. The work calls it with 0 done first
+    // and as it goes on, as often as it likes; the main window shows it at
+    // once (it paints it while its other events wait for the work's end, the
+    // input included) once the work has run a moment. `total` 0 ends the
+    // display. Nothing by default.
+    virtual void ShowWorkProgress(const std::wstring& text, uint64_t done, uint64_t total)
+    {
+        (void)text;
+        (void)done;
+        (void)total;
+    }
 
     // ---- the main frame ----------------------------------------------------------------
     // Whether the main window exists; every notice below is sent only then.
@@ -155,6 +170,34 @@ private:
 DocumentHost* GetDocumentHost();
 // Installs a host (null removes it). The host must outlive its installation.
 void SetDocumentHost(DocumentHost* host);
+
+// The progress display of one piece of long work (DocumentHost::
+// ShowWorkProgress) for the lifetime of the guard: it starts at 0 done and
+// ends with the guard, whichever way the work ends.
+class WorkProgressScope {
+public:
+    explicit WorkProgressScope(std::wstring text) : text_(std::move(text)) {}
+    ~WorkProgressScope()
+    {
+        if (started_)
+            GetDocumentHost()->ShowWorkProgress(text_, 0, 0);
+    }
+    WorkProgressScope(const WorkProgressScope&) = delete;
+    WorkProgressScope& operator=(const WorkProgressScope&) = delete;
+
+    // `done` of `total` steps; a total of 0 shows nothing.
+    void Step(uint64_t done, uint64_t total)
+    {
+        if (total == 0)
+            return;
+        started_ = true;
+        GetDocumentHost()->ShowWorkProgress(text_, std::min(done, total), total);
+    }
+
+private:
+    std::wstring text_;
+    bool started_ = false;
+};
 
 // Installs a host for the lifetime of the guard and puts the previous one back.
 class ScopedDocumentHost {

@@ -970,6 +970,10 @@ private:
     std::wstring load_failure_;
     // The box of a file that did not open: its path and the cause.
     void ReportOpenFailure(const std::wstring& path, const std::wstring& cause);
+    // How many names the last Load cut (CTaskFile::texts_cut),
+    // and the box that tells it of the file opened at the path.
+    size_t load_texts_cut_ = 0;
+    void ReportCutTexts(const std::wstring& path, size_t count);
 
     std::wstring path_name_;
     std::wstring title_ = L"Untitled";

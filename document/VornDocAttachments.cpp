@@ -188,7 +188,12 @@ void CVornDoc::ReqDueAttachmentUploads(CTask* node)
 void CVornDoc::TakeAttachmentStoreAlong(CTask* node, const std::wstring& fromPath, const std::wstring& toPath)
 {
     const std::wstring from = VornApp::AttachmentFolderOfFile(fromPath);
-    const AttachmentStoreCopy copy = CopyAttachmentStore(node, from, VornApp::AttachmentFolderOfFile(toPath));
+    AttachmentStoreCopy copy;
+    {
+        WorkProgressScope progress(L"添付ファイルをコピーしています...");
+        copy = CopyAttachmentStore(node, from, VornApp::AttachmentFolderOfFile(toPath),
+                                   [&progress](size_t done, size_t total) { progress.Step(done, total); });
+    }
     if (app::logfile* log = DocumentLog())
         log->write("Save As: %d attachments copied, %d missing, %d failed, %d refused", copy.copied,
                    static_cast<int>(copy.missing.size()), static_cast<int>(copy.failed.size()),

@@ -19,6 +19,7 @@
 #include "foundation/io/FileApi.h"
 #include "foundation/io/Paths.h"
 #include "foundation/text/Cp932.h"
+#include "foundation/text/Numbers.h"
 #include "foundation/text/TextHelpers.h"
 #include "foundation/text/Unicode.h"
 #include "document/TaskFileComplete.h"
@@ -183,6 +184,7 @@ bool CVornDoc::Load(const std::wstring& path, OpenFileRecord& record, CTask* nod
 {
     ScopeTrace trace(DocumentLog(), "CVornDoc::Load");
     load_failure_.clear();
+    load_texts_cut_ = 0;
     if (quietError)
         *quietError = TaskFileError::None;
     VornApp::FileHandle handle =
@@ -200,6 +202,7 @@ bool CVornDoc::Load(const std::wstring& path, OpenFileRecord& record, CTask* nod
             *quietError = file.last_error;
         return false;
     }
+    load_texts_cut_ = file.texts_cut;
     DiskStamp stamp;
     if (StampOf(handle.Fd(), stamp))
         record.disk_stamp = stamp;
@@ -271,6 +274,7 @@ bool CVornDoc::OnOpenDocument(const std::wstring& path)
 
     OpenFileRecord record;
     bool ok = Load(path, record, node.get(), false);
+    const size_t textsCut = ok ? load_texts_cut_ : 0;
     if (!record.name.empty() && !EqualsNoCaseAscii(record.name, title)) {
         host->HideSplash();
         ShowSystemMessageBox(kProductName,
@@ -327,12 +331,14 @@ bool CVornDoc::OnOpenDocument(const std::wstring& path)
         RemoveStaleBackupsOf(node.get(), path, [&path]() { return VornApp::IsTaskFileComplete(path); });
         if (CCalendar* calendar = CurrentFileInfo().calendar.get())
             calendar->LoadDefault();
+        // A file whose texts were cut is written only once the user has
+        // heard of it and saves it: not by the open's own sync or save.
         if (!IsFileReadOnly(node.get())) {
             if (ProfileBool(keys::FileAutoSync) && ProfileBool(keys::SystemInternetAccess) &&
-                !IsInRecycler(node.get()) && record.inet && !record.path.empty())
+                !IsInRecycler(node.get()) && record.inet && !record.path.empty() && textsCut == 0)
                 delayed_sync_queue.push_back(node.get());
             else
-                ReservationFile(node.get(), IsAutoSaveEnabled());
+                ReservationFile(node.get(), IsAutoSaveEnabled() && textsCut == 0);
         }
         ClearSelection();
         if (!startup_open_active) {
@@ -353,7 +359,29 @@ bool CVornDoc::OnOpenDocument(const std::wstring& path)
     PlaceRecycler();
     if (!ok)
         ReportOpenFailure(path, load_failure_);
+    else if (textsCut > 0)
+        ReportCutTexts(path, textsCut);
     return ok;
+}
+
+void CVornDoc::ReportCutTexts(const std::wstring& path, size_t count)
+{
+    if (app::logfile* log = DocumentLog())
+        log->write("Open: %s: %d texts cut", Cp932FromWide(path).c_str(), static_cast<int>(count));
+    // Also at the start-up's opens: the file is the user's, and what it
+    // holds now differs from what lies on disk.
+    if (unattended)
+        return;
+    std::wstring limit = std::to_wstring(kMaxTaskTextUnits);
+    InsertThousandsSeparators(limit);
+    GetDocumentHost()->HideSplash();
+    ShowSystemMessageBox(kProductName,
+                         L"ファイル \"" + path + L"\" には、長すぎる名前のタスクがあります。\n" +
+                             std::to_wstring(count) + L"件の名前を、先頭の" + limit +
+                             L"文字までに切り詰めて開きました。\n\nファイルはまだ書き換えていません。このファイルを"
+                             L"保存すると (自動保存を含みます)、切り詰めた内容で上書きされます。元の内容を残すには、"
+                             L"保存せずに閉じてください。",
+                         MsgIcon::Warning, MsgButtons::Ok);
 }
 
 void CVornDoc::ReportOpenFailure(const std::wstring& path, const std::wstring& cause)

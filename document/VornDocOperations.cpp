@@ -166,7 +166,13 @@ TaskPtr CVornDoc::NewTask(CTask* task, const std::wstring* name)
     TaskPtr created = CTask::Create(parent, task);
     created->name = candidate;
     created->dirty = true;
-    PlaceRecycler();
+    // A new top-level node may stand behind the bin, which keeps its place;
+    // a task below a file only needs its own identity: an import of many
+    // rows must not walk every task of every open file for each.
+    if (parent == root.get())
+        PlaceRecycler();
+    else
+        created->EnsureIdentity();
     return created;
 }
 

@@ -17,6 +17,13 @@
 // Files of this size or more are refused (reading and writing).
 inline constexpr uint32_t kMaxTaskFileBytes = 1u << 30;
 
+// The longest name of a task, in UTF-16 units: what the task list's editor
+// of a name takes (a line edit's limit). Parse cuts a longer one there
+// (never inside a surrogate pair) and counts it in texts_cut: a name of
+// millions of characters would hold the window for every row and page that
+// shows it. A comment, shown on one page only, is read whole.
+inline constexpr size_t kMaxTaskTextUnits = 32767;
+
 // Why the last Load, Parse, Save or Serialize failed.
 enum class TaskFileError {
     None,
@@ -177,6 +184,9 @@ public:
     // Whether the last parse's text was read by the scanner (else by the
     // XML layer, or not at all).
     bool scanned = false;
+    // How many names of tasks the last successful parse cut to
+    // kMaxTaskTextUnits.
+    size_t texts_cut = 0;
 
 protected:
     // Whether Load may read the file in blocks past Parse; false for a

@@ -956,7 +956,21 @@ struct TaskReadContext {
     // attribute needs them.
     std::unordered_set<GUID> ids;
     bool tracking = false;
+    // Names cut to kMaxTaskTextUnits.
+    size_t texts_cut = 0;
 };
+
+// Cuts a name read to kMaxTaskTextUnits, counting the cut; true
+// when it was cut.
+bool CutTaskText(std::wstring& text, TaskReadContext& ctx)
+{
+    // A wide character is at most two units.
+    if (text.size() <= kMaxTaskTextUnits / 2 || Utf16Length(text) <= kMaxTaskTextUnits)
+        return false;
+    text = Utf16Cut(text, kMaxTaskTextUnits);
+    ++ctx.texts_cut;
+    return true;
+}
 
 // Reads a node's attributes from its start tag. A value that cannot be read
 // throws TaskFileReadError.
@@ -1005,6 +1019,7 @@ void ReadTaskAttributes(CTask& t, std::span<const XmlAttrView> attrs, TaskReadCo
         t.name.assign(*a[A_name]);
     else
         t.name.clear();
+    CutTaskText(t.name, ctx);
     t.open = a[A_open] ? ReadFlag(*a[A_open]) : false;
     t.folder = a[A_folder] ? ReadFlag(*a[A_folder]) : false;
     t.todo = a[A_todo] ? boost::logic::tribool(ReadFlag(*a[A_todo])) : boost::logic::tribool(boost::logic::indeterminate);
@@ -1556,6 +1571,7 @@ bool ParseTaskText(CTaskFile& file, uint64_t size, const TaskFileParseOptions& o
     info.calendar = std::move(fileCalendar);
     file.root = std::move(node);
     file.file_info = std::move(info);
+    file.texts_cut = ctx.texts_cut;
     return true;
 }
 

@@ -26,7 +26,7 @@ Enabling EnablingFor(Mode mode)
     e.progress_check = mode == kFolder || mode == kEditable;
     e.state_checks = mode == kEditable;
     e.text_editable = mode == kFolder || mode == kEditable;
-    e.priority = mode != kFolder;
+    e.priority = mode != kFolder && mode != kReadOnly;
     return e;
 }
 

@@ -21,7 +21,7 @@ struct Enabling {
     bool progress_check; // modes 2 and 4
     bool state_checks;   // mode 4
     bool text_editable;  // name and comment: modes 2 and 4
-    bool priority;       // every mode but 2
+    bool priority;       // modes 0, 3 and 4: a read-only task shows it greyed
 };
 Enabling EnablingFor(Mode mode);
 

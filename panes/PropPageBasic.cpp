@@ -294,8 +294,8 @@ void CPropPageBasic::UpdatePage()
         value_edits_[i]->setText(QString::fromStdWString(VornApp::FormatDecimal(values[i])));
     ShowValueArea(task, mode);
 
-    name_->setReadOnly(!enabling.text_editable);
-    comment_->setReadOnly(!enabling.text_editable);
+    ShowTextReadOnly(name_, !enabling.text_editable);
+    ShowTextReadOnly(comment_, !enabling.text_editable);
     name_->setPlainText(task ? QString::fromStdWString(task->name) : QString());
     LoadComment(task);
     if (task != nullptr) {
@@ -308,6 +308,16 @@ void CPropPageBasic::UpdatePage()
         comment_->MarkLinks(task->comment_scroll);
     comment_->viewport()->update();
     updating_ = false;
+}
+
+void CPropPageBasic::ShowTextReadOnly(CRichEditCtrl2* edit, bool readOnly)
+{
+    edit->setReadOnly(readOnly);
+    // A box that takes no typing shows on the page's own background, as a
+    // read-only box does, not on that of a box to type into.
+    QPalette look = edit->palette();
+    look.setColor(QPalette::Base, palette().color(readOnly ? QPalette::Window : QPalette::Base));
+    edit->setPalette(look);
 }
 
 void CPropPageBasic::LoadComment(const CTask* task)

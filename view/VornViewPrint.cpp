@@ -66,16 +66,22 @@ void CVornView::OnPrintPages(QPrinter& printer, int fromPage, int toPage)
     // A printed page's text is read back from the file (searched, copied):
     // it is drawn through faces that keep its characters. The preview's
     // pictures are only looked at.
+    const bool preview = IsPreviewDevice(printer);
     PrintFaces faces;
-    printer_->SetFaces(IsPreviewDevice(printer) ? nullptr : &faces);
+    printer_->SetFaces(preview ? nullptr : &faces);
+    // Many pages take a while: the status bar tells how far they have come.
+    WorkProgressScope progress(preview ? L"印刷プレビューを作成しています..." : L"印刷しています...");
+    const uint64_t pages = static_cast<uint64_t>(toPage - fromPage + 1);
     QPainter painter;
     if (painter.begin(&printer)) {
         for (int page = fromPage; page <= toPage; ++page) {
+            progress.Step(static_cast<uint64_t>(page - fromPage), pages);
             if (page > fromPage && !printer.newPage())
                 break;
             printer_->SetPageRect(printer);
             printer_->PrintPage(painter, printer, page);
         }
+        progress.Step(pages, pages);
         // The engine writes the faces it used here.
         painter.end();
     }

@@ -35,6 +35,8 @@ ssize_t FileCalls::Write(int fd, const void* data, size_t size) { return ::write
 
 int FileCalls::Fsync(int fd) { return ::fsync(fd); }
 
+int FileCalls::SyncFileSystem(int fd) { return ::syncfs(fd); }
+
 int FileCalls::Rename(const char* from, const char* to, bool noReplace)
 {
     if (!noReplace)
@@ -329,6 +331,8 @@ bool DuplicateOnto(int from, int to) { return ::dup2(from, to) == to; }
 void CloseFile(int fd) { CloseKeepingErrno(fd); }
 
 bool FlushFile(int fd) { return Calls().Fsync(fd) == 0; }
+
+bool FlushFileSystem(int fd) { return Calls().SyncFileSystem(fd) == 0; }
 
 bool TruncateFile(int fd, uint64_t size) { return ::ftruncate(fd, static_cast<off_t>(size)) == 0; }
 
@@ -819,7 +823,11 @@ bool AtomicFileWriter::Write(const void* data, size_t size)
     return true;
 }
 
-bool AtomicFileWriter::Commit(bool noReplace)
+bool AtomicFileWriter::Commit(bool noReplace) { return CommitWith(noReplace, true); }
+
+bool AtomicFileWriter::CommitUnflushed(bool noReplace) { return CommitWith(noReplace, false); }
+
+bool AtomicFileWriter::CommitWith(bool noReplace, bool flush)
 {
     if (fd_ < 0 || committed_) {
         errno = EBADF;
@@ -828,7 +836,7 @@ bool AtomicFileWriter::Commit(bool noReplace)
     int error = 0;
     if (failed_)
         error = error_;
-    else if (Calls().Fsync(fd_) != 0)
+    else if (flush && Calls().Fsync(fd_) != 0)
         error = errno;
     else if (!RenameIntoPlace(noReplace))
         error = errno;
@@ -839,6 +847,8 @@ bool AtomicFileWriter::Commit(bool noReplace)
     }
     committed_ = true;
     temp_.clear();
+    if (!flush)
+        return true;
     // Make the rename itself durable. The new contents are in place whatever
     // this gives (some file systems cannot flush a folder).
     if (folder_ >= 0)

@@ -41,6 +41,9 @@ public:
     virtual ssize_t Read(int fd, void* data, size_t size);
     virtual ssize_t Write(int fd, const void* data, size_t size);
     virtual int Fsync(int fd);
+    // Flushes every file of the file system that holds the open file or
+    // folder (syncfs(2)).
+    virtual int SyncFileSystem(int fd);
     // Renames `from` over `to`; with `noReplace` fails with EEXIST when `to`
     // exists.
     virtual int Rename(const char* from, const char* to, bool noReplace);
@@ -112,6 +115,11 @@ bool DuplicateOnto(int from, int to);
 void CloseFile(int fd);
 // Flushes the open file to the disk (fsync(2)).
 bool FlushFile(int fd);
+// Flushes every file and folder of the file system that holds the open file
+// or folder (syncfs(2)): what was written there before, by anyone, reaches
+// the disk. One call makes many new files durable at the cost of one flush,
+// where a flush of each would cost a wait of the disk for each.
+bool FlushFileSystem(int fd);
 // Cuts or extends the open file to `size` bytes (ftruncate(2)).
 bool TruncateFile(int fd, uint64_t size);
 // Gives the open file its access and modification times (futimens(2)).
@@ -257,6 +265,12 @@ public:
     // failed or a step fails. With `noReplace` an existing target is never
     // replaced: the commit then fails with EEXIST.
     bool Commit(bool noReplace = false);
+    // Commit without the flushes: the temporary file is renamed over the
+    // target, but neither it nor the folder is flushed. For a caller that
+    // writes many files and flushes them together: it made the temporary
+    // file's bytes durable before (FlushFileSystem), so that a crash leaves
+    // the target whole or absent, and makes the rename durable after.
+    bool CommitUnflushed(bool noReplace = false);
     // Removes the temporary file; the target stays as it was.
     void Abort();
     // Gives the temporary file these access and modification times (as
@@ -281,6 +295,8 @@ private:
     bool Start(std::string target, const struct stat* old, mode_t newFileMode);
     // Renames the temporary file over the target.
     bool RenameIntoPlace(bool noReplace) const;
+    // Commit's steps; the flushes only with `flush`.
+    bool CommitWith(bool noReplace, bool flush);
     // Removes the temporary file `temp` (errno kept).
     void RemoveTemporary(const std::string& temp) const;
 

@@ -159,6 +159,14 @@ public:
     void UpdateClock();
     // The transfer display from the job queue (at most every 200 ms).
     void UpdateSyncProgress();
+    // Long work on the UI thread (DocumentHost::ShowWorkProgress): once the
+    // work has run kWorkQuietMs the status bar shows the text with the count
+    // and a bar, painted at once and again at most every kWorkPaintMs (the
+    // first and the last step always), under the wait cursor; `total` 0
+    // ends it. Timed by the program's clock (TickCountMs).
+    void ShowWorkProgress(const std::wstring& text, uint64_t done, uint64_t total);
+    static constexpr uint64_t kWorkQuietMs = 200;
+    static constexpr uint64_t kWorkPaintMs = 100;
     // Polls the connection state (at most once a second unless forced);
     // true when the online flag changed.
     bool UpdateConnectedState(bool force);
@@ -489,6 +497,12 @@ private:
     // RaiseFloatingPanes waits for the main window's next exposure.
     bool raise_panes_on_expose_ = false;
     bool ready_ = false;
+    // Long work under way (ShowWorkProgress): since when, whether its
+    // display is shown, and when it was painted last.
+    bool work_running_ = false;
+    bool work_shown_ = false;
+    uint64_t work_started_at_ = 0;
+    uint64_t work_painted_at_ = 0;
     // A saved layout is being restored: the panes it floats keep their size.
     bool restoring_layout_ = false;
     bool menu_bar_ = true;

@@ -278,6 +278,14 @@ void QtDocumentHost::UpdateSyncProgress()
         frame_->UpdateSyncProgress();
 }
 
+void QtDocumentHost::ShowWorkProgress(const std::wstring& text, uint64_t done, uint64_t total)
+{
+    // The end comes through whatever the window's state: a display shown
+    // goes.
+    if (!frame_.isNull() && (frame_->IsReady() || total == 0))
+        frame_->ShowWorkProgress(text, done, total);
+}
+
 bool QtDocumentHost::StartSaveRun(CTask* node, std::function<bool()> core)
 {
     return HasMainWindow() && frame_->StartFrameSave(node, std::move(core), {});

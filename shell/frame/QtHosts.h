@@ -73,6 +73,8 @@ public:
     // The auto-save clock, the idle time and the frame's connection and
     // transfer display.
     void UpdateSyncProgress() override;
+    // The frame's status bar (MainFrame::ShowWorkProgress).
+    void ShowWorkProgress(const std::wstring& text, uint64_t done, uint64_t total) override;
     bool StartSaveRun(CTask* node, std::function<bool()> core) override;
     bool IsConnected() override;
     bool IsAutoSaving() override;

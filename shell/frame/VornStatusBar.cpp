@@ -51,6 +51,8 @@ public:
     int percent = 0;
     bool online_display = false;
     bool online = false;
+    // Long work's percentage, -1 while none is shown.
+    int work_percent = -1;
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -60,6 +62,13 @@ protected:
         if (r.isEmpty())
             return;
         painter.setPen(palette().color(QPalette::WindowText));
+        if (work_percent >= 0) {
+            const TransferPaneGeometry g = TransferPaneGeometry::For(r, false);
+            DrawBar(painter, g.bar, work_percent);
+            painter.drawText(g.text.adjusted(0, 0, -4, 0), Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine,
+                             QStringLiteral("%1%").arg(work_percent));
+            return;
+        }
         if (text.empty()) {
             const std::wstring state = OnlineText(online_display, online);
             if (!state.empty())
@@ -73,19 +82,25 @@ protected:
             style()
                 ->standardIcon(pane.icon == 0 ? QStyle::SP_ArrowUp : QStyle::SP_ArrowDown)
                 .paint(&painter, g.icon);
-        QStyleOptionProgressBar bar;
-        bar.initFrom(this);
-        bar.rect = g.bar;
-        bar.minimum = 0;
-        bar.maximum = 100;
-        bar.progress = std::clamp(percent, 0, 100);
-        bar.textVisible = false;
-        style()->drawControl(QStyle::CE_ProgressBar, &bar, &painter, this);
+        DrawBar(painter, g.bar, percent);
         if (!pane.text.empty()) {
             const QString shown =
                 painter.fontMetrics().elidedText(QString::fromStdWString(pane.text), Qt::ElideRight, g.text.width());
             painter.drawText(g.text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
         }
+    }
+
+private:
+    void DrawBar(QPainter& painter, const QRect& rect, int value)
+    {
+        QStyleOptionProgressBar bar;
+        bar.initFrom(this);
+        bar.rect = rect;
+        bar.minimum = 0;
+        bar.maximum = 100;
+        bar.progress = std::clamp(value, 0, 100);
+        bar.textVisible = false;
+        style()->drawControl(QStyle::CE_ProgressBar, &bar, &painter, this);
     }
 };
 
@@ -179,3 +194,30 @@ void VornStatusBar::SetClockText(const QString& text)
 }
 
 QString VornStatusBar::ClockText() const { return clock_->text; }
+
+void VornStatusBar::ShowWork(const QString& text, int percent)
+{
+    if (!showing_work_) {
+        showing_work_ = true;
+        text_before_work_ = text_->text();
+    }
+    work_text_ = text;
+    text_->setText(text);
+    transfer_->work_percent = std::clamp(percent, 0, 100);
+    // Painted now: the work holds the event loop that would paint it later.
+    repaint();
+}
+
+void VornStatusBar::EndWork()
+{
+    if (!showing_work_)
+        return;
+    showing_work_ = false;
+    // A text another set while the work ran stays.
+    if (text_->text() == work_text_)
+        text_->setText(text_before_work_);
+    transfer_->work_percent = -1;
+    repaint();
+}
+
+int VornStatusBar::WorkPercent() const { return showing_work_ ? transfer_->work_percent : -1; }

@@ -1,5 +1,6 @@
 // The frame's status bar: the text pane, the transfer pane (direction icon,
-// text and progress bar, or the online state) and the clock, the last two
+// text and progress bar, the online state, or the bar of long work) and the
+// clock, the last two
 // painted by the bar itself. TransferPaneText and TransferPaneGeometry are
 // the widget-free parts of the transfer pane's drawing.
 #pragma once
@@ -61,9 +62,21 @@ public:
     // Pane 2.
     void SetClockText(const QString& text);
     QString ClockText() const;
+    // Long work on the UI thread: pane 0 shows the text and the transfer
+    // pane a bar at the percentage in place of what they showed, painted at
+    // once (the event loop waits for the work meanwhile). EndWork paints
+    // them again as they were.
+    void ShowWork(const QString& text, int percent);
+    void EndWork();
+    bool IsShowingWork() const { return showing_work_; }
+    // The bar's percentage while work is shown, else -1.
+    int WorkPercent() const;
 
 private:
     QLabel* text_;
     TransferPane* transfer_;
     ClockPane* clock_;
+    bool showing_work_ = false;
+    QString text_before_work_;
+    QString work_text_;
 };

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -175,6 +176,173 @@ TEST_F(AttachmentStoreTest, CopyTakesEveryStoredFileAlongUnderItsId)
         EXPECT_EQ(copy.copied, 0) << to;
         EXPECT_TRUE(copy.missing.empty()) << to;
         EXPECT_EQ(StoreContents(AttachmentFolder()), oldStore);
+    }
+}
+
+// Writes fail once the file API has let `allowed` bytes through.
+class FailingWrites : public vt::FileCalls {
+public:
+    explicit FailingWrites(size_t allowed) : allowed_(allowed) {}
+    ssize_t Write(int fd, const void* data, size_t size) override
+    {
+        if (size > allowed_) {
+            errno = ENOSPC;
+            return -1;
+        }
+        allowed_ -= size;
+        return vt::FileCalls::Write(fd, data, size);
+    }
+
+private:
+    size_t allowed_;
+};
+
+// Lays a stored file straight into the store (bytes, 0444, the times) and
+// gives the task its record; the store's own writer is not what is tested.
+const AttachmentInfo& PutStored(CTask* task, const std::string& store, const std::string& name,
+                                const std::string& bytes, time_t modified)
+{
+    AttachmentInfo record;
+    record.InitNew();
+    record.name = WidePath(name);
+    record.size = static_cast<uint32_t>(bytes.size());
+    const std::string folder = store + "/" + NativePath(GuidToWString(record.id));
+    ::mkdir(store.c_str(), 0700);
+    ::mkdir(folder.c_str(), 0700);
+    testsupport::WriteFile(folder + "/" + name, bytes);
+    ::chmod((folder + "/" + name).c_str(), 0444);
+    const struct timespec times[2] = {{modified - 50, 0}, {modified, 500}};
+    ::utimensat(AT_FDCWD, (folder + "/" + name).c_str(), times, 0);
+    task->AddAttachment(record);
+    return task->attachments.back();
+}
+
+// The file API's flushes and renames, in order: "flush" for a flush of a
+// file, "flush all" for one of the file system, "rename <name>" for a
+// rename (the name of its target), "write <file>" for the writes of a
+// temporary file. With `failing` the flushes of the file system fail.
+class FlushLog : public vt::FileCalls {
+public:
+    std::vector<std::string> log;
+    bool failing = false;
+
+    int Fsync(int fd) override
+    {
+        log.push_back("flush");
+        return vt::FileCalls::Fsync(fd);
+    }
+    int SyncFileSystem(int fd) override
+    {
+        log.push_back("flush all");
+        if (failing) {
+            errno = EIO;
+            return -1;
+        }
+        return vt::FileCalls::SyncFileSystem(fd);
+    }
+    int Rename(const char* from, const char* to, bool noReplace) override
+    {
+        log.push_back(std::string("rename ") + std::filesystem::path(to).filename().string());
+        return vt::FileCalls::Rename(from, to, noReplace);
+    }
+};
+
+// A store of 300 attachments (several batches of copies; empty, small and
+// large files, two tasks) goes along byte for byte, each read-only with its
+// modification time, at the cost of a few flushes of the file system: no flush of any
+// single file, every copy renamed into place only after a flush that came
+// after its bytes, and a flush after the last rename. The progress goes from
+// none to every attachment.
+TEST_F(AttachmentStoreTest, ALargeStoreGoesAlongWholeWithAFewFlushes)
+{
+    constexpr int kFiles = 300;
+    const std::string store = AttachmentFolder();
+    CTask* other = AddTask(file_, L"other");
+    std::map<std::string, std::string> expected; // by place in the store
+    for (int i = 0; i < kFiles; ++i) {
+        const std::string bytes = i % 100 == 7 ? std::string() : std::string(i % 50 == 3 ? 200000 : 1000 + i, 'a' + i % 26);
+        const std::string name = "file" + std::to_string(i) + ".txt";
+        const AttachmentInfo& record = PutStored(i < 200 ? task_ : other, store, name, bytes, 1710000000 + i);
+        expected[NativePath(GuidToWString(record.id)) + "/" + name] = "0444 " + bytes;
+    }
+    ASSERT_EQ(StoreContents(store), expected);
+
+    const std::string to = dir_.file("copy(attachment)");
+    FlushLog calls;
+    std::vector<std::pair<size_t, size_t>> steps;
+    vt::SetFileCallsForTests(&calls);
+    const AttachmentStoreCopy copy =
+        CopyAttachmentStore(file_, WidePath(store) + L"/", WidePath(to) + L"/",
+                            [&steps](size_t done, size_t total) { steps.emplace_back(done, total); });
+    vt::SetFileCallsForTests(nullptr);
+
+    EXPECT_EQ(copy.copied, kFiles);
+    EXPECT_TRUE(copy.failed.empty());
+    EXPECT_EQ(StoreContents(to), expected);
+    for (const auto& [place, bytes] : expected) {
+        struct stat from {};
+        struct stat st {};
+        ASSERT_EQ(::stat((store + "/" + place).c_str(), &from), 0);
+        ASSERT_EQ(::stat((to + "/" + place).c_str(), &st), 0) << place;
+        EXPECT_EQ(st.st_mtim.tv_sec, from.st_mtim.tv_sec) << place;
+        EXPECT_EQ(st.st_mtim.tv_nsec, from.st_mtim.tv_nsec) << place;
+    }
+
+    EXPECT_EQ(std::count(calls.log.begin(), calls.log.end(), "flush"), 0) << "no file flushed on its own";
+    const auto flushes = std::count(calls.log.begin(), calls.log.end(), "flush all");
+    EXPECT_GE(flushes, 2);
+    EXPECT_LE(flushes, kFiles / 100 + 2);
+    ASSERT_FALSE(calls.log.empty());
+    EXPECT_EQ(calls.log.back(), "flush all") << "the renames are flushed";
+    EXPECT_EQ(calls.log.front(), "flush all") << "no rename before the first flush";
+    EXPECT_EQ(std::count_if(calls.log.begin(), calls.log.end(),
+                            [](const std::string& entry) { return entry.starts_with("rename "); }),
+              kFiles);
+
+    ASSERT_FALSE(steps.empty());
+    EXPECT_EQ(steps.front(), std::make_pair(size_t{0}, size_t{kFiles}));
+    EXPECT_EQ(steps.back(), std::make_pair(size_t{kFiles}, size_t{kFiles}));
+    EXPECT_TRUE(std::is_sorted(steps.begin(), steps.end()));
+}
+
+// A flush of the file system that fails: no copy of its batch takes its
+// place (its bytes may not be on the disk), each is named failed with the
+// flush's error, and no temporary file is left behind. A copy whose write
+// fails is named alone; the others go along.
+TEST_F(AttachmentStoreTest, CopiesWhoseFlushOrWriteFailsAreNamedAndLeaveNothing)
+{
+    const std::string store = AttachmentFolder();
+    PutStored(task_, store, "a.txt", "alpha", 1710000000);
+    PutStored(task_, store, "big.bin", std::string(100000, 'b'), 1710000001);
+    PutStored(task_, store, "c.txt", "gamma", 1710000002);
+
+    {
+        SCOPED_TRACE("the flush fails");
+        const std::string to = dir_.file("flushless(attachment)");
+        FlushLog calls;
+        calls.failing = true;
+        vt::SetFileCallsForTests(&calls);
+        const AttachmentStoreCopy copy = CopyAttachmentStore(file_, WidePath(store) + L"/", WidePath(to) + L"/");
+        vt::SetFileCallsForTests(nullptr);
+        EXPECT_EQ(copy.copied, 0);
+        EXPECT_EQ(copy.failed, (std::vector<std::wstring>{L"a.txt", L"big.bin", L"c.txt"}));
+        EXPECT_EQ(copy.error, EIO);
+        EXPECT_TRUE(StoreContents(to).empty()) << "no copy, no temporary file";
+    }
+    {
+        SCOPED_TRACE("a write fails");
+        const std::string to = dir_.file("full(attachment)");
+        FailingWrites calls(70000); // "a.txt" passes, "big.bin" does not
+        vt::SetFileCallsForTests(&calls);
+        const AttachmentStoreCopy copy = CopyAttachmentStore(file_, WidePath(store) + L"/", WidePath(to) + L"/");
+        vt::SetFileCallsForTests(nullptr);
+        EXPECT_EQ(copy.failed, std::vector<std::wstring>{L"big.bin"});
+        EXPECT_EQ(copy.error, ENOSPC);
+        EXPECT_EQ(copy.copied, 2);
+        const auto contents = StoreContents(to);
+        EXPECT_EQ(contents.size(), 2u);
+        for (const auto& [place, bytes] : contents)
+            EXPECT_TRUE(bytes == "0444 alpha" || bytes == "0444 gamma") << place;
     }
 }
 
@@ -433,24 +601,6 @@ TEST_F(StoreLinkTest, ARestoreReadsOnlyTheStoreOfATaskFileTheBinNamesPlainly)
         TearDownCase();
     }
 }
-
-// Writes fail once the file API has let `allowed` bytes through.
-class FailingWrites : public vt::FileCalls {
-public:
-    explicit FailingWrites(size_t allowed) : allowed_(allowed) {}
-    ssize_t Write(int fd, const void* data, size_t size) override
-    {
-        if (size > allowed_) {
-            errno = ENOSPC;
-            return -1;
-        }
-        allowed_ -= size;
-        return vt::FileCalls::Write(fd, data, size);
-    }
-
-private:
-    size_t allowed_;
-};
 
 TEST_F(AttachmentStoreTest, FailedWriteReportsTheBytesWrittenAndLeavesNoFile)
 {

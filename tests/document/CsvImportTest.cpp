@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -229,6 +230,60 @@ TEST_F(CsvImportTest, RowsPastTheTableLimitAreLeftOutWithNotice)
     EXPECT_NE(host_.boxes[0].text.find(L"65536行目以降"), std::wstring::npos) << host_.boxes[0].text;
 }
 
+// Many rows beside a large open file: each folder takes its rows in the
+// file's order up to its limit of 2,000, the rest are counted in the one
+// notice, the other file keeps its tasks, and the status bar is told how
+// far the import has come, row by row, from the first row to the last.
+TEST_F(CsvImportTest, ManyRowsLandInTheirFoldersWithOneNoticeAndTheirProgress)
+{
+    CTask* large = AddFile(L"大きな計画");
+    for (int i = 0; i < 20000; ++i)
+        AddTask(large, L"t" + std::to_wstring(i));
+    std::vector<CTask*> before;
+    large->CollectTasks(before, false);
+    doc_->SelectTask(target_);
+    host_.work_steps.clear();
+
+    struct Folder {
+        const wchar_t* name;
+        int rows;
+    };
+    const Folder folders[] = {{L"A", 1500}, {L"B", 2000}, {L"C\\D", 2100}, {L"", 400}};
+    std::wstring text = L"名称,フォルダ\n";
+    int rows = 0;
+    for (const Folder& folder : folders)
+        for (int i = 0; i < folder.rows; ++i, ++rows)
+            text += std::wstring(folder.name) + L"-" + std::to_wstring(i) + L"," + folder.name + L"\n";
+    ASSERT_TRUE(ImportCsv(WriteCp932(text), *doc_));
+
+    for (const Folder& folder : folders) {
+        const std::wstring name = folder.name;
+        CTask* into = target_;
+        if (name == L"C\\D")
+            into = Child(Child(target_, L"C"), L"D");
+        else if (!name.empty())
+            into = Child(target_, name);
+        ASSERT_NE(into, nullptr) << Utf8FromWide(name);
+        std::vector<std::wstring> names;
+        for (const std::wstring& child : Names(into))
+            if (child.starts_with(name + L"-"))
+                names.push_back(child);
+        // From the last row up, each row to the front: the last rows of an
+        // overfull folder are the ones that came in.
+        const int kept = std::min(folder.rows, 2000);
+        ASSERT_EQ(names.size(), static_cast<size_t>(kept)) << Utf8FromWide(name);
+        for (int i = 0; i < kept; ++i)
+            EXPECT_EQ(names[static_cast<size_t>(i)], name + L"-" + std::to_wstring(folder.rows - kept + i));
+    }
+    ASSERT_EQ(host_.boxes.size(), 1u);
+    EXPECT_NE(host_.boxes[0].text.find(L"作成できなかった100行"), std::wstring::npos) << host_.boxes[0].text;
+
+    std::vector<CTask*> after;
+    large->CollectTasks(after, false);
+    EXPECT_EQ(after, before);
+    EXPECT_TRUE(IsOneWorkDisplay(host_.work_steps, L"CSVファイルを取り込んでいます...", static_cast<uint64_t>(rows)));
+}
+
 TEST_F(CsvImportTest, FieldsPastTheRowLimitAreLeftOutWithNotice)
 {
     std::wstring heading = L"名称";
@@ -270,13 +325,22 @@ TEST_F(CsvImportTest, AFolderRestrictedToOthersTakesNoRowAndStaysUnchanged)
     AddTask(secret, L"中身");
     const DateValue stamped = DateValue::FromDate(2024, 5, 1);
     secret->mt = stamped;
-    ASSERT_TRUE(ImportCsv(WriteCp932(L"名称,フォルダ\nok,\n中へ,機密\nさらに下へ,機密\\\\下\n"), *doc_));
+    // Two rows into the restricted folder (one of them below it), one too
+    // deep for any folder: the notice names each cause with its rows.
+    std::wstring deep;
+    for (int level = 0; level < 20; ++level)
+        deep += L"L" + std::to_wstring(level) + L"\\";
+    ASSERT_TRUE(ImportCsv(
+        WriteCp932(L"名称,フォルダ\nok,\n中へ,機密\nさらに下へ,機密\\\\下\ntoo deep," + deep + L"\n"), *doc_));
     EXPECT_NE(Child(target_, L"ok"), nullptr);
     EXPECT_EQ(Names(secret), std::vector<std::wstring>{L"中身"});
     EXPECT_EQ(secret->mt, stamped) << "not stamped as changed";
     EXPECT_FALSE(secret->dirty);
     ASSERT_EQ(host_.boxes.size(), 1u);
-    EXPECT_NE(host_.boxes[0].text.find(L"作成できなかった2行"), std::wstring::npos) << Utf8FromWide(host_.boxes[0].text);
+    EXPECT_EQ(host_.boxes[0].text, L"CSVファイルの次の部分は取り込まれていません。"
+                                   L"\n・編集が制限されているフォルダへの2行"
+                                   L"\n・フォルダまたはタスクを作成できなかった1行（フォルダの件数・階層の上限など）")
+        << Utf8FromWide(host_.boxes[0].text);
     host_.users = nullptr;
 }
 

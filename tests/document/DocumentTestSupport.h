@@ -84,6 +84,10 @@ public:
         desktop_opens.push_back(path);
         return desktop_open_works;
     }
+    void ShowWorkProgress(const std::wstring& text, uint64_t done, uint64_t total) override
+    {
+        work_steps.push_back({text, done, total});
+    }
 
     int splash_hides = 0;
     int pending_events = 0;
@@ -116,7 +120,35 @@ public:
     bool auto_saving = false; // the main window's idle auto-save is running
     std::vector<std::wstring> desktop_opens; // paths given to the desktop's opener
     bool desktop_open_works = true;
+    struct WorkStep {
+        std::wstring text;
+        uint64_t done;
+        uint64_t total; // 0: the display ends
+    };
+    std::vector<WorkStep> work_steps; // ShowWorkProgress, in order
 };
+
+// Whether the recorded steps of ShowWorkProgress are one display of the
+// work the text names: from 0 done to all of `total`, never back, and ended
+// once, at the end.
+inline ::testing::AssertionResult IsOneWorkDisplay(const std::vector<FakeDocumentHost::WorkStep>& steps,
+                                                   const std::wstring& text, uint64_t total)
+{
+    if (steps.size() < 3)
+        return ::testing::AssertionFailure() << steps.size() << " steps";
+    uint64_t done = 0;
+    for (size_t i = 0; i + 1 < steps.size(); ++i) {
+        const FakeDocumentHost::WorkStep& step = steps[i];
+        if (step.text != text || step.total != total || step.done < done || step.done > total)
+            return ::testing::AssertionFailure() << "step " << i << ": " << step.done << " of " << step.total;
+        done = step.done;
+    }
+    if (steps.front().done != 0 || done != total)
+        return ::testing::AssertionFailure() << "from " << steps.front().done << " to " << done;
+    if (steps.back().total != 0)
+        return ::testing::AssertionFailure() << "not ended";
+    return ::testing::AssertionSuccess();
+}
 
 // A user name list of interned names.
 inline UserNameList MakeUsers(std::initializer_list<const wchar_t*> names, OwnerMode mode = kOwnerInherit)

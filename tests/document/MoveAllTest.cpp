@@ -121,6 +121,25 @@ TEST_F(MoveAllTest, MovesTheChildrenByTheOptionsAsOneUndoStep)
     }
 }
 
+// The status bar is told how far the move has come: every task the move
+// looks at (the subfolders' with them) is one step, and the display ends
+// with the move.
+TEST_F(MoveAllTest, TheProgressCountsTheTasksLookedAt)
+{
+    struct Case {
+        const char* label;
+        bool subfolders;
+        uint64_t tasks;
+    };
+    const Case cases[] = {{"the folder's own tasks", false, 7}, {"with the subfolders", true, 8}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        host_.work_steps.clear();
+        ASSERT_EQ(Move(1, c.subfolders, true), MoveAllResult::Moved);
+        EXPECT_TRUE(IsOneWorkDisplay(host_.work_steps, L"予定日を移動しています...", c.tasks));
+    }
+}
+
 TEST_F(MoveAllTest, OnlyTasksWithPlanDatesAreNoted)
 {
     ASSERT_EQ(Move(1, false, true), MoveAllResult::Moved);

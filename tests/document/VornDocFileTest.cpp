@@ -2,6 +2,7 @@
 #include "TaskFileWriting.h"
 
 #include "foundation/io/FileApi.h"
+#include "model/ReservationRule.h"
 
 #include <cstdlib>
 #include <functional>
@@ -219,6 +220,77 @@ TEST_F(VornDocFileTest, RenamedFileOpensReadOnlyAfterTheWarning)
     ASSERT_TRUE(doc_->OnOpenDocument(renamed));
     EXPECT_TRUE(HasBox(L"ファイル名の変更を検出しました。"));
     EXPECT_FALSE(Record(Files().at(0)).writable);
+}
+
+// A file whose task holds a name longer than the list's editor takes opens
+// with the name cut, and says so once, naming the file: the file stays as it
+// is on disk, also when the open's own generation of recurring tasks would
+// save it at once (auto-save on); it is written, cut, only when saved.
+TEST_F(VornDocFileTest, AnOverLongNameIsCutWithOneWordAndWrittenOnlyWhenSaved)
+{
+    struct Case {
+        const char* what;
+        bool autoSaveWithADueRule;
+    };
+    const Case cases[] = {{"a plain open", false}, {"auto-save and a due rule", true}};
+    // A rule generates for a user.
+    const UserNameList users = MakeUsers({L"me"});
+    host_.users = &users;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        doc_ = std::make_unique<CVornDoc>();
+        host_.boxes.clear();
+        const std::wstring path = dir_.wfile(std::string(c.autoSaveWithADueRule ? "rule" : "plain") + ".xhc5");
+        const std::wstring longName(kMaxTaskTextUnits + 5000, L'長');
+        {
+            TaskPtr root = CTask::Create(nullptr, nullptr, TaskNodeKind::File);
+            root->type = L"file";
+            root->folder = true;
+            root->EnsureIdentity();
+            TaskPtr task = CTask::Create(root.get());
+            task->name = longName;
+            task->EnsureIdentity();
+            if (c.autoSaveWithADueRule) {
+                task->folder = true;
+                ReservationRule rule;
+                rule.id = NewRandomGuid();
+                rule.name = L"rule";
+                rule.tn = L"made";
+                rule.dm = 0;
+                rule.w = -1;
+                task->SetReservationRule(-1, rule);
+            }
+            OpenFileInfo record;
+            record.RenewIds(true);
+            ASSERT_TRUE(testsupport::WriteTaskTree(path, root, record));
+        }
+        const std::string before = testsupport::ReadFile(NativePath(path));
+        app_.GetProfile().SetString(L"File", L"AutoSave", c.autoSaveWithADueRule ? L"true" : L"false");
+        doc_->reservation_enabled = c.autoSaveWithADueRule;
+        if (c.autoSaveWithADueRule)
+            SetProgramReady();
+
+        ASSERT_TRUE(doc_->OnOpenDocument(path));
+        ResetProgramReadyForTests();
+        CTask* file = doc_->FindFileByPath(path);
+        ASSERT_NE(file, nullptr);
+        ASSERT_FALSE(file->children.empty());
+        EXPECT_EQ(file->children[0]->name, longName.substr(0, kMaxTaskTextUnits));
+        ASSERT_EQ(host_.boxes.size(), 1u);
+        EXPECT_NE(host_.boxes[0].text.find(path), std::wstring::npos) << Utf8FromWide(host_.boxes[0].text);
+        EXPECT_NE(host_.boxes[0].text.find(L"1件"), std::wstring::npos);
+        EXPECT_NE(host_.boxes[0].text.find(L"32,767文字"), std::wstring::npos);
+        EXPECT_EQ(testsupport::ReadFile(NativePath(path)), before) << "not written by the open";
+        EXPECT_EQ(file->children[0]->children.size(), c.autoSaveWithADueRule ? 1u : 0u) << "generated in memory";
+
+        ASSERT_TRUE(doc_->SaveDocument(file, L""));
+        CTaskFile saved;
+        ASSERT_TRUE(testsupport::ReadTaskFile(path, saved));
+        EXPECT_EQ(saved.texts_cut, 0u);
+        EXPECT_EQ(saved.GetRoot()->children.at(0)->name, longName.substr(0, kMaxTaskTextUnits));
+    }
+    app_.GetProfile().SetString(L"File", L"AutoSave", L"false");
+    host_.users = nullptr;
 }
 
 // Two copies of one file carry the same id: the warning names both paths,

@@ -138,6 +138,25 @@ TEST_F(VornDocOperationsTest, NewTaskLandsBehindATaskFirstInAFolderLastUnderTheR
     }
 }
 
+// A new task below a file takes its own identity without a walk through the
+// tasks of the open files: an import of many rows makes one for each. A
+// task elsewhere still without an identity (only a test makes one) shows
+// that nothing else was looked at.
+TEST_F(VornDocOperationsTest, ANewTaskBelowAFileLooksAtNoOtherTask)
+{
+    TaskPtr probe = CTask::Create(g_);
+    ASSERT_TRUE(IsNullGuid(probe->id));
+    for (CTask* given : {a_, sub_, file_b_}) {
+        TaskPtr created = doc_->NewTask(given);
+        ASSERT_TRUE(created);
+        EXPECT_FALSE(IsNullGuid(created->id));
+        EXPECT_TRUE(IsDateSet(created->ct));
+        EXPECT_TRUE(IsDateSet(created->mt));
+        EXPECT_TRUE(IsNullGuid(probe->id)) << Utf8FromWide(given->name);
+        EXPECT_FALSE(IsDateSet(probe->ct)) << Utf8FromWide(given->name);
+    }
+}
+
 // ---- numbered names ------------------------------------------------------------------------
 
 TEST(VornDocNewTaskNames, ContinueTheNumberingOfRecentSiblings)

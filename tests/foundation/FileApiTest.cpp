@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <chrono>
 #include <map>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -344,6 +345,8 @@ public:
     int failReadAt = 0;      // the n-th read fails with EIO
     int writes = 0;
     int reads = 0;
+    int fsyncs = 0; // flushes of one file
+    int syncs = 0;  // flushes of the file system
     std::vector<std::string> opened;
 
     int Open(const char* path, int flags, mode_t mode) override
@@ -381,11 +384,21 @@ public:
     }
     int Fsync(int fd) override
     {
+        ++fsyncs;
         if (failFsync) {
             errno = EIO;
             return -1;
         }
         return FileCalls::Fsync(fd);
+    }
+    int SyncFileSystem(int fd) override
+    {
+        ++syncs;
+        if (failFsync) {
+            errno = EIO;
+            return -1;
+        }
+        return FileCalls::SyncFileSystem(fd);
     }
     int Rename(const char* from, const char* to, bool noReplace) override
     {
@@ -442,6 +455,44 @@ void Age(const std::string& path, int seconds)
 }
 
 } // namespace
+
+// Many files flushed together: CommitUnflushed renames without a flush of
+// the file (the caller's FlushFileSystem made its bytes durable before),
+// never over a file that came meanwhile, and fails as Commit does; the
+// flush of the file system goes through the file calls and tells a failure.
+TEST(AtomicFileWriter, CommitUnflushedRenamesWithoutAFlush)
+{
+    TempDir dir;
+    FaultyCalls calls;
+    ScopedCalls scoped(calls);
+    std::vector<std::unique_ptr<vt::AtomicFileWriter>> writers;
+    for (const char* name : {"a.txt", "b.txt", "c.txt"}) {
+        writers.push_back(std::make_unique<vt::AtomicFileWriter>());
+        ASSERT_TRUE(writers.back()->Open(dir / name, 0444));
+        ASSERT_TRUE(writers.back()->Write(std::string(name)));
+    }
+    const int folder = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(folder, 0);
+    ASSERT_TRUE(vt::FlushFileSystem(folder));
+    EXPECT_EQ(calls.syncs, 1);
+    WriteFile(dir / "c.txt", "came meanwhile");
+    EXPECT_TRUE(writers[0]->CommitUnflushed(true));
+    EXPECT_TRUE(writers[1]->CommitUnflushed(false));
+    EXPECT_FALSE(writers[2]->CommitUnflushed(true));
+    EXPECT_EQ(errno, EEXIST);
+    EXPECT_EQ(calls.fsyncs, 0);
+    EXPECT_EQ(ReadFile(dir / "a.txt"), "a.txt");
+    EXPECT_EQ(ModeOf(dir / "a.txt"), 0444u);
+    EXPECT_EQ(ReadFile(dir / "b.txt"), "b.txt");
+    EXPECT_EQ(ReadFile(dir / "c.txt"), "came meanwhile");
+    EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"a.txt", "b.txt", "c.txt"})) << "no temporary file";
+
+    calls.failFsync = true;
+    errno = 0;
+    EXPECT_FALSE(vt::FlushFileSystem(folder));
+    EXPECT_EQ(errno, EIO);
+    ::close(folder);
+}
 
 TEST(AtomicFileWriter, StreamsPiecesAndReplacesOnCommitOnly)
 {

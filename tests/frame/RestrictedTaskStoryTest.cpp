@@ -27,8 +27,11 @@
 
 #include <QAbstractButton>
 #include <QMessageBox>
+#include <QImage>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
+#include <QTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -528,4 +531,89 @@ TEST_F(RestrictedTaskStoryTest, DeleteOnARestrictedBookmarkSaysWhyItStays)
     ASSERT_TRUE(testsupport::ReadTaskFile(WidePath(plan_), saved));
     EXPECT_TRUE(FindBelow(saved.GetRoot().get(), L"機密")->bookmark);
     EXPECT_FALSE(FindBelow(saved.GetRoot().get(), L"公開")->bookmark);
+}
+
+// The property pane's 基本 page of a restricted task shows every field it
+// cannot change as such: the check boxes and the priority greyed, the name
+// and the comment read-only, on the background of the page rather than that
+// of a box that takes typing; keys and clicks there change nothing. A free
+// task's page takes them again.
+TEST_F(RestrictedTaskStoryTest, TheBasicPageOfARestrictedTaskShowsItsFieldsReadOnly)
+{
+    ASSERT_NO_FATAL_FAILURE(StartOnRestrictions());
+    QWidget* pane = Frame()->Pane(frame::FramePane::Property);
+    ASSERT_NE(pane, nullptr);
+    auto child = [&](const QString& name) { return pane->findChild<QWidget*>(name); };
+    Click(Find(L"公開"));
+    QTextEdit* name = PaneEdit(frame::FramePane::Property, "name1002");
+    QTextEdit* comment = PaneEdit(frame::FramePane::Property, "comment1015");
+    ASSERT_NE(name, nullptr);
+    ASSERT_NE(comment, nullptr);
+    // The colour a box shows in its empty bottom-right corner.
+    auto background = [](QTextEdit* edit) {
+        const QImage shot = edit->viewport()->grab().toImage();
+        return shot.pixelColor(shot.width() - 3, shot.height() - 3);
+    };
+    struct Field {
+        const char* name;
+        bool text;
+    };
+    const Field fields[] = {{"check1016", false}, {"check1017", false}, {"check1018", false},
+                            {"radio1020", false}, {"radio1021", false}, {"radio1022", false},
+                            {"radio1023", false}, {"radio1024", false}, {"name1002", true},
+                            {"comment1015", true}};
+
+    ASSERT_TRUE(name->isVisible());
+    ASSERT_EQ(name->toPlainText(), QStringLiteral("公開"));
+    const QColor typingBackground = background(name);
+    for (const Field& field : fields) {
+        SCOPED_TRACE(field.name);
+        QWidget* widget = child(QString::fromLatin1(field.name));
+        ASSERT_NE(widget, nullptr);
+        EXPECT_TRUE(widget->isEnabled());
+        if (field.text) {
+            EXPECT_FALSE(static_cast<QTextEdit*>(widget)->isReadOnly());
+        }
+    }
+
+    Click(Find(L"機密"));
+    ASSERT_EQ(name->toPlainText(), QStringLiteral("機密"));
+    const QColor page = pane->palette().color(QPalette::Window);
+    for (const Field& field : fields) {
+        SCOPED_TRACE(field.name);
+        QWidget* widget = child(QString::fromLatin1(field.name));
+        if (!field.text) {
+            EXPECT_FALSE(widget->isEnabled());
+            continue;
+        }
+        auto* edit = static_cast<QTextEdit*>(widget);
+        EXPECT_TRUE(edit->isReadOnly());
+        EXPECT_NE(background(edit), typingBackground);
+        EXPECT_EQ(background(edit), page);
+    }
+    // Keys typed into the name and the comment and a click on a priority
+    // change neither the boxes nor the task, and ask nothing.
+    const TaskPriority priority = Find(L"機密")->priority;
+    for (QTextEdit* edit : {name, comment}) {
+        QTest::mouseClick(edit->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
+        QTest::keyClicks(edit, QStringLiteral("xy"));
+        RunLoop(30);
+    }
+    auto* high = qobject_cast<QRadioButton*>(child(QStringLiteral("radio1020")));
+    ASSERT_NE(high, nullptr);
+    QTest::mouseClick(high, Qt::LeftButton, Qt::NoModifier, QPoint(6, high->height() / 2));
+    RunLoop(30);
+    EXPECT_FALSE(high->isChecked());
+    EXPECT_EQ(name->toPlainText(), QStringLiteral("機密"));
+    EXPECT_TRUE(comment->toPlainText().isEmpty());
+    EXPECT_EQ(Find(L"機密")->name, L"機密");
+    EXPECT_EQ(Find(L"機密")->priority, priority);
+    EXPECT_TRUE(Doc()->undo_list.empty());
+    EXPECT_EQ(TakeBoxes(), std::vector<std::string>{});
+
+    // The free task again: its boxes take typing.
+    Click(Find(L"公開"));
+    EXPECT_FALSE(name->isReadOnly());
+    EXPECT_EQ(background(name), typingBackground);
+    EXPECT_TRUE(high->isEnabled());
 }

@@ -843,6 +843,61 @@ TEST_F(TaskFileFixture, TextEndsAtTheFirstZero)
     EXPECT_TRUE(file.Parse(nb));
 }
 
+// A name longer than a line edit takes is cut when it is read, at a UTF-16
+// unit boundary that splits no surrogate pair, and counted; names within
+// the limit and comments of any length, formatted or not, stay as they
+// are. Both readers cut alike.
+TEST_F(TaskFileFixture, OverLongNamesAreCutAtTheLineEditsLimit)
+{
+    const std::wstring smile = L"\U0001F600"; // two UTF-16 units
+    const std::wstring atLimit(kMaxTaskTextUnits, L'a');
+    struct Case {
+        const char* what;
+        std::wstring name;
+        std::wstring comment; // the attribute's text, escaped
+        bool rtf;             // a formatted comment too
+        std::wstring readName;
+        size_t commentUnits;
+        bool rtfKept;
+        size_t cut;
+    };
+    const Case cases[] = {
+        {"a name at the limit", atLimit, L"c", true, atLimit, 1, true, 0},
+        {"a name past it", std::wstring(40000, L'n'), L"", false, std::wstring(kMaxTaskTextUnits, L'n'), 0, false, 1},
+        {"a pair across the limit", std::wstring(kMaxTaskTextUnits - 1, L'p') + smile + L"tail", L"", false,
+         std::wstring(kMaxTaskTextUnits - 1, L'p'), 0, false, 1},
+        {"a pair just within", std::wstring(kMaxTaskTextUnits - 2, L'p') + smile + L"tail", L"", false,
+         std::wstring(kMaxTaskTextUnits - 2, L'p') + smile, 0, false, 1},
+        {"a long comment, its break read as CR LF, kept whole", L"x", std::wstring(30000, L'c') + L"\\n" + std::wstring(5000, L'c'),
+         true, L"x", 35002, true, 0},
+        {"both", std::wstring(kMaxTaskTextUnits + 1, L'n'), std::wstring(kMaxTaskTextUnits + 1, L'c'), true,
+         std::wstring(kMaxTaskTextUnits, L'n'), kMaxTaskTextUnits + 1, true, 1},
+    };
+    for (const Case& c : cases) {
+        for (auto scanner : {TaskFileParseOptions::Scanner::Only, TaskFileParseOptions::Scanner::Off}) {
+            SCOPED_TRACE(c.what);
+            SCOPED_TRACE(scanner == TaskFileParseOptions::Scanner::Only ? "scanner" : "XML layer");
+            std::wstring attributes = L"name=\"" + c.name + L"\"";
+            if (!c.comment.empty())
+                attributes += L" comment=\"" + c.comment + L"\"";
+            if (c.rtf)
+                attributes += L" comment_rtf=\"{\\rtf1 formatted}\"";
+            vt::buffer bytes = Utf16File(FileWithTask(attributes));
+            CTaskFile file;
+            TaskFileParseOptions options;
+            options.scanner = scanner;
+            ASSERT_TRUE(file.Parse(bytes, options));
+            ASSERT_EQ(file.root->children.size(), 1u);
+            const CTask& task = *file.root->children[0];
+            EXPECT_TRUE(task.name == c.readName) << Utf16Length(task.name);
+            EXPECT_EQ(Utf16Length(task.comment), c.commentUnits);
+            EXPECT_EQ(task.has_comment_rtf, c.rtfKept);
+            EXPECT_EQ(task.comment_rtf.empty(), !c.rtfKept);
+            EXPECT_EQ(file.texts_cut, c.cut);
+        }
+    }
+}
+
 TEST_F(TaskFileFixture, TreesDeeperThanAFileHoldsAreNotWritten)
 {
     TaskPtr file = CTask::Create(nullptr, nullptr, TaskNodeKind::File);

@@ -259,7 +259,11 @@ TEST_F(PropPageBasicTest, ReadOnlyTaskIsShownAndNeverChanged)
     EXPECT_TRUE(Comment()->isReadOnly());
     for (int id : {1016, 1017, 1018, 1025})
         EXPECT_FALSE(Check(id)->isEnabled()) << id;
-    // The priority stays clickable, as the page shows it; the store refuses.
+    // The priority is greyed like the check boxes; enabled, the store
+    // still refuses.
+    for (int id = 1020; id <= 1024; ++id)
+        EXPECT_FALSE(Radio(id)->isEnabled()) << id;
+    Radio(1024)->setEnabled(true);
     Click(Radio(1024));
     EXPECT_EQ(task_->priority, 0);
     EXPECT_TRUE(Radio(1022)->isChecked()) << "reloaded";
