@@ -7,6 +7,7 @@
 #include "model/MergeTaskJoin.h"
 #include "model/MergeTaskList.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstdint>
 #include <map>
@@ -24,6 +25,13 @@ namespace {
 bool IsFolderNode(const CTask* task)
 {
     return task && (task->folder || task->GetNodeKind() != TaskNodeKind::Task);
+}
+
+// The folder's children stand in the order of their keys.
+bool InKeyOrder(const CTask& folder)
+{
+    return std::is_sorted(folder.children.begin(), folder.children.end(),
+                          [](const TaskPtr& a, const TaskPtr& b) { return a->order_key < b->order_key; });
 }
 
 // Same status, and for valid values less than half a second apart; two null
@@ -281,6 +289,12 @@ void MergeFolders(Lookup& lookup, MergeRun& run, CTask* ourRoot, const OpenFileI
             if (child->order_key == 0)
                 child->order_key = previous + 1;
             previous = child->order_key;
+        }
+        // Another order is a change of the folder, noted before its
+        // children move (the windows then show it).
+        if (!folderNoted && !InKeyOrder(*folder)) {
+            run.Note(folder);
+            folderNoted = true;
         }
         folder->SortChildren();
     }

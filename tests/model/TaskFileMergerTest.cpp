@@ -261,6 +261,46 @@ TEST_F(MergeTest, NotesCreationsAndDownloads)
     EXPECT_TRUE(ours.root->children[0]->dirty) << "the folder that received a task is noted";
 }
 
+// A folder whose children the merge puts in another order is noted before
+// they move, as every task the merge changes: the document then tells the
+// windows of the order it shows. A folder whose order stays is not noted.
+TEST_F(MergeTest, NotesAFolderWhoseOrderItChanges)
+{
+    // Also keeps the children of each folder as they stood at its note.
+    struct OrderAtNote : RecordingDocument {
+        void NoteTaskChange(CTask* task) override
+        {
+            RecordingDocument::NoteTaskChange(task);
+            if (!task->children.empty())
+                seen.push_back(Print(task));
+        }
+        std::vector<std::string> seen;
+    };
+    struct Case {
+        const char* what;
+        const char* ours;
+        const char* theirs;
+        const char* expected;
+        std::vector<std::string> noted;
+        std::vector<std::string> seen; // the folders' children at their notes
+    } const cases[] = {
+        {"their order of a folder", "F{T1,T2,T3},T4", "F{T3,T1,T2},T4", "F{T3,T1,T2},T4", {"F"}, {"T1,T2,T3"}},
+        {"their order of the file's tasks", "T1,T2,T3", "T2,T1,T3", "T2,T1,T3", {""}, {"T1,T2,T3"}},
+        {"the same order", "F{T1,T2},T3", "F{T1,T2},T3", "F{T1,T2},T3", {}, {}},
+        {"our additions behind their predecessors", "T1,T9,T2", "T1,T2", "T1,T9,T2", {}, {}},
+        {"their order and their data", "F{T1,T2}", "F{T2:x@10:00#2,T1}", "F{T2:x,T1}", {"T2", "F"}, {"T1,T2:x"}},
+    };
+    for (const Case& c : cases) {
+        Copy ours = MakeCopy(c.ours, "", At(12, 30));
+        Copy theirs = MakeCopy(c.theirs, "", At(12, 45));
+        OrderAtNote doc;
+        ASSERT_TRUE(CTaskFileMerger().Merge(ours.root.get(), ours.info, theirs.root.get(), theirs.info, doc)) << c.what;
+        EXPECT_EQ(Print(ours.root.get()), c.expected) << c.what;
+        EXPECT_EQ(doc.noted, c.noted) << c.what;
+        EXPECT_EQ(doc.seen, c.seen) << c.what;
+    }
+}
+
 // ---- what one merge reads and writes to compare versions ------------------------------------
 
 // Counts the reads of the zone's bias (the zone of the fixture, JST-9) and
@@ -590,6 +630,13 @@ bool ReferenceMerge(CTask* ourRoot, OpenFileInfo& ours, CTask* theirRoot, const 
             if (child->order_key == 0)
                 child->order_key = previous + 1;
             previous = child->order_key;
+        }
+        if (!folderNoted && !std::is_sorted(folder->children.begin(), folder->children.end(),
+                                            [](const TaskPtr& a, const TaskPtr& b) {
+                                                return a->order_key < b->order_key;
+                                            })) {
+            run.Note(folder);
+            folderNoted = true;
         }
         folder->SortChildren();
     }
