@@ -243,6 +243,10 @@ bool CVornDoc::Save(const std::wstring& path, OpenFileInfo& record, CTask* node)
         unchanged = StampOf(handle.Fd(), stamp) && stamp.device == before.device && stamp.inode == before.inode &&
                     stamp.size == before.size && stamp.mtime_ns == before.mtime_ns;
     }
+    // The file on disk as this save found it, when the tasks hold every
+    // change of it: the very file this document last read or wrote, or the
+    // one merged here.
+    int heldFd = unchanged ? handle.Fd() : -1;
     if (switches.merge && !unchanged) {
         CTaskFile disk;
         // A file the exclusive open just created is empty and does not load.
@@ -255,10 +259,11 @@ bool CVornDoc::Save(const std::wstring& path, OpenFileInfo& record, CTask* node)
             file.file_info.mt = DateValue::Invalid();
             CTaskFileMerger().Merge(file, disk, merge);
             file.file_info.mt = ourMoment;
+            heldFd = handle.Fd();
         }
     }
     if (switches.merge && switches.sync && save_transfer)
-        save_transfer->MergeServerCopy(file, merge, switches);
+        save_transfer->MergeServerCopy(file, merge, switches, heldFd);
 
     // The bytes go to a temporary file beside the real one, flushed and
     // renamed over it; the handle then holds the new file and its lock. A

@@ -33,6 +33,7 @@ void OpenFileInfo::RenewIds(bool forced)
         // it was made from.
         inet = false;
         WipeText(server);
+        held_server_copy.reset();
         name.clear();
         owner.clear();
         id = NewRandomGuid();

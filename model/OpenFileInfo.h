@@ -7,11 +7,13 @@
 #include "foundation/base/DateValue.h"
 #include "foundation/base/FileKey.h"
 #include "foundation/base/Guid.h"
+#include "foundation/crypto/Sha1.h"
 #include "model/Calendar.h"
 #include "model/GuidSet.h"
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -67,6 +69,11 @@ struct OpenFileInfo {
     // "store" elements of the bin file; only ids that a task of the file
     // still holds are written.
     std::map<GUID, std::wstring> attachment_stores;
+    // Not in the file: the server copy whose every change the tasks of this
+    // record already hold, by the SHA-1 digest of its task-file bytes (the
+    // copy a save of this file merged or found held, or the bytes it
+    // uploaded); none before any, and none for a file given new ids.
+    std::optional<Sha1Digest> held_server_copy;
 
     // Gives the record the ids it needs; forced makes it a different file
     // (new id and keys, no sync: `inet` off, `server` wiped, no name or
