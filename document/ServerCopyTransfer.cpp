@@ -181,6 +181,8 @@ void ServerCopyTransfer::MergeCopy(CTaskFile& file, CTaskFtpFile& copy, bool dow
         // it holds no change of anyone else. Merged again it would only put
         // its order of children back over the order the user made since.
         file.file_info.held_server_copy = copy.plain_digest;
+        file.file_info.held_server_orders =
+            std::make_shared<const FolderOrders>(CTaskFileMerger::OrdersOf(copy.GetRoot().get()));
     } else if (downloaded) {
         CTask* root = file.GetRoot().get();
         const bool open = root ? root->open : true;
@@ -191,11 +193,19 @@ void ServerCopyTransfer::MergeCopy(CTaskFile& file, CTaskFtpFile& copy, bool dow
         // moments differ.
         const DateValue ourMoment = file.file_info.mt;
         file.file_info.mt = DateValue::Invalid();
-        CTaskFileMerger().Merge(file, copy, document);
+        // The copy grew from the one the tasks held before (every save
+        // merges the server copy before it uploads): a folder's order that
+        // only the user changed since stays.
+        const std::shared_ptr<const FolderOrders> base = file.file_info.held_server_orders;
+        CTaskFileMerger merger;
+        merger.SetBaseOrders(base.get());
+        merger.Merge(file, copy, document);
         file.file_info.mt = ourMoment;
         if (root)
             root->open = open;
         file.file_info.held_server_copy = copy.plain_digest;
+        file.file_info.held_server_orders =
+            std::make_shared<const FolderOrders>(CTaskFileMerger::OrdersOf(copy.GetRoot().get()));
     } else if (copy.newer_refused) {
         // The copy is of a newer format the user declined to read: it must
         // not be overwritten. The upload jobs end with the switch.
@@ -228,24 +238,32 @@ void ServerCopyTransfer::Upload(const std::wstring& path, OpenFileInfo& record, 
         // Once up, these bytes are the server copy, every change of which
         // the tasks hold.
         const Sha1Digest digest = DigestOf(bytes.data(), bytes.size());
+        // The tasks as written, whose order the bytes hold.
+        auto orders = std::make_shared<const FolderOrders>(CTaskFileMerger::OrdersOf(node_.get()));
         // A save that does not block only starts the upload here.
-        if (StartRunUpload(copy, digest, record, switches))
+        if (StartRunUpload(copy, digest, orders, record, switches))
             return;
         uploaded = copy.Upload(file_upload_.get(), *worker_);
         last_status = copy.last_status;
         last_detail_code = copy.last_detail_code;
         last_folder_refused = copy.last_folder_refused;
-        if (uploaded)
+        if (uploaded) {
             record.held_server_copy = digest;
+            record.held_server_orders = std::move(orders);
+        }
     }
     FinishUpload(uploaded, GetDocumentHost()->IsAutoSaving(), record, switches);
 }
 
-void ServerCopyTransfer::NoteRunUploadHeld(const GUID& fileId, const Sha1Digest& uploaded)
+void ServerCopyTransfer::NoteRunUploadHeld(const GUID& fileId, const Sha1Digest& uploaded,
+                                           const std::shared_ptr<const FolderOrders>& orders)
 {
     // The save has ended and stored its record; the file may have gone.
-    if (CTask* node = doc_.FindFileByGuid(fileId); node != nullptr && doc_.CheckFileInfo(node))
-        doc_.GetFileInfo(node).held_server_copy = uploaded;
+    if (CTask* node = doc_.FindFileByGuid(fileId); node != nullptr && doc_.CheckFileInfo(node)) {
+        OpenFileInfo& record = doc_.GetFileInfo(node);
+        record.held_server_copy = uploaded;
+        record.held_server_orders = orders;
+    }
 }
 
 void ServerCopyTransfer::FinishUpload(bool uploaded, bool quiet, const OpenFileInfo& record,

@@ -94,15 +94,18 @@ private:
     // After the upload's end: the failure box (unless `quiet`) and the
     // digest's upload.
     void FinishUpload(bool uploaded, bool quiet, const OpenFileInfo& record, const SaveSwitches& switches);
-    // A run's upload that ended well: its bytes are the server copy that the
-    // document's record of the file holds.
-    void NoteRunUploadHeld(const GUID& fileId, const Sha1Digest& uploaded);
+    // A run's upload that ended well: its bytes (and their order of
+    // children) are the server copy that the document's record of the file
+    // holds.
+    void NoteRunUploadHeld(const GUID& fileId, const Sha1Digest& uploaded,
+                           const std::shared_ptr<const FolderOrders>& orders);
 
     // The run's parts of PrepareJobs, MergeServerCopy and Upload: true when
     // the run took the step over.
     bool KeepRunJobs(const OpenFileInfo& record, SaveSwitches& switches);
     bool MergeRunCopy(CTaskFile& file, TaskMergeDocument& document, SaveSwitches& switches, int heldFd);
-    bool StartRunUpload(CTaskFtpFile& bytes, const Sha1Digest& digest, const OpenFileInfo& record,
+    bool StartRunUpload(CTaskFtpFile& bytes, const Sha1Digest& digest,
+                        const std::shared_ptr<const FolderOrders>& orders, const OpenFileInfo& record,
                         const SaveSwitches& switches);
     // The digest's transfers in the run's turns: the download after the
     // server copy's, the upload after the file's. True when the run took

@@ -24,6 +24,7 @@ struct ServerCopyTransfer::Run {
     bool uploading = false;
     bool quiet = false; // the idle auto-save shows no failure box
     Sha1Digest upload_digest{}; // of the bytes on their way up
+    std::shared_ptr<const FolderOrders> upload_orders; // their order of children
     OpenFileInfo record;
     SaveSwitches upload_switches;
     // The mobile digest's transfer under way; its download, which follows
@@ -130,7 +131,7 @@ bool ServerCopyTransfer::StepRun()
         last_folder_refused = run.upload->last_folder_refused;
         run.upload.reset();
         if (uploaded)
-            NoteRunUploadHeld(run.record.id, run.upload_digest);
+            NoteRunUploadHeld(run.record.id, run.upload_digest, run.upload_orders);
         // The digest's upload follows in the next turns.
         FinishUpload(uploaded, run.quiet, run.record, run.upload_switches);
         return run.digesting;
@@ -181,7 +182,8 @@ bool ServerCopyTransfer::MergeRunCopy(CTaskFile& file, TaskMergeDocument& docume
     return true;
 }
 
-bool ServerCopyTransfer::StartRunUpload(CTaskFtpFile& bytes, const Sha1Digest& digest, const OpenFileInfo& record,
+bool ServerCopyTransfer::StartRunUpload(CTaskFtpFile& bytes, const Sha1Digest& digest,
+                                        const std::shared_ptr<const FolderOrders>& orders, const OpenFileInfo& record,
                                         const SaveSwitches& switches)
 {
     if (!run_ || run_->uploading || run_->upload || record.id != run_->file_id || !worker_)
@@ -191,6 +193,7 @@ bool ServerCopyTransfer::StartRunUpload(CTaskFtpFile& bytes, const Sha1Digest& d
     run.upload->file_info = record;
     run.upload->content = bytes.content;
     run.upload_digest = digest;
+    run.upload_orders = orders;
     run.quiet = GetDocumentHost()->IsAutoSaving();
     run.record = record;
     run.upload_switches = switches;

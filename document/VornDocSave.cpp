@@ -12,6 +12,7 @@
 #include "foundation/app/VornApp.h"
 #include "foundation/base/Guid.h"
 #include "foundation/io/FileApi.h"
+#include "foundation/io/Paths.h"
 #include "model/BackupOwner.h"
 #include "model/TaskFile.h"
 #include "foundation/text/Unicode.h"
@@ -57,6 +58,7 @@ public:
     {
         doc_.MeetTwoVersions(node_, ours, theirs, oursKept);
     }
+    void MeetTwoOrders(const CTask& folder) override { doc_.MeetTwoOrders(node_, folder); }
 
 private:
     CVornDoc& doc_;
@@ -346,6 +348,21 @@ void CVornDoc::MeetTwoVersions(const CTask* node, const CTask& ours, const CTask
         known->name = theirs.name;
         known->ours_kept = false;
     }
+}
+
+void CVornDoc::MeetTwoOrders(const CTask* node, const CTask& folder)
+{
+    if (!CheckFileInfo(node))
+        return;
+    // The folder's id stands for its order: a version of the folder's own
+    // data met in the same save is another entry.
+    const std::wstring name =
+        (&folder == node ? GetPathTitle(GetFileInfo(node).path) : folder.name) + L" の並び順";
+    std::vector<MergeConflict>& met = merge_conflicts_[node];
+    const bool known = std::any_of(met.begin(), met.end(),
+                                   [&](const MergeConflict& m) { return m.id == folder.id && m.name == name; });
+    if (!known)
+        met.push_back(MergeConflict{folder.id, name, false});
 }
 
 void CVornDoc::TellMergeConflicts(const CTask* node)

@@ -34,6 +34,7 @@ void OpenFileInfo::RenewIds(bool forced)
         inet = false;
         WipeText(server);
         held_server_copy.reset();
+        held_server_orders.reset();
         name.clear();
         owner.clear();
         id = NewRandomGuid();

@@ -22,4 +22,8 @@ public:
         (void)theirs;
         (void)oursKept;
     }
+    // Both copies changed the order of the folder's children (each its own
+    // way) since the copy they grew from: the merge takes theirs. Told
+    // before the folder's children move. Nothing by default.
+    virtual void MeetTwoOrders(const CTask& folder) { (void)folder; }
 };

@@ -3,6 +3,7 @@
 #include "document/VornDoc.h"
 #include "document/TaskFileComplete.h"
 #include "foundation/io/FileApi.h"
+#include "foundation/io/Paths.h"
 #include "sync/InternetErrorText.h"
 #include "sync/JobQueue.h"
 #include "sync/SyncLayer.h"
@@ -643,19 +644,29 @@ TEST_F(SyncedOrderTest, AnOrderSavedBeforeAnotherMachinesEditKeepsBoth)
     EXPECT_TRUE(host_.boxes.empty()) << (host_.boxes.empty() ? "" : Utf8FromWide(host_.boxes[0].text));
 }
 
-// B saved in between: A's save merges B's copy, whose order the merge's
-// rule gives A's folder; B's rename stays. Whatever order the merge leaves,
-// A's list shows what A's file and the server copy hold, and a merge that
-// changes only the order tells the windows.
-TEST_F(SyncedOrderTest, ASaveInBetweenLeavesTheOrderToTheMergeAndTheListShowsIt)
+// B saved in between. A's move, unsaved or saved to A's file alone, stays
+// when B did not change the order of the same tasks (B's rename stays too);
+// B's order comes in where A did not change it; where both changed it,
+// each its own way, B's order stays and the word after A's save names the
+// order. Whatever order the merge leaves, A's list shows what A's file and
+// the server copy hold, and the windows hear of it.
+TEST_F(SyncedOrderTest, ASaveInBetweenKeepsAMoveUnlessTheOtherSideChangedThatOrder)
 {
+    enum class Change { Nothing, Rename, Move };
     struct Case {
         const char* name;
-        bool bRenames; // B renames a task; else B moves one
+        Change a;              // A's change before B's save
+        bool aSavedLocally;    // A's move reached A's file alone first
+        Change b;              // B's change, saved and uploaded
         std::string expected;
+        bool told;             // the word after A's save names the order
     } const cases[] = {
-        {"B renamed a task", true, "タスク乙,タスク甲,タスク丁改,タスク丙"},
-        {"B moved a task", false, "タスク丙,タスク乙,タスク甲,タスク丁"},
+        {"A moved, B renamed a task", Change::Move, false, Change::Rename, "タスク甲,タスク乙,タスク丁改,タスク丙", false},
+        {"A moved and saved locally, B renamed a task", Change::Move, true, Change::Rename,
+         "タスク甲,タスク乙,タスク丁改,タスク丙", false},
+        {"A renamed, B moved a task", Change::Rename, false, Change::Move, "タスク丙,タスク乙,タスク甲,タスク丁改",
+         false},
+        {"both moved, each its own way", Change::Move, false, Change::Move, "タスク丙,タスク乙,タスク甲,タスク丁", true},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -666,24 +677,37 @@ TEST_F(SyncedOrderTest, ASaveInBetweenLeavesTheOrderToTheMergeAndTheListShowsIt)
         ASSERT_NO_FATAL_FAILURE(Synchronise(a_, a_.path));
         ASSERT_TRUE(CopyFile(a_.path, b_.path));
         Open(b_);
-        if (c.bRenames) {
+        if (c.b == Change::Rename)
             ASSERT_NO_FATAL_FAILURE(Rename(b_, L"タスク丁", L"タスク丁改"));
-            ASSERT_NO_FATAL_FAILURE(Reorder(a_, OrderCommand::MoveUp));
-        } else {
+        else
             ASSERT_NO_FATAL_FAILURE(Reorder(b_, OrderCommand::Drag));
+        if (c.a == Change::Rename)
+            ASSERT_NO_FATAL_FAILURE(Rename(a_, L"タスク丁", L"タスク丁改"));
+        else
+            ASSERT_NO_FATAL_FAILURE(Reorder(a_, OrderCommand::MoveUp));
+        if (c.aSavedLocally) {
+            a_.doc->local_save_only = true;
+            ASSERT_TRUE(Save(a_));
+            a_.doc->local_save_only = false;
         }
         ASSERT_TRUE(Save(b_));
 
         host_.main_window = true;
         host_.notices.clear();
+        host_.boxes.clear();
         ASSERT_TRUE(Save(a_));
         host_.main_window = false;
         EXPECT_EQ(Text(Order(a_.file)), c.expected) << "the list";
         EXPECT_EQ(Text(DiskOrder(a_)), c.expected) << "A's file";
         EXPECT_EQ(Text(ServerCopyOrder(a_)), c.expected) << "the server copy";
-        const bool told = std::any_of(host_.notices.begin(), host_.notices.end(),
-                                      [](const auto& notice) { return notice.kind == DocChangeKind::Tasks; });
-        EXPECT_TRUE(told) << "the windows hear of the merged order";
+        const bool heard = std::any_of(host_.notices.begin(), host_.notices.end(),
+                                       [](const auto& notice) { return notice.kind == DocChangeKind::Tasks; });
+        EXPECT_TRUE(heard) << "the windows hear of the merged tasks";
+        const std::wstring title = GetPathTitle(a_.path);
+        const bool told = std::any_of(host_.boxes.begin(), host_.boxes.end(), [&](const auto& box) {
+            return box.text.find(title + L" の並び順：ほかの場所の変更を残しました") != std::wstring::npos;
+        });
+        EXPECT_EQ(told, c.told) << (host_.boxes.empty() ? "no box" : Utf8FromWide(host_.boxes[0].text));
         ASSERT_TRUE(Save(b_));
         EXPECT_EQ(Text(Order(b_.file)), c.expected) << "B";
     }
