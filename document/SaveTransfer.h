@@ -32,10 +32,22 @@ public:
     // downloads the server copy and merges it into `file` through `document`;
     // clears switches.upload when the server copy must not be overwritten
     // (its newer format was declined). Failures leave the file as it is.
-    virtual void MergeServerCopy(CTaskFile& file, TaskMergeDocument& document, SaveSwitches& switches) = 0;
+    // A server copy whose every change the tasks already hold brings nothing
+    // of anyone else and is not merged (merging it again would only put its
+    // order of children back over the user's): the one the record names
+    // (OpenFileInfo::held_server_copy), or one of the very bytes of the file
+    // on disk open as `heldFd` (read from its start; -1 for none), which the
+    // caller passes when the tasks hold that file (this document last read
+    // or wrote it, or the save has just merged it). The record of `file`
+    // then names the copy merged or held.
+    virtual void MergeServerCopy(CTaskFile& file, TaskMergeDocument& document, SaveSwitches& switches,
+                                 int heldFd) = 0;
     // After a complete write (only when upload is on): uploads the written
     // file and, when mobile, the digest; shows the upload failure box itself.
-    virtual void Upload(const std::wstring& path, const OpenFileInfo& record, const SaveSwitches& switches) = 0;
+    // An upload that ends within the call names its bytes as the record's
+    // held copy; one that ends later (a run) names them in the document's
+    // record of the file.
+    virtual void Upload(const std::wstring& path, OpenFileInfo& record, const SaveSwitches& switches) = 0;
 
     // The same steps for a save that must not hold the UI thread: BeginRun
     // makes the save's jobs (PrepareJobs) and starts the download of the

@@ -18,9 +18,13 @@
 #include "sync/TaskFtpFile.h"
 #include "sync/TransferRequest.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -43,6 +47,46 @@ bool WantsMobileDigest(const OpenFileInfo& record)
 }
 
 bool IsWaiting(const JobInfoExPtr& job) { return job && (job->state == kJobQueued || job->state == kJobRunning); }
+
+Sha1Digest DigestOf(const void* bytes, size_t size)
+{
+    const Sha1Hash sha(bytes, size);
+    Sha1Digest digest;
+    std::copy(sha.Digest(), sha.Digest() + digest.size(), digest.begin());
+    return digest;
+}
+
+// Whether the open file holds exactly `size` bytes whose digest is `digest`
+// (read from its start, the file's position untouched).
+bool FileHoldsBytes(int fd, uint64_t size, const Sha1Digest& digest)
+{
+    struct stat st {};
+    if (fd < 0 || !vt::FileStatus(fd, st) || static_cast<uint64_t>(st.st_size) != size)
+        return false;
+    Sha1Hash sha;
+    std::vector<uint8_t> block(std::min<uint64_t>(size, 1u << 20));
+    for (uint64_t offset = 0; offset < size;) {
+        const size_t part = static_cast<size_t>(std::min<uint64_t>(block.size(), size - offset));
+        if (!vt::ReadFileAt(fd, block.data(), part, offset))
+            return false;
+        sha.Update(block.data(), part);
+        offset += part;
+    }
+    sha.Final();
+    return std::equal(digest.begin(), digest.end(), sha.Digest());
+}
+
+// Whether the tasks of the file hold every change of the downloaded copy:
+// it is the copy the record names, or the file on disk they hold has its
+// very bytes.
+bool HoldsCopy(const OpenFileInfo& record, const CTaskFtpFile& copy, int heldFd)
+{
+    if (!copy.plain_digest)
+        return false;
+    if (record.held_server_copy == copy.plain_digest)
+        return true;
+    return FileHoldsBytes(heldFd, copy.plain_size, *copy.plain_digest);
+}
 
 } // namespace
 
@@ -110,10 +154,11 @@ void ServerCopyTransfer::PrepareJobs(const std::wstring& path, const OpenFileInf
         digest_upload_ = MakeJob(mobileTitle, kJobUpload, record.id);
 }
 
-void ServerCopyTransfer::MergeServerCopy(CTaskFile& file, TaskMergeDocument& document, SaveSwitches& switches)
+void ServerCopyTransfer::MergeServerCopy(CTaskFile& file, TaskMergeDocument& document, SaveSwitches& switches,
+                                         int heldFd)
 {
     node_ = file.GetRoot();
-    if (!MergeRunCopy(file, document, switches)) {
+    if (!MergeRunCopy(file, document, switches, heldFd)) {
         CTaskFtpFile copy;
         copy.file_info = file.file_info;
         bool downloaded = false;
@@ -121,7 +166,7 @@ void ServerCopyTransfer::MergeServerCopy(CTaskFile& file, TaskMergeDocument& doc
             downloaded = copy.Download(file_download_.get(), *worker_);
         else
             FailJob(file_download_);
-        MergeCopy(file, copy, downloaded, document, switches);
+        MergeCopy(file, copy, downloaded, document, switches, heldFd);
     }
 
     if (switches.mobile && digest_download_ && !RunTookDigestDownload(file.file_info))
@@ -129,9 +174,16 @@ void ServerCopyTransfer::MergeServerCopy(CTaskFile& file, TaskMergeDocument& doc
 }
 
 void ServerCopyTransfer::MergeCopy(CTaskFile& file, CTaskFtpFile& copy, bool downloaded, TaskMergeDocument& document,
-                                   SaveSwitches& switches)
+                                   SaveSwitches& switches, int heldFd)
 {
-    if (downloaded) {
+    if (downloaded && HoldsCopy(file.file_info, copy, heldFd)) {
+        // This program's own upload, or a copy these tasks took in before:
+        // it holds no change of anyone else. Merged again it would only put
+        // its order of children back over the order the user made since.
+        file.file_info.held_server_copy = copy.plain_digest;
+        file.file_info.held_server_orders =
+            std::make_shared<const FolderOrders>(CTaskFileMerger::OrdersOf(copy.GetRoot().get()));
+    } else if (downloaded) {
         CTask* root = file.GetRoot().get();
         const bool open = root ? root->open : true;
         // Save moments have whole seconds: a copy another installation
@@ -141,10 +193,19 @@ void ServerCopyTransfer::MergeCopy(CTaskFile& file, CTaskFtpFile& copy, bool dow
         // moments differ.
         const DateValue ourMoment = file.file_info.mt;
         file.file_info.mt = DateValue::Invalid();
-        CTaskFileMerger().Merge(file, copy, document);
+        // The copy grew from the one the tasks held before (every save
+        // merges the server copy before it uploads): a folder's order that
+        // only the user changed since stays.
+        const std::shared_ptr<const FolderOrders> base = file.file_info.held_server_orders;
+        CTaskFileMerger merger;
+        merger.SetBaseOrders(base.get());
+        merger.Merge(file, copy, document);
         file.file_info.mt = ourMoment;
         if (root)
             root->open = open;
+        file.file_info.held_server_copy = copy.plain_digest;
+        file.file_info.held_server_orders =
+            std::make_shared<const FolderOrders>(CTaskFileMerger::OrdersOf(copy.GetRoot().get()));
     } else if (copy.newer_refused) {
         // The copy is of a newer format the user declined to read: it must
         // not be overwritten. The upload jobs end with the switch.
@@ -154,7 +215,7 @@ void ServerCopyTransfer::MergeCopy(CTaskFile& file, CTaskFtpFile& copy, bool dow
     }
 }
 
-void ServerCopyTransfer::Upload(const std::wstring& path, const OpenFileInfo& record, const SaveSwitches& switches)
+void ServerCopyTransfer::Upload(const std::wstring& path, OpenFileInfo& record, const SaveSwitches& switches)
 {
     if (!file_upload_)
         file_upload_ = MakeJob(GetPathTitle(path), kJobUpload, record.id);
@@ -174,15 +235,35 @@ void ServerCopyTransfer::Upload(const std::wstring& path, const OpenFileInfo& re
         FailJob(file_upload_);
     } else {
         copy.content.write(bytes.data(), static_cast<uint32_t>(bytes.size()));
+        // Once up, these bytes are the server copy, every change of which
+        // the tasks hold.
+        const Sha1Digest digest = DigestOf(bytes.data(), bytes.size());
+        // The tasks as written, whose order the bytes hold.
+        auto orders = std::make_shared<const FolderOrders>(CTaskFileMerger::OrdersOf(node_.get()));
         // A save that does not block only starts the upload here.
-        if (StartRunUpload(copy, record, switches))
+        if (StartRunUpload(copy, digest, orders, record, switches))
             return;
         uploaded = copy.Upload(file_upload_.get(), *worker_);
         last_status = copy.last_status;
         last_detail_code = copy.last_detail_code;
         last_folder_refused = copy.last_folder_refused;
+        if (uploaded) {
+            record.held_server_copy = digest;
+            record.held_server_orders = std::move(orders);
+        }
     }
     FinishUpload(uploaded, GetDocumentHost()->IsAutoSaving(), record, switches);
+}
+
+void ServerCopyTransfer::NoteRunUploadHeld(const GUID& fileId, const Sha1Digest& uploaded,
+                                           const std::shared_ptr<const FolderOrders>& orders)
+{
+    // The save has ended and stored its record; the file may have gone.
+    if (CTask* node = doc_.FindFileByGuid(fileId); node != nullptr && doc_.CheckFileInfo(node)) {
+        OpenFileInfo& record = doc_.GetFileInfo(node);
+        record.held_server_copy = uploaded;
+        record.held_server_orders = orders;
+    }
 }
 
 void ServerCopyTransfer::FinishUpload(bool uploaded, bool quiet, const OpenFileInfo& record,

@@ -14,6 +14,7 @@
 #include "document/SaveTransfer.h"
 #include "document/JobInfoEx.h"
 
+#include "foundation/crypto/Sha1.h"
 #include "model/Task.h"
 
 #include <cstdint>
@@ -37,8 +38,8 @@ public:
     void SetWorker(FileTransfer* worker);
 
     void PrepareJobs(const std::wstring& path, const OpenFileInfo& record, SaveSwitches& switches) override;
-    void MergeServerCopy(CTaskFile& file, TaskMergeDocument& document, SaveSwitches& switches) override;
-    void Upload(const std::wstring& path, const OpenFileInfo& record, const SaveSwitches& switches) override;
+    void MergeServerCopy(CTaskFile& file, TaskMergeDocument& document, SaveSwitches& switches, int heldFd) override;
+    void Upload(const std::wstring& path, OpenFileInfo& record, const SaveSwitches& switches) override;
     // ServerCopyTransferRun.cpp.
     bool BeginRun(const std::wstring& path, const OpenFileInfo& record, SaveSwitches& switches) override;
     bool StepRun() override;
@@ -85,19 +86,27 @@ private:
     // The run of a save that does not block (BeginRun to EndRun).
     struct Run;
     // Merges the downloaded server copy into the file (its root's open flag
-    // kept), or after a failed download stops the upload of a copy whose
-    // newer format was declined.
+    // kept) unless the tasks hold it already (MergeServerCopy), or after a
+    // failed download stops the upload of a copy whose newer format was
+    // declined.
     void MergeCopy(CTaskFile& file, CTaskFtpFile& copy, bool downloaded, TaskMergeDocument& document,
-                   SaveSwitches& switches);
+                   SaveSwitches& switches, int heldFd);
     // After the upload's end: the failure box (unless `quiet`) and the
     // digest's upload.
     void FinishUpload(bool uploaded, bool quiet, const OpenFileInfo& record, const SaveSwitches& switches);
+    // A run's upload that ended well: its bytes (and their order of
+    // children) are the server copy that the document's record of the file
+    // holds.
+    void NoteRunUploadHeld(const GUID& fileId, const Sha1Digest& uploaded,
+                           const std::shared_ptr<const FolderOrders>& orders);
 
     // The run's parts of PrepareJobs, MergeServerCopy and Upload: true when
     // the run took the step over.
     bool KeepRunJobs(const OpenFileInfo& record, SaveSwitches& switches);
-    bool MergeRunCopy(CTaskFile& file, TaskMergeDocument& document, SaveSwitches& switches);
-    bool StartRunUpload(CTaskFtpFile& bytes, const OpenFileInfo& record, const SaveSwitches& switches);
+    bool MergeRunCopy(CTaskFile& file, TaskMergeDocument& document, SaveSwitches& switches, int heldFd);
+    bool StartRunUpload(CTaskFtpFile& bytes, const Sha1Digest& digest,
+                        const std::shared_ptr<const FolderOrders>& orders, const OpenFileInfo& record,
+                        const SaveSwitches& switches);
     // The digest's transfers in the run's turns: the download after the
     // server copy's, the upload after the file's. True when the run took
     // the transfer over (it may have ended at once).

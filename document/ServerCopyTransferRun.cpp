@@ -23,6 +23,8 @@ struct ServerCopyTransfer::Run {
     std::unique_ptr<CTaskFtpFile> upload;
     bool uploading = false;
     bool quiet = false; // the idle auto-save shows no failure box
+    Sha1Digest upload_digest{}; // of the bytes on their way up
+    std::shared_ptr<const FolderOrders> upload_orders; // their order of children
     OpenFileInfo record;
     SaveSwitches upload_switches;
     // The mobile digest's transfer under way; its download, which follows
@@ -128,6 +130,8 @@ bool ServerCopyTransfer::StepRun()
         last_detail_code = run.upload->last_detail_code;
         last_folder_refused = run.upload->last_folder_refused;
         run.upload.reset();
+        if (uploaded)
+            NoteRunUploadHeld(run.record.id, run.upload_digest, run.upload_orders);
         // The digest's upload follows in the next turns.
         FinishUpload(uploaded, run.quiet, run.record, run.upload_switches);
         return run.digesting;
@@ -161,7 +165,8 @@ bool ServerCopyTransfer::KeepRunJobs(const OpenFileInfo& record, SaveSwitches& s
     return true;
 }
 
-bool ServerCopyTransfer::MergeRunCopy(CTaskFile& file, TaskMergeDocument& document, SaveSwitches& switches)
+bool ServerCopyTransfer::MergeRunCopy(CTaskFile& file, TaskMergeDocument& document, SaveSwitches& switches,
+                                      int heldFd)
 {
     if (!run_ || !run_->copy || file.file_info.id != run_->file_id)
         return false;
@@ -173,11 +178,13 @@ bool ServerCopyTransfer::MergeRunCopy(CTaskFile& file, TaskMergeDocument& docume
         run_->downloading = false;
         run_->downloaded = copy->EndDownload();
     }
-    MergeCopy(file, *copy, run_->downloaded, document, switches);
+    MergeCopy(file, *copy, run_->downloaded, document, switches, heldFd);
     return true;
 }
 
-bool ServerCopyTransfer::StartRunUpload(CTaskFtpFile& bytes, const OpenFileInfo& record, const SaveSwitches& switches)
+bool ServerCopyTransfer::StartRunUpload(CTaskFtpFile& bytes, const Sha1Digest& digest,
+                                        const std::shared_ptr<const FolderOrders>& orders, const OpenFileInfo& record,
+                                        const SaveSwitches& switches)
 {
     if (!run_ || run_->uploading || run_->upload || record.id != run_->file_id || !worker_)
         return false;
@@ -185,6 +192,8 @@ bool ServerCopyTransfer::StartRunUpload(CTaskFtpFile& bytes, const OpenFileInfo&
     run.upload = std::make_unique<CTaskFtpFile>();
     run.upload->file_info = record;
     run.upload->content = bytes.content;
+    run.upload_digest = digest;
+    run.upload_orders = orders;
     run.quiet = GetDocumentHost()->IsAutoSaving();
     run.record = record;
     run.upload_switches = switches;

@@ -396,6 +396,11 @@ public:
     // this program last read or wrote the file, and not alike, the task is
     // noted for TellMergeConflicts.
     void MeetTwoVersions(const CTask* node, const CTask& ours, const CTask& theirs, bool oursKept);
+    // A save's merge met two orders of one folder of the file node (the
+    // node itself for its own tasks): this program and the server copy's
+    // saver both changed it, each its own way, and the merge takes the
+    // copy's. Noted for TellMergeConflicts as the folder's order.
+    void MeetTwoOrders(const CTask* node, const CTask& folder);
     // After a save of the file node: names the tasks its merges met changed
     // on both sides and whose version they kept, in one box (the first five
     // by name, then the count of the rest). While the idle auto-save runs

@@ -12,6 +12,7 @@
 #include "foundation/app/VornApp.h"
 #include "foundation/base/Guid.h"
 #include "foundation/io/FileApi.h"
+#include "foundation/io/Paths.h"
 #include "model/BackupOwner.h"
 #include "model/TaskFile.h"
 #include "foundation/text/Unicode.h"
@@ -87,6 +88,7 @@ public:
         }
         return event;
     }
+    void MeetTwoOrders(const CTask& folder) override { doc_.MeetTwoOrders(node_, folder); }
 
 private:
     MergedTask& Touch(CTask* task)
@@ -299,6 +301,10 @@ bool CVornDoc::Save(const std::wstring& path, OpenFileInfo& record, CTask* node)
         unchanged = StampOf(handle.Fd(), stamp) && stamp.device == before.device && stamp.inode == before.inode &&
                     stamp.size == before.size && stamp.mtime_ns == before.mtime_ns;
     }
+    // The file on disk as this save found it, when the tasks hold every
+    // change of it: the very file this document last read or wrote, or the
+    // one merged here.
+    int heldFd = unchanged ? handle.Fd() : -1;
     if (switches.merge && !unchanged) {
         CTaskFile disk;
         // A file the exclusive open just created is empty and does not load.
@@ -311,11 +317,12 @@ bool CVornDoc::Save(const std::wstring& path, OpenFileInfo& record, CTask* node)
             file.file_info.mt = DateValue::Invalid();
             CTaskFileMerger().Merge(file, disk, merge);
             file.file_info.mt = ourMoment;
+            heldFd = handle.Fd();
         }
     }
     if (switches.merge && switches.sync && save_transfer) {
         merge.FromServer(true);
-        save_transfer->MergeServerCopy(file, merge, switches);
+        save_transfer->MergeServerCopy(file, merge, switches, heldFd);
         merge.FromServer(false);
     }
 
@@ -411,6 +418,21 @@ void CVornDoc::MeetTwoVersions(const CTask* node, const CTask& ours, const CTask
         known->name = theirs.name;
         known->ours_kept = false;
     }
+}
+
+void CVornDoc::MeetTwoOrders(const CTask* node, const CTask& folder)
+{
+    OpenFileRecord* own = OwnRecord(node);
+    if (own == nullptr)
+        return;
+    // The folder's id stands for its order: a version of the folder's own
+    // data met in the same save is another entry.
+    const std::wstring name = (&folder == node ? GetPathTitle(own->path) : folder.name) + L" の並び順";
+    std::vector<MergeConflict>& met = own->merge_conflicts;
+    const bool known = std::any_of(met.begin(), met.end(),
+                                   [&](const MergeConflict& m) { return m.id == folder.id && m.name == name; });
+    if (!known)
+        met.push_back(MergeConflict{folder.id, name, false});
 }
 
 void CVornDoc::TellMergeConflicts(const CTask* node)

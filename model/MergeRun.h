@@ -42,6 +42,7 @@ public:
     {
         document_.MeetTwoVersions(ours, theirs, oursKept);
     }
+    void MeetTwoOrders(const CTask& folder) { document_.MeetTwoOrders(folder); }
     // Still in our tree (a removed folder takes its subtree with it).
     bool IsAttached(const CTask* task) const
     {

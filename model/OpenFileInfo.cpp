@@ -33,6 +33,8 @@ void OpenFileInfo::RenewIds(bool forced)
         // it was made from.
         inet = false;
         WipeText(server);
+        held_server_copy.reset();
+        held_server_orders.reset();
         name.clear();
         owner.clear();
         id = NewRandomGuid();

@@ -7,13 +7,18 @@
 #include "foundation/base/DateValue.h"
 #include "foundation/base/FileKey.h"
 #include "foundation/base/Guid.h"
+#include "foundation/crypto/Sha1.h"
 #include "model/Calendar.h"
 #include "model/GuidSet.h"
 
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 // The id {00000000-0000-0000-0000-000000000001}: it counts as no id (no keys,
 // no sync, no merge, no access log).
@@ -36,6 +41,10 @@ struct AccessLogEntry {
     // Either moment is not set.
     bool IsIncomplete() const { return !IsDateSet(ct) || !IsDateSet(mt); }
 };
+
+// The order of each folder's children, by id; the file's own tasks stand
+// under the null id.
+using FolderOrders = std::unordered_map<GUID, std::vector<GUID>>;
 
 struct OpenFileInfo {
     GUID id = GUID_NULL;
@@ -67,6 +76,16 @@ struct OpenFileInfo {
     // "store" elements of the bin file; only ids that a task of the file
     // still holds are written.
     std::map<GUID, std::wstring> attachment_stores;
+    // Not in the file: the server copy whose every change the tasks of this
+    // record already hold, by the SHA-1 digest of its task-file bytes (the
+    // copy a save of this file merged or found held, or the bytes it
+    // uploaded); none before any, and none for a file given new ids.
+    std::optional<Sha1Digest> held_server_copy;
+    // Not in the file: the order of each folder's children in that server
+    // copy, where it is known (a copy merged or uploaded in this run): the
+    // merge of a later server copy tells by it whose order of a folder
+    // changed since. None when unknown.
+    std::shared_ptr<const FolderOrders> held_server_orders;
 
     // Gives the record the ids it needs; forced makes it a different file
     // (new id and keys, no sync: `inet` off, `server` wiped, no name or

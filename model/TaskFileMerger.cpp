@@ -7,6 +7,7 @@
 #include "model/MergeTaskJoin.h"
 #include "model/MergeTaskList.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstdint>
 #include <map>
@@ -24,6 +25,13 @@ namespace {
 bool IsFolderNode(const CTask* task)
 {
     return task && (task->folder || task->GetNodeKind() != TaskNodeKind::Task);
+}
+
+// The folder's children stand in the order of their keys.
+bool InKeyOrder(const CTask& folder)
+{
+    return std::is_sorted(folder.children.begin(), folder.children.end(),
+                          [](const TaskPtr& a, const TaskPtr& b) { return a->order_key < b->order_key; });
 }
 
 // Same status, and for valid values less than half a second apart; two null
@@ -177,9 +185,68 @@ private:
 // Walks our records in order (the tasks created on the way join the walk)
 // and merges each folder with their folder of the same id. `bias` is the
 // zone's standard bias, taken once for the whole merge.
+// Whose order of a folder's children changed since the base copy.
+enum class OrderChange { None, OursOnly, TheirsOnly, Both };
+
+// Compares our folder's children and theirs with the base copy's order of
+// the folder, on the children all three hold. Unknown (no base of the
+// folder) counts as their change: their order is taken as ever. The same
+// change on both sides is theirs alone.
+template <class Child>
+OrderChange CompareOrders(const FolderOrders* base, const GUID& key, const CTask& folder,
+                          const std::vector<Child>& theirChildren)
+{
+    if (!base)
+        return OrderChange::TheirsOnly;
+    const auto found = base->find(key);
+    if (found == base->end())
+        return OrderChange::TheirsOnly;
+    const std::vector<GUID>& was = found->second;
+    const auto sameAsBase = [&was](const auto& children, auto idOf) {
+        if (children.size() != was.size())
+            return false;
+        for (size_t i = 0; i < was.size(); ++i)
+            if (idOf(children[i]) != was[i])
+                return false;
+        return true;
+    };
+    const auto ourId = [](const TaskPtr& child) { return child->id; };
+    const auto theirId = [](const Child& child) { return child.task->id; };
+    // Most folders: their children stand exactly as in the base.
+    if (sameAsBase(theirChildren, theirId))
+        return sameAsBase(folder.children, ourId) ? OrderChange::None : OrderChange::OursOnly;
+
+    std::unordered_set<GUID> inBase(was.begin(), was.end());
+    std::unordered_set<GUID> inOurs;
+    for (const TaskPtr& child : folder.children)
+        if (inBase.count(child->id))
+            inOurs.insert(child->id);
+    std::unordered_set<GUID> common;
+    for (const Child& child : theirChildren)
+        if (inOurs.count(child.task->id))
+            common.insert(child.task->id);
+    std::vector<GUID> before, ourOrder, theirOrder;
+    for (const GUID& id : was)
+        if (common.count(id))
+            before.push_back(id);
+    for (const TaskPtr& child : folder.children)
+        if (common.count(child->id))
+            ourOrder.push_back(child->id);
+    for (const Child& child : theirChildren)
+        if (common.count(child.task->id))
+            theirOrder.push_back(child.task->id);
+    const bool ours = ourOrder != before;
+    const bool theirsChanged = theirOrder != before;
+    if (ours && theirsChanged)
+        return ourOrder == theirOrder ? OrderChange::TheirsOnly : OrderChange::Both;
+    if (ours)
+        return OrderChange::OursOnly;
+    return theirsChanged ? OrderChange::TheirsOnly : OrderChange::None;
+}
+
 template <class Lookup>
 void MergeFolders(Lookup& lookup, MergeRun& run, CTask* ourRoot, const OpenFileInfo& theirs, const DateValue& limit,
-                  int bias)
+                  int bias, const FolderOrders* base)
 {
     const DeletionFilter deletions(theirs);
     std::vector<CTask*> children;
@@ -222,15 +289,27 @@ void MergeFolders(Lookup& lookup, MergeRun& run, CTask* ourRoot, const OpenFileI
         if (!s->task)
             continue;
 
-        // The children: their order first, ours behind their predecessors.
-        for (const TaskPtr& child : folder->children)
-            child->order_key = 0;
-        int32_t key = 100;
+        // The children: their order first, ours behind their predecessors;
+        // where only we changed the folder's order since the base copy, ours
+        // first, theirs behind their predecessors.
         lookup.ChildrenOf(*s, theirChildren);
+        const OrderChange change =
+            CompareOrders(base, folder == ourRoot ? GUID_NULL : folder->id, *folder, theirChildren);
+        const bool keepOurs = change == OrderChange::OursOnly;
+        if (change == OrderChange::Both)
+            run.MeetTwoOrders(*folder);
+        int32_t key = 100;
+        for (const TaskPtr& child : folder->children) {
+            child->order_key = keepOurs ? key : 0;
+            key += keepOurs ? 2000 : 0;
+        }
+        key = 100;
+        int32_t placed = 0; // keepOurs: the key of their last child placed
         for (const auto& child : theirChildren) {
             const CTask* m = child.task;
             const MergeTaskInfo* r = lookup.OurOf(child);
             CTask* a = (r && r->task && r->task->parent == folder) ? r->task : nullptr;
+            bool arrived = false; // created here, or moved here from another folder
             if (r && !MergeTaskInfo::IsOlderThanTask(*r, m, bias)) {
                 // Ours is as new or newer: kept where it is.
                 if (r->task)
@@ -254,6 +333,7 @@ void MergeFolders(Lookup& lookup, MergeRun& run, CTask* ourRoot, const OpenFileI
                 }
                 CTask::InsertChild(a, nullptr, folder);
                 run.Take(a, m);
+                arrived = true;
             } else if (r && r->task) {
                 // Ours cannot move here (it holds this folder): it stays.
                 run.MeetTwoVersions(*r->task, *m, true);
@@ -270,10 +350,15 @@ void MergeFolders(Lookup& lookup, MergeRun& run, CTask* ourRoot, const OpenFileI
                     lookup.AddOurs(created.get(), child);
                     run.RequestDownloads(created.get());
                     a = created.get();
+                    arrived = true;
                 }
             }
-            if (a)
+            if (a && !keepOurs)
                 a->order_key = key;
+            else if (a && arrived)
+                a->order_key = ++placed;
+            else if (a)
+                placed = a->order_key;
             key += 2000;
         }
         int32_t previous = 0;
@@ -281,6 +366,12 @@ void MergeFolders(Lookup& lookup, MergeRun& run, CTask* ourRoot, const OpenFileI
             if (child->order_key == 0)
                 child->order_key = previous + 1;
             previous = child->order_key;
+        }
+        // Another order is a change of the folder, noted before its
+        // children move (the windows then show it).
+        if (!folderNoted && !InKeyOrder(*folder)) {
+            run.Note(folder);
+            folderNoted = true;
         }
         folder->SortChildren();
     }
@@ -309,15 +400,37 @@ bool CTaskFileMerger::Merge(CTask* ourRoot, OpenFileInfo& ours, CTask* theirRoot
     if (join_from_ <= CountRecords(ourRoot, ours, join_from_) + CountRecords(theirRoot, theirs, join_from_) &&
         join.Build(ourRoot, ours, theirRoot, theirs)) {
         JoinLookup lookup(join);
-        MergeFolders(lookup, run, ourRoot, theirs, limit, bias);
+        MergeFolders(lookup, run, ourRoot, theirs, limit, bias, base_orders_);
     } else {
         ListLookup lookup(ourRoot, ours, theirRoot, theirs);
-        MergeFolders(lookup, run, ourRoot, theirs, limit, bias);
+        MergeFolders(lookup, run, ourRoot, theirs, limit, bias, base_orders_);
     }
 
     MergeDeletions(ours, theirs);
     MergeAccessLog(ours, theirs);
     return true;
+}
+
+FolderOrders CTaskFileMerger::OrdersOf(const CTask* root)
+{
+    FolderOrders orders;
+    if (!root)
+        return orders;
+    std::vector<const CTask*> pending{root};
+    while (!pending.empty()) {
+        const CTask* folder = pending.back();
+        pending.pop_back();
+        if (folder->children.empty())
+            continue;
+        std::vector<GUID>& ids = orders[folder == root ? GUID_NULL : folder->id];
+        ids.reserve(folder->children.size());
+        for (const TaskPtr& child : folder->children) {
+            ids.push_back(child->id);
+            if (!child->children.empty())
+                pending.push_back(child.get());
+        }
+    }
+    return orders;
 }
 
 bool CTaskFileMerger::Merge(CTaskFile& ours, const CTaskFile& theirs, TaskMergeDocument& document)

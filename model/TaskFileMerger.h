@@ -2,7 +2,9 @@
 // the newer version of a task wins, tasks the other copy deleted after our
 // last change go, tasks only the other copy has are created, and each folder
 // takes the other copy's child order with our additional children kept behind
-// their predecessors. The deletion maps and access logs of the two per-file
+// their predecessors, unless only we changed that folder's order since the
+// copy both grew from (SetBaseOrders): then ours stays, their additional
+// children behind their predecessors. The deletion maps and access logs of the two per-file
 // records are joined. Only our tree and our record change, and every task is
 // noted with the document before it changes; the document also hears of each
 // task of ours that took their version and each that they deleted.
@@ -35,6 +37,16 @@ public:
     // The same for two files: theirs (read from disk or the server) into ours.
     bool Merge(CTaskFile& ours, const CTaskFile& theirs, TaskMergeDocument& document);
 
+    // The order of each folder's children in the copy both ours and theirs
+    // grew from (kept by the caller while merges run; null: unknown, their
+    // order is taken as ever). A folder whose order only we changed since
+    // keeps ours; one whose order both changed takes theirs, and the
+    // document hears of it (TaskMergeDocument::MeetTwoOrders).
+    void SetBaseOrders(const FolderOrders* base) { base_orders_ = base; }
+    // The order of every folder's children under the root.
+    static FolderOrders OrdersOf(const CTask* root);
+
 private:
     size_t join_from_;
+    const FolderOrders* base_orders_ = nullptr;
 };

@@ -30,4 +30,8 @@ public:
     // after our last change. It stays alive until the merge ends. Nothing
     // by default.
     virtual void OursRemoved(CTask& ours) { (void)ours; }
+    // Both copies changed the order of the folder's children (each its own
+    // way) since the copy they grew from: the merge takes theirs. Told
+    // before the folder's children move. Nothing by default.
+    virtual void MeetTwoOrders(const CTask& folder) { (void)folder; }
 };

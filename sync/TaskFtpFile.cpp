@@ -18,6 +18,7 @@
 #include "sync/SyncLayer.h"
 #include "sync/TransferPoll.h"
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -420,6 +421,8 @@ bool CTaskFtpFile::EndUpload()
 
 bool CTaskFtpFile::Parse(vt::buffer& buffer, const TaskFileParseOptions& options)
 {
+    plain_digest.reset();
+    plain_size = 0;
     vt::buffer data(buffer);
     const LayerKeys keys(file_info);
     // A copy may lack any of the outer kinds (an older writer, or a copy
@@ -428,8 +431,13 @@ bool CTaskFtpFile::Parse(vt::buffer& buffer, const TaskFileParseOptions& options
         UnwrapLayerBlowfish(keys.blowfish, data);
         UnwrapLayerRc5(keys.rc5, data);
         UnwrapLayerZlib(data);
-        if (UnwrapLayerPlain(data))
+        if (UnwrapLayerPlain(data)) {
+            Sha1Hash sha(data.data(), data.size());
+            plain_digest.emplace();
+            std::copy(sha.Digest(), sha.Digest() + plain_digest->size(), plain_digest->begin());
+            plain_size = data.size();
             return CTaskFile::Parse(data, options);
+        }
     }
     last_error = TaskFileError::ReadFailed;
     return false;

@@ -17,6 +17,7 @@
 // object goes and are never traced.
 #pragma once
 
+#include "foundation/crypto/Sha1.h"
 #include "model/TaskFile.h"
 #include "sync/ConnectInfo.h"
 #include "sync/ConnectLookup.h"
@@ -24,6 +25,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 class CJobInfo;
@@ -88,8 +90,15 @@ public:
     // plain) of a copy of the bytes and reads the plain layer with
     // CTaskFile::Parse; the buffer itself is not changed, so a second call
     // (Load's newer-format question) reads the same bytes again. A copy
-    // without a good plain layer fails with ReadFailed.
+    // without a good plain layer fails with ReadFailed. Sets plain_digest
+    // and plain_size from the plain layer.
     bool Parse(vt::buffer& buffer, const TaskFileParseOptions& options = {}) override;
+
+    // The plain layer of the copy the last Parse read (Download,
+    // EndDownload): the SHA-1 digest and the size of the task file's bytes
+    // as its uploader wrote them; no digest when no plain layer was read.
+    std::optional<Sha1Digest> plain_digest;
+    uint64_t plain_size = 0;
 
 protected:
     // Its bytes are layers to unwrap: Load reads them whole.

@@ -1,6 +1,7 @@
 // SHA-1 (FIPS 180 / RFC 3174) and the digest of key material.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -26,6 +27,9 @@ struct SHA1Context {
 int SHA1Reset(SHA1Context* context);
 int SHA1Input(SHA1Context* context, const uint8_t* bytes, unsigned length);
 int SHA1Result(SHA1Context* context, uint8_t digest[20]);
+
+// A SHA-1 digest as a value.
+using Sha1Digest = std::array<uint8_t, 20>;
 
 class Sha1Hash {
 public:

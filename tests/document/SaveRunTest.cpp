@@ -163,6 +163,41 @@ TEST_F(SaveRunTest, AStalledUploadNeverHoldsATurn)
     stalled.Stop();
 }
 
+// The user moves a task after a run's upload; the file is written without
+// its server copy first (as at the end of the session), and a run then
+// brings the server copy up to date: the copy on the server is the run's
+// own upload, which holds nothing of anyone else, so the move goes up as
+// made.
+TEST_F(SaveRunTest, AnOrderWrittenAfterARunsUploadGoesUpAsMade)
+{
+    FtpTestServer::Options options;
+    StartServer(options);
+    Use(a_);
+    ASSERT_FALSE(IsNullGuid(WriteTaskFile(a_.path, {L"first", L"second"}).id));
+    ASSERT_TRUE(a_.doc->OnOpenDocument(a_.path));
+    a_.file = a_.doc->current_file;
+    a_.doc->file_infos[a_.file].inet = true;
+    a_.doc->file_infos[a_.file].server = settings_.Descriptor(OwnServerFields(ftp_));
+    ASSERT_TRUE(RunSave(a_));
+
+    clock_.Advance(1000);
+    ASSERT_TRUE(a_.doc->MoveTask(Find(a_, L"first"), -1, Find(a_, L"second")));
+    ASSERT_TRUE(a_.doc->CommitTaskChange());
+    a_.doc->local_save_only = true;
+    clock_.Advance(3000);
+    ASSERT_TRUE(a_.doc->SaveDocument(a_.file, L""));
+    a_.doc->local_save_only = false;
+    ASSERT_TRUE(RunSave(a_));
+
+    const std::vector<std::wstring> moved = {L"second", L"first"};
+    EXPECT_EQ(TaskNames(a_.file), moved) << "the list";
+    CTaskFile onDisk;
+    ASSERT_TRUE(ReadTaskFile(a_.path, onDisk));
+    EXPECT_EQ(TaskNames(onDisk.root.get()), moved) << "the file";
+    EXPECT_EQ(ServerCopyOrder(a_), moved) << "the server copy";
+    EXPECT_TRUE(host_.boxes.empty());
+}
+
 // A file that is not synchronised saves the usual way: no run starts.
 TEST_F(SaveRunTest, APlainFileStartsNoRun)
 {

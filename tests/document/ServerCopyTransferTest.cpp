@@ -3,6 +3,7 @@
 #include "document/VornDoc.h"
 #include "document/TaskFileComplete.h"
 #include "foundation/io/FileApi.h"
+#include "foundation/io/Paths.h"
 #include "sync/InternetErrorText.h"
 #include "sync/JobQueue.h"
 #include "sync/SyncLayer.h"
@@ -444,6 +445,272 @@ TEST_F(ServerCopyTransferTest, OfflineSaveCancelsThePreparedJob)
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].state, kJobCanceled);
     EXPECT_TRUE(RemoteCopy().empty());
+}
+
+
+// ---- an order the user made ------------------------------------------------------
+
+// The list's order commands as the view runs them on the document.
+enum class OrderCommand { MoveUp, MoveDown, Drag, SortByName, SortReverse, Reverse };
+
+// The top-level tasks of every order story, in the order they are written.
+const std::vector<std::wstring> kOrderTasks = {L"タスク乙", L"タスク甲", L"タスク丁", L"タスク丙"};
+
+class SyncedOrderTest : public ServerCopyTransferTest {
+protected:
+    // A makes a synchronised file of kOrderTasks at `path` and saves it:
+    // the first upload.
+    void Synchronise(Machine& m, const std::wstring& path)
+    {
+        Use(m);
+        ASSERT_FALSE(IsNullGuid(WriteTaskFile(path, kOrderTasks).id));
+        m.path = path;
+        ASSERT_TRUE(m.doc->OnOpenDocument(path));
+        m.file = m.doc->current_file;
+        OpenFileInfo& record = m.doc->file_infos[m.file];
+        record.inet = true;
+        record.server = settings_.Descriptor(OwnServerFields(ftp_));
+        ASSERT_TRUE(Save(m));
+    }
+    // The machine's program ends and starts again on its file: a new
+    // document opens it.
+    void Restart(Machine& m)
+    {
+        Use(m);
+        m.doc->save_transfer = nullptr;
+        m.transfer.reset();
+        m.doc = std::make_unique<CVornDoc>();
+        m.doc->job_queue = &queue_;
+        m.transfer = std::make_unique<ServerCopyTransfer>(*m.doc, &worker_.get());
+        m.doc->save_transfer = m.transfer.get();
+        Open(m);
+    }
+    // Restart, and the start's delayed sync of the file runs (a download
+    // and merge of the server copy, no upload).
+    void RestartWithStartupSync(Machine& m)
+    {
+        app_.GetProfile().SetString(L"File", L"AutoSync", L"true");
+        host_.main_window = true;
+        Restart(m);
+        ASSERT_EQ(m.doc->delayed_sync_queue.size(), 1u);
+        clock_.Advance(3000);
+        m.doc->OnIdle();
+        ASSERT_TRUE(m.doc->delayed_sync_queue.empty());
+        host_.main_window = false;
+        app_.GetProfile().SetString(L"File", L"AutoSync", L"false");
+    }
+    // The user's command on the file's top-level tasks; it changes their
+    // order and is committed.
+    void Reorder(Machine& m, OrderCommand command)
+    {
+        Use(m);
+        clock_.Advance(1000);
+        CVornDoc& doc = *m.doc;
+        auto task = [&](const wchar_t* name) {
+            CTask* found = Find(m, name);
+            EXPECT_NE(found, nullptr) << Utf8FromWide(name);
+            return found;
+        };
+        bool changed = false;
+        switch (command) {
+        case OrderCommand::MoveUp: changed = doc.MoveTask(task(L"タスク乙"), -1, task(L"タスク甲")); break;
+        case OrderCommand::MoveDown: changed = doc.MoveTask(task(L"タスク甲"), 1, task(L"タスク乙")); break;
+        case OrderCommand::Drag: changed = doc.MoveTask(task(L"タスク乙"), -1, task(L"タスク丙")); break;
+        case OrderCommand::SortByName:
+        case OrderCommand::SortReverse:
+            doc.ClearSelection();
+            doc.SelectTask(m.file);
+            doc.NoteTaskChange(m.file);
+            changed = doc.SortTask(CVornDoc::SortScope::All(), command == OrderCommand::SortByName
+                                                                   ? CVornDoc::kSortByName
+                                                                   : CVornDoc::kSortReverse);
+            break;
+        case OrderCommand::Reverse:
+            doc.ClearSelection();
+            for (const TaskPtr& child : m.file->children)
+                doc.SelectTask(child.get());
+            doc.NoteTaskChange(m.file);
+            changed = doc.ReverseEx();
+            break;
+        }
+        ASSERT_TRUE(changed);
+        ASSERT_TRUE(doc.CommitTaskChange());
+    }
+    static std::vector<std::wstring> Order(const CTask* file)
+    {
+        std::vector<std::wstring> names;
+        for (const TaskPtr& child : file->children)
+            names.push_back(child->name);
+        return names;
+    }
+    // The order of the tasks in the machine's file on disk.
+    static std::vector<std::wstring> DiskOrder(const Machine& m)
+    {
+        CTaskFile onDisk;
+        EXPECT_TRUE(ReadTaskFile(m.path, onDisk)) << Utf8FromWide(m.path);
+        return onDisk.root ? Order(onDisk.root.get()) : std::vector<std::wstring>{};
+    }
+    static std::string Text(const std::vector<std::wstring>& names)
+    {
+        std::string text;
+        for (const std::wstring& name : names)
+            text += (text.empty() ? "" : ",") + Utf8FromWide(name);
+        return text;
+    }
+};
+
+// Each order command on a synchronised file that nobody else saved: the
+// save keeps the order in the list, writes it to the file and uploads it,
+// and the next start reads it. The same when the command follows a start
+// (the server copy then is the last run's upload), with or without the
+// start's own sync of the file, and when the order first reached the file
+// alone (as at the end of the session) and the server copy follows.
+TEST_F(SyncedOrderTest, AnOrderMadeHereIsSavedAndUploadedAsMade)
+{
+    enum class Before { Nothing, Restart, StartupSync, DiskOnly };
+    struct Case {
+        const char* name;
+        OrderCommand command;
+        std::vector<std::wstring> expected;
+    } const cases[] = {
+        {"move up", OrderCommand::MoveUp, {L"タスク甲", L"タスク乙", L"タスク丁", L"タスク丙"}},
+        {"move down", OrderCommand::MoveDown, {L"タスク甲", L"タスク乙", L"タスク丁", L"タスク丙"}},
+        {"drag to the top", OrderCommand::Drag, {L"タスク丙", L"タスク乙", L"タスク甲", L"タスク丁"}},
+        {"sort by name", OrderCommand::SortByName, {L"タスク丁", L"タスク丙", L"タスク乙", L"タスク甲"}},
+        {"sort reversed", OrderCommand::SortReverse, {L"タスク丙", L"タスク丁", L"タスク甲", L"タスク乙"}},
+        {"reverse the selected", OrderCommand::Reverse, {L"タスク丙", L"タスク丁", L"タスク甲", L"タスク乙"}},
+    };
+    const struct {
+        const char* name;
+        Before before;
+    } starts[] = {{"in the run of the first upload", Before::Nothing},
+                  {"after a restart", Before::Restart},
+                  {"after a restart that synced the file", Before::StartupSync},
+                  {"written to the file alone first", Before::DiskOnly}};
+    app_.GetProfile().SetString(L"File", L"AutoSync", L"false");
+    int n = 0;
+    for (const auto& start : starts) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", " + start.name);
+            ASSERT_NO_FATAL_FAILURE(Synchronise(a_, a_.documents.wfile("plan" + std::to_string(++n) + ".xhc5")));
+            ASSERT_EQ(Order(a_.file), kOrderTasks);
+            if (start.before == Before::Restart) {
+                ASSERT_NO_FATAL_FAILURE(Restart(a_));
+            } else if (start.before == Before::StartupSync) {
+                ASSERT_NO_FATAL_FAILURE(RestartWithStartupSync(a_));
+            }
+            ASSERT_NO_FATAL_FAILURE(Reorder(a_, c.command));
+            ASSERT_EQ(Text(Order(a_.file)), Text(c.expected));
+            if (start.before == Before::DiskOnly) {
+                a_.doc->local_save_only = true;
+                ASSERT_TRUE(Save(a_));
+                a_.doc->local_save_only = false;
+            }
+
+            ASSERT_TRUE(Save(a_));
+            EXPECT_EQ(Text(Order(a_.file)), Text(c.expected)) << "the list after the save";
+            EXPECT_EQ(Text(DiskOrder(a_)), Text(c.expected)) << "the file";
+            EXPECT_EQ(Text(ServerCopyOrder(a_)), Text(c.expected)) << "the server copy";
+            ASSERT_NO_FATAL_FAILURE(Restart(a_));
+            EXPECT_EQ(Text(Order(a_.file)), Text(c.expected)) << "the next start";
+            // A save after the start changes nothing.
+            ASSERT_TRUE(Save(a_));
+            EXPECT_EQ(Text(ServerCopyOrder(a_)), Text(c.expected)) << "the server copy after the next save";
+        }
+    }
+    EXPECT_TRUE(host_.boxes.empty()) << (host_.boxes.empty() ? "" : Utf8FromWide(host_.boxes[0].text));
+}
+
+// Two computers share the file: A changes the order and saves first, B
+// renames a task and saves after. A's order and B's name both stay, on both
+// machines, in both files and on the server.
+TEST_F(SyncedOrderTest, AnOrderSavedBeforeAnotherMachinesEditKeepsBoth)
+{
+    ASSERT_NO_FATAL_FAILURE(Synchronise(a_, a_.path));
+    ASSERT_TRUE(CopyFile(a_.path, b_.path));
+    Open(b_);
+    ASSERT_NO_FATAL_FAILURE(Reorder(a_, OrderCommand::MoveUp));
+    ASSERT_NO_FATAL_FAILURE(Rename(b_, L"タスク丁", L"タスク丁改"));
+
+    ASSERT_TRUE(Save(a_));
+    ASSERT_TRUE(Save(b_));
+    ASSERT_TRUE(Save(a_));
+    const std::string expected = "タスク甲,タスク乙,タスク丁改,タスク丙";
+    EXPECT_EQ(Text(Order(a_.file)), expected);
+    EXPECT_EQ(Text(DiskOrder(a_)), expected);
+    EXPECT_EQ(Text(Order(b_.file)), expected);
+    EXPECT_EQ(Text(DiskOrder(b_)), expected);
+    EXPECT_EQ(Text(ServerCopyOrder(a_)), expected);
+    EXPECT_TRUE(host_.boxes.empty()) << (host_.boxes.empty() ? "" : Utf8FromWide(host_.boxes[0].text));
+}
+
+// B saved in between. A's move, unsaved or saved to A's file alone, stays
+// when B did not change the order of the same tasks (B's rename stays too);
+// B's order comes in where A did not change it; where both changed it,
+// each its own way, B's order stays and the word after A's save names the
+// order. Whatever order the merge leaves, A's list shows what A's file and
+// the server copy hold, and the windows hear of it.
+TEST_F(SyncedOrderTest, ASaveInBetweenKeepsAMoveUnlessTheOtherSideChangedThatOrder)
+{
+    enum class Change { Nothing, Rename, Move };
+    struct Case {
+        const char* name;
+        Change a;              // A's change before B's save
+        bool aSavedLocally;    // A's move reached A's file alone first
+        Change b;              // B's change, saved and uploaded
+        std::string expected;
+        bool told;             // the word after A's save names the order
+    } const cases[] = {
+        {"A moved, B renamed a task", Change::Move, false, Change::Rename, "タスク甲,タスク乙,タスク丁改,タスク丙", false},
+        {"A moved and saved locally, B renamed a task", Change::Move, true, Change::Rename,
+         "タスク甲,タスク乙,タスク丁改,タスク丙", false},
+        {"A renamed, B moved a task", Change::Rename, false, Change::Move, "タスク丙,タスク乙,タスク甲,タスク丁改",
+         false},
+        {"both moved, each its own way", Change::Move, false, Change::Move, "タスク丙,タスク乙,タスク甲,タスク丁", true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++n;
+        a_.path = a_.documents.wfile("plan" + std::to_string(n) + ".xhc5");
+        b_.path = b_.documents.wfile("plan" + std::to_string(n) + ".xhc5");
+        ASSERT_NO_FATAL_FAILURE(Synchronise(a_, a_.path));
+        ASSERT_TRUE(CopyFile(a_.path, b_.path));
+        Open(b_);
+        if (c.b == Change::Rename)
+            ASSERT_NO_FATAL_FAILURE(Rename(b_, L"タスク丁", L"タスク丁改"));
+        else
+            ASSERT_NO_FATAL_FAILURE(Reorder(b_, OrderCommand::Drag));
+        if (c.a == Change::Rename)
+            ASSERT_NO_FATAL_FAILURE(Rename(a_, L"タスク丁", L"タスク丁改"));
+        else
+            ASSERT_NO_FATAL_FAILURE(Reorder(a_, OrderCommand::MoveUp));
+        if (c.aSavedLocally) {
+            a_.doc->local_save_only = true;
+            ASSERT_TRUE(Save(a_));
+            a_.doc->local_save_only = false;
+        }
+        ASSERT_TRUE(Save(b_));
+
+        host_.main_window = true;
+        host_.notices.clear();
+        host_.boxes.clear();
+        ASSERT_TRUE(Save(a_));
+        host_.main_window = false;
+        EXPECT_EQ(Text(Order(a_.file)), c.expected) << "the list";
+        EXPECT_EQ(Text(DiskOrder(a_)), c.expected) << "A's file";
+        EXPECT_EQ(Text(ServerCopyOrder(a_)), c.expected) << "the server copy";
+        const bool heard = std::any_of(host_.notices.begin(), host_.notices.end(),
+                                       [](const auto& notice) { return notice.kind == DocChangeKind::Tasks; });
+        EXPECT_TRUE(heard) << "the windows hear of the merged tasks";
+        const std::wstring title = GetPathTitle(a_.path);
+        const bool told = std::any_of(host_.boxes.begin(), host_.boxes.end(), [&](const auto& box) {
+            return box.text.find(title + L" の並び順：ほかの場所の変更を残しました") != std::wstring::npos;
+        });
+        EXPECT_EQ(told, c.told) << (host_.boxes.empty() ? "no box" : Utf8FromWide(host_.boxes[0].text));
+        ASSERT_TRUE(Save(b_));
+        EXPECT_EQ(Text(Order(b_.file)), c.expected) << "B";
+    }
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "document/VornDoc.h"
 #include "foundation/app/AppFolders.h"
 #include "sync/JobQueue.h"
+#include "sync/TaskFtpFile.h"
 #include "tests/document/DocumentTestSupport.h"
 #include "tests/sync/ServerCopySupport.h"
 
@@ -18,6 +19,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace testsupport {
 
@@ -106,6 +108,26 @@ protected:
             if (child->name == name)
                 return child.get();
         return nullptr;
+    }
+    // The top-level tasks of the server copy of the machine's file, in
+    // their order, as the copy on the server reads (none when it is
+    // missing or does not read).
+    std::vector<std::wstring> ServerCopyOrder(const Machine& m)
+    {
+        const OpenFileInfo& record = m.doc->file_infos[m.file];
+        const std::string path = ftp_.file(Utf8FromWide(record.GetAttachmentFolder()) + ".dat");
+        std::vector<std::wstring> names;
+        if (!Exists(path))
+            return names;
+        const std::string bytes = ReadFile(path);
+        CTaskFtpFile copy;
+        copy.file_info = record;
+        vt::buffer buffer;
+        buffer.write(bytes.data(), static_cast<uint32_t>(bytes.size()));
+        if (copy.Parse(buffer))
+            for (const TaskPtr& child : copy.root->children)
+                names.push_back(child->name);
+        return names;
     }
     // The names of the file's top-level tasks.
     static std::set<std::wstring> Names(const Machine& m)

@@ -64,8 +64,8 @@ public:
     {
         saves.push_back({path, switches, doc_->sync_download_job ? doc_->sync_download_job->job_id : 0});
     }
-    void MergeServerCopy(CTaskFile&, TaskMergeDocument&, SaveSwitches&) override { ++merges; }
-    void Upload(const std::wstring& path, const OpenFileInfo&, const SaveSwitches&) override { uploads.push_back(path); }
+    void MergeServerCopy(CTaskFile&, TaskMergeDocument&, SaveSwitches&, int) override { ++merges; }
+    void Upload(const std::wstring& path, OpenFileInfo&, const SaveSwitches&) override { uploads.push_back(path); }
 
     std::vector<Save> saves;
     int merges = 0;

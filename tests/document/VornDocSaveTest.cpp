@@ -91,13 +91,13 @@ private:
 class RecordingTransfer : public SaveTransfer {
 public:
     void PrepareJobs(const std::wstring&, const OpenFileInfo&, SaveSwitches& s) override { prepared.push_back(s); }
-    void MergeServerCopy(CTaskFile&, TaskMergeDocument&, SaveSwitches& s) override
+    void MergeServerCopy(CTaskFile&, TaskMergeDocument&, SaveSwitches& s, int) override
     {
         ++server_merges;
         if (refuse_newer)
             s.upload = false;
     }
-    void Upload(const std::wstring& path, const OpenFileInfo& record, const SaveSwitches&) override
+    void Upload(const std::wstring& path, OpenFileInfo& record, const SaveSwitches&) override
     {
         uploads.push_back(path);
         uploaded_mt = record.mt;

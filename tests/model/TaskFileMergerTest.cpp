@@ -302,6 +302,97 @@ TEST_F(MergeTest, NotesCreationsAndDownloads)
     EXPECT_TRUE(ours.root->children[0]->dirty) << "the folder that received a task is noted";
 }
 
+// A folder whose children the merge puts in another order is noted before
+// they move, as every task the merge changes: the document then tells the
+// windows of the order it shows. A folder whose order stays is not noted.
+TEST_F(MergeTest, NotesAFolderWhoseOrderItChanges)
+{
+    // Also keeps the children of each folder as they stood at its note.
+    struct OrderAtNote : RecordingDocument {
+        void NoteTaskChange(CTask* task) override
+        {
+            RecordingDocument::NoteTaskChange(task);
+            if (!task->children.empty())
+                seen.push_back(Print(task));
+        }
+        std::vector<std::string> seen;
+    };
+    struct Case {
+        const char* what;
+        const char* ours;
+        const char* theirs;
+        const char* expected;
+        std::vector<std::string> noted;
+        std::vector<std::string> seen; // the folders' children at their notes
+    } const cases[] = {
+        {"their order of a folder", "F{T1,T2,T3},T4", "F{T3,T1,T2},T4", "F{T3,T1,T2},T4", {"F"}, {"T1,T2,T3"}},
+        {"their order of the file's tasks", "T1,T2,T3", "T2,T1,T3", "T2,T1,T3", {""}, {"T1,T2,T3"}},
+        {"the same order", "F{T1,T2},T3", "F{T1,T2},T3", "F{T1,T2},T3", {}, {}},
+        {"our additions behind their predecessors", "T1,T9,T2", "T1,T2", "T1,T9,T2", {}, {}},
+        {"their order and their data", "F{T1,T2}", "F{T2:x@10:00#2,T1}", "F{T2:x,T1}", {"T2", "F"}, {"T1,T2:x"}},
+    };
+    for (const Case& c : cases) {
+        Copy ours = MakeCopy(c.ours, "", At(12, 30));
+        Copy theirs = MakeCopy(c.theirs, "", At(12, 45));
+        OrderAtNote doc;
+        ASSERT_TRUE(CTaskFileMerger().Merge(ours.root.get(), ours.info, theirs.root.get(), theirs.info, doc)) << c.what;
+        EXPECT_EQ(Print(ours.root.get()), c.expected) << c.what;
+        EXPECT_EQ(doc.noted, c.noted) << c.what;
+        EXPECT_EQ(doc.seen, c.seen) << c.what;
+    }
+}
+
+// With the order of the copy both grew from, a folder whose order only we
+// changed since keeps ours (their new tasks behind their predecessors); one
+// whose order only they changed, or both alike, takes theirs; one both
+// changed each its own way takes theirs, and the document hears of that
+// folder before its children move. Without a base their order is taken.
+TEST_F(MergeTest, KeepsAnOrderOnlyWeChangedSinceTheBase)
+{
+    struct MeetingDocument : RecordingDocument {
+        void MeetTwoOrders(const CTask& folder) override { met.push_back(Utf8FromWide(folder.name)); }
+        std::vector<std::string> met;
+    };
+    struct Case {
+        const char* what;
+        const char* base; // nullptr: no base
+        const char* ours;
+        const char* theirs;
+        const char* expected;
+        std::vector<std::string> met;
+    } const cases[] = {
+        {"only we moved", "T1,T2,T3", "T2,T1,T3", "T1,T2,T3", "T2,T1,T3", {}},
+        {"only we moved, they edited a task", "T1,T2,T3", "T2,T1,T3", "T1,T2:x@12:40#2,T3", "T2:x,T1,T3", {}},
+        {"only they moved", "T1,T2,T3", "T1,T2,T3", "T3,T1,T2", "T3,T1,T2", {}},
+        {"both moved alike", "T1,T2,T3", "T2,T1,T3", "T2,T1,T3", "T2,T1,T3", {}},
+        {"both moved, each its own way", "T1,T2,T3", "T2,T1,T3", "T3,T1,T2", "T3,T1,T2", {""}},
+        {"only we moved, they added a task", "T1,T2", "T2,T1", "T1,T9,T2", "T2,T1,T9", {}},
+        {"only we moved, they added one first", "T1,T2", "T2,T1", "T9,T1,T2", "T9,T2,T1", {}},
+        {"only we moved, we added a task", "T1,T2", "T2,T8,T1", "T1,T2", "T2,T8,T1", {}},
+        {"only we moved, they lack a task", "T1,T2,T3", "T3,T1,T2", "T1,T3", "T3,T1,T2", {}},
+        {"we moved in a folder, they in the file", "F{T1,T2},T3", "F{T2,T1},T3", "T3,F{T1,T2}", "T3,F{T2,T1}", {}},
+        {"both moved in a folder", "F{T1,T2,T3},T4", "F{T2,T1,T3},T4", "F{T1,T3,T2},T4", "F{T1,T3,T2},T4", {"F"}},
+        {"no base", nullptr, "T2,T1,T3", "T1,T2,T3", "T1,T2,T3", {}},
+        {"a folder the base lacks", "T1", "T1,F{T2,T3}", "T1,F{T3,T2}", "T1,F{T3,T2}", {}},
+    };
+    for (const Case& c : cases) {
+        Copy ours = MakeCopy(c.ours, "", At(12, 30));
+        Copy theirs = MakeCopy(c.theirs, "", At(12, 45));
+        const FolderOrders base = c.base ? CTaskFileMerger::OrdersOf(MakeCopy(c.base, "", At(12, 0)).root.get())
+                                         : FolderOrders();
+        MeetingDocument doc;
+        CTaskFileMerger merger;
+        merger.SetBaseOrders(c.base ? &base : nullptr);
+        ASSERT_TRUE(merger.Merge(ours.root.get(), ours.info, theirs.root.get(), theirs.info, doc)) << c.what;
+        EXPECT_EQ(Print(ours.root.get()), c.expected) << c.what;
+        EXPECT_EQ(doc.met, c.met) << c.what;
+        std::map<GUID, int> ids;
+        CollectIds(ours.root.get(), ids);
+        for (const auto& [id, n] : ids)
+            EXPECT_EQ(n, 1) << c.what;
+    }
+}
+
 // ---- what one merge reads and writes to compare versions ------------------------------------
 
 // Counts the reads of the zone's bias (the zone of the fixture, JST-9) and
@@ -631,6 +722,13 @@ bool ReferenceMerge(CTask* ourRoot, OpenFileInfo& ours, CTask* theirRoot, const 
             if (child->order_key == 0)
                 child->order_key = previous + 1;
             previous = child->order_key;
+        }
+        if (!folderNoted && !std::is_sorted(folder->children.begin(), folder->children.end(),
+                                            [](const TaskPtr& a, const TaskPtr& b) {
+                                                return a->order_key < b->order_key;
+                                            })) {
+            run.Note(folder);
+            folderNoted = true;
         }
         folder->SortChildren();
     }
