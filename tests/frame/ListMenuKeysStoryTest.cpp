@@ -7,6 +7,11 @@
 #include "tests/frame/PlanStorySupport.h"
 
 #include "document/VornDoc.h"
+#include "panes/BarList.h"
+#include "panes/BarListCtrl.h"
+#include "panes/BarShortcut.h"
+#include "panes/BarShortcutCtrl.h"
+#include "panes/ShortcutEntries.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -18,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <string>
 
 namespace {
@@ -124,5 +130,76 @@ TEST_F(ListMenuKeysStoryTest, ShiftF10AndTheMenuKeyOpenTheSelectedRowsMenuAtTheR
             }
             EXPECT_EQ(Doc()->GetSelectedTask(), task) << row.what << ", " << key.what << ": the selection moved";
         }
+    }
+}
+
+// Shift+F10 in the To-Do pane and in the shortcut pane opens the menu of
+// the selected row, as the menu key does there.
+TEST_F(ListMenuKeysStoryTest, ShiftF10OpensTheMenusOfTheToDoAndShortcutPanes)
+{
+    TaskPtr plan = NewPlan();
+    CTask* task = MakeTask(plan.get(), L"見積書");
+    // Late: the To-Do pane lists it.
+    task->begin = DateValue::FromDate(2024, 5, 2);
+    task->end = DateValue::FromDate(2024, 5, 3);
+    StartOn(plan);
+    struct Pane {
+        const char* what;
+        // Shows the pane, selects a row of it and gives it the keys; the
+        // list that has them.
+        std::function<QAbstractScrollArea*()> select;
+        QString item; // an item of its menu
+    };
+    const Pane panes[] = {
+        {"the To-Do pane",
+         [this]() -> QAbstractScrollArea* {
+             QDockWidget* dock = Frame()->Pane(frame::FramePane::ToDo);
+             dock->show();
+             auto* todo = dynamic_cast<CBarList*>(dock->widget());
+             CBarListCtrl* rows = todo != nullptr ? todo->List() : nullptr;
+             if (rows == nullptr)
+                 return nullptr;
+             for (int i = 0; i < rows->GetItemCount(); ++i)
+                 if (rows->GetItemTask(i) == Find(L"見積書")) {
+                     rows->EnsureVisible(i);
+                     QTest::mouseClick(rows->viewport(), Qt::LeftButton, Qt::NoModifier, rows->GetItemRect(i).center());
+                     RunLoop(30);
+                     return rows;
+                 }
+             return nullptr;
+         },
+         QStringLiteral("詳細設定")},
+        {"the shortcut pane",
+         [this]() -> QAbstractScrollArea* {
+             QDockWidget* dock = Frame()->Pane(frame::FramePane::Shortcut);
+             dock->show();
+             auto* shortcuts = dynamic_cast<CBarShortcut*>(dock->widget());
+             if (shortcuts == nullptr)
+                 return nullptr;
+             shortcuts->SetTab(kShortcutFiles);
+             RunLoop(30);
+             CBarShortcutCtrl* rows = shortcuts->List();
+             if (rows->GetItemCount() == 0)
+                 return nullptr;
+             QTest::mouseClick(rows->viewport(), Qt::LeftButton, Qt::NoModifier, rows->GetItemRect(0).center());
+             RunLoop(30);
+             return rows;
+         },
+         QStringLiteral("ファイルを閉じる")},
+    };
+    for (const Pane& pane : panes) {
+        QAbstractScrollArea* rows = pane.select();
+        ASSERT_NE(rows, nullptr) << pane.what;
+        rows->setFocus();
+        RunLoop(30);
+        const Shown byMenuKey = MenuWhile([rows]() {
+            const QPoint pointer = QCursor::pos();
+            QContextMenuEvent event(QContextMenuEvent::Keyboard, rows->mapFromGlobal(pointer), pointer);
+            QApplication::sendEvent(rows, &event);
+        });
+        ASSERT_TRUE(byMenuKey.items.contains(pane.item)) << pane.what << ": " << byMenuKey.items.join(u',').toStdString();
+        rows->setFocus();
+        const Shown byShiftF10 = MenuWhile([rows]() { QTest::keyClick(rows, Qt::Key_F10, Qt::ShiftModifier); });
+        EXPECT_EQ(byShiftF10.items.join(u'|').toStdString(), byMenuKey.items.join(u'|').toStdString()) << pane.what;
     }
 }
