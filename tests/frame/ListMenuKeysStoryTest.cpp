@@ -203,3 +203,97 @@ TEST_F(ListMenuKeysStoryTest, ShiftF10OpensTheMenusOfTheToDoAndShortcutPanes)
         EXPECT_EQ(byShiftF10.items.join(u'|').toStdString(), byMenuKey.items.join(u'|').toStdString()) << pane.what;
     }
 }
+
+namespace {
+
+// The letter a menu item's text underlines ('\0' for none).
+QChar Mnemonic(const QString& text)
+{
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != u'&')
+            continue;
+        if (text[i + 1] != u'&')
+            return text[i + 1].toUpper();
+        ++i;
+    }
+    return QChar();
+}
+
+// The letters the menu's items underline more than once, as
+// "<letter>: <item>,<item>" lines.
+std::string RepeatedLetters(const QStringList& texts)
+{
+    std::map<QChar, QStringList> items;
+    for (const QString& text : texts)
+        if (const QChar letter = Mnemonic(text); !letter.isNull())
+            items[letter] << text.section(u'\t', 0, 0);
+    std::string repeated;
+    for (const auto& [letter, named] : items)
+        if (named.size() > 1)
+            repeated += QString(letter).toStdString() + ": " + named.join(u',').toStdString() + "\n";
+    return repeated;
+}
+
+} // namespace
+
+// Each letter of the task list's menus stands once in its menu, so that the
+// letter chooses its item: on a task, the letter of 上位階層に移動 moves
+// it out of its folder at once.
+TEST_F(ListMenuKeysStoryTest, EachLetterOfTheListMenusChoosesOneItem)
+{
+    TaskPtr plan = NewPlan();
+    CTask* folder = MakeTask(plan.get(), L"見積", true);
+    MakeTask(folder, L"見積書");
+    MakeTask(folder, L"請求書");
+    StartOn(plan);
+    DeleteUndoRedo(Find(L"請求書"));
+    struct Row {
+        const char* what;
+        std::function<CTask*()> task;
+    };
+    const Row rows[] = {
+        {"a task", [this]() { return Find(L"見積書"); }},
+        {"the file", [this]() { return PlanFile(); }},
+        {"the recycle bin", [this]() { return Doc()->GetRecycler(); }},
+    };
+    for (const Row& row : rows) {
+        CTask* task = row.task();
+        ASSERT_NE(task, nullptr) << row.what;
+        Click(task);
+        const Shown menu = RightClickMenu(task);
+        ASSERT_FALSE(menu.items.isEmpty()) << row.what;
+        EXPECT_EQ(RepeatedLetters(menu.items), "") << row.what;
+    }
+
+    // The letter of 上位階層に移動 on 見積書 chooses it.
+    CTask* task = Find(L"見積書");
+    Click(task);
+    List()->setFocus();
+    QChar letter;
+    QTimer chooser;
+    chooser.setInterval(10);
+    QObject::connect(&chooser, &QTimer::timeout, [&]() {
+        auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (popup == nullptr || !letter.isNull())
+            return;
+        for (QAction* action : popup->actions())
+            if (action->text().startsWith(QStringLiteral("上位階層に移動")))
+                letter = Mnemonic(action->text());
+        if (letter.isNull()) {
+            popup->close();
+            return;
+        }
+        QTest::keyClick(popup, static_cast<Qt::Key>(letter.unicode()));
+        // A letter that only moved the highlight leaves the menu open.
+        QTimer::singleShot(50, [] {
+            if (QWidget* still = QApplication::activePopupWidget())
+                still->close();
+        });
+    });
+    chooser.start();
+    QTest::keyClick(List(), Qt::Key_F10, Qt::ShiftModifier);
+    RunLoop(200);
+    chooser.stop();
+    ASSERT_FALSE(letter.isNull()) << "the task's menu has no 上位階層に移動 with a letter";
+    EXPECT_EQ(task->parent, PlanFile()) << "the letter " << QString(letter).toStdString() << " moved nothing";
+}
