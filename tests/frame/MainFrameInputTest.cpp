@@ -29,7 +29,6 @@
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QMessageBox>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QSpinBox>
 #include <QTest>
@@ -540,3 +539,41 @@ TEST_P(KeysBeforeCloseOrOpenTest, AreDroppedAndTheRowsTheProgramChoseStay)
 
 INSTANTIATE_TEST_SUITE_P(Commands, KeysBeforeCloseOrOpenTest, ::testing::ValuesIn(kDropCases),
                          [](const ::testing::TestParamInfo<DropCase>& info) { return std::string(info.param.id); });
+
+namespace {
+
+// The names of the folder's tasks in their order.
+std::string ChildNames(const CTask* folder)
+{
+    std::string names;
+    for (const TaskPtr& child : folder->children)
+        names += (names.empty() ? "" : " ") + Utf8FromWide(child->name);
+    return names;
+}
+
+} // namespace
+
+// Two commands the windows queued (a pane's, the list's) run in the order
+// they were queued: the folder sorted by name and then by date ends in the
+// order of the dates.
+TEST_F(MainFrameInputTest, QueuedCommandsRunOldestFirst)
+{
+    ASSERT_NO_FATAL_FAILURE(StartOnTwoFiles());
+    // The dates run against the names: d作業 first, a作業 last.
+    int day = 1;
+    for (const wchar_t* name : {L"d作業", L"c作業", L"b作業", L"a作業"}) {
+        CTask* task = FindBelow(work_, name);
+        ASSERT_NE(task, nullptr);
+        task->begin = DateValue::FromDate(2024, 5, day);
+        task->end = DateValue::FromDate(2024, 5, day + 1);
+        ++day;
+    }
+    AnnounceTasksChanged();
+    ASSERT_NO_FATAL_FAILURE(ClickRow(work_));
+    ASSERT_EQ(ChildNames(work_), "c作業 a作業 b作業 d作業");
+
+    Frame()->QueueCommand(viewcmd::kSortName);
+    Frame()->QueueCommand(viewcmd::kSortDate);
+    RunLoop(50);
+    EXPECT_EQ(ChildNames(work_), "d作業 c作業 b作業 a作業") << "the sort by name ran last";
+}
