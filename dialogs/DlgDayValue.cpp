@@ -76,7 +76,8 @@ CDlgDayValue::CDlgDayValue(CVornDoc* doc, QWidget* parent) : QDialog(parent), do
     };
     for (const auto& [id, text] : buttonTexts) {
         auto* button = new QPushButton(QString::fromUtf8(text), this);
-        // Enter must not press a button of the dialog.
+        // No default button: Enter presses the button that has the focus,
+        // and none elsewhere (keyPressEvent).
         button->setAutoDefault(false);
         button->setDefault(false);
         buttons_.emplace_back(id, button);
@@ -176,7 +177,10 @@ void CDlgDayValue::keyPressEvent(QKeyEvent* event)
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        // Enter neither adds nor saves nor closes.
+        // Enter on a button presses it; elsewhere it neither adds nor saves
+        // nor closes.
+        if (auto* button = qobject_cast<QPushButton*>(focusWidget()); button != nullptr && button->isEnabled())
+            button->click();
         event->accept();
         return;
     case Qt::Key_Escape:

@@ -5,8 +5,9 @@
 // Misc property page opens it for a copy of a task's own calendar in
 // task-calendar mode, where the check box "システムの休日設定を併用" becomes
 // the calendar's inherit flag on Save. The edits themselves live in
-// DayValueWorkList; the widgets wire and forward. Enter in the edits adds
-// nothing and keeps the dialog open; Escape works as the Cancel button.
+// DayValueWorkList; the widgets wire and forward. Enter presses the button
+// that has the focus; in the edits and lists it adds nothing and keeps the
+// dialog open; Escape works as the Cancel button.
 // UI thread only.
 #pragma once
 

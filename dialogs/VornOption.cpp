@@ -106,8 +106,8 @@ CVornOption::CVornOption(OptionsHost& host, QWidget* parent)
     file_button_->setCheckable(true);
     file_button_->setFlat(true);
     help_button_ = new QPushButton(QStringLiteral("ヘルプ"), this);
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    auto* cancel = new QPushButton(QStringLiteral("キャンセル"), this);
+    auto* ok = ok_button_ = new QPushButton(QStringLiteral("OK"), this);
+    auto* cancel = cancel_button_ = new QPushButton(QStringLiteral("キャンセル"), this);
     // OK is the default button: Enter presses it wherever the focus is,
     // except in an edit of several lines or a list that takes Enter itself,
     // and on another button with the focus, which Enter presses instead.
@@ -217,6 +217,21 @@ void CVornOption::BuildPages()
     if (first < 0 || first >= kPageCount || pages_[static_cast<size_t>(first)] == nullptr)
         first = 0;
     ShowPage(first, nullptr);
+    OrderTabs();
+}
+
+void CVornOption::OrderTabs()
+{
+    // The last widget of the dialog's chain: the pages' widgets come last.
+    QWidget* last = previousInFocusChain();
+    QWidget* const buttons[] = {file_button_, ok_button_, cancel_button_, help_button_};
+    for (QWidget* button : buttons)
+        if (last == button)
+            return;
+    for (QWidget* button : buttons) {
+        setTabOrder(last, button);
+        last = button;
+    }
 }
 
 void CVornOption::DestroyPages(bool save)

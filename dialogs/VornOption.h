@@ -83,6 +83,10 @@ protected:
 
 private:
     void BuildPages();
+    // Tab walks the page tree, the page shown, then the buttons from the
+    // left: 設定ﾌｧｲﾙ 保存・読込, OK, キャンセル, ヘルプ (the pages are made
+    // after the buttons, which would come first otherwise).
+    void OrderTabs();
     // Deletes the pages; with `save` each writes itself into the live store
     // first (COptionPage::Close), without it what they hold is dropped.
     void DestroyPages(bool save = true);
@@ -103,6 +107,8 @@ private:
     QTreeWidget* tree_ = nullptr;
     QStackedWidget* stack_ = nullptr;
     QPushButton* file_button_ = nullptr;
+    QPushButton* ok_button_ = nullptr;
+    QPushButton* cancel_button_ = nullptr;
     QPushButton* help_button_ = nullptr;
     QTimer* idle_timer_ = nullptr;
     std::unique_ptr<CProfile> snapshot_;

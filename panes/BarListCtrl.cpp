@@ -23,6 +23,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -322,6 +323,8 @@ void CBarListCtrl::keyPressEvent(QKeyEvent* event)
                 SelectItemRow(0);
             break;
         }
+        case Qt::Key_Return:
+        case Qt::Key_Enter: enter_pressed_ = true; break;
         case Qt::Key_Backspace: command(33160); break;
         case Qt::Key_S: command(33010); break;
         case Qt::Key_E: command(33011); break;
@@ -341,7 +344,7 @@ void CBarListCtrl::keyPressEvent(QKeyEvent* event)
 void CBarListCtrl::keyReleaseEvent(QKeyEvent* event)
 {
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat() &&
-        pane_ != nullptr)
+        std::exchange(enter_pressed_, false) && pane_ != nullptr)
         pane_->Host().PostCommand(kCmdOpenTask);
     event->accept();
 }

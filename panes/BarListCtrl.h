@@ -76,6 +76,10 @@ private:
     bool group_view_ = true;
     int group_mode_ = 0;
     bool check_flag_ = false;
+    // An Enter was pressed here and not yet let go: its release opens the
+    // task. The release of an Enter that answered a box, which comes here
+    // once the box has gone, opens nothing.
+    bool enter_pressed_ = false;
     std::wstring name_format_;
     std::wstring date_format_;
     std::wstring status_format_;

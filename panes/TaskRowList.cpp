@@ -8,6 +8,8 @@
 #include "document/VornDoc.h"
 #include "model/Task.h"
 
+#include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
 
@@ -206,6 +208,20 @@ void CTaskRowList::PaintSelection(QPainter& painter, const QRect& rect) const
     render.SetRowColor(0);
     render.DrawCellBackground(&painter, kSelectedRowFlags | (hasFocus() ? kFocusedViewFlag : 0), true,
                               rect.adjusted(1, 0, 0, 0));
+}
+
+bool CTaskRowList::event(QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_F10 && (key->modifiers() & ~Qt::KeypadModifier) == Qt::ShiftModifier) {
+            QContextMenuEvent request(QContextMenuEvent::Keyboard, QPoint(), mapToGlobal(QPoint()));
+            contextMenuEvent(&request);
+            event->accept();
+            return true;
+        }
+    }
+    return QAbstractScrollArea::event(event);
 }
 
 void CTaskRowList::paintEvent(QPaintEvent*)

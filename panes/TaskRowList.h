@@ -73,6 +73,9 @@ protected:
 
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // Shift+F10 asks for the menu of the selected row, as the menu key does
+    // (a keyboard's context-menu request to contextMenuEvent).
+    bool event(QEvent* event) override;
 
 private:
     struct Item {

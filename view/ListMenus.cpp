@@ -52,22 +52,29 @@ std::vector<ListMenuEntry> Join(std::initializer_list<std::vector<ListMenuEntry>
 
 const std::vector<ListMenuEntry>& ListMenuEntries(ListMenu menu)
 {
+    // Each letter stands once in a menu, so that it chooses its item. The
+    // items of the main menus keep their letters, except where two would
+    // meet here: 貼り付け keeps V and 印刷プレビュー takes I; 印刷 keeps P
+    // and エクセル形式で保存 E, the level moves take H (higher) and L
+    // (lower); on a file's row 閉じる keeps C and コピー (never possible
+    // there) takes Y.
     static const std::vector<ListMenuEntry> task = Join({
         {{kNewTask}, {kNewFolder}, {kListMenuSeparator}, {kRename}, {kListMenuSeparator}, {kFrameBegin},
          {kFrameEnd}, {kFrameComplete}, {kFrameStop}, {kListMenuSeparator}, {kCut}, {kCopy}, {kPaste},
-         {kDeleteMenu}, {kListMenuSeparator}, {kMoveUp}, {kMoveDown}, {kLevelUp}, {kLevelDown},
-         {kListMenuSeparator}},
+         {kDeleteMenu}, {kListMenuSeparator}, {kMoveUp}, {kMoveDown}, {kLevelUp, L"上位階層に移動(&H)"},
+         {kLevelDown, L"下位階層に移動(&L)"}, {kListMenuSeparator}},
         SortEntries(),
         {{kOpenTree}, {kCloseTree}, {kListMenuSeparator}, {kFrameTaskColor}, {kFrameMoveAll},
-         {kListMenuSeparator}, {kFrameExcelExport, L"エクセル形式で保存(&E)..."}, {kPrint}, {kPrintPreview}},
+         {kListMenuSeparator}, {kFrameExcelExport, L"エクセル形式で保存(&E)..."}, {kPrint},
+         {kPrintPreview, L"印刷プレビュー(&I)"}},
     });
     static const std::vector<ListMenuEntry> file = Join({
-        {{kNewTask}, {kNewFolder}, {kListMenuSeparator}, {kRename}, {kListMenuSeparator}, {kCopy}, {kPaste},
-         {kListMenuSeparator}, {kMoveUp}, {kMoveDown}, {kListMenuSeparator}},
+        {{kNewTask}, {kNewFolder}, {kListMenuSeparator}, {kRename}, {kListMenuSeparator}, {kCopy, L"コピー(&Y)"},
+         {kPaste}, {kListMenuSeparator}, {kMoveUp}, {kMoveDown}, {kListMenuSeparator}},
         SortEntries(),
         {{kOpenTree}, {kCloseTree}, {kListMenuSeparator}, {kFrameTaskColor}, {kFrameMoveAll},
-         {kListMenuSeparator}, {kFrameExcelExport, L"エクセル形式で保存(&E)..."}, {kPrint}, {kPrintPreview},
-         {kListMenuSeparator}, {kFrameFileClose}},
+         {kListMenuSeparator}, {kFrameExcelExport, L"エクセル形式で保存(&E)..."}, {kPrint},
+         {kPrintPreview, L"印刷プレビュー(&I)"}, {kListMenuSeparator}, {kFrameFileClose}},
     });
     static const std::vector<ListMenuEntry> recycler = {{kEmptyRecycler}};
     switch (menu) {

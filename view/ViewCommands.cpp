@@ -1,5 +1,6 @@
 #include "view/ViewCommands.h"
 
+#include "document/VornDoc.h"
 #include "model/Task.h"
 #include "view/ChartMetrics.h"
 
@@ -121,6 +122,15 @@ CTask* MoveCommandTarget(int id, CTask* task, int& offset)
         return nullptr;
     default: return nullptr;
     }
+}
+
+bool KeptInPlace(CVornDoc& doc, const CTask* task)
+{
+    if (task == nullptr)
+        return false;
+    if (doc.IsInRecycler(task))
+        return true;
+    return !doc.IsFileNode(task) && !doc.GetFileInfo(task).writable;
 }
 
 int ListAcceleratorCommand(int qtKey, bool modifiers)

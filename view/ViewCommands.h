@@ -9,6 +9,7 @@
 #include <vector>
 
 class CTask;
+class CVornDoc;
 
 namespace viewcmd {
 
@@ -92,6 +93,10 @@ struct ViewCommandState {
 // the previous sibling (-1), the next sibling (+1), the parent (-1), the
 // first folder among the following siblings (0). Null when there is none.
 CTask* MoveCommandTarget(int id, CTask* task, int& offset);
+// The recycle bin's row, a task in the bin and a task of a file opened
+// read-only stay where they are: no move command, key or drag moves them
+// (a read-only file's own row still moves among the files).
+bool KeptInPlace(CVornDoc& doc, const CTask* task);
 
 // The priority a priority command sets: 2 urgent, 1 A, 0 B, -1 C, -2 D.
 inline int PriorityOfCommand(int id) { return 32996 - id; }

@@ -27,6 +27,9 @@ bool CVornListCtrl::MoveByCtrlKey(int key)
     case Qt::Key_Down: command = viewcmd::kMoveDown; break;
     default: return false;
     }
+    // The bin and what a file opened read-only holds stay where they are.
+    if (viewcmd::KeptInPlace(*doc_, task))
+        return true;
     int offset = 0;
     CTask* target = viewcmd::MoveCommandTarget(command, task, offset);
     // A move an owner restriction refuses says why, whatever the tests

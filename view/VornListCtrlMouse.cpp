@@ -113,7 +113,9 @@ void CVornListCtrl::mousePressEvent(QMouseEvent* event)
     // Selecting may have rebuilt the items (another file became current).
     const int pressed = FindItem(task);
     last_selected_ = pressed;
-    if (pressed >= 0 && ColumnAt(point) == 0 && doc_ && doc_->CanDragTask(task))
+    // The bin's own row stays among the files; a task leaves the bin by a
+    // drag.
+    if (pressed >= 0 && ColumnAt(point) == 0 && doc_ && doc_->CanDragTask(task) && task != doc_->GetRecycler())
         BeginRowDrag(pressed, point);
     else if (pressed >= 0 && ColumnAt(point) == 0 && doc_ && doc_->IsTaskRestricted(task))
         refused_drag_ = 1;

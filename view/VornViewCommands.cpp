@@ -309,7 +309,7 @@ ViewCommandState CVornView::GetCommandState(int id)
                           : id == kMoveDown ? doc_->CanMoveDown()
                           : id == kLevelUp  ? doc_->CanLevelUp()
                                             : doc_->CanLevelDown();
-        if (!able)
+        if (!able || KeptInPlace(*doc_, s))
             return {};
         int offset = 0;
         CTask* target = MoveCommandTarget(id, s, offset);
@@ -379,6 +379,8 @@ void CVornView::MoveCmd(bool up)
     CTask* s = doc_->GetSelectedTask();
     if (TellMoveRestricted(up ? kMoveUp : kMoveDown))
         return;
+    if (KeptInPlace(*doc_, s))
+        return;
     if (!s || doc_->selection.size() != 1 || !(up ? doc_->CanMoveUp() : doc_->CanMoveDown()))
         return;
     if (doc_->IsFileNode(s)) {
@@ -410,6 +412,8 @@ void CVornView::LevelCmd(bool up)
 {
     CTask* s = doc_->GetSelectedTask();
     if (TellMoveRestricted(up ? kLevelUp : kLevelDown))
+        return;
+    if (KeptInPlace(*doc_, s))
         return;
     if (!s || doc_->selection.size() != 1 || !(up ? doc_->CanLevelUp() : doc_->CanLevelDown()))
         return;

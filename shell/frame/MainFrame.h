@@ -115,6 +115,13 @@ public:
     void QueueCommand(int id);
     // Runs the queued commands in their order; nothing while they run.
     void RunQueuedCommands();
+    // A file closed or opened (a close, an open, a hand-off from a second
+    // instance): what was selected is gone or replaced, so the input typed
+    // until now, meant for the rows the user saw, is dropped once the
+    // outermost command has ended (at once when none runs): the keys held
+    // for the main window and the keys and clicks still waiting in the
+    // event queue. Input for a box shown meanwhile is left to the box.
+    void DropInputTypedAhead();
 
     // The workspace state of the frame (bars and panes, with the window's
     // place and size and the split of the views) kept in the user scope of
@@ -324,18 +331,25 @@ private:
     // the event is used up.
     bool OrderInput(QObject* watched, QEvent* event);
     void HandHeldKeys();
+    // The outermost command has ended: the input typed ahead is dropped
+    // when the command closed or opened a file, else the held keys are
+    // handed on.
+    void EndCommands();
+    // Drops the held keys and the input that waits in the event queue now.
+    void DropWaitingInput();
     // The enabled action of the main window that the key is the shortcut of
     // runs, as the desktop's shortcut map would run it: true when one ran.
     bool TriggerShortcut(const QKeyEvent& key);
     // Counts the frame's commands running (one may run another); when the
-    // outermost ends, the keys held meanwhile go to the main window.
+    // outermost ends, the keys held meanwhile go to the main window (or are
+    // dropped, see DropInputTypedAhead).
     class CommandScope {
     public:
         explicit CommandScope(MainFrame& frame) : frame_(frame) { ++frame_.command_depth_; }
         ~CommandScope()
         {
             if (--frame_.command_depth_ == 0)
-                frame_.HandHeldKeys();
+                frame_.EndCommands();
         }
         CommandScope(const CommandScope&) = delete;
         CommandScope& operator=(const CommandScope&) = delete;
@@ -535,6 +549,10 @@ private:
     std::deque<std::unique_ptr<QKeyEvent>> held_keys_;
     bool handing_keys_ = false;
     int command_depth_ = 0;
+    // A command closed or opened a file: the input typed ahead is dropped
+    // at its end; and while the queue is being emptied of it.
+    bool drop_typed_ahead_ = false;
+    bool dropping_input_ = false;
     // While the command the idle pass's offer to empty the bin posts runs
     // (the offer answered Yes): it empties without a question of its own.
     bool recycler_offer_agreed_ = false;

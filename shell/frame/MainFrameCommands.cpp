@@ -455,6 +455,8 @@ bool MainFrame::OpenDocumentFile(const std::wstring& path)
     Trace("CVornApp::OpenDocumentFile");
     if (!doc_)
         return false;
+    // An open from outside a command (a hand-off, a drop) ends as one.
+    const CommandScope scope(*this);
     if (IsSaving()) {
         // Opened once the running save has ended.
         opens_after_save_.push_back(path);
@@ -464,6 +466,9 @@ bool MainFrame::OpenDocumentFile(const std::wstring& path)
     // The document tells the windows itself, once.
     const bool opened = doc_->OnOpenDocument(path);
     doc_->save_prompts_on = true;
+    // The file's rows came in and took the selection.
+    if (opened)
+        DropInputTypedAhead();
     return opened;
 }
 
@@ -507,7 +512,8 @@ void MainFrame::OnFileClose()
         return;
     CTask* next = doc_->GetNextFile(closing);
     auto finish = [this, closing, next](bool close) {
-        if (close && doc_->CheckFileInfo(closing)) {
+        const bool closed = close && doc_->CheckFileInfo(closing);
+        if (closed) {
             doc_->Init();
             doc_->RemoveFileNode(closing);
             doc_->SetModifiedFlag(false);
@@ -518,6 +524,9 @@ void MainFrame::OnFileClose()
         }
         AnnounceTasksChanged(this);
         router_.SendAppMessage(UM_SELECTION_CHANGED, reinterpret_cast<uintptr_t>(this), 0);
+        // The selection is the program's now.
+        if (closed)
+            DropInputTypedAhead();
     };
     // A synchronised file's save waits for the server without holding the
     // window; the file closes once it is saved.

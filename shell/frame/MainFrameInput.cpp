@@ -2,7 +2,9 @@
 // waited while a long command ran all at once, ahead of what the windows
 // posted meanwhile, and sends the keys typed right behind a box's answer to
 // the box that has closed; here both come to the main window in the order
-// they were typed, once the command has ended.
+// they were typed, once the command has ended. A command that closed or
+// opened a file drops them instead: they were meant for rows that are gone
+// or no longer where the user saw them.
 #include "shell/frame/MainFrame.h"
 
 #include <QAction>
@@ -12,6 +14,8 @@
 #include <QKeySequence>
 #include <QMetaObject>
 #include <QPointer>
+
+#include <utility>
 
 void MainFrame::QueueCommand(int id)
 {
@@ -32,10 +36,46 @@ void MainFrame::RunQueuedCommands()
     running_queued_ = false;
 }
 
+void MainFrame::DropInputTypedAhead()
+{
+    drop_typed_ahead_ = true;
+    if (command_depth_ == 0)
+        EndCommands();
+}
+
+void MainFrame::EndCommands()
+{
+    if (std::exchange(drop_typed_ahead_, false))
+        DropWaitingInput();
+    HandHeldKeys();
+}
+
+void MainFrame::DropWaitingInput()
+{
+    held_keys_.clear();
+    if (dropping_input_)
+        return;
+    // The events that wait now are taken in (the input among them goes no
+    // further, OrderInput); what comes once none waits is the user's next.
+    // The limit only keeps a stream of input from holding the window.
+    constexpr int kDrainLimitMs = 200;
+    dropping_input_ = true;
+    QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers, kDrainLimitMs);
+    dropping_input_ = false;
+    held_keys_.clear();
+}
+
 bool MainFrame::OrderInput(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
     auto* widget = qobject_cast<QWidget*>(watched);
+    // Input typed ahead of a close or an open goes no further, unless a box
+    // or menu has the keyboard now.
+    if (dropping_input_ && type != QEvent::MouseMove && type != QEvent::Wheel &&
+        QApplication::activeModalWidget() == nullptr && QApplication::activePopupWidget() == nullptr) {
+        event->accept();
+        return true;
+    }
     // A key for a box that the answer has already closed belongs to the
     // window below it: it waits for the command that asked to end.
     if ((type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::ShortcutOverride) &&

@@ -82,6 +82,8 @@ bool MainFrame::StartFrameSave(CTask* node, std::function<bool()> core, std::fun
 
 void MainFrame::OnSaveStep()
 {
+    // The end of a run may close a file or open one, as a command does.
+    const CommandScope scope(*this);
     if (doc_ != nullptr)
         doc_->ContinueSave();
     UpdateSyncProgress();

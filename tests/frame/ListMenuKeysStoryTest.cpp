@@ -7,6 +7,11 @@
 #include "tests/frame/PlanStorySupport.h"
 
 #include "document/VornDoc.h"
+#include "panes/BarList.h"
+#include "panes/BarListCtrl.h"
+#include "panes/BarShortcut.h"
+#include "panes/BarShortcutCtrl.h"
+#include "panes/ShortcutEntries.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -18,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <string>
 
 namespace {
@@ -125,4 +131,169 @@ TEST_F(ListMenuKeysStoryTest, ShiftF10AndTheMenuKeyOpenTheSelectedRowsMenuAtTheR
             EXPECT_EQ(Doc()->GetSelectedTask(), task) << row.what << ", " << key.what << ": the selection moved";
         }
     }
+}
+
+// Shift+F10 in the To-Do pane and in the shortcut pane opens the menu of
+// the selected row, as the menu key does there.
+TEST_F(ListMenuKeysStoryTest, ShiftF10OpensTheMenusOfTheToDoAndShortcutPanes)
+{
+    TaskPtr plan = NewPlan();
+    CTask* task = MakeTask(plan.get(), L"見積書");
+    // Late: the To-Do pane lists it.
+    task->begin = DateValue::FromDate(2024, 5, 2);
+    task->end = DateValue::FromDate(2024, 5, 3);
+    StartOn(plan);
+    struct Pane {
+        const char* what;
+        // Shows the pane, selects a row of it and gives it the keys; the
+        // list that has them.
+        std::function<QAbstractScrollArea*()> select;
+        QString item; // an item of its menu
+    };
+    const Pane panes[] = {
+        {"the To-Do pane",
+         [this]() -> QAbstractScrollArea* {
+             QDockWidget* dock = Frame()->Pane(frame::FramePane::ToDo);
+             dock->show();
+             auto* todo = dynamic_cast<CBarList*>(dock->widget());
+             CBarListCtrl* rows = todo != nullptr ? todo->List() : nullptr;
+             if (rows == nullptr)
+                 return nullptr;
+             for (int i = 0; i < rows->GetItemCount(); ++i)
+                 if (rows->GetItemTask(i) == Find(L"見積書")) {
+                     rows->EnsureVisible(i);
+                     QTest::mouseClick(rows->viewport(), Qt::LeftButton, Qt::NoModifier, rows->GetItemRect(i).center());
+                     RunLoop(30);
+                     return rows;
+                 }
+             return nullptr;
+         },
+         QStringLiteral("詳細設定")},
+        {"the shortcut pane",
+         [this]() -> QAbstractScrollArea* {
+             QDockWidget* dock = Frame()->Pane(frame::FramePane::Shortcut);
+             dock->show();
+             auto* shortcuts = dynamic_cast<CBarShortcut*>(dock->widget());
+             if (shortcuts == nullptr)
+                 return nullptr;
+             shortcuts->SetTab(kShortcutFiles);
+             RunLoop(30);
+             CBarShortcutCtrl* rows = shortcuts->List();
+             if (rows->GetItemCount() == 0)
+                 return nullptr;
+             QTest::mouseClick(rows->viewport(), Qt::LeftButton, Qt::NoModifier, rows->GetItemRect(0).center());
+             RunLoop(30);
+             return rows;
+         },
+         QStringLiteral("ファイルを閉じる")},
+    };
+    for (const Pane& pane : panes) {
+        QAbstractScrollArea* rows = pane.select();
+        ASSERT_NE(rows, nullptr) << pane.what;
+        rows->setFocus();
+        RunLoop(30);
+        const Shown byMenuKey = MenuWhile([rows]() {
+            const QPoint pointer = QCursor::pos();
+            QContextMenuEvent event(QContextMenuEvent::Keyboard, rows->mapFromGlobal(pointer), pointer);
+            QApplication::sendEvent(rows, &event);
+        });
+        ASSERT_TRUE(byMenuKey.items.contains(pane.item)) << pane.what << ": " << byMenuKey.items.join(u',').toStdString();
+        rows->setFocus();
+        const Shown byShiftF10 = MenuWhile([rows]() { QTest::keyClick(rows, Qt::Key_F10, Qt::ShiftModifier); });
+        EXPECT_EQ(byShiftF10.items.join(u'|').toStdString(), byMenuKey.items.join(u'|').toStdString()) << pane.what;
+    }
+}
+
+namespace {
+
+// The letter a menu item's text underlines ('\0' for none).
+QChar Mnemonic(const QString& text)
+{
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != u'&')
+            continue;
+        if (text[i + 1] != u'&')
+            return text[i + 1].toUpper();
+        ++i;
+    }
+    return QChar();
+}
+
+// The letters the menu's items underline more than once, as
+// "<letter>: <item>,<item>" lines.
+std::string RepeatedLetters(const QStringList& texts)
+{
+    std::map<QChar, QStringList> items;
+    for (const QString& text : texts)
+        if (const QChar letter = Mnemonic(text); !letter.isNull())
+            items[letter] << text.section(u'\t', 0, 0);
+    std::string repeated;
+    for (const auto& [letter, named] : items)
+        if (named.size() > 1)
+            repeated += QString(letter).toStdString() + ": " + named.join(u',').toStdString() + "\n";
+    return repeated;
+}
+
+} // namespace
+
+// Each letter of the task list's menus stands once in its menu, so that the
+// letter chooses its item: on a task, the letter of 上位階層に移動 moves
+// it out of its folder at once.
+TEST_F(ListMenuKeysStoryTest, EachLetterOfTheListMenusChoosesOneItem)
+{
+    TaskPtr plan = NewPlan();
+    CTask* folder = MakeTask(plan.get(), L"見積", true);
+    MakeTask(folder, L"見積書");
+    MakeTask(folder, L"請求書");
+    StartOn(plan);
+    DeleteUndoRedo(Find(L"請求書"));
+    struct Row {
+        const char* what;
+        std::function<CTask*()> task;
+    };
+    const Row rows[] = {
+        {"a task", [this]() { return Find(L"見積書"); }},
+        {"the file", [this]() { return PlanFile(); }},
+        {"the recycle bin", [this]() { return Doc()->GetRecycler(); }},
+    };
+    for (const Row& row : rows) {
+        CTask* task = row.task();
+        ASSERT_NE(task, nullptr) << row.what;
+        Click(task);
+        const Shown menu = RightClickMenu(task);
+        ASSERT_FALSE(menu.items.isEmpty()) << row.what;
+        EXPECT_EQ(RepeatedLetters(menu.items), "") << row.what;
+    }
+
+    // The letter of 上位階層に移動 on 見積書 chooses it.
+    CTask* task = Find(L"見積書");
+    Click(task);
+    List()->setFocus();
+    QChar letter;
+    QTimer chooser;
+    chooser.setInterval(10);
+    QObject::connect(&chooser, &QTimer::timeout, [&]() {
+        auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (popup == nullptr || !letter.isNull())
+            return;
+        for (QAction* action : popup->actions())
+            if (action->text().startsWith(QStringLiteral("上位階層に移動")))
+                letter = Mnemonic(action->text());
+        if (letter.isNull()) {
+            popup->close();
+            return;
+        }
+        QTest::keyClick(popup, static_cast<Qt::Key>(letter.unicode()));
+        // A letter that only moved the highlight leaves the menu open.
+        QTimer::singleShot(50, [] {
+            if (QWidget* still = QApplication::activePopupWidget())
+                still->close();
+        });
+    });
+    chooser.start();
+    QTest::keyClick(List(), Qt::Key_F10, Qt::ShiftModifier);
+    RunLoop(200);
+    chooser.stop();
+    ASSERT_FALSE(letter.isNull()) << "the task's menu has no 上位階層に移動 with a letter";
+    EXPECT_EQ(task->parent, PlanFile()) << "the letter " << QString(letter).toStdString() << " moved nothing";
 }

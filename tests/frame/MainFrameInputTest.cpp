@@ -9,6 +9,10 @@
 // closed. Either way they act after the command, in the order typed, on
 // the rows the list shows then: the task two rows below the selection goes
 // to the bin, and nothing of メモ帳, nor a file's close, comes of them.
+// Keys typed before a command that takes the selection away or replaces it
+// (a file closed, one opened, one handed over by a second start), of a
+// plan of 100,000 tasks too, were meant for rows that are gone or moved:
+// they are dropped, and nothing goes to the bin.
 #define VORN_INSTANCE_WORKER ""
 #include "tests/frame/FrameTestSupport.h"
 #include "tests/frame/PlanStorySupport.h"
@@ -33,6 +37,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -129,6 +134,8 @@ public:
     using PlanStoryTest::Frame;
     using PlanStoryTest::List;
     using PlanStoryTest::Trigger;
+    using PlanStoryTest::FileOf;
+    using PlanStoryTest::host_;
 
     // How the command's box or dialog is answered; returns the widget the
     // answer went to, null when `modal` is not the one expected.
@@ -173,6 +180,31 @@ public:
         ASSERT_EQ(List()->FindItem(plan_node_) - 1, List()->FindItem(FindBelow(memo_node_, L"メモ2")))
             << "the row above 予定表's is a task of メモ帳";
         List()->setFocus();
+    }
+
+    // A plan of `folders` open folders of 1,000 tasks each; its path.
+    std::string WriteBigFile(const std::string& name, int folders)
+    {
+        TaskPtr file = NewPlan();
+        for (int f = 0; f < folders; ++f) {
+            CTask* folder = MakeTask(file.get(), L"束" + std::to_wstring(f), true);
+            for (int t = 0; t < 1000; ++t)
+                MakeTask(folder, L"大" + std::to_wstring(f) + L"-" + std::to_wstring(t));
+        }
+        const std::string path = env_.tmp / ("docs/" + name);
+        EXPECT_TRUE(WritePlan(path, file));
+        return path;
+    }
+    // The file of 100,000 tasks opened below the other two, its row
+    // selected.
+    void OpenBigFile()
+    {
+        const std::string path = WriteBigFile("big.xhc5", 100);
+        ASSERT_TRUE(Frame()->OpenDocumentFile(WidePath(path)));
+        RunLoop(50);
+        big_node_ = FileOf(path);
+        ASSERT_NE(big_node_, nullptr);
+        ASSERT_NO_FATAL_FAILURE(ClickRow(big_node_));
     }
 
     // A plan file of one open folder holding the tasks; its path.
@@ -278,6 +310,7 @@ public:
     CTask* work_ = nullptr;
     CTask* plan_node_ = nullptr;
     CTask* memo_node_ = nullptr;
+    CTask* big_node_ = nullptr;
     // The path a file chooser is answered with.
     std::string chosen_;
     QPointer<QWidget> answered_;
@@ -304,7 +337,6 @@ struct Case {
 
 CTask* PlanRow(MainFrameInputTest& t) { return t.plan_node_; }
 CTask* WorkFolder(MainFrameInputTest& t) { return t.work_; }
-CTask* MemoRow(MainFrameInputTest& t) { return t.memo_node_; }
 // The folder's tasks, c作業 clicked and d作業 Shift+clicked.
 CTask* WorkTasks(MainFrameInputTest& t)
 {
@@ -346,10 +378,6 @@ const Case kCases[] = {
          testsupport::WriteFile(t.chosen_, Cp932FromWide(L"名称\n取込1\n取込2\n"));
      },
      Command(frame::kIdCsvImport), AnswerChooser, 0, 2},
-    {"Open", "開く", PlanRow,
-     [](MainFrameInputTest& t) { t.chosen_ = t.WriteFile("third.xhc5", L"新規", {L"新規1", L"新規2"}); },
-     Command(frame::kIdFileOpen), AnswerChooser, 0, 3},
-    {"CloseOtherFile", "閉じる (メモ帳)", MemoRow, nullptr, Command(frame::kIdFileClose), nullptr, 0, 1},
     {"Save", "上書き保存", PlanRow,
      [](MainFrameInputTest& t) {
          // A change to save.
@@ -395,3 +423,157 @@ TEST_P(KeysDuringCommandTest, TheyActAfterItInTheirOrderOnTheRowsShown)
 
 INSTANTIATE_TEST_SUITE_P(Commands, KeysDuringCommandTest, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.id); });
+
+namespace {
+
+// A command that takes the selection away or replaces it.
+struct DropCase {
+    const char* id;
+    const char* name;
+    // Opens what the story needs and selects the row the command starts
+    // from; returns the file the command leaves selected.
+    std::function<CTask*(MainFrameInputTest&)> prepare;
+    std::function<void(MainFrameInputTest&)> start;
+    MainFrameInputTest::Answer answer;
+    size_t behind;
+    size_t files;
+};
+
+// The big file's row selected; the close leaves the file after it selected.
+CTask* BigFileRow(MainFrameInputTest& t)
+{
+    t.OpenBigFile();
+    return t.Doc()->GetNextFile(t.big_node_);
+}
+// The same with a change of the big file, so that the close asks first.
+CTask* ChangedBigFileRow(MainFrameInputTest& t)
+{
+    CTask* next = BigFileRow(t);
+    CTask* task = t.big_node_->children.front()->children.front().get();
+    t.Doc()->NoteTaskChange(task);
+    task->name += L"!";
+    task->dirty = true;
+    t.Doc()->CommitTaskChange();
+    AnnounceTasksChanged();
+    t.RunLoop(30);
+    return next;
+}
+// 予定表's row selected; the file the command brings in is selected then,
+// found by the path the story chose.
+CTask* ChosenFile(MainFrameInputTest& t) { return t.FileOf(t.chosen_); }
+
+QWidget* AnswerNo(MainFrameInputTest&, QWidget* modal)
+{
+    auto* box = qobject_cast<QMessageBox*>(modal);
+    if (box == nullptr)
+        return nullptr;
+    QWidget* to = box->focusWidget() != nullptr ? box->focusWidget() : box;
+    QTest::keyClick(to, Qt::Key_N);
+    return to;
+}
+
+const DropCase kDropCases[] = {
+    {"CloseBigFile", "Ctrl+W on a file of 100,000 tasks", BigFileRow,
+     [](MainFrameInputTest& t) { QTest::keyClick(t.List(), Qt::Key_W, Qt::ControlModifier); }, nullptr, 0, 2},
+    {"CloseChangedBigFileKeysBehindNo", "Ctrl+W on a changed file of 100,000 tasks, keys right behind いいえ",
+     ChangedBigFileRow, [](MainFrameInputTest& t) { QTest::keyClick(t.List(), Qt::Key_W, Qt::ControlModifier); },
+     AnswerNo, 2, 2},
+    {"CloseOtherFile", "閉じる (メモ帳)",
+     [](MainFrameInputTest& t) {
+         t.ClickRow(t.memo_node_);
+         return t.Doc()->GetNextFile(t.memo_node_);
+     },
+     Command(frame::kIdFileClose), nullptr, 0, 1},
+    {"OpenBigFile", "開く, a file of 100,000 tasks",
+     [](MainFrameInputTest& t) {
+         t.chosen_ = t.WriteBigFile("big.xhc5", 100);
+         t.ClickRow(t.plan_node_);
+         return static_cast<CTask*>(nullptr);
+     },
+     Command(frame::kIdFileOpen), AnswerChooser, 0, 3},
+    {"Open", "開く",
+     [](MainFrameInputTest& t) {
+         t.chosen_ = t.WriteFile("third.xhc5", L"新規", {L"新規1", L"新規2"});
+         t.ClickRow(t.plan_node_);
+         return static_cast<CTask*>(nullptr);
+     },
+     Command(frame::kIdFileOpen), AnswerChooser, 0, 3},
+    {"HandOffBigFile", "a second start hands over a file of 100,000 tasks",
+     [](MainFrameInputTest& t) {
+         t.chosen_ = t.WriteBigFile("big.xhc5", 100);
+         t.ClickRow(t.plan_node_);
+         return static_cast<CTask*>(nullptr);
+     },
+     [](MainFrameInputTest& t) { t.host_->OnWakeUp({WidePath(t.chosen_)}); }, nullptr, 0, 3},
+};
+
+// A failure names the case.
+void PrintTo(const DropCase& c, std::ostream* out) { *out << c.id; }
+
+class KeysBeforeCloseOrOpenTest : public MainFrameInputTest, public ::testing::WithParamInterface<DropCase> {};
+
+} // namespace
+
+TEST_P(KeysBeforeCloseOrOpenTest, AreDroppedAndTheRowsTheProgramChoseStay)
+{
+    const DropCase& c = GetParam();
+    SCOPED_TRACE(c.name);
+    ASSERT_NO_FATAL_FAILURE(StartOnTwoFiles());
+    CTask* expected = c.prepare(*this);
+    ASSERT_FALSE(HasFatalFailure());
+    const size_t binBefore = InTheBin();
+    KeysAtTheList keys(*Doc(), *List());
+    TypeDuringCommand([&]() { c.start(*this); }, c.answer, c.behind, keys);
+
+    EXPECT_TRUE(unexpected_.empty()) << "shown: " << unexpected_.front();
+    EXPECT_EQ(FilesOpen(), c.files) << "files open";
+    EXPECT_EQ(keys.seen, 0) << "keys typed before the command reached the list";
+    EXPECT_EQ(InTheBin(), binBefore) << "a task went to the bin";
+    if (expected == nullptr)
+        expected = ChosenFile(*this);
+    ASSERT_NE(expected, nullptr);
+    CTask* selected = Doc()->GetSelectedTask();
+    ASSERT_NE(selected, nullptr);
+    EXPECT_EQ(Doc()->GetFileNode(selected), expected) << "the selection left the file the command chose";
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, KeysBeforeCloseOrOpenTest, ::testing::ValuesIn(kDropCases),
+                         [](const ::testing::TestParamInfo<DropCase>& info) { return std::string(info.param.id); });
+
+namespace {
+
+// The names of the folder's tasks in their order.
+std::string ChildNames(const CTask* folder)
+{
+    std::string names;
+    for (const TaskPtr& child : folder->children)
+        names += (names.empty() ? "" : " ") + Utf8FromWide(child->name);
+    return names;
+}
+
+} // namespace
+
+// Two commands the windows queued (a pane's, the list's) run in the order
+// they were queued: the folder sorted by name and then by date ends in the
+// order of the dates.
+TEST_F(MainFrameInputTest, QueuedCommandsRunOldestFirst)
+{
+    ASSERT_NO_FATAL_FAILURE(StartOnTwoFiles());
+    // The dates run against the names: d作業 first, a作業 last.
+    int day = 1;
+    for (const wchar_t* name : {L"d作業", L"c作業", L"b作業", L"a作業"}) {
+        CTask* task = FindBelow(work_, name);
+        ASSERT_NE(task, nullptr);
+        task->begin = DateValue::FromDate(2024, 5, day);
+        task->end = DateValue::FromDate(2024, 5, day + 1);
+        ++day;
+    }
+    AnnounceTasksChanged();
+    ASSERT_NO_FATAL_FAILURE(ClickRow(work_));
+    ASSERT_EQ(ChildNames(work_), "c作業 a作業 b作業 d作業");
+
+    Frame()->QueueCommand(viewcmd::kSortName);
+    Frame()->QueueCommand(viewcmd::kSortDate);
+    RunLoop(50);
+    EXPECT_EQ(ChildNames(work_), "d作業 c作業 b作業 a作業") << "the sort by name ran last";
+}

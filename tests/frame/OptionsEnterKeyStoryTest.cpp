@@ -2,7 +2,8 @@
 // Enter as its OK: a check box switched on the file page is stored when
 // Enter is pressed in a check box, the page tree or a number's edit; an
 // edit of several lines takes Enter as a new line and the dialog stays;
-// キャンセル with the keys takes Enter as itself.
+// キャンセル with the keys takes Enter as itself. Tab walks the tree, the
+// page and then the buttons in their row's order.
 #define VORN_INSTANCE_WORKER ""
 #include "tests/frame/PlanStorySupport.h"
 
@@ -23,6 +24,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -121,4 +124,66 @@ TEST_F(OptionsEnterKeyStoryTest, EnterIsOkUnlessAnEditOfLinesOrAnotherButtonTake
         EXPECT_EQ(Stored() != before, c.ok) << c.what << ": the switched box was "
                                             << (c.ok ? "not stored" : "stored");
     }
+}
+
+// Tab walks the page tree, the controls of the page shown, then the buttons
+// from the left, OK before キャンセル and ヘルプ; every stop shows on the
+// screen. So Tab, Tab and Enter from the page's last control is OK.
+TEST_F(OptionsEnterKeyStoryTest, TabWalksTheTreeThePageThenOkCancelHelp)
+{
+    StartOnTaskRow(L"見積書");
+    std::vector<QWidget*> stops;
+    std::vector<std::string> unseen;
+    QStringList last;
+    int result = -2;
+    frame::SetDialogRunner([&](QDialog& dialog) {
+        auto* options = dynamic_cast<CVornOption*>(&dialog);
+        if (options == nullptr)
+            return int(QDialog::Rejected);
+        options->show();
+        options->activateWindow();
+        WaitUntilEnabled(*options);
+        QTreeWidgetItem* filePage = PageItem(*options, QStringLiteral("ファイル"));
+        if (filePage == nullptr)
+            return int(QDialog::Rejected);
+        options->Tree()->setCurrentItem(filePage);
+        options->Tree()->setFocus();
+        RunLoop(20);
+        for (int i = 0; i < 100; ++i) {
+            QWidget* from = QApplication::focusWidget();
+            QTest::keyClick(from != nullptr ? from : options, Qt::Key_Tab);
+            RunLoop(5);
+            QWidget* now = QApplication::focusWidget();
+            if (now == nullptr || now == options->Tree())
+                break;
+            stops.push_back(now);
+            // A stop the user can see: shown, with a size, inside the dialog.
+            if (!now->isVisible() || now->width() < 4 || now->height() < 4 ||
+                !options->rect().contains(QRect(now->mapTo(options, QPoint()), now->size())))
+                unseen.push_back(now->metaObject()->className() + std::string(" ") + now->objectName().toStdString());
+        }
+        // The last four stops, by their texts.
+        for (size_t i = stops.size() >= 4 ? stops.size() - 4 : 0; i < stops.size(); ++i) {
+            auto* button = qobject_cast<QPushButton*>(stops[i]);
+            last << (button != nullptr ? button->text() : QString::fromLatin1(stops[i]->metaObject()->className()));
+        }
+        // Back to the last control of the page, then Tab, Tab, Enter.
+        if (stops.size() >= 5) {
+            stops[stops.size() - 5]->setFocus();
+            RunLoop(5);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            RunLoop(50);
+        }
+        result = options->isVisible() ? -1 : options->result();
+        options->hide();
+        return result;
+    });
+    ASSERT_TRUE(Trigger(kOptionsCommand));
+    frame::SetDialogRunner(nullptr);
+    ASSERT_GE(stops.size(), 5u);
+    EXPECT_TRUE(unseen.empty()) << "a stop that shows nothing: " << unseen.front();
+    EXPECT_EQ(last.join(u'|').toStdString(), "設定ﾌｧｲﾙ 保存・読込|OK|キャンセル|ヘルプ");
+    EXPECT_EQ(result, int(QDialog::Accepted)) << "Tab, Tab and Enter from the page's last control";
 }

@@ -26,8 +26,9 @@
 #include "view/DlgEditValuePopup.h"
 
 #include <QAbstractButton>
-#include <QMessageBox>
 #include <QImage>
+#include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -496,6 +497,75 @@ TEST_F(RestrictedTaskStoryTest, TheToDoCheckBoxOfARestrictedTaskSaysWhyItsMarkSt
     EXPECT_FALSE(IsDateSet(Find(L"機密")->check));
     EXPECT_TRUE(Doc()->undo_list.empty());
     EXPECT_EQ(SavedRestricted(), before);
+}
+
+// Enter on a restricted task's row of the To-Do pane says why its dates
+// stay; the Enter that answers the box answers it once: its release, which
+// comes to the box that has gone or to the pane, asks nothing again.
+TEST_F(RestrictedTaskStoryTest, EnterInTheToDoPaneSaysWhyOnce)
+{
+    struct Case {
+        const char* what;
+        // Where the release of the answering Enter comes.
+        bool toTheBox;
+    };
+    const Case cases[] = {
+        {"the release comes to the box that has gone", true},
+        {"the release comes to the pane", false},
+    };
+    for (const Case& c : cases) {
+        ASSERT_NO_FATAL_FAILURE(StartOnRestrictions()) << c.what;
+        answers_.stop();
+        QDockWidget* dock = Frame()->Pane(frame::FramePane::ToDo);
+        ASSERT_NE(dock, nullptr);
+        dock->show();
+        auto* todo = dynamic_cast<CBarList*>(dock->widget());
+        ASSERT_NE(todo, nullptr);
+        CBarListCtrl* rows = todo->List();
+        int row = -1;
+        for (int i = 0; i < rows->GetItemCount(); ++i)
+            if (rows->GetItemTask(i) == Find(L"機密"))
+                row = i;
+        ASSERT_GE(row, 0) << c.what;
+        rows->EnsureVisible(row);
+        RunLoop(30);
+        QTest::mouseClick(rows->viewport(), Qt::LeftButton, Qt::NoModifier, rows->GetItemRect(row).center());
+        RunLoop(30);
+        ASSERT_EQ(Doc()->GetSelectedTask(), Find(L"機密")) << c.what;
+        rows->setFocus();
+        RunLoop(30);
+
+        // Each box is read and answered with Enter, pressed on its button
+        // and let go where the case says.
+        std::vector<std::string> shown;
+        QPointer<QMessageBox> answered;
+        QTimer user;
+        user.setInterval(15);
+        QObject::connect(&user, &QTimer::timeout, [&]() {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr || box == answered.data())
+                return;
+            answered = box;
+            shown.push_back(box->text().toStdString());
+            if (shown.size() > 3) {
+                box->close();
+                return;
+            }
+            QWidget* button = box->focusWidget() != nullptr ? box->focusWidget() : box;
+            QTest::keyPress(button, Qt::Key_Return);
+            QTest::keyRelease(c.toTheBox ? button : static_cast<QWidget*>(rows), Qt::Key_Return);
+        });
+        watchdog_.stop();
+        user.start();
+        QTest::keyPress(rows, Qt::Key_Return);
+        QTest::keyRelease(rows, Qt::Key_Return);
+        RunLoop(300);
+        user.stop();
+        watchdog_.start();
+        EXPECT_EQ(shown, std::vector<std::string>{"このタスクは編集が制限されているため、変更できません。"}) << c.what;
+        EXPECT_TRUE(Find(L"機密")->begin_act.IsNull()) << c.what;
+        Exit();
+    }
 }
 
 // The shortcut pane's bookmarks: Delete on a restricted task's bookmark

@@ -17,12 +17,15 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 using panestest::FakePaneHost;
 using panestest::RoutingMainWindow;
@@ -330,6 +333,36 @@ TEST_F(BarListTest, CtrlCCopiesTheListAsText)
     EXPECT_EQ(host_fake_->sent, (std::vector<int>{33010}));
     Key(Qt::Key_Return);
     EXPECT_EQ(host_fake_->posted, (std::vector<int>{CBarListCtrl::kCmdOpenTask}));
+}
+
+TEST_F(BarListTest, EnterOpensOnTheReleaseOfItsOwnPress)
+{
+    Open();
+    List()->setFocus();
+    struct Case {
+        const char* what;
+        std::vector<QEvent::Type> keys;
+        size_t posted;
+    };
+    // The release of an Enter that answered a box comes here once the box
+    // has gone, without its press.
+    const Case cases[] = {
+        {"a press and its release", {QEvent::KeyPress, QEvent::KeyRelease}, 1},
+        {"a release alone", {QEvent::KeyRelease}, 0},
+        {"a press, its release and a second release", {QEvent::KeyPress, QEvent::KeyRelease, QEvent::KeyRelease}, 1},
+        {"a press alone", {QEvent::KeyPress}, 0},
+    };
+    for (const Case& c : cases) {
+        host_fake_->posted.clear();
+        for (const QEvent::Type type : c.keys) {
+            QKeyEvent key(type, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(List(), &key);
+        }
+        EXPECT_EQ(host_fake_->posted.size(), c.posted) << c.what;
+        // The next case starts with no press pending.
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(List(), &release);
+    }
 }
 
 TEST_F(BarListTest, FileTabFollowsTheCurrentFileAndTabMessages)
