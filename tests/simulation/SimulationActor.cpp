@@ -30,7 +30,7 @@ std::vector<std::string> ActorSetup::Arguments() const
     std::vector<std::string> args = {"actor=" + std::to_string(actor), "user=" + user, "shared=" + shared,
                                      "outside=" + outside, "port=" + std::to_string(ftp_port),
                                      "folder=" + ftp_folder, std::string("watch=") + (watch ? "1" : "0"),
-                                     std::string("setup=") + (setup ? "1" : "0")};
+                                     std::string("setup=") + (setup ? "1" : "0"), "random=" + std::to_string(random)};
     for (const std::string& folder : own)
         args.push_back("own=" + folder);
     for (const auto& [key, path] : files)
@@ -65,6 +65,8 @@ bool ActorSetup::Parse(int argc, char** argv, int first, ActorSetup& setup)
             setup.watch = value == "1";
         else if (name == "setup")
             setup.setup = value == "1";
+        else if (name == "random")
+            setup.random = std::strtoull(value.c_str(), nullptr, 10);
         else if (name == "own")
             setup.own.push_back(value);
         else if (name == "restore")

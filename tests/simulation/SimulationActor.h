@@ -55,6 +55,7 @@ struct ActorSetup {
     std::map<std::string, std::string> files; // file key to path
     std::vector<std::string> restore;          // keys opened at the start
     bool setup = false;       // the first program of a sequence: it makes the files
+    uint64_t random = 0;      // the seed of its random bytes (SimulationMain.cpp)
 
     std::vector<std::string> Arguments() const;
     static bool Parse(int argc, char** argv, int first, ActorSetup& setup);

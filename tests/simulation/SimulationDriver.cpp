@@ -221,17 +221,10 @@ bool Sequence::Begin()
             CopyInto(root + "/home/同期(attachment)", home + "/同期(attachment)");
             restore.push_back("Q");
         }
-        // The programs start side by side; each answers when it is ready.
-        if (!Spawn(actor, restore)) {
+        // One after the other: programs that open a file at once may find
+        // it busy, which would make the run depend on the machine's timing.
+        if (!StartActor(actor, restore)) {
             Break("start", "program " + actor.Name() + " did not start");
-            return false;
-        }
-    }
-    for (Actor& actor : actors_) {
-        std::vector<std::string> said;
-        ActorView view;
-        if (!Receive(actor, said, view)) {
-            Break("start", "program " + actor.Name() + " did not answer");
             return false;
         }
         for (const FileView& file : actor.view.files)
@@ -250,6 +243,10 @@ bool Sequence::Spawn(Actor& actor, const std::vector<std::string>& restore)
 {
     Kill(actor);
     actor.setup.restore = restore;
+    // Each start of each program its own stream of random bytes.
+    // (The files every sequence starts from are the same for every seed.)
+    actor.setup.random = actor.setup.setup ? 42 : options_.seed * 1000003ull + static_cast<uint64_t>(actor.index) * 1009ull +
+                         static_cast<uint64_t>(++actor.starts) * 7919ull;
     std::vector<std::string> args = {"/proc/self/exe", "--actor"};
     for (const std::string& arg : actor.setup.Arguments())
         args.push_back(arg);
@@ -553,6 +550,13 @@ bool Sequence::Run(const Step& step)
         std::string text = "#" + std::to_string(outcome.index) + " " + step.Text() + "  (" + std::to_string(ms) + " ms)";
         for (const std::string& line : outcome.said)
             text += "\n    " + line;
+        if (const char* level = std::getenv("VORN_SIM_TRACE"); level && std::string(level) == "2") {
+            std::ostringstream views;
+            WriteFileView(views, 'F', FileView());
+            for (const FileView& f : outcome.after.files)
+                WriteFileView(views, 'F', f);
+            text += "\n" + views.str();
+        }
         Trace(text);
     }
     PrepareModel(outcome);

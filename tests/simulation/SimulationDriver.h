@@ -74,6 +74,7 @@ struct Actor {
     FILE* from = nullptr;    // its stdout
     bool alive = false;
     bool ever_started = false;
+    int starts = 0;
     ActorView view;          // what it showed after its last step
     std::vector<std::string> said; // the reply lines of its last step (views left out)
     // The model of what its user did.
@@ -82,6 +83,9 @@ struct Actor {
     std::map<std::string, size_t> synced; // file key: the world's save count at its last read or write
     std::vector<CopyEdit> edits;
     int save_as = 0;
+    // The labels its user worked on lately (the generator comes back to
+    // them, so that steps meet on one task), newest last.
+    std::vector<std::string> recent;
     // The files it had open when it last answered: its restore list.
     std::vector<std::string> restore_keys;
 

@@ -44,9 +44,20 @@ bool PickTask(Pick& pick, Step& step, Test test)
     }
     if (found.empty())
         return false;
-    const auto& [key, task] = pick.Any(found);
+    // Users come back to what they worked on: half the time a task of the
+    // last few, when one fits.
+    std::vector<std::pair<std::string, const TaskView*>> again;
+    for (const auto& item : found)
+        if (std::find(me.recent.begin(), me.recent.end(), item.second->label) != me.recent.end())
+            again.push_back(item);
+    const auto& [key, task] = !again.empty() && pick.Chance(50) ? pick.Any(again) : pick.Any(found);
     step.args.push_back(key);
     step.args.push_back(task->label);
+    Actor& self = Me(pick);
+    self.recent.erase(std::remove(self.recent.begin(), self.recent.end(), task->label), self.recent.end());
+    self.recent.push_back(task->label);
+    if (self.recent.size() > 3)
+        self.recent.erase(self.recent.begin());
     return true;
 }
 

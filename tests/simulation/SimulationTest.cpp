@@ -52,6 +52,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
+#include <map>
 #include <memory>
 
 namespace {
@@ -165,6 +166,52 @@ TEST_F(UserSimulation, FixedBudget)
             Report(options, result);
             return;
         }
+    }
+}
+
+// The long run (scripts/simulate): VORN_SIM_COUNT sequences from
+// VORN_SIM_SEED within VORN_SIM_SECONDS, going on after a failure; a
+// progress line on stderr, and at the end the first failure of each rule,
+// shrunk. Skipped unless VORN_SIM_SURVEY is set.
+TEST_F(UserSimulation, Survey)
+{
+    if (!std::getenv("VORN_SIM_SURVEY"))
+        GTEST_SKIP() << "VORN_SIM_SURVEY is not set";
+    const uint64_t first = EnvNumber("VORN_SIM_SEED", 1);
+    const uint64_t count = EnvNumber("VORN_SIM_COUNT", 1000);
+    const uint64_t seconds = EnvNumber("VORN_SIM_SECONDS", 3600);
+    const auto began = std::chrono::steady_clock::now();
+    const auto elapsed = [&]() {
+        return static_cast<uint64_t>(
+            std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - began).count());
+    };
+    std::map<std::string, std::pair<SequenceOptions, RunResult>> firsts;
+    std::map<std::string, std::vector<uint64_t>> seeds;
+    uint64_t run = 0;
+    for (uint64_t seed = first; seed < first + count && elapsed() < seconds; ++seed, ++run) {
+        const SequenceOptions options = Options(seed);
+        const RunResult result = RunSeed(options, *server_);
+        if (result.failed) {
+            seeds[result.violation.rule].push_back(seed);
+            firsts.emplace(result.violation.rule, std::make_pair(options, result));
+        }
+        std::string line = "\r[simulate] seed " + std::to_string(seed) + ", " + std::to_string(run + 1) + " run, " +
+                           std::to_string(elapsed()) + " s; failures:";
+        for (const auto& [rule, list] : seeds)
+            line += " (" + rule + ") " + std::to_string(list.size());
+        std::cerr << line << std::flush;
+    }
+    std::cerr << "\n[simulate] " << run << " sequences of " << EnvNumber("VORN_SIM_STEPS", 30) << " steps in "
+              << elapsed() << " s\n";
+    for (const auto& [rule, found] : firsts) {
+        std::string list;
+        for (uint64_t seed : seeds[rule])
+            list += " " + std::to_string(seed);
+        std::vector<Step> steps = found.second.steps;
+        if (std::getenv("VORN_SIM_NO_SHRINK") == nullptr)
+            steps = Shrink(found.first, found.second, *server_);
+        ADD_FAILURE() << FailureText(found.first, found.second.violation, steps) << "seeds that break (" << rule
+                      << "):" << list;
     }
 }
 
