@@ -425,6 +425,19 @@ CTask* ActorProgram::Find(const std::string& key, const std::string& label)
     return found == 1 ? task : nullptr;
 }
 
+int ActorProgram::CountLabel(const CTask* node, const std::string& label, const CTask* besides)
+{
+    int n = 0;
+    for (const TaskPtr& child : node->children) {
+        if (child.get() == besides)
+            continue;
+        if (LabelOf(child->name) == label)
+            ++n;
+        n += CountLabel(child.get(), label, besides);
+    }
+    return n;
+}
+
 CTask* ActorProgram::FindInBin(const std::string& label)
 {
     CTask* bin = doc_->GetRecycler();

@@ -101,6 +101,9 @@ public:
     void NoteFile(const std::string& key, const std::string& path) { setup_.files[key] = path; }
     // The task of that label in the open file (null when none, or twice).
     CTask* Find(const std::string& key, const std::string& label);
+    // How many tasks below the node carry the label, the task `besides`
+    // and its subtree left out.
+    int CountLabel(const CTask* node, const std::string& label, const CTask* besides);
     // The task of that label in the recycle bin.
     CTask* FindInBin(const std::string& label);
     // The path of a file inside the program's home ("src/a.txt").

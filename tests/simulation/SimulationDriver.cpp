@@ -502,6 +502,14 @@ bool Sequence::Run(const Step& step)
     now_ += kStepMs;
     Actor& actor = actors_[static_cast<size_t>(step.actor)];
     outcome.before = actor.view;
+    // What a save changes in its file is the saver's (its own changes, and
+    // what it wrote back on the way), whatever the list showed before.
+    if (kind->cls == StepClass::Save || kind->cls == StepClass::World)
+        for (const FileView& file : actor.view.files) {
+            FileView disk;
+            if (!file.path.empty() && ReadDisk(file.path, disk))
+                outcome.disk_before[file.key] = disk;
+        }
     const bool wasAlive = actor.alive;
     if (kind->world) {
         kind->world(*this, step);
@@ -725,6 +733,12 @@ void Sequence::UpdateModel(StepOutcome& outcome)
     for (const std::string& key : outcome.saved) {
         const size_t seq = ++saves_;
         saves_of_[key].push_back({actor.index, seq});
+        const auto before = outcome.disk_before.find(key);
+        FileView disk;
+        const std::string path = outcome.after.File(key) ? outcome.after.File(key)->path : actor.setup.files[key];
+        if (before != outcome.disk_before.end() && !path.empty() && ReadDisk(path, disk))
+            for (const auto& [what, value] : Differences(&before->second, &disk))
+                touched_[{key, what.first}] = {actor.index, seq};
         auto it = actor.intents.find(key);
         if (it != actor.intents.end()) {
             for (const auto& [what, intent] : it->second)
@@ -754,6 +768,17 @@ void Sequence::UpdateModel(StepOutcome& outcome)
             continue;
         }
         for (const auto& [what, value] : Differences(before, after)) {
+            if (cls == StepClass::History) {
+                // What an undo took back of a merge (rule b) is no change of
+                // the user's: it is not judged again at the save.
+                bool merged = actor.merged.count({key, what.first, what.second}) > 0;
+                if (what.second == "here" && value == "0")
+                    for (const auto& m : actor.merged)
+                        if (std::get<0>(m) == key && std::get<1>(m) == what.first)
+                            merged = true;
+                if (merged)
+                    continue;
+            }
             if (cls == StepClass::Edit || cls == StepClass::History) {
                 actor.intents[key][what] = Intent{value, outcome.index};
                 actor.merged.erase({key, what.first, what.second});
@@ -793,7 +818,7 @@ RunResult RunSteps(const SequenceOptions& options, const std::vector<Step>& step
     return result;
 }
 
-std::vector<Step> Shrink(const SequenceOptions& options, const RunResult& failed,
+RunResult Shrink(const SequenceOptions& options, const RunResult& failed,
                          const testsupport::FtpTestServer& server, int tries)
 {
     std::vector<Step> steps = failed.steps;
@@ -825,8 +850,11 @@ std::vector<Step> Shrink(const SequenceOptions& options, const RunResult& failed
             parts = std::min(steps.size(), parts * 2);
         }
     }
-    // The arguments of a kill: an earlier crash point that still fails.
-    return steps;
+    // What the shortest list breaks, as it says it.
+    RunResult shortest = RunSteps(options, steps, server);
+    if (!shortest.failed || shortest.violation.rule != failed.violation.rule)
+        return failed;
+    return shortest;
 }
 
 std::string FailureText(const SequenceOptions& options, const Violation& violation, const std::vector<Step>& steps)

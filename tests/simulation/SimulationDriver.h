@@ -107,6 +107,8 @@ struct StepOutcome {
     ActorView after;
     std::vector<std::string> said;
     std::set<std::string> saved; // file keys the step saved
+    // The program's open files on disk before a step that may save them.
+    std::map<std::string, FileView> disk_before;
 };
 
 class Sequence {
@@ -241,8 +243,9 @@ RunResult RunSeed(const SequenceOptions& options, const testsupport::FtpTestServ
 RunResult RunSteps(const SequenceOptions& options, const std::vector<Step>& steps,
                    const testsupport::FtpTestServer& server);
 // The shortest list found that still breaks the same rule, within `tries`
-// replays.
-std::vector<Step> Shrink(const SequenceOptions& options, const RunResult& failed,
+// replays, and what it breaks (the failure itself when no shorter list
+// does).
+RunResult Shrink(const SequenceOptions& options, const RunResult& failed,
                          const testsupport::FtpTestServer& server, int tries = 150);
 // The text that names a failure: seed, rule, the steps one a line.
 std::string FailureText(const SequenceOptions& options, const Violation& violation, const std::vector<Step>& steps);

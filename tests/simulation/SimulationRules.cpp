@@ -72,6 +72,18 @@ bool Contested(Sequence& s, const Actor& actor, const std::string& key, const st
     return false;
 }
 
+// Whether another program saved the file since the program last read or
+// wrote it.
+bool SavedByOthers(Sequence& s, const Actor& actor, const std::string& key)
+{
+    const auto synced = actor.synced.find(key);
+    const size_t since = synced == actor.synced.end() ? 0 : synced->second;
+    for (const auto& [by, seq] : s.SavesOf()[key])
+        if (by != actor.index && seq > since)
+            return true;
+    return false;
+}
+
 // ---- (a) --------------------------------------------------------------------------------------
 
 void SavedChangesAreInTheFile(Sequence& s, const StepOutcome& outcome)
@@ -95,7 +107,8 @@ void SavedChangesAreInTheFile(Sequence& s, const StepOutcome& outcome)
         for (const auto& [what, intent] : intents->second) {
             const std::string& label = what.first;
             const std::string& field = what.second;
-            if (field == "place" || doubled.count(label) || Contested(s, actor, key, label, field))
+            if (field == "place" || field == "version" || doubled.count(label) ||
+                Contested(s, actor, key, label, field))
                 continue;
             std::string found;
             if (field == "here") {
@@ -114,7 +127,20 @@ void SavedChangesAreInTheFile(Sequence& s, const StepOutcome& outcome)
                 found = task->second->Fields().at(field);
             }
             if (found != intent.value) {
-                const std::string rule = field == "order" ? "a-order" : "a";
+                std::string rule = field == "order" ? "a-order" : "a";
+                // A synchronised file that no other program saved since: the
+                // server copy holds nothing but this program's own upload.
+                if (disk.synced && !SavedByOthers(s, actor, key))
+                    rule = "a-own-copy";
+                // A task below a folder that another program changed (took
+                // away) since: the merge took the folder's whole subtree.
+                if (const FileView* before = outcome.before.File(key)) {
+                    const auto shown = before->ByLabel();
+                    for (auto at = shown.find(label); at != shown.end() && !at->second->parent.empty();
+                         at = shown.find(at->second->parent))
+                        if (Contested(s, actor, key, at->second->parent, "here"))
+                            rule = "a-folder";
+                }
                 if (!s.RuleOn(rule))
                     continue;
                 s.Break(rule, actor.Name() + "'s change of " + label + " (" + field + " = \"" + intent.value +
@@ -139,7 +165,7 @@ void UndoTakesBackNoMerge(Sequence& s, const StepOutcome& outcome)
         if (!after)
             continue;
         for (const auto& [what, value] : Differences(&before, after)) {
-            if (what.second == "order" || what.second == "place")
+            if (what.second == "order" || what.second == "place" || what.second == "version")
                 continue;
             bool merged = actor.merged.count({before.key, what.first, what.second}) > 0;
             if (what.second == "here" && value == "0") {
@@ -156,6 +182,27 @@ void UndoTakesBackNoMerge(Sequence& s, const StepOutcome& outcome)
             }
         }
     }
+}
+
+// Every step the history records changes something the user sees.
+void RecordedStepsShowChange(Sequence& s, const StepOutcome& outcome)
+{
+    if (!outcome.kind || outcome.kind->cls != StepClass::Edit || !outcome.applied || outcome.crashed ||
+        outcome.after.undo <= outcome.before.undo)
+        return;
+    std::set<std::string> keys;
+    for (const FileView& f : outcome.before.files)
+        keys.insert(f.key);
+    for (const FileView& f : outcome.after.files)
+        keys.insert(f.key);
+    for (const std::string& key : keys)
+        for (const auto& [what, value] : Differences(outcome.before.File(key), outcome.after.File(key)))
+            if (what.second != "version")
+                return;
+    for (const auto& [what, value] : Differences(&outcome.before.bin, &outcome.after.bin))
+        if (what.second != "version")
+            return;
+    s.Break("undo-visible", outcome.step->Text() + " recorded an undo step that changes nothing the list shows");
 }
 
 // ---- (c) --------------------------------------------------------------------------------------
@@ -492,18 +539,30 @@ const std::vector<Rule>& Rules()
     static const std::vector<Rule> rules = {
         {"a", "a change the user made and did not undo or decline is in the file after the user's save", "",
          SavedChangesAreInTheFile},
+        {"a-folder", "a change the user made below a folder another program changed since is in the file after "
+                     "the user's save",
+         "a task made in a folder that another program deleted later goes with the folder, without a word",
+         NothingMore},
+        {"a-own-copy", "a change the user made in a synchronised file that no other program saved meanwhile is in "
+                       "the file after the user's save",
+         "order: the merge takes from a server copy that is this program's own upload", NothingMore},
         {"a-order", "the order of children the user made is in the file after the user's save, unless another "
                     "program saved the file meanwhile", "", NothingMore},
-        {"b", "an undo or redo takes back nothing another program's save brought in", "", UndoTakesBackNoMerge},
+        {"b", "an undo or redo takes back nothing another program's save brought in",
+         "undo vs merge: a merge is no step of the user's history", UndoTakesBackNoMerge},
+        {"undo-visible", "every step the history records changes something the list shows",
+         "a drag onto the task's own place records a step that shows nothing (a new version of the task)",
+         RecordedStepsShowChange},
         {"c", "a task restricted to others changes by no step of the user", "", RestrictedTasksStay},
         {"d-reach", "an unstored working-copy edit is offered on its own task", "", EditsStayReachable},
         {"d-keep", "an unstored working-copy edit survives the program's end, a kill and a reboot", "",
          EditsAreKept},
-        {"d-reboot", "an unstored working-copy edit kept for the next start survives a logout and a reboot", "",
-         NothingMore},
+        {"d-reboot", "an unstored working-copy edit kept for the next start survives a logout and a reboot",
+         "working copies: kept edits live in the runtime folder", NothingMore},
         {"d-phantom", "a copy offered as an unstored edit is an edit its user made", "", OfferedEditsAreEdits},
         {"d-over", "a write-back stores only an edit its user made", "", WriteBacksWriteOwnEdits},
-        {"e", "after a save the server holds every attachment its copy names", "", ServerHoldsNamedAttachments},
+        {"e", "after a save the server holds every attachment its copy names",
+         "exit: an attachment stored at the exit never reaches the server", ServerHoldsNamedAttachments},
         {"f", "after a save or an open the list shows what the file holds", "", ListShowsTheFile},
         {"f-server", "after a save of a synchronised file the server copy is the file", "", NothingMore},
         {"g", "nothing outside the programs' folders and stores is read or written", "", NothingOutsideIsTouched},

@@ -456,11 +456,20 @@ void ApplyPaste(ActorProgram& p, const Step& step)
     doc.NoteTaskChange(parent);
     if (!doc.Paste())
         return (void)Commit(p, false);
-    // The pasted tasks take labels of their own, in the same step.
+    // A pasted task whose original stands in an open file (a copy) takes a
+    // label of its own, in the same step; one whose original left them (a
+    // cut) is the same task moved, and keeps its label.
     int n = 0;
-    for (const TaskPtr& child : parent->children)
-        if (std::find(before.begin(), before.end(), child) == before.end())
+    for (const TaskPtr& child : parent->children) {
+        if (std::find(before.begin(), before.end(), child) != before.end())
+            continue;
+        bool original = false;
+        for (const TaskPtr& file : doc.root->children)
+            if (file->type != L"recycler" && p.CountLabel(file.get(), LabelOf(child->name), child.get()) > 0)
+                original = true;
+        if (original)
             Relabel(child.get(), step.Arg(2) + (n++ ? "." + std::to_string(n) : ""));
+    }
     Commit(p, true);
 }
 

@@ -93,10 +93,9 @@ protected:
     // Shrinks the failure and fails the test with its text.
     void Report(const SequenceOptions& options, const RunResult& result)
     {
-        std::vector<Step> steps = result.steps;
-        if (std::getenv("VORN_SIM_NO_SHRINK") == nullptr)
-            steps = Shrink(options, result, *server_);
-        ADD_FAILURE() << FailureText(options, result.violation, steps);
+        const RunResult shown =
+            std::getenv("VORN_SIM_NO_SHRINK") == nullptr ? Shrink(options, result, *server_) : result;
+        ADD_FAILURE() << FailureText(options, shown.violation, shown.steps);
     }
 
     testsupport::ScopedTimeZone zone_{"JST-9"};
@@ -150,9 +149,10 @@ TEST_F(UserSimulation, AFailureIsFoundAndShrunk)
     ASSERT_TRUE(result.failed);
     EXPECT_EQ(result.violation.rule, "g") << result.violation.text;
     EXPECT_EQ(result.violation.step, 6u);
-    const std::vector<Step> shrunk = Shrink(options, result, *server_, 60);
-    ASSERT_EQ(shrunk.size(), 1u) << FailureText(options, result.violation, shrunk);
-    EXPECT_EQ(shrunk[0].Text(), "B tamper");
+    const RunResult shrunk = Shrink(options, result, *server_, 60);
+    ASSERT_EQ(shrunk.steps.size(), 1u) << FailureText(options, shrunk.violation, shrunk.steps);
+    EXPECT_EQ(shrunk.steps[0].Text(), "B tamper");
+    EXPECT_EQ(shrunk.violation.rule, "g");
 }
 
 TEST_F(UserSimulation, FixedBudget)
@@ -207,10 +207,10 @@ TEST_F(UserSimulation, Survey)
         std::string list;
         for (uint64_t seed : seeds[rule])
             list += " " + std::to_string(seed);
-        std::vector<Step> steps = found.second.steps;
-        if (std::getenv("VORN_SIM_NO_SHRINK") == nullptr)
-            steps = Shrink(found.first, found.second, *server_);
-        ADD_FAILURE() << FailureText(found.first, found.second.violation, steps) << "seeds that break (" << rule
+        const RunResult shown = std::getenv("VORN_SIM_NO_SHRINK") == nullptr
+                                    ? Shrink(found.first, found.second, *server_)
+                                    : found.second;
+        ADD_FAILURE() << FailureText(found.first, shown.violation, shown.steps) << "seeds that break (" << rule
                       << "):" << list;
     }
 }

@@ -35,6 +35,7 @@ void AddTasks(const CTask* node, int depth, const std::string& parent, CVornDoc*
         t.folder = task->folder;
         t.priority = task->priority;
         t.owners = OwnersText(task->owners);
+        t.version = std::to_string(task->mt.Value()) + "/" + std::to_string(task->ms);
         std::vector<std::string> atts;
         std::vector<std::string> copies;
         for (const AttachmentInfo& a : task->attachments) {

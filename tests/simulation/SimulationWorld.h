@@ -148,6 +148,7 @@ struct TaskView {
     int priority = 0;
     std::string owners;   // "names/mode", "-" without
     std::string atts;     // "name=digest,..." sorted, "-" without
+    std::string version;  // its version: moment and counter ("mt/ms")
     // Program side only (not in a file read afresh): the task is restricted
     // to others for this program's user; per attachment, what its working
     // copy holds ("name:edit=digest", "name:same"), and whether 編集ファイル更新
@@ -258,7 +259,7 @@ inline void WriteFileView(std::ostream& out, char tag, const FileView& file)
     for (const TaskView& t : file.tasks)
         out << "T\t" << t.depth << '\t' << t.label << '\t' << (t.folder ? 1 : 0) << '\t' << t.priority << '\t'
             << t.owners << '\t' << t.atts << '\t' << (t.restricted ? 1 : 0) << '\t' << t.copies << '\t'
-            << (t.check_write_back ? 1 : 0) << '\t' << OneLine(t.name) << '\n';
+            << (t.check_write_back ? 1 : 0) << '\t' << t.version << '\t' << OneLine(t.name) << '\n';
 }
 
 inline std::vector<std::string> SplitTabs(const std::string& line)
@@ -301,7 +302,7 @@ inline std::vector<std::string> ReadActorView(const std::vector<std::string>& li
                 current = &view.files.back();
             }
             parents.clear();
-        } else if (p[0] == "T" && p.size() >= 11 && current) {
+        } else if (p[0] == "T" && p.size() >= 12 && current) {
             TaskView t;
             t.depth = std::atoi(p[1].c_str());
             t.label = p[2];
@@ -312,7 +313,8 @@ inline std::vector<std::string> ReadActorView(const std::vector<std::string>& li
             t.restricted = p[7] == "1";
             t.copies = p[8];
             t.check_write_back = p[9] == "1";
-            t.name = p[10];
+            t.version = p[10];
+            t.name = p[11];
             parents.resize(static_cast<size_t>(t.depth));
             t.parent = t.depth > 1 ? parents[static_cast<size_t>(t.depth) - 2] : "";
             parents[static_cast<size_t>(t.depth) - 1] = t.label;
@@ -350,6 +352,9 @@ inline std::map<std::pair<std::string, std::string>, std::string> Differences(co
         for (const auto& [field, value] : task->Fields())
             if (was.at(field) != value)
                 out[{label, field}] = value;
+        // A new version of the task, whatever changed or not.
+        if (task->version != old->second->version)
+            out[{label, "version"}] = task->version;
         // Its place among its siblings (a move within its folder changes
         // the task too).
         if (task->parent == old->second->parent && a.Place(label) != b.Place(label))
