@@ -659,9 +659,9 @@ void Sequence::PrepareModel(StepOutcome& outcome)
             auto it = std::find_if(actor.edits.begin(), actor.edits.end(),
                                    [&](const CopyEdit& e) { return e.label == a && e.att == b; });
             if (it == actor.edits.end())
-                actor.edits.push_back({a, b, c, false});
+                actor.edits.push_back({a, b, c, false, "", ""});
             else
-                *it = CopyEdit{a, b, c, false};
+                *it = CopyEdit{a, b, c, false, "", ""};
         } else if (word == "dropped") {
             actor.edits.erase(std::remove_if(actor.edits.begin(), actor.edits.end(),
                                              [&](const CopyEdit& e) { return e.label == a && e.att == b; }),
@@ -705,8 +705,10 @@ void Sequence::PrepareModel(StepOutcome& outcome)
                                          [&](const CopyEdit& e) {
                                              for (const TaskView& t : disk.tasks)
                                                  if (t.label == e.label &&
-                                                     t.atts.find(e.att + "=" + e.digest) != std::string::npos)
+                                                     t.atts.find(e.att + "=" + e.digest) != std::string::npos) {
+                                                     outcome.stored.push_back(e);
                                                      return true;
+                                                 }
                                              return false;
                                          }),
                           actor.edits.end());

@@ -55,6 +55,11 @@ struct CopyEdit {
     std::string att;
     std::string digest;
     bool written = false; // written back into the task, the file not saved yet
+    // Where its task stood when the edit was last offered on it (its
+    // parent's label and its version): a rule tells a task another
+    // program moved or replaced since from one this program lost.
+    std::string parent;
+    std::string version;
 };
 
 // What one user changed and has not saved, per file: the value the user
@@ -107,6 +112,8 @@ struct StepOutcome {
     ActorView after;
     std::vector<std::string> said;
     std::set<std::string> saved; // file keys the step saved
+    // The working-copy edits the step's saves stored.
+    std::vector<CopyEdit> stored;
     // The program's open files on disk before a step that may save them.
     std::map<std::string, FileView> disk_before;
 };

@@ -126,6 +126,19 @@ void SavedChangesAreInTheFile(Sequence& s, const StepOutcome& outcome)
                 }
                 found = task->second->Fields().at(field);
             }
+            if (field == "atts" && found != intent.value) {
+                // An edit of a working copy the step wrote back and stored
+                // (the close's question, はい) is the user's change too.
+                auto expected = Attachments(intent.value);
+                for (const CopyEdit& e : outcome.stored)
+                    if (e.label == label && expected.count(e.att))
+                        expected[e.att] = e.digest;
+                std::string now;
+                for (const auto& [name, digest] : expected)
+                    now += (now.empty() ? "" : ",") + name + "=" + digest;
+                if (Dash(now) == found)
+                    continue;
+            }
             if (found != intent.value) {
                 std::string rule = field == "order" ? "a-order" : "a";
                 // A synchronised file that no other program saved since: the
@@ -250,27 +263,51 @@ void EditsStayReachable(Sequence& s, const StepOutcome& outcome)
     Actor& actor = s.ActorAt(outcome.actor);
     if (!actor.alive)
         return;
-    for (const CopyEdit& edit : actor.edits) {
+    for (CopyEdit& edit : actor.edits) {
         if (edit.written)
             continue;
         bool present = false;
-        bool reached = false;
+        const TaskView* reached = nullptr;
+        const TaskView* shown = nullptr;
+        std::string shownIn;
         std::string seen;
         for (const FileView& file : actor.view.files) {
             for (const TaskView& t : file.tasks) {
                 if (t.label != edit.label || !Attachments(t.atts).count(edit.att))
                     continue;
                 present = true;
+                shown = &t;
+                shownIn = file.key;
                 seen += " " + file.key + ":" + t.copies + (t.check_write_back ? " (編集ファイル更新 on)" : "");
                 if (t.copies.find(edit.att + ":edit=" + edit.digest) != std::string::npos)
-                    reached = true;
+                    reached = &t;
             }
         }
-        if (present && !reached) {
-            s.Break("d-reach", actor.Name() + "'s unstored edit " + edit.digest + " of " + edit.label + " / " +
-                                   edit.att + " is not offered on its task; the copies show" + seen);
-            return;
+        if (reached) {
+            edit.parent = reached->parent;
+            edit.version = reached->version;
+            continue;
         }
+        if (!present)
+            continue;
+        // Which meeting lost it: a close cancelled after いいえ to the copies'
+        // question; another program's move or new version of the task,
+        // brought in by a merge or a read; or this program's own steps.
+        std::string rule = "d-reach";
+        const bool cancelled = std::any_of(outcome.said.begin(), outcome.said.end(), [](const std::string& line) {
+            return line == "close cancelled" || line == "exit cancelled";
+        });
+        const StepClass cls = outcome.kind ? outcome.kind->cls : StepClass::Look;
+        if (cancelled && outcome.step && std::find(outcome.step->args.begin(), outcome.step->args.end(), "n") !=
+                                             outcome.step->args.end())
+            rule = "d-reach-cancel";
+        else if (cls != StepClass::Edit && cls != StepClass::History && !edit.version.empty() &&
+                 (shown->parent != edit.parent || shown->version != edit.version) &&
+                 Contested(s, actor, shownIn, edit.label, "here"))
+            rule = "d-reach-merge";
+        s.Break(rule, actor.Name() + "'s unstored edit " + edit.digest + " of " + edit.label + " / " + edit.att +
+                          " is not offered on its task; the copies show" + seen);
+        return;
     }
 }
 
@@ -511,6 +548,18 @@ void OneTimeFolderHoldsOnlyEdits(Sequence& s, const StepOutcome& outcome)
     if (outcome.actor < 0 || !outcome.ended)
         return;
     Actor& actor = s.ActorAt(outcome.actor);
+    // The labels some file of the program on disk holds, its bin's too: a
+    // kept edit of any other task is one no question can reach.
+    std::set<std::string> labels;
+    std::vector<std::string> paths = {actor.root + "/config/Vorn5/recycler"};
+    for (const auto& [key, path] : actor.setup.files)
+        paths.push_back(path);
+    for (const std::string& path : paths) {
+        FileView disk;
+        if (!path.empty() && s.ReadDisk(path, disk))
+            for (const TaskView& t : disk.tasks)
+                labels.insert(t.label);
+    }
     std::error_code ec;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(actor.OneTimeFolder(), ec)) {
         if (!entry.is_regular_file())
@@ -519,11 +568,17 @@ void OneTimeFolderHoldsOnlyEdits(Sequence& s, const StepOutcome& outcome)
         if (name == "working-copies.ini" || name.rfind("【一時フォルダ】", 0) == 0)
             continue;
         const std::string digest = DigestOfBytes(testsupport::ReadFile(entry.path().string()));
-        const bool edit = std::any_of(actor.edits.begin(), actor.edits.end(),
-                                      [&](const CopyEdit& e) { return e.digest == digest; });
-        if (!edit) {
+        const auto edit = std::find_if(actor.edits.begin(), actor.edits.end(),
+                                       [&](const CopyEdit& e) { return e.digest == digest; });
+        if (edit == actor.edits.end()) {
             s.Break("h", "after " + actor.Name() + "'s end its one-time folder keeps " + entry.path().string() +
                              " (" + digest + "), which holds no edit of its user");
+            return;
+        }
+        if (!labels.count(edit->label)) {
+            s.Break("h-orphan", "after " + actor.Name() + "'s end its one-time folder keeps the edit of " +
+                                    edit->label + " / " + edit->att + ", a task no file or bin of it holds: " +
+                                    entry.path().string());
             return;
         }
     }
@@ -554,13 +609,21 @@ const std::vector<Rule>& Rules()
          "a drag onto the task's own place records a step that shows nothing (a new version of the task)",
          RecordedStepsShowChange},
         {"c", "a task restricted to others changes by no step of the user", "", RestrictedTasksStay},
-        {"d-reach", "an unstored working-copy edit is offered on its own task", "", EditsStayReachable},
+        {"d-reach", "an unstored working-copy edit is offered on its own task",
+         "working copies: a record's places (moves, the bin, a declined save, a restart)", EditsStayReachable},
+        {"d-reach-cancel", "いいえ to the working copies' question keeps the edits when the close is then cancelled",
+         "working copies: いいえ deletes the edit before the close goes ahead", NothingMore},
+        {"d-reach-merge", "an unstored working-copy edit stays offered when another program moves or changes its "
+                          "task",
+         "working copies: the register is not told of a merge", NothingMore},
         {"d-keep", "an unstored working-copy edit survives the program's end, a kill and a reboot", "",
          EditsAreKept},
         {"d-reboot", "an unstored working-copy edit kept for the next start survives a logout and a reboot",
          "working copies: kept edits live in the runtime folder", NothingMore},
-        {"d-phantom", "a copy offered as an unstored edit is an edit its user made", "", OfferedEditsAreEdits},
-        {"d-over", "a write-back stores only an edit its user made", "", WriteBacksWriteOwnEdits},
+        {"d-phantom", "a copy offered as an unstored edit is an edit its user made",
+         "working copies: a write-back a merge replaced counts as an edit", OfferedEditsAreEdits},
+        {"d-over", "a write-back stores only an edit its user made",
+         "working copies: the watchdog writes an older copy over a newer version", WriteBacksWriteOwnEdits},
         {"e", "after a save the server holds every attachment its copy names",
          "exit: an attachment stored at the exit never reaches the server", ServerHoldsNamedAttachments},
         {"f", "after a save or an open the list shows what the file holds", "", ListShowsTheFile},
@@ -568,6 +631,8 @@ const std::vector<Rule>& Rules()
         {"g", "nothing outside the programs' folders and stores is read or written", "", NothingOutsideIsTouched},
         {"h", "after the end the one-time folder holds only edits a question can reach", "",
          OneTimeFolderHoldsOnlyEdits},
+        {"h-orphan", "after the end no edit is kept whose task no file holds",
+         "working copies: edits that nothing can reach are kept for ever", NothingMore},
     };
     return rules;
 }
