@@ -351,6 +351,7 @@ void ActorProgram::Start()
     doc_->job_queue = &queue_;
     transfer_ = std::make_unique<ServerCopyTransfer>(*doc_, &save_worker_);
     doc_->save_transfer = transfer_.get();
+    doc_->reservation_enabled = true;
     doc_->OnNewDocument();
     // The restore list of the last run: the files it had open.
     CProfile& profile = app_.GetProfile();

@@ -65,6 +65,12 @@ void Sequence::Trace(const std::string& text) const
         std::cerr << text << std::endl;
 }
 
+void Sequence::NextDay()
+{
+    constexpr int64_t kDayMs = 86400000;
+    now_ = kStartMs + kDayMs * ((now_ - kStartMs) / kDayMs + 1);
+}
+
 std::string Sequence::NewLabel(bool folder) { return (folder ? "F" : "T") + std::to_string(labels_++); }
 
 void Sequence::MakeWorld()

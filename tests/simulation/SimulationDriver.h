@@ -148,6 +148,8 @@ public:
     const testsupport::FtpTestServer& Server() const { return server_; }
     std::string ServerFolder() const { return server_.file(folder_); }
     int64_t Now() const { return now_; }
+    // The clock moves to 9:00 of the next day.
+    void NextDay();
     // A fresh label ("T123", "F124").
     std::string NewLabel(bool folder);
     // Starts the program (again) with the files it had open; false when it

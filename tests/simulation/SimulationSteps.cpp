@@ -8,7 +8,9 @@
 #include "document/AttachmentStore.h"
 #include "document/VornDoc.h"
 #include "foundation/io/Paths.h"
+#include "foundation/base/Guid.h"
 #include "model/AttachmentInfo.h"
+#include "model/ReservationRule.h"
 #include "model/UserNameList.h"
 #include "tests/document/TaskFileWriting.h"
 #include "tests/simulation/SimulationActor.h"
@@ -204,9 +206,20 @@ void ApplySetup(ActorProgram& p, const Step&)
         record.RenewIds(true);
         return testsupport::WriteTaskTree(WideFromUtf8(p.PathOfKey(key)), tree, record);
     };
-    if (!write("P", MakeTree(L"予定", {{"F1~個人", {"T1~資料の印刷", "T2~会議室の予約", "T3~旅費精算"}},
-                                        {"F2~仕事", {"T4~見積書", "T5~議事録", "T6~発注"}}},
-                             {})) ||
+    // A folder with a rule that makes a task every day.
+    TaskPtr plan = MakeTree(L"予定", {{"F1~個人", {"T1~資料の印刷", "T2~会議室の予約", "T3~旅費精算"}},
+                                      {"F2~仕事", {"T4~見積書", "T5~議事録", "T6~発注"}},
+                                      {"F5~定例", {}}},
+                           {});
+    ReservationRule daily;
+    daily.id = NewRandomGuid();
+    daily.name = L"daily";
+    daily.tn = L"T50~日報 [$M]/[$D]";
+    daily.dm = 0;
+    daily.w = -1;
+    daily.next = DateValue::Now() + 1.0;
+    plan->children.back()->SetReservationRule(-1, daily);
+    if (!write("P", plan) ||
         !write("O", MakeTree(L"other", {{"F3~共有", {"T7~備品", "T8~名簿"}}}, {"T9~連絡"})) ||
         !write("Q", MakeTree(L"同期", {{"F4~同期フォルダ", {"T12~報告"}}}, {"T10~タスク甲", "T11~タスク乙"})) ||
         !write("K", MakeTree(L"spare", {}, {"T90~古い予定"}))) {
@@ -994,6 +1007,22 @@ void WorldTamper(Sequence& s, const Step& step)
     s.ActorAt(step.actor).said = {"outside changed"};
 }
 
+bool GenMidnight(Pick& pick, Step&) { return pick.Chance(30); }
+
+void WorldMidnight(Sequence& s, const Step& step)
+{
+    // The night passes: every program's next step is on the next day.
+    s.NextDay();
+    s.ActorAt(step.actor).said = {"the next day"};
+}
+
+void ApplyNewDay(ActorProgram& p, const Step&)
+{
+    // The idle pass's day check: the recurring tasks of every open file,
+    // each file saved.
+    p.Doc().OnNewDate();
+}
+
 bool Never(Pick&, Step&) { return false; }
 
 } // namespace
@@ -1036,6 +1065,8 @@ const std::vector<StepKind>& StepKinds()
         {"emptybin", C::Edit, 1, GenHistory, ApplyEmptyBin, nullptr},
         {"restore", C::Edit, 2, GenRestore, ApplyRestore, nullptr},
         {"optimize", C::Look, 1, GenFile, ApplyOptimize, nullptr},
+        {"midnight", C::World, 1, GenMidnight, nullptr, WorldMidnight},
+        {"newday", C::Save, 2, GenHistory, ApplyNewDay, nullptr},
         {"kill", C::World, 2, GenKill, nullptr, WorldKill},
         {"restart", C::World, 30, GenRestart, nullptr, WorldRestart},
         {"reboot", C::World, 3, GenRestart, nullptr, WorldReboot},
