@@ -792,6 +792,10 @@ void Sequence::UpdateModel(StepOutcome& outcome)
                 actor.merged.erase({key, what.first, what.second});
             } else if (cls == StepClass::Save || cls == StepClass::Load) {
                 actor.merged.insert({key, what.first, what.second});
+                // An order the list shows changed (a merge, the day's new
+                // task): the user goes on from what it shows.
+                if (what.second == "order")
+                    actor.intents[key].erase(what);
             }
         }
     }

@@ -87,6 +87,9 @@ struct Actor {
     std::set<std::tuple<std::string, std::string, std::string>> merged; // (file, label, field) a merge brought
     std::map<std::string, size_t> synced; // file key: the world's save count at its last read or write
     std::vector<CopyEdit> edits;
+    // Edits a rule that is off found lost: the model knows them no more, and
+    // what is left of them breaks nothing else.
+    std::vector<CopyEdit> lost;
     int save_as = 0;
     // The labels its user worked on lately (the generator comes back to
     // them, so that steps meet on one task), newest last.

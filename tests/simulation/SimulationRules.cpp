@@ -236,15 +236,16 @@ void RestrictedTasksStay(Sequence& s, const StepOutcome& outcome)
             if (!task->restricted)
                 continue;
             const auto it = now.find(label);
+            const std::string rule = cls == StepClass::History ? "c-history" : "c";
             if (it == now.end()) {
-                s.Break("c", label + " in " + before.key + " is restricted to others for user" +
+                s.Break(rule, label + " in " + before.key + " is restricted to others for user" +
                                  std::string(1, ActorLetter(outcome.actor)) + ", and " + outcome.step->kind +
                                  " took it away");
                 return;
             }
             if (it->second->Fields() != task->Fields() ||
                 (task->folder && after->Order(label) != before.Order(label))) {
-                s.Break("c", label + " in " + before.key + " is restricted to others for user" +
+                s.Break(rule, label + " in " + before.key + " is restricted to others for user" +
                                  std::string(1, ActorLetter(outcome.actor)) + ", and " + outcome.step->kind +
                                  " changed it: \"" + task->name + "\" " + task->owners + " " + task->atts + " -> \"" +
                                  it->second->name + "\" " + it->second->owners + " " + it->second->atts);
@@ -252,6 +253,21 @@ void RestrictedTasksStay(Sequence& s, const StepOutcome& outcome)
             }
         }
     }
+}
+
+bool IsLost(const Actor& actor, const std::string& digest)
+{
+    return std::any_of(actor.lost.begin(), actor.lost.end(), [&](const CopyEdit& e) { return e.digest == digest; });
+}
+
+// A rule that is off found the edit lost: the model lets it go.
+void LoseEdit(Actor& actor, const CopyEdit& edit)
+{
+    const CopyEdit gone = edit;
+    actor.lost.push_back(gone);
+    actor.edits.erase(std::remove_if(actor.edits.begin(), actor.edits.end(),
+                                     [&](const CopyEdit& e) { return e.label == gone.label && e.att == gone.att; }),
+                      actor.edits.end());
 }
 
 // ---- (d) --------------------------------------------------------------------------------------
@@ -307,6 +323,8 @@ void EditsStayReachable(Sequence& s, const StepOutcome& outcome)
             rule = "d-reach-merge";
         s.Break(rule, actor.Name() + "'s unstored edit " + edit.digest + " of " + edit.label + " / " + edit.att +
                           " is not offered on its task; the copies show" + seen);
+        if (!s.Broken())
+            LoseEdit(actor, edit);
         return;
     }
 }
@@ -331,6 +349,7 @@ void EditsAreKept(Sequence& s, const StepOutcome& outcome)
         if (s.Broken())
             return;
         // The rule is off: the edit is gone, and the model knows it.
+        actor.lost.push_back(*edit);
         edit = actor.edits.erase(edit);
     }
 }
@@ -357,9 +376,10 @@ void OfferedEditsAreEdits(Sequence& s, const StepOutcome& outcome)
                     continue;
                 const std::string att = item.substr(0, at);
                 const std::string digest = item.substr(at + 6);
-                const bool known = std::any_of(actor.edits.begin(), actor.edits.end(), [&](const CopyEdit& e) {
-                    return e.label == t.label && e.att == att && e.digest == digest;
-                });
+                const bool known = IsLost(actor, digest) ||
+                                   std::any_of(actor.edits.begin(), actor.edits.end(), [&](const CopyEdit& e) {
+                                       return e.label == t.label && e.att == att && e.digest == digest;
+                                   });
                 if (!known) {
                     s.Break("d-phantom", actor.Name() + " offers " + t.label + " / " + att + " in " + file->key +
                                              " as an unstored edit (" + digest +
@@ -570,6 +590,8 @@ void OneTimeFolderHoldsOnlyEdits(Sequence& s, const StepOutcome& outcome)
         const std::string digest = DigestOfBytes(testsupport::ReadFile(entry.path().string()));
         const auto edit = std::find_if(actor.edits.begin(), actor.edits.end(),
                                        [&](const CopyEdit& e) { return e.digest == digest; });
+        if (edit == actor.edits.end() && IsLost(actor, digest))
+            continue;
         if (edit == actor.edits.end()) {
             s.Break("h", "after " + actor.Name() + "'s end its one-time folder keeps " + entry.path().string() +
                              " (" + digest + "), which holds no edit of its user");
@@ -609,6 +631,8 @@ const std::vector<Rule>& Rules()
          "a drag onto the task's own place records a step that shows nothing (a new version of the task)",
          RecordedStepsShowChange},
         {"c", "a task restricted to others changes by no step of the user", "", RestrictedTasksStay},
+        {"c-history", "a task restricted to others changes by no undo or redo",
+         "undo vs merge: an undo takes back another program's restriction", NothingMore},
         {"d-reach", "an unstored working-copy edit is offered on its own task",
          "working copies: a record's places (moves, the bin, a declined save, a restart)", EditsStayReachable},
         {"d-reach-cancel", "いいえ to the working copies' question keeps the edits when the close is then cancelled",

@@ -35,9 +35,11 @@
 // otherwise ("none" turns every rule on).
 //
 // Runs:
-//   UserSimulation.FixedBudget  the CI budget: VORN_SIM_COUNT sequences
-//                               (default 120) from VORN_SIM_SEED (default 1)
-//                               of VORN_SIM_STEPS steps (default 30);
+//   Shards/UserSimulationBudget.FixedBudget/0..3
+//                               the CI budget: VORN_SIM_COUNT sequences
+//                               (default 160, in four shards) from
+//                               VORN_SIM_SEED (default 1) of VORN_SIM_STEPS
+//                               steps (default 30);
 //   UserSimulation.Replay       the steps of VORN_SIM_REPLAY (the printed
 //                               lines, or ";" between steps) with the seed
 //                               of VORN_SIM_SEED;
@@ -58,6 +60,9 @@
 namespace {
 
 using namespace simulation;
+
+// The sequences of the CI budget.
+constexpr uint64_t kBudgetSequences = 160;
 
 uint64_t EnvNumber(const char* name, uint64_t fallback)
 {
@@ -155,11 +160,18 @@ TEST_F(UserSimulation, AFailureIsFoundAndShrunk)
     EXPECT_EQ(shrunk.violation.rule, "g");
 }
 
-TEST_F(UserSimulation, FixedBudget)
+// The CI budget, in shards that ctest runs side by side (a program spends
+// most of its time waiting for its children and the server): shard i runs
+// the seeds first + i, first + i + kShards, ... below first + count.
+constexpr int kShards = 4;
+
+class UserSimulationBudget : public UserSimulation, public ::testing::WithParamInterface<int> {};
+
+TEST_P(UserSimulationBudget, FixedBudget)
 {
     const uint64_t first = EnvNumber("VORN_SIM_SEED", 1);
-    const uint64_t count = EnvNumber("VORN_SIM_COUNT", 120);
-    for (uint64_t seed = first; seed < first + count; ++seed) {
+    const uint64_t count = EnvNumber("VORN_SIM_COUNT", kBudgetSequences);
+    for (uint64_t seed = first + static_cast<uint64_t>(GetParam()); seed < first + count; seed += kShards) {
         const SequenceOptions options = Options(seed);
         const RunResult result = RunSeed(options, *server_);
         if (result.failed) {
@@ -168,6 +180,8 @@ TEST_F(UserSimulation, FixedBudget)
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Shards, UserSimulationBudget, ::testing::Range(0, kShards));
 
 // The long run (scripts/simulate): VORN_SIM_COUNT sequences from
 // VORN_SIM_SEED within VORN_SIM_SECONDS, going on after a failure; a
@@ -194,6 +208,8 @@ TEST_F(UserSimulation, Survey)
         if (result.failed) {
             seeds[result.violation.rule].push_back(seed);
             firsts.emplace(result.violation.rule, std::make_pair(options, result));
+            std::cerr << "\r[simulate] seed " << seed << " breaks (" << result.violation.rule
+                      << "): " << result.violation.text << "\n";
         }
         std::string line = "\r[simulate] seed " + std::to_string(seed) + ", " + std::to_string(run + 1) + " run, " +
                            std::to_string(elapsed()) + " s; failures:";
