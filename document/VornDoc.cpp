@@ -57,6 +57,7 @@ CVornDoc::CVornDoc()
     OpenFileInfo record;
     record.calendar = std::make_shared<CCalendar>();
     file_infos.emplace(nullptr, std::move(record));
+    AddFileEventListener(&working_copies);
     SetModelHost(this);
 }
 
@@ -96,7 +97,7 @@ bool CVornDoc::Clear()
     ClearSelection();
     path_name_.clear();
     scratch_pad = ScratchPad();
-    working_copies.ReleaseTasks();
+    AnnounceFileEvent(FileEvent{FileEventKind::Cleared});
     if (root) {
         for (TaskPtr& child : root->children)
             child->parent = nullptr;
@@ -396,12 +397,18 @@ CTask* CVornDoc::GetFileNode(const CTask* task) const
     return nullptr;
 }
 
-OpenFileInfo& CVornDoc::GetFileInfo(const CTask* task)
+OpenFileRecord& CVornDoc::GetFileInfo(const CTask* task)
 {
     auto it = file_infos.find(GetFileNode(task));
     if (it == file_infos.end())
         it = file_infos.find(nullptr);
     return it->second;
+}
+
+OpenFileRecord* CVornDoc::OwnRecord(const CTask* node)
+{
+    const auto it = file_infos.find(node);
+    return it == file_infos.end() ? nullptr : &it->second;
 }
 
 CTask* CVornDoc::FindFileByPath(const std::wstring& path)

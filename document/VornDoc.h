@@ -12,6 +12,8 @@
 #pragma once
 
 #include "document/AttachmentWatch.h"
+#include "document/FileEvent.h"
+#include "document/OpenFileRecord.h"
 #include "document/ReminderItem.h"
 #include "document/RestrictedEdits.h"
 #include "document/TaskParameterCache.h"
@@ -157,7 +159,7 @@ public:
     // and for a task outside the tree.
     CTask* GetFileNode(const CTask* task) const;
     // The record of the task's file node; the default record when it has none.
-    OpenFileInfo& GetFileInfo(const CTask* task);
+    OpenFileRecord& GetFileInfo(const CTask* task);
     // The file node whose record names the same file as the path: the same
     // device and inode when both exist, else the same normalised absolute
     // path (letter case counts); null when none.
@@ -170,6 +172,15 @@ public:
     static void SetTreeOpen(CTask* node, bool open);
     // The network is up and [System] "InternetAccess" is on.
     bool IsInternetSyncAvailable();
+
+    // ---- file events -------------------------------------------------------------------
+    // The listeners of the open files' events (FileEvent.h), told in the
+    // order they were added; the working-copy register is the first, from
+    // the document's construction. Not owned: a listener is removed before
+    // it goes. Adding one already there, or removing one that is not,
+    // does nothing.
+    void AddFileEventListener(FileEventListener* listener);
+    void RemoveFileEventListener(FileEventListener* listener);
 
     // ---- change tracking ---------------------------------------------------------------
     // Before a task changes: holds the auto-save countdown and records the
@@ -352,13 +363,14 @@ public:
 
     // ---- opening and saving files -------------------------------------------------------
     // Reads the task file into the node (its tree copied from the file's
-    // root) and the record (null ids filled). False when the file cannot be
+    // root) and the record (null ids filled, the file as read stamped, no
+    // change of ours noted). False when the file cannot be
     // opened (after the retries) or read; CTaskFile tells the user about
     // format errors itself unless `tellFormatError` is false (OnOpenDocument
     // names the file and every cause in one box of its own), and unless
     // `quietError` is given: then nothing is shown or asked, and the reason
     // of a failure goes there (None when the file could not be opened).
-    bool Load(const std::wstring& path, OpenFileInfo& record, CTask* node, bool tellFormatError = true,
+    bool Load(const std::wstring& path, OpenFileRecord& record, CTask* node, bool tellFormatError = true,
               TaskFileError* quietError = nullptr);
     // The numbered backups "<path>.bk1".."bkN" before a save: the day's first
     // save shifts the generations and copies the file to generation 1
@@ -507,13 +519,13 @@ public:
     // then the host closes the document's windows.
     void OnCloseDocument();
     // ---- closing one file ----------------------------------------------------------
-    // Takes a top-level file node out of the document: its record, its disk
-    // stamp and change numbers, its places in the delayed queues, the
-    // selection, the changed-task queue and the undo history, then the node
-    // itself. Its kept file goes when the user declined its changes as they
-    // stand (いいえ to the question), and stays on disk otherwise. The node
-    // is destroyed; false (nothing done) for a node that is not a child of
-    // the root.
+    // Takes a top-level file node out of the document, its Closing told
+    // first: its record (all kept for the file), its places in the delayed
+    // queues, the selection, the changed-task queue and the undo history,
+    // then the node itself. Its kept file goes when the user declined its
+    // changes as they stand (いいえ to the question), and stays on disk
+    // otherwise. The node is destroyed; false (nothing done) for a node
+    // that is not a child of the root.
     bool RemoveFileNode(CTask* node);
 
     // Whether the main window may close: edits in working copies are asked
@@ -625,7 +637,8 @@ public:
     bool delayed_sync_active = false;
     std::vector<AttachmentWatchEntry> attachment_watch_list;
     // The working copies handed out for the user to edit, and what they
-    // were handed out for.
+    // were handed out for. It hears of the open files' events as their
+    // first listener.
     WorkingCopyRegister working_copies{*this};
     // Before the file node's file closes (null: before the program ends):
     // when working copies of its tasks hold edits not written back, one
@@ -879,8 +892,10 @@ public:
     std::deque<UndoRecord> redo_list; // newest first
     std::bitset<22> visible_columns;
     TaskParameterCache parameter_cache;
-    // Keyed by file node; the null key holds the default record.
-    std::map<const CTask*, OpenFileInfo> file_infos;
+    // Keyed by file node; the null key holds the default record. Each open
+    // file's record holds all the document keeps for the file, and goes
+    // with the file when it closes.
+    std::map<const CTask*, OpenFileRecord> file_infos;
     CTask* current_file = nullptr;
     bool current_file_read_only = false;
     bool save_as_active = false;
@@ -960,43 +975,24 @@ private:
     std::wstring title_ = L"Untitled";
     bool modified_ = false;
     bool old_format_told_ = false;
-    // What a file node's file on disk was when this document last read or
-    // wrote it: a save skips the merge when the file is still exactly that.
-    struct DiskStamp {
-        uint64_t device = 0;
-        uint64_t inode = 0;
-        int64_t size = -1;
-        int64_t mtime_ns = 0;
-        int64_t ctime_ns = 0;
-        bool operator==(const DiskStamp&) const = default;
-    };
-    std::map<const CTask*, DiskStamp> disk_stamps_;
-    // A task's version: its moment and revision counter.
-    struct TaskVersion {
-        DateValue mt;
-        int32_t ms = 0;
-    };
-    // Per file node, the tasks changed here since this document last read
-    // or wrote the file, each with its version from then (taken before its
-    // first change): a save's merge tells a task that both this program and
-    // another changed from one changed on one side only.
-    std::map<const CTask*, std::map<GUID, TaskVersion>> read_versions_;
+    // Tells every listener of the event (a listener removed meanwhile is
+    // not told).
+    void AnnounceFileEvent(const FileEvent& event);
+    std::vector<FileEventListener*> file_listeners_;
+    // The document's per-file state lives in the file's record
+    // (OpenFileRecord); these are its parts.
+    using DiskStamp = OpenFileRecord::DiskStamp;
+    using TaskVersion = OpenFileRecord::TaskVersion;
+    using MergeConflict = OpenFileRecord::MergeConflict;
+    using KeptFile = OpenFileRecord::KeptFile;
+    // The record stored under the node (the default record for null); null
+    // when the node has none.
+    OpenFileRecord* OwnRecord(const CTask* node);
     // Set while a save merges: what the merge changes is no change of ours.
     bool merging_ = false;
     // Notes the task's version before it changes here (the first change
     // since the file was last read or written counts).
     void NoteReadVersion(const CTask* task);
-    // Per file node, the tasks both sides changed that a save's merge met:
-    // the name of the version kept and whether it is ours, until told.
-    struct MergeConflict {
-        GUID id;
-        std::wstring name;
-        bool ours_kept = false;
-    };
-    std::map<const CTask*, std::vector<MergeConflict>> merge_conflicts_;
-    // The file nodes whose attachments all go up at their next save that
-    // reaches the server (NoteAttachmentsDueForUpload).
-    std::set<const CTask*> attachment_uploads_due_;
     // After a save: queues those uploads when the node is due and its file
     // is synchronised and online.
     void ReqDueAttachmentUploads(CTask* node);
@@ -1012,18 +1008,6 @@ private:
     // another program's change for the next save.
     void RemoveStaleBackupsOf(const CTask* node, const std::wstring& path, const std::function<bool()>& fileComplete);
 
-    // A file's kept file (ReopenKeptFiles, KeepUnsavedFile): its path and
-    // which file it is, so that only that very file is ever removed; and the
-    // change number of the file when the user declined its changes (いいえ).
-    struct KeptFile {
-        std::wstring path;
-        // The file whose changes it holds; empty for a file never saved.
-        std::wstring origin;
-        uint64_t device = 0;
-        uint64_t inode = 0;
-        std::optional<int32_t> declined_changes;
-    };
-    std::map<const CTask*, KeptFile> kept_files_;
     // Whether the kept file's path still leads to the file this document
     // kept.
     static bool IsOwnKeptFile(const KeptFile& kept);
@@ -1031,7 +1015,7 @@ private:
     // to that file; `why` goes to the trace log.
     void RemoveKeptFile(const CTask* node, const char* why);
     // The user answered いいえ for the node's changes as they stand now.
-    void NoteDeclinedChanges(const CTask* node);
+    void NoteDeclinedChanges(CTask* node);
     // The node's kept file goes when the user declined the changes it has.
     void RemoveDeclinedKeptFile(const CTask* node);
 
@@ -1064,9 +1048,6 @@ private:
     std::vector<std::wstring> OpenFilePaths();
     uint64_t save_transfer_limit_ = 0;
     bool save_transfers_given_up_ = false;
-
-    // The highest change number each file node was given in this run.
-    std::map<const CTask*, int32_t> issued_changes_;
 
     KnownChange known_change_;
     // Own calendars of tasks the last full cache reset met (file nodes'

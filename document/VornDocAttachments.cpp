@@ -164,13 +164,14 @@ void CVornDoc::ReqChangedAttachmentUploads(const DateValue& moment, CTask* task)
 
 void CVornDoc::NoteAttachmentsDueForUpload(CTask* node)
 {
-    if (node)
-        attachment_uploads_due_.insert(node);
+    if (OpenFileRecord* record = node ? OwnRecord(node) : nullptr)
+        record->attachment_uploads_due = true;
 }
 
 void CVornDoc::ReqDueAttachmentUploads(CTask* node)
 {
-    if (!node || !attachment_uploads_due_.count(node))
+    const OpenFileRecord* record = node ? OwnRecord(node) : nullptr;
+    if (record == nullptr || !record->attachment_uploads_due)
         return;
     // Until the file reaches its server the uploads stay due.
     if (!GetFileInfo(node).inet || !IsInternetSyncAvailable())
@@ -180,7 +181,8 @@ void CVornDoc::ReqDueAttachmentUploads(CTask* node)
     for (CTask* task : tasks)
         if (!task->attachments.empty())
             ReqTaskAttachmentUpload(-1, task, true);
-    attachment_uploads_due_.erase(node);
+    if (OpenFileRecord* own = OwnRecord(node))
+        own->attachment_uploads_due = false;
 }
 
 void CVornDoc::TakeAttachmentStoreAlong(CTask* node, const std::wstring& fromPath, const std::wstring& toPath)

@@ -107,8 +107,8 @@ void CVornDoc::NoteTaskChange(CTask* task)
 
 int32_t CVornDoc::TakeChangeNumber(const CTask* fileNode)
 {
-    OpenFileInfo& record = GetFileInfo(fileNode);
-    int32_t& issued = issued_changes_[fileNode];
+    OpenFileRecord& record = GetFileInfo(fileNode);
+    int32_t& issued = record.issued_changes;
     issued = std::max(issued, std::max(record.changes, record.saved_changes)) + 1;
     return issued;
 }

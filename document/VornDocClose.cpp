@@ -14,21 +14,13 @@ bool CVornDoc::RemoveFileNode(CTask* node)
                                     [node](const TaskPtr& child) { return child.get() == node; });
     if (place == root->children.end())
         return false;
-    // Working copies of its tasks that hold no edit go; the others let go
-    // of the tasks and wait for the file's next open.
-    working_copies.FileClosing(node);
+    AnnounceFileEvent(FileEvent{FileEventKind::Closing, node});
     // A kept file goes with the file when the user declined its changes;
     // otherwise it stays for the next start.
     RemoveDeclinedKeptFile(node);
-    kept_files_.erase(node);
-    // Everything keyed by the node's address goes with it: a file opened
-    // later may be given the same address.
+    // Everything the document keeps for the file is its record, and goes
+    // with it: a file opened later may be given the same address.
     file_infos.erase(node);
-    disk_stamps_.erase(node);
-    read_versions_.erase(node);
-    merge_conflicts_.erase(node);
-    attachment_uploads_due_.erase(node);
-    issued_changes_.erase(node);
     auto drop = [node](std::vector<CTask*>& list) { list.erase(std::remove(list.begin(), list.end(), node), list.end()); };
     drop(delayed_save_queue);
     drop(delayed_sync_queue);

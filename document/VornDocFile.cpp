@@ -178,7 +178,7 @@ bool DeviceOfNearestFolder(const std::wstring& path, dev_t& device)
 
 // ---- opening ----------------------------------------------------------------------------------
 
-bool CVornDoc::Load(const std::wstring& path, OpenFileInfo& record, CTask* node, bool tellFormatError,
+bool CVornDoc::Load(const std::wstring& path, OpenFileRecord& record, CTask* node, bool tellFormatError,
                     TaskFileError* quietError)
 {
     ScopeTrace trace(DocumentLog(), "CVornDoc::Load");
@@ -202,8 +202,8 @@ bool CVornDoc::Load(const std::wstring& path, OpenFileInfo& record, CTask* node,
     }
     DiskStamp stamp;
     if (StampOf(handle.Fd(), stamp))
-        disk_stamps_[node] = stamp;
-    read_versions_.erase(node);
+        record.disk_stamp = stamp;
+    record.read_versions.clear();
     record = file.file_info;
     record.RenewIds(false);
     // The parsed tasks become the node's own: moved over, not copied, and
@@ -269,7 +269,7 @@ bool CVornDoc::OnOpenDocument(const std::wstring& path)
     node->icon_index = 4;
     node->dirty = true;
 
-    OpenFileInfo record;
+    OpenFileRecord record;
     bool ok = Load(path, record, node.get(), false);
     if (!record.name.empty() && !EqualsNoCaseAscii(record.name, title)) {
         host->HideSplash();
@@ -321,8 +321,7 @@ bool CVornDoc::OnOpenDocument(const std::wstring& path)
         if (UpdateReadOnlyFileFlag(record))
             record.writable = false;
         file_infos[node.get()] = record;
-        // Edits of working copies that an earlier run left for this file.
-        working_copies.FileOpened(node.get());
+        AnnounceFileEvent(FileEvent{FileEventKind::Opened, node.get()});
         // Backups that killed saves of this file left behind; a file that
         // is not whole keeps them.
         RemoveStaleBackupsOf(node.get(), path, [&path]() { return VornApp::IsTaskFileComplete(path); });
@@ -502,11 +501,9 @@ bool CVornDoc::SaveDocument(CTask* node, const std::wstring& pathIn)
     copy.saved_changes = copy.changes;
     file_infos[node] = copy;
     ReqDueAttachmentUploads(node);
-    // The working copies of its tasks are known by the file's new place
-    // (for the next start, should this run not end well), and what they
-    // wrote back is in the file now.
-    working_copies.FileSaved(node, newCopy && !previousPath.empty());
-    working_copies.Persist();
+    FileEvent saved{FileEventKind::Saved, node};
+    saved.anew = newCopy && !previousPath.empty();
+    AnnounceFileEvent(saved);
     // The tasks are in a named file now: a kept copy is no longer needed.
     RemoveKeptFile(node, "saved");
     if (newCopy) {
@@ -682,10 +679,9 @@ CVornDoc::ModifiedAnswer CVornDoc::AskSaveModified(CTask* node, const SaveStarte
     if (!unattended && !(ProfileBool(keys::FileAutoSave) && !record.path.empty())) {
         std::wstring question = node->name + L" への変更を保存しますか?";
         // A file the last session kept: いいえ is the end of those changes.
-        if (const auto kept = kept_files_.find(node); kept != kept_files_.end())
+        if (const std::optional<KeptFile>& kept = it->second.kept)
             question += L"\n\n[いいえ]を選ぶと、前回の終了時に保管した変更 (" +
-                        (kept->second.origin.empty() ? kept->second.path : kept->second.origin + L" への変更") +
-                        L") は破棄されます。";
+                        (kept->origin.empty() ? kept->path : kept->origin + L" への変更") + L") は破棄されます。";
         answer = ShowSystemMessageBox(kProductName, question, MsgIcon::Warning, MsgButtons::YesNoCancel);
     }
     if (answer == MsgAnswer::Cancel)
@@ -828,8 +824,9 @@ void CVornDoc::PreCloseFrame()
     ScopeTrace trace(DocumentLog(), "CVornDoc::PreCloseFrame");
     working_copies.Persist();
     std::vector<const CTask*> nodes;
-    for (const auto& [node, kept] : kept_files_)
-        nodes.push_back(node);
+    for (const auto& [node, record] : file_infos)
+        if (node != nullptr && record.kept)
+            nodes.push_back(node);
     for (const CTask* node : nodes)
         RemoveDeclinedKeptFile(node);
 }

@@ -42,10 +42,13 @@ void CVornDoc::LoadRecycler()
     // where the stored files of its tasks' attachments lie. The tasks keep
     // their attachment records, so that a task restored from the bin takes
     // its stored files along.
-    OpenFileInfo loaded;
-    if (Load(RecyclerPath(), loaded, bin.get()))
-        file_infos[bin.get()].attachment_stores = std::move(loaded.attachment_stores);
-    working_copies.FileOpened(bin.get());
+    OpenFileRecord loaded;
+    if (Load(RecyclerPath(), loaded, bin.get())) {
+        OpenFileRecord& own = file_infos[bin.get()];
+        own.attachment_stores = std::move(loaded.attachment_stores);
+        own.disk_stamp = loaded.disk_stamp;
+    }
+    AnnounceFileEvent(FileEvent{FileEventKind::Opened, bin.get()});
     bin->name = name;
     bin->type = type;
     bin->SetDirty();

@@ -25,17 +25,23 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <optional>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace {
 
 // The document as the merge sees it: each change is noted for undo, new
-// tasks go to the front of their folder (the merge orders them), and the
-// tasks both sides changed are noted for the word after the save.
+// tasks go to the front of their folder (the merge orders them), the tasks
+// both sides changed are noted for the word after the save, and what the
+// merges of one save did to our tasks is gathered for its Merged event.
 class DocumentMerge : public TaskMergeDocument {
 public:
-    DocumentMerge(CVornDoc& doc, const CTask* node) : doc_(doc), node_(node) {}
+    DocumentMerge(CVornDoc& doc, CTask* node) : doc_(doc), node_(node) {}
+    // The copy the merges that follow take versions from.
+    void FromServer(bool server) { from_server_ = server; }
     void NoteTaskChange(CTask* task) override
     {
         if (task) {
@@ -46,8 +52,12 @@ public:
     TaskPtr NewTask(CTask* folder) override
     {
         doc_.NoteTaskChange(folder);
-        return CTask::Create(folder, folder);
+        TaskPtr task = CTask::Create(folder, folder);
+        Touch(task.get()).added = true;
+        return task;
     }
+    void TheirVersionTaken(CTask& ours) override { Touch(&ours).replaced = true; }
+    void OursRemoved(CTask& ours) override { Touch(&ours).removed = true; }
     // Attachments that the merge brought in are fetched from the server.
     bool ReqTaskAttachmentDownload(int index, CTask* task, bool force, bool overwrite) override
     {
@@ -57,10 +67,55 @@ public:
     {
         doc_.MeetTwoVersions(node_, ours, theirs, oursKept);
     }
+    // The Merged event of the merges so far; none when they changed no task.
+    std::optional<FileEvent> Merged() const
+    {
+        if (tasks_.empty())
+            return std::nullopt;
+        FileEvent event{FileEventKind::Merged, node_};
+        event.from_disk = from_disk_any_;
+        event.from_server = from_server_any_;
+        event.tasks = tasks_;
+        for (MergedTask& merged : event.tasks) {
+            merged.id = merged.task->id;
+            // A task one merge brought in is no version of ours that the
+            // next one replaced; one that left the tree went, whichever
+            // merge took it out.
+            if (merged.added)
+                merged.replaced = false;
+            merged.removed = !InNode(merged.task.get());
+        }
+        return event;
+    }
 
 private:
+    MergedTask& Touch(CTask* task)
+    {
+        (from_server_ ? from_server_any_ : from_disk_any_) = true;
+        const auto [place, fresh] = index_.try_emplace(task, tasks_.size());
+        if (fresh) {
+            tasks_.emplace_back();
+            tasks_.back().task = TaskPtr(task);
+        }
+        return tasks_[place->second];
+    }
+    bool InNode(const CTask* task) const
+    {
+        for (const CTask* at = task; at != nullptr; at = at->parent)
+            if (at == node_)
+                return true;
+        return false;
+    }
+
     CVornDoc& doc_;
-    const CTask* node_;
+    CTask* node_;
+    bool from_server_ = false;
+    bool from_disk_any_ = false;
+    bool from_server_any_ = false;
+    // The tasks the merges changed, in order, each once (held: a removed
+    // task stays alive until the event is told).
+    std::vector<MergedTask> tasks_;
+    std::unordered_map<const CTask*, size_t> index_;
 };
 
 // Up to this many tasks both sides changed are named after a save.
@@ -149,9 +204,9 @@ void CVornDoc::RemoveStaleBackupsOf(const CTask* node, const std::wstring& path,
 {
     const std::string native = NativePath(path);
     struct stat before {};
-    auto known = disk_stamps_.find(node);
-    const bool stamped = known != disk_stamps_.end() && vt::PathStatus(native, before) &&
-                         StampOfStatus(before) == known->second;
+    const OpenFileRecord* known = OwnRecord(node);
+    const bool stamped = known != nullptr && known->disk_stamp && vt::PathStatus(native, before) &&
+                         StampOfStatus(before) == *known->disk_stamp;
     const StaleBackupRemoval removal = RemoveStaleBackups(path, fileComplete);
     if (!stamped || removal.second_names == 0)
         return;
@@ -164,7 +219,8 @@ void CVornDoc::RemoveStaleBackupsOf(const CTask* node, const std::wstring& path,
         after.st_size == before.st_size && after.st_mtim.tv_sec == before.st_mtim.tv_sec &&
         after.st_mtim.tv_nsec == before.st_mtim.tv_nsec &&
         after.st_nlink + static_cast<nlink_t>(removal.second_names) == before.st_nlink)
-        known->second = StampOfStatus(after);
+        if (OpenFileRecord* own = OwnRecord(node))
+            own->disk_stamp = StampOfStatus(after);
 }
 
 void CVornDoc::DecideSaveSwitches(const OpenFileInfo& record, CTask* node, SaveSwitches& switches)
@@ -193,12 +249,12 @@ bool CVornDoc::Save(const std::wstring& path, OpenFileInfo& record, CTask* node)
     // or wrote is asked before the temporary backup, whose second name for
     // the file moves its change time on.
     DiskStamp stamp;
-    auto known = disk_stamps_.find(node);
+    const OpenFileRecord* known = OwnRecord(node);
     bool unchanged = false;
     {
         const int probe = vt::OpenFile(NativePath(path), O_RDONLY | O_NOCTTY | O_NONBLOCK);
         if (probe >= 0) {
-            unchanged = known != disk_stamps_.end() && StampOf(probe, stamp) && stamp == known->second;
+            unchanged = known != nullptr && known->disk_stamp && StampOf(probe, stamp) && stamp == *known->disk_stamp;
             vt::CloseFile(probe);
         }
     }
@@ -257,8 +313,11 @@ bool CVornDoc::Save(const std::wstring& path, OpenFileInfo& record, CTask* node)
             file.file_info.mt = ourMoment;
         }
     }
-    if (switches.merge && switches.sync && save_transfer)
+    if (switches.merge && switches.sync && save_transfer) {
+        merge.FromServer(true);
         save_transfer->MergeServerCopy(file, merge, switches);
+        merge.FromServer(false);
+    }
 
     // The bytes go to a temporary file beside the real one, flushed and
     // renamed over it; the handle then holds the new file and its lock. A
@@ -273,15 +332,25 @@ bool CVornDoc::Save(const std::wstring& path, OpenFileInfo& record, CTask* node)
         // A refused save that never touched the file leaves no backup: it
         // would hold nothing the file does not.
         file.DiscardBackup(path.c_str());
+        // What the merges took in is in memory all the same.
+        const int error = errno;
+        handle.Close();
+        if (const std::optional<FileEvent> merged = merge.Merged())
+            AnnounceFileEvent(*merged);
+        errno = error;
         return false;
     }
-    if (StampOf(handle.Fd(), stamp))
-        disk_stamps_[node] = stamp;
-    else
-        disk_stamps_.erase(node);
-    // The file now holds every task as it stands here.
-    read_versions_.erase(node);
+    if (OpenFileRecord* own = OwnRecord(node)) {
+        if (StampOf(handle.Fd(), stamp))
+            own->disk_stamp = stamp;
+        else
+            own->disk_stamp.reset();
+        // The file now holds every task as it stands here.
+        own->read_versions.clear();
+    }
     handle.Close();
+    if (const std::optional<FileEvent> merged = merge.Merged())
+        AnnounceFileEvent(*merged);
 
     // The temporary backup goes only once the new file is complete on disk;
     // an incomplete file is a failed save that uploads nothing.
@@ -310,16 +379,17 @@ void CVornDoc::NoteReadVersion(const CTask* task)
         return;
     // The first change since the file was read or written keeps the
     // version from then.
-    read_versions_[file].try_emplace(task->id, TaskVersion{task->mt, task->ms});
+    if (OpenFileRecord* own = OwnRecord(file))
+        own->read_versions.try_emplace(task->id, TaskVersion{task->mt, task->ms});
 }
 
 void CVornDoc::MeetTwoVersions(const CTask* node, const CTask& ours, const CTask& theirs, bool oursKept)
 {
-    const auto file = read_versions_.find(node);
-    if (file == read_versions_.end())
+    OpenFileRecord* own = OwnRecord(node);
+    if (own == nullptr)
         return;
-    const auto read = file->second.find(ours.id);
-    if (read == file->second.end())
+    const auto read = own->read_versions.find(ours.id);
+    if (read == own->read_versions.end())
         return; // not changed here
     // A task a rule made that nobody has changed holds nothing of a user's.
     if (merge::IsUntouchedGenerated(theirs))
@@ -331,7 +401,7 @@ void CVornDoc::MeetTwoVersions(const CTask* node, const CTask& ours, const CTask
         return; // changed on one side only
     if (merge::SameContent(ours, theirs, bias))
         return; // the same change on both sides: nothing was lost
-    std::vector<MergeConflict>& met = merge_conflicts_[node];
+    std::vector<MergeConflict>& met = own->merge_conflicts;
     auto known = std::find_if(met.begin(), met.end(), [&ours](const MergeConflict& m) { return m.id == ours.id; });
     if (known == met.end()) {
         met.push_back(MergeConflict{ours.id, oursKept ? ours.name : theirs.name, oursKept});
@@ -345,16 +415,15 @@ void CVornDoc::MeetTwoVersions(const CTask* node, const CTask& ours, const CTask
 
 void CVornDoc::TellMergeConflicts(const CTask* node)
 {
-    const auto found = merge_conflicts_.find(node);
-    if (found == merge_conflicts_.end())
+    OpenFileRecord* own = OwnRecord(node);
+    if (own == nullptr)
         return;
     DocumentHost* host = GetDocumentHost();
     // The idle auto-save interrupts nobody: the word waits for a save the
     // user sees.
-    if (found->second.empty() || host->IsAutoSaving() || !CheckFileInfo(node))
+    if (own->merge_conflicts.empty() || host->IsAutoSaving() || !CheckFileInfo(node))
         return;
-    const std::vector<MergeConflict> met = std::move(found->second);
-    merge_conflicts_.erase(found);
+    const std::vector<MergeConflict> met = std::exchange(own->merge_conflicts, {});
     std::wstring text = L"次のタスクは、ほかの場所でも変更されていました。\n"
                         L"タスクごとに新しい方の変更を残し、もう一方の変更は破棄しました。\n\n";
     for (size_t i = 0; i < met.size() && i < kNamedConflicts; ++i)

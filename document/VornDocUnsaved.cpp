@@ -25,7 +25,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <sys/stat.h>
+#include <utility>
 
 namespace {
 
@@ -105,17 +107,17 @@ bool CVornDoc::KeepUnsavedFile(CTask* node)
         errno = EINVAL;
         return false;
     }
-    const OpenFileInfo& record = it->second;
+    OpenFileRecord& record = it->second;
     // The file's own kept file is replaced; one that another file has taken
     // the place of is left alone, and the tasks get a kept file of their own.
-    const auto known = kept_files_.find(node);
-    const bool replacing = known != kept_files_.end() && IsOwnKeptFile(known->second);
+    std::optional<KeptFile>& known = record.kept;
+    const bool replacing = known && IsOwnKeptFile(*known);
     // The file whose changes these are: the file's own path (its save
     // failed), or the one its kept file held them for.
-    const std::wstring origin = !record.path.empty() ? record.path : replacing ? known->second.origin : std::wstring();
-    if (known != kept_files_.end() && !replacing) {
-        Log(node->name, "kept file is another file now, left alone:", known->second.path);
-        kept_files_.erase(known);
+    const std::wstring origin = !record.path.empty() ? record.path : replacing ? known->origin : std::wstring();
+    if (known && !replacing) {
+        Log(node->name, "kept file is another file now, left alone:", known->path);
+        known.reset();
     }
     if (!replacing && record.path.empty() && node->children.empty()) {
         Log(node->name, "nothing to keep");
@@ -130,7 +132,7 @@ bool CVornDoc::KeepUnsavedFile(CTask* node)
     }
     std::wstring path;
     if (replacing) {
-        path = known->second.path;
+        path = known->path;
     } else {
         std::vector<std::string> names;
         vt::ListFolder(NativePath(folder), names);
@@ -183,7 +185,7 @@ bool CVornDoc::KeepUnsavedFile(CTask* node)
     handle.Close();
     if (written) {
         // The file at the path is the one kept for this file now.
-        kept_files_[node] = kept;
+        known = kept;
         if (!VornApp::IsTaskFileComplete(path)) {
             written = false;
             error = EIO;
@@ -194,7 +196,7 @@ bool CVornDoc::KeepUnsavedFile(CTask* node)
         // file this call made goes again. An old kept file stays.
         if (!replacing && IsOwnKeptFile(kept)) {
             vt::RemoveFile(NativePath(path));
-            kept_files_.erase(node);
+            known.reset();
         }
         Log(node->name, "NOT kept, not written:", path, error);
         errno = error;
@@ -227,8 +229,8 @@ int CVornDoc::ReopenKeptFiles()
             !HasKeptPrefix(title) || !vt::IsRegularFile(NativePath(path)))
             continue;
         // Open already.
-        if (std::any_of(kept_files_.begin(), kept_files_.end(),
-                        [&path](const auto& entry) { return entry.second.path == path; }))
+        if (std::any_of(file_infos.begin(), file_infos.end(),
+                        [&path](const auto& entry) { return entry.second.kept && entry.second.kept->path == path; }))
             continue;
         const std::wstring origin = ReadOrigin(path);
         // As New makes an untitled file, under the name it had.
@@ -236,7 +238,7 @@ int CVornDoc::ReopenKeptFiles()
         const std::wstring name = node->name;
         node->folder = true;
         node->icon_index = 4;
-        OpenFileInfo record;
+        OpenFileRecord record;
         TaskFileError error = TaskFileError::None;
         if (!Load(path, record, node.get(), false, &error)) {
             // A file that is not a task file (cut short, damaged) would fail
@@ -267,10 +269,10 @@ int CVornDoc::ReopenKeptFiles()
         KeptFile kept;
         kept.path = path;
         kept.origin = origin;
-        if (const auto stamp = disk_stamps_.find(node.get()); stamp != disk_stamps_.end()) {
-            kept.device = stamp->second.device;
-            kept.inode = stamp->second.inode;
-            disk_stamps_.erase(stamp);
+        if (record.disk_stamp) {
+            kept.device = record.disk_stamp->device;
+            kept.inode = record.disk_stamp->inode;
+            record.disk_stamp.reset();
         }
         node->name = name;
         node->type = L"file";
@@ -284,10 +286,11 @@ int CVornDoc::ReopenKeptFiles()
         record.saved_changes = 0;
         record.changes = 1; // never saved: it counts as modified
         CTask::InsertChild(node.get(), root->children.empty() ? nullptr : root->children.back().get(), root.get());
-        file_infos[node.get()] = std::move(record);
         // The kept file stays until the tasks are saved under a name or the
         // user declines them: a crash meanwhile finds them there again.
-        kept_files_[node.get()] = std::move(kept);
+        record.kept = std::move(kept);
+        file_infos[node.get()] = std::move(record);
+        AnnounceFileEvent(FileEvent{FileEventKind::Opened, node.get()});
         PlaceRecycler();
         Log(name, "reopened from", path);
         reopenedText += L"・" + name + L": " +
@@ -303,7 +306,8 @@ int CVornDoc::ReopenKeptFiles()
         // The title and the panes name a file: the reopened one when it is
         // the only file open.
         const bool alone = std::all_of(root->children.begin(), root->children.end(), [this](const TaskPtr& child) {
-            return child->type == L"recycler" || kept_files_.count(child.get()) != 0;
+            const auto record = file_infos.find(child.get());
+            return child->type == L"recycler" || (record != file_infos.end() && record->second.kept);
         });
         if (alone && current_file == nullptr) {
             ClearSelection();
@@ -335,11 +339,10 @@ bool CVornDoc::IsOwnKeptFile(const KeptFile& kept)
 
 void CVornDoc::RemoveKeptFile(const CTask* node, const char* why)
 {
-    const auto it = kept_files_.find(node);
-    if (it == kept_files_.end())
+    OpenFileRecord* record = OwnRecord(node);
+    if (record == nullptr || !record->kept)
         return;
-    const KeptFile kept = it->second;
-    kept_files_.erase(it);
+    const KeptFile kept = *std::exchange(record->kept, std::nullopt);
     const std::wstring name = node->name;
     if (!IsOwnKeptFile(kept)) {
         Log(name, std::string(why) + ", kept file is another file now, left alone:", kept.path);
@@ -355,22 +358,17 @@ void CVornDoc::RemoveKeptFile(const CTask* node, const char* why)
         Log(name, std::string(why) + ", origin not removed:", KeptOriginPath(kept.path), errno);
 }
 
-void CVornDoc::NoteDeclinedChanges(const CTask* node)
+void CVornDoc::NoteDeclinedChanges(CTask* node)
 {
-    // An edit of a working copy written back into these changes goes with
-    // them only from the file: the copy keeps it for the file's next open.
-    working_copies.ChangesDeclined(node);
-    const auto kept = kept_files_.find(node);
-    const auto record = file_infos.find(node);
-    if (kept != kept_files_.end() && record != file_infos.end())
-        kept->second.declined_changes = record->second.changes;
+    AnnounceFileEvent(FileEvent{FileEventKind::Declined, node});
+    if (OpenFileRecord* record = OwnRecord(node); record != nullptr && record->kept)
+        record->kept->declined_changes = record->changes;
 }
 
 void CVornDoc::RemoveDeclinedKeptFile(const CTask* node)
 {
-    const auto kept = kept_files_.find(node);
-    const auto record = file_infos.find(node);
-    if (kept != kept_files_.end() && record != file_infos.end() && kept->second.declined_changes &&
-        *kept->second.declined_changes == record->second.changes)
+    const OpenFileRecord* record = OwnRecord(node);
+    if (record != nullptr && record->kept && record->kept->declined_changes &&
+        *record->kept->declined_changes == record->changes)
         RemoveKeptFile(node, "changes declined");
 }

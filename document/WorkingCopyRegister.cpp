@@ -460,6 +460,39 @@ void WorkingCopyRegister::Unwrite(Copy& copy)
     copy.written_back = false;
 }
 
+void WorkingCopyRegister::OnFileEvent(const FileEvent& event)
+{
+    switch (event.kind) {
+    case FileEventKind::Opened:
+        // Edits of working copies that an earlier run left for this file.
+        FileOpened(event.node);
+        break;
+    case FileEventKind::Saved:
+        // The working copies of its tasks are known by the file's new place
+        // (for the next start, should this run not end well), and what they
+        // wrote back is in the file now.
+        FileSaved(event.node, event.anew);
+        Persist();
+        break;
+    case FileEventKind::Declined:
+        // An edit of a working copy written back into these changes goes
+        // with them only from the file: the copy keeps it for the file's
+        // next open.
+        ChangesDeclined(event.node);
+        break;
+    case FileEventKind::Closing:
+        // Working copies of its tasks that hold no edit go; the others let
+        // go of the tasks and wait for the file's next open.
+        FileClosing(event.node);
+        break;
+    case FileEventKind::Cleared:
+        ReleaseTasks();
+        break;
+    case FileEventKind::Merged:
+        break;
+    }
+}
+
 void WorkingCopyRegister::FileSaved(const CTask* node, bool anew)
 {
     for (const auto& copy : copies_) {

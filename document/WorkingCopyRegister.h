@@ -20,9 +20,15 @@
 // open file: a file that closes lets go of its tasks (FileClosing), so that
 // it never keeps a closed file alive.
 //
+// It hears of the open files' lives as a listener of the document's file
+// events (OnFileEvent: opened, saved, declined, closing, cleared); the task
+// operations (copy, paste, a store into another file) and the write-backs
+// are told to it directly.
+//
 // UI thread only (it reads the document).
 #pragma once
 
+#include "document/FileEvent.h"
 #include "foundation/base/Guid.h"
 #include "model/Task.h"
 
@@ -35,7 +41,7 @@
 class CVornDoc;
 struct AttachmentInfo;
 
-class WorkingCopyRegister {
+class WorkingCopyRegister : public FileEventListener {
 public:
     // Where a task lay: the real path of its task file (NormalizeAbsolutePath;
     // for the recycle bin, the bin's file), the file's id, the task's id.
@@ -84,7 +90,7 @@ public:
     static constexpr char kIndexName[] = "working-copies.ini";
 
     explicit WorkingCopyRegister(CVornDoc& doc);
-    ~WorkingCopyRegister();
+    ~WorkingCopyRegister() override;
     WorkingCopyRegister(const WorkingCopyRegister&) = delete;
     WorkingCopyRegister& operator=(const WorkingCopyRegister&) = delete;
 
@@ -112,14 +118,11 @@ public:
     void WrittenBack(const Copy& copy, const AttachmentInfo& now);
     // Deletes the record's folder and the record.
     void Discard(const Copy& copy);
-    // The file node's file was saved: the write-backs its tasks hold are
-    // in it. `anew`: saved as another file (Save As), which alone its
-    // tasks' records follow from now on.
-    void FileSaved(const CTask* node, bool anew = false);
-    // The user declined the file node's changes: what its tasks' copies
-    // had written back is an edit not stored again, kept with the copy for
-    // the file's next open.
-    void ChangesDeclined(const CTask* node);
+
+    // The open files' events: Opened (FileOpened), Saved (FileSaved, then
+    // the new places written: Persist), Declined (ChangesDeclined), Closing
+    // (FileClosing), Cleared (ReleaseTasks); a merge changes no record.
+    void OnFileEvent(const FileEvent& event) override;
 
     // Whether the working copy holds other bytes than were handed out (also
     // when it cannot be read); a copy that is gone holds none.
@@ -138,18 +141,9 @@ public:
     // The task's attachment `was` is `now` after a store into another file.
     void AttachmentStoredAnew(const CTask* task, const AttachmentInfo& was, const AttachmentInfo& now);
 
-    // The file node's file was opened (or the bin loaded): the records that
-    // wait for it are given its tasks.
-    void FileOpened(CTask* node);
-    // The file node closes: the records of its tasks whose copies hold no
-    // edit go (folder and all); the others let go of the tasks and wait for
-    // the file's next open. Tasks no longer in any open file are let go of.
-    void FileClosing(const CTask* node);
     // Writes the index when a record's place changed (a move, a paste, Save
     // As, an undo); cheap while there is no record.
     void Persist();
-    // The document's files are all gone (Clear): every task is let go of.
-    void ReleaseTasks();
 
     // The records as they stand (tests).
     const std::vector<std::unique_ptr<Copy>>& Copies();
@@ -164,6 +158,24 @@ public:
     static bool ClearOneTimeFolder(const std::wstring& oneTimeFolder);
 
 private:
+    // The file node's file was saved: the write-backs its tasks hold are
+    // in it. `anew`: saved as another file (Save As), which alone its
+    // tasks' records follow from now on.
+    void FileSaved(const CTask* node, bool anew = false);
+    // The user declined the file node's changes: what its tasks' copies
+    // had written back is an edit not stored again, kept with the copy for
+    // the file's next open.
+    void ChangesDeclined(const CTask* node);
+    // The file node's file was opened (or the bin loaded): the records that
+    // wait for it are given its tasks.
+    void FileOpened(CTask* node);
+    // The file node closes: the records of its tasks whose copies hold no
+    // edit go (folder and all); the others let go of the tasks and wait for
+    // the file's next open. Tasks no longer in any open file are let go of.
+    void FileClosing(const CTask* node);
+    // The document's files are all gone (Clear): every task is let go of.
+    void ReleaseTasks();
+
     // Loads the index when the one-time folder is not the one loaded.
     void Sync();
     void Save();

@@ -34,6 +34,7 @@ public:
     {
         CopyTaskData(*ours, *theirs);
         ours->dirty = false;
+        document_.TheirVersionTaken(*ours);
         RequestDownloads(ours);
     }
     TaskPtr NewTask(CTask* folder) { return document_.NewTask(folder); }
@@ -60,6 +61,7 @@ public:
         if (task->parent)
             CTask::RemoveChild(task, task->parent);
         removed_any_ = true;
+        document_.OursRemoved(*task);
     }
 
 private:

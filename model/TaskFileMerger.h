@@ -4,7 +4,8 @@
 // takes the other copy's child order with our additional children kept behind
 // their predecessors. The deletion maps and access logs of the two per-file
 // records are joined. Only our tree and our record change, and every task is
-// noted with the document before it changes.
+// noted with the document before it changes; the document also hears of each
+// task of ours that took their version and each that they deleted.
 #pragma once
 
 #include "model/OpenFileInfo.h"

@@ -22,4 +22,12 @@ public:
         (void)theirs;
         (void)oursKept;
     }
+    // Our task has just taken their version's data (it stays in our tree,
+    // maybe moved into another folder); told once per take, so possibly
+    // more than once a merge. Nothing by default.
+    virtual void TheirVersionTaken(CTask& ours) { (void)ours; }
+    // Our task has just left our tree with its subtree: they deleted it
+    // after our last change. It stays alive until the merge ends. Nothing
+    // by default.
+    virtual void OursRemoved(CTask& ours) { (void)ours; }
 };

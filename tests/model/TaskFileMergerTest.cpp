@@ -147,6 +147,47 @@ TEST_F(MergeTest, TellsTheDocumentOfEachTaskBothCopiesHoldAndWhichVersionStays)
     }
 }
 
+// The document hears of each take of their version by a task of ours and of
+// each task they deleted that left our tree; a removed folder's subtree goes
+// with it untold, and a task that came from them is told as a creation only.
+TEST_F(MergeTest, TellsTheDocumentOfEachVersionTakenAndEachTaskRemoved)
+{
+    struct Case {
+        const char* what;
+        const char* ours;
+        const char* theirs;
+        const char* theirDeletions;
+        std::vector<std::string> taken;
+        std::vector<std::string> removed;
+    };
+    const Case cases[] = {
+        {"the same version", "T1,T2", "T1,T2", "", {}, {}},
+        {"their later change", "T1:a@12:00:00#2", "T1:b@12:01:00#2", "", {"T1"}, {}},
+        {"our later change", "T1:a@12:01:00#2", "T1:b@12:00:00#2", "", {}, {}},
+        {"their folder's data, taken as a child and as a folder", "F{T1}", "F:fold@10:00#2{T1}", "", {"F", "F"}, {}},
+        {"their newer version in another folder", "A{T1},B", "A{},B@10:00{T1:moved@10:00#2}", "",
+         {"B", "B", "T1"}, {}},
+        {"deleted after our change", "T1@12:00,T2", "T2", "T1@12:05", {}, {"T1"}},
+        {"deleted before our change", "T1@12:10,T2", "T2", "T1@12:05", {}, {}},
+        {"their folder deleted after ours changed", "F@12:00{T1@12:30},T2", "T2", "F@12:05", {}, {"F"}},
+        {"a task of theirs only", "T1", "T1,N1", "", {}, {}},
+    };
+    for (const Case& c : cases) {
+        Copy ours = MakeCopy(c.ours, "", At(12, 30));
+        Copy theirs = MakeCopy(c.theirs, c.theirDeletions, At(12, 45));
+        for (size_t joinFrom : {size_t{0}, SIZE_MAX}) {
+            Copy copy;
+            copy.root->CopyTree(*ours.root);
+            copy.info = ours.info;
+            RecordingDocument doc;
+            ASSERT_TRUE(
+                CTaskFileMerger(joinFrom).Merge(copy.root.get(), copy.info, theirs.root.get(), theirs.info, doc));
+            EXPECT_EQ(doc.taken, c.taken) << c.what << ", joining from " << joinFrom;
+            EXPECT_EQ(doc.removed, c.removed) << c.what << ", joining from " << joinFrom;
+        }
+    }
+}
+
 TEST_F(MergeTest, SameSaveMomentMergesNothing)
 {
     struct Case {

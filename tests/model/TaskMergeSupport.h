@@ -77,11 +77,15 @@ public:
     {
         met.push_back(Utf8FromWide(ours.name) + "/" + Utf8FromWide(theirs.name) + (oursKept ? ": ours" : ": theirs"));
     }
+    void TheirVersionTaken(CTask& ours) override { taken.push_back(Utf8FromWide(ours.name)); }
+    void OursRemoved(CTask& ours) override { removed.push_back(Utf8FromWide(ours.name)); }
 
     std::vector<std::string> noted;
     std::vector<CTask*> created;
     std::vector<std::string> downloads;
-    std::vector<std::string> met; // "our name/their name: kept"
+    std::vector<std::string> met;     // "our name/their name: kept"
+    std::vector<std::string> taken;   // our tasks' names once they took their version
+    std::vector<std::string> removed; // our tasks the merge took out
 };
 
 // Reads "Name[!][:version][@hh:mm[:ss]][#ms][{children}]" lists into a tree
