@@ -196,8 +196,14 @@ public:
     }
 
 private:
+    // The program's own thread: a kill comes at the same point of its
+    // steps whatever the transfer threads do meanwhile.
+    std::thread::id main_thread = std::this_thread::get_id();
+
     void Count()
     {
+        if (std::this_thread::get_id() != main_thread)
+            return;
         const int left = armed.load();
         if (left <= 0)
             return;

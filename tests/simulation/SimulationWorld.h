@@ -72,10 +72,10 @@ struct Step {
             return "";
         std::string out;
         for (size_t i = 0; i < arg.size(); ++i) {
-            if (arg[i] == '%' && i + 2 < arg.size() + 0 && arg.compare(i, 3, "%20") == 0) {
+            if (arg.compare(i, 3, "%20") == 0) {
                 out += ' ';
                 i += 2;
-            } else if (arg[i] == '%' && arg.compare(i, 3, "%25") == 0) {
+            } else if (arg.compare(i, 3, "%25") == 0) {
                 out += '%';
                 i += 2;
             } else {
