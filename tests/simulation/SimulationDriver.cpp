@@ -735,10 +735,9 @@ void Sequence::UpdateModel(StepOutcome& outcome)
             actor.synced[file.key] = saves_;
         return;
     }
-    if (outcome.crashed)
-        return;
-    // Saved files: their changes reached the shared file (or the server).
-    for (const std::string& key : outcome.saved) {
+    // A saved file: what the save wrote is the saver's, and the file was
+    // saved by it since the others last read it.
+    const auto noteSave = [&](const std::string& key) {
         const size_t seq = ++saves_;
         saves_of_[key].push_back({actor.index, seq});
         const auto before = outcome.disk_before.find(key);
@@ -747,6 +746,25 @@ void Sequence::UpdateModel(StepOutcome& outcome)
         if (before != outcome.disk_before.end() && !path.empty() && ReadDisk(path, disk))
             for (const auto& [what, value] : Differences(&before->second, &disk))
                 touched_[{key, what.first}] = {actor.index, seq};
+        return seq;
+    };
+    if (outcome.crashed) {
+        // A save the kill came after (the program said it saved) or in the
+        // middle of, once its file was replaced, is a save all the same.
+        std::set<std::string> keys(outcome.saved.begin(), outcome.saved.end());
+        for (const auto& [key, before] : outcome.disk_before) {
+            FileView disk;
+            const std::string& path = actor.setup.files[key];
+            if (!path.empty() && ReadDisk(path, disk) && !Differences(&before, &disk).empty())
+                keys.insert(key);
+        }
+        for (const std::string& key : keys)
+            noteSave(key);
+        return;
+    }
+    // Saved files: their changes reached the shared file (or the server).
+    for (const std::string& key : outcome.saved) {
+        const size_t seq = noteSave(key);
         auto it = actor.intents.find(key);
         if (it != actor.intents.end()) {
             for (const auto& [what, intent] : it->second)
