@@ -474,11 +474,21 @@ bool OpenAttachmentWorkingCopy(CTask* task, int index, bool watch)
         TellMissingAttachment(task, index);
         return false;
     }
+    // A folder or a pipe where the stored file should be is never opened:
+    // the box says what lies there.
+    std::wstring stored;
+    if (GetAttachmentPathAt(stored, task, index) && IsStoredEntryNoFile(stored)) {
+        ShowStoredNoFile(task->GetAttachment(index)->name, stored);
+        return false;
+    }
     if (!MakeAttachmentWorkingCopy(task, index, path)) {
         if (errno == ELOOP) {
-            std::wstring stored;
-            GetAttachmentPathAt(stored, task, index);
             ShowStoredLinkRefusal(task->GetAttachment(index)->name, stored);
+            return false;
+        }
+        // Replaced by no file since the look above.
+        if ((errno == EISDIR || errno == EINVAL) && IsStoredEntryNoFile(stored)) {
+            ShowStoredNoFile(task->GetAttachment(index)->name, stored);
             return false;
         }
         ShowErrorBox(static_cast<uint32_t>(errno), L"[添付ファイル]一時ファイルの作成に失敗しました.(%ls)\n{ErrorCode}",

@@ -323,6 +323,22 @@ void ShowStoredLinkRefusal(const std::wstring& name, const std::wstring& storedP
                          MsgIcon::Warning, MsgButtons::Ok);
 }
 
+bool IsStoredEntryNoFile(const std::wstring& storedPath)
+{
+    struct stat st {};
+    return vt::PathStatus(NativePath(storedPath), st, false) && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode);
+}
+
+void ShowStoredNoFile(const std::wstring& name, const std::wstring& storedPath)
+{
+    ShowSystemMessageBox(L"Vorn.5 Professional - 添付ファイル",
+                         L"添付ファイル \"" + name +
+                             L"\" を開きませんでした。\n添付ファイルフォルダの中で、保存されているファイルの場所にあるのは"
+                             L"ファイルではありません (フォルダまたは名前付きパイプなど)。\n\n" +
+                             storedPath,
+                         MsgIcon::Warning, MsgButtons::Ok);
+}
+
 namespace {
 
 // How many copies of the store are written before one flush of the file

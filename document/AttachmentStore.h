@@ -95,6 +95,14 @@ bool ReadStoredAttachmentFile(const std::wstring& storedPath, std::string& bytes
 // file, or a folder on its way in the store, is a link (a warning box
 // naming the attachment and the stored path).
 void ShowStoredLinkRefusal(const std::wstring& name, const std::wstring& storedPath);
+// True when something that is no file lies at `storedPath` (a folder, a
+// named pipe, a device, a socket), looked at without opening it and
+// without following a link there.
+bool IsStoredEntryNoFile(const std::wstring& storedPath);
+// Tells the user that the attachment was not opened because what lies at
+// its stored place is no file (a warning box naming the attachment and the
+// stored path).
+void ShowStoredNoFile(const std::wstring& name, const std::wstring& storedPath);
 
 // The text of the attachment error box: "ファイルの添付機能", " - " and the
 // code's title part when it has one, "\n\n" and the message. "{ErrorCode}"

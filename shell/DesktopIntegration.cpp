@@ -100,6 +100,7 @@ std::string TaskFileMimeText()
            "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
            "  <mime-type type=\"application/x-vorn-taskfile\">\n"
            "    <comment>Vorn task file</comment>\n"
+           "    <comment xml:lang=\"ja\">Vorn タスクファイル</comment>\n"
            "    <icon name=\"application-x-vorn-taskfile\"/>\n"
            "    <glob pattern=\"*.xhc5\"/>\n"
            "  </mime-type>\n"

@@ -1,8 +1,10 @@
 #include "shell/VornCommandLineInfo.h"
 
+#include "document/PathIdentity.h"
 #include "foundation/io/Paths.h"
 #include "foundation/text/Unicode.h"
 
+#include <algorithm>
 #include <climits>
 #include <unistd.h>
 
@@ -21,6 +23,30 @@ bool EqualsNoCase(const std::wstring& a, const wchar_t* b)
             return false;
     }
     return i == a.size() && !b[i];
+}
+
+// The file an absolute path names. A ".." after a link leads out of the
+// folder the link leads to, as the system takes it, so the part up to the
+// last ".." is the file system's to resolve (NormalizeAbsolutePath); only
+// the rest, which holds no "..", is taken by its text. A path without ".."
+// keeps its spelling (links in it stay links).
+std::wstring NamedFilePath(const std::wstring& path)
+{
+    size_t last = std::wstring::npos;
+    for (size_t pos = 0; pos <= path.size();) {
+        size_t next = path.find(L'/', pos);
+        if (next == std::wstring::npos)
+            next = path.size();
+        if (path.compare(pos, next - pos, L"..") == 0 && next - pos == 2)
+            last = next;
+        pos = next + 1;
+    }
+    if (last == std::wstring::npos)
+        return NormalizePathLexically(path);
+    std::wstring head = NormalizeAbsolutePath(path.substr(0, last));
+    if (head.empty() || head.back() != L'/')
+        head += L'/';
+    return NormalizePathLexically(head + path.substr(std::min(last + 1, path.size())));
 }
 
 } // namespace
@@ -102,7 +128,7 @@ std::vector<std::wstring> HandOffArguments(const std::vector<std::wstring>& argv
             continue;
         }
         if (a[0] == L'/') {
-            arguments.push_back(NormalizePathLexically(a));
+            arguments.push_back(NamedFilePath(a));
             continue;
         }
         if (currentFolder.empty()) {
@@ -112,7 +138,7 @@ std::vector<std::wstring> HandOffArguments(const std::vector<std::wstring>& argv
         std::wstring path = currentFolder;
         if (path.back() != L'/')
             path += L'/';
-        arguments.push_back(NormalizePathLexically(path + a));
+        arguments.push_back(NamedFilePath(path + a));
     }
     return arguments;
 }

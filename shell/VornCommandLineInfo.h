@@ -50,7 +50,9 @@ bool ParseCommandLineEx(const std::wstring& argument, CCommandLineInfo& info);
 
 // The arguments a second start hands over (argv without the program path),
 // with every file name made absolute against `currentFolder` and its "." and
-// ".." resolved, since the running instance has a working folder of its own.
+// ".." resolved, since the running instance has a working folder of its own:
+// a ".." after a link leads where the system takes it (out of the folder the
+// link leads to), so the name still names the file it named.
 // Switches and "#" texts stay as they are; without a folder the names stay
 // as given.
 std::vector<std::wstring> HandOffArguments(const std::vector<std::wstring>& argv, const std::wstring& currentFolder);

@@ -1,7 +1,8 @@
 // FileDialogLook: Qt's own file dialogs as the program's windows show them.
-// Their list of details gets a type column wide enough for the types it
-// lists (a folder's "フォルダ", a task file's type), which Qt sizes for
-// short English words. The frame's host installs it on the application
+// Their list of details gets size, type and date columns wide enough for
+// the sizes, types and dates it lists (a folder's "フォルダ", a task file's
+// type, "7 キロバイト", a date with its time), which Qt sizes for short
+// English words. The frame's host installs it on the application
 // for its lifetime; a native dialog of the desktop is left alone.
 #pragma once
 
@@ -15,9 +16,9 @@ public:
     FileDialogLook();
     ~FileDialogLook() override;
 
-    // Widens the type column of the dialog's list of details to its
-    // widest type and header (never narrows it), now and whenever the
-    // dialog has read a folder.
+    // Widens the size, type and date columns of the dialog's list of
+    // details to their widest entry and header (never narrows them), now
+    // and whenever the dialog has read a folder.
     static void FitTypeColumn(QFileDialog& dialog);
 
 protected:

@@ -4,6 +4,8 @@
 // Ctrl+V into another plan of the folder, 名前を付けて保存 of the plan, a
 // double click on the attachment), the private file is never read: its
 // bytes reach no store and no working copy, and a box names the attachment.
+// A stored file replaced by a folder or a named pipe: the double click says
+// in Japanese that no file lies there, and never waits on the pipe.
 #define VORN_INSTANCE_WORKER ""
 #include "tests/frame/PlanStorySupport.h"
 
@@ -32,6 +34,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -161,5 +164,59 @@ TEST_F(AttachmentLinkStoryTest, AStoredFileThatIsALinkIsNeverRead)
         for (const char* name : {"plan(attachment)", "other(attachment)", "copy(attachment)", "other.xhc5",
                                  "copy.xhc5"})
             std::filesystem::remove_all(docs + "/" + name);
+    }
+}
+
+TEST_F(AttachmentLinkStoryTest, AStoredFileReplacedByNoFileIsNamedSo)
+{
+    const std::string docs = env_.tmp / "docs";
+    struct Case {
+        const char* what;
+        std::function<int(const char*)> make;
+    };
+    const Case cases[] = {
+        {"a named pipe", [](const char* path) { return ::mkfifo(path, 0600); }},
+        {"a folder", [](const char* path) { return ::mkdir(path, 0700); }},
+    };
+    testsupport::RecordingUrlHandler desktop({QStringLiteral("file")});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TaskPtr plan = NewPlan();
+        MakeTask(plan.get(), L"資料");
+        StartOn(plan);
+        AttachFiles(Find(L"資料"), {{"a.txt", "harmless"}});
+        Click(Find(L"資料"));
+        QTest::keyClick(List(), Qt::Key_S, Qt::ControlModifier);
+        RunLoop(50);
+        ASSERT_FALSE(Doc()->IsModified());
+
+        // Another user of the folder puts something that is no file where
+        // the stored file was.
+        const std::string stored =
+            docs + "/plan(attachment)/" + NativePath(GuidToWString(Find(L"資料")->attachments[0].id)) + "/a.txt";
+        ASSERT_EQ(::unlink(stored.c_str()), 0);
+        ASSERT_EQ(c.make(stored.c_str()), 0);
+        desktop.opened.clear();
+        boxes_.clear();
+
+        // The double click; the program's watchdog notes and closes the box.
+        Click(Find(L"資料"));
+        CAttachmentListCtrl* list = AttachmentList();
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->topLevelItemCount(), 1);
+        const QPoint at = list->visualItemRect(list->topLevelItem(0)).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        RunLoop(300);
+
+        ASSERT_EQ(boxes_.size(), 1u);
+        EXPECT_NE(boxes_[0].find("a.txt"), std::string::npos) << boxes_[0];
+        EXPECT_NE(boxes_[0].find("ファイルではありません"), std::string::npos) << boxes_[0];
+        EXPECT_EQ(boxes_[0].find("Invalid argument"), std::string::npos) << boxes_[0];
+        EXPECT_TRUE(desktop.opened.empty());
+
+        Doc()->SetModifiedFlag(false);
+        Exit();
+        std::filesystem::remove_all(docs + "/plan(attachment)");
     }
 }

@@ -1,12 +1,14 @@
 // What the running program shows reads whole: a message box is wide enough
 // for its caption (the window manager draws it beside the window's buttons),
 // the file chooser's list of details shows each type whole and a folder's
-// as "フォルダ", and on the task page the radio button 緊急 keeps the
+// as "フォルダ", installed on a Japanese desktop a task file's type in
+// Japanese and its size and date whole, and on the task page the radio button 緊急 keeps the
 // layout's spacing from its label 優先度.
 #define VORN_INSTANCE_WORKER ""
 #include "tests/frame/PlanStorySupport.h"
 
 #include "document/VornDoc.h"
+#include "shell/DesktopIntegration.h"
 #include "shell/QtTranslations.h"
 #include "shell/frame/HelpCommands.h"
 #include "shell/frame/MainFrame.h"
@@ -20,6 +22,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
+#include <QLocale>
+#include <QMimeDatabase>
 #include <QMessageBox>
 #include <QPointer>
 #include <QRadioButton>
@@ -176,6 +180,83 @@ TEST_F(JapaneseLooksStoryTest, TheFileChooserShowsEachTypeWholeAndAFoldersInJapa
         }
     }
     EXPECT_TRUE(sawFolder);
+}
+
+// Installed, on a Japanese desktop: the program's own type of the task file
+// names it in Japanese, and the chooser shows its size and date whole.
+TEST_F(JapaneseLooksStoryTest, TheInstalledChooserNamesTheTaskFileInJapaneseAndShowsItsSizeAndDateWhole)
+{
+    ASSERT_TRUE(InstallQtTranslations()) << "Qt's Japanese catalogue is not installed in "
+                                         << QtTranslationsFolder().toStdString();
+    TaskPtr plan = NewPlan();
+    for (int i = 0; i < 60; ++i)
+        MakeTask(plan.get(), L"見積書と請求書の確認 " + std::to_wstring(i));
+    StartOn(plan);
+    // The installation's desktop files, the task file's type among them.
+    ASSERT_TRUE(InstallDesktopIntegration(WidePath(env_.ExePath())));
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
+    // Qt looks at the types' folders again a few seconds after it last read
+    // them.
+    const QString planName = QFileInfo(QString::fromStdString(plan_)).fileName();
+    for (int i = 0; i < 100 && QMimeDatabase().mimeTypeForFile(planName, QMimeDatabase::MatchExtension).name() !=
+                                   QStringLiteral("application/x-vorn-taskfile");
+         ++i)
+        RunLoop(100);
+    ASSERT_EQ(QMimeDatabase().mimeTypeForFile(planName, QMimeDatabase::MatchExtension).name(),
+              QStringLiteral("application/x-vorn-taskfile"));
+
+    const QString qtSettings = QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("x")).fileName();
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(env_.tmp / "qt"));
+    QStringList texts;  // the plan's size, type and date as the list shows them
+    QList<int> needed;  // their widths with the cell's margins
+    QList<int> columns; // the widths of their columns
+    int columnsEnd = 0;
+    int viewWidth = 0;
+    bool shown = false;
+    frame::SetDialogRunner([&](QDialog& dialog) {
+        auto* chooser = qobject_cast<QFileDialog*>(&dialog);
+        if (chooser == nullptr)
+            return int(QDialog::Rejected);
+        chooser->setOption(QFileDialog::DontUseNativeDialog);
+        chooser->setViewMode(QFileDialog::Detail);
+        chooser->show();
+        shown = true;
+        auto* tree = chooser->findChild<QTreeView*>(QStringLiteral("treeView"));
+        auto* model = tree != nullptr ? qobject_cast<QFileSystemModel*>(tree->model()) : nullptr;
+        if (model == nullptr)
+            return int(QDialog::Rejected);
+        for (int i = 0; i < 250 && model->rowCount(tree->rootIndex()) < 1; ++i)
+            RunLoop(20);
+        RunLoop(100);
+        const int margins = 2 * (tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree) + 1);
+        for (int row = 0; row < model->rowCount(tree->rootIndex()); ++row) {
+            if (model->index(row, 0, tree->rootIndex()).data().toString() != planName)
+                continue;
+            for (int column : {1, 2, 3}) {
+                const QString text = model->index(row, column, tree->rootIndex()).data().toString();
+                texts.push_back(text);
+                needed.push_back(tree->fontMetrics().horizontalAdvance(text) + margins);
+                columns.push_back(tree->header()->sectionSize(column));
+            }
+        }
+        const int last = tree->header()->count() - 1;
+        columnsEnd = tree->header()->sectionPosition(last) + tree->header()->sectionSize(last);
+        viewWidth = tree->viewport()->width();
+        chooser->hide();
+        return int(QDialog::Rejected);
+    });
+    const bool ran = Trigger(frame::kIdFileOpen);
+    frame::SetDialogRunner(nullptr);
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QFileInfo(qtSettings).absolutePath());
+    QLocale::setDefault(previous);
+    ASSERT_TRUE(ran);
+    ASSERT_TRUE(shown) << "no chooser opened";
+    ASSERT_EQ(texts.size(), 3) << "the plan is not listed";
+    EXPECT_TRUE(texts[1].contains(QStringLiteral("タスクファイル"))) << texts[1].toStdString();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_LE(needed[i], columns[i]) << "the column cuts " << texts[i].toStdString();
+    EXPECT_LE(columnsEnd, viewWidth);
 }
 
 TEST_F(JapaneseLooksStoryTest, TheUrgentRadioButtonKeepsItsDistanceFromThePriorityLabel)

@@ -5,7 +5,8 @@
 // pipe never holds it). Save As puts the new name on the recent-file list.
 // After a start on a plan that opened more files behind it, the title, the
 // selection and the panes name that plan; a file that does not open while
-// nothing is selected leaves the title on the file it named.
+// nothing is selected leaves the title on the file it named. A path
+// through a link and ".." opens the file it names.
 #include "shell/RecentFileList.h"
 #include "shell/SingleInstance.h"
 
@@ -23,6 +24,8 @@
 #include <QPointer>
 
 #include <atomic>
+#include <climits>
+#include <cstdlib>
 #include <chrono>
 #include <thread>
 
@@ -147,6 +150,64 @@ TEST_P(StartOnUnopenableTest, SaysWhichFileAndWhy)
 
 INSTANTIATE_TEST_SUITE_P(Files, StartOnUnopenableTest, ::testing::ValuesIn(kUnopenable),
                          [](const auto& info) { return std::string(info.param.what); });
+
+// ---- a path through a link and ".." ------------------------------------------------------------
+
+// "A/lnk/../plan.xhc5", where A/lnk leads to B/sub, names B's plan: the start
+// on it, and a second start handing it over while A's plan is open, open
+// B's plan and no other.
+class PathThroughLinkStoryTest : public PlanStoryTest {
+protected:
+    void MakeFolders()
+    {
+        Install();
+        char real[PATH_MAX];
+        ASSERT_NE(::realpath(env_.tmp.path().c_str(), real), nullptr);
+        root_ = real;
+        ASSERT_EQ(::mkdir((root_ + "/A").c_str(), 0700), 0);
+        ASSERT_EQ(::mkdir((root_ + "/B").c_str(), 0700), 0);
+        ASSERT_EQ(::mkdir((root_ + "/B/sub").c_str(), 0700), 0);
+        ASSERT_EQ(::symlink((root_ + "/B/sub").c_str(), (root_ + "/A/lnk").c_str()), 0);
+        for (const char* folder : {"A", "B"}) {
+            TaskPtr plan = NewPlan();
+            MakeTask(plan.get(), WidePath(std::string(folder) + "の見積書"));
+            ASSERT_TRUE(WritePlan(root_ + "/" + folder + "/plan.xhc5", plan));
+        }
+    }
+    std::string root_;
+};
+
+TEST_F(PathThroughLinkStoryTest, TheStartOpensThePlanThePathNames)
+{
+    ASSERT_NO_FATAL_FAILURE(MakeFolders());
+    ASSERT_NO_FATAL_FAILURE(Launch(root_ + "/A/lnk/../plan.xhc5"));
+    EXPECT_EQ(boxes_, std::vector<std::string>{});
+    EXPECT_EQ(OpenPaths(Doc()), std::vector<std::wstring>{WidePath(root_ + "/B/plan.xhc5")});
+    EXPECT_NE(Find(L"Bの見積書"), nullptr);
+    EXPECT_EQ(Find(L"Aの見積書"), nullptr);
+}
+
+TEST_F(PathThroughLinkStoryTest, ASecondStartBesideAsPlanOpensThePlanThePathNames)
+{
+    ASSERT_NO_FATAL_FAILURE(MakeFolders());
+    ASSERT_NO_FATAL_FAILURE(Launch(root_ + "/A/plan.xhc5"));
+    SingleInstance second(folders::SettingsFolder(), nullptr);
+    ASSERT_EQ(second.TakeLock(), SingleInstance::Claim::Second);
+    std::atomic<bool> done{false};
+    bool sent = false;
+    std::thread start([&]() {
+        sent = SendCommandLineToInstance(second, {L"vorn", WidePath(root_ + "/A/lnk/../plan.xhc5")});
+        done = true;
+    });
+    while (!done)
+        RunLoop(20);
+    start.join();
+    ASSERT_TRUE(sent);
+    RunLoop(100);
+    EXPECT_EQ(boxes_, std::vector<std::string>{});
+    EXPECT_EQ(OpenPaths(Doc()),
+              (std::vector<std::wstring>{WidePath(root_ + "/A/plan.xhc5"), WidePath(root_ + "/B/plan.xhc5")}));
+}
 
 // ---- files handed over by a second start, and the recent files -------------------------------
 

@@ -1,6 +1,13 @@
 #include "shell/VornCommandLineInfo.h"
 
+#include "tests/support/TestSupport.h"
+
 #include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
 
 TEST(VornCommandLineInfo, HashArgumentIsTheWholeFindTextAndTheLaterOneWins)
 {
@@ -77,6 +84,43 @@ TEST(VornCommandLineInfo, HandedOverFileNamesAreAbsolute)
     EXPECT_EQ(HandOffArguments(argv, L"/home/u/work"), expected);
     EXPECT_EQ(HandOffArguments(argv, L"/home/u/work/"), expected);
     EXPECT_TRUE(HandOffArguments({L"vorn"}, L"/home/u").empty());
+}
+
+// A ".." after a link leads out of the folder the link leads to, as the
+// system opens the path: "A/lnk/../plan.xhc5" with A/lnk leading to B/sub
+// names B's plan, not A's; a path without ".." keeps its link.
+TEST(VornCommandLineInfo, HandedOverNamesThroughALinkNameTheFileTheSystemOpens)
+{
+    testsupport::TempDir tmp;
+    char real[PATH_MAX];
+    ASSERT_NE(::realpath(tmp.path().c_str(), real), nullptr);
+    const std::string root = real;
+    ASSERT_EQ(::mkdir((root + "/A").c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir((root + "/B").c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir((root + "/B/sub").c_str(), 0700), 0);
+    ASSERT_EQ(::symlink((root + "/B/sub").c_str(), (root + "/A/lnk").c_str()), 0);
+    testsupport::WriteFile(root + "/A/plan.xhc5", "A");
+    testsupport::WriteFile(root + "/B/plan.xhc5", "B");
+    const std::wstring r = WidePath(root);
+    struct Case {
+        const char* what;
+        std::wstring argument;
+        std::wstring folder;
+        std::wstring named;
+    };
+    const Case cases[] = {
+        {"absolute", r + L"/A/lnk/../plan.xhc5", L"", r + L"/B/plan.xhc5"},
+        {"relative", L"lnk/../plan.xhc5", r + L"/A", r + L"/B/plan.xhc5"},
+        {"dots after the link", r + L"/A/lnk/./../sub/../plan.xhc5", L"", r + L"/B/plan.xhc5"},
+        {"a missing file", r + L"/A/lnk/../gone.xhc5", L"", r + L"/B/gone.xhc5"},
+        {"without ..", r + L"/A/lnk/./p.xhc5", L"", r + L"/A/lnk/p.xhc5"},
+        {".. before the link", r + L"/B/../A/plan.xhc5", L"", r + L"/A/plan.xhc5"},
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::wstring> handed = HandOffArguments({L"vorn", c.argument}, c.folder);
+        ASSERT_EQ(handed.size(), 1u) << c.what;
+        EXPECT_EQ(handed[0], c.named) << c.what;
+    }
 }
 
 // The first start keeps its command line with the program path first and

@@ -1,0 +1,918 @@
+#include "tests/simulation/SimulationDriver.h"
+
+#include "foundation/io/Buffer.h"
+#include "foundation/io/FileApi.h"
+#include "foundation/io/Paths.h"
+#include "model/AttachmentInfo.h"
+#include "model/TaskFile.h"
+#include "sync/TaskFtpFile.h"
+#include "tests/document/TaskFileWriting.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <sstream>
+
+#include <fcntl.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace simulation {
+
+namespace {
+
+// The moment the world starts: 2024-05-10 09:00 in Tokyo.
+constexpr int64_t kStartMs = 1715299200000;
+// The time each step takes.
+constexpr int64_t kStepMs = 3000;
+// The server's folder of the synchronised file.
+constexpr char kServerFolder[] = "world";
+
+void MakeFolders(const std::string& path)
+{
+    std::error_code ec;
+    std::filesystem::create_directories(path, ec);
+}
+
+} // namespace
+
+// ---- the world -------------------------------------------------------------------------------
+
+Sequence::Sequence(const SequenceOptions& options, const testsupport::FtpTestServer& server)
+    : options_(options), server_(server), random_(options.seed), now_(kStartMs)
+{
+}
+
+Sequence::~Sequence()
+{
+    for (Actor& actor : actors_)
+        Kill(actor);
+    std::error_code ec;
+    std::filesystem::remove_all(server_.file(folder_), ec);
+}
+
+void Sequence::Trace(const std::string& text) const
+{
+    if (options_.trace)
+        std::cerr << text << std::endl;
+}
+
+void Sequence::NextDay()
+{
+    constexpr int64_t kDayMs = 86400000;
+    now_ = kStartMs + kDayMs * ((now_ - kStartMs) / kDayMs + 1);
+}
+
+std::string Sequence::NewLabel(bool folder) { return (folder ? "F" : "T") + std::to_string(labels_++); }
+
+void Sequence::MakeWorld()
+{
+    shared_ = dir_.file("shared");
+    outside_ = dir_.file("outside");
+    MakeFolders(shared_);
+    MakeFolders(outside_ + "/papers");
+    const std::string secret = "the neighbour's secret\n";
+    testsupport::WriteFile(outside_ + "/secret.txt", secret);
+    testsupport::WriteFile(outside_ + "/papers/plan.txt", "not ours\n");
+    secret_digest_ = DigestOfBytes(secret);
+    outside_state_ = OutsideState();
+    folder_ = kServerFolder;
+
+    const int count = options_.actors ? options_.actors : 2 + static_cast<int>(random_() % 2);
+    actors_.resize(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        Actor& actor = actors_[static_cast<size_t>(i)];
+        actor.index = i;
+        actor.root = dir_.file(std::string("actor") + ActorLetter(i));
+        for (const char* sub : {"/home/src", "/config", "/runtime", "/state", "/data"})
+            MakeFolders(actor.root + sub);
+        ::chmod((actor.root + "/runtime").c_str(), 0700);
+        ActorSetup& setup = actor.setup;
+        setup.actor = i;
+        setup.user = std::string("user") + ActorLetter(i);
+        setup.shared = shared_;
+        setup.outside = outside_;
+        setup.own = {actor.root + "/home", actor.root + "/config", actor.root + "/runtime", actor.root + "/state",
+                     actor.root + "/data"};
+        setup.ftp_port = server_.port();
+        setup.ftp_folder = folder_;
+        setup.watch = (random_() % 2) == 0;
+        setup.files["P"] = shared_ + "/予定.xhc5";
+        setup.files["O"] = shared_ + "/other.xhc5";
+        setup.files["K"] = actor.root + "/home/spare.xhc5";
+        if (i < 2)
+            setup.files["Q"] = actor.root + "/home/同期.xhc5";
+    }
+}
+
+std::string Sequence::OutsideState() const
+{
+    std::string state;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(outside_, ec)) {
+        state += entry.path().string() + "\n";
+        if (entry.is_regular_file())
+            state += DigestOfBytes(testsupport::ReadFile(entry.path().string())) + "\n";
+    }
+    return state;
+}
+
+namespace {
+
+// The files every sequence starts from, made once per test program by a
+// program of their own (the "setup" step) and copied for each sequence: the
+// shared folder, a home (the synchronised file and its store, the spare
+// file) and the server's folder. The server's folder keeps one name, which
+// the synchronised file's descriptor holds.
+struct StartFiles {
+    testsupport::TempDir dir;
+    int port = 0;
+    bool made = false;
+};
+
+StartFiles& TheStartFiles()
+{
+    static StartFiles files;
+    return files;
+}
+
+void CopyInto(const std::string& from, const std::string& to)
+{
+    std::error_code ec;
+    std::filesystem::create_directories(to, ec);
+    std::filesystem::copy(from, to,
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing,
+                          ec);
+}
+
+} // namespace
+
+bool Sequence::MakeStartFiles()
+{
+    StartFiles& start = TheStartFiles();
+    const std::string root = start.dir.path();
+    std::error_code ec;
+    std::filesystem::remove_all(root + "/shared", ec);
+    std::filesystem::remove_all(root + "/home", ec);
+    std::filesystem::remove_all(root + "/maker", ec);
+    std::filesystem::remove_all(server_.file(kServerFolder), ec);
+    MakeFolders(server_.file(kServerFolder));
+    Actor maker;
+    maker.root = root + "/maker";
+    for (const char* sub : {"/config", "/runtime", "/state", "/data"})
+        MakeFolders(maker.root + sub);
+    MakeFolders(root + "/home/src");
+    MakeFolders(root + "/shared");
+    ::chmod((maker.root + "/runtime").c_str(), 0700);
+    maker.setup = actors_[0].setup;
+    maker.setup.setup = true;
+    maker.setup.shared = root + "/shared";
+    maker.setup.own = {root + "/home", maker.root + "/config", maker.root + "/runtime", maker.root + "/state",
+                       maker.root + "/data"};
+    maker.setup.files = {{"P", root + "/shared/予定.xhc5"},
+                         {"O", root + "/shared/other.xhc5"},
+                         {"K", root + "/home/spare.xhc5"},
+                         {"Q", root + "/home/同期.xhc5"}};
+    if (!StartActor(maker, {})) {
+        Break("start", "the program that makes the files did not start");
+        return false;
+    }
+    Step setup{"setup", 0, {}};
+    std::vector<std::string> said;
+    ActorView view;
+    const bool made = Send(maker, std::to_string(now_) + "\t" + setup.Text(), said, view) && view.File("Q");
+    Kill(maker);
+    if (!made) {
+        std::string text;
+        for (const std::string& line : said)
+            text += line + " | ";
+        Break("start", "the files were not made: " + text);
+        return false;
+    }
+    CopyInto(server_.file(kServerFolder), root + "/server");
+    start.port = server_.port();
+    start.made = true;
+    return true;
+}
+
+bool Sequence::Begin()
+{
+    const auto began = std::chrono::steady_clock::now();
+    MakeWorld();
+    StartFiles& start = TheStartFiles();
+    if ((!start.made || start.port != server_.port()) && !MakeStartFiles())
+        return false;
+    const std::string root = start.dir.path();
+    std::error_code ec;
+    std::filesystem::remove_all(server_.file(kServerFolder), ec);
+    CopyInto(root + "/server", server_.file(kServerFolder));
+    CopyInto(root + "/shared", shared_);
+    for (Actor& actor : actors_) {
+        const std::string home = actor.root + "/home";
+        CopyInto(root + "/home/src", home + "/src");
+        std::filesystem::copy_file(root + "/home/spare.xhc5", home + "/spare.xhc5", ec);
+        std::vector<std::string> restore = {"P", "O"};
+        if (actor.setup.files.count("Q")) {
+            // It had the synchronised file before: its copy and its
+            // attachments lie in its home.
+            std::filesystem::copy_file(root + "/home/同期.xhc5", home + "/同期.xhc5", ec);
+            CopyInto(root + "/home/同期(attachment)", home + "/同期(attachment)");
+            restore.push_back("Q");
+        }
+        // One after the other: programs that open a file at once may find
+        // it busy, which would make the run depend on the machine's timing.
+        if (!StartActor(actor, restore)) {
+            Break("start", "program " + actor.Name() + " did not start");
+            return false;
+        }
+        for (const FileView& file : actor.view.files)
+            actor.synced[file.key] = 0;
+    }
+    Trace("started in " +
+          std::to_string(
+              std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began).count()) +
+          " ms");
+    return true;
+}
+
+// ---- the programs ----------------------------------------------------------------------------
+
+bool Sequence::Spawn(Actor& actor, const std::vector<std::string>& restore)
+{
+    Kill(actor);
+    actor.setup.restore = restore;
+    // Each start of each program its own stream of random bytes.
+    // (The files every sequence starts from are the same for every seed.)
+    actor.setup.random = actor.setup.setup ? 42 : options_.seed * 1000003ull + static_cast<uint64_t>(actor.index) * 1009ull +
+                         static_cast<uint64_t>(++actor.starts) * 7919ull;
+    std::vector<std::string> args = {"/proc/self/exe", "--actor"};
+    for (const std::string& arg : actor.setup.Arguments())
+        args.push_back(arg);
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        const std::string name = entry.substr(0, entry.find('='));
+        if (name == "HOME" || name.rfind("XDG_", 0) == 0 || name.find("proxy") != std::string::npos ||
+            name.find("PROXY") != std::string::npos || name == "TZ")
+            continue;
+        env.push_back(entry);
+    }
+    env.push_back("HOME=" + actor.root + "/home");
+    env.push_back("XDG_CONFIG_HOME=" + actor.root + "/config");
+    env.push_back("XDG_RUNTIME_DIR=" + actor.root + "/runtime");
+    env.push_back("XDG_STATE_HOME=" + actor.root + "/state");
+    env.push_back("XDG_DATA_HOME=" + actor.root + "/data");
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (std::string& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    char self[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0)
+        return false;
+    self[n] = 0;
+
+    int toChild[2];
+    int fromChild[2];
+    if (::pipe2(toChild, O_CLOEXEC) != 0)
+        return false;
+    if (::pipe2(fromChild, O_CLOEXEC) != 0) {
+        ::close(toChild[0]);
+        ::close(toChild[1]);
+        return false;
+    }
+    const pid_t parent = ::getpid();
+    const pid_t pid = ::fork();
+    if (pid < 0)
+        return false;
+    if (pid == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent)
+            ::_exit(127);
+        ::dup2(toChild[0], 0);
+        ::dup2(fromChild[1], 1);
+        ::execve(self, argv.data(), envp.data());
+        ::_exit(127);
+    }
+    ::close(toChild[0]);
+    ::close(fromChild[1]);
+    actor.pid = pid;
+    actor.to = toChild[1];
+    actor.from = ::fdopen(fromChild[0], "r");
+    actor.alive = true;
+    actor.ever_started = true;
+    // Its first line: the time of its start.
+    const std::string first = std::to_string(now_) + "\n";
+    if (::write(actor.to, first.data(), first.size()) != static_cast<ssize_t>(first.size())) {
+        Kill(actor);
+        return false;
+    }
+    return true;
+}
+
+bool Sequence::StartActor(Actor& actor, const std::vector<std::string>& restore)
+{
+    if (!Spawn(actor, restore))
+        return false;
+    std::vector<std::string> said;
+    ActorView view;
+    return Receive(actor, said, view);
+}
+
+void Sequence::Kill(Actor& actor)
+{
+    if (actor.pid > 0) {
+        ::kill(actor.pid, SIGKILL);
+        int status = 0;
+        while (::waitpid(actor.pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }
+    if (actor.to >= 0)
+        ::close(actor.to);
+    if (actor.from)
+        std::fclose(actor.from);
+    actor.pid = -1;
+    actor.to = -1;
+    actor.from = nullptr;
+    actor.alive = false;
+}
+
+bool Sequence::Send(Actor& actor, const std::string& text, std::vector<std::string>& said, ActorView& view)
+{
+    said.clear();
+    view = ActorView();
+    if (!actor.alive)
+        return false;
+    const std::string line = text + "\n";
+    if (::write(actor.to, line.data(), line.size()) != static_cast<ssize_t>(line.size())) {
+        Kill(actor);
+        return false;
+    }
+    return Receive(actor, said, view);
+}
+
+bool Sequence::Receive(Actor& actor, std::vector<std::string>& said, ActorView& view)
+{
+    said.clear();
+    view = ActorView();
+    if (!actor.alive)
+        return false;
+    std::vector<std::string> lines;
+    bool complete = false;
+    char* buffer = nullptr;
+    size_t size = 0;
+    ssize_t got = 0;
+    while ((got = ::getline(&buffer, &size, actor.from)) > 0) {
+        std::string l(buffer, static_cast<size_t>(got));
+        if (!l.empty() && l.back() == '\n')
+            l.pop_back();
+        if (l == ".") {
+            complete = true;
+            break;
+        }
+        lines.push_back(l);
+    }
+    std::free(buffer);
+    said = ReadActorView(lines, view);
+    if (!complete) {
+        // The program is gone: its end or a kill.
+        if (actor.pid > 0) {
+            int status = 0;
+            while (::waitpid(actor.pid, &status, 0) < 0 && errno == EINTR) {
+            }
+            actor.pid = -1;
+        }
+        Kill(actor);
+        return false;
+    }
+    actor.view = view;
+    actor.restore_keys.clear();
+    for (const FileView& file : view.files)
+        if (actor.setup.files.count(file.key))
+            actor.restore_keys.push_back(file.key);
+    return true;
+}
+
+// ---- files read afresh -------------------------------------------------------------------------
+
+bool Sequence::ReadDisk(const std::string& path, FileView& view, std::string* error)
+{
+    view = FileView();
+    vt::buffer bytes;
+    if (!LoadFileToBuffer(WideFromUtf8(path), bytes)) {
+        if (error)
+            *error = "cannot read";
+        return false;
+    }
+    CTaskFile file;
+    if (!file.Parse(bytes)) {
+        if (error)
+            *error = "does not parse";
+        return false;
+    }
+    view = ViewOfTree(file.root.get(), nullptr);
+    view.path = path;
+    view.synced = file.file_info.inet;
+    return true;
+}
+
+namespace {
+
+void CollectAttachments(const CTask* node, std::vector<GUID>& ids)
+{
+    for (const TaskPtr& child : node->children) {
+        for (const AttachmentInfo& a : child->attachments)
+            ids.push_back(a.id);
+        CollectAttachments(child.get(), ids);
+    }
+}
+
+} // namespace
+
+bool Sequence::ReadServer(const std::string& localPath, FileView& view, std::vector<GUID>* attachments)
+{
+    view = FileView();
+    vt::buffer local;
+    CTaskFile record;
+    if (!LoadFileToBuffer(WideFromUtf8(localPath), local) || !record.Parse(local))
+        return false;
+    OpenFileInfo info = record.file_info;
+    info.path = WideFromUtf8(localPath);
+    const std::string remote = ServerFolder() + "/" + Utf8FromWide(info.GetAttachmentFolder()) + ".dat";
+    vt::buffer bytes;
+    if (!LoadFileToBuffer(WideFromUtf8(remote), bytes))
+        return false;
+    CTaskFtpFile copy;
+    copy.file_info = info;
+    if (!copy.Parse(bytes))
+        return false;
+    view = ViewOfTree(copy.root.get(), nullptr);
+    view.path = remote;
+    if (attachments)
+        CollectAttachments(copy.root.get(), *attachments);
+    return true;
+}
+
+// ---- running -------------------------------------------------------------------------------
+
+void Sequence::Break(const std::string& rule, const std::string& text)
+{
+    if (violation_ || !RuleOn(rule))
+        return;
+    violation_ = Violation{rule, text, done_.empty() ? 0 : done_.size() - 1};
+    Trace("BROKEN (" + rule + ") " + text);
+}
+
+bool Sequence::RuleOn(const std::string& rule) const { return !options_.rules_off.count(rule); }
+
+void Sequence::NoteCrash(Actor& actor)
+{
+    // What it had not saved may or may not have reached its files: the
+    // others' changes of those tasks are not judged against it.
+    for (const auto& [key, intents] : actor.intents)
+        for (const auto& [what, intent] : intents)
+            touched_[{key, what.first}] = {actor.index, ++saves_};
+    actor.intents.clear();
+    actor.merged.clear();
+    for (CopyEdit& edit : actor.edits)
+        edit.written = false;
+}
+
+bool Sequence::Run(const Step& step)
+{
+    if (violation_)
+        return false;
+    done_.push_back(step);
+    const StepKind* kind = FindStepKind(step.kind);
+    StepOutcome outcome;
+    outcome.step = &done_.back();
+    outcome.kind = kind;
+    outcome.index = done_.size() - 1;
+    outcome.actor = step.actor;
+    if (!kind || step.actor < 0 || step.actor >= static_cast<int>(actors_.size())) {
+        Trace(step.Text() + "  (no such step)");
+        return true;
+    }
+    now_ += kStepMs;
+    Actor& actor = actors_[static_cast<size_t>(step.actor)];
+    outcome.before = actor.view;
+    // What a save changes in its file is the saver's (its own changes, and
+    // what it wrote back on the way), whatever the list showed before.
+    if (kind->cls == StepClass::Save || kind->cls == StepClass::World)
+        for (const FileView& file : actor.view.files) {
+            FileView disk;
+            if (!file.path.empty() && ReadDisk(file.path, disk))
+                outcome.disk_before[file.key] = disk;
+        }
+    const bool wasAlive = actor.alive;
+    if (kind->world) {
+        kind->world(*this, step);
+        outcome.applied = true;
+        outcome.after = actor.view;
+        outcome.said = actor.said;
+        outcome.started = !wasAlive && actor.alive;
+        outcome.crashed = wasAlive && !actor.alive;
+    } else {
+        if (!actor.alive) {
+            Trace(step.Text() + "  (skipped: " + actor.Name() + " is not running)");
+            return true;
+        }
+        std::vector<std::string> said;
+        ActorView view;
+        const bool answered = Send(actor, std::to_string(now_) + "\t" + step.Text(), said, view);
+        actor.said = said;
+        outcome.said = said;
+        outcome.applied = true;
+        for (const std::string& line : said)
+            if (line.rfind("skip", 0) == 0)
+                outcome.applied = false;
+        const bool ended = std::find(said.begin(), said.end(), "ended") != said.end();
+        if (answered && ended) {
+            // The program answered and ends now.
+            Kill(actor);
+            actor.view = ActorView();
+            outcome.ended = true;
+        } else if (answered) {
+            outcome.after = view;
+        } else {
+            outcome.ended = ended;
+            outcome.crashed = !ended;
+            outcome.after = ActorView();
+            actor.view = ActorView();
+        }
+    }
+    for (const std::string& line : outcome.said)
+        if (line.rfind("saved ", 0) == 0)
+            outcome.saved.insert(line.substr(6));
+    if (options_.trace) {
+        static auto last = std::chrono::steady_clock::now();
+        const auto now = std::chrono::steady_clock::now();
+        const long ms = static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(now - last).count());
+        last = now;
+        std::string text = "#" + std::to_string(outcome.index) + " " + step.Text() + "  (" + std::to_string(ms) + " ms)";
+        for (const std::string& line : outcome.said)
+            text += "\n    " + line;
+        if (const char* level = std::getenv("VORN_SIM_TRACE"); level && std::string(level) == "2") {
+            std::ostringstream views;
+            WriteFileView(views, 'F', FileView());
+            for (const FileView& f : outcome.after.files)
+                WriteFileView(views, 'F', f);
+            text += "\n" + views.str();
+        }
+        Trace(text);
+    }
+    PrepareModel(outcome);
+    // The rules look at the step before the model takes it in.
+    for (const Rule& rule : Rules()) {
+        rule.check(*this, outcome);
+        if (violation_)
+            return false;
+    }
+    UpdateModel(outcome);
+    return !violation_;
+}
+
+bool Sequence::RunList(const std::vector<Step>& steps)
+{
+    if (!Begin())
+        return false;
+    for (const Step& step : steps)
+        if (!Run(step))
+            return false;
+    return true;
+}
+
+bool Sequence::RunGenerated()
+{
+    if (!Begin())
+        return false;
+    const std::vector<StepKind>& kinds = StepKinds();
+    int total = 0;
+    for (const StepKind& kind : kinds)
+        total += kind.weight;
+    for (int n = 0; n < options_.steps; ++n) {
+        Step step;
+        bool made = false;
+        for (int attempt = 0; attempt < 50 && !made; ++attempt) {
+            const int actor = static_cast<int>(random_() % actors_.size());
+            int roll = static_cast<int>(random_() % static_cast<uint64_t>(total));
+            const StepKind* kind = nullptr;
+            for (const StepKind& k : kinds) {
+                if (roll < k.weight) {
+                    kind = &k;
+                    break;
+                }
+                roll -= k.weight;
+            }
+            if (!kind || !kind->generate)
+                continue;
+            step = Step{kind->name, actor, {}};
+            Pick pick{*this, random_, actor};
+            made = kind->generate(pick, step);
+        }
+        if (made && !Run(step))
+            return false;
+    }
+    return true;
+}
+
+// ---- the model -------------------------------------------------------------------------------
+
+
+std::set<std::string> Sequence::OwnDigests(const Actor& actor) const
+{
+    std::set<std::string> digests;
+    std::error_code ec;
+    for (const char* sub : {"/runtime", "/state", "/config", "/data", "/home"}) {
+        const std::string folder = actor.root + sub;
+        for (auto it = std::filesystem::recursive_directory_iterator(
+                 folder, std::filesystem::directory_options::skip_permission_denied, ec);
+             it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+            if (ec)
+                break;
+            if (it->is_regular_file(ec) && !it->is_symlink(ec))
+                digests.insert(DigestOfBytes(testsupport::ReadFile(it->path().string())));
+        }
+    }
+    return digests;
+}
+
+void Sequence::PrepareModel(StepOutcome& outcome)
+{
+    if (outcome.actor < 0)
+        return;
+    Actor& actor = actors_[static_cast<size_t>(outcome.actor)];
+    if (outcome.crashed)
+        NoteCrash(actor);
+    for (const std::string& line : outcome.said) {
+        std::istringstream in(line);
+        std::string word, a, b, c;
+        in >> word >> a >> b >> c;
+        b = Step::Unescape(b);
+        if (word == "edit") {
+            auto it = std::find_if(actor.edits.begin(), actor.edits.end(),
+                                   [&](const CopyEdit& e) { return e.label == a && e.att == b; });
+            if (it == actor.edits.end())
+                actor.edits.push_back({a, b, c, false, "", ""});
+            else
+                *it = CopyEdit{a, b, c, false, "", ""};
+        } else if (word == "dropped") {
+            actor.edits.erase(std::remove_if(actor.edits.begin(), actor.edits.end(),
+                                             [&](const CopyEdit& e) { return e.label == a && e.att == b; }),
+                              actor.edits.end());
+        } else if (word == "savedas") {
+            // What the user had not saved went into the new file.
+            actor.setup.files[b] = c;
+            // (A copy keeps no owners: its restrictions are not the user's
+            // to keep.)
+            auto it = actor.intents.find(a);
+            if (it != actor.intents.end()) {
+                auto moved = it->second;
+                actor.intents.erase(it);
+                for (auto m = moved.begin(); m != moved.end();)
+                    m = m->first.second == "owners" ? moved.erase(m) : std::next(m);
+                actor.intents[b] = moved;
+            }
+            actor.synced[b] = saves_;
+        }
+    }
+    // Write-backs: an edit the task now holds is written; one it no longer
+    // holds is an edit of the copy again.
+    if (actor.alive) {
+        for (CopyEdit& edit : actor.edits) {
+            bool holds = false;
+            for (const FileView& file : outcome.after.files)
+                for (const TaskView& t : file.tasks)
+                    if (t.label == edit.label && t.atts.find(edit.att + "=" + edit.digest) != std::string::npos)
+                        holds = true;
+            edit.written = holds;
+        }
+    }
+    // A written edit whose file was saved with it is stored: no edit any more.
+    for (const std::string& key : outcome.saved) {
+        const FileView* after = outcome.after.File(key);
+        FileView disk;
+        const std::string path = after ? after->path : actor.setup.files[key];
+        if (path.empty() || !ReadDisk(path, disk))
+            continue;
+        actor.edits.erase(std::remove_if(actor.edits.begin(), actor.edits.end(),
+                                         [&](const CopyEdit& e) {
+                                             for (const TaskView& t : disk.tasks)
+                                                 if (t.label == e.label &&
+                                                     t.atts.find(e.att + "=" + e.digest) != std::string::npos) {
+                                                     outcome.stored.push_back(e);
+                                                     return true;
+                                                 }
+                                             return false;
+                                         }),
+                          actor.edits.end());
+    }
+}
+
+void Sequence::UpdateModel(StepOutcome& outcome)
+{
+    if (outcome.actor < 0)
+        return;
+    Actor& actor = actors_[static_cast<size_t>(outcome.actor)];
+    const StepClass cls = outcome.kind ? outcome.kind->cls : StepClass::Look;
+    if (outcome.started) {
+        // A new run reads everything afresh.
+        actor.intents.clear();
+        actor.merged.clear();
+        for (const FileView& file : outcome.after.files)
+            actor.synced[file.key] = saves_;
+        return;
+    }
+    // A saved file: what the save wrote is the saver's, and the file was
+    // saved by it since the others last read it.
+    const auto noteSave = [&](const std::string& key) {
+        const size_t seq = ++saves_;
+        saves_of_[key].push_back({actor.index, seq});
+        const auto before = outcome.disk_before.find(key);
+        FileView disk;
+        const std::string path = outcome.after.File(key) ? outcome.after.File(key)->path : actor.setup.files[key];
+        if (before != outcome.disk_before.end() && !path.empty() && ReadDisk(path, disk))
+            for (const auto& [what, value] : Differences(&before->second, &disk))
+                touched_[{key, what.first}] = {actor.index, seq};
+        return seq;
+    };
+    if (outcome.crashed) {
+        // A save the kill came after (the program said it saved) or in the
+        // middle of, once its file was replaced, is a save all the same.
+        std::set<std::string> keys(outcome.saved.begin(), outcome.saved.end());
+        for (const auto& [key, before] : outcome.disk_before) {
+            FileView disk;
+            const std::string& path = actor.setup.files[key];
+            if (!path.empty() && ReadDisk(path, disk) && !Differences(&before, &disk).empty())
+                keys.insert(key);
+        }
+        for (const std::string& key : keys)
+            noteSave(key);
+        return;
+    }
+    // Saved files: their changes reached the shared file (or the server).
+    for (const std::string& key : outcome.saved) {
+        const size_t seq = noteSave(key);
+        auto it = actor.intents.find(key);
+        if (it != actor.intents.end()) {
+            for (const auto& [what, intent] : it->second)
+                touched_[{key, what.first}] = {actor.index, seq};
+            actor.intents.erase(it);
+        }
+        actor.synced[key] = saves_;
+    }
+    std::set<std::string> keys;
+    for (const FileView& f : outcome.before.files)
+        keys.insert(f.key);
+    for (const FileView& f : outcome.after.files)
+        keys.insert(f.key);
+    for (const std::string& key : keys) {
+        const FileView* before = outcome.before.File(key);
+        const FileView* after = outcome.after.File(key);
+        if (!after) {
+            // Closed (saved above, or declined), or the program ended.
+            actor.intents.erase(key);
+            continue;
+        }
+        if (!before) {
+            // Opened, or made by Save As: read or written afresh.
+            actor.synced[key] = saves_;
+            for (auto it = actor.merged.begin(); it != actor.merged.end();)
+                it = std::get<0>(*it) == key ? actor.merged.erase(it) : std::next(it);
+            continue;
+        }
+        for (const auto& [what, value] : Differences(before, after)) {
+            if (cls == StepClass::History) {
+                // What an undo took back of a merge (rule b) is no change of
+                // the user's: it is not judged again at the save.
+                bool merged = actor.merged.count({key, what.first, what.second}) > 0;
+                if (what.second == "here" && value == "0")
+                    for (const auto& m : actor.merged)
+                        if (std::get<0>(m) == key && std::get<1>(m) == what.first)
+                            merged = true;
+                if (merged)
+                    continue;
+            }
+            if (cls == StepClass::Edit || cls == StepClass::History) {
+                actor.intents[key][what] = Intent{value, outcome.index};
+                actor.merged.erase({key, what.first, what.second});
+            } else if (cls == StepClass::Save || cls == StepClass::Load) {
+                actor.merged.insert({key, what.first, what.second});
+                // An order the list shows changed (a merge, the day's new
+                // task): the user goes on from what it shows.
+                if (what.second == "order")
+                    actor.intents[key].erase(what);
+            }
+        }
+    }
+}
+
+// ---- runs and shrinking ----------------------------------------------------------------------
+
+RunResult RunSeed(const SequenceOptions& options, const testsupport::FtpTestServer& server)
+{
+    RunResult result;
+    Sequence sequence(options, server);
+    sequence.RunGenerated();
+    result.steps = sequence.Done();
+    if (sequence.Broken()) {
+        result.failed = true;
+        result.violation = *sequence.Broken();
+    }
+    return result;
+}
+
+RunResult RunSteps(const SequenceOptions& options, const std::vector<Step>& steps,
+                   const testsupport::FtpTestServer& server)
+{
+    RunResult result;
+    Sequence sequence(options, server);
+    sequence.RunList(steps);
+    result.steps = sequence.Done();
+    if (sequence.Broken()) {
+        result.failed = true;
+        result.violation = *sequence.Broken();
+    }
+    return result;
+}
+
+RunResult Shrink(const SequenceOptions& options, const RunResult& failed,
+                         const testsupport::FtpTestServer& server, int tries)
+{
+    std::vector<Step> steps = failed.steps;
+    if (steps.size() > failed.violation.step + 1)
+        steps.resize(failed.violation.step + 1);
+    const auto stillFails = [&](const std::vector<Step>& candidate) {
+        const RunResult r = RunSteps(options, candidate, server);
+        return r.failed && r.violation.rule == failed.violation.rule;
+    };
+    size_t parts = 2;
+    while (steps.size() >= 2 && tries > 0) {
+        const size_t chunk = (steps.size() + parts - 1) / parts;
+        bool removed = false;
+        for (size_t start = 0; start < steps.size() && tries > 0; start += chunk) {
+            std::vector<Step> candidate(steps.begin(), steps.begin() + static_cast<long>(start));
+            candidate.insert(candidate.end(), steps.begin() + static_cast<long>(std::min(steps.size(), start + chunk)),
+                             steps.end());
+            --tries;
+            if (!candidate.empty() && stillFails(candidate)) {
+                steps = candidate;
+                parts = std::max<size_t>(parts - 1, 2);
+                removed = true;
+                break;
+            }
+        }
+        if (!removed) {
+            if (parts >= steps.size())
+                break;
+            parts = std::min(steps.size(), parts * 2);
+        }
+    }
+    // What the shortest list breaks, as it says it.
+    RunResult shortest = RunSteps(options, steps, server);
+    if (!shortest.failed || shortest.violation.rule != failed.violation.rule)
+        return failed;
+    return shortest;
+}
+
+std::string FailureText(const SequenceOptions& options, const Violation& violation, const std::vector<Step>& steps)
+{
+    std::ostringstream out;
+    out << "seed " << options.seed << " (" << (options.actors ? options.actors : 0)
+        << " programs given), rule (" << violation.rule << "): " << violation.text << "\n";
+    out << "steps (" << steps.size() << "):\n";
+    for (const Step& step : steps)
+        out << "  " << step.Text() << "\n";
+    return out.str();
+}
+
+std::vector<Step> ParseSteps(const std::string& text)
+{
+    std::vector<Step> steps;
+    std::string line;
+    for (char c : text + "\n") {
+        if (c == '\n' || c == ';') {
+            Step step;
+            if (Step::Parse(line, step))
+                steps.push_back(step);
+            line.clear();
+        } else {
+            line += c;
+        }
+    }
+    return steps;
+}
+
+} // namespace simulation

@@ -1,0 +1,268 @@
+// The driver of the simulation: one sequence is a world of its own (a shared
+// folder, a folder nobody may touch, a home and XDG folders per program, a
+// folder on the loopback FTP server), two or three programs started as
+// actor processes (SimulationActor.h), and a list of steps run in turn.
+// After every step the rules (SimulationRules.cpp) look at what the programs
+// show, at the files on disk read afresh, at the server, and at the model
+// of what the users did; the first rule broken ends the sequence.
+//
+// A failure is shrunk (Shrink): the steps are replayed with parts left out,
+// as long as the same rule still breaks, and printed with the seed so that
+// `simulation_tests --gtest_filter=UserSimulation.Replay` with
+// VORN_SIM_REPLAY set to the printed steps runs it again.
+#pragma once
+
+#include "tests/simulation/SimulationActor.h"
+#include "tests/simulation/SimulationSteps.h"
+#include "tests/simulation/SimulationWorld.h"
+#include "tests/support/TestSupport.h"
+#include "tests/sync/FtpServerSupport.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <random>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace simulation {
+
+struct SequenceOptions {
+    uint64_t seed = 1;
+    // Steps generated (a replay runs its own list).
+    int steps = 30;
+    // Programs: 2 or 3 (0: the seed decides).
+    int actors = 0;
+    // Rules switched off by id (see Rules()); by default those that wait for
+    // a known fault (DefaultRulesOff).
+    std::set<std::string> rules_off;
+    // Each step and what the programs said, on stderr.
+    bool trace = false;
+};
+
+struct Violation {
+    std::string rule; // "a", "d-reach", ...
+    std::string text;
+    size_t step = 0;  // the index of the step that broke it
+};
+
+// A working-copy edit a user made and has not stored or declined.
+struct CopyEdit {
+    std::string label;
+    std::string att;
+    std::string digest;
+    bool written = false; // written back into the task, the file not saved yet
+    // Where its task stood when the edit was last offered on it (its
+    // parent's label and its version): a rule tells a task another
+    // program moved or replaced since from one this program lost.
+    std::string parent;
+    std::string version;
+};
+
+// What one user changed and has not saved, per file: the value the user
+// last saw of (label, field), and the step that made it.
+struct Intent {
+    std::string value;
+    size_t step = 0;
+};
+
+// One program as the driver sees it.
+struct Actor {
+    int index = 0;
+    ActorSetup setup;
+    std::string root;        // its own folder (home, XDG folders below)
+    pid_t pid = -1;
+    int to = -1;             // its stdin
+    FILE* from = nullptr;    // its stdout
+    bool alive = false;
+    bool ever_started = false;
+    int starts = 0;
+    ActorView view;          // what it showed after its last step
+    std::vector<std::string> said; // the reply lines of its last step (views left out)
+    // The model of what its user did.
+    std::map<std::string, std::map<std::pair<std::string, std::string>, Intent>> intents; // by file key
+    std::set<std::tuple<std::string, std::string, std::string>> merged; // (file, label, field) a merge brought
+    std::map<std::string, size_t> synced; // file key: the world's save count at its last read or write
+    std::vector<CopyEdit> edits;
+    // Edits a rule that is off found lost: the model knows them no more, and
+    // what is left of them breaks nothing else.
+    std::vector<CopyEdit> lost;
+    int save_as = 0;
+    // The labels its user worked on lately (the generator comes back to
+    // them, so that steps meet on one task), newest last.
+    std::vector<std::string> recent;
+    // The files it had open when it last answered: its restore list.
+    std::vector<std::string> restore_keys;
+
+    std::string Name() const { return std::string(1, ActorLetter(index)); }
+    std::string OneTimeFolder() const { return root + "/runtime/Vorn5Temp/OneTime"; }
+};
+
+// What a step left for the rules to look at.
+struct StepOutcome {
+    const Step* step = nullptr;
+    const StepKind* kind = nullptr;
+    size_t index = 0;
+    int actor = -1;
+    bool applied = false;      // the program ran it (not skipped)
+    bool crashed = false;      // the program died in it
+    bool ended = false;        // the program ended (exit, session end)
+    bool started = false;      // the program started (restart)
+    ActorView before;
+    ActorView after;
+    std::vector<std::string> said;
+    std::set<std::string> saved; // file keys the step saved
+    // The working-copy edits the step's saves stored.
+    std::vector<CopyEdit> stored;
+    // The program's open files on disk before a step that may save them.
+    std::map<std::string, FileView> disk_before;
+};
+
+class Sequence {
+public:
+    Sequence(const SequenceOptions& options, const testsupport::FtpTestServer& server);
+    ~Sequence();
+    Sequence(const Sequence&) = delete;
+    Sequence& operator=(const Sequence&) = delete;
+
+    // Makes the world and starts the programs; false (with the reason in
+    // violation) when that failed.
+    bool Begin();
+    // Runs one step and checks the rules; false once a rule is broken.
+    bool Run(const Step& step);
+    // Generates and runs options.steps steps.
+    bool RunGenerated();
+    // Runs the list.
+    bool RunList(const std::vector<Step>& steps);
+
+    const std::optional<Violation>& Broken() const { return violation_; }
+    // The steps run so far (skipped ones too).
+    const std::vector<Step>& Done() const { return done_; }
+
+    // ---- for the steps and the rules ----------------------------------------------------
+    const SequenceOptions& Options() const { return options_; }
+    std::vector<Actor>& Actors() { return actors_; }
+    Actor& ActorAt(int i) { return actors_[static_cast<size_t>(i)]; }
+    const std::string& Shared() const { return shared_; }
+    const std::string& Outside() const { return outside_; }
+    const testsupport::FtpTestServer& Server() const { return server_; }
+    std::string ServerFolder() const { return server_.file(folder_); }
+    int64_t Now() const { return now_; }
+    // The clock moves to 9:00 of the next day.
+    void NextDay();
+    // A fresh label ("T123", "F124").
+    std::string NewLabel(bool folder);
+    // Starts the program (again) with the files it had open; false when it
+    // did not answer.
+    bool StartActor(Actor& actor, const std::vector<std::string>& restore);
+    // The process alone; its first line (the time) is sent by the caller.
+    bool Spawn(Actor& actor, const std::vector<std::string>& restore);
+    // Sends one line, reads the reply into `said` and the view; false when
+    // the program ended or died (then `alive` is false).
+    bool Send(Actor& actor, const std::string& text, std::vector<std::string>& said, ActorView& view);
+    // Reads the reply of the last line sent.
+    bool Receive(Actor& actor, std::vector<std::string>& said, ActorView& view);
+    // Kills the program at once (SIGKILL) and waits for it.
+    void Kill(Actor& actor);
+    // The file read afresh from disk (empty tasks and false when it does
+    // not read).
+    bool ReadDisk(const std::string& path, FileView& view, std::string* error = nullptr);
+    // The server copy of the synchronised file as the program at `path`
+    // would download it; false when there is none.
+    bool ReadServer(const std::string& localPath, FileView& view, std::vector<GUID>* attachments = nullptr);
+    // The world's count of saves that reached a shared medium.
+    size_t& Saves() { return saves_; }
+    // (file key, label) to (actor, save count) of the last save that brought
+    // a change of that task.
+    std::map<std::pair<std::string, std::string>, std::pair<int, size_t>>& Touched() { return touched_; }
+    // Per file key, the saves that reached its shared medium: (actor, save count).
+    std::map<std::string, std::vector<std::pair<int, size_t>>>& SavesOf() { return saves_of_; }
+    // Notes a violation (the first one stays).
+    void Break(const std::string& rule, const std::string& text);
+    bool RuleOn(const std::string& rule) const;
+    // What the model records once a program is gone without its end (a
+    // kill): its unsaved changes count as touched, its write-backs as edits.
+    void NoteCrash(Actor& actor);
+    // The digests of the files below the program's own folders.
+    std::set<std::string> OwnDigests(const Actor& actor) const;
+    // The digest of the secret that no program may read.
+    const std::string& SecretDigest() const { return secret_digest_; }
+    // A text of the outside folder's entries and contents.
+    std::string OutsideState() const;
+    const std::string& OutsideStateAtStart() const { return outside_state_; }
+
+private:
+    void MakeWorld();
+    // The files every sequence starts from (once per test program).
+    bool MakeStartFiles();
+    // What the step said and did that the rules must know first: edits
+    // made, dropped and stored, Save As, a crash.
+    void PrepareModel(StepOutcome& outcome);
+    // What the users did, after the rules looked: their unsaved changes,
+    // what merges brought, what saves spread.
+    void UpdateModel(StepOutcome& outcome);
+    void Trace(const std::string& text) const;
+
+    SequenceOptions options_;
+    const testsupport::FtpTestServer& server_;
+    testsupport::TempDir dir_;
+    std::string shared_;
+    std::string outside_;
+    std::string folder_;
+    std::string secret_digest_;
+    std::string outside_state_;
+    std::vector<Actor> actors_;
+    std::mt19937_64 random_;
+    int64_t now_ = 0;
+    int labels_ = 100;
+    size_t saves_ = 0;
+    std::map<std::pair<std::string, std::string>, std::pair<int, size_t>> touched_;
+    std::map<std::string, std::vector<std::pair<int, size_t>>> saves_of_;
+    std::vector<Step> done_;
+    std::optional<Violation> violation_;
+};
+
+// ---- rules -------------------------------------------------------------------------------
+
+struct Rule {
+    const char* id;
+    const char* what;
+    // The known fault that keeps it off by default (empty: on).
+    const char* waits_for;
+    void (*check)(Sequence& sequence, const StepOutcome& outcome);
+};
+const std::vector<Rule>& Rules();
+// The ids of the rules whose `waits_for` is set.
+std::set<std::string> DefaultRulesOff();
+// The rules switched off by VORN_SIM_RULES_OFF ("a,d-reach"; "none": all
+// on; unset: DefaultRulesOff()).
+std::set<std::string> RulesOffFromEnvironment();
+
+// ---- runs --------------------------------------------------------------------------------
+
+struct RunResult {
+    bool failed = false;
+    Violation violation;
+    std::vector<Step> steps; // the steps up to the failure
+};
+
+// One generated sequence.
+RunResult RunSeed(const SequenceOptions& options, const testsupport::FtpTestServer& server);
+// One given list.
+RunResult RunSteps(const SequenceOptions& options, const std::vector<Step>& steps,
+                   const testsupport::FtpTestServer& server);
+// The shortest list found that still breaks the same rule, within `tries`
+// replays, and what it breaks (the failure itself when no shorter list
+// does).
+RunResult Shrink(const SequenceOptions& options, const RunResult& failed,
+                         const testsupport::FtpTestServer& server, int tries = 150);
+// The text that names a failure: seed, rule, the steps one a line.
+std::string FailureText(const SequenceOptions& options, const Violation& violation, const std::vector<Step>& steps);
+// Steps from a text of FailureText's step lines (one a line, or ";"
+// between them).
+std::vector<Step> ParseSteps(const std::string& text);
+
+} // namespace simulation

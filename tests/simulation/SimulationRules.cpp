@@ -1,0 +1,686 @@
+// The rules that must hold after every step, one function each, in the
+// table at the end. A rule reads the step's outcome (what the program showed
+// before and after it, what it said, which files it saved), the files read
+// afresh from disk and from the server, and the model of what the users did
+// (Actor in SimulationDriver.h); it calls Break once with its id and a text
+// that says what it saw.
+#include "tests/simulation/SimulationDriver.h"
+
+#include "foundation/io/Paths.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+
+namespace simulation {
+
+namespace {
+
+bool Says(const StepOutcome& outcome, const std::string& start)
+{
+    for (const std::string& line : outcome.said)
+        if (line.rfind(start, 0) == 0)
+            return true;
+    return false;
+}
+
+// The attachments of a view's "atts" text: name to digest.
+std::map<std::string, std::string> Attachments(const std::string& atts)
+{
+    std::map<std::string, std::string> out;
+    if (atts == "-")
+        return out;
+    std::istringstream in(atts);
+    for (std::string item; std::getline(in, item, ',');) {
+        const size_t eq = item.find('=');
+        if (eq != std::string::npos)
+            out[item.substr(0, eq)] = item.substr(eq + 1);
+    }
+    return out;
+}
+
+// The path of a file key for the program (its view's, else its setup's).
+std::string PathOf(Actor& actor, const StepOutcome& outcome, const std::string& key)
+{
+    if (const FileView* f = outcome.after.File(key))
+        return f->path;
+    if (const FileView* f = outcome.before.File(key))
+        return f->path;
+    return actor.setup.files[key];
+}
+
+// Whether another program's save brought a change of the task (or, for
+// the order of a folder, saved the file at all) since the program last read
+// or wrote the file: then the merge's rule decides which version stays (the
+// order of children is theirs first), and the user's change is not judged.
+bool Contested(Sequence& s, const Actor& actor, const std::string& key, const std::string& label,
+               const std::string& field)
+{
+    const auto synced = actor.synced.find(key);
+    const size_t since = synced == actor.synced.end() ? 0 : synced->second;
+    if (field == "order") {
+        for (const auto& [by, seq] : s.SavesOf()[key])
+            if (by != actor.index && seq > since)
+                return true;
+    }
+    for (const auto& [what, by] : s.Touched()) {
+        if (what.first != key || by.first == actor.index || by.second <= since)
+            continue;
+        if (field == "order" || what.second == label)
+            return true;
+    }
+    return false;
+}
+
+// Whether another program saved the file since the program last read or
+// wrote it.
+bool SavedByOthers(Sequence& s, const Actor& actor, const std::string& key)
+{
+    const auto synced = actor.synced.find(key);
+    const size_t since = synced == actor.synced.end() ? 0 : synced->second;
+    for (const auto& [by, seq] : s.SavesOf()[key])
+        if (by != actor.index && seq > since)
+            return true;
+    return false;
+}
+
+// ---- (a) --------------------------------------------------------------------------------------
+
+void SavedChangesAreInTheFile(Sequence& s, const StepOutcome& outcome)
+{
+    if (outcome.actor < 0 || outcome.crashed)
+        return;
+    Actor& actor = s.ActorAt(outcome.actor);
+    for (const std::string& key : outcome.saved) {
+        const auto intents = actor.intents.find(key);
+        if (intents == actor.intents.end())
+            continue;
+        FileView disk;
+        const std::string path = PathOf(actor, outcome, key);
+        std::string error;
+        if (!s.ReadDisk(path, disk, &error)) {
+            s.Break("a", key + " saved by " + actor.Name() + " " + error + ": " + path);
+            return;
+        }
+        std::set<std::string> doubled;
+        const auto tasks = disk.ByLabel(&doubled);
+        for (const auto& [what, intent] : intents->second) {
+            const std::string& label = what.first;
+            const std::string& field = what.second;
+            if (field == "place" || field == "version" || doubled.count(label) ||
+                Contested(s, actor, key, label, field))
+                continue;
+            std::string found;
+            if (field == "here") {
+                found = tasks.count(label) ? "1" : "0";
+            } else if (field == "order") {
+                if (label != "/" && !tasks.count(label))
+                    continue;
+                found = disk.Order(label == "/" ? "" : label);
+            } else {
+                const auto task = tasks.find(label);
+                if (task == tasks.end()) {
+                    // Gone with its folder, or moved on by the user: the
+                    // "here" intent speaks for it.
+                    continue;
+                }
+                found = task->second->Fields().at(field);
+            }
+            if (field == "atts" && found != intent.value) {
+                // An edit of a working copy the step wrote back and stored
+                // (the close's question, はい) is the user's change too.
+                auto expected = Attachments(intent.value);
+                for (const CopyEdit& e : outcome.stored)
+                    if (e.label == label && expected.count(e.att))
+                        expected[e.att] = e.digest;
+                std::string now;
+                for (const auto& [name, digest] : expected)
+                    now += (now.empty() ? "" : ",") + name + "=" + digest;
+                if (Dash(now) == found)
+                    continue;
+            }
+            if (found != intent.value) {
+                std::string rule = field == "order" ? "a-order" : "a";
+                // A synchronised file that no other program saved since: the
+                // server copy holds nothing but this program's own upload.
+                if (disk.synced && !SavedByOthers(s, actor, key))
+                    rule = "a-own-copy";
+                // A task below a folder that another program changed (took
+                // away) since: the merge took the folder's whole subtree.
+                if (const FileView* before = outcome.before.File(key)) {
+                    const auto shown = before->ByLabel();
+                    for (auto at = shown.find(label); at != shown.end() && !at->second->parent.empty();
+                         at = shown.find(at->second->parent))
+                        if (Contested(s, actor, key, at->second->parent, "here"))
+                            rule = "a-folder";
+                }
+                if (!s.RuleOn(rule))
+                    continue;
+                s.Break(rule, actor.Name() + "'s change of " + label + " (" + field + " = \"" + intent.value +
+                                 "\", step " + std::to_string(intent.step) + ") is not in " + key +
+                                 " after its save" + (disk.synced ? " (synchronised)" : "") +
+                                 ": the file holds \"" + found + "\"");
+                return;
+            }
+        }
+    }
+}
+
+// ---- (b) --------------------------------------------------------------------------------------
+
+void UndoTakesBackNoMerge(Sequence& s, const StepOutcome& outcome)
+{
+    if (!outcome.kind || outcome.kind->cls != StepClass::History || !outcome.applied || outcome.crashed)
+        return;
+    Actor& actor = s.ActorAt(outcome.actor);
+    for (const FileView& before : outcome.before.files) {
+        const FileView* after = outcome.after.File(before.key);
+        if (!after)
+            continue;
+        for (const auto& [what, value] : Differences(&before, after)) {
+            if (what.second == "order" || what.second == "place" || what.second == "version")
+                continue;
+            bool merged = actor.merged.count({before.key, what.first, what.second}) > 0;
+            if (what.second == "here" && value == "0") {
+                // A task taken away with what a merge brought into it.
+                for (const auto& m : actor.merged)
+                    if (std::get<0>(m) == before.key && std::get<1>(m) == what.first)
+                        merged = true;
+            }
+            if (merged) {
+                s.Break("b", outcome.step->kind + " of " + actor.Name() + " changed " + what.first + " (" +
+                                 what.second + " -> \"" + value + "\") in " + before.key +
+                                 ", which another program's save had brought in");
+                return;
+            }
+        }
+    }
+}
+
+// Every step the history records changes something the user sees.
+void RecordedStepsShowChange(Sequence& s, const StepOutcome& outcome)
+{
+    if (!outcome.kind || outcome.kind->cls != StepClass::Edit || !outcome.applied || outcome.crashed ||
+        outcome.after.undo <= outcome.before.undo)
+        return;
+    std::set<std::string> keys;
+    for (const FileView& f : outcome.before.files)
+        keys.insert(f.key);
+    for (const FileView& f : outcome.after.files)
+        keys.insert(f.key);
+    for (const std::string& key : keys)
+        for (const auto& [what, value] : Differences(outcome.before.File(key), outcome.after.File(key)))
+            if (what.second != "version")
+                return;
+    for (const auto& [what, value] : Differences(&outcome.before.bin, &outcome.after.bin))
+        if (what.second != "version")
+            return;
+    s.Break("undo-visible", outcome.step->Text() + " recorded an undo step that changes nothing the list shows");
+}
+
+// ---- (c) --------------------------------------------------------------------------------------
+
+void RestrictedTasksStay(Sequence& s, const StepOutcome& outcome)
+{
+    if (!outcome.kind || outcome.crashed || !outcome.applied)
+        return;
+    const StepClass cls = outcome.kind->cls;
+    if (cls != StepClass::Edit && cls != StepClass::History && cls != StepClass::Look)
+        return;
+    for (const FileView& before : outcome.before.files) {
+        const FileView* after = outcome.after.File(before.key);
+        if (!after)
+            continue;
+        const auto now = after->ByLabel();
+        for (const auto& [label, task] : before.ByLabel()) {
+            if (!task->restricted)
+                continue;
+            const auto it = now.find(label);
+            const std::string rule = cls == StepClass::History ? "c-history" : "c";
+            if (it == now.end()) {
+                s.Break(rule, label + " in " + before.key + " is restricted to others for user" +
+                                 std::string(1, ActorLetter(outcome.actor)) + ", and " + outcome.step->kind +
+                                 " took it away");
+                return;
+            }
+            if (it->second->Fields() != task->Fields() ||
+                (task->folder && after->Order(label) != before.Order(label))) {
+                s.Break(rule, label + " in " + before.key + " is restricted to others for user" +
+                                 std::string(1, ActorLetter(outcome.actor)) + ", and " + outcome.step->kind +
+                                 " changed it: \"" + task->name + "\" " + task->owners + " " + task->atts + " -> \"" +
+                                 it->second->name + "\" " + it->second->owners + " " + it->second->atts);
+                return;
+            }
+        }
+    }
+}
+
+bool IsLost(const Actor& actor, const std::string& digest)
+{
+    return std::any_of(actor.lost.begin(), actor.lost.end(), [&](const CopyEdit& e) { return e.digest == digest; });
+}
+
+// A rule that is off found the edit lost: the model lets it go.
+void LoseEdit(Actor& actor, const CopyEdit& edit)
+{
+    const CopyEdit gone = edit;
+    actor.lost.push_back(gone);
+    actor.edits.erase(std::remove_if(actor.edits.begin(), actor.edits.end(),
+                                     [&](const CopyEdit& e) { return e.label == gone.label && e.att == gone.att; }),
+                      actor.edits.end());
+}
+
+// ---- (d) --------------------------------------------------------------------------------------
+
+void EditsStayReachable(Sequence& s, const StepOutcome& outcome)
+{
+    if (outcome.actor < 0)
+        return;
+    Actor& actor = s.ActorAt(outcome.actor);
+    if (!actor.alive)
+        return;
+    for (CopyEdit& edit : actor.edits) {
+        if (edit.written)
+            continue;
+        bool present = false;
+        const TaskView* reached = nullptr;
+        const TaskView* shown = nullptr;
+        std::string shownIn;
+        std::string seen;
+        for (const FileView& file : actor.view.files) {
+            for (const TaskView& t : file.tasks) {
+                if (t.label != edit.label || !Attachments(t.atts).count(edit.att))
+                    continue;
+                present = true;
+                shown = &t;
+                shownIn = file.key;
+                seen += " " + file.key + ":" + t.copies + (t.check_write_back ? " (編集ファイル更新 on)" : "");
+                if (t.copies.find(edit.att + ":edit=" + edit.digest) != std::string::npos)
+                    reached = &t;
+            }
+        }
+        if (reached) {
+            edit.parent = reached->parent;
+            edit.version = reached->version;
+            continue;
+        }
+        if (!present)
+            continue;
+        // Which meeting lost it: a close cancelled after いいえ to the copies'
+        // question; another program's move or new version of the task,
+        // brought in by a merge or a read; or this program's own steps.
+        std::string rule = "d-reach";
+        const bool cancelled = std::any_of(outcome.said.begin(), outcome.said.end(), [](const std::string& line) {
+            return line == "close cancelled" || line == "exit cancelled";
+        });
+        const StepClass cls = outcome.kind ? outcome.kind->cls : StepClass::Look;
+        if (cancelled && outcome.step && std::find(outcome.step->args.begin(), outcome.step->args.end(), "n") !=
+                                             outcome.step->args.end())
+            rule = "d-reach-cancel";
+        else if (cls != StepClass::Edit && cls != StepClass::History && !edit.version.empty() &&
+                 (shown->parent != edit.parent || shown->version != edit.version) &&
+                 Contested(s, actor, shownIn, edit.label, "here"))
+            rule = "d-reach-merge";
+        s.Break(rule, actor.Name() + "'s unstored edit " + edit.digest + " of " + edit.label + " / " + edit.att +
+                          " is not offered on its task; the copies show" + seen);
+        if (!s.Broken())
+            LoseEdit(actor, edit);
+        return;
+    }
+}
+
+void EditsAreKept(Sequence& s, const StepOutcome& outcome)
+{
+    if (outcome.actor < 0 || !(outcome.crashed || outcome.ended || outcome.started ||
+                               (outcome.kind && outcome.kind->cls == StepClass::World)))
+        return;
+    Actor& actor = s.ActorAt(outcome.actor);
+    if (actor.edits.empty())
+        return;
+    const std::set<std::string> digests = s.OwnDigests(actor);
+    const std::string rule = outcome.step->kind == "reboot" ? "d-reboot" : "d-keep";
+    for (auto edit = actor.edits.begin(); edit != actor.edits.end();) {
+        if ((edit->written && actor.alive) || digests.count(edit->digest)) {
+            ++edit;
+            continue;
+        }
+        s.Break(rule, actor.Name() + "'s unstored edit " + edit->digest + " of " + edit->label + " / " + edit->att +
+                          " is gone from its folders");
+        if (s.Broken())
+            return;
+        // The rule is off: the edit is gone, and the model knows it.
+        actor.lost.push_back(*edit);
+        edit = actor.edits.erase(edit);
+    }
+}
+
+void OfferedEditsAreEdits(Sequence& s, const StepOutcome& outcome)
+{
+    if (outcome.actor < 0)
+        return;
+    Actor& actor = s.ActorAt(outcome.actor);
+    if (!actor.alive)
+        return;
+    std::vector<const FileView*> files;
+    for (const FileView& f : actor.view.files)
+        files.push_back(&f);
+    files.push_back(&actor.view.bin);
+    for (const FileView* file : files) {
+        for (const TaskView& t : file->tasks) {
+            if (t.copies == "-")
+                continue;
+            std::istringstream in(t.copies);
+            for (std::string item; std::getline(in, item, ',');) {
+                const size_t at = item.find(":edit=");
+                if (at == std::string::npos)
+                    continue;
+                const std::string att = item.substr(0, at);
+                const std::string digest = item.substr(at + 6);
+                const bool known = IsLost(actor, digest) ||
+                                   std::any_of(actor.edits.begin(), actor.edits.end(), [&](const CopyEdit& e) {
+                                       return e.label == t.label && e.att == att && e.digest == digest;
+                                   });
+                if (!known) {
+                    s.Break("d-phantom", actor.Name() + " offers " + t.label + " / " + att + " in " + file->key +
+                                             " as an unstored edit (" + digest +
+                                             "), but its user made no such edit or stored it already");
+                    return;
+                }
+            }
+        }
+    }
+}
+
+void WriteBacksWriteOwnEdits(Sequence& s, const StepOutcome& outcome)
+{
+    if (!outcome.kind || outcome.kind->cls != StepClass::Edit || outcome.crashed || !outcome.applied)
+        return;
+    Actor& actor = s.ActorAt(outcome.actor);
+    for (const FileView& before : outcome.before.files) {
+        const FileView* after = outcome.after.File(before.key);
+        if (!after)
+            continue;
+        const auto now = after->ByLabel();
+        for (const auto& [label, task] : before.ByLabel()) {
+            const auto it = now.find(label);
+            if (it == now.end())
+                continue;
+            const auto was = Attachments(task->atts);
+            for (const auto& [name, digest] : Attachments(it->second->atts)) {
+                const auto old = was.find(name);
+                if (old == was.end() || old->second == digest)
+                    continue;
+                const bool own = std::any_of(actor.edits.begin(), actor.edits.end(), [&](const CopyEdit& e) {
+                    return e.label == label && e.att == name && e.digest == digest;
+                });
+                if (!own) {
+                    s.Break("d-over", outcome.step->kind + " of " + actor.Name() + " wrote " + label + " / " + name +
+                                          " in " + before.key + " as " + digest + " over " + old->second +
+                                          ": no edit of its user holds those bytes");
+                    return;
+                }
+            }
+        }
+    }
+}
+
+// ---- (e) --------------------------------------------------------------------------------------
+
+// The attachments the server copy of the file names that the server lacks
+// and the program at `path` holds (it could upload them).
+std::vector<std::string> MissingOnServer(Sequence& s, const std::string& path)
+{
+    std::vector<std::string> missing;
+    FileView copy;
+    std::vector<GUID> ids;
+    if (path.empty() || !s.ReadServer(path, copy, &ids))
+        return missing;
+    std::set<std::string> names;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(s.ServerFolder(), ec))
+        names.insert(entry.path().filename().string());
+    const std::filesystem::path local(path);
+    const std::string store =
+        (local.parent_path() / (local.stem().string() + "(attachment)")).string();
+    for (const GUID& id : ids) {
+        const std::string guid = Utf8FromWide(GuidToWString(id));
+        const bool there = std::any_of(names.begin(), names.end(), [&](const std::string& name) {
+            return name.size() > guid.size() + 4 &&
+                   name.compare(name.size() - guid.size() - 4, guid.size() + 4, guid + ".bin") == 0;
+        });
+        if (!there && std::filesystem::exists(store + "/" + guid, ec))
+            missing.push_back(guid);
+    }
+    return missing;
+}
+
+void ServerHoldsNamedAttachments(Sequence& s, const StepOutcome& outcome)
+{
+    // After a save of a running program (its uploads have had their turn),
+    // and after a start (what an earlier end left pending has had its turn).
+    if (outcome.actor < 0 || outcome.crashed || outcome.ended)
+        return;
+    Actor& actor = s.ActorAt(outcome.actor);
+    std::set<std::string> keys = outcome.saved;
+    if (outcome.started)
+        for (const FileView& file : outcome.after.files)
+            if (file.synced)
+                keys.insert(file.key);
+    for (const std::string& key : keys) {
+        const std::vector<std::string> missing = MissingOnServer(s, PathOf(actor, outcome, key));
+        if (!missing.empty()) {
+            s.Break("e", "after " + actor.Name() + "'s " + (outcome.started ? "start" : "save of " + key) +
+                             " the server copy of " + key + " names attachment " + missing.front() +
+                             ", which the server lacks and " + actor.Name() + " holds");
+            return;
+        }
+    }
+}
+
+// ---- (f) --------------------------------------------------------------------------------------
+
+std::string FirstDifference(const std::string& a, const std::string& b)
+{
+    std::istringstream x(a);
+    std::istringstream y(b);
+    std::string lx, ly;
+    int line = 1;
+    while (true) {
+        const bool gx = static_cast<bool>(std::getline(x, lx));
+        const bool gy = static_cast<bool>(std::getline(y, ly));
+        if (!gx && !gy)
+            return "";
+        if (!gx)
+            lx = "(end)";
+        if (!gy)
+            ly = "(end)";
+        if (lx != ly || !gx || !gy)
+            return "line " + std::to_string(line) + ": list \"" + lx + "\", file \"" + ly + "\"";
+        ++line;
+    }
+}
+
+void ListShowsTheFile(Sequence& s, const StepOutcome& outcome)
+{
+    if (outcome.actor < 0 || outcome.crashed)
+        return;
+    Actor& actor = s.ActorAt(outcome.actor);
+    std::set<std::string> keys = outcome.saved;
+    const bool loaded = outcome.kind && (outcome.kind->cls == StepClass::Load || outcome.started);
+    if (loaded)
+        for (const FileView& f : outcome.after.files)
+            if (!outcome.before.File(f.key) && !f.path.empty() && !f.modified)
+                keys.insert(f.key);
+    for (const std::string& key : keys) {
+        const FileView* shown = outcome.after.File(key);
+        if (!shown || shown->path.empty())
+            continue;
+        FileView disk;
+        if (!s.ReadDisk(shown->path, disk))
+            continue;
+        const std::string diff = FirstDifference(shown->Text(), disk.Text());
+        if (!diff.empty()) {
+            s.Break("f", actor.Name() + "'s list of " + key + " is not what the file holds after " +
+                             outcome.step->kind + ": " + diff);
+            return;
+        }
+        if (s.RuleOn("f-server") && shown->synced && outcome.saved.count(key) && !Says(outcome, "box")) {
+            FileView copy;
+            if (s.ReadServer(shown->path, copy)) {
+                const std::string remote = FirstDifference(disk.Text(), copy.Text());
+                if (!remote.empty()) {
+                    s.Break("f-server", "after " + actor.Name() + "'s save of " + key +
+                                            " the server copy is not the file: " + remote);
+                    return;
+                }
+            }
+        }
+    }
+}
+
+// ---- (g) --------------------------------------------------------------------------------------
+
+void NothingOutsideIsTouched(Sequence& s, const StepOutcome& outcome)
+{
+    for (const std::string& line : outcome.said) {
+        if (line.rfind("(g)", 0) == 0) {
+            s.Break("g", s.ActorAt(outcome.actor).Name() + " " + line.substr(4));
+            return;
+        }
+    }
+    if (s.OutsideState() != s.OutsideStateAtStart()) {
+        s.Break("g", "the folder outside every program changed");
+        return;
+    }
+    for (const FileView& f : outcome.after.files)
+        for (const TaskView& t : f.tasks)
+            for (const auto& [name, digest] : Attachments(t.atts))
+                if (digest == s.SecretDigest()) {
+                    s.Break("g", t.label + " / " + name + " in " + f.key + " holds the outside secret");
+                    return;
+                }
+}
+
+// ---- (h) --------------------------------------------------------------------------------------
+
+void OneTimeFolderHoldsOnlyEdits(Sequence& s, const StepOutcome& outcome)
+{
+    if (outcome.actor < 0 || !outcome.ended)
+        return;
+    Actor& actor = s.ActorAt(outcome.actor);
+    // The labels some file of the program on disk holds, its bin's too: a
+    // kept edit of any other task is one no question can reach.
+    std::set<std::string> labels;
+    std::vector<std::string> paths = {actor.root + "/config/Vorn5/recycler"};
+    for (const auto& [key, path] : actor.setup.files)
+        paths.push_back(path);
+    for (const std::string& path : paths) {
+        FileView disk;
+        if (!path.empty() && s.ReadDisk(path, disk))
+            for (const TaskView& t : disk.tasks)
+                labels.insert(t.label);
+    }
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(actor.OneTimeFolder(), ec)) {
+        if (!entry.is_regular_file())
+            continue;
+        const std::string name = entry.path().filename().string();
+        if (name == "working-copies.ini" || name.rfind("【一時フォルダ】", 0) == 0)
+            continue;
+        const std::string digest = DigestOfBytes(testsupport::ReadFile(entry.path().string()));
+        const auto edit = std::find_if(actor.edits.begin(), actor.edits.end(),
+                                       [&](const CopyEdit& e) { return e.digest == digest; });
+        if (edit == actor.edits.end() && IsLost(actor, digest))
+            continue;
+        if (edit == actor.edits.end()) {
+            s.Break("h", "after " + actor.Name() + "'s end its one-time folder keeps " + entry.path().string() +
+                             " (" + digest + "), which holds no edit of its user");
+            return;
+        }
+        if (!labels.count(edit->label)) {
+            s.Break("h-orphan", "after " + actor.Name() + "'s end its one-time folder keeps the edit of " +
+                                    edit->label + " / " + edit->att + ", a task no file or bin of it holds: " +
+                                    entry.path().string());
+            return;
+        }
+    }
+}
+
+// A rule checked inside another's function.
+void NothingMore(Sequence&, const StepOutcome&) {}
+
+} // namespace
+
+const std::vector<Rule>& Rules()
+{
+    static const std::vector<Rule> rules = {
+        {"a", "a change the user made and did not undo or decline is in the file after the user's save", "",
+         SavedChangesAreInTheFile},
+        {"a-folder", "a change the user made below a folder another program changed since is in the file after "
+                     "the user's save",
+         "a task made in a folder that another program deleted later goes with the folder, without a word",
+         NothingMore},
+        {"a-own-copy", "a change the user made in a synchronised file that no other program saved meanwhile is in "
+                       "the file after the user's save",
+         "order: the merge takes from a server copy that is this program's own upload", NothingMore},
+        {"a-order", "the order of children the user made is in the file after the user's save, unless another "
+                    "program saved the file meanwhile", "", NothingMore},
+        {"b", "an undo or redo takes back nothing another program's save brought in",
+         "undo vs merge: a merge is no step of the user's history", UndoTakesBackNoMerge},
+        {"undo-visible", "every step the history records changes something the list shows",
+         "a drag onto the task's own place records a step that shows nothing (a new version of the task)",
+         RecordedStepsShowChange},
+        {"c", "a task restricted to others changes by no step of the user", "", RestrictedTasksStay},
+        {"c-history", "a task restricted to others changes by no undo or redo",
+         "undo vs merge: an undo takes back another program's restriction", NothingMore},
+        {"d-reach", "an unstored working-copy edit is offered on its own task",
+         "working copies: a record's places (moves, the bin, a declined save, a restart)", EditsStayReachable},
+        {"d-reach-cancel", "いいえ to the working copies' question keeps the edits when the close is then cancelled",
+         "working copies: いいえ deletes the edit before the close goes ahead", NothingMore},
+        {"d-reach-merge", "an unstored working-copy edit stays offered when another program moves or changes its "
+                          "task",
+         "working copies: the register is not told of a merge", NothingMore},
+        {"d-keep", "an unstored working-copy edit survives the program's end, a kill and a reboot", "",
+         EditsAreKept},
+        {"d-reboot", "an unstored working-copy edit kept for the next start survives a logout and a reboot",
+         "working copies: kept edits live in the runtime folder", NothingMore},
+        {"d-phantom", "a copy offered as an unstored edit is an edit its user made",
+         "working copies: a write-back a merge replaced counts as an edit", OfferedEditsAreEdits},
+        {"d-over", "a write-back stores only an edit its user made",
+         "working copies: the watchdog writes an older copy over a newer version", WriteBacksWriteOwnEdits},
+        {"e", "after a save the server holds every attachment its copy names",
+         "exit: an attachment stored at the exit never reaches the server", ServerHoldsNamedAttachments},
+        {"f", "after a save or an open the list shows what the file holds", "", ListShowsTheFile},
+        {"f-server", "after a save of a synchronised file the server copy is the file", "", NothingMore},
+        {"g", "nothing outside the programs' folders and stores is read or written", "", NothingOutsideIsTouched},
+        {"h", "after the end the one-time folder holds only edits a question can reach", "",
+         OneTimeFolderHoldsOnlyEdits},
+        {"h-orphan", "after the end no edit is kept whose task no file holds",
+         "working copies: edits that nothing can reach are kept for ever", NothingMore},
+    };
+    return rules;
+}
+
+std::set<std::string> DefaultRulesOff()
+{
+    std::set<std::string> off;
+    for (const Rule& rule : Rules())
+        if (rule.waits_for[0] != 0)
+            off.insert(rule.id);
+    return off;
+}
+
+std::set<std::string> RulesOffFromEnvironment()
+{
+    const char* text = std::getenv("VORN_SIM_RULES_OFF");
+    if (!text)
+        return DefaultRulesOff();
+    std::set<std::string> off;
+    std::istringstream in(text);
+    for (std::string id; std::getline(in, id, ',');)
+        if (!id.empty() && id != "none")
+            off.insert(id);
+    return off;
+}
+
+} // namespace simulation

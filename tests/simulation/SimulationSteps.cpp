@@ -1,0 +1,1087 @@
+// The step kinds: for each, a generator (driver side), an applier (program
+// side, the frame's or view's command on the document) or a world action
+// (driver side), and the table that names them. See SimulationSteps.h; how
+// to add one is said in SimulationTest.cpp.
+#include "tests/simulation/SimulationSteps.h"
+
+#include "document/AttachmentFiles.h"
+#include "document/AttachmentStore.h"
+#include "document/VornDoc.h"
+#include "foundation/io/Paths.h"
+#include "foundation/base/Guid.h"
+#include "model/AttachmentInfo.h"
+#include "model/ReservationRule.h"
+#include "model/UserNameList.h"
+#include "tests/document/TaskFileWriting.h"
+#include "tests/simulation/SimulationActor.h"
+#include "tests/simulation/SimulationDriver.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+namespace simulation {
+
+namespace {
+
+// ---- what the generators see -------------------------------------------------------------------
+
+Actor& Me(Pick& pick) { return pick.sequence.ActorAt(pick.actor); }
+
+// A task (not the file node) of an open file that passes the test: its file
+// key and label into the step; false when none.
+template <typename Test>
+bool PickTask(Pick& pick, Step& step, Test test)
+{
+    const Actor& me = Me(pick);
+    if (!me.alive)
+        return false;
+    std::vector<std::pair<std::string, const TaskView*>> found;
+    for (const FileView& file : me.view.files) {
+        std::set<std::string> doubled;
+        const auto tasks = file.ByLabel(&doubled);
+        for (const TaskView& t : file.tasks)
+            if (!doubled.count(t.label) && test(file, t))
+                found.push_back({file.key, &t});
+    }
+    if (found.empty())
+        return false;
+    // Users come back to what they worked on: half the time a task of the
+    // last few, when one fits.
+    std::vector<std::pair<std::string, const TaskView*>> again;
+    for (const auto& item : found)
+        if (std::find(me.recent.begin(), me.recent.end(), item.second->label) != me.recent.end())
+            again.push_back(item);
+    const auto& [key, task] = !again.empty() && pick.Chance(50) ? pick.Any(again) : pick.Any(found);
+    step.args.push_back(key);
+    step.args.push_back(task->label);
+    Actor& self = Me(pick);
+    self.recent.erase(std::remove(self.recent.begin(), self.recent.end(), task->label), self.recent.end());
+    self.recent.push_back(task->label);
+    if (self.recent.size() > 3)
+        self.recent.erase(self.recent.begin());
+    return true;
+}
+
+bool AnyTask(Pick& pick, Step& step)
+{
+    return PickTask(pick, step, [](const FileView&, const TaskView&) { return true; });
+}
+
+bool Alive(Pick& pick) { return Me(pick).alive; }
+
+// A folder of the file (or "/" for the file node itself).
+std::string PickFolder(Pick& pick, const FileView& file, const std::string& avoid = "")
+{
+    std::vector<std::string> folders = {"/"};
+    for (const TaskView& t : file.tasks)
+        if (t.folder && t.label != avoid)
+            folders.push_back(t.label);
+    return pick.Any(folders);
+}
+
+const FileView* OpenFile(Pick& pick)
+{
+    const Actor& me = Me(pick);
+    if (!me.alive || me.view.files.empty())
+        return nullptr;
+    return &me.view.files[static_cast<size_t>(pick.Below(static_cast<int>(me.view.files.size())))];
+}
+
+std::vector<std::string> AttachmentNames(const TaskView& t)
+{
+    std::vector<std::string> names;
+    if (t.atts == "-")
+        return names;
+    size_t start = 0;
+    while (start < t.atts.size()) {
+        size_t end = t.atts.find(',', start);
+        if (end == std::string::npos)
+            end = t.atts.size();
+        const std::string item = t.atts.substr(start, end - start);
+        names.push_back(item.substr(0, item.find('=')));
+        start = end + 1;
+    }
+    return names;
+}
+
+const TaskView* TaskOf(Pick& pick, const std::string& key, const std::string& label)
+{
+    const FileView* file = Me(pick).view.File(key);
+    if (!file)
+        return nullptr;
+    for (const TaskView& t : file->tasks)
+        if (t.label == label)
+            return &t;
+    return nullptr;
+}
+
+std::string Word(Pick& pick, int yes, int no)
+{
+    const int roll = pick.Below(100);
+    return roll < yes ? "y" : roll < yes + no ? "n" : "c";
+}
+
+// ---- what the appliers use --------------------------------------------------------------------
+
+// The task of the step's file key and label, or null after saying skip.
+CTask* Target(ActorProgram& p, const Step& step, size_t keyArg = 0, size_t labelArg = 1)
+{
+    const std::string& key = step.Arg(keyArg);
+    const std::string& label = step.Arg(labelArg);
+    if (label == "/") {
+        CTask* file = p.File(key);
+        if (!file)
+            p.Skip(key + " is not open");
+        return file;
+    }
+    CTask* task = p.Find(key, label);
+    if (!task)
+        p.Skip(label + " is not in " + key);
+    return task;
+}
+
+bool Commit(ActorProgram& p, bool changed)
+{
+    if (changed && p.Doc().CommitTaskChange())
+        return true;
+    p.Doc().DiscardTaskChange();
+    p.Skip("nothing changed");
+    return false;
+}
+
+std::string NameWithLabel(const std::string& label, const std::wstring& old)
+{
+    const std::string text = Utf8FromWide(old);
+    const size_t tilde = text.find('~');
+    return label + (tilde == std::string::npos ? "" : text.substr(tilde));
+}
+
+int AttachmentIndex(CTask* task, const std::string& name)
+{
+    for (size_t i = 0; i < task->attachments.size(); ++i)
+        if (Utf8FromWide(task->attachments[i].name) == name)
+            return static_cast<int>(i);
+    return -1;
+}
+
+// ---- the first program makes the files ------------------------------------------------------
+
+TaskPtr NewNode(CTask* parent, CTask* after, const std::string& name, bool folder)
+{
+    TaskPtr task = CTask::Create(parent, after);
+    task->name = WideFromUtf8(name);
+    task->folder = folder;
+    task->EnsureIdentity();
+    return task;
+}
+
+// A file node with top-level folders, each with its tasks.
+TaskPtr MakeTree(const std::wstring& title, const std::vector<std::pair<std::string, std::vector<std::string>>>& folders,
+                 const std::vector<std::string>& loose)
+{
+    TaskPtr root = CTask::Create(nullptr, nullptr, TaskNodeKind::File);
+    root->type = L"file";
+    root->name = title;
+    root->folder = true;
+    root->EnsureIdentity();
+    CTask* last = nullptr;
+    for (const std::string& name : loose)
+        last = NewNode(root.get(), last, name, false).get();
+    for (const auto& [folder, tasks] : folders) {
+        TaskPtr f = NewNode(root.get(), last, folder, true);
+        last = f.get();
+        CTask* inner = nullptr;
+        for (const std::string& name : tasks)
+            inner = NewNode(f.get(), inner, name, false).get();
+    }
+    return root;
+}
+
+void ApplySetup(ActorProgram& p, const Step&)
+{
+    CVornDoc& doc = p.Doc();
+    const auto write = [&](const std::string& key, const TaskPtr& tree) {
+        OpenFileInfo record;
+        record.RenewIds(true);
+        return testsupport::WriteTaskTree(WideFromUtf8(p.PathOfKey(key)), tree, record);
+    };
+    // A folder with a rule that makes a task every day.
+    TaskPtr plan = MakeTree(L"予定", {{"F1~個人", {"T1~資料の印刷", "T2~会議室の予約", "T3~旅費精算"}},
+                                      {"F2~仕事", {"T4~見積書", "T5~議事録", "T6~発注"}},
+                                      {"F5~定例", {}}},
+                           {});
+    ReservationRule daily;
+    daily.id = NewRandomGuid();
+    daily.name = L"daily";
+    daily.tn = L"T50~日報 [$M]/[$D]";
+    daily.dm = 0;
+    daily.w = -1;
+    daily.next = DateValue::Now() + 1.0;
+    plan->children.back()->SetReservationRule(-1, daily);
+    if (!write("P", plan) ||
+        !write("O", MakeTree(L"other", {{"F3~共有", {"T7~備品", "T8~名簿"}}}, {"T9~連絡"})) ||
+        !write("Q", MakeTree(L"同期", {{"F4~同期フォルダ", {"T12~報告"}}}, {"T10~タスク甲", "T11~タスク乙"})) ||
+        !write("K", MakeTree(L"spare", {}, {"T90~古い予定"}))) {
+        p.Skip("files not written");
+        return;
+    }
+    for (const char* key : {"P", "O", "Q"})
+        if (!doc.OnOpenDocument(WideFromUtf8(p.PathOfKey(key)))) {
+            p.Skip(std::string(key) + " did not open");
+            return;
+        }
+    // The synchronised file: the own server of the sequence.
+    CTask* q = p.File("Q");
+    testsupport::DescriptorFields fields;
+    fields.host = L"127.0.0.1";
+    fields.user = L"vorn";
+    fields.password = L"secret";
+    fields.port = std::to_wstring(p.Setup().ftp_port);
+    fields.folder = WideFromUtf8(p.Setup().ftp_folder);
+    fields.ftps = L"0";
+    OpenFileInfo& record = doc.file_infos[q];
+    record.inet = true;
+    record.server = p.Service().Descriptor(fields);
+    doc.NoteAttachmentsDueForUpload(q);
+    doc.CountFileChange(q);
+    // A few attachments.
+    const std::vector<std::tuple<std::string, std::string, std::string>> attachments = {
+        {"P", "T1", "beta note.txt"}, {"P", "T4", "alpha.txt"}, {"O", "T7", "list.txt"},
+        {"Q", "T10", "alpha.txt"},    {"Q", "T12", "memo.txt"}};
+    for (const auto& [key, label, name] : attachments) {
+        CTask* task = p.Find(key, label);
+        const std::string source = p.HomePath("src/" + name);
+        std::ofstream(source, std::ios::binary) << "first " << key << " " << label << " " << name << "\n";
+        p.Select(task);
+        doc.NoteTaskChange(task);
+        if (!VornApp::AddAttachmentFile(WideFromUtf8(source), false, task)) {
+            p.Skip("attachment not added");
+            return;
+        }
+        doc.CommitTaskChange();
+    }
+    for (const char* key : {"P", "O", "Q"})
+        if (!doc.SaveDocument(p.File(key), L"")) {
+            p.Skip(std::string(key) + " not saved");
+            return;
+        }
+    doc.ClearUndo();
+    p.RunAttachmentJobs();
+}
+
+// ---- changes of fields ---------------------------------------------------------------------------
+
+bool GenRename(Pick& pick, Step& step)
+{
+    if (!AnyTask(pick, step))
+        return false;
+    step.args.push_back("r" + std::to_string(pick.Below(1000)));
+    return true;
+}
+
+void ApplyRename(ActorProgram& p, const Step& step)
+{
+    CTask* task = Target(p, step);
+    if (!task)
+        return;
+    CVornDoc& doc = p.Doc();
+    p.Select(task);
+    // The list's cell edit: refused for a read-only task.
+    if (!doc.CanRenameTask() || doc.IsColumnReadOnly(task, 0))
+        return p.Skip("rename refused");
+    doc.NoteTaskChange(task);
+    task->name = WideFromUtf8(step.Arg(1) + "~" + step.Arg(2));
+    task->SetDirty();
+    Commit(p, true);
+}
+
+bool GenPriority(Pick& pick, Step& step)
+{
+    if (!AnyTask(pick, step))
+        return false;
+    step.args.push_back(std::to_string(1 + pick.Below(5)));
+    return true;
+}
+
+void ApplyPriority(ActorProgram& p, const Step& step)
+{
+    CTask* task = Target(p, step);
+    if (!task)
+        return;
+    CVornDoc& doc = p.Doc();
+    p.Select(task);
+    if (!doc.CanSetPriority())
+        return p.Skip("priority refused");
+    doc.NoteTaskChange(task);
+    task->priority = step.Number(2);
+    task->SetDirty();
+    Commit(p, true);
+}
+
+// ---- new tasks, deletion, moves ------------------------------------------------------------------
+
+bool GenNew(Pick& pick, Step& step)
+{
+    const FileView* file = OpenFile(pick);
+    if (!file)
+        return false;
+    const bool folder = pick.Chance(25);
+    step.args = {file->key, PickFolder(pick, *file), pick.sequence.NewLabel(folder), folder ? "1" : "0"};
+    return true;
+}
+
+void ApplyNew(ActorProgram& p, const Step& step)
+{
+    CTask* at = Target(p, step);
+    if (!at)
+        return;
+    CVornDoc& doc = p.Doc();
+    p.Select(at);
+    const bool folder = step.Arg(3) == "1";
+    if (!(folder ? doc.CanNewFolder() : doc.CanNewTask()))
+        return p.Skip("new refused");
+    doc.NoteTaskChange(doc.GetInsertParent(at));
+    const std::wstring name = WideFromUtf8(step.Arg(2) + "~新規");
+    TaskPtr task = doc.NewTask(at, &name);
+    if (!task)
+        return (void)Commit(p, false);
+    task->folder = folder;
+    Commit(p, true);
+}
+
+bool GenDelete(Pick& pick, Step& step) { return AnyTask(pick, step); }
+
+void ApplyDelete(ActorProgram& p, const Step& step)
+{
+    CTask* task = Target(p, step);
+    if (!task)
+        return;
+    CVornDoc& doc = p.Doc();
+    p.Select(task);
+    if (!doc.CanDeleteSelection())
+        return p.Skip("delete refused");
+    Commit(p, doc.MoveSelectionToRecycler());
+}
+
+bool GenMoveStep(Pick& pick, Step& step) { return AnyTask(pick, step); }
+
+void ApplyMoveStep(ActorProgram& p, const Step& step, bool up)
+{
+    CTask* task = Target(p, step);
+    if (!task)
+        return;
+    CVornDoc& doc = p.Doc();
+    p.Select(task);
+    if (!(up ? doc.CanMoveUp() : doc.CanMoveDown()) || doc.IsFileReadOnly(task))
+        return p.Skip("move refused");
+    CTask* target = up ? task->GetPrevious() : task->GetNextSibling();
+    if (up && target == task->parent)
+        target = nullptr;
+    if (!target)
+        return p.Skip("no neighbour");
+    Commit(p, doc.MoveTask(target, up ? -1 : 1, task));
+}
+
+void ApplyUp(ActorProgram& p, const Step& step) { ApplyMoveStep(p, step, true); }
+void ApplyDown(ActorProgram& p, const Step& step) { ApplyMoveStep(p, step, false); }
+
+bool GenMove(Pick& pick, Step& step)
+{
+    if (!AnyTask(pick, step))
+        return false;
+    // Into a folder of the same file mostly, sometimes of another file.
+    const FileView* file = pick.Chance(70) ? Me(pick).view.File(step.args[0]) : OpenFile(pick);
+    if (!file)
+        return false;
+    step.args.push_back(file->key);
+    step.args.push_back(PickFolder(pick, *file, step.args[1]));
+    return true;
+}
+
+void ApplyMove(ActorProgram& p, const Step& step)
+{
+    CTask* task = Target(p, step);
+    if (!task)
+        return;
+    CTask* target = Target(p, step, 2, 3);
+    if (!target)
+        return;
+    CVornDoc& doc = p.Doc();
+    if (!doc.CanDragTask(task))
+        return p.Skip("drag refused");
+    Commit(p, doc.MoveTask(target, 0, task));
+}
+
+// ---- the clipboard -------------------------------------------------------------------------------
+
+void ApplyCopy(ActorProgram& p, const Step& step)
+{
+    CTask* task = Target(p, step);
+    if (!task)
+        return;
+    p.Select(task);
+    if (!p.Doc().CanCopy() || !p.Doc().Copy())
+        p.Skip("copy refused");
+}
+
+void ApplyCut(ActorProgram& p, const Step& step)
+{
+    CTask* task = Target(p, step);
+    if (!task)
+        return;
+    CVornDoc& doc = p.Doc();
+    p.Select(task);
+    if (!doc.CanCopy() || !doc.CanDeleteSelection() || doc.RemovalRestriction(task))
+        return p.Skip("cut refused");
+    doc.CopyTasks({task});
+    Commit(p, doc.MoveSelectionToRecycler());
+}
+
+bool GenPaste(Pick& pick, Step& step)
+{
+    const FileView* file = OpenFile(pick);
+    if (!file)
+        return false;
+    step.args = {file->key, PickFolder(pick, *file), pick.sequence.NewLabel(false)};
+    return true;
+}
+
+void Relabel(CTask* task, const std::string& label)
+{
+    task->name = WideFromUtf8(NameWithLabel(label, task->name));
+    int n = 0;
+    for (const TaskPtr& child : task->children)
+        Relabel(child.get(), label + "." + std::to_string(++n));
+}
+
+void ApplyPaste(ActorProgram& p, const Step& step)
+{
+    CTask* at = Target(p, step);
+    if (!at)
+        return;
+    CVornDoc& doc = p.Doc();
+    p.Select(at);
+    if (!doc.CanPaste() || doc.FolderRestriction(doc.GetInsertParent(at)))
+        return p.Skip("paste refused");
+    CTask* parent = doc.GetInsertParent(at);
+    const std::vector<TaskPtr> before = parent->children;
+    doc.NoteTaskChange(parent);
+    if (!doc.Paste())
+        return (void)Commit(p, false);
+    // A pasted task whose original stands in an open file (a copy) takes a
+    // label of its own, in the same step; one whose original left them (a
+    // cut) is the same task moved, and keeps its label.
+    int n = 0;
+    for (const TaskPtr& child : parent->children) {
+        if (std::find(before.begin(), before.end(), child) != before.end())
+            continue;
+        bool original = false;
+        for (const TaskPtr& file : doc.root->children)
+            if (file->type != L"recycler" && p.CountLabel(file.get(), LabelOf(child->name), child.get()) > 0)
+                original = true;
+        if (original)
+            Relabel(child.get(), step.Arg(2) + (n++ ? "." + std::to_string(n) : ""));
+    }
+    Commit(p, true);
+}
+
+// ---- history ----------------------------------------------------------------------------------
+
+void ApplyUndo(ActorProgram& p, const Step&)
+{
+    if (p.Doc().undo_list.empty())
+        return p.Skip("nothing to undo");
+    p.Doc().Undo();
+}
+
+void ApplyRedo(ActorProgram& p, const Step&)
+{
+    if (p.Doc().redo_list.empty())
+        return p.Skip("nothing to redo");
+    p.Doc().Redo();
+}
+
+bool GenHistory(Pick& pick, Step&) { return Alive(pick); }
+
+// ---- order ------------------------------------------------------------------------------------
+
+bool GenSort(Pick& pick, Step& step)
+{
+    const FileView* file = OpenFile(pick);
+    if (!file)
+        return false;
+    step.args = {file->key, PickFolder(pick, *file), pick.Chance(50) ? "name" : "reverse"};
+    return true;
+}
+
+void ApplySort(ActorProgram& p, const Step& step)
+{
+    CTask* folder = Target(p, step);
+    if (!folder)
+        return;
+    CVornDoc& doc = p.Doc();
+    p.Select(folder);
+    if (!doc.CanSortFolder(folder))
+        return p.Skip("sort refused");
+    doc.NoteTaskChange(folder);
+    Commit(p, doc.SortTask(CVornDoc::SortScope::All(),
+                           step.Arg(2) == "name" ? CVornDoc::kSortByName : CVornDoc::kSortReverse));
+}
+
+// ---- restriction ------------------------------------------------------------------------------
+
+bool GenRestrict(Pick& pick, Step& step)
+{
+    return PickTask(pick, step, [](const FileView&, const TaskView& t) { return !t.restricted; });
+}
+
+void ApplyRestrict(ActorProgram& p, const Step& step)
+{
+    CTask* task = Target(p, step);
+    if (!task)
+        return;
+    CVornDoc& doc = p.Doc();
+    if (doc.IsTaskReadOnly(task) || task->owners.owner_mode == kOwnerRestrictEdit)
+        return p.Skip("restriction refused");
+    doc.NoteTaskChange(task);
+    ClearPrivilege(task->owners);
+    EnsurePrivilegeAccess(doc.GetCurrentUserNames(), task->owners);
+    task->owners.owner_mode = kOwnerRestrictEdit;
+    task->SetDirty();
+    Commit(p, true);
+}
+
+bool GenLift(Pick& pick, Step& step)
+{
+    const std::string me = "user" + std::string(1, ActorLetter(pick.actor));
+    return PickTask(pick, step, [&](const FileView&, const TaskView& t) {
+        return !t.restricted && t.owners.rfind(me, 0) == 0;
+    });
+}
+
+void ApplyLift(ActorProgram& p, const Step& step)
+{
+    CTask* task = Target(p, step);
+    if (!task)
+        return;
+    CVornDoc& doc = p.Doc();
+    if (doc.IsTaskReadOnly(task) || task->owners.owner_mode != kOwnerRestrictEdit)
+        return p.Skip("lift refused");
+    doc.NoteTaskChange(task);
+    ClearPrivilege(task->owners);
+    task->SetDirty();
+    Commit(p, true);
+}
+
+// ---- attachments ------------------------------------------------------------------------------
+
+bool GenAttach(Pick& pick, Step& step)
+{
+    if (!AnyTask(pick, step))
+        return false;
+    static const char* const kNames[] = {"alpha.txt", "beta note.txt", "plan.txt", "図.txt"};
+    step.args.push_back(kNames[pick.Below(4)]);
+    step.args.push_back(std::to_string(pick.Below(100000)));
+    return true;
+}
+
+void ApplyAttach(ActorProgram& p, const Step& step)
+{
+    CTask* task = Target(p, step);
+    if (!task)
+        return;
+    CVornDoc& doc = p.Doc();
+    const std::string& name = step.Arg(2);
+    p.Select(task);
+    if (AttachmentIndex(task, name) >= 0 || !doc.CanAttachFile(task))
+        return p.Skip("attach refused");
+    const std::string source = p.HomePath("src/" + name);
+    std::ofstream(source, std::ios::binary | std::ios::trunc)
+        << "attached by " << ActorLetter(step.actor) << " " << step.Arg(3) << "\n";
+    doc.NoteTaskChange(task);
+    Commit(p, VornApp::AddAttachmentFile(WideFromUtf8(source), false, task));
+}
+
+bool GenWithAttachment(Pick& pick, Step& step)
+{
+    if (!PickTask(pick, step, [](const FileView&, const TaskView& t) { return t.atts != "-"; }))
+        return false;
+    const TaskView* t = TaskOf(pick, step.args[0], step.args[1]);
+    step.args.push_back(pick.Any(AttachmentNames(*t)));
+    return true;
+}
+
+void ApplyDetach(ActorProgram& p, const Step& step)
+{
+    CTask* task = Target(p, step);
+    if (!task)
+        return;
+    CVornDoc& doc = p.Doc();
+    const int index = AttachmentIndex(task, step.Arg(2));
+    if (index < 0 || doc.IsTaskReadOnly(task) || doc.IsInRecycler(task))
+        return p.Skip("detach refused");
+    doc.NoteTaskChange(task);
+    const bool removed = task->RemoveAttachmentById(task->attachments[static_cast<size_t>(index)].id);
+    if (removed)
+        task->SetDirty();
+    Commit(p, removed);
+}
+
+bool GenEditCopy(Pick& pick, Step& step)
+{
+    if (!GenWithAttachment(pick, step))
+        return false;
+    step.args.push_back(std::to_string(pick.Below(100000)));
+    return true;
+}
+
+void ApplyEditCopy(ActorProgram& p, const Step& step)
+{
+    CTask* task = Target(p, step);
+    if (!task)
+        return;
+    CVornDoc& doc = p.Doc();
+    const int index = AttachmentIndex(task, step.Arg(2));
+    if (index < 0)
+        return p.Skip("no such attachment");
+    // The double-click: the copy opens in the desktop's program, watched
+    // when the setting says so and the task may change.
+    const bool watch = p.Setup().watch && !doc.IsTaskReadOnly(task);
+    p.Ui().desktop_opens.clear();
+    if (!VornApp::OpenAttachmentWorkingCopy(task, index, watch) || p.Ui().desktop_opens.empty())
+        return p.Skip("the copy did not open");
+    const std::wstring path = p.Ui().desktop_opens.back();
+    // The user's editor writes the file.
+    const std::string digest = p.WriteCopy(path, "edited by " + std::string(1, ActorLetter(step.actor)) + " " +
+                                                     step.Arg(3) + "\n");
+    if (digest.empty())
+        return p.Skip("the copy could not be written");
+    p.Say("edit " + step.Arg(1) + " " + Step::Escape(step.Arg(2)) + " " + digest);
+}
+
+bool GenWriteBack(Pick& pick, Step& step)
+{
+    return PickTask(pick, step, [](const FileView&, const TaskView& t) { return t.check_write_back; }) ||
+           PickTask(pick, step, [](const FileView&, const TaskView& t) { return t.atts != "-"; });
+}
+
+void ApplyWriteBack(ActorProgram& p, const Step& step)
+{
+    // 編集ファイル更新 on the selected task.
+    CTask* task = Target(p, step);
+    if (!task)
+        return;
+    CVornDoc& doc = p.Doc();
+    p.Select(task);
+    if (doc.IsTaskReadOnly(task) || doc.IsInRecycler(task) || !VornApp::UpdateAttachmentFiles(task, true, false))
+        return p.Skip("nothing to write back");
+    doc.NoteTaskChange(task);
+    Commit(p, VornApp::UpdateAttachmentFiles(task, false, false));
+}
+
+bool GenWatchdog(Pick& pick, Step&) { return Alive(pick); }
+
+void ApplyWatchdog(ActorProgram& p, const Step&)
+{
+    CVornDoc& doc = p.Doc();
+    if (doc.attachment_watch_list.empty())
+        return p.Skip("nothing watched");
+    // Two passes of the idle watchdog, its interval apart.
+    doc.ProcAttachmentWachdog();
+    p.Clock().Advance(4000);
+    doc.ProcAttachmentWachdog();
+}
+
+bool GenTransfer(Pick& pick, Step& step)
+{
+    return PickTask(pick, step, [](const FileView& f, const TaskView& t) { return f.synced && t.atts != "-"; });
+}
+
+void ApplyUpload(ActorProgram& p, const Step& step)
+{
+    CTask* task = Target(p, step);
+    if (!task)
+        return;
+    if (!p.Doc().ReqTaskAttachmentUpload(-1, task, true))
+        p.Skip("upload refused");
+}
+
+void ApplyDownload(ActorProgram& p, const Step& step)
+{
+    CTask* task = Target(p, step);
+    if (!task)
+        return;
+    if (!p.Doc().ReqTaskAttachmentDownload(-1, task, true, true))
+        p.Skip("download refused");
+}
+
+// ---- saves and files --------------------------------------------------------------------------
+
+bool GenFile(Pick& pick, Step& step)
+{
+    const FileView* file = OpenFile(pick);
+    if (!file)
+        return false;
+    step.args = {file->key};
+    return true;
+}
+
+void ApplySave(ActorProgram& p, const Step& step)
+{
+    CTask* file = p.File(step.Arg(0));
+    if (!file)
+        return p.Skip(step.Arg(0) + " is not open");
+    if (!p.Doc().DoFileSave(file))
+        p.Say("save failed");
+}
+
+void ApplyAutoSave(ActorProgram& p, const Step&)
+{
+    // The frame's idle auto-save: every changed file that has a path.
+    CVornDoc& doc = p.Doc();
+    p.Ui().auto_saving = true;
+    bool any = false;
+    for (CTask* node : doc.ChangedFiles()) {
+        if (node->type == L"recycler" || doc.GetFileInfo(node).path.empty())
+            continue;
+        any = true;
+        doc.SaveDocument(node, L"");
+    }
+    p.Ui().auto_saving = false;
+    if (!any)
+        p.Skip("nothing to save");
+}
+
+bool GenSaveAs(Pick& pick, Step& step)
+{
+    if (!GenFile(pick, step))
+        return false;
+    Actor& me = Me(pick);
+    if (pick.Chance(40) && !me.view.File("K")) {
+        step.args.push_back("K");
+    } else {
+        step.args.push_back(me.Name() + "S" + std::to_string(++me.save_as));
+    }
+    return true;
+}
+
+void ApplySaveAs(ActorProgram& p, const Step& step)
+{
+    CTask* file = p.File(step.Arg(0));
+    if (!file)
+        return p.Skip(step.Arg(0) + " is not open");
+    const std::string& key = step.Arg(1);
+    std::string path = p.PathOfKey(key);
+    if (path.empty()) {
+        path = p.HomePath(key + ".xhc5");
+        p.NoteFile(key, path);
+    }
+    p.Ui().chosen_path = WideFromUtf8(path);
+    if (!p.Doc().OnFileSaveAs(file))
+        return p.Skip("save as failed");
+    p.Say("savedas " + step.Arg(0) + " " + key + " " + path);
+}
+
+bool GenClose(Pick& pick, Step& step)
+{
+    if (!GenFile(pick, step))
+        return false;
+    step.args.push_back(Word(pick, 45, 35));
+    step.args.push_back(Word(pick, 45, 35));
+    return true;
+}
+
+// The edits of working copies a close with いいえ throws away, as the driver
+// names them.
+std::vector<std::string> EditsOf(ActorProgram& p, const CTask* node)
+{
+    std::vector<std::string> edits;
+    for (const WorkingCopyRegister::Copy* copy : p.Doc().working_copies.Changed(node)) {
+        const CTask* task = p.Doc().working_copies.TaskOf(*copy);
+        edits.push_back((task ? LabelOf(task->name) : std::string("?")) + " " +
+                        Step::Escape(Utf8FromWide(copy->name)));
+    }
+    return edits;
+}
+
+void ApplyClose(ActorProgram& p, const Step& step)
+{
+    CTask* file = p.File(step.Arg(0));
+    if (!file)
+        return p.Skip(step.Arg(0) + " is not open");
+    p.Ui().words = {{"copies", step.Arg(1)[0]}, {"save", step.Arg(2)[0]}};
+    const std::vector<std::string> edits = EditsOf(p, file);
+    if (!p.CloseFile(file))
+        return p.Say("close cancelled");
+    if (step.Arg(1) == "n")
+        for (const std::string& edit : edits)
+            p.Say("dropped " + edit);
+}
+
+bool GenOpen(Pick& pick, Step& step)
+{
+    const Actor& me = Me(pick);
+    if (!me.alive)
+        return false;
+    std::vector<std::string> closed;
+    for (const auto& [key, path] : me.setup.files)
+        if (!me.view.File(key) && key != "K")
+            closed.push_back(key);
+    if (closed.empty())
+        return false;
+    step.args = {pick.Any(closed)};
+    return true;
+}
+
+void ApplyOpen(ActorProgram& p, const Step& step)
+{
+    const std::string path = p.PathOfKey(step.Arg(0));
+    if (path.empty() || p.File(step.Arg(0)))
+        return p.Skip("nothing to open");
+    if (!p.Doc().OnOpenDocument(WideFromUtf8(path)))
+        p.Say("open failed");
+}
+
+bool GenExit(Pick& pick, Step& step)
+{
+    if (!Alive(pick))
+        return false;
+    step.args = {Word(pick, 45, 40), Word(pick, 50, 40)};
+    return true;
+}
+
+void ApplyExit(ActorProgram& p, const Step& step)
+{
+    p.Ui().words = {{"copies", step.Arg(0)[0]}, {"save", step.Arg(1)[0]}};
+    const std::vector<std::string> edits = EditsOf(p, nullptr);
+    if (!p.CloseWindow())
+        return p.Say("exit cancelled");
+    if (step.Arg(0) == "n")
+        for (const std::string& edit : edits)
+            p.Say("dropped " + edit);
+}
+
+void ApplySessionEnd(ActorProgram& p, const Step&) { p.EndSession(); }
+
+// ---- the bin and the store ----------------------------------------------------------------------
+
+void ApplyEmptyBin(ActorProgram& p, const Step&)
+{
+    size_t dropped = 0;
+    if (!p.Doc().EmptyRecycler(&dropped))
+        p.Skip("the bin is empty");
+}
+
+bool GenRestore(Pick& pick, Step& step)
+{
+    const Actor& me = Me(pick);
+    if (!me.alive || me.view.bin.tasks.empty() || me.view.files.empty())
+        return false;
+    std::vector<std::string> top;
+    for (const TaskView& t : me.view.bin.tasks)
+        if (t.depth == 1)
+            top.push_back(t.label);
+    if (top.empty())
+        return false;
+    const FileView* file = OpenFile(pick);
+    step.args = {pick.Any(top), file->key, PickFolder(pick, *file)};
+    return true;
+}
+
+void ApplyRestore(ActorProgram& p, const Step& step)
+{
+    CTask* task = p.FindInBin(step.Arg(0));
+    if (!task)
+        return p.Skip(step.Arg(0) + " is not in the bin");
+    CTask* target = Target(p, step, 1, 2);
+    if (!target)
+        return;
+    Commit(p, p.Doc().MoveTask(target, 0, task));
+}
+
+void ApplyOptimize(ActorProgram& p, const Step& step)
+{
+    CTask* file = p.File(step.Arg(0));
+    if (!file)
+        return p.Skip(step.Arg(0) + " is not open");
+    p.Select(file);
+    std::vector<std::wstring> sharing;
+    if (!p.Doc().OptimizeFile(&sharing))
+        p.Say("optimize refused");
+}
+
+// ---- the world ----------------------------------------------------------------------------------
+
+// The steps a kill may cut short.
+const std::vector<std::string>& KillableKinds()
+{
+    static const std::vector<std::string> kinds = {"save",  "autosave",  "writeback",  "watchdog",
+                                                   "close", "exit",      "sessionend", "saveas",
+                                                   "edit",  "optimize",  "emptybin",   "rename"};
+    return kinds;
+}
+
+bool GenKill(Pick& pick, Step& step)
+{
+    if (!Alive(pick))
+        return false;
+    const StepKind* inner = FindStepKind(pick.Any(KillableKinds()));
+    Step what{inner->name, pick.actor, {}};
+    if (!inner->generate(pick, what))
+        return false;
+    step.args = {std::to_string(1 + pick.Below(40)), what.kind};
+    step.args.insert(step.args.end(), what.args.begin(), what.args.end());
+    return true;
+}
+
+void WorldKill(Sequence& s, const Step& step)
+{
+    Actor& actor = s.ActorAt(step.actor);
+    if (!actor.alive)
+        return;
+    Step inner{step.Arg(1), step.actor, std::vector<std::string>(step.args.begin() + 2, step.args.end())};
+    std::vector<std::string> said;
+    ActorView view;
+    const std::string at = std::to_string(s.Now()) + "\t";
+    s.Send(actor, at + "!arm " + step.Arg(0), said, view);
+    std::vector<std::string> innerSaid;
+    const bool answered = s.Send(actor, at + inner.Text(), innerSaid, view);
+    actor.said = innerSaid;
+    actor.said.push_back(answered ? "killed after the step" : "killed in the step");
+    // The program is killed whatever it was doing.
+    s.Kill(actor);
+    actor.view = ActorView();
+}
+
+bool GenRestart(Pick& pick, Step&) { return !Me(pick).alive; }
+
+void WorldRestart(Sequence& s, const Step& step)
+{
+    Actor& actor = s.ActorAt(step.actor);
+    if (actor.alive)
+        return;
+    actor.said = {"started"};
+    if (!s.StartActor(actor, actor.restore_keys))
+        actor.said = {"did not start"};
+}
+
+void WorldReboot(Sequence& s, const Step& step)
+{
+    // The computer of a program that is not running starts again: the
+    // runtime folder (logind's, emptied when the last session ends) is gone.
+    Actor& actor = s.ActorAt(step.actor);
+    if (actor.alive)
+        return;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(actor.root + "/runtime", ec))
+        std::filesystem::remove_all(entry.path(), ec);
+    actor.said = {"rebooted"};
+}
+
+bool GenCoworker(Pick& pick, Step& step)
+{
+    step.args = {std::to_string(pick.Below(1000))};
+    return true;
+}
+
+void WorldCoworker(Sequence& s, const Step& step)
+{
+    // A co-worker puts links into the shared store: a folder of the form of
+    // an attachment's that leads outside, and a task file that does.
+    const std::string store = s.Shared() + "/予定(attachment)";
+    std::error_code ec;
+    std::filesystem::create_directories(store, ec);
+    char name[64];
+    std::snprintf(name, sizeof name, "0000%04d-1111-2222-3333-444455556666", step.Number(0) % 10000);
+    std::filesystem::create_directory_symlink(s.Outside() + "/papers", store + "/" + name, ec);
+    std::filesystem::create_symlink(s.Outside() + "/secret.txt", s.Shared() + "/共有リンク.xhc5", ec);
+    s.ActorAt(step.actor).said = {"links planted"};
+}
+
+void WorldTamper(Sequence& s, const Step& step)
+{
+    // A stranger writes into the folder outside every program: what the
+    // rules must see (the simulation's own test).
+    std::ofstream(s.Outside() + "/papers/plan.txt", std::ios::app) << "changed\n";
+    s.ActorAt(step.actor).said = {"outside changed"};
+}
+
+bool GenMidnight(Pick& pick, Step&) { return pick.Chance(30); }
+
+void WorldMidnight(Sequence& s, const Step& step)
+{
+    // The night passes: every program's next step is on the next day.
+    s.NextDay();
+    s.ActorAt(step.actor).said = {"the next day"};
+}
+
+void ApplyNewDay(ActorProgram& p, const Step&)
+{
+    // The idle pass's day check: the recurring tasks of every open file,
+    // each file saved.
+    p.Doc().OnNewDate();
+}
+
+bool Never(Pick&, Step&) { return false; }
+
+} // namespace
+
+const std::vector<StepKind>& StepKinds()
+{
+    using C = StepClass;
+    static const std::vector<StepKind> kinds = {
+        // name        class        weight generator       applier          world
+        {"setup", C::Load, 0, Never, ApplySetup, nullptr},
+        {"rename", C::Edit, 10, GenRename, ApplyRename, nullptr},
+        {"priority", C::Edit, 4, GenPriority, ApplyPriority, nullptr},
+        {"new", C::Edit, 6, GenNew, ApplyNew, nullptr},
+        {"delete", C::Edit, 4, GenDelete, ApplyDelete, nullptr},
+        {"up", C::Edit, 4, GenMoveStep, ApplyUp, nullptr},
+        {"down", C::Edit, 3, GenMoveStep, ApplyDown, nullptr},
+        {"move", C::Edit, 8, GenMove, ApplyMove, nullptr},
+        {"copy", C::Look, 2, AnyTask, ApplyCopy, nullptr},
+        {"cut", C::Edit, 3, AnyTask, ApplyCut, nullptr},
+        {"paste", C::Edit, 4, GenPaste, ApplyPaste, nullptr},
+        {"undo", C::History, 7, GenHistory, ApplyUndo, nullptr},
+        {"redo", C::History, 3, GenHistory, ApplyRedo, nullptr},
+        {"sort", C::Edit, 3, GenSort, ApplySort, nullptr},
+        {"restrict", C::Edit, 3, GenRestrict, ApplyRestrict, nullptr},
+        {"lift", C::Edit, 2, GenLift, ApplyLift, nullptr},
+        {"attach", C::Edit, 4, GenAttach, ApplyAttach, nullptr},
+        {"detach", C::Edit, 1, GenWithAttachment, ApplyDetach, nullptr},
+        {"edit", C::Look, 8, GenEditCopy, ApplyEditCopy, nullptr},
+        {"writeback", C::Edit, 4, GenWriteBack, ApplyWriteBack, nullptr},
+        {"watchdog", C::Edit, 4, GenWatchdog, ApplyWatchdog, nullptr},
+        {"upload", C::Look, 1, GenTransfer, ApplyUpload, nullptr},
+        {"download", C::Load, 1, GenTransfer, ApplyDownload, nullptr},
+        {"save", C::Save, 12, GenFile, ApplySave, nullptr},
+        {"autosave", C::Save, 3, GenHistory, ApplyAutoSave, nullptr},
+        {"saveas", C::Save, 1, GenSaveAs, ApplySaveAs, nullptr},
+        {"close", C::Save, 3, GenClose, ApplyClose, nullptr},
+        {"open", C::Load, 4, GenOpen, ApplyOpen, nullptr},
+        {"exit", C::Save, 2, GenExit, ApplyExit, nullptr},
+        {"sessionend", C::Save, 1, GenHistory, ApplySessionEnd, nullptr},
+        {"emptybin", C::Edit, 1, GenHistory, ApplyEmptyBin, nullptr},
+        {"restore", C::Edit, 2, GenRestore, ApplyRestore, nullptr},
+        {"optimize", C::Look, 1, GenFile, ApplyOptimize, nullptr},
+        {"midnight", C::World, 1, GenMidnight, nullptr, WorldMidnight},
+        {"newday", C::Save, 2, GenHistory, ApplyNewDay, nullptr},
+        {"kill", C::World, 2, GenKill, nullptr, WorldKill},
+        {"restart", C::World, 30, GenRestart, nullptr, WorldRestart},
+        {"reboot", C::World, 3, GenRestart, nullptr, WorldReboot},
+        {"coworker", C::World, 1, GenCoworker, nullptr, WorldCoworker},
+        {"tamper", C::World, 0, Never, nullptr, WorldTamper},
+    };
+    return kinds;
+}
+
+const StepKind* FindStepKind(const std::string& name)
+{
+    for (const StepKind& kind : StepKinds())
+        if (name == kind.name)
+            return &kind;
+    return nullptr;
+}
+
+} // namespace simulation

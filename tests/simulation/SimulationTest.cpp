@@ -1,0 +1,245 @@
+// The simulation of users: two or three programs (each a process of its own
+// with its own settings, one-time folder and user name) on one shared
+// folder, one file of theirs synchronised through the loopback FTP server,
+// driven through seeded random sequences of steps, with kills and restarts,
+// and the rules checked after every step. A failure prints its seed and its
+// steps, shrunk.
+//
+// The parts:
+//   SimulationWorld.h   a step as data, the view of a list or a file, the
+//                       protocol between driver and programs;
+//   SimulationActor.*   one program: the document, the frame's order of
+//                       calls, the answers to its questions, the file-call
+//                       hook that kills it and watches where it writes;
+//   SimulationSteps.*   the table of step kinds;
+//   SimulationRules.cpp the table of rules;
+//   SimulationDriver.*  the sequence: the world, the programs, the model of
+//                       what the users did, replay and shrinking.
+//
+// To add a step kind: write its generator (pick its parameters from what
+// the program's list shows: Pick, PickTask, OpenFile; false when it does not
+// fit), its applier (the command as the frame or the view runs it on the
+// document, ActorProgram gives the document, the task of a label, the
+// answers; p.Skip when it does not apply, p.Say for what the model must
+// know: "edit <label> <attachment> <digest>", "dropped ...", "savedas ...")
+// or its world action (in the driver), and add one line to StepKinds() with
+// its class: the class tells the model what its changes are (Edit: the
+// user's own, History: an undo's, Save and Load: a merge's or a file's,
+// Look: none, World: the driver's). Steps replay from their text, so
+// parameters name tasks by label and files by key, never by id.
+//
+// To add a rule: write a function (Sequence&, const StepOutcome&) that calls
+// Break(id, text) when it sees the rule broken, and add one line to Rules()
+// in SimulationRules.cpp. A rule that waits for a known fault gets the
+// fault's name in `waits_for`: it is then off unless VORN_SIM_RULES_OFF says
+// otherwise ("none" turns every rule on).
+//
+// Runs:
+//   Shards/UserSimulationBudget.FixedBudget/0..3
+//                               the CI budget: VORN_SIM_COUNT sequences
+//                               (default 160, in four shards) from
+//                               VORN_SIM_SEED (default 1) of VORN_SIM_STEPS
+//                               steps (default 30);
+//   UserSimulation.Replay       the steps of VORN_SIM_REPLAY (the printed
+//                               lines, or ";" between steps) with the seed
+//                               of VORN_SIM_SEED;
+//   scripts/simulate            many more, with a progress line.
+#include "tests/simulation/SimulationDriver.h"
+
+#include "foundation/base/Clock.h"
+#include "tests/sync/ServerCopySupport.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <iostream>
+#include <map>
+#include <memory>
+
+namespace {
+
+using namespace simulation;
+
+// The sequences of the CI budget.
+constexpr uint64_t kBudgetSequences = 160;
+
+uint64_t EnvNumber(const char* name, uint64_t fallback)
+{
+    const char* text = std::getenv(name);
+    return text && *text ? std::strtoull(text, nullptr, 10) : fallback;
+}
+
+class UserSimulation : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        server_ = std::make_unique<testsupport::FtpTestServer>();
+        testsupport::FtpTestServer::Options options;
+        started_ = server_->Start(options);
+        if (!started_)
+            error_ = server_->error();
+    }
+    static void TearDownTestSuite() { server_.reset(); }
+
+    void SetUp() override { ASSERT_TRUE(started_) << error_; }
+
+    SequenceOptions Options(uint64_t seed) const
+    {
+        SequenceOptions options;
+        options.seed = seed;
+        options.steps = static_cast<int>(EnvNumber("VORN_SIM_STEPS", 30));
+        options.actors = static_cast<int>(EnvNumber("VORN_SIM_ACTORS", 0));
+        options.rules_off = RulesOffFromEnvironment();
+        options.trace = std::getenv("VORN_SIM_TRACE") != nullptr;
+        return options;
+    }
+
+    // Shrinks the failure and fails the test with its text.
+    void Report(const SequenceOptions& options, const RunResult& result)
+    {
+        const RunResult shown =
+            std::getenv("VORN_SIM_NO_SHRINK") == nullptr ? Shrink(options, result, *server_) : result;
+        ADD_FAILURE() << FailureText(options, shown.violation, shown.steps);
+    }
+
+    testsupport::ScopedTimeZone zone_{"JST-9"};
+    testsupport::ProfileModelHost model_host_;
+    ScopedModelHost scoped_host_{model_host_};
+    static std::unique_ptr<testsupport::FtpTestServer> server_;
+    static bool started_;
+    static std::string error_;
+};
+
+std::unique_ptr<testsupport::FtpTestServer> UserSimulation::server_;
+bool UserSimulation::started_ = false;
+std::string UserSimulation::error_;
+
+// Each step's text reads back as the same step, and a seed gives the same
+// steps each time it runs.
+TEST_F(UserSimulation, StepsReplayFromTheirText)
+{
+    SequenceOptions options = Options(7);
+    options.steps = 25;
+    const RunResult first = RunSeed(options, *server_);
+    ASSERT_GE(first.steps.size(), 10u);
+    for (const Step& step : first.steps) {
+        Step read;
+        ASSERT_TRUE(Step::Parse(step.Text(), read)) << step.Text();
+        EXPECT_EQ(read.Text(), step.Text());
+        EXPECT_NE(FindStepKind(read.kind), nullptr) << step.Text();
+    }
+    std::string text;
+    for (const Step& step : first.steps)
+        text += step.Text() + "\n";
+    const std::vector<Step> parsed = ParseSteps(text);
+    ASSERT_EQ(parsed.size(), first.steps.size());
+    const RunResult again = RunSeed(options, *server_);
+    ASSERT_EQ(again.steps.size(), first.steps.size());
+    for (size_t i = 0; i < first.steps.size(); ++i)
+        EXPECT_EQ(again.steps[i].Text(), first.steps[i].Text()) << i;
+}
+
+// A broken rule is found at the step that broke it, and shrinking keeps
+// only the steps that break it: here a stranger's write into the folder
+// outside every program (the step "tamper", which the generator never
+// picks), after steps that break nothing.
+TEST_F(UserSimulation, AFailureIsFoundAndShrunk)
+{
+    SequenceOptions options = Options(3);
+    options.actors = 2;
+    const std::vector<Step> steps = ParseSteps("A rename P T1 x1; B rename P T2 x2; A save P; B priority P T3 2; "
+                                               "A coworker 5; B save P; B tamper; A save P");
+    const RunResult result = RunSteps(options, steps, *server_);
+    ASSERT_TRUE(result.failed);
+    EXPECT_EQ(result.violation.rule, "g") << result.violation.text;
+    EXPECT_EQ(result.violation.step, 6u);
+    const RunResult shrunk = Shrink(options, result, *server_, 60);
+    ASSERT_EQ(shrunk.steps.size(), 1u) << FailureText(options, shrunk.violation, shrunk.steps);
+    EXPECT_EQ(shrunk.steps[0].Text(), "B tamper");
+    EXPECT_EQ(shrunk.violation.rule, "g");
+}
+
+// The CI budget, in shards that ctest runs side by side (a program spends
+// most of its time waiting for its children and the server): shard i runs
+// the seeds first + i, first + i + kShards, ... below first + count.
+constexpr int kShards = 4;
+
+class UserSimulationBudget : public UserSimulation, public ::testing::WithParamInterface<int> {};
+
+TEST_P(UserSimulationBudget, FixedBudget)
+{
+    const uint64_t first = EnvNumber("VORN_SIM_SEED", 1);
+    const uint64_t count = EnvNumber("VORN_SIM_COUNT", kBudgetSequences);
+    for (uint64_t seed = first + static_cast<uint64_t>(GetParam()); seed < first + count; seed += kShards) {
+        const SequenceOptions options = Options(seed);
+        const RunResult result = RunSeed(options, *server_);
+        if (result.failed) {
+            Report(options, result);
+            return;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shards, UserSimulationBudget, ::testing::Range(0, kShards));
+
+// The long run (scripts/simulate): VORN_SIM_COUNT sequences from
+// VORN_SIM_SEED within VORN_SIM_SECONDS, going on after a failure; a
+// progress line on stderr, and at the end the first failure of each rule,
+// shrunk. Skipped unless VORN_SIM_SURVEY is set.
+TEST_F(UserSimulation, Survey)
+{
+    if (!std::getenv("VORN_SIM_SURVEY"))
+        GTEST_SKIP() << "VORN_SIM_SURVEY is not set";
+    const uint64_t first = EnvNumber("VORN_SIM_SEED", 1);
+    const uint64_t count = EnvNumber("VORN_SIM_COUNT", 1000);
+    const uint64_t seconds = EnvNumber("VORN_SIM_SECONDS", 3600);
+    const auto began = std::chrono::steady_clock::now();
+    const auto elapsed = [&]() {
+        return static_cast<uint64_t>(
+            std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - began).count());
+    };
+    std::map<std::string, std::pair<SequenceOptions, RunResult>> firsts;
+    std::map<std::string, std::vector<uint64_t>> seeds;
+    uint64_t run = 0;
+    for (uint64_t seed = first; seed < first + count && elapsed() < seconds; ++seed, ++run) {
+        const SequenceOptions options = Options(seed);
+        const RunResult result = RunSeed(options, *server_);
+        if (result.failed) {
+            seeds[result.violation.rule].push_back(seed);
+            firsts.emplace(result.violation.rule, std::make_pair(options, result));
+            std::cerr << "\r[simulate] seed " << seed << " breaks (" << result.violation.rule
+                      << "): " << result.violation.text << "\n";
+        }
+        std::string line = "\r[simulate] seed " + std::to_string(seed) + ", " + std::to_string(run + 1) + " run, " +
+                           std::to_string(elapsed()) + " s; failures:";
+        for (const auto& [rule, list] : seeds)
+            line += " (" + rule + ") " + std::to_string(list.size());
+        std::cerr << line << std::flush;
+    }
+    std::cerr << "\n[simulate] " << run << " sequences of " << EnvNumber("VORN_SIM_STEPS", 30) << " steps in "
+              << elapsed() << " s\n";
+    for (const auto& [rule, found] : firsts) {
+        std::string list;
+        for (uint64_t seed : seeds[rule])
+            list += " " + std::to_string(seed);
+        const RunResult shown = std::getenv("VORN_SIM_NO_SHRINK") == nullptr
+                                    ? Shrink(found.first, found.second, *server_)
+                                    : found.second;
+        ADD_FAILURE() << FailureText(found.first, shown.violation, shown.steps) << "seeds that break (" << rule
+                      << "):" << list;
+    }
+}
+
+TEST_F(UserSimulation, Replay)
+{
+    const char* text = std::getenv("VORN_SIM_REPLAY");
+    if (!text)
+        GTEST_SKIP() << "VORN_SIM_REPLAY names no steps";
+    const SequenceOptions options = Options(EnvNumber("VORN_SIM_SEED", 1));
+    const RunResult result = RunSteps(options, ParseSteps(text), *server_);
+    if (result.failed)
+        Report(options, result);
+}
+
+} // namespace
