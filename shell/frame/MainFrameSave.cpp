@@ -414,7 +414,7 @@ void MainFrame::TellUploadsGivenUp()
         for (const std::wstring& path : files)
             list += path + L"\n";
         ShowSystemMessageBox(kUploadsGivenUpCaption,
-                             L"ログアウト前の保存で、サーバーへの転送が時間内に終わりませんでした。\n"
+                             L"デスクトップから求められた保存で、サーバーへの転送が時間内に終わりませんでした。\n"
                              L"次のファイルは、サーバー上のファイルが更新されていません。\n\n" +
                                  list + L"\n上書き保存すると、変更がサーバーに送られます。",
                              MsgIcon::Warning, MsgButtons::Ok);
