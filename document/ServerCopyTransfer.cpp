@@ -19,8 +19,11 @@
 #include "sync/TransferRequest.h"
 
 #include <cerrno>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -183,6 +186,23 @@ void ServerCopyTransfer::Upload(const std::wstring& path, const OpenFileInfo& re
         last_folder_refused = copy.last_folder_refused;
     }
     FinishUpload(uploaded, GetDocumentHost()->IsAutoSaving(), record, switches);
+    if (uploaded)
+        ListBeside(record);
+}
+
+void ServerCopyTransfer::ListBeside(const OpenFileInfo& record)
+{
+    if (!worker_)
+        return;
+    CTaskFtpFile listing;
+    listing.file_info = record;
+    if (!listing.BeginListing(*worker_))
+        return;
+    while (listing.StepTransfer())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::vector<std::wstring> names;
+    if (listing.EndListing(names))
+        doc_.ReqUploadsTheServerLacks(record.id, names);
 }
 
 void ServerCopyTransfer::FinishUpload(bool uploaded, bool quiet, const OpenFileInfo& record,
