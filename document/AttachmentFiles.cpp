@@ -412,7 +412,8 @@ void TellMissingAttachment(CTask* task, int index)
     if (!doc || !record)
         return;
     GetDocumentHost()->HideSplash();
-    const std::wstring named = L"添付ファイル \"" + record->name + L"\" ";
+    const std::wstring name = record->name;
+    const std::wstring named = L"添付ファイル \"" + name + L"\" ";
     const OpenFileInfo& file = doc->GetFileInfo(task);
     if (!file.inet || file.server.empty() || doc->IsInRecycler(task)) {
         std::wstring stored;
@@ -439,12 +440,15 @@ void TellMissingAttachment(CTask* task, int index)
     if (answer != MsgAnswer::Yes)
         return;
     // Forced: an earlier download that found nothing on the server is
-    // listed still.
-    if (!doc->ReqTaskAttachmentDownload(index, task, true, false))
+    // listed still. A download that ends without the file is told.
+    int32_t job = 0;
+    if (!doc->ReqTaskAttachmentDownload(index, task, true, false, &job))
         ShowSystemMessageBox(kMissingCaption,
                              L"ダウンロードを開始できませんでした。\nインターネット接続と、ファイルのネット同期の設定を"
                              L"確認してください。",
                              MsgIcon::Warning, MsgButtons::Ok);
+    else
+        doc->NoteAskedDownload(job, name);
 }
 
 // The program the desktop chose for a working copy. The desktop's opener

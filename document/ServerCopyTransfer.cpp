@@ -20,8 +20,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <sys/stat.h>
@@ -253,6 +255,23 @@ void ServerCopyTransfer::Upload(const std::wstring& path, OpenFileInfo& record, 
         }
     }
     FinishUpload(uploaded, GetDocumentHost()->IsAutoSaving(), record, switches);
+    if (uploaded)
+        ListBeside(record);
+}
+
+void ServerCopyTransfer::ListBeside(const OpenFileInfo& record)
+{
+    if (!worker_)
+        return;
+    CTaskFtpFile listing;
+    listing.file_info = record;
+    if (!listing.BeginListing(*worker_))
+        return;
+    while (listing.StepTransfer())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::vector<std::wstring> names;
+    if (listing.EndListing(names))
+        doc_.ReqUploadsTheServerLacks(record.id, names);
 }
 
 void ServerCopyTransfer::NoteRunUploadHeld(const GUID& fileId, const Sha1Digest& uploaded,

@@ -1,7 +1,8 @@
 // The server-copy and digest steps of a task file's save (SaveTransfer) as
 // the program runs them: the save's jobs in the job queue, the download and
 // merge of the server copy (CTaskFtpFile) before the write, its upload after
-// it with the failure box, and the places of the mobile digest.
+// it with the failure box, the places of the mobile digest, and after an
+// upload that went well the look at the attachments the server lacks.
 //
 // One object serves the document for the program's life (CVornDoc::
 // save_transfer); each save goes through PrepareJobs, then MergeServerCopy
@@ -113,6 +114,14 @@ private:
     bool StartRunDigest(bool download, const OpenFileInfo& record, CTask* fileNode);
     // Whether the run makes the digest's download of the file's save.
     bool RunTookDigestDownload(const OpenFileInfo& record) const;
+    // After an upload that went well: the listing of the copy's folder,
+    // whose names tell the document which attachments of the file the
+    // server lacks (CVornDoc::ReqUploadsTheServerLacks). In the run's turns
+    // (StartRunListing: true when it started; EndRunListing once it
+    // ended), else at once (ListBeside).
+    bool StartRunListing();
+    void EndRunListing();
+    void ListBeside(const OpenFileInfo& record);
     // A digest of the file node for its transfer (DownloadDigest,
     // UploadDigest), built afresh.
     std::unique_ptr<CDigestFile> MakeDigest(const OpenFileInfo& record, CTask* fileNode);

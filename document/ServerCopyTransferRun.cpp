@@ -3,6 +3,7 @@
 #include "document/ServerCopyTransfer.h"
 
 #include "document/DocumentHost.h"
+#include "document/VornDoc.h"
 #include "model/TaskFile.h"
 #include "sync/DigestFile.h"
 #include "sync/FileTransfer.h"
@@ -10,6 +11,7 @@
 
 #include <chrono>
 #include <thread>
+#include <vector>
 
 struct ServerCopyTransfer::Run {
     GUID file_id{};
@@ -33,6 +35,9 @@ struct ServerCopyTransfer::Run {
     bool digesting = false;
     bool digest_download_due = false;
     bool digest_download_taken = false;
+    // The listing of the copy's folder, due once the upload went well.
+    std::unique_ptr<CTaskFtpFile> listing;
+    bool listing_due = false;
 };
 
 ServerCopyTransfer::ServerCopyTransfer(CVornDoc& doc, FileTransfer* worker) : doc_(doc), worker_(worker) {}
@@ -107,7 +112,7 @@ bool ServerCopyTransfer::StepRun()
         // Only that the digest went is asked; the save goes on either way.
         run.digest->EndTransfer();
         run.digest.reset();
-        return false;
+        return StartRunListing();
     }
     if (run.downloading) {
         if (run.copy->StepTransfer())
@@ -132,11 +137,38 @@ bool ServerCopyTransfer::StepRun()
         run.upload.reset();
         if (uploaded)
             NoteRunUploadHeld(run.record.id, run.upload_digest, run.upload_orders);
-        // The digest's upload follows in the next turns.
+        // The digest's upload follows in the next turns, then the listing.
         FinishUpload(uploaded, run.quiet, run.record, run.upload_switches);
-        return run.digesting;
+        run.listing_due = uploaded;
+        return run.digesting || StartRunListing();
+    }
+    if (run.listing) {
+        if (run.listing->StepTransfer())
+            return true;
+        EndRunListing();
     }
     return false;
+}
+
+bool ServerCopyTransfer::StartRunListing()
+{
+    if (!run_ || !run_->listing_due || !worker_)
+        return false;
+    run_->listing_due = false;
+    auto listing = std::make_unique<CTaskFtpFile>();
+    listing->file_info = run_->record;
+    if (!listing->BeginListing(*worker_))
+        return false;
+    run_->listing = std::move(listing);
+    return true;
+}
+
+void ServerCopyTransfer::EndRunListing()
+{
+    const std::unique_ptr<CTaskFtpFile> listing = std::move(run_->listing);
+    std::vector<std::wstring> names;
+    if (listing->EndListing(names))
+        doc_.ReqUploadsTheServerLacks(run_->record.id, names);
 }
 
 void ServerCopyTransfer::EndRun()
@@ -151,6 +183,11 @@ void ServerCopyTransfer::EndRun()
         run->upload->EndUpload();
     if (run->digesting)
         run->digest->EndTransfer();
+    if (run->listing) {
+        // Given up: the next save looks again.
+        std::vector<std::wstring> names;
+        run->listing->EndListing(names);
+    }
     // What the save did not use ends Canceled now rather than at the next
     // save.
     ReleaseJobs();

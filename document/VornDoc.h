@@ -14,6 +14,7 @@
 #include "document/AttachmentWatch.h"
 #include "document/FileEvent.h"
 #include "document/OpenFileRecord.h"
+#include "document/PendingUploads.h"
 #include "document/ReminderItem.h"
 #include "document/RestrictedEdits.h"
 #include "document/TaskParameterCache.h"
@@ -607,7 +608,8 @@ public:
     bool Reservation0(CTask* task, bool recursive);
     // The framework's idle hook: the day check (recurring tasks once the
     // user has been idle for 20 s after a change of day), then the
-    // attachment watchdog, the delayed saves and the delayed syncs.
+    // attachment watchdog, the delayed saves and the delayed syncs, and the
+    // look at the attachment jobs (FollowAttachmentJobs).
     void OnIdle();
     // Recurring tasks for every writable open file outside the recycle bin.
     void OnNewDate();
@@ -645,6 +647,9 @@ public:
     // were handed out for. It hears of the open files' events as their
     // first listener.
     WorkingCopyRegister working_copies{*this};
+    // The attachment uploads queued and not yet seen to end well, kept in
+    // the settings folder for the next start.
+    PendingUploads pending_uploads;
     // Before the file node's file closes (null: before the program ends):
     // when working copies of its tasks hold edits not written back, one
     // question names them: はい writes them back into their tasks (the
@@ -813,9 +818,11 @@ public:
     // offline; then a file without server descriptor is done (true, no job);
     // no job queue; a job of that attachment and direction still queued, or
     // without force any job of it listed; for a download without overwrite,
-    // the stored file exists. Traced.
+    // the stored file exists. An upload queued is pending (pending_uploads)
+    // until its job completes; `job`, when given, receives the id of the
+    // last job queued. Traced.
     bool ReqTaskAttachmentUpload(int index, CTask* task, bool force);
-    bool ReqTaskAttachmentDownload(int index, CTask* task, bool force, bool overwrite);
+    bool ReqTaskAttachmentDownload(int index, CTask* task, bool force, bool overwrite, int32_t* job = nullptr);
     // After a save: the uploads (not forced) of every attachment of the task
     // and its subtree whose `ct` is not before the moment of the previous
     // save (every attachment when the moment is not set).
@@ -826,6 +833,31 @@ public:
     // uploaded (forced, so that jobs listed for the same attachments of
     // another file do not refuse them). Save As notes its copy so too.
     void NoteAttachmentsDueForUpload(CTask* node);
+    // After a save whose server copy went up: `names` are what the server
+    // lists beside that copy. Every attachment the file (by its id) names
+    // whose stored file is on this computer and that the server lacks (no
+    // "<attachment folder>-<id>.bin" among the names) is uploaded, forced,
+    // unless a job of its upload is queued or running. The attachments
+    // lacked that are not here either are named in the trace.
+    void ReqUploadsTheServerLacks(const GUID& fileId, const std::vector<std::wstring>& names);
+    // The idle pass's look at the attachment jobs, at most every half
+    // second: NoteEndedUploads, then the pending uploads not yet queued in
+    // this run whose file is open, synchronised and online are queued
+    // (forced; an attachment the file no longer names is forgotten), and a
+    // download the user asked for that ended without the file is told in a
+    // box (the server has no such file, or the download failed).
+    void FollowAttachmentJobs();
+    // Pending uploads whose job completed are forgotten; one that ended
+    // otherwise waits for its file's next save or the next start; the list
+    // is written when it changed.
+    void NoteEndedUploads();
+    // The attachment uploads queued or running now, one line each: the
+    // attachment's name and, when the pending list knows it, its task
+    // file's path in brackets.
+    std::vector<std::wstring> AttachmentUploadsUnderWay();
+    // The download of an attachment the user asked for (the job of that id
+    // in job_queue), told when it ends without the file.
+    void NoteAskedDownload(int32_t job, const std::wstring& name);
     // Deletes the stored attachments of the selected task's file (while
     // nothing is selected, of the file the title names) that nothing
     // can bring back any more: no task of an open file with that attachment
@@ -1002,6 +1034,11 @@ private:
     // Notes the task's version before it changes here (the first change
     // since the file was last read or written counts).
     void NoteReadVersion(const CTask* task);
+    // The downloads the user asked for that are not told yet: the job and
+    // the attachment's name.
+    std::vector<std::pair<int32_t, std::wstring>> asked_downloads_;
+    // The tick of FollowAttachmentJobs' last look.
+    uint64_t attachment_jobs_tick_ = 0;
     // After a save: queues those uploads when the node is due and its file
     // is synchronised and online.
     void ReqDueAttachmentUploads(CTask* node);

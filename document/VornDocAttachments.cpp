@@ -13,6 +13,7 @@
 #include "foundation/app/ErrorBox.h"
 #include "foundation/app/SystemInfo.h"
 #include "foundation/app/UiServices.h"
+#include "foundation/base/Clock.h"
 #include "foundation/base/Guid.h"
 #include "foundation/io/FileApi.h"
 #include "foundation/io/Paths.h"
@@ -40,7 +41,8 @@ namespace {
 
 // One request of ReqTaskAttachmentUpload / ReqTaskAttachmentDownload for one
 // index; the refusals in the order the header lists them.
-bool RequestTransfer(CVornDoc& doc, JobDirection direction, int index, CTask* task, bool force, bool overwrite)
+bool RequestTransfer(CVornDoc& doc, JobDirection direction, int index, CTask* task, bool force, bool overwrite,
+                     int32_t* jobId)
 {
     const AttachmentInfo* attachment = task->GetAttachment(index);
     if (!attachment)
@@ -76,20 +78,31 @@ bool RequestTransfer(CVornDoc& doc, JobDirection direction, int index, CTask* ta
     if (direction == kJobUpload)
         job.bytes_total = attachment->size;
     job.change_mask = kJobChangeAll;
-    return doc.job_queue->AddOrder(job);
+    if (!doc.job_queue->AddOrder(job))
+        return false;
+    // Until it is seen to complete, the upload is queued again after a
+    // start that follows an end or a kill before it.
+    if (direction == kJobUpload)
+        doc.pending_uploads.Queued(record.path, attachment->id, job.job_id);
+    if (jobId)
+        *jobId = job.job_id;
+    return true;
 }
 
-bool RequestTransfers(CVornDoc& doc, JobDirection direction, int index, CTask* task, bool force, bool overwrite)
+bool RequestTransfers(CVornDoc& doc, JobDirection direction, int index, CTask* task, bool force, bool overwrite,
+                      int32_t* jobId = nullptr)
 {
     if (!task)
         return false;
     if (index != -1)
-        return RequestTransfer(doc, direction, index, task, force, overwrite);
+        return RequestTransfer(doc, direction, index, task, force, overwrite, jobId);
     bool any = false;
     for (int i = 0; i < static_cast<int>(task->attachments.size()); ++i)
-        any = RequestTransfer(doc, direction, i, task, force, overwrite) || any;
+        any = RequestTransfer(doc, direction, i, task, force, overwrite, jobId) || any;
     return any;
 }
+
+bool IsUnderWay(JobState state) { return state == kJobQueued || state == kJobRunning; }
 
 // The name is exactly the dashed lower-case text of a non-null id.
 bool IsAttachmentFolderName(const std::wstring& name, GUID& id)
@@ -142,10 +155,10 @@ bool CVornDoc::ReqTaskAttachmentUpload(int index, CTask* task, bool force)
     return RequestTransfers(*this, kJobUpload, index, task, force, false);
 }
 
-bool CVornDoc::ReqTaskAttachmentDownload(int index, CTask* task, bool force, bool overwrite)
+bool CVornDoc::ReqTaskAttachmentDownload(int index, CTask* task, bool force, bool overwrite, int32_t* job)
 {
     ScopeTrace trace(DocumentLog(), "CVornDoc::ReqTaskAttachmentDownload");
-    return RequestTransfers(*this, kJobDownload, index, task, force, overwrite);
+    return RequestTransfers(*this, kJobDownload, index, task, force, overwrite, job);
 }
 
 void CVornDoc::ReqChangedAttachmentUploads(const DateValue& moment, CTask* task)
@@ -183,6 +196,176 @@ void CVornDoc::ReqDueAttachmentUploads(CTask* node)
             ReqTaskAttachmentUpload(-1, task, true);
     if (OpenFileRecord* own = OwnRecord(node))
         own->attachment_uploads_due = false;
+}
+
+void CVornDoc::ReqUploadsTheServerLacks(const GUID& fileId, const std::vector<std::wstring>& names)
+{
+    CTask* node = FindFileByGuid(fileId);
+    if (!node || !CheckFileInfo(node) || !job_queue)
+        return;
+    const OpenFileInfo& record = GetFileInfo(node);
+    const std::wstring prefix = record.GetAttachmentFolder() + L"-";
+    const std::set<std::wstring> listed(names.begin(), names.end());
+    std::vector<CTask*> tasks;
+    node->CollectTasks(tasks, false);
+    int lacked = 0;
+    int absent = 0;
+    for (CTask* task : tasks) {
+        for (int i = 0; i < static_cast<int>(task->attachments.size()); ++i) {
+            const AttachmentInfo& attachment = task->attachments[static_cast<size_t>(i)];
+            if (listed.count(prefix + GuidToWString(attachment.id) + L".bin"))
+                continue;
+            if (job_queue->HasAttachmentJobUnderWay(kJobUpload, attachment.id))
+                continue;
+            std::wstring stored;
+            struct stat st {};
+            if (!VornApp::GetAttachmentPathAt(stored, task, i) || !vt::PathStatus(NativePath(stored), st) ||
+                !S_ISREG(st.st_mode)) {
+                // Only the computer that stored it can send it up.
+                ++absent;
+                continue;
+            }
+            if (RequestTransfer(*this, kJobUpload, i, task, true, false, nullptr))
+                ++lacked;
+        }
+    }
+    if (app::logfile* log = DocumentLog(); log && (lacked > 0 || absent > 0))
+        log->write("attachments the server lacks: %d sent up, %d not on this computer either", lacked, absent);
+}
+
+void CVornDoc::NoteAskedDownload(int32_t job, const std::wstring& name)
+{
+    if (job != 0)
+        asked_downloads_.emplace_back(job, name);
+}
+
+void CVornDoc::NoteEndedUploads()
+{
+    if (job_queue) {
+        std::vector<GUID> sent;
+        for (PendingUploads::Entry& entry : pending_uploads.Entries()) {
+            if (entry.job == 0)
+                continue;
+            const JobState state = job_queue->GetJobState(entry.job);
+            if (IsUnderWay(state))
+                continue;
+            if (state == kJobCompleted) {
+                sent.push_back(entry.id);
+                continue;
+            }
+            // Failed, cancelled, or gone from the list: the next save or
+            // start tries again.
+            entry.job = 0;
+            entry.tried = true;
+        }
+        for (const GUID& id : sent)
+            pending_uploads.Forget(id);
+    }
+    if (!pending_uploads.Persist())
+        if (app::logfile* log = DocumentLog())
+            log->write("the list of pending uploads was not written (%d)", errno);
+}
+
+void CVornDoc::FollowAttachmentJobs()
+{
+    constexpr uint64_t kFollowInterval = 500;
+    const uint64_t now = TickCountMs();
+    if (attachment_jobs_tick_ != 0 && now - attachment_jobs_tick_ < kFollowInterval)
+        return;
+    attachment_jobs_tick_ = now;
+    if (!job_queue || (pending_uploads.Empty() && asked_downloads_.empty()))
+        return;
+    NoteEndedUploads();
+
+    // The uploads a former run left, once their files are open.
+    std::vector<std::pair<CTask*, int>> due;
+    std::vector<GUID> gone;
+    for (const PendingUploads::Entry& entry : pending_uploads.Entries()) {
+        if (entry.job != 0 || entry.tried)
+            continue;
+        CTask* node = FindFileByPath(entry.file);
+        if (!node || !CheckFileInfo(node))
+            continue;
+        const OpenFileInfo& record = GetFileInfo(node);
+        if (!record.inet || !IsInternetSyncAvailable())
+            continue;
+        std::vector<CTask*> tasks;
+        node->CollectTasks(tasks, false);
+        bool found = false;
+        for (CTask* task : tasks) {
+            for (size_t i = 0; i < task->attachments.size() && !found; ++i) {
+                if (task->attachments[i].id == entry.id) {
+                    due.emplace_back(task, static_cast<int>(i));
+                    found = true;
+                }
+            }
+            if (found)
+                break;
+        }
+        // The file no longer names it: its server copy will not either.
+        if (!found)
+            gone.push_back(entry.id);
+    }
+    for (const GUID& id : gone)
+        pending_uploads.Forget(id);
+    for (const auto& [task, index] : due) {
+        const GUID id = task->attachments[static_cast<size_t>(index)].id;
+        if (!RequestTransfer(*this, kJobUpload, index, task, true, false, nullptr)) {
+            for (PendingUploads::Entry& entry : pending_uploads.Entries())
+                if (entry.id == id && entry.job == 0)
+                    entry.tried = true;
+        }
+    }
+    if (!pending_uploads.Persist())
+        if (app::logfile* log = DocumentLog())
+            log->write("the list of pending uploads was not written (%d)", errno);
+
+    // The downloads the user asked for: one that ended without the file is
+    // told, once.
+    std::vector<std::pair<int32_t, std::wstring>> ended;
+    std::erase_if(asked_downloads_, [&](const std::pair<int32_t, std::wstring>& asked) {
+        const JobState state = job_queue->GetJobState(asked.first);
+        if (IsUnderWay(state))
+            return false;
+        if (state != kJobCompleted && state != 0)
+            ended.emplace_back(state, asked.second);
+        return true;
+    });
+    for (const auto& [state, name] : ended) {
+        GetDocumentHost()->HideSplash();
+        const std::wstring named = L"添付ファイル \"" + name + L"\" ";
+        ShowSystemMessageBox(
+            L"Vorn.5 Professional - 添付ファイル",
+            state == kJobNotFound
+                ? named + L"はサーバーにありませんでした。\nこのファイルを添付したコンピュータでタスクファイルを上書き"
+                          L"保存すると、サーバーに送られます。"
+                : named + L"をサーバーからダウンロードできませんでした。\nインターネット接続と、ファイルのネット同期の"
+                          L"設定を確認してください。",
+            MsgIcon::Warning, MsgButtons::Ok);
+    }
+}
+
+std::vector<std::wstring> CVornDoc::AttachmentUploadsUnderWay()
+{
+    std::vector<std::wstring> lines;
+    if (!job_queue)
+        return lines;
+    std::vector<std::pair<GUID, std::wstring>> jobs;
+    job_queue->Lock();
+    for (const CJobInfo& job : job_queue->Entries())
+        if (job.category == kJobCategoryAttachment && job.direction == kJobUpload && IsUnderWay(job.state))
+            jobs.emplace_back(job.object_id, job.name);
+    job_queue->Unlock();
+    for (const auto& [id, name] : jobs) {
+        std::wstring line = name;
+        for (const PendingUploads::Entry& entry : pending_uploads.Entries())
+            if (entry.id == id) {
+                line += L" (" + entry.file + L")";
+                break;
+            }
+        lines.push_back(line);
+    }
+    return lines;
 }
 
 void CVornDoc::TakeAttachmentStoreAlong(CTask* node, const std::wstring& fromPath, const std::wstring& toPath)

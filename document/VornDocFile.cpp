@@ -532,6 +532,12 @@ bool CVornDoc::SaveDocument(CTask* node, const std::wstring& pathIn)
     FileEvent saved{FileEventKind::Saved, node};
     saved.anew = newCopy && !previousPath.empty();
     AnnounceFileEvent(saved);
+    // The uploads it queued are pending on disk; those of the file that
+    // ended without the upload earlier in this run are queued again.
+    pending_uploads.Retry(path);
+    if (!pending_uploads.Persist())
+        if (app::logfile* log = DocumentLog())
+            log->write("the list of pending uploads was not written (%d)", errno);
     // The tasks are in a named file now: a kept copy is no longer needed.
     RemoveKeptFile(node, "saved");
     if (newCopy) {

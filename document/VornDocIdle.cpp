@@ -101,6 +101,7 @@ void CVornDoc::OnIdle()
     ProcAttachmentWachdog();
     ProcDelaySave();
     ProcDelaySync();
+    FollowAttachmentJobs();
     // Lines a burst of tracing left in the buffer reach the file between
     // events.
     if (app::logfile* log = DocumentLog())

@@ -41,8 +41,11 @@ int ShellApp::ExitInstance()
         // Edits in working copies that nobody stored or declined (the
         // session ended, a file's write-back failed) stay for the next
         // start; the rest of the one-time folder goes.
-        if (CVornDoc* doc = GetVornDoc())
+        if (CVornDoc* doc = GetVornDoc()) {
             doc->working_copies.Persist();
+            // Uploads the end cut off stay listed for the next start.
+            doc->NoteEndedUploads();
+        }
         if (!GetOneTimeFolder().empty() && FileExists(GetOneTimeFolder()))
             WorkingCopyRegister::ClearOneTimeFolder(GetOneTimeFolder());
         if (IsPortable()) {

@@ -176,6 +176,8 @@ void FileTransfer::Execute(TransferRequest& request)
         Download(request);
     else if (request.kind == kTransferKindUpload)
         Upload(request);
+    else if (request.kind == kTransferKindList)
+        List(request);
 }
 
 void FileTransfer::OnStopRequested()

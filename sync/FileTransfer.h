@@ -87,13 +87,16 @@ protected:
     void Run() override;
     void OnStopRequested() override;
     // Carries out one request on the worker's thread: kind 1 Download, kind 2
-    // Upload, anything else nothing.
+    // Upload, kind 3 List, anything else nothing.
     virtual void Execute(TransferRequest& request);
     // The transfers (FileTransferCurl.cpp). They set the current item, store
     // the figures through the request's targets and leave the status (and for
     // uploads the system error) in the request.
     void Download(TransferRequest& request);
     void Upload(TransferRequest& request);
+    // The listing of the remote path's folder (names only, NLST), received
+    // as a download is, plain or over TLS by the request's flag.
+    void List(TransferRequest& request);
     // The FTPS side of Download and Upload (a request whose FTPS flag is 1):
     // explicit TLS on the control and the data channel, the server's
     // certificate and name verified (TransferSettings::ca_file). True when
@@ -111,7 +114,8 @@ private:
         int32_t kind = 0;
     };
 
-    // The transfer itself, plain or over TLS by the request's flag.
+    // The transfer itself, plain or over TLS by the request's flag; a
+    // request of kind 3 fetches the listing of the folder.
     void Fetch(TransferRequest& request);
     void Send(TransferRequest& request);
     void SetCurrentItem(const TransferRequest& request, uint32_t total);

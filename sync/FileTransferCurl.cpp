@@ -626,6 +626,16 @@ void FileTransfer::Download(TransferRequest& request)
         Fetch(request);
 }
 
+void FileTransfer::List(TransferRequest& request)
+{
+    ScopeTrace trace(app::GetAppLog(), "FileTransfer::List");
+    SetCurrentItem(request, 0);
+    request.StoreSizes(0, 0);
+    request.status = kTransferFailed;
+    request.system_error = 0;
+    Fetch(request);
+}
+
 bool FileTransfer::DownloadTls(TransferRequest& request)
 {
     if (request.ftps != 1)
@@ -646,12 +656,18 @@ void FileTransfer::Fetch(TransferRequest& request)
     const TransferSettings settings = GetSettings();
     Session s(this, request, easy.get(), false, settings);
 
+    // A listing asks for the folder of the remote path, names only.
+    const bool listing = request.kind == kTransferKindList;
     std::optional<std::string> url = RequestUrl(s.curl, request);
+    if (url && listing)
+        url = FolderUrl(s.curl, request);
     if (!url || !Prepare(s, request, settings, *url)) {
         if (log)
             log->write("FTP request refused (host, path or account cannot be sent unchanged)");
         return;
     }
+    if (listing)
+        curl_lib::EasySetopt(s.curl, CURLOPT_DIRLISTONLY, 1L);
     curl_lib::EasySetopt(s.curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kSizeLimit - 1));
     curl_lib::EasySetopt(s.curl, CURLOPT_WRITEFUNCTION, &OnWrite);
     curl_lib::EasySetopt(s.curl, CURLOPT_WRITEDATA, &s);

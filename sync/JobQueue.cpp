@@ -116,6 +116,15 @@ JobState CJobQueue::GetAttachmentJobState(JobDirection direction, const GUID& ob
     return 0;
 }
 
+bool CJobQueue::HasAttachmentJobUnderWay(JobDirection direction, const GUID& objectId)
+{
+    std::lock_guard lock(mutex_);
+    return std::any_of(jobs_.begin(), jobs_.end(), [&](const CJobInfo& entry) {
+        return entry.category == kJobCategoryAttachment && entry.direction == direction &&
+               entry.object_id == objectId && IsActive(entry.state);
+    });
+}
+
 JobState CJobQueue::GetJobState(int32_t jobId)
 {
     std::lock_guard lock(mutex_);

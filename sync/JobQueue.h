@@ -42,6 +42,9 @@ public:
     // The state of the oldest attachment entry with that direction and object
     // id; 0 when there is none.
     JobState GetAttachmentJobState(JobDirection direction, const GUID& objectId);
+    // Whether any attachment entry with that direction and object id is
+    // queued or running.
+    bool HasAttachmentJobUnderWay(JobDirection direction, const GUID& objectId);
     // The state of the entry with the id; 0 when it is gone.
     JobState GetJobState(int32_t jobId);
     // Wipes and empties the parameter text and data of the entry with the id

@@ -21,11 +21,16 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <set>
 #include <thread>
 
 #include <unistd.h>
 
 namespace {
+
+// A listing of the copy's folder is read up to this size (some 150,000
+// names of attachments).
+constexpr uint64_t kListingLimit = uint64_t{16} << 20;
 
 // The job as the transfer left it: completed with its bytes, or the
 // failure's code with the state that failure gives it.
@@ -417,6 +422,56 @@ bool CTaskFtpFile::EndUpload()
     NoteTransferEnd(job, request, status, kJobFailed);
     RemoveFile(local_temp_path);
     return status == kTransferDone;
+}
+
+bool CTaskFtpFile::BeginListing(FileTransfer& worker)
+{
+    pending_.reset();
+    ScopeTrace trace(app::GetAppLog(), "CTaskFtpFile::List");
+    if (IsNullGuid(file_info.id))
+        return false;
+    const uint32_t timeout = ReadTimeout();
+    LoadConnection();
+    // Beside the copy's own temporary file, not over it.
+    if (!local_temp_path.empty())
+        local_temp_path += L".list";
+    RemoveFile(local_temp_path);
+    if (StartLookup(nullptr, worker, kTransferKindList, timeout, false))
+        return true;
+    return Launch(nullptr, worker, kTransferKindList, timeout);
+}
+
+bool CTaskFtpFile::EndListing(std::vector<std::wstring>& names)
+{
+    names.clear();
+    if (!pending_ || pending_->kind != kTransferKindList)
+        return false;
+    CancelTransfer(); // one still running is given up
+    const std::unique_ptr<PendingTransfer> ended = std::move(pending_);
+    std::string text;
+    const bool listed =
+        ended->status == kTransferDone && vt::ReadWholeFile(NativePath(local_temp_path), text, kListingLimit);
+    RemoveFile(local_temp_path);
+    if (!listed)
+        return false;
+    std::set<std::wstring> seen;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(start, end - start);
+        start = end + 1;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        // Some servers name each entry with its folder.
+        const size_t slash = line.rfind('/');
+        if (slash != std::string::npos)
+            line.erase(0, slash + 1);
+        if (!line.empty() && seen.insert(WideFromUtf8(line)).second)
+            names.push_back(WideFromUtf8(line));
+    }
+    return true;
 }
 
 bool CTaskFtpFile::Parse(vt::buffer& buffer, const TaskFileParseOptions& options)

@@ -27,6 +27,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class CJobInfo;
 class FileTransfer;
@@ -85,6 +86,15 @@ public:
     bool IsTransferPending() const;
     bool EndDownload();
     bool EndUpload();
+
+    // The names the server lists in the folder of the server copy (the
+    // attachments kept beside it among them), in the same turns and with
+    // no job: BeginListing submits the listing (false: it ended already),
+    // StepTransfer polls it, and EndListing, which gives it up when it still
+    // runs, answers whether the whole listing came; `names` then holds each
+    // name once, without a folder.
+    bool BeginListing(FileTransfer& worker);
+    bool EndListing(std::vector<std::wstring>& names);
 
     // Unwraps the layers (at most two rounds of Blowfish, RC5, compressed,
     // plain) of a copy of the bytes and reads the plain layer with

@@ -26,6 +26,9 @@ inline constexpr int32_t kTransferInitFailed = -998;     // upload: the transfer
 // Request kinds.
 inline constexpr int32_t kTransferKindDownload = 1;
 inline constexpr int32_t kTransferKindUpload = 2;
+// The names in the folder of the remote path (the name itself is not asked
+// for), one a line as the server lists them, written to the local path.
+inline constexpr int32_t kTransferKindList = 3;
 
 // The figures a worker writes while it moves a request's bytes and the
 // requester reads (during the transfer or after the final status). Held by

@@ -802,6 +802,11 @@ void MainFrame::closeEvent(QCloseEvent* event)
         OnMinimised();
         return;
     }
+    if (upload_wait_timer_ != nullptr && upload_wait_timer_->isActive()) {
+        // The end waits for the attachments' uploads; it goes on itself.
+        event->ignore();
+        return;
+    }
     if (IsSaving()) {
         if (close_save_) {
             // The close already waits for its own save.
@@ -828,6 +833,12 @@ void MainFrame::closeEvent(QCloseEvent* event)
         if (answer == CloseQuestions::kRefused) {
             // A refused save keeps the window; the next close asks again.
             exit_requested_ = false;
+            uploads_waited_ = false;
+            event->ignore();
+            return;
+        }
+        // The attachments the saves stored go up before the program ends.
+        if (StartUploadWait()) {
             event->ignore();
             return;
         }

@@ -416,6 +416,16 @@ private:
     void TraceUploadGivenUp(CTask* node);
     void NoteUploadGivenUp(CTask* node);
     void TellUploadsGivenUp();
+    // Once the close's questions are answered and its saves done: while
+    // attachment uploads are queued or running, the program's end waits for
+    // them (the window's commands locked, as during a save) within the
+    // session's bound, eight seconds (at the end of the session, what is
+    // left of its bound). True when the wait began and the close waits.
+    bool StartUploadWait();
+    // The wait's turn: at its end (the uploads done or the bound passed)
+    // the close goes on; the uploads it gave up stay pending for the next
+    // start and are named in a box (in the trace when nobody is there).
+    void OnUploadWaitStep();
     // Runs the command once the event loop turns (through its action, or the
     // tests' sink); `agreed`: the user has just said yes to what it does, so
     // it asks no question of its own (the bin's emptying).
@@ -501,6 +511,11 @@ private:
     // whose server copies it left as they were, not yet told.
     uint64_t session_transfer_deadline_ = 0;
     std::vector<std::wstring> uploads_given_up_;
+    // The program's end waiting for attachment uploads (StartUploadWait):
+    // its timer, until when it waits, and whether this close waited.
+    QTimer* upload_wait_timer_ = nullptr;
+    uint64_t upload_wait_deadline_ = 0;
+    bool uploads_waited_ = false;
     // Files the idle auto-save still has to save, and opens that wait for
     // the running save.
     std::deque<CTask*> auto_save_queue_;

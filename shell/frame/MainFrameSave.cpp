@@ -416,10 +416,80 @@ void MainFrame::TellUploadsGivenUp()
         for (const std::wstring& path : files)
             list += path + L"\n";
         ShowSystemMessageBox(kUploadsGivenUpCaption,
-                             L"ログアウト前の保存で、サーバーへの転送が時間内に終わりませんでした。\n"
+                             L"デスクトップから求められた保存で、サーバーへの転送が時間内に終わりませんでした。\n"
                              L"次のファイルは、サーバー上のファイルが更新されていません。\n\n" +
                                  list + L"\n上書き保存すると、変更がサーバーに送られます。",
                              MsgIcon::Warning, MsgButtons::Ok);
+    });
+}
+
+bool MainFrame::StartUploadWait()
+{
+    if (uploads_waited_ || doc_ == nullptr)
+        return false;
+    uploads_waited_ = true;
+    // The pending list is on disk before the wait: a kill during it loses
+    // no upload.
+    doc_->NoteEndedUploads();
+    if (doc_->AttachmentUploadsUnderWay().empty())
+        return false;
+    Trace("the end waits for the attachments' uploads");
+    upload_wait_deadline_ = TickCountMs() + kSessionEndTransferMs;
+    if (upload_wait_timer_ == nullptr) {
+        upload_wait_timer_ = new QTimer(this);
+        upload_wait_timer_->setInterval(kSaveStepMs);
+        connect(upload_wait_timer_, &QTimer::timeout, this, [this]() { OnUploadWaitStep(); });
+    }
+    upload_wait_timer_->start();
+    ApplySaveLock(true);
+    UpdateSyncProgress();
+    return true;
+}
+
+void MainFrame::OnUploadWaitStep()
+{
+    UpdateSyncProgress();
+    std::vector<std::wstring> left = doc_ != nullptr ? doc_->AttachmentUploadsUnderWay() : std::vector<std::wstring>{};
+    // At the end of the session its own bound counts, when it ends first.
+    uint64_t deadline = upload_wait_deadline_;
+    if (session_transfer_deadline_ != 0 && session_transfer_deadline_ < deadline)
+        deadline = session_transfer_deadline_;
+    if (!left.empty() && TickCountMs() < deadline)
+        return;
+    upload_wait_timer_->stop();
+    ApplySaveLock(false);
+    if (doc_ != nullptr) {
+        doc_->NoteEndedUploads();
+        // The uploads still under way at the end may have ended meanwhile.
+        left = doc_->AttachmentUploadsUnderWay();
+    }
+    if (!left.empty()) {
+        // They stay in the list of pending uploads, which the next start
+        // takes up once their files are open.
+        Trace("the end leaves attachments' uploads for the next start");
+        for (const std::wstring& line : left)
+            Trace("an attachment's upload was given up at the end: " + Cp932FromWide(line));
+        if (!unattended_close_) {
+            constexpr size_t kNamesShown = 10;
+            std::wstring list;
+            for (size_t i = 0; i < left.size() && i < kNamesShown; ++i)
+                list += left[i] + L"\n";
+            if (left.size() > kNamesShown)
+                list += L"ほか" + std::to_wstring(left.size() - kNamesShown) + L"件\n";
+            ShowSystemMessageBox(kUploadsGivenUpCaption,
+                                 L"次の添付ファイルは、終了までにサーバーへの転送が終わりませんでした。\n\n" + list +
+                                     L"\n次に起動してタスクファイルを開いたときに、サーバーに送ります。",
+                                 MsgIcon::Warning, MsgButtons::Ok);
+        }
+    }
+    // The close goes on with the questions all answered (unless the end
+    // of the session closed the window while the box stood).
+    QTimer::singleShot(0, this, [this]() {
+        if (closing_)
+            return;
+        close_resumes_ = true;
+        close();
+        close_resumes_ = false;
     });
 }
 

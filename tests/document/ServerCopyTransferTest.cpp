@@ -1,9 +1,12 @@
 #include "document/ServerCopyTransfer.h"
 
 #include "document/VornDoc.h"
+#include "document/AttachmentStore.h"
 #include "document/TaskFileComplete.h"
 #include "foundation/io/FileApi.h"
 #include "foundation/io/Paths.h"
+#include "sync/AttachmentFileThread.h"
+#include "sync/AttachmentServer.h"
 #include "sync/InternetErrorText.h"
 #include "sync/JobQueue.h"
 #include "sync/SyncLayer.h"
@@ -16,10 +19,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <sys/stat.h>
@@ -324,6 +329,56 @@ TEST_F(ServerCopyTransferTest, DeclinedNewerServerCopyIsNotOverwritten)
     ASSERT_TRUE(ReadTaskFile(b_.path, onDisk));
     const std::vector<std::wstring> names = NamesBelow(onDisk.root.get());
     EXPECT_NE(std::find(names.begin(), names.end(), L"local only"), names.end());
+}
+
+// B's save stored an attachment and queued its upload, which never ran
+// (the program ended first), while the server copy went up naming it. B's
+// next save finds the server without it and sends it up; A, which has no
+// stored copy of it, sends nothing. Once the attachment is on the server, a
+// save sends nothing more.
+TEST_F(ServerCopyTransferTest, TheNextSaveUploadsTheAttachmentsTheServerLacks)
+{
+    ShareFile(settings_.Descriptor(OwnServerFields(ftp_)));
+    // B's document is the program's (the attachment store's paths are its).
+    Use(b_);
+    clock_.Advance(1000);
+    CTask* shared = Find(b_, L"shared");
+    ASSERT_NE(shared, nullptr);
+    WriteFile(b_.documents.file("report.txt"), "the report\n");
+    b_.doc->NoteTaskChange(shared);
+    AttachmentInfo record;
+    ASSERT_EQ(StoreAttachmentFile(shared, b_.documents.wfile("report.txt"), record, nullptr, nullptr, nullptr),
+              kAttachOk);
+    shared->AddAttachment(record);
+    ASSERT_TRUE(b_.doc->CommitTaskChange());
+    ASSERT_TRUE(Save(b_));
+    ASSERT_TRUE(queue_.HasAttachmentJobUnderWay(kJobUpload, record.id)) << "the save queues the upload";
+    // The program's end stops the attachment thread before it ran.
+    queue_.CancelAll();
+    const std::string remote = ftp_.file(
+        Utf8FromWide(b_.doc->file_infos[b_.file].GetAttachmentFolder() + L"-" + GuidToWString(record.id)) + ".bin");
+    ASSERT_FALSE(Exists(remote));
+
+    ASSERT_TRUE(Save(a_));
+    EXPECT_EQ(Find(a_, L"shared")->attachments.size(), 1u) << "A's copy names the attachment";
+    EXPECT_FALSE(queue_.HasAttachmentJobUnderWay(kJobUpload, record.id)) << "A has no copy to send";
+
+    Add(b_, L"b1");
+    ASSERT_TRUE(Save(b_));
+    EXPECT_TRUE(queue_.HasAttachmentJobUnderWay(kJobUpload, record.id))
+        << "the save did not send up the attachment the server lacks";
+    DescriptorServerSource servers;
+    CAttachmentFileThread thread(&queue_, &worker_.get(), &servers);
+    ASSERT_TRUE(thread.Start());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (queue_.HasAttachmentJobUnderWay(kJobUpload, record.id) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    thread.Stop();
+    EXPECT_TRUE(Exists(remote)) << "the attachment did not reach the server";
+
+    Add(b_, L"b2");
+    ASSERT_TRUE(Save(b_));
+    EXPECT_FALSE(queue_.HasAttachmentJobUnderWay(kJobUpload, record.id)) << "sent again though on the server";
 }
 
 // Jobs that a save made but never used (it stopped before its transfers)

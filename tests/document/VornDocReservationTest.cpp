@@ -685,7 +685,8 @@ TEST_F(VornDocReservationTest, TwoProgramsMakingTheSameDaysTaskLeaveOneTask)
 // deletes it) before saving; more than half a minute later another user's
 // program opens the file and makes the same task, untouched. In either order
 // of the saves the change holds: in the file and in both programs, with one
-// task for the day (none once deleted).
+// task for the day (none once deleted), and no save's word names the task
+// as changed on both sides.
 TEST_F(VornDocReservationTest, AChangeOfTheDaysTaskOutlivesAnotherProgramsUntouchedCopy)
 {
     enum class Change { Comment, Finished, Deleted };
@@ -735,9 +736,15 @@ TEST_F(VornDocReservationTest, AChangeOfTheDaysTaskOutlivesAnotherProgramsUntouc
         Program* order[] = {&changer, &other};
         if (!c.changerSavesFirst)
             std::swap(order[0], order[1]);
-        // Each saves, then each again: both take what the file holds.
+        // Each saves, then each again: both take what the file holds. The
+        // other program's copy holds nothing of a user's: no save names the
+        // task as changed on both sides.
+        host_.boxes.clear();
         for (Program* p : {order[0], order[1], order[0], order[1]})
             ASSERT_NO_FATAL_FAILURE(Save(*p));
+        for (const auto& box : host_.boxes)
+            EXPECT_EQ(box.text.find(L"ほかの場所でも変更されていました"), std::wstring::npos)
+                << Utf8FromWide(box.text);
 
         CTaskFile written;
         ASSERT_TRUE(testsupport::ReadTaskFile(path, written));

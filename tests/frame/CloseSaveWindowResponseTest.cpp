@@ -484,6 +484,10 @@ TEST_F(CloseSaveWindowResponseTest, TheSessionManagersSaveWritesEveryFileBeforeI
     EXPECT_EQ(told[0].find(files.notes_path), std::wstring::npos) << Utf8FromWide(told[0]);
     EXPECT_NE(told[0].find(L"サーバー上のファイルが更新されていません"), std::wstring::npos);
     EXPECT_NE(told[0].find(L"上書き保存"), std::wstring::npos);
+    // The request may be a checkpoint, after which the session goes on: the
+    // box names the save the desktop asked for, not a logout.
+    EXPECT_NE(told[0].find(L"デスクトップから求められた保存"), std::wstring::npos) << Utf8FromWide(told[0]);
+    EXPECT_EQ(told[0].find(L"ログアウト"), std::wstring::npos) << Utf8FromWide(told[0]);
     ftp.Stop();
     host.StopWorkers();
     host.DestroyWindows();

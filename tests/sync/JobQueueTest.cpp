@@ -239,6 +239,22 @@ TEST_F(JobQueueTest, AttachmentStateIsThatOfTheOldestEntry)
     EXPECT_EQ(queue_.GetAttachmentJobState(kJobDownload, object), kJobFailed);
 }
 
+// Any entry of the attachment and direction that is queued or running
+// counts, not only the oldest.
+TEST_F(JobQueueTest, AnAttachmentJobIsUnderWayWhileAnyEntryOfItIs)
+{
+    const GUID object = NewRandomGuid();
+    EXPECT_FALSE(queue_.HasAttachmentJobUnderWay(kJobUpload, object));
+    Add(kJobCategorySync, kJobUpload, L"sync", kJobRunning, object);
+    Add(kJobCategoryAttachment, kJobDownload, L"down", kJobQueued, object);
+    Add(kJobCategoryAttachment, kJobUpload, L"old", kJobFailed, object);
+    EXPECT_FALSE(queue_.HasAttachmentJobUnderWay(kJobUpload, object));
+    EXPECT_TRUE(queue_.HasAttachmentJobUnderWay(kJobDownload, object));
+    Add(kJobCategoryAttachment, kJobUpload, L"new", kJobRunning, object);
+    EXPECT_TRUE(queue_.HasAttachmentJobUnderWay(kJobUpload, object));
+    EXPECT_FALSE(queue_.HasAttachmentJobUnderWay(kJobUpload, NewRandomGuid()));
+}
+
 TEST_F(JobQueueTest, ActiveTransferStatus)
 {
     struct Job {

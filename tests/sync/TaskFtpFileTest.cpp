@@ -11,8 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <filesystem>
 #include <chrono>
 #include <random>
 #include <string>
@@ -495,6 +497,62 @@ TEST_F(TaskFtpFileTransferTest, UploadThenDownloadThroughFtps)
     EXPECT_EQ(down.bytes_done, ReadFile(RemoteFile()).size());
     // The downloaded copy stays in the one-time folder; the upload's went.
     EXPECT_TRUE(Exists(Utf8FromWide(copy.local_temp_path)));
+}
+
+// The listing of the copy's folder names what lies beside the copy (each
+// name once, without its folder), in a folder of the server as at its top,
+// and leaves nothing in the one-time folder; a server that cannot be
+// reached lists nothing.
+TEST_F(TaskFtpFileTransferTest, TheListingNamesTheFilesBesideTheCopy)
+{
+    ASSERT_TRUE(StartFtp()) << ftp_.error();
+    struct Case {
+        const char* what;
+        std::wstring folder;
+        std::string place; // the served folder's path of the files
+    };
+    const Case cases[] = {
+        {"top", L"", ""},
+        {"folder", L"sync", "sync/"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ::mkdir(ftp_.file(c.place).c_str(), 0700);
+        const std::wstring descriptor = settings_.Descriptor(OwnServerFields(ftp_, c.folder));
+        ASSERT_TRUE(UploadSource(descriptor));
+        const std::string beside = Utf8FromWide(source_->file_info.GetAttachmentFolder()) + "-one.bin";
+        WriteFile(ftp_.file(c.place + beside), "enciphered");
+        CTaskFtpFile listing;
+        listing.file_info = source_->file_info;
+        listing.file_info.server = descriptor;
+        ASSERT_TRUE(listing.BeginListing(worker_.get()));
+        while (listing.StepTransfer())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::vector<std::wstring> names;
+        ASSERT_TRUE(listing.EndListing(names));
+        std::sort(names.begin(), names.end());
+        const std::vector<std::wstring> expected = {
+            source_->file_info.GetAttachmentFolder() + L"-one.bin",
+            source_->file_info.GetAttachmentFolder() + L".dat",
+        };
+        EXPECT_EQ(names, expected);
+        std::error_code ec;
+        const auto left = std::distance(std::filesystem::directory_iterator(once_.file("OneTime"), ec),
+                                        std::filesystem::directory_iterator());
+        EXPECT_EQ(left, 0) << "the listing's file stays behind";
+    }
+
+    CTaskFtpFile unreachable;
+    unreachable.file_info = source_->file_info;
+    DescriptorFields fields = OwnServerFields(ftp_);
+    ftp_.Stop();
+    unreachable.file_info.server = settings_.Descriptor(fields);
+    std::vector<std::wstring> names{L"left over"};
+    if (unreachable.BeginListing(worker_.get()))
+        while (unreachable.StepTransfer())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_FALSE(unreachable.EndListing(names));
+    EXPECT_TRUE(names.empty());
 }
 
 TEST_F(TaskFtpFileTransferTest, DownloadOutcomesBecomeJobStates)

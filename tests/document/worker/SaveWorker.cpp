@@ -9,12 +9,20 @@
 //   SaveWorker loop <file> <settings folder> <fd>
 //     adds a task and saves, forever; writes one byte to <fd> before the
 //     first save (the parent kills it at some point).
+//   SaveWorker attach <file> <settings folder> <source> <fd>
+//     online, attaches <source> to the first task of the synchronised file
+//     and saves it, which queues the attachment's upload (no thread takes
+//     it up); writes one byte to <fd> once saved and waits to be killed.
+#include "document/AttachmentStore.h"
+#include "document/DocumentHost.h"
 #include "document/VornDoc.h"
 #include "foundation/app/AppFolders.h"
 #include "foundation/app/VornApp.h"
 #include "foundation/base/Guid.h"
 #include "foundation/io/FileApi.h"
 #include "foundation/text/Unicode.h"
+#include "model/AttachmentInfo.h"
+#include "sync/JobQueue.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -142,6 +150,42 @@ int Loop(const std::wstring& path, int fd)
     }
 }
 
+// The program online.
+class OnlineHost : public DocumentHost {
+public:
+    bool IsConnected() override { return true; }
+};
+
+int AttachAndWait(const std::wstring& path, const std::wstring& source, int fd)
+{
+    OnlineHost host;
+    ScopedDocumentHost scoped(host);
+    CVornDoc doc;
+    CJobQueue queue;
+    doc.job_queue = &queue;
+    if (!doc.OnOpenDocument(path))
+        return 3;
+    CTask* file = FileNode(doc);
+    if (!file || file->children.empty())
+        return 4;
+    CTask* task = file->children.front().get();
+    doc.NoteTaskChange(task);
+    AttachmentInfo record;
+    if (StoreAttachmentFile(task, source, record, nullptr, nullptr, nullptr) != kAttachOk)
+        return 5;
+    task->AddAttachment(record);
+    doc.CommitTaskChange();
+    if (!doc.SaveDocument(file, L""))
+        return 6;
+    if (queue.GetAttachmentJobState(kJobUpload, record.id) != kJobQueued)
+        return 7;
+    const char byte = 1;
+    if (::write(fd, &byte, 1) != 1)
+        return 8;
+    for (;;)
+        ::pause();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -159,5 +203,9 @@ int main(int argc, char** argv)
                       argv[7]);
     if (mode == "loop" && argc == 5)
         return Loop(path, std::atoi(argv[4]));
+    if (mode == "attach" && argc == 6) {
+        app.GetProfile().SetString(L"System", L"InternetAccess", L"true");
+        return AttachAndWait(path, WidePath(argv[4]), std::atoi(argv[5]));
+    }
     return 2;
 }

@@ -1,0 +1,117 @@
+#include "document/PendingUploads.h"
+
+#include "document/PathIdentity.h"
+#include "foundation/app/AppFolders.h"
+#include "foundation/io/FileApi.h"
+#include "foundation/io/PrivateFile.h"
+#include "foundation/settings/IniFile.h"
+#include "foundation/text/Unicode.h"
+
+#include <algorithm>
+#include <cerrno>
+
+namespace {
+
+// One section a pending attachment, named by its id; the task file's path
+// (UTF-8) under this key.
+constexpr char kFileKey[] = "file";
+// The list is read up to this size (far more than any list of uploads).
+constexpr uint64_t kListLimit = uint64_t{16} << 20;
+
+std::string TextOf(const GUID& id) { return Utf8FromWide(GuidToWString(id)); }
+
+GUID IdOf(const std::string& text)
+{
+    const std::wstring wide = WideFromUtf8(text);
+    const GUID id = GuidFromText(wide);
+    return GuidToWString(id) == wide ? id : GUID_NULL;
+}
+
+} // namespace
+
+std::wstring PendingUploads::Path() const { return folder_.empty() ? std::wstring() : folder_ + kFileName; }
+
+void PendingUploads::Load()
+{
+    if (loaded_)
+        return;
+    loaded_ = true;
+    folder_ = folders::SettingsFolder();
+    if (!folder_.empty() && folder_.back() != L'/')
+        folder_ += L'/';
+    std::string text;
+    if (folder_.empty() || !vt::ReadWholeFile(NativePath(Path()), text, kListLimit))
+        return;
+    app::inifile list;
+    list.Parse(text);
+    std::vector<std::string> sections;
+    list.EnumSections(sections);
+    for (const std::string& section : sections) {
+        Entry entry;
+        entry.id = IdOf(section);
+        entry.file = WideFromUtf8(list.GetString(section, kFileKey));
+        // What does not read as an entry is left out (and goes at the next
+        // write).
+        if (IsNullGuid(entry.id) || entry.file.empty() || entry.file.front() != L'/')
+            continue;
+        entries_.push_back(std::move(entry));
+    }
+}
+
+std::vector<PendingUploads::Entry>& PendingUploads::Entries()
+{
+    Load();
+    return entries_;
+}
+
+void PendingUploads::Queued(const std::wstring& file, const GUID& id, int32_t job)
+{
+    Load();
+    auto known = std::find_if(entries_.begin(), entries_.end(), [&id](const Entry& e) { return e.id == id; });
+    if (known == entries_.end()) {
+        entries_.push_back(Entry{id, file, job, false});
+        changed_ = true;
+        return;
+    }
+    if (known->file != file)
+        changed_ = true;
+    known->file = file;
+    known->job = job;
+    known->tried = false;
+}
+
+void PendingUploads::Forget(const GUID& id)
+{
+    Load();
+    const size_t before = entries_.size();
+    std::erase_if(entries_, [&id](const Entry& e) { return e.id == id; });
+    changed_ = changed_ || entries_.size() != before;
+}
+
+void PendingUploads::Retry(const std::wstring& file)
+{
+    for (Entry& entry : Entries())
+        if (entry.tried && IsSameFilePath(entry.file, file))
+            entry.tried = false;
+}
+
+bool PendingUploads::Persist()
+{
+    if (!loaded_ || !changed_ || folder_.empty())
+        return true;
+    const std::string path = NativePath(Path());
+    bool written = false;
+    if (entries_.empty()) {
+        written = vt::RemoveFile(path) || errno == ENOENT;
+    } else if (EnsurePrivateFolder(folder_)) {
+        app::inifile list;
+        for (const Entry& entry : entries_)
+            list.Set(TextOf(entry.id), kFileKey, Utf8FromWide(entry.file));
+        std::string text;
+        list.Serialize(text);
+        written = vt::WritePrivateFileReplacing(path, text);
+    }
+    if (written)
+        changed_ = false;
+    return written;
+}

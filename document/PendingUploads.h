@@ -1,0 +1,56 @@
+// The attachment uploads this program queued that were not yet seen to
+// end well: each attachment by its id, with the path of the task file whose
+// server it goes to, and this run's job of it. The list is kept in
+// "pending-uploads.ini" of the settings folder (its owner's alone, replaced
+// whole, removed when nothing is pending), which outlasts a logout, a
+// reboot and a kill: an upload that the program's end or a kill cut off is
+// queued again once its file is open after the next start. Nothing secret
+// is kept: a new job takes the keys and the server from the file.
+//
+// The document owns one (CVornDoc::pending_uploads) and calls it on the UI
+// thread. The file is read at the first call that needs the list, from the
+// settings folder of that moment (none without one).
+#pragma once
+
+#include "foundation/base/Guid.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class PendingUploads {
+public:
+    static constexpr wchar_t kFileName[] = L"pending-uploads.ini";
+
+    struct Entry {
+        GUID id = GUID_NULL; // the attachment
+        std::wstring file;   // the task file's path
+        int32_t job = 0;     // this run's job of it, 0 before one was queued
+        bool tried = false;  // this run's job ended without the upload
+    };
+
+    // The upload of the attachment to the file's server was queued as the
+    // job: it is pending until Forget.
+    void Queued(const std::wstring& file, const GUID& id, int32_t job);
+    // The attachment's upload ended well, or there is nothing left to send.
+    void Forget(const GUID& id);
+    // The entries of the file (by path, as IsSameFilePath compares) whose
+    // jobs ended without the upload may be queued again.
+    void Retry(const std::wstring& file);
+    // The entries, oldest first; a caller that changes one calls Touched.
+    std::vector<Entry>& Entries();
+    void Touched() { changed_ = true; }
+    bool Empty() { return Entries().empty(); }
+    // Writes the list when it changed since it was read or written; false
+    // when that write failed (it is tried again at the next call).
+    bool Persist();
+
+private:
+    void Load();
+    std::wstring Path() const;
+
+    std::vector<Entry> entries_;
+    std::wstring folder_; // the settings folder the list was read from
+    bool loaded_ = false;
+    bool changed_ = false;
+};

@@ -1,0 +1,183 @@
+// The list of pending attachment uploads: kept in the settings folder, read
+// back by the next program, its owner's alone, gone once nothing is
+// pending; and an upload a kill cut off goes up after the next start.
+#include "document/PendingUploads.h"
+
+#include "document/VornDoc.h"
+#include "foundation/app/AppFolders.h"
+#include "foundation/base/Guid.h"
+#include "foundation/text/Unicode.h"
+#include "sync/AttachmentFileThread.h"
+#include "sync/AttachmentServer.h"
+#include "sync/JobQueue.h"
+#include "tests/document/DocumentTestSupport.h"
+#include "tests/document/TaskFileWriting.h"
+#include "tests/sync/ServerCopySupport.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+using namespace testsupport;
+
+std::string ListPath(const TempDir& settings)
+{
+    return settings.file(Utf8FromWide(PendingUploads::kFileName));
+}
+
+TEST(PendingUploads, TheListIsReadBackByTheNextProgramAndGoesWhenEmpty)
+{
+    TempDir settings;
+    folders::SetSettingsFolder(settings.Wide());
+    const GUID first = NewRandomGuid();
+    const GUID second = NewRandomGuid();
+    {
+        PendingUploads list;
+        EXPECT_TRUE(list.Empty());
+        list.Queued(L"/home/u/plan.xhc5", first, 7);
+        list.Queued(L"/home/u/他の計画.xhc5", second, 8);
+        ASSERT_TRUE(list.Persist());
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat(ListPath(settings).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << "the list names the user's files";
+    {
+        // The next program knows both, with no job of its own yet.
+        PendingUploads list;
+        ASSERT_EQ(list.Entries().size(), 2u);
+        for (const PendingUploads::Entry& entry : list.Entries()) {
+            EXPECT_EQ(entry.job, 0);
+            EXPECT_FALSE(entry.tried);
+            EXPECT_EQ(entry.file, entry.id == first ? L"/home/u/plan.xhc5" : L"/home/u/他の計画.xhc5");
+        }
+        list.Forget(first);
+        ASSERT_TRUE(list.Persist());
+    }
+    {
+        PendingUploads list;
+        ASSERT_EQ(list.Entries().size(), 1u);
+        EXPECT_EQ(list.Entries()[0].id, second);
+        list.Forget(second);
+        ASSERT_TRUE(list.Persist());
+    }
+    EXPECT_FALSE(Exists(ListPath(settings))) << "nothing pending, no list";
+    folders::Reset();
+}
+
+TEST(PendingUploads, LinesThatAreNoEntryAreLeftOut)
+{
+    TempDir settings;
+    folders::SetSettingsFolder(settings.Wide());
+    const std::string good = Utf8FromWide(GuidToWString(NewRandomGuid()));
+    WriteFile(ListPath(settings), "[" + good + "]\nfile=/home/u/plan.xhc5\n[not-an-id]\nfile=/home/u/a.xhc5\n[" +
+                                      Utf8FromWide(GuidToWString(NewRandomGuid())) + "]\nfile=relative.xhc5\n[" +
+                                      Utf8FromWide(GuidToWString(NewRandomGuid())) + "]\n");
+    PendingUploads list;
+    ASSERT_EQ(list.Entries().size(), 1u);
+    EXPECT_EQ(Utf8FromWide(GuidToWString(list.Entries()[0].id)), good);
+    folders::Reset();
+}
+
+// A program attaches a file to a synchronised plan and saves it, which
+// queues the attachment's upload, and is killed before any upload ran. The
+// next program opens the plan: its first look at the attachment jobs
+// queues the upload again, and the attachment reaches the server; the
+// list is empty then.
+class PendingUploadsKillTest : public VornDocTest {
+protected:
+    PendingUploadsKillTest() : noProxy_("ftp_proxy", std::nullopt), noAll_("all_proxy", std::nullopt) {}
+
+    EnvOverride noProxy_, noAll_;
+    ScopedServiceSettings service_;
+    FtpTestServer ftp_;
+    TempDir docs_;
+};
+
+TEST_F(PendingUploadsKillTest, AnUploadAKillCutOffGoesUpAfterTheNextStart)
+{
+    ASSERT_TRUE(ftp_.Start({})) << ftp_.error();
+    const std::wstring path = docs_.wfile("plan.xhc5");
+    ASSERT_FALSE(IsNullGuid(WriteTaskFile(path, {L"資料"}).id));
+    ASSERT_TRUE(doc_->OnOpenDocument(path));
+    CTask* file = doc_->FindFileByPath(path);
+    ASSERT_NE(file, nullptr);
+    doc_->file_infos[file].inet = true;
+    doc_->file_infos[file].server = service_.Descriptor(OwnServerFields(ftp_));
+    ASSERT_TRUE(doc_->SaveDocument(file, L""));
+    doc_.reset();
+
+    // The program that is killed.
+    WriteFile(docs_.file("report.txt"), "the report\n");
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    std::vector<std::string> args = {VORN_SAVE_WORKER, "attach", NativePath(path), Utf8FromWide(settings_.Wide()),
+                                     docs_.file("report.txt"), std::to_string(pipeFds[1])};
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    ASSERT_EQ(::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+    ::close(pipeFds[1]);
+    char byte = 0;
+    const bool saved = ::read(pipeFds[0], &byte, 1) == 1;
+    ::close(pipeFds[0]);
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(saved) << "the second program did not save (exit " << WEXITSTATUS(status) << ")";
+    ASSERT_TRUE(Exists(ListPath(settings_))) << "no list of pending uploads outlasted the kill";
+
+    // The next start, on the clock the second program saved by.
+    clock_.Set(std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::system_clock::now().time_since_epoch())
+                   .count());
+    ::mkdir(docs_.file("OneTime").c_str(), 0700);
+    folders::SetOneTimeFolder(docs_.wfile("OneTime") + L"/");
+    host_.connected = true;
+    app_.GetProfile().SetString(L"System", L"InternetAccess", L"true");
+    TestWorker worker;
+    ASSERT_TRUE(worker.started());
+    CJobQueue queue;
+    DescriptorServerSource servers;
+    CAttachmentFileThread thread(&queue, &worker.get(), &servers);
+    ASSERT_TRUE(thread.Start());
+    doc_ = std::make_unique<CVornDoc>();
+    doc_->job_queue = &queue;
+    ASSERT_TRUE(doc_->OnOpenDocument(path)) << (host_.boxes.empty() ? "" : Utf8FromWide(host_.boxes.back().text));
+    file = doc_->FindFileByPath(path);
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(file->children.size(), 1u);
+    ASSERT_EQ(file->children.front()->attachments.size(), 1u);
+    const AttachmentInfo attachment = file->children.front()->attachments.front();
+    const std::string remote =
+        ftp_.file(Utf8FromWide(doc_->GetFileInfo(file).GetAttachmentFolder() + L"-" + GuidToWString(attachment.id)) +
+                  ".bin");
+    ASSERT_FALSE(Exists(remote));
+
+    doc_->FollowAttachmentJobs();
+    EXPECT_TRUE(queue.HasAttachmentJobUnderWay(kJobUpload, attachment.id)) << "the upload was not queued again";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (queue.HasAttachmentJobUnderWay(kJobUpload, attachment.id) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(Exists(remote)) << "the attachment did not reach the server";
+    doc_->NoteEndedUploads();
+    EXPECT_FALSE(Exists(ListPath(settings_))) << "the upload is done: nothing is pending";
+    thread.Stop();
+    doc_.reset();
+}
+
+} // namespace
