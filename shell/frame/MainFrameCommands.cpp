@@ -507,6 +507,9 @@ void MainFrame::OnFileClose()
         return;
     CTask* next = doc_->GetNextFile(closing);
     auto finish = [this, closing, next](bool close) {
+        // A close that stops keeps the edits declined at its question.
+        if (!close)
+            doc_->KeepDeclinedWorkingCopies();
         if (close && doc_->CheckFileInfo(closing)) {
             doc_->Init();
             doc_->RemoveFileNode(closing);
