@@ -309,6 +309,27 @@ bool UpdateAttachmentFiles(CTask* task, bool checkOnly, bool quiet)
             ++n;
             continue;
         }
+        // An edit made against an older version than the task holds now
+        // (another user's, brought in by a merge) is never written over it
+        // unasked: the watchdog leaves it, and the user's own request says
+        // what it would replace.
+        if (doc->working_copies.IsBehind(*copy)) {
+            if (quiet) {
+                ++n;
+                continue;
+            }
+            if (!checkOnly && !doc->behind_write_back_agreed &&
+                ShowSystemMessageBox(
+                    kProductName,
+                    L"添付ファイル \"" + record.name +
+                        L"\" は、開いて編集している間に、他のユーザーが保存した新しい版 (または新たに添付されたファイル) "
+                        L"に置き換わっています。\n\nあなたの変更で置き換えますか？\n\n[はい] あなたの変更を添付ファイルに"
+                        L"保存します。今の版は置き換わります。\n[いいえ] 保存しません。変更したファイルはそのまま残します。",
+                    MsgIcon::Warning, MsgButtons::YesNo, MsgDefault::Second) != MsgAnswer::Yes) {
+                ++n;
+                continue;
+            }
+        }
         TraceChange(checkOnly, n, path, record.fm, look.modified);
         if (checkOnly)
             return true;
@@ -336,7 +357,7 @@ bool MakeAttachmentWorkingCopy(CTask* task, int index, std::wstring& path)
     CVornDoc* doc = GetVornDoc();
     const AttachmentInfo* record = task ? task->GetAttachment(index) : nullptr;
     std::wstring stored;
-    if (!doc || !record || !GetAttachmentPathAt(stored, task, index) || folders::OneTimeFolder().empty()) {
+    if (!doc || !record || !GetAttachmentPathAt(stored, task, index) || folders::WorkingCopyFolder().empty()) {
         errno = ENOENT;
         return false;
     }
@@ -355,8 +376,6 @@ bool MakeAttachmentWorkingCopy(CTask* task, int index, std::wstring& path)
             return true;
         if (look.state == CopyState::Unreadable)
             return false;
-        if (copy->name != record->name)
-            vt::RemoveFile(look.native); // the attachment was replaced under another name
     } else {
         copy = copies.Make(task, *record);
         if (!copy)
@@ -364,15 +383,31 @@ bool MakeAttachmentWorkingCopy(CTask* task, int index, std::wstring& path)
     }
     const bool made = !copy->size && IsZeroDigest(copy->digest.data());
     path = FolderOf(copies.PathOf(*copy)) + record->name;
-    if (!IsPathInsideFolder(path, folders::OneTimeFolder())) {
+    const std::wstring base = folders::WorkingCopyFolder();
+    if (!IsPathInsideFolder(path, base)) {
         errno = EINVAL;
         return false;
     }
-    // The one-time folder and the copy's own folder in it: each private.
+    // The working copies' folder and the copy's own folder in it: each
+    // private.
     const std::wstring folder = FolderOf(path);
     const std::string native = NativePath(path);
-    if (!EnsurePrivateFolder(folders::OneTimeFolder()) || !EnsurePrivateFolder(folder) ||
-        !WriteWorkingFile(native, bytes, record->fm)) {
+    Sha1Hash sha(bytes.data(), bytes.size());
+    const bool same = copy->name == record->name && copy->size == bytes.size() &&
+                      std::memcmp(copy->digest.data(), sha.Digest(), copy->digest.size()) == 0;
+    bool ready = EnsurePrivateFolder(base) && EnsurePrivateFolder(folder);
+    // The copy there holds no edit (or is no copy of this attachment):
+    // it goes before the index names the new bytes, so that the program
+    // dying at any point leaves either nothing or what the index names,
+    // never the old bytes taken for an edit of the new.
+    const std::string old = NativePath(copies.PathOf(*copy));
+    if (ready && !same && !vt::RemoveFile(old) && errno != ENOENT)
+        ready = false;
+    if (ready && copy->name != record->name && !vt::RemoveFile(native) && errno != ENOENT)
+        ready = false;
+    if (ready)
+        copies.Handed(*copy, *record, sha.Digest(), bytes.size());
+    if (!ready || !WriteWorkingFile(native, bytes, record->fm)) {
         const int error = errno;
         if (made)
             copies.Discard(*copy); // nothing of it was handed out
@@ -381,11 +416,10 @@ bool MakeAttachmentWorkingCopy(CTask* task, int index, std::wstring& path)
         return false;
     }
     g_looks.erase(native);
+    g_looks.erase(old);
     vt::AtomicFileWriter notice;
     if (notice.Open(NativePath(folder + kWorkingCopyNotice), 0600))
         notice.Commit(true); // an existing notice stays
-    Sha1Hash sha(bytes.data(), bytes.size());
-    copies.Handed(*copy, *record, sha.Digest(), bytes.size());
     return true;
 }
 

@@ -1,6 +1,6 @@
 // Attaching files to tasks and the working copies through which the user
-// opens attachments: the copy in the one-time temporary folder (a private
-// folder of this user), opening it with the desktop's program, and writing
+// opens attachments: the copy in the working copies' folder (a private
+// folder of this user that lasts across logouts), opening it with the desktop's program, and writing
 // changed working copies back into the store.
 //
 // All of it runs on the UI thread; it reads and changes the document's tasks
@@ -42,10 +42,12 @@ bool UpdateAttachmentFiles(CTask* task, bool checkOnly, bool quiet);
 // Makes the working copy of the task's attachment at the index and records
 // it as handed out to the task (WorkingCopyRegister): a copy of the stored
 // file, writable, with the record's `fm` as modification and access time,
-// in a private folder of its own in the one-time folder (mode 0700), beside
-// an empty notice file that tells the folder is temporary. A working copy
-// already handed out to the task whose content differs from what was
-// handed out (edits not yet written back) is kept as it is. `path`
+// in a private folder of its own in the working copies' folder (mode 0700),
+// beside an empty notice file that tells the folder is temporary; the index
+// names the bytes before they are written, and a copy there that holds no
+// edit goes first, so that a crash never leaves bytes taken for an edit. A
+// working copy already handed out to the task whose content differs from
+// what was handed out (edits not yet written back) is kept as it is. `path`
 // receives the working copy's path when it is known. False when the stored
 // file is missing or a step fails (errno tells why).
 bool MakeAttachmentWorkingCopy(CTask* task, int index, std::wstring& path);

@@ -89,7 +89,7 @@ bool GetAttachmentTempPath(std::wstring& path, const CTask* task, int index)
     const AttachmentInfo* record = task->GetAttachment(index);
     if (!record || !IsSafeAttachmentName(record->name))
         return false;
-    const std::wstring folder = folders::OneTimeFolder();
+    const std::wstring folder = folders::WorkingCopyFolder();
     const WorkingCopyRegister::Copy* copy = doc->working_copies.Find(task, *record);
     if (folder.empty() || !copy)
         return false;

@@ -1,6 +1,6 @@
 // Where attachments lie: the attachment folder of a task's file, the stored
 // copy of each attachment (one folder per attachment id), and the working
-// copy that the user opens, in the program's one-time temporary folder.
+// copy that the user opens, in the program's working copies' folder.
 //
 // Attachment names come from task files that other people write, so a name
 // is used in a path only when it is one plain path component
@@ -42,12 +42,13 @@ bool GetStoredAttachmentPath(std::wstring& path, const std::wstring& folder, con
 bool GetAttachmentPathAt(std::wstring& path, const CTask* task, int index);
 // The working copy of the attachment at the index, as it was handed out to
 // the user for this very task (WorkingCopyRegister, VornDoc.h): a folder of
-// its own in the one-time temporary folder + "/" + name. An edit made
+// its own in the working copies' folder + "/" + name. An edit made
 // through one task is never found through another task or another file
 // that holds the same attachment; it follows its task through a move, a
 // paste after a cut and Save As. False, with an empty path, when no copy
 // was handed out for it, without a task or document, outside the list, for
-// an unsafe name, or while the one-time folder is not set. Creates nothing.
+// an unsafe name, or while the working copies' folder is not set. Creates
+// nothing.
 bool GetAttachmentTempPath(std::wstring& path, const CTask* task, int index);
 // True when exactly one attachment of the task carries the path's file name
 // (letter case ignored).

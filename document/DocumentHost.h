@@ -94,6 +94,22 @@ public:
         (void)suggested;
         return {};
     }
+    // A file chooser for keeping a file the program holds (an edit whose
+    // task is gone), offering the suggested path; the chosen path, or empty
+    // when the user cancels. Empty without a frame.
+    virtual std::wstring ChooseKeepPath(const std::wstring& suggested)
+    {
+        (void)suggested;
+        return {};
+    }
+    // The same for several files at once: a folder chooser, offering the
+    // suggested folder; the chosen folder (ending with "/"), or empty when
+    // the user cancels. Empty without a frame.
+    virtual std::wstring ChooseKeepFolder(const std::wstring& suggested)
+    {
+        (void)suggested;
+        return {};
+    }
 
     // ---- desktop -----------------------------------------------------------------------
     // Opens the file with the desktop's program for it (the shell's "open");

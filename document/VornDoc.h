@@ -20,6 +20,7 @@
 #include "document/TaskParameterCache.h"
 #include "document/UndoRecord.h"
 #include "document/WorkingCopyRegister.h"
+#include "foundation/app/UiServices.h"
 #include "model/ModelHost.h"
 #include "model/OpenFileInfo.h"
 #include "model/Task.h"
@@ -540,7 +541,7 @@ public:
     bool CanCloseFrame();
     // Before the main window closes, its questions answered: the kept files
     // of the files whose changes the user declined as they stand (いいえ)
-    // go.
+    // go, and the edits of working copies declined at the close.
     void PreCloseFrame();
     // Commands 32788 and 32789 reach the document and do nothing.
     void OnFileUnion();
@@ -653,12 +654,39 @@ public:
     // Before the file node's file closes (null: before the program ends):
     // when working copies of its tasks hold edits not written back, one
     // question names them: はい writes them back into their tasks (the
-    // file then has changes to save), いいえ deletes them, キャンセル
+    // file then has changes to save), いいえ declines them (they go once
+    // the close goes ahead: the file's RemoveFileNode, PreCloseFrame; a
+    // close that stops keeps them, KeepDeclinedWorkingCopies), キャンセル
     // answers false. Copies that could not be written back stay where they
     // are, said in a box, for the file's next open. Nobody is asked while
     // `unattended`: the edits stay for the next start. True when the close
     // may go on.
     bool AskChangedWorkingCopies(CTask* node);
+    // The close asked about stops (a question cancelled, a save that
+    // failed): the edits declined at its question stay as they are.
+    void KeepDeclinedWorkingCopies();
+    // The user agreed, in the close's question, to write back edits made
+    // against an older version of their attachment (WorkingCopyRegister::
+    // IsBehind): the write-back asks no more (UpdateAttachmentFiles).
+    bool behind_write_back_agreed = false;
+    // Edits of working copies whose task is gone for good, named in one
+    // question that starts with `lead` and ends with `cancel` (what
+    // キャンセル does): はい keeps each as a file the user chooses (several:
+    // each under its own name in a folder the user chooses; one whose
+    // chooser is cancelled stays, named again at the next start), いいえ
+    // discards them. Without a question (nothing to name):
+    // Yes. Nobody is asked while `unattended`: Cancel. `settle` false only
+    // asks: the caller settles them with SettleUnreachableWorkingCopies once
+    // what makes them unreachable has gone ahead.
+    MsgAnswer AskUnreachableWorkingCopies(const std::vector<WorkingCopyRegister::Unreachable>& edits,
+                                          const std::wstring& lead, const std::wstring& cancel,
+                                          bool settle = true);
+    void SettleUnreachableWorkingCopies(const std::vector<WorkingCopyRegister::Unreachable>& edits,
+                                        MsgAnswer answer);
+    // Names the edits found unreachable since the last call (at the start,
+    // at a file's open), once; the frame calls it when nothing stands over
+    // the box.
+    void TellUnreachableWorkingCopies();
     // The 32-bit tick of the last watchdog pass; 0 while the list is empty.
     uint32_t watch_tick = 0;
 

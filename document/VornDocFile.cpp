@@ -243,9 +243,9 @@ bool CVornDoc::OnOpenDocument(const std::wstring& path)
     for (const auto& [node, record] : file_infos)
         if (node && IsSameFilePath(record.path, path))
             return true;
-    const std::wstring oneTime = folders::OneTimeFolder();
-    if (!oneTime.empty() && path.compare(0, oneTime.size(), oneTime) == 0)
-        return false;
+    for (const std::wstring& own : {folders::OneTimeFolder(), folders::WorkingCopyFolder()})
+        if (!own.empty() && path.compare(0, own.size(), own) == 0)
+            return false;
 
     // An open that opens nothing changes nothing: the current file, the
     // selection, the title and the undo and redo history stay as they
@@ -631,8 +631,25 @@ bool CVornDoc::OnFileSaveAs(CTask* node)
                                                         : GetPathFolder(currentPath) + GetPathTitle(currentPath);
     save_as_active = true;
     const std::wstring chosen = GetDocumentHost()->ChooseSavePath(suggested);
-    const bool saved = !chosen.empty() && OnSaveDocument(node, chosen);
+    // The file at the path is replaced by this one: the edits of working
+    // copies that wait for it lose their task. They are named first (the
+    // answer is carried out once the file is saved; キャンセル saves
+    // nothing).
+    std::vector<WorkingCopyRegister::Unreachable> replaced;
+    MsgAnswer keep = MsgAnswer::Yes;
+    if (!chosen.empty() && !IsSameFilePath(currentPath, chosen)) {
+        replaced = working_copies.EditsWaitingFor(chosen);
+        keep = AskUnreachableWorkingCopies(
+            replaced,
+            L"保存先のファイルを置き換えると、そのファイルのタスクで開いて編集した次の添付ファイルの変更は、添付ファイル"
+            L"に保存できなくなります。\n" +
+                chosen,
+            L"名前を付けて保存をやめます。", false);
+    }
+    const bool saved = !chosen.empty() && keep != MsgAnswer::Cancel && OnSaveDocument(node, chosen);
     save_as_active = false;
+    if (saved)
+        SettleUnreachableWorkingCopies(replaced, keep);
     if (saved) {
         if (titled) {
             path_name_ = chosen;
@@ -856,6 +873,8 @@ bool CVornDoc::CanCloseFrame()
 void CVornDoc::PreCloseFrame()
 {
     ScopeTrace trace(DocumentLog(), "CVornDoc::PreCloseFrame");
+    // The close goes ahead: the edits declined at its question go now.
+    working_copies.DiscardDeclined();
     working_copies.Persist();
     std::vector<const CTask*> nodes;
     for (const auto& [node, record] : file_infos)

@@ -72,7 +72,12 @@ bool CVornDoc::SaveRecycler()
     // save's replacement keeps the file's bits.
     if (!vt::PreparePrivateFile(NativePath(path)) && DocumentLog() != nullptr)
         DocumentLog()->write("recycle bin not made private (%d)", errno);
-    return Save(path, it->second, bin);
+    if (!Save(path, it->second, bin))
+        return false;
+    // The working copies of its tasks are known by what the bin on disk
+    // holds now.
+    working_copies.RecyclerSaved(bin);
+    return true;
 }
 
 namespace {
@@ -126,6 +131,10 @@ bool CVornDoc::EmptyRecycler(size_t* droppedSteps)
             ForgetChildren(record, destroyed);
     if (droppedSteps)
         *droppedSteps = dropped;
+    // The working copies of the destroyed tasks that hold nothing new go;
+    // an edit the user did not settle (AskUnreachableWorkingCopies) stays,
+    // and the next start names it.
+    working_copies.RecyclerEmptying(bin);
     bin->RemoveAllChildren();
     ClearSelection();
     ClearModifiedTasks();

@@ -1,5 +1,6 @@
 #include "document/WorkingCopyRegister.h"
 
+#include "document/AttachmentFiles.h"
 #include "document/AttachmentStore.h"
 #include "document/DocumentLog.h"
 #include "document/PathIdentity.h"
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include <sys/stat.h>
 
@@ -123,6 +125,14 @@ constexpr char kSizeKey[] = "size";
 constexpr char kDigestKey[] = "sha1";
 constexpr char kAttachmentKey[] = "attachment";
 constexpr char kPlaceKey[] = "place"; // numbered from 1, the newest last
+// The numbers of the places no file on disk holds (comma-separated); an
+// index without it (written before places were told apart) holds them all.
+constexpr char kUnheldKey[] = "unheld";
+// "1" for an edit whose task is gone (named at each start until settled).
+constexpr char kLostKey[] = "lost";
+// Places a record keeps at most: one per file that holds its task and the
+// newest; far more than any task has.
+constexpr size_t kPlaceLimit = 64;
 
 // The index as text: one section per record, named by its folder.
 std::string IndexText(const std::vector<std::unique_ptr<WorkingCopyRegister::Copy>>& copies)
@@ -142,11 +152,18 @@ std::string IndexText(const std::vector<std::unique_ptr<WorkingCopyRegister::Cop
         for (const GUID& id : copy->attachment)
             ids += (ids.empty() ? "" : ",") + TextOf(id);
         index.Set(section, kAttachmentKey, ids);
+        std::string unheld;
         for (size_t i = 0; i < copy->places.size(); ++i) {
             const WorkingCopyRegister::Place& place = copy->places[i];
             index.Set(section, kPlaceKey + std::to_string(i + 1),
                       TextOf(place.file_id) + "|" + TextOf(place.task_id) + "|" + Utf8FromWide(place.path));
+            if (!place.held)
+                unheld += (unheld.empty() ? "" : ",") + std::to_string(i + 1);
         }
+        if (!unheld.empty())
+            index.Set(section, kUnheldKey, unheld);
+        if (copy->lost)
+            index.Set(section, kLostKey, "1");
     }
     std::string text;
     index.Serialize(text);
@@ -186,7 +203,8 @@ std::vector<std::unique_ptr<WorkingCopyRegister::Copy>> ParseIndex(const std::st
                 copy->attachment.push_back(id);
             pos = end + 1;
         }
-        for (size_t i = 1; i <= WorkingCopyRegister::kPlacesKept; ++i) {
+        const std::string unheld = "," + index.GetString(section, kUnheldKey) + ",";
+        for (size_t i = 1; i <= kPlaceLimit; ++i) {
             const std::string value = index.GetString(section, kPlaceKey + std::to_string(i));
             const size_t first = value.find('|');
             const size_t second = first == std::string::npos ? first : value.find('|', first + 1);
@@ -196,9 +214,11 @@ std::vector<std::unique_ptr<WorkingCopyRegister::Copy>> ParseIndex(const std::st
             place.file_id = GuidOf(value.substr(0, first));
             place.task_id = GuidOf(value.substr(first + 1, second - first - 1));
             place.path = WidePath(value.substr(second + 1));
+            place.held = unheld.find("," + std::to_string(i) + ",") == std::string::npos;
             if (!IsNullGuid(place.task_id) && !place.path.empty() && place.path.front() == L'/')
                 copy->places.push_back(place);
         }
+        copy->lost = index.GetString(section, kLostKey) == "1";
         copies.push_back(std::move(copy));
     }
     return copies;
@@ -246,18 +266,64 @@ bool FileDiffers(const std::string& native, const std::array<uint8_t, 20>& diges
     return bytes.size() != size || std::memcmp(sha.Digest(), digest.data(), digest.size()) != 0;
 }
 
-// Removes the record's folder inside the one-time folder (never through a
-// link).
-void DeleteCopyFolder(const std::wstring& folder, const std::string& name)
+// Removes the entry of the folder, and what it holds (never through a link).
+void DeleteEntry(const std::wstring& folder, const std::string& name)
 {
     const std::string native = NativePath(folder) + name;
     struct stat st {};
     if (!vt::PathStatus(native, st, false))
         return;
     if (S_ISDIR(st.st_mode))
-        VornApp::DeleteTempFolder(folder + WidePath(name), false);
+        VornApp::DeleteFolderInside(folder + WidePath(name), folder, false);
     else
         vt::RemoveFile(native);
+}
+
+// Removes a folder of the register's form in the folder; nothing else.
+void DeleteCopyFolder(const std::wstring& folder, const std::string& name)
+{
+    if (MayHoldAnEdit(name))
+        DeleteEntry(folder, name);
+}
+
+// The files a folder of the register's form in the folder holds, but the
+// notice the program puts there (read without following a link); empty
+// for a link or what is no folder.
+std::vector<std::string> FilesIn(const std::wstring& folder, const std::string& name)
+{
+    std::vector<std::string> files;
+    const int fd = vt::OpenFolderBelow(NativePath(folder), name);
+    if (fd < 0)
+        return files;
+    std::vector<std::string> names;
+    vt::ListOpenFolder(fd, names);
+    const std::string notice = Utf8FromWide(kWorkingCopyNotice);
+    for (const std::string& entry : names)
+        if (entry != notice)
+            files.push_back(entry);
+    vt::CloseFile(fd);
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// The folders of the register's form in the folder that no record names
+// and that hold a file: an edit nobody can tell (a damaged index, a crash
+// of an earlier version between the copy and its record).
+std::vector<WorkingCopyRegister::Unreachable> UnnamedEdits(
+    const std::wstring& folder, const std::vector<std::unique_ptr<WorkingCopyRegister::Copy>>& copies)
+{
+    std::vector<WorkingCopyRegister::Unreachable> found;
+    std::vector<std::string> names;
+    vt::ListFolder(NativePath(folder), names);
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+        if (!IsCopyFolderName(name) ||
+            std::any_of(copies.begin(), copies.end(), [&name](const auto& copy) { return copy->folder == name; }))
+            continue;
+        for (const std::string& file : FilesIn(folder, name))
+            found.push_back(WorkingCopyRegister::Unreachable{name, WidePath(file), std::wstring()});
+    }
+    return found;
 }
 
 } // namespace
@@ -268,17 +334,29 @@ WorkingCopyRegister::~WorkingCopyRegister() = default;
 
 void WorkingCopyRegister::Sync()
 {
-    const std::wstring folder = WithSlash(folders::OneTimeFolder());
+    const std::wstring folder = WithSlash(folders::WorkingCopyFolder());
     if (loaded_ && folder == folder_)
         return;
     copies_.clear();
     written_.clear();
+    declined_.clear();
+    unreachable_.clear();
     folder_ = folder;
     loaded_ = true;
     if (folder_.empty())
         return;
-    if (!ReadIndex(folder_, copies_, written_) && DocumentLog())
+    const bool read = ReadIndex(folder_, copies_, written_);
+    if (!read && DocumentLog())
         DocumentLog()->write("working copies: the index does not read (%d)", errno);
+    // What an earlier run left that no task can take: the edits whose task
+    // was gone then, and the folders no record names that hold a file (an
+    // index that could not be read names nobody for sure: nothing then).
+    for (const auto& copy : copies_)
+        if (copy->lost && Differs(*copy))
+            unreachable_.push_back(EditOf(*copy, std::wstring()));
+    if (read)
+        for (Unreachable& edit : UnnamedEdits(folder_, copies_))
+            unreachable_.push_back(std::move(edit));
     if (copies_.empty() || !doc_.root)
         return;
     for (const TaskPtr& node : doc_.root->children)
@@ -409,10 +487,15 @@ const WorkingCopyRegister::Copy* WorkingCopyRegister::Make(CTask* task, const At
     copy->name = attachment.name;
     AddId(copy->attachment, attachment.id);
     AddId(copy->attachment, attachment.origin);
+    // The file on disk may hold the task here (it was saved so, or will
+    // be): the place stays until a save of that file says otherwise.
+    place.held = true;
     copy->places.push_back(place);
     copy->tasks.emplace_back(task);
     copies_.push_back(std::move(copy));
-    // The index follows once the copy holds its bytes (Handed).
+    // Named by the index before anything is written into it: a folder a
+    // crash leaves is then either empty or the record's.
+    Save();
     return copies_.back().get();
 }
 
@@ -452,6 +535,63 @@ bool WorkingCopyRegister::HoldsWriteBack(const Copy& copy) const
     });
 }
 
+const AttachmentInfo* WorkingCopyRegister::HeldAttachment(const Copy& copy) const
+{
+    const CTask* task = TaskOf(copy);
+    if (task == nullptr)
+        return nullptr;
+    const auto known = [&copy](const GUID& id) {
+        return !IsNullGuid(id) && std::find(copy.attachment.begin(), copy.attachment.end(), id) != copy.attachment.end();
+    };
+    for (const AttachmentInfo& a : task->attachments)
+        if (known(a.id))
+            return &a;
+    for (const AttachmentInfo& a : task->attachments)
+        if (known(a.origin))
+            return &a;
+    return nullptr;
+}
+
+bool WorkingCopyRegister::IsBehind(const Copy& copy) const
+{
+    const AttachmentInfo* held = HeldAttachment(copy);
+    static const uint8_t kNone[20] = {};
+    // A record without a digest tells no version.
+    if (held == nullptr || std::memcmp(held->hash, kNone, sizeof kNone) == 0)
+        return false;
+    return held->size != copy.size || std::memcmp(held->hash, copy.digest.data(), copy.digest.size()) != 0;
+}
+
+void WorkingCopyRegister::WriteBackGone(Copy& copy) const
+{
+    const AttachmentInfo* held = HeldAttachment(copy);
+    const bool before = held != nullptr && held->size == copy.before_size &&
+                        std::memcmp(held->hash, copy.before_digest.data(), copy.before_digest.size()) == 0;
+    if (copy.written_unsaved || before) {
+        Unwrite(copy);
+        return;
+    }
+    // Its file held the write-back, and now holds another version: what
+    // the copy holds was stored; the copy is behind, with no edit.
+    copy.written_back = false;
+}
+
+void WorkingCopyRegister::TaskMerged(const CTask* task)
+{
+    Sync();
+    bool changed = false;
+    for (const auto& copy : copies_) {
+        if (task == nullptr || TaskOf(*copy) != task || !copy->written_back || copy->written_unsaved ||
+            HoldsWriteBack(*copy))
+            continue;
+        // Another program's version, whatever it holds: never an undo.
+        copy->written_back = false;
+        changed = true;
+    }
+    if (changed)
+        Save();
+}
+
 void WorkingCopyRegister::Unwrite(Copy& copy)
 {
     copy.digest = copy.before_digest;
@@ -459,6 +599,43 @@ void WorkingCopyRegister::Unwrite(Copy& copy)
     copy.written_unsaved = false;
     copy.written_back = false;
 }
+
+namespace {
+
+// The task of the node's file at the place, or null.
+CTask* TaskAt(CTask* node, const WorkingCopyRegister::Place& place)
+{
+    CTask* task = node->id == place.task_id ? node : node->FindChildById(place.task_id, -1);
+    return task != node ? task : nullptr;
+}
+
+bool InFile(const WorkingCopyRegister::Place& place, const WorkingCopyRegister::Place& file)
+{
+    return place.file_id == file.file_id && place.path == file.path;
+}
+
+// The task reached the place: it is the newest. The places before it that
+// no file on disk holds go (the task has left them, and nothing can find
+// it there); one it comes back to keeps what is known of it.
+void Reach(WorkingCopyRegister::Copy& copy, WorkingCopyRegister::Place place)
+{
+    std::vector<WorkingCopyRegister::Place>& places = copy.places;
+    if (!places.empty() && places.back() == place) {
+        places.back().held = places.back().held || place.held;
+        return;
+    }
+    const auto same = std::find(places.begin(), places.end(), place);
+    if (same != places.end()) {
+        place.held = place.held || same->held;
+        places.erase(same);
+    }
+    std::erase_if(places, [](const WorkingCopyRegister::Place& p) { return !p.held; });
+    places.push_back(place);
+    while (places.size() > kPlaceLimit)
+        places.erase(places.begin());
+}
+
+} // namespace
 
 void WorkingCopyRegister::OnFileEvent(const FileEvent& event)
 {
@@ -489,22 +666,42 @@ void WorkingCopyRegister::OnFileEvent(const FileEvent& event)
         ReleaseTasks();
         break;
     case FileEventKind::Merged:
+        // Another program's version replaced tasks of ours: a write-back
+        // of ours it replaced is no edit any more (the copy is behind).
+        for (const MergedTask& merged : event.tasks)
+            if (merged.replaced)
+                TaskMerged(merged.task.get());
         break;
     }
 }
 
 void WorkingCopyRegister::FileSaved(const CTask* node, bool anew)
 {
+    Sync();
+    Place file;
+    if (node == nullptr || !PlaceOf(node, file))
+        return;
+    CTask* saved = const_cast<CTask*>(node);
     for (const auto& copy : copies_) {
         const CTask* task = TaskOf(*copy);
-        if (task == nullptr || doc_.GetFileNode(task) != node)
-            continue;
+        const bool own = task != nullptr && doc_.GetFileNode(task) == node;
         // Saved as another file, the tasks and their edits went along: the
         // file they were saved from keeps its tasks on disk as they were,
-        // but no claim to the edits (Persist records the new place).
-        if (anew)
+        // but no claim to the edits.
+        if (own && anew)
             copy->places.clear();
-        if (!copy->written_unsaved)
+        // What the file holds now is known: the places in it that it does
+        // not hold go, the others are held.
+        std::erase_if(copy->places, [&](const Place& p) { return InFile(p, file) && TaskAt(saved, p) == nullptr; });
+        for (Place& p : copy->places)
+            if (InFile(p, file))
+                p.held = true;
+        Place here;
+        if (own && PlaceOf(task, here)) {
+            here.held = true;
+            Reach(*copy, here);
+        }
+        if (!own || !copy->written_unsaved)
             continue;
         // What the task holds is in the file now (the bytes before it stay
         // known for an undo); a write-back it no longer holds (undone) is
@@ -514,6 +711,13 @@ void WorkingCopyRegister::FileSaved(const CTask* node, bool anew)
         else
             Unwrite(*copy);
     }
+    Save();
+}
+
+void WorkingCopyRegister::RecyclerSaved(const CTask* bin)
+{
+    FileSaved(bin);
+    Persist();
 }
 
 void WorkingCopyRegister::ChangesDeclined(const CTask* node)
@@ -531,8 +735,28 @@ void WorkingCopyRegister::ChangesDeclined(const CTask* node)
         Save();
 }
 
+void WorkingCopyRegister::Decline(const Copy& copy)
+{
+    if (std::find(declined_.begin(), declined_.end(), copy.folder) == declined_.end())
+        declined_.push_back(copy.folder);
+}
+
+void WorkingCopyRegister::KeepDeclined() { declined_.clear(); }
+
+void WorkingCopyRegister::DiscardDeclined()
+{
+    Sync();
+    for (const std::string& folder : std::exchange(declined_, {})) {
+        const auto copy = std::find_if(copies_.begin(), copies_.end(),
+                                       [&folder](const std::unique_ptr<Copy>& c) { return c->folder == folder; });
+        if (copy != copies_.end())
+            Discard(**copy);
+    }
+}
+
 void WorkingCopyRegister::Remove(const Copy& copy)
 {
+    std::erase(declined_, copy.folder);
     std::erase_if(copies_, [&copy](const std::unique_ptr<Copy>& c) { return c.get() == &copy; });
 }
 
@@ -623,34 +847,82 @@ void WorkingCopyRegister::AttachmentStoredAnew(const CTask* task, const Attachme
     Save();
 }
 
-void WorkingCopyRegister::Bind(Copy& copy, CTask* node)
+const WorkingCopyRegister::Place* WorkingCopyRegister::WaitingPlace(const Copy& copy)
+{
+    const Place* bin = nullptr;
+    for (auto place = copy.places.rbegin(); place != copy.places.rend(); ++place) {
+        if (!place->held)
+            continue;
+        if (place->file_id != kRecyclerFileId)
+            return &*place;
+        if (bin == nullptr)
+            bin = &*place;
+    }
+    return bin;
+}
+
+bool WorkingCopyRegister::Bind(Copy& copy, CTask* node)
 {
     Place here;
-    if (!PlaceOf(node, here))
-        return;
-    // The newest place first: the file as this program last knew it.
-    for (auto place = copy.places.rbegin(); place != copy.places.rend(); ++place) {
-        if (place->file_id != here.file_id || place->path != here.path)
+    if (copy.lost || !PlaceOf(node, here))
+        return true;
+    // The newest place first, should the file hold it (it was saved so
+    // while this program could not note it); else where the files on disk
+    // hold the task, a task file before the bin: a task that went from the
+    // bin into a file, or was cut into the bin and pasted into a file, is
+    // the file's.
+    Place* newest = copy.places.empty() ? nullptr : &copy.places.back();
+    Place* waiting = const_cast<Place*>(WaitingPlace(copy));
+    for (Place* place : {newest, waiting}) {
+        if (place == nullptr || !InFile(*place, here))
             continue;
-        CTask* task = node->id == place->task_id ? node : node->FindChildById(place->task_id, -1);
-        if (task != nullptr && task != node) {
+        if (CTask* task = TaskAt(node, *place)) {
             copy.tasks.emplace_back(task);
-            return;
+            place->held = true;
+            return true;
         }
     }
+    // The file it waits for (or, with no place a file holds, the newest
+    // place's) holds no such task: it is gone.
+    const Place* expected = waiting != nullptr ? waiting : newest;
+    return expected == nullptr || !InFile(*expected, here);
+}
+
+WorkingCopyRegister::Unreachable WorkingCopyRegister::EditOf(const Copy& copy, const std::wstring& where) const
+{
+    Unreachable edit{copy.folder, copy.name, where};
+    if (edit.where.empty())
+        if (const Place* place = WaitingPlace(copy))
+            edit.where = place->path;
+    return edit;
 }
 
 void WorkingCopyRegister::FileOpened(CTask* node)
 {
-    if (!loaded_ || folder_ != WithSlash(folders::OneTimeFolder())) {
+    if (!loaded_ || folder_ != WithSlash(folders::WorkingCopyFolder())) {
         Sync(); // binds every open file, this one too
         return;
     }
     if (node == nullptr)
         return;
+    std::vector<Copy*> gone;
     for (const auto& copy : copies_)
-        if (copy->tasks.empty())
-            Bind(*copy, node);
+        if (copy->tasks.empty() && !Bind(*copy, node))
+            gone.push_back(copy.get());
+    // The file should hold the task and does not (another program removed
+    // it, the file was saved without it): a copy never edited goes, an edit
+    // is named once and kept until the user says what becomes of it.
+    Place here;
+    PlaceOf(node, here);
+    for (Copy* copy : gone) {
+        if (!Differs(*copy)) {
+            Discard(*copy);
+            continue;
+        }
+        copy->lost = true;
+        unreachable_.push_back(EditOf(*copy, here.path));
+    }
+    Save();
 }
 
 void WorkingCopyRegister::FileClosing(const CTask* node)
@@ -659,18 +931,20 @@ void WorkingCopyRegister::FileClosing(const CTask* node)
     if (copies_.empty())
         return;
     Persist();
-    std::vector<const Copy*> unchanged;
+    std::vector<const Copy*> going;
     for (const auto& copy : copies_) {
         const CTask* task = TaskOf(*copy);
         const bool closing = task != nullptr && doc_.GetFileNode(task) == node;
         // What the close's question left (an edit that could not be
-        // stored) waits for the file's next open; the rest holds nothing.
-        if (closing && !Differs(*copy))
-            unchanged.push_back(copy.get());
+        // stored) waits for the file's next open; the rest holds nothing,
+        // or its edit was declined at this close.
+        const bool declined = std::find(declined_.begin(), declined_.end(), copy->folder) != declined_.end();
+        if (closing && (declined || !Differs(*copy)))
+            going.push_back(copy.get());
         std::erase_if(copy->tasks,
                       [&](const TaskPtr& t) { return !InOpenFile(t.get()) || doc_.GetFileNode(t.get()) == node; });
     }
-    for (const Copy* copy : unchanged) {
+    for (const Copy* copy : going) {
         DeleteCopyFolder(folder_, copy->folder);
         Remove(*copy);
     }
@@ -679,23 +953,19 @@ void WorkingCopyRegister::FileClosing(const CTask* node)
 
 void WorkingCopyRegister::Persist()
 {
-    if (!loaded_ && folders::OneTimeFolder().empty())
+    if (!loaded_ && folders::WorkingCopyFolder().empty())
         return;
     Sync();
     for (const auto& copy : copies_) {
-        // An undone write-back leaves the edit in the copy only.
+        // An undone write-back leaves the edit in the copy only; a saved
+        // one another version replaced leaves nothing to store.
         if (copy->written_back && TaskOf(*copy) != nullptr && !HoldsWriteBack(*copy))
-            Unwrite(*copy);
+            WriteBackGone(*copy);
         const CTask* task = TaskOf(*copy);
         Place place;
         if (task == nullptr || !PlaceOf(task, place))
             continue;
-        if (!copy->places.empty() && copy->places.back() == place)
-            continue;
-        std::erase(copy->places, place);
-        copy->places.push_back(place);
-        if (copy->places.size() > kPlacesKept)
-            copy->places.erase(copy->places.begin());
+        Reach(*copy, place);
     }
     Save();
 }
@@ -706,9 +976,100 @@ void WorkingCopyRegister::ReleaseTasks()
         copy->tasks.clear();
 }
 
-bool WorkingCopyRegister::ClearOneTimeFolder(const std::wstring& oneTimeFolder)
+std::vector<WorkingCopyRegister::Unreachable> WorkingCopyRegister::EditsBelow(const CTask* node)
 {
-    const std::wstring folder = WithSlash(oneTimeFolder);
+    Sync();
+    std::vector<Unreachable> edits;
+    for (const auto& copy : copies_) {
+        const CTask* task = TaskOf(*copy);
+        if (task != nullptr && node != nullptr && (task == node || task->IsDescendantOf(node)) && Differs(*copy)) {
+            Place place;
+            PlaceOf(task, place);
+            edits.push_back(EditOf(*copy, place.path));
+        }
+    }
+    return edits;
+}
+
+std::vector<WorkingCopyRegister::Unreachable> WorkingCopyRegister::EditsWaitingFor(const std::wstring& path)
+{
+    Sync();
+    std::vector<Unreachable> edits;
+    for (const auto& copy : copies_) {
+        if (TaskOf(*copy) != nullptr || copy->lost)
+            continue;
+        const Place* waiting = WaitingPlace(*copy);
+        if (waiting != nullptr && waiting->file_id != kRecyclerFileId && IsSameFilePath(waiting->path, path) &&
+            Differs(*copy))
+            edits.push_back(EditOf(*copy, waiting->path));
+    }
+    return edits;
+}
+
+std::vector<WorkingCopyRegister::Unreachable> WorkingCopyRegister::TakeUnreachable()
+{
+    Sync();
+    std::vector<Unreachable> edits = std::exchange(unreachable_, {});
+    // Each once, and only what is still there.
+    std::vector<Unreachable> unique;
+    for (Unreachable& edit : edits) {
+        const bool seen = std::any_of(unique.begin(), unique.end(), [&edit](const Unreachable& u) {
+            return u.folder == edit.folder && u.name == edit.name;
+        });
+        if (!seen && FileExists(folder_ + WidePath(edit.folder) + L"/" + edit.name))
+            unique.push_back(std::move(edit));
+    }
+    return unique;
+}
+
+bool WorkingCopyRegister::KeepAs(const Unreachable& edit, const std::wstring& path, bool noReplace) const
+{
+    if (folder_.empty() || !MayHoldAnEdit(edit.folder) || !IsSafeAttachmentName(edit.name)) {
+        errno = EINVAL;
+        return false;
+    }
+    const int fd = vt::OpenFileForReadingBelow(NativePath(folder_), edit.folder + "/" + Utf8FromWide(edit.name),
+                                               kAttachmentLimitBytes);
+    if (fd < 0)
+        return false;
+    std::string bytes;
+    const bool read = vt::ReadWholeDescriptor(fd, bytes, kAttachmentLimitBytes);
+    const int error = errno;
+    vt::CloseFile(fd);
+    if (!read) {
+        errno = error;
+        return false;
+    }
+    vt::AtomicFileWriter writer;
+    return writer.Open(NativePath(path), 0600) && writer.Write(bytes) && writer.Commit(noReplace);
+}
+
+void WorkingCopyRegister::Forget(const Unreachable& edit)
+{
+    Sync();
+    const auto copy = std::find_if(copies_.begin(), copies_.end(),
+                                   [&edit](const std::unique_ptr<Copy>& c) { return c->folder == edit.folder; });
+    if (copy != copies_.end()) {
+        Discard(**copy);
+        return;
+    }
+    DeleteCopyFolder(folder_, edit.folder);
+}
+
+void WorkingCopyRegister::MarkLost(const Unreachable& edit)
+{
+    Sync();
+    for (const auto& copy : copies_)
+        if (copy->folder == edit.folder) {
+            copy->lost = true;
+            copy->tasks.clear();
+        }
+    Save();
+}
+
+bool WorkingCopyRegister::ClearFolder(const std::wstring& folderIn, bool strays)
+{
+    const std::wstring folder = WithSlash(folderIn);
     if (folder.empty())
         return true;
     std::vector<std::unique_ptr<Copy>> copies;
@@ -725,29 +1086,44 @@ bool WorkingCopyRegister::ClearOneTimeFolder(const std::wstring& oneTimeFolder)
         return true;
     });
     // A record's folder the index does not name (its index could not be
-    // written), or a folder an earlier version left at a crash, may hold an
-    // edit nobody can tell: it stays.
+    // written, or was damaged) that holds a file, or a folder an earlier
+    // version left at a crash, may hold an edit nobody can tell: it stays,
+    // and the next start names it. One that holds nothing goes.
     std::vector<std::string> names;
     vt::ListFolder(NativePath(folder), names);
-    const bool unknown = std::any_of(names.begin(), names.end(), [&unchanged](const std::string& name) {
-        return MayHoldAnEdit(name) && std::find(unchanged.begin(), unchanged.end(), name) == unchanged.end();
-    });
-    if (copies.empty() && !unknown) {
+    const auto named = [&copies](const std::string& name) {
+        return std::any_of(copies.begin(), copies.end(),
+                           [&name](const std::unique_ptr<Copy>& copy) { return copy->folder == name; });
+    };
+    std::vector<std::string> empty;
+    bool unknown = false;
+    for (const std::string& name : names) {
+        if (named(name) || std::find(unchanged.begin(), unchanged.end(), name) != unchanged.end())
+            continue;
+        if (IsCopyFolderName(name) && FilesIn(folder, name).empty())
+            empty.push_back(name);
+        else if (MayHoldAnEdit(name))
+            unknown = true;
+    }
+    if (strays && copies.empty() && !unknown) {
         if (FileExists(folder))
             VornApp::DeleteTempFolder(folder, false);
         return true;
     }
     for (const std::string& name : unchanged)
         DeleteCopyFolder(folder, name);
+    for (const std::string& name : empty)
+        DeleteCopyFolder(folder, name);
     WriteIndex(folder, IndexText(copies), copies.empty());
-    for (const std::string& name : names) {
-        const bool kept = name == kIndexName ||
-                          std::any_of(copies.begin(), copies.end(),
-                                      [&name](const std::unique_ptr<Copy>& copy) { return copy->folder == name; });
-        if (!kept && !MayHoldAnEdit(name))
-            DeleteCopyFolder(folder, name);
-    }
+    // What a writer of the index killed before left, of any age: the
+    // program ends and writes it no more (a file another writer holds is
+    // locked, and stays).
+    vt::RemoveStaleTemporaryFiles(NativePath(folder), -1);
+    if (strays)
+        for (const std::string& name : names)
+            if (name != kIndexName && !named(name) && !MayHoldAnEdit(name))
+                DeleteEntry(folder, name);
     if (app::logfile* log = DocumentLog())
         log->write("working copies kept with edits: %d", static_cast<int>(copies.size()));
-    return false;
+    return copies.empty() && !unknown;
 }

@@ -3,18 +3,29 @@
 // out for, and the bytes handed out (their SHA-1 and size), so that an edit
 // is known for what it is wherever its task goes.
 //
-// Each working copy lies in a folder of its own in the one-time folder,
-// named at random when the copy is first made: no path, file or id leads two
-// files or two tasks to one copy. A record follows the task it was handed to
-// (a move, the recycle bin, Save As keep the task; a paste after a cut hands
-// the record to the pasted task, a copy leaves it with the task copied), and
-// is found through no other task.
+// Each working copy lies in a folder of its own in the working copies'
+// folder (folders::WorkingCopyFolder, private, lasting across logouts and
+// reboots), named at random when the copy is first made: no path, file or
+// id leads two files or two tasks to one copy. A record follows the task it
+// was handed to (a move, the recycle bin, Save As keep the task; a paste
+// after a cut hands the record to the pasted task, a copy leaves it with
+// the task copied), and is found through no other task.
 //
-// The records are kept as a small index in the one-time folder
-// ("working-copies.ini", written whole whenever a record changes), so that
-// a copy left by a crash or by the end of a session is found again at the
-// next start: it then waits, with the places its task had (the task file's
-// real path, the file's id, the task's id), until that file is open again.
+// The records are kept as a small index in that folder
+// ("working-copies.ini", written whole whenever a record changes, and
+// before the copy it names is written), so that a copy left by a crash or
+// by the end of a session is found again at the next start: it then waits,
+// with the places its task had (the task file's real path, the file's id,
+// the task's id), until the file that holds its task is open again. A
+// record keeps the place each file on disk holds its task at until that
+// file is saved again, however often the task moved meanwhile, and the
+// newest place; a saved file takes it before the recycle bin.
+//
+// An edit whose task is gone for good (the bin emptied, its file replaced
+// by Save As, a file that no longer holds it, a folder no record names) is
+// named to the user, who keeps it as a file or discards it
+// (CVornDoc::AskUnreachableWorkingCopies); nothing is deleted unasked but
+// copies that hold what was handed out.
 //
 // The register holds a task (a counted reference) only while it stands in an
 // open file: a file that closes lets go of its tasks (FileClosing), so that
@@ -49,10 +60,19 @@ public:
         std::wstring path;
         GUID file_id = GUID_NULL;
         GUID task_id = GUID_NULL;
-        bool operator==(const Place&) const = default;
+        // Whether the file on disk may hold the task under this id: a place
+        // the file was opened or saved with, or the one the copy was first
+        // handed out at (its file may be saved so); not a place the task
+        // reached after the last save. The next save of the file settles it.
+        bool held = false;
+        // Two places are one by where they are; `held` is what is known of it.
+        bool operator==(const Place& other) const
+        {
+            return path == other.path && file_id == other.file_id && task_id == other.task_id;
+        }
     };
     struct Copy {
-        // The name of its own folder in the one-time folder.
+        // The name of its own folder in the working copies' folder.
         std::string folder;
         // The file name of the working copy in it.
         std::wstring name;
@@ -62,7 +82,8 @@ public:
         // The bytes handed out, or written back since.
         std::array<uint8_t, 20> digest{};
         uint64_t size = 0;
-        // The places its task had, the newest last.
+        // The places its task had that a file on disk may hold (`held`),
+        // and the newest place, the newest last.
         std::vector<Place> places;
         // The task it belongs to, held while it stands in an open file: the
         // newest that does (a paste after a cut adds the pasted task; an undo
@@ -83,10 +104,20 @@ public:
         // before it above: should the task no longer hold what it wrote
         // (an undo, also after a save), the copy holds an edit again.
         bool written_back = false;
+        // Its task is gone for good (an emptied bin, a file that no longer
+        // holds it, a file replaced): it binds to no task, and waits for the
+        // user to keep its edit as a file or discard it.
+        bool lost = false;
     };
-    // Places kept per record.
-    static constexpr size_t kPlacesKept = 4;
-    // The index's name in the one-time folder.
+    // An edit no task can take any more: the working copy `name` in the
+    // folder `folder` of the working copies' folder, made for a task of the
+    // file `where` (its path; empty when nobody can tell).
+    struct Unreachable {
+        std::string folder;
+        std::wstring name;
+        std::wstring where;
+    };
+    // The index's name in the working copies' folder.
     static constexpr char kIndexName[] = "working-copies.ini";
 
     explicit WorkingCopyRegister(CVornDoc& doc);
@@ -96,8 +127,8 @@ public:
 
     // The record of the task's attachment (by its id or origin), or null.
     const Copy* Find(const CTask* task, const AttachmentInfo& attachment);
-    // The working copy's path: the one-time folder + the record's folder +
-    // "/" + its name.
+    // The working copy's path: the working copies' folder + the record's
+    // folder + "/" + its name.
     std::wstring PathOf(const Copy& copy) const;
     // The task the record belongs to now; null while its file is closed.
     CTask* TaskOf(const Copy& copy) const;
@@ -107,11 +138,14 @@ public:
     CTask* TaskOfPath(const std::wstring& workingPath, bool& known);
 
     // The record of the task's attachment, made when there is none: a new
-    // folder of its own (private), nothing in it yet. Null when the folder
-    // cannot be made (errno tells why) or the task's file has no path.
+    // folder of its own (private), nothing in it yet, named by the index
+    // from now on. Null when the folder cannot be made (errno tells why) or
+    // the task's file has no path.
     const Copy* Make(CTask* task, const AttachmentInfo& attachment);
-    // The working copy of the record now holds these bytes (SHA-1 and size)
-    // of the attachment, under the attachment's name.
+    // The working copy of the record is to hold these bytes (SHA-1 and size)
+    // of the attachment, under the attachment's name: the index says so
+    // before the caller writes them, so that a copy the program dies while
+    // writing is never taken for an edit.
     void Handed(const Copy& copy, const AttachmentInfo& attachment, const uint8_t* digest, uint64_t size);
     // The record's attachment was written back as `now` (its new id, its
     // digest and size).
@@ -121,12 +155,37 @@ public:
 
     // The open files' events: Opened (FileOpened), Saved (FileSaved, then
     // the new places written: Persist), Declined (ChangesDeclined), Closing
-    // (FileClosing), Cleared (ReleaseTasks); a merge changes no record.
+    // (FileClosing), Cleared (ReleaseTasks), Merged (TaskMerged for each
+    // task another program's version replaced).
     void OnFileEvent(const FileEvent& event) override;
+
+    // The recycle bin's own file was saved (no file event tells it): the
+    // places of its tasks are those it holds now.
+    void RecyclerSaved(const CTask* bin);
+    // The recycle bin is about to be emptied: the copies of its tasks that
+    // hold no edit go, as at a close; an edit stays for the user to settle.
+    void RecyclerEmptying(const CTask* bin) { FileClosing(bin); }
+
+    // The user answered いいえ for the record's edit at a close: it goes once
+    // the close goes ahead (the file's FileClosing, or DiscardDeclined at
+    // the program's end), and stays should the close stop (KeepDeclined).
+    void Decline(const Copy& copy);
+    void KeepDeclined();
+    void DiscardDeclined();
 
     // Whether the working copy holds other bytes than were handed out (also
     // when it cannot be read); a copy that is gone holds none.
     bool Differs(const Copy& copy) const;
+    // Whether the record's task now holds another version of the attachment
+    // than the copy was handed out or wrote back (another user's, brought
+    // in by a merge, or a file attached in its place): an edit in the copy
+    // is made against an older version. Such an edit is never written back
+    // unasked, and the questions about it say so.
+    bool IsBehind(const Copy& copy) const;
+    // A merge replaced the task with another program's version: the copies
+    // whose write-back it replaced hold no edit (they are behind); an edit
+    // not stored stays one, behind.
+    void TaskMerged(const CTask* task);
     // The records whose copy differs from what was handed out, of the tasks
     // of the file node (null: of every open file), in the register's order.
     std::vector<const Copy*> Changed(const CTask* node);
@@ -145,21 +204,51 @@ public:
     // As, an undo); cheap while there is no record.
     void Persist();
 
+    // The edits of the tasks below the node (the recycle bin before it is
+    // emptied): their copies hold an edit.
+    std::vector<Unreachable> EditsBelow(const CTask* node);
+    // The edits waiting for the file at the path, which is about to be
+    // replaced by another (Save As onto it).
+    std::vector<Unreachable> EditsWaitingFor(const std::wstring& path);
+    // The edits found unreachable since the last call (folders no record
+    // names, found when the register first loads; records whose file opened
+    // without their task); each is given once.
+    std::vector<Unreachable> TakeUnreachable();
+    // Whether TakeUnreachable has something to give.
+    bool HasUnreachable()
+    {
+        Sync();
+        return !unreachable_.empty();
+    }
+    // Writes the edit's bytes as the file at the path (replacing it whole,
+    // or with `noReplace` never: EEXIST); the copy is read without
+    // following a link. False (errno) when it cannot be read or written.
+    bool KeepAs(const Unreachable& edit, const std::wstring& path, bool noReplace = false) const;
+    // Deletes the edit's folder in the working copies' folder, and its
+    // record when it has one.
+    void Forget(const Unreachable& edit);
+    // The edit stays where it is, its task gone: its record binds to no
+    // task and is named at each start until the user settles it.
+    void MarkLost(const Unreachable& edit);
+
     // The records as they stand (tests).
     const std::vector<std::unique_ptr<Copy>>& Copies();
 
-    // At the program's end: deletes the one-time folder at the path but the
-    // working copies that hold an edit and the index that names them
-    // (whatever is left of a record with no edit goes with it), and the
-    // folders of the register's form that the index does not name (whose
-    // edits nobody can tell). The folder itself goes when nothing is kept.
-    // True when nothing was kept. The caller writes the register's index
-    // first (Persist).
-    static bool ClearOneTimeFolder(const std::wstring& oneTimeFolder);
+    // At the program's end: deletes what the folder at the path holds of
+    // the register's (its records' folders and the index) but the working
+    // copies that hold an edit and the index that names them, and the
+    // folders of the register's form that the index does not name and
+    // that hold a file (whose edits nobody can tell; the next start names
+    // them); an empty such folder goes. With `strays` (the one-time folder)
+    // everything else in it goes too; the folder itself goes when nothing
+    // is kept. True when nothing was kept. The caller writes the register's
+    // index first (Persist).
+    static bool ClearFolder(const std::wstring& folder, bool strays);
 
 private:
-    // The file node's file was saved: the write-backs its tasks hold are
-    // in it. `anew`: saved as another file (Save As), which alone its
+    // The file node's file was saved (the recycle bin too): the write-backs
+    // its tasks hold are in it, and the places of its tasks are those it
+    // holds now. `anew`: saved as another file (Save As), which alone its
     // tasks' records follow from now on.
     void FileSaved(const CTask* node, bool anew = false);
     // The user declined the file node's changes: what its tasks' copies
@@ -167,33 +256,51 @@ private:
     // the file's next open.
     void ChangesDeclined(const CTask* node);
     // The file node's file was opened (or the bin loaded): the records that
-    // wait for it are given its tasks.
+    // wait for it are given its tasks; an edit whose task the file should
+    // hold and does not is unreachable (TakeUnreachable).
     void FileOpened(CTask* node);
     // The file node closes: the records of its tasks whose copies hold no
-    // edit go (folder and all); the others let go of the tasks and wait for
-    // the file's next open. Tasks no longer in any open file are let go of.
+    // edit or were declined go (folder and all); the others let go of the
+    // tasks and wait for the file's next open. Tasks no longer in any open
+    // file are let go of.
     void FileClosing(const CTask* node);
     // The document's files are all gone (Clear): every task is let go of.
     void ReleaseTasks();
 
-    // Loads the index when the one-time folder is not the one loaded.
+    // Loads the index when the working copies' folder is not the one loaded.
     void Sync();
     void Save();
     // The place the task has now; false when its file has no path.
     bool PlaceOf(const CTask* task, Place& place) const;
     bool InOpenFile(const CTask* task) const;
-    void Bind(Copy& copy, CTask* node);
+    // The place the record is to be found at: the newest place a file on
+    // disk may hold (one of a task file before one of the bin); null when
+    // there is none.
+    static const Place* WaitingPlace(const Copy& copy);
+    // Binds the record to its task in the node's file; false when the node's
+    // file should hold it and does not.
+    bool Bind(Copy& copy, CTask* node);
     // Whether the record's task holds the attachment as the copy's last
     // write-back stored it.
     bool HoldsWriteBack(const Copy& copy) const;
+    // The attachment the record's task holds of the copy's (by an id the
+    // copy knows, else by an origin), or null.
+    const AttachmentInfo* HeldAttachment(const Copy& copy) const;
+    // The task no longer holds the copy's last write-back: an undo, or a
+    // write-back its file never saved, is an edit again; a saved one that
+    // another version replaced leaves the copy behind, with no edit.
+    void WriteBackGone(Copy& copy) const;
     // The record's write-back is not in its file: the copy holds an edit
     // against the bytes before it again.
     static void Unwrite(Copy& copy);
     void Remove(const Copy& copy);
+    Unreachable EditOf(const Copy& copy, const std::wstring& where) const;
 
     CVornDoc& doc_;
-    std::wstring folder_; // the one-time folder loaded (ends with "/")
+    std::wstring folder_; // the working copies' folder loaded (ends with "/")
     bool loaded_ = false;
     std::vector<std::unique_ptr<Copy>> copies_;
     std::string written_; // the index as last written
+    std::vector<std::string> declined_;   // folders of records declined at a close
+    std::vector<Unreachable> unreachable_; // found, not yet given
 };

@@ -40,14 +40,19 @@ int ShellApp::ExitInstance()
     if (IsStartupComplete()) {
         // Edits in working copies that nobody stored or declined (the
         // session ended, a file's write-back failed) stay for the next
-        // start; the rest of the one-time folder goes.
+        // start in their own lasting folder; the copies without an edit go,
+        // and so does the one-time folder (but what an earlier version left
+        // there that may hold an edit).
         if (CVornDoc* doc = GetVornDoc()) {
             doc->working_copies.Persist();
             // Uploads the end cut off stay listed for the next start.
             doc->NoteEndedUploads();
         }
+        const std::wstring& working = GetWorkingCopyFolder();
+        if (!working.empty() && working != GetOneTimeFolder() && FileExists(working))
+            WorkingCopyRegister::ClearFolder(working, false);
         if (!GetOneTimeFolder().empty() && FileExists(GetOneTimeFolder()))
-            WorkingCopyRegister::ClearOneTimeFolder(GetOneTimeFolder());
+            WorkingCopyRegister::ClearFolder(GetOneTimeFolder(), true);
         if (IsPortable()) {
             SaveRegistryLayout();
             ResetRegistryLayout();

@@ -50,6 +50,7 @@ CProfile* Store()
 
 constexpr const wchar_t* kMaskTitle = L"動作検証用データ変換";
 constexpr const wchar_t* kRecyclerCaption = L"ごみ箱 - Vorn.5 Professional";
+constexpr const wchar_t* kEmptyRecyclerDeletes = L"ごみ箱の中のタスクをすべて削除します。削除したタスクは元に戻せません。";
 constexpr const wchar_t* kEmptyRecyclerQuestion =
     L"ごみ箱の中のタスクをすべて削除します。削除したタスクは元に戻せません。\nごみ箱を空にしますか？";
 constexpr const wchar_t* kMaskSuffix = L"(検証用加工済)";
@@ -713,10 +714,21 @@ void CVornView::EmptyRecyclerCmd(bool ask)
     if (!bin || bin->children.empty())
         return;
     // The tasks are destroyed for good: the user says so first, and No (the
-    // button with the focus, and Esc) leaves the bin as it is.
-    if (ask && ShowSystemMessageBox(kRecyclerCaption, kEmptyRecyclerQuestion, MsgIcon::Question, MsgButtons::YesNo,
-                                    MsgDefault::Second) != MsgAnswer::Yes)
+    // button with the focus, and Esc) leaves the bin as it is. Edits of
+    // working copies of its tasks lose their task: the question names them
+    // and asks what becomes of them (キャンセル leaves the bin as it is).
+    const std::vector<WorkingCopyRegister::Unreachable> edits = doc_->working_copies.EditsBelow(bin);
+    if (!edits.empty()) {
+        const std::wstring lead =
+            (ask ? std::wstring(kEmptyRecyclerDeletes) + L"\n\n" : std::wstring()) +
+            L"ごみ箱の次のタスクで開いて編集した添付ファイルは、変更がまだ添付ファイルに保存されていません。ごみ箱を空にす"
+            L"ると、保存先のタスクがなくなります。";
+        if (doc_->AskUnreachableWorkingCopies(edits, lead, L"ごみ箱を空にしません。") == MsgAnswer::Cancel)
+            return;
+    } else if (ask && ShowSystemMessageBox(kRecyclerCaption, kEmptyRecyclerQuestion, MsgIcon::Question,
+                                           MsgButtons::YesNo, MsgDefault::Second) != MsgAnswer::Yes) {
         return;
+    }
     list_->ResetLastSelectedItem();
     size_t droppedSteps = 0;
     if (!doc_->EmptyRecycler(&droppedSteps))

@@ -100,12 +100,17 @@ bool DeleteTreeAt(int parentFd, const std::string& name, const std::string& path
 
 bool DeleteTempFolder(const std::wstring& folder, bool resetReadOnly)
 {
+    return DeleteFolderInside(folder, folders::TempFolder(), resetReadOnly);
+}
+
+bool DeleteFolderInside(const std::wstring& folder, const std::wstring& within, bool resetReadOnly)
+{
     if (Utf16Length(folder) <= 2)
         return false;
     std::string native = NativePath(folder);
     std::string target = RealPath(native);
     int resolveError = errno;
-    std::string root = RealPath(NativePath(folders::TempFolder()));
+    std::string root = RealPath(NativePath(within));
     if (target.empty() && resolveError == ENOENT)
         return false; // nothing there to delete
     if (!IsStrictlyInside(target, root)) {

@@ -14,6 +14,9 @@ namespace VornApp {
 // The first file that cannot be deleted in a folder is reported with an error
 // box. True when the folder itself was removed.
 bool DeleteTempFolder(const std::wstring& folder, bool resetReadOnly);
+// The same inside another folder of the program's own (`within`), such as the
+// working copies' folder.
+bool DeleteFolderInside(const std::wstring& folder, const std::wstring& within, bool resetReadOnly);
 
 // Access to the application's profile values (the recent-file list).
 class ProfileAccess {

@@ -21,6 +21,7 @@ struct Record {
     std::optional<std::wstring> dataFolder;
     std::optional<std::wstring> tempFolder;
     std::wstring oneTimeFolder;
+    std::optional<std::wstring> workingCopyFolder;
     bool portable = false;
     bool debugMode = false;
 };
@@ -123,6 +124,18 @@ void SetOneTimeFolder(const std::wstring& folder)
     g_record.oneTimeFolder = WithSlash(folder);
 }
 
+std::wstring WorkingCopyFolder()
+{
+    std::lock_guard<std::mutex> guard(g_mutex);
+    return g_record.workingCopyFolder ? *g_record.workingCopyFolder : g_record.oneTimeFolder;
+}
+
+void SetWorkingCopyFolder(const std::wstring& folder)
+{
+    std::lock_guard<std::mutex> guard(g_mutex);
+    g_record.workingCopyFolder = WithSlash(folder);
+}
+
 bool Portable()
 {
     std::lock_guard<std::mutex> guard(g_mutex);
@@ -177,6 +190,12 @@ std::wstring DefaultTempFolder()
     if (EnsurePrivateFolder(f))
         return f;
     return std::wstring();
+}
+
+std::wstring DefaultWorkingCopyFolder()
+{
+    const std::wstring state = GetUserStateFolder();
+    return state.empty() ? state : state + L"Vorn5/WorkingCopies/";
 }
 
 } // namespace folders

@@ -10,6 +10,7 @@
 //                    created with mode 0700 and verified to be a directory
 //                    of ours that is no symlink (empty when that fails)
 //   one-time folder  empty until set
+//   working copies   the one-time folder until set
 //   portable, debug  false
 #pragma once
 
@@ -36,6 +37,13 @@ bool SetTempFolder(const std::wstring& folder);
 std::wstring OneTimeFolder();
 void SetOneTimeFolder(const std::wstring& folder);
 
+// The folder of the working copies of attachments handed out for editing
+// and of their index: a private folder that lasts across logouts and
+// reboots, so that an edit kept for a later start is there then. Until it
+// is set, the one-time folder.
+std::wstring WorkingCopyFolder();
+void SetWorkingCopyFolder(const std::wstring& folder);
+
 bool Portable();
 void SetPortable(bool portable);
 
@@ -50,6 +58,10 @@ void Reset();
 std::wstring DefaultSettingsFolder();
 std::wstring DefaultDataFolder();
 std::wstring DefaultTempFolder();
+// The working copies' folder of an installed program: "Vorn5/WorkingCopies/"
+// in the user's state folder ($XDG_STATE_HOME, else ~/.local/state); empty
+// without a home.
+std::wstring DefaultWorkingCopyFolder();
 
 } // namespace folders
 

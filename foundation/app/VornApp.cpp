@@ -198,6 +198,14 @@ void CVornApp::SetupFolders()
     // (already named for it); portable: beside the settings.
     temp_folder_ = portable ? settings_folder_ + L"Temp/" : folders::DefaultTempFolder();
     one_time_folder_ = temp_folder_ + L"OneTime/";
+    // Edits of working copies may be kept for a later start (the session
+    // ends, the program dies): an installed program keeps them in the
+    // user's state folder, which a logout or a reboot leaves alone, unlike
+    // the runtime folder; a portable one beside itself, as its one-time
+    // folder is.
+    working_copy_folder_ = portable ? one_time_folder_ : folders::DefaultWorkingCopyFolder();
+    if (working_copy_folder_.empty())
+        working_copy_folder_ = one_time_folder_;
 
     if (portable) {
         user_data_folder_ = program_folder_ + L"UserData/";
@@ -214,6 +222,7 @@ void CVornApp::SetupFolders()
     folders::SetSettingsFolder(settings_folder_);
     folders::SetDataFolder(user_data_folder_);
     folders::SetOneTimeFolder(one_time_folder_);
+    folders::SetWorkingCopyFolder(working_copy_folder_);
     SetProfileProgramFolder(program_folder_);
 
     log_.open(log_folder_, L"app");

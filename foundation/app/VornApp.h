@@ -172,6 +172,8 @@ public:
     const std::wstring& GetCrashFolder() const { return crash_folder_; }
     const std::wstring& GetTempFolder() const { return temp_folder_; }
     const std::wstring& GetOneTimeFolder() const { return one_time_folder_; }
+    // The working copies of attachments and their index (folders::WorkingCopyFolder).
+    const std::wstring& GetWorkingCopyFolder() const { return working_copy_folder_; }
     const std::wstring& GetUserDataFolder() const { return user_data_folder_; }
     const std::wstring& GetProfileName() const { return profile_name_; }
     const std::wstring& GetMruFileName() const { return mru_file_name_; }
@@ -227,6 +229,7 @@ private:
     std::wstring crash_folder_;
     std::wstring temp_folder_;
     std::wstring one_time_folder_;
+    std::wstring working_copy_folder_;
     std::wstring user_data_folder_;
     std::wstring profile_name_;
     std::wstring mru_file_name_ = L"mru.ini";

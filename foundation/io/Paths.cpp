@@ -131,6 +131,11 @@ std::wstring GetSpecialFolderPath(int csidl)
     }
 }
 
+std::wstring GetUserStateFolder()
+{
+    return XdgFolder("XDG_STATE_HOME", L".local/state/");
+}
+
 PathParts SplitPath(std::wstring_view path)
 {
     PathParts parts;

@@ -23,6 +23,10 @@ inline constexpr int kCsidlProfile = 0x0028;          // $HOME
 //   profile                     $HOME
 // Environment values that are not absolute paths are ignored.
 std::wstring GetSpecialFolderPath(int csidl);
+// The user's folder for state that lasts across logouts and reboots but is
+// no settings nor documents, followed by "/": $XDG_STATE_HOME, else
+// ~/.local/state (no platform id names it); empty without a home.
+std::wstring GetUserStateFolder();
 
 // A path in the four parts of the C library's path splitter: drive (always
 // empty here), folder up to and including the last "/", title (the name up to

@@ -831,7 +831,9 @@ void MainFrame::closeEvent(QCloseEvent* event)
             return;
         }
         if (answer == CloseQuestions::kRefused) {
-            // A refused save keeps the window; the next close asks again.
+            // A refused save keeps the window, and the edits declined at
+            // the close; the next close asks again.
+            doc_->KeepDeclinedWorkingCopies();
             exit_requested_ = false;
             uploads_waited_ = false;
             event->ignore();

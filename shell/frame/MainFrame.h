@@ -361,6 +361,7 @@ private:
     // The idle pass's steps (MainFrameIdle.cpp).
     void CreateIdleParts();
     void IdleSplash();
+    void IdleUnreachableEdits();
     void IdleFontUpdate();
     void IdleRecyclerOffer();
     bool IdleClockCheck();

@@ -512,6 +512,9 @@ void MainFrame::OnFileClose()
         return;
     CTask* next = doc_->GetNextFile(closing);
     auto finish = [this, closing, next](bool close) {
+        // A close that stops keeps the edits declined at its question.
+        if (!close)
+            doc_->KeepDeclinedWorkingCopies();
         const bool closed = close && doc_->CheckFileInfo(closing);
         if (closed) {
             doc_->Init();

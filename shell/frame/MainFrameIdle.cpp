@@ -238,6 +238,7 @@ void MainFrame::OnIdleTasks()
         return;
     exit_requested_ = false;
     IdleSplash();
+    IdleUnreachableEdits();
     IdleFontUpdate();
     // The offers, reminders and auto-saves change the document: they wait
     // for a running save.
@@ -279,6 +280,16 @@ void MainFrame::IdleSplash()
         return;
     if (CTask* task = doc_->FindTaskByGuid(GuidFromText(kNoticeFileId), GuidFromText(kNoticeTaskId)))
         GetFrameDialogs().ShowNotice(task->name, task->comment, task->comment_rtf);
+}
+
+void MainFrame::IdleUnreachableEdits()
+{
+    // Edits of working copies that no task can take any more (found at the
+    // start, or when a file opened without their task) are named once,
+    // when nothing stands over the box.
+    if (!splash_handled_ || IsSaving() || doc_ == nullptr || QApplication::activeModalWidget() != nullptr)
+        return;
+    doc_->TellUnreachableWorkingCopies();
 }
 
 void MainFrame::IdleFontUpdate()

@@ -245,7 +245,10 @@ void MainFrame::OnCloseSaveEnded(bool saved)
         return;
     }
     // A save that failed or was cancelled keeps the window, as a refused
-    // question does; the next close asks again.
+    // question does, and the edits declined at the close; the next close
+    // asks again.
+    if (doc_ != nullptr)
+        doc_->KeepDeclinedWorkingCopies();
     close_questions_.clear();
     close_save_exit_ = false;
     exit_requested_ = false;
@@ -257,8 +260,12 @@ void MainFrame::CloseUnattended(std::function<void()> closed)
     unattended_close_ = true;
     unattended_closed_ = std::move(closed);
     exit_requested_ = true;
-    if (doc_ != nullptr)
+    if (doc_ != nullptr) {
         doc_->unattended = true;
+        // A close asked about before and not gone ahead declined nothing:
+        // its edits stay for the next start.
+        doc_->KeepDeclinedWorkingCopies();
+    }
     if (closing_) {
         if (unattended_closed_)
             std::exchange(unattended_closed_, {})();

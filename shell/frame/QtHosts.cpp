@@ -328,6 +328,23 @@ std::wstring QtDocumentHost::ChooseSavePath(const std::wstring& suggested)
     return path.toStdWString();
 }
 
+std::wstring QtDocumentHost::ChooseKeepPath(const std::wstring& suggested)
+{
+    if (!HasMainWindow())
+        return {};
+    return QFileDialog::getSaveFileName(frame_, QString(), FileDialogPath(suggested)).toStdWString();
+}
+
+std::wstring QtDocumentHost::ChooseKeepFolder(const std::wstring& suggested)
+{
+    if (!HasMainWindow())
+        return {};
+    const QString chosen = QFileDialog::getExistingDirectory(frame_, QString(), FileDialogPath(suggested));
+    if (chosen.isEmpty())
+        return {};
+    return (chosen.endsWith(QLatin1Char('/')) ? chosen : chosen + QLatin1Char('/')).toStdWString();
+}
+
 bool QtDocumentHost::OpenWithDesktop(const std::wstring& path)
 {
     const QFileInfo info(QString::fromStdWString(path));

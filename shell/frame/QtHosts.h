@@ -59,6 +59,8 @@ public:
     void RepaintMainWindow() override;
     void UpdateTitle(const std::wstring& title) override;
     std::wstring ChooseSavePath(const std::wstring& suggested) override;
+    std::wstring ChooseKeepPath(const std::wstring& suggested) override;
+    std::wstring ChooseKeepFolder(const std::wstring& suggested) override;
     // The frame's recent-file list (nothing without a frame).
     void AddRecentFile(const std::wstring& path) override;
     bool OpenWithDesktop(const std::wstring& path) override;

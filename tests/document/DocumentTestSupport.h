@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -56,6 +57,20 @@ public:
     {
         suggested_paths.push_back(suggested);
         return chosen_path;
+    }
+    std::wstring ChooseKeepPath(const std::wstring& suggested) override
+    {
+        keep_suggested.push_back(suggested);
+        if (keep_paths.empty())
+            return {};
+        const std::wstring chosen = keep_paths.front();
+        keep_paths.pop_front();
+        return chosen;
+    }
+    std::wstring ChooseKeepFolder(const std::wstring& suggested) override
+    {
+        keep_suggested.push_back(suggested);
+        return keep_folder;
     }
     bool IsFirstStart() override { return first_start; }
     bool IsUpdated() override { return updated; }
@@ -99,6 +114,9 @@ public:
     std::vector<std::wstring> recent_files;
     std::vector<std::wstring> suggested_paths;
     std::wstring chosen_path; // the Save As answer (empty: cancelled)
+    std::vector<std::wstring> keep_suggested;
+    std::deque<std::wstring> keep_paths; // the keeping file chooser's answers in turn (none: cancelled)
+    std::wstring keep_folder;             // the keeping folder chooser's answer (empty: cancelled)
     bool first_start = false;
     bool updated = false;
     bool portable = false;

@@ -1,4 +1,5 @@
 #include "DocumentTestSupport.h"
+#include "SaveWorkerSupport.h"
 #include "TaskFileWriting.h"
 
 #include "document/SaveTransfer.h"
@@ -23,7 +24,6 @@
 #include <tuple>
 #include <unistd.h>
 
-extern char** environ;
 
 namespace {
 
@@ -31,29 +31,8 @@ using testsupport::ReadTaskFile;
 using testsupport::TaskNames;
 using testsupport::WriteTaskFile;
 
-// Starts the save worker with the arguments; its process id, -1 on failure.
-pid_t StartWorker(const std::vector<std::string>& args)
-{
-    std::vector<char*> argv;
-    std::string program = VORN_SAVE_WORKER;
-    argv.push_back(program.data());
-    std::vector<std::string> copies = args;
-    for (std::string& arg : copies)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    if (::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
-        return -1;
-    return pid;
-}
-
-int WaitExit(pid_t pid)
-{
-    int status = 0;
-    if (::waitpid(pid, &status, 0) != pid)
-        return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
+using testsupport::StartSaveWorker;
+using testsupport::WaitForExit;
 
 // A folder for the save tests, in memory (/dev/shm) where there is one: the
 // tests are about locks, merges and renames, and flushing to a real disk
@@ -305,7 +284,7 @@ TEST_F(VornDocSaveTest, SaveMergesWhatAnotherProcessSavedMeanwhile)
         task->mt = DateValue::Now();
         ::_exit(theirs.Save(handle, false, path_.c_str()) ? 0 : 4);
     }
-    ASSERT_EQ(WaitExit(child), 0);
+    ASSERT_EQ(WaitForExit(child), 0);
 
     host_.main_window = true;
     Rename(Task(L"a"), L"ours");
@@ -506,7 +485,7 @@ TEST_F(VornDocSaveTest, RemovingALeftoverSecondNameOfTheFileIsNoOutsideChange)
         CTaskFile save;
         ::_exit(save.MakeBackup(other.c_str()) ? 0 : 3);
     }
-    ASSERT_EQ(WaitExit(child), 0);
+    ASSERT_EQ(WaitForExit(child), 0);
     struct stat linked {};
     ASSERT_EQ(::stat(dir_.file("other~0bad.xhc5").c_str(), &linked), 0);
     ASSERT_EQ(linked.st_nlink, 2u) << "the backup is a second name of the file";
@@ -703,7 +682,7 @@ TEST_F(VornDocSaveTest, FailedWriteKeepsFileAndRecordAndLeavesNoBackup)
         const bool recordKept = Record(file_).mt == recordBefore.mt && Modified(file_);
         ::_exit(saved ? 3 : (recordKept ? 0 : 4));
     }
-    EXPECT_EQ(WaitExit(child), 0);
+    EXPECT_EQ(WaitForExit(child), 0);
     EXPECT_EQ(testsupport::ReadFile(NativePath(path_)), before);
     for (const auto& entry : std::filesystem::directory_iterator(dir_.path()))
         EXPECT_EQ(entry.path().filename().string().find('~'), std::string::npos) << "left behind: " << entry.path();
@@ -838,12 +817,13 @@ TEST_F(VornDocSaveTest, FourProcessesSavingOneFileLoseNothing)
     constexpr int kRounds = 200;
     std::vector<pid_t> workers;
     for (int i = 0; i < kWorkers; ++i)
-        workers.push_back(StartWorker({"rounds", NativePath(path_), dir_.path() + "/settings" + std::to_string(i),
-                                       std::to_string(i), std::to_string(kRounds), std::to_string(1000 + i),
-                                       dir_.file("log" + std::to_string(i))}));
+        workers.push_back(StartSaveWorker({"rounds", NativePath(path_),
+                                           dir_.path() + "/settings" + std::to_string(i), std::to_string(i),
+                                           std::to_string(kRounds), std::to_string(1000 + i),
+                                           dir_.file("log" + std::to_string(i))}));
     for (pid_t pid : workers) {
         ASSERT_GT(pid, 0);
-        EXPECT_EQ(WaitExit(pid), 0);
+        EXPECT_EQ(WaitForExit(pid), 0);
     }
     CTaskFile final;
     ASSERT_TRUE(ReadTaskFile(path_, final));
@@ -900,7 +880,7 @@ TEST_F(VornDocSaveTest, SaverKilledAtRandomLeavesACompleteFileOrBackup)
         int pipeFds[2];
         ASSERT_EQ(::pipe(pipeFds), 0);
         const pid_t pid =
-            StartWorker({"loop", NativePath(path_), dir_.path() + "/settings-k", std::to_string(pipeFds[1])});
+            StartSaveWorker({"loop", NativePath(path_), dir_.path() + "/settings-k", std::to_string(pipeFds[1])});
         ::close(pipeFds[1]);
         ASSERT_GT(pid, 0);
         char byte = 0;
@@ -909,7 +889,7 @@ TEST_F(VornDocSaveTest, SaverKilledAtRandomLeavesACompleteFileOrBackup)
         if (started)
             ::usleep(static_cast<useconds_t>(random() % 40000));
         ::kill(pid, SIGKILL);
-        WaitExit(pid);
+        WaitForExit(pid);
         ASSERT_TRUE(started) << "trial " << trial;
 
         CTaskFile file;

@@ -28,10 +28,12 @@ protected:
 
 // Before a file closes (or the program ends), the edits in working copies
 // of its tasks are named in one question: はい writes them back (one step
-// of undo, the file changed), いいえ deletes the copies, キャンセル keeps
-// everything and stops the close. A copy without an edit is not named; an
-// edit that cannot be written back (a task in the recycle bin) is kept
-// where it is, said in a box. Nobody is asked while unattended.
+// of undo, the file changed), いいえ deletes the copies once the close goes
+// ahead (a close that stops later, at the file's own question, keeps
+// them), キャンセル keeps everything and stops the close. A copy without an
+// edit is not named; an edit that cannot be written back (a task in the
+// recycle bin) is kept where it is, said in a box. Nobody is asked while
+// unattended.
 TEST_F(VornDocWorkingCopiesTest, ChangedCopiesAreAskedAboutBeforeTheClose)
 {
     struct Case {
@@ -40,16 +42,18 @@ TEST_F(VornDocWorkingCopiesTest, ChangedCopiesAreAskedAboutBeforeTheClose)
         MsgAnswer answer;
         bool in_bin;       // the edited task lies in the recycle bin
         bool close_goes_on;
+        bool stops_later;  // the close stops after the question (the file's question cancelled)
         size_t boxes;      // the question and, for edits kept, the box saying so
         bool stored;       // the edit is the attachment now
-        bool copy_left;    // the edited working copy is still there
+        bool copy_left;    // the edited working copy is still there once the close went ahead or stopped
     };
     const Case cases[] = {
-        {"はい", false, MsgAnswer::Yes, false, true, 1, true, true},
-        {"いいえ", false, MsgAnswer::No, false, true, 1, false, false},
-        {"キャンセル", false, MsgAnswer::Cancel, false, false, 1, false, true},
-        {"nobody there", true, MsgAnswer::Cancel, false, true, 0, false, true},
-        {"はい for a task in the bin", false, MsgAnswer::Yes, true, true, 2, false, true},
+        {"はい", false, MsgAnswer::Yes, false, true, false, 1, true, true},
+        {"いいえ", false, MsgAnswer::No, false, true, false, 1, false, false},
+        {"いいえ, then the close stops", false, MsgAnswer::No, false, true, true, 1, false, true},
+        {"キャンセル", false, MsgAnswer::Cancel, false, false, false, 1, false, true},
+        {"nobody there", true, MsgAnswer::Cancel, false, true, false, 0, false, true},
+        {"はい for a task in the bin", false, MsgAnswer::Yes, true, true, false, 2, false, true},
     };
     CTask* bin = AddRecycler();
     int n = 0;
@@ -70,6 +74,11 @@ TEST_F(VornDocWorkingCopiesTest, ChangedCopiesAreAskedAboutBeforeTheClose)
         const size_t undoBefore = doc_->undo_list.size();
 
         EXPECT_EQ(doc_->AskChangedWorkingCopies(c.in_bin ? nullptr : file_), c.close_goes_on);
+        EXPECT_TRUE(testsupport::Exists(copy)) << "nothing goes before the close goes ahead";
+        if (c.stops_later)
+            doc_->KeepDeclinedWorkingCopies();
+        else if (c.close_goes_on)
+            doc_->PreCloseFrame();
         ASSERT_EQ(host_.boxes.size(), c.boxes);
         if (c.boxes > 0) {
             EXPECT_EQ(host_.boxes[0].text.rfind(kQuestionStart, 0), 0u) << Utf8FromWide(host_.boxes[0].text);
@@ -94,6 +103,8 @@ TEST_F(VornDocWorkingCopiesTest, ChangedCopiesAreAskedAboutBeforeTheClose)
         host_.answer = MsgAnswer::No;
         EXPECT_TRUE(doc_->AskChangedWorkingCopies(c.in_bin ? nullptr : file_));
         EXPECT_EQ(host_.boxes.size(), c.copy_left && !c.stored ? 1u : 0u);
+        doc_->PreCloseFrame();
+        EXPECT_FALSE(testsupport::Exists(copy) && !c.stored) << "declined, and the close went ahead";
     }
 }
 

@@ -3,6 +3,7 @@
 #include "document/AttachmentFiles.h"
 #include "foundation/io/FileApi.h"
 #include "tests/document/AttachmentTestSupport.h"
+#include "tests/document/SaveWorkerSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <set>
 #include <string>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -74,6 +76,17 @@ protected:
         doc_.reset();
         doc_ = std::make_unique<CVornDoc>();
         doc_->job_queue = &queue_;
+    }
+    // The program's end after its window closed: the register's index is
+    // written and its folders cleared, as ShellApp::ExitInstance does.
+    void EndProgram()
+    {
+        doc_->working_copies.Persist();
+        const std::wstring working = folders::WorkingCopyFolder();
+        const std::wstring once = folders::OneTimeFolder();
+        if (working != once)
+            WorkingCopyRegister::ClearFolder(working, false);
+        WorkingCopyRegister::ClearFolder(once, true);
     }
     CTask* OpenedTask(const std::wstring& path, const GUID& id)
     {
@@ -319,7 +332,7 @@ TEST_F(WorkingCopyRegisterTest, TheProgramsEndKeepsOnlyTheEdits)
     std::filesystem::create_directories(once + earlier + "/qrstuvwx");
     testsupport::WriteFile(once + earlier + "/qrstuvwx/gamma.txt", "an edit from before the update");
 
-    EXPECT_FALSE(WorkingCopyRegister::ClearOneTimeFolder(folders::OneTimeFolder()));
+    EXPECT_FALSE(WorkingCopyRegister::ClearFolder(folders::OneTimeFolder(), true));
     std::set<std::string> left;
     for (const auto& entry : std::filesystem::directory_iterator(once))
         left.insert(entry.path().filename().string());
@@ -338,7 +351,7 @@ TEST_F(WorkingCopyRegisterTest, TheProgramsEndKeepsOnlyTheEdits)
 
     // Once it is declined (or stored), the end takes the folder whole.
     doc_->working_copies.Discard(*doc_->working_copies.Copies()[0]);
-    EXPECT_TRUE(WorkingCopyRegister::ClearOneTimeFolder(folders::OneTimeFolder()));
+    EXPECT_TRUE(WorkingCopyRegister::ClearFolder(folders::OneTimeFolder(), true));
     EXPECT_FALSE(testsupport::Exists(once));
 }
 
@@ -358,7 +371,7 @@ TEST_F(WorkingCopyRegisterTest, AnIndexNamesNothingOutsideItsFolders)
     index += "[wc-abcdefghijklmnoq]\nname=a.txt\nsize=x\nsha1=" + std::string(40, '0') + "\n";
     testsupport::WriteFile(once + WorkingCopyRegister::kIndexName, index);
     EXPECT_TRUE(doc_->working_copies.Copies().empty());
-    EXPECT_TRUE(WorkingCopyRegister::ClearOneTimeFolder(folders::OneTimeFolder()));
+    EXPECT_TRUE(WorkingCopyRegister::ClearFolder(folders::OneTimeFolder(), true));
     EXPECT_EQ(testsupport::ReadFile(dir_.file("outside.txt")), "outside");
     EXPECT_FALSE(testsupport::Exists(once));
 }
@@ -443,6 +456,602 @@ TEST_F(WorkingCopyRegisterTest, AnEditSavedAsAnotherFileWaitsForThatFileOnly)
     ASSERT_NE(copy, nullptr);
     EXPECT_TRUE(Offers(copy));
     EXPECT_EQ(HandedOut(copy), edit);
+}
+
+// An edit not stored, its task moved in many ways, then the run ends in
+// each way: the program's end with each answer (はい to the edit and to
+// the files, はい and いいえ, いいえ to the edit), a kill, the end of the
+// session. The next run offers the edit on one task only: the one the
+// files on disk hold at the newest place the task had there. The saved
+// file holds it where it was saved, however often it moved since (a drag
+// gives it new ids each time); a task cut into ごみ箱 and pasted into a
+// saved file is that file's; where the edit was stored, or declined,
+// nobody offers it.
+TEST_F(WorkingCopyRegisterTest, AnEditIsOfferedOnTheTaskItsFilesHoldAfterAnyMovesAndEnding)
+{
+    const std::string bytes = "alpha as attached";
+    enum Holder { InPlan, InOther };
+    struct Move {
+        const char* what;
+        // Moves the task (in the plan, beside the folders 個人 and 仕事; the
+        // other file holds the folder 受付).
+        std::function<void(CTask* task, CTask* plan, CTask* other)> move;
+        Holder end;  // the file that holds the task when the run ends
+        Holder disk; // the file whose saved version holds it (no save meanwhile elsewhere)
+    };
+    enum Ending { ExitYesYes, ExitYesNo, ExitNo, Kill, SessionEnd };
+    struct End {
+        const char* what;
+        Ending ending;
+    };
+    const auto drags = [this](int count) {
+        return [this, count](CTask* task, CTask* plan, CTask*) {
+            for (int i = 0; i < count; ++i) {
+                ASSERT_TRUE(doc_->MoveTask(plan->FindChildByName(i % 2 ? L"仕事" : L"個人"), 0, task));
+                doc_->CommitTaskChange();
+            }
+        };
+    };
+    const auto cutAndPaste = [this](CTask* task, CTask* into) {
+        Select(task);
+        ASSERT_TRUE(doc_->Copy());
+        ASSERT_TRUE(doc_->MoveSelectionToRecycler());
+        doc_->CommitTaskChange();
+        Select(into);
+        doc_->NoteTaskChange(into);
+        ASSERT_TRUE(doc_->Paste());
+        doc_->CommitTaskChange();
+    };
+    const Move moves[] = {
+        {"1 drag", drags(1), InPlan, InPlan},
+        {"3 drags", drags(3), InPlan, InPlan},
+        {"4 drags", drags(4), InPlan, InPlan},
+        {"5 drags", drags(5), InPlan, InPlan},
+        {"12 drags", drags(12), InPlan, InPlan},
+        {"3 drags, 2 undone, 1 redone",
+         [&, this](CTask* task, CTask* plan, CTask* other) {
+             drags(3)(task, plan, other);
+             doc_->Undo();
+             doc_->Undo();
+             doc_->Redo();
+             ASSERT_EQ(task->parent, plan->FindChildByName(L"仕事"));
+         },
+         InPlan, InPlan},
+        {"dragged into another file",
+         [this](CTask* task, CTask*, CTask* other) {
+             ASSERT_TRUE(doc_->MoveTask(other->FindChildByName(L"受付"), 0, task));
+             doc_->CommitTaskChange();
+         },
+         InOther, InPlan},
+        {"cut and pasted into another file",
+         [&](CTask* task, CTask*, CTask* other) { cutAndPaste(task, other->FindChildByName(L"受付")); }, InOther,
+         InPlan},
+        {"cut and pasted into another file, that file saved, then dragged there",
+         [&, this](CTask* task, CTask*, CTask* other) {
+             cutAndPaste(task, other);
+             ASSERT_TRUE(doc_->SaveDocument(other, L""));
+             CTask* pasted = other->FindChildByName(task->name);
+             ASSERT_NE(pasted, nullptr);
+             ASSERT_TRUE(doc_->MoveTask(other->FindChildByName(L"受付"), 0, pasted));
+             doc_->CommitTaskChange();
+         },
+         InOther, InOther},
+        {"deleted into ごみ箱 and dragged back out",
+         [this](CTask* task, CTask* plan, CTask*) {
+             Select(task);
+             ASSERT_TRUE(doc_->MoveSelectionToRecycler());
+             doc_->CommitTaskChange();
+             ASSERT_TRUE(doc_->IsInRecycler(task));
+             ASSERT_TRUE(doc_->MoveTask(plan->FindChildByName(L"個人"), 0, task));
+             doc_->CommitTaskChange();
+         },
+         InPlan, InPlan},
+    };
+    const End ends[] = {
+        {"終了: はい, the files はい", ExitYesYes}, {"終了: はい, the files いいえ", ExitYesNo},
+        {"終了: いいえ, the files はい", ExitNo},   {"killed", Kill},
+        {"the session ended", SessionEnd},
+    };
+    int n = 0;
+    for (const Move& m : moves) {
+        for (const End& e : ends) {
+            SCOPED_TRACE(std::string(m.what) + ", " + e.what);
+            ++n;
+            // The plan and the other file, saved, opened as a start opens them.
+            Restart();
+            const std::wstring name = L"alpha" + std::to_wstring(n);
+            CTask* task = nullptr;
+            CTask* plan = AddSavedFile("case" + std::to_string(n), task, name);
+            AddTask(plan, L"個人", true);
+            AddTask(plan, L"仕事", true);
+            Attach(task, "alpha.txt", bytes);
+            CTask* otherTask = nullptr;
+            CTask* other = AddSavedFile("case" + std::to_string(n) + "/other", otherTask, L"受付");
+            otherTask->folder = true;
+            const std::wstring planPath = Record(plan).path;
+            const std::wstring otherPath = Record(other).path;
+            ASSERT_TRUE(doc_->SaveDocument(plan, L""));
+            ASSERT_TRUE(doc_->SaveDocument(other, L""));
+            const GUID id = task->id;
+            Restart();
+            task = OpenedTask(planPath, id);
+            ASSERT_NE(task, nullptr);
+            ASSERT_TRUE(doc_->OnOpenDocument(otherPath));
+            plan = doc_->FindFileByPath(planPath);
+            other = doc_->FindFileByPath(otherPath);
+            ASSERT_NE(other, nullptr);
+            const std::string edit = std::string("alpha edited, then ") + m.what + ", " + e.what;
+            HandOutAndEdit(task, edit);
+
+            m.move(task, plan, other);
+            if (HasFatalFailure())
+                return;
+            host_.boxes.clear();
+            host_.answers.clear();
+            switch (e.ending) {
+            case ExitYesYes:
+            case ExitYesNo:
+            case ExitNo:
+                host_.answers = {e.ending == ExitNo ? MsgAnswer::No : MsgAnswer::Yes};
+                host_.answer = e.ending == ExitYesNo ? MsgAnswer::No : MsgAnswer::Yes;
+                ASSERT_TRUE(doc_->CanCloseFrame());
+                doc_->PreCloseFrame();
+                EndProgram();
+                break;
+            case Kill: break;
+            case SessionEnd:
+                doc_->unattended = true;
+                ASSERT_TRUE(doc_->CanCloseFrame());
+                doc_->PreCloseFrame();
+                EndProgram();
+                break;
+            }
+            host_.answer = MsgAnswer::Ok;
+
+            // The next run: the bin, the plan, the other file.
+            Restart();
+            ASSERT_TRUE(doc_->OnOpenDocument(planPath));
+            ASSERT_TRUE(doc_->OnOpenDocument(otherPath));
+            const bool offered = e.ending == ExitYesNo || e.ending == Kill || e.ending == SessionEnd;
+            const bool stored = e.ending == ExitYesYes;
+            const Holder holder = e.ending == ExitYesNo || e.ending == Kill ? m.disk : m.end;
+            struct Where {
+                const char* what;
+                CTask* node;
+                bool holds;
+            };
+            const Where places[] = {
+                {"the plan", doc_->FindFileByPath(planPath), holder == InPlan},
+                {"the other file", doc_->FindFileByPath(otherPath), holder == InOther},
+                {"ごみ箱", doc_->GetRecycler(), false},
+            };
+            int found = 0;
+            for (const Where& w : places) {
+                SCOPED_TRACE(w.what);
+                ASSERT_NE(w.node, nullptr);
+                CTask* alpha = FindNamedIn(w.node, name);
+                if (alpha == nullptr) {
+                    EXPECT_FALSE(w.holds && (offered || stored)) << "no task there";
+                    continue;
+                }
+                ++found;
+                EXPECT_EQ(Offers(alpha), w.holds && offered);
+                if (w.node != doc_->GetRecycler()) {
+                    EXPECT_EQ(HandedOut(alpha), w.holds && (offered || stored) ? edit : bytes);
+                }
+            }
+            EXPECT_GE(found, 1);
+            EXPECT_FALSE(doc_->working_copies.HasUnreachable()) << "no edit lost its task";
+        }
+    }
+}
+
+// The program may die at any step of handing a copy out (a first one, and
+// one handed out again after the attachment changed): what the working
+// copies' folder holds at that moment never reads as an edit at the next
+// start, nobody is asked about it, and the program's end then leaves
+// nothing of it.
+TEST_F(WorkingCopyRegisterTest, ACrashAtAnyStepOfAHandOutLeavesNoEdit)
+{
+    // Before each call that changes the working copies' folder, the folder
+    // as a crash there would leave it.
+    class Snapshots : public vt::FileCalls {
+    public:
+        Snapshots(std::string folder, std::string into) : folder_(std::move(folder)), into_(std::move(into)) {}
+        int Open(const char* path, int flags, mode_t mode) override
+        {
+            if (flags & (O_CREAT | O_WRONLY | O_RDWR))
+                Take(path);
+            return vt::FileCalls::Open(path, flags, mode);
+        }
+        int Rename(const char* from, const char* to, bool noReplace) override
+        {
+            Take(to);
+            return vt::FileCalls::Rename(from, to, noReplace);
+        }
+        int Unlink(const char* path) override
+        {
+            Take(path);
+            return vt::FileCalls::Unlink(path);
+        }
+        int MakeFolder(const char* path, mode_t mode) override
+        {
+            Take(path);
+            return vt::FileCalls::MakeFolder(path, mode);
+        }
+        int SetTimes(int fd, const struct timespec times[2]) override
+        {
+            Take(folder_);
+            return vt::FileCalls::SetTimes(fd, times);
+        }
+        std::vector<std::string> taken;
+
+    private:
+        void Take(const std::string& path)
+        {
+            if (path.rfind(folder_, 0) != 0 || !std::filesystem::exists(folder_))
+                return;
+            const std::string copy = into_ + "/" + std::to_string(taken.size());
+            std::filesystem::copy(folder_, copy, std::filesystem::copy_options::recursive);
+            taken.push_back(copy);
+        }
+        std::string folder_;
+        std::string into_;
+    };
+    struct Case {
+        const char* what;
+        bool again; // handed out before, the attachment stored anew since
+    };
+    const Case cases[] = {{"handed out first", false}, {"handed out again after a write-back", true}};
+    const std::string working = NativePath(folders::WorkingCopyFolder());
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Restart();
+        CTask* task = nullptr;
+        CTask* file = AddSavedFile("case" + std::to_string(++n), task, L"alpha");
+        Attach(task, "alpha.txt", "alpha as attached");
+        doc_->current_file = file;
+        if (c.again) {
+            HandOutAndEdit(task, "alpha written back");
+            WriteBack(task);
+            ASSERT_TRUE(doc_->SaveDocument(file, L""));
+        }
+        std::filesystem::create_directories(dir_.file("snapshots" + std::to_string(n)));
+        Snapshots calls(working.substr(0, working.size() - 1), dir_.file("snapshots" + std::to_string(n)));
+        vt::SetFileCallsForTests(&calls);
+        std::wstring path;
+        const int last = static_cast<int>(task->attachments.size()) - 1;
+        const bool made = VornApp::MakeAttachmentWorkingCopy(task, last, path);
+        vt::SetFileCallsForTests(nullptr);
+        ASSERT_TRUE(made);
+        ASSERT_FALSE(calls.taken.empty());
+        for (const std::string& snapshot : calls.taken) {
+            SCOPED_TRACE(snapshot);
+            Restart();
+            folders::SetWorkingCopyFolder(WidePath(snapshot));
+            EXPECT_FALSE(doc_->working_copies.HasUnreachable());
+            for (const auto& record : doc_->working_copies.Copies()) {
+                EXPECT_FALSE(doc_->working_copies.Differs(*record)) << record->folder;
+            }
+            WorkingCopyRegister::ClearFolder(WidePath(snapshot), false);
+            std::vector<std::string> left;
+            for (const auto& entry : std::filesystem::directory_iterator(snapshot))
+                left.push_back(entry.path().filename().string());
+            EXPECT_EQ(left, std::vector<std::string>{}) << "nothing kept";
+        }
+        folders::SetWorkingCopyFolder(WidePath(working));
+    }
+}
+
+// An edit whose task is gone for good is named once, with a way to keep
+// it: the next start names a folder no record names (its index was lost)
+// and an edit whose task a saved file no longer holds (deleted, the file
+// saved, the program killed before the bin was), the bin's emptying names
+// the edits of its tasks, Save As onto a file names the edits waiting for
+// it. はい keeps each as the file the user chooses (a chooser cancelled
+// keeps the edit where it is, named again at the next start), いいえ
+// discards it, キャンセル leaves it (and the bin, and the file replaced).
+TEST_F(WorkingCopyRegisterTest, AnEditThatLostItsTaskIsNamedWithAWayToKeepIt)
+{
+    enum Way { Unnamed, Deleted, Bin, Replaced };
+    struct Case {
+        const char* what;
+        Way way;
+        MsgAnswer answer;
+        bool chosen;    // はい: the chooser is given a path (else cancelled)
+        bool kept;      // the chosen file holds the edit
+        bool left;      // the working copy is still there
+        bool named_next; // the next start names it again
+    };
+    const Case cases[] = {
+        {"a folder no record names: はい", Unnamed, MsgAnswer::Yes, true, true, false, false},
+        {"a folder no record names: はい, chooser cancelled", Unnamed, MsgAnswer::Yes, false, false, true, true},
+        {"a folder no record names: いいえ", Unnamed, MsgAnswer::No, false, false, false, false},
+        {"a folder no record names: キャンセル", Unnamed, MsgAnswer::Cancel, false, false, true, true},
+        {"deleted, saved, killed: はい", Deleted, MsgAnswer::Yes, true, true, false, false},
+        {"deleted, saved, killed: はい, chooser cancelled", Deleted, MsgAnswer::Yes, false, false, true, true},
+        {"deleted, saved, killed: いいえ", Deleted, MsgAnswer::No, false, false, false, false},
+        {"deleted, saved, killed: キャンセル", Deleted, MsgAnswer::Cancel, false, false, true, true},
+        {"the bin emptied: はい", Bin, MsgAnswer::Yes, true, true, false, false},
+        {"the bin emptied: はい, chooser cancelled", Bin, MsgAnswer::Yes, false, false, true, true},
+        {"the bin emptied: いいえ", Bin, MsgAnswer::No, false, false, false, false},
+        {"the bin emptied: キャンセル", Bin, MsgAnswer::Cancel, false, false, true, false},
+        {"its file replaced by Save As: はい", Replaced, MsgAnswer::Yes, true, true, false, false},
+        {"its file replaced by Save As: はい, chooser cancelled", Replaced, MsgAnswer::Yes, false, false, true, true},
+        {"its file replaced by Save As: いいえ", Replaced, MsgAnswer::No, false, false, false, false},
+        {"its file replaced by Save As: キャンセル", Replaced, MsgAnswer::Cancel, false, false, true, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ++n;
+        Restart();
+        const std::string edit = std::string("edited, then ") + c.what;
+        const std::string target = dir_.file("kept" + std::to_string(n) + ".txt");
+        std::string copy; // the working copy's path
+        CTask* bin = nullptr;
+        CTask* other = nullptr;
+        std::wstring replacedPath;
+        switch (c.way) {
+        case Unnamed: {
+            const std::string folder = NativePath(folders::WorkingCopyFolder()) + "wc-abcdefghijklmn" +
+                                       static_cast<char>('a' + n % 26) + static_cast<char>('a' + n / 26);
+            std::filesystem::create_directories(folder);
+            copy = folder + "/beta.txt";
+            testsupport::WriteFile(copy, edit);
+            Restart();
+            break;
+        }
+        case Deleted:
+        case Bin: {
+            CTask* task = nullptr;
+            CTask* file = AddSavedFile("case" + std::to_string(n), task, L"alpha");
+            Attach(task, "alpha.txt", "alpha as attached");
+            const std::wstring path = Record(file).path;
+            const GUID id = task->id;
+            ASSERT_TRUE(doc_->SaveDocument(file, L""));
+            Restart();
+            CTask* opened = OpenedTask(path, id);
+            ASSERT_NE(opened, nullptr);
+            copy = HandOutAndEdit(opened, edit);
+            Select(opened);
+            ASSERT_TRUE(doc_->MoveSelectionToRecycler());
+            doc_->CommitTaskChange();
+            bin = doc_->GetRecycler();
+            if (c.way == Deleted) {
+                ASSERT_TRUE(doc_->SaveDocument(doc_->FindFileByPath(path), L""));
+                Restart(); // killed before the bin was saved
+                ASSERT_TRUE(doc_->OnOpenDocument(path));
+            }
+            break;
+        }
+        case Replaced: {
+            CTask* task = nullptr;
+            CTask* file = AddSavedFile("case" + std::to_string(n), task, L"alpha");
+            Attach(task, "alpha.txt", "alpha as attached");
+            replacedPath = Record(file).path;
+            ASSERT_TRUE(doc_->SaveDocument(file, L""));
+            copy = HandOutAndEdit(task, edit);
+            CTask* otherTask = nullptr;
+            other = AddSavedFile("case" + std::to_string(n) + "/other", otherTask, L"beta");
+            ASSERT_TRUE(doc_->SaveDocument(other, L""));
+            doc_->Init();
+            ASSERT_TRUE(doc_->RemoveFileNode(file)); // closed with its edit kept
+            ASSERT_TRUE(testsupport::Exists(copy));
+            break;
+        }
+        }
+        host_.boxes.clear();
+        host_.answers = {c.answer};
+        host_.keep_paths.clear();
+        host_.keep_suggested.clear();
+        if (c.chosen)
+            host_.keep_paths.push_back(WidePath(target));
+        switch (c.way) {
+        case Unnamed:
+        case Deleted: doc_->TellUnreachableWorkingCopies(); break;
+        case Bin: {
+            const auto edits = doc_->working_copies.EditsBelow(bin);
+            ASSERT_EQ(edits.size(), 1u);
+            if (doc_->AskUnreachableWorkingCopies(edits, L"ごみ箱を空にします。", L"ごみ箱を空にしません。") !=
+                MsgAnswer::Cancel) {
+                ASSERT_TRUE(doc_->EmptyRecycler());
+            }
+            break;
+        }
+        case Replaced:
+            host_.chosen_path = replacedPath;
+            doc_->current_file = other;
+            EXPECT_EQ(doc_->OnFileSaveAs(other), c.answer != MsgAnswer::Cancel);
+            host_.chosen_path.clear();
+            break;
+        }
+        ASSERT_EQ(host_.boxes.size(), 1u);
+        EXPECT_NE(host_.boxes[0].text.find(c.way == Unnamed ? L"beta.txt" : L"alpha.txt"), std::wstring::npos)
+            << Utf8FromWide(host_.boxes[0].text);
+        EXPECT_EQ(host_.boxes[0].buttons, MsgButtons::YesNoCancel);
+        EXPECT_EQ(host_.keep_suggested.size(), c.answer == MsgAnswer::Yes ? 1u : 0u);
+        EXPECT_EQ(testsupport::Exists(target) ? testsupport::ReadFile(target) : "<none>", c.kept ? edit : "<none>");
+        EXPECT_EQ(testsupport::Exists(copy), c.left);
+        if (c.left) {
+            EXPECT_EQ(testsupport::ReadFile(copy), edit);
+        }
+        // Named once: not again in this run.
+        host_.boxes.clear();
+        doc_->TellUnreachableWorkingCopies();
+        EXPECT_TRUE(host_.boxes.empty());
+        // The next start (after the program's end).
+        EndProgram();
+        Restart();
+        EXPECT_EQ(doc_->working_copies.HasUnreachable(), c.named_next);
+        EXPECT_EQ(testsupport::Exists(copy), c.left) << "the end keeps what is not settled";
+        // Each case on its own.
+        Restart();
+        std::filesystem::remove_all(NativePath(folders::WorkingCopyFolder()));
+    }
+}
+
+// Several edits no task can take are kept at once in a folder the user
+// chooses, each under its own name there; a file of that name already
+// there is never replaced (the edit takes a numbered name).
+TEST_F(WorkingCopyRegisterTest, SeveralLostEditsAreKeptInAFolderUnderTheirOwnNames)
+{
+    const std::string working = NativePath(folders::WorkingCopyFolder());
+    for (const char* folder : {"wc-abcdefghijklmnop", "wc-abcdefghijklmnoq"}) {
+        std::filesystem::create_directories(working + folder);
+        testsupport::WriteFile(working + folder + "/beta.txt", std::string("edit in ") + folder);
+        testsupport::WriteFile(working + folder + "/" + NativePath(kWorkingCopyNotice), "");
+    }
+    const std::string kept = dir_.file("kept");
+    std::filesystem::create_directories(kept);
+    testsupport::WriteFile(kept + "/beta.txt", "the user's own file");
+    Restart();
+    host_.answers = {MsgAnswer::Yes};
+    host_.keep_folder = WidePath(kept) + L"/";
+    doc_->TellUnreachableWorkingCopies();
+    ASSERT_EQ(host_.boxes.size(), 1u);
+    EXPECT_EQ(host_.keep_suggested.size(), 1u) << "one folder chooser";
+    EXPECT_EQ(testsupport::ReadFile(kept + "/beta.txt"), "the user's own file");
+    EXPECT_EQ(testsupport::ReadFile(kept + "/beta (2).txt"), "edit in wc-abcdefghijklmnop");
+    EXPECT_EQ(testsupport::ReadFile(kept + "/beta (3).txt"), "edit in wc-abcdefghijklmnoq");
+    EXPECT_FALSE(testsupport::Exists(working + "wc-abcdefghijklmnop"));
+    EXPECT_FALSE(testsupport::Exists(working + "wc-abcdefghijklmnoq"));
+}
+
+// An edit kept for a later start lies in the working copies' folder, apart
+// from the runtime one-time folder: the program's end takes the one-time
+// folder whole and keeps the edit; a logout or reboot that empties the
+// runtime folder leaves it, and the next start offers it.
+TEST_F(WorkingCopyRegisterTest, AnEditKeptForALaterStartOutlastsTheRuntimeFolder)
+{
+    const std::string lasting = dir_.file("state/Vorn5/WorkingCopies");
+    folders::SetWorkingCopyFolder(WidePath(lasting));
+    const std::string bytes = "alpha as attached";
+    const std::string edit = "alpha edited before the session ended";
+    CTask* task = nullptr;
+    CTask* file = AddSavedFile("A", task, L"alpha");
+    Attach(task, "alpha.txt", bytes);
+    doc_->current_file = file;
+    ASSERT_TRUE(doc_->SaveDocument(file, L""));
+    const GUID id = task->id;
+    const std::string copy = HandOutAndEdit(task, edit);
+    EXPECT_EQ(copy.rfind(lasting + "/wc-", 0), 0u) << copy;
+    struct stat st {};
+    ASSERT_EQ(::stat(lasting.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u) << "private";
+    const std::string once = NativePath(folders::OneTimeFolder());
+    std::filesystem::create_directories(once + "dragged");
+    testsupport::WriteFile(once + "dragged/out.txt", "a copy dragged out");
+
+    // The session ends: nobody is asked, the file is saved, the program ends.
+    doc_->unattended = true;
+    ASSERT_TRUE(doc_->CanCloseFrame());
+    doc_->PreCloseFrame();
+    EndProgram();
+    EXPECT_FALSE(testsupport::Exists(once)) << "the one-time folder goes whole";
+    EXPECT_EQ(testsupport::ReadFile(copy), edit);
+    // The logout empties the runtime folder.
+    std::filesystem::remove_all(dir_.file("temp"));
+
+    Restart();
+    CTask* opened = OpenedTask(WidePath(dir_.file("A/plan.xhc5")), id);
+    ASSERT_NE(opened, nullptr);
+    EXPECT_TRUE(Offers(opened));
+    EXPECT_EQ(HandedOut(opened), edit);
+}
+
+// Two programs on one file. This one (A) edited alpha.txt, stored the edit
+// and saved it, so that its working copy holds the stored bytes, or holds
+// an edit on top not stored yet. The other program (B) stores its own
+// version of alpha.txt and saves; A's save merges B's version in. A's copy
+// is then behind: the watchdog (on) writes nothing back, the close's
+// question (watchdog off) names nothing that A did not change, and an edit
+// not stored is named there with what it would replace. B's version stays,
+// in A's task and in the file.
+TEST_F(WorkingCopyRegisterTest, AnotherUsersNewerVersionIsNeverWrittenOverByAnOlderCopy)
+{
+    struct Case {
+        const char* what;
+        bool edited; // A's copy holds an edit not stored when B's version comes
+        bool watched;
+    };
+    const Case cases[] = {
+        {"A's copy as stored, watchdog on", false, true},
+        {"A's copy as stored, watchdog off", false, false},
+        {"A's copy edited, watchdog on", true, true},
+        {"A's copy edited, watchdog off", true, false},
+    };
+    const std::string theirs = "alpha as B stored it";
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Restart();
+        CTask* task = nullptr;
+        CTask* file = AddSavedFile("case" + std::to_string(++n), task, L"alpha");
+        Attach(task, "alpha.txt", "alpha as attached");
+        const std::wstring path = Record(file).path;
+        ASSERT_TRUE(doc_->SaveDocument(file, L""));
+        const GUID id = task->id;
+        Restart();
+        task = OpenedTask(path, id);
+        ASSERT_NE(task, nullptr);
+        file = doc_->FindFileByPath(path);
+        doc_->current_file = file;
+        host_.desktop_opens.clear();
+        ASSERT_TRUE(VornApp::OpenAttachmentWorkingCopy(task, 0, c.watched));
+        ASSERT_FALSE(host_.desktop_opens.empty());
+        const std::string copy = NativePath(host_.desktop_opens.back());
+        const std::string mine = "alpha as A stored it";
+        testsupport::WriteFile(copy, mine);
+        ASSERT_EQ(WriteBack(task), mine);
+        clock_.Advance(2000);
+        ASSERT_TRUE(doc_->SaveDocument(file, L""));
+        if (c.watched)
+            doc_->ProcAttachmentWachdog(); // the watch starts counting
+        const std::string edit = "alpha as A edited it again";
+        if (c.edited)
+            testsupport::WriteFile(copy, edit);
+
+        // B, another program with a working copies' folder of its own:
+        // opens the file, stores its version of alpha.txt, saves.
+        const pid_t other = testsupport::StartSaveWorker(
+            {"attachment", NativePath(path), dir_.file("B" + std::to_string(n)), "alpha", theirs});
+        ASSERT_GT(other, 0);
+        ASSERT_EQ(testsupport::WaitForExit(other), 0) << "B stored its version";
+
+        // A saves: the merge brings B's version.
+        clock_.Advance(2000);
+        ASSERT_TRUE(doc_->SaveDocument(file, L""));
+        ASSERT_EQ(testsupport::ReadFile(StoredPath(task, 0)), theirs) << "the merge took B's version";
+        host_.boxes.clear();
+        if (c.watched) {
+            clock_.Advance(3571);
+            doc_->ProcAttachmentWachdog();
+            clock_.Advance(3571);
+            doc_->ProcAttachmentWachdog();
+            EXPECT_TRUE(host_.boxes.empty()) << "the watchdog asks nobody";
+        } else {
+            host_.answer = MsgAnswer::Cancel;
+            EXPECT_EQ(doc_->AskChangedWorkingCopies(file), !c.edited);
+            host_.answer = MsgAnswer::Ok;
+            ASSERT_EQ(host_.boxes.size(), c.edited ? 1u : 0u) << "only an edit A made is named";
+            if (c.edited) {
+                EXPECT_NE(host_.boxes[0].text.find(L"alpha / alpha.txt (plan) ※"), std::wstring::npos)
+                    << Utf8FromWide(host_.boxes[0].text);
+                EXPECT_NE(host_.boxes[0].text.find(L"他のユーザーが保存した新しい版"), std::wstring::npos);
+            }
+        }
+        EXPECT_EQ(testsupport::ReadFile(StoredPath(task, 0)), theirs) << "B's version stays";
+        clock_.Advance(2000);
+        ASSERT_TRUE(doc_->SaveDocument(file, L""));
+        Restart();
+        task = OpenedTask(path, id);
+        ASSERT_NE(task, nullptr);
+        EXPECT_EQ(testsupport::ReadFile(StoredPath(task, 0)), theirs) << "B's version stays in the file";
+        EXPECT_EQ(Offers(task), c.edited) << "only an edit A made waits";
+        EXPECT_EQ(HandedOut(task), c.edited ? edit : theirs);
+    }
 }
 
 } // namespace

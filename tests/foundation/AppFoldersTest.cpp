@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <optional>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,6 +47,38 @@ TEST(AppFolders, DefaultsFollowTheEnvironmentAndSettersWin)
     EXPECT_TRUE(folders::DebugMode());
     folders::Reset();
     EXPECT_FALSE(folders::Portable());
+}
+
+// The working copies' folder lies where a logout and a reboot leave it:
+// the user's state folder ($XDG_STATE_HOME, else ~/.local/state), not the
+// runtime folder; until the program sets it, it is the one-time folder.
+TEST(AppFolders, WorkingCopiesLieInTheStateFolder)
+{
+    TempDir home;
+    EnvOverride h("HOME", home.path());
+    EnvOverride rt("XDG_RUNTIME_DIR", home.path() + "/run");
+    struct Case {
+        const char* what;
+        std::optional<std::string> state;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"XDG_STATE_HOME set", home.path() + "/st", home.path() + "/st/Vorn5/WorkingCopies/"},
+        {"XDG_STATE_HOME unset", std::nullopt, home.path() + "/.local/state/Vorn5/WorkingCopies/"},
+        {"XDG_STATE_HOME not absolute", std::string("st"), home.path() + "/.local/state/Vorn5/WorkingCopies/"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EnvOverride state("XDG_STATE_HOME", c.state);
+        folders::Reset();
+        EXPECT_EQ(folders::DefaultWorkingCopyFolder(), WidePath(c.expected));
+    }
+    folders::Reset();
+    folders::SetOneTimeFolder(WidePath(home.path() + "/run/Vorn5Temp/OneTime"));
+    EXPECT_EQ(folders::WorkingCopyFolder(), folders::OneTimeFolder());
+    folders::SetWorkingCopyFolder(WidePath(home.path() + "/st/Vorn5/WorkingCopies"));
+    EXPECT_EQ(folders::WorkingCopyFolder(), WidePath(home.path() + "/st/Vorn5/WorkingCopies/"));
+    folders::Reset();
 }
 
 TEST(AppFolders, PrivateFolderIsCheckedAndTightened)

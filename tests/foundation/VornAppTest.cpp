@@ -104,7 +104,8 @@ class AppTest : public ::testing::Test {
 protected:
     AppTest()
         : home_("HOME", tmp_ / "home"), config_("XDG_CONFIG_HOME", tmp_ / "config"),
-          docs_("XDG_DOCUMENTS_DIR", tmp_ / "docs"), runtime_("XDG_RUNTIME_DIR", tmp_ / "runtime"),
+          state_("XDG_STATE_HOME", tmp_ / "state"), docs_("XDG_DOCUMENTS_DIR", tmp_ / "docs"),
+          runtime_("XDG_RUNTIME_DIR", tmp_ / "runtime"),
           registry_("VORN_REGISTRY_DIR", tmp_ / "registry"), clock_(UtcMs(2024, 5, 20)), scopedClock_(clock_),
           scopedUi_(ui_)
     {
@@ -163,7 +164,7 @@ protected:
     }
 
     TempDir tmp_;
-    EnvOverride home_, config_, docs_, runtime_, registry_;
+    EnvOverride home_, config_, state_, docs_, runtime_, registry_;
     TzGuard tz_;
     ManualClock clock_;
     ScopedClock scopedClock_;
@@ -208,6 +209,8 @@ TEST_F(AppTest, NoInstallationRecordMeansPortableFoldersBesideTheProgram)
     EXPECT_EQ(app.GetCrashFolder(), prog + L"UserSetting/crash/");
     EXPECT_EQ(app.GetTempFolder(), prog + L"UserSetting/Temp/");
     EXPECT_EQ(app.GetOneTimeFolder(), prog + L"UserSetting/Temp/OneTime/");
+    EXPECT_EQ(app.GetWorkingCopyFolder(), prog + L"UserSetting/Temp/OneTime/") << "beside the program";
+    EXPECT_EQ(folders::WorkingCopyFolder(), app.GetWorkingCopyFolder());
     EXPECT_EQ(app.GetUserDataFolder(), prog + L"UserData/");
     EXPECT_EQ(app.GetProfileName(), L"Vorn.5 Professional (Portable)");
     EXPECT_EQ(app.GetMruFileName(), L"mru.ini");
@@ -242,6 +245,10 @@ TEST_F(AppTest, InstallationRecordOfThisProgramMeansInstalledFoldersOfTheUser)
     EXPECT_EQ(app.GetLogFolder(), W(InstalledSettings("log/")));
     EXPECT_EQ(app.GetTempFolder(), W(tmp_ / "runtime/Vorn5Temp/"));
     EXPECT_EQ(app.GetOneTimeFolder(), W(tmp_ / "runtime/Vorn5Temp/OneTime/"));
+    // Edits kept for a later start outlast a logout and a reboot, which
+    // empty the runtime folder.
+    EXPECT_EQ(app.GetWorkingCopyFolder(), W(tmp_ / "state/Vorn5/WorkingCopies/"));
+    EXPECT_EQ(folders::WorkingCopyFolder(), app.GetWorkingCopyFolder());
     EXPECT_EQ(app.GetUserDataFolder(), W(tmp_ / "docs/"));
     EXPECT_EQ(app.GetProfileName(), L"Vorn.5 Professional");
     EXPECT_EQ(app.GetLayoutMirrorPath(), W(InstalledSettings("Vorn.5 Professional.ini")));

@@ -11,12 +11,14 @@
 #include "tests/frame/PlanStorySupport.h"
 
 #include "tests/frame/FrameTestSupport.h"
+#include "tests/document/SaveWorkerSupport.h"
 #include "tests/support/UrlHandlerSupport.h"
 
 #include "panes/AttachmentCommands.h"
 #include "panes/AttachmentListCtrl.h"
 #include "shell/frame/FrameShellHost.h"
 #include "shell/frame/MainFrame.h"
+#include "view/ViewCommands.h"
 
 #include "document/AttachmentPaths.h"
 #include "document/VornDoc.h"
@@ -48,13 +50,14 @@ const wchar_t kQuestionStart[] = L"開いて編集した次の添付ファイル
 class AttachmentEditStoryTest : public frametest::PlanStoryTest {
 protected:
     // The plan "case/plan.xhc5" with 資料 (alpha.txt attached and saved)
-    // and the folder フォルダ, and "case/other/other.xhc5" with the folder
+    // and the folders フォルダ and 控え, and "case/other/other.xhc5" with the folder
     // 受付, both open; the program started on the plan.
     void StartOnPlans(const std::string& folder)
     {
         TaskPtr plan = NewPlan();
         MakeTask(plan.get(), L"資料");
         MakeTask(plan.get(), L"フォルダ", true);
+        MakeTask(plan.get(), L"控え", true);
         Install();
         plan_ = env_.tmp / (folder + "/plan.xhc5");
         std::filesystem::create_directories(env_.tmp / (folder + "/other"));
@@ -141,9 +144,9 @@ protected:
                                     GuidToWString(record.id) + L"/" + record.name;
         return testsupport::ReadFile(NativePath(stored));
     }
-    // The program's one-time folder.
-    static std::string OneTimeFolder() { return NativePath(GetVornApp()->GetOneTimeFolder()); }
-    // The files in the one-time folder that hold the edit.
+    // The program's working copies' folder.
+    static std::string WorkingCopyFolder() { return NativePath(GetVornApp()->GetWorkingCopyFolder()); }
+    // The files in the working copies' folder that hold the edit.
     static size_t EditsLeft(const std::string& once, const std::string& edit)
     {
         size_t n = 0;
@@ -224,7 +227,13 @@ TEST_F(AttachmentEditStoryTest, AnEditFollowsItsTaskAndIsStoredIntoItsFileOnly)
          [this](CTask* papers, CTask*& holder, std::string& file) {
              file = std::filesystem::path(plan_).parent_path() / "copy.xhc5";
              Click(papers);
-             Answering([&] { ASSERT_TRUE(Trigger(frame::kIdFileSaveAs)); }, {}, QString::fromStdString(file));
+             // The copy's own edit loses its task: named, and discarded.
+             const std::vector<std::wstring> texts = Answering(
+                 [&] { ASSERT_TRUE(Trigger(frame::kIdFileSaveAs)); }, {Qt::Key_N}, QString::fromStdString(file));
+             ASSERT_EQ(texts.size(), 1u);
+             EXPECT_NE(texts[0].find(L"保存先のファイルを置き換えると"), std::wstring::npos) << Utf8FromWide(texts[0]);
+             EXPECT_NE(texts[0].find(L"alpha.txt"), std::wstring::npos);
+             EXPECT_EQ(EditsLeft(WorkingCopyFolder(), "EDIT-ONE of the copy, closed\n"), 0u);
              holder = papers;
              ASSERT_EQ(Doc()->GetFileInfo(papers).path, WidePath(file));
          }},
@@ -240,7 +249,8 @@ TEST_F(AttachmentEditStoryTest, AnEditFollowsItsTaskAndIsStoredIntoItsFileOnly)
         if (c.closed_copy_left_an_edit) {
             // copy.xhc5: a copy of the plan saved under another name (the
             // same task and attachment ids), opened, its alpha.txt edited,
-            // and closed with Ctrl+W, its edit declined where asked.
+            // and closed with Ctrl+W: the edit stored, the copy's changes
+            // declined, so that its edit waits for the copy's next open.
             const std::string copy = folder + "/copy.xhc5";
             Click(In(plan_, L"資料"));
             Answering([&] { ASSERT_TRUE(Trigger(frame::kIdFileSaveAs)); }, {}, QString::fromStdString(copy));
@@ -250,8 +260,9 @@ TEST_F(AttachmentEditStoryTest, AnEditFollowsItsTaskAndIsStoredIntoItsFileOnly)
             closedEdit = std::string("EDIT-ONE of the copy, closed\n");
             ASSERT_FALSE(OpenAndEdit(In(copy, L"資料"), closedEdit).empty());
             Click(In(copy, L"資料"));
-            Answering([&] { ASSERT_TRUE(Trigger(frame::kIdFileClose)); }, {Qt::Key_N, Qt::Key_N});
+            Answering([&] { ASSERT_TRUE(Trigger(frame::kIdFileClose)); }, {Qt::Key_Y, Qt::Key_N});
             ASSERT_EQ(FileOf(copy), nullptr);
+            ASSERT_EQ(EditsLeft(WorkingCopyFolder(), closedEdit), 1u);
         }
         CTask* papers = In(plan_, L"資料");
         ASSERT_NE(papers, nullptr);
@@ -323,20 +334,24 @@ TEST_F(AttachmentEditStoryTest, ClosingAsksAboutEditsNotYetStored)
     struct Case {
         const char* what;
         bool exit; // ファイル > 終了, else Ctrl+W on the plan
+        bool changed; // the plan holds another change (its own question comes)
         std::vector<Qt::Key> keys;
         bool closed;
         const char* on_disk; // the plan's stored alpha.txt afterwards (null: the edit)
         size_t edits_left;   // working copies that still hold the edit
     };
     const Case cases[] = {
-        {"Ctrl+W, はい", false, {Qt::Key_Y, Qt::Key_Y}, true, nullptr, 0},
-        {"Ctrl+W, いいえ", false, {Qt::Key_N}, true, kAttached.c_str(), 0},
-        {"Ctrl+W, キャンセル", false, {Qt::Key_Escape}, false, kAttached.c_str(), 1},
-        {"Ctrl+W, はい, the plan いいえ", false, {Qt::Key_Y, Qt::Key_N}, true, kAttached.c_str(), 1},
-        {"終了, はい", true, {Qt::Key_Y, Qt::Key_Y}, true, nullptr, 0},
-        {"終了, いいえ", true, {Qt::Key_N}, true, kAttached.c_str(), 0},
-        {"終了, キャンセル", true, {Qt::Key_Escape}, false, kAttached.c_str(), 1},
-        {"終了, はい, the plan いいえ", true, {Qt::Key_Y, Qt::Key_N}, true, kAttached.c_str(), 1},
+        {"Ctrl+W, はい", false, false, {Qt::Key_Y, Qt::Key_Y}, true, nullptr, 0},
+        {"Ctrl+W, いいえ", false, false, {Qt::Key_N}, true, kAttached.c_str(), 0},
+        {"Ctrl+W, キャンセル", false, false, {Qt::Key_Escape}, false, kAttached.c_str(), 1},
+        {"Ctrl+W, はい, the plan いいえ", false, false, {Qt::Key_Y, Qt::Key_N}, true, kAttached.c_str(), 1},
+        {"Ctrl+W, いいえ, the plan キャンセル", false, true, {Qt::Key_N, Qt::Key_Escape}, false, kAttached.c_str(), 1},
+        {"Ctrl+W, いいえ, the plan いいえ", false, true, {Qt::Key_N, Qt::Key_N}, true, kAttached.c_str(), 0},
+        {"終了, はい", true, false, {Qt::Key_Y, Qt::Key_Y}, true, nullptr, 0},
+        {"終了, いいえ", true, false, {Qt::Key_N}, true, kAttached.c_str(), 0},
+        {"終了, キャンセル", true, false, {Qt::Key_Escape}, false, kAttached.c_str(), 1},
+        {"終了, はい, the plan いいえ", true, false, {Qt::Key_Y, Qt::Key_N}, true, kAttached.c_str(), 1},
+        {"終了, いいえ, the plan キャンセル", true, true, {Qt::Key_N, Qt::Key_Escape}, false, kAttached.c_str(), 1},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -344,9 +359,12 @@ TEST_F(AttachmentEditStoryTest, ClosingAsksAboutEditsNotYetStored)
         if (app_)
             Exit();
         ASSERT_NO_FATAL_FAILURE(StartOnPlans("close" + std::to_string(++n)));
-        const std::string once = OneTimeFolder();
+        const std::string once = WorkingCopyFolder();
         const std::string edit = std::string("edited, then ") + c.what + "\n";
         ASSERT_FALSE(OpenAndEdit(In(plan_, L"資料"), edit).empty());
+        if (c.changed) {
+            ASSERT_NO_FATAL_FAILURE(Delete(In(plan_, L"フォルダ")));
+        }
         Click(In(plan_, L"資料"));
         const std::vector<std::wstring> texts = Answering(
             [&] { ASSERT_TRUE(Trigger(c.exit ? frame::kIdAppExit : frame::kIdFileClose)); }, c.keys);
@@ -360,6 +378,14 @@ TEST_F(AttachmentEditStoryTest, ClosingAsksAboutEditsNotYetStored)
             Exit(); // the program's end as main() takes it
         EXPECT_EQ(StoredOnDisk(plan_), c.on_disk ? std::string(c.on_disk) : edit);
         EXPECT_EQ(EditsLeft(once, edit), c.edits_left);
+        if (!c.closed) {
+            // Still open with the edit: handed out again, 編集ファイル更新.
+            CAttachmentListCtrl* list = nullptr;
+            const std::string opened = Open(In(plan_, L"資料"), list);
+            EXPECT_EQ(testsupport::ReadFile(opened), edit) << "handed out again";
+            ASSERT_NE(list, nullptr);
+            EXPECT_TRUE(OffersWriteBack(list, false)) << "編集ファイル更新 is offered";
+        }
         if (c.closed && c.edits_left > 0) {
             // The plan opened again offers the edit kept.
             if (c.exit)
@@ -445,6 +471,258 @@ TEST_F(AttachmentEditStoryTest, AnUndoneWriteBackIsAskedAboutAtTheClose)
         EXPECT_EQ(Questions(texts), 1u) << "the edit is asked about";
         EXPECT_EQ(FileOf(plan_), nullptr);
         EXPECT_EQ(StoredOnDisk(plan_), c.stored ? edit : kAttached);
+        boxes_.clear();
+    }
+}
+
+// 資料's alpha.txt edited, not stored, then 資料 moved many times (each drag
+// gives it new ids), or cut into ごみ箱, pasted into the other plan, stored
+// and saved there, edited again and dragged there; then the run ends:
+// Ctrl+W with はい to the edit and いいえ to the plan, a kill, the end of
+// the session. Opened again, the plan the files on disk hold 資料 in hands
+// the edit out and offers 編集ファイル更新 (where it was saved, however
+// often it moved since; at its newest place once all was saved); the other
+// 資料s (the other plan's, the cut one in ごみ箱) hand out their own bytes.
+TEST_F(AttachmentEditStoryTest, AnEditIsOfferedOnItsTaskAfterManyMovesAndAnEnd)
+{
+    enum Ending { CloseYesNo, Killed, SessionEnd };
+    struct Move {
+        const char* what;
+        // Moves 資料 (its alpha.txt edited with `edit`); the file that holds
+        // it then (`now`), the one whose saved version holds it (`saved`),
+        // and the edit its copy holds.
+        std::function<void(CTask* papers, std::string& edit)> move;
+        bool in_other_now;
+        bool in_other_saved;
+    };
+    struct End {
+        const char* what;
+        Ending ending;
+    };
+    const auto drags = [this](int count) {
+        return [this, count](CTask* papers, std::string&) {
+            for (int i = 0; i < count; ++i) {
+                CTask* folder = In(plan_, i % 2 ? L"控え" : L"フォルダ");
+                Drag(papers, folder);
+                ASSERT_EQ(papers->parent, folder);
+            }
+        };
+    };
+    const Move moves[] = {
+        {"dragged 4 times", drags(4), false, false},
+        {"dragged 12 times", drags(12), false, false},
+        {"cut into the other plan, stored and saved there, edited again, dragged",
+         [this](CTask* papers, std::string& edit) {
+             Click(papers);
+             QTest::keyClick(List(), Qt::Key_X, Qt::ControlModifier);
+             RunLoop(50);
+             Click(FileOf(other_));
+             QTest::keyClick(List(), Qt::Key_V, Qt::ControlModifier);
+             RunLoop(50);
+             CTask* pasted = In(other_, L"資料");
+             ASSERT_NE(pasted, nullptr);
+             CAttachmentListCtrl* list = nullptr;
+             ASSERT_EQ(testsupport::ReadFile(Open(pasted, list)), edit);
+             ASSERT_NE(list, nullptr);
+             ASSERT_TRUE(OffersWriteBack(list, true));
+             RunLoop(30);
+             ASSERT_NO_FATAL_FAILURE(Save(pasted));
+             ASSERT_EQ(StoredOnDisk(other_), edit);
+             edit += "edited again\n";
+             ASSERT_FALSE(OpenAndEdit(pasted, edit).empty());
+             Drag(pasted, In(other_, L"受付"));
+             ASSERT_EQ(pasted->parent, In(other_, L"受付"));
+         },
+         true, true},
+    };
+    const End ends[] = {
+        {"Ctrl+W: はい, the plan いいえ", CloseYesNo}, {"killed", Killed}, {"the session ended", SessionEnd}};
+    int n = 0;
+    for (const Move& m : moves) {
+        for (const End& e : ends) {
+            SCOPED_TRACE(std::string(m.what) + ", " + e.what);
+            if (app_)
+                Exit();
+            ASSERT_NO_FATAL_FAILURE(StartOnPlans("moves" + std::to_string(++n)));
+            std::string edit = std::string("EDIT, then ") + m.what + ", " + e.what + "\n";
+            ASSERT_FALSE(OpenAndEdit(In(plan_, L"資料"), edit).empty());
+            m.move(In(plan_, L"資料"), edit);
+            if (HasFatalFailure())
+                return;
+            const std::string& now = m.in_other_now ? other_ : plan_;
+            switch (e.ending) {
+            case CloseYesNo: {
+                Click(In(now, L"資料"));
+                const std::vector<std::wstring> texts =
+                    Answering([&] { ASSERT_TRUE(Trigger(frame::kIdFileClose)); }, {Qt::Key_Y, Qt::Key_N});
+                ASSERT_EQ(Questions(texts), 1u);
+                ASSERT_EQ(FileOf(now), nullptr);
+                Answering([&] { frametest::DropFile(*Frame(), WidePath(now)); }, {});
+                break;
+            }
+            case Killed:
+                Kill();
+                Launch(plan_);
+                break;
+            case SessionEnd: {
+                int ended = 0;
+                host_->EndSessionUnattended([&]() { ++ended; });
+                ASSERT_TRUE(QTest::qWaitFor([&]() { return ended > 0; }, 10000));
+                Exit();
+                Launch(plan_);
+                break;
+            }
+            }
+            if (FileOf(other_) == nullptr)
+                Answering([&] { frametest::DropFile(*Frame(), WidePath(other_)); }, {});
+            ASSERT_NE(FileOf(plan_), nullptr);
+            ASSERT_NE(FileOf(other_), nullptr);
+            const bool inOther = e.ending == SessionEnd ? m.in_other_now : m.in_other_saved;
+            CTask* holder = In(inOther ? other_ : plan_, L"資料");
+            ASSERT_NE(holder, nullptr);
+            for (CTask* other : {In(inOther ? plan_ : other_, L"資料"), FindBelow(Doc()->GetRecycler(), L"資料")}) {
+                if (other == nullptr)
+                    continue;
+                CAttachmentListCtrl* list = nullptr;
+                EXPECT_NE(testsupport::ReadFile(Open(other, list)), edit) << "not handed out elsewhere";
+            }
+            CAttachmentListCtrl* list = nullptr;
+            EXPECT_EQ(testsupport::ReadFile(Open(holder, list)), edit) << "handed out again";
+            ASSERT_NE(list, nullptr);
+            EXPECT_TRUE(OffersWriteBack(list, false)) << "編集ファイル更新 is offered";
+            boxes_.clear();
+        }
+    }
+}
+
+// ごみ箱 is emptied while a task in it holds an edit not stored: the
+// question names the edit with the emptying. はい keeps it as the file the
+// user chooses and empties the bin, いいえ discards it and empties the bin,
+// キャンセル leaves the bin and the edit as they were.
+TEST_F(AttachmentEditStoryTest, EmptyingTheBinNamesAnEditOfItsTasks)
+{
+    struct Case {
+        const char* what;
+        Qt::Key answer;
+        bool emptied;
+        bool kept_as_file;
+        size_t edits_left;
+    };
+    const Case cases[] = {
+        {"はい", Qt::Key_Y, true, true, 0},
+        {"いいえ", Qt::Key_N, true, false, 0},
+        {"キャンセル", Qt::Key_Escape, false, false, 1},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (app_)
+            Exit();
+        ASSERT_NO_FATAL_FAILURE(StartOnPlans("bin" + std::to_string(++n)));
+        const std::string once = WorkingCopyFolder();
+        const std::string edit = std::string("edited, deleted, then ") + c.what + "\n";
+        ASSERT_FALSE(OpenAndEdit(In(plan_, L"資料"), edit).empty());
+        ASSERT_NO_FATAL_FAILURE(Delete(In(plan_, L"資料")));
+        const std::string kept = env_.tmp / ("kept" + std::to_string(n) + ".txt");
+        Click(Doc()->GetRecycler());
+        const std::vector<std::wstring> texts = Answering([&] { ASSERT_TRUE(Trigger(viewcmd::kEmptyRecycler)); },
+                                                          {c.answer, Qt::Key_Return}, QString::fromStdString(kept));
+        ASSERT_GE(texts.size(), 1u);
+        EXPECT_EQ(texts[0].rfind(L"ごみ箱の中のタスクをすべて削除します。", 0), 0u) << Utf8FromWide(texts[0]);
+        EXPECT_NE(texts[0].find(L"alpha.txt"), std::wstring::npos);
+        EXPECT_EQ(Doc()->GetRecycler()->children.empty(), c.emptied);
+        EXPECT_EQ(std::filesystem::exists(kept) ? testsupport::ReadFile(kept) : "<none>",
+                  c.kept_as_file ? edit : "<none>");
+        EXPECT_EQ(EditsLeft(once, edit), c.edits_left);
+        boxes_.clear();
+    }
+}
+
+// The start finds a working copy's folder that no record names (its index
+// was lost, or an earlier version died between the copy and its record):
+// once the window is up, one box names its file, and asks what becomes of
+// it; nothing is deleted unasked.
+TEST_F(AttachmentEditStoryTest, TheStartNamesAnEditNoRecordNames)
+{
+    ASSERT_NO_FATAL_FAILURE(StartOnPlans("unnamed"));
+    const std::string once = WorkingCopyFolder();
+    Exit();
+    std::filesystem::create_directories(once + "wc-abcdefghijklmnop");
+    testsupport::WriteFile(once + "wc-abcdefghijklmnop/beta.txt", "an edit nobody can tell\n");
+    boxes_.clear();
+    Launch(plan_);
+    RunLoop(500);
+    const auto named = std::count_if(boxes_.begin(), boxes_.end(), [](const std::string& text) {
+        return text.find("保存先のタスクが見つかりません") != std::string::npos &&
+               text.find("beta.txt") != std::string::npos;
+    });
+    EXPECT_EQ(named, 1) << (boxes_.empty() ? std::string("no box") : boxes_.front());
+    EXPECT_EQ(testsupport::ReadFile(once + "wc-abcdefghijklmnop/beta.txt"), "an edit nobody can tell\n")
+        << "closed unanswered: kept";
+}
+
+// Two programs on one plan. This one stored an edit of alpha.txt and saved
+// it, so that its working copy holds the stored bytes; the other program
+// stores its own version of alpha.txt and saves; Ctrl+S here merges it in.
+// With the watchdog on ([File] AutoUpdateAttachmentFile=true) its passes
+// write nothing back over it; Ctrl+W names no working copy. The other
+// program's version stays, in the window and in the plan on disk.
+TEST_F(AttachmentEditStoryTest, AnotherProgramsNewerVersionIsNotWrittenOver)
+{
+    struct Case {
+        const char* what;
+        bool watched;
+    };
+    const Case cases[] = {{"the watchdog on", true}, {"the watchdog off", false}};
+    const std::string theirs = "alpha as the other program stored it\n";
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (app_)
+            Exit();
+        ASSERT_NO_FATAL_FAILURE(StartOnPlans("newer" + std::to_string(++n)));
+        GetVornApp()->GetProfile().Set(keys::FileAutoUpdateAttachmentFile, c.watched);
+        CTask* papers = In(plan_, L"資料");
+        const std::string mine = "alpha as stored here\n";
+        ASSERT_FALSE(OpenAndEdit(papers, mine).empty());
+        const auto holds = [&](const std::string& bytes) {
+            std::wstring path;
+            return VornApp::GetAttachmentPathAt(path, papers, 0) && testsupport::ReadFile(NativePath(path)) == bytes;
+        };
+        if (c.watched) {
+            Doc()->ReqAttachmentWachdog();
+            for (int waited = 0; waited < 10000 && !holds(mine); waited += 100)
+                RunLoop(100);
+        } else {
+            CAttachmentListCtrl* list = AttachmentList();
+            ASSERT_NE(list, nullptr);
+            ASSERT_TRUE(OffersWriteBack(list, true));
+            RunLoop(30);
+        }
+        ASSERT_TRUE(holds(mine));
+        ASSERT_NO_FATAL_FAILURE(Save(papers));
+        ASSERT_EQ(StoredOnDisk(plan_), mine);
+
+        const pid_t other = testsupport::StartSaveWorker(
+            {"attachment", plan_, env_.tmp / ("other" + std::to_string(n)), "資料", theirs});
+        ASSERT_GT(other, 0);
+        ASSERT_EQ(testsupport::WaitForExit(other), 0);
+        ASSERT_EQ(StoredOnDisk(plan_), theirs);
+        ASSERT_NO_FATAL_FAILURE(Save(papers));
+        ASSERT_TRUE(holds(theirs)) << "the save merged the other version in";
+        if (c.watched) {
+            for (int pass = 0; pass < 3; ++pass) {
+                Doc()->ReqAttachmentWachdog();
+                RunLoop(700);
+            }
+        }
+        EXPECT_TRUE(holds(theirs)) << "nothing written over it";
+        Click(papers);
+        const std::vector<std::wstring> texts =
+            Answering([&] { ASSERT_TRUE(Trigger(frame::kIdFileClose)); }, {Qt::Key_N, Qt::Key_N});
+        EXPECT_EQ(Questions(texts), 0u) << "no edit of this program's to name";
+        EXPECT_EQ(FileOf(plan_), nullptr);
+        EXPECT_EQ(StoredOnDisk(plan_), theirs);
         boxes_.clear();
     }
 }

@@ -167,6 +167,22 @@ protected:
         app_.reset();
     }
 
+    // The program is gone without any end step (a crash, kill -9): its
+    // windows and hosts go, nothing is asked, saved or cleared; Launch may
+    // start it again on the folders as the crash left them.
+    void Kill()
+    {
+        watchdog_.stop();
+        QObject::disconnect(&watchdog_, nullptr, nullptr, nullptr);
+        if (app_)
+            host_->DestroyWindows();
+        SetShellHost(nullptr);
+        doc_host_.reset();
+        ui_.reset();
+        host_.reset();
+        app_.reset();
+    }
+
     // The event loop runs (and waits, so the idle pass runs) for `ms`.
     static void RunLoop(int ms)
     {

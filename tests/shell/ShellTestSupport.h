@@ -87,12 +87,13 @@ class ShellEnv {
 public:
     ShellEnv()
         : home_("HOME", tmp / "home"), config_("XDG_CONFIG_HOME", tmp / "config"),
-          data_("XDG_DATA_HOME", tmp / "data"), docs_("XDG_DOCUMENTS_DIR", tmp / "docs"),
+          data_("XDG_DATA_HOME", tmp / "data"), state_("XDG_STATE_HOME", tmp / "state"),
+          docs_("XDG_DOCUMENTS_DIR", tmp / "docs"),
           runtime_("XDG_RUNTIME_DIR", tmp / "runtime"), registry_("VORN_REGISTRY_DIR", tmp / "registry"),
           tz_("TZ", std::string("UTC"))
     {
         ::tzset();
-        for (const char* d : {"home", "config", "data", "docs", "runtime", "registry", "prog"})
+        for (const char* d : {"home", "config", "data", "state", "docs", "runtime", "registry", "prog"})
             ::mkdir((tmp / d).c_str(), 0700);
         folders::Reset();
         folders::SetExePath(W(ExePath()));
@@ -133,7 +134,7 @@ public:
     TempDir tmp;
 
 private:
-    EnvOverride home_, config_, data_, docs_, runtime_, registry_, tz_;
+    EnvOverride home_, config_, data_, state_, docs_, runtime_, registry_, tz_;
 };
 
 // ---- processes -------------------------------------------------------------------

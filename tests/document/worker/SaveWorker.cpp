@@ -9,10 +9,15 @@
 //   SaveWorker loop <file> <settings folder> <fd>
 //     adds a task and saves, forever; writes one byte to <fd> before the
 //     first save (the parent kills it at some point).
+//   SaveWorker attachment <file> <settings folder> <task name> <bytes>
+//     the user of this program edits the first attachment of the task of
+//     that name in its working copy (its own, below the settings folder),
+//     stores the edit as 編集ファイル更新 does and saves.
 //   SaveWorker attach <file> <settings folder> <source> <fd>
 //     online, attaches <source> to the first task of the synchronised file
 //     and saves it, which queues the attachment's upload (no thread takes
 //     it up); writes one byte to <fd> once saved and waits to be killed.
+#include "document/AttachmentFiles.h"
 #include "document/AttachmentStore.h"
 #include "document/DocumentHost.h"
 #include "document/VornDoc.h"
@@ -186,6 +191,42 @@ int AttachAndWait(const std::wstring& path, const std::wstring& source, int fd)
         ::pause();
 }
 
+CTask* FindByName(CTask* node, const std::wstring& name)
+{
+    if (node->name == name)
+        return node;
+    for (const TaskPtr& child : node->children)
+        if (CTask* found = FindByName(child.get(), name))
+            return found;
+    return nullptr;
+}
+
+int StoreAttachment(const std::wstring& path, const std::wstring& name, const std::string& bytes)
+{
+    folders::SetWorkingCopyFolder(folders::SettingsFolder() + L"WorkingCopies/");
+    CVornDoc doc;
+    if (!doc.OnOpenDocument(path))
+        return 3;
+    CTask* file = doc.FindFileByPath(path);
+    CTask* task = file ? FindByName(file, name) : nullptr;
+    if (!task)
+        return 4;
+    std::wstring copy;
+    if (!VornApp::MakeAttachmentWorkingCopy(task, 0, copy))
+        return 5;
+    vt::AtomicFileWriter edit;
+    if (!edit.Open(NativePath(copy)) || !edit.Write(bytes) || !edit.Commit())
+        return 5;
+    doc.NoteTaskChange(task);
+    if (!VornApp::UpdateAttachmentFiles(task, false, false))
+        return 6;
+    doc.CommitTaskChange();
+    bool saved = false;
+    for (int attempt = 0; attempt < 100 && !saved; ++attempt)
+        saved = doc.SaveDocument(file, L"");
+    return saved ? 0 : 7;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -207,5 +248,7 @@ int main(int argc, char** argv)
         app.GetProfile().SetString(L"System", L"InternetAccess", L"true");
         return AttachAndWait(path, WidePath(argv[4]), std::atoi(argv[5]));
     }
+    if (mode == "attachment" && argc == 6)
+        return StoreAttachment(path, WidePath(argv[4]), argv[5]);
     return 2;
 }
