@@ -504,6 +504,9 @@ TEST_F(AttachmentEditStoryTest, AnEditIsOfferedOnItsTaskAfterManyMovesAndAnEnd)
             for (int i = 0; i < count; ++i) {
                 CTask* folder = In(plan_, i % 2 ? L"控え" : L"フォルダ");
                 Drag(papers, folder);
+                // A drag between folders makes the task anew: found again.
+                papers = In(plan_, L"資料");
+                ASSERT_NE(papers, nullptr);
                 ASSERT_EQ(papers->parent, folder);
             }
         };
@@ -531,6 +534,8 @@ TEST_F(AttachmentEditStoryTest, AnEditIsOfferedOnItsTaskAfterManyMovesAndAnEnd)
              edit += "edited again\n";
              ASSERT_FALSE(OpenAndEdit(pasted, edit).empty());
              Drag(pasted, In(other_, L"受付"));
+             pasted = In(other_, L"資料");
+             ASSERT_NE(pasted, nullptr);
              ASSERT_EQ(pasted->parent, In(other_, L"受付"));
          },
          true, true},
