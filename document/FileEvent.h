@@ -6,6 +6,7 @@
 // keeps per file it keeps until the file's Closing (or Cleared).
 #pragma once
 
+#include "document/TaskSnapshot.h"
 #include "foundation/base/Guid.h"
 #include "model/Task.h"
 
@@ -68,6 +69,10 @@ struct FileEvent {
     // Merged: each task the merges changed, in the order they first
     // changed it.
     std::vector<MergedTask> tasks;
+    // Merged: the image of each task the merges changed or moved or whose
+    // children they changed, taken before their first change of it (a task
+    // they made has none); no step of the user's history.
+    std::vector<TaskSnapshot> before;
 };
 
 class FileEventListener {

@@ -11,6 +11,7 @@
 #include "foundation/base/Guid.h"
 #include "model/OpenFileInfo.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -84,6 +85,8 @@ struct OpenFileRecord : OpenFileInfo {
     std::map<GUID, TaskVersion> read_versions;
     // The tasks both sides changed that the save's merges met, until told.
     std::vector<MergeConflict> merge_conflicts;
+    // How many undo and redo steps the save's merges dropped, until told.
+    size_t dropped_steps_untold = 0;
     // Every attachment of the file goes up at its next save that reaches
     // the server (CVornDoc::NoteAttachmentsDueForUpload).
     bool attachment_uploads_due = false;

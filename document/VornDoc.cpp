@@ -58,6 +58,7 @@ CVornDoc::CVornDoc()
     record.calendar = std::make_shared<CCalendar>();
     file_infos.emplace(nullptr, std::move(record));
     AddFileEventListener(&working_copies);
+    AddFileEventListener(&history_follower_);
     SetModelHost(this);
 }
 

@@ -200,9 +200,12 @@ public:
     // them is left, the tasks selected before stay selected where the step
     // left them in an open file; else the one that takes the place of the
     // first of them (GetSelectionStandIns), else its file, a file the step
-    // changed or the current file: an open file stays current.
-    void Undo();
-    void Redo();
+    // changed or the current file: an open file stays current. Nothing is
+    // put back while steps a merge dropped wait to be told of (they are
+    // told now), nor from a step over a task now restricted to others (the
+    // step goes, and the user is told). True when a step was put back.
+    bool Undo();
+    bool Redo();
     // DiscardTaskChange, then both histories emptied.
     void ClearUndo();
     // Counts a change of the file outside a commit (an import): its `changes`
@@ -405,8 +408,9 @@ public:
     void MeetTwoOrders(const CTask* node, const CTask& folder);
     // After a save of the file node: names the tasks its merges met changed
     // on both sides and whose version they kept, in one box (the first five
-    // by name, then the count of the rest). While the idle auto-save runs
-    // nothing is shown; the tasks wait for the next save.
+    // by name, then the count of the rest), which also says when its merges
+    // dropped steps of the undo and redo histories. While the idle auto-save
+    // runs nothing is shown; the word waits for the next save.
     void TellMergeConflicts(const CTask* node);
     // A save that does not hold the UI thread while it waits for the server
     // (VornDocSaveRun.cpp). StartSave starts the download of the node's
@@ -999,11 +1003,48 @@ private:
     // Undo (forward false) or redo (forward true): the newest record of
     // `from` is put back and moves to `to`.
     void StepHistory(std::deque<UndoRecord>& from, std::deque<UndoRecord>& to, bool forward);
-    // Drops the undo and redo steps `drops` picks. A file whose saved state
-    // lay beyond a dropped step, seen from now, cannot come back to it: its
-    // saved point takes a number no state holds, so it reads as modified
-    // until it is saved. Answers how many steps went.
-    size_t DropHistorySteps(const std::function<bool(const UndoRecord&)>& drops);
+    // Drops the undo and redo steps `drops` picks; with `dependentsFollow`, a
+    // dropped step that moved tasks takes the steps beyond it (the older
+    // ones of the undo history, the later ones of the redo history) along,
+    // as their images were taken on the tree it left. A file whose saved
+    // state lay beyond a dropped step, seen from now, cannot come back to
+    // it: its saved point takes a number no state holds, so it reads as
+    // modified until it is saved. Answers how many steps went.
+    size_t DropHistorySteps(const std::function<bool(const UndoRecord&)>& drops, bool dependentsFollow = false);
+    // What the user is told of the steps merges dropped.
+    static constexpr wchar_t kMergedStepsDroppedText[] =
+        L"ほかの場所の変更を取り込んだタスクに関わる操作は、元に戻す・やり直しができなくなりました。";
+    // A save's merges into the event's file (its Merged event): what they
+    // changed is no step of this user's. The caches are reset for the tasks
+    // they changed; the steps over a task they replaced with another
+    // program's version, removed, moved, reordered the children of, made
+    // restricted to others or gave an id an image gives another task are
+    // dropped, and the others keep what they added to or took from a
+    // folder. The dropped steps wait to be told of (TellMergeConflicts,
+    // Undo, Redo). The file's saved state, unless it is the state now, is
+    // on disk no more: it reads as modified until saved (a save that writes
+    // puts the saved state back where it stands).
+    void TakeMergedTasks(const FileEvent& event);
+    // The undo and redo histories follow the Merged events.
+    class HistoryFollower : public FileEventListener {
+    public:
+        explicit HistoryFollower(CVornDoc& doc) : doc_(doc) {}
+        void OnFileEvent(const FileEvent& event) override
+        {
+            if (event.kind == FileEventKind::Merged)
+                doc_.TakeMergedTasks(event);
+        }
+
+    private:
+        CVornDoc& doc_;
+    };
+    HistoryFollower history_follower_{*this};
+    // Tells, in one box, of the steps merges dropped that wait to be told of;
+    // false when none waited.
+    bool TellDroppedSteps();
+    // The next step of the history (undo, or redo when forward) would change
+    // a task restricted to others: it goes, the user is told, and true.
+    bool DropsRestrictedStep(bool forward);
     int32_t TakeChangeNumber(const CTask* fileNode);
     std::wstring ProfileText(const std::wstring& section, const std::wstring& key, const std::wstring& def);
     // A key of the settings table with its default text (a family key in the given section).

@@ -3,9 +3,15 @@
 
 #include "document/DocChange.h"
 #include "document/DocumentHost.h"
+#include "document/DocumentLog.h"
+#include "foundation/app/SystemInfo.h"
+#include "foundation/app/UiServices.h"
+#include "model/MergeTaskInfo.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 namespace {
 
@@ -276,15 +282,19 @@ bool SavedBeyondDrop(const std::deque<UndoRecord>& history, const std::vector<bo
 
 } // namespace
 
-size_t CVornDoc::DropHistorySteps(const std::function<bool(const UndoRecord&)>& drops)
+size_t CVornDoc::DropHistorySteps(const std::function<bool(const UndoRecord&)>& drops, bool dependentsFollow)
 {
     std::vector<bool> undoDropped, redoDropped;
     size_t count = 0;
-    for (auto [history, dropped] : {std::pair{&undo_list, &undoDropped}, std::pair{&redo_list, &redoDropped}})
+    for (auto [history, dropped] : {std::pair{&undo_list, &undoDropped}, std::pair{&redo_list, &redoDropped}}) {
+        bool following = false;
         for (const UndoRecord& record : *history) {
-            dropped->push_back(drops(record));
-            count += dropped->back() ? 1 : 0;
+            const bool drop = following || drops(record);
+            following = following || (drop && dependentsFollow && !KeepsTree(record));
+            dropped->push_back(drop);
+            count += drop ? 1 : 0;
         }
+    }
     if (count == 0)
         return 0;
     // Without the dropped step the state on the far side of it is not the
@@ -308,16 +318,275 @@ size_t CVornDoc::DropHistorySteps(const std::function<bool(const UndoRecord&)>& 
     return count;
 }
 
-void CVornDoc::Undo()
+bool CVornDoc::Undo()
 {
-    if (!undo_list.empty())
-        StepHistory(undo_list, redo_list, false);
+    if (TellDroppedSteps() || undo_list.empty() || DropsRestrictedStep(false))
+        return false;
+    StepHistory(undo_list, redo_list, false);
+    return true;
 }
 
-void CVornDoc::Redo()
+bool CVornDoc::Redo()
 {
-    if (!redo_list.empty())
-        StepHistory(redo_list, undo_list, true);
+    if (TellDroppedSteps() || redo_list.empty() || DropsRestrictedStep(true))
+        return false;
+    StepHistory(redo_list, undo_list, true);
+    return true;
+}
+
+namespace {
+
+// The words of a step over a restricted task that can no longer be undone
+// or redone.
+constexpr wchar_t kRestrictedStepDropped[] =
+    L"編集が制限されているタスクに関わる操作は、元に戻す・やり直しができなくなりました。";
+
+// The tasks both lists hold come in the same order in both.
+bool KeepsOrder(const std::vector<TaskPtr>& before, const std::vector<TaskPtr>& after)
+{
+    std::unordered_map<const CTask*, size_t> place;
+    for (size_t i = 0; i < after.size(); ++i)
+        place.emplace(after[i].get(), i);
+    size_t last = 0;
+    bool any = false;
+    for (const TaskPtr& task : before) {
+        const auto found = place.find(task.get());
+        if (found == place.end())
+            continue;
+        if (any && found->second < last)
+            return false;
+        last = found->second;
+        any = true;
+    }
+    return true;
+}
+
+// A children list of a step's image, given what a merge did to the folder's
+// children (from `before` to `after`, the order of the tasks both hold
+// kept): the tasks the merge took out of the folder leave it, those it
+// brought in join it behind the nearest task before them in the merge's
+// list that the image holds (else first).
+void RebaseChildren(std::vector<TaskPtr>& children, const std::vector<TaskPtr>& before,
+                    const std::vector<TaskPtr>& after)
+{
+    std::unordered_set<const CTask*> was, is;
+    for (const TaskPtr& task : before)
+        was.insert(task.get());
+    for (const TaskPtr& task : after)
+        is.insert(task.get());
+    std::erase_if(children, [&](const TaskPtr& task) { return was.count(task.get()) && !is.count(task.get()); });
+    for (size_t i = 0; i < after.size(); ++i) {
+        const TaskPtr& joined = after[i];
+        if (was.count(joined.get()) ||
+            std::any_of(children.begin(), children.end(), [&](const TaskPtr& c) { return c == joined; }))
+            continue;
+        auto place = children.begin();
+        for (size_t j = i; j-- > 0;) {
+            const auto found = std::find(children.begin(), children.end(), after[j]);
+            if (found != children.end()) {
+                place = found + 1;
+                break;
+            }
+        }
+        children.insert(place, joined);
+    }
+}
+
+// The children the step added to or took from the image pair's task.
+std::vector<CTask*> ChildrenChanged(const TaskSnapshot& before, const TaskSnapshot& after)
+{
+    std::vector<CTask*> changed;
+    std::unordered_set<const CTask*> was, is;
+    for (const TaskPtr& task : before.children)
+        was.insert(task.get());
+    for (const TaskPtr& task : after.children)
+        is.insert(task.get());
+    for (const TaskPtr& task : before.children)
+        if (!is.count(task.get()))
+            changed.push_back(task.get());
+    for (const TaskPtr& task : after.children)
+        if (!was.count(task.get()))
+            changed.push_back(task.get());
+    return changed;
+}
+
+} // namespace
+
+void CVornDoc::TakeMergedTasks(const FileEvent& event)
+{
+    CTask* node = event.node;
+    // The caches as after a change of those tasks; nothing is stamped and
+    // no step is made: the tasks are as the other program saved them.
+    UndoRecord merged;
+    for (const TaskSnapshot& image : event.before) {
+        merged.before_images.push_back(image);
+        merged.after_images.emplace_back(image.GetTask());
+    }
+    if (!merged.before_images.empty())
+        ResetAfter(*this, merged);
+    else
+        ResetTaskCache();
+    // A task the merges moved: its working copies are known by its new
+    // place.
+    working_copies.Persist();
+    // The file on disk is the merged one only once the save writes it.
+    if (OpenFileRecord* own = OwnRecord(node); own != nullptr && node != nullptr) {
+        own->saved_changes = TakeChangeNumber(node);
+        if (node == current_file)
+            SetModifiedFlag(true);
+    }
+    if (undo_list.empty() && redo_list.empty())
+        return;
+
+    // What the merges did to the tasks: each one they noted with its image
+    // from before.
+    std::unordered_map<const CTask*, const TaskSnapshot*> before;
+    for (const TaskSnapshot& image : event.before)
+        before.emplace(image.GetTask(), &image);
+    std::unordered_set<const CTask*> replaced, removed;
+    struct FolderChange {
+        std::vector<TaskPtr> was;
+        std::vector<TaskPtr> is;
+    };
+    std::unordered_map<const CTask*, FolderChange> folders;
+    const int bias = StandardBiasMinutes();
+    for (const TaskSnapshot& image : event.before) {
+        CTask* task = image.GetTask();
+        if (!StandsInTree(root.get(), task) || GetFileNode(task) != node) {
+            removed.insert(task);
+            continue;
+        }
+        // Their version replaced ours, unless only its stamps differ (both
+        // programs made the same change, or a folder took their stamps with
+        // their children).
+        const TaskPtr was = CTask::Create();
+        static_cast<TASK_BASE&>(*was) = image.data;
+        if (task->parent != image.parent || !merge::SameContent(*was, *task, bias))
+            replaced.insert(task);
+        if (task->children != image.children) {
+            if (KeepsOrder(image.children, task->children))
+                folders.emplace(task, FolderChange{image.children, task->children});
+            else
+                replaced.insert(task);
+        }
+    }
+    // A task they removed left its folder, which they may not have noted.
+    for (const MergedTask& task : event.tasks) {
+        if (!task.removed)
+            continue;
+        removed.insert(task.task.get());
+        const auto image = before.find(task.task.get());
+        CTask* folder = image != before.end() ? image->second->parent : task.task->parent;
+        if (folder == nullptr || before.count(folder) != 0 || !StandsInTree(root.get(), folder))
+            continue;
+        FolderChange& change = folders.try_emplace(folder, FolderChange{folder->children, folder->children}).first->second;
+        change.was.push_back(task.task);
+    }
+    // The ids of the tasks they made: a step that brings back another task
+    // of such an id would leave the id held twice.
+    std::unordered_map<GUID, const CTask*> made;
+    for (const MergedTask& task : event.tasks)
+        if (task.added && !task.removed)
+            made.emplace(task.task->id, task.task.get());
+
+    // A task is out of the steps' reach when they replaced or removed it
+    // (or a folder above it), or when it stands restricted to others below
+    // a task they changed.
+    std::unordered_map<const CTask*, bool> reach;
+    auto gone = [&](const CTask* task) {
+        for (const CTask* at = task; at != nullptr; at = at->parent)
+            if (removed.count(at) != 0)
+                return true;
+        return false;
+    };
+    auto changedAbove = [&](const CTask* task) {
+        for (const CTask* at = task; at != nullptr; at = at->parent)
+            if (before.count(at) != 0)
+                return true;
+        return false;
+    };
+    auto touched = [&](CTask* task) {
+        if (task == nullptr)
+            return false;
+        const auto known = reach.find(task);
+        if (known != reach.end())
+            return known->second;
+        const bool out = replaced.count(task) != 0 || gone(task) ||
+                         (StandsInTree(root.get(), task) && changedAbove(task) && IsTaskRestricted(task));
+        reach.emplace(task, out);
+        return out;
+    };
+    auto clashes = [&](const GUID& id, const CTask* task) {
+        const auto found = made.find(id);
+        return found != made.end() && found->second != task;
+    };
+    const size_t dropped = DropHistorySteps(
+        [&](const UndoRecord& record) {
+            for (size_t i = 0; i < record.before_images.size(); ++i) {
+                const TaskSnapshot& was = record.before_images[i];
+                if (touched(was.GetTask()) || gone(was.parent) || clashes(was.data.id, was.GetTask()))
+                    return true;
+                if (i >= record.after_images.size())
+                    continue;
+                const TaskSnapshot& is = record.after_images[i];
+                if (gone(is.parent) || clashes(is.data.id, is.GetTask()))
+                    return true;
+                for (CTask* child : ChildrenChanged(was, is))
+                    if (touched(child) || clashes(child->id, child))
+                        return true;
+            }
+            return false;
+        },
+        true);
+    // The steps that stay keep what the merges added to a folder and took
+    // from it.
+    if (!folders.empty())
+        for (std::deque<UndoRecord>* history : {&undo_list, &redo_list})
+            for (UndoRecord& record : *history)
+                for (std::vector<TaskSnapshot>* images : {&record.before_images, &record.after_images})
+                    for (TaskSnapshot& image : *images)
+                        if (const auto folder = folders.find(image.GetTask()); folder != folders.end())
+                            RebaseChildren(image.children, folder->second.was, folder->second.is);
+    if (dropped > 0) {
+        if (OpenFileRecord* own = OwnRecord(node))
+            own->dropped_steps_untold += dropped;
+        if (app::logfile* log = DocumentLog())
+            log->write("a merge dropped %zu undo or redo step(s)", dropped);
+    }
+}
+
+bool CVornDoc::TellDroppedSteps()
+{
+    std::wstring paths;
+    for (auto& [node, record] : file_infos)
+        if (std::exchange(record.dropped_steps_untold, 0) > 0 && node != nullptr)
+            paths += L"\n(" + record.path + L")";
+    if (paths.empty())
+        return false;
+    GetDocumentHost()->HideSplash();
+    ShowSystemMessageBox(kProductName, kMergedStepsDroppedText + std::wstring(L"\n") + paths, MsgIcon::Information,
+                         MsgButtons::Ok);
+    return true;
+}
+
+bool CVornDoc::DropsRestrictedStep(bool forward)
+{
+    const std::deque<UndoRecord>& history = forward ? redo_list : undo_list;
+    const UndoRecord* next = &history.front();
+    bool restricted = false;
+    for (const std::vector<TaskSnapshot>* images : {&next->before_images, &next->after_images})
+        for (const TaskSnapshot& image : *images) {
+            CTask* task = image.GetTask();
+            restricted = restricted || (StandsInTree(root.get(), task) && IsTaskRestricted(task));
+        }
+    if (!restricted)
+        return false;
+    DropHistorySteps([next](const UndoRecord& record) { return &record == next; }, true);
+    if (app::logfile* log = DocumentLog())
+        log->write("an undo or redo step over a restricted task dropped");
+    GetDocumentHost()->HideSplash();
+    ShowSystemMessageBox(kProductName, kRestrictedStepDropped, MsgIcon::Information, MsgButtons::Ok);
+    return true;
 }
 
 void CVornDoc::ClearUndo()

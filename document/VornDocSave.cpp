@@ -29,15 +29,18 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
 namespace {
 
-// The document as the merge sees it: each change is noted for undo, new
-// tasks go to the front of their folder (the merge orders them), the tasks
-// both sides changed are noted for the word after the save, and what the
-// merges of one save did to our tasks is gathered for its Merged event.
+// The document as the merge sees it: new tasks go to the front of their
+// folder (the merge orders them), the tasks both sides changed are noted for
+// the word after the save, and what the merges of one save did to our tasks
+// is gathered for its Merged event, with the image of each task from before
+// their first change of it. What they change is another program's: no step
+// of the user's history (CVornDoc::TakeMergedTasks), no change of ours.
 class DocumentMerge : public TaskMergeDocument {
 public:
     DocumentMerge(CVornDoc& doc, CTask* node) : doc_(doc), node_(node) {}
@@ -45,14 +48,12 @@ public:
     void FromServer(bool server) { from_server_ = server; }
     void NoteTaskChange(CTask* task) override
     {
-        if (task) {
-            doc_.NoteTaskChange(task);
-            task->SetDirty();
-        }
+        if (task && noted_.insert(task).second)
+            before_.emplace_back(task);
     }
     TaskPtr NewTask(CTask* folder) override
     {
-        doc_.NoteTaskChange(folder);
+        NoteTaskChange(folder);
         TaskPtr task = CTask::Create(folder, folder);
         Touch(task.get()).added = true;
         return task;
@@ -68,6 +69,8 @@ public:
     {
         doc_.MeetTwoVersions(node_, ours, theirs, oursKept);
     }
+    // Whether the merges so far changed a task.
+    bool Any() const { return !tasks_.empty(); }
     // The Merged event of the merges so far; none when they changed no task.
     std::optional<FileEvent> Merged() const
     {
@@ -77,6 +80,7 @@ public:
         event.from_disk = from_disk_any_;
         event.from_server = from_server_any_;
         event.tasks = tasks_;
+        event.before = before_;
         for (MergedTask& merged : event.tasks) {
             merged.id = merged.task->id;
             // A task one merge brought in is no version of ours that the
@@ -118,6 +122,10 @@ private:
     // task stays alive until the event is told).
     std::vector<MergedTask> tasks_;
     std::unordered_map<const CTask*, size_t> index_;
+    // The tasks the merges noted before a change, each once, with their
+    // first image.
+    std::unordered_set<const CTask*> noted_;
+    std::vector<TaskSnapshot> before_;
 };
 
 // Up to this many tasks both sides changed are named after a save.
@@ -292,7 +300,7 @@ bool CVornDoc::Save(const std::wstring& path, OpenFileInfo& record, CTask* node)
 
     DocumentMerge merge(*this, node);
     // What the merges (here and in the write) change is theirs, not a
-    // change of ours.
+    // change of ours: their Merged event tells the history.
     merging_ = true;
     // The copy on disk needs no merge when it is still that file: the same
     // inode, size and times, before the backup and in the exclusive open.
@@ -342,8 +350,11 @@ bool CVornDoc::Save(const std::wstring& path, OpenFileInfo& record, CTask* node)
         // What the merges took in is in memory all the same.
         const int error = errno;
         handle.Close();
-        if (const std::optional<FileEvent> merged = merge.Merged())
+        if (const std::optional<FileEvent> merged = merge.Merged()) {
             AnnounceFileEvent(*merged);
+            if (host->HasMainWindow())
+                AnnounceTasksChanged();
+        }
         errno = error;
         return false;
     }
@@ -372,7 +383,8 @@ bool CVornDoc::Save(const std::wstring& path, OpenFileInfo& record, CTask* node)
     if (switches.upload && save_transfer)
         save_transfer->Upload(path, record, switches);
 
-    if (CommitTaskChange() && host->HasMainWindow())
+    const bool merged = merge.Any();
+    if ((CommitTaskChange() || merged) && host->HasMainWindow())
         AnnounceTasksChanged();
     return true;
 }
@@ -443,20 +455,29 @@ void CVornDoc::TellMergeConflicts(const CTask* node)
     DocumentHost* host = GetDocumentHost();
     // The idle auto-save interrupts nobody: the word waits for a save the
     // user sees.
-    if (own->merge_conflicts.empty() || host->IsAutoSaving() || !CheckFileInfo(node))
+    if ((own->merge_conflicts.empty() && own->dropped_steps_untold == 0) || host->IsAutoSaving() ||
+        !CheckFileInfo(node))
         return;
     const std::vector<MergeConflict> met = std::exchange(own->merge_conflicts, {});
-    std::wstring text = L"次のタスクは、ほかの場所でも変更されていました。\n"
-                        L"タスクごとに新しい方の変更を残し、もう一方の変更は破棄しました。\n\n";
-    for (size_t i = 0; i < met.size() && i < kNamedConflicts; ++i)
-        text += L"・" + met[i].name +
-                (met[i].ours_kept ? L"：こちらの変更を残しました\n" : L"：ほかの場所の変更を残しました\n");
-    if (met.size() > kNamedConflicts)
-        text += L"ほか " + std::to_wstring(met.size() - kNamedConflicts) + L" 件\n";
+    const bool dropped = std::exchange(own->dropped_steps_untold, 0) > 0;
+    std::wstring text;
+    if (!met.empty()) {
+        text = L"次のタスクは、ほかの場所でも変更されていました。\n"
+               L"タスクごとに新しい方の変更を残し、もう一方の変更は破棄しました。\n\n";
+        for (size_t i = 0; i < met.size() && i < kNamedConflicts; ++i)
+            text += L"・" + met[i].name +
+                    (met[i].ours_kept ? L"：こちらの変更を残しました\n" : L"：ほかの場所の変更を残しました\n");
+        if (met.size() > kNamedConflicts)
+            text += L"ほか " + std::to_wstring(met.size() - kNamedConflicts) + L" 件\n";
+        if (app::logfile* log = DocumentLog())
+            log->write("the merge kept one of two changes of %zu task(s) of %s", met.size(),
+                       Cp932FromWide(GetFileInfo(node).path).c_str());
+    }
+    // Steps of the undo and redo histories over what the merges brought in
+    // went (TakeMergedTasks): Ctrl+Z now stops short of them.
+    if (dropped)
+        text += (text.empty() ? L"" : L"\n") + std::wstring(kMergedStepsDroppedText) + L"\n";
     text += L"\n(" + GetFileInfo(node).path + L")";
-    if (app::logfile* log = DocumentLog())
-        log->write("the merge kept one of two changes of %zu task(s) of %s", met.size(),
-                   Cp932FromWide(GetFileInfo(node).path).c_str());
     host->HideSplash();
-    ShowSystemMessageBox(kProductName, text, MsgIcon::Warning, MsgButtons::Ok);
+    ShowSystemMessageBox(kProductName, text, met.empty() ? MsgIcon::Information : MsgIcon::Warning, MsgButtons::Ok);
 }

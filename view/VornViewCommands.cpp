@@ -695,11 +695,9 @@ void CVornView::UndoRedoCmd(bool redo)
 {
     list_->EditPopup().CloseEdit();
     doc_->ClearModifiedTasks();
-    const bool done = redo ? !doc_->redo_list.empty() : !doc_->undo_list.empty();
-    if (redo)
-        doc_->Redo();
-    else
-        doc_->Undo();
+    // A step the document refused (it went, and the user was told) puts
+    // nothing back.
+    const bool done = redo ? doc_->Redo() : doc_->Undo();
     list_->ResetLastSelectedItem();
     if (done)
         NotifyRecorded(this, redo ? doc_->undo_list.front() : doc_->redo_list.front());

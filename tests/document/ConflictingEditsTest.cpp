@@ -1,7 +1,8 @@
 // Two computers change the same task of a synchronised file from the same
 // revision, close together in time, and save in turns through the loopback
 // server: after two rounds of saves both hold the same version of the task,
-// and keep holding it. The second to save is told once.
+// and keep holding it. The second to save is told once; so is whose change
+// went, that its step over the task can no longer be undone.
 #include "document/ServerCopyTransfer.h"
 
 #include "document/VornDoc.h"
@@ -102,7 +103,19 @@ TEST_P(ConflictingEditsTest, BothMachinesEndWithTheSameVersion)
     if (c.later_wins) {
         EXPECT_NE(told.find(L"こちらの変更を残しました"), std::wstring::npos) << Utf8FromWide(told);
     }
+    // Whose change went can no longer undo it, and is told so once: B in the
+    // same word, A after its next save.
+    constexpr wchar_t kStepWent[] = L"元に戻す・やり直しができなくなりました";
+    EXPECT_EQ(told.find(kStepWent) != std::wstring::npos,
+              told.find(L"ほかの場所の変更を残しました") != std::wstring::npos)
+        << Utf8FromWide(told);
     ASSERT_TRUE(Save(a_));
+    const bool aLost = Task(a_).name == L"by b";
+    ASSERT_EQ(host_.boxes.size(), aLost ? 1u : 0u);
+    if (aLost) {
+        EXPECT_NE(host_.boxes[0].text.find(kStepWent), std::wstring::npos) << Utf8FromWide(host_.boxes[0].text);
+    }
+    host_.boxes.clear();
     ASSERT_TRUE(Save(b_));
     EXPECT_EQ(Task(a_).name, Task(b_).name);
     EXPECT_EQ(Task(a_).comment, Task(b_).comment);

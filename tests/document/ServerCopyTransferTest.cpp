@@ -292,6 +292,63 @@ TEST_F(ServerCopyTransferTest, DelayedSyncDownloadsAndMergesWithoutUpload)
     EXPECT_NE(std::find(names.begin(), names.end(), L"while b was away"), names.end());
 }
 
+// A renames the shared task and saves; B's save takes the rename, B
+// restricts the task's editing to B and saves; A adds a task and saves, the
+// merge bringing B's restriction through the server. A's undo and redo take
+// back and bring again A's addition alone (A is told once, after the save,
+// that its step over the task went): the restriction stays in A's plan, in
+// the copy A uploads next, and so in B's plan after B's next save.
+TEST_F(ServerCopyTransferTest, UndoAfterTheMergeKeepsWhatTheOtherComputerUploaded)
+{
+    ShareFile(settings_.Descriptor(OwnServerFields(ftp_)));
+    UserNameList userA = MakeUsers({L"A"});
+    UserNameList userB = MakeUsers({L"B"});
+    host_.users = &userA;
+    Rename(a_, L"shared", L"by a");
+    ASSERT_TRUE(Save(a_));
+    host_.users = &userB;
+    ASSERT_TRUE(Save(b_));
+    CTask* theirs = Find(b_, L"by a");
+    ASSERT_NE(theirs, nullptr);
+    clock_.Advance(1000);
+    b_.doc->NoteTaskChange(theirs);
+    theirs->owners.owner_mode = kOwnerRestrictEdit;
+    theirs->owners.names = {InternString(L"B")};
+    ASSERT_TRUE(b_.doc->CommitTaskChange());
+    ASSERT_TRUE(Save(b_));
+
+    host_.users = &userA;
+    Add(a_, L"a1");
+    host_.boxes.clear();
+    ASSERT_TRUE(Save(a_));
+    CTask* task = Find(a_, L"by a");
+    ASSERT_NE(task, nullptr);
+    ASSERT_TRUE(a_.doc->IsTaskRestricted(task));
+    ASSERT_EQ(host_.boxes.size(), 1u);
+    EXPECT_NE(host_.boxes[0].text.find(L"元に戻す・やり直しができなくなりました"), std::wstring::npos)
+        << Utf8FromWide(host_.boxes[0].text);
+    host_.boxes.clear();
+
+    for (const bool redo : {false, false, false, true, true, true}) {
+        if (redo)
+            a_.doc->Redo();
+        else
+            a_.doc->Undo();
+        EXPECT_EQ(Find(a_, L"by a"), task);
+        EXPECT_EQ(Find(a_, L"shared"), nullptr);
+        EXPECT_TRUE(a_.doc->IsTaskRestricted(task));
+    }
+    EXPECT_NE(Find(a_, L"a1"), nullptr);
+    EXPECT_TRUE(host_.boxes.empty());
+    ASSERT_TRUE(Save(a_));
+    host_.users = &userB;
+    ASSERT_TRUE(Save(b_));
+    EXPECT_EQ(Find(b_, L"by a"), theirs);
+    EXPECT_EQ(theirs->owners.owner_mode, kOwnerRestrictEdit);
+    EXPECT_EQ(Tasks(a_), Tasks(b_));
+    EXPECT_TRUE(host_.boxes.empty()) << Utf8FromWide(host_.boxes.empty() ? L"" : host_.boxes[0].text);
+}
+
 // A server copy of a newer format that the user declines to read is not
 // overwritten: the save writes the local file and uploads nothing.
 TEST_F(ServerCopyTransferTest, DeclinedNewerServerCopyIsNotOverwritten)

@@ -398,4 +398,57 @@ TEST_F(VornDocRedoSelectionTest, TheRedoOfADeletionEndsOnATaskOfAnOpenFile)
     }
 }
 
+// A step over a task that has since been kept from the user (the user's
+// name changed, and the task's owner list leaves the new one out) is not
+// undone or redone: it goes, the user is told once, and the task stays as
+// it is. The user's step over a free task before it is undone and redone as
+// usual.
+TEST_F(VornDocChangesTest, NoUndoOrRedoChangesATaskRestrictedToOthers)
+{
+    UserNameList before = MakeUsers({L"A"});
+    UserNameList after = MakeUsers({L"C"});
+    for (const bool redo : {false, true}) {
+        SCOPED_TRACE(redo ? "the step waits in the redo history" : "the step waits in the undo history");
+        doc_ = std::make_unique<CVornDoc>();
+        SetUp();
+        host_.users = &before;
+        task_a_->owners = MakeUsers({L"A"}, kOwnerRestrictEdit);
+        ASSERT_NO_FATAL_FAILURE(Rename(task_b_, L"b renamed"));
+        ASSERT_NO_FATAL_FAILURE(Rename(task_a_, L"a renamed"));
+        if (redo) {
+            doc_->Undo();
+            ASSERT_EQ(task_a_->name, L"a1");
+        }
+        const std::wstring kept = task_a_->name;
+        host_.users = &after;
+        ASSERT_TRUE(doc_->IsTaskRestricted(task_a_));
+
+        host_.boxes.clear();
+        if (redo)
+            doc_->Redo();
+        else
+            doc_->Undo();
+        EXPECT_EQ(task_a_->name, kept);
+        ASSERT_EQ(host_.boxes.size(), 1u);
+        EXPECT_NE(host_.boxes[0].text.find(L"元に戻す・やり直しができなくなりました"), std::wstring::npos)
+            << Utf8FromWide(host_.boxes[0].text);
+        host_.boxes.clear();
+        // The step before it.
+        doc_->Undo();
+        EXPECT_EQ(task_b_->name, L"b1");
+        doc_->Redo();
+        EXPECT_EQ(task_b_->name, L"b renamed");
+        for (int i = 0; i < 2; ++i) {
+            doc_->Redo();
+            doc_->Undo();
+            doc_->Undo();
+            doc_->Redo();
+        }
+        EXPECT_EQ(task_a_->name, kept);
+        EXPECT_EQ(task_b_->name, L"b renamed");
+        EXPECT_TRUE(host_.boxes.empty()) << "told once";
+    }
+    host_.users = nullptr;
+}
+
 } // namespace

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <ftw.h>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
@@ -30,6 +31,10 @@ namespace {
 using testsupport::ReadTaskFile;
 using testsupport::TaskNames;
 using testsupport::WriteTaskFile;
+using testsupport::WriteTaskTree;
+
+// The word after a save whose merge dropped steps of this user's history.
+constexpr wchar_t kDroppedStepsWord[] = L"元に戻す・やり直しができなくなりました";
 
 using testsupport::StartSaveWorker;
 using testsupport::WaitForExit;
@@ -200,6 +205,11 @@ protected:
     void OpenInTwoPrograms(const std::vector<std::wstring>& names)
     {
         WriteTaskFile(path_, names);
+        OpenWrittenPlanInTwoPrograms();
+    }
+    // The plan on disk opened by this program and by another one.
+    void OpenWrittenPlanInTwoPrograms()
+    {
         doc_ = std::make_unique<CVornDoc>();
         ASSERT_TRUE(doc_->OnOpenDocument(path_));
         file_ = doc_->current_file;
@@ -237,6 +247,34 @@ protected:
         ASSERT_NO_FATAL_FAILURE(SaveLater(*doc_, file_));
         host_.auto_saving = false;
     }
+    // The plan 資料の印刷A, 会議室の予約B and the folder 箱 holding 箱の中,
+    // written afresh and opened by this program and by another one.
+    void OpenSharedPlanInTwoPrograms()
+    {
+        TaskPtr root = CTask::Create(nullptr, nullptr, TaskNodeKind::File);
+        root->type = L"file";
+        root->name = GetPathTitle(path_);
+        root->folder = true;
+        CTask* last = nullptr;
+        for (const wchar_t* name : {L"資料の印刷A", L"会議室の予約B", L"箱"}) {
+            last = CTask::Create(root.get(), last).get();
+            last->name = name;
+        }
+        last->folder = true;
+        CTask::Create(last)->name = L"箱の中";
+        root->EnsureIdentity();
+        OpenFileInfo record;
+        record.RenewIds(true);
+        ASSERT_TRUE(WriteTaskTree(path_, root, record));
+        OpenWrittenPlanInTwoPrograms();
+    }
+    // Works as the program: its document the model's host, its user (A
+    // here, B in the other program) the current one.
+    void Act(CVornDoc& doc)
+    {
+        SetModelHost(&doc);
+        host_.users = &doc == doc_.get() ? &user_a_ : &user_b_;
+    }
     // Ends the other program; this one's document is the model's host again.
     void CloseOther()
     {
@@ -252,6 +290,9 @@ protected:
     // A second program with the plan open (OpenInTwoPrograms).
     std::unique_ptr<CVornDoc> other_;
     CTask* other_file_ = nullptr;
+    // The users of the two programs (Act).
+    UserNameList user_a_ = MakeUsers({L"A"});
+    UserNameList user_b_ = MakeUsers({L"B"});
 };
 
 TEST_F(VornDocSaveTest, SaveWritesTheTreeAndLeavesNoTemporaryBackup)
@@ -267,7 +308,8 @@ TEST_F(VornDocSaveTest, SaveWritesTheTreeAndLeavesNoTemporaryBackup)
 }
 
 // Another program saves the same file between our open and our save: our
-// save merges its task in, writes both, and commits the merge as one change.
+// save merges its task in and writes both. The merge is no step of this
+// user's history: an undo then takes back our rename, never their task.
 TEST_F(VornDocSaveTest, SaveMergesWhatAnotherProcessSavedMeanwhile)
 {
     const pid_t child = ::fork();
@@ -293,9 +335,18 @@ TEST_F(VornDocSaveTest, SaveMergesWhatAnotherProcessSavedMeanwhile)
     ASSERT_TRUE(doc_->SaveDocument(nullptr, L""));
     EXPECT_EQ(NamesOnDisk(), (std::vector<std::wstring>{L"ours", L"b", L"theirs"}));
     EXPECT_NE(Task(L"theirs"), nullptr);
-    EXPECT_EQ(doc_->undo_list.size(), undoBefore + 1);
+    EXPECT_EQ(doc_->undo_list.size(), undoBefore);
     ASSERT_FALSE(host_.notices.empty());
     EXPECT_EQ(host_.notices.back().kind, DocChangeKind::Tasks);
+    EXPECT_FALSE(doc_->IsModified());
+    doc_->Undo();
+    EXPECT_NE(Task(L"a"), nullptr);
+    EXPECT_NE(Task(L"theirs"), nullptr);
+    EXPECT_TRUE(doc_->IsModified());
+    doc_->Redo();
+    EXPECT_NE(Task(L"ours"), nullptr);
+    EXPECT_NE(Task(L"theirs"), nullptr);
+    EXPECT_FALSE(doc_->IsModified());
 }
 
 // The file on disk is still the one this document wrote: nothing of it is
@@ -323,6 +374,9 @@ TEST_F(VornDocSaveTest, OwnLastWriteIsNotMergedBack)
 // is told, after its save, which task both changed since they read the file
 // and whose version the merge kept (the later change); a task only one of
 // them changed, or both changed alike, gives no word. Nobody is told twice.
+// Whose change the merge replaced is also told that its step over the task
+// can no longer be undone: in the same word, or (the first to save) after
+// its next save.
 TEST_F(VornDocSaveTest, TheSecondToSaveIsToldOfATaskBothChanged)
 {
     enum Told { kNothing, kOwnKept, kOtherKept };
@@ -331,19 +385,20 @@ TEST_F(VornDocSaveTest, TheSecondToSaveIsToldOfATaskBothChanged)
         const wchar_t* mine;   // "a" renamed here, or null
         const wchar_t* theirs; // the other program's new name of its task, or null
         const wchar_t* theirTask;
-        bool mineFirst; // this program saves first
-        Told told;      // the second to save
+        bool mineFirst;      // this program saves first
+        Told told;           // the second to save
+        bool firstLosesStep; // the first to save loses its step at its next save
     };
     const Case cases[] = {
-        {"both renamed a, this one saves first", L"a（A）", L"a（B）", L"a", true, kOwnKept},
-        {"both renamed a, the other saves first", L"a（A）", L"a（B）", L"a", false, kOtherKept},
-        {"only this one renamed a, saving first", L"a（A）", nullptr, L"a", true, kNothing},
-        {"only this one renamed a, saving last", L"a（A）", nullptr, L"a", false, kNothing},
-        {"only the other renamed a, saving last", nullptr, L"a（B）", L"a", true, kNothing},
-        {"only the other renamed a, saving first", nullptr, L"a（B）", L"a", false, kNothing},
-        {"each renamed another task", L"a（A）", L"b（B）", L"b", true, kNothing},
-        {"both renamed a alike", L"a（同じ）", L"a（同じ）", L"a", true, kNothing},
-        {"both renamed a alike, the other saves first", L"a（同じ）", L"a（同じ）", L"a", false, kNothing},
+        {"both renamed a, this one saves first", L"a（A）", L"a（B）", L"a", true, kOwnKept, true},
+        {"both renamed a, the other saves first", L"a（A）", L"a（B）", L"a", false, kOtherKept, false},
+        {"only this one renamed a, saving first", L"a（A）", nullptr, L"a", true, kNothing, false},
+        {"only this one renamed a, saving last", L"a（A）", nullptr, L"a", false, kNothing, false},
+        {"only the other renamed a, saving last", nullptr, L"a（B）", L"a", true, kNothing, false},
+        {"only the other renamed a, saving first", nullptr, L"a（B）", L"a", false, kNothing, false},
+        {"each renamed another task", L"a（A）", L"b（B）", L"b", true, kNothing, false},
+        {"both renamed a alike", L"a（同じ）", L"a（同じ）", L"a", true, kNothing, false},
+        {"both renamed a alike, the other saves first", L"a（同じ）", L"a（同じ）", L"a", false, kNothing, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -377,9 +432,21 @@ TEST_F(VornDocSaveTest, TheSecondToSaveIsToldOfATaskBothChanged)
                 << Utf8FromWide(text);
             EXPECT_EQ(text.find(L"a（A）"), std::wstring::npos) << Utf8FromWide(text);
             EXPECT_NE(text.find(path_), std::wstring::npos) << Utf8FromWide(text);
+            // The second to save lost its own change: its step went.
+            EXPECT_EQ(text.find(kDroppedStepsWord) != std::wstring::npos, c.told == kOtherKept)
+                << Utf8FromWide(text);
         }
         host_.boxes.clear();
         ASSERT_NO_FATAL_FAILURE(SaveLater(*order[0].doc, order[0].file));
+        if (c.firstLosesStep) {
+            ASSERT_EQ(host_.boxes.size(), 1u);
+            const std::wstring& text = host_.boxes[0].text;
+            EXPECT_NE(text.find(kDroppedStepsWord), std::wstring::npos) << Utf8FromWide(text);
+            EXPECT_EQ(text.find(L"ほかの場所でも変更されていました"), std::wstring::npos) << Utf8FromWide(text);
+        } else {
+            EXPECT_TRUE(host_.boxes.empty()) << "the later saves";
+        }
+        host_.boxes.clear();
         ASSERT_NO_FATAL_FAILURE(SaveLater(*order[1].doc, order[1].file));
         EXPECT_TRUE(host_.boxes.empty()) << "the later saves";
         // Both hold the same: the later change of each task.
@@ -467,6 +534,379 @@ TEST_F(VornDocSaveTest, AWordTheAutoSaveHeldIsToldWhenTheFileCloses)
         host_.answers.clear();
         CloseOther();
     }
+}
+
+// ---- undo and redo after another program's save --------------------------------------------
+
+// The first task of that name below the node, depth first; null without one.
+const CTask* Below(const CTask* node, const std::wstring& name)
+{
+    for (const TaskPtr& child : node->children) {
+        if (child->name == name)
+            return child.get();
+        if (const CTask* found = Below(child.get(), name))
+            return found;
+    }
+    return nullptr;
+}
+
+// Whether every task below the node has an id of its own.
+bool IdsUnique(const CTask* node, std::set<GUID>& seen)
+{
+    for (const TaskPtr& child : node->children)
+        if (!seen.insert(child->id).second || !IdsUnique(child.get(), seen))
+            return false;
+    return true;
+}
+bool IdsUnique(const CTask* node)
+{
+    std::set<GUID> seen;
+    return IdsUnique(node, seen);
+}
+
+// Whether the task's editing is restricted to B alone.
+bool RestrictedToB(const CTask* task)
+{
+    return task != nullptr && task->owners.owner_mode == kOwnerRestrictEdit && task->owners.names.size() == 1 &&
+           std::wstring(task->owners.names[0]) == L"B";
+}
+
+// The tasks of the file restricted to the document's user, each with its
+// name, owners, priority and folder, as text.
+std::string RestrictedTasks(CVornDoc& doc, const CTask* node)
+{
+    std::string text;
+    for (const TaskPtr& child : node->children) {
+        if (doc.IsTaskRestricted(child.get()))
+            text += Utf8FromWide(GuidToWString(child->id) + L" " + child->name + L" in " + child->parent->name) + " " +
+                    std::to_string(child->owners.owner_mode) + "/" + std::to_string(child->owners.names.size()) +
+                    " p" + std::to_string(child->priority) + "\n";
+        text += RestrictedTasks(doc, child.get());
+    }
+    return text;
+}
+
+// One program's step: the task noted, changed and committed.
+void ChangeTask(CVornDoc& doc, CTask* task, const std::function<void(CTask&)>& change)
+{
+    ASSERT_NE(task, nullptr);
+    doc.NoteTaskChange(task);
+    change(*task);
+    ASSERT_TRUE(doc.CommitTaskChange());
+}
+
+// One program's step: a new task at the end of the folder.
+void AddTaskTo(CVornDoc& doc, CTask* folder, const std::wstring& name)
+{
+    ASSERT_NE(folder, nullptr);
+    doc.NoteTaskChange(folder);
+    CTask* last = folder->children.empty() ? nullptr : folder->children.back().get();
+    TaskPtr task = CTask::Create(folder, last);
+    task->name = name;
+    task->EnsureIdentity();
+    ASSERT_TRUE(doc.CommitTaskChange());
+}
+
+// This program (A) changes a task of the shared plan and saves; the other
+// program (B) takes that save, changes the task or its folder and saves;
+// A changes another task and saves, the merge bringing B's change. Neither
+// A's undo nor its redo takes B's change back, in memory or in the file A
+// saves next: the steps of A's history over the task B changed are dropped,
+// and A is told so once, after the save. A's step stays undoable where B
+// only added beside it. A task restricted to A keeps what it is through
+// every undo and redo. Column "redo": A's step lies in its redo history
+// (undone after A's save) when the merge comes.
+TEST_F(VornDocSaveTest, UndoAndRedoNeverTakeBackWhatAnotherProgramSaved)
+{
+    using Step = std::function<void(CVornDoc& doc, CTask* file)>;
+    // Whether B's change is in the file (A's document, which must find a
+    // task B restricted restricted to A, or null).
+    using Holds = std::function<bool(CVornDoc* doc, const CTask* file)>;
+    constexpr TaskPriority kTheirPriority = 3;
+    auto find = [](const CTask* file, const wchar_t* name) { return const_cast<CTask*>(Below(file, name)); };
+    const Step renameMine = [&](CVornDoc& doc, CTask* file) {
+        ChangeTask(doc, find(file, L"資料の印刷A"), [](CTask& t) { t.name = L"資料X"; });
+    };
+    const Step renameInBox = [&](CVornDoc& doc, CTask* file) {
+        ChangeTask(doc, find(file, L"箱の中"), [](CTask& t) { t.name = L"箱の中X"; });
+    };
+    auto restrictToB = [](CTask& t) {
+        t.owners.owner_mode = kOwnerRestrictEdit;
+        t.owners.names = {InternString(L"B")};
+    };
+    struct Case {
+        const char* name;
+        Step mine;    // A's step
+        Step theirs;  // B's change
+        Holds held;   // B's change is there
+        bool droppedFromUndo; // A's step goes when it waits in the undo history
+        bool droppedFromRedo; // ... in the redo history
+        const wchar_t* mineShows; // a task A's step made, while A's step stands, or null
+    };
+    const Case cases[] = {
+        {"B renames the task", renameMine,
+         [&](CVornDoc& doc, CTask* file) {
+             ChangeTask(doc, find(file, L"資料X"), [](CTask& t) { t.name = L"資料X（B）"; });
+         },
+         [](CVornDoc*, const CTask* file) {
+             return Below(file, L"資料X（B）") && !Below(file, L"資料X") && !Below(file, L"資料の印刷A");
+         },
+         true, true, nullptr},
+        {"B changes the priority", renameMine,
+         [&](CVornDoc& doc, CTask* file) {
+             ChangeTask(doc, find(file, L"資料X"), [&](CTask& t) { t.priority = kTheirPriority; });
+         },
+         [&](CVornDoc*, const CTask* file) {
+             return Below(file, L"資料X") && Below(file, L"資料X")->priority == kTheirPriority &&
+                    !Below(file, L"資料の印刷A");
+         },
+         true, true, nullptr},
+        {"B restricts the task's editing", renameMine,
+         [&](CVornDoc& doc, CTask* file) { ChangeTask(doc, find(file, L"資料X"), restrictToB); },
+         [](CVornDoc* doc, const CTask* file) {
+             const CTask* task = Below(file, L"資料X");
+             return RestrictedToB(task) && !Below(file, L"資料の印刷A") && (!doc || doc->IsTaskRestricted(task));
+         },
+         true, true, nullptr},
+        {"B restricts the editing of the task's folder", renameInBox,
+         [&](CVornDoc& doc, CTask* file) { ChangeTask(doc, find(file, L"箱"), restrictToB); },
+         [](CVornDoc* doc, const CTask* file) {
+             const CTask* box = Below(file, L"箱");
+             return RestrictedToB(box) && box->children.size() == 1 &&
+                    (!doc || doc->IsTaskRestricted(box->children.front().get()));
+         },
+         true, true, nullptr},
+        {"B deletes the task", renameMine,
+         [&](CVornDoc& doc, CTask* file) {
+             ASSERT_TRUE(doc.MoveToRecycler(find(file, L"資料X")));
+             ASSERT_TRUE(doc.CommitTaskChange());
+         },
+         [](CVornDoc*, const CTask* file) { return !Below(file, L"資料X") && !Below(file, L"資料の印刷A"); }, true,
+         true, nullptr},
+        {"B moves the task into the folder", renameMine,
+         [&](CVornDoc& doc, CTask* file) {
+             ASSERT_TRUE(doc.MoveTask(find(file, L"箱"), 0, find(file, L"資料X")));
+             ASSERT_TRUE(doc.CommitTaskChange());
+         },
+         [](CVornDoc*, const CTask* file) {
+             const CTask* task = Below(file, L"資料X");
+             return task && task->parent->name == L"箱" && !Below(file, L"資料の印刷A");
+         },
+         true, true, nullptr},
+        // B took A's new task with A's save; A's undo took it away again
+        // (column redo), and the merge brings B's copy of it back.
+        {"B adds a task beside the one A added",
+         [&](CVornDoc& doc, CTask* file) { AddTaskTo(doc, find(file, L"箱"), L"追加A"); },
+         [&](CVornDoc& doc, CTask* file) { AddTaskTo(doc, find(file, L"箱"), L"追加B"); },
+         [](CVornDoc*, const CTask* file) {
+             const CTask* task = Below(file, L"追加B");
+             return task && task->parent->name == L"箱";
+         },
+         false, true, L"追加A"},
+    };
+    for (const Case& c : cases) {
+        for (const bool redo : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) +
+                         (redo ? ", A's step in the redo history" : ", A's step in the undo history"));
+            const bool dropped = redo ? c.droppedFromRedo : c.droppedFromUndo;
+            ASSERT_NO_FATAL_FAILURE(OpenSharedPlanInTwoPrograms());
+            Act(*doc_);
+            clock_.Advance(10000);
+            ASSERT_NO_FATAL_FAILURE(c.mine(*doc_, file_));
+            ASSERT_NO_FATAL_FAILURE(SaveLater(*doc_, file_));
+            if (redo) {
+                doc_->Undo();
+                ASSERT_EQ(doc_->redo_list.size(), 1u);
+            }
+
+            Act(*other_);
+            ASSERT_NO_FATAL_FAILURE(SaveLater(*other_, other_file_));
+            clock_.Advance(10000);
+            ASSERT_NO_FATAL_FAILURE(c.theirs(*other_, other_file_));
+            ASSERT_NO_FATAL_FAILURE(SaveLater(*other_, other_file_));
+            ASSERT_TRUE(c.held(nullptr, other_file_));
+
+            Act(*doc_);
+            if (!redo) {
+                clock_.Advance(10000);
+                ChangeTask(*doc_, file_->FindChildByName(L"会議室の予約B"), [](CTask& t) { t.name = L"会議室X"; });
+            }
+            host_.boxes.clear();
+            ASSERT_NO_FATAL_FAILURE(SaveLater(*doc_, file_));
+            EXPECT_TRUE(c.held(doc_.get(), file_)) << "the merge brings B's change";
+            EXPECT_FALSE(Modified(file_));
+            // Told once, after the save.
+            EXPECT_EQ(host_.boxes.size(), dropped ? 1u : 0u);
+            if (dropped && !host_.boxes.empty()) {
+                EXPECT_NE(host_.boxes[0].text.find(kDroppedStepsWord), std::wstring::npos)
+                    << Utf8FromWide(host_.boxes[0].text);
+                EXPECT_NE(host_.boxes[0].text.find(path_), std::wstring::npos) << Utf8FromWide(host_.boxes[0].text);
+            }
+            host_.boxes.clear();
+
+            const std::string restricted = RestrictedTasks(*doc_, file_);
+            const std::vector<bool> keys = redo ? std::vector<bool>{true, true, false, false, false, true, true, true}
+                                                : std::vector<bool>{false, false, false, true, true, true};
+            for (size_t i = 0; i < keys.size(); ++i) {
+                SCOPED_TRACE((keys[i] ? "Ctrl+Y #" : "Ctrl+Z #") + std::to_string(i + 1));
+                if (keys[i])
+                    doc_->Redo();
+                else
+                    doc_->Undo();
+                EXPECT_TRUE(c.held(doc_.get(), file_));
+                EXPECT_TRUE(IdsUnique(file_));
+                EXPECT_EQ(RestrictedTasks(*doc_, file_), restricted);
+            }
+            EXPECT_TRUE(host_.boxes.empty()) << Utf8FromWide(host_.boxes.empty() ? L"" : host_.boxes[0].text);
+            // Back where the save left it: the file reads as saved.
+            EXPECT_FALSE(Modified(file_));
+            if (!redo) {
+                EXPECT_NE(Below(file_, L"会議室X"), nullptr);
+                if (c.mineShows) {
+                    EXPECT_NE(Below(file_, c.mineShows), nullptr);
+                }
+                // A's own step over the other task is still undone.
+                doc_->Undo();
+                EXPECT_NE(Below(file_, L"会議室の予約B"), nullptr);
+                EXPECT_TRUE(Modified(file_));
+                if (c.mineShows) {
+                    // And A's step beside B's addition: A's task goes, B's stays.
+                    doc_->Undo();
+                    EXPECT_EQ(Below(file_, c.mineShows), nullptr);
+                    EXPECT_TRUE(c.held(doc_.get(), file_));
+                }
+            }
+
+            // A's next save writes B's change; B's next save keeps it.
+            ASSERT_NO_FATAL_FAILURE(SaveLater(*doc_, file_));
+            EXPECT_TRUE(host_.boxes.empty()) << "told once";
+            CTaskFile disk;
+            ASSERT_TRUE(ReadTaskFile(path_, disk));
+            EXPECT_TRUE(c.held(nullptr, disk.root.get()));
+            EXPECT_TRUE(IdsUnique(disk.root.get()));
+            if (!redo) {
+                EXPECT_NE(Below(disk.root.get(), L"会議室の予約B"), nullptr);
+            }
+            Act(*other_);
+            ASSERT_NO_FATAL_FAILURE(SaveLater(*other_, other_file_));
+            EXPECT_TRUE(c.held(nullptr, other_file_));
+            Act(*doc_);
+            CloseOther();
+        }
+    }
+}
+
+// The idle auto-save's merge dropped a step of the user's history and held
+// its word back. The next Ctrl+Z (or Ctrl+Y) tells it, once, and puts
+// nothing back; the one after undoes the user's older step. A save the user
+// sees later has nothing more to tell.
+TEST_F(VornDocSaveTest, AStepTheAutoSaveDroppedIsToldAtTheNextUndo)
+{
+    for (const bool redo : {false, true}) {
+        SCOPED_TRACE(redo ? "Ctrl+Y" : "Ctrl+Z");
+        ASSERT_NO_FATAL_FAILURE(OpenInTwoPrograms({L"a", L"b"}));
+        ASSERT_NO_FATAL_FAILURE(RenameLater(*doc_, file_, L"b", L"b（A）"));
+        ASSERT_NO_FATAL_FAILURE(RenameLater(*doc_, file_, L"a", L"a（A）"));
+        if (redo)
+            doc_->Undo();
+        // B's rename is the later change of a by more than the moments'
+        // slack: the merge keeps it.
+        clock_.Advance(60000);
+        ASSERT_NO_FATAL_FAILURE(RenameLater(*other_, other_file_, L"a", L"a（B）"));
+        ASSERT_NO_FATAL_FAILURE(OtherSavesThenAutoSave());
+        ASSERT_NE(Task(L"a（B）"), nullptr);
+        EXPECT_TRUE(host_.boxes.empty()) << "the auto-save interrupts nobody";
+
+        EXPECT_FALSE(redo ? doc_->Redo() : doc_->Undo());
+        ASSERT_EQ(host_.boxes.size(), 1u);
+        EXPECT_NE(host_.boxes[0].text.find(kDroppedStepsWord), std::wstring::npos)
+            << Utf8FromWide(host_.boxes[0].text);
+        EXPECT_NE(host_.boxes[0].text.find(path_), std::wstring::npos) << Utf8FromWide(host_.boxes[0].text);
+        EXPECT_NE(Task(L"a（B）"), nullptr);
+        EXPECT_NE(Task(L"b（A）"), nullptr);
+        host_.boxes.clear();
+        EXPECT_FALSE(doc_->Redo()) << "the step went";
+        EXPECT_TRUE(doc_->Undo());
+        EXPECT_NE(Task(L"b"), nullptr);
+        EXPECT_NE(Task(L"a（B）"), nullptr);
+        EXPECT_TRUE(doc_->Redo());
+        ASSERT_NO_FATAL_FAILURE(SaveLater(*doc_, file_));
+        // The word of both programs' change of a is still told; the dropped
+        // step is not told again.
+        for (const auto& box : host_.boxes)
+            EXPECT_EQ(box.text.find(kDroppedStepsWord), std::wstring::npos) << Utf8FromWide(box.text);
+        host_.boxes.clear();
+        CloseOther();
+    }
+}
+
+// A step that moved a task from this program's own plan into the shared one
+// and was undone waits in the redo history when the merge brings the other
+// program's version of that task. The step goes: a redo would put the task
+// into the shared plan twice. The own plan, saved with the step made, reads
+// as modified for good (its saved state lay beyond the step), the shared
+// plan as saved; A's older step over another task is still undone and redone
+// to the saved state.
+TEST_F(VornDocSaveTest, AStepTheMergeDropsTakesTheSavedStateBeyondItAlong)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenSharedPlanInTwoPrograms());
+    Act(*doc_);
+    const std::wstring ownPath = dir_.wfile("own.xhc5");
+    WriteTaskFile(ownPath, {L"私の予定"});
+    ASSERT_TRUE(doc_->OnOpenDocument(ownPath));
+    CTask* own = doc_->current_file;
+    ASSERT_NE(own, file_);
+    clock_.Advance(10000);
+    ChangeTask(*doc_, file_->FindChildByName(L"会議室の予約B"), [](CTask& t) { t.name = L"会議室X"; });
+    clock_.Advance(10000);
+    ASSERT_TRUE(doc_->MoveTask(file_->FindChildByName(L"箱"), 0, own->FindChildByName(L"私の予定")));
+    ASSERT_TRUE(doc_->CommitTaskChange());
+    ASSERT_NO_FATAL_FAILURE(SaveLater(*doc_, own));
+    ASSERT_NO_FATAL_FAILURE(SaveLater(*doc_, file_));
+
+    Act(*other_);
+    ASSERT_NO_FATAL_FAILURE(SaveLater(*other_, other_file_));
+    clock_.Advance(10000);
+    ChangeTask(*other_, const_cast<CTask*>(Below(other_file_, L"私の予定")),
+               [](CTask& t) { t.name = L"私の予定（B）"; });
+    ASSERT_NO_FATAL_FAILURE(SaveLater(*other_, other_file_));
+
+    Act(*doc_);
+    doc_->Undo();
+    ASSERT_NE(own->FindChildByName(L"私の予定"), nullptr);
+    ASSERT_TRUE(Modified(own));
+    host_.boxes.clear();
+    ASSERT_NO_FATAL_FAILURE(SaveLater(*doc_, file_));
+    ASSERT_NE(Below(file_, L"私の予定（B）"), nullptr);
+    ASSERT_EQ(host_.boxes.size(), 1u);
+    EXPECT_NE(host_.boxes[0].text.find(kDroppedStepsWord), std::wstring::npos);
+    host_.boxes.clear();
+    EXPECT_FALSE(Modified(file_));
+    EXPECT_TRUE(Modified(own));
+
+    doc_->Redo();
+    EXPECT_TRUE(IdsUnique(file_));
+    EXPECT_NE(Below(file_, L"私の予定（B）"), nullptr);
+    EXPECT_EQ(Below(file_, L"私の予定"), nullptr);
+    EXPECT_NE(own->FindChildByName(L"私の予定"), nullptr);
+    EXPECT_TRUE(Modified(own)) << "the own plan on disk lacks the task it holds";
+    EXPECT_FALSE(Modified(file_));
+
+    doc_->Undo();
+    EXPECT_NE(Below(file_, L"会議室の予約B"), nullptr);
+    EXPECT_NE(Below(file_, L"私の予定（B）"), nullptr);
+    EXPECT_TRUE(Modified(file_));
+    EXPECT_TRUE(Modified(own));
+    doc_->Redo();
+    EXPECT_NE(Below(file_, L"会議室X"), nullptr);
+    EXPECT_NE(Below(file_, L"私の予定（B）"), nullptr);
+    EXPECT_FALSE(Modified(file_));
+    EXPECT_TRUE(Modified(own));
+    doc_->Redo();
+    EXPECT_TRUE(Modified(own));
+    EXPECT_TRUE(IdsUnique(file_));
+    EXPECT_TRUE(host_.boxes.empty());
+    CloseOther();
 }
 
 // Opening a file removes the backup a killed save of another process left:
