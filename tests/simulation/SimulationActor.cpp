@@ -529,8 +529,11 @@ void ActorProgram::EndProgram()
     StopWorkers();
     doc_->working_copies.Persist();
     const std::wstring oneTime = folders::OneTimeFolder();
+    const std::wstring working = folders::WorkingCopyFolder();
+    if (!working.empty() && working != oneTime && vt::IsFolder(NativePath(working)))
+        WorkingCopyRegister::ClearFolder(working, false);
     if (!oneTime.empty() && vt::IsFolder(NativePath(oneTime)))
-        WorkingCopyRegister::ClearOneTimeFolder(oneTime);
+        WorkingCopyRegister::ClearFolder(oneTime, true);
     ending_ = true;
     Say("ended");
 }
