@@ -584,8 +584,10 @@ void WorkingCopyRegister::TaskMerged(const CTask* task)
         if (task == nullptr || TaskOf(*copy) != task || !copy->written_back || copy->written_unsaved ||
             HoldsWriteBack(*copy))
             continue;
-        // Another program's version, whatever it holds: never an undo.
-        copy->written_back = false;
+        // Another program's version: a newer one leaves the copy behind,
+        // never to be written over it; the very version the write-back
+        // replaced makes the copy's bytes an edit again, to be offered.
+        WriteBackGone(*copy);
         changed = true;
     }
     if (changed)
