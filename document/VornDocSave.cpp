@@ -70,11 +70,13 @@ public:
         doc_.MeetTwoVersions(node_, ours, theirs, oursKept);
     }
     // Whether the merges so far changed a task.
-    bool Any() const { return !tasks_.empty(); }
+    bool Any() const { return !tasks_.empty() || !before_.empty(); }
     // The Merged event of the merges so far; none when they changed no task.
     std::optional<FileEvent> Merged() const
     {
-        if (tasks_.empty())
+        // A folder the merges only put in another order changed no task
+        // of its own but is a change all the same.
+        if (!Any())
             return std::nullopt;
         FileEvent event{FileEventKind::Merged, node_};
         event.from_disk = from_disk_any_;
