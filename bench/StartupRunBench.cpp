@@ -290,7 +290,7 @@ BENCHMARK(BM_UserStartSettled)
     ->Iterations(1);
 // A user's first start (0) and a returning user's (1).
 BENCHMARK(BM_UserStartX)
-    ->ArgsProduct({{1000, 10000, 100000}, {0, 1}})
+    ->ArgsProduct({{1000, 10000, 100000, 300000}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(1);

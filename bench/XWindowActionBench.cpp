@@ -30,6 +30,8 @@
 // each click and clicks the file's row once the program has settled after
 // its start (its CPU idle), the first click on the row in that run. Goals:
 // each single action under 30 ms, the find of the last task under 60 ms.
+// BM_KeyBurst sends 40 presses of Down (then of Up) at once, as keys typed
+// ahead, and times them until the screen is still.
 //
 //   VORN_BENCH_DISPLAY=:71 build/bench/XWindowActionBench
 // Qt before the X headers, whose macros its headers do not take.
@@ -226,6 +228,17 @@ public:
     {
         session_.Forget();
         const double at = session_.Key(sym, modifier, second);
+        return Elapsed(at);
+    }
+    // A burst of presses sent at once, as keys typed ahead faster than the
+    // window answers: the time runs from the first press to the screen
+    // still after the last.
+    double TimeKeys(KeySym sym, int count)
+    {
+        session_.Forget();
+        const double at = session_.Key(sym);
+        for (int i = 1; i < count; ++i)
+            session_.Key(sym);
         return Elapsed(at);
     }
     double TimeClick(Point p)
@@ -504,6 +517,29 @@ void BM_PageDown(benchmark::State& state)
         [](Run& run) { run.Click(Row::Task); });
 }
 
+// A burst of 40 Down presses on the task rows, then 40 Up presses back;
+// per_key_ms is the time over the presses of one burst.
+void BM_KeyBurst(benchmark::State& state)
+{
+    constexpr int kPresses = 40;
+    bool down = true;
+    std::vector<double> times;
+    TimeEach(
+        state, __func__,
+        [&down, &times](Run& run) {
+            const double ms = run.TimeKeys(down ? XK_Down : XK_Up, kPresses);
+            down = !down;
+            if (ms >= 0)
+                times.push_back(ms / kPresses);
+            return ms;
+        },
+        [](Run& run) { run.Click(Row::Task); });
+    if (!times.empty()) {
+        std::sort(times.begin(), times.end());
+        state.counters["per_key_ms"] = times[times.size() / 2];
+    }
+}
+
 // Left closes the first folder, Right opens it again.
 void BM_CollapseExpandFolder(benchmark::State& state)
 {
@@ -632,6 +668,7 @@ BENCHMARK(BM_ClickFileRowFromFolder)->Unit(benchmark::kMillisecond)->UseManualTi
 BENCHMARK(BM_ClickRecyclerRow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
 BENCHMARK(BM_ClickTaskRow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
 BENCHMARK(BM_SelectNextTask)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
+BENCHMARK(BM_KeyBurst)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(8);
 BENCHMARK(BM_PageDown)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(16);
 BENCHMARK(BM_CollapseExpandFolder)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 BENCHMARK(BM_CollapseExpandAll)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
