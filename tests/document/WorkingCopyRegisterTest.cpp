@@ -1054,4 +1054,60 @@ TEST_F(WorkingCopyRegisterTest, AnotherUsersNewerVersionIsNeverWrittenOverByAnOl
     }
 }
 
+// A merge whose version replaces the one this program's saved write-back
+// stored, told before any save of the file: the very version the
+// write-back replaced makes the copy's bytes an edit again; a newer one
+// leaves the copy behind, with no edit.
+TEST_F(WorkingCopyRegisterTest, AMergeThatReplacesAWriteBackSettlesTheCopyAtOnce)
+{
+    struct Case {
+        const char* what;
+        bool replacedVersion; // the merge brings the version the write-back replaced
+    };
+    const Case cases[] = {
+        {"the version the write-back replaced", true},
+        {"a newer version of another program", false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Restart();
+        std::filesystem::remove_all(NativePath(folders::WorkingCopyFolder()));
+        CTask* task = nullptr;
+        CTask* file = AddSavedFile("written" + std::to_string(++n), task, L"alpha");
+        const AttachmentInfo attached = Attach(task, "alpha.txt", "alpha as attached");
+        ASSERT_TRUE(doc_->SaveDocument(file, L""));
+        doc_->current_file = file;
+        const std::string copy = HandOutAndEdit(task, "alpha as stored");
+        ASSERT_EQ(WriteBack(task), "alpha as stored");
+        clock_.Advance(2000);
+        ASSERT_TRUE(doc_->SaveDocument(file, L""));
+        ASSERT_TRUE(doc_->working_copies.Changed(file).empty());
+
+        // The merge's version, as it takes it into the task.
+        AttachmentInfo theirs = c.replacedVersion ? attached : task->attachments[0];
+        if (!c.replacedVersion) {
+            theirs.size += 1;
+            theirs.hash[0] ^= 0xff;
+        }
+        task->attachments[0] = theirs;
+        FileEvent merged(FileEventKind::Merged, file);
+        merged.from_disk = true;
+        MergedTask replaced;
+        replaced.id = task->id;
+        replaced.task = TaskPtr(task);
+        replaced.replaced = true;
+        merged.tasks.push_back(replaced);
+        doc_->working_copies.OnFileEvent(merged);
+
+        const auto& copies = doc_->working_copies.Copies();
+        ASSERT_EQ(copies.size(), 1u);
+        EXPECT_FALSE(copies[0]->written_back);
+        EXPECT_EQ(doc_->working_copies.Changed(file).size(), c.replacedVersion ? 1u : 0u)
+            << "the copy holds an edit against the version it replaced";
+        EXPECT_EQ(doc_->working_copies.IsBehind(*copies[0]), !c.replacedVersion);
+        EXPECT_EQ(testsupport::ReadFile(copy), "alpha as stored");
+    }
+}
+
 } // namespace
