@@ -639,6 +639,79 @@ void Reach(WorkingCopyRegister::Copy& copy, WorkingCopyRegister::Place place)
 
 } // namespace
 
+void WorkingCopyRegister::TasksRemoved(CTask* node, const std::vector<const CTask*>& removed,
+                                       const std::vector<const CTask*>& added)
+{
+    Sync();
+    if (node == nullptr)
+        return;
+    const auto below = [](const std::vector<const CTask*>& tops, const CTask* task) {
+        return std::any_of(tops.begin(), tops.end(),
+                           [task](const CTask* top) { return task == top || task->IsDescendantOf(top); });
+    };
+    // The tasks the merges brought in, their subtrees too, that still
+    // stand in the file.
+    std::vector<CTask*> arrived;
+    node->CollectTasks(arrived, false);
+    std::erase_if(arrived, [&](const CTask* task) { return !below(added, task) || !InOpenFile(task); });
+    Place here;
+    PlaceOf(node, here);
+    std::vector<Copy*> gone;
+    bool changed = false;
+    for (const auto& copy : copies_) {
+        // A task the merges moved as it was (into another folder, out of a
+        // folder they removed) stays in the file: its record keeps it.
+        if (TaskOf(*copy) != nullptr || std::none_of(copy->tasks.begin(), copy->tasks.end(),
+                                                     [&](const TaskPtr& t) { return below(removed, t.get()); }))
+            continue;
+        // Another program's move takes a task out of its folder and brings
+        // it, under a new id, into the other with the attachments it had:
+        // the one task brought in that holds the copy's attachment is it.
+        // One made anew under the same id is it too.
+        CTask* again = nullptr;
+        for (auto t = copy->tasks.rbegin(); t != copy->tasks.rend() && again == nullptr; ++t)
+            if (below(removed, t->get()))
+                again = node->FindChildById((*t)->id, -1);
+        if (again == nullptr || !InOpenFile(again)) {
+            again = nullptr;
+            int holders = 0;
+            for (CTask* task : arrived)
+                if (std::any_of(task->attachments.begin(), task->attachments.end(), [&copy](const AttachmentInfo& a) {
+                        return std::any_of(copy->attachment.begin(), copy->attachment.end(),
+                                           [&a](const GUID& id) { return id == a.id || id == a.origin; });
+                    })) {
+                    again = task;
+                    ++holders;
+                }
+            if (holders != 1)
+                again = nullptr;
+        }
+        if (again != nullptr) {
+            copy->tasks.emplace_back(again);
+            Place place;
+            if (PlaceOf(again, place))
+                Reach(*copy, place);
+            changed = true;
+            continue;
+        }
+        gone.push_back(copy.get());
+    }
+    // The task is gone for good: a copy never edited goes, an edit is named
+    // once and kept until the user says what becomes of it.
+    for (Copy* copy : gone) {
+        copy->tasks.clear();
+        if (!Differs(*copy)) {
+            Discard(*copy);
+            continue;
+        }
+        copy->lost = true;
+        unreachable_.push_back(EditOf(*copy, here.path));
+        changed = true;
+    }
+    if (changed)
+        Save();
+}
+
 void WorkingCopyRegister::OnFileEvent(const FileEvent& event)
 {
     switch (event.kind) {
@@ -673,6 +746,19 @@ void WorkingCopyRegister::OnFileEvent(const FileEvent& event)
         for (const MergedTask& merged : event.tasks)
             if (merged.replaced)
                 TaskMerged(merged.task.get());
+        // Another program deleted tasks of ours (a folder with its
+        // subtree), or moved them (a new id, in another folder).
+        {
+            std::vector<const CTask*> removed;
+            std::vector<const CTask*> added;
+            for (const MergedTask& merged : event.tasks)
+                if (merged.task && merged.removed)
+                    removed.push_back(merged.task.get());
+                else if (merged.task && merged.added)
+                    added.push_back(merged.task.get());
+            if (!removed.empty())
+                TasksRemoved(event.node, removed, added);
+        }
         break;
     }
 }

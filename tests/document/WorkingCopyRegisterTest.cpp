@@ -1054,6 +1054,104 @@ TEST_F(WorkingCopyRegisterTest, AnotherUsersNewerVersionIsNeverWrittenOverByAnOl
     }
 }
 
+// Another program (B) deletes the task whose attachment this one (A) handed
+// out, or the folder that holds it, or drags it into another folder (which
+// gives it new ids), and saves; A's save merges that in. A copy never
+// edited goes with the deleted task; an edit is named once with a way to
+// keep it, and again at the next start until the user settles it. A task
+// B moved keeps its edit, with no question.
+TEST_F(WorkingCopyRegisterTest, AnotherProgramsDeletionNamesTheEditItLeavesBehind)
+{
+    enum Change { DeleteTask, DeleteFolder, MoveTask };
+    struct Case {
+        const char* what;
+        Change change;
+        bool edited;
+    };
+    const Case cases[] = {
+        {"moved into another folder, edited", MoveTask, true},
+        {"moved into another folder, no edit", MoveTask, false},
+        {"the task deleted, no edit", DeleteTask, false},
+        {"the task deleted, edited", DeleteTask, true},
+        {"its folder deleted, no edit", DeleteFolder, false},
+        {"its folder deleted, edited", DeleteFolder, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Restart();
+        std::filesystem::remove_all(NativePath(folders::WorkingCopyFolder()));
+        CTask* first = nullptr;
+        CTask* file = AddSavedFile("merged" + std::to_string(++n), first, L"first");
+        CTask* box = AddTask(file, L"box", true);
+        AddTask(file, L"other", true);
+        CTask* task = AddTask(box, L"alpha");
+        Attach(task, "alpha.txt", "alpha as attached");
+        const std::wstring path = Record(file).path;
+        ASSERT_TRUE(doc_->SaveDocument(file, L""));
+        const GUID id = task->id;
+        Restart();
+        task = OpenedTask(path, id);
+        ASSERT_NE(task, nullptr);
+        file = doc_->FindFileByPath(path);
+        doc_->current_file = file;
+        const std::string edit = std::string("alpha edited, then ") + c.what;
+        std::string copy;
+        if (c.edited) {
+            copy = HandOutAndEdit(task, edit);
+        } else {
+            std::wstring handed;
+            ASSERT_TRUE(VornApp::MakeAttachmentWorkingCopy(task, 0, handed));
+            copy = NativePath(handed);
+        }
+
+        std::vector<std::string> args = {c.change == MoveTask ? "move" : "delete", NativePath(path),
+                                         dir_.file("B" + std::to_string(n)),
+                                         c.change == DeleteFolder ? "box" : "alpha"};
+        if (c.change == MoveTask)
+            args.push_back("other");
+        const pid_t other = testsupport::StartSaveWorker(args);
+        ASSERT_GT(other, 0);
+        ASSERT_EQ(testsupport::WaitForExit(other), 0) << "B saved its change";
+        clock_.Advance(2000);
+        ASSERT_TRUE(doc_->SaveDocument(file, L""));
+        CTask* moved = file->FindChildByName(L"other")->FindChildByName(L"alpha");
+        ASSERT_EQ(moved != nullptr, c.change == MoveTask) << "the merge took B's change";
+
+        host_.boxes.clear();
+        host_.answers = {MsgAnswer::Cancel};
+        doc_->TellUnreachableWorkingCopies();
+        if (c.change == MoveTask) {
+            EXPECT_TRUE(host_.boxes.empty()) << "a moved task keeps its copy";
+            EXPECT_EQ(Offers(moved), c.edited);
+            EXPECT_EQ(HandedOut(moved), c.edited ? edit : "alpha as attached");
+            continue;
+        }
+        ASSERT_EQ(host_.boxes.size(), c.edited ? 1u : 0u) << "an edit is named, a copy never edited is not";
+        EXPECT_EQ(testsupport::Exists(copy), c.edited) << "a copy never edited goes";
+        if (!c.edited) {
+            EXPECT_TRUE(doc_->working_copies.Copies().empty());
+            continue;
+        }
+        EXPECT_NE(host_.boxes[0].text.find(L"alpha.txt"), std::wstring::npos) << Utf8FromWide(host_.boxes[0].text);
+        EXPECT_EQ(host_.boxes[0].buttons, MsgButtons::YesNoCancel);
+        EXPECT_EQ(testsupport::ReadFile(copy), edit);
+        host_.boxes.clear();
+        doc_->TellUnreachableWorkingCopies();
+        EXPECT_TRUE(host_.boxes.empty()) << "named once in a run";
+        // The next start (after a crash) names it again, before any file opens.
+        Restart();
+        EXPECT_TRUE(doc_->working_copies.HasUnreachable());
+        // Kept as a file the user chooses.
+        const std::string target = dir_.file("kept" + std::to_string(n) + ".txt");
+        host_.answers = {MsgAnswer::Yes};
+        host_.keep_paths = {WidePath(target)};
+        doc_->TellUnreachableWorkingCopies();
+        EXPECT_EQ(testsupport::Exists(target) ? testsupport::ReadFile(target) : "<none>", edit);
+        EXPECT_FALSE(testsupport::Exists(copy));
+    }
+}
+
 // A merge whose version replaces the one this program's saved write-back
 // stored, told before any save of the file: the very version the
 // write-back replaced makes the copy's bytes an edit again; a newer one
