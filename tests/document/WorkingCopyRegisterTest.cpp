@@ -1208,4 +1208,62 @@ TEST_F(WorkingCopyRegisterTest, AMergeThatReplacesAWriteBackSettlesTheCopyAtOnce
     }
 }
 
+// An earlier version kept the working copies, and the edits nobody stored,
+// in the one-time folder. The first start of this version, which keeps
+// them in a lasting folder of their own, moves what that folder's index
+// names there and offers the edit as before; it takes nothing the index
+// does not name, and nothing through a link; a second start moves nothing
+// more.
+TEST_F(WorkingCopyRegisterTest, AnEditAnEarlierVersionLeftInTheOneTimeFolderIsOfferedAgain)
+{
+    const std::string bytes = "alpha as attached";
+    const std::string edit = "alpha edited under an earlier version";
+    CTask* task = nullptr;
+    CTask* file = AddSavedFile("A", task, L"alpha");
+    Attach(task, "alpha.txt", bytes);
+    doc_->current_file = file;
+    ASSERT_TRUE(doc_->SaveDocument(file, L""));
+    const GUID id = task->id;
+    const std::wstring path = Record(file).path;
+    const std::string once = NativePath(folders::OneTimeFolder());
+    const std::string copy = HandOutAndEdit(task, edit);
+    ASSERT_EQ(copy.rfind(once + "wc-", 0), 0u) << copy;
+    doc_->unattended = true;
+    ASSERT_TRUE(doc_->CanCloseFrame());
+    doc_->PreCloseFrame();
+    EndProgram();
+    ASSERT_EQ(testsupport::ReadFile(copy), edit);
+    // A record whose folder is a link out of the folder, and a folder no
+    // record names.
+    const std::string outside = dir_.file("outside");
+    std::filesystem::create_directories(outside);
+    testsupport::WriteFile(outside + "/beta.txt", "not the register's");
+    std::filesystem::create_directory_symlink(outside, once + "wc-abcdefghijklmnop");
+    const std::string index = once + WorkingCopyRegister::kIndexName;
+    testsupport::WriteFile(index, testsupport::ReadFile(index) + "\n[wc-abcdefghijklmnop]\nname=beta.txt\nsize=3\nsha1=" +
+                                      std::string(40, '0') + "\n");
+    std::filesystem::create_directories(once + "wc-abcdefghijklmnoq");
+    testsupport::WriteFile(once + "wc-abcdefghijklmnoq/gamma.txt", "nobody's");
+
+    const std::string lasting = dir_.file("state/Vorn5/WorkingCopies");
+    folders::SetWorkingCopyFolder(WidePath(lasting));
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE(start == 1 ? "the first start of this version" : "the second start");
+        Restart();
+        CTask* opened = OpenedTask(path, id);
+        ASSERT_NE(opened, nullptr);
+        EXPECT_TRUE(Offers(opened));
+        EXPECT_EQ(HandedOut(opened), edit);
+        ASSERT_EQ(doc_->working_copies.Copies().size(), 1u);
+        EXPECT_EQ(NativePath(doc_->working_copies.PathOf(*doc_->working_copies.Copies()[0])).rfind(lasting + "/wc-", 0),
+                  0u);
+        EXPECT_FALSE(testsupport::Exists(copy)) << "moved, not copied";
+        EXPECT_TRUE(std::filesystem::is_symlink(once + "wc-abcdefghijklmnop"));
+        EXPECT_EQ(testsupport::ReadFile(outside + "/beta.txt"), "not the register's");
+        EXPECT_FALSE(testsupport::Exists(lasting + "/wc-abcdefghijklmnop"));
+        EXPECT_EQ(testsupport::ReadFile(once + "wc-abcdefghijklmnoq/gamma.txt"), "nobody's");
+        EXPECT_FALSE(testsupport::Exists(lasting + "/wc-abcdefghijklmnoq"));
+    }
+}
+
 } // namespace
