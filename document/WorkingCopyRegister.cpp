@@ -787,6 +787,10 @@ void WorkingCopyRegister::TasksRemoved(CTask* node, const std::vector<const CTas
     // once and kept until the user says what becomes of it.
     for (Copy* copy : gone) {
         copy->tasks.clear();
+        // A write-back the file never saved went with the task: the copy
+        // holds that edit against the bytes before it.
+        if (copy->written_unsaved)
+            Unwrite(*copy);
         if (!Differs(*copy)) {
             Discard(*copy);
             continue;

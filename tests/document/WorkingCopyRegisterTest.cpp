@@ -1067,12 +1067,14 @@ TEST_F(WorkingCopyRegisterTest, AnotherProgramsDeletionNamesTheEditItLeavesBehin
         const char* what;
         Change change;
         bool edited;
+        bool written = false; // the edit was written back, the file not saved
     };
     const Case cases[] = {
         {"moved into another folder, edited", MoveTask, true},
         {"moved into another folder, no edit", MoveTask, false},
         {"the task deleted, no edit", DeleteTask, false},
         {"the task deleted, edited", DeleteTask, true},
+        {"the task deleted, its edit written back unsaved", DeleteTask, true, true},
         {"its folder deleted, no edit", DeleteFolder, false},
         {"its folder deleted, edited", DeleteFolder, true},
     };
@@ -1099,6 +1101,9 @@ TEST_F(WorkingCopyRegisterTest, AnotherProgramsDeletionNamesTheEditItLeavesBehin
         std::string copy;
         if (c.edited) {
             copy = HandOutAndEdit(task, edit);
+            if (c.written) {
+                ASSERT_EQ(WriteBack(task), edit);
+            }
         } else {
             std::wstring handed;
             ASSERT_TRUE(VornApp::MakeAttachmentWorkingCopy(task, 0, handed));
