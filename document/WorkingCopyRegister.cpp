@@ -326,6 +326,91 @@ std::vector<WorkingCopyRegister::Unreachable> UnnamedEdits(
     return found;
 }
 
+// Moves the record's folder `name` from the folder `from` (open) into the
+// folder `to` (open; native path `toPath`): renamed when both lie on one
+// file system, else made anew there with the copy's file (and the notice)
+// copied and the old one deleted. Only a folder itself is taken, never a
+// link, nor a link inside it. False when nothing could be moved.
+bool MoveCopyFolder(int from, int to, const std::wstring& fromPath, const std::string& toPath, const std::string& name,
+                    const std::wstring& file)
+{
+    struct stat st {};
+    if (!vt::EntryStatusIn(from, name, st) || !S_ISDIR(st.st_mode))
+        return false;
+    if (vt::RenameEntryIn(from, name, to, name))
+        return true;
+    if (errno != EXDEV || !vt::MakeFolder(toPath + name, 0700))
+        return false;
+    bool copied = false;
+    for (const std::wstring& entry : {file, std::wstring(kWorkingCopyNotice)}) {
+        const int fd = vt::OpenFileForReadingBelow(from, name + "/" + Utf8FromWide(entry), kAttachmentLimitBytes);
+        if (fd < 0)
+            continue;
+        const bool done = vt::CopyOpenFileToNewFile(fd, toPath + name + "/" + Utf8FromWide(entry), true);
+        vt::CloseFile(fd);
+        copied = copied || (done && entry == file);
+    }
+    if (copied)
+        DeleteCopyFolder(fromPath, name);
+    return copied;
+}
+
+// Earlier versions kept the records in the one-time folder (`from`),
+// which a logout empties: the ones its index names move to the working
+// copies' folder (`to`), once, where this version offers them. What the
+// index does not name stays where it is (the end of the program takes
+// care of it, as before).
+void MoveEarlierRecords(const std::wstring& from, const std::wstring& to,
+                        std::vector<std::unique_ptr<WorkingCopyRegister::Copy>>& copies)
+{
+    if (from.empty() || from == to)
+        return;
+    const int source = vt::OpenFolderBelow(NativePath(from), "");
+    if (source < 0)
+        return;
+    std::vector<std::unique_ptr<WorkingCopyRegister::Copy>> earlier;
+    std::string text;
+    const int index = vt::OpenFileForReadingIn(source, WorkingCopyRegister::kIndexName, 16u * 1024 * 1024);
+    if (index >= 0) {
+        if (vt::ReadWholeDescriptor(index, text, 16u * 1024 * 1024))
+            earlier = ParseIndex(text);
+        vt::CloseFile(index);
+    }
+    if (earlier.empty() || !EnsurePrivateFolder(to)) {
+        vt::CloseFile(source);
+        return;
+    }
+    const int target = vt::OpenFolderBelow(NativePath(to), "");
+    if (target < 0) {
+        vt::CloseFile(source);
+        return;
+    }
+    std::vector<std::unique_ptr<WorkingCopyRegister::Copy>> left;
+    bool moved = false;
+    for (auto& copy : earlier) {
+        const bool known = std::any_of(copies.begin(), copies.end(),
+                                       [&copy](const auto& c) { return c->folder == copy->folder; });
+        if (known) // moved by a start that ended before the old index was written
+            continue;
+        if (!MoveCopyFolder(source, target, from, NativePath(to), copy->folder, copy->name)) {
+            left.push_back(std::move(copy));
+            continue;
+        }
+        // Its task is found as before, by the places the record kept.
+        copy->tasks.clear();
+        copies.push_back(std::move(copy));
+        moved = true;
+    }
+    vt::CloseFile(target);
+    vt::CloseFile(source);
+    // The new index names them before the old one lets go of them.
+    if (moved && !WriteIndex(to, IndexText(copies), copies.empty()))
+        return;
+    WriteIndex(from, IndexText(left), left.empty());
+    if (app::logfile* log = DocumentLog())
+        log->write("working copies moved from the one-time folder: %d", static_cast<int>(earlier.size() - left.size()));
+}
+
 } // namespace
 
 WorkingCopyRegister::WorkingCopyRegister(CVornDoc& doc) : doc_(doc) {}
@@ -348,6 +433,8 @@ void WorkingCopyRegister::Sync()
     const bool read = ReadIndex(folder_, copies_, written_);
     if (!read && DocumentLog())
         DocumentLog()->write("working copies: the index does not read (%d)", errno);
+    if (read)
+        MoveEarlierRecords(WithSlash(folders::OneTimeFolder()), folder_, copies_);
     // What an earlier run left that no task can take: the edits whose task
     // was gone then, and the folders no record names that hold a file (an
     // index that could not be read names nobody for sure: nothing then).
@@ -639,6 +726,83 @@ void Reach(WorkingCopyRegister::Copy& copy, WorkingCopyRegister::Place place)
 
 } // namespace
 
+void WorkingCopyRegister::TasksRemoved(CTask* node, const std::vector<const CTask*>& removed,
+                                       const std::vector<const CTask*>& added)
+{
+    Sync();
+    if (node == nullptr)
+        return;
+    const auto below = [](const std::vector<const CTask*>& tops, const CTask* task) {
+        return std::any_of(tops.begin(), tops.end(),
+                           [task](const CTask* top) { return task == top || task->IsDescendantOf(top); });
+    };
+    // The tasks the merges brought in, their subtrees too, that still
+    // stand in the file.
+    std::vector<CTask*> arrived;
+    node->CollectTasks(arrived, false);
+    std::erase_if(arrived, [&](const CTask* task) { return !below(added, task) || !InOpenFile(task); });
+    Place here;
+    PlaceOf(node, here);
+    std::vector<Copy*> gone;
+    bool changed = false;
+    for (const auto& copy : copies_) {
+        // A task the merges moved as it was (into another folder, out of a
+        // folder they removed) stays in the file: its record keeps it.
+        if (TaskOf(*copy) != nullptr || std::none_of(copy->tasks.begin(), copy->tasks.end(),
+                                                     [&](const TaskPtr& t) { return below(removed, t.get()); }))
+            continue;
+        // Another program's move takes a task out of its folder and brings
+        // it, under a new id, into the other with the attachments it had:
+        // the one task brought in that holds the copy's attachment is it.
+        // One made anew under the same id is it too.
+        CTask* again = nullptr;
+        for (auto t = copy->tasks.rbegin(); t != copy->tasks.rend() && again == nullptr; ++t)
+            if (below(removed, t->get()))
+                again = node->FindChildById((*t)->id, -1);
+        if (again == nullptr || !InOpenFile(again)) {
+            again = nullptr;
+            int holders = 0;
+            for (CTask* task : arrived)
+                if (std::any_of(task->attachments.begin(), task->attachments.end(), [&copy](const AttachmentInfo& a) {
+                        return std::any_of(copy->attachment.begin(), copy->attachment.end(),
+                                           [&a](const GUID& id) { return id == a.id || id == a.origin; });
+                    })) {
+                    again = task;
+                    ++holders;
+                }
+            if (holders != 1)
+                again = nullptr;
+        }
+        if (again != nullptr) {
+            copy->tasks.emplace_back(again);
+            Place place;
+            if (PlaceOf(again, place))
+                Reach(*copy, place);
+            changed = true;
+            continue;
+        }
+        gone.push_back(copy.get());
+    }
+    // The task is gone for good: a copy never edited goes, an edit is named
+    // once and kept until the user says what becomes of it.
+    for (Copy* copy : gone) {
+        copy->tasks.clear();
+        // A write-back the file never saved went with the task: the copy
+        // holds that edit against the bytes before it.
+        if (copy->written_unsaved)
+            Unwrite(*copy);
+        if (!Differs(*copy)) {
+            Discard(*copy);
+            continue;
+        }
+        copy->lost = true;
+        unreachable_.push_back(EditOf(*copy, here.path));
+        changed = true;
+    }
+    if (changed)
+        Save();
+}
+
 void WorkingCopyRegister::OnFileEvent(const FileEvent& event)
 {
     switch (event.kind) {
@@ -673,6 +837,19 @@ void WorkingCopyRegister::OnFileEvent(const FileEvent& event)
         for (const MergedTask& merged : event.tasks)
             if (merged.replaced)
                 TaskMerged(merged.task.get());
+        // Another program deleted tasks of ours (a folder with its
+        // subtree), or moved them (a new id, in another folder).
+        {
+            std::vector<const CTask*> removed;
+            std::vector<const CTask*> added;
+            for (const MergedTask& merged : event.tasks)
+                if (merged.task && merged.removed)
+                    removed.push_back(merged.task.get());
+                else if (merged.task && merged.added)
+                    added.push_back(merged.task.get());
+            if (!removed.empty())
+                TasksRemoved(event.node, removed, added);
+        }
         break;
     }
 }

@@ -22,7 +22,8 @@
 // newest place; a saved file takes it before the recycle bin.
 //
 // An edit whose task is gone for good (the bin emptied, its file replaced
-// by Save As, a file that no longer holds it, a folder no record names) is
+// by Save As, a file that no longer holds it, another program's deletion
+// that a merge takes in, a folder no record names) is
 // named to the user, who keeps it as a file or discards it
 // (CVornDoc::AskUnreachableWorkingCopies); nothing is deleted unasked but
 // copies that hold what was handed out.
@@ -156,7 +157,8 @@ public:
     // The open files' events: Opened (FileOpened), Saved (FileSaved, then
     // the new places written: Persist), Declined (ChangesDeclined), Closing
     // (FileClosing), Cleared (ReleaseTasks), Merged (TaskMerged for each
-    // task another program's version replaced).
+    // task another program's version replaced, TasksRemoved for the tasks
+    // another program deleted).
     void OnFileEvent(const FileEvent& event) override;
 
     // The recycle bin's own file was saved (no file event tells it): the
@@ -186,6 +188,16 @@ public:
     // whose write-back it replaced hold no edit (they are behind); an edit
     // not stored stays one, behind.
     void TaskMerged(const CTask* task);
+    // A merge into the file node took the tasks (and their subtrees) out
+    // of it, and brought in the `added` ones: another program
+    // deleted them, or moved them (a move into another folder gives a
+    // task new ids). A copy whose task the merge moved follows it (the one
+    // task brought in that holds the copy's attachment); the others are
+    // the file's no more: one that holds no edit goes, an edit is
+    // unreachable, named once (TakeUnreachable) and kept until the user
+    // settles it.
+    void TasksRemoved(CTask* node, const std::vector<const CTask*>& removed,
+                      const std::vector<const CTask*>& added);
     // The records whose copy differs from what was handed out, of the tasks
     // of the file node (null: of every open file), in the register's order.
     std::vector<const Copy*> Changed(const CTask* node);

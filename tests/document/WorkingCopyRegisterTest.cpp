@@ -1054,4 +1054,221 @@ TEST_F(WorkingCopyRegisterTest, AnotherUsersNewerVersionIsNeverWrittenOverByAnOl
     }
 }
 
+// Another program (B) deletes the task whose attachment this one (A) handed
+// out, or the folder that holds it, or drags it into another folder (which
+// gives it new ids), and saves; A's save merges that in. A copy never
+// edited goes with the deleted task; an edit is named once with a way to
+// keep it, and again at the next start until the user settles it. A task
+// B moved keeps its edit, with no question.
+TEST_F(WorkingCopyRegisterTest, AnotherProgramsDeletionNamesTheEditItLeavesBehind)
+{
+    enum Change { DeleteTask, DeleteFolder, MoveTask };
+    struct Case {
+        const char* what;
+        Change change;
+        bool edited;
+        bool written = false; // the edit was written back, the file not saved
+    };
+    const Case cases[] = {
+        {"moved into another folder, edited", MoveTask, true},
+        {"moved into another folder, no edit", MoveTask, false},
+        {"the task deleted, no edit", DeleteTask, false},
+        {"the task deleted, edited", DeleteTask, true},
+        {"the task deleted, its edit written back unsaved", DeleteTask, true, true},
+        {"its folder deleted, no edit", DeleteFolder, false},
+        {"its folder deleted, edited", DeleteFolder, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Restart();
+        std::filesystem::remove_all(NativePath(folders::WorkingCopyFolder()));
+        CTask* first = nullptr;
+        CTask* file = AddSavedFile("merged" + std::to_string(++n), first, L"first");
+        CTask* box = AddTask(file, L"box", true);
+        AddTask(file, L"other", true);
+        CTask* task = AddTask(box, L"alpha");
+        Attach(task, "alpha.txt", "alpha as attached");
+        const std::wstring path = Record(file).path;
+        ASSERT_TRUE(doc_->SaveDocument(file, L""));
+        const GUID id = task->id;
+        Restart();
+        task = OpenedTask(path, id);
+        ASSERT_NE(task, nullptr);
+        file = doc_->FindFileByPath(path);
+        doc_->current_file = file;
+        const std::string edit = std::string("alpha edited, then ") + c.what;
+        std::string copy;
+        if (c.edited) {
+            copy = HandOutAndEdit(task, edit);
+            if (c.written) {
+                ASSERT_EQ(WriteBack(task), edit);
+            }
+        } else {
+            std::wstring handed;
+            ASSERT_TRUE(VornApp::MakeAttachmentWorkingCopy(task, 0, handed));
+            copy = NativePath(handed);
+        }
+
+        std::vector<std::string> args = {c.change == MoveTask ? "move" : "delete", NativePath(path),
+                                         dir_.file("B" + std::to_string(n)),
+                                         c.change == DeleteFolder ? "box" : "alpha"};
+        if (c.change == MoveTask)
+            args.push_back("other");
+        const pid_t other = testsupport::StartSaveWorker(args);
+        ASSERT_GT(other, 0);
+        ASSERT_EQ(testsupport::WaitForExit(other), 0) << "B saved its change";
+        clock_.Advance(2000);
+        ASSERT_TRUE(doc_->SaveDocument(file, L""));
+        CTask* moved = file->FindChildByName(L"other")->FindChildByName(L"alpha");
+        ASSERT_EQ(moved != nullptr, c.change == MoveTask) << "the merge took B's change";
+
+        host_.boxes.clear();
+        host_.answers = {MsgAnswer::Cancel};
+        doc_->TellUnreachableWorkingCopies();
+        if (c.change == MoveTask) {
+            EXPECT_TRUE(host_.boxes.empty()) << "a moved task keeps its copy";
+            EXPECT_EQ(Offers(moved), c.edited);
+            EXPECT_EQ(HandedOut(moved), c.edited ? edit : "alpha as attached");
+            continue;
+        }
+        ASSERT_EQ(host_.boxes.size(), c.edited ? 1u : 0u) << "an edit is named, a copy never edited is not";
+        EXPECT_EQ(testsupport::Exists(copy), c.edited) << "a copy never edited goes";
+        if (!c.edited) {
+            EXPECT_TRUE(doc_->working_copies.Copies().empty());
+            continue;
+        }
+        EXPECT_NE(host_.boxes[0].text.find(L"alpha.txt"), std::wstring::npos) << Utf8FromWide(host_.boxes[0].text);
+        EXPECT_EQ(host_.boxes[0].buttons, MsgButtons::YesNoCancel);
+        EXPECT_EQ(testsupport::ReadFile(copy), edit);
+        host_.boxes.clear();
+        doc_->TellUnreachableWorkingCopies();
+        EXPECT_TRUE(host_.boxes.empty()) << "named once in a run";
+        // The next start (after a crash) names it again, before any file opens.
+        Restart();
+        EXPECT_TRUE(doc_->working_copies.HasUnreachable());
+        // Kept as a file the user chooses.
+        const std::string target = dir_.file("kept" + std::to_string(n) + ".txt");
+        host_.answers = {MsgAnswer::Yes};
+        host_.keep_paths = {WidePath(target)};
+        doc_->TellUnreachableWorkingCopies();
+        EXPECT_EQ(testsupport::Exists(target) ? testsupport::ReadFile(target) : "<none>", edit);
+        EXPECT_FALSE(testsupport::Exists(copy));
+    }
+}
+
+// A merge whose version replaces the one this program's saved write-back
+// stored, told before any save of the file: the very version the
+// write-back replaced makes the copy's bytes an edit again; a newer one
+// leaves the copy behind, with no edit.
+TEST_F(WorkingCopyRegisterTest, AMergeThatReplacesAWriteBackSettlesTheCopyAtOnce)
+{
+    struct Case {
+        const char* what;
+        bool replacedVersion; // the merge brings the version the write-back replaced
+    };
+    const Case cases[] = {
+        {"the version the write-back replaced", true},
+        {"a newer version of another program", false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Restart();
+        std::filesystem::remove_all(NativePath(folders::WorkingCopyFolder()));
+        CTask* task = nullptr;
+        CTask* file = AddSavedFile("written" + std::to_string(++n), task, L"alpha");
+        const AttachmentInfo attached = Attach(task, "alpha.txt", "alpha as attached");
+        ASSERT_TRUE(doc_->SaveDocument(file, L""));
+        doc_->current_file = file;
+        const std::string copy = HandOutAndEdit(task, "alpha as stored");
+        ASSERT_EQ(WriteBack(task), "alpha as stored");
+        clock_.Advance(2000);
+        ASSERT_TRUE(doc_->SaveDocument(file, L""));
+        ASSERT_TRUE(doc_->working_copies.Changed(file).empty());
+
+        // The merge's version, as it takes it into the task.
+        AttachmentInfo theirs = c.replacedVersion ? attached : task->attachments[0];
+        if (!c.replacedVersion) {
+            theirs.size += 1;
+            theirs.hash[0] ^= 0xff;
+        }
+        task->attachments[0] = theirs;
+        FileEvent merged(FileEventKind::Merged, file);
+        merged.from_disk = true;
+        MergedTask replaced;
+        replaced.id = task->id;
+        replaced.task = TaskPtr(task);
+        replaced.replaced = true;
+        merged.tasks.push_back(replaced);
+        doc_->working_copies.OnFileEvent(merged);
+
+        const auto& copies = doc_->working_copies.Copies();
+        ASSERT_EQ(copies.size(), 1u);
+        EXPECT_FALSE(copies[0]->written_back);
+        EXPECT_EQ(doc_->working_copies.Changed(file).size(), c.replacedVersion ? 1u : 0u)
+            << "the copy holds an edit against the version it replaced";
+        EXPECT_EQ(doc_->working_copies.IsBehind(*copies[0]), !c.replacedVersion);
+        EXPECT_EQ(testsupport::ReadFile(copy), "alpha as stored");
+    }
+}
+
+// An earlier version kept the working copies, and the edits nobody stored,
+// in the one-time folder. The first start of this version, which keeps
+// them in a lasting folder of their own, moves what that folder's index
+// names there and offers the edit as before; it takes nothing the index
+// does not name, and nothing through a link; a second start moves nothing
+// more.
+TEST_F(WorkingCopyRegisterTest, AnEditAnEarlierVersionLeftInTheOneTimeFolderIsOfferedAgain)
+{
+    const std::string bytes = "alpha as attached";
+    const std::string edit = "alpha edited under an earlier version";
+    CTask* task = nullptr;
+    CTask* file = AddSavedFile("A", task, L"alpha");
+    Attach(task, "alpha.txt", bytes);
+    doc_->current_file = file;
+    ASSERT_TRUE(doc_->SaveDocument(file, L""));
+    const GUID id = task->id;
+    const std::wstring path = Record(file).path;
+    const std::string once = NativePath(folders::OneTimeFolder());
+    const std::string copy = HandOutAndEdit(task, edit);
+    ASSERT_EQ(copy.rfind(once + "wc-", 0), 0u) << copy;
+    doc_->unattended = true;
+    ASSERT_TRUE(doc_->CanCloseFrame());
+    doc_->PreCloseFrame();
+    EndProgram();
+    ASSERT_EQ(testsupport::ReadFile(copy), edit);
+    // A record whose folder is a link out of the folder, and a folder no
+    // record names.
+    const std::string outside = dir_.file("outside");
+    std::filesystem::create_directories(outside);
+    testsupport::WriteFile(outside + "/beta.txt", "not the register's");
+    std::filesystem::create_directory_symlink(outside, once + "wc-abcdefghijklmnop");
+    const std::string index = once + WorkingCopyRegister::kIndexName;
+    testsupport::WriteFile(index, testsupport::ReadFile(index) + "\n[wc-abcdefghijklmnop]\nname=beta.txt\nsize=3\nsha1=" +
+                                      std::string(40, '0') + "\n");
+    std::filesystem::create_directories(once + "wc-abcdefghijklmnoq");
+    testsupport::WriteFile(once + "wc-abcdefghijklmnoq/gamma.txt", "nobody's");
+
+    const std::string lasting = dir_.file("state/Vorn5/WorkingCopies");
+    folders::SetWorkingCopyFolder(WidePath(lasting));
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE(start == 1 ? "the first start of this version" : "the second start");
+        Restart();
+        CTask* opened = OpenedTask(path, id);
+        ASSERT_NE(opened, nullptr);
+        EXPECT_TRUE(Offers(opened));
+        EXPECT_EQ(HandedOut(opened), edit);
+        ASSERT_EQ(doc_->working_copies.Copies().size(), 1u);
+        EXPECT_EQ(NativePath(doc_->working_copies.PathOf(*doc_->working_copies.Copies()[0])).rfind(lasting + "/wc-", 0),
+                  0u);
+        EXPECT_FALSE(testsupport::Exists(copy)) << "moved, not copied";
+        EXPECT_TRUE(std::filesystem::is_symlink(once + "wc-abcdefghijklmnop"));
+        EXPECT_EQ(testsupport::ReadFile(outside + "/beta.txt"), "not the register's");
+        EXPECT_FALSE(testsupport::Exists(lasting + "/wc-abcdefghijklmnop"));
+        EXPECT_EQ(testsupport::ReadFile(once + "wc-abcdefghijklmnoq/gamma.txt"), "nobody's");
+        EXPECT_FALSE(testsupport::Exists(lasting + "/wc-abcdefghijklmnoq"));
+    }
+}
+
 } // namespace

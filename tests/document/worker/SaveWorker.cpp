@@ -13,6 +13,12 @@
 //     the user of this program edits the first attachment of the task of
 //     that name in its working copy (its own, below the settings folder),
 //     stores the edit as 編集ファイル更新 does and saves.
+//   SaveWorker delete <file> <settings folder> <task name>
+//     the user of this program deletes the task of that name (with its
+//     subtree) and saves.
+//   SaveWorker move <file> <settings folder> <task name> <folder name>
+//     the user of this program drags the task of that name into the folder
+//     of that name of the same file and saves.
 //   SaveWorker attach <file> <settings folder> <source> <fd>
 //     online, attaches <source> to the first task of the synchronised file
 //     and saves it, which queues the attachment's upload (no thread takes
@@ -227,6 +233,35 @@ int StoreAttachment(const std::wstring& path, const std::wstring& name, const st
     return saved ? 0 : 7;
 }
 
+// Deletes the task of that name (into the bin of this program's own), or
+// with `into` drags it into the folder of that name; then saves.
+int DeleteOrMove(const std::wstring& path, const std::wstring& name, const std::wstring& into)
+{
+    folders::SetWorkingCopyFolder(folders::SettingsFolder() + L"WorkingCopies/");
+    CVornDoc doc;
+    if (!doc.OnOpenDocument(path))
+        return 3;
+    doc.LoadRecycler();
+    CTask* file = doc.FindFileByPath(path);
+    CTask* task = file ? FindByName(file, name) : nullptr;
+    CTask* folder = file && !into.empty() ? FindByName(file, into) : nullptr;
+    if (!task || (!into.empty() && !folder))
+        return 4;
+    doc.NoteTaskChange(task->parent);
+    if (folder) {
+        doc.NoteTaskChange(folder);
+        if (!doc.MoveTask(folder, 0, task))
+            return 5;
+    } else if (!doc.MoveToRecycler(task)) {
+        return 5;
+    }
+    doc.CommitTaskChange();
+    bool saved = false;
+    for (int attempt = 0; attempt < 100 && !saved; ++attempt)
+        saved = doc.SaveDocument(file, L"");
+    return saved ? 0 : 7;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -250,5 +285,9 @@ int main(int argc, char** argv)
     }
     if (mode == "attachment" && argc == 6)
         return StoreAttachment(path, WidePath(argv[4]), argv[5]);
+    if (mode == "delete" && argc == 5)
+        return DeleteOrMove(path, WidePath(argv[4]), L"");
+    if (mode == "move" && argc == 6)
+        return DeleteOrMove(path, WidePath(argv[4]), WidePath(argv[5]));
     return 2;
 }
