@@ -9,11 +9,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 
 namespace {
 
-// One section a pending attachment, named by its id; the task file's path
-// (UTF-8) under this key.
+// One section a pending upload, named by its place in the list ("000001",
+// "000002", ...): the attachment's id and the task file's path (UTF-8)
+// under these keys. An earlier version named the section by the id and
+// wrote only the path; such a section still reads as an entry.
+constexpr char kIdKey[] = "id";
 constexpr char kFileKey[] = "file";
 // The list is read up to this size (far more than any list of uploads).
 constexpr uint64_t kListLimit = uint64_t{16} << 20;
@@ -49,13 +53,22 @@ void PendingUploads::Load()
     for (const std::string& section : sections) {
         Entry entry;
         entry.id = IdOf(section);
+        if (IsNullGuid(entry.id))
+            entry.id = IdOf(list.GetString(section, kIdKey));
         entry.file = WideFromUtf8(list.GetString(section, kFileKey));
         // What does not read as an entry is left out (and goes at the next
-        // write).
-        if (IsNullGuid(entry.id) || entry.file.empty() || entry.file.front() != L'/')
+        // write), and so is a second entry of the same upload.
+        if (IsNullGuid(entry.id) || entry.file.empty() || entry.file.front() != L'/' ||
+            Find(entry.file, entry.id) != entries_.end())
             continue;
         entries_.push_back(std::move(entry));
     }
+}
+
+std::vector<PendingUploads::Entry>::iterator PendingUploads::Find(const std::wstring& file, const GUID& id)
+{
+    return std::find_if(entries_.begin(), entries_.end(),
+                        [&](const Entry& e) { return e.id == id && IsSameFilePath(e.file, file); });
 }
 
 std::vector<PendingUploads::Entry>& PendingUploads::Entries()
@@ -67,7 +80,7 @@ std::vector<PendingUploads::Entry>& PendingUploads::Entries()
 void PendingUploads::Queued(const std::wstring& file, const GUID& id, int32_t job)
 {
     Load();
-    auto known = std::find_if(entries_.begin(), entries_.end(), [&id](const Entry& e) { return e.id == id; });
+    auto known = Find(file, id);
     if (known == entries_.end()) {
         entries_.push_back(Entry{id, file, job, false});
         changed_ = true;
@@ -80,12 +93,14 @@ void PendingUploads::Queued(const std::wstring& file, const GUID& id, int32_t jo
     known->tried = false;
 }
 
-void PendingUploads::Forget(const GUID& id)
+void PendingUploads::Forget(const std::wstring& file, const GUID& id)
 {
     Load();
-    const size_t before = entries_.size();
-    std::erase_if(entries_, [&id](const Entry& e) { return e.id == id; });
-    changed_ = changed_ || entries_.size() != before;
+    auto known = Find(file, id);
+    if (known == entries_.end())
+        return;
+    entries_.erase(known);
+    changed_ = true;
 }
 
 void PendingUploads::Retry(const std::wstring& file)
@@ -105,8 +120,12 @@ bool PendingUploads::Persist()
         written = vt::RemoveFile(path) || errno == ENOENT;
     } else if (EnsurePrivateFolder(folder_)) {
         app::inifile list;
-        for (const Entry& entry : entries_)
-            list.Set(TextOf(entry.id), kFileKey, Utf8FromWide(entry.file));
+        for (size_t i = 0; i < entries_.size(); ++i) {
+            char section[16];
+            std::snprintf(section, sizeof section, "%06zu", i + 1);
+            list.Set(section, kIdKey, TextOf(entries_[i].id));
+            list.Set(section, kFileKey, Utf8FromWide(entries_[i].file));
+        }
         std::string text;
         list.Serialize(text);
         written = vt::WritePrivateFileReplacing(path, text);

@@ -1,6 +1,8 @@
 // The attachment uploads this program queued that were not yet seen to
-// end well: each attachment by its id, with the path of the task file whose
-// server it goes to, and this run's job of it. The list is kept in
+// end well: each by the task file whose server it goes to (its path) and
+// the attachment's id, so that two files whose tasks share an attachment
+// (a file and its copy saved under another name) each keep their own
+// upload; with this run's job of it. The list is kept in
 // "pending-uploads.ini" of the settings folder (its owner's alone, replaced
 // whole, removed when nothing is pending), which outlasts a logout, a
 // reboot and a kill: an upload that the program's end or a kill cut off is
@@ -30,10 +32,13 @@ public:
     };
 
     // The upload of the attachment to the file's server was queued as the
-    // job: it is pending until Forget.
+    // job: it is pending until Forget. The file is compared by
+    // IsSameFilePath.
     void Queued(const std::wstring& file, const GUID& id, int32_t job);
-    // The attachment's upload ended well, or there is nothing left to send.
-    void Forget(const GUID& id);
+    // The attachment's upload to the file's server ended well, or there is
+    // nothing left to send there; another file's entry of the same
+    // attachment stays.
+    void Forget(const std::wstring& file, const GUID& id);
     // The entries of the file (by path, as IsSameFilePath compares) whose
     // jobs ended without the upload may be queued again.
     void Retry(const std::wstring& file);
@@ -47,6 +52,7 @@ public:
 
 private:
     void Load();
+    std::vector<Entry>::iterator Find(const std::wstring& file, const GUID& id);
     std::wstring Path() const;
 
     std::vector<Entry> entries_;

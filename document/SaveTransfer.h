@@ -69,5 +69,16 @@ public:
         return false;
     }
     virtual bool StepRun() { return false; }
+    // Whether the run still waits for the file's own server copy: its
+    // download, or the upload of the written file. The mobile digest's
+    // transfers and the listing of the copy's folder that follow an upload
+    // that went through do not count: giving them up leaves the server copy
+    // up to date.
+    virtual bool RunWaitsForServerCopy() const { return false; }
     virtual void EndRun() {}
+    // The listings of the copy's folder that saves outside a run started
+    // after their uploads: polled once each from the document's idle pass,
+    // and those that ended tell the document which attachments the server
+    // lacks. True while one still waits for the server.
+    virtual bool StepListings() { return false; }
 };

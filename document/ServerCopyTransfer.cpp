@@ -20,10 +20,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <sys/stat.h>
@@ -261,17 +259,45 @@ void ServerCopyTransfer::Upload(const std::wstring& path, OpenFileInfo& record, 
 
 void ServerCopyTransfer::ListBeside(const OpenFileInfo& record)
 {
+    // The listing runs on the worker like the transfers; the save does not
+    // wait for it (StepListings takes its names).
     if (!worker_)
         return;
-    CTaskFtpFile listing;
-    listing.file_info = record;
-    if (!listing.BeginListing(*worker_))
+    auto listing = std::make_unique<CTaskFtpFile>();
+    listing->file_info = record;
+    if (!listing->BeginListing(*worker_))
         return;
-    while (listing.StepTransfer())
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    std::vector<std::wstring> names;
-    if (listing.EndListing(names))
-        doc_.ReqUploadsTheServerLacks(record.id, names);
+    listings_.emplace_back(record.id, std::move(listing));
+}
+
+bool ServerCopyTransfer::StepListings()
+{
+    std::vector<std::pair<GUID, std::unique_ptr<CTaskFtpFile>>> ended;
+    for (auto it = listings_.begin(); it != listings_.end();) {
+        if (it->second->StepTransfer()) {
+            ++it;
+            continue;
+        }
+        ended.push_back(std::move(*it));
+        it = listings_.erase(it);
+    }
+    // The document's answer may start a save's transfers; the list is
+    // settled by then.
+    for (auto& [fileId, listing] : ended) {
+        std::vector<std::wstring> names;
+        if (listing->EndListing(names))
+            doc_.ReqUploadsTheServerLacks(fileId, names);
+    }
+    return !listings_.empty();
+}
+
+void ServerCopyTransfer::DropListings()
+{
+    // Given up: the next save looks again.
+    for (auto& [fileId, listing] : std::exchange(listings_, {})) {
+        std::vector<std::wstring> names;
+        listing->EndListing(names);
+    }
 }
 
 void ServerCopyTransfer::NoteRunUploadHeld(const GUID& fileId, const Sha1Digest& uploaded,

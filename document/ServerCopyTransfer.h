@@ -21,6 +21,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 class CVornDoc;
 class CDigestFile;
@@ -44,7 +46,9 @@ public:
     // ServerCopyTransferRun.cpp.
     bool BeginRun(const std::wstring& path, const OpenFileInfo& record, SaveSwitches& switches) override;
     bool StepRun() override;
+    bool RunWaitsForServerCopy() const override;
     void EndRun() override;
+    bool StepListings() override;
 
     // The text of the upload failure box for the server copy's status and
     // detail code; `folderRefused`: the server refused to enter the folder
@@ -118,15 +122,19 @@ private:
     // whose names tell the document which attachments of the file the
     // server lacks (CVornDoc::ReqUploadsTheServerLacks). In the run's turns
     // (StartRunListing: true when it started; EndRunListing once it
-    // ended), else at once (ListBeside).
+    // ended), else on the worker, followed by StepListings (ListBeside).
     bool StartRunListing();
     void EndRunListing();
     void ListBeside(const OpenFileInfo& record);
+    // Gives up the listings ListBeside started (their worker goes).
+    void DropListings();
     // A digest of the file node for its transfer (DownloadDigest,
     // UploadDigest), built afresh.
     std::unique_ptr<CDigestFile> MakeDigest(const OpenFileInfo& record, CTask* fileNode);
 
     std::unique_ptr<Run> run_;
+    // The listings ListBeside started, each with its file's id.
+    std::vector<std::pair<GUID, std::unique_ptr<CTaskFtpFile>>> listings_;
     // The file node of the save in progress (kept from MergeServerCopy for
     // the digest's upload).
     TaskPtr node_;

@@ -42,13 +42,15 @@ struct ServerCopyTransfer::Run {
 
 ServerCopyTransfer::ServerCopyTransfer(CVornDoc& doc, FileTransfer* worker) : doc_(doc), worker_(worker) {}
 
-ServerCopyTransfer::~ServerCopyTransfer() = default;
+ServerCopyTransfer::~ServerCopyTransfer() { DropListings(); }
 
 void ServerCopyTransfer::SetWorker(FileTransfer* worker)
 {
     // A run's transfers belong to the worker they were given to.
-    if (worker != worker_)
+    if (worker != worker_) {
         EndRun();
+        DropListings();
+    }
     worker_ = worker;
 }
 
@@ -148,6 +150,11 @@ bool ServerCopyTransfer::StepRun()
         EndRunListing();
     }
     return false;
+}
+
+bool ServerCopyTransfer::RunWaitsForServerCopy() const
+{
+    return run_ && (run_->downloading || run_->uploading);
 }
 
 bool ServerCopyTransfer::StartRunListing()

@@ -9,6 +9,7 @@
 #include "document/AttachmentStore.h"
 #include "document/DocumentLog.h"
 #include "document/DocumentHost.h"
+#include "document/PathIdentity.h"
 #include "foundation/app/AppFolders.h"
 #include "foundation/app/ErrorBox.h"
 #include "foundation/app/SystemInfo.h"
@@ -242,7 +243,7 @@ void CVornDoc::NoteAskedDownload(int32_t job, const std::wstring& name)
 void CVornDoc::NoteEndedUploads()
 {
     if (job_queue) {
-        std::vector<GUID> sent;
+        std::vector<std::pair<std::wstring, GUID>> sent;
         for (PendingUploads::Entry& entry : pending_uploads.Entries()) {
             if (entry.job == 0)
                 continue;
@@ -250,7 +251,7 @@ void CVornDoc::NoteEndedUploads()
             if (IsUnderWay(state))
                 continue;
             if (state == kJobCompleted) {
-                sent.push_back(entry.id);
+                sent.emplace_back(entry.file, entry.id);
                 continue;
             }
             // Failed, cancelled, or gone from the list: the next save or
@@ -258,8 +259,8 @@ void CVornDoc::NoteEndedUploads()
             entry.job = 0;
             entry.tried = true;
         }
-        for (const GUID& id : sent)
-            pending_uploads.Forget(id);
+        for (const auto& [file, id] : sent)
+            pending_uploads.Forget(file, id);
     }
     if (!pending_uploads.Persist())
         if (app::logfile* log = DocumentLog())
@@ -279,7 +280,7 @@ void CVornDoc::FollowAttachmentJobs()
 
     // The uploads a former run left, once their files are open.
     std::vector<std::pair<CTask*, int>> due;
-    std::vector<GUID> gone;
+    std::vector<std::pair<std::wstring, GUID>> gone;
     for (const PendingUploads::Entry& entry : pending_uploads.Entries()) {
         if (entry.job != 0 || entry.tried)
             continue;
@@ -304,15 +305,16 @@ void CVornDoc::FollowAttachmentJobs()
         }
         // The file no longer names it: its server copy will not either.
         if (!found)
-            gone.push_back(entry.id);
+            gone.emplace_back(entry.file, entry.id);
     }
-    for (const GUID& id : gone)
-        pending_uploads.Forget(id);
+    for (const auto& [file, id] : gone)
+        pending_uploads.Forget(file, id);
     for (const auto& [task, index] : due) {
         const GUID id = task->attachments[static_cast<size_t>(index)].id;
         if (!RequestTransfer(*this, kJobUpload, index, task, true, false, nullptr)) {
+            const std::wstring& file = GetFileInfo(task).path;
             for (PendingUploads::Entry& entry : pending_uploads.Entries())
-                if (entry.id == id && entry.job == 0)
+                if (entry.id == id && entry.job == 0 && IsSameFilePath(entry.file, file))
                     entry.tried = true;
         }
     }
@@ -350,16 +352,16 @@ std::vector<std::wstring> CVornDoc::AttachmentUploadsUnderWay()
     std::vector<std::wstring> lines;
     if (!job_queue)
         return lines;
-    std::vector<std::pair<GUID, std::wstring>> jobs;
+    std::vector<std::pair<int32_t, std::wstring>> jobs;
     job_queue->Lock();
     for (const CJobInfo& job : job_queue->Entries())
         if (job.category == kJobCategoryAttachment && job.direction == kJobUpload && IsUnderWay(job.state))
-            jobs.emplace_back(job.object_id, job.name);
+            jobs.emplace_back(job.job_id, job.name);
     job_queue->Unlock();
-    for (const auto& [id, name] : jobs) {
+    for (const auto& [jobId, name] : jobs) {
         std::wstring line = name;
         for (const PendingUploads::Entry& entry : pending_uploads.Entries())
-            if (entry.id == id) {
+            if (entry.job == jobId) {
                 line += L" (" + entry.file + L")";
                 break;
             }

@@ -8,6 +8,7 @@
 #include "document/DocumentHost.h"
 #include "document/DocumentLog.h"
 #include "document/ProgramState.h"
+#include "document/SaveTransfer.h"
 
 #include "foundation/app/SystemInfo.h"
 #include "foundation/app/UiServices.h"
@@ -101,6 +102,8 @@ void CVornDoc::OnIdle()
     ProcAttachmentWachdog();
     ProcDelaySave();
     ProcDelaySync();
+    if (save_transfer)
+        save_transfer->StepListings();
     FollowAttachmentJobs();
     // Lines a burst of tracing left in the buffer reach the file between
     // events.

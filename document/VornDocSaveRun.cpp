@@ -51,14 +51,19 @@ bool CVornDoc::ContinueSave()
     if (pending && IsSaveTransferTimeOver()) {
         // The end of the session does not wait for the server any longer:
         // the file was written before the transfers began. The trace says
-        // whose server copy stays as it was.
-        if (app::logfile* log = DocumentLog()) {
-            const std::wstring path =
-                CheckFileInfo(run.node.get()) ? GetFileInfo(run.node.get()).path : std::wstring();
-            log->write("the save's transfers are given up at the end of the session: %s", Cp932FromWide(path).c_str());
+        // whose server copy stays as it was. What follows an upload that
+        // went through (the digest, the listing of the copy's folder) is
+        // cut without a word: the server copy is up to date.
+        if (!run.core_ran || save_transfer->RunWaitsForServerCopy()) {
+            if (app::logfile* log = DocumentLog()) {
+                const std::wstring path =
+                    CheckFileInfo(run.node.get()) ? GetFileInfo(run.node.get()).path : std::wstring();
+                log->write("the save's transfers are given up at the end of the session: %s",
+                           Cp932FromWide(path).c_str());
+            }
+            run.given_up = true;
         }
         pending = false;
-        run.given_up = true;
         if (!run.core_ran) {
             run.core_ran = true;
             const OpenFileInfo* record = CheckFileInfo(run.node.get()) ? &GetFileInfo(run.node.get()) : nullptr;

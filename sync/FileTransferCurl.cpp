@@ -10,6 +10,7 @@
 #include "foundation/text/Unicode.h"
 #include "sync/CurlLibrary.h"
 #include "sync/CurlResults.h"
+#include "sync/FtpListing.h"
 
 #include <curl/curl.h>
 
@@ -567,22 +568,9 @@ int RemoveStaleParts(CURL* c, const TransferRequest& request, const std::string&
     if (listed != CURLE_OK)
         return 0;
     std::vector<std::string> parts;
-    size_t start = 0;
-    while (start < listing.size()) {
-        size_t end = listing.find('\n', start);
-        if (end == std::string::npos)
-            end = listing.size();
-        std::string line = listing.substr(start, end - start);
-        start = end + 1;
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        // Some servers name each entry with its folder.
-        const size_t slash = line.rfind('/');
-        if (slash != std::string::npos)
-            line.erase(0, slash + 1);
-        if (IsPartName(line, finalName) && std::find(parts.begin(), parts.end(), line) == parts.end())
-            parts.push_back(line);
-    }
+    for (std::string& name : FtpListingNames(listing))
+        if (IsPartName(name, finalName))
+            parts.push_back(std::move(name));
     if (parts.empty())
         return 0;
     // The server's clock: the file it has just stored.

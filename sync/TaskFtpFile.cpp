@@ -12,6 +12,7 @@
 #include "sync/AttachmentServer.h"
 #include "sync/ConnectQuery.h"
 #include "sync/FileTransfer.h"
+#include "sync/FtpListing.h"
 #include "sync/JobInfo.h"
 #include "sync/ServerDescriptor.h"
 #include "sync/ServiceSettings.h"
@@ -455,22 +456,9 @@ bool CTaskFtpFile::EndListing(std::vector<std::wstring>& names)
     if (!listed)
         return false;
     std::set<std::wstring> seen;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string line = text.substr(start, end - start);
-        start = end + 1;
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        // Some servers name each entry with its folder.
-        const size_t slash = line.rfind('/');
-        if (slash != std::string::npos)
-            line.erase(0, slash + 1);
-        if (!line.empty() && seen.insert(WideFromUtf8(line)).second)
-            names.push_back(WideFromUtf8(line));
-    }
+    for (const std::string& name : FtpListingNames(text))
+        if (seen.insert(WideFromUtf8(name)).second)
+            names.push_back(WideFromUtf8(name));
     return true;
 }
 

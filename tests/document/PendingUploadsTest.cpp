@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <string>
@@ -63,14 +64,14 @@ TEST(PendingUploads, TheListIsReadBackByTheNextProgramAndGoesWhenEmpty)
             EXPECT_FALSE(entry.tried);
             EXPECT_EQ(entry.file, entry.id == first ? L"/home/u/plan.xhc5" : L"/home/u/他の計画.xhc5");
         }
-        list.Forget(first);
+        list.Forget(L"/home/u/plan.xhc5", first);
         ASSERT_TRUE(list.Persist());
     }
     {
         PendingUploads list;
         ASSERT_EQ(list.Entries().size(), 1u);
         EXPECT_EQ(list.Entries()[0].id, second);
-        list.Forget(second);
+        list.Forget(L"/home/u/他の計画.xhc5", second);
         ASSERT_TRUE(list.Persist());
     }
     EXPECT_FALSE(Exists(ListPath(settings))) << "nothing pending, no list";
@@ -88,6 +89,77 @@ TEST(PendingUploads, LinesThatAreNoEntryAreLeftOut)
     PendingUploads list;
     ASSERT_EQ(list.Entries().size(), 1u);
     EXPECT_EQ(Utf8FromWide(GuidToWString(list.Entries()[0].id)), good);
+    folders::Reset();
+}
+
+// A file and its copy saved under another name hold the same attachment:
+// each file's upload is its own, kept and forgotten apart, also by the
+// next program.
+TEST(PendingUploads, TwoFilesThatShareAnAttachmentEachKeepTheirUpload)
+{
+    TempDir settings;
+    folders::SetSettingsFolder(settings.Wide());
+    const GUID shared = NewRandomGuid();
+    const std::wstring plan = L"/home/u/plan.xhc5";
+    const std::wstring copy = L"/home/u/plan-copy.xhc5";
+    {
+        PendingUploads list;
+        list.Queued(plan, shared, 7);
+        list.Queued(copy, shared, 8);
+        ASSERT_EQ(list.Entries().size(), 2u) << "the copy's upload replaced the plan's";
+        list.Queued(copy, shared, 9);
+        ASSERT_EQ(list.Entries().size(), 2u) << "a second job of the copy's upload is no second entry";
+        ASSERT_TRUE(list.Persist());
+    }
+    {
+        PendingUploads list;
+        ASSERT_EQ(list.Entries().size(), 2u);
+        std::vector<std::wstring> files;
+        for (const PendingUploads::Entry& entry : list.Entries()) {
+            EXPECT_EQ(entry.id, shared);
+            files.push_back(entry.file);
+        }
+        std::sort(files.begin(), files.end());
+        EXPECT_EQ(files, (std::vector<std::wstring>{copy, plan}));
+        // The plan's upload ended well: the copy's is still due.
+        list.Forget(plan, shared);
+        ASSERT_TRUE(list.Persist());
+    }
+    {
+        PendingUploads list;
+        ASSERT_EQ(list.Entries().size(), 1u);
+        EXPECT_EQ(list.Entries()[0].file, copy);
+        EXPECT_EQ(list.Entries()[0].id, shared);
+    }
+    folders::Reset();
+}
+
+// An earlier version named each entry by its attachment's id alone: such a
+// list still reads, and the next write keeps its entries.
+TEST(PendingUploads, AListAnEarlierVersionWroteIsRead)
+{
+    TempDir settings;
+    folders::SetSettingsFolder(settings.Wide());
+    const GUID first = NewRandomGuid();
+    const GUID second = NewRandomGuid();
+    WriteFile(ListPath(settings), "[" + Utf8FromWide(GuidToWString(first)) + "]\nfile=/home/u/plan.xhc5\n[" +
+                                      Utf8FromWide(GuidToWString(second)) + "]\nfile=/home/u/他の計画.xhc5\n");
+    {
+        PendingUploads list;
+        ASSERT_EQ(list.Entries().size(), 2u);
+        for (const PendingUploads::Entry& entry : list.Entries())
+            EXPECT_EQ(entry.file, entry.id == first ? L"/home/u/plan.xhc5" : L"/home/u/他の計画.xhc5");
+        list.Queued(L"/home/u/plan.xhc5", first, 3);
+        EXPECT_EQ(list.Entries().size(), 2u) << "the upload read is the one queued again";
+        list.Queued(L"/home/u/new.xhc5", first, 4);
+        ASSERT_TRUE(list.Persist());
+    }
+    PendingUploads list;
+    ASSERT_EQ(list.Entries().size(), 3u);
+    int firsts = 0;
+    for (const PendingUploads::Entry& entry : list.Entries())
+        firsts += entry.id == first ? 1 : 0;
+    EXPECT_EQ(firsts, 2);
     folders::Reset();
 }
 

@@ -163,6 +163,82 @@ TEST_F(SaveRunTest, AStalledUploadNeverHoldsATurn)
     stalled.Stop();
 }
 
+// The end of the session's bound passes during a run: once the upload went
+// through, the listing of the copy's folder that follows it is cut and no
+// upload counts as given up; an upload the bound cuts is given up.
+TEST_F(SaveRunTest, TheSessionsBoundGivesUpOnlyAnUploadThatDidNotEnd)
+{
+    struct Case {
+        const char* name;
+        bool stallList;   // the server never answers a listing
+        bool stallUpload; // the server stops taking the file's upload
+        JobState cutAt;   // the bound passes once the upload's job is in this state
+        bool givenUp;
+    };
+    const Case cases[] = {
+        {"a listing after the upload", true, false, kJobCompleted, false},
+        {"the upload itself", false, true, kJobRunning, true},
+    };
+    StartServer({});
+    ShareFile(settings_.Descriptor(OwnServerFields(ftp_)));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FtpTestServer::Options options;
+        options.stall_list = c.stallList;
+        if (c.stallUpload) {
+            options.stall_upload_prefix = Utf8FromWide(a_.doc->file_infos[a_.file].GetAttachmentFolder());
+            options.stall_upload_after = 16;
+        }
+        FtpTestServer stalled;
+        ASSERT_TRUE(stalled.Start(options)) << stalled.error();
+        a_.doc->file_infos[a_.file].server = settings_.Descriptor(OwnServerFields(stalled));
+        const std::wstring added = L"task of " + WideFromUtf8(c.name);
+        Add(a_, added);
+        Use(a_);
+        clock_.Advance(3000);
+        CVornDoc& doc = *a_.doc;
+        CTask* file = a_.file;
+        // A bound well inside the worker's stall guard, which counts on the
+        // same clock.
+        doc.LimitSaveTransfers(TickCountMs() + 1000);
+        bool saved = false;
+        ASSERT_TRUE(doc.StartSave(
+            file, [&doc, file]() { return doc.SaveDocument(file, L""); }, [&](bool result) { saved = result; }));
+        bool cut = false;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (doc.IsSaveRunning() && std::chrono::steady_clock::now() < deadline) {
+            doc.ContinueSave();
+            const auto rows = Jobs();
+            if (!cut && !rows.empty() && rows.back().first == kJobUpload && rows.back().second == c.cutAt) {
+                clock_.Advance(1000);
+                cut = true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        EXPECT_TRUE(cut) << "the upload never reached the state the bound cuts";
+        EXPECT_FALSE(doc.IsSaveRunning());
+        EXPECT_TRUE(saved) << "the file itself is written";
+        EXPECT_EQ(doc.SaveTransfersGivenUp(), c.givenUp);
+        // The server copy holds the new task only when the upload went
+        // through.
+        const std::string copyPath = stalled.file(Utf8FromWide(doc.file_infos[file].GetAttachmentFolder()) + ".dat");
+        bool copied = false;
+        if (Exists(copyPath)) {
+            const std::string bytes = ReadFile(copyPath);
+            CTaskFtpFile copy;
+            copy.file_info = doc.file_infos[file];
+            vt::buffer buffer;
+            buffer.write(bytes.data(), static_cast<uint32_t>(bytes.size()));
+            if (copy.Parse(buffer))
+                for (const TaskPtr& child : copy.root->children)
+                    copied = copied || child->name == added;
+        }
+        EXPECT_EQ(copied, !c.givenUp) << "the server copy";
+        doc.LimitSaveTransfers(0);
+        stalled.Stop();
+    }
+}
+
 // The user moves a task after a run's upload; the file is written without
 // its server copy first (as at the end of the session), and a run then
 // brings the server copy up to date: the copy on the server is the run's

@@ -113,6 +113,15 @@ protected:
         clock_.Advance(advanceMs);
         return m.doc->SaveDocument(m.file, L"");
     }
+    // The idle passes after a save: the listing of the copy's folder that
+    // followed its upload ends and tells the document its names.
+    void FollowListings(Machine& m)
+    {
+        Use(m);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (m.transfer->StepListings() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     void Rename(Machine& m, const std::wstring& from, const std::wstring& to)
     {
         Use(m);
@@ -417,11 +426,13 @@ TEST_F(ServerCopyTransferTest, TheNextSaveUploadsTheAttachmentsTheServerLacks)
     ASSERT_FALSE(Exists(remote));
 
     ASSERT_TRUE(Save(a_));
+    FollowListings(a_);
     EXPECT_EQ(Find(a_, L"shared")->attachments.size(), 1u) << "A's copy names the attachment";
     EXPECT_FALSE(queue_.HasAttachmentJobUnderWay(kJobUpload, record.id)) << "A has no copy to send";
 
     Add(b_, L"b1");
     ASSERT_TRUE(Save(b_));
+    FollowListings(b_);
     EXPECT_TRUE(queue_.HasAttachmentJobUnderWay(kJobUpload, record.id))
         << "the save did not send up the attachment the server lacks";
     DescriptorServerSource servers;
@@ -435,7 +446,30 @@ TEST_F(ServerCopyTransferTest, TheNextSaveUploadsTheAttachmentsTheServerLacks)
 
     Add(b_, L"b2");
     ASSERT_TRUE(Save(b_));
+    FollowListings(b_);
     EXPECT_FALSE(queue_.HasAttachmentJobUnderWay(kJobUpload, record.id)) << "sent again though on the server";
+}
+
+// A server that never answers the listing of the copy's folder: the save
+// ends with its upload and leaves the listing on the worker; the idle
+// passes follow it until it ends.
+TEST_F(ServerCopyTransferTest, ASaveDoesNotWaitForTheListingAfterItsUpload)
+{
+    ShareFile(settings_.Descriptor(OwnServerFields(ftp_)));
+    FtpTestServer::Options options;
+    options.stall_list = true;
+    FtpTestServer stalled;
+    ASSERT_TRUE(stalled.Start(options)) << stalled.error();
+    b_.doc->file_infos[b_.file].server = settings_.Descriptor(OwnServerFields(stalled));
+    Add(b_, L"b1");
+    ASSERT_TRUE(Save(b_));
+    EXPECT_TRUE(host_.boxes.empty()) << "the upload went through";
+    EXPECT_TRUE(Exists(stalled.file(Utf8FromWide(b_.doc->file_infos[b_.file].GetAttachmentFolder()) + ".dat")));
+    EXPECT_TRUE(b_.transfer->StepListings()) << "the save waited for the listing";
+    // The server goes: the listing fails and ends.
+    stalled.Stop();
+    FollowListings(b_);
+    EXPECT_FALSE(b_.transfer->StepListings()) << "the listing never ended";
 }
 
 // Jobs that a save made but never used (it stopped before its transfers)

@@ -494,6 +494,11 @@ void ActorProgram::Select(CTask* task)
 
 void ActorProgram::RunAttachmentJobs()
 {
+    // The idle passes after a save: the listing of the copy's folder that
+    // followed its upload ends and names the attachments the server lacks.
+    const auto listed = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (transfer_ && transfer_->StepListings() && std::chrono::steady_clock::now() < listed)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     const auto waiting = [this]() {
         size_t n = 0;
         queue_.Lock();

@@ -135,6 +135,8 @@ public:
         size_t stall_upload_after = 64 * 1024;
         // The server does not know the SIZE command.
         bool no_size = false;
+        // A listing of a folder is never answered.
+        bool stall_list = false;
     };
 
     FtpTestServer() = default;
@@ -170,6 +172,8 @@ public:
                                      std::to_string(options.stall_upload_after)});
         if (options.no_size)
             args.push_back("--no-size");
+        if (options.stall_list)
+            args.push_back("--stall-list");
         if (!process_.Start(kPython, args)) {
             error_ = "the FTP test server did not start (is python3-pyftpdlib installed?): " + process_.error();
             return false;

@@ -19,6 +19,8 @@ Options:
                           stores its first 64 KiB and then stalls without
                           reading more
   --stall-upload-after N  with --stall-upload: stall after N bytes instead
+  --stall-list            a listing of a folder is never answered (the
+                          control channel stalls)
   --encoding NAME         the encoding of names on the wire (default cp932)
   --no-size               the server does not know the SIZE command
 """
@@ -108,6 +110,7 @@ def main():
     parser.add_argument("--cut")
     parser.add_argument("--stall-upload")
     parser.add_argument("--stall-upload-after", type=int, default=STALL_AFTER)
+    parser.add_argument("--stall-list", action="store_true")
     parser.add_argument("--encoding", default="cp932")
     parser.add_argument("--no-size", action="store_true")
     args = parser.parse_args()
@@ -157,6 +160,14 @@ def main():
             if self._ssl_accepting:
                 return True
             return super().readable()
+
+    if args.stall_list:
+        def stall(self, path):
+            while True:
+                time.sleep(3600)
+        Handler.ftp_NLST = stall
+        Handler.ftp_LIST = stall
+        Handler.ftp_MLSD = stall
 
     if args.no_size:
         Handler.proto_cmds = {k: v for k, v in base.proto_cmds.items() if k != "SIZE"}
