@@ -707,3 +707,38 @@ TEST_F(MainFrameInputTest, QueuedCommandsRunOldestFirst)
     RunLoop(50);
     EXPECT_EQ(ChildNames(work_), "d作業 c作業 b作業 a作業") << "the sort by name ran last";
 }
+
+// A key typed right behind a box's answer, which reached the box that had
+// closed, is held for the main window; a command a window queued before it
+// runs first. The list's folder is sorted by name before the held Down
+// moves the selection, so Down comes to a作業, the first task in the
+// order of the names, and the next Down to b作業.
+TEST_F(MainFrameInputTest, QueuedCommandsRunBeforeHeldKeys)
+{
+    ASSERT_NO_FATAL_FAILURE(StartOnTwoFiles());
+    ASSERT_NO_FATAL_FAILURE(ClickRow(work_));
+    ASSERT_EQ(ChildNames(work_), "c作業 a作業 b作業 d作業");
+    // A box answered a moment ago: shown, then hidden again.
+    auto* box = new QMessageBox(QMessageBox::Question, QStringLiteral("Vorn.5"), QStringLiteral("よろしいですか?"),
+                                QMessageBox::Yes | QMessageBox::No, Frame());
+    box->setAttribute(Qt::WA_DeleteOnClose, false);
+    box->show();
+    RunLoop(30);
+    box->hide();
+    List()->setFocus();
+    RunLoop(30);
+    ASSERT_EQ(KeyboardWidget(*Frame()), List());
+
+    // The command queued, then, before the event loop turns, a key for the
+    // closed box and one for the list.
+    Frame()->QueueCommand(viewcmd::kSortName);
+    QTest::keyClick(box, Qt::Key_Down);
+    EXPECT_EQ(ChildNames(work_), "c作業 a作業 b作業 d作業") << "the queued command ran before its turn";
+    EXPECT_EQ(Doc()->GetSelectedTask(), work_) << "the key for the closed box acted before its turn";
+    QTest::keyClick(List(), Qt::Key_Down);
+    RunLoop(30);
+    EXPECT_EQ(ChildNames(work_), "a作業 b作業 c作業 d作業");
+    ASSERT_NE(Doc()->GetSelectedTask(), nullptr);
+    EXPECT_EQ(Utf8FromWide(Doc()->GetSelectedTask()->name), "b作業") << "the held key ran before the queued command";
+    delete box;
+}
