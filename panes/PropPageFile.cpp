@@ -3,6 +3,7 @@
 #include "document/DocChange.h"
 #include "panes/FilePageHost.h"
 #include "panes/PageTexts.h"
+#include "panes/ScrollWnd.h"
 #include "view/ColorScheme.h"
 #include "view/HyperLink.h"
 #include "view/SharedChartObjects.h"
@@ -23,6 +24,9 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QStyle>
+#include <QStyleOptionFrame>
+
+#include <algorithm>
 
 namespace {
 
@@ -33,6 +37,8 @@ constexpr int kRowHeight = 22;
 constexpr int kRowStep = 24;
 constexpr int kNameTop = 10;
 constexpr int kLocationTop = 46;
+// Where the switches start while every field has its text beside its
+// caption.
 constexpr int kHolidayTop = kLocationTop + 5 * kRowStep + 12;
 const QColor kSeparatorColour(110, 110, 110);
 
@@ -42,6 +48,23 @@ QLineEdit* ReadOnlyField(QWidget* parent, int id)
     field->setObjectName(QStringLiteral("edit%1").arg(id));
     field->setReadOnly(true);
     return field;
+}
+
+int CaptionWidth(const QLabel& label) { return label.fontMetrics().horizontalAdvance(label.text()) + 2; }
+
+// The width a read-only field needs to show its whole text: the text, the
+// margins a line edit keeps on both sides, room for the cursor, and the
+// field's frame.
+int FieldWidthFor(const QLineEdit& field)
+{
+    constexpr int kLineEditMargin = 2;
+    QStyleOptionFrame option;
+    option.initFrom(&field);
+    option.lineWidth = field.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &field);
+    const QRect contents = field.style()->subElementRect(QStyle::SE_LineEditContents, &option, &field);
+    const QMargins margins = field.textMargins();
+    return field.fontMetrics().horizontalAdvance(field.text()) + 1 + 2 * kLineEditMargin + margins.left() +
+           margins.right() + (field.width() - contents.width());
 }
 
 bool InternetAccessAllowed()
@@ -306,21 +329,43 @@ void CPropPageFile::Layout()
     if (!initialised_)
         return;
     const int right = std::max(kFieldLeft + 20, width() - kMargin);
+    // The captions' column is as wide as its longest caption needs in the
+    // page's font.
+    int captionWidth = kLabelWidth;
+    captionWidth = std::max(captionWidth, CaptionWidth(*location_label_));
+    for (const QLabel* label : labels_)
+        captionWidth = std::max(captionWidth, CaptionWidth(*label));
+    const int fieldLeft = kMargin + captionWidth + 4;
     icon_->setGeometry(kMargin, kNameTop + 1, 20, 20);
     name_->setGeometry(kMargin + 26, kNameTop, right - kMargin - 26, kRowHeight);
-    location_label_->setGeometry(kMargin, kLocationTop, kLabelWidth, kRowHeight);
-    location_->setGeometry(kFieldLeft, kLocationTop, right - kFieldLeft, kRowHeight);
+    location_label_->setGeometry(kMargin, kLocationTop, captionWidth, kRowHeight);
+    location_->setGeometry(fieldLeft, kLocationTop, std::max(20, right - fieldLeft), kRowHeight);
     QLineEdit* fields[4] = {size_, created_, modified_, identification_};
+    int top = kLocationTop + kRowStep;
     for (int i = 0; i < 4; ++i) {
-        const int top = kLocationTop + (i + 1) * kRowStep;
-        labels_[i]->setGeometry(kMargin, top, kLabelWidth, kRowHeight);
-        fields[i]->setGeometry(kFieldLeft, top, right - kFieldLeft, kRowHeight);
+        labels_[i]->setGeometry(kMargin, top, captionWidth, kRowHeight);
+        // A text too long for the room beside its caption, which a line of
+        // its own holds whole, takes the line below the caption.
+        const int needed = FieldWidthFor(*fields[i]);
+        if (needed > right - fieldLeft && needed <= right - kMargin) {
+            top += kRowStep;
+            fields[i]->setGeometry(kMargin, top, right - kMargin, kRowHeight);
+        } else {
+            fields[i]->setGeometry(fieldLeft, top, std::max(20, right - fieldLeft), kRowHeight);
+        }
+        // Its start shows, also when the end has no room.
+        fields[i]->setCursorPosition(0);
+        top += kRowStep;
     }
-    holiday_->setGeometry(kMargin, kHolidayTop, right - kMargin, kRowHeight);
-    sync_->setGeometry(kMargin, kHolidayTop + kRowStep, right - kMargin, kRowHeight);
-    settings_->setGeometry(kMargin + 16, kHolidayTop + 2 * kRowStep + 2, 88, kRowHeight + 2);
+    const int holidayTop = top + 12;
+    holiday_->setGeometry(kMargin, holidayTop, right - kMargin, kRowHeight);
+    sync_->setGeometry(kMargin, holidayTop + kRowStep, right - kMargin, kRowHeight);
+    settings_->setGeometry(kMargin + 16, holidayTop + 2 * kRowStep + 2, 88, kRowHeight + 2);
     separators_ = {{QPoint(kMargin, kLocationTop - 5), QPoint(right, kLocationTop - 5)},
-                   {QPoint(kMargin, kHolidayTop - 5), QPoint(right, kHolidayTop - 5)}};
+                   {QPoint(kMargin, holidayTop - 5), QPoint(right, holidayTop - 5)}};
+    // The scroll host learns how tall the page has grown (or shrunk back).
+    if (auto* host = dynamic_cast<CScrollWnd*>(parentWidget()))
+        host->SetPageHeight(std::max(TemplateSize().height(), holidayTop + 3 * kRowStep + 16));
     update();
 }
 

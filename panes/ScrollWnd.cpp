@@ -79,9 +79,22 @@ void CScrollWnd::Scroll(ScrollCode code, int thumbPosition)
     page_->setFocus(Qt::OtherFocusReason);
 }
 
+void CScrollWnd::SetPageHeight(int height)
+{
+    if (page_ == nullptr || height == scroller_.PageHeight())
+        return;
+    scroller_.SetPageHeight(height);
+    LayOut();
+}
+
 void CScrollWnd::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    LayOut();
+}
+
+void CScrollWnd::LayOut()
+{
     const int w = width();
     const int h = height();
     if (page_ == nullptr) {

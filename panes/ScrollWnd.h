@@ -25,6 +25,9 @@ public:
     CPropPage* Page() const { return page_; }
     QScrollBar* Bar() const { return bar_; }
     const PageScroller& Scroller() const { return scroller_; }
+    // A page whose controls have moved tells its new height: the host lays
+    // it out again for it (nothing when the height is the one it has).
+    void SetPageHeight(int height);
     // How far the page is scrolled up (0 at the top).
     int Offset() const;
 
@@ -42,6 +45,8 @@ protected:
 
 private:
     void MovePageTo(int offset);
+    // Places the page and the bar for the host's size.
+    void LayOut();
 
     int control_id_;
     CPropPage* page_ = nullptr;

@@ -27,6 +27,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -119,8 +120,9 @@ public:
     // instance): what was selected is gone or replaced, so the input typed
     // until now, meant for the rows the user saw, is dropped once the
     // outermost command has ended (at once when none runs): the keys held
-    // for the main window and the keys and clicks still waiting in the
-    // event queue. Input for a box shown meanwhile is left to the box.
+    // for the main window and the keys and clicks the window system stamped
+    // at or before the command's end, however late they come. Input for a
+    // box shown meanwhile is left to the box.
     void DropInputTypedAhead();
 
     // The workspace state of the frame (bars and panes, with the window's
@@ -199,6 +201,10 @@ public:
     // Where commands posted by the idle pass go (the view's commands);
     // unset: the action of that id, when the frame has one.
     void SetCommandSink(std::function<void(int)> sink) { command_sink_ = std::move(sink); }
+    // The window system's time in the stamps of its input events, asked
+    // when a command that drops the input typed ahead ends; unset: the
+    // window system's own (frame::WindowSystemTimeNow).
+    void SetInputClock(std::function<std::optional<quint64>()> clock) { input_clock_ = std::move(clock); }
 
     // ---- notification-area icon (MainFrameTray.cpp) ---------------------------------
     // Adds the icon when a tray is really available; false without it.
@@ -335,8 +341,10 @@ private:
     // when the command closed or opened a file, else the held keys are
     // handed on.
     void EndCommands();
-    // Drops the held keys and the input that waits in the event queue now.
-    void DropWaitingInput();
+    // Input typed ahead of a close or an open, which goes no further
+    // (DropInputTypedAhead): a key or a click stamped at or before the
+    // command's end, while no box or menu has the keyboard.
+    bool IsTypedAhead(const QEvent& event);
     // The enabled action of the main window that the key is the shortcut of
     // runs, as the desktop's shortcut map would run it: true when one ran.
     bool TriggerShortcut(const QKeyEvent& key);
@@ -566,9 +574,12 @@ private:
     bool handing_keys_ = false;
     int command_depth_ = 0;
     // A command closed or opened a file: the input typed ahead is dropped
-    // at its end; and while the queue is being emptied of it.
+    // at its end.
     bool drop_typed_ahead_ = false;
-    bool dropping_input_ = false;
+    // The window system's time when the last such command ended: input
+    // stamped no later is dropped, until input stamped later comes.
+    std::optional<quint64> drop_input_until_;
+    std::function<std::optional<quint64>()> input_clock_;
     // While the command the idle pass's offer to empty the bin posts runs
     // (the offer answered Yes): it empties without a question of its own.
     bool recycler_offer_agreed_ = false;

@@ -4,12 +4,18 @@
 // the box that has closed; here both come to the main window in the order
 // they were typed, once the command has ended. A command that closed or
 // opened a file drops them instead: they were meant for rows that are gone
-// or no longer where the user saw them.
+// or no longer where the user saw them. What was typed ahead is told by the
+// window system's stamps, not by when Qt hands it out: a busy or distant
+// server delivers keys late, and the program runs no event loop of its own
+// to wait for them.
 #include "shell/frame/MainFrame.h"
+
+#include "shell/frame/WindowSystemTime.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QInputEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMetaObject>
@@ -45,24 +51,32 @@ void MainFrame::DropInputTypedAhead()
 
 void MainFrame::EndCommands()
 {
-    if (std::exchange(drop_typed_ahead_, false))
-        DropWaitingInput();
+    if (std::exchange(drop_typed_ahead_, false)) {
+        // What the user typed until now was meant for the rows the command
+        // took away: the keys held, and what the window system stamped
+        // before this time, whenever it comes.
+        held_keys_.clear();
+        drop_input_until_ = input_clock_ ? input_clock_() : frame::WindowSystemTimeNow();
+    }
     HandHeldKeys();
 }
 
-void MainFrame::DropWaitingInput()
+bool MainFrame::IsTypedAhead(const QEvent& event)
 {
-    held_keys_.clear();
-    if (dropping_input_)
-        return;
-    // The events that wait now are taken in (the input among them goes no
-    // further, OrderInput); what comes once none waits is the user's next.
-    // The limit only keeps a stream of input from holding the window.
-    constexpr int kDrainLimitMs = 200;
-    dropping_input_ = true;
-    QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers, kDrainLimitMs);
-    dropping_input_ = false;
-    held_keys_.clear();
+    if (!drop_input_until_ || !event.isInputEvent())
+        return false;
+    const auto& input = static_cast<const QInputEvent&>(event);
+    if (!frame::StampedAtOrBefore(input.timestamp(), *drop_input_until_)) {
+        // Input stamped later comes after all that was typed ahead.
+        if (input.timestamp() != 0)
+            drop_input_until_.reset();
+        return false;
+    }
+    // A move of the mouse or its wheel is dropped by no one; a box or a
+    // menu shown meanwhile takes its keys.
+    const QEvent::Type type = event.type();
+    return type != QEvent::MouseMove && type != QEvent::Wheel && QApplication::activeModalWidget() == nullptr &&
+           QApplication::activePopupWidget() == nullptr;
 }
 
 bool MainFrame::OrderInput(QObject* watched, QEvent* event)
@@ -71,8 +85,7 @@ bool MainFrame::OrderInput(QObject* watched, QEvent* event)
     auto* widget = qobject_cast<QWidget*>(watched);
     // Input typed ahead of a close or an open goes no further, unless a box
     // or menu has the keyboard now.
-    if (dropping_input_ && type != QEvent::MouseMove && type != QEvent::Wheel &&
-        QApplication::activeModalWidget() == nullptr && QApplication::activePopupWidget() == nullptr) {
+    if (IsTypedAhead(*event)) {
         event->accept();
         return true;
     }

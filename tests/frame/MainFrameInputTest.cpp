@@ -98,9 +98,24 @@ QWidget* KeyboardWidget(MainFrame& frame)
     return frame.focusWidget() != nullptr ? frame.focusWidget() : &frame;
 }
 
+// The window system's clock in the tests: the one QTest stamps its clicks
+// with, so that what the tests click comes after what the window system
+// stamped before. Each look at it moves it on.
+quint64 ServerTimeNow() { return static_cast<quint64>(++QTest::lastMouseTimestamp); }
+
+// A key as the window system hands it out: pressed or released, stamped
+// with the time it was typed.
+QKeyEvent* StampedKey(QEvent::Type type, Qt::Key key, quint64 typed)
+{
+    auto* event = new QKeyEvent(type, key, Qt::NoModifier);
+    event->setTimestamp(typed);
+    return event;
+}
+
 // Types the keys from `from` on while the command runs: when it announces
-// its change, each key is posted (pressed and released) to the widget that
-// has the keyboard then.
+// its change, each key is stamped with the window system's time and posted
+// (pressed and released) to the widget that has the keyboard then; `late`
+// milliseconds later when the window system is slow to hand them out.
 class TypistDuringCommand : public DocChangeListener {
 public:
     explicit TypistDuringCommand(MainFrame& frame) : frame_(frame) {}
@@ -110,16 +125,30 @@ public:
         if (!armed || typed)
             return;
         typed = true;
-        QWidget* target = KeyboardWidget(frame_);
+        std::vector<QKeyEvent*> events;
         for (size_t i = from; i < kKeyCount; ++i) {
-            QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, kKeys[i], Qt::NoModifier));
-            QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, kKeys[i], Qt::NoModifier));
+            events.push_back(StampedKey(QEvent::KeyPress, kKeys[i], ServerTimeNow()));
+            events.push_back(StampedKey(QEvent::KeyRelease, kKeys[i], ServerTimeNow()));
         }
+        const QPointer<QWidget> target = KeyboardWidget(frame_);
+        auto deliver = [target, events]() {
+            for (QKeyEvent* event : events) {
+                if (target.isNull())
+                    delete event;
+                else
+                    QCoreApplication::postEvent(target, event);
+            }
+        };
+        if (late > 0)
+            QTimer::singleShot(late, &frame_, deliver);
+        else
+            deliver();
     }
 
     bool armed = false;
     bool typed = false;
     size_t from = 0;
+    int late = 0;
 
 private:
     MainFrame& frame_;
@@ -149,6 +178,7 @@ public:
         MakeTask(notes, L"メモ1");
         MakeTask(notes, L"メモ2");
         StartOn(memo);
+        Frame()->SetInputClock(&ServerTimeNow);
         memo_node_ = Doc()->FindFileByPath(WidePath(plan_));
         ASSERT_NE(memo_node_, nullptr);
 
@@ -247,11 +277,13 @@ public:
     // answer, to the widget the answer went to, the others while the
     // command runs. Any other box or dialog is noted in unexpected_ and
     // closed (a file's close question so keeps the file open).
+    // The keys come `late` milliseconds after they were typed.
     void TypeDuringCommand(const std::function<void()>& start, const Answer& answer, size_t behind,
-                           KeysAtTheList& keys)
+                           KeysAtTheList& keys, int late = 0)
     {
         TypistDuringCommand typist(*Frame());
         typist.from = behind;
+        typist.late = late;
         const ScopedDocChangeSubscription subscription(&typist);
         List()->installEventFilter(&keys);
         watchdog_.stop();
@@ -542,6 +574,104 @@ INSTANTIATE_TEST_SUITE_P(Commands, KeysBeforeCloseOrOpenTest, ::testing::ValuesI
 
 namespace {
 
+// A close or an open whose keys typed ahead the window system hands out
+// late, after the command has ended.
+struct LateCase {
+    const char* id;
+    const char* name;
+    std::function<CTask*(MainFrameInputTest&)> prepare;
+    std::function<void(MainFrameInputTest&)> start;
+    MainFrameInputTest::Answer answer;
+};
+
+// A small file to open, 予定表's row selected.
+CTask* SmallFileToOpen(MainFrameInputTest& t)
+{
+    t.chosen_ = t.WriteFile("third.xhc5", L"新規", {L"新規1", L"新規2"});
+    t.ClickRow(t.plan_node_);
+    return nullptr;
+}
+
+const LateCase kLateCases[] = {
+    {"CloseOtherFile", "閉じる (メモ帳)",
+     [](MainFrameInputTest& t) {
+         t.ClickRow(t.memo_node_);
+         return t.Doc()->GetNextFile(t.memo_node_);
+     },
+     Command(frame::kIdFileClose), nullptr},
+    {"Open", "開く", SmallFileToOpen, Command(frame::kIdFileOpen), AnswerChooser},
+    {"HandOff", "a second start hands over a file", SmallFileToOpen,
+     [](MainFrameInputTest& t) { t.host_->OnWakeUp({WidePath(t.chosen_)}); }, nullptr},
+};
+
+void PrintTo(const LateCase& c, std::ostream* out) { *out << c.id; }
+
+class LateKeysBeforeCloseOrOpenTest : public MainFrameInputTest, public ::testing::WithParamInterface<LateCase> {};
+
+} // namespace
+
+// The keys typed during the command reach the program a quarter of a
+// second after the command has ended (a busy or distant X server): they
+// are dropped all the same, by the time they were typed; the keys typed
+// after the end act, on the rows the program chose.
+TEST_P(LateKeysBeforeCloseOrOpenTest, AreDroppedByTheirTimeAndKeysTypedAfterAct)
+{
+    const LateCase& c = GetParam();
+    SCOPED_TRACE(c.name);
+    ASSERT_NO_FATAL_FAILURE(StartOnTwoFiles());
+    CTask* expected = c.prepare(*this);
+    ASSERT_FALSE(HasFatalFailure());
+    const size_t binBefore = InTheBin();
+    KeysAtTheList keys(*Doc(), *List());
+    TypeDuringCommand([&]() { c.start(*this); }, c.answer, 0, keys, 250);
+    EXPECT_TRUE(unexpected_.empty()) << "shown: " << unexpected_.front();
+    EXPECT_EQ(keys.seen, 0) << "keys typed before the end of the command reached the list";
+    EXPECT_EQ(InTheBin(), binBefore) << "a task went to the bin";
+
+    if (expected == nullptr)
+        expected = ChosenFile(*this);
+    ASSERT_NE(expected, nullptr);
+    ASSERT_EQ(Doc()->GetSelectedTask(), expected) << "the command selected another row";
+    // Down, Down, Delete typed now: the task two rows below the file's row
+    // goes to the bin.
+    const int row = List()->FindItem(expected);
+    ASSERT_GE(row, 0);
+    CTask* meant = List()->ItemTask(row + 2);
+    ASSERT_NE(meant, nullptr);
+    QWidget* target = KeyboardWidget(*Frame());
+    ASSERT_EQ(target, List()) << "the list has not the keyboard";
+    for (Qt::Key key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Delete}) {
+        QCoreApplication::postEvent(target, StampedKey(QEvent::KeyPress, key, ServerTimeNow()));
+        QCoreApplication::postEvent(target, StampedKey(QEvent::KeyRelease, key, ServerTimeNow()));
+    }
+    RunLoop(100);
+    EXPECT_TRUE(Doc()->IsInRecycler(meant)) << Utf8FromWide(meant->name) << " is not in the bin";
+    EXPECT_EQ(InTheBin(), binBefore + 1) << "another task went to the bin as well";
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, LateKeysBeforeCloseOrOpenTest, ::testing::ValuesIn(kLateCases),
+                         [](const ::testing::TestParamInfo<LateCase>& info) { return std::string(info.param.id); });
+
+// A file a second start hands over opens, and its end drops what was typed
+// ahead without running the event loop: a timer due before the hand-off
+// runs after it, in the event loop's turn.
+TEST_F(MainFrameInputTest, DroppingTheKeysTypedAheadRunsNoEventLoop)
+{
+    ASSERT_NO_FATAL_FAILURE(StartOnTwoFiles());
+    chosen_ = WriteFile("third.xhc5", L"新規", {L"新規1", L"新規2"});
+    ASSERT_NO_FATAL_FAILURE(ClickRow(plan_node_));
+    bool ran = false;
+    QTimer::singleShot(0, Frame(), [&ran]() { ran = true; });
+    host_->OnWakeUp({WidePath(chosen_)});
+    EXPECT_FALSE(ran) << "the timer ran inside the hand-off";
+    ASSERT_NE(ChosenFile(*this), nullptr);
+    EXPECT_EQ(Doc()->GetSelectedTask(), ChosenFile(*this));
+    RunLoop(30);
+    EXPECT_TRUE(ran);
+}
+
+namespace {
+
 // The names of the folder's tasks in their order.
 std::string ChildNames(const CTask* folder)
 {
@@ -576,4 +706,39 @@ TEST_F(MainFrameInputTest, QueuedCommandsRunOldestFirst)
     Frame()->QueueCommand(viewcmd::kSortDate);
     RunLoop(50);
     EXPECT_EQ(ChildNames(work_), "d作業 c作業 b作業 a作業") << "the sort by name ran last";
+}
+
+// A key typed right behind a box's answer, which reached the box that had
+// closed, is held for the main window; a command a window queued before it
+// runs first. The list's folder is sorted by name before the held Down
+// moves the selection, so Down comes to a作業, the first task in the
+// order of the names, and the next Down to b作業.
+TEST_F(MainFrameInputTest, QueuedCommandsRunBeforeHeldKeys)
+{
+    ASSERT_NO_FATAL_FAILURE(StartOnTwoFiles());
+    ASSERT_NO_FATAL_FAILURE(ClickRow(work_));
+    ASSERT_EQ(ChildNames(work_), "c作業 a作業 b作業 d作業");
+    // A box answered a moment ago: shown, then hidden again.
+    auto* box = new QMessageBox(QMessageBox::Question, QStringLiteral("Vorn.5"), QStringLiteral("よろしいですか?"),
+                                QMessageBox::Yes | QMessageBox::No, Frame());
+    box->setAttribute(Qt::WA_DeleteOnClose, false);
+    box->show();
+    RunLoop(30);
+    box->hide();
+    List()->setFocus();
+    RunLoop(30);
+    ASSERT_EQ(KeyboardWidget(*Frame()), List());
+
+    // The command queued, then, before the event loop turns, a key for the
+    // closed box and one for the list.
+    Frame()->QueueCommand(viewcmd::kSortName);
+    QTest::keyClick(box, Qt::Key_Down);
+    EXPECT_EQ(ChildNames(work_), "c作業 a作業 b作業 d作業") << "the queued command ran before its turn";
+    EXPECT_EQ(Doc()->GetSelectedTask(), work_) << "the key for the closed box acted before its turn";
+    QTest::keyClick(List(), Qt::Key_Down);
+    RunLoop(30);
+    EXPECT_EQ(ChildNames(work_), "a作業 b作業 c作業 d作業");
+    ASSERT_NE(Doc()->GetSelectedTask(), nullptr);
+    EXPECT_EQ(Utf8FromWide(Doc()->GetSelectedTask()->name), "b作業") << "the held key ran before the queued command";
+    delete box;
 }

@@ -128,3 +128,19 @@ TEST_F(ScrollWndTest, MessagesUpToAppPlus47ReachThePage)
     CScrollWnd empty(257);
     EXPECT_EQ(empty.OnAppMessage(UM_PAGE_HAS_FOCUS, 0, 0), 0);
 }
+
+// A page that has grown tells its new height: the host lays it out for it
+// at once, and shrunk back to fit, the bar is disabled again.
+TEST_F(ScrollWndTest, APageThatChangesItsHeightIsLaidOutAgain)
+{
+    host_.resize(240, 640);
+    ASSERT_FALSE(host_.Bar()->isEnabled());
+    host_.SetPageHeight(800);
+    EXPECT_TRUE(host_.Bar()->isEnabled());
+    EXPECT_EQ(page_->height(), 800);
+    EXPECT_EQ(host_.Scroller().Max(), 799);
+    EXPECT_EQ(host_.Bar()->maximum(), 159);
+    host_.SetPageHeight(500);
+    EXPECT_FALSE(host_.Bar()->isEnabled());
+    EXPECT_EQ(page_->height(), 640);
+}
