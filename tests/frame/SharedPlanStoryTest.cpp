@@ -8,13 +8,17 @@
 
 #include "document/VornDoc.h"
 #include "foundation/app/VornApp.h"
+#include "foundation/text/TextHelpers.h"
 #include "model/TaskFile.h"
+#include "model/UserNameList.h"
+#include "view/DlgEditValuePopup.h"
 
 #include <QApplication>
 #include <QLineEdit>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 namespace {
@@ -25,6 +29,12 @@ protected:
     // its change is stamped `offsetSeconds` from now.
     void RenameOnDisk(const std::wstring& task, const std::wstring& name, int offsetSeconds)
     {
+        ChangeOnDisk(task, [&name](CTask& found) { found.name = name; }, offsetSeconds);
+    }
+    // The other program changes the task of the plan on disk and saves it;
+    // its change is stamped `offsetSeconds` from now.
+    void ChangeOnDisk(const std::wstring& task, const std::function<void(CTask&)>& change, int offsetSeconds)
+    {
         const std::wstring path = WidePath(plan_);
         VornApp::FileHandle handle = VornApp::CreateFileRetry(VornApp::kOpenExisting, VornApp::kFileAttributeNormal,
                                                               path, VornApp::kGenericRead | VornApp::kGenericWrite, false);
@@ -33,7 +43,7 @@ protected:
         ASSERT_TRUE(theirs.Load(path.c_str(), handle));
         CTask* found = FindBelow(theirs.root.get(), task);
         ASSERT_NE(found, nullptr);
-        found->name = name;
+        change(*found);
         found->Touch();
         found->mt = found->mt + offsetSeconds / 86400.0;
         ASSERT_TRUE(theirs.Save(handle, false, path.c_str()));
@@ -103,6 +113,77 @@ TEST_F(SharedPlanStoryTest, CtrlSNamesATaskBothChangedAndWhoseVersionWasKept)
         EXPECT_TRUE(boxes_.empty()) << (boxes_.empty() ? "" : boxes_[0]);
         Exit();
     }
+}
+
+// The other program (its user B) took the user's rename with its save,
+// restricted the task's editing to B and saved; the user renames another
+// task and saves, the merge bringing B's restriction, and is told once that
+// the steps over that task went. Ctrl+Z then takes back the user's own
+// other rename alone, and a second Ctrl+Z nothing: the restricted task
+// keeps its name and B's restriction, F2 on it stays refused, and Ctrl+S
+// writes it so into the shared file.
+TEST_F(SharedPlanStoryTest, CtrlZAfterTheMergingSaveLeavesTheOtherUsersRestriction)
+{
+    TaskPtr plan = NewPlan();
+    MakeTask(plan.get(), L"資料の印刷A");
+    MakeTask(plan.get(), L"会議室の予約B");
+    plan->EnsureIdentity();
+    StartOn(plan);
+
+    ASSERT_NO_FATAL_FAILURE(RenameInTheWindow(L"資料の印刷A", L"資料X"));
+    QTest::keyClick(List(), Qt::Key_S, Qt::ControlModifier);
+    RunLoop(100);
+    ASSERT_NO_FATAL_FAILURE(ChangeOnDisk(
+        L"資料X",
+        [](CTask& task) {
+            task.owners.owner_mode = kOwnerRestrictEdit;
+            task.owners.names = {InternString(L"B")};
+        },
+        60));
+    ASSERT_NO_FATAL_FAILURE(RenameInTheWindow(L"会議室の予約B", L"会議室X"));
+    boxes_.clear();
+    QTest::keyClick(List(), Qt::Key_S, Qt::ControlModifier);
+    RunLoop(200);
+    CTask* restricted = Find(L"資料X");
+    ASSERT_NE(restricted, nullptr);
+    ASSERT_TRUE(Doc()->IsTaskRestricted(restricted)) << "the merge brought B's restriction";
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_TRUE(QString::fromStdString(boxes_[0]).contains(QStringLiteral("元に戻す・やり直しができなくなりました")))
+        << boxes_[0];
+    EXPECT_FALSE(Frame()->windowTitle().contains(QStringLiteral(" * "))) << Frame()->windowTitle().toStdString();
+    boxes_.clear();
+
+    Click(Find(L"会議室X"));
+    QTest::keyClick(List(), Qt::Key_Z, Qt::ControlModifier);
+    RunLoop(100);
+    EXPECT_NE(Find(L"会議室の予約B"), nullptr);
+    EXPECT_TRUE(Frame()->windowTitle().contains(QStringLiteral(" * "))) << Frame()->windowTitle().toStdString();
+    QTest::keyClick(List(), Qt::Key_Z, Qt::ControlModifier);
+    RunLoop(100);
+    EXPECT_EQ(Find(L"資料X"), restricted);
+    EXPECT_EQ(Find(L"資料の印刷A"), nullptr);
+    EXPECT_TRUE(Doc()->IsTaskRestricted(restricted));
+    EXPECT_TRUE(boxes_.empty()) << (boxes_.empty() ? "" : boxes_[0]);
+
+    Click(restricted);
+    boxes_.clear();
+    QTest::keyClick(List(), Qt::Key_F2);
+    RunLoop(100);
+    EXPECT_EQ(boxes_, std::vector<std::string>{"このタスクは編集が制限されているため、名前を変更できません。"});
+    EXPECT_FALSE(List()->EditPopup().IsOpen());
+
+    boxes_.clear();
+    QTest::keyClick(List(), Qt::Key_S, Qt::ControlModifier);
+    RunLoop(100);
+    CTaskFile disk;
+    ASSERT_TRUE(testsupport::ReadTaskFile(WidePath(plan_), disk));
+    const CTask* saved = FindBelow(disk.root.get(), L"資料X");
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(saved->owners.owner_mode, kOwnerRestrictEdit);
+    ASSERT_EQ(saved->owners.names.size(), 1u);
+    EXPECT_EQ(std::wstring(saved->owners.names[0]), L"B");
+    EXPECT_NE(FindBelow(disk.root.get(), L"会議室の予約B"), nullptr);
+    Exit();
 }
 
 } // namespace

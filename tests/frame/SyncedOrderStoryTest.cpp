@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -127,8 +128,10 @@ protected:
     }
 
     // Another computer saves the plan with its top-level tasks in `order`
-    // (their data as they stand on the server): the copy it uploads.
-    void UploadFromAnotherComputer(const std::vector<std::wstring>& order)
+    // (their data as they stand on the server, but for a task it renamed
+    // from `renamed` to `to`): the copy it uploads.
+    void UploadFromAnotherComputer(const std::vector<std::wstring>& order, const std::wstring& renamed = L"",
+                                   const std::wstring& to = L"")
     {
         const OpenFileInfo& record = Doc()->GetFileInfo(PlanFile());
         const std::string path = ftp_.file(Utf8FromWide(record.GetAttachmentFolder()) + ".dat");
@@ -145,6 +148,12 @@ protected:
                     children.push_back(child);
         ASSERT_EQ(children.size(), theirs.root->children.size());
         theirs.root->children = children;
+        for (const TaskPtr& child : children)
+            if (!renamed.empty() && child->name == renamed) {
+                child->name = to;
+                child->mt = DateValue::Now();
+                ++child->ms;
+            }
         vt::buffer plain;
         ASSERT_TRUE(theirs.Serialize(plain));
         CTaskFtpFile upload;
@@ -207,6 +216,46 @@ TEST_F(SyncedOrderStoryTest, AnOrderAnotherComputerSavedMeanwhileIsWhatTheListSh
     EXPECT_EQ(Text(DiskOrder()), merged) << "the file";
     EXPECT_EQ(Text(ServerOrder()), merged) << "the server copy";
     EXPECT_TRUE(boxes_.empty()) << (boxes_.empty() ? "" : boxes_.front());
+}
+
+// The user moves タスク甲 up with Ctrl+Up and has not saved yet when another
+// computer saves the plan: Ctrl+S keeps the move unless the other computer
+// changed the order too; then its order stays, and the word after the save
+// says so. The list shows what the file and the server copy hold.
+TEST_F(SyncedOrderStoryTest, AnUnsavedMoveMeetsAnotherComputersSave)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::wstring> theirOrder;
+        const wchar_t* renamed;
+        std::string expected;
+        bool told;
+    } const cases[] = {
+        {"it renamed a task", {L"タスク乙", L"タスク甲", L"タスク丙"}, L"タスク丙", "タスク甲,タスク乙,タスク丙改", false},
+        {"it moved a task", {L"タスク丙", L"タスク乙", L"タスク甲"}, L"", "タスク丙,タスク乙,タスク甲", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(StartOnSynchronisedPlan({L"タスク乙", L"タスク甲", L"タスク丙"}));
+        ASSERT_NO_FATAL_FAILURE(SaveOn(Find(L"タスク甲")));
+        Click(Find(L"タスク甲"));
+        QTest::keyClick(List(), Qt::Key_Up, Qt::ControlModifier);
+        RunLoop(50);
+        ASSERT_EQ(Text(Rows()), "タスク甲,タスク乙,タスク丙") << "the list shows the move";
+
+        ASSERT_NO_FATAL_FAILURE(
+            UploadFromAnotherComputer(c.theirOrder, c.renamed, std::wstring(c.renamed) + L"改"));
+        boxes_.clear();
+        ASSERT_NO_FATAL_FAILURE(SaveOn(Find(L"タスク甲")));
+        EXPECT_EQ(Text(Rows()), c.expected) << "the list after the save";
+        EXPECT_EQ(Text(DiskOrder()), c.expected) << "the file";
+        EXPECT_EQ(Text(ServerOrder()), c.expected) << "the server copy";
+        const bool told = std::any_of(boxes_.begin(), boxes_.end(), [](const std::string& box) {
+            return box.find(Utf8FromWide(L"plan の並び順：ほかの場所の変更を残しました")) != std::string::npos;
+        });
+        EXPECT_EQ(told, c.told) << (boxes_.empty() ? "no box" : boxes_.front());
+        Exit();
+    }
 }
 
 } // namespace
