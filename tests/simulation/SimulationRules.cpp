@@ -117,6 +117,19 @@ void SavedChangesAreInTheFile(Sequence& s, const StepOutcome& outcome)
                 if (label != "/" && !tasks.count(label))
                     continue;
                 found = disk.Order(label == "/" ? "" : label);
+                // Tasks the step's program made on its own (the day's new
+                // task of a folder of recurring tasks) join the order the
+                // user left: they are no change of it.
+                if (const FileView* shown = outcome.before.File(key)) {
+                    const auto was = shown->ByLabel();
+                    std::string kept;
+                    std::istringstream in(found);
+                    for (std::string item; std::getline(in, item, ',');)
+                        if (was.count(item))
+                            kept += item + ",";
+                    if (kept == intent.value)
+                        continue;
+                }
             } else {
                 const auto task = tasks.find(label);
                 if (task == tasks.end()) {
