@@ -73,6 +73,20 @@ bool NamesEveryMove(const UndoRecord& record)
     return true;
 }
 
+// The ids a file holds below its file node (the node's own left out).
+void CollectIds(const CTask* node, std::unordered_set<GUID>& ids)
+{
+    std::vector<const CTask*> pending{node};
+    while (!pending.empty()) {
+        const CTask* task = pending.back();
+        pending.pop_back();
+        for (const TaskPtr& child : task->children) {
+            ids.insert(child->id);
+            pending.push_back(child.get());
+        }
+    }
+}
+
 // The task hangs in its parent's children up to the root. A task that a
 // step took out of a folder's children keeps its parent pointer, so the
 // pointer alone does not tell.
@@ -227,8 +241,36 @@ void CVornDoc::StepHistory(std::deque<UndoRecord>& from, std::deque<UndoRecord>&
     const std::vector<TaskSnapshot>& images = forward ? record.after_images : record.before_images;
     for (const TaskSnapshot& image : images)
         NoteReadVersion(image.GetTask());
+    // The ids the images' tasks and their subtrees hold in their files now:
+    // one the step takes out of its file is deleted there, as a delete
+    // records it, so that another program's copy of the task, which it
+    // never changed, does not bring it back at the next merge.
+    std::unordered_map<CTask*, std::unordered_set<GUID>> held;
+    for (const TaskSnapshot& image : images) {
+        CTask* task = image.GetTask();
+        CTask* file = StandsInTree(root.get(), task) ? GetFileNode(task) : nullptr;
+        if (file == nullptr)
+            continue;
+        std::unordered_set<GUID>& ids = held[file];
+        if (task != file)
+            ids.insert(task->id);
+        CollectIds(task, ids);
+    }
     for (auto it = images.rbegin(); it != images.rend(); ++it)
         it->Restore();
+    if (!held.empty()) {
+        const DateValue moment = DateValue::Now();
+        for (const auto& [file, ids] : held) {
+            const auto info = file_infos.find(file);
+            if (info == file_infos.end() || !StandsInTree(root.get(), file))
+                continue;
+            std::unordered_set<GUID> now;
+            CollectIds(file, now);
+            for (const GUID& id : ids)
+                if (!now.count(id) && info->second.known_ids.count(id))
+                    info->second.deletions[id] = moment;
+        }
+    }
     if (known)
         ResetAfter(*this, record);
     RestoreSelection(forward ? record.after_selection : record.before_selection);

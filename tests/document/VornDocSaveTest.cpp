@@ -694,7 +694,8 @@ TEST_F(VornDocSaveTest, UndoAndRedoNeverTakeBackWhatAnotherProgramSaved)
          },
          true, true, nullptr},
         // B took A's new task with A's save; A's undo took it away again
-        // (column redo), and the merge brings B's copy of it back.
+        // (column redo), a deletion from the file that B's unchanged copy
+        // does not undo: the task stays away, and A's redo puts it back.
         {"B adds a task beside the one A added",
          [&](CVornDoc& doc, CTask* file) { AddTaskTo(doc, find(file, L"箱"), L"追加A"); },
          [&](CVornDoc& doc, CTask* file) { AddTaskTo(doc, find(file, L"箱"), L"追加B"); },
@@ -702,7 +703,7 @@ TEST_F(VornDocSaveTest, UndoAndRedoNeverTakeBackWhatAnotherProgramSaved)
              const CTask* task = Below(file, L"追加B");
              return task && task->parent->name == L"箱";
          },
-         false, true, L"追加A"},
+         false, false, L"追加A"},
     };
     for (const Case& c : cases) {
         for (const bool redo : {false, true}) {
@@ -758,8 +759,9 @@ TEST_F(VornDocSaveTest, UndoAndRedoNeverTakeBackWhatAnotherProgramSaved)
                 EXPECT_EQ(RestrictedTasks(*doc_, file_), restricted);
             }
             EXPECT_TRUE(host_.boxes.empty()) << Utf8FromWide(host_.boxes.empty() ? L"" : host_.boxes[0].text);
-            // Back where the save left it: the file reads as saved.
-            EXPECT_FALSE(Modified(file_));
+            // Back where the save left it: the file reads as saved; a redo
+            // step that stayed has been redone.
+            EXPECT_EQ(Modified(file_), redo && !dropped);
             if (!redo) {
                 EXPECT_NE(Below(file_, L"会議室X"), nullptr);
                 if (c.mineShows) {
@@ -793,6 +795,91 @@ TEST_F(VornDocSaveTest, UndoAndRedoNeverTakeBackWhatAnotherProgramSaved)
             Act(*doc_);
             CloseOther();
         }
+    }
+}
+
+// This program (A) saved the shared plan with a task, then took the task
+// out of the file again by an undo or a redo; the other program (B), which
+// never changed the task, saved meanwhile with its copy of it. A's save
+// keeps the task away, in memory and in the file, as a delete would, and
+// B's next save takes its copy away too. A task the step only moves within
+// the file stays.
+TEST_F(VornDocSaveTest, ATaskAnUndoOrRedoTookOutOfTheFileStaysAway)
+{
+    auto find = [](const CTask* file, const wchar_t* name) { return const_cast<CTask*>(Below(file, name)); };
+    using Step = std::function<void(CVornDoc& doc, CTask* file)>;
+    struct Case {
+        const char* name;
+        Step before; // A's steps before its save
+        Step after;  // A's steps after its save, before B's save
+        const wchar_t* gone;  // the task A's last step took away
+        const wchar_t* stays; // a task that must stay, or null
+    };
+    const Case cases[] = {
+        {"an undo of a new task",
+         [&](CVornDoc& doc, CTask* file) { AddTaskTo(doc, find(file, L"箱"), L"追加A"); },
+         [](CVornDoc& doc, CTask*) { ASSERT_TRUE(doc.Undo()); }, L"追加A", L"箱の中"},
+        {"a redo of a delete",
+         [&](CVornDoc& doc, CTask* file) {
+             ASSERT_TRUE(doc.MoveToRecycler(find(file, L"資料の印刷A")));
+             ASSERT_TRUE(doc.CommitTaskChange());
+             ASSERT_TRUE(doc.Undo());
+         },
+         [](CVornDoc& doc, CTask*) { ASSERT_TRUE(doc.Redo()); }, L"資料の印刷A", L"箱の中"},
+        {"an undo of a move out of a folder",
+         [&](CVornDoc& doc, CTask* file) {
+             ASSERT_TRUE(doc.MoveTask(file, 0, find(file, L"箱の中")));
+             ASSERT_TRUE(doc.CommitTaskChange());
+         },
+         [](CVornDoc& doc, CTask*) { ASSERT_TRUE(doc.Undo()); }, nullptr, L"箱の中"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(OpenSharedPlanInTwoPrograms());
+        Act(*doc_);
+        clock_.Advance(10000);
+        ASSERT_NO_FATAL_FAILURE(c.before(*doc_, file_));
+        ASSERT_NO_FATAL_FAILURE(SaveLater(*doc_, file_));
+        clock_.Advance(10000);
+        ASSERT_NO_FATAL_FAILURE(c.after(*doc_, file_));
+        if (c.gone) {
+            ASSERT_EQ(Below(file_, c.gone), nullptr);
+        }
+
+        Act(*other_);
+        ASSERT_NO_FATAL_FAILURE(SaveLater(*other_, other_file_));
+        clock_.Advance(10000);
+        ChangeTask(*other_, find(other_file_, L"会議室の予約B"), [](CTask& t) { t.name = L"会議室の予約B（B）"; });
+        ASSERT_NO_FATAL_FAILURE(SaveLater(*other_, other_file_));
+        if (c.gone) {
+            ASSERT_NE(Below(other_file_, c.gone), nullptr) << "B holds its copy of the task";
+        }
+
+        Act(*doc_);
+        ASSERT_NO_FATAL_FAILURE(SaveLater(*doc_, file_));
+        EXPECT_NE(Below(file_, L"会議室の予約B（B）"), nullptr) << "the merge brings B's change";
+        CTaskFile disk;
+        ASSERT_TRUE(ReadTaskFile(path_, disk));
+        if (c.gone) {
+            EXPECT_EQ(Below(file_, c.gone), nullptr);
+            EXPECT_EQ(Below(disk.root.get(), c.gone), nullptr);
+        }
+        if (c.stays) {
+            EXPECT_NE(Below(file_, c.stays), nullptr);
+            EXPECT_NE(Below(disk.root.get(), c.stays), nullptr);
+        }
+        EXPECT_TRUE(IdsUnique(disk.root.get()));
+
+        Act(*other_);
+        ASSERT_NO_FATAL_FAILURE(SaveLater(*other_, other_file_));
+        if (c.gone) {
+            EXPECT_EQ(Below(other_file_, c.gone), nullptr) << "B's next save takes its copy away";
+        }
+        if (c.stays) {
+            EXPECT_NE(Below(other_file_, c.stays), nullptr);
+        }
+        Act(*doc_);
+        CloseOther();
     }
 }
 
@@ -863,7 +950,12 @@ TEST_F(VornDocSaveTest, AStepTheMergeDropsTakesTheSavedStateBeyondItAlong)
     ASSERT_TRUE(doc_->CommitTaskChange());
     ASSERT_NO_FATAL_FAILURE(SaveLater(*doc_, own));
     ASSERT_NO_FATAL_FAILURE(SaveLater(*doc_, file_));
+    doc_->Undo();
+    ASSERT_NE(own->FindChildByName(L"私の予定"), nullptr);
+    ASSERT_TRUE(Modified(own));
 
+    // B renames the task after A's undo took it out of the shared plan: the
+    // later change brings it back there.
     Act(*other_);
     ASSERT_NO_FATAL_FAILURE(SaveLater(*other_, other_file_));
     clock_.Advance(10000);
@@ -872,9 +964,6 @@ TEST_F(VornDocSaveTest, AStepTheMergeDropsTakesTheSavedStateBeyondItAlong)
     ASSERT_NO_FATAL_FAILURE(SaveLater(*other_, other_file_));
 
     Act(*doc_);
-    doc_->Undo();
-    ASSERT_NE(own->FindChildByName(L"私の予定"), nullptr);
-    ASSERT_TRUE(Modified(own));
     host_.boxes.clear();
     ASSERT_NO_FATAL_FAILURE(SaveLater(*doc_, file_));
     ASSERT_NE(Below(file_, L"私の予定（B）"), nullptr);

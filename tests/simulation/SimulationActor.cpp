@@ -373,6 +373,9 @@ void ActorProgram::Start()
     }
     profile.Set(keys::RestoreCount, count);
     doc_->OpenStartup();
+    // The first idle pass: the uploads an earlier end or kill left pending
+    // are queued again once their files are open.
+    doc_->FollowAttachmentJobs();
     RunAttachmentJobs();
 }
 
@@ -533,6 +536,8 @@ void ActorProgram::EndProgram()
     // ShellApp::ExitInstance after the window closed.
     StopWorkers();
     doc_->working_copies.Persist();
+    // Uploads the end cut off stay listed for the next start.
+    doc_->NoteEndedUploads();
     const std::wstring oneTime = folders::OneTimeFolder();
     const std::wstring working = folders::WorkingCopyFolder();
     if (!working.empty() && working != oneTime && vt::IsFolder(NativePath(working)))

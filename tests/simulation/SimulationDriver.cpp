@@ -721,6 +721,22 @@ void Sequence::PrepareModel(StepOutcome& outcome)
     }
 }
 
+namespace {
+
+// Whether the attachments' text holds an edit of the user's own of the
+// task: one not yet stored, or one the step stored.
+bool WritesBackOwnEdit(const Actor& actor, const StepOutcome& outcome, const std::string& label,
+                       const std::string& atts)
+{
+    const auto holds = [&](const CopyEdit& e) {
+        return e.label == label && atts.find(e.att + "=" + e.digest) != std::string::npos;
+    };
+    return std::any_of(actor.edits.begin(), actor.edits.end(), holds) ||
+           std::any_of(outcome.stored.begin(), outcome.stored.end(), holds);
+}
+
+} // namespace
+
 void Sequence::UpdateModel(StepOutcome& outcome)
 {
     if (outcome.actor < 0)
@@ -809,6 +825,14 @@ void Sequence::UpdateModel(StepOutcome& outcome)
                 actor.intents[key][what] = Intent{value, outcome.index};
                 actor.merged.erase({key, what.first, what.second});
             } else if (cls == StepClass::Save || cls == StepClass::Load) {
+                // A write-back of the user's own edit on the way (はい to
+                // the working copies' question of an exit or a close) is the
+                // user's change, which an undo may take back.
+                if (what.second == "atts" && WritesBackOwnEdit(actor, outcome, what.first, value)) {
+                    actor.intents[key][what] = Intent{value, outcome.index};
+                    actor.merged.erase({key, what.first, what.second});
+                    continue;
+                }
                 actor.merged.insert({key, what.first, what.second});
                 // An order the list shows changed (a merge, the day's new
                 // task): the user goes on from what it shows.

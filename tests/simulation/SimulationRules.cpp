@@ -117,6 +117,19 @@ void SavedChangesAreInTheFile(Sequence& s, const StepOutcome& outcome)
                 if (label != "/" && !tasks.count(label))
                     continue;
                 found = disk.Order(label == "/" ? "" : label);
+                // Tasks the step's program made on its own (the day's new
+                // task of a folder of recurring tasks) join the order the
+                // user left: they are no change of it.
+                if (const FileView* shown = outcome.before.File(key)) {
+                    const auto was = shown->ByLabel();
+                    std::string kept;
+                    std::istringstream in(found);
+                    for (std::string item; std::getline(in, item, ',');)
+                        if (was.count(item))
+                            kept += item + ",";
+                    if (kept == intent.value)
+                        continue;
+                }
             } else {
                 const auto task = tasks.find(label);
                 if (task == tasks.end()) {
@@ -625,18 +638,17 @@ const std::vector<Rule>& Rules()
          "order: the merge takes from a server copy that is this program's own upload", NothingMore},
         {"a-order", "the order of children the user made is in the file after the user's save, unless another "
                     "program saved the file meanwhile", "", NothingMore},
-        {"b", "an undo or redo takes back nothing another program's save brought in",
-         "undo vs merge: a merge is no step of the user's history", UndoTakesBackNoMerge},
+        {"b", "an undo or redo takes back nothing another program's save brought in", "",
+         UndoTakesBackNoMerge},
         {"undo-visible", "every step the history records changes something the list shows",
          "a drag onto the task's own place records a step that shows nothing (a new version of the task)",
          RecordedStepsShowChange},
         {"c", "a task restricted to others changes by no step of the user", "", RestrictedTasksStay},
-        {"c-history", "a task restricted to others changes by no undo or redo",
-         "undo vs merge: an undo takes back another program's restriction", NothingMore},
+        {"c-history", "a task restricted to others changes by no undo or redo", "", NothingMore},
         {"d-reach", "an unstored working-copy edit is offered on its own task",
          "working copies: a record's places (moves, the bin, a declined save, a restart)", EditsStayReachable},
         {"d-reach-cancel", "いいえ to the working copies' question keeps the edits when the close is then cancelled",
-         "working copies: いいえ deletes the edit before the close goes ahead", NothingMore},
+         "", NothingMore},
         {"d-reach-merge", "an unstored working-copy edit stays offered when another program moves or changes its "
                           "task",
          "working copies: the register is not told of a merge", NothingMore},
@@ -644,12 +656,11 @@ const std::vector<Rule>& Rules()
          EditsAreKept},
         {"d-reboot", "an unstored working-copy edit kept for the next start survives a logout and a reboot",
          "working copies: kept edits live in the runtime folder", NothingMore},
-        {"d-phantom", "a copy offered as an unstored edit is an edit its user made",
-         "working copies: a write-back a merge replaced counts as an edit", OfferedEditsAreEdits},
-        {"d-over", "a write-back stores only an edit its user made",
-         "working copies: the watchdog writes an older copy over a newer version", WriteBacksWriteOwnEdits},
-        {"e", "after a save the server holds every attachment its copy names",
-         "exit: an attachment stored at the exit never reaches the server", ServerHoldsNamedAttachments},
+        {"d-phantom", "a copy offered as an unstored edit is an edit its user made", "",
+         OfferedEditsAreEdits},
+        {"d-over", "a write-back stores only an edit its user made", "", WriteBacksWriteOwnEdits},
+        {"e", "after a save the server holds every attachment its copy names", "",
+         ServerHoldsNamedAttachments},
         {"f", "after a save or an open the list shows what the file holds", "", ListShowsTheFile},
         {"f-server", "after a save of a synchronised file the server copy is the file", "", NothingMore},
         {"g", "nothing outside the programs' folders and stores is read or written", "", NothingOutsideIsTouched},
