@@ -36,6 +36,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -85,12 +86,18 @@ protected:
         return file ? FindBelow(file, name) : nullptr;
     }
     // Drags the task's row onto the target's row (into a folder or file).
+    // The press stays in the name column, whose label a task deep in its
+    // folders starts near the column's edge: beyond it the press would
+    // edit the next column's cell.
     void Drag(CTask* task, CTask* target)
     {
         ASSERT_GE(List()->FindItem(task), 0);
         ASSERT_GE(List()->FindItem(target), 0);
         RunLoop(QApplication::doubleClickInterval() + 50);
-        QTest::mousePress(List()->viewport(), Qt::LeftButton, Qt::NoModifier, NamePoint(task));
+        QPoint from = NamePoint(task);
+        from.setX(std::min(from.x(), List()->ColumnWidth(0) - 4));
+        ASSERT_EQ(List()->ColumnAt(from), 0);
+        QTest::mousePress(List()->viewport(), Qt::LeftButton, Qt::NoModifier, from);
         RunLoop(20);
         QTest::mouseMove(List()->viewport(), NamePoint(target));
         RunLoop(20);
@@ -475,10 +482,11 @@ TEST_F(AttachmentEditStoryTest, AnUndoneWriteBackIsAskedAboutAtTheClose)
     }
 }
 
-// 資料's alpha.txt edited, not stored, then 資料 dragged into a folder;
-// then the run ends: Ctrl+W with はい to the edit and いいえ to the plan, a
-// kill, the end of the session. Opened again, the plan hands the edit out
-// on 資料 and offers 編集ファイル更新.
+// 資料's alpha.txt edited, not stored, then 資料 dragged between folders
+// once or many times (each drag gives it new ids); then the run ends:
+// Ctrl+W with はい to the edit and いいえ to the plan, a kill, the end of
+// the session. Opened again, the plan hands the edit out on 資料 and offers
+// 編集ファイル更新.
 TEST_F(AttachmentEditStoryTest, AnEditIsOfferedOnItsTaskAfterManyMovesAndAnEnd)
 {
     enum Ending { CloseYesNo, Killed, SessionEnd };
@@ -503,12 +511,14 @@ TEST_F(AttachmentEditStoryTest, AnEditIsOfferedOnItsTaskAfterManyMovesAndAnEnd)
                 // A drag between folders makes the task anew: found again.
                 papers = In(plan_, L"資料");
                 ASSERT_NE(papers, nullptr);
-                ASSERT_EQ(papers->parent, folder);
+                ASSERT_EQ(papers->parent, folder) << "drag " << i;
             }
         };
     };
     const Move moves[] = {
         {"dragged once", drags(1), false, false},
+        {"dragged 4 times", drags(4), false, false},
+        {"dragged 12 times", drags(12), false, false},
     };
     const End ends[] = {
         {"Ctrl+W: はい, the plan いいえ", CloseYesNo}, {"killed", Killed}, {"the session ended", SessionEnd}};
