@@ -1120,6 +1120,11 @@ void WorkingCopyRegister::FileClosing(const CTask* node)
         const bool declined = std::find(declined_.begin(), declined_.end(), copy->folder) != declined_.end();
         if (closing && (declined || !Differs(*copy)))
             going.push_back(copy.get());
+        // A copy whose newest task closes with its file waits for that
+        // file: an older task it followed (the one cut, now in the bin)
+        // takes it no more.
+        if (closing)
+            copy->tasks.clear();
         std::erase_if(copy->tasks,
                       [&](const TaskPtr& t) { return !InOpenFile(t.get()) || doc_.GetFileNode(t.get()) == node; });
     }

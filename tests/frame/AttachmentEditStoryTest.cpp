@@ -519,6 +519,32 @@ TEST_F(AttachmentEditStoryTest, AnEditIsOfferedOnItsTaskAfterManyMovesAndAnEnd)
         {"dragged once", drags(1), false, false},
         {"dragged 4 times", drags(4), false, false},
         {"dragged 12 times", drags(12), false, false},
+        {"cut into the other plan, stored and saved there, edited again, dragged",
+         [this](CTask* papers, std::string& edit) {
+             Click(papers);
+             QTest::keyClick(List(), Qt::Key_X, Qt::ControlModifier);
+             RunLoop(50);
+             Click(FileOf(other_));
+             QTest::keyClick(List(), Qt::Key_V, Qt::ControlModifier);
+             RunLoop(50);
+             CTask* pasted = In(other_, L"資料");
+             ASSERT_NE(pasted, nullptr);
+             CAttachmentListCtrl* list = nullptr;
+             ASSERT_EQ(testsupport::ReadFile(Open(pasted, list)), edit);
+             ASSERT_NE(list, nullptr);
+             ASSERT_TRUE(OffersWriteBack(list, true));
+             RunLoop(30);
+             ASSERT_NO_FATAL_FAILURE(Save(pasted));
+             ASSERT_EQ(StoredOnDisk(other_), edit);
+             edit += "edited again\n";
+             ASSERT_FALSE(OpenAndEdit(pasted, edit).empty());
+             Drag(pasted, In(other_, L"受付"));
+             // A drag between folders makes the task anew: found again.
+             pasted = In(other_, L"資料");
+             ASSERT_NE(pasted, nullptr);
+             ASSERT_EQ(pasted->parent, In(other_, L"受付"));
+         },
+         true, true},
     };
     const End ends[] = {
         {"Ctrl+W: はい, the plan いいえ", CloseYesNo}, {"killed", Killed}, {"the session ended", SessionEnd}};
@@ -537,7 +563,7 @@ TEST_F(AttachmentEditStoryTest, AnEditIsOfferedOnItsTaskAfterManyMovesAndAnEnd)
             const std::string& now = m.in_other_now ? other_ : plan_;
             switch (e.ending) {
             case CloseYesNo: {
-                Click(In(now, L"資料"));
+                Click(FileOf(now));
                 const std::vector<std::wstring> texts =
                     Answering([&] { ASSERT_TRUE(Trigger(frame::kIdFileClose)); }, {Qt::Key_Y, Qt::Key_N});
                 ASSERT_EQ(Questions(texts), 1u);
@@ -568,6 +594,12 @@ TEST_F(AttachmentEditStoryTest, AnEditIsOfferedOnItsTaskAfterManyMovesAndAnEnd)
             for (CTask* other : {In(inOther ? plan_ : other_, L"資料"), FindBelow(Doc()->GetRecycler(), L"資料")}) {
                 if (other == nullptr)
                     continue;
+                // A task in ごみ箱 shows once the bin's row is opened.
+                if (List()->FindItem(other) < 0) {
+                    Click(Doc()->GetRecycler());
+                    QTest::keyClick(List(), Qt::Key_Right);
+                    RunLoop(50);
+                }
                 CAttachmentListCtrl* list = nullptr;
                 EXPECT_NE(testsupport::ReadFile(Open(other, list)), edit) << "not handed out elsewhere";
             }
