@@ -329,9 +329,10 @@ std::vector<WorkingCopyRegister::Unreachable> UnnamedEdits(
 // Moves the record's folder `name` from the folder `from` (open) into the
 // folder `to` (open; native path `toPath`): renamed when both lie on one
 // file system, else made anew there with the copy's file (and the notice)
-// copied and the old one deleted. Only a folder itself is taken, never a
+// copied (the old one stays for the logout to clear: an editor may still
+// hold its file open). Only a folder itself is taken, never a
 // link, nor a link inside it. False when nothing could be moved.
-bool MoveCopyFolder(int from, int to, const std::wstring& fromPath, const std::string& toPath, const std::string& name,
+bool MoveCopyFolder(int from, int to, const std::string& toPath, const std::string& name,
                     const std::wstring& file)
 {
     struct stat st {};
@@ -350,8 +351,6 @@ bool MoveCopyFolder(int from, int to, const std::wstring& fromPath, const std::s
         vt::CloseFile(fd);
         copied = copied || (done && entry == file);
     }
-    if (copied)
-        DeleteCopyFolder(fromPath, name);
     return copied;
 }
 
@@ -392,7 +391,7 @@ void MoveEarlierRecords(const std::wstring& from, const std::wstring& to,
                                        [&copy](const auto& c) { return c->folder == copy->folder; });
         if (known) // moved by a start that ended before the old index was written
             continue;
-        if (!MoveCopyFolder(source, target, from, NativePath(to), copy->folder, copy->name)) {
+        if (!MoveCopyFolder(source, target, NativePath(to), copy->folder, copy->name)) {
             left.push_back(std::move(copy));
             continue;
         }
@@ -791,13 +790,13 @@ void WorkingCopyRegister::TasksRemoved(CTask* node, const std::vector<const CTas
         // holds that edit against the bytes before it.
         if (copy->written_unsaved)
             Unwrite(*copy);
-        if (!Differs(*copy)) {
-            Discard(*copy);
-            continue;
-        }
         copy->lost = true;
-        unreachable_.push_back(EditOf(*copy, here.path));
         changed = true;
+        // A copy not edited yet stays while the program runs (its editor
+        // may still have it open, and an edit saved there later is named
+        // at the next start); the end's clean-up takes it if it stays so.
+        if (Differs(*copy))
+            unreachable_.push_back(EditOf(*copy, here.path));
     }
     if (changed)
         Save();
@@ -1104,6 +1103,17 @@ void WorkingCopyRegister::FileOpened(CTask* node)
     Save();
 }
 
+// Whether the file on disk holds the copy's task: its next open takes the
+// copy back.
+bool WorkingCopyRegister::WaitsFor(const Copy& copy, const CTask* node) const
+{
+    Place file;
+    if (node == nullptr || !PlaceOf(node, file))
+        return false;
+    return std::any_of(copy.places.begin(), copy.places.end(),
+                       [&file](const Place& p) { return p.held && InFile(p, file); });
+}
+
 void WorkingCopyRegister::FileClosing(const CTask* node)
 {
     Sync();
@@ -1120,10 +1130,10 @@ void WorkingCopyRegister::FileClosing(const CTask* node)
         const bool declined = std::find(declined_.begin(), declined_.end(), copy->folder) != declined_.end();
         if (closing && (declined || !Differs(*copy)))
             going.push_back(copy.get());
-        // A copy whose newest task closes with its file waits for that
-        // file: an older task it followed (the one cut, now in the bin)
-        // takes it no more.
-        if (closing)
+        // A copy whose newest task closes with a file that holds it on disk
+        // waits for that file: an older task it followed (the one cut, now
+        // in the bin) takes it no more.
+        if (closing && WaitsFor(*copy, node))
             copy->tasks.clear();
         std::erase_if(copy->tasks,
                       [&](const TaskPtr& t) { return !InOpenFile(t.get()) || doc_.GetFileNode(t.get()) == node; });

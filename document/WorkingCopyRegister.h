@@ -302,6 +302,7 @@ private:
     // write-back its file never saved, is an edit again; a saved one that
     // another version replaced leaves the copy behind, with no edit.
     void WriteBackGone(Copy& copy) const;
+    bool WaitsFor(const Copy& copy, const CTask* node) const;
     // The record's write-back is not in its file: the copy holds an edit
     // against the bytes before it again.
     static void Unwrite(Copy& copy);

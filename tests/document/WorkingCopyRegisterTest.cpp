@@ -1133,9 +1133,14 @@ TEST_F(WorkingCopyRegisterTest, AnotherProgramsDeletionNamesTheEditItLeavesBehin
             continue;
         }
         ASSERT_EQ(host_.boxes.size(), c.edited ? 1u : 0u) << "an edit is named, a copy never edited is not";
-        EXPECT_EQ(testsupport::Exists(copy), c.edited) << "a copy never edited goes";
+        // The copy stays while the program runs: its editor may still
+        // have it open.
+        EXPECT_TRUE(testsupport::Exists(copy));
         if (!c.edited) {
-            EXPECT_TRUE(doc_->working_copies.Copies().empty());
+            // Saved in its editor after the task went: named at the next start.
+            testsupport::WriteFile(copy, "saved after the deletion\n");
+            Restart();
+            EXPECT_TRUE(doc_->working_copies.HasUnreachable()) << "an edit saved later is named";
             continue;
         }
         EXPECT_NE(host_.boxes[0].text.find(L"alpha.txt"), std::wstring::npos) << Utf8FromWide(host_.boxes[0].text);
