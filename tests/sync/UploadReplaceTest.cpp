@@ -32,12 +32,19 @@ std::string RandomBytes(size_t n, unsigned seed)
 }
 
 // The regular files of the served folder and below, by name relative to it.
+// A file the server removes while the folder is read is left out.
 std::vector<std::string> ServedFiles(const std::string& root)
 {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
-        if (entry.is_regular_file())
-            names.push_back(std::filesystem::relative(entry.path(), root).string());
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root, ec)) {
+        std::error_code gone;
+        if (!entry.is_regular_file(gone))
+            continue;
+        const std::filesystem::path name = std::filesystem::relative(entry.path(), root, gone);
+        if (!gone)
+            names.push_back(name.string());
+    }
     std::sort(names.begin(), names.end());
     return names;
 }
