@@ -469,6 +469,10 @@ struct DropCase {
     MainFrameInputTest::Answer answer;
     size_t behind;
     size_t files;
+    // The keys reach the program this many milliseconds after they were
+    // typed (a busy or distant X server); with a delay, keys typed after
+    // the command's end act on the rows it chose.
+    int late = 0;
 };
 
 // The big file's row selected; the close leaves the file after it selected.
@@ -504,6 +508,14 @@ QWidget* AnswerNo(MainFrameInputTest&, QWidget* modal)
     return to;
 }
 
+// A small file to open, 予定表's row selected.
+CTask* SmallFileToOpen(MainFrameInputTest& t)
+{
+    t.chosen_ = t.WriteFile("third.xhc5", L"新規", {L"新規1", L"新規2"});
+    t.ClickRow(t.plan_node_);
+    return nullptr;
+}
+
 const DropCase kDropCases[] = {
     {"CloseBigFile", "Ctrl+W on a file of 100,000 tasks", BigFileRow,
      [](MainFrameInputTest& t) { QTest::keyClick(t.List(), Qt::Key_W, Qt::ControlModifier); }, nullptr, 0, 2},
@@ -523,13 +535,7 @@ const DropCase kDropCases[] = {
          return static_cast<CTask*>(nullptr);
      },
      Command(frame::kIdFileOpen), AnswerChooser, 0, 3},
-    {"Open", "開く",
-     [](MainFrameInputTest& t) {
-         t.chosen_ = t.WriteFile("third.xhc5", L"新規", {L"新規1", L"新規2"});
-         t.ClickRow(t.plan_node_);
-         return static_cast<CTask*>(nullptr);
-     },
-     Command(frame::kIdFileOpen), AnswerChooser, 0, 3},
+    {"Open", "開く", SmallFileToOpen, Command(frame::kIdFileOpen), AnswerChooser, 0, 3},
     {"HandOffBigFile", "a second start hands over a file of 100,000 tasks",
      [](MainFrameInputTest& t) {
          t.chosen_ = t.WriteBigFile("big.xhc5", 100);
@@ -537,6 +543,16 @@ const DropCase kDropCases[] = {
          return static_cast<CTask*>(nullptr);
      },
      [](MainFrameInputTest& t) { t.host_->OnWakeUp({WidePath(t.chosen_)}); }, nullptr, 0, 3},
+    {"LateCloseOtherFile", "閉じる (メモ帳), keys handed out late",
+     [](MainFrameInputTest& t) {
+         t.ClickRow(t.memo_node_);
+         return t.Doc()->GetNextFile(t.memo_node_);
+     },
+     Command(frame::kIdFileClose), nullptr, 0, 1, 250},
+    {"LateOpen", "開く, keys handed out late", SmallFileToOpen, Command(frame::kIdFileOpen), AnswerChooser, 0, 3,
+     250},
+    {"LateHandOff", "a second start hands over a file, keys handed out late", SmallFileToOpen,
+     [](MainFrameInputTest& t) { t.host_->OnWakeUp({WidePath(t.chosen_)}); }, nullptr, 0, 3, 250},
 };
 
 // A failure names the case.
@@ -546,6 +562,9 @@ class KeysBeforeCloseOrOpenTest : public MainFrameInputTest, public ::testing::W
 
 } // namespace
 
+// Keys typed during the command are dropped by the time they were typed,
+// also when the window system hands them out after the command has ended;
+// the keys typed after the end act, on the rows the program chose.
 TEST_P(KeysBeforeCloseOrOpenTest, AreDroppedAndTheRowsTheProgramChoseStay)
 {
     const DropCase& c = GetParam();
@@ -555,11 +574,11 @@ TEST_P(KeysBeforeCloseOrOpenTest, AreDroppedAndTheRowsTheProgramChoseStay)
     ASSERT_FALSE(HasFatalFailure());
     const size_t binBefore = InTheBin();
     KeysAtTheList keys(*Doc(), *List());
-    TypeDuringCommand([&]() { c.start(*this); }, c.answer, c.behind, keys);
+    TypeDuringCommand([&]() { c.start(*this); }, c.answer, c.behind, keys, c.late);
 
     EXPECT_TRUE(unexpected_.empty()) << "shown: " << unexpected_.front();
     EXPECT_EQ(FilesOpen(), c.files) << "files open";
-    EXPECT_EQ(keys.seen, 0) << "keys typed before the command reached the list";
+    EXPECT_EQ(keys.seen, 0) << "keys typed before the end of the command reached the list";
     EXPECT_EQ(InTheBin(), binBefore) << "a task went to the bin";
     if (expected == nullptr)
         expected = ChosenFile(*this);
@@ -567,71 +586,10 @@ TEST_P(KeysBeforeCloseOrOpenTest, AreDroppedAndTheRowsTheProgramChoseStay)
     CTask* selected = Doc()->GetSelectedTask();
     ASSERT_NE(selected, nullptr);
     EXPECT_EQ(Doc()->GetFileNode(selected), expected) << "the selection left the file the command chose";
-}
+    if (c.late == 0)
+        return;
 
-INSTANTIATE_TEST_SUITE_P(Commands, KeysBeforeCloseOrOpenTest, ::testing::ValuesIn(kDropCases),
-                         [](const ::testing::TestParamInfo<DropCase>& info) { return std::string(info.param.id); });
-
-namespace {
-
-// A close or an open whose keys typed ahead the window system hands out
-// late, after the command has ended.
-struct LateCase {
-    const char* id;
-    const char* name;
-    std::function<CTask*(MainFrameInputTest&)> prepare;
-    std::function<void(MainFrameInputTest&)> start;
-    MainFrameInputTest::Answer answer;
-};
-
-// A small file to open, 予定表's row selected.
-CTask* SmallFileToOpen(MainFrameInputTest& t)
-{
-    t.chosen_ = t.WriteFile("third.xhc5", L"新規", {L"新規1", L"新規2"});
-    t.ClickRow(t.plan_node_);
-    return nullptr;
-}
-
-const LateCase kLateCases[] = {
-    {"CloseOtherFile", "閉じる (メモ帳)",
-     [](MainFrameInputTest& t) {
-         t.ClickRow(t.memo_node_);
-         return t.Doc()->GetNextFile(t.memo_node_);
-     },
-     Command(frame::kIdFileClose), nullptr},
-    {"Open", "開く", SmallFileToOpen, Command(frame::kIdFileOpen), AnswerChooser},
-    {"HandOff", "a second start hands over a file", SmallFileToOpen,
-     [](MainFrameInputTest& t) { t.host_->OnWakeUp({WidePath(t.chosen_)}); }, nullptr},
-};
-
-void PrintTo(const LateCase& c, std::ostream* out) { *out << c.id; }
-
-class LateKeysBeforeCloseOrOpenTest : public MainFrameInputTest, public ::testing::WithParamInterface<LateCase> {};
-
-} // namespace
-
-// The keys typed during the command reach the program a quarter of a
-// second after the command has ended (a busy or distant X server): they
-// are dropped all the same, by the time they were typed; the keys typed
-// after the end act, on the rows the program chose.
-TEST_P(LateKeysBeforeCloseOrOpenTest, AreDroppedByTheirTimeAndKeysTypedAfterAct)
-{
-    const LateCase& c = GetParam();
-    SCOPED_TRACE(c.name);
-    ASSERT_NO_FATAL_FAILURE(StartOnTwoFiles());
-    CTask* expected = c.prepare(*this);
-    ASSERT_FALSE(HasFatalFailure());
-    const size_t binBefore = InTheBin();
-    KeysAtTheList keys(*Doc(), *List());
-    TypeDuringCommand([&]() { c.start(*this); }, c.answer, 0, keys, 250);
-    EXPECT_TRUE(unexpected_.empty()) << "shown: " << unexpected_.front();
-    EXPECT_EQ(keys.seen, 0) << "keys typed before the end of the command reached the list";
-    EXPECT_EQ(InTheBin(), binBefore) << "a task went to the bin";
-
-    if (expected == nullptr)
-        expected = ChosenFile(*this);
-    ASSERT_NE(expected, nullptr);
-    ASSERT_EQ(Doc()->GetSelectedTask(), expected) << "the command selected another row";
+    ASSERT_EQ(selected, expected) << "the command selected another row";
     // Down, Down, Delete typed now: the task two rows below the file's row
     // goes to the bin.
     const int row = List()->FindItem(expected);
@@ -649,8 +607,8 @@ TEST_P(LateKeysBeforeCloseOrOpenTest, AreDroppedByTheirTimeAndKeysTypedAfterAct)
     EXPECT_EQ(InTheBin(), binBefore + 1) << "another task went to the bin as well";
 }
 
-INSTANTIATE_TEST_SUITE_P(Commands, LateKeysBeforeCloseOrOpenTest, ::testing::ValuesIn(kLateCases),
-                         [](const ::testing::TestParamInfo<LateCase>& info) { return std::string(info.param.id); });
+INSTANTIATE_TEST_SUITE_P(Commands, KeysBeforeCloseOrOpenTest, ::testing::ValuesIn(kDropCases),
+                         [](const ::testing::TestParamInfo<DropCase>& info) { return std::string(info.param.id); });
 
 // A file a second start hands over opens, and its end drops what was typed
 // ahead without running the event loop: a timer due before the hand-off
