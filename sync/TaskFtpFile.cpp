@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <atomic>
 #include <set>
 #include <thread>
 
@@ -433,9 +434,12 @@ bool CTaskFtpFile::BeginListing(FileTransfer& worker)
         return false;
     const uint32_t timeout = ReadTimeout();
     LoadConnection();
-    // Beside the copy's own temporary file, not over it.
+    // Beside the copy's own temporary file, not over it, and a name of its
+    // own: a save's listing may still run when the next save lists the
+    // same file.
+    static std::atomic<uint32_t> listings{0};
     if (!local_temp_path.empty())
-        local_temp_path += L".list";
+        local_temp_path += L".list" + std::to_wstring(++listings);
     RemoveFile(local_temp_path);
     if (StartLookup(nullptr, worker, kTransferKindList, timeout, false))
         return true;

@@ -555,6 +555,36 @@ TEST_F(TaskFtpFileTransferTest, TheListingNamesTheFilesBesideTheCopy)
     EXPECT_TRUE(names.empty());
 }
 
+// Two listings of one file at once (a save's and the next save's) each
+// give the names; neither reads nor removes the other's file.
+TEST_F(TaskFtpFileTransferTest, TwoListingsOfOneFileAtOnceBothNameTheFiles)
+{
+    ASSERT_TRUE(StartFtp()) << ftp_.error();
+    const std::wstring descriptor = settings_.Descriptor(OwnServerFields(ftp_));
+    ASSERT_TRUE(UploadSource(descriptor));
+    CTaskFtpFile listings[2];
+    for (CTaskFtpFile& listing : listings) {
+        listing.file_info = source_->file_info;
+        listing.file_info.server = descriptor;
+        ASSERT_TRUE(listing.BeginListing(worker_.get()));
+    }
+    for (bool running = true; running;) {
+        running = false;
+        for (CTaskFtpFile& listing : listings)
+            running = listing.StepTransfer() || running;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    for (CTaskFtpFile& listing : listings) {
+        std::vector<std::wstring> names;
+        EXPECT_TRUE(listing.EndListing(names));
+        EXPECT_EQ(names, std::vector<std::wstring>{source_->file_info.GetAttachmentFolder() + L".dat"});
+    }
+    std::error_code ec;
+    const auto left = std::distance(std::filesystem::directory_iterator(once_.file("OneTime"), ec),
+                                    std::filesystem::directory_iterator());
+    EXPECT_EQ(left, 0) << "a listing's file stays behind";
+}
+
 TEST_F(TaskFtpFileTransferTest, DownloadOutcomesBecomeJobStates)
 {
     ASSERT_TRUE(StartFtp()) << ftp_.error();
