@@ -10,12 +10,29 @@
 #ifdef VORN_HAVE_XCB
 #include <xcb/xcb.h>
 #endif
+#ifdef VORN_HAVE_XLIB
+#include <QtGui/qguiapplication_platform.h>
+
+#include <X11/Xlib.h>
+#endif
 
 namespace frame {
 
 namespace {
 
 #ifdef VORN_HAVE_XCB
+// The name of the display Qt's windows are on: the one the program was
+// given with -display, else $DISPLAY (null).
+const char* QtDisplayName()
+{
+#ifdef VORN_HAVE_XLIB
+    if (auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr)
+        if (Display* display = x11->display())
+            return XDisplayString(display);
+#endif
+    return nullptr;
+}
+
 // The program's own connection to the X server and a window no one sees,
 // whose property changes tell the server's time (the time of the change).
 class ServerClock {
@@ -23,7 +40,7 @@ public:
     ServerClock()
     {
         int screen_number = 0;
-        connection_ = xcb_connect(nullptr, &screen_number);
+        connection_ = xcb_connect(QtDisplayName(), &screen_number);
         if (connection_ == nullptr || xcb_connection_has_error(connection_) != 0)
             return;
         xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection_));
