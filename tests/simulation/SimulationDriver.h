@@ -60,6 +60,9 @@ struct CopyEdit {
     // program moved or replaced since from one this program lost.
     std::string parent;
     std::string version;
+    // Its task is gone from every file and bin, and the program named the
+    // edit as one no task can take; the user left it for later.
+    bool named = false;
 };
 
 // What one user changed and has not saved, per file: the value the user
@@ -90,6 +93,9 @@ struct Actor {
     // Edits a rule that is off found lost: the model knows them no more, and
     // what is left of them breaks nothing else.
     std::vector<CopyEdit> lost;
+    // Edits a save stored (written back, then saved): an undo of the
+    // write-back makes the copy an edit again.
+    std::vector<CopyEdit> stored;
     int save_as = 0;
     // The labels its user worked on lately (the generator comes back to
     // them, so that steps meet on one task), newest last.
@@ -99,6 +105,8 @@ struct Actor {
 
     std::string Name() const { return std::string(1, ActorLetter(index)); }
     std::string OneTimeFolder() const { return root + "/runtime/Vorn5Temp/OneTime"; }
+    // Where an installed program keeps the working copies (the state folder).
+    std::string WorkingCopyFolder() const { return root + "/state/Vorn5/WorkingCopies"; }
 };
 
 // What a step left for the rules to look at.
@@ -201,6 +209,9 @@ private:
     // What the step said and did that the rules must know first: edits
     // made, dropped and stored, Save As, a crash.
     void PrepareModel(StepOutcome& outcome);
+    // The program named the edits no task can take any more, and the user
+    // answered (y, n, c).
+    void NoteNamedEdits(Actor& actor, const StepOutcome& outcome, const std::string& answer);
     // What the users did, after the rules looked: their unsaved changes,
     // what merges brought, what saves spread.
     void UpdateModel(StepOutcome& outcome);

@@ -868,8 +868,20 @@ void ApplySessionEnd(ActorProgram& p, const Step&) { p.EndSession(); }
 
 void ApplyEmptyBin(ActorProgram& p, const Step&)
 {
+    CVornDoc& doc = p.Doc();
+    CTask* bin = doc.GetRecycler();
+    if (!bin || bin->children.empty())
+        return p.Skip("the bin is empty");
+    // The view's command: edits of working copies of the bin's tasks are
+    // named first, answered by the user's word for them (キャンセル leaves
+    // the bin as it is).
+    const std::vector<WorkingCopyRegister::Unreachable> edits = doc.working_copies.EditsBelow(bin);
+    p.Ui().words["lost"] = p.Setup().keep;
+    if (!edits.empty() &&
+        doc.AskUnreachableWorkingCopies(edits, L"ごみ箱を空にします。", L"ごみ箱を空にしません。") == MsgAnswer::Cancel)
+        return p.Say("emptybin cancelled");
     size_t dropped = 0;
-    if (!p.Doc().EmptyRecycler(&dropped))
+    if (!doc.EmptyRecycler(&dropped))
         p.Skip("the bin is empty");
 }
 
