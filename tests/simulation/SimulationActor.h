@@ -124,6 +124,8 @@ public:
     void Say(const std::string& line) { said_.push_back(OneLine(line)); }
     // The step did not apply: said, nothing changed.
     void Skip(const std::string& why) { Say("skip " + why); }
+    // The lines said so far in the step.
+    const std::vector<std::string>& Said() const { return said_; }
     // The edit of a working copy: writes the bytes into it; their digest.
     std::string WriteCopy(const std::wstring& path, const std::string& bytes);
     // Runs the attachment jobs queued so far to their end, as the running

@@ -610,6 +610,11 @@ bool Sequence::RunGenerated()
     for (int n = 0; n < options_.steps; ++n) {
         Step step;
         bool made = false;
+        if (!planned_.empty()) {
+            step = planned_.front();
+            planned_.pop_front();
+            made = true;
+        }
         for (int attempt = 0; attempt < 50 && !made; ++attempt) {
             const int actor = static_cast<int>(random_() % actors_.size());
             int roll = static_cast<int>(random_() % static_cast<uint64_t>(total));

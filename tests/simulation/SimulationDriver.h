@@ -19,6 +19,7 @@
 #include "tests/sync/FtpServerSupport.h"
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -163,6 +164,10 @@ public:
     void NextDay();
     // A fresh label ("T123", "F124").
     std::string NewLabel(bool folder);
+    // A step the generator runs next, before it picks any other (what a
+    // user goes on to do after a step: the saves after a deletion, the
+    // close after a paste).
+    void Plan(const Step& step) { planned_.push_back(step); }
     // Starts the program (again) with the files it had open; false when it
     // did not answer.
     bool StartActor(Actor& actor, const std::vector<std::string>& restore);
@@ -233,6 +238,7 @@ private:
     std::map<std::pair<std::string, std::string>, std::pair<int, size_t>> touched_;
     std::map<std::string, std::vector<std::pair<int, size_t>>> saves_of_;
     std::vector<Step> done_;
+    std::deque<Step> planned_;
     std::optional<Violation> violation_;
 };
 

@@ -28,7 +28,8 @@
 // its class: the class tells the model what its changes are (Edit: the
 // user's own, History: an undo's, Save and Load: a merge's or a file's,
 // Look: none, World: the driver's). Steps replay from their text, so
-// parameters name tasks by label and files by key, never by id.
+// parameters name tasks by label and files by key, never by id. A generator
+// may plan the steps a user goes on to do (Sequence::Plan): they run next.
 //
 // To add a rule: write a function (Sequence&, const StepOutcome&) that calls
 // Break(id, text) when it sees the rule broken, and add one line to Rules()
@@ -175,7 +176,8 @@ TEST_F(UserSimulation, KeptEditsOutliveAReboot)
     EXPECT_FALSE(result.failed) << FailureText(options, result.violation, result.steps);
 }
 
-// Edits that lose their task (the bin emptied) are named, and settled by the user's word for them (keep as a
+// Edits that lose their task (the bin emptied, another program's deletion
+// merged in) are named, and settled by the user's word for them (keep as a
 // file, discard, later): nothing is kept that no question reaches. The
 // seed gives program B its word.
 TEST_F(UserSimulation, EditsThatLoseTheirTaskAreNamed)
@@ -190,6 +192,12 @@ TEST_F(UserSimulation, EditsThatLoseTheirTaskAreNamed)
         {"bin emptied, discarded", 6, "B edit O T7 list.txt 15305; B delete O T7; B emptybin; B exit y y"},
         {"bin emptied, later", 8,
          "B edit O T7 list.txt 15305; B delete O T7; B emptybin; B exit y y; B restart; B exit y y"},
+        {"deleted by another, kept as a file", 4,
+         "B edit O T7 list.txt 1; A deleteedited O T7; A save O; B save O; B exit y y"},
+        {"deleted by another, discarded", 6,
+         "B edit O T7 list.txt 1; A deleteedited O T7; A save O; B save O; B exit y y"},
+        {"deleted by another, later", 8,
+         "B edit O T7 list.txt 1; A deleteedited O T7; A save O; B save O; B exit y y; B restart; B exit n n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -197,6 +205,29 @@ TEST_F(UserSimulation, EditsThatLoseTheirTaskAreNamed)
         options.actors = 2;
         options.rules_off.clear();
         const std::vector<Step> steps = ParseSteps(c.steps);
+        for (const Step& step : steps)
+            ASSERT_NE(FindStepKind(step.kind), nullptr) << step.Text();
+        const RunResult result = RunSteps(options, steps, *server_);
+        EXPECT_FALSE(result.failed) << FailureText(options, result.violation, result.steps);
+    }
+}
+
+// A task with an edited working copy cut and pasted into another open file,
+// then either file closed with each answer: the edit goes with its task.
+TEST_F(UserSimulation, AnEditGoesWithItsTaskIntoAnotherFile)
+{
+    struct Case {
+        const char* close;
+    };
+    const Case cases[] = {{"A close O y y"}, {"A close O n n"}, {"A close O c c"},
+                          {"A close P y y"}, {"A close P n y"}, {"A close P y n"}, {"A close P c y"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.close);
+        SequenceOptions options = Options(5);
+        options.actors = 2;
+        options.rules_off.clear();
+        const std::vector<Step> steps = ParseSteps(std::string("A edit O T7 list.txt 77; A cutpaste O T7 P / T300; ") +
+                                                   c.close + "; A exit y y");
         for (const Step& step : steps)
             ASSERT_NE(FindStepKind(step.kind), nullptr) << step.Text();
         const RunResult result = RunSteps(options, steps, *server_);
