@@ -64,6 +64,9 @@ struct CopyEdit {
     // Its task is gone from every file and bin, and the program named the
     // edit as one no task can take; the user left it for later.
     bool named = false;
+    // Kept at the program's end with its task in no file on disk: the next
+    // start is to name it.
+    bool orphaned = false;
 };
 
 // What one user changed and has not saved, per file: the value the user

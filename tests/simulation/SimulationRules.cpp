@@ -637,14 +637,33 @@ void OneTimeFolderHoldsOnlyEdits(Sequence& s, const StepOutcome& outcome)
                              " (" + digest + "), which holds no edit of its user");
             return;
         }
-        // An edit the program named, which the user left for later, waits
-        // for the next start's question.
-        if (!labels.count(edit->label) && !edit->named) {
-            s.Break("h-orphan", "after " + actor.Name() + "'s end its folders keep the edit of " + edit->label +
-                                    " / " + edit->att + ", a task no file or bin of it holds, never named: " +
-                                    entry.path().string());
-            return;
-        }
+        // Kept, its task in no file: the next start must name it (the
+        // program may not know yet: another program's deletion it never
+        // read); one named already waits for that start's question too.
+        edit->orphaned = !labels.count(edit->label);
+    }
+}
+
+void OrphanedEditsAreNamedAtTheStart(Sequence& s, const StepOutcome& outcome)
+{
+    if (outcome.actor < 0 || !outcome.started)
+        return;
+    Actor& actor = s.ActorAt(outcome.actor);
+    std::set<std::string> labels;
+    for (const FileView& file : outcome.after.files)
+        for (const TaskView& t : file.tasks)
+            labels.insert(t.label);
+    for (const TaskView& t : outcome.after.bin.tasks)
+        labels.insert(t.label);
+    for (CopyEdit& edit : actor.edits) {
+        if (!edit.orphaned)
+            continue;
+        edit.orphaned = false;
+        if (labels.count(edit.label) || edit.named)
+            continue;
+        s.Break("h-orphan", actor.Name() + " kept the edit " + edit.digest + " of " + edit.label + " / " + edit.att +
+                                " at its end, a task no file or bin of it holds, and its start did not name it");
+        return;
     }
 }
 
@@ -695,8 +714,8 @@ const std::vector<Rule>& Rules()
         {"g", "nothing outside the programs' folders and stores is read or written", "", NothingOutsideIsTouched},
         {"h", "after the end the one-time and working copies' folders hold only edits a question can reach", "",
          OneTimeFolderHoldsOnlyEdits},
-        {"h-orphan", "after the end no edit is kept whose task no file holds, unless it was named and left for later",
-         "", NothingMore},
+        {"h-orphan", "an edit kept at the end whose task no file holds is named at the next start", "",
+         OrphanedEditsAreNamedAtTheStart},
     };
     return rules;
 }

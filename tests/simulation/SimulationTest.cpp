@@ -177,9 +177,9 @@ TEST_F(UserSimulation, KeptEditsOutliveAReboot)
 }
 
 // Edits that lose their task (the bin emptied, another program's deletion
-// merged in) are named, and settled by the user's word for them (keep as a
-// file, discard, later): nothing is kept that no question reaches. The
-// seed gives program B its word.
+// merged in, or read only at the next start) are named, and settled by the
+// user's word for them (keep as a file, discard, later): nothing is kept
+// that no question reaches. The seed gives each program its word.
 TEST_F(UserSimulation, EditsThatLoseTheirTaskAreNamed)
 {
     struct Case {
@@ -198,6 +198,8 @@ TEST_F(UserSimulation, EditsThatLoseTheirTaskAreNamed)
          "B edit O T7 list.txt 1; A deleteedited O T7; A save O; B save O; B exit y y"},
         {"deleted by another, later", 8,
          "B edit O T7 list.txt 1; A deleteedited O T7; A save O; B save O; B exit y y; B restart; B exit n n"},
+        {"deleted by another, unread at the end", 4226,
+         "A edit O T7 list.txt 99617; B delete O F3; B save O; A exit y n; A restart; A exit y y"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
