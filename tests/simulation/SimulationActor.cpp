@@ -30,7 +30,8 @@ std::vector<std::string> ActorSetup::Arguments() const
     std::vector<std::string> args = {"actor=" + std::to_string(actor), "user=" + user, "shared=" + shared,
                                      "outside=" + outside, "port=" + std::to_string(ftp_port),
                                      "folder=" + ftp_folder, std::string("watch=") + (watch ? "1" : "0"),
-                                     std::string("setup=") + (setup ? "1" : "0"), "random=" + std::to_string(random)};
+                                     std::string("setup=") + (setup ? "1" : "0"), "random=" + std::to_string(random),
+                                     std::string("keep=") + keep};
     for (const std::string& folder : own)
         args.push_back("own=" + folder);
     for (const auto& [key, path] : files)
@@ -67,6 +68,8 @@ bool ActorSetup::Parse(int argc, char** argv, int first, ActorSetup& setup)
             setup.setup = value == "1";
         else if (name == "random")
             setup.random = std::strtoull(value.c_str(), nullptr, 10);
+        else if (name == "keep" && value.size() == 1)
+            setup.keep = value[0];
         else if (name == "own")
             setup.own.push_back(value);
         else if (name == "restore")
@@ -276,12 +279,17 @@ MsgAnswer ActorUi::MessageBox(const std::wstring& caption, const std::wstring& t
     if (nobody)
         return buttons == MsgButtons::YesNo ? MsgAnswer::No : MsgAnswer::Cancel;
     std::string kind = "other";
-    if (text.find(L"変更がまだ添付ファイルに保存されていません") != std::wstring::npos)
+    if (text.find(L"変更したファイルを残しますか") != std::wstring::npos)
+        kind = "lost";
+    else if (text.find(L"変更がまだ添付ファイルに保存されていません") != std::wstring::npos)
         kind = "copies";
     else if (text.find(L"への変更を保存しますか") != std::wstring::npos)
         kind = "save";
     const auto word = words.find(kind);
     const char answer = word == words.end() ? (kind == "other" ? 'y' : 'c') : word->second;
+    // The model settles the edits named lost by the answer.
+    if (kind == "lost")
+        shown.push_back(std::string("named ") + answer);
     switch (answer) {
     case 'y': return MsgAnswer::Yes;
     case 'n': return MsgAnswer::No;
@@ -303,6 +311,10 @@ ActorProgram::ActorProgram(const ActorSetup& setup)
     const std::wstring temp = folders::DefaultTempFolder();
     folders::SetTempFolder(temp);
     folders::SetOneTimeFolder(temp + L"OneTime/");
+    // Kept edits of working copies in the user's state folder, which a
+    // logout or a reboot leaves alone.
+    const std::wstring working = folders::DefaultWorkingCopyFolder();
+    folders::SetWorkingCopyFolder(working.empty() ? temp + L"OneTime/" : working);
     for (const std::string& folder : setup_.own)
         g_calls.allowed.push_back(RealFolder(folder));
     g_calls.allowed.push_back(RealFolder(setup_.shared));
@@ -311,6 +323,9 @@ ActorProgram::ActorProgram(const ActorSetup& setup)
 
     ui_.main_window = true;
     ui_.connected = true;
+    ui_.keep_folder = WideFromUtf8(setup_.own.empty() ? std::string() : setup_.own.front() + "/kept/");
+    if (!ui_.keep_folder.empty())
+        EnsurePrivateFolder(ui_.keep_folder);
     users_ = MakeUsers({WideFromUtf8(setup_.user).c_str()});
     ui_.users = &users_;
     app_.GetProfile().Set(keys::SystemInternetAccess, true);
@@ -377,6 +392,13 @@ void ActorProgram::Start()
     // are queued again once their files are open.
     doc_->FollowAttachmentJobs();
     RunAttachmentJobs();
+    NameLostEdits();
+}
+
+void ActorProgram::NameLostEdits()
+{
+    ui_.words["lost"] = setup_.keep;
+    doc_->TellUnreachableWorkingCopies();
 }
 
 CTask* ActorProgram::File(const std::string& key)
@@ -708,6 +730,7 @@ void ActorProgram::ApplyLine(const std::string& line)
     if (!ending_) {
         NoteSaves();
         RunAttachmentJobs();
+        NameLostEdits();
     }
 }
 

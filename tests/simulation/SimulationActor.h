@@ -25,6 +25,7 @@
 #include "document/VornDoc.h"
 #include "foundation/app/VornApp.h"
 #include "foundation/base/Clock.h"
+#include "foundation/io/Paths.h"
 #include "model/UserNameList.h"
 #include "sync/AttachmentFileThread.h"
 #include "sync/AttachmentServer.h"
@@ -56,6 +57,10 @@ struct ActorSetup {
     std::vector<std::string> restore;          // keys opened at the start
     bool setup = false;       // the first program of a sequence: it makes the files
     uint64_t random = 0;      // the seed of its random bytes (SimulationMain.cpp)
+    // The user's answer whenever edits that lost their task are named
+    // ("y" keep each as a file in the home's "kept" folder, "n" discard,
+    // "c" later).
+    char keep = 'c';
 
     std::vector<std::string> Arguments() const;
     static bool Parse(int argc, char** argv, int first, ActorSetup& setup);
@@ -69,12 +74,19 @@ public:
     MsgAnswer MessageBox(const std::wstring& caption, const std::wstring& text, MsgIcon icon, MsgButtons buttons,
                          MsgDefault focus) override;
     // The answers of the step under way, by kind: "copies" (the working
-    // copies question), "save" (a file's save question), "other".
+    // copies question), "save" (a file's save question), "lost" (edits
+    // that lost their task), "other".
     std::map<std::string, char> words;
     // The boxes of the step under way, one line each.
     std::vector<std::string> shown;
     // Nobody is there (the session ends): cautious answers, nothing asked.
     bool nobody = false;
+    // An edit kept as a file goes into this folder under its own name.
+    std::wstring ChooseKeepPath(const std::wstring& suggested) override
+    {
+        FakeDocumentHost::ChooseKeepPath(suggested);
+        return keep_folder.empty() ? std::wstring() : keep_folder + GetPathFileName(suggested);
+    }
 };
 
 class ActorProgram {
@@ -112,6 +124,8 @@ public:
     void Say(const std::string& line) { said_.push_back(OneLine(line)); }
     // The step did not apply: said, nothing changed.
     void Skip(const std::string& why) { Say("skip " + why); }
+    // The lines said so far in the step.
+    const std::vector<std::string>& Said() const { return said_; }
     // The edit of a working copy: writes the bytes into it; their digest.
     std::string WriteCopy(const std::wstring& path, const std::string& bytes);
     // Runs the attachment jobs queued so far to their end, as the running
@@ -146,6 +160,9 @@ private:
     void StartWorkers();
     void StopWorkers();
     void ApplyLine(const std::string& line);
+    // The frame's idle pass that names edits no task can take any more,
+    // answered by the user's word for them.
+    void NameLostEdits();
     void Answer();
     void WriteView(std::ostream& out);
 

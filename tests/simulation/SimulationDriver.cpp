@@ -105,6 +105,8 @@ void Sequence::MakeWorld()
         setup.ftp_port = server_.port();
         setup.ftp_folder = folder_;
         setup.watch = (random_() % 2) == 0;
+        // (Not from the random source: a seed keeps the steps it had.)
+        setup.keep = "ync"[(options_.seed / 2 + static_cast<uint64_t>(i)) % 3];
         setup.files["P"] = shared_ + "/予定.xhc5";
         setup.files["O"] = shared_ + "/other.xhc5";
         setup.files["K"] = actor.root + "/home/spare.xhc5";
@@ -328,7 +330,10 @@ bool Sequence::StartActor(Actor& actor, const std::vector<std::string>& restore)
         return false;
     std::vector<std::string> said;
     ActorView view;
-    return Receive(actor, said, view);
+    const bool answered = Receive(actor, said, view);
+    // What the start said (the edits it named) is the step's.
+    actor.said.insert(actor.said.end(), said.begin(), said.end());
+    return answered;
 }
 
 void Sequence::Kill(Actor& actor)
@@ -605,6 +610,11 @@ bool Sequence::RunGenerated()
     for (int n = 0; n < options_.steps; ++n) {
         Step step;
         bool made = false;
+        if (!planned_.empty()) {
+            step = planned_.front();
+            planned_.pop_front();
+            made = true;
+        }
         for (int attempt = 0; attempt < 50 && !made; ++attempt) {
             const int actor = static_cast<int>(random_() % actors_.size());
             int roll = static_cast<int>(random_() % static_cast<uint64_t>(total));
@@ -649,6 +659,45 @@ std::set<std::string> Sequence::OwnDigests(const Actor& actor) const
     return digests;
 }
 
+void Sequence::NoteNamedEdits(Actor& actor, const StepOutcome& outcome, const std::string& answer)
+{
+    // The edits whose task the program holds no more (no open file, not its
+    // bin) are the ones named: each the answer settled is gone from the
+    // working copies' folder (kept as a file in the home, or discarded); the
+    // others are left for later, named at each start.
+    std::set<std::string> labels;
+    for (const FileView& file : outcome.after.files)
+        for (const TaskView& t : file.tasks)
+            labels.insert(t.label);
+    for (const TaskView& t : outcome.after.bin.tasks)
+        labels.insert(t.label);
+    std::set<std::string> waiting;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(actor.WorkingCopyFolder(), ec))
+        if (entry.is_regular_file())
+            waiting.insert(DigestOfBytes(testsupport::ReadFile(entry.path().string())));
+    std::set<std::string> kept;
+    for (const auto& entry : std::filesystem::directory_iterator(actor.root + "/home/kept", ec))
+        if (entry.is_regular_file())
+            kept.insert(DigestOfBytes(testsupport::ReadFile(entry.path().string())));
+    for (auto edit = actor.edits.begin(); edit != actor.edits.end();) {
+        if (labels.count(edit->label)) {
+            ++edit;
+            continue;
+        }
+        if (waiting.count(edit->digest)) {
+            edit->named = true;
+            ++edit;
+            continue;
+        }
+        // Kept as a file, or discarded as the user said.
+        if (answer == "y" && !kept.count(edit->digest))
+            Break("d-keep", actor.Name() + "'s edit " + edit->digest + " of " + edit->label + " / " + edit->att +
+                                " was to be kept as a file, and no file in the home holds it");
+        edit = actor.edits.erase(edit);
+    }
+}
+
 void Sequence::PrepareModel(StepOutcome& outcome)
 {
     if (outcome.actor < 0)
@@ -668,6 +717,8 @@ void Sequence::PrepareModel(StepOutcome& outcome)
                 actor.edits.push_back({a, b, c, false, "", ""});
             else
                 *it = CopyEdit{a, b, c, false, "", ""};
+        } else if (word == "named") {
+            NoteNamedEdits(actor, outcome, a);
         } else if (word == "dropped") {
             actor.edits.erase(std::remove_if(actor.edits.begin(), actor.edits.end(),
                                              [&](const CopyEdit& e) { return e.label == a && e.att == b; }),
@@ -686,6 +737,27 @@ void Sequence::PrepareModel(StepOutcome& outcome)
                 actor.intents[b] = moved;
             }
             actor.synced[b] = saves_;
+        }
+    }
+    // An undo of a write-back that a save stored: the task no longer holds
+    // the edit, and the copy that still does holds an edit again.
+    if (actor.alive && outcome.kind && outcome.kind->cls == StepClass::History) {
+        for (auto stored = actor.stored.begin(); stored != actor.stored.end();) {
+            bool offered = false;
+            for (const FileView& file : outcome.after.files)
+                for (const TaskView& t : file.tasks)
+                    if (t.label == stored->label &&
+                        t.copies.find(stored->att + ":edit=" + stored->digest) != std::string::npos)
+                        offered = true;
+            const bool newer = std::any_of(actor.edits.begin(), actor.edits.end(), [&](const CopyEdit& e) {
+                return e.label == stored->label && e.att == stored->att;
+            });
+            if (!offered || newer) {
+                ++stored;
+                continue;
+            }
+            actor.edits.push_back(CopyEdit{stored->label, stored->att, stored->digest, false, "", "", false});
+            stored = actor.stored.erase(stored);
         }
     }
     // Write-backs: an edit the task now holds is written; one it no longer
@@ -713,6 +785,7 @@ void Sequence::PrepareModel(StepOutcome& outcome)
                                                  if (t.label == e.label &&
                                                      t.atts.find(e.att + "=" + e.digest) != std::string::npos) {
                                                      outcome.stored.push_back(e);
+                                                     actor.stored.push_back(e);
                                                      return true;
                                                  }
                                              return false;
@@ -747,6 +820,7 @@ void Sequence::UpdateModel(StepOutcome& outcome)
         // A new run reads everything afresh.
         actor.intents.clear();
         actor.merged.clear();
+        actor.stored.clear();
         for (const FileView& file : outcome.after.files)
             actor.synced[file.key] = saves_;
         return;
@@ -816,7 +890,7 @@ void Sequence::UpdateModel(StepOutcome& outcome)
                 bool merged = actor.merged.count({key, what.first, what.second}) > 0;
                 if (what.second == "here" && value == "0")
                     for (const auto& m : actor.merged)
-                        if (std::get<0>(m) == key && std::get<1>(m) == what.first)
+                        if (std::get<0>(m) == key && std::get<1>(m) == what.first && IsValueField(std::get<2>(m)))
                             merged = true;
                 if (merged)
                     continue;

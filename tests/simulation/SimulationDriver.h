@@ -19,6 +19,7 @@
 #include "tests/sync/FtpServerSupport.h"
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -60,6 +61,12 @@ struct CopyEdit {
     // program moved or replaced since from one this program lost.
     std::string parent;
     std::string version;
+    // Its task is gone from every file and bin, and the program named the
+    // edit as one no task can take; the user left it for later.
+    bool named = false;
+    // Kept at the program's end with its task in no file on disk: the next
+    // start is to name it.
+    bool orphaned = false;
 };
 
 // What one user changed and has not saved, per file: the value the user
@@ -90,6 +97,9 @@ struct Actor {
     // Edits a rule that is off found lost: the model knows them no more, and
     // what is left of them breaks nothing else.
     std::vector<CopyEdit> lost;
+    // Edits a save stored (written back, then saved): an undo of the
+    // write-back makes the copy an edit again.
+    std::vector<CopyEdit> stored;
     int save_as = 0;
     // The labels its user worked on lately (the generator comes back to
     // them, so that steps meet on one task), newest last.
@@ -99,6 +109,8 @@ struct Actor {
 
     std::string Name() const { return std::string(1, ActorLetter(index)); }
     std::string OneTimeFolder() const { return root + "/runtime/Vorn5Temp/OneTime"; }
+    // Where an installed program keeps the working copies (the state folder).
+    std::string WorkingCopyFolder() const { return root + "/state/Vorn5/WorkingCopies"; }
 };
 
 // What a step left for the rules to look at.
@@ -155,6 +167,10 @@ public:
     void NextDay();
     // A fresh label ("T123", "F124").
     std::string NewLabel(bool folder);
+    // A step the generator runs next, before it picks any other (what a
+    // user goes on to do after a step: the saves after a deletion, the
+    // close after a paste).
+    void Plan(const Step& step) { planned_.push_back(step); }
     // Starts the program (again) with the files it had open; false when it
     // did not answer.
     bool StartActor(Actor& actor, const std::vector<std::string>& restore);
@@ -201,6 +217,9 @@ private:
     // What the step said and did that the rules must know first: edits
     // made, dropped and stored, Save As, a crash.
     void PrepareModel(StepOutcome& outcome);
+    // The program named the edits no task can take any more, and the user
+    // answered (y, n, c).
+    void NoteNamedEdits(Actor& actor, const StepOutcome& outcome, const std::string& answer);
     // What the users did, after the rules looked: their unsaved changes,
     // what merges brought, what saves spread.
     void UpdateModel(StepOutcome& outcome);
@@ -222,6 +241,7 @@ private:
     std::map<std::pair<std::string, std::string>, std::pair<int, size_t>> touched_;
     std::map<std::string, std::vector<std::pair<int, size_t>>> saves_of_;
     std::vector<Step> done_;
+    std::deque<Step> planned_;
     std::optional<Violation> violation_;
 };
 

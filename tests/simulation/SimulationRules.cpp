@@ -197,7 +197,7 @@ void UndoTakesBackNoMerge(Sequence& s, const StepOutcome& outcome)
             if (what.second == "here" && value == "0") {
                 // A task taken away with what a merge brought into it.
                 for (const auto& m : actor.merged)
-                    if (std::get<0>(m) == before.key && std::get<1>(m) == what.first)
+                    if (std::get<0>(m) == before.key && std::get<1>(m) == what.first && IsValueField(std::get<2>(m)))
                         merged = true;
             }
             if (merged) {
@@ -351,10 +351,33 @@ void EditsAreKept(Sequence& s, const StepOutcome& outcome)
     if (actor.edits.empty())
         return;
     const std::set<std::string> digests = s.OwnDigests(actor);
+    // A write-back that a file of the program on disk holds (its bin's too,
+    // whose tasks keep the stores of the files they came from) is stored.
+    std::vector<FileView> disks;
+    std::vector<std::string> paths = {actor.root + "/config/Vorn5/recycler"};
+    for (const auto& [key, path] : actor.setup.files)
+        paths.push_back(path);
+    for (const std::string& path : paths) {
+        FileView disk;
+        if (!path.empty() && s.ReadDisk(path, disk))
+            disks.push_back(disk);
+    }
+    const auto onDisk = [&](const CopyEdit& e) {
+        for (const FileView& disk : disks)
+            for (const TaskView& t : disk.tasks)
+                if (t.label == e.label && t.atts.find(e.att + "=" + e.digest) != std::string::npos)
+                    return true;
+        return false;
+    };
     const std::string rule = outcome.step->kind == "reboot" ? "d-reboot" : "d-keep";
     for (auto edit = actor.edits.begin(); edit != actor.edits.end();) {
         if ((edit->written && actor.alive) || digests.count(edit->digest)) {
             ++edit;
+            continue;
+        }
+        if (onDisk(*edit)) {
+            actor.stored.push_back(*edit);
+            edit = actor.edits.erase(edit);
             continue;
         }
         s.Break(rule, actor.Name() + "'s unstored edit " + edit->digest + " of " + edit->label + " / " + edit->att +
@@ -594,7 +617,11 @@ void OneTimeFolderHoldsOnlyEdits(Sequence& s, const StepOutcome& outcome)
                 labels.insert(t.label);
     }
     std::error_code ec;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(actor.OneTimeFolder(), ec)) {
+    std::vector<std::filesystem::directory_entry> entries;
+    for (const std::string& folder : {actor.OneTimeFolder(), actor.WorkingCopyFolder()})
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, ec))
+            entries.push_back(entry);
+    for (const auto& entry : entries) {
         if (!entry.is_regular_file())
             continue;
         const std::string name = entry.path().filename().string();
@@ -606,16 +633,37 @@ void OneTimeFolderHoldsOnlyEdits(Sequence& s, const StepOutcome& outcome)
         if (edit == actor.edits.end() && IsLost(actor, digest))
             continue;
         if (edit == actor.edits.end()) {
-            s.Break("h", "after " + actor.Name() + "'s end its one-time folder keeps " + entry.path().string() +
+            s.Break("h", "after " + actor.Name() + "'s end its folders keep " + entry.path().string() +
                              " (" + digest + "), which holds no edit of its user");
             return;
         }
-        if (!labels.count(edit->label)) {
-            s.Break("h-orphan", "after " + actor.Name() + "'s end its one-time folder keeps the edit of " +
-                                    edit->label + " / " + edit->att + ", a task no file or bin of it holds: " +
-                                    entry.path().string());
-            return;
-        }
+        // Kept, its task in no file: the next start must name it (the
+        // program may not know yet: another program's deletion it never
+        // read); one named already waits for that start's question too.
+        edit->orphaned = !labels.count(edit->label);
+    }
+}
+
+void OrphanedEditsAreNamedAtTheStart(Sequence& s, const StepOutcome& outcome)
+{
+    if (outcome.actor < 0 || !outcome.started)
+        return;
+    Actor& actor = s.ActorAt(outcome.actor);
+    std::set<std::string> labels;
+    for (const FileView& file : outcome.after.files)
+        for (const TaskView& t : file.tasks)
+            labels.insert(t.label);
+    for (const TaskView& t : outcome.after.bin.tasks)
+        labels.insert(t.label);
+    for (CopyEdit& edit : actor.edits) {
+        if (!edit.orphaned)
+            continue;
+        edit.orphaned = false;
+        if (labels.count(edit.label) || edit.named)
+            continue;
+        s.Break("h-orphan", actor.Name() + " kept the edit " + edit.digest + " of " + edit.label + " / " + edit.att +
+                                " at its end, a task no file or bin of it holds, and its start did not name it");
+        return;
     }
 }
 
@@ -654,8 +702,8 @@ const std::vector<Rule>& Rules()
          "working copies: the register is not told of a merge", NothingMore},
         {"d-keep", "an unstored working-copy edit survives the program's end, a kill and a reboot", "",
          EditsAreKept},
-        {"d-reboot", "an unstored working-copy edit kept for the next start survives a logout and a reboot",
-         "working copies: kept edits live in the runtime folder", NothingMore},
+        {"d-reboot", "an unstored working-copy edit kept for the next start survives a logout and a reboot", "",
+         NothingMore},
         {"d-phantom", "a copy offered as an unstored edit is an edit its user made", "",
          OfferedEditsAreEdits},
         {"d-over", "a write-back stores only an edit its user made", "", WriteBacksWriteOwnEdits},
@@ -664,10 +712,10 @@ const std::vector<Rule>& Rules()
         {"f", "after a save or an open the list shows what the file holds", "", ListShowsTheFile},
         {"f-server", "after a save of a synchronised file the server copy is the file", "", NothingMore},
         {"g", "nothing outside the programs' folders and stores is read or written", "", NothingOutsideIsTouched},
-        {"h", "after the end the one-time folder holds only edits a question can reach", "",
+        {"h", "after the end the one-time and working copies' folders hold only edits a question can reach", "",
          OneTimeFolderHoldsOnlyEdits},
-        {"h-orphan", "after the end no edit is kept whose task no file holds",
-         "working copies: edits that nothing can reach are kept for ever", NothingMore},
+        {"h-orphan", "an edit kept at the end whose task no file holds is named at the next start", "",
+         OrphanedEditsAreNamedAtTheStart},
     };
     return rules;
 }

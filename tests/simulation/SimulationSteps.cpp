@@ -486,6 +486,60 @@ void ApplyPaste(ActorProgram& p, const Step& step)
     Commit(p, true);
 }
 
+// A task that another running program holds an unstored edit of (the
+// edit is handed out and edited there); it deletes it, saves, and the
+// other saves too, so that the deletion meets the edit.
+bool GenDeleteEdited(Pick& pick, Step& step)
+{
+    std::set<std::string> edited;
+    std::map<std::string, int> editor;
+    for (const Actor& other : pick.sequence.Actors()) {
+        if (other.index == pick.actor || !other.alive)
+            continue;
+        for (const CopyEdit& e : other.edits)
+            if (!e.named) {
+                edited.insert(e.label);
+                editor[e.label] = other.index;
+            }
+    }
+    if (edited.empty() ||
+        !PickTask(pick, step, [&](const FileView&, const TaskView& t) { return edited.count(t.label) > 0; }))
+        return false;
+    pick.sequence.Plan(Step{"save", pick.actor, {step.args[0]}});
+    pick.sequence.Plan(Step{"save", editor[step.args[1]], {step.args[0]}});
+    return true;
+}
+
+// A task with an edited working copy, cut and pasted into another open
+// file (two steps of the user's), then one of the two files closed.
+bool GenCutPaste(Pick& pick, Step& step)
+{
+    if (Me(pick).view.files.size() < 2 ||
+        !PickTask(pick, step, [](const FileView&, const TaskView& t) { return t.copies.find(":edit=") != std::string::npos; }))
+        return false;
+    std::vector<const FileView*> others;
+    for (const FileView& f : Me(pick).view.files)
+        if (f.key != step.args[0])
+            others.push_back(&f);
+    const FileView* into = pick.Any(others);
+    step.args.push_back(into->key);
+    step.args.push_back(PickFolder(pick, *into));
+    step.args.push_back(pick.sequence.NewLabel(false));
+    static const char* const kWords[] = {"y", "n", "c"};
+    pick.sequence.Plan(Step{"close", pick.actor,
+                            {pick.Chance(50) ? step.args[0] : into->key, kWords[pick.Below(3)], kWords[pick.Below(3)]}});
+    return true;
+}
+
+void ApplyCutPaste(ActorProgram& p, const Step& step)
+{
+    ApplyCut(p, Step{"cut", step.actor, {step.Arg(0), step.Arg(1)}});
+    for (const std::string& line : p.Said())
+        if (line.rfind("skip", 0) == 0)
+            return;
+    ApplyPaste(p, Step{"paste", step.actor, {step.Arg(2), step.Arg(3), step.Arg(4)}});
+}
+
 // ---- history ----------------------------------------------------------------------------------
 
 void ApplyUndo(ActorProgram& p, const Step&)
@@ -868,8 +922,20 @@ void ApplySessionEnd(ActorProgram& p, const Step&) { p.EndSession(); }
 
 void ApplyEmptyBin(ActorProgram& p, const Step&)
 {
+    CVornDoc& doc = p.Doc();
+    CTask* bin = doc.GetRecycler();
+    if (!bin || bin->children.empty())
+        return p.Skip("the bin is empty");
+    // The view's command: edits of working copies of the bin's tasks are
+    // named first, answered by the user's word for them (キャンセル leaves
+    // the bin as it is).
+    const std::vector<WorkingCopyRegister::Unreachable> edits = doc.working_copies.EditsBelow(bin);
+    p.Ui().words["lost"] = p.Setup().keep;
+    if (!edits.empty() &&
+        doc.AskUnreachableWorkingCopies(edits, L"ごみ箱を空にします。", L"ごみ箱を空にしません。") == MsgAnswer::Cancel)
+        return p.Say("emptybin cancelled");
     size_t dropped = 0;
-    if (!p.Doc().EmptyRecycler(&dropped))
+    if (!doc.EmptyRecycler(&dropped))
         p.Skip("the bin is empty");
 }
 
@@ -1037,12 +1103,14 @@ const std::vector<StepKind>& StepKinds()
         {"priority", C::Edit, 4, GenPriority, ApplyPriority, nullptr},
         {"new", C::Edit, 6, GenNew, ApplyNew, nullptr},
         {"delete", C::Edit, 4, GenDelete, ApplyDelete, nullptr},
+        {"deleteedited", C::Edit, 3, GenDeleteEdited, ApplyDelete, nullptr},
         {"up", C::Edit, 4, GenMoveStep, ApplyUp, nullptr},
         {"down", C::Edit, 3, GenMoveStep, ApplyDown, nullptr},
         {"move", C::Edit, 8, GenMove, ApplyMove, nullptr},
         {"copy", C::Look, 2, AnyTask, ApplyCopy, nullptr},
         {"cut", C::Edit, 3, AnyTask, ApplyCut, nullptr},
         {"paste", C::Edit, 4, GenPaste, ApplyPaste, nullptr},
+        {"cutpaste", C::Edit, 3, GenCutPaste, ApplyCutPaste, nullptr},
         {"undo", C::History, 7, GenHistory, ApplyUndo, nullptr},
         {"redo", C::History, 3, GenHistory, ApplyRedo, nullptr},
         {"sort", C::Edit, 3, GenSort, ApplySort, nullptr},

@@ -21,12 +21,15 @@
 // fit), its applier (the command as the frame or the view runs it on the
 // document, ActorProgram gives the document, the task of a label, the
 // answers; p.Skip when it does not apply, p.Say for what the model must
-// know: "edit <label> <attachment> <digest>", "dropped ...", "savedas ...")
+// know: "edit <label> <attachment> <digest>", "dropped ...", "savedas ...";
+// the answer to the question about edits that lost their task is said as
+// "named <word>")
 // or its world action (in the driver), and add one line to StepKinds() with
 // its class: the class tells the model what its changes are (Edit: the
 // user's own, History: an undo's, Save and Load: a merge's or a file's,
 // Look: none, World: the driver's). Steps replay from their text, so
-// parameters name tasks by label and files by key, never by id.
+// parameters name tasks by label and files by key, never by id. A generator
+// may plan the steps a user goes on to do (Sequence::Plan): they run next.
 //
 // To add a rule: write a function (Sequence&, const StepOutcome&) that calls
 // Break(id, text) when it sees the rule broken, and add one line to Rules()
@@ -158,6 +161,118 @@ TEST_F(UserSimulation, AFailureIsFoundAndShrunk)
     ASSERT_EQ(shrunk.steps.size(), 1u) << FailureText(options, shrunk.violation, shrunk.steps);
     EXPECT_EQ(shrunk.steps[0].Text(), "B tamper");
     EXPECT_EQ(shrunk.violation.rule, "g");
+}
+
+// An edit of a working copy kept across a kill lives where a reboot leaves
+// it, and the next start offers it on its task again.
+TEST_F(UserSimulation, KeptEditsOutliveAReboot)
+{
+    SequenceOptions options = Options(18);
+    options.actors = 3;
+    options.rules_off.clear();
+    const RunResult result = RunSteps(
+        options, ParseSteps("C edit O T7 list.txt 23754; C kill 25 optimize P; C reboot; C restart; C exit y y"),
+        *server_);
+    EXPECT_FALSE(result.failed) << FailureText(options, result.violation, result.steps);
+}
+
+// Edits that lose their task (the bin emptied, another program's deletion
+// merged in, or read only at the next start) are named, and settled by the
+// user's word for them (keep as a file, discard, later): nothing is kept
+// that no question reaches. The seed gives each program its word.
+TEST_F(UserSimulation, EditsThatLoseTheirTaskAreNamed)
+{
+    struct Case {
+        const char* name;
+        uint64_t seed;
+        const char* steps;
+    };
+    const Case cases[] = {
+        {"bin emptied, kept as a file", 4, "B edit O T7 list.txt 15305; B delete O T7; B emptybin; B exit y y"},
+        {"bin emptied, discarded", 6, "B edit O T7 list.txt 15305; B delete O T7; B emptybin; B exit y y"},
+        {"bin emptied, later", 8,
+         "B edit O T7 list.txt 15305; B delete O T7; B emptybin; B exit y y; B restart; B exit y y"},
+        {"deleted by another, kept as a file", 4,
+         "B edit O T7 list.txt 1; A deleteedited O T7; A save O; B save O; B exit y y"},
+        {"deleted by another, discarded", 6,
+         "B edit O T7 list.txt 1; A deleteedited O T7; A save O; B save O; B exit y y"},
+        {"deleted by another, later", 8,
+         "B edit O T7 list.txt 1; A deleteedited O T7; A save O; B save O; B exit y y; B restart; B exit n n"},
+        {"deleted by another, unread at the end", 4226,
+         "A edit O T7 list.txt 99617; B delete O F3; B save O; A exit y n; A restart; A exit y y"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SequenceOptions options = Options(c.seed);
+        options.actors = 2;
+        options.rules_off.clear();
+        const std::vector<Step> steps = ParseSteps(c.steps);
+        for (const Step& step : steps)
+            ASSERT_NE(FindStepKind(step.kind), nullptr) << step.Text();
+        const RunResult result = RunSteps(options, steps, *server_);
+        EXPECT_FALSE(result.failed) << FailureText(options, result.violation, result.steps);
+    }
+}
+
+// A task with an edited working copy cut and pasted into another open file,
+// then either file closed with each answer: the edit goes with its task.
+TEST_F(UserSimulation, AnEditGoesWithItsTaskIntoAnotherFile)
+{
+    struct Case {
+        const char* close;
+    };
+    const Case cases[] = {{"A close O y y"}, {"A close O n n"}, {"A close O c c"},
+                          {"A close P y y"}, {"A close P n y"}, {"A close P y n"}, {"A close P c y"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.close);
+        SequenceOptions options = Options(5);
+        options.actors = 2;
+        options.rules_off.clear();
+        const std::vector<Step> steps = ParseSteps(std::string("A edit O T7 list.txt 77; A cutpaste O T7 P / T300; ") +
+                                                   c.close + "; A exit y y");
+        for (const Step& step : steps)
+            ASSERT_NE(FindStepKind(step.kind), nullptr) << step.Text();
+        const RunResult result = RunSteps(options, steps, *server_);
+        EXPECT_FALSE(result.failed) << FailureText(options, result.violation, result.steps);
+    }
+}
+
+// Edits stored by a save and then taken back by an undo are edits again;
+// a write-back kept in a file on disk (the bin's too) is no edit lost.
+TEST_F(UserSimulation, StoredEditsAreFollowed)
+{
+    struct Case {
+        const char* name;
+        uint64_t seed;
+        const char* steps;
+    };
+    const Case cases[] = {
+        {"undo after a save of the watchdog's write-back", 3659, "C edit P T4 alpha.txt 427; C watchdog; C save P; C undo"},
+        {"undo after a save of a write-back", 3743,
+         "A saveas O AS1; A edit AS1 T7 list.txt 75718; A writeback AS1 T7; A save AS1; A undo"},
+        {"write-back in the bin at the session's end", 3764,
+         "C edit P T4 alpha.txt 58306; C writeback P T4; C delete P T4; C sessionend"},
+        {"write-back in the bin at the exit", 3768,
+         "B edit P T1 beta%20note.txt 13474; B watchdog; B delete P T1; B exit y y"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SequenceOptions options = Options(c.seed);
+        options.actors = 3;
+        const RunResult result = RunSteps(options, ParseSteps(c.steps), *server_);
+        EXPECT_FALSE(result.failed) << FailureText(options, result.violation, result.steps);
+    }
+}
+
+// An undo of the user's own new task after a save merged another's new
+// task beside it takes back nothing the merge brought (the merge only moved
+// the task's place).
+TEST_F(UserSimulation, AnUndoAfterAMergeTakesBackTheUsersOwn)
+{
+    SequenceOptions options = Options(97);
+    const RunResult result =
+        RunSteps(options, ParseSteps("B new Q / T101 0; A new Q / T102 0; A save Q; B save Q; B undo"), *server_);
+    EXPECT_FALSE(result.failed) << FailureText(options, result.violation, result.steps);
 }
 
 // The CI budget, in shards that ctest runs side by side (a program spends

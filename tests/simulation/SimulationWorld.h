@@ -329,6 +329,14 @@ inline std::vector<std::string> ReadActorView(const std::vector<std::string>& li
     return rest;
 }
 
+// Whether a field of Differences is one of the task's values (not where it
+// stands among its siblings, its version or its children's order): a
+// merge that only moved a task's place brought nothing into it.
+inline bool IsValueField(const std::string& field)
+{
+    return field != "place" && field != "version" && field != "order";
+}
+
 // The fields of every task of the file that differ between the two views:
 // (label, field) to the new value ("here" for a label that came or went,
 // "order" for a folder's children, "/" the file node's).
