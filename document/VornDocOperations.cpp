@@ -316,8 +316,53 @@ bool CVornDoc::MoveTask(CTask* target, int offset, CTask* task)
     if (old == receiver)
         return true;
     task->RecordDeletion(GetFileInfo(oldFile), DateValue::Now());
-    task->RenewIds();
+    RenewMovedIds(task, oldFile);
     return true;
+}
+
+void CVornDoc::RenewMovedIds(CTask* task, const CTask* from)
+{
+    std::vector<CTask*> tasks;
+    task->CollectTasks(tasks, false);
+    std::vector<GUID> before;
+    before.reserve(tasks.size());
+    for (const CTask* t : tasks)
+        before.push_back(t->id);
+    task->RenewIds();
+    OpenFileRecord* left = from != nullptr ? OwnRecord(from) : nullptr;
+    OpenFileRecord* reached = OwnRecord(GetFileNode(task));
+    for (size_t i = 0; i < tasks.size(); ++i) {
+        // A file whose disk holds the task under an older id still does:
+        // it knows the task by its new id too (an undo may give it back
+        // one it had, a redo one it had later).
+        bool known = false;
+        for (auto& [node, record] : file_infos) {
+            const auto moved = record.disk_ids.find(before[i]);
+            if (moved == record.disk_ids.end())
+                continue;
+            record.disk_ids[tasks[i]->id] = moved->second;
+            known = known || &record == left;
+        }
+        // The file it left may hold it under the id it had there, unless
+        // a move brought it there under that id after the file's last save.
+        if (left != nullptr && !known && left->moved_in.count(before[i]) == 0)
+            left->disk_ids[tasks[i]->id] = before[i];
+        if (reached != nullptr)
+            reached->moved_in.insert(tasks[i]->id);
+    }
+}
+
+std::vector<std::pair<const CTask*, GUID>> CVornDoc::SavedIdsOf(const CTask* task) const
+{
+    std::vector<std::pair<const CTask*, GUID>> held;
+    if (task == nullptr)
+        return held;
+    for (const auto& [node, record] : file_infos) {
+        const auto moved = record.disk_ids.find(task->id);
+        if (node != nullptr && moved != record.disk_ids.end())
+            held.emplace_back(node, moved->second);
+    }
+    return held;
 }
 
 void CVornDoc::OnTopTaskMoved(CTask* node)
@@ -353,7 +398,8 @@ bool CVornDoc::MoveToRecycler(CTask* task)
         record.deletions = deletions;
         return false;
     }
-    task->RenewIds();
+    // The bin on disk never held the ids the move just gave.
+    RenewMovedIds(task, nullptr);
     // The stored files stay where they are, in the store of the file the
     // task came from: the bin notes that file for each attachment, so that
     // the task takes them along when it leaves the bin, also in a later run.

@@ -367,6 +367,10 @@ bool CVornDoc::Save(const std::wstring& path, OpenFileInfo& record, CTask* node)
             own->disk_stamp.reset();
         // The file now holds every task as it stands here.
         own->read_versions.clear();
+        std::erase_if(own->disk_ids, [node](const auto& moved) {
+            return node->FindChildById(moved.second, -1) == nullptr;
+        });
+        own->moved_in.clear();
     }
     handle.Close();
     if (const std::optional<FileEvent> merged = merge.Merged())
