@@ -95,6 +95,9 @@ struct OpenFileRecord : OpenFileInfo {
     // The ids a move gave the tasks it brought into the file since this
     // document last read or wrote it: the file on disk holds none of them.
     std::set<GUID> moved_in;
+    // The attachments a move or a paste stored anew into the file in this
+    // run (a new id): each new id with the id the attachment had before.
+    std::map<GUID, GUID> stored_from;
     // The tasks both sides changed that the save's merges met, until told.
     std::vector<MergeConflict> merge_conflicts;
     // How many undo and redo steps the save's merges dropped, until told.

@@ -749,6 +749,9 @@ public:
     // since each was last read or written gave it the one it has now: each
     // file's node (the bin's for the bin) with that id; empty when none.
     std::vector<std::pair<const CTask*, GUID>> SavedIdsOf(const CTask* task) const;
+    // The ids the attachment had before moves and pastes into other files
+    // stored it anew in this run, the latest first; empty when none.
+    std::vector<GUID> EarlierAttachmentIds(const GUID& id) const;
     // A top-level node was moved: [Recycler] "Top" follows the bin's place.
     virtual void OnTopTaskMoved(CTask* node);
     // The task with its subtree to the front of the recycle bin, its
@@ -1108,6 +1111,10 @@ private:
     // null: no file holds that place) noting the id it holds the task
     // under (OpenFileRecord::disk_ids).
     void RenewMovedIds(CTask* task, const CTask* from);
+    // Gives a pasted task and its subtree new ids; a task pasted after a
+    // cut (its copied id stands in no open file but the bin) is known to
+    // the files on disk that hold the task cut as that task.
+    void RenewPastedIds(CTask* pasted);
     // Set while a save merges: what the merge changes is no change of ours.
     bool merging_ = false;
     // Notes the task's version before it changes here (the first change

@@ -236,7 +236,7 @@ bool CVornDoc::Paste()
             attachment_sources = scratch_pad.attachment_sources;
         pasted->CopyTree(**it);
         working_copies.TaskPasted(pasted.get());
-        pasted->RenewIds();
+        RenewPastedIds(pasted.get());
         if (otherFile)
             CopyAttachmentsFromSource(pasted.get());
         if (first) {
@@ -350,6 +350,55 @@ void CVornDoc::RenewMovedIds(CTask* task, const CTask* from)
         if (reached != nullptr)
             reached->moved_in.insert(tasks[i]->id);
     }
+}
+
+void CVornDoc::RenewPastedIds(CTask* pasted)
+{
+    std::vector<CTask*> tasks;
+    pasted->CollectTasks(tasks, false);
+    std::vector<GUID> before;
+    before.reserve(tasks.size());
+    for (const CTask* t : tasks)
+        before.push_back(t->id);
+    pasted->RenewIds();
+    for (size_t i = 0; i < tasks.size(); ++i) {
+        // A copy of a task that still stands in a file is a task of its own.
+        const CTask* source = root ? root->FindChildById(before[i], -1) : nullptr;
+        if (source != nullptr && source != tasks[i] && !IsInRecycler(source))
+            continue;
+        // The task cut: the files whose disk holds it under the id it was
+        // copied with, or under the one it had before moves gave it that.
+        for (auto& [node, record] : file_infos) {
+            const auto held = std::find_if(record.disk_ids.begin(), record.disk_ids.end(), [&](const auto& moved) {
+                return moved.first == before[i] || moved.second == before[i];
+            });
+            if (held != record.disk_ids.end())
+                record.disk_ids[tasks[i]->id] = held->second;
+        }
+    }
+}
+
+std::vector<GUID> CVornDoc::EarlierAttachmentIds(const GUID& id) const
+{
+    std::vector<GUID> earlier;
+    GUID now = id;
+    // Each store anew gives a new id, so the chain ends; the bound keeps a
+    // damaged one from looping.
+    for (size_t step = 0; step < 64; ++step) {
+        bool found = false;
+        for (const auto& entry : file_infos) {
+            const auto from = entry.second.stored_from.find(now);
+            if (from == entry.second.stored_from.end())
+                continue;
+            now = from->second;
+            earlier.push_back(now);
+            found = true;
+            break;
+        }
+        if (!found)
+            break;
+    }
+    return earlier;
 }
 
 std::vector<std::pair<const CTask*, GUID>> CVornDoc::SavedIdsOf(const CTask* task) const
@@ -511,6 +560,8 @@ void CVornDoc::CopyAttachmentsFromSource(CTask* task)
             if (known != stored.end()) {
                 node->AddAttachment(known->second);
                 working_copies.AttachmentStoredAnew(node, attachment, known->second);
+                if (OpenFileRecord* own = OwnRecord(GetFileNode(node)))
+                    own->stored_from[known->second.id] = attachment.id;
                 continue;
             }
             // The receiving store already holds this very attachment (ids
@@ -545,6 +596,8 @@ void CVornDoc::CopyAttachmentsFromSource(CTask* task)
             stored.emplace(attachment.id, record);
             node->AddAttachment(record);
             working_copies.AttachmentStoredAnew(node, attachment, record);
+            if (OpenFileRecord* own = OwnRecord(GetFileNode(node)))
+                own->stored_from[record.id] = attachment.id;
         }
         node->dirty = false;
     }

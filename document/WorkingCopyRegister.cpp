@@ -577,6 +577,10 @@ const WorkingCopyRegister::Copy* WorkingCopyRegister::Make(CTask* task, const At
     copy->name = attachment.name;
     AddId(copy->attachment, attachment.id);
     AddId(copy->attachment, attachment.origin);
+    // A move or a paste into another file stored the attachment anew: the
+    // files on disk that hold the task hold it under its earlier ids.
+    for (const GUID& id : doc_.EarlierAttachmentIds(attachment.id))
+        AddId(copy->attachment, id);
     // A move since its file was last saved gave the task the id it has:
     // the files on disk hold it where it was, and the record waits there
     // (as one made before the move does) until a save of such a file says

@@ -658,8 +658,9 @@ TEST_F(WorkingCopyRegisterTest, AnEditHandedOutAfterUnsavedMovesWaitsWhereTheSav
     struct Case {
         const char* what;
         // Moves the task (in the plan, beside the folders 個人 and 仕事; the
-        // other file holds the folder 受付); none of it is saved.
-        std::function<void(CTask* task, CTask* plan, CTask* other)> move;
+        // other file holds the folder 受付), none of it saved; `task` is the
+        // task moved then.
+        std::function<void(CTask*& task, CTask* plan, CTask* other)> move;
         Holder end; // the file that holds the task once its moves are saved
     };
     const auto drags = [this](int count) {
@@ -669,6 +670,19 @@ TEST_F(WorkingCopyRegisterTest, AnEditHandedOutAfterUnsavedMovesWaitsWhereTheSav
                 doc_->CommitTaskChange();
             }
         };
+    };
+    // The task handed out afterwards is the one pasted.
+    const auto cutAndPaste = [this](CTask*& task, CTask* into) {
+        Select(task);
+        ASSERT_TRUE(doc_->Copy());
+        ASSERT_TRUE(doc_->MoveSelectionToRecycler());
+        doc_->CommitTaskChange();
+        Select(into);
+        doc_->NoteTaskChange(into);
+        ASSERT_TRUE(doc_->Paste());
+        doc_->CommitTaskChange();
+        task = into->FindChildByName(task->name);
+        ASSERT_NE(task, nullptr);
     };
     const Case cases[] = {
         {"1 drag", drags(1), InPlan},
@@ -682,6 +696,22 @@ TEST_F(WorkingCopyRegisterTest, AnEditHandedOutAfterUnsavedMovesWaitsWhereTheSav
              ASSERT_EQ(task->parent, plan->FindChildByName(L"仕事"));
          },
          InPlan},
+        {"dragged into another file",
+         [this](CTask* task, CTask*, CTask* other) {
+             ASSERT_TRUE(doc_->MoveTask(other->FindChildByName(L"受付"), 0, task));
+             doc_->CommitTaskChange();
+         },
+         InOther},
+        {"dragged into another file and back",
+         [this](CTask* task, CTask* plan, CTask* other) {
+             ASSERT_TRUE(doc_->MoveTask(other->FindChildByName(L"受付"), 0, task));
+             doc_->CommitTaskChange();
+             ASSERT_TRUE(doc_->MoveTask(plan->FindChildByName(L"仕事"), 0, task));
+             doc_->CommitTaskChange();
+         },
+         InPlan},
+        {"cut and pasted into its own file", [&](CTask*& task, CTask* plan, CTask*) { cutAndPaste(task, plan->FindChildByName(L"仕事")); }, InPlan},
+        {"cut and pasted into another file", [&](CTask*& task, CTask*, CTask* other) { cutAndPaste(task, other->FindChildByName(L"受付")); }, InOther},
         {"deleted into ごみ箱 and dragged back out",
          [this](CTask* task, CTask* plan, CTask*) {
              Select(task);
