@@ -18,6 +18,10 @@
 
 #include <algorithm>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -361,20 +365,39 @@ void CVornDoc::RenewPastedIds(CTask* pasted)
     for (const CTask* t : tasks)
         before.push_back(t->id);
     pasted->RenewIds();
+    // The ids some file's disk holds a task under, by the id it has now and
+    // by the one on disk; nothing to look up when no move is unsaved.
+    std::unordered_map<GUID, std::vector<std::pair<OpenFileRecord*, GUID>>> held;
+    for (auto& [node, record] : file_infos)
+        for (const auto& [now, onDisk] : record.disk_ids) {
+            held[now].emplace_back(&record, onDisk);
+            held[onDisk].emplace_back(&record, onDisk);
+        }
+    if (held.empty())
+        return;
+    // The tasks outside the bin, once, by id.
+    std::unordered_set<GUID> standing;
+    const CTask* bin = GetRecycler();
+    if (root)
+        for (const TaskPtr& file : root->children) {
+            if (file.get() == bin)
+                continue;
+            std::vector<CTask*> all;
+            file->CollectTasks(all, false);
+            for (const CTask* task : all)
+                standing.insert(task->id);
+        }
     for (size_t i = 0; i < tasks.size(); ++i) {
         // A copy of a task that still stands in a file is a task of its own.
-        const CTask* source = root ? root->FindChildById(before[i], -1) : nullptr;
-        if (source != nullptr && source != tasks[i] && !IsInRecycler(source))
+        if (standing.count(before[i]) != 0)
             continue;
         // The task cut: the files whose disk holds it under the id it was
         // copied with, or under the one it had before moves gave it that.
-        for (auto& [node, record] : file_infos) {
-            const auto held = std::find_if(record.disk_ids.begin(), record.disk_ids.end(), [&](const auto& moved) {
-                return moved.first == before[i] || moved.second == before[i];
-            });
-            if (held != record.disk_ids.end())
-                record.disk_ids[tasks[i]->id] = held->second;
-        }
+        const auto found = held.find(before[i]);
+        if (found == held.end())
+            continue;
+        for (const auto& [record, onDisk] : found->second)
+            record->disk_ids[tasks[i]->id] = onDisk;
     }
 }
 
