@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -83,6 +84,20 @@ struct OpenFileRecord : OpenFileInfo {
     // change): a save's merge tells a task that both this program and
     // another changed from one changed on one side only.
     std::map<GUID, TaskVersion> read_versions;
+    // The tasks of the file on disk that a move took elsewhere (a move
+    // gives a task new ids) since this document last read or wrote the
+    // file: each id the task has had since (it may have them again: an
+    // undo, a redo), wherever it went (this file, another, the bin), with
+    // the id the file on disk holds it under. A save keeps only
+    // those whose old id the file still holds (an undo brought it back, and
+    // a redo may take it away again).
+    std::map<GUID, GUID> disk_ids;
+    // The ids a move gave the tasks it brought into the file since this
+    // document last read or wrote it: the file on disk holds none of them.
+    std::set<GUID> moved_in;
+    // The attachments a move or a paste stored anew into the file in this
+    // run (a new id): each new id with the id the attachment had before.
+    std::map<GUID, GUID> stored_from;
     // The tasks both sides changed that the save's merges met, until told.
     std::vector<MergeConflict> merge_conflicts;
     // How many undo and redo steps the save's merges dropped, until told.

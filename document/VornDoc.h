@@ -35,6 +35,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 class AttachmentCopy;
@@ -744,6 +745,13 @@ public:
     // reaches another folder gets new ids; its old ones are recorded as
     // deleted in its former file's record.
     bool MoveTask(CTask* target, int offset, CTask* task);
+    // The files on disk that hold the task under another id, as a move
+    // since each was last read or written gave it the one it has now: each
+    // file's node (the bin's for the bin) with that id; empty when none.
+    std::vector<std::pair<const CTask*, GUID>> SavedIdsOf(const CTask* task) const;
+    // The ids the attachment had before moves and pastes into other files
+    // stored it anew in this run, the latest first; empty when none.
+    std::vector<GUID> EarlierAttachmentIds(const GUID& id) const;
     // A top-level node was moved: [Recycler] "Top" follows the bin's place.
     virtual void OnTopTaskMoved(CTask* node);
     // The task with its subtree to the front of the recycle bin, its
@@ -1098,6 +1106,15 @@ private:
     // The record stored under the node (the default record for null); null
     // when the node has none.
     OpenFileRecord* OwnRecord(const CTask* node);
+    // Gives the task and its subtree new ids as a move does, the file on
+    // disk of each task's place before it (`from`, the file node it left;
+    // null: no file holds that place) noting the id it holds the task
+    // under (OpenFileRecord::disk_ids).
+    void RenewMovedIds(CTask* task, const CTask* from);
+    // Gives a pasted task and its subtree new ids; a task pasted after a
+    // cut (its copied id stands in no open file but the bin) is known to
+    // the files on disk that hold the task cut as that task.
+    void RenewPastedIds(CTask* pasted);
     // Set while a save merges: what the merge changes is no change of ours.
     bool merging_ = false;
     // Notes the task's version before it changes here (the first change

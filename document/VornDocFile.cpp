@@ -207,6 +207,9 @@ bool CVornDoc::Load(const std::wstring& path, OpenFileRecord& record, CTask* nod
     if (StampOf(handle.Fd(), stamp))
         record.disk_stamp = stamp;
     record.read_versions.clear();
+    record.disk_ids.clear();
+    record.moved_in.clear();
+    record.stored_from.clear();
     record = file.file_info;
     record.RenewIds(false);
     // The parsed tasks become the node's own: moved over, not copied, and

@@ -18,6 +18,10 @@
 
 #include <algorithm>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -236,7 +240,7 @@ bool CVornDoc::Paste()
             attachment_sources = scratch_pad.attachment_sources;
         pasted->CopyTree(**it);
         working_copies.TaskPasted(pasted.get());
-        pasted->RenewIds();
+        RenewPastedIds(pasted.get());
         if (otherFile)
             CopyAttachmentsFromSource(pasted.get());
         if (first) {
@@ -316,8 +320,121 @@ bool CVornDoc::MoveTask(CTask* target, int offset, CTask* task)
     if (old == receiver)
         return true;
     task->RecordDeletion(GetFileInfo(oldFile), DateValue::Now());
-    task->RenewIds();
+    RenewMovedIds(task, oldFile);
     return true;
+}
+
+void CVornDoc::RenewMovedIds(CTask* task, const CTask* from)
+{
+    std::vector<CTask*> tasks;
+    task->CollectTasks(tasks, false);
+    std::vector<GUID> before;
+    before.reserve(tasks.size());
+    for (const CTask* t : tasks)
+        before.push_back(t->id);
+    task->RenewIds();
+    OpenFileRecord* left = from != nullptr ? OwnRecord(from) : nullptr;
+    OpenFileRecord* reached = OwnRecord(GetFileNode(task));
+    for (size_t i = 0; i < tasks.size(); ++i) {
+        // A file whose disk holds the task under an older id still does:
+        // it knows the task by its new id too (an undo may give it back
+        // one it had, a redo one it had later).
+        bool known = false;
+        for (auto& [node, record] : file_infos) {
+            const auto moved = record.disk_ids.find(before[i]);
+            if (moved == record.disk_ids.end())
+                continue;
+            record.disk_ids[tasks[i]->id] = moved->second;
+            known = known || &record == left;
+        }
+        // The file it left may hold it under the id it had there, unless
+        // a move brought it there under that id after the file's last save.
+        if (left != nullptr && !known && left->moved_in.count(before[i]) == 0)
+            left->disk_ids[tasks[i]->id] = before[i];
+        if (reached != nullptr)
+            reached->moved_in.insert(tasks[i]->id);
+    }
+}
+
+void CVornDoc::RenewPastedIds(CTask* pasted)
+{
+    std::vector<CTask*> tasks;
+    pasted->CollectTasks(tasks, false);
+    std::vector<GUID> before;
+    before.reserve(tasks.size());
+    for (const CTask* t : tasks)
+        before.push_back(t->id);
+    pasted->RenewIds();
+    // The ids some file's disk holds a task under, by the id it has now and
+    // by the one on disk; nothing to look up when no move is unsaved.
+    std::unordered_map<GUID, std::vector<std::pair<OpenFileRecord*, GUID>>> held;
+    for (auto& [node, record] : file_infos)
+        for (const auto& [now, onDisk] : record.disk_ids) {
+            held[now].emplace_back(&record, onDisk);
+            held[onDisk].emplace_back(&record, onDisk);
+        }
+    if (held.empty())
+        return;
+    // The tasks outside the bin, once, by id.
+    std::unordered_set<GUID> standing;
+    const CTask* bin = GetRecycler();
+    if (root)
+        for (const TaskPtr& file : root->children) {
+            if (file.get() == bin)
+                continue;
+            std::vector<CTask*> all;
+            file->CollectTasks(all, false);
+            for (const CTask* task : all)
+                standing.insert(task->id);
+        }
+    for (size_t i = 0; i < tasks.size(); ++i) {
+        // A copy of a task that still stands in a file is a task of its own.
+        if (standing.count(before[i]) != 0)
+            continue;
+        // The task cut: the files whose disk holds it under the id it was
+        // copied with, or under the one it had before moves gave it that.
+        const auto found = held.find(before[i]);
+        if (found == held.end())
+            continue;
+        for (const auto& [record, onDisk] : found->second)
+            record->disk_ids[tasks[i]->id] = onDisk;
+    }
+}
+
+std::vector<GUID> CVornDoc::EarlierAttachmentIds(const GUID& id) const
+{
+    std::vector<GUID> earlier;
+    GUID now = id;
+    // Each store anew gives a new id, so the chain ends; the bound keeps a
+    // damaged one from looping.
+    for (size_t step = 0; step < 64; ++step) {
+        bool found = false;
+        for (const auto& entry : file_infos) {
+            const auto from = entry.second.stored_from.find(now);
+            if (from == entry.second.stored_from.end())
+                continue;
+            now = from->second;
+            earlier.push_back(now);
+            found = true;
+            break;
+        }
+        if (!found)
+            break;
+    }
+    return earlier;
+}
+
+std::vector<std::pair<const CTask*, GUID>> CVornDoc::SavedIdsOf(const CTask* task) const
+{
+    std::vector<std::pair<const CTask*, GUID>> held;
+    if (task == nullptr)
+        return held;
+    for (const auto& [node, record] : file_infos) {
+        const auto moved = record.disk_ids.find(task->id);
+        if (node != nullptr && moved != record.disk_ids.end())
+            held.emplace_back(node, moved->second);
+    }
+    return held;
 }
 
 void CVornDoc::OnTopTaskMoved(CTask* node)
@@ -353,7 +470,8 @@ bool CVornDoc::MoveToRecycler(CTask* task)
         record.deletions = deletions;
         return false;
     }
-    task->RenewIds();
+    // The bin on disk never held the ids the move just gave.
+    RenewMovedIds(task, nullptr);
     // The stored files stay where they are, in the store of the file the
     // task came from: the bin notes that file for each attachment, so that
     // the task takes them along when it leaves the bin, also in a later run.
@@ -465,6 +583,8 @@ void CVornDoc::CopyAttachmentsFromSource(CTask* task)
             if (known != stored.end()) {
                 node->AddAttachment(known->second);
                 working_copies.AttachmentStoredAnew(node, attachment, known->second);
+                if (OpenFileRecord* own = OwnRecord(GetFileNode(node)))
+                    own->stored_from[known->second.id] = attachment.id;
                 continue;
             }
             // The receiving store already holds this very attachment (ids
@@ -499,6 +619,8 @@ void CVornDoc::CopyAttachmentsFromSource(CTask* task)
             stored.emplace(attachment.id, record);
             node->AddAttachment(record);
             working_copies.AttachmentStoredAnew(node, attachment, record);
+            if (OpenFileRecord* own = OwnRecord(GetFileNode(node)))
+                own->stored_from[record.id] = attachment.id;
         }
         node->dirty = false;
     }

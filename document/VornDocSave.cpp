@@ -367,6 +367,16 @@ bool CVornDoc::Save(const std::wstring& path, OpenFileInfo& record, CTask* node)
             own->disk_stamp.reset();
         // The file now holds every task as it stands here.
         own->read_versions.clear();
+        if (!own->disk_ids.empty()) {
+            std::vector<CTask*> saved;
+            node->CollectTasks(saved, false);
+            std::unordered_set<GUID> held;
+            held.reserve(saved.size());
+            for (const CTask* task : saved)
+                held.insert(task->id);
+            std::erase_if(own->disk_ids, [&held](const auto& moved) { return held.count(moved.second) == 0; });
+        }
+        own->moved_in.clear();
     }
     handle.Close();
     if (const std::optional<FileEvent> merged = merge.Merged())

@@ -494,7 +494,11 @@ CTask* WorkingCopyRegister::TaskOf(const Copy& copy) const
 
 bool WorkingCopyRegister::PlaceOf(const CTask* task, Place& place) const
 {
-    const CTask* node = doc_.GetFileNode(task);
+    return task != nullptr && PlaceIn(doc_.GetFileNode(task), task->id, place);
+}
+
+bool WorkingCopyRegister::PlaceIn(const CTask* node, const GUID& id, Place& place) const
+{
     if (node == nullptr)
         return false;
     // The bin is known by its own file and id.
@@ -507,7 +511,7 @@ bool WorkingCopyRegister::PlaceOf(const CTask* task, Place& place) const
         return false;
     place.path = NormalizeAbsolutePath(path);
     place.file_id = bin ? kRecyclerFileId : record->second.id;
-    place.task_id = task->id;
+    place.task_id = id;
     return true;
 }
 
@@ -573,9 +577,24 @@ const WorkingCopyRegister::Copy* WorkingCopyRegister::Make(CTask* task, const At
     copy->name = attachment.name;
     AddId(copy->attachment, attachment.id);
     AddId(copy->attachment, attachment.origin);
-    // The file on disk may hold the task here (it was saved so, or will
-    // be): the place stays until a save of that file says otherwise.
-    place.held = true;
+    // A move or a paste into another file stored the attachment anew: the
+    // files on disk that hold the task hold it under its earlier ids.
+    for (const GUID& id : doc_.EarlierAttachmentIds(attachment.id))
+        AddId(copy->attachment, id);
+    // A move since its file was last saved gave the task the id it has:
+    // the files on disk hold it where it was, and the record waits there
+    // (as one made before the move does) until a save of such a file says
+    // otherwise; the place it has now is no file's yet.
+    for (const auto& [node, id] : doc_.SavedIdsOf(task)) {
+        Place saved;
+        if (PlaceIn(node, id, saved) && !(saved == place)) {
+            saved.held = true;
+            copy->places.push_back(saved);
+        }
+    }
+    // Else the file on disk may hold the task here (it was saved so, or
+    // will be): the place stays until a save of that file says otherwise.
+    place.held = copy->places.empty();
     copy->places.push_back(place);
     copy->tasks.emplace_back(task);
     copies_.push_back(std::move(copy));

@@ -19,7 +19,9 @@
 // the task's id), until the file that holds its task is open again. A
 // record keeps the place each file on disk holds its task at until that
 // file is saved again, however often the task moved meanwhile, and the
-// newest place; a saved file takes it before the recycle bin.
+// newest place (a copy first handed out after such a move learns from the
+// document where the files on disk hold the task); a saved file takes it
+// before the recycle bin.
 //
 // An edit whose task is gone for good (the bin emptied, its file replaced
 // by Save As, a file that no longer holds it, another program's deletion
@@ -62,9 +64,11 @@ public:
         GUID file_id = GUID_NULL;
         GUID task_id = GUID_NULL;
         // Whether the file on disk may hold the task under this id: a place
-        // the file was opened or saved with, or the one the copy was first
-        // handed out at (its file may be saved so); not a place the task
-        // reached after the last save. The next save of the file settles it.
+        // the file was opened or saved with (also one a move left before the
+        // copy was first handed out), or the one the copy was first handed
+        // out at when no file holds the task elsewhere (its file may be
+        // saved so); not a place the task reached after the last save. The
+        // next save of the file settles it.
         bool held = false;
         // Two places are one by where they are; `held` is what is known of it.
         bool operator==(const Place& other) const
@@ -284,6 +288,9 @@ private:
     void Save();
     // The place the task has now; false when its file has no path.
     bool PlaceOf(const CTask* task, Place& place) const;
+    // The place of the task id in the file node's file; false when the
+    // file has no path.
+    bool PlaceIn(const CTask* node, const GUID& id, Place& place) const;
     bool InOpenFile(const CTask* task) const;
     // The place the record is to be found at: the newest place a file on
     // disk may hold (one of a task file before one of the bin); null when

@@ -646,6 +646,172 @@ TEST_F(WorkingCopyRegisterTest, AnEditIsOfferedOnTheTaskItsFilesHoldAfterAnyMove
     }
 }
 
+// A copy first handed out after moves in its file that the file has not
+// saved (a move gives the task new ids): the run then ends without those
+// moves on disk (a kill, いいえ for the files), and the next start offers
+// the edit on the task where the saved file holds it; a save of the moves
+// first takes the edit along to the task's new place.
+TEST_F(WorkingCopyRegisterTest, AnEditHandedOutAfterUnsavedMovesWaitsWhereTheSavedFileHoldsItsTask)
+{
+    const std::string bytes = "beta as attached";
+    enum Holder { InPlan, InOther };
+    struct Case {
+        const char* what;
+        // Moves the task (in the plan, beside the folders 個人 and 仕事; the
+        // other file holds the folder 受付), none of it saved; `task` is the
+        // task moved then.
+        std::function<void(CTask*& task, CTask* plan, CTask* other)> move;
+        Holder end; // the file that holds the task once its moves are saved
+    };
+    const auto drags = [this](int count) {
+        return [this, count](CTask* task, CTask* plan, CTask*) {
+            for (int i = 0; i < count; ++i) {
+                ASSERT_TRUE(doc_->MoveTask(plan->FindChildByName(i % 2 ? L"仕事" : L"個人"), 0, task));
+                doc_->CommitTaskChange();
+            }
+        };
+    };
+    // The task handed out afterwards is the one pasted.
+    const auto cutAndPaste = [this](CTask*& task, CTask* into) {
+        Select(task);
+        ASSERT_TRUE(doc_->Copy());
+        ASSERT_TRUE(doc_->MoveSelectionToRecycler());
+        doc_->CommitTaskChange();
+        Select(into);
+        doc_->NoteTaskChange(into);
+        ASSERT_TRUE(doc_->Paste());
+        doc_->CommitTaskChange();
+        task = into->FindChildByName(task->name);
+        ASSERT_NE(task, nullptr);
+    };
+    const Case cases[] = {
+        {"1 drag", drags(1), InPlan},
+        {"3 drags", drags(3), InPlan},
+        {"3 drags, 2 undone, 1 redone",
+         [&, this](CTask* task, CTask* plan, CTask* other) {
+             drags(3)(task, plan, other);
+             doc_->Undo();
+             doc_->Undo();
+             doc_->Redo();
+             ASSERT_EQ(task->parent, plan->FindChildByName(L"仕事"));
+         },
+         InPlan},
+        {"dragged into another file",
+         [this](CTask* task, CTask*, CTask* other) {
+             ASSERT_TRUE(doc_->MoveTask(other->FindChildByName(L"受付"), 0, task));
+             doc_->CommitTaskChange();
+         },
+         InOther},
+        {"dragged into another file and back",
+         [this](CTask* task, CTask* plan, CTask* other) {
+             ASSERT_TRUE(doc_->MoveTask(other->FindChildByName(L"受付"), 0, task));
+             doc_->CommitTaskChange();
+             ASSERT_TRUE(doc_->MoveTask(plan->FindChildByName(L"仕事"), 0, task));
+             doc_->CommitTaskChange();
+         },
+         InPlan},
+        {"cut and pasted into its own file", [&](CTask*& task, CTask* plan, CTask*) { cutAndPaste(task, plan->FindChildByName(L"仕事")); }, InPlan},
+        {"cut and pasted into another file", [&](CTask*& task, CTask*, CTask* other) { cutAndPaste(task, other->FindChildByName(L"受付")); }, InOther},
+        {"deleted into ごみ箱 and dragged back out",
+         [this](CTask* task, CTask* plan, CTask*) {
+             Select(task);
+             ASSERT_TRUE(doc_->MoveSelectionToRecycler());
+             doc_->CommitTaskChange();
+             ASSERT_TRUE(doc_->MoveTask(plan->FindChildByName(L"個人"), 0, task));
+             doc_->CommitTaskChange();
+         },
+         InPlan},
+    };
+    enum Ending { Kill, FilesDeclined, MovesSaved };
+    struct End {
+        const char* what;
+        Ending ending;
+    };
+    const End ends[] = {
+        {"killed", Kill},
+        {"終了: はい, the files いいえ", FilesDeclined},
+        {"the files saved, then killed", MovesSaved},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        for (const End& e : ends) {
+            SCOPED_TRACE(std::string(c.what) + ", " + e.what);
+            ++n;
+            Restart();
+            const std::wstring name = L"beta" + std::to_wstring(n);
+            const std::string folder = "moved" + std::to_string(n);
+            CTask* task = nullptr;
+            CTask* plan = AddSavedFile(folder, task, name);
+            AddTask(plan, L"個人", true);
+            AddTask(plan, L"仕事", true);
+            Attach(task, "beta.txt", bytes);
+            CTask* otherTask = nullptr;
+            CTask* other = AddSavedFile(folder + "/other", otherTask, L"受付");
+            otherTask->folder = true;
+            const std::wstring planPath = Record(plan).path;
+            const std::wstring otherPath = Record(other).path;
+            ASSERT_TRUE(doc_->SaveDocument(plan, L""));
+            ASSERT_TRUE(doc_->SaveDocument(other, L""));
+            const GUID id = task->id;
+            Restart();
+            task = OpenedTask(planPath, id);
+            ASSERT_NE(task, nullptr);
+            ASSERT_TRUE(doc_->OnOpenDocument(otherPath));
+            plan = doc_->FindFileByPath(planPath);
+            other = doc_->FindFileByPath(otherPath);
+            ASSERT_NE(other, nullptr);
+
+            c.move(task, plan, other);
+            if (HasFatalFailure())
+                return;
+            const std::string edit = std::string("beta edited after ") + c.what + ", " + e.what;
+            HandOutAndEdit(task, edit);
+            host_.boxes.clear();
+            host_.answers.clear();
+            switch (e.ending) {
+            case Kill: break;
+            case FilesDeclined:
+                host_.answers = {MsgAnswer::Yes};
+                host_.answer = MsgAnswer::No;
+                ASSERT_TRUE(doc_->CanCloseFrame());
+                doc_->PreCloseFrame();
+                EndProgram();
+                break;
+            case MovesSaved:
+                ASSERT_TRUE(doc_->SaveDocument(plan, L""));
+                ASSERT_TRUE(doc_->SaveDocument(other, L""));
+                break;
+            }
+            host_.answer = MsgAnswer::Ok;
+
+            Restart();
+            ASSERT_TRUE(doc_->OnOpenDocument(planPath));
+            ASSERT_TRUE(doc_->OnOpenDocument(otherPath));
+            const Holder holder = e.ending == MovesSaved ? c.end : InPlan;
+            struct Where {
+                const char* what;
+                CTask* node;
+                bool holds;
+            };
+            const Where places[] = {
+                {"the plan", doc_->FindFileByPath(planPath), holder == InPlan},
+                {"the other file", doc_->FindFileByPath(otherPath), holder == InOther},
+            };
+            for (const Where& w : places) {
+                SCOPED_TRACE(w.what);
+                ASSERT_NE(w.node, nullptr);
+                CTask* beta = FindNamedIn(w.node, name);
+                ASSERT_EQ(beta != nullptr, w.holds);
+                if (beta == nullptr)
+                    continue;
+                EXPECT_TRUE(Offers(beta));
+                EXPECT_EQ(HandedOut(beta), edit);
+            }
+            EXPECT_FALSE(doc_->working_copies.HasUnreachable()) << "no edit lost its task";
+        }
+    }
+}
+
 // The program may die at any step of handing a copy out (a first one, and
 // one handed out again after the attachment changed): what the working
 // copies' folder holds at that moment never reads as an edit at the next

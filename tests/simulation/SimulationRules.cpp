@@ -694,7 +694,8 @@ const std::vector<Rule>& Rules()
         {"c", "a task restricted to others changes by no step of the user", "", RestrictedTasksStay},
         {"c-history", "a task restricted to others changes by no undo or redo", "", NothingMore},
         {"d-reach", "an unstored working-copy edit is offered on its own task",
-         "working copies: a record's places (moves, the bin, a declined save, a restart)", EditsStayReachable},
+         "working copies: an edit whose task went into the bin, once its file closed and opened again",
+         EditsStayReachable},
         {"d-reach-cancel", "いいえ to the working copies' question keeps the edits when the close is then cancelled",
          "", NothingMore},
         {"d-reach-merge", "an unstored working-copy edit stays offered when another program moves or changes its "
