@@ -635,7 +635,7 @@ const std::vector<Rule>& Rules()
          NothingMore},
         {"a-own-copy", "a change the user made in a synchronised file that no other program saved meanwhile is in "
                        "the file after the user's save",
-         "order: the merge takes from a server copy that is this program's own upload", NothingMore},
+         "", NothingMore},
         {"a-order", "the order of children the user made is in the file after the user's save, unless another "
                     "program saved the file meanwhile", "", NothingMore},
         {"b", "an undo or redo takes back nothing another program's save brought in", "",
