@@ -56,13 +56,10 @@ Sha1Digest DigestOf(const void* bytes, size_t size)
     return digest;
 }
 
-// Whether the open file holds exactly `size` bytes whose digest is `digest`
-// (read from its start, the file's position untouched).
-bool FileHoldsBytes(int fd, uint64_t size, const Sha1Digest& digest)
+// The digest of the open file's bytes, read from its start (the file's
+// position untouched); `size` is its size. False when a read fails.
+bool DigestOfOpenFile(int fd, uint64_t size, Sha1Digest& digest)
 {
-    struct stat st {};
-    if (fd < 0 || !vt::FileStatus(fd, st) || static_cast<uint64_t>(st.st_size) != size)
-        return false;
     Sha1Hash sha;
     std::vector<uint8_t> block(std::min<uint64_t>(size, 1u << 20));
     for (uint64_t offset = 0; offset < size;) {
@@ -73,7 +70,18 @@ bool FileHoldsBytes(int fd, uint64_t size, const Sha1Digest& digest)
         offset += part;
     }
     sha.Final();
-    return std::equal(digest.begin(), digest.end(), sha.Digest());
+    std::copy(sha.Digest(), sha.Digest() + digest.size(), digest.begin());
+    return true;
+}
+
+// Whether the open file holds exactly `size` bytes whose digest is `digest`
+// (read from its start, the file's position untouched).
+bool FileHoldsBytes(int fd, uint64_t size, const Sha1Digest& digest)
+{
+    struct stat st {};
+    Sha1Digest found;
+    return fd >= 0 && vt::FileStatus(fd, st) && static_cast<uint64_t>(st.st_size) == size &&
+           DigestOfOpenFile(fd, size, found) && found == digest;
 }
 
 // Whether the tasks of the file hold every change of the downloaded copy:
@@ -89,6 +97,19 @@ bool HoldsCopy(const OpenFileInfo& record, const CTaskFtpFile& copy, int heldFd)
 }
 
 } // namespace
+
+void HoldReadFile(OpenFileInfo& record, int fd, const CTask* root)
+{
+    record.held_server_copy.reset();
+    record.held_server_orders.reset();
+    struct stat st {};
+    Sha1Digest digest;
+    if (!record.inet || fd < 0 || !vt::FileStatus(fd, st) || !S_ISREG(st.st_mode) ||
+        !DigestOfOpenFile(fd, static_cast<uint64_t>(st.st_size), digest))
+        return;
+    record.held_server_copy = digest;
+    record.held_server_orders = std::make_shared<const FolderOrders>(CTaskFileMerger::OrdersOf(root));
+}
 
 JobInfoExPtr ServerCopyTransfer::MakeJob(const std::wstring& name, JobDirection direction, const GUID& fileId)
 {

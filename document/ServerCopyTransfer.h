@@ -29,6 +29,15 @@ class CDigestFile;
 class CTaskFtpFile;
 class FileTransfer;
 
+// The tasks of the synchronised file's record were just read from the file
+// open at `fd` (under `root`): they hold every change of those bytes. A
+// server copy with the very bytes is then not merged by a later save, even
+// once the file was written again without an upload (as at the end of the
+// session), and the order of each folder's children in them is what the
+// merge of another server copy compares both sides with. Nothing is held for
+// a file that does not synchronise or whose bytes do not read.
+void HoldReadFile(OpenFileInfo& record, int fd, const CTask* root);
+
 class ServerCopyTransfer : public SaveTransfer {
 public:
     // The document's prepared jobs (sync_download_job, sync_upload_job) and

@@ -22,6 +22,7 @@
 #include "foundation/text/Numbers.h"
 #include "foundation/text/TextHelpers.h"
 #include "foundation/text/Unicode.h"
+#include "document/ServerCopyTransfer.h"
 #include "document/TaskFileComplete.h"
 #include "model/BackupOwner.h"
 #include "model/Calendar.h"
@@ -230,6 +231,7 @@ bool CVornDoc::Load(const std::wstring& path, OpenFileRecord& record, CTask* nod
         for (const TaskPtr& child : task->children)
             pending.push_back(child.get());
     }
+    HoldReadFile(record, handle.Fd(), node);
     PlaceRecycler();
     return true;
 }

@@ -277,6 +277,10 @@ int CVornDoc::ReopenKeptFiles()
         node->name = name;
         node->type = L"file";
         node->dirty = true;
+        // The kept file holds the user's unsaved changes: no server copy was
+        // ever made of it.
+        record.held_server_copy.reset();
+        record.held_server_orders.reset();
         record.path.clear();
         record.writable = true;
         record.calendar = std::make_shared<CCalendar>();

@@ -710,10 +710,11 @@ protected:
 // and the next start reads it. The same when the command follows a start
 // (the server copy then is the last run's upload), with or without the
 // start's own sync of the file, and when the order first reached the file
-// alone (as at the end of the session) and the server copy follows.
+// alone (as at the end of the session) and the server copy follows, also
+// after a restart.
 TEST_F(SyncedOrderTest, AnOrderMadeHereIsSavedAndUploadedAsMade)
 {
-    enum class Before { Nothing, Restart, StartupSync, DiskOnly };
+    enum class Before { Nothing, Restart, StartupSync, DiskOnly, RestartDiskOnly };
     struct Case {
         const char* name;
         OrderCommand command;
@@ -732,7 +733,8 @@ TEST_F(SyncedOrderTest, AnOrderMadeHereIsSavedAndUploadedAsMade)
     } starts[] = {{"in the run of the first upload", Before::Nothing},
                   {"after a restart", Before::Restart},
                   {"after a restart that synced the file", Before::StartupSync},
-                  {"written to the file alone first", Before::DiskOnly}};
+                  {"written to the file alone first", Before::DiskOnly},
+                  {"after a restart, written to the file alone first", Before::RestartDiskOnly}};
     app_.GetProfile().SetString(L"File", L"AutoSync", L"false");
     int n = 0;
     for (const auto& start : starts) {
@@ -740,14 +742,14 @@ TEST_F(SyncedOrderTest, AnOrderMadeHereIsSavedAndUploadedAsMade)
             SCOPED_TRACE(std::string(c.name) + ", " + start.name);
             ASSERT_NO_FATAL_FAILURE(Synchronise(a_, a_.documents.wfile("plan" + std::to_string(++n) + ".xhc5")));
             ASSERT_EQ(Order(a_.file), kOrderTasks);
-            if (start.before == Before::Restart) {
+            if (start.before == Before::Restart || start.before == Before::RestartDiskOnly) {
                 ASSERT_NO_FATAL_FAILURE(Restart(a_));
             } else if (start.before == Before::StartupSync) {
                 ASSERT_NO_FATAL_FAILURE(RestartWithStartupSync(a_));
             }
             ASSERT_NO_FATAL_FAILURE(Reorder(a_, c.command));
             ASSERT_EQ(Text(Order(a_.file)), Text(c.expected));
-            if (start.before == Before::DiskOnly) {
+            if (start.before == Before::DiskOnly || start.before == Before::RestartDiskOnly) {
                 a_.doc->local_save_only = true;
                 ASSERT_TRUE(Save(a_));
                 a_.doc->local_save_only = false;
@@ -791,7 +793,8 @@ TEST_F(SyncedOrderTest, AnOrderSavedBeforeAnotherMachinesEditKeepsBoth)
 }
 
 // B saved in between. A's move, unsaved or saved to A's file alone, stays
-// when B did not change the order of the same tasks (B's rename stays too);
+// when B did not change the order of the same tasks (B's rename stays too),
+// also when A's program started again on the file before the move;
 // B's order comes in where A did not change it; where both changed it,
 // each its own way, B's order stays and the word after A's save names the
 // order. Whatever order the merge leaves, A's list shows what A's file and
@@ -806,6 +809,7 @@ TEST_F(SyncedOrderTest, ASaveInBetweenKeepsAMoveUnlessTheOtherSideChangedThatOrd
         Change b;              // B's change, saved and uploaded
         std::string expected;
         bool told;             // the word after A's save names the order
+        bool aRestarted = false; // A's program starts again before A's change
     } const cases[] = {
         {"A moved, B renamed a task", Change::Move, false, Change::Rename, "タスク甲,タスク乙,タスク丁改,タスク丙", false},
         {"A moved and saved locally, B renamed a task", Change::Move, true, Change::Rename,
@@ -813,6 +817,14 @@ TEST_F(SyncedOrderTest, ASaveInBetweenKeepsAMoveUnlessTheOtherSideChangedThatOrd
         {"A renamed, B moved a task", Change::Rename, false, Change::Move, "タスク丙,タスク乙,タスク甲,タスク丁改",
          false},
         {"both moved, each its own way", Change::Move, false, Change::Move, "タスク丙,タスク乙,タスク甲,タスク丁", true},
+        {"A started again and moved, B renamed a task", Change::Move, false, Change::Rename,
+         "タスク甲,タスク乙,タスク丁改,タスク丙", false, true},
+        {"A started again, moved and saved locally, B renamed a task", Change::Move, true, Change::Rename,
+         "タスク甲,タスク乙,タスク丁改,タスク丙", false, true},
+        {"A started again and renamed, B moved a task", Change::Rename, false, Change::Move,
+         "タスク丙,タスク乙,タスク甲,タスク丁改", false, true},
+        {"A started again, both moved, each its own way", Change::Move, false, Change::Move,
+         "タスク丙,タスク乙,タスク甲,タスク丁", true, true},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -823,6 +835,9 @@ TEST_F(SyncedOrderTest, ASaveInBetweenKeepsAMoveUnlessTheOtherSideChangedThatOrd
         ASSERT_NO_FATAL_FAILURE(Synchronise(a_, a_.path));
         ASSERT_TRUE(CopyFile(a_.path, b_.path));
         Open(b_);
+        if (c.aRestarted) {
+            ASSERT_NO_FATAL_FAILURE(Restart(a_));
+        }
         if (c.b == Change::Rename)
             ASSERT_NO_FATAL_FAILURE(Rename(b_, L"タスク丁", L"タスク丁改"));
         else

@@ -470,6 +470,29 @@ bool Sequence::ReadServer(const std::string& localPath, FileView& view, std::vec
     return true;
 }
 
+std::string Sequence::ServerDigest(const std::string& localPath)
+{
+    vt::buffer local;
+    CTaskFile record;
+    if (!LoadFileToBuffer(WideFromUtf8(localPath), local) || !record.Parse(local))
+        return "";
+    OpenFileInfo info = record.file_info;
+    info.path = WideFromUtf8(localPath);
+    const std::string remote = ServerFolder() + "/" + Utf8FromWide(info.GetAttachmentFolder()) + ".dat";
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(remote, ec))
+        return "";
+    return DigestOfBytes(testsupport::ReadFile(remote));
+}
+
+bool Sequence::OwnServerCopy(const Actor& actor, const StepOutcome& outcome, const std::string& key) const
+{
+    const auto before = outcome.server_before.find(key);
+    const auto own = actor.uploaded.find(key);
+    return before != outcome.server_before.end() && own != actor.uploaded.end() && !before->second.empty() &&
+           before->second == own->second;
+}
+
 // ---- running -------------------------------------------------------------------------------
 
 void Sequence::Break(const std::string& rule, const std::string& text)
@@ -520,6 +543,8 @@ bool Sequence::Run(const Step& step)
             FileView disk;
             if (!file.path.empty() && ReadDisk(file.path, disk))
                 outcome.disk_before[file.key] = disk;
+            if (file.synced && !file.path.empty())
+                outcome.server_before[file.key] = ServerDigest(file.path);
         }
     const bool wasAlive = actor.alive;
     if (kind->world) {
@@ -855,6 +880,14 @@ void Sequence::UpdateModel(StepOutcome& outcome)
     // Saved files: their changes reached the shared file (or the server).
     for (const std::string& key : outcome.saved) {
         const size_t seq = noteSave(key);
+        // Its upload: the server copy changed in the step.
+        const auto server = outcome.server_before.find(key);
+        if (server != outcome.server_before.end()) {
+            const std::string now = ServerDigest(outcome.after.File(key) ? outcome.after.File(key)->path
+                                                                          : actor.setup.files[key]);
+            if (!now.empty() && now != server->second)
+                actor.uploaded[key] = now;
+        }
         auto it = actor.intents.find(key);
         if (it != actor.intents.end()) {
             for (const auto& [what, intent] : it->second)

@@ -93,6 +93,9 @@ struct Actor {
     std::map<std::string, std::map<std::pair<std::string, std::string>, Intent>> intents; // by file key
     std::set<std::tuple<std::string, std::string, std::string>> merged; // (file, label, field) a merge brought
     std::map<std::string, size_t> synced; // file key: the world's save count at its last read or write
+    // Synchronised file key: the digest of the server copy its last upload
+    // left there (the server's bytes after a save of it that changed them).
+    std::map<std::string, std::string> uploaded;
     std::vector<CopyEdit> edits;
     // Edits a rule that is off found lost: the model knows them no more, and
     // what is left of them breaks nothing else.
@@ -131,6 +134,9 @@ struct StepOutcome {
     std::vector<CopyEdit> stored;
     // The program's open files on disk before a step that may save them.
     std::map<std::string, FileView> disk_before;
+    // The digests of the server copies of its synchronised files before
+    // such a step.
+    std::map<std::string, std::string> server_before;
 };
 
 class Sequence {
@@ -189,6 +195,13 @@ public:
     // The server copy of the synchronised file as the program at `path`
     // would download it; false when there is none.
     bool ReadServer(const std::string& localPath, FileView& view, std::vector<GUID>* attachments = nullptr);
+    // The digest of the server copy's bytes for the file at `localPath`
+    // ("" when there is none).
+    std::string ServerDigest(const std::string& localPath);
+    // Whether the server copy of the synchronised file, before the step, was
+    // the one the program's own last upload left: nobody else's save has
+    // reached the server since.
+    bool OwnServerCopy(const Actor& actor, const StepOutcome& outcome, const std::string& key) const;
     // The world's count of saves that reached a shared medium.
     size_t& Saves() { return saves_; }
     // (file key, label) to (actor, save count) of the last save that brought

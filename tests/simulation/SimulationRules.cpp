@@ -104,11 +104,15 @@ void SavedChangesAreInTheFile(Sequence& s, const StepOutcome& outcome)
         }
         std::set<std::string> doubled;
         const auto tasks = disk.ByLabel(&doubled);
+        // The server copy the save met was its own last upload: nobody else's
+        // save can have come in, and the order the user made is judged
+        // whoever saved their own copy of the file meanwhile.
+        const bool ownCopy = disk.synced && s.OwnServerCopy(actor, outcome, key);
         for (const auto& [what, intent] : intents->second) {
             const std::string& label = what.first;
             const std::string& field = what.second;
             if (field == "place" || field == "version" || doubled.count(label) ||
-                Contested(s, actor, key, label, field))
+                (!(ownCopy && field == "order") && Contested(s, actor, key, label, field)))
                 continue;
             std::string found;
             if (field == "here") {
@@ -120,15 +124,37 @@ void SavedChangesAreInTheFile(Sequence& s, const StepOutcome& outcome)
                 // Tasks the step's program made on its own (the day's new
                 // task of a folder of recurring tasks) join the order the
                 // user left: they are no change of it.
-                if (const FileView* shown = outcome.before.File(key)) {
+                const auto shownOrder = [&](const std::string& order) {
+                    const FileView* shown = outcome.before.File(key);
+                    if (!shown)
+                        return order;
                     const auto was = shown->ByLabel();
                     std::string kept;
-                    std::istringstream in(found);
+                    std::istringstream in(order);
                     for (std::string item; std::getline(in, item, ',');)
                         if (was.count(item))
                             kept += item + ",";
-                    if (kept == intent.value)
+                    return kept;
+                };
+                if (shownOrder(found) == intent.value) {
+                    // Uploaded over its own copy, the order is the server's
+                    // too.
+                    FileView copy;
+                    const auto server = outcome.server_before.find(key);
+                    if (!ownCopy || server == outcome.server_before.end() ||
+                        s.ServerDigest(path) == server->second || !s.ReadServer(path, copy))
                         continue;
+                    const std::string remote = copy.Order(label == "/" ? "" : label);
+                    if (shownOrder(remote) == intent.value)
+                        continue;
+                    const std::string rule = SavedByOthers(s, actor, key) ? "a-order" : "a-own-copy";
+                    if (!s.RuleOn(rule))
+                        continue;
+                    s.Break(rule, actor.Name() + "'s order of " + label + " (\"" + intent.value + "\", step " +
+                                      std::to_string(intent.step) + ") is in " + key +
+                                      " but not in the server copy its save uploaded over its own: the copy holds \"" +
+                                      remote + "\"");
+                    return;
                 }
             } else {
                 const auto task = tasks.find(label);
@@ -683,9 +709,11 @@ const std::vector<Rule>& Rules()
          NothingMore},
         {"a-own-copy", "a change the user made in a synchronised file that no other program saved meanwhile is in "
                        "the file after the user's save",
-         "order: the merge takes from a server copy that is this program's own upload", NothingMore},
+         "", NothingMore},
         {"a-order", "the order of children the user made is in the file after the user's save, unless another "
-                    "program saved the file meanwhile", "", NothingMore},
+                    "program saved the file meanwhile; in a synchronised file whose server copy was the program's "
+                    "own last upload, in the file and the server copy whoever saved their own copy",
+         "", NothingMore},
         {"b", "an undo or redo takes back nothing another program's save brought in", "",
          UndoTakesBackNoMerge},
         {"undo-visible", "every step the history records changes something the list shows",
