@@ -801,8 +801,8 @@ void WorkingCopyRegister::TasksRemoved(CTask* node, const std::vector<const CTas
         }
         gone.push_back(copy.get());
     }
-    // The task is gone for good: a copy never edited goes, an edit is named
-    // once and kept until the user says what becomes of it.
+    // The task is gone for good: the copy is lost; an edit is named once and
+    // kept until the user says what becomes of it.
     for (Copy* copy : gone) {
         copy->tasks.clear();
         // A write-back the file never saved went with the task: the copy

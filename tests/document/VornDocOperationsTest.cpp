@@ -552,6 +552,56 @@ TEST_F(VornDocOperationsTest, AMoveNotesItsTasksOnceAndIsUndoneInOneStep)
     EXPECT_EQ(a_->parent, g_);
 }
 
+// A move onto the task's own place (into its folder where it stands first,
+// behind the sibling before it, before the one behind it) changes nothing:
+// no task is noted or given a new version, no step is recorded, the file
+// stays as saved.
+TEST_F(VornDocOperationsTest, AMoveOntoTheTasksOwnPlaceRecordsNothing)
+{
+    struct Case {
+        const char* what;
+        std::wstring target;
+        int offset;
+        std::wstring task;
+    };
+    const Case cases[] = {
+        {"into its folder, where it stands first", L"f1", 0, L"a"},
+        {"behind the sibling before it", L"a", 1, L"b"},
+        {"before the sibling behind it", L"b", -1, L"a"},
+        {"behind the last task of the file", L"f1", 1, L"d"},
+        {"a file node behind the one before it", L"A", 1, L"B"},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        SCOPED_TRACE(c.what);
+        const std::wstring before = Tree();
+        CTask* task = FindNamed(c.task);
+        CTask* file = doc_->IsFileNode(task) ? task : doc_->GetFileNode(task);
+        std::vector<std::pair<DateValue, int32_t>> versions;
+        for (CTask* t : {task, task->parent, FindNamed(c.target)})
+            versions.emplace_back(t->mt, t->ms);
+        const std::vector<GUID> ids = SubtreeIds(task);
+        const int32_t changes = Record(file).changes;
+        clock_.Advance(10000);
+
+        EXPECT_TRUE(doc_->MoveTask(FindNamed(c.target), c.offset, task));
+        EXPECT_TRUE(doc_->pending_change.before_images.empty());
+        EXPECT_FALSE(doc_->CommitTaskChange());
+        EXPECT_TRUE(doc_->undo_list.empty());
+        EXPECT_EQ(Tree(), before);
+        EXPECT_EQ(SubtreeIds(task), ids);
+        EXPECT_TRUE(Record(file).deletions.empty());
+        EXPECT_EQ(Record(file).changes, changes);
+        size_t i = 0;
+        for (CTask* t : {task, task->parent, FindNamed(c.target)}) {
+            EXPECT_TRUE(t->mt == versions[i].first && t->ms == versions[i].second) << Utf8FromWide(t->name);
+            EXPECT_FALSE(t->dirty) << Utf8FromWide(t->name);
+            ++i;
+        }
+        TearDown();
+    }
+}
+
 TEST_F(VornDocOperationsTest, MovingAFileNodeWritesWhereTheBinStands)
 {
     CVornApp* app = GetVornApp();

@@ -268,6 +268,30 @@ protected:
         ASSERT_TRUE(WriteTaskTree(path_, root, record));
         OpenWrittenPlanInTwoPrograms();
     }
+    // The plan 外 and the folder 箱 holding 中1, 中2, 中3, written afresh
+    // and opened by this program and by another one.
+    void OpenFolderPlanInTwoPrograms()
+    {
+        TaskPtr root = CTask::Create(nullptr, nullptr, TaskNodeKind::File);
+        root->type = L"file";
+        root->name = GetPathTitle(path_);
+        root->folder = true;
+        CTask* outside = CTask::Create(root.get()).get();
+        outside->name = L"外";
+        CTask* box = CTask::Create(root.get(), outside).get();
+        box->name = L"箱";
+        box->folder = true;
+        CTask* last = nullptr;
+        for (const wchar_t* name : {L"中1", L"中2", L"中3"}) {
+            last = CTask::Create(box, last).get();
+            last->name = name;
+        }
+        root->EnsureIdentity();
+        OpenFileInfo record;
+        record.RenewIds(true);
+        ASSERT_TRUE(WriteTaskTree(path_, root, record));
+        OpenWrittenPlanInTwoPrograms();
+    }
     // Works as the program: its document the model's host, its user (A
     // here, B in the other program) the current one.
     void Act(CVornDoc& doc)
@@ -880,6 +904,176 @@ TEST_F(VornDocSaveTest, ATaskAnUndoOrRedoTookOutOfTheFileStaysAway)
         }
         Act(*doc_);
         CloseOther();
+    }
+}
+
+// This program (A) changes the folder 箱 and its children; the other
+// program (B) adds a task to the folder and saves; A's save merges B's task
+// in, then A undoes its change and saves again. The undo puts back the
+// folder's children as A's step found them, with B's task among them; where
+// the merge took B's version of the folder, A's step over it is gone and
+// the undo takes back nothing. B's task stays in A's list and in the file,
+// and B's next save keeps it.
+TEST_F(VornDocSaveTest, AnUndoOfAFoldersChildrenKeepsTheTaskAnotherProgramAddedThere)
+{
+    auto find = [](const CTask* file, const wchar_t* name) { return const_cast<CTask*>(Below(file, name)); };
+    using Step = std::function<void(CVornDoc& doc, CTask* file)>;
+    auto commit = [](CVornDoc& doc, bool changed) {
+        ASSERT_TRUE(changed);
+        ASSERT_TRUE(doc.CommitTaskChange());
+    };
+    struct Case {
+        const char* name;
+        Step mine; // A's step
+        // 箱's children after A's undo; null: the merge took B's later
+        // version of the folder (its order, its name), and A's step over
+        // the folder went.
+        const wchar_t* order;
+    };
+    const Case cases[] = {
+        {"a delete of a child",
+         [&](CVornDoc& doc, CTask* file) { commit(doc, doc.MoveToRecycler(find(file, L"中2"))); },
+         L"中1,中2,中3,追加B"},
+        {"a cut of a child",
+         [&](CVornDoc& doc, CTask* file) {
+             CTask* task = find(file, L"中2");
+             doc.ClearSelection();
+             doc.SelectTask(task);
+             ASSERT_TRUE(doc.CopyTasks({task}));
+             commit(doc, doc.MoveSelectionToRecycler());
+         },
+         L"中1,中2,中3,追加B"},
+        {"a move of a child out of the folder",
+         [&](CVornDoc& doc, CTask* file) { commit(doc, doc.MoveTask(file, 0, find(file, L"中2"))); },
+         L"中1,中2,中3,追加B"},
+        {"a move of a task into the folder",
+         [&](CVornDoc& doc, CTask* file) { commit(doc, doc.MoveTask(find(file, L"箱"), 0, find(file, L"外"))); },
+         nullptr},
+        {"a move of a child within the folder",
+         [&](CVornDoc& doc, CTask* file) { commit(doc, doc.MoveTask(find(file, L"中1"), -1, find(file, L"中3"))); },
+         nullptr},
+        {"a sort of the folder",
+         [&](CVornDoc& doc, CTask* file) {
+             CTask* box = find(file, L"箱");
+             doc.ClearSelection();
+             doc.SelectTask(box);
+             doc.NoteTaskChange(box);
+             commit(doc, doc.SortTask(CVornDoc::SortScope::All(), CVornDoc::kSortByName));
+         },
+         nullptr},
+        {"a reversal of the folder's children",
+         [&](CVornDoc& doc, CTask* file) {
+             CTask* box = find(file, L"箱");
+             doc.ClearSelection();
+             doc.SelectTask(find(file, L"中1"));
+             doc.SelectTask(find(file, L"中3"));
+             doc.NoteTaskChange(box);
+             commit(doc, doc.ReverseEx());
+         },
+         nullptr},
+        {"a new task in the folder",
+         [&](CVornDoc& doc, CTask* file) { AddTaskTo(doc, find(file, L"箱"), L"追加A"); }, L"中1,中2,中3,追加B"},
+        {"a paste into the folder",
+         [&](CVornDoc& doc, CTask* file) {
+             CTask* box = find(file, L"箱");
+             ASSERT_TRUE(doc.CopyTasks({find(file, L"外")}));
+             doc.ClearSelection();
+             doc.SelectTask(find(file, L"中3"));
+             doc.NoteTaskChange(box);
+             commit(doc, doc.Paste());
+         },
+         L"中1,中2,中3,追加B"},
+        {"a rename of the folder",
+         [&](CVornDoc& doc, CTask* file) { ChangeTask(doc, find(file, L"箱"), [](CTask& t) { t.name = L"箱X"; }); },
+         nullptr},
+    };
+    auto order = [](const CTask* box) {
+        std::wstring text;
+        for (const TaskPtr& child : box->children)
+            text += (text.empty() ? L"" : L",") + child->name;
+        return text;
+    };
+    // The folder, by its name before or after A's rename.
+    auto boxOf = [](const CTask* file) {
+        const CTask* box = Below(file, L"箱");
+        return box ? box : Below(file, L"箱X");
+    };
+    // 箱's children without B's task.
+    auto ownOrder = [&](const CTask* box) {
+        std::wstring text;
+        for (const TaskPtr& child : box->children)
+            if (child->name != L"追加B")
+                text += (text.empty() ? L"" : L",") + child->name;
+        return text;
+    };
+    for (const Case& c : cases) {
+        // B's save comes after A's step, or before it (A's version of the
+        // folder is then the later one).
+        for (const bool theirsFirst : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (theirsFirst ? ", B's save before A's step" : ""));
+            ASSERT_NO_FATAL_FAILURE(OpenFolderPlanInTwoPrograms());
+            if (!theirsFirst) {
+                Act(*doc_);
+                clock_.Advance(10000);
+                ASSERT_NO_FATAL_FAILURE(c.mine(*doc_, file_));
+            }
+
+            Act(*other_);
+            clock_.Advance(10000);
+            AddTaskTo(*other_, find(other_file_, L"箱"), L"追加B");
+            ASSERT_NO_FATAL_FAILURE(SaveLater(*other_, other_file_));
+
+            Act(*doc_);
+            if (theirsFirst) {
+                clock_.Advance(10000);
+                ASSERT_NO_FATAL_FAILURE(c.mine(*doc_, file_));
+            }
+            ASSERT_NO_FATAL_FAILURE(SaveLater(*doc_, file_));
+            ASSERT_NE(Below(file_, L"追加B"), nullptr) << "the merge brings B's task";
+            // A step over a folder whose version the merge took goes, told once
+            // after the save; the undo then takes back nothing. When A's step
+            // is the later one, whether the merge keeps A's order of the folder
+            // is the merge's word: either way B's task stays.
+            const bool told = std::any_of(host_.boxes.begin(), host_.boxes.end(), [&](const auto& box) {
+                return box.text.find(kDroppedStepsWord) != std::wstring::npos;
+            });
+            const bool stays = theirsFirst ? !told : c.order != nullptr;
+            EXPECT_EQ(told, !stays);
+            host_.boxes.clear();
+            if (stays) {
+                ASSERT_TRUE(doc_->Undo());
+            } else {
+                ASSERT_NE(boxOf(file_), nullptr);
+                const std::wstring merged = order(boxOf(file_));
+                EXPECT_FALSE(doc_->Undo());
+                EXPECT_EQ(Utf8FromWide(order(boxOf(file_))), Utf8FromWide(merged));
+            }
+            EXPECT_NE(Below(file_, L"追加B"), nullptr);
+            const CTask* box = boxOf(file_);
+            ASSERT_NE(box, nullptr);
+            // Where B's task lands among the children A's undo put back is the
+            // merge's word; the children of A's own are in A's order.
+            const std::wstring expected = c.order && !theirsFirst ? c.order : order(box);
+            EXPECT_EQ(Utf8FromWide(order(box)), Utf8FromWide(expected));
+            if (stays) {
+                EXPECT_EQ(Utf8FromWide(ownOrder(box)), "中1,中2,中3");
+            }
+            EXPECT_TRUE(IdsUnique(file_));
+            ASSERT_NO_FATAL_FAILURE(SaveLater(*doc_, file_));
+            EXPECT_NE(Below(file_, L"追加B"), nullptr);
+            CTaskFile disk;
+            ASSERT_TRUE(ReadTaskFile(path_, disk));
+            const CTask* diskBox = boxOf(disk.root.get());
+            ASSERT_NE(diskBox, nullptr);
+            EXPECT_EQ(Utf8FromWide(order(diskBox)), Utf8FromWide(expected));
+            EXPECT_TRUE(IdsUnique(disk.root.get()));
+
+            Act(*other_);
+            ASSERT_NO_FATAL_FAILURE(SaveLater(*other_, other_file_));
+            EXPECT_NE(Below(other_file_, L"追加B"), nullptr) << "B's next save keeps its task";
+            Act(*doc_);
+            CloseOther();
+        }
     }
 }
 

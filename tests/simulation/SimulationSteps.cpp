@@ -313,6 +313,9 @@ void ApplyPriority(ActorProgram& p, const Step& step)
     p.Select(task);
     if (!doc.CanSetPriority())
         return p.Skip("priority refused");
+    // The priority command does nothing for the priority the task has.
+    if (task->priority == step.Number(2))
+        return p.Skip("priority unchanged");
     doc.NoteTaskChange(task);
     task->priority = step.Number(2);
     task->SetDirty();
