@@ -7,8 +7,8 @@
 // /etc/localtime as on a desktop); a small XSMP session manager of the
 // benchmark (libSM, in a child process, named to the program by
 // SESSION_MANAGER) registers the program and sends it SaveYourself (save
-// type both, so that the program commits its data; no shutdown, as at a
-// checkpoint; any interaction), grants the interaction it asks
+// type both, so that the program commits its data; any interaction; as at a
+// checkpoint, or as before a logout that is then cancelled), grants the interaction it asks
 // for and takes its SaveYourselfDone. The program's real message boxes are
 // answered as the user answers them (はい to the question, OK to a word).
 //
@@ -19,7 +19,9 @@
 // online: the server saw the program's login (an established connection to
 // its port) and the program told that the plan's transfer was given up.
 //
-// The files live in /dev/shm when there is one; the plan holds
+// The files and the settings live in VORN_BENCH_FOLDER when it is set (a
+// folder on a disk, as a user's home is), else in /dev/shm when there is
+// one; the plan holds
 // VORN_BENCH_TASKS tasks (1,000 unless set). Run on a Release build:
 //
 //   build/bench/SessionSaveStallBench --benchmark_repetitions=1
@@ -109,10 +111,16 @@ void InteractRequest(SmsConn conn, SmPointer, int)
 void InteractDone(SmsConn, SmPointer, Bool cancel) { Tell(cancel ? 'c' : 'j'); }
 void SaveYourselfRequest(SmsConn, SmPointer, int, Bool, int, Bool, Bool) {}
 void Phase2Request(SmsConn conn, SmPointer) { SmsSaveYourselfPhase2(conn); }
+bool g_logout = false; // the save asked for is a logout's
+
 void SaveYourselfDone(SmsConn conn, SmPointer, Bool success)
 {
-    // A checkpoint: the session goes on.
-    SmsSaveComplete(conn);
+    // The session goes on: a checkpoint is complete, a logout was
+    // cancelled (as by another program's answer).
+    if (g_logout)
+        SmsShutdownCancelled(conn);
+    else
+        SmsSaveComplete(conn);
     Tell(success ? 'd' : 'f');
 }
 void CloseConnection(SmsConn conn, SmPointer, int count, char** reasons)
@@ -161,8 +169,8 @@ Status NewClient(SmsConn, SmPointer, unsigned long* mask, SmsCallbacks* callback
 Bool AnyHost(char*) { return True; }
 
 // Listens, writes its network ids and a newline to `tell`, then serves the
-// client; a byte 's' on `orders` sends SaveYourself, the end of `orders`
-// ends it.
+// client; a byte 's' on `orders` sends a checkpoint's SaveYourself, 'l' a
+// logout's, the end of `orders` ends it.
 [[noreturn]] void Run(int orders, int tell)
 {
     ::prctl(PR_SET_PDEATHSIG, SIGTERM);
@@ -195,8 +203,9 @@ Bool AnyHost(char*) { return True; }
             char order = 0;
             if (::read(orders, &order, 1) != 1)
                 std::_Exit(0);
-            if (order == 's' && g_client != nullptr)
-                SmsSaveYourself(g_client, SmSaveBoth, False, SmInteractStyleAny, False);
+            g_logout = order == 'l';
+            if ((order == 's' || order == 'l') && g_client != nullptr)
+                SmsSaveYourself(g_client, SmSaveBoth, g_logout ? True : False, SmInteractStyleAny, False);
         }
         for (int i = 0; i < count; ++i) {
             if (fds[1 + i].revents == 0)
@@ -269,7 +278,7 @@ struct SessionManager {
         while ((got = ::read(told, buffer, sizeof buffer)) > 0)
             events.append(buffer, static_cast<size_t>(got));
     }
-    bool Save() { return ::write(orders, "s", 1) == 1; }
+    bool Save(bool logout) { return ::write(orders, logout ? "l" : "s", 1) == 1; }
     void Stop()
     {
         if (pid <= 0)
@@ -339,7 +348,7 @@ struct Run {
     qint64 doneAt = -1;                            // SaveYourselfDone, ms after the request
 };
 
-Run RunOnce(CTask* plan, CTask* notes, int round)
+Run RunOnce(CTask* plan, CTask* notes, int round, bool logout)
 {
     Run run;
     Change(plan, round);
@@ -386,7 +395,7 @@ Run RunOnce(CTask* plan, CTask* notes, int round)
     user.start();
     clock.start();
     ticks.start();
-    g_manager->Save();
+    g_manager->Save(logout);
     // Until the save is done, the transfers are given up and the word about
     // it is answered.
     const qint64 limit = 40000;
@@ -420,7 +429,7 @@ void BM_SessionManagersSaveWithStalledServer(benchmark::State& state)
     std::vector<double> longest;
     int round = 0;
     for (auto _ : state) {
-        Run run = RunOnce(plan, notes, ++round);
+        Run run = RunOnce(plan, notes, ++round, state.range(0) != 0);
         if (run.logins == 0 || !run.givenUpTold || run.doneAt < 0) {
             std::fprintf(stderr, "run %d: logins %d, given up told %d, manager saw \"%s\"\n", round, run.logins,
                          run.givenUpTold ? 1 : 0, run.events.c_str());
@@ -443,11 +452,16 @@ void BM_SessionManagersSaveWithStalledServer(benchmark::State& state)
     state.counters["longest_gap_max_ms"] = longest.back();
     state.counters["longest_gap_min_ms"] = longest.front();
 }
-BENCHMARK(BM_SessionManagersSaveWithStalledServer)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+// 0: a checkpoint; 1: a logout, which the session manager then cancels.
+BENCHMARK(BM_SessionManagersSaveWithStalledServer)->Arg(0)->Arg(1)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 std::string Scratch()
 {
-    std::string pattern = std::string(::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + "/vorn-smsave-XXXXXX";
+    const char* asked = ::getenv("VORN_BENCH_FOLDER");
+    std::string pattern = std::string(asked && *asked              ? asked
+                                      : ::access("/dev/shm", W_OK) == 0 ? "/dev/shm"
+                                                                        : "/tmp") +
+                          "/vorn-smsave-XXXXXX";
     return ::mkdtemp(pattern.data()) ? pattern : std::string();
 }
 
