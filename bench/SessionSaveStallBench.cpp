@@ -7,10 +7,11 @@
 // /etc/localtime as on a desktop); a small XSMP session manager of the
 // benchmark (libSM, in a child process, named to the program by
 // SESSION_MANAGER) registers the program and sends it SaveYourself (save
-// type both, so that the program commits its data; any interaction; as at a
-// checkpoint, or as before a logout that is then cancelled), grants the interaction it asks
-// for and takes its SaveYourselfDone. The program's real message boxes are
-// answered as the user answers them (はい to the question, OK to a word).
+// type both, so that the program commits its data; any interaction; as at
+// a checkpoint, or as before a logout that is then cancelled), grants the
+// interaction it asks for and takes its SaveYourselfDone. The program's
+// real message boxes are answered as the user answers them (はい to the
+// question, OK to a word).
 //
 // Measured per request: the longest gap between two ticks of a 1-ms timer of
 // the UI thread from the request until the transfers were given up (after
@@ -21,10 +22,10 @@
 //
 // The files and the settings live in VORN_BENCH_FOLDER when it is set (a
 // folder on a disk, as a user's home is), else in /dev/shm when there is
-// one; the plan holds
-// VORN_BENCH_TASKS tasks (1,000 unless set). Run on a Release build:
+// one; the plan holds VORN_BENCH_TASKS tasks (1,000 unless set). Run on a
+// Release build:
 //
-//   build/bench/SessionSaveStallBench --benchmark_repetitions=1
+//   build-release/bench/SessionSaveStallBench
 #include "BenchPlan.h"
 
 #include "shell/ShellApp.h"
