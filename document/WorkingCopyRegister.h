@@ -197,7 +197,8 @@ public:
     // deleted them, or moved them (a move into another folder gives a
     // task new ids). A copy whose task the merge moved follows it (the one
     // task brought in that holds the copy's attachment); the others are
-    // the file's no more: one that holds no edit goes, an edit is
+    // the file's no more: one that holds no edit stays until the end's
+    // clean-up (its editor may still have it open), an edit is
     // unreachable, named once (TakeUnreachable) and kept until the user
     // settles it.
     void TasksRemoved(CTask* node, const std::vector<const CTask*>& removed,
