@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -81,4 +82,21 @@ void SortTasksByTreeOrder(std::vector<CTask*>& tasks)
     });
     for (size_t i = 0; i < entries.size(); ++i)
         tasks[i] = entries[i].task;
+}
+
+bool MoveLeavesInPlace(const CTask* task, const CTask* target, int position)
+{
+    const CTask* receiver = position != 0 ? target->parent : target;
+    if (receiver == nullptr || receiver != task->parent)
+        return false;
+    const std::vector<TaskPtr>& siblings = receiver->children;
+    const auto own =
+        std::find_if(siblings.begin(), siblings.end(), [task](const TaskPtr& child) { return child.get() == task; });
+    if (own == siblings.end())
+        return false;
+    if (position == 0)
+        return own == siblings.begin();
+    if (position < 0)
+        return own + 1 != siblings.end() && (own + 1)->get() == target;
+    return own != siblings.begin() && (own - 1)->get() == target;
 }

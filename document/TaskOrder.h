@@ -20,3 +20,8 @@ void SortTasksByModified(std::vector<TaskPtr>& tasks);
 // different trees (detached ones) come tree by tree, in the order in which
 // the list first names a task of each tree.
 void SortTasksByTreeOrder(std::vector<CTask*>& tasks);
+
+// Whether `task` moved before (-1), into (0) or after (1) `target` would
+// stand where it stands now: in the same folder at the same place (a move
+// into a folder puts the task first).
+bool MoveLeavesInPlace(const CTask* task, const CTask* target, int position);

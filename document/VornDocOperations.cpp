@@ -105,26 +105,6 @@ bool IsStoreRecordPath(const std::wstring& path)
     return EqualsNoCaseAscii(ext, L".xhc5") || EqualsNoCaseAscii(ext, L".xhc");
 }
 
-// Whether MoveTask (target, offset, task) would put the task back where it
-// stands: first in its own folder (offset 0), behind the sibling before it
-// (+1) or before the sibling behind it (-1).
-bool LeavesInPlace(const CTask* task, const CTask* target, int offset)
-{
-    const CTask* receiver = offset != 0 ? target->parent : target;
-    if (receiver == nullptr || receiver != task->parent)
-        return false;
-    const std::vector<TaskPtr>& siblings = receiver->children;
-    const auto own =
-        std::find_if(siblings.begin(), siblings.end(), [task](const TaskPtr& child) { return child.get() == task; });
-    if (own == siblings.end())
-        return false;
-    if (offset == 0)
-        return own == siblings.begin();
-    if (offset < 0)
-        return own + 1 != siblings.end() && (own + 1)->get() == target;
-    return own != siblings.begin() && (own - 1)->get() == target;
-}
-
 } // namespace
 
 TaskRef CVornDoc::GetTaskRef(const CTask* task) const
@@ -307,7 +287,7 @@ bool CVornDoc::MoveTask(CTask* target, int offset, CTask* task)
 
     // A move onto the task's own place changes nothing: nothing is noted,
     // so no step is recorded and no task takes a new version.
-    if (LeavesInPlace(task, target, offset))
+    if (MoveLeavesInPlace(task, target, offset))
         return true;
 
     CTask* oldFile = GetFileNode(old);

@@ -4,6 +4,7 @@
 #include "view/MouseCapture.h"
 
 #include "document/RestrictedEdits.h"
+#include "document/TaskOrder.h"
 #include "document/VornDoc.h"
 #include "foundation/app/AppMessages.h"
 
@@ -13,30 +14,6 @@
 #include <QPixmap>
 
 #include <algorithm>
-
-namespace {
-
-// Whether `task` moved before (-1), into (0) or after (1) `target` would
-// stand where it stands now: in the same folder at the same place (a move
-// into a folder puts the task first).
-bool LandsInPlace(const CTask* task, const CTask* target, int position)
-{
-    const CTask* receiver = position != 0 ? target->parent : target;
-    if (receiver == nullptr || receiver != task->parent)
-        return false;
-    const auto& siblings = receiver->children;
-    const auto own = std::find_if(siblings.begin(), siblings.end(),
-                                  [task](const TaskPtr& child) { return child.get() == task; });
-    if (own == siblings.end())
-        return false;
-    if (position == 0)
-        return own == siblings.begin();
-    if (position < 0)
-        return own + 1 != siblings.end() && (own + 1)->get() == target;
-    return own != siblings.begin() && (own - 1)->get() == target;
-}
-
-} // namespace
 
 // ---- the mouse ------------------------------------------------------------------------------
 
@@ -351,7 +328,7 @@ CVornListCtrl::DropMark CVornListCtrl::RowDropAt(const QPoint& point, CTask* tas
         return none;
     }
     // A drop that would leave the task where it stands moves nothing.
-    if (LandsInPlace(task, target, position))
+    if (MoveLeavesInPlace(task, target, position))
         return none;
     // The owner restrictions of the task and of the folders it leaves and
     // enters (the tasks below it are asked at the drop); the refusal is
