@@ -41,6 +41,41 @@ protected:
         task = AddTask(file, name);
         return file;
     }
+    // A plan (its task `name` with the attachment `attachment` holding
+    // `bytes`, and the folders 個人 and 仕事) and another file (the folder
+    // 受付) in `folder`, both saved and opened again as a start opens them.
+    struct TwoFiles {
+        CTask* plan = nullptr;
+        CTask* other = nullptr;
+        CTask* task = nullptr; // the plan's task
+        std::wstring plan_path;
+        std::wstring other_path;
+    };
+    void OpenPlanAndOther(const std::string& folder, const std::wstring& name, const std::string& attachment,
+                          const std::string& bytes, TwoFiles& files)
+    {
+        Restart();
+        CTask* task = nullptr;
+        CTask* plan = AddSavedFile(folder, task, name);
+        AddTask(plan, L"個人", true);
+        AddTask(plan, L"仕事", true);
+        Attach(task, attachment, bytes);
+        CTask* otherTask = nullptr;
+        CTask* other = AddSavedFile(folder + "/other", otherTask, L"受付");
+        otherTask->folder = true;
+        files.plan_path = Record(plan).path;
+        files.other_path = Record(other).path;
+        ASSERT_TRUE(doc_->SaveDocument(plan, L""));
+        ASSERT_TRUE(doc_->SaveDocument(other, L""));
+        const GUID id = task->id;
+        Restart();
+        files.task = OpenedTask(files.plan_path, id);
+        ASSERT_NE(files.task, nullptr);
+        ASSERT_TRUE(doc_->OnOpenDocument(files.other_path));
+        files.plan = doc_->FindFileByPath(files.plan_path);
+        files.other = doc_->FindFileByPath(files.other_path);
+        ASSERT_NE(files.other, nullptr);
+    }
     // The working copy handed out for the task's first attachment, edited.
     std::string HandOutAndEdit(CTask* task, const std::string& edit)
     {
@@ -557,29 +592,14 @@ TEST_F(WorkingCopyRegisterTest, AnEditIsOfferedOnTheTaskItsFilesHoldAfterAnyMove
         for (const End& e : ends) {
             SCOPED_TRACE(std::string(m.what) + ", " + e.what);
             ++n;
-            // The plan and the other file, saved, opened as a start opens them.
-            Restart();
             const std::wstring name = L"alpha" + std::to_wstring(n);
-            CTask* task = nullptr;
-            CTask* plan = AddSavedFile("case" + std::to_string(n), task, name);
-            AddTask(plan, L"個人", true);
-            AddTask(plan, L"仕事", true);
-            Attach(task, "alpha.txt", bytes);
-            CTask* otherTask = nullptr;
-            CTask* other = AddSavedFile("case" + std::to_string(n) + "/other", otherTask, L"受付");
-            otherTask->folder = true;
-            const std::wstring planPath = Record(plan).path;
-            const std::wstring otherPath = Record(other).path;
-            ASSERT_TRUE(doc_->SaveDocument(plan, L""));
-            ASSERT_TRUE(doc_->SaveDocument(other, L""));
-            const GUID id = task->id;
-            Restart();
-            task = OpenedTask(planPath, id);
-            ASSERT_NE(task, nullptr);
-            ASSERT_TRUE(doc_->OnOpenDocument(otherPath));
-            plan = doc_->FindFileByPath(planPath);
-            other = doc_->FindFileByPath(otherPath);
-            ASSERT_NE(other, nullptr);
+            TwoFiles files;
+            ASSERT_NO_FATAL_FAILURE(OpenPlanAndOther("case" + std::to_string(n), name, "alpha.txt", bytes, files));
+            CTask* task = files.task;
+            CTask* plan = files.plan;
+            CTask* other = files.other;
+            const std::wstring& planPath = files.plan_path;
+            const std::wstring& otherPath = files.other_path;
             const std::string edit = std::string("alpha edited, then ") + m.what + ", " + e.what;
             HandOutAndEdit(task, edit);
 
@@ -710,8 +730,10 @@ TEST_F(WorkingCopyRegisterTest, AnEditHandedOutAfterUnsavedMovesWaitsWhereTheSav
              doc_->CommitTaskChange();
          },
          InPlan},
-        {"cut and pasted into its own file", [&](CTask*& task, CTask* plan, CTask*) { cutAndPaste(task, plan->FindChildByName(L"仕事")); }, InPlan},
-        {"cut and pasted into another file", [&](CTask*& task, CTask*, CTask* other) { cutAndPaste(task, other->FindChildByName(L"受付")); }, InOther},
+        {"cut and pasted into its own file",
+         [&](CTask*& task, CTask* plan, CTask*) { cutAndPaste(task, plan->FindChildByName(L"仕事")); }, InPlan},
+        {"cut and pasted into another file",
+         [&](CTask*& task, CTask*, CTask* other) { cutAndPaste(task, other->FindChildByName(L"受付")); }, InOther},
         {"deleted into ごみ箱 and dragged back out",
          [this](CTask* task, CTask* plan, CTask*) {
              Select(task);
@@ -737,29 +759,14 @@ TEST_F(WorkingCopyRegisterTest, AnEditHandedOutAfterUnsavedMovesWaitsWhereTheSav
         for (const End& e : ends) {
             SCOPED_TRACE(std::string(c.what) + ", " + e.what);
             ++n;
-            Restart();
             const std::wstring name = L"beta" + std::to_wstring(n);
-            const std::string folder = "moved" + std::to_string(n);
-            CTask* task = nullptr;
-            CTask* plan = AddSavedFile(folder, task, name);
-            AddTask(plan, L"個人", true);
-            AddTask(plan, L"仕事", true);
-            Attach(task, "beta.txt", bytes);
-            CTask* otherTask = nullptr;
-            CTask* other = AddSavedFile(folder + "/other", otherTask, L"受付");
-            otherTask->folder = true;
-            const std::wstring planPath = Record(plan).path;
-            const std::wstring otherPath = Record(other).path;
-            ASSERT_TRUE(doc_->SaveDocument(plan, L""));
-            ASSERT_TRUE(doc_->SaveDocument(other, L""));
-            const GUID id = task->id;
-            Restart();
-            task = OpenedTask(planPath, id);
-            ASSERT_NE(task, nullptr);
-            ASSERT_TRUE(doc_->OnOpenDocument(otherPath));
-            plan = doc_->FindFileByPath(planPath);
-            other = doc_->FindFileByPath(otherPath);
-            ASSERT_NE(other, nullptr);
+            TwoFiles files;
+            ASSERT_NO_FATAL_FAILURE(OpenPlanAndOther("moved" + std::to_string(n), name, "beta.txt", bytes, files));
+            CTask* task = files.task;
+            CTask* plan = files.plan;
+            CTask* other = files.other;
+            const std::wstring& planPath = files.plan_path;
+            const std::wstring& otherPath = files.other_path;
 
             c.move(task, plan, other);
             if (HasFatalFailure())
