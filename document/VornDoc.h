@@ -35,6 +35,8 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -1111,10 +1113,21 @@ private:
     // null: no file holds that place) noting the id it holds the task
     // under (OpenFileRecord::disk_ids).
     void RenewMovedIds(CTask* task, const CTask* from);
+    // What a paste looks up of the ids the files on disk hold, gathered
+    // once a paste (RenewPastedIds).
+    struct PasteIds {
+        bool gathered = false;
+        // The ids some file's disk holds a task under, by the id a task left
+        // in the bin (or gone) has now and by the one on disk.
+        std::unordered_map<GUID, std::vector<std::pair<OpenFileRecord*, GUID>>> held;
+        // The ids of the tasks that stand in a file outside the bin.
+        std::unordered_set<GUID> standing;
+    };
     // Gives a pasted task and its subtree new ids; a task pasted after a
-    // cut (its copied id stands in no open file but the bin) is known to
-    // the files on disk that hold the task cut as that task.
-    void RenewPastedIds(CTask* pasted);
+    // cut (its copied id stands in no open file, and the task the disk
+    // holds under it lies in the bin) is known to the files on disk that
+    // hold the task cut as that task.
+    void RenewPastedIds(CTask* pasted, PasteIds& ids);
     // Set while a save merges: what the merge changes is no change of ours.
     bool merging_ = false;
     // Notes the task's version before it changes here (the first change

@@ -230,6 +230,7 @@ bool CVornDoc::Paste()
     const GUID targetFileId = GetFileInfo(target).id;
     const bool otherFile = scratch_pad.source_file_id != targetFileId;
     bool first = true;
+    PasteIds ids;
     for (auto it = copies.rbegin(); it != copies.rend(); ++it) {
         // Every new task takes the same place, so the last copy made first
         // ends up behind the others: the pad's order.
@@ -240,7 +241,7 @@ bool CVornDoc::Paste()
             attachment_sources = scratch_pad.attachment_sources;
         pasted->CopyTree(**it);
         working_copies.TaskPasted(pasted.get());
-        RenewPastedIds(pasted.get());
+        RenewPastedIds(pasted.get(), ids);
         if (otherFile)
             CopyAttachmentsFromSource(pasted.get());
         if (first) {
@@ -361,7 +362,7 @@ void CVornDoc::RenewMovedIds(CTask* task, const CTask* from)
     }
 }
 
-void CVornDoc::RenewPastedIds(CTask* pasted)
+void CVornDoc::RenewPastedIds(CTask* pasted, PasteIds& ids)
 {
     std::vector<CTask*> tasks;
     pasted->CollectTasks(tasks, false);
@@ -370,36 +371,43 @@ void CVornDoc::RenewPastedIds(CTask* pasted)
     for (const CTask* t : tasks)
         before.push_back(t->id);
     pasted->RenewIds();
-    // The ids some file's disk holds a task under, by the id it has now and
-    // by the one on disk; nothing to look up when no move is unsaved.
-    std::unordered_map<GUID, std::vector<std::pair<OpenFileRecord*, GUID>>> held;
-    for (auto& [node, record] : file_infos)
-        for (const auto& [now, onDisk] : record.disk_ids) {
-            held[now].emplace_back(&record, onDisk);
-            held[onDisk].emplace_back(&record, onDisk);
+    if (!ids.gathered) {
+        ids.gathered = true;
+        bool noted = false;
+        for (const auto& [node, record] : file_infos)
+            noted = noted || !record.disk_ids.empty();
+        // Nothing to look up when no move is unsaved.
+        if (noted && root) {
+            const CTask* bin = GetRecycler();
+            for (const TaskPtr& file : root->children) {
+                if (file.get() == bin)
+                    continue;
+                std::vector<CTask*> all;
+                file->CollectTasks(all, false);
+                for (const CTask* task : all)
+                    ids.standing.insert(task->id);
+            }
+            // A task that stands in a file is no task cut, whatever id its
+            // disk holds it under: a copy of it pasted is a task of its own.
+            for (auto& [node, record] : file_infos)
+                for (const auto& [now, onDisk] : record.disk_ids) {
+                    if (ids.standing.count(now) != 0)
+                        continue;
+                    ids.held[now].emplace_back(&record, onDisk);
+                    ids.held[onDisk].emplace_back(&record, onDisk);
+                }
         }
-    if (held.empty())
+    }
+    if (ids.held.empty())
         return;
-    // The tasks outside the bin, once, by id.
-    std::unordered_set<GUID> standing;
-    const CTask* bin = GetRecycler();
-    if (root)
-        for (const TaskPtr& file : root->children) {
-            if (file.get() == bin)
-                continue;
-            std::vector<CTask*> all;
-            file->CollectTasks(all, false);
-            for (const CTask* task : all)
-                standing.insert(task->id);
-        }
     for (size_t i = 0; i < tasks.size(); ++i) {
         // A copy of a task that still stands in a file is a task of its own.
-        if (standing.count(before[i]) != 0)
+        if (ids.standing.count(before[i]) != 0)
             continue;
         // The task cut: the files whose disk holds it under the id it was
         // copied with, or under the one it had before moves gave it that.
-        const auto found = held.find(before[i]);
-        if (found == held.end())
+        const auto found = ids.held.find(before[i]);
+        if (found == ids.held.end())
             continue;
         for (const auto& [record, onDisk] : found->second)
             record->disk_ids[tasks[i]->id] = onDisk;

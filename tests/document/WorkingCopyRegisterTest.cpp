@@ -819,6 +819,36 @@ TEST_F(WorkingCopyRegisterTest, AnEditHandedOutAfterUnsavedMovesWaitsWhereTheSav
     }
 }
 
+// A copy pasted while the task it was copied from stands moved elsewhere
+// (Ctrl+C, a drag, Ctrl+V into another file) is a task of its own: its
+// edit, left by a kill before anything was saved, is never offered on the
+// task it was copied from.
+TEST_F(WorkingCopyRegisterTest, AnEditOfAPastedCopyIsNeverOfferedOnTheTaskItWasCopiedFrom)
+{
+    const std::string bytes = "gamma as attached";
+    TwoFiles files;
+    ASSERT_NO_FATAL_FAILURE(OpenPlanAndOther("copied", L"gamma", "gamma.txt", bytes, files));
+    const GUID id = files.task->id;
+    Select(files.task);
+    ASSERT_TRUE(doc_->Copy());
+    ASSERT_TRUE(doc_->MoveTask(files.plan->FindChildByName(L"仕事"), 0, files.task));
+    doc_->CommitTaskChange();
+    CTask* into = files.other->FindChildByName(L"受付");
+    Select(into);
+    doc_->NoteTaskChange(into);
+    ASSERT_TRUE(doc_->Paste());
+    doc_->CommitTaskChange();
+    CTask* pasted = into->FindChildByName(L"gamma");
+    ASSERT_NE(pasted, nullptr);
+    HandOutAndEdit(pasted, "gamma edited in the pasted copy");
+
+    Restart(); // killed before anything was saved
+    CTask* original = OpenedTask(files.plan_path, id);
+    ASSERT_NE(original, nullptr);
+    EXPECT_FALSE(Offers(original));
+    EXPECT_EQ(HandedOut(original), bytes);
+}
+
 // The program may die at any step of handing a copy out (a first one, and
 // one handed out again after the attachment changed): what the working
 // copies' folder holds at that moment never reads as an edit at the next
