@@ -410,22 +410,6 @@ void MoveEarlierRecords(const std::wstring& from, const std::wstring& to,
         log->write("working copies moved from the one-time folder: %d", static_cast<int>(earlier.size() - left.size()));
 }
 
-// Whether no file the record's places name is on disk any more (another
-// user deleted or moved it while it was closed): its edit is named, with a
-// way to keep it, though the record stays and still waits for the file. A
-// file that cannot be looked at (a folder not at hand) counts as there.
-bool AllFilesGone(const WorkingCopyRegister::Copy& copy)
-{
-    if (copy.places.empty())
-        return false;
-    for (const WorkingCopyRegister::Place& place : copy.places) {
-        struct stat st {};
-        if (vt::PathStatus(NativePath(place.path), st) || errno != ENOENT)
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 WorkingCopyRegister::WorkingCopyRegister(CVornDoc& doc) : doc_(doc) {}
@@ -454,7 +438,7 @@ void WorkingCopyRegister::Sync()
     // was gone then, and the folders no record names that hold a file (an
     // index that could not be read names nobody for sure: nothing then).
     for (const auto& copy : copies_)
-        if ((copy->lost || AllFilesGone(*copy)) && Differs(*copy))
+        if (copy->lost && Differs(*copy))
             unreachable_.push_back(EditOf(*copy, std::wstring()));
     if (read)
         for (Unreachable& edit : UnnamedEdits(folder_, copies_))

@@ -957,7 +957,7 @@ TEST_F(WorkingCopyRegisterTest, ACrashAtAnyStepOfAHandOutLeavesNoEdit)
 // discards it, キャンセル leaves it (and the bin, and the file replaced).
 TEST_F(WorkingCopyRegisterTest, AnEditThatLostItsTaskIsNamedWithAWayToKeepIt)
 {
-    enum Way { Unnamed, Deleted, Gone, Bin, Replaced };
+    enum Way { Unnamed, Deleted, Bin, Replaced };
     struct Case {
         const char* what;
         Way way;
@@ -976,11 +976,6 @@ TEST_F(WorkingCopyRegisterTest, AnEditThatLostItsTaskIsNamedWithAWayToKeepIt)
         {"deleted, saved, killed: はい, chooser cancelled", Deleted, MsgAnswer::Yes, false, false, true, true},
         {"deleted, saved, killed: いいえ", Deleted, MsgAnswer::No, false, false, false, false},
         {"deleted, saved, killed: キャンセル", Deleted, MsgAnswer::Cancel, false, false, true, true},
-        {"its file deleted while it was closed: はい", Gone, MsgAnswer::Yes, true, true, false, false},
-        {"its file deleted while it was closed: はい, chooser cancelled", Gone, MsgAnswer::Yes, false, false, true,
-         true},
-        {"its file deleted while it was closed: いいえ", Gone, MsgAnswer::No, false, false, false, false},
-        {"its file deleted while it was closed: キャンセル", Gone, MsgAnswer::Cancel, false, false, true, true},
         {"the bin emptied: はい", Bin, MsgAnswer::Yes, true, true, false, false},
         {"the bin emptied: はい, chooser cancelled", Bin, MsgAnswer::Yes, false, false, true, true},
         {"the bin emptied: いいえ", Bin, MsgAnswer::No, false, false, false, false},
@@ -1034,20 +1029,6 @@ TEST_F(WorkingCopyRegisterTest, AnEditThatLostItsTaskIsNamedWithAWayToKeepIt)
             }
             break;
         }
-        case Gone: {
-            // Killed with the edit kept; another user of the folder then
-            // deleted the file.
-            CTask* task = nullptr;
-            CTask* file = AddSavedFile("case" + std::to_string(n), task, L"alpha");
-            Attach(task, "alpha.txt", "alpha as attached");
-            const std::wstring path = Record(file).path;
-            ASSERT_TRUE(doc_->SaveDocument(file, L""));
-            copy = HandOutAndEdit(task, edit);
-            Restart();
-            ASSERT_TRUE(std::filesystem::remove(NativePath(path)));
-            Restart();
-            break;
-        }
         case Replaced: {
             CTask* task = nullptr;
             CTask* file = AddSavedFile("case" + std::to_string(n), task, L"alpha");
@@ -1072,8 +1053,7 @@ TEST_F(WorkingCopyRegisterTest, AnEditThatLostItsTaskIsNamedWithAWayToKeepIt)
             host_.keep_paths.push_back(WidePath(target));
         switch (c.way) {
         case Unnamed:
-        case Deleted:
-        case Gone: doc_->TellUnreachableWorkingCopies(); break;
+        case Deleted: doc_->TellUnreachableWorkingCopies(); break;
         case Bin: {
             const auto edits = doc_->working_copies.EditsBelow(bin);
             ASSERT_EQ(edits.size(), 1u);
