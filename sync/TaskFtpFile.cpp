@@ -436,10 +436,10 @@ bool CTaskFtpFile::BeginListing(FileTransfer& worker)
     LoadConnection();
     // Beside the copy's own temporary file, not over it, and a name of its
     // own: a save's listing may still run when the next save lists the
-    // same file.
+    // same file, and another program of the user may list it too.
     static std::atomic<uint32_t> listings{0};
     if (!local_temp_path.empty())
-        local_temp_path += L".list" + std::to_wstring(++listings);
+        local_temp_path += L".list" + std::to_wstring(::getpid()) + L"-" + std::to_wstring(++listings);
     RemoveFile(local_temp_path);
     if (StartLookup(nullptr, worker, kTransferKindList, timeout, false))
         return true;
