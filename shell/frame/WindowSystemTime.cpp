@@ -12,8 +12,11 @@
 #endif
 #ifdef VORN_HAVE_XLIB
 #include <QtGui/qguiapplication_platform.h>
-
+// Qt names its X display only when it is built for X.
+#if QT_CONFIG(xcb)
 #include <X11/Xlib.h>
+#define VORN_QT_X_DISPLAY
+#endif
 #endif
 
 namespace frame {
@@ -25,7 +28,7 @@ namespace {
 // given with -display, else $DISPLAY (null).
 const char* QtDisplayName()
 {
-#ifdef VORN_HAVE_XLIB
+#ifdef VORN_QT_X_DISPLAY
     if (auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr)
         if (Display* display = x11->display())
             return XDisplayString(display);
