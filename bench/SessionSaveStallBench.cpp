@@ -55,6 +55,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -473,6 +474,17 @@ int main(int argc, char** argv)
     const std::string folder = Scratch();
     if (folder.empty())
         return 1;
+    // The scratch folder goes also when the run stops early.
+    struct Scratched {
+        const std::string& folder;
+        ~Scratched() { Remove(); }
+        void Remove() const
+        {
+            std::error_code ec;
+            if (std::filesystem::remove_all(folder, ec) == static_cast<std::uintmax_t>(-1) || ec)
+                std::fprintf(stderr, "could not remove %s\n", folder.c_str());
+        }
+    } scratched{folder};
     ::setenv("HOME", folder.c_str(), 1);
     for (const char* name :
          {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DOCUMENTS_DIR", "XDG_RUNTIME_DIR", "VORN_REGISTRY_DIR"}) {
@@ -571,8 +583,6 @@ int main(int argc, char** argv)
     ftp.Stop();
     sm.Stop();
     x.Stop();
-    const std::string command = "rm -rf '" + folder + "'";
-    if (std::system(command.c_str()) != 0)
-        std::fprintf(stderr, "could not remove %s\n", folder.c_str());
+    scratched.Remove();
     std::_Exit(0);
 }
