@@ -81,10 +81,16 @@ inline bool AnswerFileChooser(QFileDialog* chooser, const QString& path, QPointe
         return false;
     name->setText(path);
     accepting = chooser;
+    // The chooser may still fill its name box as it comes up (the folder
+    // it reads): the name is typed again right before the chooser ends.
     QMetaObject::invokeMethod(
-        chooser, [chooser = QPointer<QDialog>(chooser)]() {
-            if (!chooser.isNull())
-                chooser->done(QDialog::Accepted);
+        chooser,
+        [chooser = QPointer<QDialog>(chooser), name = QPointer<QLineEdit>(name), path]() {
+            if (chooser.isNull())
+                return;
+            if (!name.isNull() && name->text() != path)
+                name->setText(path);
+            chooser->done(QDialog::Accepted);
         },
         Qt::QueuedConnection);
     return true;
