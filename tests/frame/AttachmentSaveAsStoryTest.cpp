@@ -55,7 +55,8 @@ protected:
         ASSERT_NE(task, nullptr);
         ASSERT_NO_FATAL_FAILURE(AttachFiles(task, files));
         QTest::keyClick(List(), Qt::Key_S, Qt::ControlModifier);
-        RunLoop(50);
+        for (int i = 0; i < 200 && Doc()->IsModified(); ++i)
+            RunLoop(50);
         ASSERT_FALSE(Doc()->IsModified());
     }
     // Answers the program's windows while it runs: a file chooser with
@@ -93,8 +94,15 @@ protected:
     {
         Answering(QString::fromStdString(path.string()));
         ASSERT_TRUE(Trigger(frame::kIdFileOpen));
-        RunLoop(50);
+        // The chooser is answered from the event loop: on a busy machine
+        // that takes more than one turn.
+        for (int i = 0; i < 200 && PapersOf(path) == nullptr; ++i)
+            RunLoop(50);
         answers_.stop();
+        std::string shown;
+        for (const std::wstring& text : seen_)
+            shown += "\n" + Utf8FromWide(text);
+        ASSERT_NE(PapersOf(path), nullptr) << path << " did not open; shown:" << shown;
     }
     // The task "資料" of the open file at the path, or null.
     CTask* PapersOf(const std::filesystem::path& path) const
@@ -166,7 +174,8 @@ TEST_F(AttachmentSaveAsStoryTest, ASavedAsCopyOpensEveryAttachment)
 
         Answering(QString::fromStdString(c.copy.string()));
         ASSERT_TRUE(Trigger(frame::kIdFileSaveAs));
-        RunLoop(50);
+        for (int i = 0; i < 200 && Doc()->GetFileInfo(task).path != WidePath(c.copy.string()); ++i)
+            RunLoop(50);
         ASSERT_EQ(Doc()->GetFileInfo(task).path, WidePath(c.copy.string()));
         EXPECT_TRUE(std::filesystem::is_directory(c.copy.parent_path() / (c.copy.stem().string() + "(attachment)")));
 
@@ -217,11 +226,12 @@ TEST_F(AttachmentSaveAsStoryTest, CopiesOfAPlanNeverShareAWorkingCopy)
 
     Answering(QString::fromStdString(saved.string()));
     ASSERT_TRUE(Trigger(frame::kIdFileSaveAs));
-    RunLoop(50);
+    for (int i = 0; i < 200 && Doc()->GetFileInfo(task).path != WidePath(saved.string()); ++i)
+        RunLoop(50);
     answers_.stop();
     ASSERT_EQ(Doc()->GetFileInfo(task).path, WidePath(saved.string()));
-    OpenThroughTheMenu(docs / "plan.xhc5");
-    OpenThroughTheMenu(byHand);
+    ASSERT_NO_FATAL_FAILURE(OpenThroughTheMenu(docs / "plan.xhc5"));
+    ASSERT_NO_FATAL_FAILURE(OpenThroughTheMenu(byHand));
     seen_.clear(); // the box that tells of the hand-made copy's file id
 
     testsupport::RecordingUrlHandler desktop({QStringLiteral("file")});
@@ -238,7 +248,9 @@ TEST_F(AttachmentSaveAsStoryTest, CopiesOfAPlanNeverShareAWorkingCopy)
     std::map<std::string, AttachmentInfo> before;
     for (const std::filesystem::path& file : {docs / "plan.xhc5", byHand}) {
         SCOPED_TRACE(file.string());
-        before[file.string()] = PapersOf(file)->attachments.at(0);
+        CTask* papers = PapersOf(file);
+        ASSERT_NE(papers, nullptr);
+        before[file.string()] = papers->attachments.at(0);
         const std::string copy = open(file, list);
         ASSERT_FALSE(copy.empty());
         EXPECT_NE(copy, edited);
@@ -288,7 +300,8 @@ TEST_F(AttachmentSaveAsStoryTest, AnEditNotYetWrittenBackFollowsThePlanSavedUnde
 
     Answering(QString::fromStdString(saved.string()));
     ASSERT_TRUE(Trigger(frame::kIdFileSaveAs));
-    RunLoop(50);
+    for (int i = 0; i < 200 && Doc()->GetFileInfo(task).path != WidePath(saved.string()); ++i)
+        RunLoop(50);
     answers_.stop();
     ASSERT_EQ(Doc()->GetFileInfo(task).path, WidePath(saved.string()));
 
@@ -303,7 +316,7 @@ TEST_F(AttachmentSaveAsStoryTest, AnEditNotYetWrittenBackFollowsThePlanSavedUnde
         << NativePath(stored);
     EXPECT_EQ(testsupport::ReadFile(NativePath(stored)), edit);
 
-    OpenThroughTheMenu(docs / "plan.xhc5");
+    ASSERT_NO_FATAL_FAILURE(OpenThroughTheMenu(docs / "plan.xhc5"));
     CTask* original = PapersOf(docs / "plan.xhc5");
     ASSERT_NE(original, nullptr);
     ASSERT_EQ(original->attachments.size(), 1u);
@@ -344,7 +357,9 @@ TEST_F(AttachmentSaveAsStoryTest, ThePageShowsEachIdOnceAndAFileGoneFromTheStore
     paths.push_back(WidePath(env_.tmp / "sources/alpha.txt"));
     ASSERT_EQ(attach::AddFiles(*Doc(), task, paths), 2);
     QTest::keyClick(List(), Qt::Key_S, Qt::ControlModifier);
-    RunLoop(50);
+    for (int i = 0; i < 200 && Doc()->IsModified(); ++i)
+        RunLoop(50);
+    ASSERT_FALSE(Doc()->IsModified());
 
     Click(task);
     CAttachmentListCtrl* list = AttachmentList();
