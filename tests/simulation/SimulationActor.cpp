@@ -594,14 +594,19 @@ bool ActorProgram::CloseFile(CTask* node)
 
 bool ActorProgram::CloseWindow()
 {
-    // MainFrame::AskCloseQuestions with the user there.
-    if (!doc_->AskChangedWorkingCopies(nullptr))
+    // MainFrame::AskCloseQuestions with the user there; a close given up
+    // keeps the edits declined at it (MainFrame::closeEvent).
+    if (!doc_->AskChangedWorkingCopies(nullptr)) {
+        doc_->KeepDeclinedWorkingCopies();
         return false;
+    }
     for (CTask* node : doc_->BeginCloseQuestions()) {
         if (!doc_->CheckFileInfo(node))
             continue;
-        if (doc_->AskSaveModified(node, {}) != CVornDoc::ModifiedAnswer::kAnswered)
+        if (doc_->AskSaveModified(node, {}) != CVornDoc::ModifiedAnswer::kAnswered) {
+            doc_->KeepDeclinedWorkingCopies();
             return false;
+        }
     }
     NoteSaves();
     doc_->PreCloseFrame();
