@@ -102,6 +102,58 @@ private:
     uint64_t seed_ = 0;
 };
 
+// Removes our task that they deleted. What lies below it that they did not
+// delete, because we made it, moved it there or changed it after their
+// deletion, is ours and stays: each such task (with what lies below it)
+// moves up to the removed task's place in its folder, in the order it
+// stood. A task a rule made that nobody has touched goes with the folder.
+void RemoveKeepingOurs(MergeRun& run, const DeletionFilter& deletions, CTask* task)
+{
+    CTask* parent = task->parent;
+    const auto theyDeleted = [&deletions](const CTask& node) {
+        if (merge::IsUntouchedGenerated(node))
+            return true;
+        const DateValue* deleted = deletions.Find(node.id);
+        return deleted && *deleted > node.mt;
+    };
+    std::vector<CTask*> kept;
+    if (parent) {
+        // Depth first, in the order of the children.
+        std::vector<CTask*> pending;
+        for (auto child = task->children.rbegin(); child != task->children.rend(); ++child)
+            pending.push_back(child->get());
+        while (!pending.empty()) {
+            CTask* node = pending.back();
+            pending.pop_back();
+            if (!theyDeleted(*node)) {
+                kept.push_back(node);
+                continue;
+            }
+            for (auto child = node->children.rbegin(); child != node->children.rend(); ++child)
+                pending.push_back(child->get());
+        }
+    }
+    if (!kept.empty()) {
+        run.Note(parent);
+        // Behind the task before the removed one (the folder first when
+        // there is none), each behind the one kept before it.
+        CTask* after = parent;
+        for (const TaskPtr& child : parent->children) {
+            if (child.get() == task)
+                break;
+            after = child.get();
+        }
+        for (CTask* node : kept) {
+            run.Note(node->parent);
+            run.Note(node);
+            CTask::InsertChild(node, after, parent);
+            node->order_key = task->order_key;
+            after = node;
+        }
+    }
+    run.Remove(task);
+}
+
 // Our records and their records of the ids, looked up through one table per
 // copy: the form for copies in which an id repeats, where a lookup sees the
 // tasks the merge has added so far.
@@ -265,7 +317,7 @@ void MergeFolders(Lookup& lookup, MergeRun& run, CTask* ourRoot, const OpenFileI
         // They deleted the folder after our last change of it.
         if (u->mt < s->mt && !s->task) {
             if (folder != ourRoot)
-                run.Remove(folder);
+                RemoveKeepingOurs(run, deletions, folder);
             continue;
         }
         // Their folder's own data, unless it claims a moment in the future.
@@ -283,7 +335,7 @@ void MergeFolders(Lookup& lookup, MergeRun& run, CTask* ourRoot, const OpenFileI
             for (CTask* child : children) {
                 const DateValue* deleted = deletions.Find(child->id);
                 if (deleted && (*deleted > child->mt || merge::IsUntouchedGenerated(*child)))
-                    run.Remove(child);
+                    RemoveKeepingOurs(run, deletions, child);
             }
         }
         if (!s->task)

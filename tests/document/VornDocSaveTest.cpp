@@ -1077,6 +1077,72 @@ TEST_F(VornDocSaveTest, AnUndoOfAFoldersChildrenKeepsTheTaskAnotherProgramAddedT
     }
 }
 
+// This program (A) moves 外 into the folder 箱, or makes a task there; the
+// other program (B) deletes 箱 with its children and saves; A's save merges
+// the deletion in. What A put in the folder is A's own: it stays, in the
+// folder's place, in A's list, the file and B's next save, while the
+// children B deleted go. A's Ctrl+Z afterwards brings back nothing B deleted.
+TEST_F(VornDocSaveTest, WhatThisProgramPutInAFolderAnotherProgramDeletedStaysInItsPlace)
+{
+    auto find = [](const CTask* file, const wchar_t* name) { return const_cast<CTask*>(Below(file, name)); };
+    struct Case {
+        const char* name;
+        std::function<void(CVornDoc& doc, CTask* file)> mine;
+        const wchar_t* task;
+    };
+    const Case cases[] = {
+        {"a move into the folder",
+         [&](CVornDoc& doc, CTask* file) {
+             ASSERT_TRUE(doc.MoveTask(find(file, L"箱"), 0, find(file, L"外")));
+             ASSERT_TRUE(doc.CommitTaskChange());
+         },
+         L"外"},
+        {"a new task in the folder",
+         [&](CVornDoc& doc, CTask* file) { AddTaskTo(doc, find(file, L"箱"), L"追加A"); }, L"追加A"},
+    };
+    auto names = [](const CTask* folder) {
+        std::wstring text;
+        for (const TaskPtr& child : folder->children)
+            text += (text.empty() ? L"" : L",") + child->name;
+        return Utf8FromWide(text);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(OpenFolderPlanInTwoPrograms());
+        Act(*doc_);
+        clock_.Advance(10000);
+        ASSERT_NO_FATAL_FAILURE(c.mine(*doc_, file_));
+
+        Act(*other_);
+        clock_.Advance(10000);
+        ASSERT_TRUE(other_->MoveToRecycler(find(other_file_, L"箱")));
+        ASSERT_TRUE(other_->CommitTaskChange());
+        ASSERT_NO_FATAL_FAILURE(SaveLater(*other_, other_file_));
+
+        Act(*doc_);
+        ASSERT_NO_FATAL_FAILURE(SaveLater(*doc_, file_));
+        const std::string expected = c.task == std::wstring(L"外") ? "外" : "外,追加A";
+        EXPECT_EQ(names(file_), expected) << "the list";
+        CTaskFile disk;
+        ASSERT_TRUE(ReadTaskFile(path_, disk));
+        EXPECT_EQ(names(disk.root.get()), expected) << "the file";
+        EXPECT_TRUE(IdsUnique(file_));
+
+        Act(*other_);
+        ASSERT_NO_FATAL_FAILURE(SaveLater(*other_, other_file_));
+        EXPECT_EQ(names(other_file_), expected) << "B's next save";
+
+        Act(*doc_);
+        doc_->Undo();
+        EXPECT_EQ(Below(file_, L"箱"), nullptr) << "the undo brings back no folder B deleted";
+        for (const wchar_t* child : {L"中1", L"中2", L"中3"})
+            EXPECT_EQ(Below(file_, child), nullptr) << "the undo brings back no task B deleted";
+        EXPECT_TRUE(IdsUnique(file_));
+        host_.boxes.clear();
+        CloseOther();
+    }
+}
+
 // The idle auto-save's merge dropped a step of the user's history and held
 // its word back. The next Ctrl+Z (or Ctrl+Y) tells it, once, and puts
 // nothing back; the one after undoes the user's older step. A save the user

@@ -65,7 +65,18 @@ TEST_F(MergeTest, CaseTable)
         {"deleted before our change", "T1@12:10,T2", "T2", "", "T1@12:05", "T1,T2"},
         {"our deletion, their later change", "T2", "T1:back@12:05#2,T2", "T1@12:00", "", "T1:back,T2"},
         {"our deletion, their earlier change", "T2", "T1:back@11:55#2,T2", "T1@12:00", "", "T2"},
-        {"their folder deleted after ours changed", "F@12:00{T1@12:30},T2", "T2", "", "F@12:05", "T2"},
+        {"their folder deleted after ours changed", "F@12:00{T1},T2", "T2", "", "F@12:05,T1@12:05", "T2"},
+        // What lies below a folder they deleted and that they did not delete
+        // themselves is ours: it stays, in the folder's place.
+        {"their folder deleted, our task in it changed later", "F@12:00{T1@12:30},T2", "T2", "", "F@12:05",
+         "T1,T2"},
+        {"their folder deleted, our task moved or made in it", "T0,F@12:00{T1,N1@12:20,T3},T2", "T0,T2", "",
+         "F@12:05,T1@12:05,T3@12:05", "T0,N1,T2"},
+        {"their folder deleted, our tasks deeper in it", "F@12:00{G@12:00{T1,N1@12:20{T4}},N2@12:20},T2", "T2",
+         "", "F@12:05,G@12:05,T1@12:05", "N1{T4},N2,T2"},
+        {"their folder deleted inside a folder both hold", "F{G@12:00{N1@12:20,T1},T2}", "F{T2}", "",
+         "G@12:05,T1@12:05", "F{N1,T2}"},
+        {"their folder deleted, a made task in it untouched", "F@12:00{G!@12:20#0},T2", "T2", "", "F@12:05", "T2"},
         {"their folder deleted before ours changed", "F@12:10{T1},T2", "T2", "", "F@12:05", "F{T1},T2"},
         {"deleted in a nested folder", "F{G{T1,T2}}", "F{G{T2}}", "", "T1@12:00", "F{G{T2}}"},
         // A task a rule made in both copies: one copy untouched since (#0)
@@ -610,6 +621,44 @@ bool ReferenceIsOlderThanTask(const MergeTaskInfo& ours, const CTask* theirs)
     return ReferenceIsOlderThan(ours, MergeTaskInfo{theirs->id, const_cast<CTask*>(theirs), theirs->mt});
 }
 
+// Collects, in the order they stand, the tasks below `task` that survive
+// their deletions: not deleted after their last change, and not a made task
+// nobody touched. A survivor is taken whole.
+void ReferenceSurvivors(const CTask* task, const std::map<GUID, DateValue>& deletions, std::vector<CTask*>& out)
+{
+    for (const TaskPtr& child : task->children) {
+        const auto it = deletions.find(child->id);
+        const bool deleted =
+            merge::IsUntouchedGenerated(*child) || (it != deletions.end() && it->second > child->mt);
+        if (deleted)
+            ReferenceSurvivors(child.get(), deletions, out);
+        else
+            out.push_back(child.get());
+    }
+}
+
+// Removes a task they deleted; the survivors below it take its place.
+void ReferenceRemove(merge::MergeRun& run, const std::map<GUID, DateValue>& deletions, CTask* task)
+{
+    std::vector<CTask*> survivors;
+    ReferenceSurvivors(task, deletions, survivors);
+    CTask* parent = task->parent;
+    if (parent && !survivors.empty()) {
+        run.Note(parent);
+        const auto at = std::find_if(parent->children.begin(), parent->children.end(),
+                                     [task](const TaskPtr& c) { return c.get() == task; });
+        CTask* after = at == parent->children.begin() ? parent : std::prev(at)->get();
+        for (CTask* survivor : survivors) {
+            run.Note(survivor->parent);
+            run.Note(survivor);
+            CTask::InsertChild(survivor, after, parent);
+            survivor->order_key = task->order_key;
+            after = survivor;
+        }
+    }
+    run.Remove(task);
+}
+
 bool ReferenceMerge(CTask* ourRoot, OpenFileInfo& ours, CTask* theirRoot, const OpenFileInfo& theirs,
                     TaskMergeDocument& document)
 {
@@ -644,7 +693,7 @@ bool ReferenceMerge(CTask* ourRoot, OpenFileInfo& ours, CTask* theirRoot, const 
         // They deleted the folder after our last change of it.
         if (u->mt < s->mt && !s->task) {
             if (folder != ourRoot)
-                run.Remove(folder);
+                ReferenceRemove(run, theirs.deletions, folder);
             continue;
         }
         // Their folder's own data, unless it claims a moment in the future.
@@ -660,7 +709,7 @@ bool ReferenceMerge(CTask* ourRoot, OpenFileInfo& ours, CTask* theirRoot, const 
                 auto it = theirs.deletions.find(child->id);
                 if (it != theirs.deletions.end() &&
                     (it->second > child->mt || merge::IsUntouchedGenerated(*child)))
-                    run.Remove(child.get());
+                    ReferenceRemove(run, theirs.deletions, child.get());
             }
         }
         if (!s->task)

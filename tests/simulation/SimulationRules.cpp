@@ -164,6 +164,20 @@ void SavedChangesAreInTheFile(Sequence& s, const StepOutcome& outcome)
                     continue;
                 }
                 found = task->second->Fields().at(field);
+                // The folder the user put the task in is gone, taken away by
+                // another program: the task stays in the folder's place.
+                if (field == "parent" && found != intent.value && !tasks.count(intent.value)) {
+                    if (const FileView* before = outcome.before.File(key)) {
+                        const auto shown = before->ByLabel();
+                        std::string place = intent.value;
+                        while (!place.empty() && !tasks.count(place) && Contested(s, actor, key, place, "here")) {
+                            const auto at = shown.find(place);
+                            place = at == shown.end() ? std::string() : at->second->parent;
+                        }
+                        if (place == found)
+                            continue;
+                    }
+                }
             }
             if (field == "atts" && found != intent.value) {
                 // An edit of a working copy the step wrote back and stored
@@ -705,8 +719,7 @@ const std::vector<Rule>& Rules()
          SavedChangesAreInTheFile},
         {"a-folder", "a change the user made below a folder another program changed since is in the file after "
                      "the user's save",
-         "a task made in a folder that another program deleted later goes with the folder, without a word",
-         NothingMore},
+         "", NothingMore},
         {"a-own-copy", "a change the user made in a synchronised file that no other program saved meanwhile is in "
                        "the file after the user's save",
          "", NothingMore},
