@@ -1103,9 +1103,14 @@ void WorkingCopyRegister::FileOpened(CTask* node)
     if (node == nullptr)
         return;
     std::vector<Copy*> gone;
-    for (const auto& copy : copies_)
-        if (copy->tasks.empty() && !Bind(*copy, node))
-            gone.push_back(copy.get());
+    for (const auto& copy : copies_) {
+        if (copy->tasks.empty()) {
+            if (!Bind(*copy, node))
+                gone.push_back(copy.get());
+            continue;
+        }
+        TakeBackFromBin(*copy, node);
+    }
     // The file should hold the task and does not (another program removed
     // it, the file was saved without it): a copy never edited goes, an edit
     // is named once and kept until the user says what becomes of it.
@@ -1120,6 +1125,29 @@ void WorkingCopyRegister::FileOpened(CTask* node)
         unreachable_.push_back(EditOf(*copy, here.path));
     }
     Save();
+}
+
+void WorkingCopyRegister::TakeBackFromBin(Copy& copy, CTask* node)
+{
+    const CTask* task = TaskOf(copy);
+    Place here;
+    if (copy.lost || task == nullptr || !doc_.IsInRecycler(task) || node == doc_.GetRecycler() ||
+        !PlaceOf(node, here))
+        return;
+    // The task went into the bin, and the file it left holds it on disk
+    // (its deletion was never saved): the file's task is the one the user
+    // works on, and the bin's leaves with the bin.
+    for (auto place = copy.places.rbegin(); place != copy.places.rend(); ++place) {
+        if (!place->held || !InFile(*place, here))
+            continue;
+        if (CTask* held = TaskAt(node, *place)) {
+            copy.tasks.clear();
+            copy.tasks.emplace_back(held);
+            Place now = *place;
+            Reach(copy, now);
+            return;
+        }
+    }
 }
 
 // Whether the file on disk holds the copy's task: its next open takes the

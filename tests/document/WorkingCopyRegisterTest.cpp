@@ -849,6 +849,90 @@ TEST_F(WorkingCopyRegisterTest, AnEditOfAPastedCopyIsNeverOfferedOnTheTaskItWasC
     EXPECT_EQ(HandedOut(original), bytes);
 }
 
+// An edit of a task deleted into ごみ箱: the plan's changes declined (a
+// close, the program's end), the plan on disk holds the task again, and
+// once open it offers and hands out the edit on it, as before the deletion
+// (whether the bin is saved meanwhile or not); the bin's task takes it no
+// more. A plan saved without the task leaves the edit with the bin's task.
+TEST_F(WorkingCopyRegisterTest, AnEditOfADeletedTaskGoesBackToTheFileThatStillHoldsIt)
+{
+    const std::string bytes = "delta as attached";
+    enum Ending { Close, Exit };
+    struct Case {
+        const char* what;
+        Ending ending;
+        bool save; // はい to the plan's changes
+    };
+    const Case cases[] = {
+        {"closed, the plan's changes declined, opened again", Close, false},
+        {"終了, the files' changes declined, started again", Exit, false},
+        {"closed, the plan saved, opened again", Close, true},
+        {"終了, the files saved, started again", Exit, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ++n;
+        const std::wstring name = L"delta" + std::to_wstring(n);
+        TwoFiles files;
+        ASSERT_NO_FATAL_FAILURE(OpenPlanAndOther("deleted" + std::to_string(n), name, "delta.txt", bytes, files));
+        const std::string edit = std::string("delta edited, then ") + c.what;
+        HandOutAndEdit(files.task, edit);
+        Select(files.task);
+        ASSERT_TRUE(doc_->MoveSelectionToRecycler());
+        doc_->CommitTaskChange();
+        ASSERT_TRUE(doc_->IsInRecycler(files.task));
+
+        host_.boxes.clear();
+        // The end asks of the working copies first (はい: an edit in the
+        // bin is not written back); the plan's close asks of its own
+        // copies, which hold none of the bin's. Then the files' changes.
+        host_.answers.clear();
+        if (c.ending == Exit)
+            host_.answers = {MsgAnswer::Yes};
+        host_.answer = c.save ? MsgAnswer::Yes : MsgAnswer::No;
+        if (c.ending == Close) {
+            ASSERT_TRUE(doc_->AskChangedWorkingCopies(files.plan));
+            ASSERT_EQ(doc_->AskSaveModified(files.plan, {}), CVornDoc::ModifiedAnswer::kAnswered);
+            doc_->Init();
+            ASSERT_TRUE(doc_->RemoveFileNode(files.plan));
+        } else {
+            ASSERT_TRUE(doc_->CanCloseFrame());
+            doc_->PreCloseFrame();
+            EndProgram();
+            Restart();
+            ASSERT_TRUE(doc_->OnOpenDocument(files.other_path));
+        }
+        host_.answer = MsgAnswer::Ok;
+        ASSERT_TRUE(doc_->OnOpenDocument(files.plan_path));
+
+        CTask* plan = doc_->FindFileByPath(files.plan_path);
+        ASSERT_NE(plan, nullptr);
+        CTask* inPlan = FindNamedIn(plan, name);
+        CTask* inBin = FindNamedIn(doc_->GetRecycler(), name);
+        ASSERT_EQ(inPlan == nullptr, c.save) << "the plan on disk holds the task when its deletion was declined";
+        int edits = 0;
+        const CTask* holder = nullptr;
+        std::string folder;
+        for (const auto& record : doc_->working_copies.Copies())
+            if (testsupport::ReadFile(NativePath(doc_->working_copies.PathOf(*record))) == edit) {
+                ++edits;
+                holder = doc_->working_copies.TaskOf(*record);
+                folder = record->folder;
+            }
+        EXPECT_EQ(edits, 1);
+        EXPECT_NE(holder, nullptr);
+        EXPECT_EQ(holder, c.save ? inBin : inPlan);
+        if (inPlan != nullptr) {
+            EXPECT_TRUE(Offers(inPlan));
+            EXPECT_EQ(HandedOut(inPlan), edit);
+        }
+        // (The rows before were killed with their edits in the bin unsaved.)
+        for (const WorkingCopyRegister::Unreachable& lost : doc_->working_copies.TakeUnreachable())
+            EXPECT_NE(lost.folder, folder) << "the edit lost its task";
+    }
+}
+
 // The program may die at any step of handing a copy out (a first one, and
 // one handed out again after the attachment changed): what the working
 // copies' folder holds at that moment never reads as an edit at the next
