@@ -1022,10 +1022,12 @@ void WorkingCopyRegister::TaskPasted(CTask* pasted)
             continue;
         if (copy->tasks.empty() && !copy->places.empty())
             continue; // its file closed: it waits for that file
+        // The copied id stays: should this paste leave the open files
+        // (its file closed with its changes declined), the next paste of
+        // the same cut takes it.
         for (CTask* t : tasks)
             if (t->id == copy->copied_as) {
                 copy->tasks.emplace_back(t);
-                copy->copied_as = GUID_NULL;
                 moved = true;
                 break;
             }

@@ -934,6 +934,70 @@ TEST_F(WorkingCopyRegisterTest, AnEditOfADeletedTaskGoesBackToTheFileThatStillHo
     }
 }
 
+// An edit of a task cut and pasted into another file, which then closes
+// with its changes declined (the pasted task never reached its disk): the
+// task pasted again from the same cut takes the edit; while the first
+// pasted task stands in an open file, a second paste does not.
+TEST_F(WorkingCopyRegisterTest, AnEditOfACutTaskGoesToItsNextPasteWhenTheFirstIsDeclined)
+{
+    const std::string bytes = "epsilon as attached";
+    struct Case {
+        const char* what;
+        bool close; // the other file closes, its changes declined, before the second paste
+    };
+    const Case cases[] = {
+        {"the first paste's file closed, its changes declined", true},
+        {"the first paste's file still open", false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ++n;
+        const std::wstring name = L"epsilon" + std::to_wstring(n);
+        TwoFiles files;
+        ASSERT_NO_FATAL_FAILURE(OpenPlanAndOther("pasted" + std::to_string(n), name, "epsilon.txt", bytes, files));
+        const std::string edit = std::string("epsilon edited, then ") + c.what;
+        HandOutAndEdit(files.task, edit);
+        Select(files.task);
+        ASSERT_TRUE(doc_->Copy());
+        ASSERT_TRUE(doc_->MoveSelectionToRecycler());
+        doc_->CommitTaskChange();
+        const auto paste = [this](CTask* into) {
+            Select(into);
+            doc_->NoteTaskChange(into);
+            ASSERT_TRUE(doc_->Paste());
+            doc_->CommitTaskChange();
+        };
+        CTask* into = files.other->FindChildByName(L"受付");
+        ASSERT_NO_FATAL_FAILURE(paste(into));
+        CTask* first = into->FindChildByName(name);
+        ASSERT_NE(first, nullptr);
+        ASSERT_TRUE(Offers(first));
+        if (c.close) {
+            // はい writes the edit back into the pasted task, whose file's
+            // changes are then declined: the edit is the copy's again.
+            host_.answers = {MsgAnswer::Yes};
+            host_.answer = MsgAnswer::No;
+            ASSERT_TRUE(doc_->AskChangedWorkingCopies(files.other));
+            ASSERT_EQ(doc_->AskSaveModified(files.other, {}), CVornDoc::ModifiedAnswer::kAnswered);
+            host_.answer = MsgAnswer::Ok;
+            doc_->Init();
+            ASSERT_TRUE(doc_->RemoveFileNode(files.other));
+            first = nullptr;
+        }
+        CTask* folder = files.plan->FindChildByName(L"仕事");
+        ASSERT_NO_FATAL_FAILURE(paste(folder));
+        CTask* second = folder->FindChildByName(name);
+        ASSERT_NE(second, nullptr);
+        EXPECT_EQ(Offers(second), c.close);
+        if (first != nullptr) {
+            EXPECT_TRUE(Offers(first)) << "the first paste keeps it";
+            EXPECT_EQ(HandedOut(first), edit);
+        }
+        EXPECT_EQ(HandedOut(second), c.close ? edit : bytes);
+    }
+}
+
 // The program may die at any step of handing a copy out (a first one, and
 // one handed out again after the attachment changed): what the working
 // copies' folder holds at that moment never reads as an edit at the next
