@@ -721,6 +721,16 @@ bool InFile(const WorkingCopyRegister::Place& place, const WorkingCopyRegister::
     return place.file_id == file.file_id && place.path == file.path;
 }
 
+// Whether the task holds an attachment of the copy's (by an id or origin
+// it has carried).
+bool HoldsAttachmentOf(const WorkingCopyRegister::Copy& copy, const CTask& task)
+{
+    return std::any_of(task.attachments.begin(), task.attachments.end(), [&copy](const AttachmentInfo& a) {
+        return std::any_of(copy.attachment.begin(), copy.attachment.end(),
+                           [&a](const GUID& id) { return id == a.id || id == a.origin; });
+    });
+}
+
 // The task reached the place: it is the newest. The places before it that
 // no file on disk holds go (the task has left them, and nothing can find
 // it there); one it comes back to keeps what is known of it.
@@ -781,10 +791,7 @@ void WorkingCopyRegister::TasksRemoved(CTask* node, const std::vector<const CTas
             again = nullptr;
             int holders = 0;
             for (CTask* task : arrived)
-                if (std::any_of(task->attachments.begin(), task->attachments.end(), [&copy](const AttachmentInfo& a) {
-                        return std::any_of(copy->attachment.begin(), copy->attachment.end(),
-                                           [&a](const GUID& id) { return id == a.id || id == a.origin; });
-                    })) {
+                if (HoldsAttachmentOf(*copy, *task)) {
                     again = task;
                     ++holders;
                 }
@@ -1015,10 +1022,12 @@ void WorkingCopyRegister::TaskPasted(CTask* pasted)
             continue;
         if (copy->tasks.empty() && !copy->places.empty())
             continue; // its file closed: it waits for that file
+        // The copied id stays: should this paste leave the open files
+        // (its file closed with its changes declined), the next paste of
+        // the same cut takes it.
         for (CTask* t : tasks)
             if (t->id == copy->copied_as) {
                 copy->tasks.emplace_back(t);
-                copy->copied_as = GUID_NULL;
                 moved = true;
                 break;
             }
@@ -1080,9 +1089,32 @@ bool WorkingCopyRegister::Bind(Copy& copy, CTask* node)
         }
     }
     // The file it waits for (or, with no place a file holds, the newest
-    // place's) holds no such task: it is gone.
+    // place's) holds no such task: another program moved it (a move gives
+    // it new ids) while this one could not see, or it is gone.
     const Place* expected = waiting != nullptr ? waiting : newest;
-    return expected == nullptr || !InFile(*expected, here);
+    if (expected == nullptr || !InFile(*expected, here))
+        return true;
+    // A move keeps the task's attachments: the one task of the file that
+    // holds the copy's attachment is it. When two hold it nobody can tell.
+    CTask* holder = nullptr;
+    std::vector<CTask*> tasks;
+    node->CollectTasks(tasks, false);
+    for (CTask* task : tasks) {
+        if (task == node || !HoldsAttachmentOf(copy, *task))
+            continue;
+        if (holder != nullptr)
+            return false;
+        holder = task;
+    }
+    if (holder == nullptr)
+        return false;
+    copy.tasks.emplace_back(holder);
+    Place place;
+    if (PlaceOf(holder, place)) {
+        place.held = true;
+        Reach(copy, place);
+    }
+    return true;
 }
 
 WorkingCopyRegister::Unreachable WorkingCopyRegister::EditOf(const Copy& copy, const std::wstring& where) const
@@ -1103,9 +1135,14 @@ void WorkingCopyRegister::FileOpened(CTask* node)
     if (node == nullptr)
         return;
     std::vector<Copy*> gone;
-    for (const auto& copy : copies_)
-        if (copy->tasks.empty() && !Bind(*copy, node))
-            gone.push_back(copy.get());
+    for (const auto& copy : copies_) {
+        if (copy->tasks.empty()) {
+            if (!Bind(*copy, node))
+                gone.push_back(copy.get());
+            continue;
+        }
+        TakeBackFromBin(*copy, node);
+    }
     // The file should hold the task and does not (another program removed
     // it, the file was saved without it): a copy never edited goes, an edit
     // is named once and kept until the user says what becomes of it.
@@ -1120,6 +1157,29 @@ void WorkingCopyRegister::FileOpened(CTask* node)
         unreachable_.push_back(EditOf(*copy, here.path));
     }
     Save();
+}
+
+void WorkingCopyRegister::TakeBackFromBin(Copy& copy, CTask* node)
+{
+    const CTask* task = TaskOf(copy);
+    Place here;
+    if (copy.lost || task == nullptr || !doc_.IsInRecycler(task) || node == doc_.GetRecycler() ||
+        !PlaceOf(node, here))
+        return;
+    // The task went into the bin, and the file it left holds it on disk
+    // (its deletion was never saved): the file's task is the one the user
+    // works on, and the bin's leaves with the bin.
+    for (auto place = copy.places.rbegin(); place != copy.places.rend(); ++place) {
+        if (!place->held || !InFile(*place, here))
+            continue;
+        if (CTask* held = TaskAt(node, *place)) {
+            copy.tasks.clear();
+            copy.tasks.emplace_back(held);
+            Place now = *place;
+            Reach(copy, now);
+            return;
+        }
+    }
 }
 
 // Whether the file on disk holds the copy's task: its next open takes the

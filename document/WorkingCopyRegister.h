@@ -273,7 +273,8 @@ private:
     // the file's next open.
     void ChangesDeclined(const CTask* node);
     // The file node's file was opened (or the bin loaded): the records that
-    // wait for it are given its tasks; an edit whose task the file should
+    // wait for it are given its tasks, and those of tasks in the bin that
+    // it holds on disk (TakeBackFromBin); an edit whose task the file should
     // hold and does not is unreachable (TakeUnreachable).
     void FileOpened(CTask* node);
     // The file node closes: the records of its tasks whose copies hold no
@@ -297,9 +298,16 @@ private:
     // disk may hold (one of a task file before one of the bin); null when
     // there is none.
     static const Place* WaitingPlace(const Copy& copy);
-    // Binds the record to its task in the node's file; false when the node's
-    // file should hold it and does not.
+    // Binds the record to its task in the node's file (where the record
+    // knows it, else, in the file it waits for, the one task that holds the
+    // copy's attachment: another program moved it); false when the node's
+    // file should hold it and does not, or two of its tasks hold that
+    // attachment.
     bool Bind(Copy& copy, CTask* node);
+    // A record bound to a task in the recycle bin goes to its task in the
+    // node's file when that file, just opened, holds it where the record
+    // knows a file on disk holds it.
+    void TakeBackFromBin(Copy& copy, CTask* node);
     // Whether the record's task holds the attachment as the copy's last
     // write-back stored it.
     bool HoldsWriteBack(const Copy& copy) const;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -849,6 +850,154 @@ TEST_F(WorkingCopyRegisterTest, AnEditOfAPastedCopyIsNeverOfferedOnTheTaskItWasC
     EXPECT_EQ(HandedOut(original), bytes);
 }
 
+// An edit of a task deleted into ごみ箱: the plan's changes declined (a
+// close, the program's end), the plan on disk holds the task again, and
+// once open it offers and hands out the edit on it, as before the deletion
+// (whether the bin is saved meanwhile or not); the bin's task takes it no
+// more. A plan saved without the task leaves the edit with the bin's task.
+TEST_F(WorkingCopyRegisterTest, AnEditOfADeletedTaskGoesBackToTheFileThatStillHoldsIt)
+{
+    const std::string bytes = "delta as attached";
+    enum Ending { Close, Exit };
+    struct Case {
+        const char* what;
+        Ending ending;
+        bool save; // はい to the plan's changes
+    };
+    const Case cases[] = {
+        {"closed, the plan's changes declined, opened again", Close, false},
+        {"終了, the files' changes declined, started again", Exit, false},
+        {"closed, the plan saved, opened again", Close, true},
+        {"終了, the files saved, started again", Exit, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ++n;
+        const std::wstring name = L"delta" + std::to_wstring(n);
+        TwoFiles files;
+        ASSERT_NO_FATAL_FAILURE(OpenPlanAndOther("deleted" + std::to_string(n), name, "delta.txt", bytes, files));
+        const std::string edit = std::string("delta edited, then ") + c.what;
+        HandOutAndEdit(files.task, edit);
+        Select(files.task);
+        ASSERT_TRUE(doc_->MoveSelectionToRecycler());
+        doc_->CommitTaskChange();
+        ASSERT_TRUE(doc_->IsInRecycler(files.task));
+
+        host_.boxes.clear();
+        // The end asks of the working copies first (はい: an edit in the
+        // bin is not written back); the plan's close asks of its own
+        // copies, which hold none of the bin's. Then the files' changes.
+        host_.answers.clear();
+        if (c.ending == Exit)
+            host_.answers = {MsgAnswer::Yes};
+        host_.answer = c.save ? MsgAnswer::Yes : MsgAnswer::No;
+        if (c.ending == Close) {
+            ASSERT_TRUE(doc_->AskChangedWorkingCopies(files.plan));
+            ASSERT_EQ(doc_->AskSaveModified(files.plan, {}), CVornDoc::ModifiedAnswer::kAnswered);
+            doc_->Init();
+            ASSERT_TRUE(doc_->RemoveFileNode(files.plan));
+        } else {
+            ASSERT_TRUE(doc_->CanCloseFrame());
+            doc_->PreCloseFrame();
+            EndProgram();
+            Restart();
+            ASSERT_TRUE(doc_->OnOpenDocument(files.other_path));
+        }
+        host_.answer = MsgAnswer::Ok;
+        ASSERT_TRUE(doc_->OnOpenDocument(files.plan_path));
+
+        CTask* plan = doc_->FindFileByPath(files.plan_path);
+        ASSERT_NE(plan, nullptr);
+        CTask* inPlan = FindNamedIn(plan, name);
+        CTask* inBin = FindNamedIn(doc_->GetRecycler(), name);
+        ASSERT_EQ(inPlan == nullptr, c.save) << "the plan on disk holds the task when its deletion was declined";
+        int edits = 0;
+        const CTask* holder = nullptr;
+        std::string folder;
+        for (const auto& record : doc_->working_copies.Copies())
+            if (testsupport::ReadFile(NativePath(doc_->working_copies.PathOf(*record))) == edit) {
+                ++edits;
+                holder = doc_->working_copies.TaskOf(*record);
+                folder = record->folder;
+            }
+        EXPECT_EQ(edits, 1);
+        EXPECT_NE(holder, nullptr);
+        EXPECT_EQ(holder, c.save ? inBin : inPlan);
+        if (inPlan != nullptr) {
+            EXPECT_TRUE(Offers(inPlan));
+            EXPECT_EQ(HandedOut(inPlan), edit);
+        }
+        // (The rows before were killed with their edits in the bin unsaved.)
+        for (const WorkingCopyRegister::Unreachable& lost : doc_->working_copies.TakeUnreachable())
+            EXPECT_NE(lost.folder, folder) << "the edit lost its task";
+    }
+}
+
+// An edit of a task cut and pasted into another file, which then closes
+// with its changes declined (the pasted task never reached its disk): the
+// task pasted again from the same cut takes the edit; while the first
+// pasted task stands in an open file, a second paste does not.
+TEST_F(WorkingCopyRegisterTest, AnEditOfACutTaskGoesToItsNextPasteWhenTheFirstIsDeclined)
+{
+    const std::string bytes = "epsilon as attached";
+    struct Case {
+        const char* what;
+        bool close; // the other file closes, its changes declined, before the second paste
+    };
+    const Case cases[] = {
+        {"the first paste's file closed, its changes declined", true},
+        {"the first paste's file still open", false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ++n;
+        const std::wstring name = L"epsilon" + std::to_wstring(n);
+        TwoFiles files;
+        ASSERT_NO_FATAL_FAILURE(OpenPlanAndOther("pasted" + std::to_string(n), name, "epsilon.txt", bytes, files));
+        const std::string edit = std::string("epsilon edited, then ") + c.what;
+        HandOutAndEdit(files.task, edit);
+        Select(files.task);
+        ASSERT_TRUE(doc_->Copy());
+        ASSERT_TRUE(doc_->MoveSelectionToRecycler());
+        doc_->CommitTaskChange();
+        const auto paste = [this](CTask* into) {
+            Select(into);
+            doc_->NoteTaskChange(into);
+            ASSERT_TRUE(doc_->Paste());
+            doc_->CommitTaskChange();
+        };
+        CTask* into = files.other->FindChildByName(L"受付");
+        ASSERT_NO_FATAL_FAILURE(paste(into));
+        CTask* first = into->FindChildByName(name);
+        ASSERT_NE(first, nullptr);
+        ASSERT_TRUE(Offers(first));
+        if (c.close) {
+            // はい writes the edit back into the pasted task, whose file's
+            // changes are then declined: the edit is the copy's again.
+            host_.answers = {MsgAnswer::Yes};
+            host_.answer = MsgAnswer::No;
+            ASSERT_TRUE(doc_->AskChangedWorkingCopies(files.other));
+            ASSERT_EQ(doc_->AskSaveModified(files.other, {}), CVornDoc::ModifiedAnswer::kAnswered);
+            host_.answer = MsgAnswer::Ok;
+            doc_->Init();
+            ASSERT_TRUE(doc_->RemoveFileNode(files.other));
+            first = nullptr;
+        }
+        CTask* folder = files.plan->FindChildByName(L"仕事");
+        ASSERT_NO_FATAL_FAILURE(paste(folder));
+        CTask* second = folder->FindChildByName(name);
+        ASSERT_NE(second, nullptr);
+        EXPECT_EQ(Offers(second), c.close);
+        if (first != nullptr) {
+            EXPECT_TRUE(Offers(first)) << "the first paste keeps it";
+            EXPECT_EQ(HandedOut(first), edit);
+        }
+        EXPECT_EQ(HandedOut(second), c.close ? edit : bytes);
+    }
+}
+
 // The program may die at any step of handing a copy out (a first one, and
 // one handed out again after the attachment changed): what the working
 // copies' folder holds at that moment never reads as an edit at the next
@@ -1362,6 +1511,80 @@ TEST_F(WorkingCopyRegisterTest, AnotherProgramsDeletionNamesTheEditItLeavesBehin
         doc_->TellUnreachableWorkingCopies();
         EXPECT_EQ(testsupport::Exists(target) ? testsupport::ReadFile(target) : "<none>", edit);
         EXPECT_FALSE(testsupport::Exists(copy));
+    }
+}
+
+// An edit left for the next start (the program killed); meanwhile another
+// program (B) moves its task into another folder (which gives it new ids)
+// and saves. At the next start the plan offers and hands out the edit on
+// the one task that holds the copy's attachment, with no question. When
+// two tasks hold that attachment, or none (B deleted the task), nobody can
+// tell: the edit is named with a way to keep it, and neither task offers it.
+TEST_F(WorkingCopyRegisterTest, AnEditLeftForTheNextStartFollowsItsTaskAnotherProgramMoved)
+{
+    const std::string bytes = "alpha as attached";
+    struct Case {
+        const char* what;
+        bool move;  // else B deletes it
+        bool twin;  // another task of the plan holds the same attachment
+        bool found; // the start finds its task
+    };
+    const Case cases[] = {
+        {"moved into another folder", true, false, true},
+        {"moved, another task holding the same attachment", true, true, false},
+        {"deleted", false, false, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Restart();
+        std::filesystem::remove_all(NativePath(folders::WorkingCopyFolder()));
+        CTask* first = nullptr;
+        CTask* file = AddSavedFile("started" + std::to_string(++n), first, L"first");
+        CTask* box = AddTask(file, L"box", true);
+        AddTask(file, L"other", true);
+        CTask* task = AddTask(box, L"alpha");
+        Attach(task, "alpha.txt", bytes);
+        if (c.twin)
+            AddTask(file, L"twin")->attachments = task->attachments;
+        const std::wstring path = Record(file).path;
+        ASSERT_TRUE(doc_->SaveDocument(file, L""));
+        const GUID id = task->id;
+        Restart();
+        task = OpenedTask(path, id);
+        ASSERT_NE(task, nullptr);
+        const std::string edit = std::string("alpha edited, then ") + c.what;
+        const std::string copy = HandOutAndEdit(task, edit);
+        Restart(); // killed with the edit in its copy
+
+        std::vector<std::string> args = {c.move ? "move" : "delete", NativePath(path),
+                                         dir_.file("B" + std::to_string(n)), "alpha"};
+        if (c.move)
+            args.push_back("other");
+        const pid_t other = testsupport::StartSaveWorker(args);
+        ASSERT_GT(other, 0);
+        ASSERT_EQ(testsupport::WaitForExit(other), 0) << "B saved its change";
+
+        // B stamped its save with the system's clock: this start comes later.
+        clock_.Set((static_cast<int64_t>(::time(nullptr)) + 60) * 1000);
+        ASSERT_TRUE(doc_->OnOpenDocument(path));
+        file = doc_->FindFileByPath(path);
+        ASSERT_NE(file, nullptr);
+        CTask* moved = file->FindChildByName(L"other")->FindChildByName(L"alpha");
+        ASSERT_EQ(moved != nullptr, c.move);
+        host_.boxes.clear();
+        host_.answers = {MsgAnswer::Cancel};
+        doc_->TellUnreachableWorkingCopies();
+        EXPECT_EQ(host_.boxes.size(), c.found ? 0u : 1u) << "an edit nobody can place is named";
+        EXPECT_EQ(testsupport::ReadFile(copy), edit) << "the edit is kept";
+        if (moved != nullptr) {
+            EXPECT_EQ(Offers(moved), c.found);
+            EXPECT_EQ(HandedOut(moved), c.found ? edit : bytes);
+        }
+        if (CTask* twin = file->FindChildByName(L"twin")) {
+            EXPECT_FALSE(Offers(twin));
+            EXPECT_EQ(HandedOut(twin), bytes);
+        }
     }
 }
 

@@ -733,14 +733,14 @@ const std::vector<Rule>& Rules()
          RecordedStepsShowChange},
         {"c", "a task restricted to others changes by no step of the user", "", RestrictedTasksStay},
         {"c-history", "a task restricted to others changes by no undo or redo", "", NothingMore},
-        {"d-reach", "an unstored working-copy edit is offered on its own task",
-         "working copies: an edit whose task went into the bin, once its file closed and opened again",
-         EditsStayReachable},
+        {"d-reach", "an unstored working-copy edit is offered on its own task", "", EditsStayReachable},
         {"d-reach-cancel", "いいえ to the working copies' question keeps the edits when the close is then cancelled",
          "", NothingMore},
         {"d-reach-merge", "an unstored working-copy edit stays offered when another program moves or changes its "
                           "task",
-         "working copies: the register is not told of a merge", NothingMore},
+         "working copies: an edit of a task moved into another file, deleted there, then moved by another "
+         "program in the file it came from",
+         NothingMore},
         {"d-keep", "an unstored working-copy edit survives the program's end, a kill and a reboot", "",
          EditsAreKept},
         {"d-reboot", "an unstored working-copy edit kept for the next start survives a logout and a reboot", "",
