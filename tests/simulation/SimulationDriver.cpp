@@ -686,16 +686,23 @@ std::set<std::string> Sequence::OwnDigests(const Actor& actor) const
 
 void Sequence::NoteNamedEdits(Actor& actor, const StepOutcome& outcome, const std::string& answer)
 {
-    // The edits whose task the program holds no more (no open file, not its
-    // bin) are the ones named: each the answer settled is gone from the
-    // working copies' folder (kept as a file in the home, or discarded); the
-    // others are left for later, named at each start.
-    std::set<std::string> labels;
+    // The edits whose attachment the program holds no more on their task
+    // (no open file, not its bin, holds the task; or the task is there
+    // without the attachment, which another program took away) are the ones
+    // named: each the answer settled is gone from the working copies' folder
+    // (kept as a file in the home, or discarded); the others are left for
+    // later, named at each start.
+    std::set<std::pair<std::string, std::string>> held;
+    const auto hold = [&held](const TaskView& t) {
+        std::istringstream in(t.atts == "-" ? std::string() : t.atts);
+        for (std::string item; std::getline(in, item, ',');)
+            held.insert({t.label, item.substr(0, item.find('='))});
+    };
     for (const FileView& file : outcome.after.files)
         for (const TaskView& t : file.tasks)
-            labels.insert(t.label);
+            hold(t);
     for (const TaskView& t : outcome.after.bin.tasks)
-        labels.insert(t.label);
+        hold(t);
     std::set<std::string> waiting;
     std::error_code ec;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(actor.WorkingCopyFolder(), ec))
@@ -706,7 +713,7 @@ void Sequence::NoteNamedEdits(Actor& actor, const StepOutcome& outcome, const st
         if (entry.is_regular_file())
             kept.insert(DigestOfBytes(testsupport::ReadFile(entry.path().string())));
     for (auto edit = actor.edits.begin(); edit != actor.edits.end();) {
-        if (labels.count(edit->label)) {
+        if (held.count({edit->label, edit->att})) {
             ++edit;
             continue;
         }
