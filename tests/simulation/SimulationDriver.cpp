@@ -842,6 +842,19 @@ bool WritesBackOwnEdit(const Actor& actor, const StepOutcome& outcome, const std
 
 } // namespace
 
+bool TakesBackAMerge(const Actor& actor, const std::string& key, const std::pair<std::string, std::string>& what,
+                     const std::string& value)
+{
+    const auto merged = actor.merged.find({key, what.first, what.second});
+    if (merged != actor.merged.end() && merged->second != value)
+        return true;
+    if (what.second == "here" && value == "0")
+        for (const auto& [m, brought] : actor.merged)
+            if (std::get<0>(m) == key && std::get<1>(m) == what.first && IsValueField(std::get<2>(m)))
+                return true;
+    return false;
+}
+
 void Sequence::UpdateModel(StepOutcome& outcome)
 {
     if (outcome.actor < 0)
@@ -920,19 +933,14 @@ void Sequence::UpdateModel(StepOutcome& outcome)
             // Opened, or made by Save As: read or written afresh.
             actor.synced[key] = saves_;
             for (auto it = actor.merged.begin(); it != actor.merged.end();)
-                it = std::get<0>(*it) == key ? actor.merged.erase(it) : std::next(it);
+                it = std::get<0>(it->first) == key ? actor.merged.erase(it) : std::next(it);
             continue;
         }
         for (const auto& [what, value] : Differences(before, after)) {
             if (cls == StepClass::History) {
                 // What an undo took back of a merge (rule b) is no change of
                 // the user's: it is not judged again at the save.
-                bool merged = actor.merged.count({key, what.first, what.second}) > 0;
-                if (what.second == "here" && value == "0")
-                    for (const auto& m : actor.merged)
-                        if (std::get<0>(m) == key && std::get<1>(m) == what.first && IsValueField(std::get<2>(m)))
-                            merged = true;
-                if (merged)
+                if (TakesBackAMerge(actor, key, what, value))
                     continue;
             }
             if (cls == StepClass::Edit || cls == StepClass::History) {
@@ -947,7 +955,7 @@ void Sequence::UpdateModel(StepOutcome& outcome)
                     actor.merged.erase({key, what.first, what.second});
                     continue;
                 }
-                actor.merged.insert({key, what.first, what.second});
+                actor.merged[{key, what.first, what.second}] = value;
                 // An order the list shows changed (a merge, the day's new
                 // task): the user goes on from what it shows.
                 if (what.second == "order")
