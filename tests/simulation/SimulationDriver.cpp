@@ -548,6 +548,9 @@ bool Sequence::Run(const Step& step)
         }
     const bool wasAlive = actor.alive;
     if (kind->world) {
+        // One that finds nothing to do (a restart of a running program)
+        // says nothing: not the words of the program's last step.
+        actor.said.clear();
         kind->world(*this, step);
         outcome.applied = true;
         outcome.after = actor.view;
