@@ -55,6 +55,8 @@ public:
     }
     void Remove(CTask* task)
     {
+        // The folder it leaves changes too: noted first, the task still in it.
+        Note(task->parent);
         Note(task);
         // The records point at our tasks: a removed task stays alive until
         // the merge ends, so that no new task takes its address meanwhile.

@@ -1143,6 +1143,68 @@ TEST_F(VornDocSaveTest, WhatThisProgramPutInAFolderAnotherProgramDeletedStaysInI
     }
 }
 
+// The other program (B) deletes a task of a folder, adds one there and
+// saves; this program (A), not having read B's save, deletes another task of
+// the folder, and its save merges B's changes in; then A undoes its deletion
+// and saves again. The undo brings back A's
+// task only: the task B deleted stays away (in A's list, the file and B's
+// next save), and B's new task stays.
+TEST_F(VornDocSaveTest, AnUndoBesideATaskAnotherProgramDeletedLeavesItDeleted)
+{
+    auto find = [](const CTask* file, const wchar_t* name) { return const_cast<CTask*>(Below(file, name)); };
+    struct Case {
+        const char* name;
+        const wchar_t* folder;  // where both work; null: the file's own tasks
+        const wchar_t* mine;    // the task A deletes
+        const wchar_t* theirs;  // the task B deletes
+        bool theirsAdds;        // B adds a task to the folder too
+    };
+    const Case cases[] = {
+        {"a task of a folder, and a new one there", L"箱", L"中3", L"中1", true},
+        {"a folder of the file, and a new task of the file", nullptr, L"外", L"箱", true},
+        {"a task of a folder", L"箱", L"中3", L"中1", false},
+        {"a folder of the file", nullptr, L"外", L"箱", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(OpenFolderPlanInTwoPrograms());
+        Act(*other_);
+        clock_.Advance(10000);
+        ASSERT_TRUE(other_->MoveToRecycler(find(other_file_, c.theirs)));
+        ASSERT_TRUE(other_->CommitTaskChange());
+        if (c.theirsAdds)
+            AddTaskTo(*other_, c.folder ? find(other_file_, c.folder) : other_file_, L"追加B");
+        ASSERT_NO_FATAL_FAILURE(SaveLater(*other_, other_file_));
+
+        // A's step is the later change of the folder by a minute: the merge
+        // keeps A's version of it.
+        Act(*doc_);
+        clock_.Advance(60000);
+        ASSERT_TRUE(doc_->MoveToRecycler(find(file_, c.mine)));
+        ASSERT_TRUE(doc_->CommitTaskChange());
+        ASSERT_NO_FATAL_FAILURE(SaveLater(*doc_, file_));
+        ASSERT_EQ(Below(file_, c.theirs), nullptr) << "the merge takes B's deletion";
+        ASSERT_TRUE(doc_->Undo());
+        EXPECT_NE(Below(file_, c.mine), nullptr) << "the undo brings back A's task";
+        EXPECT_EQ(Below(file_, c.theirs), nullptr);
+        EXPECT_EQ(Below(file_, L"追加B") != nullptr, c.theirsAdds);
+        EXPECT_TRUE(IdsUnique(file_));
+        ASSERT_NO_FATAL_FAILURE(SaveLater(*doc_, file_));
+        CTaskFile disk;
+        ASSERT_TRUE(ReadTaskFile(path_, disk));
+        EXPECT_NE(Below(disk.root.get(), c.mine), nullptr);
+        EXPECT_EQ(Below(disk.root.get(), c.theirs), nullptr);
+        EXPECT_EQ(Below(disk.root.get(), L"追加B") != nullptr, c.theirsAdds);
+
+        Act(*other_);
+        ASSERT_NO_FATAL_FAILURE(SaveLater(*other_, other_file_));
+        EXPECT_EQ(Below(other_file_, c.theirs), nullptr) << "B's next save keeps its deletion";
+        EXPECT_NE(Below(other_file_, c.mine), nullptr);
+        Act(*doc_);
+        CloseOther();
+    }
+}
+
 // The idle auto-save's merge dropped a step of the user's history and held
 // its word back. The next Ctrl+Z (or Ctrl+Y) tells it, once, and puts
 // nothing back; the one after undoes the user's older step. A save the user

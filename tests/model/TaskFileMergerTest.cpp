@@ -302,7 +302,8 @@ TEST_F(MergeTest, NotesCreationsAndDownloads)
     RecordingDocument doc;
     CTaskFileMerger().Merge(ours.root.get(), ours.info, theirs.root.get(), theirs.info, doc);
     EXPECT_EQ(Print(ours.root.get()), "F{T1:x,T2,N}");
-    EXPECT_EQ(doc.noted, (std::vector<std::string>{"T3", "T1", "F"}));
+    // The file's node ("") is noted as the deleted T3 leaves it.
+    EXPECT_EQ(doc.noted, (std::vector<std::string>{"", "T3", "T1", "F"}));
     EXPECT_EQ(doc.downloads, (std::vector<std::string>{"T1#0", "T1#1", "N#0"}));
     ASSERT_EQ(doc.created.size(), 1u);
     EXPECT_EQ(doc.created[0]->id, IdOf("N")) << "the new task takes their id";
@@ -349,6 +350,45 @@ TEST_F(MergeTest, NotesAFolderWhoseOrderItChanges)
         ASSERT_TRUE(CTaskFileMerger().Merge(ours.root.get(), ours.info, theirs.root.get(), theirs.info, doc)) << c.what;
         EXPECT_EQ(Print(ours.root.get()), c.expected) << c.what;
         EXPECT_EQ(doc.noted, c.noted) << c.what;
+        EXPECT_EQ(doc.seen, c.seen) << c.what;
+    }
+}
+
+// A folder a task of ours leaves because they deleted it is noted before
+// the task goes, with the task still among its children, as every folder
+// whose children the merge changes: the document's image of it from before
+// the merge then holds what the user's steps over it last saw.
+TEST_F(MergeTest, NotesAFolderBeforeTheirDeletionTakesAChildOutOfIt)
+{
+    struct ChildrenAtNote : RecordingDocument {
+        void NoteTaskChange(CTask* task) override
+        {
+            RecordingDocument::NoteTaskChange(task);
+            if (!task->children.empty())
+                seen.push_back(Utf8FromWide(task->name) + "{" + Print(task) + "}");
+        }
+        std::vector<std::string> seen;
+    };
+    struct Case {
+        const char* what;
+        const char* ours;
+        const char* theirs;
+        const char* theirDeletions;
+        const char* expected;
+        std::vector<std::string> seen; // the folders' children at their first notes
+    } const cases[] = {
+        {"a task of a folder", "F{T1@12:00,T2},T3", "F{T2},T3", "T1@12:05", "F{T2},T3", {"F{T1,T2}"}},
+        {"a task of the file", "T1@12:00,T2", "T2", "T1@12:05", "T2", {"{T1,T2}"}},
+        {"a folder of the file, and a new task of theirs", "T1,T2,F@12:00{T3}", "N,T1,T2", "F@12:05", "N,T1,T2",
+         {"{T1,T2,F{T3}}", "F{T3}"}},
+        {"nothing deleted", "F{T1,T2}", "F{T1,T2}", "", "F{T1,T2}", {}},
+    };
+    for (const Case& c : cases) {
+        Copy ours = MakeCopy(c.ours, "", At(12, 30));
+        Copy theirs = MakeCopy(c.theirs, c.theirDeletions, At(12, 45));
+        ChildrenAtNote doc;
+        ASSERT_TRUE(CTaskFileMerger().Merge(ours.root.get(), ours.info, theirs.root.get(), theirs.info, doc)) << c.what;
+        EXPECT_EQ(Print(ours.root.get()), c.expected) << c.what;
         EXPECT_EQ(doc.seen, c.seen) << c.what;
     }
 }

@@ -548,6 +548,9 @@ bool Sequence::Run(const Step& step)
         }
     const bool wasAlive = actor.alive;
     if (kind->world) {
+        // One that finds nothing to do (a restart of a running program)
+        // says nothing: not the words of the program's last step.
+        actor.said.clear();
         kind->world(*this, step);
         outcome.applied = true;
         outcome.after = actor.view;
@@ -686,16 +689,23 @@ std::set<std::string> Sequence::OwnDigests(const Actor& actor) const
 
 void Sequence::NoteNamedEdits(Actor& actor, const StepOutcome& outcome, const std::string& answer)
 {
-    // The edits whose task the program holds no more (no open file, not its
-    // bin) are the ones named: each the answer settled is gone from the
-    // working copies' folder (kept as a file in the home, or discarded); the
-    // others are left for later, named at each start.
-    std::set<std::string> labels;
+    // The edits whose attachment the program holds no more on their task
+    // (no open file, not its bin, holds the task; or the task is there
+    // without the attachment, which another program took away) are the ones
+    // named: each the answer settled is gone from the working copies' folder
+    // (kept as a file in the home, or discarded); the others are left for
+    // later, named at each start.
+    std::set<std::pair<std::string, std::string>> held;
+    const auto hold = [&held](const TaskView& t) {
+        std::istringstream in(t.atts == "-" ? std::string() : t.atts);
+        for (std::string item; std::getline(in, item, ',');)
+            held.insert({t.label, item.substr(0, item.find('='))});
+    };
     for (const FileView& file : outcome.after.files)
         for (const TaskView& t : file.tasks)
-            labels.insert(t.label);
+            hold(t);
     for (const TaskView& t : outcome.after.bin.tasks)
-        labels.insert(t.label);
+        hold(t);
     std::set<std::string> waiting;
     std::error_code ec;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(actor.WorkingCopyFolder(), ec))
@@ -706,7 +716,7 @@ void Sequence::NoteNamedEdits(Actor& actor, const StepOutcome& outcome, const st
         if (entry.is_regular_file())
             kept.insert(DigestOfBytes(testsupport::ReadFile(entry.path().string())));
     for (auto edit = actor.edits.begin(); edit != actor.edits.end();) {
-        if (labels.count(edit->label)) {
+        if (held.count({edit->label, edit->att})) {
             ++edit;
             continue;
         }
@@ -835,6 +845,19 @@ bool WritesBackOwnEdit(const Actor& actor, const StepOutcome& outcome, const std
 
 } // namespace
 
+bool TakesBackAMerge(const Actor& actor, const std::string& key, const std::pair<std::string, std::string>& what,
+                     const std::string& value)
+{
+    const auto merged = actor.merged.find({key, what.first, what.second});
+    if (merged != actor.merged.end() && merged->second != value)
+        return true;
+    if (what.second == "here" && value == "0")
+        for (const auto& [m, brought] : actor.merged)
+            if (std::get<0>(m) == key && std::get<1>(m) == what.first && IsValueField(std::get<2>(m)))
+                return true;
+    return false;
+}
+
 void Sequence::UpdateModel(StepOutcome& outcome)
 {
     if (outcome.actor < 0)
@@ -913,19 +936,14 @@ void Sequence::UpdateModel(StepOutcome& outcome)
             // Opened, or made by Save As: read or written afresh.
             actor.synced[key] = saves_;
             for (auto it = actor.merged.begin(); it != actor.merged.end();)
-                it = std::get<0>(*it) == key ? actor.merged.erase(it) : std::next(it);
+                it = std::get<0>(it->first) == key ? actor.merged.erase(it) : std::next(it);
             continue;
         }
         for (const auto& [what, value] : Differences(before, after)) {
             if (cls == StepClass::History) {
                 // What an undo took back of a merge (rule b) is no change of
                 // the user's: it is not judged again at the save.
-                bool merged = actor.merged.count({key, what.first, what.second}) > 0;
-                if (what.second == "here" && value == "0")
-                    for (const auto& m : actor.merged)
-                        if (std::get<0>(m) == key && std::get<1>(m) == what.first && IsValueField(std::get<2>(m)))
-                            merged = true;
-                if (merged)
+                if (TakesBackAMerge(actor, key, what, value))
                     continue;
             }
             if (cls == StepClass::Edit || cls == StepClass::History) {
@@ -940,7 +958,7 @@ void Sequence::UpdateModel(StepOutcome& outcome)
                     actor.merged.erase({key, what.first, what.second});
                     continue;
                 }
-                actor.merged.insert({key, what.first, what.second});
+                actor.merged[{key, what.first, what.second}] = value;
                 // An order the list shows changed (a merge, the day's new
                 // task): the user goes on from what it shows.
                 if (what.second == "order")

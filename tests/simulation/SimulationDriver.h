@@ -91,7 +91,8 @@ struct Actor {
     std::vector<std::string> said; // the reply lines of its last step (views left out)
     // The model of what its user did.
     std::map<std::string, std::map<std::pair<std::string, std::string>, Intent>> intents; // by file key
-    std::set<std::tuple<std::string, std::string, std::string>> merged; // (file, label, field) a merge brought
+    // (file, label, field) a merge brought, to the value it brought.
+    std::map<std::tuple<std::string, std::string, std::string>, std::string> merged;
     std::map<std::string, size_t> synced; // file key: the world's save count at its last read or write
     // Synchronised file key: the digest of the server copy its last upload
     // left there (the server's bytes after a save of it that changed them).
@@ -115,6 +116,15 @@ struct Actor {
     // Where an installed program keeps the working copies (the state folder).
     std::string WorkingCopyFolder() const { return root + "/state/Vorn5/WorkingCopies"; }
 };
+
+// Whether an undo's or redo's change of a field (to `value`) of the file
+// `key` takes back what a merge brought: the field holds another value than
+// the merge left (a task the merge took away that comes back, one it brought
+// that goes), or the task goes with a value a merge brought into it. A task
+// the user's own step took away and the undo puts back as the merge left it
+// takes back nothing.
+bool TakesBackAMerge(const Actor& actor, const std::string& key, const std::pair<std::string, std::string>& what,
+                     const std::string& value);
 
 // What a step left for the rules to look at.
 struct StepOutcome {

@@ -233,14 +233,7 @@ void UndoTakesBackNoMerge(Sequence& s, const StepOutcome& outcome)
         for (const auto& [what, value] : Differences(&before, after)) {
             if (what.second == "order" || what.second == "place" || what.second == "version")
                 continue;
-            bool merged = actor.merged.count({before.key, what.first, what.second}) > 0;
-            if (what.second == "here" && value == "0") {
-                // A task taken away with what a merge brought into it.
-                for (const auto& m : actor.merged)
-                    if (std::get<0>(m) == before.key && std::get<1>(m) == what.first && IsValueField(std::get<2>(m)))
-                        merged = true;
-            }
-            if (merged) {
+            if (TakesBackAMerge(actor, before.key, what, value)) {
                 s.Break("b", outcome.step->kind + " of " + actor.Name() + " changed " + what.first + " (" +
                                  what.second + " -> \"" + value + "\") in " + before.key +
                                  ", which another program's save had brought in");
