@@ -379,7 +379,8 @@ TEST_F(MergeTest, NotesAFolderBeforeTheirDeletionTakesAChildOutOfIt)
     } const cases[] = {
         {"a task of a folder", "F{T1@12:00,T2},T3", "F{T2},T3", "T1@12:05", "F{T2},T3", {"F{T1,T2}"}},
         {"a task of the file", "T1@12:00,T2", "T2", "T1@12:05", "T2", {"{T1,T2}"}},
-        {"a folder of the file, and a new task of theirs", "T1,T2,F@12:00{T3}", "N,T1,T2", "F@12:05", "N,T1,T2",
+        {"a folder of the file, and a new task of theirs", "T1,T2,F@12:00{T3}", "N,T1,T2", "F@12:05,T3@12:05",
+         "N,T1,T2",
          {"{T1,T2,F{T3}}", "F{T3}"}},
         {"nothing deleted", "F{T1,T2}", "F{T1,T2}", "", "F{T1,T2}", {}},
     };
