@@ -290,10 +290,10 @@ void ApplyRename(ActorProgram& p, const Step& step)
     // The list's cell edit: refused for a read-only task.
     if (!doc.CanRenameTask() || doc.IsColumnReadOnly(task, 0))
         return p.Skip("rename refused");
+    // The editor writes through the document, which takes no name the
+    // task has already: no step then.
     doc.NoteTaskChange(task);
-    task->name = WideFromUtf8(step.Arg(1) + "~" + step.Arg(2));
-    task->SetDirty();
-    Commit(p, true);
+    Commit(p, doc.SetColumnText(0, task, WideFromUtf8(step.Arg(1) + "~" + step.Arg(2))));
 }
 
 bool GenPriority(Pick& pick, Step& step)
