@@ -316,9 +316,9 @@ public:
     // column k > 1 user value k - 1. False (out untouched) without a task;
     // otherwise true when the text is not empty.
     bool GetColumnText(std::wstring& out, int column, CTask* task);
-    // Writes the name (column 0) or user value column - 1, noting the task
-    // first while auto_note is set. False for no task or a column outside
-    // 0 to 21. Rights are the caller's business (IsColumnReadOnly).
+    // Writes the name (column 0) or user value column - 1, noting the task first while auto_note is
+    // set. False for no task, a column outside 0 to 21, or the text the cell holds (nothing noted or
+    // changed; a caller that noted the task discards). Rights are the caller's (IsColumnReadOnly).
     bool SetColumnText(int column, CTask* task, const std::wstring& text);
     void SetColumnVisible(int column, bool visible);
     // Position 0 gives column 0; otherwise the column of the set bit of that

@@ -47,6 +47,10 @@ bool CVornDoc::SetColumnText(int column, CTask* task, const std::wstring& text)
 {
     if (!task || column < 0 || column >= kColumnCount)
         return false;
+    // The text the cell holds already changes nothing: nothing is noted or
+    // marked, so the caller records no step and the task no new version.
+    if ((column == 0 ? task->name : task->GetUserValue(column - 1)) == text)
+        return false;
     if (auto_note && !HasBeforeImage(pending_change, task))
         NoteTaskChange(task);
     if (column == 0) {

@@ -614,6 +614,7 @@ void WorkingCopyRegister::Handed(const Copy& handed, const AttachmentInfo& attac
     std::memcpy(copy.digest.data(), digest, copy.digest.size());
     copy.size = size;
     copy.written_back = false;
+    copy.unwritten = false;
     Save();
 }
 
@@ -629,15 +630,29 @@ void WorkingCopyRegister::WrittenBack(const Copy& written, const AttachmentInfo&
     copy.written_back = true;
 }
 
-bool WorkingCopyRegister::HoldsWriteBack(const Copy& copy) const
+bool WorkingCopyRegister::HoldsWriteBack(const Copy& copy) const { return HoldsBytes(copy, copy.digest, copy.size); }
+
+bool WorkingCopyRegister::HoldsBytes(const Copy& copy, const std::array<uint8_t, 20>& digest, uint64_t size) const
 {
     const CTask* task = TaskOf(copy);
     if (task == nullptr)
         return false;
-    return std::any_of(task->attachments.begin(), task->attachments.end(), [&copy](const AttachmentInfo& a) {
+    return std::any_of(task->attachments.begin(), task->attachments.end(), [&](const AttachmentInfo& a) {
         return std::find(copy.attachment.begin(), copy.attachment.end(), a.id) != copy.attachment.end() &&
-               a.size == copy.size && std::memcmp(a.hash, copy.digest.data(), copy.digest.size()) == 0;
+               a.size == size && std::memcmp(a.hash, digest.data(), digest.size()) == 0;
     });
+}
+
+void WorkingCopyRegister::WriteBackReturned(Copy& copy) const
+{
+    copy.digest = copy.unwritten_digest;
+    copy.size = copy.unwritten_size;
+    copy.written_back = true;
+    // Not on disk since, it is a write-back its file has yet to save (the
+    // bytes before it, kept by Unwrite, are the copy's again should the
+    // user decline the file's changes).
+    copy.written_unsaved = !copy.unwritten_on_disk;
+    copy.unwritten = false;
 }
 
 const AttachmentInfo* WorkingCopyRegister::HeldAttachment(const Copy& copy) const
@@ -701,6 +716,12 @@ void WorkingCopyRegister::TaskMerged(const CTask* task)
 
 void WorkingCopyRegister::Unwrite(Copy& copy)
 {
+    if (copy.written_back) {
+        copy.unwritten = true;
+        copy.unwritten_digest = copy.digest;
+        copy.unwritten_size = copy.size;
+        copy.unwritten_on_disk = !copy.written_unsaved;
+    }
     copy.digest = copy.before_digest;
     copy.size = copy.before_size;
     copy.written_unsaved = false;
@@ -905,6 +926,14 @@ void WorkingCopyRegister::FileSaved(const CTask* node, bool anew)
             here.held = true;
             Reach(*copy, here);
         }
+        // A write-back taken away and given back is in the file now (the
+        // lines below settle it); one the task does not hold is not.
+        if (own && copy->unwritten) {
+            if (HoldsBytes(*copy, copy->unwritten_digest, copy->unwritten_size))
+                WriteBackReturned(*copy);
+            else
+                copy->unwritten_on_disk = false;
+        }
         if (!own || !copy->written_unsaved)
             continue;
         // What the task holds is in the file now (the bytes before it stay
@@ -933,6 +962,9 @@ void WorkingCopyRegister::ChangesDeclined(const CTask* node)
         if (!copy->written_unsaved || task == nullptr || doc_.GetFileNode(task) != node)
             continue;
         Unwrite(*copy);
+        // The file's changes go, though its tasks hold them until it
+        // closes: the write-back is never the copy's again.
+        copy->unwritten = false;
         changed = true;
     }
     if (changed)
@@ -1231,9 +1263,14 @@ void WorkingCopyRegister::Persist()
     Sync();
     for (const auto& copy : copies_) {
         // An undone write-back leaves the edit in the copy only; a saved
-        // one another version replaced leaves nothing to store.
+        // one another version replaced leaves nothing to store. One the
+        // task holds again (the undo of a detach, a redo) is the copy's
+        // write-back once more.
         if (copy->written_back && TaskOf(*copy) != nullptr && !HoldsWriteBack(*copy))
             WriteBackGone(*copy);
+        else if (!copy->written_back && copy->unwritten &&
+                 HoldsBytes(*copy, copy->unwritten_digest, copy->unwritten_size))
+            WriteBackReturned(*copy);
         const CTask* task = TaskOf(*copy);
         Place place;
         if (task == nullptr || !PlaceOf(task, place))

@@ -109,6 +109,15 @@ public:
         // before it above: should the task no longer hold what it wrote
         // (an undo, also after a save), the copy holds an edit again.
         bool written_back = false;
+        // A write-back the task no longer held (an undo, a detach): its
+        // digest and size, and whether the file on disk holds it (it did
+        // then, and no save went without it since). Should an undo or a
+        // redo give the task those very bytes again, the copy's edit is
+        // written back again, no edit to offer.
+        bool unwritten = false;
+        std::array<uint8_t, 20> unwritten_digest{};
+        uint64_t unwritten_size = 0;
+        bool unwritten_on_disk = false;
         // Its task is gone for good (an emptied bin, a file that no longer
         // holds it, a file replaced): it binds to no task, and waits for the
         // user to keep its edit as a file or discard it.
@@ -311,6 +320,12 @@ private:
     // Whether the record's task holds the attachment as the copy's last
     // write-back stored it.
     bool HoldsWriteBack(const Copy& copy) const;
+    // Whether the record's task holds, under an id the copy knows, an
+    // attachment of these bytes.
+    bool HoldsBytes(const Copy& copy, const std::array<uint8_t, 20>& digest, uint64_t size) const;
+    // The task holds the write-back an undo or a detach took away again
+    // (an undo, a redo): the copy's bytes are written back once more.
+    void WriteBackReturned(Copy& copy) const;
     // The attachment the record's task holds of the copy's (by an id the
     // copy knows, else by an origin), or null.
     const AttachmentInfo* HeldAttachment(const Copy& copy) const;
@@ -320,7 +335,8 @@ private:
     void WriteBackGone(Copy& copy) const;
     bool WaitsFor(const Copy& copy, const CTask* node) const;
     // The record's write-back is not in its file: the copy holds an edit
-    // against the bytes before it again.
+    // against the bytes before it again (the write-back is kept, should the
+    // task hold it again; a decline of the file's changes forgets it).
     static void Unwrite(Copy& copy);
     void Remove(const Copy& copy);
     Unreachable EditOf(const Copy& copy, const std::wstring& where) const;

@@ -137,15 +137,17 @@ void CDlgEditValuePopup::CommitEdit()
             if (task && !doc_->IsColumnReadOnly(task, data_column_)) {
                 doc_->NoteTaskChange(task);
                 const TemplateResult result = ApplyEditTemplate(*task, default_template_, text);
-                if (result == TemplateResult::Unchanged) {
+                // The document takes no text the cell holds already (the task
+                // may have changed since the editor opened): no step then.
+                const bool changed =
+                    result == TemplateResult::Taken ||
+                    (result == TemplateResult::NotTaken && doc_->SetColumnText(data_column_, task, text));
+                if (!changed) {
                     doc_->DiscardTaskChange();
+                } else if (doc_->CommitTaskChange()) {
+                    AnnounceTasksChanged(nullptr, RecordedTasks(doc_->undo_list.front()));
                 } else {
-                    if (result == TemplateResult::NotTaken)
-                        doc_->SetColumnText(data_column_, task, text);
-                    if (doc_->CommitTaskChange())
-                        AnnounceTasksChanged(nullptr, RecordedTasks(doc_->undo_list.front()));
-                    else
-                        AnnounceTasksChanged();
+                    AnnounceTasksChanged();
                 }
             }
         }

@@ -119,6 +119,34 @@ TEST_F(VornDocColumnsTest, AutoNoteNotesTheTaskOnceAndTheCommitUndoes)
     EXPECT_EQ(task_->GetUserValue(2), L"");
 }
 
+TEST_F(VornDocColumnsTest, ATextTheCellAlreadyHoldsChangesNothing)
+{
+    task_->SetUserValue(0, L"on hold");
+    task_->SetUserValue(2, L"third");
+    task_->dirty = false; // as after the commit that wrote them
+    struct Case {
+        const char* label;
+        int column;
+        const wchar_t* text;
+    } cases[] = {
+        {"the name", 0, L"task"},
+        {"the status", 1, L"on hold"},
+        {"a user column", 3, L"third"},
+        {"an empty user column", 4, L""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        doc_->auto_note = true;
+        EXPECT_FALSE(doc_->SetColumnText(c.column, task_, c.text));
+        EXPECT_TRUE(doc_->pending_change.before_images.empty());
+        EXPECT_FALSE(task_->dirty);
+        EXPECT_FALSE(doc_->CommitTaskChange()) << "a step that changes nothing";
+        EXPECT_TRUE(doc_->undo_list.empty());
+        EXPECT_FALSE(doc_->IsModified());
+        EXPECT_EQ(Text(c.column, task_), c.text);
+    }
+}
+
 TEST_F(VornDocColumnsTest, VisiblePositionsMapToTheSetBits)
 {
     EXPECT_EQ(doc_->GetVisibleColumn(0), 0);

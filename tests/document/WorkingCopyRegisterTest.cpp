@@ -462,6 +462,80 @@ TEST_F(WorkingCopyRegisterTest, AWriteBackTheFileDoesNotHoldStaysAnEdit)
     }
 }
 
+// A write-back that an undo or a redo gives back to the task (the undo of
+// a detach, the redo of the write-back itself) is the copy's write-back
+// again: the copy holds no edit, and once the file is saved none is
+// offered, now or at the next start. An edit made in the copy after the
+// write-back stays one.
+TEST_F(WorkingCopyRegisterTest, AWriteBackTheHistoryGivesBackIsNoEditOnceSaved)
+{
+    const std::string bytes = "alpha as attached";
+    struct Case {
+        const char* what;
+        bool detach;      // else: undo the write-back, then redo it
+        bool save_before; // save the file between the write-back and the history steps
+        bool edit_again;  // the user edits the copy once more at the end
+    };
+    const Case cases[] = {
+        {"a detach undone", true, false, false},
+        {"a detach undone after a save", true, true, false},
+        {"a write-back undone and redone", false, false, false},
+        {"a saved write-back undone and redone", false, true, false},
+        {"a detach undone, then the copy edited again", true, false, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ++n;
+        Restart();
+        CTask* task = nullptr;
+        CTask* file = AddSavedFile("history" + std::to_string(n), task, L"alpha");
+        Attach(task, "alpha.txt", bytes);
+        doc_->current_file = file;
+        ASSERT_TRUE(doc_->SaveDocument(file, L""));
+        const GUID id = task->id;
+        const std::wstring path = Record(file).path;
+        const std::string edit = std::string("alpha as edited: ") + c.what;
+        const std::string copy = HandOutAndEdit(task, edit);
+        EXPECT_EQ(WriteBack(task), edit);
+        if (c.save_before) {
+            ASSERT_TRUE(doc_->SaveDocument(file, L""));
+        }
+        if (c.detach) {
+            Select(task);
+            doc_->NoteTaskChange(task);
+            ASSERT_TRUE(task->RemoveAttachmentById(task->attachments[0].id));
+            task->SetDirty();
+            ASSERT_TRUE(doc_->CommitTaskChange());
+            // Detached before a save, the edit lives in the copy only; once
+            // saved, the file on disk holds it.
+            ASSERT_EQ(doc_->working_copies.Changed(file).size(), c.save_before ? 0u : 1u);
+            doc_->Undo();
+        } else {
+            doc_->Undo();
+            ASSERT_EQ(testsupport::ReadFile(StoredPath(task, 0)), bytes);
+            ASSERT_TRUE(Offers(task)) << "undone, the write-back is an edit of the copy again";
+            doc_->Redo();
+        }
+        ASSERT_EQ(task->attachments.size(), 1u);
+        ASSERT_EQ(testsupport::ReadFile(StoredPath(task, 0)), edit) << "the task holds the copy's bytes again";
+        std::string last = edit;
+        if (c.edit_again) {
+            last = edit + ", and again";
+            testsupport::WriteFile(copy, last);
+        }
+        EXPECT_EQ(Offers(task), c.edit_again);
+        ASSERT_TRUE(doc_->SaveDocument(file, L""));
+        EXPECT_EQ(doc_->working_copies.Changed(file).size(), c.edit_again ? 1u : 0u);
+        Restart();
+        CTask* opened = OpenedTask(path, id);
+        ASSERT_NE(opened, nullptr);
+        EXPECT_EQ(testsupport::ReadFile(StoredPath(opened, 0)), edit) << "the file holds the write-back";
+        EXPECT_EQ(Offers(opened), c.edit_again);
+        EXPECT_EQ(HandedOut(opened), last);
+    }
+}
+
 // Save As takes an edit not yet stored along to the new file: the file it
 // was saved from, still on disk as it was, opened first at the next start
 // (after a run that ended without a word), neither offers nor hands it

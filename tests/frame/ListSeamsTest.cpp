@@ -287,6 +287,45 @@ TEST_F(ListSeamsTest, RenameEditorShowsTheNameAndTheTyping)
     EXPECT_TRUE(boxes_.empty()) << boxes_.front();
 }
 
+// F2 and Enter on the name the task has, left as it stands or typed again:
+// nothing changes, so the title gets no "*" and Ctrl+Z has nothing to undo.
+TEST_F(ListSeamsTest, RenamingToTheSameNameRecordsNothing)
+{
+    Start(10);
+    CTask* task = Task(2);
+    const std::wstring name = task->name;
+    struct Case {
+        const char* what;
+        bool type_again;
+    };
+    const Case cases[] = {{"left as it stands", false}, {"typed again", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Click(task);
+        QTest::keyClick(List(), Qt::Key_F2);
+        RunLoop(30);
+        CDlgEditValuePopup& popup = List()->EditPopup();
+        ASSERT_TRUE(popup.IsOpen());
+        QLineEdit* editor = popup.TextEditor();
+        if (c.type_again) {
+            // The name is Japanese, which the test's key clicks cannot type.
+            editor->clear();
+            editor->insert(QString::fromStdWString(name));
+        }
+        QTest::keyClick(editor, Qt::Key_Return);
+        RunLoop(30);
+        EXPECT_FALSE(popup.IsOpen());
+        EXPECT_EQ(task->name, name);
+        EXPECT_TRUE(Doc()->undo_list.empty());
+        EXPECT_FALSE(Frame()->windowTitle().contains(QStringLiteral(" *"))) << Frame()->windowTitle().toStdString();
+    }
+    QTest::keyClick(List(), Qt::Key_Z, Qt::ControlModifier);
+    RunLoop(30);
+    EXPECT_EQ(Task(2), task);
+    EXPECT_EQ(task->name, name);
+    EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+}
+
 // F2 opens the editor over the name's text: the tree lines and the icon
 // before it stay as they were, and the typing starts where the name stood.
 TEST_F(ListSeamsTest, RenameEditorStartsAtTheNameLeavingTreeLinesAndIcon)

@@ -290,10 +290,10 @@ void ApplyRename(ActorProgram& p, const Step& step)
     // The list's cell edit: refused for a read-only task.
     if (!doc.CanRenameTask() || doc.IsColumnReadOnly(task, 0))
         return p.Skip("rename refused");
+    // The editor writes through the document, which takes no name the
+    // task has already: no step then.
     doc.NoteTaskChange(task);
-    task->name = WideFromUtf8(step.Arg(1) + "~" + step.Arg(2));
-    task->SetDirty();
-    Commit(p, true);
+    Commit(p, doc.SetColumnText(0, task, WideFromUtf8(step.Arg(1) + "~" + step.Arg(2))));
 }
 
 bool GenPriority(Pick& pick, Step& step)
@@ -954,8 +954,16 @@ bool GenRestore(Pick& pick, Step& step)
     if (top.empty())
         return false;
     const FileView* file = OpenFile(pick);
-    step.args = {pick.Any(top), file->key, PickFolder(pick, *file)};
+    step.args = {pick.Any(top), file->key, PickFolder(pick, *file), pick.sequence.NewLabel(false)};
     return true;
+}
+
+void NoteSubtree(CVornDoc& doc, CTask* task)
+{
+    for (const TaskPtr& child : task->children) {
+        doc.NoteTaskChange(child.get());
+        NoteSubtree(doc, child.get());
+    }
 }
 
 void ApplyRestore(ActorProgram& p, const Step& step)
@@ -966,7 +974,21 @@ void ApplyRestore(ActorProgram& p, const Step& step)
     CTask* target = Target(p, step, 1, 2);
     if (!target)
         return;
-    Commit(p, p.Doc().MoveTask(target, 0, task));
+    CVornDoc& doc = p.Doc();
+    if (!doc.MoveTask(target, 0, task))
+        return (void)Commit(p, false);
+    // A task cut and pasted keeps its label where it was pasted; the one
+    // the cut left in the bin, brought back, is a task of its own and takes
+    // a label of its own in the same step, as a pasted copy does.
+    bool twice = false;
+    for (const TaskPtr& file : doc.root->children)
+        if (file->type != L"recycler" && p.CountLabel(file.get(), step.Arg(0), task) > 0)
+            twice = true;
+    if (twice) {
+        NoteSubtree(doc, task);
+        Relabel(task, step.Arg(3).empty() ? step.Arg(0) + "r" : step.Arg(3));
+    }
+    Commit(p, true);
 }
 
 void ApplyOptimize(ActorProgram& p, const Step& step)

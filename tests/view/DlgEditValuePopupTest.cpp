@@ -98,6 +98,24 @@ TEST_F(DlgEditValuePopupTest, LeavingWithTheOpeningTextWritesNothing)
     EXPECT_TRUE(doc_->undo_list.empty());
 }
 
+TEST_F(DlgEditValuePopupTest, TypingTheNameTheTaskNowHasRecordsNothing)
+{
+    Click(c_);
+    Key(Qt::Key_Right);
+    ASSERT_TRUE(Editor().IsOpen());
+    EXPECT_EQ(Text()->text(), QStringLiteral("C"));
+    // While the editor is open the task takes another name (as a merge of
+    // another program's save gives it); the user types that very name.
+    c_->name = L"Merged";
+    Text()->clear();
+    QTest::keyClicks(Text(), "Merged");
+    QTest::keyClick(Text(), Qt::Key_Return);
+    EXPECT_FALSE(Editor().IsOpen());
+    EXPECT_EQ(c_->name, L"Merged");
+    EXPECT_TRUE(doc_->undo_list.empty()) << "a step that changes nothing";
+    EXPECT_FALSE(c_->dirty);
+}
+
 TEST_F(DlgEditValuePopupTest, CloseEditHidesWithoutWriting)
 {
     EditUserCell(c_);
