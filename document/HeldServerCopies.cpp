@@ -14,17 +14,38 @@
 namespace {
 
 // One section a file, named by its place in the list ("000001", ...): the
-// file's path (UTF-8), its id, the copy's digest (hexadecimal) and, under
+// file's path (UTF-8), its id, the copy's digest (hexadecimal), the file's
+// save moment then (the day number, as the task file's moments are) and, under
 // kOrderKey followed by the folder's id (the file's own top level under the
 // null id), the ids of the folder's children in their order, joined by
 // commas.
 constexpr char kFileKey[] = "file";
 constexpr char kIdKey[] = "id";
 constexpr char kDigestKey[] = "digest";
+constexpr char kMomentKey[] = "moment";
 constexpr char kOrderKey[] = "order-";
 constexpr size_t kGuidTextSize = 36;
 // The list is read up to this size (the orders of a few large files).
 constexpr uint64_t kListLimit = uint64_t{256} << 20;
+// A file's moment read back may lose what it had below the second.
+constexpr double kMomentSlack = 1.0 / 86400;
+
+bool ReadMoment(const std::string& text, DateValue& moment)
+{
+    double value = 0;
+    char end = 0;
+    if (std::sscanf(text.c_str(), "%lf%c", &value, &end) != 1)
+        return false;
+    moment = DateValue(value);
+    return moment.IsValid();
+}
+
+std::string MomentText(const DateValue& moment)
+{
+    char text[40];
+    std::snprintf(text, sizeof text, "%.17g", moment.Value());
+    return text;
+}
 
 std::string TextOf(const GUID& id) { return Utf8FromWide(GuidToWString(id)); }
 
@@ -90,6 +111,7 @@ void HeldServerCopies::Load()
         if (entry.file.empty() || entry.file.front() != L'/' || !ReadId(list.GetString(section, kIdKey), entry.id) ||
             IsNullGuid(entry.id) || digest.size() != 2 * entry.digest.size() ||
             list.GetHex(section, kDigestKey, entry.digest.data(), &size) != entry.digest.size() ||
+            !ReadMoment(list.GetString(section, kMomentKey), entry.moment) ||
             Find(entry.file) != entries_.end())
             continue;
         auto orders = std::make_shared<FolderOrders>();
@@ -125,7 +147,8 @@ void HeldServerCopies::Keep(const std::wstring& file, const OpenFileInfo& record
         return;
     Load();
     auto known = Find(file);
-    if (!record.inet || IsNullGuid(record.id) || !record.held_server_copy || !record.held_server_orders) {
+    if (!record.inet || IsNullGuid(record.id) || !record.held_server_copy || !record.held_server_orders ||
+        !record.mt.IsValid()) {
         if (known != entries_.end()) {
             entries_.erase(known);
             changed_ = true;
@@ -142,6 +165,7 @@ void HeldServerCopies::Keep(const std::wstring& file, const OpenFileInfo& record
     known->file = file;
     known->id = record.id;
     known->digest = *record.held_server_copy;
+    known->moment = record.mt;
     known->orders = record.held_server_orders;
     changed_ = true;
 }
@@ -150,7 +174,8 @@ bool HeldServerCopies::Apply(const std::wstring& file, OpenFileInfo& record)
 {
     Load();
     const auto known = Find(file);
-    if (known == entries_.end() || known->id != record.id || !record.inet)
+    if (known == entries_.end() || known->id != record.id || !record.inet || !record.mt.IsValid() ||
+        known->moment - record.mt >= kMomentSlack)
         return false;
     record.held_server_copy = known->digest;
     record.held_server_orders = known->orders;
@@ -174,6 +199,7 @@ bool HeldServerCopies::Persist()
             list.Set(section, kFileKey, Utf8FromWide(entry.file));
             list.Set(section, kIdKey, TextOf(entry.id));
             list.SetHex(section, kDigestKey, entry.digest.data(), entry.digest.size());
+            list.Set(section, kMomentKey, MomentText(entry.moment));
             for (const auto& [folder, ids] : *entry.orders)
                 list.Set(section, kOrderKey + TextOf(folder), IdsText(ids));
         }

@@ -7,6 +7,10 @@
 // always the server copy: this is how the next save still tells an order
 // only this side changed from one another program uploaded.
 //
+// A file on disk saved before the kept copy's file (a backup put back) is
+// read as before: it is taken for the server copy until a save merges the
+// server's.
+//
 // The list is kept in "server-copies.ini" of the settings folder (its
 // owner's alone, replaced whole, removed when empty), beside the pending
 // uploads. Nothing secret is kept: ids and a digest of bytes the server
@@ -17,6 +21,7 @@
 // the settings folder of that moment (none without one).
 #pragma once
 
+#include "foundation/base/DateValue.h"
 #include "foundation/base/Guid.h"
 #include "model/OpenFileInfo.h"
 
@@ -34,7 +39,8 @@ public:
     // IsSameFilePath.
     void Keep(const std::wstring& file, const OpenFileInfo& record);
     // The record just read from `file` takes the server copy kept for it,
-    // when one is kept for that file and its id: true then.
+    // when one is kept for that file and its id and the record was saved
+    // no earlier than the file that kept it: true then.
     bool Apply(const std::wstring& file, OpenFileInfo& record);
     // Writes the list when it changed since it was read or written; false
     // when that write failed (it is tried again at the next call).
@@ -45,6 +51,8 @@ private:
         std::wstring file;
         GUID id = GUID_NULL;
         Sha1Digest digest{};
+        // The save moment of the file when the copy was kept.
+        DateValue moment = DateValue::Invalid();
         std::shared_ptr<const FolderOrders> orders;
     };
     void Load();

@@ -1,6 +1,7 @@
 // The server copies kept for the next start: each synchronised file's copy
 // (digest and order of children) is read back by the next program for that
-// file and its id alone, the list is its owner's alone and goes once empty,
+// file and its id alone, not for a file saved before it (a backup put
+// back), the list is its owner's alone and goes once empty,
 // and what does not read is left out.
 #include "document/HeldServerCopies.h"
 
@@ -31,6 +32,7 @@ OpenFileInfo SyncedRecord(uint8_t digestByte)
     OpenFileInfo record;
     record.id = NewRandomGuid();
     record.inet = true;
+    record.mt = DateValue::FromDateTime(2024, 5, 10, 9, 0, 0);
     Sha1Digest digest{};
     digest.fill(digestByte);
     record.held_server_copy = digest;
@@ -68,12 +70,15 @@ TEST_F(HeldServerCopiesTest, TheNextProgramReadsEachFilesCopyBack)
         std::wstring file;
         const OpenFileInfo* kept; // the record kept for the file, or none
         bool sameId;              // the record read has the kept file's id
+        double savedLater = 0;    // days the file read was saved after the kept one
         bool inet = true;
     } const cases[] = {
         {"the plan", plan, &planRecord, true},
         {"the other file", other, &otherRecord, true},
+        {"the plan, saved again since", plan, &planRecord, true, 1.0 / 24},
+        {"the plan, a backup from before put back", plan, &planRecord, true, -1.0 / 24},
         {"the plan's path, another file's id", plan, &planRecord, false},
-        {"the plan, no longer synchronised", plan, &planRecord, true, false},
+        {"the plan, no longer synchronised", plan, &planRecord, true, 0, false},
         {"a file none is kept for", L"/home/u/new.xhc5", nullptr, false},
     };
     HeldServerCopies list;
@@ -82,7 +87,8 @@ TEST_F(HeldServerCopiesTest, TheNextProgramReadsEachFilesCopyBack)
         OpenFileInfo read;
         read.id = c.kept && c.sameId ? c.kept->id : NewRandomGuid();
         read.inet = c.inet;
-        const bool expected = c.kept && c.sameId && c.inet;
+        read.mt = planRecord.mt + c.savedLater;
+        const bool expected = c.kept && c.sameId && c.inet && c.savedLater >= 0;
         EXPECT_EQ(list.Apply(c.file, read), expected);
         if (expected) {
             EXPECT_EQ(read.held_server_copy, c.kept->held_server_copy);
@@ -112,6 +118,7 @@ TEST_F(HeldServerCopiesTest, AFileThatHoldsNoCopyIsForgottenAndTheEmptyListGoes)
         {"sync turned off", [](OpenFileInfo& r) { r.inet = false; }},
         {"no copy held", [](OpenFileInfo& r) { r.held_server_copy.reset(); }},
         {"no order known", [](OpenFileInfo& r) { r.held_server_orders.reset(); }},
+        {"no save moment", [](OpenFileInfo& r) { r.mt = DateValue::Invalid(); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -133,6 +140,7 @@ TEST_F(HeldServerCopiesTest, AFileThatHoldsNoCopyIsForgottenAndTheEmptyListGoes)
         OpenFileInfo read;
         read.id = record.id;
         read.inet = true;
+        read.mt = record.mt;
         EXPECT_FALSE(list.Apply(plan, read));
     }
 }
@@ -143,7 +151,7 @@ TEST_F(HeldServerCopiesTest, AnEntryThatDoesNotReadIsLeftOut)
     const std::string idText = Utf8FromWide(GuidToWString(id));
     const std::string child = Utf8FromWide(GuidToWString(NewRandomGuid()));
     const std::string root = "order-" + Utf8FromWide(GuidToWString(GUID_NULL));
-    const std::string digest(40, 'a');
+    const std::string digest = std::string(40, 'a') + "\nmoment=45422.375";
     struct Case {
         const char* name;
         std::string section;
@@ -151,7 +159,8 @@ TEST_F(HeldServerCopiesTest, AnEntryThatDoesNotReadIsLeftOut)
     } const cases[] = {
         {"whole", "file=/home/u/plan.xhc5\nid=" + idText + "\ndigest=" + digest + "\n" + root + "=" + child, true},
         {"no id", "file=/home/u/plan.xhc5\ndigest=" + digest + "\n" + root + "=" + child, false},
-        {"a short digest", "file=/home/u/plan.xhc5\nid=" + idText + "\ndigest=abcd\n" + root + "=" + child, false},
+        {"a short digest", "file=/home/u/plan.xhc5\nid=" + idText + "\ndigest=abcd\nmoment=45422.375\n" + root + "=" + child, false},
+        {"no moment", "file=/home/u/plan.xhc5\nid=" + idText + "\ndigest=" + std::string(40, 'a') + "\n" + root + "=" + child, false},
         {"an order id that does not read",
          "file=/home/u/plan.xhc5\nid=" + idText + "\ndigest=" + digest + "\n" + root + "=" + child + ",x", false},
     };
@@ -162,6 +171,7 @@ TEST_F(HeldServerCopiesTest, AnEntryThatDoesNotReadIsLeftOut)
         OpenFileInfo read;
         read.id = id;
         read.inet = true;
+        read.mt = DateValue(45422.375);
         EXPECT_EQ(list.Apply(L"/home/u/plan.xhc5", read), c.reads);
         if (c.reads) {
             ASSERT_NE(read.held_server_orders, nullptr);
