@@ -329,6 +329,7 @@ void ServerCopyTransfer::NoteRunUploadHeld(const GUID& fileId, const Sha1Digest&
         OpenFileInfo& record = doc_.GetFileInfo(node);
         record.held_server_copy = uploaded;
         record.held_server_orders = orders;
+        doc_.KeepHeldServerCopy(record.path, record);
     }
 }
 

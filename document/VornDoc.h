@@ -14,6 +14,7 @@
 #include "document/AttachmentWatch.h"
 #include "document/FileEvent.h"
 #include "document/OpenFileRecord.h"
+#include "document/HeldServerCopies.h"
 #include "document/PendingUploads.h"
 #include "document/ReminderItem.h"
 #include "document/RestrictedEdits.h"
@@ -658,6 +659,9 @@ public:
     // The attachment uploads queued and not yet seen to end well, kept in
     // the settings folder for the next start.
     PendingUploads pending_uploads;
+    // The server copy each synchronised file was last read from or
+    // uploaded as, kept in the settings folder for the next start.
+    HeldServerCopies held_server_copies;
     // Before the file node's file closes (null: before the program ends):
     // when working copies of its tasks hold edits not written back, one
     // question names them: はい writes them back into their tasks (the
@@ -882,6 +886,9 @@ public:
     // unless a job of its upload is queued or running. The attachments
     // lacked that are not here either are named in the trace.
     void ReqUploadsTheServerLacks(const GUID& fileId, const std::vector<std::wstring>& names);
+    // The record of the file at `path` holds a server copy (or none) that
+    // the next start reads it with: it is kept in held_server_copies.
+    void KeepHeldServerCopy(const std::wstring& path, const OpenFileInfo& record);
     // The idle pass's look at the attachment jobs, at most every half
     // second: NoteEndedUploads, then the pending uploads not yet queued in
     // this run whose file is open, synchronised and online are queued

@@ -232,6 +232,11 @@ bool CVornDoc::Load(const std::wstring& path, OpenFileRecord& record, CTask* nod
             pending.push_back(child.get());
     }
     HoldReadFile(record, handle.Fd(), node);
+    // The file on disk may have been written since the server copy was
+    // last read or uploaded (the end of the session does not wait for the
+    // upload; another program writes the file): the copy kept from then is
+    // what a save compares the server's copy with.
+    held_server_copies.Apply(path, record);
     PlaceRecycler();
     return true;
 }

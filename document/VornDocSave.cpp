@@ -394,11 +394,20 @@ bool CVornDoc::Save(const std::wstring& path, OpenFileInfo& record, CTask* node)
 
     if (switches.upload && save_transfer)
         save_transfer->Upload(path, record, switches);
+    KeepHeldServerCopy(path, record);
 
     const bool merged = merge.Any();
     if ((CommitTaskChange() || merged) && host->HasMainWindow())
         AnnounceTasksChanged();
     return true;
+}
+
+void CVornDoc::KeepHeldServerCopy(const std::wstring& path, const OpenFileInfo& record)
+{
+    held_server_copies.Keep(path, record);
+    if (!held_server_copies.Persist())
+        if (app::logfile* log = DocumentLog())
+            log->write("the list of held server copies was not written (%d)", errno);
 }
 
 void CVornDoc::NoteReadVersion(const CTask* task)

@@ -82,9 +82,9 @@ struct OpenFileInfo {
     // uploaded); none before any, and none for a file given new ids.
     std::optional<Sha1Digest> held_server_copy;
     // Not in the file: the order of each folder's children in that server
-    // copy, where it is known (a copy merged or uploaded in this run): the
-    // merge of a later server copy tells by it whose order of a folder
-    // changed since. None when unknown.
+    // copy, where it is known (a copy merged or uploaded, in this run or an
+    // earlier one): the merge of a later server copy tells by it whose order
+    // of a folder changed since. None when unknown.
     std::shared_ptr<const FolderOrders> held_server_orders;
 
     // Gives the record the ids it needs; forced makes it a different file

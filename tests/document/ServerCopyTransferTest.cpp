@@ -874,4 +874,109 @@ TEST_F(SyncedOrderTest, ASaveInBetweenKeepsAMoveUnlessTheOtherSideChangedThatOrd
     }
 }
 
+// A's order reached A's file at the end of a session whose upload was cut
+// off, or another program on A's folder wrote its order into the file
+// without an upload; A's program starts again on the file and saves. The
+// server copy is still the one A last uploaded: the order in the file
+// stays, in the list, the file and the server copy. An order another
+// computer uploaded after A's last upload is still taken.
+TEST_F(SyncedOrderTest, AnOrderOnlyTheFileHoldsOutlastsARestart)
+{
+    enum class Step {
+        AMovesAndWritesTheFileOnly, // A's move, written at the end with the upload cut off
+        FolderProgramSorts,         // another program on A's folder sorts by name and writes the file
+        ARestarts,
+        OtherComputerDrags,         // another computer moves a task and uploads its copy
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        std::string expected;
+        bool told = false; // the word after A's save names the order
+    } const cases[] = {
+        {"A's move, upload cut off, restart", {Step::AMovesAndWritesTheFileOnly, Step::ARestarts},
+         "タスク甲,タスク乙,タスク丁,タスク丙"},
+        {"A's move cut off, restart, two restarts",
+         {Step::AMovesAndWritesTheFileOnly, Step::ARestarts, Step::ARestarts}, "タスク甲,タスク乙,タスク丁,タスク丙"},
+        {"the folder's program sorts, restart", {Step::FolderProgramSorts, Step::ARestarts},
+         "タスク丁,タスク丙,タスク乙,タスク甲"},
+        {"A's move cut off, the folder's program sorts, restart",
+         {Step::AMovesAndWritesTheFileOnly, Step::FolderProgramSorts, Step::ARestarts},
+         "タスク丁,タスク丙,タスク乙,タスク甲"},
+        {"A's move cut off, restart, the folder's program sorts",
+         {Step::AMovesAndWritesTheFileOnly, Step::ARestarts, Step::FolderProgramSorts},
+         "タスク丁,タスク丙,タスク乙,タスク甲"},
+        {"restart, another computer's move", {Step::ARestarts, Step::OtherComputerDrags},
+         "タスク丙,タスク乙,タスク甲,タスク丁"},
+        {"another computer's move, restart", {Step::OtherComputerDrags, Step::ARestarts},
+         "タスク丙,タスク乙,タスク甲,タスク丁"},
+        {"the folder's program sorts, restart, another computer's move",
+         {Step::FolderProgramSorts, Step::ARestarts, Step::OtherComputerDrags}, "タスク丙,タスク乙,タスク甲,タスク丁",
+         true},
+        {"A's move cut off, restart, another computer's move",
+         {Step::AMovesAndWritesTheFileOnly, Step::ARestarts, Step::OtherComputerDrags},
+         "タスク丙,タスク乙,タスク甲,タスク丁", true},
+    };
+    app_.GetProfile().SetString(L"File", L"AutoSync", L"false");
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = "restart" + std::to_string(++n) + ".xhc5";
+        ASSERT_NO_FATAL_FAILURE(Synchronise(a_, a_.documents.wfile(name)));
+        // Another computer with a copy of the file, and a program of
+        // another user on A's folder, which writes A's file without an
+        // upload.
+        Machine& other = b_;
+        other.path = other.documents.wfile(name);
+        ASSERT_TRUE(CopyFile(a_.path, other.path));
+        ASSERT_NO_FATAL_FAILURE(Open(other));
+        std::unique_ptr<CVornDoc> folderDoc;
+        for (const Step step : c.steps) {
+            switch (step) {
+            case Step::AMovesAndWritesTheFileOnly:
+                ASSERT_NO_FATAL_FAILURE(Reorder(a_, OrderCommand::MoveUp));
+                a_.doc->local_save_only = true;
+                ASSERT_TRUE(Save(a_));
+                a_.doc->local_save_only = false;
+                break;
+            case Step::FolderProgramSorts: {
+                Machine folder;
+                folder.path = a_.path;
+                folder.doc = std::make_unique<CVornDoc>();
+                ASSERT_NO_FATAL_FAILURE(Open(folder));
+                ASSERT_NO_FATAL_FAILURE(Reorder(folder, OrderCommand::SortByName));
+                folder.doc->local_save_only = true;
+                ASSERT_TRUE(Save(folder));
+                folder.doc.reset();
+                break;
+            }
+            case Step::ARestarts:
+                ASSERT_NO_FATAL_FAILURE(Restart(a_));
+                break;
+            case Step::OtherComputerDrags:
+                ASSERT_NO_FATAL_FAILURE(Reorder(other, OrderCommand::Drag));
+                ASSERT_TRUE(Save(other));
+                break;
+            }
+        }
+
+        host_.main_window = true;
+        host_.boxes.clear();
+        ASSERT_TRUE(Save(a_));
+        host_.main_window = false;
+        EXPECT_EQ(Text(Order(a_.file)), c.expected) << "the list";
+        EXPECT_EQ(Text(DiskOrder(a_)), c.expected) << "A's file";
+        EXPECT_EQ(Text(ServerCopyOrder(a_)), c.expected) << "the server copy";
+        const std::wstring title = GetPathTitle(a_.path);
+        const bool told = std::any_of(host_.boxes.begin(), host_.boxes.end(), [&](const auto& box) {
+            return box.text.find(title + L" の並び順：ほかの場所の変更を残しました") != std::wstring::npos;
+        });
+        EXPECT_EQ(told, c.told) << (host_.boxes.empty() ? "no box" : Utf8FromWide(host_.boxes[0].text));
+        // The other computer's next save takes the same order.
+        ASSERT_TRUE(Save(other));
+        EXPECT_EQ(Text(Order(other.file)), c.expected) << "the other computer";
+        host_.boxes.clear();
+    }
+}
+
 } // namespace

@@ -869,8 +869,13 @@ void Sequence::UpdateModel(StepOutcome& outcome)
         actor.intents.clear();
         actor.merged.clear();
         actor.stored.clear();
+        // A start reads each file on disk. A synchronised file it had before
+        // is its own copy: the saves others uploaded since it last read or
+        // wrote that copy reach it only with its next save's merge, so they
+        // still count as unseen.
         for (const FileView& file : outcome.after.files)
-            actor.synced[file.key] = saves_;
+            if (!file.synced || !actor.synced.count(file.key))
+                actor.synced[file.key] = saves_;
         return;
     }
     // A saved file: what the save wrote is the saver's, and the file was

@@ -1,0 +1,213 @@
+#include "document/HeldServerCopies.h"
+
+#include "document/PathIdentity.h"
+#include "foundation/app/AppFolders.h"
+#include "foundation/io/FileApi.h"
+#include "foundation/io/PrivateFile.h"
+#include "foundation/settings/IniFile.h"
+#include "foundation/text/Unicode.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+
+namespace {
+
+// One section a file, named by its place in the list ("000001", ...): the
+// file's path (UTF-8), its id, the copy's digest (hexadecimal), the file's
+// save moment then (the day number, as the task file's moments are) and, under
+// kOrderKey followed by the folder's id (the file's own top level under the
+// null id), the ids of the folder's children in their order, joined by
+// commas.
+constexpr char kFileKey[] = "file";
+constexpr char kIdKey[] = "id";
+constexpr char kDigestKey[] = "digest";
+constexpr char kMomentKey[] = "moment";
+constexpr char kOrderKey[] = "order-";
+constexpr size_t kGuidTextSize = 36;
+// The list is read up to this size (the orders of a few large files).
+constexpr uint64_t kListLimit = uint64_t{256} << 20;
+// A file's moment read back may lose what it had below the second.
+constexpr double kMomentSlack = 1.0 / 86400;
+
+bool ReadMoment(const std::string& text, DateValue& moment)
+{
+    double value = 0;
+    char end = 0;
+    if (std::sscanf(text.c_str(), "%lf%c", &value, &end) != 1)
+        return false;
+    moment = DateValue(value);
+    return moment.IsValid();
+}
+
+std::string MomentText(const DateValue& moment)
+{
+    char text[40];
+    std::snprintf(text, sizeof text, "%.17g", moment.Value());
+    return text;
+}
+
+std::string TextOf(const GUID& id) { return Utf8FromWide(GuidToWString(id)); }
+
+bool ReadId(std::string_view text, GUID& id)
+{
+    const std::wstring wide = WideFromUtf8(std::string(text));
+    id = GuidFromText(wide);
+    return GuidToWString(id) == wide;
+}
+
+// The ids of a folder's children as written; false when one does not read.
+bool ReadIds(const std::string& text, std::vector<GUID>& ids)
+{
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = std::min(text.find(',', at), text.size());
+        GUID id;
+        if (end - at != kGuidTextSize || !ReadId(std::string_view(text).substr(at, end - at), id))
+            return false;
+        ids.push_back(id);
+        at = end + 1;
+    }
+    return !ids.empty();
+}
+
+std::string IdsText(const std::vector<GUID>& ids)
+{
+    std::string text;
+    text.reserve(ids.size() * (kGuidTextSize + 1));
+    for (const GUID& id : ids) {
+        if (!text.empty())
+            text += ',';
+        text += TextOf(id);
+    }
+    return text;
+}
+
+} // namespace
+
+std::wstring HeldServerCopies::Path() const { return folder_.empty() ? std::wstring() : folder_ + kFileName; }
+
+void HeldServerCopies::Load()
+{
+    if (loaded_)
+        return;
+    loaded_ = true;
+    folder_ = folders::SettingsFolder();
+    if (!folder_.empty() && folder_.back() != L'/')
+        folder_ += L'/';
+    std::string text;
+    if (folder_.empty() || !vt::ReadWholeFile(NativePath(Path()), text, kListLimit))
+        return;
+    app::inifile list;
+    list.Parse(text);
+    std::vector<std::string> sections;
+    list.EnumSections(sections);
+    for (const std::string& section : sections) {
+        Entry entry;
+        entry.file = WideFromUtf8(list.GetString(section, kFileKey));
+        size_t size = entry.digest.size();
+        const std::string digest = list.GetString(section, kDigestKey);
+        // What does not read as an entry is left out (and goes at the next
+        // write), and so is a second entry of the same file.
+        if (entry.file.empty() || entry.file.front() != L'/' || !ReadId(list.GetString(section, kIdKey), entry.id) ||
+            IsNullGuid(entry.id) || digest.size() != 2 * entry.digest.size() ||
+            list.GetHex(section, kDigestKey, entry.digest.data(), &size) != entry.digest.size() ||
+            !ReadMoment(list.GetString(section, kMomentKey), entry.moment) ||
+            Find(entry.file) != entries_.end())
+            continue;
+        auto orders = std::make_shared<FolderOrders>();
+        std::vector<std::string> keys;
+        list.EnumKeys(section, keys);
+        bool read = true;
+        for (const std::string& key : keys) {
+            if (key.rfind(kOrderKey, 0) != 0)
+                continue;
+            GUID folder;
+            std::vector<GUID> ids;
+            read = ReadId(std::string_view(key).substr(sizeof kOrderKey - 1), folder) &&
+                   ReadIds(list.GetString(section, key), ids) && orders->emplace(folder, std::move(ids)).second;
+            if (!read)
+                break;
+        }
+        if (!read)
+            continue;
+        entry.orders = std::move(orders);
+        entries_.push_back(std::move(entry));
+    }
+}
+
+std::vector<HeldServerCopies::Entry>::iterator HeldServerCopies::Find(const std::wstring& file)
+{
+    return std::find_if(entries_.begin(), entries_.end(),
+                        [&](const Entry& e) { return IsSameFilePath(e.file, file); });
+}
+
+void HeldServerCopies::Keep(const std::wstring& file, const OpenFileInfo& record)
+{
+    if (file.empty() || file.front() != L'/')
+        return;
+    Load();
+    auto known = Find(file);
+    if (!record.inet || IsNullGuid(record.id) || !record.held_server_copy || !record.held_server_orders ||
+        !record.mt.IsValid()) {
+        if (known != entries_.end()) {
+            entries_.erase(known);
+            changed_ = true;
+        }
+        return;
+    }
+    if (known == entries_.end()) {
+        entries_.emplace_back();
+        known = std::prev(entries_.end());
+    } else if (known->file == file && known->id == record.id && known->digest == *record.held_server_copy &&
+               known->orders == record.held_server_orders) {
+        return;
+    }
+    known->file = file;
+    known->id = record.id;
+    known->digest = *record.held_server_copy;
+    known->moment = record.mt;
+    known->orders = record.held_server_orders;
+    changed_ = true;
+}
+
+bool HeldServerCopies::Apply(const std::wstring& file, OpenFileInfo& record)
+{
+    Load();
+    const auto known = Find(file);
+    if (known == entries_.end() || known->id != record.id || !record.inet || !record.mt.IsValid() ||
+        known->moment - record.mt >= kMomentSlack)
+        return false;
+    record.held_server_copy = known->digest;
+    record.held_server_orders = known->orders;
+    return true;
+}
+
+bool HeldServerCopies::Persist()
+{
+    if (!loaded_ || !changed_ || folder_.empty())
+        return true;
+    const std::string path = NativePath(Path());
+    bool written = false;
+    if (entries_.empty()) {
+        written = vt::RemoveFile(path) || errno == ENOENT;
+    } else if (EnsurePrivateFolder(folder_)) {
+        app::inifile list;
+        for (size_t i = 0; i < entries_.size(); ++i) {
+            const Entry& entry = entries_[i];
+            char section[16];
+            std::snprintf(section, sizeof section, "%06zu", i + 1);
+            list.Set(section, kFileKey, Utf8FromWide(entry.file));
+            list.Set(section, kIdKey, TextOf(entry.id));
+            list.SetHex(section, kDigestKey, entry.digest.data(), entry.digest.size());
+            list.Set(section, kMomentKey, MomentText(entry.moment));
+            for (const auto& [folder, ids] : *entry.orders)
+                list.Set(section, kOrderKey + TextOf(folder), IdsText(ids));
+        }
+        std::string text;
+        list.Serialize(text);
+        written = vt::WritePrivateFileReplacing(path, text);
+    }
+    if (written)
+        changed_ = false;
+    return written;
+}

@@ -1,0 +1,66 @@
+// The server copy each synchronised task file was last read from or
+// uploaded as, kept across runs: its file's path and id, the SHA-1 digest
+// of the copy's task-file bytes and the order of each folder's children in
+// it (what a later save's merge compares both sides with). The end of the
+// session writes a file without waiting for its upload, and another program
+// on the folder may write it too, so after a start the file on disk is not
+// always the server copy: this is how the next save still tells an order
+// only this side changed from one another program uploaded.
+//
+// A file on disk saved before the kept copy's file (a backup put back) is
+// read as before: it is taken for the server copy until a save merges the
+// server's.
+//
+// The list is kept in "server-copies.ini" of the settings folder (its
+// owner's alone, replaced whole, removed when empty), beside the pending
+// uploads. Nothing secret is kept: ids and a digest of bytes the server
+// holds anyway.
+//
+// The document owns one (CVornDoc::held_server_copies) and calls it on the
+// UI thread. The file is read at the first call that needs the list, from
+// the settings folder of that moment (none without one).
+#pragma once
+
+#include "foundation/base/DateValue.h"
+#include "foundation/base/Guid.h"
+#include "model/OpenFileInfo.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class HeldServerCopies {
+public:
+    static constexpr wchar_t kFileName[] = L"server-copies.ini";
+
+    // The server copy the record holds (held_server_copy and its orders)
+    // is the file's at `file`; a record that holds none, or does not
+    // synchronise, forgets the file's entry. The file is compared by
+    // IsSameFilePath.
+    void Keep(const std::wstring& file, const OpenFileInfo& record);
+    // The record just read from `file` takes the server copy kept for it,
+    // when one is kept for that file and its id and the record was saved
+    // no earlier than the file that kept it: true then.
+    bool Apply(const std::wstring& file, OpenFileInfo& record);
+    // Writes the list when it changed since it was read or written; false
+    // when that write failed (it is tried again at the next call).
+    bool Persist();
+
+private:
+    struct Entry {
+        std::wstring file;
+        GUID id = GUID_NULL;
+        Sha1Digest digest{};
+        // The save moment of the file when the copy was kept.
+        DateValue moment = DateValue::Invalid();
+        std::shared_ptr<const FolderOrders> orders;
+    };
+    void Load();
+    std::vector<Entry>::iterator Find(const std::wstring& file);
+    std::wstring Path() const;
+
+    std::vector<Entry> entries_;
+    std::wstring folder_; // the settings folder the list was read from
+    bool loaded_ = false;
+    bool changed_ = false;
+};

@@ -1,0 +1,183 @@
+// The server copies kept for the next start: each synchronised file's copy
+// (digest and order of children) is read back by the next program for that
+// file and its id alone, not for a file saved before it (a backup put
+// back), the list is its owner's alone and goes once empty,
+// and what does not read is left out.
+#include "document/HeldServerCopies.h"
+
+#include "foundation/app/AppFolders.h"
+#include "foundation/base/Guid.h"
+#include "foundation/text/Unicode.h"
+#include "tests/document/DocumentTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include <sys/stat.h>
+
+namespace {
+
+using namespace testsupport;
+
+std::string ListPath(const TempDir& settings)
+{
+    return settings.file(Utf8FromWide(HeldServerCopies::kFileName));
+}
+
+// A synchronised file's record holding a server copy of two folders.
+OpenFileInfo SyncedRecord(uint8_t digestByte)
+{
+    OpenFileInfo record;
+    record.id = NewRandomGuid();
+    record.inet = true;
+    record.mt = DateValue::FromDateTime(2024, 5, 10, 9, 0, 0);
+    Sha1Digest digest{};
+    digest.fill(digestByte);
+    record.held_server_copy = digest;
+    const GUID folder = NewRandomGuid();
+    record.held_server_orders = std::make_shared<const FolderOrders>(
+        FolderOrders{{GUID_NULL, {NewRandomGuid(), folder, NewRandomGuid()}}, {folder, {NewRandomGuid()}}});
+    return record;
+}
+
+class HeldServerCopiesTest : public ::testing::Test {
+protected:
+    void SetUp() override { folders::SetSettingsFolder(settings_.Wide()); }
+    void TearDown() override { folders::Reset(); }
+    TempDir settings_;
+};
+
+TEST_F(HeldServerCopiesTest, TheNextProgramReadsEachFilesCopyBack)
+{
+    const std::wstring plan = L"/home/u/plan.xhc5";
+    const std::wstring other = L"/home/u/他の計画;2.xhc5";
+    const OpenFileInfo planRecord = SyncedRecord(0x5a);
+    const OpenFileInfo otherRecord = SyncedRecord(0x07);
+    {
+        HeldServerCopies list;
+        list.Keep(plan, planRecord);
+        list.Keep(other, otherRecord);
+        ASSERT_TRUE(list.Persist());
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat(ListPath(settings_).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << "the list names the user's files";
+
+    struct Case {
+        const char* name;
+        std::wstring file;
+        const OpenFileInfo* kept; // the record kept for the file, or none
+        bool sameId;              // the record read has the kept file's id
+        double savedLater = 0;    // days the file read was saved after the kept one
+        bool inet = true;
+    } const cases[] = {
+        {"the plan", plan, &planRecord, true},
+        {"the other file", other, &otherRecord, true},
+        {"the plan, saved again since", plan, &planRecord, true, 1.0 / 24},
+        {"the plan, a backup from before put back", plan, &planRecord, true, -1.0 / 24},
+        {"the plan's path, another file's id", plan, &planRecord, false},
+        {"the plan, no longer synchronised", plan, &planRecord, true, 0, false},
+        {"a file none is kept for", L"/home/u/new.xhc5", nullptr, false},
+    };
+    HeldServerCopies list;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenFileInfo read;
+        read.id = c.kept && c.sameId ? c.kept->id : NewRandomGuid();
+        read.inet = c.inet;
+        read.mt = planRecord.mt + c.savedLater;
+        const bool expected = c.kept && c.sameId && c.inet && c.savedLater >= 0;
+        EXPECT_EQ(list.Apply(c.file, read), expected);
+        if (expected) {
+            EXPECT_EQ(read.held_server_copy, c.kept->held_server_copy);
+            ASSERT_NE(read.held_server_orders, nullptr);
+            EXPECT_EQ(*read.held_server_orders, *c.kept->held_server_orders);
+        } else {
+            EXPECT_FALSE(read.held_server_copy.has_value());
+            EXPECT_EQ(read.held_server_orders, nullptr);
+        }
+    }
+}
+
+TEST_F(HeldServerCopiesTest, AFileThatHoldsNoCopyIsForgottenAndTheEmptyListGoes)
+{
+    const std::wstring plan = L"/home/u/plan.xhc5";
+    const OpenFileInfo record = SyncedRecord(1);
+    {
+        HeldServerCopies list;
+        list.Keep(plan, record);
+        ASSERT_TRUE(list.Persist());
+    }
+    ASSERT_TRUE(Exists(ListPath(settings_)));
+    struct Case {
+        const char* name;
+        void (*change)(OpenFileInfo&);
+    } const cases[] = {
+        {"sync turned off", [](OpenFileInfo& r) { r.inet = false; }},
+        {"no copy held", [](OpenFileInfo& r) { r.held_server_copy.reset(); }},
+        {"no order known", [](OpenFileInfo& r) { r.held_server_orders.reset(); }},
+        {"no save moment", [](OpenFileInfo& r) { r.mt = DateValue::Invalid(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            HeldServerCopies list;
+            list.Keep(plan, record);
+            ASSERT_TRUE(list.Persist());
+        }
+        ASSERT_TRUE(Exists(ListPath(settings_)));
+        OpenFileInfo changed = record;
+        c.change(changed);
+        {
+            HeldServerCopies list;
+            list.Keep(plan, changed);
+            ASSERT_TRUE(list.Persist());
+        }
+        EXPECT_FALSE(Exists(ListPath(settings_))) << "nothing kept, no list";
+        HeldServerCopies list;
+        OpenFileInfo read;
+        read.id = record.id;
+        read.inet = true;
+        read.mt = record.mt;
+        EXPECT_FALSE(list.Apply(plan, read));
+    }
+}
+
+TEST_F(HeldServerCopiesTest, AnEntryThatDoesNotReadIsLeftOut)
+{
+    const GUID id = NewRandomGuid();
+    const std::string idText = Utf8FromWide(GuidToWString(id));
+    const std::string child = Utf8FromWide(GuidToWString(NewRandomGuid()));
+    const std::string root = "order-" + Utf8FromWide(GuidToWString(GUID_NULL));
+    const std::string digest = std::string(40, 'a') + "\nmoment=45422.375";
+    struct Case {
+        const char* name;
+        std::string section;
+        bool reads;
+    } const cases[] = {
+        {"whole", "file=/home/u/plan.xhc5\nid=" + idText + "\ndigest=" + digest + "\n" + root + "=" + child, true},
+        {"no id", "file=/home/u/plan.xhc5\ndigest=" + digest + "\n" + root + "=" + child, false},
+        {"a short digest", "file=/home/u/plan.xhc5\nid=" + idText + "\ndigest=abcd\nmoment=45422.375\n" + root + "=" + child, false},
+        {"no moment", "file=/home/u/plan.xhc5\nid=" + idText + "\ndigest=" + std::string(40, 'a') + "\n" + root + "=" + child, false},
+        {"an order id that does not read",
+         "file=/home/u/plan.xhc5\nid=" + idText + "\ndigest=" + digest + "\n" + root + "=" + child + ",x", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(ListPath(settings_), "[000001]\n" + c.section + "\n");
+        HeldServerCopies list;
+        OpenFileInfo read;
+        read.id = id;
+        read.inet = true;
+        read.mt = DateValue(45422.375);
+        EXPECT_EQ(list.Apply(L"/home/u/plan.xhc5", read), c.reads);
+        if (c.reads) {
+            ASSERT_NE(read.held_server_orders, nullptr);
+            EXPECT_EQ(read.held_server_orders->size(), 1u);
+        }
+    }
+}
+
+} // namespace
