@@ -21,7 +21,7 @@ namespace {
 
 using namespace testsupport;
 
-std::string ListPath(const TempDir& settings)
+std::string KeptCopiesPath(const TempDir& settings)
 {
     return settings.file(Utf8FromWide(HeldServerCopies::kFileName));
 }
@@ -62,7 +62,7 @@ TEST_F(HeldServerCopiesTest, TheNextProgramReadsEachFilesCopyBack)
         ASSERT_TRUE(list.Persist());
     }
     struct stat st {};
-    ASSERT_EQ(::stat(ListPath(settings_).c_str(), &st), 0);
+    ASSERT_EQ(::stat(KeptCopiesPath(settings_).c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u) << "the list names the user's files";
 
     struct Case {
@@ -110,7 +110,7 @@ TEST_F(HeldServerCopiesTest, AFileThatHoldsNoCopyIsForgottenAndTheEmptyListGoes)
         list.Keep(plan, record);
         ASSERT_TRUE(list.Persist());
     }
-    ASSERT_TRUE(Exists(ListPath(settings_)));
+    ASSERT_TRUE(Exists(KeptCopiesPath(settings_)));
     struct Case {
         const char* name;
         void (*change)(OpenFileInfo&);
@@ -127,7 +127,7 @@ TEST_F(HeldServerCopiesTest, AFileThatHoldsNoCopyIsForgottenAndTheEmptyListGoes)
             list.Keep(plan, record);
             ASSERT_TRUE(list.Persist());
         }
-        ASSERT_TRUE(Exists(ListPath(settings_)));
+        ASSERT_TRUE(Exists(KeptCopiesPath(settings_)));
         OpenFileInfo changed = record;
         c.change(changed);
         {
@@ -135,7 +135,7 @@ TEST_F(HeldServerCopiesTest, AFileThatHoldsNoCopyIsForgottenAndTheEmptyListGoes)
             list.Keep(plan, changed);
             ASSERT_TRUE(list.Persist());
         }
-        EXPECT_FALSE(Exists(ListPath(settings_))) << "nothing kept, no list";
+        EXPECT_FALSE(Exists(KeptCopiesPath(settings_))) << "nothing kept, no list";
         HeldServerCopies list;
         OpenFileInfo read;
         read.id = record.id;
@@ -166,7 +166,7 @@ TEST_F(HeldServerCopiesTest, AnEntryThatDoesNotReadIsLeftOut)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        WriteFile(ListPath(settings_), "[000001]\n" + c.section + "\n");
+        WriteFile(KeptCopiesPath(settings_), "[000001]\n" + c.section + "\n");
         HeldServerCopies list;
         OpenFileInfo read;
         read.id = id;
