@@ -177,7 +177,6 @@ bool HeldServerCopies::Apply(const std::wstring& file, OpenFileInfo& record)
     if (known == entries_.end() || known->id != record.id || !record.inet || !record.mt.IsValid() ||
         known->moment - record.mt >= kMomentSlack)
         return false;
-    record.held_server_copy = known->digest;
     record.held_server_orders = known->orders;
     return true;
 }

@@ -5,7 +5,8 @@
 // session writes a file without waiting for its upload, and another program
 // on the folder may write it too, so after a start the file on disk is not
 // always the server copy: this is how the next save still tells an order
-// only this side changed from one another program uploaded.
+// only this side changed from one another program uploaded. The digest
+// tells whether the list needs writing; only the orders are taken back.
 //
 // A file on disk saved before the kept copy's file (a backup put back) is
 // read as before: it is taken for the server copy until a save merges the
@@ -38,9 +39,14 @@ public:
     // synchronise, forgets the file's entry. The file is compared by
     // IsSameFilePath.
     void Keep(const std::wstring& file, const OpenFileInfo& record);
-    // The record just read from `file` takes the server copy kept for it,
-    // when one is kept for that file and its id and the record was saved
-    // no earlier than the file that kept it: true then.
+    // The record just read from `file` takes the orders of the server copy
+    // kept for it, when one is kept for that file and its id and the record
+    // was saved no earlier than the file that kept it: true then. The
+    // digest the record holds stays that of the bytes read: the file may
+    // have been replaced by a copy that never took the server's (a copy
+    // from another computer), so a server copy that differs from them is
+    // merged in at the next save; its orders then tell an order only this
+    // side changed.
     bool Apply(const std::wstring& file, OpenFileInfo& record);
     // Writes the list when it changed since it was read or written; false
     // when that write failed (it is tried again at the next call).

@@ -234,8 +234,8 @@ bool CVornDoc::Load(const std::wstring& path, OpenFileRecord& record, CTask* nod
     HoldReadFile(record, handle.Fd(), node);
     // The file on disk may have been written since the server copy was
     // last read or uploaded (the end of the session does not wait for the
-    // upload; another program writes the file): the copy kept from then is
-    // what a save compares the server's copy with.
+    // upload; another program writes the file): the orders of the copy kept
+    // from then are what a save compares both sides' orders with.
     held_server_copies.Apply(path, record);
     PlaceRecycler();
     return true;

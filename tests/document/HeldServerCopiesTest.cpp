@@ -88,14 +88,18 @@ TEST_F(HeldServerCopiesTest, TheNextProgramReadsEachFilesCopyBack)
         read.id = c.kept && c.sameId ? c.kept->id : NewRandomGuid();
         read.inet = c.inet;
         read.mt = planRecord.mt + c.savedLater;
+        // The digest of the bytes read stays: the file may not descend from
+        // the kept copy, whose changes the next save then merges in.
+        Sha1Digest bytesRead{};
+        bytesRead.fill(0x5a);
+        read.held_server_copy = bytesRead;
         const bool expected = c.kept && c.sameId && c.inet && c.savedLater >= 0;
         EXPECT_EQ(list.Apply(c.file, read), expected);
+        EXPECT_EQ(read.held_server_copy, bytesRead);
         if (expected) {
-            EXPECT_EQ(read.held_server_copy, c.kept->held_server_copy);
             ASSERT_NE(read.held_server_orders, nullptr);
             EXPECT_EQ(*read.held_server_orders, *c.kept->held_server_orders);
         } else {
-            EXPECT_FALSE(read.held_server_copy.has_value());
             EXPECT_EQ(read.held_server_orders, nullptr);
         }
     }

@@ -979,4 +979,37 @@ TEST_F(SyncedOrderTest, AnOrderOnlyTheFileHoldsOutlastsARestart)
     }
 }
 
+// A's rename is uploaded; then A's file is replaced by another computer's
+// copy that was saved later but never took A's upload (copied over by hand
+// or by a folder tool). After a restart, A's save merges the server copy
+// first: the rename stays in A's list, A's file and the server copy.
+TEST_F(SyncedOrderTest, AFileReplacedByACopyThatNeverTookTheUploadKeepsTheServersChanges)
+{
+    app_.GetProfile().SetString(L"File", L"AutoSync", L"false");
+    ASSERT_NO_FATAL_FAILURE(Synchronise(a_, a_.documents.wfile("replaced.xhc5")));
+    Machine& other = b_;
+    other.path = other.documents.wfile("replaced.xhc5");
+    ASSERT_TRUE(CopyFile(a_.path, other.path));
+    ASSERT_NO_FATAL_FAILURE(Open(other));
+
+    ASSERT_NO_FATAL_FAILURE(Rename(a_, L"タスク甲", L"タスク甲改"));
+    ASSERT_TRUE(Save(a_));
+    ASSERT_NO_FATAL_FAILURE(Rename(other, L"タスク丙", L"タスク丙改"));
+    other.doc->local_save_only = true;
+    ASSERT_TRUE(Save(other));
+    other.doc->local_save_only = false;
+    ASSERT_TRUE(CopyFile(other.path, a_.path));
+
+    ASSERT_NO_FATAL_FAILURE(Restart(a_));
+    ASSERT_TRUE(Save(a_));
+    for (const wchar_t* name : {L"タスク甲改", L"タスク丙改"}) {
+        SCOPED_TRACE(Utf8FromWide(name));
+        EXPECT_NE(Find(a_, name), nullptr) << "A's list";
+        const std::vector<std::wstring> disk = DiskOrder(a_);
+        EXPECT_NE(std::find(disk.begin(), disk.end(), name), disk.end()) << "A's file";
+        const std::vector<std::wstring> server = ServerCopyOrder(a_);
+        EXPECT_NE(std::find(server.begin(), server.end(), name), server.end()) << "the server copy";
+    }
+}
+
 } // namespace
