@@ -742,16 +742,6 @@ bool InFile(const WorkingCopyRegister::Place& place, const WorkingCopyRegister::
     return place.file_id == file.file_id && place.path == file.path;
 }
 
-// Whether the task holds an attachment of the copy's (by an id or origin
-// it has carried).
-bool HoldsAttachmentOf(const WorkingCopyRegister::Copy& copy, const CTask& task)
-{
-    return std::any_of(task.attachments.begin(), task.attachments.end(), [&copy](const AttachmentInfo& a) {
-        return std::any_of(copy.attachment.begin(), copy.attachment.end(),
-                           [&a](const GUID& id) { return id == a.id || id == a.origin; });
-    });
-}
-
 // The task reached the place: it is the newest. The places before it that
 // no file on disk holds go (the task has left them, and nothing can find
 // it there); one it comes back to keeps what is known of it.
@@ -812,7 +802,10 @@ void WorkingCopyRegister::TasksRemoved(CTask* node, const std::vector<const CTas
             again = nullptr;
             int holders = 0;
             for (CTask* task : arrived)
-                if (HoldsAttachmentOf(*copy, *task)) {
+                if (std::any_of(task->attachments.begin(), task->attachments.end(), [&copy](const AttachmentInfo& a) {
+                        return std::any_of(copy->attachment.begin(), copy->attachment.end(),
+                                           [&a](const GUID& id) { return id == a.id || id == a.origin; });
+                    })) {
                     again = task;
                     ++holders;
                 }
@@ -1121,32 +1114,9 @@ bool WorkingCopyRegister::Bind(Copy& copy, CTask* node)
         }
     }
     // The file it waits for (or, with no place a file holds, the newest
-    // place's) holds no such task: another program moved it (a move gives
-    // it new ids) while this one could not see, or it is gone.
+    // place's) holds no such task: it is gone.
     const Place* expected = waiting != nullptr ? waiting : newest;
-    if (expected == nullptr || !InFile(*expected, here))
-        return true;
-    // A move keeps the task's attachments: the one task of the file that
-    // holds the copy's attachment is it. When two hold it nobody can tell.
-    CTask* holder = nullptr;
-    std::vector<CTask*> tasks;
-    node->CollectTasks(tasks, false);
-    for (CTask* task : tasks) {
-        if (task == node || !HoldsAttachmentOf(copy, *task))
-            continue;
-        if (holder != nullptr)
-            return false;
-        holder = task;
-    }
-    if (holder == nullptr)
-        return false;
-    copy.tasks.emplace_back(holder);
-    Place place;
-    if (PlaceOf(holder, place)) {
-        place.held = true;
-        Reach(copy, place);
-    }
-    return true;
+    return expected == nullptr || !InFile(*expected, here);
 }
 
 WorkingCopyRegister::Unreachable WorkingCopyRegister::EditOf(const Copy& copy, const std::wstring& where) const

@@ -307,11 +307,8 @@ private:
     // disk may hold (one of a task file before one of the bin); null when
     // there is none.
     static const Place* WaitingPlace(const Copy& copy);
-    // Binds the record to its task in the node's file (where the record
-    // knows it, else, in the file it waits for, the one task that holds the
-    // copy's attachment: another program moved it); false when the node's
-    // file should hold it and does not, or two of its tasks hold that
-    // attachment.
+    // Binds the record to its task in the node's file; false when the node's
+    // file should hold it and does not.
     bool Bind(Copy& copy, CTask* node);
     // A record bound to a task in the recycle bin goes to its task in the
     // node's file when that file, just opened, holds it where the record

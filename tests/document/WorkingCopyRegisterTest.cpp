@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -1585,80 +1584,6 @@ TEST_F(WorkingCopyRegisterTest, AnotherProgramsDeletionNamesTheEditItLeavesBehin
         doc_->TellUnreachableWorkingCopies();
         EXPECT_EQ(testsupport::Exists(target) ? testsupport::ReadFile(target) : "<none>", edit);
         EXPECT_FALSE(testsupport::Exists(copy));
-    }
-}
-
-// An edit left for the next start (the program killed); meanwhile another
-// program (B) moves its task into another folder (which gives it new ids)
-// and saves. At the next start the plan offers and hands out the edit on
-// the one task that holds the copy's attachment, with no question. When
-// two tasks hold that attachment, or none (B deleted the task), nobody can
-// tell: the edit is named with a way to keep it, and neither task offers it.
-TEST_F(WorkingCopyRegisterTest, AnEditLeftForTheNextStartFollowsItsTaskAnotherProgramMoved)
-{
-    const std::string bytes = "alpha as attached";
-    struct Case {
-        const char* what;
-        bool move;  // else B deletes it
-        bool twin;  // another task of the plan holds the same attachment
-        bool found; // the start finds its task
-    };
-    const Case cases[] = {
-        {"moved into another folder", true, false, true},
-        {"moved, another task holding the same attachment", true, true, false},
-        {"deleted", false, false, false},
-    };
-    int n = 0;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        Restart();
-        std::filesystem::remove_all(NativePath(folders::WorkingCopyFolder()));
-        CTask* first = nullptr;
-        CTask* file = AddSavedFile("started" + std::to_string(++n), first, L"first");
-        CTask* box = AddTask(file, L"box", true);
-        AddTask(file, L"other", true);
-        CTask* task = AddTask(box, L"alpha");
-        Attach(task, "alpha.txt", bytes);
-        if (c.twin)
-            AddTask(file, L"twin")->attachments = task->attachments;
-        const std::wstring path = Record(file).path;
-        ASSERT_TRUE(doc_->SaveDocument(file, L""));
-        const GUID id = task->id;
-        Restart();
-        task = OpenedTask(path, id);
-        ASSERT_NE(task, nullptr);
-        const std::string edit = std::string("alpha edited, then ") + c.what;
-        const std::string copy = HandOutAndEdit(task, edit);
-        Restart(); // killed with the edit in its copy
-
-        std::vector<std::string> args = {c.move ? "move" : "delete", NativePath(path),
-                                         dir_.file("B" + std::to_string(n)), "alpha"};
-        if (c.move)
-            args.push_back("other");
-        const pid_t other = testsupport::StartSaveWorker(args);
-        ASSERT_GT(other, 0);
-        ASSERT_EQ(testsupport::WaitForExit(other), 0) << "B saved its change";
-
-        // B stamped its save with the system's clock: this start comes later.
-        clock_.Set((static_cast<int64_t>(::time(nullptr)) + 60) * 1000);
-        ASSERT_TRUE(doc_->OnOpenDocument(path));
-        file = doc_->FindFileByPath(path);
-        ASSERT_NE(file, nullptr);
-        CTask* moved = file->FindChildByName(L"other")->FindChildByName(L"alpha");
-        ASSERT_EQ(moved != nullptr, c.move);
-        host_.boxes.clear();
-        host_.answers = {MsgAnswer::Cancel};
-        doc_->TellUnreachableWorkingCopies();
-        EXPECT_EQ(host_.boxes.size(), c.found ? 0u : 1u) << "an edit nobody can place is named";
-        EXPECT_EQ(testsupport::ReadFile(copy), edit) << "the edit is kept";
-        if (moved != nullptr) {
-            EXPECT_EQ(Offers(moved), c.found);
-            EXPECT_EQ(HandedOut(moved), c.found ? edit : bytes);
-        }
-        if (CTask* twin = file->FindChildByName(L"twin")) {
-            EXPECT_FALSE(Offers(twin));
-            EXPECT_EQ(HandedOut(twin), bytes);
-        }
     }
 }
 
