@@ -6,6 +6,11 @@
 
 class CTask;
 
+// A file's deletion entries are kept this many days and left out when the
+// file is read or written after that: a task unchanged for longer may have
+// been deleted without an entry that says so.
+constexpr double kDeletionKeepDays = 180.0;
+
 // The whole data record of the source, id included; `ms` becomes the larger.
 void CopyTaskData(CTask& target, const CTask& source);
 // Their deletion entries join ours; the later moment wins.

@@ -18,6 +18,7 @@
 #include "model/ModelHost.h"
 #include "model/TaskAttributeTexts.h"
 #include "model/TaskText.h"
+#include "model/MergeRecords.h"
 #include "model/MergeTaskInfo.h"
 #include "model/TaskXmlWriter.h"
 #include "model/XmlDom.h"
@@ -40,7 +41,6 @@ static_assert(std::endian::native == std::endian::little, "the task file's UTF-1
 
 namespace {
 
-constexpr double kDeletionKeepDays = 180.0;
 constexpr size_t kAccessLogLimit = 100;
 // Elements of a task at level n lie n + 1 deep; its calendar's day rules
 // n + 3 deep.

@@ -106,12 +106,16 @@ private:
 // delete, because we made it, moved it there or changed it after their
 // deletion, is ours and stays: each such task (with what lies below it)
 // moves up to the removed task's place in its folder, in the order it
-// stood. A task a rule made that nobody has touched goes with the folder.
+// stood. A task a rule made that nobody has touched goes with the folder,
+// and so does one unchanged for longer than deletion entries are kept.
 void RemoveKeepingOurs(MergeRun& run, const DeletionFilter& deletions, CTask* task)
 {
     CTask* parent = task->parent;
-    const auto theyDeleted = [&deletions](const CTask& node) {
-        if (merge::IsUntouchedGenerated(node))
+    // A task unchanged for longer than deletion entries are kept may have
+    // been deleted by them without an entry left to say so: it goes.
+    const DateValue entriesFrom = DateValue::Now() - kDeletionKeepDays;
+    const auto theyDeleted = [&deletions, &entriesFrom](const CTask& node) {
+        if (merge::IsUntouchedGenerated(node) || !(node.mt > entriesFrom))
             return true;
         const DateValue* deleted = deletions.Find(node.id);
         return deleted && *deleted > node.mt;
@@ -135,21 +139,31 @@ void RemoveKeepingOurs(MergeRun& run, const DeletionFilter& deletions, CTask* ta
     }
     if (!kept.empty()) {
         run.Note(parent);
-        // Behind the task before the removed one (the folder first when
-        // there is none), each behind the one kept before it.
-        CTask* after = parent;
-        for (const TaskPtr& child : parent->children) {
-            if (child.get() == task)
-                break;
-            after = child.get();
-        }
+        std::vector<CTask*> folders; // the folders they leave, each once
+        std::unordered_set<const CTask*> seen;
+        std::unordered_set<const CTask*> leaving;
+        std::vector<TaskPtr> moved;
+        moved.reserve(kept.size());
         for (CTask* node : kept) {
             run.Note(node->parent);
             run.Note(node);
-            CTask::InsertChild(node, after, parent);
-            node->order_key = task->order_key;
-            after = node;
+            if (seen.insert(node->parent).second)
+                folders.push_back(node->parent);
+            leaving.insert(node);
+            moved.emplace_back(node);
         }
+        // Out of their folders and in before the removed task, each folder
+        // passed once: a folder may give up thousands.
+        for (CTask* folder : folders)
+            std::erase_if(folder->children, [&leaving](const TaskPtr& child) { return leaving.count(child.get()); });
+        for (const TaskPtr& node : moved) {
+            node->parent = parent;
+            node->order_key = task->order_key;
+        }
+        auto& list = parent->children;
+        const auto at =
+            std::find_if(list.begin(), list.end(), [task](const TaskPtr& child) { return child.get() == task; });
+        list.insert(at, moved.begin(), moved.end());
     }
     run.Remove(task);
 }

@@ -124,6 +124,23 @@ TEST_F(MergeTest, CaseTable)
     }
 }
 
+// Deletion entries are kept 180 days. Below a folder they deleted, a task
+// of ours unchanged for longer may have been deleted by them without an
+// entry left to say so: it goes with the folder. One changed within that
+// time that they did not delete stays.
+TEST_F(MergeTest, BelowTheirDeletedFolderATaskOlderThanTheKeptDeletionsGoes)
+{
+    Copy ours = MakeCopy("T0,F@12:00{T1,N1},T2", "", At(12, 30));
+    Copy theirs = MakeCopy("T0,T2", "F@12:05", At(12, 45));
+    clock_.Advance(int64_t{200} * 86400000);
+    CTask* folder = ours.root->children[1].get();
+    ASSERT_EQ(folder->name, L"F");
+    folder->children[1]->mt = DateValue::Now() - 10;
+    RecordingDocument doc;
+    ASSERT_TRUE(CTaskFileMerger().Merge(ours.root.get(), ours.info, theirs.root.get(), theirs.info, doc));
+    EXPECT_EQ(Print(ours.root.get()), "T0,N1,T2");
+}
+
 // The document hears of every task both copies hold, before the merge
 // changes it, with the version the merge keeps; a task only one copy holds
 // is no such meeting.
@@ -669,8 +686,9 @@ void ReferenceSurvivors(const CTask* task, const std::map<GUID, DateValue>& dele
 {
     for (const TaskPtr& child : task->children) {
         const auto it = deletions.find(child->id);
-        const bool deleted =
-            merge::IsUntouchedGenerated(*child) || (it != deletions.end() && it->second > child->mt);
+        const bool deleted = merge::IsUntouchedGenerated(*child) ||
+                             !(child->mt > DateValue::Now() - kDeletionKeepDays) ||
+                             (it != deletions.end() && it->second > child->mt);
         if (deleted)
             ReferenceSurvivors(child.get(), deletions, out);
         else
