@@ -63,6 +63,11 @@ private:
     // Writes the end state unless the job completed or was cancelled, and
     // wipes the job's secrets here and in the queue.
     static void Finish(CJobInfo& job, CAttachmentFileThread& thread, int32_t endState);
+    // The steps of a job up to its end state (kJobCompleted, or how it
+    // failed); the job's temporary files are gone when they return, so
+    // that nobody told of the end finds them.
+    static int32_t UploadSteps(CJobInfo& job, CAttachmentFileThread& thread);
+    static int32_t DownloadSteps(CJobInfo& job, CAttachmentFileThread& thread);
 
     CJobQueue* queue_;
     FileTransfer* worker_;

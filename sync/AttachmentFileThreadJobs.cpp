@@ -268,10 +268,22 @@ void WipeRequest(TransferRequest& request)
 
 void CAttachmentFileThread::UploadJob(CJobInfo& job, CAttachmentFileThread& thread)
 {
+    const int32_t end = UploadSteps(job, thread);
+    // A transfer that ended is completed, even if the queue cancelled the
+    // job meanwhile.
+    if (end == kJobCompleted) {
+        job.state = kJobCompleted;
+        job.change_mask |= kJobChangeState;
+        job.NotifyOwner();
+    }
+    Finish(job, thread, end);
+}
+
+int32_t CAttachmentFileThread::UploadSteps(CJobInfo& job, CAttachmentFileThread& thread)
+{
     Prepared prepared;
     if (!Prepare(job, thread, prepared)) {
-        Finish(job, thread, kJobFailed);
-        return;
+        return kJobFailed;
     }
     job.progress_mode = 2;
     job.change_mask |= kJobChangeProgressMode;
@@ -281,14 +293,12 @@ void CAttachmentFileThread::UploadJob(CJobInfo& job, CAttachmentFileThread& thre
     const int plain = OpenStoredCopy(source);
     if (plain < 0) {
         SetReason(job, errno);
-        Finish(job, thread, kJobFailed);
-        return;
+        return kJobFailed;
     }
     JobTempFile enciphered(TempBase(prepared.temp_folder, prepared.input.BaseName(), job) + ".tmp");
     if (!enciphered.Create()) {
         vt::CloseFile(plain);
-        Finish(job, thread, kJobFailed);
-        return;
+        return kJobFailed;
     }
     const AttachmentCipherResult result =
         EncipherAttachment(plain, enciphered.Fd(), prepared.input.keys, [&](uint64_t written, uint64_t total) {
@@ -300,8 +310,7 @@ void CAttachmentFileThread::UploadJob(CJobInfo& job, CAttachmentFileThread& thre
         });
     vt::CloseFile(plain);
     if (result != AttachmentCipherResult::Good || !vt::FlushFile(enciphered.Fd())) {
-        Finish(job, thread, StateOf(result == AttachmentCipherResult::Good ? AttachmentCipherResult::Failed : result));
-        return;
+        return StateOf(result == AttachmentCipherResult::Good ? AttachmentCipherResult::Failed : result);
     }
     enciphered.Close();
     job.progress_mode = 1;
@@ -313,22 +322,32 @@ void CAttachmentFileThread::UploadJob(CJobInfo& job, CAttachmentFileThread& thre
                 thread.figures_);
     const int32_t status = thread.RunRequest(job, request);
     WipeRequest(request);
-    if (status == kTransferDone) {
-        job.bytes_total = thread.figures_->total;
-        job.bytes_done = thread.figures_->done;
-        job.state = kJobCompleted;
-        job.change_mask |= kJobChangeBytesDone | kJobChangeBytesTotal | kJobChangeState;
-        job.NotifyOwner();
-    }
-    Finish(job, thread, kJobFailed);
+    if (status != kTransferDone)
+        return kJobFailed;
+    job.bytes_total = thread.figures_->total;
+    job.bytes_done = thread.figures_->done;
+    job.change_mask |= kJobChangeBytesDone | kJobChangeBytesTotal;
+    return kJobCompleted;
 }
 
 void CAttachmentFileThread::DownloadJob(CJobInfo& job, CAttachmentFileThread& thread)
 {
+    const int32_t end = DownloadSteps(job, thread);
+    // A transfer that ended is completed, even if the queue cancelled the
+    // job meanwhile.
+    if (end == kJobCompleted) {
+        job.state = kJobCompleted;
+        job.change_mask |= kJobChangeState;
+        job.NotifyOwner();
+    }
+    Finish(job, thread, end);
+}
+
+int32_t CAttachmentFileThread::DownloadSteps(CJobInfo& job, CAttachmentFileThread& thread)
+{
     Prepared prepared;
     if (!Prepare(job, thread, prepared)) {
-        Finish(job, thread, kJobFailed);
-        return;
+        return kJobFailed;
     }
     job.progress_mode = 1;
     job.change_mask |= kJobChangeProgressMode;
@@ -348,16 +367,14 @@ void CAttachmentFileThread::DownloadJob(CJobInfo& job, CAttachmentFileThread& th
     job.bytes_done = thread.figures_->done;
     job.change_mask |= kJobChangeBytesDone | kJobChangeBytesTotal;
     if (status != kTransferDone) {
-        Finish(job, thread, status == kTransferRemoteOpenFailed ? kJobNotFound : kJobFailed);
-        return;
+        return status == kTransferRemoteOpenFailed ? kJobNotFound : kJobFailed;
     }
     job.progress_mode = 2;
     job.change_mask |= kJobChangeProgressMode;
     job.NotifyOwner();
 
     if (!received.OpenForReading() || !plain.Create()) {
-        Finish(job, thread, kJobFailed);
-        return;
+        return kJobFailed;
     }
     struct stat st{};
     job.bytes_done = 0;
@@ -379,21 +396,15 @@ void CAttachmentFileThread::DownloadJob(CJobInfo& job, CAttachmentFileThread& th
         });
     received.Close();
     if (result != AttachmentCipherResult::Good) {
-        Finish(job, thread, StateOf(result));
-        return;
+        return StateOf(result);
     }
     const std::string target = NativePath(prepared.input.path);
     if (thread.ShouldStop(job)) {
-        Finish(job, thread, kJobFailed);
-        return;
+        return kJobFailed;
     }
     if (!InstallAttachmentAt(plain.Fd(), target)) {
         SetReason(job, errno);
-        Finish(job, thread, kJobFailed);
-        return;
+        return kJobFailed;
     }
-    job.state = kJobCompleted;
-    job.change_mask |= kJobChangeState;
-    job.NotifyOwner();
-    Finish(job, thread, kJobFailed);
+    return kJobCompleted;
 }
