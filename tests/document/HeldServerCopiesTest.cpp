@@ -105,6 +105,53 @@ TEST_F(HeldServerCopiesTest, TheNextProgramReadsEachFilesCopyBack)
     }
 }
 
+// Older versions read the list: its bytes stay as they are, an entry a
+// section in the order kept, its keys sorted, the path escaped as INI text.
+TEST_F(HeldServerCopiesTest, TheListIsWrittenInItsKnownBytes)
+{
+    const auto id = [](const wchar_t* text) { return GuidFromText(text); };
+    const GUID folder = id(L"11111111-2222-4333-8444-555555555555");
+    OpenFileInfo plan;
+    plan.id = id(L"0a1b2c3d-4e5f-4061-8273-94a5b6c7d8e9");
+    plan.inet = true;
+    plan.mt = DateValue(45422.1);
+    Sha1Digest digest{};
+    for (size_t i = 0; i < digest.size(); ++i)
+        digest[i] = static_cast<uint8_t>(i);
+    plan.held_server_copy = digest;
+    plan.held_server_orders = std::make_shared<const FolderOrders>(FolderOrders{
+        {GUID_NULL,
+         {id(L"aaaaaaaa-0000-4000-8000-000000000001"), folder, id(L"aaaaaaaa-0000-4000-8000-000000000002")}},
+        {folder, {id(L"aaaaaaaa-0000-4000-8000-000000000003")}}});
+    OpenFileInfo other;
+    other.id = id(L"bbbbbbbb-cccc-4ddd-8eee-ffffffffffff");
+    other.inet = true;
+    other.mt = DateValue(45422.375);
+    digest.fill(0xff);
+    other.held_server_copy = digest;
+    other.held_server_orders = std::make_shared<const FolderOrders>(
+        FolderOrders{{GUID_NULL, {id(L"aaaaaaaa-0000-4000-8000-000000000004")}}});
+    HeldServerCopies list;
+    list.Keep(L"/home/u/plan.xhc5", plan);
+    list.Keep(L"/home/u/他の計画;2=b.xhc5", other);
+    ASSERT_TRUE(list.Persist());
+    EXPECT_EQ(ReadFile(KeptCopiesPath(settings_)),
+              "[000001]\n"
+              "digest=000102030405060708090a0b0c0d0e0f10111213\n"
+              "file=/home/u/plan.xhc5\n"
+              "id=0a1b2c3d-4e5f-4061-8273-94a5b6c7d8e9\n"
+              "moment=45422.099999999999\n"
+              "order-00000000-0000-0000-0000-000000000000=aaaaaaaa-0000-4000-8000-000000000001,"
+              "11111111-2222-4333-8444-555555555555,aaaaaaaa-0000-4000-8000-000000000002\n"
+              "order-11111111-2222-4333-8444-555555555555=aaaaaaaa-0000-4000-8000-000000000003\n"
+              "[000002]\n"
+              "digest=ffffffffffffffffffffffffffffffffffffffff\n"
+              "file=/home/u/他の計画\\s2\\eb.xhc5\n"
+              "id=bbbbbbbb-cccc-4ddd-8eee-ffffffffffff\n"
+              "moment=45422.375\n"
+              "order-00000000-0000-0000-0000-000000000000=aaaaaaaa-0000-4000-8000-000000000004\n");
+}
+
 TEST_F(HeldServerCopiesTest, AFileThatHoldsNoCopyIsForgottenAndTheEmptyListGoes)
 {
     const std::wstring plan = L"/home/u/plan.xhc5";

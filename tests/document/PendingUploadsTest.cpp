@@ -78,6 +78,27 @@ TEST(PendingUploads, TheListIsReadBackByTheNextProgramAndGoesWhenEmpty)
     folders::Reset();
 }
 
+// Older versions read the list: its bytes stay as they are, an upload a
+// section in the order queued, the path escaped as INI text.
+TEST(PendingUploads, TheListIsWrittenInItsKnownBytes)
+{
+    TempDir settings;
+    folders::SetSettingsFolder(settings.Wide());
+    {
+        PendingUploads list;
+        list.Queued(L"/home/u/plan.xhc5", GuidFromText(L"0a1b2c3d-4e5f-4061-8273-94a5b6c7d8e9"), 7);
+        list.Queued(L"/home/u/他の計画;2=b.xhc5", GuidFromText(L"bbbbbbbb-cccc-4ddd-8eee-ffffffffffff"), 8);
+        ASSERT_TRUE(list.Persist());
+    }
+    EXPECT_EQ(ReadFile(ListPath(settings)), "[000001]\n"
+                                            "file=/home/u/plan.xhc5\n"
+                                            "id=0a1b2c3d-4e5f-4061-8273-94a5b6c7d8e9\n"
+                                            "[000002]\n"
+                                            "file=/home/u/他の計画\\s2\\eb.xhc5\n"
+                                            "id=bbbbbbbb-cccc-4ddd-8eee-ffffffffffff\n");
+    folders::Reset();
+}
+
 TEST(PendingUploads, LinesThatAreNoEntryAreLeftOut)
 {
     TempDir settings;
