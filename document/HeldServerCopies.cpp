@@ -1,14 +1,9 @@
 #include "document/HeldServerCopies.h"
 
 #include "document/PathIdentity.h"
-#include "foundation/app/AppFolders.h"
-#include "foundation/io/FileApi.h"
-#include "foundation/io/PrivateFile.h"
-#include "foundation/settings/IniFile.h"
 #include "foundation/text/Unicode.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 
 namespace {
@@ -47,22 +42,13 @@ std::string MomentText(const DateValue& moment)
     return text;
 }
 
-std::string TextOf(const GUID& id) { return Utf8FromWide(GuidToWString(id)); }
-
-bool ReadId(std::string_view text, GUID& id)
-{
-    const std::wstring wide = WideFromUtf8(std::string(text));
-    id = GuidFromText(wide);
-    return GuidToWString(id) == wide;
-}
-
 // The ids of a folder's children as written; false when one does not read.
 bool ReadIds(const std::string& text, std::vector<GUID>& ids)
 {
     for (size_t at = 0; at < text.size();) {
         const size_t end = std::min(text.find(',', at), text.size());
         GUID id;
-        if (end - at != kGuidTextSize || !ReadId(std::string_view(text).substr(at, end - at), id))
+        if (end - at != kGuidTextSize || !SettingsFolderList::ReadId(std::string_view(text).substr(at, end - at), id))
             return false;
         ids.push_back(id);
         at = end + 1;
@@ -77,62 +63,45 @@ std::string IdsText(const std::vector<GUID>& ids)
     for (const GUID& id : ids) {
         if (!text.empty())
             text += ',';
-        text += TextOf(id);
+        text += SettingsFolderList::IdText(id);
     }
     return text;
 }
 
 } // namespace
 
-std::wstring HeldServerCopies::Path() const { return folder_.empty() ? std::wstring() : folder_ + kFileName; }
+HeldServerCopies::HeldServerCopies() : file_(kFileName, kListLimit) {}
 
 void HeldServerCopies::Load()
 {
-    if (loaded_)
-        return;
-    loaded_ = true;
-    folder_ = folders::SettingsFolder();
-    if (!folder_.empty() && folder_.back() != L'/')
-        folder_ += L'/';
-    std::string text;
-    if (folder_.empty() || !vt::ReadWholeFile(NativePath(Path()), text, kListLimit))
-        return;
-    app::inifile list;
-    list.Parse(text);
-    std::vector<std::string> sections;
-    list.EnumSections(sections);
-    for (const std::string& section : sections) {
+    file_.Load([this](const app::inifile& list, const std::string& section) {
         Entry entry;
         entry.file = WideFromUtf8(list.GetString(section, kFileKey));
         size_t size = entry.digest.size();
         const std::string digest = list.GetString(section, kDigestKey);
         // What does not read as an entry is left out (and goes at the next
         // write), and so is a second entry of the same file.
-        if (entry.file.empty() || entry.file.front() != L'/' || !ReadId(list.GetString(section, kIdKey), entry.id) ||
-            IsNullGuid(entry.id) || digest.size() != 2 * entry.digest.size() ||
+        if (entry.file.empty() || entry.file.front() != L'/' ||
+            !SettingsFolderList::ReadId(list.GetString(section, kIdKey), entry.id) || IsNullGuid(entry.id) ||
+            digest.size() != 2 * entry.digest.size() ||
             list.GetHex(section, kDigestKey, entry.digest.data(), &size) != entry.digest.size() ||
-            !ReadMoment(list.GetString(section, kMomentKey), entry.moment) ||
-            Find(entry.file) != entries_.end())
-            continue;
+            !ReadMoment(list.GetString(section, kMomentKey), entry.moment) || Find(entry.file) != entries_.end())
+            return;
         auto orders = std::make_shared<FolderOrders>();
         std::vector<std::string> keys;
         list.EnumKeys(section, keys);
-        bool read = true;
         for (const std::string& key : keys) {
             if (key.rfind(kOrderKey, 0) != 0)
                 continue;
             GUID folder;
             std::vector<GUID> ids;
-            read = ReadId(std::string_view(key).substr(sizeof kOrderKey - 1), folder) &&
-                   ReadIds(list.GetString(section, key), ids) && orders->emplace(folder, std::move(ids)).second;
-            if (!read)
-                break;
+            if (!SettingsFolderList::ReadId(std::string_view(key).substr(sizeof kOrderKey - 1), folder) ||
+                !ReadIds(list.GetString(section, key), ids) || !orders->emplace(folder, std::move(ids)).second)
+                return;
         }
-        if (!read)
-            continue;
         entry.orders = std::move(orders);
         entries_.push_back(std::move(entry));
-    }
+    });
 }
 
 std::vector<HeldServerCopies::Entry>::iterator HeldServerCopies::Find(const std::wstring& file)
@@ -151,7 +120,7 @@ void HeldServerCopies::Keep(const std::wstring& file, const OpenFileInfo& record
         !record.mt.IsValid()) {
         if (known != entries_.end()) {
             entries_.erase(known);
-            changed_ = true;
+            file_.Touched();
         }
         return;
     }
@@ -167,7 +136,7 @@ void HeldServerCopies::Keep(const std::wstring& file, const OpenFileInfo& record
     known->digest = *record.held_server_copy;
     known->moment = record.mt;
     known->orders = record.held_server_orders;
-    changed_ = true;
+    file_.Touched();
 }
 
 bool HeldServerCopies::Apply(const std::wstring& file, OpenFileInfo& record)
@@ -183,30 +152,13 @@ bool HeldServerCopies::Apply(const std::wstring& file, OpenFileInfo& record)
 
 bool HeldServerCopies::Persist()
 {
-    if (!loaded_ || !changed_ || folder_.empty())
-        return true;
-    const std::string path = NativePath(Path());
-    bool written = false;
-    if (entries_.empty()) {
-        written = vt::RemoveFile(path) || errno == ENOENT;
-    } else if (EnsurePrivateFolder(folder_)) {
-        app::inifile list;
-        for (size_t i = 0; i < entries_.size(); ++i) {
-            const Entry& entry = entries_[i];
-            char section[16];
-            std::snprintf(section, sizeof section, "%06zu", i + 1);
-            list.Set(section, kFileKey, Utf8FromWide(entry.file));
-            list.Set(section, kIdKey, TextOf(entry.id));
-            list.SetHex(section, kDigestKey, entry.digest.data(), entry.digest.size());
-            list.Set(section, kMomentKey, MomentText(entry.moment));
-            for (const auto& [folder, ids] : *entry.orders)
-                list.Set(section, kOrderKey + TextOf(folder), IdsText(ids));
-        }
-        std::string text;
-        list.Serialize(text);
-        written = vt::WritePrivateFileReplacing(path, text);
-    }
-    if (written)
-        changed_ = false;
-    return written;
+    return file_.Persist(entries_.size(), [this](app::inifile& list, const std::string& section, size_t i) {
+        const Entry& entry = entries_[i];
+        list.Set(section, kFileKey, Utf8FromWide(entry.file));
+        list.Set(section, kIdKey, SettingsFolderList::IdText(entry.id));
+        list.SetHex(section, kDigestKey, entry.digest.data(), entry.digest.size());
+        list.Set(section, kMomentKey, MomentText(entry.moment));
+        for (const auto& [folder, ids] : *entry.orders)
+            list.Set(section, kOrderKey + SettingsFolderList::IdText(folder), IdsText(ids));
+    });
 }

@@ -22,6 +22,7 @@
 // the settings folder of that moment (none without one).
 #pragma once
 
+#include "foundation/app/SettingsFolderList.h"
 #include "foundation/base/DateValue.h"
 #include "foundation/base/Guid.h"
 #include "model/OpenFileInfo.h"
@@ -33,6 +34,8 @@
 class HeldServerCopies {
 public:
     static constexpr wchar_t kFileName[] = L"server-copies.ini";
+
+    HeldServerCopies();
 
     // The server copy the record holds (held_server_copy and its orders)
     // is the file's at `file`; a record that holds none, or does not
@@ -63,10 +66,7 @@ private:
     };
     void Load();
     std::vector<Entry>::iterator Find(const std::wstring& file);
-    std::wstring Path() const;
 
     std::vector<Entry> entries_;
-    std::wstring folder_; // the settings folder the list was read from
-    bool loaded_ = false;
-    bool changed_ = false;
+    SettingsFolderList file_;
 };

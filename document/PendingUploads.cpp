@@ -1,15 +1,9 @@
 #include "document/PendingUploads.h"
 
 #include "document/PathIdentity.h"
-#include "foundation/app/AppFolders.h"
-#include "foundation/io/FileApi.h"
-#include "foundation/io/PrivateFile.h"
-#include "foundation/settings/IniFile.h"
 #include "foundation/text/Unicode.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
 
 namespace {
 
@@ -22,35 +16,19 @@ constexpr char kFileKey[] = "file";
 // The list is read up to this size (far more than any list of uploads).
 constexpr uint64_t kListLimit = uint64_t{16} << 20;
 
-std::string TextOf(const GUID& id) { return Utf8FromWide(GuidToWString(id)); }
-
 GUID IdOf(const std::string& text)
 {
-    const std::wstring wide = WideFromUtf8(text);
-    const GUID id = GuidFromText(wide);
-    return GuidToWString(id) == wide ? id : GUID_NULL;
+    GUID id;
+    return SettingsFolderList::ReadId(text, id) ? id : GUID_NULL;
 }
 
 } // namespace
 
-std::wstring PendingUploads::Path() const { return folder_.empty() ? std::wstring() : folder_ + kFileName; }
+PendingUploads::PendingUploads() : file_(kFileName, kListLimit) {}
 
 void PendingUploads::Load()
 {
-    if (loaded_)
-        return;
-    loaded_ = true;
-    folder_ = folders::SettingsFolder();
-    if (!folder_.empty() && folder_.back() != L'/')
-        folder_ += L'/';
-    std::string text;
-    if (folder_.empty() || !vt::ReadWholeFile(NativePath(Path()), text, kListLimit))
-        return;
-    app::inifile list;
-    list.Parse(text);
-    std::vector<std::string> sections;
-    list.EnumSections(sections);
-    for (const std::string& section : sections) {
+    file_.Load([this](const app::inifile& list, const std::string& section) {
         Entry entry;
         entry.id = IdOf(section);
         if (IsNullGuid(entry.id))
@@ -60,9 +38,9 @@ void PendingUploads::Load()
         // write), and so is a second entry of the same upload.
         if (IsNullGuid(entry.id) || entry.file.empty() || entry.file.front() != L'/' ||
             Find(entry.file, entry.id) != entries_.end())
-            continue;
+            return;
         entries_.push_back(std::move(entry));
-    }
+    });
 }
 
 std::vector<PendingUploads::Entry>::iterator PendingUploads::Find(const std::wstring& file, const GUID& id)
@@ -83,11 +61,11 @@ void PendingUploads::Queued(const std::wstring& file, const GUID& id, int32_t jo
     auto known = Find(file, id);
     if (known == entries_.end()) {
         entries_.push_back(Entry{id, file, job, false});
-        changed_ = true;
+        file_.Touched();
         return;
     }
     if (known->file != file)
-        changed_ = true;
+        file_.Touched();
     known->file = file;
     known->job = job;
     known->tried = false;
@@ -100,7 +78,7 @@ void PendingUploads::Forget(const std::wstring& file, const GUID& id)
     if (known == entries_.end())
         return;
     entries_.erase(known);
-    changed_ = true;
+    file_.Touched();
 }
 
 void PendingUploads::Retry(const std::wstring& file)
@@ -112,25 +90,8 @@ void PendingUploads::Retry(const std::wstring& file)
 
 bool PendingUploads::Persist()
 {
-    if (!loaded_ || !changed_ || folder_.empty())
-        return true;
-    const std::string path = NativePath(Path());
-    bool written = false;
-    if (entries_.empty()) {
-        written = vt::RemoveFile(path) || errno == ENOENT;
-    } else if (EnsurePrivateFolder(folder_)) {
-        app::inifile list;
-        for (size_t i = 0; i < entries_.size(); ++i) {
-            char section[16];
-            std::snprintf(section, sizeof section, "%06zu", i + 1);
-            list.Set(section, kIdKey, TextOf(entries_[i].id));
-            list.Set(section, kFileKey, Utf8FromWide(entries_[i].file));
-        }
-        std::string text;
-        list.Serialize(text);
-        written = vt::WritePrivateFileReplacing(path, text);
-    }
-    if (written)
-        changed_ = false;
-    return written;
+    return file_.Persist(entries_.size(), [this](app::inifile& list, const std::string& section, size_t i) {
+        list.Set(section, kIdKey, SettingsFolderList::IdText(entries_[i].id));
+        list.Set(section, kFileKey, Utf8FromWide(entries_[i].file));
+    });
 }

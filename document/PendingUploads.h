@@ -14,6 +14,7 @@
 // settings folder of that moment (none without one).
 #pragma once
 
+#include "foundation/app/SettingsFolderList.h"
 #include "foundation/base/Guid.h"
 
 #include <cstdint>
@@ -23,6 +24,8 @@
 class PendingUploads {
 public:
     static constexpr wchar_t kFileName[] = L"pending-uploads.ini";
+
+    PendingUploads();
 
     struct Entry {
         GUID id = GUID_NULL; // the attachment
@@ -44,7 +47,7 @@ public:
     void Retry(const std::wstring& file);
     // The entries, oldest first; a caller that changes one calls Touched.
     std::vector<Entry>& Entries();
-    void Touched() { changed_ = true; }
+    void Touched() { file_.Touched(); }
     bool Empty() { return Entries().empty(); }
     // Writes the list when it changed since it was read or written; false
     // when that write failed (it is tried again at the next call).
@@ -53,10 +56,7 @@ public:
 private:
     void Load();
     std::vector<Entry>::iterator Find(const std::wstring& file, const GUID& id);
-    std::wstring Path() const;
 
     std::vector<Entry> entries_;
-    std::wstring folder_; // the settings folder the list was read from
-    bool loaded_ = false;
-    bool changed_ = false;
+    SettingsFolderList file_;
 };
