@@ -143,8 +143,19 @@ bool HeldServerCopies::Apply(const std::wstring& file, OpenFileInfo& record)
 {
     Load();
     const auto known = Find(file);
-    if (known == entries_.end() || known->id != record.id || !record.inet || !record.mt.IsValid() ||
-        known->moment - record.mt >= kMomentSlack)
+    if (known == entries_.end())
+        return false;
+    // The file at the entry's path is another file (another id) or one
+    // saved before the file that kept the copy (a backup put back): it does
+    // not descend from that copy, nor does any later save of it, so the
+    // entry is never taken again. A file read without a save moment proves
+    // nothing.
+    if (known->id != record.id || (record.mt.IsValid() && known->moment - record.mt >= kMomentSlack)) {
+        entries_.erase(known);
+        file_.Touched();
+        return false;
+    }
+    if (!record.inet || !record.mt.IsValid())
         return false;
     record.held_server_orders = known->orders;
     return true;

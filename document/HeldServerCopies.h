@@ -10,7 +10,8 @@
 //
 // A file on disk saved before the kept copy's file (a backup put back) is
 // read as before: it is taken for the server copy until a save merges the
-// server's.
+// server's; its entry goes, as does the entry of a path that holds another
+// file.
 //
 // The list is kept in "server-copies.ini" of the settings folder (its
 // owner's alone, replaced whole, removed when empty), beside the pending
@@ -49,7 +50,11 @@ public:
     // have been replaced by a copy that never took the server's (a copy
     // from another computer), so a server copy that differs from them is
     // merged in at the next save; its orders then tell an order only this
-    // side changed.
+    // side changed. The entry of a file the record disproves (another id,
+    // or saved before the file that kept it) is forgotten: the next write
+    // leaves it out. An entry whose file is missing stays (a drive not
+    // mounted comes back), and so does one of a file read that does not
+    // synchronise (it may again).
     bool Apply(const std::wstring& file, OpenFileInfo& record);
     // Writes the list when it changed since it was read or written; false
     // when that write failed (it is tried again at the next call).

@@ -16,6 +16,7 @@
 #include <string>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -81,9 +82,9 @@ TEST_F(HeldServerCopiesTest, TheNextProgramReadsEachFilesCopyBack)
         {"the plan, no longer synchronised", plan, &planRecord, true, 0, false},
         {"a file none is kept for", L"/home/u/new.xhc5", nullptr, false},
     };
-    HeldServerCopies list;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        HeldServerCopies list;
         OpenFileInfo read;
         read.id = c.kept && c.sameId ? c.kept->id : NewRandomGuid();
         read.inet = c.inet;
@@ -193,6 +194,75 @@ TEST_F(HeldServerCopiesTest, AFileThatHoldsNoCopyIsForgottenAndTheEmptyListGoes)
         read.inet = true;
         read.mt = record.mt;
         EXPECT_FALSE(list.Apply(plan, read));
+    }
+}
+
+// The file at an entry's path was opened and is not the file that kept it
+// (another id, or saved before it: a backup put back): the entry is never
+// taken again and the next write of the list leaves it out. A missing file
+// proves nothing (a drive not mounted comes back), and neither does a file
+// no longer synchronised.
+TEST_F(HeldServerCopiesTest, AnEntryTheFileAtItsPathDisprovesGoesAtTheNextWrite)
+{
+    TempDir docs;
+    const std::wstring plan = docs.wfile("plan.xhc5");
+    const std::wstring other = docs.wfile("other.xhc5");
+    const OpenFileInfo planRecord = SyncedRecord(0x5a);
+    OpenFileInfo otherRecord = SyncedRecord(0x07);
+    struct Case {
+        const char* name;
+        bool otherId = false;   // the file read has another id
+        double savedLater = 0;  // days the file read was saved after the kept one
+        bool inet = true;       // the file read is synchronised
+        bool missing = false;   // the file is not there: another file is opened
+        bool stale;
+    } const cases[] = {
+        {"another file's id at the path", true, 0, true, false, true},
+        {"a backup from before put back", false, -1.0 / 24, true, false, true},
+        {"another file's id, saved later", true, 1.0 / 24, true, false, true},
+        {"the file, saved again since", false, 1.0 / 24, true, false, false},
+        {"the file, no longer synchronised", false, 0, false, false, false},
+        {"the file missing", false, 0, true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(NativePath(plan), "plan");
+        WriteFile(NativePath(other), "other");
+        {
+            HeldServerCopies list;
+            list.Keep(plan, planRecord);
+            list.Keep(other, otherRecord);
+            ASSERT_TRUE(list.Persist());
+        }
+        {
+            // The next program opens the plan (or, with the plan missing,
+            // only the other file), then writes the list for another upload.
+            HeldServerCopies list;
+            OpenFileInfo read;
+            read.id = c.otherId ? NewRandomGuid() : planRecord.id;
+            read.inet = c.inet;
+            read.mt = planRecord.mt + c.savedLater;
+            if (c.missing)
+                ASSERT_EQ(::unlink(NativePath(plan).c_str()), 0);
+            else
+                list.Apply(plan, read);
+            OpenFileInfo otherRead = otherRecord;
+            otherRead.held_server_orders.reset();
+            EXPECT_TRUE(list.Apply(other, otherRead));
+            otherRecord.held_server_copy->at(0) ^= 1;
+            list.Keep(other, otherRecord);
+            ASSERT_TRUE(list.Persist());
+        }
+        // The file the entry was kept for is there again, as it was kept.
+        WriteFile(NativePath(plan), "plan");
+        HeldServerCopies list;
+        OpenFileInfo read;
+        read.id = planRecord.id;
+        read.inet = true;
+        read.mt = planRecord.mt;
+        EXPECT_EQ(list.Apply(plan, read), !c.stale);
+        OpenFileInfo otherRead = otherRecord;
+        EXPECT_TRUE(list.Apply(other, otherRead)) << "another file's entry stays";
     }
 }
 
