@@ -10,6 +10,7 @@
 #include "foundation/base/Guid.h"
 #include "model/Task.h"
 
+#include <unordered_set>
 #include <vector>
 
 enum class FileEventKind {
@@ -73,6 +74,9 @@ struct FileEvent {
     // children they changed, taken before their first change of it (a task
     // they made has none); no step of the user's history.
     std::vector<TaskSnapshot> before;
+    // Merged: the ids the other copies record as deleted that ours did not
+    // (also of tasks no longer in the node's tree, deleted or moved here).
+    std::unordered_set<GUID> deleted;
 };
 
 class FileEventListener {

@@ -1036,7 +1036,9 @@ private:
     // they changed; the steps over a task they replaced with another
     // program's version, removed, moved, reordered the children of, made
     // restricted to others or gave an id an image gives another task are
-    // dropped, and the others keep what they added to or took from a
+    // dropped, and so are the steps that would bring back into the file a
+    // task of an id their copy deleted (a task deleted or moved here as
+    // well); the others keep what they added to or took from a
     // folder. The dropped steps wait to be told of (TellMergeConflicts,
     // Undo, Redo). The file's saved state, unless it is the state now, is
     // on disk no more: it reads as modified until saved (a save that writes

@@ -562,11 +562,20 @@ void CVornDoc::TakeMergedTasks(const FileEvent& event)
         const auto found = made.find(id);
         return found != made.end() && found->second != task;
     };
+    // A step that would bring back into the file a task (by the id it had
+    // there) that the other copy deleted: they deleted or moved it too,
+    // and its undo would take their deletion back.
+    auto theyDeleted = [&](const TaskSnapshot& image) {
+        const CTask* task = image.GetTask();
+        return event.deleted.count(image.data.id) != 0 &&
+               (!StandsInTree(root.get(), task) || GetFileNode(task) != node);
+    };
     const size_t dropped = DropHistorySteps(
         [&](const UndoRecord& record) {
             for (size_t i = 0; i < record.before_images.size(); ++i) {
                 const TaskSnapshot& was = record.before_images[i];
-                if (touched(was.GetTask()) || gone(was.parent) || clashes(was.data.id, was.GetTask()))
+                if (touched(was.GetTask()) || gone(was.parent) || clashes(was.data.id, was.GetTask()) ||
+                    theyDeleted(was))
                     return true;
                 if (i >= record.after_images.size())
                     continue;

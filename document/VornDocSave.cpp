@@ -83,6 +83,7 @@ public:
         event.from_server = from_server_any_;
         event.tasks = tasks_;
         event.before = before_;
+        event.deleted = deleted_;
         for (MergedTask& merged : event.tasks) {
             merged.id = merged.task->id;
             // A task one merge brought in is no version of ours that the
@@ -95,6 +96,7 @@ public:
         return event;
     }
     void MeetTwoOrders(const CTask& folder) override { doc_.MeetTwoOrders(node_, folder); }
+    void TheyDeleted(const GUID& id) override { deleted_.insert(id); }
 
 private:
     MergedTask& Touch(CTask* task)
@@ -128,6 +130,8 @@ private:
     // first image.
     std::unordered_set<const CTask*> noted_;
     std::vector<TaskSnapshot> before_;
+    // The ids the other copies deleted that ours did not know as deleted.
+    std::unordered_set<GUID> deleted_;
 };
 
 // Up to this many tasks both sides changed are named after a save.

@@ -472,6 +472,9 @@ bool CTaskFileMerger::Merge(CTask* ourRoot, OpenFileInfo& ours, CTask* theirRoot
         MergeFolders(lookup, run, ourRoot, theirs, limit, bias, base_orders_);
     }
 
+    for (const auto& [id, moment] : theirs.deletions)
+        if (const auto known = ours.deletions.find(id); known == ours.deletions.end() || known->second != moment)
+            document.TheyDeleted(id);
     MergeDeletions(ours, theirs);
     MergeAccessLog(ours, theirs);
     return true;

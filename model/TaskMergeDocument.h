@@ -34,4 +34,8 @@ public:
     // way) since the copy they grew from: the merge takes theirs. Told
     // before the folder's children move. Nothing by default.
     virtual void MeetTwoOrders(const CTask& folder) { (void)folder; }
+    // Their copy records the id as deleted at a moment ours does not (a
+    // deletion new to us, also of a task we deleted or moved ourselves);
+    // told once per id before the deletions merge. Nothing by default.
+    virtual void TheyDeleted(const GUID& id) { (void)id; }
 };

@@ -1205,6 +1205,72 @@ TEST_F(VornDocSaveTest, AnUndoBesideATaskAnotherProgramDeletedLeavesItDeleted)
     }
 }
 
+// The other program (B) moves a task into another folder and saves; this
+// program (A), not having read B's save, deletes the same task, and its save
+// merges B's move in. A's Ctrl+Z then brings back no second copy of the
+// task at the place B moved it from: the task stands once, where B put it
+// (in A's list, the file and B's next save).
+TEST_F(VornDocSaveTest, AnUndoOfADeletionLeavesTheTaskAnotherProgramMovedWhereItPutIt)
+{
+    auto find = [](const CTask* file, const wchar_t* name) { return const_cast<CTask*>(Below(file, name)); };
+    auto count = [](const CTask* node, const wchar_t* name) {
+        size_t n = 0;
+        std::vector<const CTask*> pending{node};
+        while (!pending.empty()) {
+            const CTask* at = pending.back();
+            pending.pop_back();
+            for (const TaskPtr& child : at->children) {
+                n += child->name == name ? 1 : 0;
+                pending.push_back(child.get());
+            }
+        }
+        return n;
+    };
+    struct Case {
+        const char* name;
+        const wchar_t* task;   // the task B moves and A deletes
+        const wchar_t* target; // where B moves it (null: the file's own tasks)
+    };
+    const Case cases[] = {
+        {"into a folder", L"外", L"箱"},
+        {"out of a folder", L"中2", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(OpenFolderPlanInTwoPrograms());
+        Act(*other_);
+        clock_.Advance(10000);
+        CTask* target = c.target ? find(other_file_, c.target) : other_file_;
+        ASSERT_TRUE(other_->MoveTask(target, 0, find(other_file_, c.task)));
+        ASSERT_TRUE(other_->CommitTaskChange());
+        ASSERT_NO_FATAL_FAILURE(SaveLater(*other_, other_file_));
+
+        Act(*doc_);
+        clock_.Advance(10000);
+        ASSERT_TRUE(doc_->MoveToRecycler(find(file_, c.task)));
+        ASSERT_TRUE(doc_->CommitTaskChange());
+        ASSERT_NO_FATAL_FAILURE(SaveLater(*doc_, file_));
+        ASSERT_EQ(count(file_, c.task), 1u) << "the merge brings in B's move";
+        doc_->Undo();
+        host_.boxes.clear();
+        const CTask* moved = find(file_, c.task);
+        ASSERT_NE(moved, nullptr);
+        EXPECT_EQ(moved->parent, c.target ? find(file_, c.target) : file_) << "where B put it";
+        EXPECT_EQ(count(file_, c.task), 1u) << "the undo brings back no second copy";
+        EXPECT_TRUE(IdsUnique(file_));
+        ASSERT_NO_FATAL_FAILURE(SaveLater(*doc_, file_));
+        CTaskFile disk;
+        ASSERT_TRUE(ReadTaskFile(path_, disk));
+        EXPECT_EQ(count(disk.root.get(), c.task), 1u) << "the file";
+
+        Act(*other_);
+        ASSERT_NO_FATAL_FAILURE(SaveLater(*other_, other_file_));
+        EXPECT_EQ(count(other_file_, c.task), 1u) << "B's next save";
+        Act(*doc_);
+        CloseOther();
+    }
+}
+
 // The idle auto-save's merge dropped a step of the user's history and held
 // its word back. The next Ctrl+Z (or Ctrl+Y) tells it, once, and puts
 // nothing back; the one after undoes the user's older step. A save the user

@@ -216,6 +216,39 @@ TEST_F(MergeTest, TellsTheDocumentOfEachVersionTakenAndEachTaskRemoved)
     }
 }
 
+// A deletion their copy records that ours does not, or records at another
+// moment (a task both deleted, each at its own moment), is told by id; one
+// both record alike (read back from our own save) is not.
+TEST_F(MergeTest, TellsTheDocumentOfEachDeletionNewToOurs)
+{
+    struct Case {
+        const char* what;
+        const char* ourDeletions;
+        const char* theirDeletions;
+        std::vector<std::string> told;
+    };
+    const Case cases[] = {
+        {"none", "", "", {}},
+        {"theirs only", "", "T8@10:00,T9@11:00", {"T8", "T9"}},
+        {"both, at the same moment", "T9@11:00", "T9@11:00", {}},
+        {"both, at other moments", "T9@11:00", "T9@11:30", {"T9"}},
+        {"ours only", "T9@11:00", "", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Copy ours = MakeCopy("T1", c.ourDeletions, At(12, 30));
+        Copy theirs = MakeCopy("T1", c.theirDeletions, At(12, 45));
+        RecordingDocument doc;
+        ASSERT_TRUE(CTaskFileMerger().Merge(ours.root.get(), ours.info, theirs.root.get(), theirs.info, doc));
+        std::vector<GUID> told;
+        for (const std::string& name : c.told)
+            told.push_back(IdOf(name));
+        std::sort(told.begin(), told.end());
+        std::sort(doc.deleted.begin(), doc.deleted.end());
+        EXPECT_EQ(doc.deleted, told);
+    }
+}
+
 TEST_F(MergeTest, SameSaveMomentMergesNothing)
 {
     struct Case {

@@ -79,6 +79,7 @@ public:
     }
     void TheirVersionTaken(CTask& ours) override { taken.push_back(Utf8FromWide(ours.name)); }
     void OursRemoved(CTask& ours) override { removed.push_back(Utf8FromWide(ours.name)); }
+    void TheyDeleted(const GUID& id) override { deleted.push_back(id); }
 
     std::vector<std::string> noted;
     std::vector<CTask*> created;
@@ -86,6 +87,7 @@ public:
     std::vector<std::string> met;     // "our name/their name: kept"
     std::vector<std::string> taken;   // our tasks' names once they took their version
     std::vector<std::string> removed; // our tasks the merge took out
+    std::vector<GUID> deleted;        // the ids their deletions told as new to ours
 };
 
 // Reads "Name[!][:version][@hh:mm[:ss]][#ms][{children}]" lists into a tree

@@ -573,16 +573,20 @@ void ActorProgram::EndProgram()
 bool ActorProgram::CloseFile(CTask* node)
 {
     // MainFrame::OnFileClose: the working copies' question first, then the
-    // file's own.
-    if (!doc_->AskChangedWorkingCopies(node))
+    // file's own; a close that stops keeps the edits declined at it.
+    const auto stop = [this]() {
+        doc_->KeepDeclinedWorkingCopies();
         return false;
+    };
+    if (!doc_->AskChangedWorkingCopies(node))
+        return stop();
     switch (doc_->AskSaveModified(node, {})) {
     case CVornDoc::ModifiedAnswer::kRefused:
-    case CVornDoc::ModifiedAnswer::kSaveStarted: return false;
+    case CVornDoc::ModifiedAnswer::kSaveStarted: return stop();
     case CVornDoc::ModifiedAnswer::kAnswered: break;
     }
     if (!doc_->CheckFileInfo(node))
-        return false;
+        return stop();
     NoteSaves();
     doc_->Init();
     doc_->RemoveFileNode(node);
@@ -618,9 +622,11 @@ void ActorProgram::EndSession()
 {
     // MainFrame::CloseUnattended: nobody answers; every changed file is
     // written locally first, then the synchronised ones take their server
-    // copies, then the window closes without questions.
+    // copies, then the window closes without questions. A close asked
+    // about before and not gone ahead declined nothing.
     ui_.nobody = true;
     doc_->unattended = true;
+    doc_->KeepDeclinedWorkingCopies();
     std::vector<CTask*> uploads;
     for (CTask* node : doc_->BeginCloseQuestions()) {
         if (!doc_->CheckFileInfo(node))
