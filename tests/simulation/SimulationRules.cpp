@@ -329,6 +329,9 @@ void EditsStayReachable(Sequence& s, const StepOutcome& outcome)
         if (edit.written)
             continue;
         bool present = false;
+        // A task of the label where this program last offered the edit on
+        // it (its parent and version unchanged).
+        bool same = false;
         const TaskView* reached = nullptr;
         const TaskView* shown = nullptr;
         std::string shownIn;
@@ -338,6 +341,7 @@ void EditsStayReachable(Sequence& s, const StepOutcome& outcome)
                 if (t.label != edit.label || !Attachments(t.atts).count(edit.att))
                     continue;
                 present = true;
+                same = same || edit.version.empty() || (t.parent == edit.parent && t.version == edit.version);
                 shown = &t;
                 shownIn = file.key;
                 seen += " " + file.key + ":" + t.copies + (t.check_write_back ? " (編集ファイル更新 on)" : "");
@@ -345,12 +349,31 @@ void EditsStayReachable(Sequence& s, const StepOutcome& outcome)
                     reached = &t;
             }
         }
+        bool inBin = false;
+        bool binOffers = false;
+        for (const TaskView& t : actor.view.bin.tasks) {
+            if (t.label != edit.label || !Attachments(t.atts).count(edit.att))
+                continue;
+            inBin = true;
+            binOffers = binOffers || t.copies.find(edit.att + ":edit=" + edit.digest) != std::string::npos;
+        }
+        // The user's own steps tell where the task is: in the bin after a
+        // deletion or a cut, out of it after a restore, a paste, an undo.
+        const StepClass own = outcome.kind ? outcome.kind->cls : StepClass::Look;
+        if (own == StepClass::Edit || own == StepClass::History)
+            edit.in_bin = inBin && !present;
         if (reached) {
             edit.parent = reached->parent;
             edit.version = reached->version;
             continue;
         }
         if (!present)
+            continue;
+        // The user deleted the task; the task of its label that another
+        // program's save brought into a file stands elsewhere, or in another
+        // version, than this program last saw it: it is another task, and the
+        // edit stays with the bin's.
+        if (edit.in_bin && !same && binOffers)
             continue;
         // Which meeting lost it: a close cancelled after いいえ to the copies'
         // question; another program's move or new version of the task,

@@ -237,6 +237,33 @@ TEST_F(UserSimulation, AnEditGoesWithItsTaskIntoAnotherFile)
     }
 }
 
+// An edit of a task the user deleted into the bin stays with the bin's
+// task; a task of the same label that another program moved and saved is
+// another task when a merge brings it into a file. The file the task was
+// deleted from, its deletion declined and opened again, takes the edit back.
+TEST_F(UserSimulation, AnEditOfADeletedTaskStaysWithTheBinsTask)
+{
+    struct Case {
+        const char* name;
+        uint64_t seed;
+        const char* steps;
+    };
+    const Case cases[] = {
+        {"another program's moved task of the label merged in", 146,
+         "B move Q T12 O /; A move P F5 Q F4; B edit O T12 memo.txt; B delete O T12; A move Q T12 Q F4; "
+         "A close Q n y; B save Q"},
+        {"the file declined and opened again", 171, "B edit P T4 alpha.txt; B delete P T4; B close P y n; B open P"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SequenceOptions options = Options(c.seed);
+        options.actors = 2;
+        options.rules_off.clear();
+        const RunResult result = RunSteps(options, ParseSteps(c.steps), *server_);
+        EXPECT_FALSE(result.failed) << FailureText(options, result.violation, result.steps);
+    }
+}
+
 // Edits stored by a save and then taken back by an undo are edits again;
 // a write-back kept in a file on disk (the bin's too) is no edit lost.
 TEST_F(UserSimulation, StoredEditsAreFollowed)
