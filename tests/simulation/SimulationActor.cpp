@@ -573,11 +573,11 @@ void ActorProgram::EndProgram()
 bool ActorProgram::CloseFile(CTask* node)
 {
     // MainFrame::OnFileClose: the working copies' question first, then the
-    // file's own.
+    // file's own; a close that stops there keeps the edits declined at it.
     if (!doc_->AskChangedWorkingCopies(node))
         return false;
     switch (doc_->AskSaveModified(node, {})) {
-    case CVornDoc::ModifiedAnswer::kRefused:
+    case CVornDoc::ModifiedAnswer::kRefused: doc_->KeepDeclinedWorkingCopies(); return false;
     case CVornDoc::ModifiedAnswer::kSaveStarted: return false;
     case CVornDoc::ModifiedAnswer::kAnswered: break;
     }
@@ -621,6 +621,8 @@ void ActorProgram::EndSession()
     // copies, then the window closes without questions.
     ui_.nobody = true;
     doc_->unattended = true;
+    // A close asked about before and not gone ahead declined nothing.
+    doc_->KeepDeclinedWorkingCopies();
     std::vector<CTask*> uploads;
     for (CTask* node : doc_->BeginCloseQuestions()) {
         if (!doc_->CheckFileInfo(node))

@@ -73,6 +73,8 @@ struct CopyEdit {
     // file (moved or changed there, so not where this program last saw it)
     // is another task.
     bool in_bin = false;
+    // The key of the file it was last offered in.
+    std::string file;
 };
 
 // What one user changed and has not saved, per file: the value the user

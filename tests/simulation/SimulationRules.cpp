@@ -329,15 +329,22 @@ void EditsStayReachable(Sequence& s, const StepOutcome& outcome)
         if (edit.written)
             continue;
         bool present = false;
+        // The task of the label in the file it was last offered in holds
+        // the attachment no more (the user detached it there): a task of
+        // the label elsewhere (a copy Save As left, a paste) is another.
+        bool detached = false;
         // A task of the label where this program last offered the edit on
         // it (its parent and version unchanged).
         bool same = false;
         const TaskView* reached = nullptr;
+        std::string reachedIn;
         const TaskView* shown = nullptr;
         std::string shownIn;
         std::string seen;
         for (const FileView& file : actor.view.files) {
             for (const TaskView& t : file.tasks) {
+                if (t.label == edit.label && file.key == edit.file && !Attachments(t.atts).count(edit.att))
+                    detached = true;
                 if (t.label != edit.label || !Attachments(t.atts).count(edit.att))
                     continue;
                 present = true;
@@ -345,8 +352,10 @@ void EditsStayReachable(Sequence& s, const StepOutcome& outcome)
                 shown = &t;
                 shownIn = file.key;
                 seen += " " + file.key + ":" + t.copies + (t.check_write_back ? " (編集ファイル更新 on)" : "");
-                if (t.copies.find(edit.att + ":edit=" + edit.digest) != std::string::npos)
+                if (t.copies.find(edit.att + ":edit=" + edit.digest) != std::string::npos) {
                     reached = &t;
+                    reachedIn = file.key;
+                }
             }
         }
         bool inBin = false;
@@ -365,9 +374,10 @@ void EditsStayReachable(Sequence& s, const StepOutcome& outcome)
         if (reached) {
             edit.parent = reached->parent;
             edit.version = reached->version;
+            edit.file = reachedIn;
             continue;
         }
-        if (!present)
+        if (!present || detached)
             continue;
         // The user deleted the task; the task of its label that another
         // program's save brought into a file stands elsewhere, or in another

@@ -264,6 +264,33 @@ TEST_F(UserSimulation, AnEditOfADeletedTaskStaysWithTheBinsTask)
     }
 }
 
+// The simulated programs keep edits where the main window does: いいえ to the
+// copies at a close whose file question is then cancelled declines nothing
+// (the session's end keeps the edit); an edit whose task the user stripped
+// of the attachment is not sought on the task a Save As left in the
+// original file.
+TEST_F(UserSimulation, EditsStayWhereTheMainWindowKeepsThem)
+{
+    struct Case {
+        const char* name;
+        uint64_t seed;
+        const char* steps;
+    };
+    const Case cases[] = {
+        {"a close cancelled after いいえ to the copies, then the session's end", 147,
+         "A edit Q T12 memo.txt 44254; A cutpaste Q T12 O F3 T102; A close O n c; A sessionend"},
+        {"the attachment detached from the task saved as another file", 6,
+         "A saveas P AS1; A open P; A edit AS1 T1 beta%20note.txt 23950; A detach AS1 T1 beta%20note.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SequenceOptions options = Options(c.seed);
+        options.rules_off.clear();
+        const RunResult result = RunSteps(options, ParseSteps(c.steps), *server_);
+        EXPECT_FALSE(result.failed) << FailureText(options, result.violation, result.steps);
+    }
+}
+
 // Edits stored by a save and then taken back by an undo are edits again;
 // a write-back kept in a file on disk (the bin's too) is no edit lost.
 TEST_F(UserSimulation, StoredEditsAreFollowed)
