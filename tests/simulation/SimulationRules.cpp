@@ -764,10 +764,7 @@ const std::vector<Rule>& Rules()
          "", NothingMore},
         {"d-reach-merge", "an unstored working-copy edit stays offered when another program moves or changes its "
                           "task",
-         "working copies: an edit whose task another program moved while this one was not running is named at "
-         "the start, not followed; an edit of a task moved into another file, deleted there, then moved by "
-         "another program in the file it came from",
-         NothingMore},
+         "", NothingMore},
         {"d-keep", "an unstored working-copy edit survives the program's end, a kill and a reboot", "",
          EditsAreKept},
         {"d-reboot", "an unstored working-copy edit kept for the next start survives a logout and a reboot", "",
