@@ -292,7 +292,9 @@ TEST_F(UserSimulation, EditsStayWhereTheMainWindowKeepsThem)
 }
 
 // Edits stored by a save and then taken back by an undo are edits again;
-// a write-back kept in a file on disk (the bin's too) is no edit lost.
+// a write-back kept in a file on disk (the bin's too) is no edit lost; a
+// stored write-back that another program's newer version replaced is no
+// edit to offer nor to write back over that version.
 TEST_F(UserSimulation, StoredEditsAreFollowed)
 {
     struct Case {
@@ -308,6 +310,9 @@ TEST_F(UserSimulation, StoredEditsAreFollowed)
          "C edit P T4 alpha.txt 58306; C writeback P T4; C delete P T4; C sessionend"},
         {"write-back in the bin at the exit", 3768,
          "B edit P T1 beta%20note.txt 13474; B watchdog; B delete P T1; B exit y y"},
+        {"saved write-back replaced by another program's newer one", 5,
+         "A edit P T4 alpha.txt 1; A writeback P T4; A save P; B edit P T4 alpha.txt 2; B writeback P T4; B save P; "
+         "A save P; A watchdog; A save P"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
