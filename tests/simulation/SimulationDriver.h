@@ -67,6 +67,14 @@ struct CopyEdit {
     // Kept at the program's end with its task in no file on disk: the next
     // start is to name it.
     bool orphaned = false;
+    // The user's own last step took its task out of every open file into
+    // the bin (a deletion, a cut): the edit is with the bin's task, and a
+    // task of the same label that another program's version brings into a
+    // file (moved or changed there, so not where this program last saw it)
+    // is another task.
+    bool in_bin = false;
+    // The key of the file it was last offered in.
+    std::string file;
 };
 
 // What one user changed and has not saved, per file: the value the user

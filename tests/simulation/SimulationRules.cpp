@@ -329,28 +329,61 @@ void EditsStayReachable(Sequence& s, const StepOutcome& outcome)
         if (edit.written)
             continue;
         bool present = false;
+        // The task of the label in the file it was last offered in holds
+        // the attachment no more (the user detached it there): a task of
+        // the label elsewhere (a copy Save As left, a paste) is another.
+        bool detached = false;
+        // A task of the label where this program last offered the edit on
+        // it (its parent and version unchanged).
+        bool same = false;
         const TaskView* reached = nullptr;
+        std::string reachedIn;
         const TaskView* shown = nullptr;
         std::string shownIn;
         std::string seen;
         for (const FileView& file : actor.view.files) {
             for (const TaskView& t : file.tasks) {
+                if (t.label == edit.label && file.key == edit.file && !Attachments(t.atts).count(edit.att))
+                    detached = true;
                 if (t.label != edit.label || !Attachments(t.atts).count(edit.att))
                     continue;
                 present = true;
+                same = same || edit.version.empty() || (t.parent == edit.parent && t.version == edit.version);
                 shown = &t;
                 shownIn = file.key;
                 seen += " " + file.key + ":" + t.copies + (t.check_write_back ? " (編集ファイル更新 on)" : "");
-                if (t.copies.find(edit.att + ":edit=" + edit.digest) != std::string::npos)
+                if (t.copies.find(edit.att + ":edit=" + edit.digest) != std::string::npos) {
                     reached = &t;
+                    reachedIn = file.key;
+                }
             }
         }
+        bool inBin = false;
+        bool binOffers = false;
+        for (const TaskView& t : actor.view.bin.tasks) {
+            if (t.label != edit.label || !Attachments(t.atts).count(edit.att))
+                continue;
+            inBin = true;
+            binOffers = binOffers || t.copies.find(edit.att + ":edit=" + edit.digest) != std::string::npos;
+        }
+        // The user's own steps tell where the task is: in the bin after a
+        // deletion or a cut, out of it after a restore, a paste, an undo.
+        const StepClass own = outcome.kind ? outcome.kind->cls : StepClass::Look;
+        if (own == StepClass::Edit || own == StepClass::History)
+            edit.in_bin = inBin && !present;
         if (reached) {
             edit.parent = reached->parent;
             edit.version = reached->version;
+            edit.file = reachedIn;
             continue;
         }
-        if (!present)
+        if (!present || detached)
+            continue;
+        // The user deleted the task; the task of its label that another
+        // program's save brought into a file stands elsewhere, or in another
+        // version, than this program last saw it: it is another task, and the
+        // edit stays with the bin's.
+        if (edit.in_bin && !same && binOffers)
             continue;
         // Which meeting lost it: a close cancelled after いいえ to the copies'
         // question; another program's move or new version of the task,
@@ -731,10 +764,7 @@ const std::vector<Rule>& Rules()
          "", NothingMore},
         {"d-reach-merge", "an unstored working-copy edit stays offered when another program moves or changes its "
                           "task",
-         "working copies: an edit whose task another program moved while this one was not running is named at "
-         "the start, not followed; an edit of a task moved into another file, deleted there, then moved by "
-         "another program in the file it came from",
-         NothingMore},
+         "", NothingMore},
         {"d-keep", "an unstored working-copy edit survives the program's end, a kill and a reboot", "",
          EditsAreKept},
         {"d-reboot", "an unstored working-copy edit kept for the next start survives a logout and a reboot", "",

@@ -534,6 +534,34 @@ bool GenCutPaste(Pick& pick, Step& step)
     return true;
 }
 
+// A task with an edited working copy dragged between two folders of its
+// file several times in a row (each drag gives it new ids); then, half the
+// time, the program ended with はい to the copies and いいえ to the files
+// (none of the drags on disk), and started again.
+bool GenDrags(Pick& pick, Step& step)
+{
+    if (!PickTask(pick, step,
+                  [](const FileView&, const TaskView& t) { return t.copies.find(":edit=") != std::string::npos; }))
+        return false;
+    const FileView* file = Me(pick).view.File(step.args[0]);
+    if (!file)
+        return false;
+    const std::string first = PickFolder(pick, *file, step.args[1]);
+    std::string second = PickFolder(pick, *file, step.args[1]);
+    if (second == first)
+        second = first == "/" ? PickFolder(pick, *file, step.args[1]) : "/";
+    step.args.push_back(file->key);
+    step.args.push_back(first);
+    const int more = 3 + pick.Below(3);
+    for (int i = 0; i < more; ++i)
+        pick.sequence.Plan(Step{"move", pick.actor, {file->key, step.args[1], file->key, i % 2 ? first : second}});
+    if (pick.Chance(50)) {
+        pick.sequence.Plan(Step{"exit", pick.actor, {"y", "n"}});
+        pick.sequence.Plan(Step{"restart", pick.actor, {}});
+    }
+    return true;
+}
+
 void ApplyCutPaste(ActorProgram& p, const Step& step)
 {
     ApplyCut(p, Step{"cut", step.actor, {step.Arg(0), step.Arg(1)}});
@@ -1132,6 +1160,7 @@ const std::vector<StepKind>& StepKinds()
         {"up", C::Edit, 4, GenMoveStep, ApplyUp, nullptr},
         {"down", C::Edit, 3, GenMoveStep, ApplyDown, nullptr},
         {"move", C::Edit, 8, GenMove, ApplyMove, nullptr},
+        {"drags", C::Edit, 2, GenDrags, ApplyMove, nullptr},
         {"copy", C::Look, 2, AnyTask, ApplyCopy, nullptr},
         {"cut", C::Edit, 3, AnyTask, ApplyCut, nullptr},
         {"paste", C::Edit, 4, GenPaste, ApplyPaste, nullptr},

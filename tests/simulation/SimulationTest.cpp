@@ -237,8 +237,64 @@ TEST_F(UserSimulation, AnEditGoesWithItsTaskIntoAnotherFile)
     }
 }
 
+// An edit of a task the user deleted into the bin stays with the bin's
+// task; a task of the same label that another program moved and saved is
+// another task when a merge brings it into a file. The file the task was
+// deleted from, its deletion declined and opened again, takes the edit back.
+TEST_F(UserSimulation, AnEditOfADeletedTaskStaysWithTheBinsTask)
+{
+    struct Case {
+        const char* name;
+        uint64_t seed;
+        const char* steps;
+    };
+    const Case cases[] = {
+        {"another program's moved task of the label merged in", 146,
+         "B move Q T12 O /; A move P F5 Q F4; B edit O T12 memo.txt; B delete O T12; A move Q T12 Q F4; "
+         "A close Q n y; B save Q"},
+        {"the file declined and opened again", 171, "B edit P T4 alpha.txt; B delete P T4; B close P y n; B open P"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SequenceOptions options = Options(c.seed);
+        options.actors = 2;
+        options.rules_off.clear();
+        const RunResult result = RunSteps(options, ParseSteps(c.steps), *server_);
+        EXPECT_FALSE(result.failed) << FailureText(options, result.violation, result.steps);
+    }
+}
+
+// The simulated programs keep edits where the main window does: いいえ to the
+// copies at a close whose file question is then cancelled declines nothing
+// (the session's end keeps the edit); an edit whose task the user stripped
+// of the attachment is not sought on the task a Save As left in the
+// original file.
+TEST_F(UserSimulation, EditsStayWhereTheMainWindowKeepsThem)
+{
+    struct Case {
+        const char* name;
+        uint64_t seed;
+        const char* steps;
+    };
+    const Case cases[] = {
+        {"a close cancelled after いいえ to the copies, then the session's end", 147,
+         "A edit Q T12 memo.txt 44254; A cutpaste Q T12 O F3 T102; A close O n c; A sessionend"},
+        {"the attachment detached from the task saved as another file", 6,
+         "A saveas P AS1; A open P; A edit AS1 T1 beta%20note.txt 23950; A detach AS1 T1 beta%20note.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SequenceOptions options = Options(c.seed);
+        options.rules_off.clear();
+        const RunResult result = RunSteps(options, ParseSteps(c.steps), *server_);
+        EXPECT_FALSE(result.failed) << FailureText(options, result.violation, result.steps);
+    }
+}
+
 // Edits stored by a save and then taken back by an undo are edits again;
-// a write-back kept in a file on disk (the bin's too) is no edit lost.
+// a write-back kept in a file on disk (the bin's too) is no edit lost; a
+// stored write-back that another program's newer version replaced is no
+// edit to offer nor to write back over that version.
 TEST_F(UserSimulation, StoredEditsAreFollowed)
 {
     struct Case {
@@ -254,6 +310,9 @@ TEST_F(UserSimulation, StoredEditsAreFollowed)
          "C edit P T4 alpha.txt 58306; C writeback P T4; C delete P T4; C sessionend"},
         {"write-back in the bin at the exit", 3768,
          "B edit P T1 beta%20note.txt 13474; B watchdog; B delete P T1; B exit y y"},
+        {"saved write-back replaced by another program's newer one", 5,
+         "A edit P T4 alpha.txt 1; A writeback P T4; A save P; B edit P T4 alpha.txt 2; B writeback P T4; B save P; "
+         "A save P; A watchdog; A save P"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
