@@ -75,6 +75,11 @@ struct Differences {
 };
 Differences Compare(const PageValues& page, const CTask& task);
 
+// Whether the task holds, in a field the page writes, anything else than
+// `before` (the comment's caret and scroll, which no file holds, left out):
+// a burst of typing that ends on what the task held changed nothing.
+bool DiffersFrom(const CTask& task, const TASK_BASE& before);
+
 // The state check boxes: which date they switch, and the change of a click
 // (set: cleared; not set: today), made through the document's setters so
 // that the actual dates stay consistent. False when the task may not take it.

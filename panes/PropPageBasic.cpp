@@ -73,7 +73,8 @@ void SetChecked(QCheckBox* check, bool on)
 } // namespace
 
 CPropPageBasic::CPropPageBasic(CVornDoc* doc, QWidget* parent)
-    : CPropPage(kDialogId, QSize(240, 320), doc, parent), deferred_(doc, static_cast<const CPropPage*>(this)),
+    : CPropPage(kDialogId, QSize(240, 320), doc, parent),
+      deferred_(doc, static_cast<const CPropPage*>(this), basicpage::DiffersFrom),
       link_host_(std::make_unique<FramedLinkHost>())
 {
     auto* layout = new QVBoxLayout(this);
@@ -488,7 +489,7 @@ void CPropPageBasic::NameChanged()
         name_->moveCursor(QTextCursor::End);
     }
     // The store compares with the task itself, so typing back to the loaded
-    // text is stored as well.
+    // text is stored as well; a burst that ends there records no step.
     StoreToTask();
 }
 
