@@ -2,7 +2,7 @@
 // keys that ends on the name the task had (a letter typed and deleted, the
 // old name typed back) changed nothing, so 元に戻す stays as it was, the
 // title gets no "*" and the task no new version; a burst that ends on
-// another name is one step.
+// another name is one step. The task's comment of two lines stays as it was.
 #define VORN_INSTANCE_WORKER ""
 #include "tests/frame/PlanStorySupport.h"
 
@@ -26,7 +26,8 @@ protected:
 TEST_F(PropertyTypingStoryTest, ABurstEndingOnTheNameTheTaskHadRecordsNothing)
 {
     TaskPtr plan = NewPlan();
-    MakeTask(plan.get(), L"Report");
+    // A comment of two lines, which the program reads with "\r\n".
+    MakeTask(plan.get(), L"Report")->comment = L"first line\nsecond line";
     MakeTask(plan.get(), L"Other");
     StartOn(plan);
     CTask* task = Find(L"Report");
@@ -77,6 +78,7 @@ TEST_F(PropertyTypingStoryTest, ABurstEndingOnTheNameTheTaskHadRecordsNothing)
 
         const bool step = std::wstring(c.name) != L"Report";
         EXPECT_EQ(task->name, c.name);
+        EXPECT_EQ(task->comment, L"first line\r\nsecond line");
         EXPECT_EQ(Doc()->undo_list.size(), steps + (step ? 1 : 0));
         EXPECT_EQ(task->ms != version, step) << "a new version";
         Frame()->RefreshCommands();

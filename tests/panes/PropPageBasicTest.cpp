@@ -133,7 +133,9 @@ TEST_F(PropPageBasicTest, TypingBackToTheLoadedNameIsStoredToo)
 // no mark on the file, no notice. Ending on another name is one step.
 TEST_F(PropPageBasicTest, TypingThatEndsOnWhatTheTaskHeldRecordsNothing)
 {
-    task_->comment = L"メモ";
+    // A comment as read from a task file: its lines broken with "\r\n".
+    const std::wstring comment = L"メモ\r\n二行目";
+    task_->comment = comment;
     task_->p = true;
     task_->deg = 3;
     struct Case {
@@ -152,6 +154,7 @@ TEST_F(PropPageBasicTest, TypingThatEndsOnWhatTheTaskHeldRecordsNothing)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
+        task_->comment = comment;
         Open(task_);
         const int32_t version = task_->ms;
         main_.changes.clear();
@@ -178,7 +181,11 @@ TEST_F(PropPageBasicTest, TypingThatEndsOnWhatTheTaskHeldRecordsNothing)
         EXPECT_EQ(Modified(file_), c.step);
         EXPECT_EQ(main_.changes.size(), c.step ? 1u : 0u);
         EXPECT_EQ(task_->name, c.step ? L"作業Y" : L"作業");
-        EXPECT_EQ(task_->comment, L"メモ");
+        if (std::string(c.box) == "comment1015") {
+            EXPECT_EQ(task_->comment, L"メモ\n二行目") << "the box's line break, written the same";
+        } else {
+            EXPECT_EQ(task_->comment, comment) << "a comment the user did not touch stays as it was read";
+        }
         EXPECT_EQ(task_->deg, 3.0);
     }
 }
