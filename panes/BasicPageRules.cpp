@@ -6,6 +6,8 @@
 #include "model/Calendar.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 
 namespace basicpage {
 
@@ -72,6 +74,39 @@ Differences Compare(const PageValues& page, const CTask& task)
     d.priority = page.priority_index != -1 && PriorityOfIndex(page.priority_index) != task.priority;
     d.values = page.current != task.deg || page.start != task.deg_min || page.end != task.deg_max;
     return d;
+}
+
+namespace {
+
+// The texts as a task file holds them: a line break is written without its
+// "\r" (a comment read from a file breaks its lines with "\r\n", the
+// comment box with "\n").
+bool SameWritten(const std::wstring& a, const std::wstring& b)
+{
+    size_t i = 0;
+    size_t j = 0;
+    for (;;) {
+        while (i < a.size() && a[i] == L'\r')
+            ++i;
+        while (j < b.size() && b[j] == L'\r')
+            ++j;
+        if (i == a.size() || j == b.size())
+            return i == a.size() && j == b.size();
+        if (a[i++] != b[j++])
+            return false;
+    }
+}
+
+} // namespace
+
+bool DiffersFrom(const CTask& task, const TASK_BASE& before)
+{
+    // The numbers as stored, bit for bit.
+    auto differ = [](double a, double b) { return std::bit_cast<uint64_t>(a) != std::bit_cast<uint64_t>(b); };
+    return task.name != before.name || !SameWritten(task.comment, before.comment) ||
+           task.has_comment_rtf != before.has_comment_rtf || !(task.comment_rtf == before.comment_rtf) ||
+           task.priority != before.priority || differ(task.deg, before.deg) || differ(task.deg_min, before.deg_min) ||
+           differ(task.deg_max, before.deg_max);
 }
 
 bool IsStateSet(const CTask& task, StateCheck check)

@@ -75,6 +75,13 @@ struct Differences {
 };
 Differences Compare(const PageValues& page, const CTask& task);
 
+// Whether the task holds, in a field the page writes, anything else than
+// `before`, as a task file holds the fields (the comment's caret and scroll,
+// which no file holds, left out; a comment's line breaks with or without
+// "\r" alike): a burst of typing that ends on what the task held changed
+// nothing.
+bool DiffersFrom(const CTask& task, const TASK_BASE& before);
+
 // The state check boxes: which date they switch, and the change of a click
 // (set: cleared; not set: today), made through the document's setters so
 // that the actual dates stay consistent. False when the task may not take it.

@@ -1,6 +1,7 @@
 #include "panes/DeferredTaskCommit.h"
 
 #include "document/DocChange.h"
+#include "document/TaskSnapshot.h"
 #include "document/VornDoc.h"
 #include "foundation/app/AppMessages.h"
 #include "foundation/base/Clock.h"
@@ -9,6 +10,9 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QTextEdit>
+
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -21,7 +25,8 @@ bool IsEditControl(const QWidget* widget)
 
 } // namespace
 
-DeferredTaskCommit::DeferredTaskCommit(CVornDoc* doc, const void* sender) : doc_(doc), sender_(sender)
+DeferredTaskCommit::DeferredTaskCommit(CVornDoc* doc, const void* sender, Differs differs)
+    : doc_(doc), sender_(sender), differs_(std::move(differs))
 {
     timer_.setInterval(kCheckPeriodMs);
     QObject::connect(&timer_, &QTimer::timeout, [this]() { Check(); });
@@ -52,6 +57,7 @@ void DeferredTaskCommit::Note(CTask* task, intptr_t hint)
     last_change_ms_ = TickCountMs();
     if (!pending_) {
         doc_->NoteTaskChange(task);
+        task_ = task;
         pending_ = true;
         hold_.emplace();
     }
@@ -63,15 +69,36 @@ bool DeferredTaskCommit::Commit()
     if (!pending_)
         return false;
     const intptr_t hint = hint_;
+    const bool unchanged = EndsWhereItBegan();
     pending_ = false;
     hint_ = 0;
+    task_ = nullptr;
     // Another change may have committed the noted image already; then there
     // is nothing left to announce.
-    const bool committed = doc_->CommitTaskChange();
+    bool committed = false;
+    if (unchanged)
+        doc_->DiscardTaskChange();
+    else
+        committed = doc_->CommitTaskChange();
     hold_.reset();
     if (committed)
         AnnounceDocChange({hint == 1 ? DocChangeKind::Comment : DocChangeKind::Tasks, sender_, nullptr, nullptr});
     return true;
+}
+
+bool DeferredTaskCommit::EndsWhereItBegan() const
+{
+    if (!differs_)
+        return false;
+    // Only a change that holds nothing but this burst's task is dropped; one
+    // that took in other tasks meanwhile is committed as it stands.
+    const std::vector<TaskSnapshot>& images = doc_->pending_change.before_images;
+    if (images.empty())
+        return false;
+    for (const TaskSnapshot& image : images)
+        if (image.GetTask() != task_)
+            return false;
+    return !differs_(*images.front().GetTask(), images.front().data);
 }
 
 bool DeferredTaskCommit::Check()

@@ -3,7 +3,10 @@
 // is committed as one undo step when an edit control of the page loses the
 // focus, at the first check more than 299 ms after the last change, or when
 // the owner commits it (before it reloads for a broadcast, and when it is
-// destroyed). While a change is pending the automatic save is held off.
+// destroyed). A burst that ends with its task holding what it held when the
+// burst began (a letter typed and deleted again) changed nothing: it is
+// dropped, with no undo step, no new version and no mark on the file. While a
+// change is pending the automatic save is held off.
 #pragma once
 
 #include "panes/AutoSaveHold.h"
@@ -12,11 +15,13 @@
 #include <QTimer>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 class CTask;
 class CVornDoc;
 class QWidget;
+struct TASK_BASE;
 
 class DeferredTaskCommit {
 public:
@@ -25,9 +30,14 @@ public:
     static constexpr uint64_t kQuietMs = 300;
     static constexpr int kCheckPeriodMs = 100;
 
+    // Whether the task holds, in a field its page writes, anything else than
+    // `before`, its image from the burst's start.
+    using Differs = std::function<bool(const CTask& task, const TASK_BASE& before)>;
+
     // `doc` (may be null) must outlive the object; `sender` names the page
-    // in its announcements.
-    DeferredTaskCommit(CVornDoc* doc, const void* sender);
+    // in its announcements; `differs` tells a burst that changed nothing
+    // (without it every burst is a step).
+    DeferredTaskCommit(CVornDoc* doc, const void* sender, Differs differs = {});
     // Commits a pending change.
     ~DeferredTaskCommit();
     DeferredTaskCommit(const DeferredTaskCommit&) = delete;
@@ -45,7 +55,8 @@ public:
     intptr_t Hint() const { return hint_; }
 
     // Ends a pending burst: the document commits (one undo step) and, when it
-    // committed, the change is announced with the joined hint. False when
+    // committed, the change is announced with the joined hint. A burst whose
+    // task holds what it held at the start is dropped unannounced. False when
     // nothing was pending.
     bool Commit();
     // The periodic check: commits when more than 299 ms have passed since
@@ -53,8 +64,14 @@ public:
     bool Check();
 
 private:
+    // The pending change is this burst's alone and its task holds what the
+    // noted image holds.
+    bool EndsWhereItBegan() const;
+
     CVornDoc* doc_;
     const void* sender_;
+    Differs differs_;
+    const CTask* task_ = nullptr; // the burst's task, while one is pending
     bool pending_ = false;
     intptr_t hint_ = 0;
     uint64_t last_change_ms_ = 0;

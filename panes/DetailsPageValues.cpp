@@ -1,5 +1,7 @@
 #include "panes/DetailsPageValues.h"
 
+#include <algorithm>
+
 namespace detailspage {
 
 ShownValues ValuesOf(const std::vector<std::wstring>& properties)
@@ -12,9 +14,17 @@ ShownValues ValuesOf(const std::vector<std::wstring>& properties)
 
 bool StoreValues(std::vector<std::wstring>& properties, const ShownValues& values)
 {
+    return StoreValues(properties, values, properties.size());
+}
+
+bool StoreValues(std::vector<std::wstring>& properties, const ShownValues& values, size_t floor)
+{
     if (ValuesOf(properties) == values)
         return false;
-    size_t size = properties.size();
+    // The status text and the places beyond the shown values are kept.
+    size_t size = std::max(floor, properties.empty() || properties[0].empty() ? 0 : size_t{1});
+    if (properties.size() > kShownValues + 1)
+        size = std::max(size, properties.size());
     for (size_t k = kShownValues; k >= 1; --k) {
         if (!values[k - 1].empty()) {
             size = std::max(size, k + 1);

@@ -18,5 +18,9 @@ ShownValues ValuesOf(const std::vector<std::wstring>& properties);
 // The list grows only as far as the last non-empty value needs (never below
 // its old length). False, with the list untouched, when nothing differs.
 bool StoreValues(std::vector<std::wstring>& properties, const ShownValues& values);
+// The same, the list never below `floor` (its length before a burst of
+// typing began) instead of its length now: empty places the burst added go
+// again, so that typing back the values the list held gives back the list.
+bool StoreValues(std::vector<std::wstring>& properties, const ShownValues& values, size_t floor);
 
 } // namespace detailspage

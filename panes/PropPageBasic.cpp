@@ -73,7 +73,8 @@ void SetChecked(QCheckBox* check, bool on)
 } // namespace
 
 CPropPageBasic::CPropPageBasic(CVornDoc* doc, QWidget* parent)
-    : CPropPage(kDialogId, QSize(240, 320), doc, parent), deferred_(doc, static_cast<const CPropPage*>(this)),
+    : CPropPage(kDialogId, QSize(240, 320), doc, parent),
+      deferred_(doc, static_cast<const CPropPage*>(this), basicpage::DiffersFrom),
       link_host_(std::make_unique<FramedLinkHost>())
 {
     auto* layout = new QVBoxLayout(this);
@@ -114,7 +115,7 @@ CPropPageBasic::CPropPageBasic(CVornDoc* doc, QWidget* parent)
     priorityRow->addStretch(1);
     connect(priority_group_, &QButtonGroup::idClicked, this, [this]() {
         if (!updating_)
-            StoreToTask();
+            StoreToTask(kStorePriority);
     });
     layout->addLayout(priorityRow);
 
@@ -133,7 +134,7 @@ CPropPageBasic::CPropPageBasic(CVornDoc* doc, QWidget* parent)
         value_edits_[i] = new QLineEdit(value_area_);
         value_edits_[i]->setObjectName(QStringLiteral("edit%1").arg(valueIds[i]));
         value_edits_[i]->setAlignment(Qt::AlignRight);
-        connect(value_edits_[i], &QLineEdit::textEdited, this, [this]() { StoreToTask(); });
+        connect(value_edits_[i], &QLineEdit::textEdited, this, [this]() { StoreToTask(kStoreValues); });
         value_labels_[i] = new QLabel(value_area_);
         value_labels_[i]->setObjectName(QStringLiteral("value%1").arg(valueIds[i]));
         value_labels_[i]->setAlignment(Qt::AlignCenter);
@@ -368,7 +369,7 @@ void CPropPageBasic::ShowValueArea(const CTask* task, basicpage::Mode mode)
 
 // ---- store ----------------------------------------------------------------------
 
-void CPropPageBasic::StoreToTask()
+void CPropPageBasic::StoreToTask(int fields)
 {
     if (updating_)
         return;
@@ -390,20 +391,19 @@ void CPropPageBasic::StoreToTask()
 
     // Each field is taken only where the task's mode lets the user edit it.
     basicpage::PageValues page;
-    if (enabling.text_editable) {
-        page.name = name_->toPlainText().toStdWString();
+    page.name = enabling.text_editable && (fields & kStoreName) ? name_->toPlainText().toStdWString() : task->name;
+    if (enabling.text_editable && (fields & kStoreComment)) {
         page.comment = comment_->toPlainText().toStdWString();
         page.formatted = comment_->IsFormatted();
         if (page.formatted)
             page.rtf = comment_->GetRtf();
     } else {
-        page.name = task->name;
         page.comment = task->comment;
         page.formatted = task->has_comment_rtf;
         page.rtf = task->comment_rtf;
     }
-    page.priority_index = enabling.priority ? priority_group_->checkedId() : -1;
-    const bool valuesEditable = mode == basicpage::kEditable && task->p;
+    page.priority_index = enabling.priority && (fields & kStorePriority) ? priority_group_->checkedId() : -1;
+    const bool valuesEditable = mode == basicpage::kEditable && task->p && (fields & kStoreValues);
     page.current = valuesEditable ? basicpage::ParseValueText(value_edits_[0]->text().toStdWString()) : task->deg;
     page.start = valuesEditable ? basicpage::ParseValueText(value_edits_[1]->text().toStdWString()) : task->deg_min;
     page.end = valuesEditable ? basicpage::ParseValueText(value_edits_[2]->text().toStdWString()) : task->deg_max;
@@ -488,8 +488,8 @@ void CPropPageBasic::NameChanged()
         name_->moveCursor(QTextCursor::End);
     }
     // The store compares with the task itself, so typing back to the loaded
-    // text is stored as well.
-    StoreToTask();
+    // text is stored as well; a burst that ends there records no step.
+    StoreToTask(kStoreName);
 }
 
 void CPropPageBasic::CommentChanged()
@@ -497,7 +497,7 @@ void CPropPageBasic::CommentChanged()
     comment_->document()->clearUndoRedoStacks();
     if (updating_ || reloading_settings_)
         return;
-    StoreToTask();
+    StoreToTask(kStoreComment);
     comment_->MarkLinks(-1);
 }
 

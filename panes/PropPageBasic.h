@@ -37,9 +37,15 @@ public:
     // UM_PAGE_HAS_FOCUS answers 1 exactly when the comment has it.
     intptr_t OnAppMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) override;
 
+    // The fields a store takes from the controls; the others stay as the
+    // task holds them.
+    enum StoreFields { kStoreName = 1, kStoreComment = 2, kStorePriority = 4, kStoreValues = 8, kStoreAll = 15 };
     // Writes the controls' values into the task (deferred while the focus
     // is in a text field); nothing while loading or when nothing differs.
-    void StoreToTask();
+    // A box's change stores that box alone, so that a field the user did not
+    // touch keeps the very text the task holds (a comment's line breaks as
+    // read, its formatted text as stored) instead of the box's rendering.
+    void StoreToTask(int fields = kStoreAll);
     // Commits a deferred burst now (what the timer and a field's loss of
     // focus do).
     DeferredTaskCommit& Deferred() { return deferred_; }

@@ -45,7 +45,9 @@ void SetText(QLineEdit* edit, const QString& text)
 } // namespace
 
 CPropPageDetails::CPropPageDetails(CVornDoc* doc, QWidget* parent)
-    : CPropPage(kDialogId, kTemplateSize, doc, parent), deferred_(doc, static_cast<const CPropPage*>(this))
+    : CPropPage(kDialogId, kTemplateSize, doc, parent),
+      deferred_(doc, static_cast<const CPropPage*>(this),
+                [](const CTask& task, const TASK_BASE& before) { return !(task.properties == before.properties); })
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(3, 3, 3, 3);
@@ -165,8 +167,11 @@ void CPropPageDetails::StoreToTask()
         values[k] = values_[k]->text().toStdWString();
     if (detailspage::ValuesOf(task->properties) == values)
         return;
+    // The list never shrinks below the length it had when the burst began.
+    if (!deferred_.IsPending())
+        burst_floor_ = task->properties.size();
     deferred_.Note(task, -1);
-    detailspage::StoreValues(task->properties.get(), values);
+    detailspage::StoreValues(task->properties.get(), values, burst_floor_);
     task->SetDirty();
     doc->AddModifiedTask(task);
 }

@@ -43,6 +43,7 @@ private:
     QLineEdit* values_[detailspage::kShownValues];
     QWidget* grid_;
     CTask* shown_ = nullptr;
+    size_t burst_floor_ = 0; // the values' length when the burst of typing began
     bool enabled_ = true;
     DeferredTaskCommit deferred_;
 };

@@ -86,6 +86,68 @@ TEST_F(DeferredTaskCommitTest, HintsJoinAndTheAutoSaveIsHeldUntilEveryWayOut)
     }
 }
 
+// A burst whose task ends holding what it held at the start (a letter typed
+// and deleted, or the old name typed back) changed nothing: no step, no new
+// version, no mark on the file, no notice, and the automatic save runs
+// again. Ending on another name is one step.
+TEST_F(DeferredTaskCommitTest, ABurstEndingOnWhatTheTaskHeldRecordsNothing)
+{
+    Select(task_);
+    struct Case {
+        const char* label;
+        std::vector<std::wstring> names; // the task's name after each change
+        bool step;
+    };
+    const Case cases[] = {
+        {"a letter typed and deleted", {L"作業X", L"作業"}, false},
+        {"another name, then the old one typed back", {L"計", L"計画", L"作", L"作業"}, false},
+        {"ending on a new name", {L"作業X", L"作業", L"作業Y"}, true},
+    };
+    auto differs = [](const CTask& task, const TASK_BASE& before) { return task.name != before.name; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        task_->name = L"作業";
+        const int32_t version = task_->ms;
+        main_.changes.clear();
+        {
+            DeferredTaskCommit deferred(doc_.get(), &sender_, differs);
+            for (const std::wstring& name : c.names)
+                Type(deferred, name, -1);
+            clock_.Advance(300);
+            EXPECT_TRUE(deferred.Check());
+        }
+        EXPECT_TRUE(doc_->pending_change.before_images.empty());
+        EXPECT_EQ(task_->name, c.names.back());
+        EXPECT_EQ(UndoSteps(), c.step ? 1u : 0u);
+        EXPECT_EQ(task_->ms != version, c.step) << "a new version";
+        EXPECT_EQ(Modified(file_), c.step);
+        EXPECT_EQ(task_->dirty, false);
+        EXPECT_EQ(main_.changes.size(), c.step ? 1u : 0u);
+        ASSERT_FALSE(host_.timer_resets.empty());
+        EXPECT_TRUE(host_.timer_resets.back()) << "the automatic save is armed again";
+    }
+}
+
+// A change that took in another task while the burst was pending is
+// committed as it stands: the other task's change is kept as a step.
+TEST_F(DeferredTaskCommitTest, ABurstSharingItsChangeWithAnotherTaskIsCommitted)
+{
+    Select(task_);
+    CTask* other = AddTask(file_, L"別");
+    DeferredTaskCommit deferred(doc_.get(), &sender_,
+                                [](const CTask& task, const TASK_BASE& before) { return task.name != before.name; });
+    Type(deferred, L"作業X", -1);
+    doc_->NoteTaskChange(other);
+    other->name = L"別の名";
+    Type(deferred, L"作業", -1);
+    EXPECT_TRUE(deferred.Commit());
+    EXPECT_EQ(UndoSteps(), 1u);
+    EXPECT_EQ(other->name, L"別の名");
+    doc_->Undo();
+    EXPECT_EQ(other->name, L"別");
+    EXPECT_EQ(task_->name, L"作業");
+}
+
 TEST_F(DeferredTaskCommitTest, CommitWithNothingPendingDoesNothing)
 {
     Select(task_);

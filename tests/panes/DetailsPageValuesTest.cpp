@@ -52,3 +52,35 @@ TEST(DetailsPageValues, NothingDiffersNothingChanges)
     ASSERT_TRUE(StoreValues(properties, values));
     EXPECT_EQ(properties, (std::vector<std::wstring>{L"s", L"a", L""}));
 }
+
+// Below the length the list had before a burst of typing began, the list
+// never shrinks; the empty places the burst added go again.
+TEST(DetailsPageValues, TheListShrinksBackToItsLengthBeforeTheTyping)
+{
+    struct Case {
+        const char* label;
+        std::vector<std::wstring> now; // after the burst's earlier keys
+        size_t floor;
+        int cleared; // 1..10
+        std::vector<std::wstring> after;
+    };
+    std::vector<std::wstring> full(21, L"p");
+    full[5] = L"typed";
+    std::vector<std::wstring> fullAfter = full;
+    fullAfter[5] = L"";
+    const Case cases[] = {
+        {"an empty list", {L"", L"x"}, 0, 1, {}},
+        {"a short list", {L"s", L"a", L"", L"x"}, 2, 3, {L"s", L"a"}},
+        {"a value the list held stays", {L"s", L"a", L"", L"x"}, 2, 1, {L"s", L"", L"", L"x"}},
+        {"the status text stays", {L"s", L"x"}, 0, 1, {L"s"}},
+        {"places beyond the shown values stay", full, 0, 5, fullAfter},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::vector<std::wstring> properties = c.now;
+        ShownValues values = ValuesOf(properties);
+        values[c.cleared - 1].clear();
+        ASSERT_TRUE(StoreValues(properties, values, c.floor));
+        EXPECT_EQ(properties, c.after);
+    }
+}

@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QTextCharFormat>
 #include <QTextCursor>
+#include <QTextEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -125,6 +126,68 @@ TEST_F(PropPageBasicTest, TypingBackToTheLoadedNameIsStoredToo)
     EXPECT_EQ(task_->name, L"作業");
     page_->Deferred().Commit();
     EXPECT_EQ(task_->name, L"作業");
+}
+
+// A burst of typing that ends on what the task held (a letter typed and
+// deleted, the old name typed back) changed nothing: no step, no new version,
+// no mark on the file, no notice. Ending on another name is one step.
+TEST_F(PropPageBasicTest, TypingThatEndsOnWhatTheTaskHeldRecordsNothing)
+{
+    // A comment as read from a task file: its lines broken with "\r\n".
+    const std::wstring comment = L"メモ\r\n二行目";
+    task_->comment = comment;
+    task_->p = true;
+    task_->deg = 3;
+    struct Case {
+        const char* label;
+        const char* box;
+        // The keys at the end of the box's text: \b is Backspace, \001 Ctrl+A.
+        QString keys;
+        bool step;
+    };
+    const Case cases[] = {
+        {"a letter typed into the name and deleted", "name1002", QStringLiteral("Z\b"), false},
+        {"another name, then the old one typed back", "name1002", QStringLiteral("\001ab\001作業"), false},
+        {"a letter typed into the comment and deleted", "comment1015", QStringLiteral("Z\b"), false},
+        {"a digit typed into the current value and deleted", "edit1037", QStringLiteral("5\b"), false},
+        {"a letter typed and deleted, then another", "name1002", QStringLiteral("Z\bY"), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        task_->comment = comment;
+        Open(task_);
+        const int32_t version = task_->ms;
+        main_.changes.clear();
+        QWidget* box = Find<QWidget>(QString::fromLatin1(c.box));
+        box->setFocus();
+        if (auto* text = qobject_cast<QTextEdit*>(box))
+            text->moveCursor(QTextCursor::End);
+        else
+            qobject_cast<QLineEdit*>(box)->end(false);
+        for (const QChar key : c.keys) {
+            if (key == QLatin1Char('\b'))
+                QTest::keyClick(box, Qt::Key_Backspace);
+            else if (key == QChar(1))
+                QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+            else
+                TypeText(box, QString(key));
+        }
+        EXPECT_TRUE(page_->Deferred().IsPending());
+        Check(1016)->setFocus();
+        QApplication::processEvents();
+        EXPECT_FALSE(page_->Deferred().IsPending());
+        EXPECT_EQ(UndoSteps(), c.step ? 1u : 0u);
+        EXPECT_EQ(task_->ms != version, c.step) << "a new version";
+        EXPECT_EQ(Modified(file_), c.step);
+        EXPECT_EQ(main_.changes.size(), c.step ? 1u : 0u);
+        EXPECT_EQ(task_->name, c.step ? L"作業Y" : L"作業");
+        if (std::string(c.box) == "comment1015") {
+            EXPECT_EQ(task_->comment, L"メモ\n二行目") << "the box's line break, written the same";
+        } else {
+            EXPECT_EQ(task_->comment, comment) << "a comment the user did not touch stays as it was read";
+        }
+        EXPECT_EQ(task_->deg, 3.0);
+    }
 }
 
 TEST_F(PropPageBasicTest, PastedNameLosesLineBreaksAndTabs)

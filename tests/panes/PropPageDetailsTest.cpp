@@ -83,6 +83,52 @@ TEST_F(PropPageDetailsTest, EachValueTypedIsOneStepAfterThePause)
     EXPECT_EQ(detailspage::ValuesOf(task_->properties)[8], L"abc");
 }
 
+// A value typed and deleted again changed nothing: no step, no new version,
+// no mark on the file, and the list of values as it was (no empty places
+// left behind). Ending on another value is one step.
+TEST_F(PropPageDetailsTest, TypingThatEndsOnTheValuesTheTaskHeldRecordsNothing)
+{
+    struct Case {
+        const char* label;
+        std::vector<std::wstring> before;
+        int k;
+        QString keys; // \b is Backspace
+        bool step;
+    };
+    const Case cases[] = {
+        {"a letter in value 1 of a task with none", {}, 1, QStringLiteral("x\b"), false},
+        {"a letter in value 4 beyond the list", {L"s", L"a"}, 4, QStringLiteral("x\b"), false},
+        {"a letter added to a value and deleted", {L"s", L"a"}, 1, QStringLiteral("x\b"), false},
+        {"a letter typed and deleted, then another", {L"s", L"a"}, 4, QStringLiteral("x\by"), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        task_->properties = c.before;
+        const int32_t version = task_->ms;
+        Open(task_);
+        QLineEdit* edit = page_->ValueEdit(c.k);
+        edit->setFocus();
+        edit->end(false);
+        for (const QChar key : c.keys) {
+            if (key == QLatin1Char('\b'))
+                QTest::keyClick(edit, Qt::Key_Backspace);
+            else
+                TypeText(edit, QString(key));
+        }
+        EXPECT_TRUE(page_->Deferred().IsPending());
+        page_->NameEdit(1)->setFocus();
+        QApplication::processEvents();
+        EXPECT_FALSE(page_->Deferred().IsPending());
+        EXPECT_EQ(UndoSteps(), c.step ? 1u : 0u);
+        EXPECT_EQ(task_->ms != version, c.step) << "a new version";
+        EXPECT_EQ(Modified(file_), c.step);
+        if (!c.step) {
+            EXPECT_EQ(task_->properties, c.before);
+        }
+    }
+    EXPECT_EQ(task_->properties, (std::vector<std::wstring>{L"s", L"a", L"", L"", L"y"}));
+}
+
 TEST_F(PropPageDetailsTest, StatusAndFurtherValuesAreKept)
 {
     task_->properties = std::vector<std::wstring>(21, L"x");
