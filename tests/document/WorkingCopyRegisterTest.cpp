@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 
@@ -887,6 +888,97 @@ TEST_F(WorkingCopyRegisterTest, AnEditHandedOutAfterUnsavedMovesWaitsWhereTheSav
                     continue;
                 EXPECT_TRUE(Offers(beta));
                 EXPECT_EQ(HandedOut(beta), edit);
+            }
+            EXPECT_FALSE(doc_->working_copies.HasUnreachable()) << "no edit lost its task";
+        }
+    }
+}
+
+// A plan saved as another file and opened again holds its tasks under the
+// same ids as the new file. A task cut from one of the two and pasted
+// (into the other one, or into a third file), its copy first handed out
+// then: the run ends with nothing saved, and the next start offers the
+// edit on the task in the file whose disk holds the one cut, never on its
+// twin in the other.
+TEST_F(WorkingCopyRegisterTest, AnEditOfATaskCutFromOneOfTwoFilesWithTheSameTasksWaitsForThatFile)
+{
+    const std::string bytes = "epsilon as attached";
+    enum File { SavedAs, Reopened, Other };
+    struct Case {
+        const char* what;
+        File from; // the file the task is cut from
+        File into; // the file it is pasted into
+    };
+    const Case cases[] = {
+        {"cut from the new file, pasted into the file opened again", SavedAs, Reopened},
+        {"cut from the new file, pasted into a third file", SavedAs, Other},
+        {"cut from the file opened again, pasted into the new file", Reopened, SavedAs},
+        {"cut from the file opened again, pasted into a third file", Reopened, Other},
+    };
+    enum Ending { Kill, FilesDeclined };
+    const std::pair<const char*, Ending> ends[] = {{"killed", Kill}, {"終了: はい, the files いいえ", FilesDeclined}};
+    int n = 0;
+    for (const Case& c : cases) {
+        for (const auto& [endWhat, ending] : ends) {
+            SCOPED_TRACE(std::string(c.what) + ", " + endWhat);
+            ++n;
+            const std::wstring name = L"epsilon" + std::to_wstring(n);
+            TwoFiles files;
+            ASSERT_NO_FATAL_FAILURE(OpenPlanAndOther("twins" + std::to_string(n), name, "epsilon.txt", bytes, files));
+            const std::wstring savedAsPath = WidePath(dir_.file("twins" + std::to_string(n) + "/saved-as.xhc5"));
+            doc_->save_as_active = true;
+            ASSERT_TRUE(doc_->SaveDocument(files.plan, savedAsPath));
+            doc_->save_as_active = false;
+            ASSERT_TRUE(doc_->OnOpenDocument(files.plan_path));
+            const std::map<File, CTask*> nodes = {{SavedAs, doc_->FindFileByPath(savedAsPath)},
+                                                   {Reopened, doc_->FindFileByPath(files.plan_path)},
+                                                   {Other, files.other}};
+            ASSERT_NE(nodes.at(SavedAs), nullptr);
+            ASSERT_NE(nodes.at(Reopened), nullptr);
+            ASSERT_NE(nodes.at(SavedAs), nodes.at(Reopened));
+
+            CTask* cut = FindNamedIn(nodes.at(c.from), name);
+            ASSERT_NE(cut, nullptr);
+            Select(cut);
+            ASSERT_TRUE(doc_->Copy());
+            ASSERT_TRUE(doc_->MoveSelectionToRecycler());
+            doc_->CommitTaskChange();
+            CTask* into = c.into == Other ? files.other->FindChildByName(L"受付")
+                                          : nodes.at(c.into)->FindChildByName(L"仕事");
+            ASSERT_NE(into, nullptr);
+            Select(into);
+            doc_->NoteTaskChange(into);
+            ASSERT_TRUE(doc_->Paste());
+            doc_->CommitTaskChange();
+            CTask* pasted = into->FindChildByName(name);
+            ASSERT_NE(pasted, nullptr);
+            const std::string edit = std::string("epsilon edited after ") + c.what + ", " + endWhat;
+            HandOutAndEdit(pasted, edit);
+            host_.boxes.clear();
+            host_.answers.clear();
+            if (ending == FilesDeclined) {
+                host_.answers = {MsgAnswer::Yes};
+                host_.answer = MsgAnswer::No;
+                ASSERT_TRUE(doc_->CanCloseFrame());
+                doc_->PreCloseFrame();
+                EndProgram();
+            }
+            host_.answer = MsgAnswer::Ok;
+
+            Restart();
+            const std::pair<File, std::wstring> paths[] = {
+                {SavedAs, savedAsPath}, {Reopened, files.plan_path}, {Other, files.other_path}};
+            for (const auto& [file, path] : paths) {
+                ASSERT_TRUE(doc_->OnOpenDocument(path));
+                CTask* node = doc_->FindFileByPath(path);
+                ASSERT_NE(node, nullptr);
+                CTask* task = FindNamedIn(node, name);
+                ASSERT_EQ(task != nullptr, file != Other) << "the files on disk are as before the cut";
+                if (task == nullptr)
+                    continue;
+                SCOPED_TRACE(file == c.from ? "the file cut from" : "the twin");
+                EXPECT_EQ(Offers(task), file == c.from);
+                EXPECT_EQ(HandedOut(task), file == c.from ? edit : bytes);
             }
             EXPECT_FALSE(doc_->working_copies.HasUnreachable()) << "no edit lost its task";
         }
