@@ -573,12 +573,14 @@ void ActorProgram::EndProgram()
 bool ActorProgram::CloseFile(CTask* node)
 {
     // MainFrame::OnFileClose: the working copies' question first, then the
-    // file's own.
-    if (!doc_->AskChangedWorkingCopies(node))
+    // file's own; a close that stops keeps the edits declined at it.
+    if (!doc_->AskChangedWorkingCopies(node)) {
+        doc_->KeepDeclinedWorkingCopies();
         return false;
+    }
     switch (doc_->AskSaveModified(node, {})) {
     case CVornDoc::ModifiedAnswer::kRefused:
-    case CVornDoc::ModifiedAnswer::kSaveStarted: return false;
+    case CVornDoc::ModifiedAnswer::kSaveStarted: doc_->KeepDeclinedWorkingCopies(); return false;
     case CVornDoc::ModifiedAnswer::kAnswered: break;
     }
     if (!doc_->CheckFileInfo(node))
