@@ -777,9 +777,13 @@ void Sequence::PrepareModel(StepOutcome& outcome)
         } else if (word == "relabel") {
             // "relabel <label> <new label> <file>": the task pasted into the
             // file took a label of its own; when it is the task the last
-            // cut took, its edits go with it under the new label.
+            // cut took (that task stands in its file no more: an earlier
+            // paste of the same cut, under its own label, may), its edits
+            // go with it under the new label.
             const std::pair<std::string, std::string> pasted{Step::Unescape(c), b};
-            if (!actor.cut.first.empty() && actor.cut.second == a) {
+            const FileView* from = outcome.after.File(actor.cut.first);
+            const bool stands = from != nullptr && from->ByLabel().count(a) > 0;
+            if (!actor.cut.first.empty() && actor.cut.second == a && !stands) {
                 actor.relabelled[pasted] = actor.cut;
                 for (CopyEdit& edit : actor.edits)
                     if (edit.file == actor.cut.first && edit.label == a) {
