@@ -768,6 +768,15 @@ void Sequence::PrepareModel(StepOutcome& outcome)
             edit.file = d;
             if (const auto cut = actor.relabelled.find({d, a}); cut != actor.relabelled.end())
                 edit.was.insert(cut->second);
+            // Where its task stood when it was handed out (a kill in the
+            // step shows nothing after it).
+            if (const FileView* file = outcome.before.File(d)) {
+                const auto tasks = file->ByLabel();
+                if (const auto task = tasks.find(a); task != tasks.end()) {
+                    edit.parent = task->second->parent;
+                    edit.version = task->second->version;
+                }
+            }
             auto it = std::find_if(actor.edits.begin(), actor.edits.end(),
                                    [&](const CopyEdit& e) { return e.label == a && e.att == b && e.file == d; });
             if (it == actor.edits.end())
