@@ -408,11 +408,17 @@ void CVornDoc::RenewPastedIds(CTask* pasted, PasteIds& ids)
         const auto found = ids.held.find(before[i]);
         if (found == ids.held.end())
             continue;
-        // A copy of a task that still stands in such a file is a task of
-        // its own. A task of another file under the same id (a file saved
-        // as another and opened again holds its tasks under the ids of the
-        // new one) is another task: the one cut is still that file's.
+        // A copy of a task that still stands in the file it was copied
+        // from, or in such a file, is a task of its own. A task of another
+        // file under the same id (a file saved as another and opened again
+        // holds its tasks under the ids of the new one) is another task:
+        // the one cut is still that file's.
         const auto standing = ids.standing.find(before[i]);
+        if (standing != ids.standing.end() &&
+            std::any_of(standing->second.begin(), standing->second.end(), [this](const OpenFileRecord* record) {
+                return record != nullptr && record->id == scratch_pad.source_file_id;
+            }))
+            continue;
         for (const auto& [record, onDisk] : found->second) {
             if (standing != ids.standing.end() &&
                 std::find(standing->second.begin(), standing->second.end(), record) != standing->second.end())

@@ -985,6 +985,49 @@ TEST_F(WorkingCopyRegisterTest, AnEditOfATaskCutFromOneOfTwoFilesWithTheSameTask
     }
 }
 
+// The same two files: a task cut from the new file, then its twin in the
+// file opened again copied (Ctrl+C) and pasted into a third file. The
+// paste is a task of its own: its edit, left by a kill before anything
+// was saved, is offered on neither twin.
+TEST_F(WorkingCopyRegisterTest, AnEditOfACopyOfATwinIsNeverOfferedOnTheTaskCutFromTheOtherFile)
+{
+    const std::string bytes = "zeta as attached";
+    TwoFiles files;
+    ASSERT_NO_FATAL_FAILURE(OpenPlanAndOther("twin-copied", L"zeta", "zeta.txt", bytes, files));
+    const std::wstring savedAsPath = WidePath(dir_.file("twin-copied/saved-as.xhc5"));
+    doc_->save_as_active = true;
+    ASSERT_TRUE(doc_->SaveDocument(files.plan, savedAsPath));
+    doc_->save_as_active = false;
+    ASSERT_TRUE(doc_->OnOpenDocument(files.plan_path));
+    CTask* cut = FindNamedIn(doc_->FindFileByPath(savedAsPath), L"zeta");
+    CTask* twin = FindNamedIn(doc_->FindFileByPath(files.plan_path), L"zeta");
+    ASSERT_NE(cut, nullptr);
+    ASSERT_NE(twin, nullptr);
+    Select(cut);
+    ASSERT_TRUE(doc_->Copy());
+    ASSERT_TRUE(doc_->MoveSelectionToRecycler());
+    doc_->CommitTaskChange();
+    Select(twin);
+    ASSERT_TRUE(doc_->Copy());
+    CTask* into = files.other->FindChildByName(L"受付");
+    Select(into);
+    doc_->NoteTaskChange(into);
+    ASSERT_TRUE(doc_->Paste());
+    doc_->CommitTaskChange();
+    CTask* pasted = into->FindChildByName(L"zeta");
+    ASSERT_NE(pasted, nullptr);
+    HandOutAndEdit(pasted, "zeta edited in the pasted copy");
+
+    Restart(); // killed before anything was saved
+    for (const std::wstring& path : {savedAsPath, files.plan_path}) {
+        ASSERT_TRUE(doc_->OnOpenDocument(path));
+        CTask* task = FindNamedIn(doc_->FindFileByPath(path), L"zeta");
+        ASSERT_NE(task, nullptr);
+        EXPECT_FALSE(Offers(task));
+        EXPECT_EQ(HandedOut(task), bytes);
+    }
+}
+
 // A copy pasted while the task it was copied from stands moved elsewhere
 // (Ctrl+C, a drag, Ctrl+V into another file) is a task of its own: its
 // edit, left by a kill before anything was saved, is never offered on the
