@@ -343,8 +343,11 @@ void EditsStayReachable(Sequence& s, const StepOutcome& outcome)
                     offered.emplace_back(&file, &t);
                 if (!Attachments(t.atts).count(edit.att))
                     continue;
-                if (t.label == edit.label && file.key == edit.file)
-                    own = &t;
+                if (t.label == edit.label && file.key == edit.file) {
+                    // (a merge may leave two of one label: the one offering it)
+                    if (!own || t.copies.find(mark) != std::string::npos)
+                        own = &t;
+                }
                 else if (edit.was.count({file.key, t.label}))
                     others.insert(others.begin(), {&file, &t}); // the places it had first
                 else if (t.label == edit.label)
