@@ -37,7 +37,6 @@
 #include <set>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -1129,13 +1128,15 @@ private:
         // The ids some file's disk holds a task under, by the id a task left
         // in the bin (or gone) has now and by the one on disk.
         std::unordered_map<GUID, std::vector<std::pair<OpenFileRecord*, GUID>>> held;
-        // The ids of the tasks that stand in a file outside the bin.
-        std::unordered_set<GUID> standing;
+        // The ids of the tasks that stand in a file outside the bin, each
+        // with the records of the files it stands in (a file saved as
+        // another and opened again holds the same ids as the new one).
+        std::unordered_map<GUID, std::vector<const OpenFileRecord*>> standing;
     };
     // Gives a pasted task and its subtree new ids; a task pasted after a
-    // cut (its copied id stands in no open file, and the task the disk
-    // holds under it lies in the bin) is known to the files on disk that
-    // hold the task cut as that task.
+    // cut (its copied id stands in none of the files whose disk holds the
+    // task cut, and the task the disk holds under it lies in the bin) is
+    // known to those files on disk as that task.
     void RenewPastedIds(CTask* pasted, PasteIds& ids);
     // Set while a save merges: what the merge changes is no change of ours.
     bool merging_ = false;

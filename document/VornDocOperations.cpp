@@ -382,10 +382,12 @@ void CVornDoc::RenewPastedIds(CTask* pasted, PasteIds& ids)
             for (const TaskPtr& file : root->children) {
                 if (file.get() == bin)
                     continue;
+                const auto record = file_infos.find(file.get());
+                const OpenFileRecord* own = record != file_infos.end() ? &record->second : nullptr;
                 std::vector<CTask*> all;
                 file->CollectTasks(all, false);
                 for (const CTask* task : all)
-                    ids.standing.insert(task->id);
+                    ids.standing[task->id].push_back(own);
             }
             // A task that stands in a file is no task cut, whatever id its
             // disk holds it under: a copy of it pasted is a task of its own.
@@ -401,16 +403,28 @@ void CVornDoc::RenewPastedIds(CTask* pasted, PasteIds& ids)
     if (ids.held.empty())
         return;
     for (size_t i = 0; i < tasks.size(); ++i) {
-        // A copy of a task that still stands in a file is a task of its own.
-        if (ids.standing.count(before[i]) != 0)
-            continue;
         // The task cut: the files whose disk holds it under the id it was
         // copied with, or under the one it had before moves gave it that.
         const auto found = ids.held.find(before[i]);
         if (found == ids.held.end())
             continue;
-        for (const auto& [record, onDisk] : found->second)
+        // A copy of a task that still stands in the file it was copied
+        // from, or in such a file, is a task of its own. A task of another
+        // file under the same id (a file saved as another and opened again
+        // holds its tasks under the ids of the new one) is another task:
+        // the one cut is still that file's.
+        const auto standing = ids.standing.find(before[i]);
+        if (standing != ids.standing.end() &&
+            std::any_of(standing->second.begin(), standing->second.end(), [this](const OpenFileRecord* record) {
+                return record != nullptr && record->id == scratch_pad.source_file_id;
+            }))
+            continue;
+        for (const auto& [record, onDisk] : found->second) {
+            if (standing != ids.standing.end() &&
+                std::find(standing->second.begin(), standing->second.end(), record) != standing->second.end())
+                continue;
             record->disk_ids[tasks[i]->id] = onDisk;
+        }
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 
@@ -890,6 +891,140 @@ TEST_F(WorkingCopyRegisterTest, AnEditHandedOutAfterUnsavedMovesWaitsWhereTheSav
             }
             EXPECT_FALSE(doc_->working_copies.HasUnreachable()) << "no edit lost its task";
         }
+    }
+}
+
+// A plan saved as another file and opened again holds its tasks under the
+// same ids as the new file. A task cut from one of the two and pasted
+// (into the other one, or into a third file), its copy first handed out
+// then: the run ends with nothing saved, and the next start offers the
+// edit on the task in the file whose disk holds the one cut, never on its
+// twin in the other.
+TEST_F(WorkingCopyRegisterTest, AnEditOfATaskCutFromOneOfTwoFilesWithTheSameTasksWaitsForThatFile)
+{
+    const std::string bytes = "epsilon as attached";
+    enum File { SavedAs, Reopened, Other };
+    struct Case {
+        const char* what;
+        File from; // the file the task is cut from
+        File into; // the file it is pasted into
+    };
+    const Case cases[] = {
+        {"cut from the new file, pasted into the file opened again", SavedAs, Reopened},
+        {"cut from the new file, pasted into a third file", SavedAs, Other},
+        {"cut from the file opened again, pasted into the new file", Reopened, SavedAs},
+        {"cut from the file opened again, pasted into a third file", Reopened, Other},
+    };
+    enum Ending { Kill, FilesDeclined };
+    const std::pair<const char*, Ending> ends[] = {{"killed", Kill}, {"終了: はい, the files いいえ", FilesDeclined}};
+    int n = 0;
+    for (const Case& c : cases) {
+        for (const auto& [endWhat, ending] : ends) {
+            SCOPED_TRACE(std::string(c.what) + ", " + endWhat);
+            ++n;
+            const std::wstring name = L"epsilon" + std::to_wstring(n);
+            TwoFiles files;
+            ASSERT_NO_FATAL_FAILURE(OpenPlanAndOther("twins" + std::to_string(n), name, "epsilon.txt", bytes, files));
+            const std::wstring savedAsPath = WidePath(dir_.file("twins" + std::to_string(n) + "/saved-as.xhc5"));
+            doc_->save_as_active = true;
+            ASSERT_TRUE(doc_->SaveDocument(files.plan, savedAsPath));
+            doc_->save_as_active = false;
+            ASSERT_TRUE(doc_->OnOpenDocument(files.plan_path));
+            const std::map<File, CTask*> nodes = {{SavedAs, doc_->FindFileByPath(savedAsPath)},
+                                                   {Reopened, doc_->FindFileByPath(files.plan_path)},
+                                                   {Other, files.other}};
+            ASSERT_NE(nodes.at(SavedAs), nullptr);
+            ASSERT_NE(nodes.at(Reopened), nullptr);
+            ASSERT_NE(nodes.at(SavedAs), nodes.at(Reopened));
+
+            CTask* cut = FindNamedIn(nodes.at(c.from), name);
+            ASSERT_NE(cut, nullptr);
+            Select(cut);
+            ASSERT_TRUE(doc_->Copy());
+            ASSERT_TRUE(doc_->MoveSelectionToRecycler());
+            doc_->CommitTaskChange();
+            CTask* into = c.into == Other ? files.other->FindChildByName(L"受付")
+                                          : nodes.at(c.into)->FindChildByName(L"仕事");
+            ASSERT_NE(into, nullptr);
+            Select(into);
+            doc_->NoteTaskChange(into);
+            ASSERT_TRUE(doc_->Paste());
+            doc_->CommitTaskChange();
+            CTask* pasted = into->FindChildByName(name);
+            ASSERT_NE(pasted, nullptr);
+            const std::string edit = std::string("epsilon edited after ") + c.what + ", " + endWhat;
+            HandOutAndEdit(pasted, edit);
+            host_.boxes.clear();
+            host_.answers.clear();
+            if (ending == FilesDeclined) {
+                host_.answers = {MsgAnswer::Yes};
+                host_.answer = MsgAnswer::No;
+                ASSERT_TRUE(doc_->CanCloseFrame());
+                doc_->PreCloseFrame();
+                EndProgram();
+            }
+            host_.answer = MsgAnswer::Ok;
+
+            Restart();
+            const std::pair<File, std::wstring> paths[] = {
+                {SavedAs, savedAsPath}, {Reopened, files.plan_path}, {Other, files.other_path}};
+            for (const auto& [file, path] : paths) {
+                ASSERT_TRUE(doc_->OnOpenDocument(path));
+                CTask* node = doc_->FindFileByPath(path);
+                ASSERT_NE(node, nullptr);
+                CTask* task = FindNamedIn(node, name);
+                ASSERT_EQ(task != nullptr, file != Other) << "the files on disk are as before the cut";
+                if (task == nullptr)
+                    continue;
+                SCOPED_TRACE(file == c.from ? "the file cut from" : "the twin");
+                EXPECT_EQ(Offers(task), file == c.from);
+                EXPECT_EQ(HandedOut(task), file == c.from ? edit : bytes);
+            }
+            EXPECT_FALSE(doc_->working_copies.HasUnreachable()) << "no edit lost its task";
+        }
+    }
+}
+
+// The same two files: a task cut from the new file, then its twin in the
+// file opened again copied (Ctrl+C) and pasted into a third file. The
+// paste is a task of its own: its edit, left by a kill before anything
+// was saved, is offered on neither twin.
+TEST_F(WorkingCopyRegisterTest, AnEditOfACopyOfATwinIsNeverOfferedOnTheTaskCutFromTheOtherFile)
+{
+    const std::string bytes = "zeta as attached";
+    TwoFiles files;
+    ASSERT_NO_FATAL_FAILURE(OpenPlanAndOther("twin-copied", L"zeta", "zeta.txt", bytes, files));
+    const std::wstring savedAsPath = WidePath(dir_.file("twin-copied/saved-as.xhc5"));
+    doc_->save_as_active = true;
+    ASSERT_TRUE(doc_->SaveDocument(files.plan, savedAsPath));
+    doc_->save_as_active = false;
+    ASSERT_TRUE(doc_->OnOpenDocument(files.plan_path));
+    CTask* cut = FindNamedIn(doc_->FindFileByPath(savedAsPath), L"zeta");
+    CTask* twin = FindNamedIn(doc_->FindFileByPath(files.plan_path), L"zeta");
+    ASSERT_NE(cut, nullptr);
+    ASSERT_NE(twin, nullptr);
+    Select(cut);
+    ASSERT_TRUE(doc_->Copy());
+    ASSERT_TRUE(doc_->MoveSelectionToRecycler());
+    doc_->CommitTaskChange();
+    Select(twin);
+    ASSERT_TRUE(doc_->Copy());
+    CTask* into = files.other->FindChildByName(L"受付");
+    Select(into);
+    doc_->NoteTaskChange(into);
+    ASSERT_TRUE(doc_->Paste());
+    doc_->CommitTaskChange();
+    CTask* pasted = into->FindChildByName(L"zeta");
+    ASSERT_NE(pasted, nullptr);
+    HandOutAndEdit(pasted, "zeta edited in the pasted copy");
+
+    Restart(); // killed before anything was saved
+    for (const std::wstring& path : {savedAsPath, files.plan_path}) {
+        ASSERT_TRUE(doc_->OnOpenDocument(path));
+        CTask* task = FindNamedIn(doc_->FindFileByPath(path), L"zeta");
+        ASSERT_NE(task, nullptr);
+        EXPECT_FALSE(Offers(task));
+        EXPECT_EQ(HandedOut(task), bytes);
     }
 }
 

@@ -695,17 +695,20 @@ void Sequence::NoteNamedEdits(Actor& actor, const StepOutcome& outcome, const st
     // named: each the answer settled is gone from the working copies' folder
     // (kept as a file in the home, or discarded); the others are left for
     // later, named at each start.
-    std::set<std::pair<std::string, std::string>> held;
-    const auto hold = [&held](const TaskView& t) {
+    // (file key, label, attachment); "" for the bin's tasks, whichever
+    // file they came from. A task is held at a place it had before too (a
+    // file on disk still holds it there).
+    std::set<std::tuple<std::string, std::string, std::string>> held;
+    const auto hold = [&held](const std::string& key, const TaskView& t) {
         std::istringstream in(t.atts == "-" ? std::string() : t.atts);
         for (std::string item; std::getline(in, item, ',');)
-            held.insert({t.label, item.substr(0, item.find('='))});
+            held.insert({key, t.label, item.substr(0, item.find('='))});
     };
     for (const FileView& file : outcome.after.files)
         for (const TaskView& t : file.tasks)
-            hold(t);
+            hold(file.key, t);
     for (const TaskView& t : outcome.after.bin.tasks)
-        hold(t);
+        hold("", t);
     std::set<std::string> waiting;
     std::error_code ec;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(actor.WorkingCopyFolder(), ec))
@@ -716,7 +719,11 @@ void Sequence::NoteNamedEdits(Actor& actor, const StepOutcome& outcome, const st
         if (entry.is_regular_file())
             kept.insert(DigestOfBytes(testsupport::ReadFile(entry.path().string())));
     for (auto edit = actor.edits.begin(); edit != actor.edits.end();) {
-        if (held.count({edit->label, edit->att})) {
+        const bool heldBefore = std::any_of(edit->was.begin(), edit->was.end(), [&](const auto& place) {
+            return held.count({place.first, place.second, edit->att}) > 0;
+        });
+        if (held.count({edit->file, edit->label, edit->att}) || held.count({"", edit->label, edit->att}) ||
+            heldBefore) {
             ++edit;
             continue;
         }
@@ -740,26 +747,83 @@ void Sequence::PrepareModel(StepOutcome& outcome)
     Actor& actor = actors_[static_cast<size_t>(outcome.actor)];
     if (outcome.crashed)
         NoteCrash(actor);
+    // What the pad holds: the task a cut took, none after a copy.
+    if (outcome.applied && outcome.step && (outcome.step->kind == "cut" || outcome.step->kind == "cutpaste"))
+        actor.cut = {outcome.step->Arg(0), outcome.step->Arg(1)};
+    else if (outcome.applied && outcome.step && outcome.step->kind == "copy")
+        actor.cut = {};
     for (const std::string& line : outcome.said) {
         std::istringstream in(line);
-        std::string word, a, b, c;
-        in >> word >> a >> b >> c;
+        std::string word, a, b, c, d;
+        in >> word >> a >> b >> c >> d;
         b = Step::Unescape(b);
         if (word == "edit") {
+            // "edit <label> <attachment> <digest> <file>": a new edit of
+            // the task's copy, or the first.
+            d = Step::Unescape(d);
+            CopyEdit edit;
+            edit.label = a;
+            edit.att = b;
+            edit.digest = c;
+            edit.file = d;
+            if (const auto cut = actor.relabelled.find({d, a}); cut != actor.relabelled.end())
+                edit.was.insert(cut->second);
+            // Where its task stood when it was handed out (a kill in the
+            // step shows nothing after it).
+            if (const FileView* file = outcome.before.File(d)) {
+                const auto tasks = file->ByLabel();
+                if (const auto task = tasks.find(a); task != tasks.end()) {
+                    edit.parent = task->second->parent;
+                    edit.version = task->second->version;
+                }
+            }
             auto it = std::find_if(actor.edits.begin(), actor.edits.end(),
-                                   [&](const CopyEdit& e) { return e.label == a && e.att == b; });
+                                   [&](const CopyEdit& e) { return e.label == a && e.att == b && e.file == d; });
             if (it == actor.edits.end())
-                actor.edits.push_back({a, b, c, false, "", ""});
+                actor.edits.push_back(edit);
             else
-                *it = CopyEdit{a, b, c, false, "", ""};
+                *it = edit;
+        } else if (word == "relabel") {
+            // "relabel <label> <new label> <file>": the task pasted into the
+            // file took a label of its own; when it is the task the last
+            // cut took (that task stands in its file no more: an earlier
+            // paste of the same cut, under its own label, may), its edits
+            // go with it under the new label.
+            const std::pair<std::string, std::string> pasted{Step::Unescape(c), b};
+            const FileView* from = outcome.after.File(actor.cut.first);
+            const bool stands = from != nullptr && from->ByLabel().count(a) > 0;
+            if (!actor.cut.first.empty() && actor.cut.second == a && !stands) {
+                actor.relabelled[pasted] = actor.cut;
+                for (CopyEdit& edit : actor.edits)
+                    if (edit.file == actor.cut.first && edit.label == a) {
+                        edit.was.insert(actor.cut);
+                        edit.file = pasted.first;
+                        edit.label = pasted.second;
+                    }
+            }
         } else if (word == "named") {
             NoteNamedEdits(actor, outcome, a);
         } else if (word == "dropped") {
+            // "dropped <label> <attachment> <file>" ("-": a task of the bin).
+            c = Step::Unescape(c);
             actor.edits.erase(std::remove_if(actor.edits.begin(), actor.edits.end(),
-                                             [&](const CopyEdit& e) { return e.label == a && e.att == b; }),
+                                             [&](const CopyEdit& e) {
+                                                 return e.label == a && e.att == b && (c == "-" || e.file == c);
+                                             }),
                               actor.edits.end());
         } else if (word == "savedas") {
-            // What the user had not saved went into the new file.
+            // What the user had not saved went into the new file, with the
+            // edits of its tasks; the file saved from, opened again, holds
+            // the same tasks.
+            for (CopyEdit& edit : actor.edits) {
+                if (edit.file == a)
+                    edit.file = b;
+                std::set<std::pair<std::string, std::string>> was;
+                for (const auto& [key, label] : edit.was)
+                    was.insert({key == a ? b : key, label});
+                edit.was = was;
+            }
+            actor.twins.insert({a, b});
             actor.setup.files[b] = c;
             // (A copy keeps no owners: its restrictions are not the user's
             // to keep.)
@@ -791,7 +855,11 @@ void Sequence::PrepareModel(StepOutcome& outcome)
                 ++stored;
                 continue;
             }
-            actor.edits.push_back(CopyEdit{stored->label, stored->att, stored->digest, false, "", "", false});
+            CopyEdit again = *stored;
+            again.written = false;
+            again.named = false;
+            again.orphaned = false;
+            actor.edits.push_back(again);
             stored = actor.stored.erase(stored);
         }
     }

@@ -67,14 +67,14 @@ struct CopyEdit {
     // Kept at the program's end with its task in no file on disk: the next
     // start is to name it.
     bool orphaned = false;
-    // The user's own last step took its task out of every open file into
-    // the bin (a deletion, a cut): the edit is with the bin's task, and a
-    // task of the same label that another program's version brings into a
-    // file (moved or changed there, so not where this program last saw it)
-    // is another task.
-    bool in_bin = false;
-    // The key of the file it was last offered in.
+    // The key of the file whose task it is: a label alone names two tasks
+    // once a file saved as another is opened again beside it.
     std::string file;
+    // The other (file, label) its task had: a task cut and pasted where
+    // a file saved as another holds its label takes a new one, and has
+    // the old one again where a file on disk still holds it (after a kill,
+    // a close with its changes declined, an undo).
+    std::set<std::pair<std::string, std::string>> was;
 };
 
 // What one user changed and has not saved, per file: the value the user
@@ -113,6 +113,18 @@ struct Actor {
     // write-back makes the copy an edit again.
     std::vector<CopyEdit> stored;
     int save_as = 0;
+    // Files that hold the same tasks (a file saved as another, and the one
+    // it was saved from opened again), each pair once.
+    std::set<std::pair<std::string, std::string>> twins;
+    // The (file, label) of the task its last cut took, until a copy
+    // replaces it; and the (file, label) a paste of it relabelled, with
+    // the one cut.
+    std::pair<std::string, std::string> cut;
+    std::map<std::pair<std::string, std::string>, std::pair<std::string, std::string>> relabelled;
+    bool Twins(const std::string& a, const std::string& b) const
+    {
+        return twins.count({a, b}) || twins.count({b, a});
+    }
     // The labels its user worked on lately (the generator comes back to
     // them, so that steps meet on one task), newest last.
     std::vector<std::string> recent;

@@ -312,7 +312,9 @@ void LoseEdit(Actor& actor, const CopyEdit& edit)
     const CopyEdit gone = edit;
     actor.lost.push_back(gone);
     actor.edits.erase(std::remove_if(actor.edits.begin(), actor.edits.end(),
-                                     [&](const CopyEdit& e) { return e.label == gone.label && e.att == gone.att; }),
+                                     [&](const CopyEdit& e) {
+                                         return e.label == gone.label && e.att == gone.att && e.file == gone.file;
+                                     }),
                       actor.edits.end());
 }
 
@@ -328,63 +330,73 @@ void EditsStayReachable(Sequence& s, const StepOutcome& outcome)
     for (CopyEdit& edit : actor.edits) {
         if (edit.written)
             continue;
-        bool present = false;
-        // The task of the label in the file it was last offered in holds
-        // the attachment no more (the user detached it there): a task of
-        // the label elsewhere (a copy Save As left, a paste) is another.
-        bool detached = false;
-        // A task of the label where this program last offered the edit on
-        // it (its parent and version unchanged).
-        bool same = false;
-        const TaskView* reached = nullptr;
-        std::string reachedIn;
-        const TaskView* shown = nullptr;
-        std::string shownIn;
-        std::string seen;
+        // Its own task (its label in its file), the tasks of that label in
+        // the other files that hold the attachment, and where the program
+        // offers the edit.
+        const std::string mark = edit.att + ":edit=" + edit.digest;
+        const TaskView* own = nullptr;
+        std::vector<std::pair<const FileView*, const TaskView*>> others;
+        std::vector<std::pair<const FileView*, const TaskView*>> offered;
         for (const FileView& file : actor.view.files) {
             for (const TaskView& t : file.tasks) {
-                if (t.label == edit.label && file.key == edit.file && !Attachments(t.atts).count(edit.att))
-                    detached = true;
-                if (t.label != edit.label || !Attachments(t.atts).count(edit.att))
+                if (t.copies.find(mark) != std::string::npos)
+                    offered.emplace_back(&file, &t);
+                if (!Attachments(t.atts).count(edit.att))
                     continue;
-                present = true;
-                same = same || edit.version.empty() || (t.parent == edit.parent && t.version == edit.version);
-                shown = &t;
-                shownIn = file.key;
-                seen += " " + file.key + ":" + t.copies + (t.check_write_back ? " (編集ファイル更新 on)" : "");
-                if (t.copies.find(edit.att + ":edit=" + edit.digest) != std::string::npos) {
-                    reached = &t;
-                    reachedIn = file.key;
+                if (t.label == edit.label && file.key == edit.file) {
+                    // (a merge may leave two of one label: the one offering it)
+                    if (!own || t.copies.find(mark) != std::string::npos)
+                        own = &t;
                 }
+                else if (edit.was.count({file.key, t.label}))
+                    others.insert(others.begin(), {&file, &t}); // the places it had first
+                else if (t.label == edit.label)
+                    others.emplace_back(&file, &t);
             }
         }
-        bool inBin = false;
-        bool binOffers = false;
-        for (const TaskView& t : actor.view.bin.tasks) {
-            if (t.label != edit.label || !Attachments(t.atts).count(edit.att))
+        // Only there: never on a second task, nor on another while its own
+        // task stands in its file.
+        if (offered.size() > 1 || (own && !offered.empty() && offered.front().second != own)) {
+            std::string where;
+            for (const auto& [file, t] : offered)
+                where += " " + file->key + ":" + t->label;
+            s.Break("d-phantom", actor.Name() + "'s edit " + edit.digest + " of " + edit.label + " / " + edit.att +
+                                     " in " + edit.file + " is offered on" + where);
+            return;
+        }
+        if (offered.size() == 1) {
+            // Its task, wherever it went: a move into another file keeps its
+            // label; a task cut and pasted where a file saved as another
+            // holds its label took a new one (the paste said so), and has
+            // the old one again where it comes back.
+            const auto& [file, t] = offered.front();
+            if (t->label == edit.label || edit.was.count({file->key, t->label})) {
+                if (t->label != edit.label)
+                    edit.was.insert({edit.file, edit.label});
+                edit.file = file->key;
+                edit.label = t->label;
+                edit.parent = t->parent;
+                edit.version = t->version;
                 continue;
-            inBin = true;
-            binOffers = binOffers || t.copies.find(edit.att + ":edit=" + edit.digest) != std::string::npos;
+            }
         }
-        // The user's own steps tell where the task is: in the bin after a
-        // deletion or a cut, out of it after a restore, a paste, an undo.
-        const StepClass own = outcome.kind ? outcome.kind->cls : StepClass::Look;
-        if (own == StepClass::Edit || own == StepClass::History)
-            edit.in_bin = inBin && !present;
-        if (reached) {
-            edit.parent = reached->parent;
-            edit.version = reached->version;
-            edit.file = reachedIn;
+        // Not offered. Its task elsewhere: at a place it had before (a file
+        // on disk still holds it there), or one of its label in another
+        // file, but not in one that holds the same tasks (that task is
+        // another).
+        const TaskView* shown = own;
+        std::string shownIn = edit.file;
+        if (!own)
+            for (const auto& [file, t] : others)
+                if (edit.was.count({file->key, t->label}) || !actor.Twins(file->key, edit.file)) {
+                    shown = t;
+                    shownIn = file->key;
+                    break;
+                }
+        if (!shown)
             continue;
-        }
-        if (!present || detached)
-            continue;
-        // The user deleted the task; the task of its label that another
-        // program's save brought into a file stands elsewhere, or in another
-        // version, than this program last saw it: it is another task, and the
-        // edit stays with the bin's.
-        if (edit.in_bin && !same && binOffers)
-            continue;
+        const std::string seen = " " + shownIn + ":" + shown->copies +
+                                 (shown->check_write_back ? " (編集ファイル更新 on)" : "");
         // Which meeting lost it: a close cancelled after いいえ to the copies'
         // question; another program's move or new version of the task,
         // brought in by a merge or a read; or this program's own steps.
@@ -480,7 +492,8 @@ void OfferedEditsAreEdits(Sequence& s, const StepOutcome& outcome)
                 const std::string digest = item.substr(at + 6);
                 const bool known = IsLost(actor, digest) ||
                                    std::any_of(actor.edits.begin(), actor.edits.end(), [&](const CopyEdit& e) {
-                                       return e.label == t.label && e.att == att && e.digest == digest;
+                                       return e.label == t.label && e.att == att && e.digest == digest &&
+                                              (file == &actor.view.bin || e.file == file->key);
                                    });
                 if (!known) {
                     s.Break("d-phantom", actor.Name() + " offers " + t.label + " / " + att + " in " + file->key +

@@ -474,7 +474,8 @@ void ApplyPaste(ActorProgram& p, const Step& step)
         return (void)Commit(p, false);
     // A pasted task whose original stands in an open file (a copy) takes a
     // label of its own, in the same step; one whose original left them (a
-    // cut) is the same task moved, and keeps its label.
+    // cut) is the same task moved, and keeps its label, unless another
+    // file holds it (a file saved as another and the one it was saved from).
     int n = 0;
     for (const TaskPtr& child : parent->children) {
         if (std::find(before.begin(), before.end(), child) != before.end())
@@ -483,8 +484,13 @@ void ApplyPaste(ActorProgram& p, const Step& step)
         for (const TaskPtr& file : doc.root->children)
             if (file->type != L"recycler" && p.CountLabel(file.get(), LabelOf(child->name), child.get()) > 0)
                 original = true;
-        if (original)
-            Relabel(child.get(), step.Arg(2) + (n++ ? "." + std::to_string(n) : ""));
+        if (!original)
+            continue;
+        const std::string label = LabelOf(child->name);
+        Relabel(child.get(), step.Arg(2) + (n++ ? "." + std::to_string(n) : ""));
+        // The model follows a cut task to its new label (a file saved as
+        // another, open beside the one it was saved from, holds its label).
+        p.Say("relabel " + label + " " + LabelOf(child->name) + " " + Step::Escape(step.Arg(0)));
     }
     Commit(p, true);
 }
@@ -742,7 +748,7 @@ void ApplyEditCopy(ActorProgram& p, const Step& step)
                                                      step.Arg(3) + "\n");
     if (digest.empty())
         return p.Skip("the copy could not be written");
-    p.Say("edit " + step.Arg(1) + " " + Step::Escape(step.Arg(2)) + " " + digest);
+    p.Say("edit " + step.Arg(1) + " " + Step::Escape(step.Arg(2)) + " " + digest + " " + Step::Escape(step.Arg(0)));
 }
 
 bool GenWriteBack(Pick& pick, Step& step)
@@ -884,8 +890,10 @@ std::vector<std::string> EditsOf(ActorProgram& p, const CTask* node)
     std::vector<std::string> edits;
     for (const WorkingCopyRegister::Copy* copy : p.Doc().working_copies.Changed(node)) {
         const CTask* task = p.Doc().working_copies.TaskOf(*copy);
+        const CTask* file = task ? p.Doc().GetFileNode(task) : nullptr;
+        const std::string key = file && file != p.Doc().GetRecycler() ? p.KeyOf(file) : std::string();
         edits.push_back((task ? LabelOf(task->name) : std::string("?")) + " " +
-                        Step::Escape(Utf8FromWide(copy->name)));
+                        Step::Escape(Utf8FromWide(copy->name)) + " " + (key.empty() ? "-" : Step::Escape(key)));
     }
     return edits;
 }

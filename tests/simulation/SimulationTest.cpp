@@ -21,7 +21,8 @@
 // fit), its applier (the command as the frame or the view runs it on the
 // document, ActorProgram gives the document, the task of a label, the
 // answers; p.Skip when it does not apply, p.Say for what the model must
-// know: "edit <label> <attachment> <digest>", "dropped ...", "savedas ...";
+// know: "edit <label> <attachment> <digest> <file>", "dropped ...", "relabel ...",
+// "savedas ...";
 // the answer to the question about edits that lost their task is said as
 // "named <word>")
 // or its world action (in the driver), and add one line to StepKinds() with
@@ -287,6 +288,38 @@ TEST_F(UserSimulation, EditsStayWhereTheMainWindowKeepsThem)
         SequenceOptions options = Options(c.seed);
         options.rules_off.clear();
         const RunResult result = RunSteps(options, ParseSteps(c.steps), *server_);
+        EXPECT_FALSE(result.failed) << FailureText(options, result.violation, result.steps);
+    }
+}
+
+// A file saved as another and the one it was saved from, opened again,
+// hold the same tasks: an edit belongs to its task in its own file only,
+// follows a cut of it pasted beside its twin (under a label of its own),
+// and after a kill goes back to the file whose disk holds the task cut.
+TEST_F(UserSimulation, EditsOfTwinFilesStayWithTheirOwnTask)
+{
+    struct Case {
+        const char* name;
+        uint64_t seed;
+        const char* steps;
+    };
+    const Case cases[] = {
+        {"an edit in each file", 8544,
+         "B saveas P K; B open P; B edit K T4 alpha.txt 31763; B edit P T4 alpha.txt 91547"},
+        {"cut beside its twin", 8178,
+         "B saveas O K; B open O; B edit K T7 list.txt 7192; B cutpaste K T7 O F3 T102"},
+        {"cut while its twin stands", 366, "C edit O T7 list.txt; C saveas O K; C open O; C cut K T7"},
+        {"cut beside its twin, handed out, killed", 8,
+         "B saveas O K; B open O; B cut K T7; B paste O F3 T102; B edit O T102 list.txt 5; B kill 999 optimize P; "
+         "B restart"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SequenceOptions options = Options(c.seed);
+        const std::vector<Step> steps = ParseSteps(c.steps);
+        for (const Step& step : steps)
+            ASSERT_NE(FindStepKind(step.kind), nullptr) << step.Text();
+        const RunResult result = RunSteps(options, steps, *server_);
         EXPECT_FALSE(result.failed) << FailureText(options, result.violation, result.steps);
     }
 }

@@ -7,7 +7,9 @@
 // Tasks are known by their label, the part of the name before "~": the
 // simulation names every task it makes after a counter ("T12", "F3") and a
 // rename only changes what follows the "~", so that a label names the same
-// task across moves (which renew its ids), restarts and programs.
+// task across moves (which renew its ids), restarts and programs. A file
+// saved as another and the one it was saved from, opened again, hold the
+// same labels: the model knows a working copy's edit by its file and label.
 #pragma once
 
 #include "foundation/crypto/Sha1.h"
