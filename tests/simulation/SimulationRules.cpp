@@ -380,6 +380,35 @@ void EditsStayReachable(Sequence& s, const StepOutcome& outcome)
                 continue;
             }
         }
+        // The user's own steps tell where the task is: in the bin after a
+        // deletion or a cut, out of it after a restore, a paste, an undo.
+        bool present = false;
+        // A task of the label where this program last offered the edit on
+        // it (its parent and version unchanged).
+        bool same = false;
+        for (const FileView& file : actor.view.files)
+            for (const TaskView& t : file.tasks)
+                if (t.label == edit.label && Attachments(t.atts).count(edit.att)) {
+                    present = true;
+                    same = same || edit.version.empty() || (t.parent == edit.parent && t.version == edit.version);
+                }
+        bool inBin = false;
+        bool binOffers = false;
+        for (const TaskView& t : actor.view.bin.tasks) {
+            if (t.label != edit.label || !Attachments(t.atts).count(edit.att))
+                continue;
+            inBin = true;
+            binOffers = binOffers || t.copies.find(mark) != std::string::npos;
+        }
+        const StepClass step = outcome.kind ? outcome.kind->cls : StepClass::Look;
+        if (step == StepClass::Edit || step == StepClass::History)
+            edit.in_bin = inBin && !present;
+        // The user deleted the task; the task of its label that another
+        // program's save brought into a file stands elsewhere, or in another
+        // version, than this program last saw it: it is another task, and the
+        // edit stays with the bin's.
+        if (edit.in_bin && !same && binOffers)
+            continue;
         // Not offered. Its task elsewhere: at a place it had before (a file
         // on disk still holds it there), or one of its label in another
         // file, but not in one that holds the same tasks (that task is
