@@ -176,6 +176,50 @@ void CVornDoc::ReqChangedAttachmentUploads(const DateValue& moment, CTask* task)
         ReqChangedAttachmentUploads(moment, child.get());
 }
 
+namespace {
+
+std::set<GUID> AttachmentIdsBelow(CTask* node)
+{
+    std::set<GUID> ids;
+    std::vector<CTask*> tasks;
+    node->CollectTasks(tasks, false);
+    for (const CTask* task : tasks)
+        for (const AttachmentInfo& attachment : task->attachments)
+            ids.insert(attachment.id);
+    return ids;
+}
+
+} // namespace
+
+std::set<GUID> CVornDoc::AttachmentsBroughtIn(CTask* node)
+{
+    const OpenFileRecord* record = node ? OwnRecord(node) : nullptr;
+    if (record == nullptr || !record->saved_attachments)
+        return {};
+    std::set<GUID> ids = AttachmentIdsBelow(node);
+    for (const GUID& id : *record->saved_attachments)
+        ids.erase(id);
+    return ids;
+}
+
+void CVornDoc::ReqBroughtInAttachmentUploads(const std::set<GUID>& ids, CTask* node)
+{
+    if (ids.empty() || !node)
+        return;
+    std::vector<CTask*> tasks;
+    node->CollectTasks(tasks, false);
+    for (CTask* task : tasks)
+        for (int i = 0; i < static_cast<int>(task->attachments.size()); ++i)
+            if (ids.count(task->attachments[static_cast<size_t>(i)].id))
+                ReqTaskAttachmentUpload(i, task, false);
+}
+
+void CVornDoc::NoteSavedAttachments(CTask* node)
+{
+    if (OpenFileRecord* record = node ? OwnRecord(node) : nullptr)
+        record->saved_attachments = AttachmentIdsBelow(node);
+}
+
 void CVornDoc::NoteAttachmentsDueForUpload(CTask* node)
 {
     if (OpenFileRecord* record = node ? OwnRecord(node) : nullptr)
