@@ -16,9 +16,13 @@ namespace {
 // One section a pending upload, named by its place in the list ("000001",
 // "000002", ...): the attachment's id and the task file's path (UTF-8)
 // under these keys. An earlier version named the section by the id and
-// wrote only the path; such a section still reads as an entry.
+// wrote only the path; such a section still reads as an entry. A due
+// listing is a section after them with the path and kListingKey (no id:
+// a version that knows no listings skips it).
 constexpr char kIdKey[] = "id";
 constexpr char kFileKey[] = "file";
+constexpr char kListingKey[] = "listing";
+constexpr char kListingDue[] = "due";
 // The list is read up to this size (far more than any list of uploads).
 constexpr uint64_t kListLimit = uint64_t{16} << 20;
 
@@ -51,6 +55,14 @@ void PendingUploads::Load()
     std::vector<std::string> sections;
     list.EnumSections(sections);
     for (const std::string& section : sections) {
+        if (list.GetString(section, kListingKey) == kListingDue) {
+            const std::wstring file = WideFromUtf8(list.GetString(section, kFileKey));
+            if (!file.empty() && file.front() == L'/' &&
+                std::none_of(listings_.begin(), listings_.end(),
+                             [&](const Listing& l) { return IsSameFilePath(l.file, file); }))
+                listings_.push_back(Listing{file, false});
+            continue;
+        }
         Entry entry;
         entry.id = IdOf(section);
         if (IsNullGuid(entry.id))
@@ -110,21 +122,57 @@ void PendingUploads::Retry(const std::wstring& file)
             entry.tried = false;
 }
 
+void PendingUploads::ListingDue(const std::wstring& file, bool started)
+{
+    Load();
+    auto known = std::find_if(listings_.begin(), listings_.end(),
+                              [&](const Listing& l) { return IsSameFilePath(l.file, file); });
+    if (known == listings_.end()) {
+        listings_.push_back(Listing{file, started});
+        changed_ = true;
+        return;
+    }
+    if (known->file != file)
+        changed_ = true;
+    known->file = file;
+    known->started = known->started || started;
+}
+
+void PendingUploads::Listed(const std::wstring& file)
+{
+    Load();
+    if (std::erase_if(listings_, [&](const Listing& l) { return IsSameFilePath(l.file, file); }) > 0)
+        changed_ = true;
+}
+
+std::vector<PendingUploads::Listing>& PendingUploads::Listings()
+{
+    Load();
+    return listings_;
+}
+
 bool PendingUploads::Persist()
 {
     if (!loaded_ || !changed_ || folder_.empty())
         return true;
     const std::string path = NativePath(Path());
     bool written = false;
-    if (entries_.empty()) {
+    if (entries_.empty() && listings_.empty()) {
         written = vt::RemoveFile(path) || errno == ENOENT;
     } else if (EnsurePrivateFolder(folder_)) {
         app::inifile list;
+        size_t n = 0;
         for (size_t i = 0; i < entries_.size(); ++i) {
             char section[16];
-            std::snprintf(section, sizeof section, "%06zu", i + 1);
+            std::snprintf(section, sizeof section, "%06zu", ++n);
             list.Set(section, kIdKey, TextOf(entries_[i].id));
             list.Set(section, kFileKey, Utf8FromWide(entries_[i].file));
+        }
+        for (const Listing& listing : listings_) {
+            char section[16];
+            std::snprintf(section, sizeof section, "%06zu", ++n);
+            list.Set(section, kFileKey, Utf8FromWide(listing.file));
+            list.Set(section, kListingKey, kListingDue);
         }
         std::string text;
         list.Serialize(text);

@@ -901,7 +901,9 @@ public:
     // The idle pass's look at the attachment jobs, at most every half
     // second: NoteEndedUploads, then the pending uploads not yet queued in
     // this run whose file is open, synchronised and online are queued
-    // (forced; an attachment the file no longer names is forgotten), and a
+    // (forced; an attachment the file no longer names is forgotten), the
+    // listings of their server copies' folders an earlier end cut off are
+    // started for those files likewise (save_transfer->ListBeside), and a
     // download the user asked for that ended without the file is told in a
     // box (the server has no such file, or the download failed).
     void FollowAttachmentJobs();

@@ -10,6 +10,7 @@
 #include "document/DocumentLog.h"
 #include "document/DocumentHost.h"
 #include "document/PathIdentity.h"
+#include "document/SaveTransfer.h"
 #include "foundation/app/AppFolders.h"
 #include "foundation/app/ErrorBox.h"
 #include "foundation/app/SystemInfo.h"
@@ -353,6 +354,25 @@ void CVornDoc::FollowAttachmentJobs()
     }
     for (const auto& [file, id] : gone)
         pending_uploads.Forget(file, id);
+    // The listings of server copies' folders an earlier end cut off, once
+    // their files are open and online: the attachments the copy names that
+    // the server lacks go up (ReqUploadsTheServerLacks) without waiting for
+    // the file's next save.
+    std::vector<OpenFileInfo> unlisted;
+    for (PendingUploads::Listing& listing : pending_uploads.Listings()) {
+        if (listing.started || !save_transfer)
+            continue;
+        CTask* node = FindFileByPath(listing.file);
+        if (!node || !CheckFileInfo(node))
+            continue;
+        const OpenFileInfo& record = GetFileInfo(node);
+        if (!record.inet || !IsInternetSyncAvailable())
+            continue;
+        listing.started = true;
+        unlisted.push_back(record);
+    }
+    for (const OpenFileInfo& record : unlisted)
+        save_transfer->ListBeside(record);
     for (const auto& [task, index] : due) {
         const GUID id = task->attachments[static_cast<size_t>(index)].id;
         if (!RequestTransfer(*this, kJobUpload, index, task, true, false, nullptr)) {
