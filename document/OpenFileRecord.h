@@ -105,6 +105,12 @@ struct OpenFileRecord : OpenFileInfo {
     // Every attachment of the file goes up at its next save that reaches
     // the server (CVornDoc::NoteAttachmentsDueForUpload).
     bool attachment_uploads_due = false;
+    // The attachments the file held when this document last read or wrote
+    // it (unknown for a file not read in this run): a save sends up those
+    // the tasks brought in since, whatever their moment, since an undo or a
+    // move may bring back one made before the previous save, when the file
+    // did not hold it (CVornDoc::AttachmentsBroughtIn).
+    std::optional<std::set<GUID>> saved_attachments;
     // The file's kept file, while it has one.
     std::optional<KeptFile> kept;
     // The highest change number the file was given in this run.

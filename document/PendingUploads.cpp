@@ -10,9 +10,13 @@ namespace {
 // One section a pending upload, named by its place in the list ("000001",
 // "000002", ...): the attachment's id and the task file's path (UTF-8)
 // under these keys. An earlier version named the section by the id and
-// wrote only the path; such a section still reads as an entry.
+// wrote only the path; such a section still reads as an entry. A due
+// listing is a section after them with the path and kListingKey (no id:
+// a version that knows no listings skips it).
 constexpr char kIdKey[] = "id";
 constexpr char kFileKey[] = "file";
+constexpr char kListingKey[] = "listing";
+constexpr char kListingDue[] = "due";
 // The list is read up to this size (far more than any list of uploads).
 constexpr uint64_t kListLimit = uint64_t{16} << 20;
 
@@ -29,6 +33,14 @@ PendingUploads::PendingUploads() : file_(kFileName, kListLimit) {}
 void PendingUploads::Load()
 {
     file_.Load([this](const app::inifile& list, const std::string& section) {
+        if (list.GetString(section, kListingKey) == kListingDue) {
+            const std::wstring file = WideFromUtf8(list.GetString(section, kFileKey));
+            if (!file.empty() && file.front() == L'/' &&
+                std::none_of(listings_.begin(), listings_.end(),
+                             [&](const Listing& l) { return IsSameFilePath(l.file, file); }))
+                listings_.push_back(Listing{file, false});
+            return;
+        }
         Entry entry;
         entry.id = IdOf(section);
         if (IsNullGuid(entry.id))
@@ -88,10 +100,45 @@ void PendingUploads::Retry(const std::wstring& file)
             entry.tried = false;
 }
 
+void PendingUploads::ListingDue(const std::wstring& file, bool started)
+{
+    Load();
+    auto known = std::find_if(listings_.begin(), listings_.end(),
+                              [&](const Listing& l) { return IsSameFilePath(l.file, file); });
+    if (known == listings_.end()) {
+        listings_.push_back(Listing{file, started});
+        file_.Touched();
+        return;
+    }
+    if (known->file != file)
+        file_.Touched();
+    known->file = file;
+    known->started = known->started || started;
+}
+
+void PendingUploads::Listed(const std::wstring& file)
+{
+    Load();
+    if (std::erase_if(listings_, [&](const Listing& l) { return IsSameFilePath(l.file, file); }) > 0)
+        file_.Touched();
+}
+
+std::vector<PendingUploads::Listing>& PendingUploads::Listings()
+{
+    Load();
+    return listings_;
+}
+
 bool PendingUploads::Persist()
 {
-    return file_.Persist(entries_.size(), [this](app::inifile& list, const std::string& section, size_t i) {
-        list.Set(section, kIdKey, SettingsFolderList::IdText(entries_[i].id));
-        list.Set(section, kFileKey, Utf8FromWide(entries_[i].file));
-    });
+    return file_.Persist(entries_.size() + listings_.size(),
+                         [this](app::inifile& list, const std::string& section, size_t i) {
+                             if (i < entries_.size()) {
+                                 list.Set(section, kIdKey, SettingsFolderList::IdText(entries_[i].id));
+                                 list.Set(section, kFileKey, Utf8FromWide(entries_[i].file));
+                                 return;
+                             }
+                             list.Set(section, kFileKey, Utf8FromWide(listings_[i - entries_.size()].file));
+                             list.Set(section, kListingKey, kListingDue);
+                         });
 }

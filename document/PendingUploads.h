@@ -6,8 +6,12 @@
 // "pending-uploads.ini" of the settings folder (its owner's alone, replaced
 // whole, removed when nothing is pending), which outlasts a logout, a
 // reboot and a kill: an upload that the program's end or a kill cut off is
-// queued again once its file is open after the next start. Nothing secret
-// is kept: a new job takes the keys and the server from the file.
+// queued again once its file is open after the next start. Beside them,
+// the files whose server copy went up while the listing of its folder that
+// follows (which names the attachments the server lacks) was not yet taken
+// in: an end that cuts the listing off leaves it to the next start, once
+// the file is open. Nothing secret is kept: a new job takes the keys and
+// the server from the file.
 //
 // The document owns one (CVornDoc::pending_uploads) and calls it on the UI
 // thread. The file is read at the first call that needs the list, from the
@@ -48,7 +52,21 @@ public:
     // The entries, oldest first; a caller that changes one calls Touched.
     std::vector<Entry>& Entries();
     void Touched() { file_.Touched(); }
-    bool Empty() { return Entries().empty(); }
+    // Neither an upload nor a listing is pending.
+    bool Empty() { return Entries().empty() && listings_.empty(); }
+
+    // A listing of the folder of a file's server copy.
+    struct Listing {
+        std::wstring file;    // the task file's path
+        bool started = false; // this run started one
+    };
+    // The server copy of the file went up: the listing after it is due
+    // until Listed; `started` tells whether this run started it.
+    void ListingDue(const std::wstring& file, bool started);
+    // A listing of the file's folder was taken in whole.
+    void Listed(const std::wstring& file);
+    // The due listings, oldest first; a caller may set `started`.
+    std::vector<Listing>& Listings();
     // Writes the list when it changed since it was read or written; false
     // when that write failed (it is tried again at the next call).
     bool Persist();
@@ -58,5 +76,6 @@ private:
     std::vector<Entry>::iterator Find(const std::wstring& file, const GUID& id);
 
     std::vector<Entry> entries_;
+    std::vector<Listing> listings_;
     SettingsFolderList file_;
 };

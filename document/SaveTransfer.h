@@ -81,4 +81,8 @@ public:
     // and those that ended tell the document which attachments the server
     // lacks. True while one still waits for the server.
     virtual bool StepListings() { return false; }
+    // The listing an earlier run's end cut off (PendingUploads::Listings):
+    // started for the file's record as after an upload, and followed by
+    // StepListings.
+    virtual void ListBeside(const OpenFileInfo& record) { (void)record; }
 };

@@ -281,7 +281,9 @@ void ServerCopyTransfer::Upload(const std::wstring& path, OpenFileInfo& record, 
 void ServerCopyTransfer::ListBeside(const OpenFileInfo& record)
 {
     // The listing runs on the worker like the transfers; the save does not
-    // wait for it (StepListings takes its names).
+    // wait for it (StepListings takes its names). It is due until taken
+    // in: an end that cuts it off leaves it to the next start.
+    doc_.pending_uploads.ListingDue(record.path, true);
     if (!worker_)
         return;
     auto listing = std::make_unique<CTaskFtpFile>();
@@ -306,8 +308,10 @@ bool ServerCopyTransfer::StepListings()
     // settled by then.
     for (auto& [fileId, listing] : ended) {
         std::vector<std::wstring> names;
-        if (listing->EndListing(names))
+        if (listing->EndListing(names)) {
+            doc_.pending_uploads.Listed(listing->file_info.path);
             doc_.ReqUploadsTheServerLacks(fileId, names);
+        }
     }
     return !listings_.empty();
 }

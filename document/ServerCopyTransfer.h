@@ -58,6 +58,12 @@ public:
     bool RunWaitsForServerCopy() const override;
     void EndRun() override;
     bool StepListings() override;
+    // After an upload that went well, or for a listing an earlier run's end
+    // cut off: the listing of the copy's folder on the worker, followed by
+    // StepListings. The listing is due in the document's pending list
+    // (PendingUploads::ListingDue) from the upload until one is taken in
+    // whole.
+    void ListBeside(const OpenFileInfo& record) override;
 
     // The text of the upload failure box for the server copy's status and
     // detail code; `folderRefused`: the server refused to enter the folder
@@ -134,7 +140,6 @@ private:
     // ended), else on the worker, followed by StepListings (ListBeside).
     bool StartRunListing();
     void EndRunListing();
-    void ListBeside(const OpenFileInfo& record);
     // Gives up the listings ListBeside started (their worker goes).
     void DropListings();
     // A digest of the file node for its transfer (DownloadDigest,
@@ -142,7 +147,8 @@ private:
     std::unique_ptr<CDigestFile> MakeDigest(const OpenFileInfo& record, CTask* fileNode);
 
     std::unique_ptr<Run> run_;
-    // The listings ListBeside started, each with its file's id.
+    // The listings ListBeside started, each with its file's id (the
+    // listing's file_info holds its path).
     std::vector<std::pair<GUID, std::unique_ptr<CTaskFtpFile>>> listings_;
     // The file node of the save in progress (kept from MergeServerCopy for
     // the digest's upload).

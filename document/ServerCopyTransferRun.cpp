@@ -159,7 +159,12 @@ bool ServerCopyTransfer::RunWaitsForServerCopy() const
 
 bool ServerCopyTransfer::StartRunListing()
 {
-    if (!run_ || !run_->listing_due || !worker_)
+    if (!run_ || !run_->listing_due)
+        return false;
+    // Due until taken in: an end that cuts it off leaves it to the next
+    // start.
+    doc_.pending_uploads.ListingDue(run_->record.path, true);
+    if (!worker_)
         return false;
     run_->listing_due = false;
     auto listing = std::make_unique<CTaskFtpFile>();
@@ -174,8 +179,10 @@ void ServerCopyTransfer::EndRunListing()
 {
     const std::unique_ptr<CTaskFtpFile> listing = std::move(run_->listing);
     std::vector<std::wstring> names;
-    if (listing->EndListing(names))
+    if (listing->EndListing(names)) {
+        doc_.pending_uploads.Listed(run_->record.path);
         doc_.ReqUploadsTheServerLacks(run_->record.id, names);
+    }
 }
 
 void ServerCopyTransfer::EndRun()

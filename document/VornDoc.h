@@ -872,6 +872,15 @@ public:
     // and its subtree whose `ct` is not before the moment of the previous
     // save (every attachment when the moment is not set).
     void ReqChangedAttachmentUploads(const DateValue& moment, CTask* task);
+    // The ids of the attachments of the file node's tasks that the file did
+    // not hold when this document last read or wrote it (none when that is
+    // not known): taken before a save's merges, so that only what this
+    // program put in counts. ReqBroughtInAttachmentUploads queues their
+    // uploads (not forced) after the save; NoteSavedAttachments notes what
+    // the file holds after a read or a write.
+    std::set<GUID> AttachmentsBroughtIn(CTask* node);
+    void ReqBroughtInAttachmentUploads(const std::set<GUID>& ids, CTask* node);
+    void NoteSavedAttachments(CTask* node);
     // The file node's file has just been made synchronised (its server
     // holds none of its attachments yet): from its next save that reaches
     // the server on, until they are queued, every attachment of the file is
@@ -891,7 +900,9 @@ public:
     // The idle pass's look at the attachment jobs, at most every half
     // second: NoteEndedUploads, then the pending uploads not yet queued in
     // this run whose file is open, synchronised and online are queued
-    // (forced; an attachment the file no longer names is forgotten), and a
+    // (forced; an attachment the file no longer names is forgotten), the
+    // listings of their server copies' folders an earlier end cut off are
+    // started for those files likewise (save_transfer->ListBeside), and a
     // download the user asked for that ended without the file is told in a
     // box (the server has no such file, or the download failed).
     void FollowAttachmentJobs();

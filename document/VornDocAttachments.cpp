@@ -10,6 +10,7 @@
 #include "document/DocumentLog.h"
 #include "document/DocumentHost.h"
 #include "document/PathIdentity.h"
+#include "document/SaveTransfer.h"
 #include "foundation/app/AppFolders.h"
 #include "foundation/app/ErrorBox.h"
 #include "foundation/app/SystemInfo.h"
@@ -176,6 +177,50 @@ void CVornDoc::ReqChangedAttachmentUploads(const DateValue& moment, CTask* task)
         ReqChangedAttachmentUploads(moment, child.get());
 }
 
+namespace {
+
+std::set<GUID> AttachmentIdsBelow(CTask* node)
+{
+    std::set<GUID> ids;
+    std::vector<CTask*> tasks;
+    node->CollectTasks(tasks, false);
+    for (const CTask* task : tasks)
+        for (const AttachmentInfo& attachment : task->attachments)
+            ids.insert(attachment.id);
+    return ids;
+}
+
+} // namespace
+
+std::set<GUID> CVornDoc::AttachmentsBroughtIn(CTask* node)
+{
+    const OpenFileRecord* record = node ? OwnRecord(node) : nullptr;
+    if (record == nullptr || !record->saved_attachments)
+        return {};
+    std::set<GUID> ids = AttachmentIdsBelow(node);
+    for (const GUID& id : *record->saved_attachments)
+        ids.erase(id);
+    return ids;
+}
+
+void CVornDoc::ReqBroughtInAttachmentUploads(const std::set<GUID>& ids, CTask* node)
+{
+    if (ids.empty() || !node)
+        return;
+    std::vector<CTask*> tasks;
+    node->CollectTasks(tasks, false);
+    for (CTask* task : tasks)
+        for (int i = 0; i < static_cast<int>(task->attachments.size()); ++i)
+            if (ids.count(task->attachments[static_cast<size_t>(i)].id))
+                ReqTaskAttachmentUpload(i, task, false);
+}
+
+void CVornDoc::NoteSavedAttachments(CTask* node)
+{
+    if (OpenFileRecord* record = node ? OwnRecord(node) : nullptr)
+        record->saved_attachments = AttachmentIdsBelow(node);
+}
+
 void CVornDoc::NoteAttachmentsDueForUpload(CTask* node)
 {
     if (OpenFileRecord* record = node ? OwnRecord(node) : nullptr)
@@ -309,6 +354,25 @@ void CVornDoc::FollowAttachmentJobs()
     }
     for (const auto& [file, id] : gone)
         pending_uploads.Forget(file, id);
+    // The listings of server copies' folders an earlier end cut off, once
+    // their files are open and online: the attachments the copy names that
+    // the server lacks go up (ReqUploadsTheServerLacks) without waiting for
+    // the file's next save.
+    std::vector<OpenFileInfo> unlisted;
+    for (PendingUploads::Listing& listing : pending_uploads.Listings()) {
+        if (listing.started || !save_transfer)
+            continue;
+        CTask* node = FindFileByPath(listing.file);
+        if (!node || !CheckFileInfo(node))
+            continue;
+        const OpenFileInfo& record = GetFileInfo(node);
+        if (!record.inet || !IsInternetSyncAvailable())
+            continue;
+        listing.started = true;
+        unlisted.push_back(record);
+    }
+    for (const OpenFileInfo& record : unlisted)
+        save_transfer->ListBeside(record);
     for (const auto& [task, index] : due) {
         const GUID id = task->attachments[static_cast<size_t>(index)].id;
         if (!RequestTransfer(*this, kJobUpload, index, task, true, false, nullptr)) {

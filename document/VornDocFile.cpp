@@ -335,6 +335,7 @@ bool CVornDoc::OnOpenDocument(const std::wstring& path)
         if (UpdateReadOnlyFileFlag(record))
             record.writable = false;
         file_infos[node.get()] = record;
+        NoteSavedAttachments(node.get());
         AnnounceFileEvent(FileEvent{FileEventKind::Opened, node.get()});
         // Backups that killed saves of this file left behind; a file that
         // is not whole keeps them.
@@ -524,6 +525,9 @@ bool CVornDoc::SaveDocument(CTask* node, const std::wstring& pathIn)
     }
     // The moment of the previous save: attachments added since then go up.
     const DateValue previousSave = copy.mt;
+    // What this program put into the file since: the merges below may bring
+    // others' attachments, which are theirs to send up.
+    const std::set<GUID> broughtIn = AttachmentsBroughtIn(node);
     if (!Save(path, copy, node))
         return false;
     if (newCopy && !previousPath.empty()) {
@@ -534,10 +538,12 @@ bool CVornDoc::SaveDocument(CTask* node, const std::wstring& pathIn)
         NoteAttachmentsDueForUpload(node);
     }
     ReqChangedAttachmentUploads(previousSave, node);
+    ReqBroughtInAttachmentUploads(broughtIn, node);
     SetModifiedFlag(false);
     copy.writable = true;
     copy.saved_changes = copy.changes;
     file_infos[node] = copy;
+    NoteSavedAttachments(node);
     ReqDueAttachmentUploads(node);
     FileEvent saved{FileEventKind::Saved, node};
     saved.anew = newCopy && !previousPath.empty();

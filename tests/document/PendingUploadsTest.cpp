@@ -155,6 +155,44 @@ TEST(PendingUploads, TwoFilesThatShareAnAttachmentEachKeepTheirUpload)
     folders::Reset();
 }
 
+// A listing due after an upload is read back beside the uploads, not
+// started yet, and goes once it was taken in; a list holding only it stays
+// on disk. A version that knows no listings reads none of it as an upload.
+TEST(PendingUploads, AListingDueIsReadBackUntilItWasTakenIn)
+{
+    TempDir settings;
+    folders::SetSettingsFolder(settings.Wide());
+    const GUID id = NewRandomGuid();
+    {
+        PendingUploads list;
+        list.Queued(L"/home/u/plan.xhc5", id, 7);
+        list.ListingDue(L"/home/u/他の計画.xhc5", true);
+        list.ListingDue(L"/home/u/他の計画.xhc5", false);
+        ASSERT_EQ(list.Listings().size(), 1u) << "a second due listing of the file is no second one";
+        EXPECT_TRUE(list.Listings()[0].started);
+        ASSERT_TRUE(list.Persist());
+    }
+    {
+        PendingUploads list;
+        ASSERT_EQ(list.Entries().size(), 1u) << "the listing read as an upload";
+        ASSERT_EQ(list.Listings().size(), 1u);
+        EXPECT_EQ(list.Listings()[0].file, L"/home/u/他の計画.xhc5");
+        EXPECT_FALSE(list.Listings()[0].started) << "started by the program before";
+        list.Forget(L"/home/u/plan.xhc5", id);
+        ASSERT_TRUE(list.Persist());
+    }
+    ASSERT_TRUE(Exists(ListPath(settings))) << "the due listing went with the last upload";
+    {
+        PendingUploads list;
+        EXPECT_FALSE(list.Empty());
+        list.Listed(L"/home/u/他の計画.xhc5");
+        EXPECT_TRUE(list.Empty());
+        ASSERT_TRUE(list.Persist());
+    }
+    EXPECT_FALSE(Exists(ListPath(settings))) << "nothing pending, no list";
+    folders::Reset();
+}
+
 // An earlier version named each entry by its attachment's id alone: such a
 // list still reads, and the next write keeps its entries.
 TEST(PendingUploads, AListAnEarlierVersionWroteIsRead)

@@ -113,6 +113,19 @@ protected:
         clock_.Advance(advanceMs);
         return m.doc->SaveDocument(m.file, L"");
     }
+    // The machine's program ends and starts again on its file: a new
+    // document opens it.
+    void Restart(Machine& m)
+    {
+        Use(m);
+        m.doc->save_transfer = nullptr;
+        m.transfer.reset();
+        m.doc = std::make_unique<CVornDoc>();
+        m.doc->job_queue = &queue_;
+        m.transfer = std::make_unique<ServerCopyTransfer>(*m.doc, &worker_.get());
+        m.doc->save_transfer = m.transfer.get();
+        Open(m);
+    }
     // The idle passes after a save: the listing of the copy's folder that
     // followed its upload ends and tells the document its names.
     void FollowListings(Machine& m)
@@ -450,6 +463,57 @@ TEST_F(ServerCopyTransferTest, TheNextSaveUploadsTheAttachmentsTheServerLacks)
     EXPECT_FALSE(queue_.HasAttachmentJobUnderWay(kJobUpload, record.id)) << "sent again though on the server";
 }
 
+// An attachment saved while offline goes up only once the listing after a
+// later upload names it lacking. An end that cuts that listing off leaves
+// it to the next start: once the file is open, its copy's folder is listed
+// and the attachment sent up; a start after a listing taken in lists
+// nothing.
+TEST_F(ServerCopyTransferTest, AStartListsTheCopysFolderWhenTheEndCutOffItsListing)
+{
+    ShareFile(settings_.Descriptor(OwnServerFields(ftp_)));
+    // B's document is the program's (the attachment store's paths are its).
+    Use(b_);
+    host_.connected = false;
+    clock_.Advance(1000);
+    CTask* shared = Find(b_, L"shared");
+    ASSERT_NE(shared, nullptr);
+    WriteFile(b_.documents.file("report.txt"), "the report\n");
+    b_.doc->NoteTaskChange(shared);
+    AttachmentInfo record;
+    ASSERT_EQ(StoreAttachmentFile(shared, b_.documents.wfile("report.txt"), record, nullptr, nullptr, nullptr),
+              kAttachOk);
+    shared->AddAttachment(record);
+    ASSERT_TRUE(b_.doc->CommitTaskChange());
+    ASSERT_TRUE(Save(b_));
+    host_.connected = true;
+    Add(b_, L"b1");
+    ASSERT_TRUE(Save(b_));
+    ASSERT_FALSE(queue_.HasAttachmentJobUnderWay(kJobUpload, record.id)) << "the save itself queued it";
+    const std::string remote = ftp_.file(
+        Utf8FromWide(b_.doc->file_infos[b_.file].GetAttachmentFolder() + L"-" + GuidToWString(record.id)) + ".bin");
+
+    // The end gives the listing up before it ended.
+    Restart(b_);
+    b_.doc->FollowAttachmentJobs();
+    FollowListings(b_);
+    ASSERT_TRUE(queue_.HasAttachmentJobUnderWay(kJobUpload, record.id))
+        << "the start did not send up the attachment the server lacks";
+    DescriptorServerSource servers;
+    CAttachmentFileThread thread(&queue_, &worker_.get(), &servers);
+    ASSERT_TRUE(thread.Start());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (queue_.HasAttachmentJobUnderWay(kJobUpload, record.id) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    thread.Stop();
+    EXPECT_TRUE(Exists(remote)) << "the attachment did not reach the server";
+    b_.doc->NoteEndedUploads();
+
+    Restart(b_);
+    b_.doc->FollowAttachmentJobs();
+    EXPECT_FALSE(b_.transfer->StepListings()) << "listed again though the last listing was taken in";
+    EXPECT_FALSE(queue_.HasAttachmentJobUnderWay(kJobUpload, record.id));
+}
+
 // A server that never answers the listing of the copy's folder: the save
 // ends with its upload and leaves the listing on the worker; the idle
 // passes follow it until it ends.
@@ -617,19 +681,6 @@ protected:
         record.inet = true;
         record.server = settings_.Descriptor(OwnServerFields(ftp_));
         ASSERT_TRUE(Save(m));
-    }
-    // The machine's program ends and starts again on its file: a new
-    // document opens it.
-    void Restart(Machine& m)
-    {
-        Use(m);
-        m.doc->save_transfer = nullptr;
-        m.transfer.reset();
-        m.doc = std::make_unique<CVornDoc>();
-        m.doc->job_queue = &queue_;
-        m.transfer = std::make_unique<ServerCopyTransfer>(*m.doc, &worker_.get());
-        m.doc->save_transfer = m.transfer.get();
-        Open(m);
     }
     // Restart, and the start's delayed sync of the file runs (a download
     // and merge of the server copy, no upload).

@@ -1,11 +1,13 @@
 #include "document/VornDoc.h"
 
 #include "document/AttachmentFiles.h"
+#include "document/PathIdentity.h"
 #include "tests/document/TaskFileWriting.h"
 #include "tests/document/AttachmentTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <functional>
@@ -268,6 +270,73 @@ TEST_F(VornDocAttachmentsTest, SaveUploadsTheAttachmentsAddedSinceThePreviousSav
     ASSERT_EQ(JobCount(), 1u);
     EXPECT_EQ(Job(0).name, L"after");
     EXPECT_EQ(Job(0).direction, kJobUpload);
+}
+
+// An attachment made after the file's last save with its task in it, then
+// taken out of the file with the task and brought back by an undo after
+// another save: the file did not hold it at that save, so the next save
+// sends it up though it is older than that save, and lists it as pending
+// until it is seen on the server.
+TEST_F(VornDocAttachmentsTest, SaveUploadsAnAttachmentAnUndoBroughtBackAfterASaveWithoutIt)
+{
+    struct Case {
+        const char* what;
+        bool bin; // deleted into the bin; else moved into another file
+    };
+    const Case cases[] = {
+        {"moved into another file", false},
+        {"deleted into the bin", true},
+    };
+    AddRecycler();
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string tag = std::to_string(++n);
+        CTask* plan = AddFile(L"plan" + WideFromUtf8(tag), WidePath(dir_.file("plan" + tag + ".xhc5")));
+        CTask* other = AddFile(L"other" + WideFromUtf8(tag), WidePath(dir_.file("other" + tag + ".xhc5")));
+        CTask* task = AddTask(plan, L"task");
+        AddTask(plan, L"stays");
+        Record(plan).inet = true;
+        Record(plan).server = L"descriptor";
+        host_.connected = true;
+        ASSERT_TRUE(doc_->SaveDocument(other, L""));
+        ASSERT_TRUE(doc_->SaveDocument(plan, L""));
+        queue_.CancelAll();
+
+        clock_.Advance(60000);
+        doc_->NoteTaskChange(task);
+        const GUID id = Attach(task, "memo" + tag + ".txt", "the memo").id;
+        ASSERT_TRUE(doc_->CommitTaskChange());
+        clock_.Advance(60000);
+        if (c.bin) {
+            doc_->ClearSelection();
+            doc_->SelectTask(task);
+            ASSERT_TRUE(doc_->MoveSelectionToRecycler());
+        } else {
+            doc_->NoteTaskChange(task);
+            ASSERT_TRUE(doc_->MoveTask(other, 0, task));
+        }
+        ASSERT_TRUE(doc_->CommitTaskChange());
+        clock_.Advance(60000);
+        ASSERT_TRUE(doc_->SaveDocument(plan, L""));
+        ASSERT_TRUE(doc_->SaveDocument(other, L""));
+        EXPECT_FALSE(queue_.HasAttachmentJobUnderWay(kJobUpload, id)) << "the file no longer holds it";
+
+        clock_.Advance(60000);
+        doc_->Undo();
+        CTask* back = FindNamedIn(plan, L"task");
+        ASSERT_NE(back, nullptr) << "the task is back in the file";
+        ASSERT_EQ(back->attachments.size(), 1u);
+        ASSERT_EQ(back->attachments[0].id, id) << "the file's own stored attachment";
+        clock_.Advance(60000);
+        ASSERT_TRUE(doc_->SaveDocument(plan, L""));
+        EXPECT_TRUE(queue_.HasAttachmentJobUnderWay(kJobUpload, id)) << "the save did not send it up";
+        const auto& pending = doc_->pending_uploads.Entries();
+        EXPECT_TRUE(std::any_of(pending.begin(), pending.end(), [&](const PendingUploads::Entry& entry) {
+            return entry.id == id && IsSameFilePath(entry.file, Record(plan).path);
+        })) << "a start after the end would not send it up";
+        queue_.CancelAll();
+    }
 }
 
 // Another copy of the file on disk brought a task with an attachment: the
