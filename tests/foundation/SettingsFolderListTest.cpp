@@ -43,7 +43,7 @@ std::vector<std::string> Read(SettingsFolderList& file)
     return read;
 }
 
-mode_t ModeOf(const std::string& path)
+mode_t ListModeOf(const std::string& path)
 {
     struct stat st {};
     return ::lstat(path.c_str(), &st) == 0 ? st.st_mode & 0777 : 0;
@@ -104,8 +104,8 @@ TEST_F(SettingsFolderListTest, IsItsOwnersAloneAndGoesWhenEmpty)
     EXPECT_EQ(Read(file), std::vector<std::string>{});
     file.Touched();
     ASSERT_TRUE(PersistEntries(file, 1));
-    EXPECT_EQ(ModeOf(folder), 0700u) << "the folder was not made private";
-    EXPECT_EQ(ModeOf(folder + "/list.ini"), 0600u) << "the list names the user's files";
+    EXPECT_EQ(ListModeOf(folder), 0700u) << "the folder was not made private";
+    EXPECT_EQ(ListModeOf(folder + "/list.ini"), 0600u) << "the list names the user's files";
     EXPECT_EQ(ReadFile(folder + "/list.ini"), "[000001]\nn=0\n");
 
     file.Touched();
@@ -152,8 +152,9 @@ TEST(SettingsFolderList, IdsReadOnlyInTheFormTheListsWrite)
         SCOPED_TRACE(c.text);
         GUID read = NewRandomGuid();
         EXPECT_EQ(SettingsFolderList::ReadId(c.text, read), c.reads);
-        if (c.reads)
+        if (c.reads) {
             EXPECT_EQ(SettingsFolderList::IdText(read), c.text);
+        }
     }
 }
 
