@@ -21,6 +21,9 @@ std::wstring SettingsFolder()
     return app && !app->GetUserSettingFolder().empty() ? app->GetUserSettingFolder() : folders::SettingsFolder();
 }
 
+// The section of the identity below the state's key.
+std::wstring IdentitySection() { return RegistryLayoutKey() + L"\\layout.ini\\App"; }
+
 } // namespace
 
 std::wstring RegistryLayoutKey() { return L"Software\\Kestrovia\\" + ProfileName(); }
@@ -40,7 +43,7 @@ bool LoadRegistryLayout(const std::wstring& name)
     if (!dump.Load(RegistryLayoutPath(name)) || dump.Empty())
         return false;
     // Section names of a dump read back still escaped: a backslash doubled.
-    std::wstring section = RegistryLayoutKey() + L"\\layout.ini\\App";
+    std::wstring section = IdentitySection();
     app::winifile::Escape(section);
     std::wstring id;
     if (!dump.Find(section, L"Id:sz", id) || id != kLayoutIdentity)
@@ -56,6 +59,11 @@ bool SaveRegistryLayout(const std::wstring& name)
         return false;
     app::winifile dump;
     DumpRegistryTree(dump, RegistryLayoutKey(), platform::RegistryRoot::CurrentUser);
+    // The state is this run's (a start of another version began afresh), but
+    // another portable copy of the program shares the user scope and deletes
+    // the key at its end, the identity with it: a dump without it would not be
+    // restored at the next start.
+    dump.Set(IdentitySection(), L"Id:sz", kLayoutIdentity);
     const std::wstring path = RegistryLayoutPath(name);
     return CreatePathFolder(path) && dump.Save(path);
 }

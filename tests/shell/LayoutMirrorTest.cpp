@@ -62,14 +62,30 @@ TEST_F(LayoutMirrorTest, AnotherVersionOrNoIdentityIsNotRestored)
 {
     for (const wchar_t* id : {L"Vorn.5 Professional 5.10.4.4", L""}) {
         ResetRegistryLayout();
+        app::winifile dump;
         if (*id)
-            Put(key + L"\\App", L"Id", id);
-        Put(key + L"\\Workspace", L"Bars", L"old");
-        ASSERT_TRUE(SaveRegistryLayout());
-        ResetRegistryLayout();
+            dump.Set(key + L"\\App", L"Id:sz", id);
+        dump.Set(key + L"\\Workspace", L"Bars:sz", L"old");
+        ASSERT_TRUE(dump.Save(W(env.tmp / "prog/UserSetting/Vorn.5 Professional (Portable).ini")));
         EXPECT_FALSE(LoadRegistryLayout());
         EXPECT_EQ(Get(key + L"\\Workspace", L"Bars"), L"<none>");
     }
+}
+
+// Another portable copy of the program, run by the same user, shares the user
+// scope and deletes the state at its end, while this run goes on and writes its
+// workspace at its close: the next start restores it.
+TEST_F(LayoutMirrorTest, AnotherCopysEndLeavesThisRunsLayoutRestorable)
+{
+    Put(key + L"\\App", L"Id", kLayoutIdentity);
+    Put(key + L"\\Workspace", L"Bars", L"top");
+    ResetRegistryLayout();
+    Put(key + L"\\Workspace", L"Bars", L"left");
+    ASSERT_TRUE(SaveRegistryLayout());
+    ResetRegistryLayout();
+    ASSERT_TRUE(LoadRegistryLayout());
+    EXPECT_EQ(Get(key + L"\\Workspace", L"Bars"), L"left");
+    EXPECT_EQ(Get(key + L"\\App", L"Id"), kLayoutIdentity);
 }
 
 TEST_F(LayoutMirrorTest, OnlySectionsUnderTheProgramsOwnKeyAreRestored)
