@@ -564,10 +564,12 @@ void CVornDoc::TakeMergedTasks(const FileEvent& event)
     };
     // A step that would bring back into the file a task (by the id it had
     // there) that the other copy deleted: they deleted or moved it too,
-    // and its undo would take their deletion back.
+    // and its undo would take their deletion back. A step of another file
+    // is not this file's (a file saved as another holds the same ids).
     auto theyDeleted = [&](const TaskSnapshot& image) {
         const CTask* task = image.GetTask();
-        return event.deleted.count(image.data.id) != 0 &&
+        return event.deleted.count(image.data.id) != 0 && image.parent != nullptr &&
+               StandsInTree(root.get(), image.parent) && GetFileNode(image.parent) == node &&
                (!StandsInTree(root.get(), task) || GetFileNode(task) != node);
     };
     const size_t dropped = DropHistorySteps(

@@ -1271,6 +1271,44 @@ TEST_F(VornDocSaveTest, AnUndoOfADeletionLeavesTheTaskAnotherProgramMovedWhereIt
     }
 }
 
+// A file saved as another, and the one it was saved from opened again, hold
+// the same ids. Another program deletes a task in the one; the save that
+// merges its deletion in leaves the user's deletion of that task's twin in
+// the other file undoable.
+TEST_F(VornDocSaveTest, AnotherProgramsDeletionInOneOfTwoTwinFilesLeavesTheOthersStepsUndoable)
+{
+    auto find = [](const CTask* file, const wchar_t* name) { return const_cast<CTask*>(Below(file, name)); };
+    ASSERT_NO_FATAL_FAILURE(OpenFolderPlanInTwoPrograms());
+    Act(*doc_);
+    const std::wstring savedAs = dir_.wfile("saved-as.xhc5");
+    ASSERT_TRUE(doc_->SaveDocument(file_, savedAs));
+    ASSERT_TRUE(doc_->OnOpenDocument(path_));
+    CTask* twin = doc_->FindFileByPath(savedAs);
+    CTask* reopened = doc_->FindFileByPath(path_);
+    ASSERT_NE(twin, nullptr);
+    ASSERT_NE(reopened, nullptr);
+    ASSERT_NE(twin, reopened);
+    clock_.Advance(10000);
+    ASSERT_TRUE(doc_->MoveToRecycler(find(twin, L"中2")));
+    ASSERT_TRUE(doc_->CommitTaskChange());
+
+    Act(*other_);
+    clock_.Advance(10000);
+    ASSERT_TRUE(other_->MoveToRecycler(find(other_file_, L"中2")));
+    ASSERT_TRUE(other_->CommitTaskChange());
+    ASSERT_NO_FATAL_FAILURE(SaveLater(*other_, other_file_));
+
+    Act(*doc_);
+    ASSERT_NO_FATAL_FAILURE(SaveLater(*doc_, reopened));
+    EXPECT_EQ(find(reopened, L"中2"), nullptr) << "the merge takes B's deletion in";
+    host_.boxes.clear();
+    doc_->Undo();
+    EXPECT_TRUE(host_.boxes.empty()) << "no step was dropped";
+    EXPECT_NE(find(twin, L"中2"), nullptr) << "Ctrl+Z takes back the user's own deletion in the other file";
+    EXPECT_EQ(find(reopened, L"中2"), nullptr) << "and not B's";
+    CloseOther();
+}
+
 // The idle auto-save's merge dropped a step of the user's history and held
 // its word back. The next Ctrl+Z (or Ctrl+Y) tells it, once, and puts
 // nothing back; the one after undoes the user's older step. A save the user
