@@ -59,11 +59,12 @@ bool SaveRegistryLayout(const std::wstring& name)
         return false;
     app::winifile dump;
     DumpRegistryTree(dump, RegistryLayoutKey(), platform::RegistryRoot::CurrentUser);
-    // The state is this run's (a start of another version began afresh), but
-    // another portable copy of the program shares the user scope and deletes
+    // Another portable copy of the program shares the user scope and deletes
     // the key at its end, the identity with it: a dump without it would not be
-    // restored at the next start.
-    dump.Set(IdentitySection(), L"Id:sz", kLayoutIdentity);
+    // restored at the next start. (One another version wrote stays its.)
+    std::wstring id;
+    if (!dump.Find(IdentitySection(), L"Id:sz", id))
+        dump.Set(IdentitySection(), L"Id:sz", kLayoutIdentity);
     const std::wstring path = RegistryLayoutPath(name);
     return CreatePathFolder(path) && dump.Save(path);
 }

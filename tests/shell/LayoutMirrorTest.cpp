@@ -86,6 +86,13 @@ TEST_F(LayoutMirrorTest, AnotherCopysEndLeavesThisRunsLayoutRestorable)
     ASSERT_TRUE(LoadRegistryLayout());
     EXPECT_EQ(Get(key + L"\\Workspace", L"Bars"), L"left");
     EXPECT_EQ(Get(key + L"\\App", L"Id"), kLayoutIdentity);
+
+    // Another version's copy started meanwhile and wrote its state: not
+    // passed off as this version's.
+    Put(key + L"\\App", L"Id", L"Vorn.5 Professional 5.10.4.4");
+    ASSERT_TRUE(SaveRegistryLayout());
+    ResetRegistryLayout();
+    EXPECT_FALSE(LoadRegistryLayout());
 }
 
 TEST_F(LayoutMirrorTest, OnlySectionsUnderTheProgramsOwnKeyAreRestored)
