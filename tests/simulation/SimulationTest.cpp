@@ -99,6 +99,32 @@ protected:
         return options;
     }
 
+    // A case of a table of step lists: what it shows, the seed that gives
+    // the programs their words, and the steps.
+    struct StepsCase {
+        const char* name;
+        uint64_t seed;
+        const char* steps;
+    };
+    // Runs each case with `actors` programs (0: the seed decides) and the
+    // rules of the environment, or every rule; none may break.
+    void ExpectNoRuleBroken(std::initializer_list<StepsCase> cases, int actors, bool everyRule)
+    {
+        for (const StepsCase& c : cases) {
+            SCOPED_TRACE(c.name);
+            SequenceOptions options = Options(c.seed);
+            if (actors != 0)
+                options.actors = actors;
+            if (everyRule)
+                options.rules_off.clear();
+            const std::vector<Step> steps = ParseSteps(c.steps);
+            for (const Step& step : steps)
+                ASSERT_NE(FindStepKind(step.kind), nullptr) << step.Text();
+            const RunResult result = RunSteps(options, steps, *server_);
+            EXPECT_FALSE(result.failed) << FailureText(options, result.violation, result.steps);
+        }
+    }
+
     // Shrinks the failure and fails the test with its text.
     void Report(const SequenceOptions& options, const RunResult& result)
     {
@@ -183,36 +209,22 @@ TEST_F(UserSimulation, KeptEditsOutliveAReboot)
 // that no question reaches. The seed gives each program its word.
 TEST_F(UserSimulation, EditsThatLoseTheirTaskAreNamed)
 {
-    struct Case {
-        const char* name;
-        uint64_t seed;
-        const char* steps;
-    };
-    const Case cases[] = {
-        {"bin emptied, kept as a file", 4, "B edit O T7 list.txt 15305; B delete O T7; B emptybin; B exit y y"},
-        {"bin emptied, discarded", 6, "B edit O T7 list.txt 15305; B delete O T7; B emptybin; B exit y y"},
-        {"bin emptied, later", 8,
-         "B edit O T7 list.txt 15305; B delete O T7; B emptybin; B exit y y; B restart; B exit y y"},
-        {"deleted by another, kept as a file", 4,
-         "B edit O T7 list.txt 1; A deleteedited O T7; A save O; B save O; B exit y y"},
-        {"deleted by another, discarded", 6,
-         "B edit O T7 list.txt 1; A deleteedited O T7; A save O; B save O; B exit y y"},
-        {"deleted by another, later", 8,
-         "B edit O T7 list.txt 1; A deleteedited O T7; A save O; B save O; B exit y y; B restart; B exit n n"},
-        {"deleted by another, unread at the end", 4226,
-         "A edit O T7 list.txt 99617; B delete O F3; B save O; A exit y n; A restart; A exit y y"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        SequenceOptions options = Options(c.seed);
-        options.actors = 2;
-        options.rules_off.clear();
-        const std::vector<Step> steps = ParseSteps(c.steps);
-        for (const Step& step : steps)
-            ASSERT_NE(FindStepKind(step.kind), nullptr) << step.Text();
-        const RunResult result = RunSteps(options, steps, *server_);
-        EXPECT_FALSE(result.failed) << FailureText(options, result.violation, result.steps);
-    }
+    ExpectNoRuleBroken(
+        {
+            {"bin emptied, kept as a file", 4, "B edit O T7 list.txt 15305; B delete O T7; B emptybin; B exit y y"},
+            {"bin emptied, discarded", 6, "B edit O T7 list.txt 15305; B delete O T7; B emptybin; B exit y y"},
+            {"bin emptied, later", 8,
+             "B edit O T7 list.txt 15305; B delete O T7; B emptybin; B exit y y; B restart; B exit y y"},
+            {"deleted by another, kept as a file", 4,
+             "B edit O T7 list.txt 1; A deleteedited O T7; A save O; B save O; B exit y y"},
+            {"deleted by another, discarded", 6,
+             "B edit O T7 list.txt 1; A deleteedited O T7; A save O; B save O; B exit y y"},
+            {"deleted by another, later", 8,
+             "B edit O T7 list.txt 1; A deleteedited O T7; A save O; B save O; B exit y y; B restart; B exit n n"},
+            {"deleted by another, unread at the end", 4226,
+             "A edit O T7 list.txt 99617; B delete O F3; B save O; A exit y n; A restart; A exit y y"},
+        },
+        2, true);
 }
 
 // A task with an edited working copy cut and pasted into another open file,
@@ -244,25 +256,14 @@ TEST_F(UserSimulation, AnEditGoesWithItsTaskIntoAnotherFile)
 // deleted from, its deletion declined and opened again, takes the edit back.
 TEST_F(UserSimulation, AnEditOfADeletedTaskStaysWithTheBinsTask)
 {
-    struct Case {
-        const char* name;
-        uint64_t seed;
-        const char* steps;
-    };
-    const Case cases[] = {
-        {"another program's moved task of the label merged in", 146,
-         "B move Q T12 O /; A move P F5 Q F4; B edit O T12 memo.txt; B delete O T12; A move Q T12 Q F4; "
-         "A close Q n y; B save Q"},
-        {"the file declined and opened again", 171, "B edit P T4 alpha.txt; B delete P T4; B close P y n; B open P"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        SequenceOptions options = Options(c.seed);
-        options.actors = 2;
-        options.rules_off.clear();
-        const RunResult result = RunSteps(options, ParseSteps(c.steps), *server_);
-        EXPECT_FALSE(result.failed) << FailureText(options, result.violation, result.steps);
-    }
+    ExpectNoRuleBroken(
+        {
+            {"another program's moved task of the label merged in", 146,
+             "B move Q T12 O /; A move P F5 Q F4; B edit O T12 memo.txt; B delete O T12; A move Q T12 Q F4; "
+             "A close Q n y; B save Q"},
+            {"the file declined and opened again", 171, "B edit P T4 alpha.txt; B delete P T4; B close P y n; B open P"},
+        },
+        2, true);
 }
 
 // The simulated programs keep edits where the main window does: いいえ to the
@@ -272,24 +273,14 @@ TEST_F(UserSimulation, AnEditOfADeletedTaskStaysWithTheBinsTask)
 // original file.
 TEST_F(UserSimulation, EditsStayWhereTheMainWindowKeepsThem)
 {
-    struct Case {
-        const char* name;
-        uint64_t seed;
-        const char* steps;
-    };
-    const Case cases[] = {
-        {"a close cancelled after いいえ to the copies, then the session's end", 147,
-         "A edit Q T12 memo.txt 44254; A cutpaste Q T12 O F3 T102; A close O n c; A sessionend"},
-        {"the attachment detached from the task saved as another file", 6,
-         "A saveas P AS1; A open P; A edit AS1 T1 beta%20note.txt 23950; A detach AS1 T1 beta%20note.txt"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        SequenceOptions options = Options(c.seed);
-        options.rules_off.clear();
-        const RunResult result = RunSteps(options, ParseSteps(c.steps), *server_);
-        EXPECT_FALSE(result.failed) << FailureText(options, result.violation, result.steps);
-    }
+    ExpectNoRuleBroken(
+        {
+            {"a close cancelled after いいえ to the copies, then the session's end", 147,
+             "A edit Q T12 memo.txt 44254; A cutpaste Q T12 O F3 T102; A close O n c; A sessionend"},
+            {"the attachment detached from the task saved as another file", 6,
+             "A saveas P AS1; A open P; A edit AS1 T1 beta%20note.txt 23950; A detach AS1 T1 beta%20note.txt"},
+        },
+        0, true);
 }
 
 // A file saved as another and the one it was saved from, opened again,
@@ -298,30 +289,18 @@ TEST_F(UserSimulation, EditsStayWhereTheMainWindowKeepsThem)
 // and after a kill goes back to the file whose disk holds the task cut.
 TEST_F(UserSimulation, EditsOfTwinFilesStayWithTheirOwnTask)
 {
-    struct Case {
-        const char* name;
-        uint64_t seed;
-        const char* steps;
-    };
-    const Case cases[] = {
-        {"an edit in each file", 8544,
-         "B saveas P K; B open P; B edit K T4 alpha.txt 31763; B edit P T4 alpha.txt 91547"},
-        {"cut beside its twin", 8178,
-         "B saveas O K; B open O; B edit K T7 list.txt 7192; B cutpaste K T7 O F3 T102"},
-        {"cut while its twin stands", 366, "C edit O T7 list.txt; C saveas O K; C open O; C cut K T7"},
-        {"cut beside its twin, handed out, killed", 8,
-         "B saveas O K; B open O; B cut K T7; B paste O F3 T102; B edit O T102 list.txt 5; B kill 999 optimize P; "
-         "B restart"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const SequenceOptions options = Options(c.seed);
-        const std::vector<Step> steps = ParseSteps(c.steps);
-        for (const Step& step : steps)
-            ASSERT_NE(FindStepKind(step.kind), nullptr) << step.Text();
-        const RunResult result = RunSteps(options, steps, *server_);
-        EXPECT_FALSE(result.failed) << FailureText(options, result.violation, result.steps);
-    }
+    ExpectNoRuleBroken(
+        {
+            {"an edit in each file", 8544,
+             "B saveas P K; B open P; B edit K T4 alpha.txt 31763; B edit P T4 alpha.txt 91547"},
+            {"cut beside its twin", 8178,
+             "B saveas O K; B open O; B edit K T7 list.txt 7192; B cutpaste K T7 O F3 T102"},
+            {"cut while its twin stands", 366, "C edit O T7 list.txt; C saveas O K; C open O; C cut K T7"},
+            {"cut beside its twin, handed out, killed", 8,
+             "B saveas O K; B open O; B cut K T7; B paste O F3 T102; B edit O T102 list.txt 5; B kill 999 optimize P; "
+             "B restart"},
+        },
+        0, false);
 }
 
 // Edits stored by a save and then taken back by an undo are edits again;
@@ -330,30 +309,20 @@ TEST_F(UserSimulation, EditsOfTwinFilesStayWithTheirOwnTask)
 // edit to offer nor to write back over that version.
 TEST_F(UserSimulation, StoredEditsAreFollowed)
 {
-    struct Case {
-        const char* name;
-        uint64_t seed;
-        const char* steps;
-    };
-    const Case cases[] = {
-        {"undo after a save of the watchdog's write-back", 3659, "C edit P T4 alpha.txt 427; C watchdog; C save P; C undo"},
-        {"undo after a save of a write-back", 3743,
-         "A saveas O AS1; A edit AS1 T7 list.txt 75718; A writeback AS1 T7; A save AS1; A undo"},
-        {"write-back in the bin at the session's end", 3764,
-         "C edit P T4 alpha.txt 58306; C writeback P T4; C delete P T4; C sessionend"},
-        {"write-back in the bin at the exit", 3768,
-         "B edit P T1 beta%20note.txt 13474; B watchdog; B delete P T1; B exit y y"},
-        {"saved write-back replaced by another program's newer one", 5,
-         "A edit P T4 alpha.txt 1; A writeback P T4; A save P; B edit P T4 alpha.txt 2; B writeback P T4; B save P; "
-         "A save P; A watchdog; A save P"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        SequenceOptions options = Options(c.seed);
-        options.actors = 3;
-        const RunResult result = RunSteps(options, ParseSteps(c.steps), *server_);
-        EXPECT_FALSE(result.failed) << FailureText(options, result.violation, result.steps);
-    }
+    ExpectNoRuleBroken(
+        {
+            {"undo after a save of the watchdog's write-back", 3659, "C edit P T4 alpha.txt 427; C watchdog; C save P; C undo"},
+            {"undo after a save of a write-back", 3743,
+             "A saveas O AS1; A edit AS1 T7 list.txt 75718; A writeback AS1 T7; A save AS1; A undo"},
+            {"write-back in the bin at the session's end", 3764,
+             "C edit P T4 alpha.txt 58306; C writeback P T4; C delete P T4; C sessionend"},
+            {"write-back in the bin at the exit", 3768,
+             "B edit P T1 beta%20note.txt 13474; B watchdog; B delete P T1; B exit y y"},
+            {"saved write-back replaced by another program's newer one", 5,
+             "A edit P T4 alpha.txt 1; A writeback P T4; A save P; B edit P T4 alpha.txt 2; B writeback P T4; B save P; "
+             "A save P; A watchdog; A save P"},
+        },
+        3, false);
 }
 
 // An undo of the user's own new task after a save merged another's new
