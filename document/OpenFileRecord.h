@@ -111,6 +111,9 @@ struct OpenFileRecord : OpenFileInfo {
     // move may bring back one made before the previous save, when the file
     // did not hold it (CVornDoc::AttachmentsBroughtIn).
     std::optional<std::set<GUID>> saved_attachments;
+    // The start's sync merged the file's server copy in: what other
+    // computers changed meanwhile is in the tree (CVornDoc::ProcDelaySync).
+    bool start_sync_merged = false;
     // The file's kept file, while it has one.
     std::optional<KeptFile> kept;
     // The highest change number the file was given in this run.

@@ -358,12 +358,18 @@ void CVornDoc::FollowAttachmentJobs()
     // their files are open and online: the attachments the copy names that
     // the server lacks go up (ReqUploadsTheServerLacks) without waiting for
     // the file's next save.
+    // Only once the start's sync has merged the server copy in: the tree
+    // must first hold what other computers deleted meanwhile, or their
+    // deleted tasks' attachments would go up again. Without that sync the
+    // file's next save lists its folder.
     std::vector<OpenFileInfo> unlisted;
     for (PendingUploads::Listing& listing : pending_uploads.Listings()) {
         if (listing.started || !save_transfer)
             continue;
         CTask* node = FindFileByPath(listing.file);
         if (!node || !CheckFileInfo(node))
+            continue;
+        if (const OpenFileRecord* own = OwnRecord(node); !own || !own->start_sync_merged)
             continue;
         const OpenFileInfo& record = GetFileInfo(node);
         if (!record.inet || !IsInternetSyncAvailable())

@@ -205,8 +205,11 @@ void CVornDoc::ProcDelaySync()
         CTask* node = item.node;
         auto finish = [this, node](bool saved) {
             DocumentHost* host = GetDocumentHost();
-            if (CheckFileInfo(node))
+            if (CheckFileInfo(node)) {
                 ReservationFile(node, true);
+                if (OpenFileRecord* own = OwnRecord(node); own && saved)
+                    own->start_sync_merged = true;
+            }
             const bool cancelled = host->IsSplashCancelled();
             if (!cancelled && !saved)
                 ShowFailure(L"自動インターネット同期が正しく完了しませんでした。");

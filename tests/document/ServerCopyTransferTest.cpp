@@ -492,8 +492,16 @@ TEST_F(ServerCopyTransferTest, AStartListsTheCopysFolderWhenTheEndCutOffItsListi
     const std::string remote = ftp_.file(
         Utf8FromWide(b_.doc->file_infos[b_.file].GetAttachmentFolder() + L"-" + GuidToWString(record.id)) + ".bin");
 
-    // The end gives the listing up before it ended.
+    // The end gives the listing up before it ended; the start's sync of the
+    // file merges the server copy in first.
+    app_.GetProfile().SetString(L"File", L"AutoSync", L"true");
+    host_.main_window = true;
     Restart(b_);
+    clock_.Advance(3000);
+    b_.doc->OnIdle();
+    ASSERT_TRUE(b_.doc->delayed_sync_queue.empty());
+    host_.main_window = false;
+    app_.GetProfile().SetString(L"File", L"AutoSync", L"false");
     b_.doc->FollowAttachmentJobs();
     FollowListings(b_);
     ASSERT_TRUE(queue_.HasAttachmentJobUnderWay(kJobUpload, record.id))
@@ -512,6 +520,61 @@ TEST_F(ServerCopyTransferTest, AStartListsTheCopysFolderWhenTheEndCutOffItsListi
     b_.doc->FollowAttachmentJobs();
     EXPECT_FALSE(b_.transfer->StepListings()) << "listed again though the last listing was taken in";
     EXPECT_FALSE(queue_.HasAttachmentJobUnderWay(kJobUpload, record.id));
+}
+
+// As above, but A deletes the task that holds the attachment and uploads
+// before B starts again, with the start's sync of the file on: B's listing
+// waits until that sync has merged A's deletion in, and sends nothing up.
+TEST_F(ServerCopyTransferTest, AListingAStartResumesWaitsForTheStartsSync)
+{
+    ShareFile(settings_.Descriptor(OwnServerFields(ftp_)));
+    Use(b_);
+    host_.connected = false;
+    clock_.Advance(1000);
+    CTask* shared = Find(b_, L"shared");
+    ASSERT_NE(shared, nullptr);
+    WriteFile(b_.documents.file("report.txt"), "the report\n");
+    b_.doc->NoteTaskChange(shared);
+    AttachmentInfo record;
+    ASSERT_EQ(StoreAttachmentFile(shared, b_.documents.wfile("report.txt"), record, nullptr, nullptr, nullptr),
+              kAttachOk);
+    shared->AddAttachment(record);
+    ASSERT_TRUE(b_.doc->CommitTaskChange());
+    ASSERT_TRUE(Save(b_));
+    host_.connected = true;
+    Add(b_, L"b1");
+    ASSERT_TRUE(Save(b_));
+    const std::string remote = ftp_.file(
+        Utf8FromWide(b_.doc->file_infos[b_.file].GetAttachmentFolder() + L"-" + GuidToWString(record.id)) + ".bin");
+
+    // A takes B's copy in, deletes the task and uploads.
+    Use(a_);
+    ASSERT_TRUE(Save(a_));
+    CTask* theirs = Find(a_, L"shared");
+    ASSERT_NE(theirs, nullptr);
+    clock_.Advance(1000);
+    ASSERT_TRUE(a_.doc->MoveToRecycler(theirs));
+    ASSERT_TRUE(a_.doc->CommitTaskChange());
+    ASSERT_TRUE(Save(a_));
+
+    // B starts again: the file waits for the start's sync.
+    app_.GetProfile().SetString(L"File", L"AutoSync", L"true");
+    host_.main_window = true;
+    Restart(b_);
+    ASSERT_EQ(b_.doc->delayed_sync_queue.size(), 1u);
+    b_.doc->FollowAttachmentJobs();
+    EXPECT_FALSE(b_.transfer->StepListings()) << "listed before the start's sync merged the server copy";
+    clock_.Advance(3000);
+    b_.doc->OnIdle();
+    ASSERT_TRUE(b_.doc->delayed_sync_queue.empty());
+    EXPECT_EQ(Find(b_, L"shared"), nullptr) << "the sync merged A's deletion in";
+    b_.doc->FollowAttachmentJobs();
+    FollowListings(b_);
+    EXPECT_FALSE(queue_.HasAttachmentJobUnderWay(kJobUpload, record.id))
+        << "the attachment of the task A deleted went up again";
+    EXPECT_FALSE(Exists(remote));
+    host_.main_window = false;
+    app_.GetProfile().SetString(L"File", L"AutoSync", L"false");
 }
 
 // A server that never answers the listing of the copy's folder: the save
