@@ -132,25 +132,15 @@ void WriteAfterUpload(benchmark::State& state, int others)
     state.SetComplexityN(n);
 }
 
-// The synchronised file is the only one the list holds.
-void BM_WriteAfterUpload(benchmark::State& state) { WriteAfterUpload(state, 0); }
-// Nine other synchronised files of 1,000 task ids are kept beside it.
-void BM_WriteAfterUploadBesideNineFiles(benchmark::State& state) { WriteAfterUpload(state, 9); }
+void Sizes(benchmark::internal::Benchmark* b)
+{
+    b->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()->Complexity();
+}
 
-BENCHMARK(BM_WriteAfterUpload)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Complexity();
-BENCHMARK(BM_WriteAfterUploadBesideNineFiles)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Complexity();
+// The synchronised file alone in the list, and beside nine other
+// synchronised files of 1,000 task ids.
+BENCHMARK_CAPTURE(WriteAfterUpload, alone, 0)->Apply(Sizes);
+BENCHMARK_CAPTURE(WriteAfterUpload, beside_nine_files, 9)->Apply(Sizes);
 
 } // namespace
 
