@@ -308,6 +308,9 @@ void CPropPageBasic::UpdatePage()
     if (task != nullptr)
         comment_->MarkLinks(task->comment_scroll);
     comment_->viewport()->update();
+    loaded_rtf_ = {};
+    if (task != nullptr && comment_->IsFormatted())
+        loaded_rtf_ = {task, task->comment, task->comment_rtf, comment_->toPlainText(), comment_->GetRtf()};
     updating_ = false;
 }
 
@@ -393,10 +396,18 @@ void CPropPageBasic::StoreToTask(int fields)
     basicpage::PageValues page;
     page.name = enabling.text_editable && (fields & kStoreName) ? name_->toPlainText().toStdWString() : task->name;
     if (enabling.text_editable && (fields & kStoreComment)) {
-        page.comment = comment_->toPlainText().toStdWString();
+        const QString text = comment_->toPlainText();
+        page.comment = text.toStdWString();
         page.formatted = comment_->IsFormatted();
         if (page.formatted)
             page.rtf = comment_->GetRtf();
+        // Typed back to what was loaded: the task keeps the bytes it was
+        // read with, not the box's way of writing the same text.
+        if (page.formatted && loaded_rtf_.task == task && text == loaded_rtf_.box_text &&
+            page.rtf == loaded_rtf_.box_rtf) {
+            page.comment = loaded_rtf_.comment;
+            page.rtf = loaded_rtf_.rtf;
+        }
     } else {
         page.comment = task->comment;
         page.formatted = task->has_comment_rtf;

@@ -102,6 +102,16 @@ private:
     bool updating_ = false;
     bool reloading_settings_ = false;
     CTask* shown_ = nullptr;
+    // A formatted comment as the page loaded it: the task's texts and what
+    // the box writes of them, which need not be the bytes the file held.
+    // While the box writes that again, the task keeps its own bytes.
+    struct LoadedRtf {
+        const CTask* task = nullptr;
+        std::wstring comment;
+        std::string rtf;
+        QString box_text;
+        std::string box_rtf;
+    } loaded_rtf_;
     int name_height_ = 26;
     basicpage::NameLines name_lines_;
     DeferredTaskCommit deferred_;

@@ -144,18 +144,31 @@ TEST_F(PropPageBasicTest, TypingThatEndsOnWhatTheTaskHeldRecordsNothing)
         // The keys at the end of the box's text: \b is Backspace, \001 Ctrl+A.
         QString keys;
         bool step;
+        bool formatted = false; // the comment read as RTF another program wrote
     };
     const Case cases[] = {
         {"a letter typed into the name and deleted", "name1002", QStringLiteral("Z\b"), false},
         {"another name, then the old one typed back", "name1002", QStringLiteral("\001ab\001作業"), false},
         {"a letter typed into the comment and deleted", "comment1015", QStringLiteral("Z\b"), false},
+        {"a letter typed into a formatted comment and deleted", "comment1015", QStringLiteral("Z\b"), false, true},
         {"a digit typed into the current value and deleted", "edit1037", QStringLiteral("5\b"), false},
         {"a letter typed and deleted, then another", "name1002", QStringLiteral("Z\bY"), true},
     };
+    // The same two lines as written by another word processor: other bytes
+    // than the box writes for them.
+    const std::string rtf = "{\\rtf1\\ansi\\ansicpg932\\deff0{\\fonttbl{\\f0\\fnil\\fcharset128 MS UI Gothic;}}"
+                            "\\viewkind4\\uc1\\pard\\f0\\fs18 \\'83\\'81\\'83\\'82\\par\r\n"
+                            "\\'93\\'f1\\'8d\\'73\\'96\\'da}\r\n";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         task_->comment = comment;
+        task_->has_comment_rtf = c.formatted;
+        task_->comment_rtf = c.formatted ? rtf : std::string();
         Open(task_);
+        if (c.formatted) {
+            ASSERT_EQ(Comment()->toPlainText(), QStringLiteral("メモ\n二行目"));
+            ASSERT_NE(Comment()->GetRtf(), rtf);
+        }
         const int32_t version = task_->ms;
         main_.changes.clear();
         QWidget* box = Find<QWidget>(QString::fromLatin1(c.box));
@@ -181,7 +194,11 @@ TEST_F(PropPageBasicTest, TypingThatEndsOnWhatTheTaskHeldRecordsNothing)
         EXPECT_EQ(Modified(file_), c.step);
         EXPECT_EQ(main_.changes.size(), c.step ? 1u : 0u);
         EXPECT_EQ(task_->name, c.step ? L"作業Y" : L"作業");
-        if (std::string(c.box) == "comment1015") {
+        if (c.formatted) {
+            EXPECT_EQ(task_->comment, comment) << "the text as it was read";
+            EXPECT_TRUE(task_->has_comment_rtf);
+            EXPECT_EQ(task_->comment_rtf.view(), rtf) << "the bytes as they were read";
+        } else if (std::string(c.box) == "comment1015") {
             EXPECT_EQ(task_->comment, L"メモ\n二行目") << "the box's line break, written the same";
         } else {
             EXPECT_EQ(task_->comment, comment) << "a comment the user did not touch stays as it was read";
