@@ -1171,8 +1171,9 @@ private:
     // kept copy's entry is judged for the read, which may drop it.
     void DropDisprovedPending(const std::wstring& path, const OpenFileInfo& record);
     // FollowAttachmentJobs' look at the files of the pending uploads and
-    // listings that are not open: each is judged by the record read where
-    // it lies (an open file was judged when it was read), once for each state of it on
+    // listings: an open file is judged by its record (its sync switched
+    // off, or a copy saved as another file over it), a file that is not
+    // open by the record read where it lies, once for each state of it on
     // disk (pending_files_read_). A missing or unreadable file proves
     // nothing (a drive not mounted comes back).
     void JudgePendingFiles();

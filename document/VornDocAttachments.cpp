@@ -345,9 +345,10 @@ void CVornDoc::JudgePendingFiles()
 {
     std::map<std::wstring, DiskStamp> read;
     for (const std::wstring& file : pending_uploads.Files()) {
-        // An open file was judged when it was read.
-        if (CTask* node = FindFileByPath(file); node && CheckFileInfo(node))
+        if (CTask* node = FindFileByPath(file); node && CheckFileInfo(node)) {
+            DropDisprovedPending(file, GetFileInfo(node));
             continue;
+        }
         struct stat st {};
         if (!vt::PathStatus(NativePath(file), st) || !S_ISREG(st.st_mode))
             continue;
