@@ -145,12 +145,7 @@ bool HeldServerCopies::Apply(const std::wstring& file, OpenFileInfo& record)
     const auto known = Find(file);
     if (known == entries_.end())
         return false;
-    // The file at the entry's path is another file (another id) or one
-    // saved before the file that kept the copy (a backup put back): it does
-    // not descend from that copy, nor does any later save of it, so the
-    // entry is never taken again. A file read without a save moment proves
-    // nothing.
-    if (known->id != record.id || (record.mt.IsValid() && known->moment - record.mt >= kMomentSlack)) {
+    if (IsDisproved(*known, record)) {
         entries_.erase(known);
         file_.Touched();
         return false;
@@ -159,6 +154,25 @@ bool HeldServerCopies::Apply(const std::wstring& file, OpenFileInfo& record)
         return false;
     record.held_server_orders = known->orders;
     return true;
+}
+
+bool HeldServerCopies::IsAnotherFile(const Entry& entry, const OpenFileInfo& record) { return entry.id != record.id; }
+
+bool HeldServerCopies::IsDisproved(const Entry& entry, const OpenFileInfo& record)
+{
+    // The file at the entry's path is another file (another id) or one
+    // saved before the file that kept the copy (a backup put back): it does
+    // not descend from that copy, nor does any later save of it, so the
+    // entry is never taken again. A file read without a save moment proves
+    // nothing by its moment.
+    return IsAnotherFile(entry, record) || (record.mt.IsValid() && entry.moment - record.mt >= kMomentSlack);
+}
+
+bool HeldServerCopies::KeptForAnotherFile(const std::wstring& file, const OpenFileInfo& record)
+{
+    Load();
+    const auto known = Find(file);
+    return known != entries_.end() && IsAnotherFile(*known, record);
 }
 
 bool HeldServerCopies::Persist()

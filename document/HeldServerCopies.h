@@ -56,6 +56,12 @@ public:
     // mounted comes back), and so does one of a file read that does not
     // synchronise (it may again).
     bool Apply(const std::wstring& file, OpenFileInfo& record);
+    // Whether the entry kept for `file` was kept from another file than the
+    // one the record was read from (a file opened, or one read where it
+    // lies): another id, which Apply takes for a disproof too. False when
+    // no entry is kept for the file. The entry stays; the pending uploads
+    // of the path are judged by it (CVornDoc::DropDisprovedPending).
+    bool KeptForAnotherFile(const std::wstring& file, const OpenFileInfo& record);
     // Writes the list when it changed since it was read or written; false
     // when that write failed (it is tried again at the next call).
     bool Persist();
@@ -71,6 +77,10 @@ private:
     };
     void Load();
     std::vector<Entry>::iterator Find(const std::wstring& file);
+    // The file read is another file than the one that kept the entry.
+    static bool IsAnotherFile(const Entry& entry, const OpenFileInfo& record);
+    // The file read does not descend from the entry's copy.
+    static bool IsDisproved(const Entry& entry, const OpenFileInfo& record);
 
     std::vector<Entry> entries_;
     SettingsFolderList file_;

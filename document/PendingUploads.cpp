@@ -129,6 +129,31 @@ std::vector<PendingUploads::Listing>& PendingUploads::Listings()
     return listings_;
 }
 
+std::vector<std::wstring> PendingUploads::Files()
+{
+    Load();
+    std::vector<std::wstring> files;
+    auto add = [&files](const std::wstring& file) {
+        if (std::none_of(files.begin(), files.end(), [&](const std::wstring& f) { return IsSameFilePath(f, file); }))
+            files.push_back(file);
+    };
+    for (const Entry& entry : entries_)
+        add(entry.file);
+    for (const Listing& listing : listings_)
+        add(listing.file);
+    return files;
+}
+
+void PendingUploads::Drop(const std::wstring& file)
+{
+    Load();
+    const size_t dropped =
+        std::erase_if(entries_, [&](const Entry& e) { return IsSameFilePath(e.file, file); }) +
+        std::erase_if(listings_, [&](const Listing& l) { return IsSameFilePath(l.file, file); });
+    if (dropped > 0)
+        file_.Touched();
+}
+
 bool PendingUploads::Persist()
 {
     return file_.Persist(entries_.size() + listings_.size(),

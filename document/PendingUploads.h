@@ -10,8 +10,10 @@
 // the files whose server copy went up while the listing of its folder that
 // follows (which names the attachments the server lacks) was not yet taken
 // in: an end that cuts the listing off leaves it to the next start, once
-// the file is open. Nothing secret is kept: a new job takes the keys and
-// the server from the file.
+// the file is open. The entries of a path go once the file there is seen
+// not to be theirs (the document judges it, also for a file not open: see
+// CVornDoc::DropDisprovedPending); a missing file keeps them. Nothing
+// secret is kept: a new job takes the keys and the server from the file.
 //
 // The document owns one (CVornDoc::pending_uploads) and calls it on the UI
 // thread. The file is read at the first call that needs the list, from the
@@ -67,6 +69,15 @@ public:
     void Listed(const std::wstring& file);
     // The due listings, oldest first; a caller may set `started`.
     std::vector<Listing>& Listings();
+
+    // The task files the uploads and listings name, each once (as
+    // IsSameFilePath compares), oldest first.
+    std::vector<std::wstring> Files();
+    // The file at `file` is not the one its entries were made for (another
+    // file, or one no longer synchronised: the document judges it): its
+    // uploads and its due listing go, whether a job of this run sends one
+    // or not (the job runs on). Another file's entries stay.
+    void Drop(const std::wstring& file);
     // Writes the list when it changed since it was read or written; false
     // when that write failed (it is tried again at the next call).
     bool Persist();

@@ -898,7 +898,8 @@ public:
     // the next start reads it with: it is kept in held_server_copies.
     void KeepHeldServerCopy(const std::wstring& path, const OpenFileInfo& record);
     // The idle pass's look at the attachment jobs, at most every half
-    // second: NoteEndedUploads, then the pending uploads not yet queued in
+    // second: NoteEndedUploads, then the entries of files that disprove
+    // them go (JudgePendingFiles), then the pending uploads not yet queued in
     // this run whose file is open, synchronised and online are queued
     // (forced; an attachment the file no longer names is forgotten), the
     // listings of their server copies' folders an earlier end cut off are
@@ -1159,6 +1160,25 @@ private:
     std::vector<std::pair<int32_t, std::wstring>> asked_downloads_;
     // The tick of FollowAttachmentJobs' last look.
     uint64_t attachment_jobs_tick_ = 0;
+    // The pending uploads and due listings (pending_uploads) of the file at
+    // `path` go when the record read there (the file opened, or read where
+    // it lies) disproves them: the file is not synchronised (once it is
+    // again, all its attachments go up and its next save lists its
+    // server's folder), or it is another file (another id) than the one
+    // the server copy kept for the path came from
+    // (HeldServerCopies::KeptForAnotherFile). A backup of the file put back
+    // is still the file, whose server lacks the uploads. Called before the
+    // kept copy's entry is judged for the read, which may drop it.
+    void DropDisprovedPending(const std::wstring& path, const OpenFileInfo& record);
+    // FollowAttachmentJobs' look at the files of the pending uploads and
+    // listings: an open file is judged by its record (its sync switched
+    // off, or a copy saved as another file over it), a file that is not
+    // open by the record read where it lies, once for each state of it on
+    // disk (pending_files_read_). A missing or unreadable file proves
+    // nothing (a drive not mounted comes back).
+    void JudgePendingFiles();
+    // The state on disk each pending file not open was last read in.
+    std::map<std::wstring, DiskStamp> pending_files_read_;
     // After a save: queues those uploads when the node is due and its file
     // is synchronised and online.
     void ReqDueAttachmentUploads(CTask* node);

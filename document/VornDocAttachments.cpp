@@ -312,6 +312,56 @@ void CVornDoc::NoteEndedUploads()
             log->write("the list of pending uploads was not written (%d)", errno);
 }
 
+namespace {
+
+// The record of the task file at the path, read without asking anything
+// (a newer format as far as it is understood); false when it cannot be
+// read as a task file.
+bool ReadRecordWhereItLies(const std::wstring& path, OpenFileInfo& record)
+{
+    std::string bytes;
+    if (!vt::ReadWholeFile(NativePath(path), bytes, kMaxTaskFileBytes - 1))
+        return false;
+    vt::buffer buffer;
+    buffer.write(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    CTaskFile file;
+    TaskFileParseOptions options;
+    options.accept_newer = true;
+    if (!file.Parse(buffer, options))
+        return false;
+    record = file.file_info;
+    return true;
+}
+
+} // namespace
+
+void CVornDoc::DropDisprovedPending(const std::wstring& path, const OpenFileInfo& record)
+{
+    if (!record.inet || held_server_copies.KeptForAnotherFile(path, record))
+        pending_uploads.Drop(path);
+}
+
+void CVornDoc::JudgePendingFiles()
+{
+    std::map<std::wstring, DiskStamp> read;
+    for (const std::wstring& file : pending_uploads.Files()) {
+        if (CTask* node = FindFileByPath(file); node && CheckFileInfo(node)) {
+            DropDisprovedPending(file, GetFileInfo(node));
+            continue;
+        }
+        struct stat st {};
+        if (!vt::PathStatus(NativePath(file), st) || !S_ISREG(st.st_mode))
+            continue;
+        const DiskStamp stamp = StampOfStatus(st);
+        read.emplace(file, stamp);
+        if (auto seen = pending_files_read_.find(file); seen != pending_files_read_.end() && seen->second == stamp)
+            continue;
+        if (OpenFileInfo record; ReadRecordWhereItLies(file, record))
+            DropDisprovedPending(file, record);
+    }
+    pending_files_read_ = std::move(read);
+}
+
 void CVornDoc::FollowAttachmentJobs()
 {
     constexpr uint64_t kFollowInterval = 500;
@@ -322,6 +372,7 @@ void CVornDoc::FollowAttachmentJobs()
     if (!job_queue || (pending_uploads.Empty() && asked_downloads_.empty()))
         return;
     NoteEndedUploads();
+    JudgePendingFiles();
 
     // The uploads a former run left, once their files are open.
     std::vector<std::pair<CTask*, int>> due;

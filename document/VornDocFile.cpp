@@ -236,6 +236,7 @@ bool CVornDoc::Load(const std::wstring& path, OpenFileRecord& record, CTask* nod
     // last read or uploaded (the end of the session does not wait for the
     // upload; another program writes the file): the orders of the copy kept
     // from then are what a save compares both sides' orders with.
+    DropDisprovedPending(path, record);
     held_server_copies.Apply(path, record);
     PlaceRecycler();
     return true;

@@ -9,6 +9,7 @@
 #include "foundation/base/Guid.h"
 #include "foundation/text/Unicode.h"
 #include "tests/document/DocumentTestSupport.h"
+#include "tests/document/KeptFileCasesSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -209,22 +210,7 @@ TEST_F(HeldServerCopiesTest, AnEntryTheFileAtItsPathDisprovesGoesAtTheNextWrite)
     const std::wstring other = docs.wfile("other.xhc5");
     const OpenFileInfo planRecord = SyncedRecord(0x5a);
     OpenFileInfo otherRecord = SyncedRecord(0x07);
-    struct Case {
-        const char* name;
-        bool otherId = false;   // the file read has another id
-        double savedLater = 0;  // days the file read was saved after the kept one
-        bool inet = true;       // the file read is synchronised
-        bool missing = false;   // the file is not there: another file is opened
-        bool stale;
-    } const cases[] = {
-        {"another file's id at the path", true, 0, true, false, true},
-        {"a backup from before put back", false, -1.0 / 24, true, false, true},
-        {"another file's id, saved later", true, 1.0 / 24, true, false, true},
-        {"the file, saved again since", false, 1.0 / 24, true, false, false},
-        {"the file, no longer synchronised", false, 0, false, false, false},
-        {"the file missing", false, 0, true, true, false},
-    };
-    for (const Case& c : cases) {
+    for (const KeptFileCase& c : kKeptFileCases) {
         SCOPED_TRACE(c.name);
         WriteFile(NativePath(plan), "plan");
         WriteFile(NativePath(other), "other");
@@ -242,10 +228,12 @@ TEST_F(HeldServerCopiesTest, AnEntryTheFileAtItsPathDisprovesGoesAtTheNextWrite)
             read.id = c.otherId ? NewRandomGuid() : planRecord.id;
             read.inet = c.inet;
             read.mt = planRecord.mt + c.savedLater;
-            if (c.missing)
+            if (c.missing) {
                 ASSERT_EQ(::unlink(NativePath(plan).c_str()), 0);
-            else
+            } else {
+                EXPECT_EQ(list.KeptForAnotherFile(plan, read), c.otherId);
                 list.Apply(plan, read);
+            }
             OpenFileInfo otherRead = otherRecord;
             otherRead.held_server_orders.reset();
             EXPECT_TRUE(list.Apply(other, otherRead));
@@ -260,7 +248,7 @@ TEST_F(HeldServerCopiesTest, AnEntryTheFileAtItsPathDisprovesGoesAtTheNextWrite)
         read.id = planRecord.id;
         read.inet = true;
         read.mt = planRecord.mt;
-        EXPECT_EQ(list.Apply(plan, read), !c.stale);
+        EXPECT_EQ(list.Apply(plan, read), !c.heldStale);
         OpenFileInfo otherRead = otherRecord;
         EXPECT_TRUE(list.Apply(other, otherRead)) << "another file's entry stays";
     }

@@ -3,6 +3,7 @@
 // pending; and an upload a kill cut off goes up after the next start.
 #include "document/PendingUploads.h"
 
+#include "document/HeldServerCopies.h"
 #include "document/VornDoc.h"
 #include "foundation/app/AppFolders.h"
 #include "foundation/base/Guid.h"
@@ -11,6 +12,7 @@
 #include "sync/AttachmentServer.h"
 #include "sync/JobQueue.h"
 #include "tests/document/DocumentTestSupport.h"
+#include "tests/document/KeptFileCasesSupport.h"
 #include "tests/document/TaskFileWriting.h"
 #include "tests/sync/ServerCopySupport.h"
 
@@ -19,8 +21,11 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <memory>
 #include <string>
 #include <thread>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include <spawn.h>
@@ -220,6 +225,112 @@ TEST(PendingUploads, AListAnEarlierVersionWroteIsRead)
         firsts += entry.id == first ? 1 : 0;
     EXPECT_EQ(firsts, 2);
     folders::Reset();
+}
+
+// A synchronised task file written at the path with the record's ids and
+// server; the record as written (its save moment).
+OpenFileInfo WriteSyncedPlanFile(const std::wstring& path, OpenFileInfo record)
+{
+    OpenFileInfo written;
+    EXPECT_TRUE(WriteTaskFileWithRecord(path, record, {L"資料"}, &written));
+    return written;
+}
+
+// The entries of the file in the list as the next program reads it: its
+// uploads' attachments and whether its listing is due.
+std::pair<std::vector<GUID>, bool> PendingOfFile(const std::wstring& file)
+{
+    PendingUploads list;
+    std::pair<std::vector<GUID>, bool> pending;
+    for (const PendingUploads::Entry& entry : list.Entries())
+        if (entry.file == file)
+            pending.first.push_back(entry.id);
+    for (const PendingUploads::Listing& listing : list.Listings())
+        pending.second = pending.second || listing.file == file;
+    return pending;
+}
+
+// A program ends with an upload and the listing after its server copy's
+// upload pending for a synchronised plan and for another file, the copies
+// kept. The next program never opens the plan (or, in the second round,
+// opens it): its look at the attachment jobs judges the file at the plan's
+// path, and the next write of the list leaves the plan's entries out when
+// that file has another id than the server copy kept for the path, or is
+// no longer synchronised. A backup put back (still the file) and a missing
+// file prove nothing; the other file's entries stay.
+class PendingUploadsJudgeTest : public VornDocTest {
+protected:
+    CJobQueue queue_;
+};
+
+TEST_F(PendingUploadsJudgeTest, EntriesTheFileAtTheirPathDisprovesGoAtTheNextWrite)
+{
+    const int64_t start = clock_.NowUnixMs();
+    for (const bool opened : {false, true}) {
+        for (const KeptFileCase& c : kKeptFileCases) {
+            SCOPED_TRACE(std::string(c.name) + (opened ? ", opened" : ", never opened"));
+            clock_.Set(start);
+            TempDir docs;
+            const std::wstring plan = docs.wfile("plan.xhc5");
+            const std::wstring other = docs.wfile("other.xhc5");
+            OpenFileInfo planRecord;
+            planRecord.RenewIds(true);
+            planRecord.inet = true;
+            planRecord.server = L"descriptor";
+            OpenFileInfo otherRecord = planRecord;
+            otherRecord.RenewIds(true);
+            otherRecord.inet = true;
+            otherRecord.server = L"descriptor";
+            const GUID planAttachment = NewRandomGuid();
+            const GUID otherAttachment = NewRandomGuid();
+            {
+                HeldServerCopies held;
+                PendingUploads pending;
+                for (const auto& [path, record, attachment] : {std::tuple{plan, &planRecord, planAttachment},
+                                                                   std::tuple{other, &otherRecord, otherAttachment}}) {
+                    OpenFileInfo kept = WriteSyncedPlanFile(path, *record);
+                    kept.held_server_copy = Sha1Digest{};
+                    kept.held_server_orders = std::make_shared<const FolderOrders>();
+                    held.Keep(path, kept);
+                    pending.Queued(path, attachment, 7);
+                    pending.ListingDue(path, true);
+                }
+                ASSERT_TRUE(held.Persist());
+                ASSERT_TRUE(pending.Persist());
+            }
+            // What lies at the plan's path now.
+            if (c.missing) {
+                ASSERT_EQ(::unlink(NativePath(plan).c_str()), 0);
+            } else {
+                OpenFileInfo now = planRecord;
+                if (c.otherId)
+                    now.RenewIds(true);
+                now.inet = c.inet;
+                now.server = L"descriptor";
+                clock_.Set(start + static_cast<int64_t>(c.savedLater * 86400000));
+                WriteSyncedPlanFile(plan, now);
+            }
+
+            doc_ = std::make_unique<CVornDoc>();
+            doc_->job_queue = &queue_;
+            if (opened && !c.missing) {
+                ASSERT_TRUE(doc_->OnOpenDocument(plan));
+            }
+            doc_->FollowAttachmentJobs();
+            doc_.reset();
+
+            const auto [planUploads, planListing] = PendingOfFile(plan);
+            EXPECT_EQ(planUploads, c.pendingStale ? std::vector<GUID>{} : std::vector<GUID>{planAttachment})
+                << "the plan's upload";
+            EXPECT_EQ(planListing, !c.pendingStale) << "the plan's listing";
+            const auto [otherUploads, otherListing] = PendingOfFile(other);
+            EXPECT_EQ(otherUploads, std::vector<GUID>{otherAttachment}) << "another file's upload stays";
+            EXPECT_TRUE(otherListing) << "another file's listing stays";
+            doc_ = std::make_unique<CVornDoc>();
+            for (const wchar_t* list : {PendingUploads::kFileName, HeldServerCopies::kFileName})
+                ::unlink(settings_.file(Utf8FromWide(list)).c_str());
+        }
+    }
 }
 
 // A program attaches a file to a synchronised plan and saves it, which

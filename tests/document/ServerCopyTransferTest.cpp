@@ -135,6 +135,35 @@ protected:
         while (m.transfer->StepListings() && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+    // The file is shared; B stores an attachment in it while offline and
+    // saves (nothing goes up), then adds a task and saves online: the
+    // server copy goes up naming the attachment, and the listing of its
+    // folder that would find it lacking is left running (a test's restart
+    // of B cuts it off). The attachment's record, and its file's path on
+    // the server, come back.
+    void StoreOfflineThenUpload(AttachmentInfo& record, std::string& remote)
+    {
+        ShareFile(settings_.Descriptor(OwnServerFields(ftp_)));
+        // B's document is the program's (the attachment store's paths are its).
+        Use(b_);
+        host_.connected = false;
+        clock_.Advance(1000);
+        CTask* shared = Find(b_, L"shared");
+        ASSERT_NE(shared, nullptr);
+        WriteFile(b_.documents.file("report.txt"), "the report\n");
+        b_.doc->NoteTaskChange(shared);
+        ASSERT_EQ(StoreAttachmentFile(shared, b_.documents.wfile("report.txt"), record, nullptr, nullptr, nullptr),
+                  kAttachOk);
+        shared->AddAttachment(record);
+        ASSERT_TRUE(b_.doc->CommitTaskChange());
+        ASSERT_TRUE(Save(b_));
+        host_.connected = true;
+        Add(b_, L"b1");
+        ASSERT_TRUE(Save(b_));
+        ASSERT_FALSE(queue_.HasAttachmentJobUnderWay(kJobUpload, record.id)) << "the save itself queued it";
+        remote = ftp_.file(
+            Utf8FromWide(b_.doc->file_infos[b_.file].GetAttachmentFolder() + L"-" + GuidToWString(record.id)) + ".bin");
+    }
     void Rename(Machine& m, const std::wstring& from, const std::wstring& to)
     {
         Use(m);
@@ -470,27 +499,9 @@ TEST_F(ServerCopyTransferTest, TheNextSaveUploadsTheAttachmentsTheServerLacks)
 // nothing.
 TEST_F(ServerCopyTransferTest, AStartListsTheCopysFolderWhenTheEndCutOffItsListing)
 {
-    ShareFile(settings_.Descriptor(OwnServerFields(ftp_)));
-    // B's document is the program's (the attachment store's paths are its).
-    Use(b_);
-    host_.connected = false;
-    clock_.Advance(1000);
-    CTask* shared = Find(b_, L"shared");
-    ASSERT_NE(shared, nullptr);
-    WriteFile(b_.documents.file("report.txt"), "the report\n");
-    b_.doc->NoteTaskChange(shared);
     AttachmentInfo record;
-    ASSERT_EQ(StoreAttachmentFile(shared, b_.documents.wfile("report.txt"), record, nullptr, nullptr, nullptr),
-              kAttachOk);
-    shared->AddAttachment(record);
-    ASSERT_TRUE(b_.doc->CommitTaskChange());
-    ASSERT_TRUE(Save(b_));
-    host_.connected = true;
-    Add(b_, L"b1");
-    ASSERT_TRUE(Save(b_));
-    ASSERT_FALSE(queue_.HasAttachmentJobUnderWay(kJobUpload, record.id)) << "the save itself queued it";
-    const std::string remote = ftp_.file(
-        Utf8FromWide(b_.doc->file_infos[b_.file].GetAttachmentFolder() + L"-" + GuidToWString(record.id)) + ".bin");
+    std::string remote;
+    ASSERT_NO_FATAL_FAILURE(StoreOfflineThenUpload(record, remote));
 
     // The end gives the listing up before it ended; the start's sync of the
     // file merges the server copy in first.
@@ -527,25 +538,9 @@ TEST_F(ServerCopyTransferTest, AStartListsTheCopysFolderWhenTheEndCutOffItsListi
 // waits until that sync has merged A's deletion in, and sends nothing up.
 TEST_F(ServerCopyTransferTest, AListingAStartResumesWaitsForTheStartsSync)
 {
-    ShareFile(settings_.Descriptor(OwnServerFields(ftp_)));
-    Use(b_);
-    host_.connected = false;
-    clock_.Advance(1000);
-    CTask* shared = Find(b_, L"shared");
-    ASSERT_NE(shared, nullptr);
-    WriteFile(b_.documents.file("report.txt"), "the report\n");
-    b_.doc->NoteTaskChange(shared);
     AttachmentInfo record;
-    ASSERT_EQ(StoreAttachmentFile(shared, b_.documents.wfile("report.txt"), record, nullptr, nullptr, nullptr),
-              kAttachOk);
-    shared->AddAttachment(record);
-    ASSERT_TRUE(b_.doc->CommitTaskChange());
-    ASSERT_TRUE(Save(b_));
-    host_.connected = true;
-    Add(b_, L"b1");
-    ASSERT_TRUE(Save(b_));
-    const std::string remote = ftp_.file(
-        Utf8FromWide(b_.doc->file_infos[b_.file].GetAttachmentFolder() + L"-" + GuidToWString(record.id)) + ".bin");
+    std::string remote;
+    ASSERT_NO_FATAL_FAILURE(StoreOfflineThenUpload(record, remote));
 
     // A takes B's copy in, deletes the task and uploads.
     Use(a_);

@@ -575,6 +575,62 @@ TEST_F(VornDocAttachmentsTest, SaveAsCopyUploadsItsAttachmentsUnderItsNewIdentit
     EXPECT_EQ(JobCount(), 4u);
 }
 
+// A synchronised file is saved as another file while an upload of its
+// attachment and the listing after its server copy's upload are pending.
+// The copy is a file of its own that synchronises nothing (a new id, no
+// server); the file at the old path is what it was, and the entries stay
+// with it, by its path, to go up once it is open again. A copy saved over
+// the file itself leaves them to no file: the next look at the attachment
+// jobs drops them.
+TEST_F(VornDocAttachmentsTest, SaveAsLeavesThePendingUploadsWithTheFileTheyBelongTo)
+{
+    struct Case {
+        const char* name;
+        const char* saveAs; // the copy's name, "" for the file's own
+        bool kept;
+    } const cases[] = {
+        {"saved as another file", "copy", true},
+        {"saved as a copy over itself", "", false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string tag = std::to_string(++n);
+        const std::wstring path = WidePath(dir_.file("plan" + tag + ".xhc5"));
+        CTask* plan = AddFile(L"plan" + WideFromUtf8(tag), path);
+        const GUID id = Attach(AddTask(plan, L"task"), "memo" + tag + ".txt", "the memo").id;
+        Record(plan).inet = true;
+        Record(plan).server = L"descriptor";
+        host_.connected = true;
+        ASSERT_TRUE(doc_->SaveDocument(plan, L""));
+        ASSERT_TRUE(queue_.HasAttachmentJobUnderWay(kJobUpload, id));
+        doc_->pending_uploads.ListingDue(path, true);
+        queue_.CancelAll();
+
+        clock_.Advance(60000);
+        host_.chosen_path = WidePath(dir_.file("plan" + tag + c.saveAs + ".xhc5"));
+        doc_->current_file = plan;
+        ASSERT_TRUE(doc_->OnFileSaveAs(plan));
+        ASSERT_FALSE(Record(plan).inet);
+        doc_->FollowAttachmentJobs();
+
+        const auto& uploads = doc_->pending_uploads.Entries();
+        EXPECT_EQ(std::count_if(uploads.begin(), uploads.end(),
+                                [&](const PendingUploads::Entry& e) { return e.file == path && e.id == id; }),
+                  c.kept ? 1 : 0)
+            << "the upload of the file at the old path";
+        const auto& listings = doc_->pending_uploads.Listings();
+        EXPECT_EQ(std::count_if(listings.begin(), listings.end(),
+                                [&](const PendingUploads::Listing& listing) { return listing.file == path; }),
+                  c.kept ? 1 : 0)
+            << "the listing of the file at the old path";
+        EXPECT_EQ(std::count_if(uploads.begin(), uploads.end(),
+                                [&](const PendingUploads::Entry& entry) { return entry.file == Record(plan).path; }),
+                  0)
+            << "the copy holds an upload it never queued";
+    }
+}
+
 TEST_F(VornDocAttachmentsTest, OptimizeDeletesOnlyUnreferencedIdFolders)
 {
     const AttachmentInfo& kept = Attach(task_, "kept.txt", "k");
