@@ -471,8 +471,11 @@ void CVornDoc::TakeMergedTasks(const FileEvent& event)
     // A task the merges moved: its working copies are known by its new
     // place.
     working_copies.Persist();
-    // The file on disk is the merged one only once the save writes it.
-    if (OpenFileRecord* own = OwnRecord(node); own != nullptr && node != nullptr) {
+    // The file on disk is the merged one only once the save writes it. A
+    // merge that only told deletions of tasks ours no longer holds changed
+    // none of ours.
+    const bool changed = !event.tasks.empty() || !event.before.empty();
+    if (OpenFileRecord* own = OwnRecord(node); changed && own != nullptr && node != nullptr) {
         own->saved_changes = TakeChangeNumber(node);
         if (node == current_file)
             SetModifiedFlag(true);
