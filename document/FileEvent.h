@@ -77,7 +77,9 @@ struct FileEvent {
     // they made has none); no step of the user's history.
     std::vector<TaskSnapshot> before;
     // Merged: the ids the other copies record as deleted that ours did not
-    // (also of tasks no longer in the node's tree, deleted or moved here).
+    // (also of tasks no longer in the node's tree, deleted or moved here),
+    // and the ids our tasks hold now that the file on disk holds under
+    // one of those (a move, into the bin too, gave them new ones).
     std::unordered_set<GUID> deleted;
 };
 

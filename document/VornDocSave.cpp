@@ -349,8 +349,17 @@ bool CVornDoc::Save(const std::wstring& path, OpenFileInfo& record, CTask* node)
     file.SetMergeDocument(&merge);
     const bool written = file.Save(handle, save_as_active, path.c_str());
     merging_ = false;
-    // What the merges did.
-    const std::optional<FileEvent> mergeEvent = merge.Merged();
+    // What the merges did, taken while the record still knows the ids the
+    // file on disk holds our moved tasks under: a task the bin or another
+    // folder holds under a new id is the task they deleted all the same.
+    std::optional<FileEvent> mergeEvent = merge.Merged();
+    if (OpenFileRecord* own = OwnRecord(node); mergeEvent && own != nullptr && !mergeEvent->deleted.empty()) {
+        std::vector<GUID> held;
+        for (const auto& [now, onDisk] : own->disk_ids)
+            if (mergeEvent->deleted.count(onDisk) != 0)
+                held.push_back(now);
+        mergeEvent->deleted.insert(held.begin(), held.end());
+    }
     if (!written) {
         save_error = errno;
         if (created)

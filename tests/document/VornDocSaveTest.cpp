@@ -1273,9 +1273,10 @@ TEST_F(VornDocSaveTest, AnUndoOfADeletionLeavesTheTaskAnotherProgramMovedWhereIt
 
 // This program (A) and the other program (B), neither having read the
 // other's change, delete: the same task, or the same folder, or A a task and
-// B its folder; B saves, and A's save merges B's deletion in, also when it
-// has nothing else to take. B deletes first, or A does (B's change of the
-// folder is then the later one, which the merge keeps). The step of A's that would bring back what B deleted
+// B its folder, or A a folder and B a task of it; B saves, and A's save
+// merges B's deletion in, also when it has nothing else to take. B deletes
+// first, or A does (B's change of the folder is then the later one, which
+// the merge keeps). The step of A's that would bring back what B deleted
 // goes, and A is told so; what the merge took of B's deletion stays so
 // through A's Ctrl+Z and Ctrl+Y after that save: in A's list, in the file A
 // saves next and in B's next save. (A folder B deleted before A took a task
@@ -1294,6 +1295,9 @@ TEST_F(VornDocSaveTest, NoUndoOrRedoBringsBackATaskAnotherProgramDeletedToo)
         {"the same task", {L"中2"}, L"中2", false, ""},
         {"the same folder", {L"箱"}, L"箱", false, ""},
         {"the task's folder", {L"中2"}, L"箱", false, "箱"},
+        {"a task of the folder A deleted", {L"箱"}, L"中2", false, ""},
+        {"a task of the folder A deleted, beside a new task", {L"箱"}, L"中2", true, ""},
+        {"a task A deleted before its folder", {L"中2", L"箱"}, L"中2", false, ""},
         {"the same task, beside a new task", {L"中2"}, L"中2", true, ""},
     };
     // The tasks B's deletion takes: a folder goes with its children.
