@@ -21,8 +21,10 @@ enum class FileEventKind {
     // A save's merges took the versions of other copies of the file into
     // the node's tasks: the copy on disk (another program's save), the
     // server copy (also the delayed sync's download). Told once per save
-    // that changed a task so, once its merges are over and whether or not
-    // it then wrote the file, before the save commits the merges' notes.
+    // that changed a task so, or whose merges met a deletion new to ours
+    // (of a task ours no longer holds: nothing of ours changed), once its
+    // merges are over and whether or not it then wrote the file, before
+    // the save commits the merges' notes.
     Merged,
     // The node's file was saved (SaveDocument: Save, Save As, the delayed
     // saves and syncs) and its record holds what was written; the recycle
@@ -75,7 +77,9 @@ struct FileEvent {
     // they made has none); no step of the user's history.
     std::vector<TaskSnapshot> before;
     // Merged: the ids the other copies record as deleted that ours did not
-    // (also of tasks no longer in the node's tree, deleted or moved here).
+    // (also of tasks no longer in the node's tree, deleted or moved here),
+    // and the ids our tasks hold now that the file on disk holds under
+    // one of those (a move, into the bin too, gave them new ones).
     std::unordered_set<GUID> deleted;
 };
 

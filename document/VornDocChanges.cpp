@@ -471,8 +471,11 @@ void CVornDoc::TakeMergedTasks(const FileEvent& event)
     // A task the merges moved: its working copies are known by its new
     // place.
     working_copies.Persist();
-    // The file on disk is the merged one only once the save writes it.
-    if (OpenFileRecord* own = OwnRecord(node); own != nullptr && node != nullptr) {
+    // The file on disk is the merged one only once the save writes it. A
+    // merge that only told deletions of tasks ours no longer holds changed
+    // none of ours.
+    const bool changed = !event.tasks.empty() || !event.before.empty();
+    if (OpenFileRecord* own = OwnRecord(node); changed && own != nullptr && node != nullptr) {
         own->saved_changes = TakeChangeNumber(node);
         if (node == current_file)
             SetModifiedFlag(true);
@@ -562,22 +565,59 @@ void CVornDoc::TakeMergedTasks(const FileEvent& event)
         const auto found = made.find(id);
         return found != made.end() && found->second != task;
     };
-    // A step that would bring back into the file a task (by the id it had
-    // there) that the other copy deleted: they deleted or moved it too,
-    // and its undo would take their deletion back. A step of another file
-    // is not this file's (a file saved as another holds the same ids).
-    auto theyDeleted = [&](const TaskSnapshot& image) {
-        const CTask* task = image.GetTask();
-        return event.deleted.count(image.data.id) != 0 && image.parent != nullptr &&
-               StandsInTree(root.get(), image.parent) && GetFileNode(image.parent) == node &&
-               (!StandsInTree(root.get(), task) || GetFileNode(task) != node);
+    // A step that would bring back into the file a task that the other
+    // copy deleted, or a task below it: they deleted or moved it too, and
+    // the step would take their deletion back. The task counts by the id
+    // it had there, the ones below it by the ids they hold now (the event
+    // names those the bin holds them under as well). A step puts a task
+    // into a folder of the file, or into one out of every open file that
+    // an older step of the file's brings back (a task deleted before its
+    // folder); a step of another file is not this file's (a file saved as
+    // another holds the same ids).
+    const CTask* bin = GetRecycler();
+    auto inFile = [&](const CTask* task) { return StandsInTree(root.get(), task) && GetFileNode(task) == node; };
+    auto intoFile = [&](const CTask* parent, const UndoRecord& record) {
+        if (parent == nullptr || parent == root.get())
+            return false;
+        if (const CTask* file = StandsInTree(root.get(), parent) ? GetFileNode(parent) : nullptr;
+            file != nullptr && file != bin)
+            return file == node;
+        return std::any_of(record.file_counts.begin(), record.file_counts.end(),
+                           [&](const FileChangeCount& count) { return count.file_node.get() == node; });
+    };
+    auto theyDeleted = [&](const TaskSnapshot& image, const UndoRecord& record) {
+        if (event.deleted.empty())
+            return false;
+        // The file's own node takes its children back where it stands.
+        if (const CTask* task = image.GetTask(); task != node) {
+            if (!intoFile(image.parent, record))
+                return false;
+            if (!inFile(task) && event.deleted.count(image.data.id) != 0)
+                return true;
+        }
+        std::vector<const CTask*> pending;
+        for (const TaskPtr& child : image.children)
+            pending.push_back(child.get());
+        while (!pending.empty()) {
+            const CTask* task = pending.back();
+            pending.pop_back();
+            // What stands in the file stays there, with all below it; what
+            // the merges took out of a folder leaves the steps' images of it.
+            if (inFile(task) || removed.count(task) != 0)
+                continue;
+            if (event.deleted.count(task->id) != 0)
+                return true;
+            for (const TaskPtr& child : task->children)
+                pending.push_back(child.get());
+        }
+        return false;
     };
     const size_t dropped = DropHistorySteps(
         [&](const UndoRecord& record) {
             for (size_t i = 0; i < record.before_images.size(); ++i) {
                 const TaskSnapshot& was = record.before_images[i];
                 if (touched(was.GetTask()) || gone(was.parent) || clashes(was.data.id, was.GetTask()) ||
-                    theyDeleted(was))
+                    theyDeleted(was, record))
                     return true;
                 if (i >= record.after_images.size())
                     continue;

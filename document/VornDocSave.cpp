@@ -71,12 +71,15 @@ public:
     }
     // Whether the merges so far changed a task.
     bool Any() const { return !tasks_.empty() || !before_.empty(); }
-    // The Merged event of the merges so far; none when they changed no task.
+    // The Merged event of the merges so far; none when they changed no task
+    // and brought no deletion new to ours.
     std::optional<FileEvent> Merged() const
     {
         // A folder the merges only put in another order changed no task
-        // of its own but is a change all the same.
-        if (!Any())
+        // of its own but is a change all the same. A deletion of a task we
+        // no longer hold here (we deleted it too, or its folder) changes
+        // none of ours, but a step that would bring it back must go.
+        if (!Any() && deleted_.empty())
             return std::nullopt;
         FileEvent event{FileEventKind::Merged, node_};
         event.from_disk = from_disk_any_;
@@ -346,6 +349,17 @@ bool CVornDoc::Save(const std::wstring& path, OpenFileInfo& record, CTask* node)
     file.SetMergeDocument(&merge);
     const bool written = file.Save(handle, save_as_active, path.c_str());
     merging_ = false;
+    // What the merges did, taken while the record still knows the ids the
+    // file on disk holds our moved tasks under: a task the bin or another
+    // folder holds under a new id is the task they deleted all the same.
+    std::optional<FileEvent> mergeEvent = merge.Merged();
+    if (OpenFileRecord* own = OwnRecord(node); mergeEvent && own != nullptr && !mergeEvent->deleted.empty()) {
+        std::vector<GUID> held;
+        for (const auto& [now, onDisk] : own->disk_ids)
+            if (mergeEvent->deleted.count(onDisk) != 0)
+                held.push_back(now);
+        mergeEvent->deleted.insert(held.begin(), held.end());
+    }
     if (!written) {
         save_error = errno;
         if (created)
@@ -356,9 +370,9 @@ bool CVornDoc::Save(const std::wstring& path, OpenFileInfo& record, CTask* node)
         // What the merges took in is in memory all the same.
         const int error = errno;
         handle.Close();
-        if (const std::optional<FileEvent> merged = merge.Merged()) {
-            AnnounceFileEvent(*merged);
-            if (host->HasMainWindow())
+        if (mergeEvent) {
+            AnnounceFileEvent(*mergeEvent);
+            if (merge.Any() && host->HasMainWindow())
                 AnnounceTasksChanged();
         }
         errno = error;
@@ -383,8 +397,8 @@ bool CVornDoc::Save(const std::wstring& path, OpenFileInfo& record, CTask* node)
         own->moved_in.clear();
     }
     handle.Close();
-    if (const std::optional<FileEvent> merged = merge.Merged())
-        AnnounceFileEvent(*merged);
+    if (mergeEvent)
+        AnnounceFileEvent(*mergeEvent);
 
     // The temporary backup goes only once the new file is complete on disk;
     // an incomplete file is a failed save that uploads nothing.

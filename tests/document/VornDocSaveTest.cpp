@@ -1271,6 +1271,102 @@ TEST_F(VornDocSaveTest, AnUndoOfADeletionLeavesTheTaskAnotherProgramMovedWhereIt
     }
 }
 
+// This program (A) and the other program (B), neither having read the
+// other's change, delete: the same task, or the same folder, or A a task and
+// B its folder, or A a folder and B a task of it; B saves, and A's save
+// merges B's deletion in, also when it has nothing else to take. B deletes
+// first, or A does (B's change of the folder is then the later one, which
+// the merge keeps). The step of A's that would bring back what B deleted
+// goes, and A is told so; what the merge took of B's deletion stays so
+// through A's Ctrl+Z and Ctrl+Y after that save: in A's list, in the file A
+// saves next and in B's next save. (A folder B deleted before A took a task
+// out of it was changed by A later: the merge keeps it, empty.)
+TEST_F(VornDocSaveTest, NoUndoOrRedoBringsBackATaskAnotherProgramDeletedToo)
+{
+    auto find = [](const CTask* file, const wchar_t* name) { return const_cast<CTask*>(Below(file, name)); };
+    struct Case {
+        const char* name;
+        std::vector<const wchar_t*> mine; // what A deletes, one step each
+        const wchar_t* theirs;            // what B deletes
+        bool theirsAdds;                  // B also adds a task to the file (the merge takes it)
+        const char* kept;                 // what the merge keeps of B's deletion when A's comes later
+    };
+    const Case cases[] = {
+        {"the same task", {L"中2"}, L"中2", false, ""},
+        {"the same folder", {L"箱"}, L"箱", false, ""},
+        {"the task's folder", {L"中2"}, L"箱", false, "箱"},
+        {"a task of the folder A deleted", {L"箱"}, L"中2", false, ""},
+        {"a task of the folder A deleted, beside a new task", {L"箱"}, L"中2", true, ""},
+        {"a task A deleted before its folder", {L"中2", L"箱"}, L"中2", false, ""},
+        {"the same task, beside a new task", {L"中2"}, L"中2", true, ""},
+    };
+    // The tasks B's deletion takes: a folder goes with its children.
+    auto gone = [](const wchar_t* theirs) {
+        return std::wstring(theirs) == L"箱" ? std::vector<const wchar_t*>{L"箱", L"中1", L"中2", L"中3"}
+                                             : std::vector<const wchar_t*>{theirs};
+    };
+    auto standing = [&](const CTask* file, const Case& c) {
+        std::string names;
+        for (const wchar_t* name : gone(c.theirs))
+            if (Below(file, name) != nullptr)
+                names += (names.empty() ? "" : ",") + Utf8FromWide(name);
+        return names;
+    };
+    for (const Case& c : cases) {
+        for (const bool theirsFirst : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (theirsFirst ? ", B's deletion first" : ", A's deletion first"));
+            ASSERT_NO_FATAL_FAILURE(OpenFolderPlanInTwoPrograms());
+            auto mine = [&]() {
+                Act(*doc_);
+                clock_.Advance(60000);
+                for (const wchar_t* name : c.mine) {
+                    ASSERT_TRUE(doc_->MoveToRecycler(find(file_, name)));
+                    ASSERT_TRUE(doc_->CommitTaskChange());
+                }
+            };
+            if (!theirsFirst)
+                ASSERT_NO_FATAL_FAILURE(mine());
+            Act(*other_);
+            clock_.Advance(60000);
+            ASSERT_TRUE(other_->MoveToRecycler(find(other_file_, c.theirs)));
+            ASSERT_TRUE(other_->CommitTaskChange());
+            if (c.theirsAdds)
+                AddTaskTo(*other_, other_file_, L"追加B");
+            ASSERT_NO_FATAL_FAILURE(SaveLater(*other_, other_file_));
+            if (theirsFirst)
+                ASSERT_NO_FATAL_FAILURE(mine());
+
+            Act(*doc_);
+            host_.boxes.clear();
+            ASSERT_NO_FATAL_FAILURE(SaveLater(*doc_, file_));
+            const std::string kept = theirsFirst ? c.kept : "";
+            EXPECT_EQ(standing(file_, c), kept) << "the merge takes B's deletion";
+            EXPECT_EQ(Below(file_, L"追加B") != nullptr, c.theirsAdds);
+            const bool told = std::any_of(host_.boxes.begin(), host_.boxes.end(), [&](const auto& box) {
+                return box.text.find(kDroppedStepsWord) != std::wstring::npos;
+            });
+            EXPECT_TRUE(told) << "A's step over B's task goes";
+            // Every step back, then forward again, as far as the history goes.
+            for (const bool forward : {false, true})
+                for (size_t i = 0; i < c.mine.size() && (forward ? doc_->Redo() : doc_->Undo()); ++i)
+                    EXPECT_EQ(standing(file_, c), kept) << (forward ? "Ctrl+Y " : "Ctrl+Z ") << i + 1;
+            host_.boxes.clear();
+            EXPECT_EQ(standing(file_, c), kept);
+            EXPECT_TRUE(IdsUnique(file_));
+            ASSERT_NO_FATAL_FAILURE(SaveLater(*doc_, file_));
+            CTaskFile disk;
+            ASSERT_TRUE(ReadTaskFile(path_, disk));
+            EXPECT_EQ(standing(disk.root.get(), c), kept) << "the file";
+
+            Act(*other_);
+            ASSERT_NO_FATAL_FAILURE(SaveLater(*other_, other_file_));
+            EXPECT_EQ(standing(other_file_, c), kept) << "B's next save";
+            Act(*doc_);
+            CloseOther();
+        }
+    }
+}
+
 // A file saved as another, and the one it was saved from opened again, hold
 // the same ids. Another program deletes a task in the one; the save that
 // merges its deletion in leaves the user's deletion of that task's twin in

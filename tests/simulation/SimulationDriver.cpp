@@ -975,6 +975,22 @@ void Sequence::UpdateModel(StepOutcome& outcome)
     }
     // Saved files: their changes reached the shared file (or the server).
     for (const std::string& key : outcome.saved) {
+        // The tasks another program's save took out of the file since this
+        // one last read or wrote it that its list did not show (it deleted
+        // them too, or a folder above them): its merge changed nothing it
+        // shows, but their deletion came in all the same, and an undo that
+        // puts them back takes it back.
+        if (const auto disk = outcome.disk_before.find(key); disk != outcome.disk_before.end()) {
+            const auto synced = actor.synced.find(key);
+            const size_t since = synced == actor.synced.end() ? 0 : synced->second;
+            const FileView* shown = outcome.before.File(key);
+            const auto onDisk = disk->second.ByLabel();
+            const auto listed = shown ? shown->ByLabel() : decltype(onDisk){};
+            for (const auto& [what, by] : touched_)
+                if (what.first == key && by.first != actor.index && by.second > since &&
+                    !onDisk.count(what.second) && !listed.count(what.second))
+                    actor.merged[{key, what.second, "here"}] = "0";
+        }
         const size_t seq = noteSave(key);
         // Its upload: the server copy changed in the step.
         const auto server = outcome.server_before.find(key);

@@ -148,7 +148,8 @@ struct Actor {
 // the merge left (a task the merge took away that comes back, one it brought
 // that goes), or the task goes with a value a merge brought into it. A task
 // the user's own step took away and the undo puts back as the merge left it
-// takes back nothing.
+// takes back nothing, unless another program's save deleted it too (or
+// below a folder the user deleted): that deletion came in with the merge.
 bool TakesBackAMerge(const Actor& actor, const std::string& key, const std::pair<std::string, std::string>& what,
                      const std::string& value);
 

@@ -327,13 +327,23 @@ TEST_F(UserSimulation, StoredEditsAreFollowed)
 
 // An undo of the user's own new task after a save merged another's new
 // task beside it takes back nothing the merge brought (the merge only moved
-// the task's place).
+// the task's place). Nor does an undo of the user's deletion bring back a
+// task another program deleted and saved first (the same task, or one
+// below the folder the user deleted), when the save's merge had nothing
+// else to take.
 TEST_F(UserSimulation, AnUndoAfterAMergeTakesBackTheUsersOwn)
 {
-    SequenceOptions options = Options(97);
-    const RunResult result =
-        RunSteps(options, ParseSteps("B new Q / T101 0; A new Q / T102 0; A save Q; B save Q; B undo"), *server_);
-    EXPECT_FALSE(result.failed) << FailureText(options, result.violation, result.steps);
+    ExpectNoRuleBroken(
+        {
+            {"another's new task beside the user's", 97,
+             "B new Q / T101 0; A new Q / T102 0; A save Q; B save Q; B undo"},
+            {"a task both deleted", 97, "B delete P T4; B save P; A delete P T4; A save P; A undo"},
+            {"a task another deleted below the user's deleted folder", 97,
+             "B delete P T5; B save P; A delete P F2; A save P; A undo"},
+            {"a task the user deleted before its folder", 97,
+             "B delete P T5; B save P; A delete P T5; A delete P F2; A save P; A undo; A undo"},
+        },
+        0, false);
 }
 
 // The CI budget, in shards that ctest runs side by side (a program spends
