@@ -37,7 +37,15 @@ public:
         document_.TheirVersionTaken(*ours);
         RequestDownloads(ours);
     }
-    TaskPtr NewTask(CTask* folder) { return document_.NewTask(folder); }
+    TaskPtr NewTask(CTask* folder)
+    {
+        TaskPtr task = document_.NewTask(folder);
+        if (task)
+            made_.insert(task.get());
+        return task;
+    }
+    // Made by this merge from a task of theirs.
+    bool Made(const CTask* task) const { return made_.count(task) != 0; }
     void MeetTwoVersions(const CTask& ours, const CTask& theirs, bool oursKept)
     {
         document_.MeetTwoVersions(ours, theirs, oursKept);
@@ -71,6 +79,7 @@ private:
     TaskMergeDocument& document_;
     CTask* our_root_;
     std::unordered_set<CTask*> noted_;
+    std::unordered_set<const CTask*> made_;
     std::vector<TaskPtr> removed_;
     bool removed_any_ = false;
 };

@@ -9,8 +9,10 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <cstdint>
 #include <map>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -102,13 +104,224 @@ private:
     uint64_t seed_ = 0;
 };
 
+// A move gives the moved task and everything below it new ids and records
+// the old ones as deleted; each task keeps the rest of its data, its
+// creation moment with it. So a folder they moved within the file reads, in
+// their copy, as our folder deleted and a folder we never held standing
+// elsewhere. What we added below our folder follows it there when their copy
+// holds exactly one folder that can be it: one we never held, with our
+// folder's name and creation moment, stamped when they deleted ours or
+// later; each folder on the way down to the task's own is matched the same
+// way among the children of the one matched before. A folder taken to
+// another file, or to the bin, leaves none: our tasks then stay in its place.
+class MovedFolders {
+public:
+    MovedFolders(MergeRun& run, CTask* ourRoot, const CTask* theirRoot, const DeletionFilter& deletions)
+        : run_(run), our_root_(ourRoot), their_root_(theirRoot), deletions_(deletions)
+    {
+    }
+
+    // Our tasks `kept`, kept from the subtree of `removed`, which they
+    // deleted: remembered to follow the folders they stood in when they
+    // moved `removed`.
+    void Follow(const CTask* removed, const std::vector<CTask*>& kept)
+    {
+        if (!their_root_ || !IsDateSet(removed->ct))
+            return;
+        const DateValue* deleted = deletions_.Find(removed->id);
+        if (!deleted)
+            return;
+        const CTask* moved = nullptr;
+        for (const CTask* candidate : AlikeTo(*removed)) {
+            // A move stamps what it moves; one we already held is another.
+            if ((candidate->mt - *deleted) * 86400.0 <= -2.0 || Held(candidate->id))
+                continue;
+            if (moved)
+                return;
+            moved = candidate;
+        }
+        if (!moved)
+            return;
+        for (CTask* node : kept) {
+            std::vector<const CTask*> way; // from the removed task down to the node's folder
+            for (const CTask* at = node->parent; at; at = at->parent) {
+                way.push_back(at);
+                if (at == removed)
+                    break;
+            }
+            if (way.empty() || way.back() != removed)
+                continue;
+            std::reverse(way.begin(), way.end());
+            const CTask* theirs = moved;
+            for (size_t i = 1; theirs && i < way.size(); ++i)
+                theirs = ChildLike(theirs, *way[i]);
+            if (!theirs)
+                continue;
+            Pending pending{TaskPtr(node), theirs, {}};
+            // Behind its predecessors: the ones that stood before it, nearest first.
+            for (const TaskPtr& sibling : way.back()->children) {
+                if (sibling.get() == node)
+                    break;
+                pending.before.insert(pending.before.begin(), sibling.get());
+            }
+            pending_.push_back(std::move(pending));
+        }
+    }
+
+    // Once the merge has walked every folder: each remembered task moves into
+    // our folder that took their moved one's id, when it is still ours.
+    void Place()
+    {
+        if (pending_.empty())
+            return;
+        std::unordered_map<GUID, CTask*> ours;
+        std::vector<CTask*> walk{our_root_};
+        while (!walk.empty()) {
+            CTask* task = walk.back();
+            walk.pop_back();
+            for (const TaskPtr& child : task->children) {
+                ours.emplace(child->id, child.get());
+                walk.push_back(child.get());
+            }
+        }
+        for (Pending& p : pending_) {
+            CTask* node = p.node.get();
+            if (!node->parent || !run_.IsAttached(node))
+                continue;
+            const auto found = ours.find(p.theirs->id);
+            CTask* folder = found == ours.end() ? nullptr : found->second;
+            if (!folder || !IsFolderNode(folder) || folder == node || folder->IsDescendantOf(node))
+                continue;
+            run_.Note(node->parent);
+            run_.Note(node);
+            run_.Note(folder);
+            // Behind the nearest predecessor that is there: one that moved
+            // in before it, or our version of one their folder holds alike.
+            CTask* after = folder; // the front
+            for (const CTask* before : p.before) {
+                if (before->parent == folder) {
+                    after = const_cast<CTask*>(before);
+                    break;
+                }
+                if (const CTask* like = ChildLike(p.theirs, *before)) {
+                    if (CTask* mine = ChildById(folder, like->id)) {
+                        after = mine;
+                        break;
+                    }
+                }
+            }
+            CTask::InsertChild(node, after, folder);
+            int32_t key = 100;
+            for (const TaskPtr& child : folder->children) {
+                child->order_key = key;
+                key += 2000;
+            }
+        }
+    }
+
+private:
+    struct Pending {
+        TaskPtr node;
+        const CTask* theirs;              // their folder it goes into
+        std::vector<const CTask*> before; // the tasks before it in its folder, nearest first
+    };
+
+    static bool SameMoment(const DateValue& a, const DateValue& b)
+    {
+        return IsDateSet(a) && IsDateSet(b) && std::abs(a - b) * 86400.0 < 1.0;
+    }
+    // The same folder under a new id: its name, its kind and its creation moment.
+    static bool Alike(const CTask& theirs, const CTask& ours)
+    {
+        return theirs.id != ours.id && theirs.folder == ours.folder && theirs.name == ours.name &&
+               SameMoment(theirs.ct, ours.ct);
+    }
+    // Their tasks alike ours, found through their creation moments,
+    // indexed on the first need.
+    std::vector<const CTask*> AlikeTo(const CTask& ours)
+    {
+        if (!indexed_) {
+            indexed_ = true;
+            std::vector<const CTask*> pending{their_root_};
+            while (!pending.empty()) {
+                const CTask* task = pending.back();
+                pending.pop_back();
+                for (const TaskPtr& child : task->children) {
+                    if (IsDateSet(child->ct))
+                        by_moment_.emplace(Second(child->ct), child.get());
+                    if (!child->children.empty())
+                        pending.push_back(child.get());
+                }
+            }
+        }
+        std::vector<const CTask*> found;
+        const long long second = Second(ours.ct);
+        for (long long at = second - 1; at <= second + 1; ++at) {
+            const auto [from, to] = by_moment_.equal_range(at);
+            for (auto it = from; it != to; ++it)
+                if (Alike(*it->second, ours))
+                    found.push_back(it->second);
+        }
+        return found;
+    }
+    static long long Second(const DateValue& moment) { return std::llround(moment.Value() * 86400.0); }
+    // Their child alike our task, when exactly one is.
+    static const CTask* ChildLike(const CTask* theirs, const CTask& ours)
+    {
+        const CTask* found = nullptr;
+        for (const TaskPtr& child : theirs->children) {
+            if (!Alike(*child, ours))
+                continue;
+            if (found)
+                return nullptr;
+            found = child.get();
+        }
+        return found;
+    }
+    static CTask* ChildById(CTask* folder, const GUID& id)
+    {
+        for (const TaskPtr& child : folder->children)
+            if (child->id == id)
+                return child.get();
+        return nullptr;
+    }
+    // Whether our copy held the id before the merge: tasks the merge made
+    // from theirs do not count.
+    bool Held(const GUID& id)
+    {
+        if (!held_built_) {
+            held_built_ = true;
+            std::vector<const CTask*> pending{our_root_};
+            while (!pending.empty()) {
+                const CTask* task = pending.back();
+                pending.pop_back();
+                for (const TaskPtr& child : task->children) {
+                    if (!run_.Made(child.get()))
+                        held_.insert(child->id);
+                    pending.push_back(child.get());
+                }
+            }
+        }
+        return held_.count(id) != 0;
+    }
+    MergeRun& run_;
+    CTask* our_root_;
+    const CTask* their_root_;
+    const DeletionFilter& deletions_;
+    std::vector<Pending> pending_;
+    bool held_built_ = false;
+    std::unordered_set<GUID> held_;
+    bool indexed_ = false;
+    std::unordered_multimap<long long, const CTask*> by_moment_;
+};
+
 // Removes our task that they deleted. What lies below it that they did not
 // delete, because we made it, moved it there or changed it after their
 // deletion, is ours and stays: each such task (with what lies below it)
 // moves up to the removed task's place in its folder, in the order it
 // stood. A task a rule made that nobody has touched goes with the folder,
 // and so does one unchanged for longer than deletion entries are kept.
-void RemoveKeepingOurs(MergeRun& run, const DeletionFilter& deletions, CTask* task)
+void RemoveKeepingOurs(MergeRun& run, const DeletionFilter& deletions, MovedFolders& moved, CTask* task)
 {
     CTask* parent = task->parent;
     // A task unchanged for longer than deletion entries are kept may have
@@ -138,6 +351,9 @@ void RemoveKeepingOurs(MergeRun& run, const DeletionFilter& deletions, CTask* ta
         }
     }
     if (!kept.empty()) {
+        // Where they moved a folder of the way, what we added below it
+        // follows it once the merge has brought that folder in.
+        moved.Follow(task, kept);
         run.Note(parent);
         std::vector<CTask*> folders; // the folders they leave, each once
         std::unordered_set<const CTask*> seen;
@@ -311,10 +527,11 @@ OrderChange CompareOrders(const FolderOrders* base, const GUID& key, const CTask
 }
 
 template <class Lookup>
-void MergeFolders(Lookup& lookup, MergeRun& run, CTask* ourRoot, const OpenFileInfo& theirs, const DateValue& limit,
-                  int bias, const FolderOrders* base)
+void MergeFolders(Lookup& lookup, MergeRun& run, CTask* ourRoot, const CTask* theirRoot, const OpenFileInfo& theirs,
+                  const DateValue& limit, int bias, const FolderOrders* base)
 {
     const DeletionFilter deletions(theirs);
+    MovedFolders moved(run, ourRoot, theirRoot, deletions);
     std::vector<CTask*> children;
     std::vector<typename Lookup::Child> theirChildren;
     for (size_t index = 0; index < lookup.OurSize(); ++index) {
@@ -331,7 +548,7 @@ void MergeFolders(Lookup& lookup, MergeRun& run, CTask* ourRoot, const OpenFileI
         // They deleted the folder after our last change of it.
         if (u->mt < s->mt && !s->task) {
             if (folder != ourRoot)
-                RemoveKeepingOurs(run, deletions, folder);
+                RemoveKeepingOurs(run, deletions, moved, folder);
             continue;
         }
         // Their folder's own data, unless it claims a moment in the future.
@@ -349,7 +566,7 @@ void MergeFolders(Lookup& lookup, MergeRun& run, CTask* ourRoot, const OpenFileI
             for (CTask* child : children) {
                 const DateValue* deleted = deletions.Find(child->id);
                 if (deleted && (*deleted > child->mt || merge::IsUntouchedGenerated(*child)))
-                    RemoveKeepingOurs(run, deletions, child);
+                    RemoveKeepingOurs(run, deletions, moved, child);
             }
         }
         if (!s->task)
@@ -441,6 +658,7 @@ void MergeFolders(Lookup& lookup, MergeRun& run, CTask* ourRoot, const OpenFileI
         }
         folder->SortChildren();
     }
+    moved.Place();
 }
 
 } // namespace
@@ -466,10 +684,10 @@ bool CTaskFileMerger::Merge(CTask* ourRoot, OpenFileInfo& ours, CTask* theirRoot
     if (join_from_ <= CountRecords(ourRoot, ours, join_from_) + CountRecords(theirRoot, theirs, join_from_) &&
         join.Build(ourRoot, ours, theirRoot, theirs)) {
         JoinLookup lookup(join);
-        MergeFolders(lookup, run, ourRoot, theirs, limit, bias, base_orders_);
+        MergeFolders(lookup, run, ourRoot, theirRoot, theirs, limit, bias, base_orders_);
     } else {
         ListLookup lookup(ourRoot, ours, theirRoot, theirs);
-        MergeFolders(lookup, run, ourRoot, theirs, limit, bias, base_orders_);
+        MergeFolders(lookup, run, ourRoot, theirRoot, theirs, limit, bias, base_orders_);
     }
 
     for (const auto& [id, moment] : theirs.deletions)

@@ -1143,6 +1143,82 @@ TEST_F(VornDocSaveTest, WhatThisProgramPutInAFolderAnotherProgramDeletedStaysInI
     }
 }
 
+// This program (A) moves 外 into the folder 箱, or makes a task there; the
+// other program (B) makes the folder 棚, moves 箱 into it and saves; A's
+// save merges B's move in. What A put in 箱 follows the folder into 棚, in
+// A's list, the file and B's next save; every task stands once.
+TEST_F(VornDocSaveTest, WhatThisProgramPutInAFolderAnotherProgramMovedFollowsIt)
+{
+    auto find = [](const CTask* file, const wchar_t* name) { return const_cast<CTask*>(Below(file, name)); };
+    struct Case {
+        const char* name;
+        std::function<void(CVornDoc& doc, CTask* file)> mine;
+        const wchar_t* task;
+        const char* inBox; // 箱's children afterwards
+    };
+    const Case cases[] = {
+        {"a move into the folder",
+         [&](CVornDoc& doc, CTask* file) {
+             ASSERT_TRUE(doc.MoveTask(find(file, L"箱"), 0, find(file, L"外")));
+             ASSERT_TRUE(doc.CommitTaskChange());
+         },
+         L"外", "外,中1,中2,中3"},
+        {"a new task in the folder",
+         [&](CVornDoc& doc, CTask* file) { AddTaskTo(doc, find(file, L"箱"), L"追加A"); }, L"追加A",
+         "中1,中2,中3,追加A"},
+    };
+    auto names = [](const CTask* folder) {
+        std::wstring text;
+        for (const TaskPtr& child : folder->children)
+            text += (text.empty() ? L"" : L",") + child->name;
+        return Utf8FromWide(text);
+    };
+    auto check = [&](const CTask* file, const Case& c, const char* where) {
+        const CTask* task = Below(file, c.task);
+        ASSERT_NE(task, nullptr) << where;
+        ASSERT_NE(task->parent, nullptr) << where;
+        EXPECT_EQ(Utf8FromWide(task->parent->name), "箱") << where;
+        ASSERT_NE(task->parent->parent, nullptr) << where;
+        EXPECT_EQ(Utf8FromWide(task->parent->parent->name), "棚") << where;
+        EXPECT_EQ(names(task->parent), c.inBox) << where;
+        EXPECT_TRUE(IdsUnique(file)) << where;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(OpenFolderPlanInTwoPrograms());
+        Act(*doc_);
+        clock_.Advance(10000);
+        ASSERT_NO_FATAL_FAILURE(c.mine(*doc_, file_));
+
+        Act(*other_);
+        clock_.Advance(10000);
+        other_->NoteTaskChange(other_file_);
+        TaskPtr shelf = CTask::Create(other_file_, nullptr);
+        shelf->name = L"棚";
+        shelf->folder = true;
+        shelf->EnsureIdentity();
+        ASSERT_TRUE(other_->CommitTaskChange());
+        clock_.Advance(10000);
+        ASSERT_TRUE(other_->MoveTask(shelf.get(), 0, find(other_file_, L"箱")));
+        ASSERT_TRUE(other_->CommitTaskChange());
+        ASSERT_NO_FATAL_FAILURE(SaveLater(*other_, other_file_));
+
+        Act(*doc_);
+        ASSERT_NO_FATAL_FAILURE(SaveLater(*doc_, file_));
+        ASSERT_NO_FATAL_FAILURE(check(file_, c, "the list"));
+        CTaskFile disk;
+        ASSERT_TRUE(ReadTaskFile(path_, disk));
+        ASSERT_NO_FATAL_FAILURE(check(disk.root.get(), c, "the file"));
+
+        Act(*other_);
+        ASSERT_NO_FATAL_FAILURE(SaveLater(*other_, other_file_));
+        ASSERT_NO_FATAL_FAILURE(check(other_file_, c, "B's next save"));
+        Act(*doc_);
+        host_.boxes.clear();
+        CloseOther();
+    }
+}
+
 // The other program (B) deletes a task of a folder, adds one there and
 // saves; this program (A), not having read B's save, deletes another task of
 // the folder, and its save merges B's changes in; then A undoes its deletion

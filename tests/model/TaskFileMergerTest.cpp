@@ -124,6 +124,70 @@ TEST_F(MergeTest, CaseTable)
     }
 }
 
+// Runs the cases of a table, each on two fresh copies, and checks the tree
+// ours holds afterwards, that no id stands twice and that theirs is unchanged.
+void RunCases(const MergeCase* begin, const MergeCase* end)
+{
+    for (const MergeCase* c = begin; c != end; ++c) {
+        Copy ours = MakeCopy(c->ours, c->ourDeletions, At(12, 30));
+        Copy theirs = MakeCopy(c->theirs, c->theirDeletions, At(12, 45));
+        RecordingDocument doc;
+        CTaskFileMerger merger;
+        EXPECT_TRUE(merger.Merge(ours.root.get(), ours.info, theirs.root.get(), theirs.info, doc)) << c->what;
+        EXPECT_EQ(Print(ours.root.get()), c->expected) << c->what;
+        std::map<GUID, int> ids;
+        CollectIds(ours.root.get(), ids);
+        for (const auto& [id, n] : ids)
+            EXPECT_EQ(n, 1) << c->what;
+        EXPECT_EQ(Print(theirs.root.get()), Print(MakeCopy(c->theirs, "", At(0, 0)).root.get())) << c->what;
+    }
+}
+
+// They moved a folder of ours into another folder of the same file: their
+// copy holds it under new ids ("~"), with its name and creation moment, and
+// records the old ids as deleted at the move. What we added below it since
+// our last save (a task made or moved there) follows the folder to its new
+// place, behind the predecessor it had; also deeper down, below a folder
+// of the moved one.
+TEST_F(MergeTest, OursBelowAFolderTheyMovedFollowsTheFolder)
+{
+    const MergeCase cases[] = {
+        {"a top folder moved into another", "T0,F@12:00{T1,N1@12:20},G{}", "T0,G@12:05{F~F2@12:05{T1~T12@12:05}}",
+         "", "F@12:05,T1@12:05", "T0,G{F{T1,N1}}"},
+        {"ours first in the moved folder", "F@12:00{N1@12:20,T1},G{}", "G@12:05{F~F2@12:05{T1~T12@12:05}}", "",
+         "F@12:05,T1@12:05", "G{F{N1,T1}}"},
+        {"ours in a folder below the moved one", "F@12:00{H@12:00{T1,N1@12:20}},G{}",
+         "G@12:05{F~F2@12:05{H~H2@12:05{T1~T12@12:05}}}", "", "F@12:05,H@12:05,T1@12:05", "G{F{H{T1,N1}}}"},
+        {"a folder within a folder moved", "P{F@12:00{N1@12:20,T1},G{}}", "P{G@12:05{F~F2@12:05{T1~T12@12:05}}}", "",
+         "F@12:05,T1@12:05", "P{G{F{N1,T1}}}"},
+        {"two of ours, made and moved in", "F@12:00{N1@12:21,T1,N2@12:22{T4}},G{}",
+         "G@12:05{F~F2@12:05{T1~T12@12:05}}", "", "F@12:05,T1@12:05", "G{F{N1,T1,N2{T4}}}"},
+    };
+    RunCases(std::begin(cases), std::end(cases));
+}
+
+// Where their copy holds no folder that is surely ours moved, what we added
+// stays in the place of the folder they took away: they took it to another
+// file or the bin, renamed it, hold two alike, hold one stamped before
+// their deletion or one our copy already held, or one made at another
+// moment.
+TEST_F(MergeTest, OursBelowAFolderTheyTookAwayStaysWhereNoMovedFolderIsSure)
+{
+    const MergeCase cases[] = {
+        {"taken to another file", "T0,F@12:00{T1,N1@12:20},G{}", "T0,G@12:05{}", "", "F@12:05,T1@12:05",
+         "T0,N1,G{}"},
+        {"renamed after the move", "F@12:00{T1,N1@12:20},G{}", "G@12:05{Fx~F2@12:06{T1~T12@12:05}}", "",
+         "F@12:05,T1@12:05", "N1,G{Fx{T1}}"},
+        {"two alike", "F@12:00{T1,N1@12:20},G{}", "G@12:05{F~F2@12:05{T1~T12@12:05},F~F3@12:05{}}", "",
+         "F@12:05,T1@12:05", "N1,G{F{T1},F{}}"},
+        {"stamped before the deletion", "F@12:00{N1@12:20},G{}", "G@12:05{F~F2@11:00{}}", "", "F@12:05", "N1,G{F{}}"},
+        {"already held by ours", "F@12:00{N1@12:20},G{F~F2{}}", "G{F~F2@12:06{}}", "", "F@12:05", "N1,G{F{}}"},
+        {"made at another moment", "F@12:00{N1@12:20},G{}", "G@12:05{F~F2%07:00@12:05{}}", "", "F@12:05",
+         "N1,G{F{}}"},
+    };
+    RunCases(std::begin(cases), std::end(cases));
+}
+
 // Deletion entries are kept 180 days. Below a folder they deleted, a task
 // of ours unchanged for longer may have been deleted by them without an
 // entry left to say so: it goes with the folder. One changed within that

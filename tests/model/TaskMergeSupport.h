@@ -90,8 +90,10 @@ public:
     std::vector<GUID> deleted;        // the ids their deletions told as new to ours
 };
 
-// Reads "Name[!][:version][@hh:mm[:ss]][#ms][{children}]" lists into a tree
-// ("!": made by a recurring rule).
+// Reads "Name[~key][!][:version][%hh:mm[:ss]][@hh:mm[:ss]][#ms][{children}]"
+// lists into a tree ("~key": the id follows from the key instead of the name,
+// as a task's new id after a move; "!": made by a recurring rule; "%": the
+// creation moment, 08:00 when not given).
 class TreeParser {
 public:
     explicit TreeParser(const char* text) : p_(text) {}
@@ -123,6 +125,13 @@ private:
         task->mt = At(9, 0);
         task->ct = At(8, 0);
         task->ms = 1;
+        if (*p_ == '~') {
+            ++p_;
+            std::string key;
+            while (std::isalnum(static_cast<unsigned char>(*p_)) || *p_ == '_')
+                key += *p_++;
+            task->id = IdOf(key);
+        }
         if (*p_ == '!') {
             ++p_;
             task->res_auto = true;
@@ -133,6 +142,10 @@ private:
             while (std::isalnum(static_cast<unsigned char>(*p_)) || *p_ == '_')
                 v += *p_++;
             task->comment = std::wstring(v.begin(), v.end());
+        }
+        if (*p_ == '%') {
+            ++p_;
+            task->ct = ParseTime(Word());
         }
         if (*p_ == '@') {
             ++p_;
