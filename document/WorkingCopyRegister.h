@@ -296,6 +296,10 @@ private:
 
     // Loads the index when the working copies' folder is not the one loaded.
     void Sync();
+    // The records that wait for a file whose folder no longer holds it
+    // (deleted or moved away by another user) are lost: an edit is named
+    // (TakeUnreachable). A file that cannot be reached is waited for.
+    void LoseFilesGone();
     void Save();
     // The place the task has now; false when its file has no path.
     bool PlaceOf(const CTask* task, Place& place) const;

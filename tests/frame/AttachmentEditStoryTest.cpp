@@ -678,6 +678,39 @@ TEST_F(AttachmentEditStoryTest, TheStartNamesAnEditNoRecordNames)
         << "closed unanswered: kept";
 }
 
+// An edit left for the plan's next open (the program killed) whose plan
+// another user then deletes, or moves away: the next start names it once
+// the window is up, in the box that asks what becomes of it; nothing is
+// deleted unasked.
+TEST_F(AttachmentEditStoryTest, TheStartNamesAnEditWhosePlanIsGone)
+{
+    const bool moved[] = {false, true};
+    int n = 0;
+    for (const bool move : moved) {
+        SCOPED_TRACE(move ? "moved away" : "deleted");
+        if (app_)
+            Exit();
+        ASSERT_NO_FATAL_FAILURE(StartOnPlans("gone" + std::to_string(++n)));
+        const std::string once = WorkingCopyFolder();
+        const std::string edit = std::string("alpha edited, then the plan ") + (move ? "moved\n" : "deleted\n");
+        ASSERT_FALSE(OpenAndEdit(In(plan_, L"資料"), edit).empty());
+        Kill();
+        if (move)
+            std::filesystem::rename(plan_, env_.tmp / ("gone" + std::to_string(n) + "/moved.xhc5"));
+        else
+            std::filesystem::remove(plan_);
+        boxes_.clear();
+        Launch(other_);
+        RunLoop(500);
+        const auto named = std::count_if(boxes_.begin(), boxes_.end(), [](const std::string& text) {
+            return text.find("保存先のタスクが見つかりません") != std::string::npos &&
+                   text.find("alpha.txt") != std::string::npos;
+        });
+        EXPECT_EQ(named, 1) << (boxes_.empty() ? std::string("no box") : boxes_.front());
+        EXPECT_EQ(EditsLeft(once, edit), 1u) << "closed unanswered: kept";
+    }
+}
+
 // Two programs on one plan. This one stored an edit of alpha.txt and saved
 // it, so that its working copy holds the stored bytes; the other program
 // stores its own version of alpha.txt and saves; Ctrl+S here merges it in.
