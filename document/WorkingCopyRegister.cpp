@@ -745,8 +745,26 @@ void WorkingCopyRegister::TaskMerged(const CTask* task)
     Sync();
     bool changed = false;
     for (const auto& copy : copies_) {
-        if (task == nullptr || TaskOf(*copy) != task || !copy->written_back || copy->written_unsaved ||
-            HoldsWriteBack(*copy))
+        if (task == nullptr || TaskOf(*copy) != task)
+            continue;
+        // Another program took the attachment off the task: no task offers
+        // the copy any more (no undo brings another program's change back).
+        // An edit is named once and kept until the user settles it; a copy
+        // not edited yet stays for the end's clean-up (its editor may still
+        // have it open).
+        if (HeldAttachment(*copy) == nullptr) {
+            Place place;
+            PlaceOf(task, place);
+            if (copy->written_unsaved)
+                Unwrite(*copy);
+            copy->lost = true;
+            copy->tasks.clear();
+            changed = true;
+            if (Differs(*copy))
+                unreachable_.push_back(EditOf(*copy, place.path));
+            continue;
+        }
+        if (!copy->written_back || copy->written_unsaved || HoldsWriteBack(*copy))
             continue;
         // Another program's version: a newer one leaves the copy behind,
         // never to be written over it; the very version the write-back
@@ -1183,7 +1201,10 @@ void WorkingCopyRegister::FileOpened(CTask* node)
     std::vector<Copy*> gone;
     for (const auto& copy : copies_) {
         if (copy->tasks.empty()) {
-            if (!Bind(*copy, node))
+            // A task its file holds without the copy's attachment (another
+            // program took it off the task, or it was never saved) offers
+            // the copy to nobody.
+            if (!Bind(*copy, node) || (!copy->tasks.empty() && HeldAttachment(*copy) == nullptr))
                 gone.push_back(copy.get());
             continue;
         }
