@@ -266,6 +266,18 @@ bool FileDiffers(const std::string& native, const std::array<uint8_t, 20>& diges
     return bytes.size() != size || std::memcmp(sha.Digest(), digest.data(), digest.size()) != 0;
 }
 
+// Whether no file lies at the path while the folder it lay in is there:
+// another user deleted it or moved it away. A folder that cannot be reached
+// (a share not mounted, a folder without access) tells nothing of the file.
+bool FileGoneFrom(const std::wstring& path)
+{
+    struct stat st {};
+    if (path.empty() || vt::PathStatus(NativePath(path), st) || errno != ENOENT)
+        return false;
+    const std::wstring folder = GetPathFolder(path);
+    return !folder.empty() && vt::PathStatus(NativePath(folder), st) && S_ISDIR(st.st_mode);
+}
+
 // Removes the entry of the folder, and what it holds (never through a link).
 void DeleteEntry(const std::wstring& folder, const std::string& name)
 {
@@ -440,6 +452,7 @@ void WorkingCopyRegister::Sync()
     for (const auto& copy : copies_)
         if (copy->lost && Differs(*copy))
             unreachable_.push_back(EditOf(*copy, std::wstring()));
+    LoseFilesGone();
     if (read)
         for (Unreachable& edit : UnnamedEdits(folder_, copies_))
             unreachable_.push_back(std::move(edit));
@@ -447,6 +460,37 @@ void WorkingCopyRegister::Sync()
         return;
     for (const TaskPtr& node : doc_.root->children)
         FileOpened(node.get());
+}
+
+void WorkingCopyRegister::LoseFilesGone()
+{
+    bool changed = false;
+    for (const auto& copy : copies_) {
+        if (copy->lost || !copy->tasks.empty())
+            continue;
+        // The places a file's next open binds it at (Bind): the newest, and
+        // the one it waits for. The bin's file is the program's own.
+        const Place* waiting = WaitingPlace(*copy);
+        const Place* newest = copy->places.empty() ? nullptr : &copy->places.back();
+        if (waiting == nullptr && newest == nullptr)
+            continue;
+        const bool gone = std::all_of(copy->places.begin(), copy->places.end(), [&](const Place& place) {
+            if (&place != waiting && &place != newest)
+                return true;
+            return place.file_id != kRecyclerFileId && FileGoneFrom(place.path);
+        });
+        if (!gone)
+            continue;
+        // Its file will never open again: an edit is named once (and at each
+        // start until the user settles it); a copy never edited stays for
+        // the end's clean-up (an editor may still have it open).
+        copy->lost = true;
+        changed = true;
+        if (Differs(*copy))
+            unreachable_.push_back(EditOf(*copy, (waiting != nullptr ? waiting : newest)->path));
+    }
+    if (changed)
+        Save();
 }
 
 void WorkingCopyRegister::Save()
@@ -701,8 +745,26 @@ void WorkingCopyRegister::TaskMerged(const CTask* task)
     Sync();
     bool changed = false;
     for (const auto& copy : copies_) {
-        if (task == nullptr || TaskOf(*copy) != task || !copy->written_back || copy->written_unsaved ||
-            HoldsWriteBack(*copy))
+        if (task == nullptr || TaskOf(*copy) != task)
+            continue;
+        // Another program took the attachment off the task: no task offers
+        // the copy any more (no undo brings another program's change back).
+        // An edit is named once and kept until the user settles it; a copy
+        // not edited yet stays for the end's clean-up (its editor may still
+        // have it open).
+        if (HeldAttachment(*copy) == nullptr) {
+            Place place;
+            PlaceOf(task, place);
+            if (copy->written_unsaved)
+                Unwrite(*copy);
+            copy->lost = true;
+            copy->tasks.clear();
+            changed = true;
+            if (Differs(*copy))
+                unreachable_.push_back(EditOf(*copy, place.path));
+            continue;
+        }
+        if (!copy->written_back || copy->written_unsaved || HoldsWriteBack(*copy))
             continue;
         // Another program's version: a newer one leaves the copy behind,
         // never to be written over it; the very version the write-back
@@ -1139,7 +1201,10 @@ void WorkingCopyRegister::FileOpened(CTask* node)
     std::vector<Copy*> gone;
     for (const auto& copy : copies_) {
         if (copy->tasks.empty()) {
-            if (!Bind(*copy, node))
+            // A task its file holds without the copy's attachment (another
+            // program took it off the task, or it was never saved) offers
+            // the copy to nobody.
+            if (!Bind(*copy, node) || (!copy->tasks.empty() && HeldAttachment(*copy) == nullptr))
                 gone.push_back(copy.get());
             continue;
         }
@@ -1151,6 +1216,7 @@ void WorkingCopyRegister::FileOpened(CTask* node)
     Place here;
     PlaceOf(node, here);
     for (Copy* copy : gone) {
+        copy->tasks.clear();
         if (!Differs(*copy)) {
             Discard(*copy);
             continue;

@@ -25,7 +25,9 @@
 //
 // An edit whose task is gone for good (the bin emptied, its file replaced
 // by Save As, a file that no longer holds it, another program's deletion
-// that a merge takes in, a folder no record names) is
+// that a merge takes in, a task held without the copy's attachment, a file
+// another user deleted or moved away from a folder still there, a folder
+// no record names) is
 // named to the user, who keeps it as a file or discards it
 // (CVornDoc::AskUnreachableWorkingCopies); nothing is deleted unasked but
 // copies that hold what was handed out.
@@ -296,6 +298,10 @@ private:
 
     // Loads the index when the working copies' folder is not the one loaded.
     void Sync();
+    // The records that wait for a file whose folder no longer holds it
+    // (deleted or moved away by another user) are lost: an edit is named
+    // (TakeUnreachable). A file that cannot be reached is waited for.
+    void LoseFilesGone();
     void Save();
     // The place the task has now; false when its file has no path.
     bool PlaceOf(const CTask* task, Place& place) const;

@@ -1722,6 +1722,184 @@ TEST_F(WorkingCopyRegisterTest, AnotherProgramsDeletionNamesTheEditItLeavesBehin
     }
 }
 
+// An edit kept for its plan's next open (the plan closed with it) whose
+// plan another user then deletes, or moves away: the next start names it
+// once, with the way to keep it as a file, and again at each start until
+// the user settles it. A plan whose folder cannot be reached (a share not
+// mounted) is waited for, quietly: once there again, its open offers the
+// edit. A plan still there is waited for as before.
+TEST_F(WorkingCopyRegisterTest, AnEditWaitingForAPlanThatIsGoneIsNamedAtTheStart)
+{
+    enum Fate { Deleted, MovedAway, Unreachable, Untouched };
+    struct Case {
+        const char* what;
+        Fate fate;
+        bool named;
+    };
+    const Case cases[] = {
+        {"the plan deleted", Deleted, true},
+        {"the plan moved away", MovedAway, true},
+        {"the plan's folder unreachable", Unreachable, false},
+        {"the plan untouched", Untouched, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Restart();
+        std::filesystem::remove_all(NativePath(folders::WorkingCopyFolder()));
+        const std::string folder = "waiting" + std::to_string(++n);
+        CTask* task = nullptr;
+        CTask* file = AddSavedFile(folder + "/share", task, L"alpha");
+        Attach(task, "alpha.txt", "alpha as attached");
+        const std::wstring path = Record(file).path;
+        ASSERT_TRUE(doc_->SaveDocument(file, L""));
+        const GUID id = task->id;
+        const std::string edit = std::string("alpha edited, then ") + c.what;
+        const std::string copy = HandOutAndEdit(task, edit);
+        doc_->Init();
+        ASSERT_TRUE(doc_->RemoveFileNode(file)); // closed with its edit kept
+        ASSERT_EQ(testsupport::ReadFile(copy), edit);
+        EndProgram();
+
+        const std::string share = dir_.file(folder + "/share");
+        switch (c.fate) {
+        case Deleted: std::filesystem::remove(NativePath(path)); break;
+        case MovedAway: std::filesystem::rename(NativePath(path), dir_.file(folder + "/moved.xhc5")); break;
+        case Unreachable: std::filesystem::rename(share, dir_.file(folder + "/unmounted")); break;
+        case Untouched: break;
+        }
+        Restart();
+        host_.boxes.clear();
+        host_.answers = {MsgAnswer::Cancel};
+        doc_->TellUnreachableWorkingCopies();
+        ASSERT_EQ(host_.boxes.size(), c.named ? 1u : 0u);
+        EXPECT_EQ(testsupport::ReadFile(copy), edit) << "nothing deleted unasked";
+        if (c.named) {
+            EXPECT_NE(host_.boxes[0].text.find(L"alpha.txt"), std::wstring::npos) << Utf8FromWide(host_.boxes[0].text);
+            EXPECT_NE(host_.boxes[0].text.find(L"/share/plan.xhc5)"), std::wstring::npos)
+                << "with the plan it was made for";
+            EXPECT_EQ(host_.boxes[0].buttons, MsgButtons::YesNoCancel);
+            host_.boxes.clear();
+            doc_->TellUnreachableWorkingCopies();
+            EXPECT_TRUE(host_.boxes.empty()) << "named once in a run";
+            // The next start names it again; はい keeps it as a file.
+            EndProgram();
+            Restart();
+            const std::string target = dir_.file(folder + "/kept.txt");
+            host_.answers = {MsgAnswer::Yes};
+            host_.keep_paths = {WidePath(target)};
+            doc_->TellUnreachableWorkingCopies();
+            ASSERT_EQ(host_.boxes.size(), 1u);
+            EXPECT_EQ(testsupport::Exists(target) ? testsupport::ReadFile(target) : "<none>", edit);
+            EXPECT_FALSE(testsupport::Exists(copy));
+            continue;
+        }
+        if (c.fate == Unreachable)
+            std::filesystem::rename(dir_.file(folder + "/unmounted"), share);
+        EndProgram();
+        Restart();
+        CTask* opened = OpenedTask(path, id);
+        ASSERT_NE(opened, nullptr);
+        EXPECT_TRUE(Offers(opened)) << "the edit waited for its plan";
+        EXPECT_EQ(HandedOut(opened), edit);
+    }
+}
+
+// Another program (B) deletes the attachment whose working copy this one
+// (A) handed out from its task, which stays where it is, and saves: after
+// A was killed (the start finds the task without it as the file opens), or
+// while A runs (A's save merges it in). No task offers the copy any more:
+// an edit is named once with a way to keep it, and again at the next start
+// until the user settles it; a copy never edited is named never.
+TEST_F(WorkingCopyRegisterTest, AnEditWhoseAttachmentAnotherProgramDeletedIsNamed)
+{
+    struct Case {
+        const char* what;
+        bool killed; // else merged while A runs
+        bool edited;
+    };
+    const Case cases[] = {
+        {"killed, then deleted: edited", true, true},
+        {"killed, then deleted: no edit", true, false},
+        {"deleted, merged: edited", false, true},
+        {"deleted, merged: no edit", false, false},
+    };
+    const int64_t start = clock_.NowUnixMs();
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clock_.Set(start);
+        Restart();
+        std::filesystem::remove_all(NativePath(folders::WorkingCopyFolder()));
+        CTask* task = nullptr;
+        CTask* file = AddSavedFile("stripped" + std::to_string(++n), task, L"alpha");
+        Attach(task, "alpha.txt", "alpha as attached");
+        Attach(task, "beta.txt", "beta as attached");
+        const std::wstring path = Record(file).path;
+        ASSERT_TRUE(doc_->SaveDocument(file, L""));
+        const GUID id = task->id;
+        Restart();
+        task = OpenedTask(path, id);
+        ASSERT_NE(task, nullptr);
+        file = doc_->FindFileByPath(path);
+        doc_->current_file = file;
+        const std::string edit = std::string("alpha edited, then ") + c.what;
+        std::string copy;
+        if (c.edited) {
+            copy = HandOutAndEdit(task, edit);
+        } else {
+            std::wstring handed;
+            ASSERT_TRUE(VornApp::MakeAttachmentWorkingCopy(task, 0, handed));
+            copy = NativePath(handed);
+        }
+        if (c.killed)
+            Restart();
+
+        const pid_t other =
+            testsupport::StartSaveWorker({"detach", NativePath(path), dir_.file("B" + std::to_string(n)), "alpha"});
+        ASSERT_GT(other, 0);
+        ASSERT_EQ(testsupport::WaitForExit(other), 0) << "B saved its change";
+        if (c.killed) {
+            // The start comes after B's save (stamped by the real clock).
+            clock_.Set((static_cast<int64_t>(::time(nullptr)) + 60) * 1000);
+            task = OpenedTask(path, id);
+            ASSERT_NE(task, nullptr);
+        } else {
+            clock_.Advance(2000);
+            ASSERT_TRUE(doc_->SaveDocument(file, L""));
+        }
+        ASSERT_EQ(task->attachments.size(), 1u) << "B's deletion is in";
+        EXPECT_FALSE(Offers(task));
+
+        host_.boxes.clear();
+        host_.answers = {MsgAnswer::Cancel};
+        doc_->TellUnreachableWorkingCopies();
+        ASSERT_EQ(host_.boxes.size(), c.edited ? 1u : 0u) << "an edit is named, a copy never edited is not";
+        if (!c.edited)
+            continue;
+        EXPECT_NE(host_.boxes[0].text.find(L"alpha.txt"), std::wstring::npos) << Utf8FromWide(host_.boxes[0].text);
+        EXPECT_EQ(host_.boxes[0].buttons, MsgButtons::YesNoCancel);
+        EXPECT_EQ(testsupport::ReadFile(copy), edit);
+        host_.boxes.clear();
+        doc_->TellUnreachableWorkingCopies();
+        EXPECT_TRUE(host_.boxes.empty()) << "named once in a run";
+        // The close names it no more: it is no edit of the plan's.
+        host_.answers = {MsgAnswer::Cancel};
+        EXPECT_TRUE(doc_->AskChangedWorkingCopies(nullptr));
+        EXPECT_TRUE(host_.boxes.empty());
+        // The next start names it again; はい keeps it as a file.
+        EndProgram();
+        Restart();
+        const std::string target = dir_.file("stripped" + std::to_string(n) + "/kept.txt");
+        host_.answers = {MsgAnswer::Yes};
+        host_.keep_paths = {WidePath(target)};
+        doc_->TellUnreachableWorkingCopies();
+        ASSERT_EQ(host_.boxes.size(), 1u);
+        EXPECT_EQ(testsupport::Exists(target) ? testsupport::ReadFile(target) : "<none>", edit);
+        EXPECT_FALSE(testsupport::Exists(copy));
+    }
+}
+
 // A merge whose version replaces the one this program's saved write-back
 // stored, told before any save of the file: the very version the
 // write-back replaced makes the copy's bytes an edit again; a newer one

@@ -678,6 +678,91 @@ TEST_F(AttachmentEditStoryTest, TheStartNamesAnEditNoRecordNames)
         << "closed unanswered: kept";
 }
 
+// An edit left for the plan's next open (the program killed) whose plan
+// another user then deletes, or moves away: the next start names it once
+// the window is up, in the box that asks what becomes of it; nothing is
+// deleted unasked.
+TEST_F(AttachmentEditStoryTest, TheStartNamesAnEditWhosePlanIsGone)
+{
+    const bool moved[] = {false, true};
+    int n = 0;
+    for (const bool move : moved) {
+        SCOPED_TRACE(move ? "moved away" : "deleted");
+        if (app_)
+            Exit();
+        ASSERT_NO_FATAL_FAILURE(StartOnPlans("gone" + std::to_string(++n)));
+        const std::string once = WorkingCopyFolder();
+        const std::string edit = std::string("alpha edited, then the plan ") + (move ? "moved\n" : "deleted\n");
+        ASSERT_FALSE(OpenAndEdit(In(plan_, L"資料"), edit).empty());
+        Kill();
+        if (move)
+            std::filesystem::rename(plan_, env_.tmp / ("gone" + std::to_string(n) + "/moved.xhc5"));
+        else
+            std::filesystem::remove(plan_);
+        boxes_.clear();
+        Launch(other_);
+        RunLoop(500);
+        const auto named = std::count_if(boxes_.begin(), boxes_.end(), [](const std::string& text) {
+            return text.find("保存先のタスクが見つかりません") != std::string::npos &&
+                   text.find("alpha.txt") != std::string::npos;
+        });
+        EXPECT_EQ(named, 1) << (boxes_.empty() ? std::string("no box") : boxes_.front());
+        EXPECT_EQ(EditsLeft(once, edit), 1u) << "closed unanswered: kept";
+    }
+}
+
+// Another program deletes alpha.txt from 資料 (the task stays) and saves:
+// after this program was killed with an edit of alpha.txt not stored, or
+// while it runs (Ctrl+S merges the deletion in). No task offers the edit
+// any more: a box names it once, when the start opens the plan or after
+// the save, and Ctrl+W no longer asks to store it.
+TEST_F(AttachmentEditStoryTest, AnEditWhoseAttachmentAnotherProgramDeletedIsNamed)
+{
+    const bool killed[] = {true, false};
+    int n = 0;
+    for (const bool kill : killed) {
+        SCOPED_TRACE(kill ? "killed, then deleted" : "deleted, merged");
+        if (app_)
+            Exit();
+        ASSERT_NO_FATAL_FAILURE(StartOnPlans("stripped" + std::to_string(++n)));
+        const std::string once = WorkingCopyFolder();
+        const std::string edit = std::string("alpha edited, then ") + (kill ? "killed\n" : "merged\n");
+        ASSERT_FALSE(OpenAndEdit(In(plan_, L"資料"), edit).empty());
+        if (kill)
+            Kill();
+        const pid_t other =
+            testsupport::StartSaveWorker({"detach", plan_, env_.tmp / ("other" + std::to_string(n)), "資料"});
+        ASSERT_GT(other, 0);
+        ASSERT_EQ(testsupport::WaitForExit(other), 0);
+        ASSERT_EQ(StoredOnDisk(plan_), "<none>");
+        std::vector<std::wstring> texts;
+        if (kill) {
+            boxes_.clear();
+            Launch(plan_);
+            RunLoop(500);
+            for (const std::string& text : boxes_)
+                texts.push_back(WidePath(text));
+        } else {
+            CTask* papers = In(plan_, L"資料");
+            texts = Answering([&] { ASSERT_NO_FATAL_FAILURE(Save(papers)); }, {Qt::Key_Escape});
+            ASSERT_TRUE(papers->attachments.empty()) << "the save merged the deletion in";
+        }
+        const auto named = std::count_if(texts.begin(), texts.end(), [](const std::wstring& text) {
+            return text.find(L"保存先のタスクが見つかりません") != std::wstring::npos &&
+                   text.find(L"alpha.txt") != std::wstring::npos;
+        });
+        EXPECT_EQ(named, 1) << (texts.empty() ? std::string("no box") : Utf8FromWide(texts.front()));
+        EXPECT_EQ(EditsLeft(once, edit), 1u) << "closed unanswered: kept";
+        ASSERT_NE(FileOf(plan_), nullptr);
+        Click(FileOf(plan_));
+        const std::vector<std::wstring> closing =
+            Answering([&] { ASSERT_TRUE(Trigger(frame::kIdFileClose)); }, {Qt::Key_N, Qt::Key_N});
+        EXPECT_EQ(Questions(closing), 0u) << "no edit of the plan's to store";
+        EXPECT_EQ(FileOf(plan_), nullptr);
+        boxes_.clear();
+    }
+}
+
 // Two programs on one plan. This one stored an edit of alpha.txt and saved
 // it, so that its working copy holds the stored bytes; the other program
 // stores its own version of alpha.txt and saves; Ctrl+S here merges it in.

@@ -19,6 +19,9 @@
 //   SaveWorker move <file> <settings folder> <task name> <folder name>
 //     the user of this program drags the task of that name into the folder
 //     of that name of the same file and saves.
+//   SaveWorker detach <file> <settings folder> <task name>
+//     the user of this program deletes the first attachment of the task of
+//     that name from its 添付 page (the task stays where it is) and saves.
 //   SaveWorker attach <file> <settings folder> <source> <fd>
 //     online, attaches <source> to the first task of the synchronised file
 //     and saves it, which queues the attachment's upload (no thread takes
@@ -233,6 +236,27 @@ int StoreAttachment(const std::wstring& path, const std::wstring& name, const st
     return saved ? 0 : 7;
 }
 
+// Deletes the first attachment of the task of that name; then saves.
+int Detach(const std::wstring& path, const std::wstring& name)
+{
+    CVornDoc doc;
+    if (!doc.OnOpenDocument(path))
+        return 3;
+    CTask* file = doc.FindFileByPath(path);
+    CTask* task = file ? FindByName(file, name) : nullptr;
+    if (!task || task->attachments.empty())
+        return 4;
+    doc.NoteTaskChange(task);
+    if (!task->RemoveAttachmentById(task->attachments.front().id))
+        return 5;
+    task->SetDirty();
+    doc.CommitTaskChange();
+    bool saved = false;
+    for (int attempt = 0; attempt < 100 && !saved; ++attempt)
+        saved = doc.SaveDocument(file, L"");
+    return saved ? 0 : 7;
+}
+
 // Deletes the task of that name (into the bin of this program's own), or
 // with `into` drags it into the folder of that name; then saves.
 int DeleteOrMove(const std::wstring& path, const std::wstring& name, const std::wstring& into)
@@ -287,6 +311,8 @@ int main(int argc, char** argv)
         return StoreAttachment(path, WidePath(argv[4]), argv[5]);
     if (mode == "delete" && argc == 5)
         return DeleteOrMove(path, WidePath(argv[4]), L"");
+    if (mode == "detach" && argc == 5)
+        return Detach(path, WidePath(argv[4]));
     if (mode == "move" && argc == 6)
         return DeleteOrMove(path, WidePath(argv[4]), WidePath(argv[5]));
     return 2;
