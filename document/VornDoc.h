@@ -1174,8 +1174,9 @@ private:
     // listings: an open file is judged by its record (its sync switched
     // off, or a copy saved as another file over it), a file that is not
     // open by the record read where it lies, once for each state of it on
-    // disk (pending_files_read_). A missing or unreadable file proves
-    // nothing (a drive not mounted comes back).
+    // disk (pending_files_read_), when it is small (a large one is judged
+    // when it is opened). A missing or unreadable file proves nothing (a
+    // drive not mounted comes back).
     void JudgePendingFiles();
     // The state on disk each pending file not open was last read in.
     std::map<std::wstring, DiskStamp> pending_files_read_;

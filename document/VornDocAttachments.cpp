@@ -314,6 +314,10 @@ void CVornDoc::NoteEndedUploads()
 
 namespace {
 
+// The largest task file that is not open which the pass over the pending
+// uploads reads to judge its entries (a few thousand tasks).
+constexpr off_t kJudgedUnopenedBytes = off_t{2} << 20;
+
 // The record of the task file at the path, read without asking anything
 // (a newer format as far as it is understood); false when it cannot be
 // read as a task file.
@@ -351,6 +355,10 @@ void CVornDoc::JudgePendingFiles()
         }
         struct stat st {};
         if (!vt::PathStatus(NativePath(file), st) || !S_ISREG(st.st_mode))
+            continue;
+        // A large file waits to be judged until it is opened: reading it
+        // here would hold the window up each time another program saves it.
+        if (st.st_size > kJudgedUnopenedBytes)
             continue;
         const DiskStamp stamp = StampOfStatus(st);
         read.emplace(file, stamp);

@@ -333,6 +333,53 @@ TEST_F(PendingUploadsJudgeTest, EntriesTheFileAtTheirPathDisprovesGoAtTheNextWri
     }
 }
 
+// A large plan that is not open is judged when it is opened, not on the
+// way: reading it there would hold the window up each time another program
+// saves it. Its entries stay until then.
+TEST_F(PendingUploadsJudgeTest, ALargeFileIsJudgedWhenItIsOpened)
+{
+    TempDir docs;
+    const std::wstring plan = docs.wfile("plan.xhc5");
+    OpenFileInfo record;
+    record.RenewIds(true);
+    record.inet = true;
+    record.server = L"descriptor";
+    const GUID attachment = NewRandomGuid();
+    {
+        HeldServerCopies held;
+        PendingUploads pending;
+        OpenFileInfo kept = WriteSyncedPlanFile(plan, record);
+        kept.held_server_copy = Sha1Digest{};
+        kept.held_server_orders = std::make_shared<const FolderOrders>();
+        held.Keep(plan, kept);
+        pending.Queued(plan, attachment, 7);
+        pending.ListingDue(plan, true);
+        ASSERT_TRUE(held.Persist());
+        ASSERT_TRUE(pending.Persist());
+    }
+    // The plan, no longer synchronised, with many tasks.
+    OpenFileInfo now = record;
+    now.inet = false;
+    ASSERT_TRUE(WriteTaskFileWithRecord(plan, now, std::vector<std::wstring>(30000, L"資料の整理と確認"), nullptr));
+    struct stat st {};
+    ASSERT_EQ(::stat(NativePath(plan).c_str(), &st), 0);
+    ASSERT_GT(st.st_size, 2 << 20);
+
+    doc_ = std::make_unique<CVornDoc>();
+    doc_->job_queue = &queue_;
+    doc_->FollowAttachmentJobs();
+    doc_.reset();
+    EXPECT_EQ(PendingOfFile(plan), (std::pair{std::vector<GUID>{attachment}, true})) << "not read on the way";
+
+    doc_ = std::make_unique<CVornDoc>();
+    doc_->job_queue = &queue_;
+    ASSERT_TRUE(doc_->OnOpenDocument(plan));
+    doc_->FollowAttachmentJobs();
+    doc_.reset();
+    EXPECT_EQ(PendingOfFile(plan), (std::pair{std::vector<GUID>{}, false})) << "judged once opened";
+    doc_ = std::make_unique<CVornDoc>();
+}
+
 // A program attaches a file to a synchronised plan and saves it, which
 // queues the attachment's upload, and is killed before any upload ran. The
 // next program opens the plan: its first look at the attachment jobs
