@@ -382,27 +382,44 @@ void EditsStayReachable(Sequence& s, const StepOutcome& outcome)
         }
         // The user's own steps tell where the task is: in the bin after a
         // deletion or a cut, out of it after a restore, a paste, an undo.
+        // A task of the label with the attachment in an open file, and in
+        // the bin, as the view shows them.
+        const auto where = [&edit](const ActorView& view, bool& present, bool& inBin) {
+            present = false;
+            inBin = false;
+            for (const FileView& file : view.files)
+                for (const TaskView& t : file.tasks)
+                    present = present || (t.label == edit.label && Attachments(t.atts).count(edit.att));
+            for (const TaskView& t : view.bin.tasks)
+                inBin = inBin || (t.label == edit.label && Attachments(t.atts).count(edit.att));
+        };
         bool present = false;
+        bool inBin = false;
+        where(actor.view, present, inBin);
         // A task of the label where this program last offered the edit on
         // it (its parent and version unchanged).
         bool same = false;
         for (const FileView& file : actor.view.files)
             for (const TaskView& t : file.tasks)
-                if (t.label == edit.label && Attachments(t.atts).count(edit.att)) {
-                    present = true;
+                if (t.label == edit.label && Attachments(t.atts).count(edit.att))
                     same = same || edit.version.empty() || (t.parent == edit.parent && t.version == edit.version);
-                }
-        bool inBin = false;
         bool binOffers = false;
-        for (const TaskView& t : actor.view.bin.tasks) {
-            if (t.label != edit.label || !Attachments(t.atts).count(edit.att))
-                continue;
-            inBin = true;
-            binOffers = binOffers || t.copies.find(mark) != std::string::npos;
-        }
+        for (const TaskView& t : actor.view.bin.tasks)
+            if (t.label == edit.label && Attachments(t.atts).count(edit.att))
+                binOffers = binOffers || t.copies.find(mark) != std::string::npos;
+        // Only a step that took the task into the bin or out of it tells:
+        // one skipped (nothing to undo) or one that left it where it was
+        // (an edit of another task) leaves the bin's task the user's, also
+        // after a merge brought another program's version of it into the
+        // file.
         const StepClass step = outcome.kind ? outcome.kind->cls : StepClass::Look;
-        if (step == StepClass::Edit || step == StepClass::History)
-            edit.in_bin = inBin && !present;
+        if ((step == StepClass::Edit || step == StepClass::History) && outcome.applied) {
+            bool wasPresent = false;
+            bool wasInBin = false;
+            where(outcome.before, wasPresent, wasInBin);
+            if (wasPresent != present || wasInBin != inBin)
+                edit.in_bin = inBin && !present;
+        }
         // The user deleted the task; the task of its label that another
         // program's save brought into a file stands elsewhere, or in another
         // version, than this program last saw it: it is another task, and the

@@ -252,8 +252,11 @@ TEST_F(UserSimulation, AnEditGoesWithItsTaskIntoAnotherFile)
 
 // An edit of a task the user deleted into the bin stays with the bin's
 // task; a task of the same label that another program moved and saved is
-// another task when a merge brings it into a file. The file the task was
-// deleted from, its deletion declined and opened again, takes the edit back.
+// another task when a merge brings it into a file, and so is one it changed
+// after our cut: the edit stays with the bin's task through the steps that
+// follow (an undo the merge left nothing for, an edit of another task). The
+// file the task was deleted from, its deletion declined and opened again,
+// takes the edit back.
 TEST_F(UserSimulation, AnEditOfADeletedTaskStaysWithTheBinsTask)
 {
     ExpectNoRuleBroken(
@@ -262,6 +265,11 @@ TEST_F(UserSimulation, AnEditOfADeletedTaskStaysWithTheBinsTask)
              "B move Q T12 O /; A move P F5 Q F4; B edit O T12 memo.txt; B delete O T12; A move Q T12 Q F4; "
              "A close Q n y; B save Q"},
             {"the file declined and opened again", 171, "B edit P T4 alpha.txt; B delete P T4; B close P y n; B open P"},
+            {"another program's write-back merged in, then nothing to undo", 1,
+             "B edit O T7 list.txt; A edit O T7 list.txt; B cut O T7; A watchdog; A save O; B save O; B undo"},
+            {"another program's write-back merged in, then another task renamed", 1,
+             "B edit O T7 list.txt; A edit O T7 list.txt; B cut O T7; A watchdog; A save O; B save O; "
+             "B rename O T3 x"},
         },
         2, true);
 }
