@@ -801,6 +801,23 @@ void Sequence::PrepareModel(StepOutcome& outcome)
                         edit.label = pasted.second;
                     }
             }
+        } else if (word == "restored") {
+            // "restored <label> <new label> <file>": the bin's task came
+            // back into the file under a label of its own; the edits the bin
+            // offered on it go with it, and the bin's label stays theirs
+            // should an undo take it back there.
+            c = Step::Unescape(c);
+            for (CopyEdit& edit : actor.edits) {
+                const std::string mark = edit.att + ":edit=" + edit.digest;
+                const bool offered = std::any_of(
+                    outcome.before.bin.tasks.begin(), outcome.before.bin.tasks.end(),
+                    [&](const TaskView& t) { return t.label == a && t.copies.find(mark) != std::string::npos; });
+                if (!offered)
+                    continue;
+                edit.was.insert({kBinKey, a});
+                edit.file = c;
+                edit.label = b;
+            }
         } else if (word == "named") {
             NoteNamedEdits(actor, outcome, a);
         } else if (word == "dropped") {

@@ -51,6 +51,9 @@ struct Violation {
 };
 
 // A working-copy edit a user made and has not stored or declined.
+// The key the bin's view goes by (the actor names it so).
+inline constexpr char kBinKey[] = "bin";
+
 struct CopyEdit {
     std::string label;
     std::string att;
@@ -73,7 +76,9 @@ struct CopyEdit {
     // The other (file, label) its task had: a task cut and pasted where
     // a file saved as another holds its label takes a new one, and has
     // the old one again where a file on disk still holds it (after a kill,
-    // a close with its changes declined, an undo).
+    // a close with its changes declined, an undo). A task brought back
+    // from the bin under a label of its own has its bin's label (kBinKey)
+    // again should an undo take it back there.
     std::set<std::pair<std::string, std::string>> was;
     // The user's own last step took its task out of every open file into
     // the bin (a deletion, a cut): the edit is with the bin's task, and a

@@ -538,7 +538,9 @@ void OfferedEditsAreEdits(Sequence& s, const StepOutcome& outcome)
                 const std::string digest = item.substr(at + 6);
                 const bool known = IsLost(actor, digest) ||
                                    std::any_of(actor.edits.begin(), actor.edits.end(), [&](const CopyEdit& e) {
-                                       return e.label == t.label && e.att == att && e.digest == digest &&
+                                       return (e.label == t.label || (file == &actor.view.bin &&
+                                                                      e.was.count({kBinKey, t.label}))) &&
+                                              e.att == att && e.digest == digest &&
                                               (file == &actor.view.bin || e.file == file->key);
                                    });
                 if (!known) {

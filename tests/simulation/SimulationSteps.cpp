@@ -1023,6 +1023,10 @@ void ApplyRestore(ActorProgram& p, const Step& step)
     if (twice) {
         NoteSubtree(doc, task);
         Relabel(task, step.Arg(3).empty() ? step.Arg(0) + "r" : step.Arg(3));
+        // The model follows an edit offered on the bin's task to its new
+        // label (the task the cut left there when a merge brought another
+        // program's version of it into the file).
+        p.Say("restored " + step.Arg(0) + " " + LabelOf(task->name) + " " + Step::Escape(step.Arg(1)));
     }
     Commit(p, true);
 }

@@ -254,7 +254,9 @@ TEST_F(UserSimulation, AnEditGoesWithItsTaskIntoAnotherFile)
 // task; a task of the same label that another program moved and saved is
 // another task when a merge brings it into a file, and so is one it changed
 // after our cut: the edit stays with the bin's task through the steps that
-// follow (an undo the merge left nothing for, an edit of another task). The
+// follow (an undo the merge left nothing for, an edit of another task), and
+// goes with it when it is restored beside that version under a label of its
+// own. The
 // file the task was deleted from, its deletion declined and opened again,
 // takes the edit back.
 TEST_F(UserSimulation, AnEditOfADeletedTaskStaysWithTheBinsTask)
@@ -270,6 +272,9 @@ TEST_F(UserSimulation, AnEditOfADeletedTaskStaysWithTheBinsTask)
             {"another program's write-back merged in, then another task renamed", 1,
              "B edit O T7 list.txt; A edit O T7 list.txt; B cut O T7; A watchdog; A save O; B save O; "
              "B rename O T3 x"},
+            {"another program's write-back merged in, the bin's task restored beside it and back", 1,
+             "B edit O T7 list.txt; A edit O T7 list.txt; B cut O T7; A watchdog; A save O; B save O; "
+             "B restore T7 O / T90; B undo; B redo; B save O"},
         },
         2, true);
 }
