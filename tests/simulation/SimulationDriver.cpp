@@ -804,8 +804,8 @@ void Sequence::PrepareModel(StepOutcome& outcome)
         } else if (word == "restored") {
             // "restored <label> <new label> <file>": the bin's task came
             // back into the file under a label of its own; the edits the bin
-            // offered on it go with it, and the bin's label stays theirs
-            // should an undo take it back there.
+            // offered on it go with it, and have their place in the bin
+            // again should an undo take it back there.
             c = Step::Unescape(c);
             for (CopyEdit& edit : actor.edits) {
                 const std::string mark = edit.att + ":edit=" + edit.digest;
@@ -814,7 +814,8 @@ void Sequence::PrepareModel(StepOutcome& outcome)
                     [&](const TaskView& t) { return t.label == a && t.copies.find(mark) != std::string::npos; });
                 if (!offered)
                     continue;
-                edit.was.insert({kBinKey, a});
+                edit.from_bin = {edit.file, a};
+                edit.restored = {c, b};
                 edit.file = c;
                 edit.label = b;
             }

@@ -51,9 +51,6 @@ struct Violation {
 };
 
 // A working-copy edit a user made and has not stored or declined.
-// The key the bin's view goes by (the actor names it so).
-inline constexpr char kBinKey[] = "bin";
-
 struct CopyEdit {
     std::string label;
     std::string att;
@@ -76,10 +73,14 @@ struct CopyEdit {
     // The other (file, label) its task had: a task cut and pasted where
     // a file saved as another holds its label takes a new one, and has
     // the old one again where a file on disk still holds it (after a kill,
-    // a close with its changes declined, an undo). A task brought back
-    // from the bin under a label of its own has its bin's label (kBinKey)
-    // again should an undo take it back there.
+    // a close with its changes declined, an undo).
     std::set<std::pair<std::string, std::string>> was;
+    // The (file, label) it had while its task stood in the bin, when a
+    // restore brought that task back under a label of its own, and the
+    // (file, label) it took there: an undo takes it back into the bin
+    // under its label there, a redo out again.
+    std::pair<std::string, std::string> from_bin;
+    std::pair<std::string, std::string> restored;
     // The user's own last step took its task out of every open file into
     // the bin (a deletion, a cut): the edit is with the bin's task, and a
     // task of the same label that another program's version brings into a

@@ -334,6 +334,24 @@ void EditsStayReachable(Sequence& s, const StepOutcome& outcome)
         // the other files that hold the attachment, and where the program
         // offers the edit.
         const std::string mark = edit.att + ":edit=" + edit.digest;
+        // A task restored from the bin under a label of its own, which an
+        // undo takes back there and a redo out again: the edit is where
+        // the program offers it of the two, under the label it has there.
+        if (!edit.from_bin.second.empty()) {
+            const auto offers = [&mark](const FileView& file, const std::string& label) {
+                return std::any_of(file.tasks.begin(), file.tasks.end(), [&](const TaskView& t) {
+                    return t.label == label && t.copies.find(mark) != std::string::npos;
+                });
+            };
+            const FileView* restored = actor.view.File(edit.restored.first);
+            if (restored && offers(*restored, edit.restored.second)) {
+                edit.file = edit.restored.first;
+                edit.label = edit.restored.second;
+            } else if (offers(actor.view.bin, edit.from_bin.second)) {
+                edit.file = edit.from_bin.first;
+                edit.label = edit.from_bin.second;
+            }
+        }
         const TaskView* own = nullptr;
         std::vector<std::pair<const FileView*, const TaskView*>> others;
         std::vector<std::pair<const FileView*, const TaskView*>> offered;
@@ -411,13 +429,16 @@ void EditsStayReachable(Sequence& s, const StepOutcome& outcome)
         // one skipped (nothing to undo) or one that left it where it was
         // (an edit of another task) leaves the bin's task the user's, also
         // after a merge brought another program's version of it into the
-        // file.
+        // file; a step that took it into the bin beside such a version
+        // (an undo of its restore) put it there.
         const StepClass step = outcome.kind ? outcome.kind->cls : StepClass::Look;
         if ((step == StepClass::Edit || step == StepClass::History) && outcome.applied) {
             bool wasPresent = false;
             bool wasInBin = false;
             where(outcome.before, wasPresent, wasInBin);
-            if (wasPresent != present || wasInBin != inBin)
+            if (!wasInBin && inBin)
+                edit.in_bin = true;
+            else if (wasPresent != present || wasInBin != inBin)
                 edit.in_bin = inBin && !present;
         }
         // The user deleted the task; the task of its label that another
@@ -538,8 +559,8 @@ void OfferedEditsAreEdits(Sequence& s, const StepOutcome& outcome)
                 const std::string digest = item.substr(at + 6);
                 const bool known = IsLost(actor, digest) ||
                                    std::any_of(actor.edits.begin(), actor.edits.end(), [&](const CopyEdit& e) {
-                                       return (e.label == t.label || (file == &actor.view.bin &&
-                                                                      e.was.count({kBinKey, t.label}))) &&
+                                       return (e.label == t.label ||
+                                               (file == &actor.view.bin && e.from_bin.second == t.label)) &&
                                               e.att == att && e.digest == digest &&
                                               (file == &actor.view.bin || e.file == file->key);
                                    });
