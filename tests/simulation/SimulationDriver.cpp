@@ -722,8 +722,18 @@ void Sequence::NoteNamedEdits(Actor& actor, const StepOutcome& outcome, const st
         const bool heldBefore = std::any_of(edit->was.begin(), edit->was.end(), [&](const auto& place) {
             return held.count({place.first, place.second, edit->att}) > 0;
         });
-        if (held.count({edit->file, edit->label, edit->att}) || held.count({"", edit->label, edit->att}) ||
-            heldBefore) {
+        // Offered on a task of the bin before the step and nowhere now: the
+        // task the bin let go of was its own, whatever task of its label a
+        // file holds (another program's version a merge kept there).
+        const std::string mark = edit->att + ":edit=" + edit->digest;
+        const auto offers = [&mark](const FileView& file) {
+            return std::any_of(file.tasks.begin(), file.tasks.end(),
+                               [&mark](const TaskView& t) { return t.copies.find(mark) != std::string::npos; });
+        };
+        const bool binLetGo = offers(outcome.before.bin) && !offers(outcome.after.bin) &&
+                              std::none_of(outcome.after.files.begin(), outcome.after.files.end(), offers);
+        if (!binLetGo && (held.count({edit->file, edit->label, edit->att}) || held.count({"", edit->label, edit->att}) ||
+                          heldBefore)) {
             ++edit;
             continue;
         }

@@ -328,7 +328,9 @@ void EditsStayReachable(Sequence& s, const StepOutcome& outcome)
     if (!actor.alive)
         return;
     for (CopyEdit& edit : actor.edits) {
-        if (edit.written)
+        // (a named edit's task is gone: the program asks about it at each
+        // start instead)
+        if (edit.written || edit.named)
             continue;
         // Its own task (its label in its file), the tasks of that label in
         // the other files that hold the attachment, and where the program

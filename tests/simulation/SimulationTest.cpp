@@ -256,8 +256,9 @@ TEST_F(UserSimulation, AnEditGoesWithItsTaskIntoAnotherFile)
 // after our cut: the edit stays with the bin's task through the steps that
 // follow (an undo the merge left nothing for, an edit of another task), and
 // goes with it when it is restored beside that version under a label of its
-// own (and back with an undo). The file the task was deleted from, its
-// deletion declined and opened again, takes the edit back.
+// own (and back with an undo); the bin emptied takes it out of every task.
+// The file the task was deleted from, its deletion declined and opened
+// again, takes the edit back.
 TEST_F(UserSimulation, AnEditOfADeletedTaskStaysWithTheBinsTask)
 {
     ExpectNoRuleBroken(
@@ -274,6 +275,9 @@ TEST_F(UserSimulation, AnEditOfADeletedTaskStaysWithTheBinsTask)
             {"another program's write-back merged in, the bin's task restored beside it and back", 1,
              "B edit O T7 list.txt; A edit O T7 list.txt; B cut O T7; A watchdog; A save O; B save O; "
              "B restore T7 O / T90; B undo; B redo; B undo; B redo; B save O; B undo; B exit y y; B restart"},
+            {"another program's write-back merged in, then the bin emptied", 1,
+             "B edit O T7 list.txt; A edit O T7 list.txt; B cut O T7; A watchdog; A save O; B save O; B emptybin; "
+             "B exit y y; B restart"},
         },
         2, true);
 }
