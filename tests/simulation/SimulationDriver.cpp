@@ -813,15 +813,17 @@ void Sequence::PrepareModel(StepOutcome& outcome)
             }
         } else if (word == "restored") {
             // "restored <label> <new label> <file>": the bin's task came
-            // back into the file under a label of its own; the edits the bin
-            // offered on it go with it, and have their place in the bin
+            // back into the file under a label of its own; the edits it
+            // offers there go with it, and have their place in the bin
             // again should an undo take it back there.
             c = Step::Unescape(c);
+            const FileView* into = outcome.after.File(c);
             for (CopyEdit& edit : actor.edits) {
                 const std::string mark = edit.att + ":edit=" + edit.digest;
-                const bool offered = std::any_of(
-                    outcome.before.bin.tasks.begin(), outcome.before.bin.tasks.end(),
-                    [&](const TaskView& t) { return t.label == a && t.copies.find(mark) != std::string::npos; });
+                const bool offered =
+                    into && std::any_of(into->tasks.begin(), into->tasks.end(), [&](const TaskView& t) {
+                        return t.label == b && t.copies.find(mark) != std::string::npos;
+                    });
                 if (!offered)
                     continue;
                 edit.from_bin = {edit.file, a};

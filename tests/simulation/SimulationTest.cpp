@@ -257,6 +257,7 @@ TEST_F(UserSimulation, AnEditGoesWithItsTaskIntoAnotherFile)
 // follow (an undo the merge left nothing for, an edit of another task), and
 // goes with it when it is restored beside that version under a label of its
 // own (and back with an undo); the bin emptied takes it out of every task.
+// A task an earlier cut left in the bin, restored, is another task.
 // The file the task was deleted from, its deletion declined and opened
 // again, takes the edit back.
 TEST_F(UserSimulation, AnEditOfADeletedTaskStaysWithTheBinsTask)
@@ -275,6 +276,9 @@ TEST_F(UserSimulation, AnEditOfADeletedTaskStaysWithTheBinsTask)
             {"another program's write-back merged in, the bin's task restored beside it and back", 1,
              "B edit O T7 list.txt; A edit O T7 list.txt; B cut O T7; A watchdog; A save O; B save O; "
              "B restore T7 O / T90; B undo; B redo; B undo; B redo; B save O; B undo; B exit y y; B restart"},
+            {"restored from a bin that holds what earlier cuts of it left", 12338,
+             "A edit O T7 list.txt 92824; A cutpaste O T7 P F5 T100; A cutpaste P T7 O / T101; A delete O T7; "
+             "A restore T7 O F3 T104; A restore T7 O F3 T105; A restore T7 O F3 T106; A undo"},
             {"another program's write-back merged in, then the bin emptied", 1,
              "B edit O T7 list.txt; A edit O T7 list.txt; B cut O T7; A watchdog; A save O; B save O; B emptybin; "
              "B exit y y; B restart"},
