@@ -722,8 +722,18 @@ void Sequence::NoteNamedEdits(Actor& actor, const StepOutcome& outcome, const st
         const bool heldBefore = std::any_of(edit->was.begin(), edit->was.end(), [&](const auto& place) {
             return held.count({place.first, place.second, edit->att}) > 0;
         });
-        if (held.count({edit->file, edit->label, edit->att}) || held.count({"", edit->label, edit->att}) ||
-            heldBefore) {
+        // Offered on a task of the bin before the step and nowhere now: the
+        // task the bin let go of was its own, whatever task of its label a
+        // file holds (another program's version a merge kept there).
+        const std::string mark = edit->att + ":edit=" + edit->digest;
+        const auto offers = [&mark](const FileView& file) {
+            return std::any_of(file.tasks.begin(), file.tasks.end(),
+                               [&mark](const TaskView& t) { return t.copies.find(mark) != std::string::npos; });
+        };
+        const bool binLetGo = offers(outcome.before.bin) && !offers(outcome.after.bin) &&
+                              std::none_of(outcome.after.files.begin(), outcome.after.files.end(), offers);
+        if (!binLetGo && (held.count({edit->file, edit->label, edit->att}) || held.count({"", edit->label, edit->att}) ||
+                          heldBefore)) {
             ++edit;
             continue;
         }
@@ -800,6 +810,26 @@ void Sequence::PrepareModel(StepOutcome& outcome)
                         edit.file = pasted.first;
                         edit.label = pasted.second;
                     }
+            }
+        } else if (word == "restored") {
+            // "restored <label> <new label> <file>": the bin's task came
+            // back into the file under a label of its own; the edits it
+            // offers there go with it, and have their place in the bin
+            // again should an undo take it back there.
+            c = Step::Unescape(c);
+            const FileView* into = outcome.after.File(c);
+            for (CopyEdit& edit : actor.edits) {
+                const std::string mark = edit.att + ":edit=" + edit.digest;
+                const bool offered =
+                    into && std::any_of(into->tasks.begin(), into->tasks.end(), [&](const TaskView& t) {
+                        return t.label == b && t.copies.find(mark) != std::string::npos;
+                    });
+                if (!offered)
+                    continue;
+                edit.from_bin = {edit.file, a};
+                edit.restored = {c, b};
+                edit.file = c;
+                edit.label = b;
             }
         } else if (word == "named") {
             NoteNamedEdits(actor, outcome, a);

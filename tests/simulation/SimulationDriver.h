@@ -75,6 +75,12 @@ struct CopyEdit {
     // the old one again where a file on disk still holds it (after a kill,
     // a close with its changes declined, an undo).
     std::set<std::pair<std::string, std::string>> was;
+    // The (file, label) it had while its task stood in the bin, when a
+    // restore brought that task back under a label of its own, and the
+    // (file, label) it took there: an undo takes it back into the bin
+    // under its label there, a redo out again.
+    std::pair<std::string, std::string> from_bin;
+    std::pair<std::string, std::string> restored;
     // The user's own last step took its task out of every open file into
     // the bin (a deletion, a cut): the edit is with the bin's task, and a
     // task of the same label that another program's version brings into a

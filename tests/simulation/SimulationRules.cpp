@@ -328,12 +328,32 @@ void EditsStayReachable(Sequence& s, const StepOutcome& outcome)
     if (!actor.alive)
         return;
     for (CopyEdit& edit : actor.edits) {
-        if (edit.written)
+        // (a named edit's task is gone: the program asks about it at each
+        // start instead)
+        if (edit.written || edit.named)
             continue;
         // Its own task (its label in its file), the tasks of that label in
         // the other files that hold the attachment, and where the program
         // offers the edit.
         const std::string mark = edit.att + ":edit=" + edit.digest;
+        // A task restored from the bin under a label of its own, which an
+        // undo takes back there and a redo out again: the edit is where
+        // the program offers it of the two, under the label it has there.
+        if (!edit.from_bin.second.empty()) {
+            const auto offers = [&mark](const FileView& file, const std::string& label) {
+                return std::any_of(file.tasks.begin(), file.tasks.end(), [&](const TaskView& t) {
+                    return t.label == label && t.copies.find(mark) != std::string::npos;
+                });
+            };
+            const FileView* restored = actor.view.File(edit.restored.first);
+            if (restored && offers(*restored, edit.restored.second)) {
+                edit.file = edit.restored.first;
+                edit.label = edit.restored.second;
+            } else if (offers(actor.view.bin, edit.from_bin.second)) {
+                edit.file = edit.from_bin.first;
+                edit.label = edit.from_bin.second;
+            }
+        }
         const TaskView* own = nullptr;
         std::vector<std::pair<const FileView*, const TaskView*>> others;
         std::vector<std::pair<const FileView*, const TaskView*>> offered;
@@ -382,27 +402,47 @@ void EditsStayReachable(Sequence& s, const StepOutcome& outcome)
         }
         // The user's own steps tell where the task is: in the bin after a
         // deletion or a cut, out of it after a restore, a paste, an undo.
+        // A task of the label with the attachment in an open file, and in
+        // the bin, as the view shows them.
+        const auto where = [&edit](const ActorView& view, bool& present, bool& inBin) {
+            present = false;
+            inBin = false;
+            for (const FileView& file : view.files)
+                for (const TaskView& t : file.tasks)
+                    present = present || (t.label == edit.label && Attachments(t.atts).count(edit.att));
+            for (const TaskView& t : view.bin.tasks)
+                inBin = inBin || (t.label == edit.label && Attachments(t.atts).count(edit.att));
+        };
         bool present = false;
+        bool inBin = false;
+        where(actor.view, present, inBin);
         // A task of the label where this program last offered the edit on
         // it (its parent and version unchanged).
         bool same = false;
         for (const FileView& file : actor.view.files)
             for (const TaskView& t : file.tasks)
-                if (t.label == edit.label && Attachments(t.atts).count(edit.att)) {
-                    present = true;
+                if (t.label == edit.label && Attachments(t.atts).count(edit.att))
                     same = same || edit.version.empty() || (t.parent == edit.parent && t.version == edit.version);
-                }
-        bool inBin = false;
         bool binOffers = false;
-        for (const TaskView& t : actor.view.bin.tasks) {
-            if (t.label != edit.label || !Attachments(t.atts).count(edit.att))
-                continue;
-            inBin = true;
-            binOffers = binOffers || t.copies.find(mark) != std::string::npos;
-        }
+        for (const TaskView& t : actor.view.bin.tasks)
+            if (t.label == edit.label && Attachments(t.atts).count(edit.att))
+                binOffers = binOffers || t.copies.find(mark) != std::string::npos;
+        // Only a step that took the task into the bin or out of it tells:
+        // one skipped (nothing to undo) or one that left it where it was
+        // (an edit of another task) leaves the bin's task the user's, also
+        // after a merge brought another program's version of it into the
+        // file; a step that took it into the bin beside such a version
+        // (an undo of its restore) put it there.
         const StepClass step = outcome.kind ? outcome.kind->cls : StepClass::Look;
-        if (step == StepClass::Edit || step == StepClass::History)
-            edit.in_bin = inBin && !present;
+        if ((step == StepClass::Edit || step == StepClass::History) && outcome.applied) {
+            bool wasPresent = false;
+            bool wasInBin = false;
+            where(outcome.before, wasPresent, wasInBin);
+            if (!wasInBin && inBin)
+                edit.in_bin = true;
+            else if (wasPresent != present || wasInBin != inBin)
+                edit.in_bin = inBin && !present;
+        }
         // The user deleted the task; the task of its label that another
         // program's save brought into a file stands elsewhere, or in another
         // version, than this program last saw it: it is another task, and the
@@ -521,7 +561,9 @@ void OfferedEditsAreEdits(Sequence& s, const StepOutcome& outcome)
                 const std::string digest = item.substr(at + 6);
                 const bool known = IsLost(actor, digest) ||
                                    std::any_of(actor.edits.begin(), actor.edits.end(), [&](const CopyEdit& e) {
-                                       return e.label == t.label && e.att == att && e.digest == digest &&
+                                       return (e.label == t.label ||
+                                               (file == &actor.view.bin && e.from_bin.second == t.label)) &&
+                                              e.att == att && e.digest == digest &&
                                               (file == &actor.view.bin || e.file == file->key);
                                    });
                 if (!known) {

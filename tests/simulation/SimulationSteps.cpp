@@ -1015,14 +1015,20 @@ void ApplyRestore(ActorProgram& p, const Step& step)
         return (void)Commit(p, false);
     // A task cut and pasted keeps its label where it was pasted; the one
     // the cut left in the bin, brought back, is a task of its own and takes
-    // a label of its own in the same step, as a pasted copy does.
+    // a label of its own in the same step, as a pasted copy does: when a
+    // file holds the label, or the bin holds it on another task still (the
+    // tasks several cuts of one task left there, the last deleted).
     bool twice = false;
     for (const TaskPtr& file : doc.root->children)
-        if (file->type != L"recycler" && p.CountLabel(file.get(), step.Arg(0), task) > 0)
+        if (p.CountLabel(file.get(), step.Arg(0), task) > 0)
             twice = true;
     if (twice) {
         NoteSubtree(doc, task);
         Relabel(task, step.Arg(3).empty() ? step.Arg(0) + "r" : step.Arg(3));
+        // The model follows an edit the restored task offers to its new
+        // label (the bin's task it was, when a merge brought another
+        // program's version of it into the file).
+        p.Say("restored " + step.Arg(0) + " " + LabelOf(task->name) + " " + Step::Escape(step.Arg(1)));
     }
     Commit(p, true);
 }

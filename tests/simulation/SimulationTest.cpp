@@ -252,8 +252,14 @@ TEST_F(UserSimulation, AnEditGoesWithItsTaskIntoAnotherFile)
 
 // An edit of a task the user deleted into the bin stays with the bin's
 // task; a task of the same label that another program moved and saved is
-// another task when a merge brings it into a file. The file the task was
-// deleted from, its deletion declined and opened again, takes the edit back.
+// another task when a merge brings it into a file, and so is one it changed
+// after our cut: the edit stays with the bin's task through the steps that
+// follow (an undo the merge left nothing for, an edit of another task), and
+// goes with it when it is restored beside that version under a label of its
+// own (and back with an undo); the bin emptied takes it out of every task.
+// A task an earlier cut left in the bin, restored, is another task.
+// The file the task was deleted from, its deletion declined and opened
+// again, takes the edit back.
 TEST_F(UserSimulation, AnEditOfADeletedTaskStaysWithTheBinsTask)
 {
     ExpectNoRuleBroken(
@@ -262,6 +268,20 @@ TEST_F(UserSimulation, AnEditOfADeletedTaskStaysWithTheBinsTask)
              "B move Q T12 O /; A move P F5 Q F4; B edit O T12 memo.txt; B delete O T12; A move Q T12 Q F4; "
              "A close Q n y; B save Q"},
             {"the file declined and opened again", 171, "B edit P T4 alpha.txt; B delete P T4; B close P y n; B open P"},
+            {"another program's write-back merged in, then nothing to undo", 1,
+             "B edit O T7 list.txt; A edit O T7 list.txt; B cut O T7; A watchdog; A save O; B save O; B undo"},
+            {"another program's write-back merged in, then another task renamed", 1,
+             "B edit O T7 list.txt; A edit O T7 list.txt; B cut O T7; A watchdog; A save O; B save O; "
+             "B rename O T3 x"},
+            {"another program's write-back merged in, the bin's task restored beside it and back", 1,
+             "B edit O T7 list.txt; A edit O T7 list.txt; B cut O T7; A watchdog; A save O; B save O; "
+             "B restore T7 O / T90; B undo; B redo; B undo; B redo; B save O; B undo; B exit y y; B restart"},
+            {"restored from a bin that holds what earlier cuts of it left", 12338,
+             "A edit O T7 list.txt 92824; A cutpaste O T7 P F5 T100; A cutpaste P T7 O / T101; A delete O T7; "
+             "A restore T7 O F3 T104; A restore T7 O F3 T105; A restore T7 O F3 T106; A undo"},
+            {"another program's write-back merged in, then the bin emptied", 1,
+             "B edit O T7 list.txt; A edit O T7 list.txt; B cut O T7; A watchdog; A save O; B save O; B emptybin; "
+             "B exit y y; B restart"},
         },
         2, true);
 }
