@@ -401,8 +401,37 @@ void EditsStayReachable(Sequence& s, const StepOutcome& outcome)
             binOffers = binOffers || t.copies.find(mark) != std::string::npos;
         }
         const StepClass step = outcome.kind ? outcome.kind->cls : StepClass::Look;
-        if (step == StepClass::Edit || step == StepClass::History)
-            edit.in_bin = inBin && !present;
+        if (step == StepClass::Edit || step == StepClass::History) {
+            // Tasks of its label with the attachment: in its own file, and
+            // in the other files.
+            const auto holds = [&](const FileView* file) {
+                if (file)
+                    for (const TaskView& t : file->tasks)
+                        if (t.label == edit.label && Attachments(t.atts).count(edit.att))
+                            return true;
+                return false;
+            };
+            const auto elsewhere = [&](const ActorView& view) {
+                size_t n = 0;
+                for (const FileView& file : view.files)
+                    if (file.key != edit.file)
+                        for (const TaskView& t : file.tasks)
+                            n += t.label == edit.label && Attachments(t.atts).count(edit.att) ? 1 : 0;
+                return n;
+            };
+            const bool own = holds(actor.view.File(edit.file));
+            const size_t others = elsewhere(actor.view);
+            const size_t othersBefore = elsewhere(outcome.before);
+            // The step took its own task out of its file into the bin and
+            // brought none of its label elsewhere: a task of the label that
+            // another file showed before (its twin in a file saved as
+            // another, opened again) is another task.
+            const bool left = holds(outcome.before.File(edit.file)) && !own && others <= othersBefore;
+            if (!inBin || own || others > othersBefore)
+                edit.in_bin = false;
+            else if (!present || left)
+                edit.in_bin = true;
+        }
         // The user deleted the task; the task of its label that another
         // program's save brought into a file stands elsewhere, or in another
         // version, than this program last saw it: it is another task, and the

@@ -286,7 +286,8 @@ TEST_F(UserSimulation, EditsStayWhereTheMainWindowKeepsThem)
 // A file saved as another and the one it was saved from, opened again,
 // hold the same tasks: an edit belongs to its task in its own file only,
 // follows a cut of it pasted beside its twin (under a label of its own),
-// and after a kill goes back to the file whose disk holds the task cut.
+// goes into the bin with its task while the twin stands, and after a kill
+// goes back to the file whose disk holds the task cut.
 TEST_F(UserSimulation, EditsOfTwinFilesStayWithTheirOwnTask)
 {
     ExpectNoRuleBroken(
@@ -296,6 +297,8 @@ TEST_F(UserSimulation, EditsOfTwinFilesStayWithTheirOwnTask)
             {"cut beside its twin", 8178,
              "B saveas O K; B open O; B edit K T7 list.txt 7192; B cutpaste K T7 O F3 T102"},
             {"cut while its twin stands", 366, "C edit O T7 list.txt; C saveas O K; C open O; C cut K T7"},
+            {"moved into a third file, deleted with its folder while its twin stands", 10149,
+             "A saveas O AS1; A move AS1 T7 Q F4; A edit Q T7 list.txt 47064; A open O; A delete Q F4"},
             {"cut beside its twin, handed out, killed", 8,
              "B saveas O K; B open O; B cut K T7; B paste O F3 T102; B edit O T102 list.txt 5; B kill 999 optimize P; "
              "B restart"},
