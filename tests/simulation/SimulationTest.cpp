@@ -204,9 +204,10 @@ TEST_F(UserSimulation, KeptEditsOutliveAReboot)
 }
 
 // Edits that lose their task (the bin emptied, another program's deletion
-// merged in, or read only at the next start) are named, and settled by the
-// user's word for them (keep as a file, discard, later): nothing is kept
-// that no question reaches. The seed gives each program its word.
+// merged in, the last file on disk that held it saved without it, or read
+// only at the next start) are named, and settled by the user's word for
+// them (keep as a file, discard, later): nothing is kept that no question
+// reaches. The seed gives each program its word.
 TEST_F(UserSimulation, EditsThatLoseTheirTaskAreNamed)
 {
     ExpectNoRuleBroken(
@@ -223,6 +224,8 @@ TEST_F(UserSimulation, EditsThatLoseTheirTaskAreNamed)
              "B edit O T7 list.txt 1; A deleteedited O T7; A save O; B save O; B exit y y; B restart; B exit n n"},
             {"deleted by another, unread at the end", 4226,
              "A edit O T7 list.txt 99617; B delete O F3; B save O; A exit y n; A restart; A exit y y"},
+            {"moved into a file closed with its changes declined, the file it left saved at the session's end", 45,
+             "A edit Q T10 alpha.txt 12345; A move Q T10 O F3; A close O y n; A sessionend; A restart"},
         },
         2, true);
 }
