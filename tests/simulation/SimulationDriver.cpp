@@ -1006,8 +1006,12 @@ void Sequence::UpdateModel(StepOutcome& outcome)
             continue;
         }
         if (!before) {
-            // Opened, or made by Save As: read or written afresh.
-            actor.synced[key] = saves_;
+            // Opened, or made by Save As: read or written afresh. A
+            // synchronised file opened again is the program's own copy, as
+            // at a start: what others uploaded since it last read or wrote
+            // that copy reaches it only with its next save's merge.
+            if (!after->synced || !actor.synced.count(key))
+                actor.synced[key] = saves_;
             for (auto it = actor.merged.begin(); it != actor.merged.end();)
                 it = std::get<0>(it->first) == key ? actor.merged.erase(it) : std::next(it);
             continue;

@@ -230,6 +230,16 @@ TEST_F(UserSimulation, EditsThatLoseTheirTaskAreNamed)
         2, true);
 }
 
+// A synchronised file closed and opened again is the program's own copy:
+// another program's upload since reaches it only with its next save's
+// merge, which may take away what the list showed.
+TEST_F(UserSimulation, ASynchronisedFileOpenedAgainIsTheProgramsOwnCopy)
+{
+    ExpectNoRuleBroken({{"another's deletion uploaded before the open", 14019,
+                         "A close Q y y; B delete Q F4; B save Q; A open Q; A move Q T11 P F2; A save Q"}},
+                       2, true);
+}
+
 // A task with an edited working copy cut and pasted into another open file,
 // then either file closed with each answer: the edit goes with its task.
 TEST_F(UserSimulation, AnEditGoesWithItsTaskIntoAnotherFile)
