@@ -468,8 +468,15 @@ void EditsStayReachable(Sequence& s, const StepOutcome& outcome)
             rule = "d-reach-cancel";
         else if (cls != StepClass::Edit && cls != StepClass::History && !edit.version.empty() &&
                  (shown->parent != edit.parent || shown->version != edit.version) &&
-                 Contested(s, actor, shownIn, edit.label, "here"))
+                 Contested(s, actor, shownIn, edit.label, "here")) {
+            // An edit the program named as one no task can take (another
+            // program's deletion merged in) waits for the user's word at
+            // each start, whatever version of its task another program
+            // brings back later.
+            if (edit.named)
+                continue;
             rule = "d-reach-merge";
+        }
         s.Break(rule, actor.Name() + "'s unstored edit " + edit.digest + " of " + edit.label + " / " + edit.att +
                           " is not offered on its task; the copies show" + seen);
         if (!s.Broken())

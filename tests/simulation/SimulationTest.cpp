@@ -207,7 +207,8 @@ TEST_F(UserSimulation, KeptEditsOutliveAReboot)
 // merged in, the last file on disk that held it saved without it, or read
 // only at the next start) are named, and settled by the user's word for
 // them (keep as a file, discard, later): nothing is kept that no question
-// reaches. The seed gives each program its word.
+// reaches; one left for later stays named when another program brings its
+// task back. The seed gives each program its word.
 TEST_F(UserSimulation, EditsThatLoseTheirTaskAreNamed)
 {
     ExpectNoRuleBroken(
@@ -224,6 +225,9 @@ TEST_F(UserSimulation, EditsThatLoseTheirTaskAreNamed)
              "B edit O T7 list.txt 1; A deleteedited O T7; A save O; B save O; B exit y y; B restart; B exit n n"},
             {"deleted by another, unread at the end", 4226,
              "A edit O T7 list.txt 99617; B delete O F3; B save O; A exit y n; A restart; A exit y y"},
+            {"deleted by another, later, the task brought back by the other's undo", 8,
+             "B edit O T7 list.txt 88099; A deleteedited O T7; A save O; B save O; A undo; A save O; B exit y y; "
+             "B restart"},
             {"moved into a file closed with its changes declined, the file it left saved at the session's end", 45,
              "A edit Q T10 alpha.txt 12345; A move Q T10 O F3; A close O y n; A sessionend; A restart"},
         },
