@@ -722,7 +722,11 @@ void Sequence::NoteNamedEdits(Actor& actor, const StepOutcome& outcome, const st
         const bool heldBefore = std::any_of(edit->was.begin(), edit->was.end(), [&](const auto& place) {
             return held.count({place.first, place.second, edit->att}) > 0;
         });
-        if (held.count({edit->file, edit->label, edit->att}) || held.count({"", edit->label, edit->att}) ||
+        // (The bin holds the edit's task only when the user's step took it
+        // there: the task a cut leaves in the bin is not the one its paste
+        // made, which the edit follows.)
+        if (held.count({edit->file, edit->label, edit->att}) ||
+            (edit->in_bin && held.count({"", edit->label, edit->att})) ||
             heldBefore) {
             ++edit;
             continue;

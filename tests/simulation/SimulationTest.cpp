@@ -230,6 +230,8 @@ TEST_F(UserSimulation, EditsThatLoseTheirTaskAreNamed)
              "B restart"},
             {"moved into a file closed with its changes declined, the file it left saved at the session's end", 45,
              "A edit Q T10 alpha.txt 12345; A move Q T10 O F3; A close O y n; A sessionend; A restart"},
+            {"cut and pasted into a file declined at the exit, the file it left saved, discarded", 6,
+             "B edit P T4 alpha.txt 51093; B cutpaste P T4 O F3 T101; B close P c y; B exit y n; B restart"},
         },
         2, true);
 }
