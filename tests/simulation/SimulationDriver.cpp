@@ -867,13 +867,18 @@ void Sequence::PrepareModel(StepOutcome& outcome)
             stored = actor.stored.erase(stored);
         }
     }
-    // Write-backs: an edit the task now holds is written; one it no longer
+    // Write-backs: an edit the task now holds is written (also one the
+    // user then deleted into the bin with its task); one it no longer
     // holds is an edit of the copy again.
     if (actor.alive) {
+        std::vector<const FileView*> files;
+        for (const FileView& file : outcome.after.files)
+            files.push_back(&file);
+        files.push_back(&outcome.after.bin);
         for (CopyEdit& edit : actor.edits) {
             bool holds = false;
-            for (const FileView& file : outcome.after.files)
-                for (const TaskView& t : file.tasks)
+            for (const FileView* file : files)
+                for (const TaskView& t : file->tasks)
                     if (t.label == edit.label && t.atts.find(edit.att + "=" + edit.digest) != std::string::npos)
                         holds = true;
             edit.written = holds;

@@ -326,7 +326,8 @@ TEST_F(UserSimulation, EditsOfTwinFilesStayWithTheirOwnTask)
 }
 
 // Edits stored by a save and then taken back by an undo are edits again;
-// a write-back kept in a file on disk (the bin's too) is no edit lost; a
+// a write-back kept in a file on disk (the bin's too) is no edit lost, nor
+// one the bin's task holds when another program brings its task back; a
 // stored write-back that another program's newer version replaced is no
 // edit to offer nor to write back over that version.
 TEST_F(UserSimulation, StoredEditsAreFollowed)
@@ -340,6 +341,9 @@ TEST_F(UserSimulation, StoredEditsAreFollowed)
              "C edit P T4 alpha.txt 58306; C writeback P T4; C delete P T4; C sessionend"},
             {"write-back in the bin at the exit", 3768,
              "B edit P T1 beta%20note.txt 13474; B watchdog; B delete P T1; B exit y y"},
+            {"write-back deleted into the bin, its task brought into another file by another program", 14254,
+             "B edit P T1 beta%20note.txt 12883; B writeback P T1; B delete P T1; A delete P T1; A save P; B save P; "
+             "A restore T1 O F3 T101; A save O; B save O"},
             {"saved write-back replaced by another program's newer one", 5,
              "A edit P T4 alpha.txt 1; A writeback P T4; A save P; B edit P T4 alpha.txt 2; B writeback P T4; B save P; "
              "A save P; A watchdog; A save P"},
