@@ -420,14 +420,17 @@ void EditsStayReachable(Sequence& s, const StepOutcome& outcome)
                 return n;
             };
             const bool own = holds(actor.view.File(edit.file));
+            const bool ownBefore = holds(outcome.before.File(edit.file));
             const size_t others = elsewhere(actor.view);
             const size_t othersBefore = elsewhere(outcome.before);
             // The step took its own task out of its file into the bin and
             // brought none of its label elsewhere: a task of the label that
             // another file showed before (its twin in a file saved as
-            // another, opened again) is another task.
-            const bool left = holds(outcome.before.File(edit.file)) && !own && others <= othersBefore;
-            if (!inBin || own || others > othersBefore)
+            // another, opened again) is another task. A task of the label
+            // that a merge brought into its file before the step is another
+            // program's too.
+            const bool left = ownBefore && !own && others <= othersBefore;
+            if (!inBin || (own && !ownBefore) || others > othersBefore)
                 edit.in_bin = false;
             else if (!present || left)
                 edit.in_bin = true;

@@ -281,6 +281,8 @@ TEST_F(UserSimulation, AnEditOfADeletedTaskStaysWithTheBinsTask)
              "B move Q T12 O /; A move P F5 Q F4; B edit O T12 memo.txt; B delete O T12; A move Q T12 Q F4; "
              "A close Q n y; B save Q"},
             {"the file declined and opened again", 171, "B edit P T4 alpha.txt; B delete P T4; B close P y n; B open P"},
+            {"another program's moved task of the label merged in, then another step of the user", 14977,
+             "B edit O T7 list.txt 69018; B delete O T7; A move O T7 O /; A save O; B save O; B down Q T10"},
         },
         2, true);
 }
