@@ -698,11 +698,29 @@ void Sequence::NoteNamedEdits(Actor& actor, const StepOutcome& outcome, const st
     // (file key, label, attachment); "" for the bin's tasks, whichever
     // file they came from. A task is held at a place it had before too (a
     // file on disk still holds it there).
-    std::set<std::tuple<std::string, std::string, std::string>> held;
+    std::map<std::tuple<std::string, std::string, std::string>, std::vector<const TaskView*>> held;
     const auto hold = [&held](const std::string& key, const TaskView& t) {
         std::istringstream in(t.atts == "-" ? std::string() : t.atts);
         for (std::string item; std::getline(in, item, ',');)
-            held.insert({key, t.label, item.substr(0, item.find('='))});
+            held[{key, t.label, item.substr(0, item.find('='))}].push_back(&t);
+    };
+    // A task of the edit's label in its file that another program's save
+    // brought since this program last read the file, standing elsewhere or
+    // in another version than the program last offered the edit on (its
+    // deletion and a restore, which give it new ids): the program cannot
+    // tell it for the edit's task.
+    const auto holdsOwn = [&](const CopyEdit& e) {
+        const auto tasks = held.find({e.file, e.label, e.att});
+        if (tasks == held.end())
+            return false;
+        const auto synced = actor.synced.find(e.file);
+        const size_t since = synced == actor.synced.end() ? 0 : synced->second;
+        const auto touched = touched_.find({e.file, e.label});
+        const bool brought = touched != touched_.end() && touched->second.first != actor.index &&
+                             touched->second.second > since;
+        return std::any_of(tasks->second.begin(), tasks->second.end(), [&](const TaskView* t) {
+            return !brought || e.version.empty() || (t->parent == e.parent && t->version == e.version);
+        });
     };
     for (const FileView& file : outcome.after.files)
         for (const TaskView& t : file.tasks)
@@ -725,7 +743,7 @@ void Sequence::NoteNamedEdits(Actor& actor, const StepOutcome& outcome, const st
         // (The bin holds the edit's task only when the user's step took it
         // there: the task a cut leaves in the bin is not the one its paste
         // made, which the edit follows.)
-        if (held.count({edit->file, edit->label, edit->att}) ||
+        if (holdsOwn(*edit) ||
             (edit->in_bin && held.count({"", edit->label, edit->att})) ||
             heldBefore) {
             ++edit;

@@ -205,7 +205,8 @@ TEST_F(UserSimulation, KeptEditsOutliveAReboot)
 
 // Edits that lose their task (the bin emptied, another program's deletion
 // merged in, the last file on disk that held it saved without it, or read
-// only at the next start) are named, and settled by the user's word for
+// only at the next start; a task another program deleted and restored has
+// new ids and is another) are named, and settled by the user's word for
 // them (keep as a file, discard, later): nothing is kept that no question
 // reaches; one left for later stays named when another program brings its
 // task back. The seed gives each program its word.
@@ -232,6 +233,9 @@ TEST_F(UserSimulation, EditsThatLoseTheirTaskAreNamed)
              "A edit Q T10 alpha.txt 12345; A move Q T10 O F3; A close O y n; A sessionend; A restart"},
             {"cut and pasted into a file declined at the exit, the file it left saved, discarded", 6,
              "B edit P T4 alpha.txt 51093; B cutpaste P T4 O F3 T101; B close P c y; B exit y n; B restart"},
+            {"deleted and restored elsewhere by another, read at the next start, kept as a file", 14209,
+             "A edit P T4 alpha.txt 11725; B delete P T4; B restore T4 P F1 T103; B save P; A kill 999 optimize P; "
+             "A restart"},
         },
         2, true);
 }
