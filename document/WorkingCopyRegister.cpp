@@ -972,10 +972,22 @@ void WorkingCopyRegister::FileSaved(const CTask* node, bool anew)
             copy->places.clear();
         // What the file holds now is known: the places in it that it does
         // not hold go, the others are held.
+        const bool leftHeld = std::any_of(copy->places.begin(), copy->places.end(), [&](const Place& p) {
+            return p.held && InFile(p, file) && TaskAt(saved, p) == nullptr;
+        });
         std::erase_if(copy->places, [&](const Place& p) { return InFile(p, file) && TaskAt(saved, p) == nullptr; });
         for (Place& p : copy->places)
             if (InFile(p, file))
                 p.held = true;
+        // The file was the last on disk to hold the task, and no open file
+        // holds it (it went into a file whose changes were declined): the
+        // edit is named once, and kept until the user settles it.
+        if (leftHeld && task == nullptr && !copy->lost &&
+            std::none_of(copy->places.begin(), copy->places.end(), [](const Place& p) { return p.held; }) &&
+            Differs(*copy)) {
+            copy->lost = true;
+            unreachable_.push_back(EditOf(*copy, file.path));
+        }
         Place here;
         if (own && PlaceOf(task, here)) {
             here.held = true;

@@ -276,7 +276,8 @@ public:
 private:
     // The file node's file was saved (the recycle bin too): the write-backs
     // its tasks hold are in it, and the places of its tasks are those it
-    // holds now. `anew`: saved as another file (Save As), which alone its
+    // holds now. An edit whose task it held last of the files on disk, and
+    // no open file holds, is unreachable (TakeUnreachable). `anew`: saved as another file (Save As), which alone its
     // tasks' records follow from now on.
     void FileSaved(const CTask* node, bool anew = false);
     // The user declined the file node's changes: what its tasks' copies

@@ -1206,6 +1206,51 @@ TEST_F(WorkingCopyRegisterTest, AnEditOfACutTaskGoesToItsNextPasteWhenTheFirstIs
     }
 }
 
+// A task moved into another file, its edit written back there and that
+// file's changes then declined at its close, is in no open file; the file
+// it came from, saved without it, was the last on disk to hold it. The
+// edit is named then, in this run and, left for later, at the next start;
+// the working copy keeps it meanwhile.
+TEST_F(WorkingCopyRegisterTest, AnEditIsNamedOnceTheLastFileThatHeldItsTaskIsSavedWithoutIt)
+{
+    const std::string bytes = "zeta as attached";
+    const std::string edit = "zeta edited, then moved away";
+    TwoFiles files;
+    ASSERT_NO_FATAL_FAILURE(OpenPlanAndOther("moved", L"zeta", "zeta.txt", bytes, files));
+    const std::string copy = HandOutAndEdit(files.task, edit);
+    CTask* into = files.other->FindChildByName(L"受付");
+    ASSERT_NE(into, nullptr);
+    ASSERT_TRUE(doc_->MoveTask(into, 0, files.task));
+    doc_->CommitTaskChange();
+    ASSERT_TRUE(Offers(files.task));
+    // はい to the copies, いいえ to the file: the edit is the copy's again, and
+    // the task goes with the file's changes.
+    host_.answers = {MsgAnswer::Yes};
+    host_.answer = MsgAnswer::No;
+    ASSERT_TRUE(doc_->AskChangedWorkingCopies(files.other));
+    ASSERT_EQ(doc_->AskSaveModified(files.other, {}), CVornDoc::ModifiedAnswer::kAnswered);
+    host_.answer = MsgAnswer::Ok;
+    doc_->Init();
+    ASSERT_TRUE(doc_->RemoveFileNode(files.other));
+    EXPECT_FALSE(doc_->working_copies.HasUnreachable()) << "the plan on disk holds the task still";
+
+    ASSERT_TRUE(doc_->SaveDocument(files.plan, L""));
+    EXPECT_TRUE(doc_->working_copies.HasUnreachable());
+    host_.boxes.clear();
+    host_.answers = {MsgAnswer::Cancel};
+    doc_->TellUnreachableWorkingCopies();
+    ASSERT_EQ(host_.boxes.size(), 1u);
+    EXPECT_NE(host_.boxes[0].text.find(L"zeta.txt"), std::wstring::npos) << Utf8FromWide(host_.boxes[0].text);
+    EXPECT_EQ(testsupport::ReadFile(copy), edit);
+
+    // The next start, the plan alone open.
+    EndProgram();
+    Restart();
+    ASSERT_TRUE(doc_->OnOpenDocument(files.plan_path));
+    EXPECT_TRUE(doc_->working_copies.HasUnreachable());
+    EXPECT_EQ(testsupport::ReadFile(copy), edit);
+}
+
 // The program may die at any step of handing a copy out (a first one, and
 // one handed out again after the attachment changed): what the working
 // copies' folder holds at that moment never reads as an edit at the next

@@ -698,11 +698,29 @@ void Sequence::NoteNamedEdits(Actor& actor, const StepOutcome& outcome, const st
     // (file key, label, attachment); "" for the bin's tasks, whichever
     // file they came from. A task is held at a place it had before too (a
     // file on disk still holds it there).
-    std::set<std::tuple<std::string, std::string, std::string>> held;
+    std::map<std::tuple<std::string, std::string, std::string>, std::vector<const TaskView*>> held;
     const auto hold = [&held](const std::string& key, const TaskView& t) {
         std::istringstream in(t.atts == "-" ? std::string() : t.atts);
         for (std::string item; std::getline(in, item, ',');)
-            held.insert({key, t.label, item.substr(0, item.find('='))});
+            held[{key, t.label, item.substr(0, item.find('='))}].push_back(&t);
+    };
+    // A task of the edit's label in its file that another program's save
+    // brought since this program last read the file, standing elsewhere or
+    // in another version than the program last offered the edit on (its
+    // deletion and a restore, which give it new ids): the program cannot
+    // tell it for the edit's task.
+    const auto holdsOwn = [&](const CopyEdit& e) {
+        const auto tasks = held.find({e.file, e.label, e.att});
+        if (tasks == held.end())
+            return false;
+        const auto synced = actor.synced.find(e.file);
+        const size_t since = synced == actor.synced.end() ? 0 : synced->second;
+        const auto touched = touched_.find({e.file, e.label});
+        const bool brought = touched != touched_.end() && touched->second.first != actor.index &&
+                             touched->second.second > since;
+        return std::any_of(tasks->second.begin(), tasks->second.end(), [&](const TaskView* t) {
+            return !brought || e.version.empty() || (t->parent == e.parent && t->version == e.version);
+        });
     };
     for (const FileView& file : outcome.after.files)
         for (const TaskView& t : file.tasks)
@@ -732,8 +750,10 @@ void Sequence::NoteNamedEdits(Actor& actor, const StepOutcome& outcome, const st
         };
         const bool binLetGo = offers(outcome.before.bin) && !offers(outcome.after.bin) &&
                               std::none_of(outcome.after.files.begin(), outcome.after.files.end(), offers);
-        if (!binLetGo && (held.count({edit->file, edit->label, edit->att}) || held.count({"", edit->label, edit->att}) ||
-                          heldBefore)) {
+        // (The bin holds the edit's task only when the user's step took it
+        // there: the task a cut leaves in the bin is not the one its paste
+        // made, which the edit follows.)
+        if (!binLetGo && (holdsOwn(*edit) || (edit->in_bin && held.count({"", edit->label, edit->att})) || heldBefore)) {
             ++edit;
             continue;
         }
@@ -893,13 +913,18 @@ void Sequence::PrepareModel(StepOutcome& outcome)
             stored = actor.stored.erase(stored);
         }
     }
-    // Write-backs: an edit the task now holds is written; one it no longer
+    // Write-backs: an edit the task now holds is written (also one the
+    // user then deleted into the bin with its task); one it no longer
     // holds is an edit of the copy again.
     if (actor.alive) {
+        std::vector<const FileView*> files;
+        for (const FileView& file : outcome.after.files)
+            files.push_back(&file);
+        files.push_back(&outcome.after.bin);
         for (CopyEdit& edit : actor.edits) {
             bool holds = false;
-            for (const FileView& file : outcome.after.files)
-                for (const TaskView& t : file.tasks)
+            for (const FileView* file : files)
+                for (const TaskView& t : file->tasks)
                     if (t.label == edit.label && t.atts.find(edit.att + "=" + edit.digest) != std::string::npos)
                         holds = true;
             edit.written = holds;
@@ -1052,8 +1077,12 @@ void Sequence::UpdateModel(StepOutcome& outcome)
             continue;
         }
         if (!before) {
-            // Opened, or made by Save As: read or written afresh.
-            actor.synced[key] = saves_;
+            // Opened, or made by Save As: read or written afresh. A
+            // synchronised file opened again is the program's own copy, as
+            // at a start: what others uploaded since it last read or wrote
+            // that copy reaches it only with its next save's merge.
+            if (!after->synced || !actor.synced.count(key))
+                actor.synced[key] = saves_;
             for (auto it = actor.merged.begin(); it != actor.merged.end();)
                 it = std::get<0>(it->first) == key ? actor.merged.erase(it) : std::next(it);
             continue;

@@ -81,11 +81,12 @@ struct CopyEdit {
     // under its label there, a redo out again.
     std::pair<std::string, std::string> from_bin;
     std::pair<std::string, std::string> restored;
-    // The user's own last step took its task out of every open file into
-    // the bin (a deletion, a cut): the edit is with the bin's task, and a
-    // task of the same label that another program's version brings into a
-    // file (moved or changed there, so not where this program last saw it)
-    // is another task.
+    // The user's own step took its task out of its file into the bin (a
+    // deletion, a cut) and no later step brought it out: the edit is with
+    // the bin's task, and a task of the same label that another program's
+    // version brings into a file (moved or changed there, so not where this
+    // program last saw it), or that another file showed already (the twin
+    // in a file saved as another), is another task.
     bool in_bin = false;
 };
 

@@ -435,13 +435,38 @@ void EditsStayReachable(Sequence& s, const StepOutcome& outcome)
         // (an undo of its restore) put it there.
         const StepClass step = outcome.kind ? outcome.kind->cls : StepClass::Look;
         if ((step == StepClass::Edit || step == StepClass::History) && outcome.applied) {
-            bool wasPresent = false;
-            bool wasInBin = false;
-            where(outcome.before, wasPresent, wasInBin);
-            if (!wasInBin && inBin)
+            // Tasks of its label with the attachment: in its own file, and
+            // in the other files.
+            const auto holds = [&](const FileView* file) {
+                if (file)
+                    for (const TaskView& t : file->tasks)
+                        if (t.label == edit.label && Attachments(t.atts).count(edit.att))
+                            return true;
+                return false;
+            };
+            const auto elsewhere = [&](const ActorView& view) {
+                size_t n = 0;
+                for (const FileView& file : view.files)
+                    if (file.key != edit.file)
+                        for (const TaskView& t : file.tasks)
+                            n += t.label == edit.label && Attachments(t.atts).count(edit.att) ? 1 : 0;
+                return n;
+            };
+            const bool own = holds(actor.view.File(edit.file));
+            const bool ownBefore = holds(outcome.before.File(edit.file));
+            const size_t others = elsewhere(actor.view);
+            const size_t othersBefore = elsewhere(outcome.before);
+            // The step took its own task out of its file into the bin and
+            // brought none of its label elsewhere: a task of the label that
+            // another file showed before (its twin in a file saved as
+            // another, opened again) is another task. A task of the label
+            // that a merge brought into its file before the step is another
+            // program's too.
+            const bool left = ownBefore && !own && others <= othersBefore;
+            if (!inBin || (own && !ownBefore) || others > othersBefore)
+                edit.in_bin = false;
+            else if (!present || left)
                 edit.in_bin = true;
-            else if (wasPresent != present || wasInBin != inBin)
-                edit.in_bin = inBin && !present;
         }
         // The user deleted the task; the task of its label that another
         // program's save brought into a file stands elsewhere, or in another
@@ -479,8 +504,15 @@ void EditsStayReachable(Sequence& s, const StepOutcome& outcome)
             rule = "d-reach-cancel";
         else if (cls != StepClass::Edit && cls != StepClass::History && !edit.version.empty() &&
                  (shown->parent != edit.parent || shown->version != edit.version) &&
-                 Contested(s, actor, shownIn, edit.label, "here"))
+                 Contested(s, actor, shownIn, edit.label, "here")) {
+            // An edit the program named as one no task can take (another
+            // program's deletion merged in) waits for the user's word at
+            // each start, whatever version of its task another program
+            // brings back later.
+            if (edit.named)
+                continue;
             rule = "d-reach-merge";
+        }
         s.Break(rule, actor.Name() + "'s unstored edit " + edit.digest + " of " + edit.label + " / " + edit.att +
                           " is not offered on its task; the copies show" + seen);
         if (!s.Broken())

@@ -204,9 +204,12 @@ TEST_F(UserSimulation, KeptEditsOutliveAReboot)
 }
 
 // Edits that lose their task (the bin emptied, another program's deletion
-// merged in, or read only at the next start) are named, and settled by the
-// user's word for them (keep as a file, discard, later): nothing is kept
-// that no question reaches. The seed gives each program its word.
+// merged in, the last file on disk that held it saved without it, or read
+// only at the next start; a task another program deleted and restored has
+// new ids and is another) are named, and settled by the user's word for
+// them (keep as a file, discard, later): nothing is kept that no question
+// reaches; one left for later stays named when another program brings its
+// task back. The seed gives each program its word.
 TEST_F(UserSimulation, EditsThatLoseTheirTaskAreNamed)
 {
     ExpectNoRuleBroken(
@@ -223,8 +226,28 @@ TEST_F(UserSimulation, EditsThatLoseTheirTaskAreNamed)
              "B edit O T7 list.txt 1; A deleteedited O T7; A save O; B save O; B exit y y; B restart; B exit n n"},
             {"deleted by another, unread at the end", 4226,
              "A edit O T7 list.txt 99617; B delete O F3; B save O; A exit y n; A restart; A exit y y"},
+            {"deleted by another, later, the task brought back by the other's undo", 8,
+             "B edit O T7 list.txt 88099; A deleteedited O T7; A save O; B save O; A undo; A save O; B exit y y; "
+             "B restart"},
+            {"moved into a file closed with its changes declined, the file it left saved at the session's end", 45,
+             "A edit Q T10 alpha.txt 12345; A move Q T10 O F3; A close O y n; A sessionend; A restart"},
+            {"cut and pasted into a file declined at the exit, the file it left saved, discarded", 6,
+             "B edit P T4 alpha.txt 51093; B cutpaste P T4 O F3 T101; B close P c y; B exit y n; B restart"},
+            {"deleted and restored elsewhere by another, read at the next start, kept as a file", 14209,
+             "A edit P T4 alpha.txt 11725; B delete P T4; B restore T4 P F1 T103; B save P; A kill 999 optimize P; "
+             "A restart"},
         },
         2, true);
+}
+
+// A synchronised file closed and opened again is the program's own copy:
+// another program's upload since reaches it only with its next save's
+// merge, which may take away what the list showed.
+TEST_F(UserSimulation, ASynchronisedFileOpenedAgainIsTheProgramsOwnCopy)
+{
+    ExpectNoRuleBroken({{"another's deletion uploaded before the open", 14019,
+                         "A close Q y y; B delete Q F4; B save Q; A open Q; A move Q T11 P F2; A save Q"}},
+                       2, true);
 }
 
 // A task with an edited working copy cut and pasted into another open file,
@@ -282,6 +305,8 @@ TEST_F(UserSimulation, AnEditOfADeletedTaskStaysWithTheBinsTask)
             {"another program's write-back merged in, then the bin emptied", 1,
              "B edit O T7 list.txt; A edit O T7 list.txt; B cut O T7; A watchdog; A save O; B save O; B emptybin; "
              "B exit y y; B restart"},
+            {"another program's moved task of the label merged in, then another step of the user", 14977,
+             "B edit O T7 list.txt 69018; B delete O T7; A move O T7 O /; A save O; B save O; B down Q T10"},
         },
         2, true);
 }
@@ -306,7 +331,8 @@ TEST_F(UserSimulation, EditsStayWhereTheMainWindowKeepsThem)
 // A file saved as another and the one it was saved from, opened again,
 // hold the same tasks: an edit belongs to its task in its own file only,
 // follows a cut of it pasted beside its twin (under a label of its own),
-// and after a kill goes back to the file whose disk holds the task cut.
+// goes into the bin with its task while the twin stands, and after a kill
+// goes back to the file whose disk holds the task cut.
 TEST_F(UserSimulation, EditsOfTwinFilesStayWithTheirOwnTask)
 {
     ExpectNoRuleBroken(
@@ -316,6 +342,8 @@ TEST_F(UserSimulation, EditsOfTwinFilesStayWithTheirOwnTask)
             {"cut beside its twin", 8178,
              "B saveas O K; B open O; B edit K T7 list.txt 7192; B cutpaste K T7 O F3 T102"},
             {"cut while its twin stands", 366, "C edit O T7 list.txt; C saveas O K; C open O; C cut K T7"},
+            {"moved into a third file, deleted with its folder while its twin stands", 10149,
+             "A saveas O AS1; A move AS1 T7 Q F4; A edit Q T7 list.txt 47064; A open O; A delete Q F4"},
             {"cut beside its twin, handed out, killed", 8,
              "B saveas O K; B open O; B cut K T7; B paste O F3 T102; B edit O T102 list.txt 5; B kill 999 optimize P; "
              "B restart"},
@@ -324,7 +352,8 @@ TEST_F(UserSimulation, EditsOfTwinFilesStayWithTheirOwnTask)
 }
 
 // Edits stored by a save and then taken back by an undo are edits again;
-// a write-back kept in a file on disk (the bin's too) is no edit lost; a
+// a write-back kept in a file on disk (the bin's too) is no edit lost, nor
+// one the bin's task holds when another program brings its task back; a
 // stored write-back that another program's newer version replaced is no
 // edit to offer nor to write back over that version.
 TEST_F(UserSimulation, StoredEditsAreFollowed)
@@ -338,6 +367,9 @@ TEST_F(UserSimulation, StoredEditsAreFollowed)
              "C edit P T4 alpha.txt 58306; C writeback P T4; C delete P T4; C sessionend"},
             {"write-back in the bin at the exit", 3768,
              "B edit P T1 beta%20note.txt 13474; B watchdog; B delete P T1; B exit y y"},
+            {"write-back deleted into the bin, its task brought into another file by another program", 14254,
+             "B edit P T1 beta%20note.txt 12883; B writeback P T1; B delete P T1; A delete P T1; A save P; B save P; "
+             "A restore T1 O F3 T101; A save O; B save O"},
             {"saved write-back replaced by another program's newer one", 5,
              "A edit P T4 alpha.txt 1; A writeback P T4; A save P; B edit P T4 alpha.txt 2; B writeback P T4; B save P; "
              "A save P; A watchdog; A save P"},
