@@ -377,8 +377,14 @@ void CVornDoc::FollowAttachmentJobs()
     if (attachment_jobs_tick_ != 0 && now - attachment_jobs_tick_ < kFollowInterval)
         return;
     attachment_jobs_tick_ = now;
-    if (!job_queue || (pending_uploads.Empty() && asked_downloads_.empty()))
+    if (!job_queue || (pending_uploads.Empty() && asked_downloads_.empty())) {
+        // The last entries a file's read disproved go from the list on
+        // disk too (nothing is written when nothing changed).
+        if (pending_uploads.Empty() && !pending_uploads.Persist())
+            if (app::logfile* log = DocumentLog())
+                log->write("the list of pending uploads was not written (%d)", errno);
         return;
+    }
     NoteEndedUploads();
     JudgePendingFiles();
 
