@@ -112,7 +112,9 @@ private:
 // holds exactly one folder that can be it: one we never held, with our
 // folder's name and creation moment, stamped when they deleted ours or
 // later; each folder on the way down to the task's own is matched the same
-// way among the children of the one matched before. A folder taken to
+// way among the children of the one matched before. Where their copy holds
+// no such folder for ours, a folder further down the way that they moved
+// out of it (and then deleted the rest) is looked for alike. A folder taken to
 // another file, or to the bin, leaves none: our tasks then stay in its place.
 class MovedFolders {
 public:
@@ -123,24 +125,11 @@ public:
 
     // Our tasks `kept`, kept from the subtree of `removed`, which they
     // deleted: remembered to follow the folders they stood in when they
-    // moved `removed`.
+    // moved `removed`, or a folder below it (one they moved out before
+    // they deleted the rest).
     void Follow(const CTask* removed, const std::vector<CTask*>& kept)
     {
-        if (!their_root_ || !IsDateSet(removed->ct))
-            return;
-        const DateValue* deleted = deletions_.Find(removed->id);
-        if (!deleted)
-            return;
-        const CTask* moved = nullptr;
-        for (const CTask* candidate : AlikeTo(*removed)) {
-            // A move stamps what it moves; one we already held is another.
-            if ((candidate->mt - *deleted) * 86400.0 <= -2.0 || Held(candidate->id))
-                continue;
-            if (moved)
-                return;
-            moved = candidate;
-        }
-        if (!moved)
+        if (!their_root_)
             return;
         for (CTask* node : kept) {
             std::vector<const CTask*> way; // from the removed task down to the node's folder
@@ -152,9 +141,14 @@ public:
             if (way.empty() || way.back() != removed)
                 continue;
             std::reverse(way.begin(), way.end());
-            const CTask* theirs = moved;
-            for (size_t i = 1; theirs && i < way.size(); ++i)
-                theirs = ChildLike(theirs, *way[i]);
+            // The highest folder of the way that they moved, with the rest
+            // of the way matched below the one it moved to.
+            const CTask* theirs = nullptr;
+            for (size_t from = 0; !theirs && from < way.size(); ++from) {
+                theirs = MovedOf(way[from]);
+                for (size_t i = from + 1; theirs && i < way.size(); ++i)
+                    theirs = ChildLike(theirs, *way[i]);
+            }
             if (!theirs)
                 continue;
             Pending pending{TaskPtr(node), theirs, {}};
@@ -220,6 +214,32 @@ public:
     }
 
 private:
+    // Their folder that our `folder`, which they deleted, moved to: the one
+    // alike it that we never held, stamped when they deleted ours or later,
+    // when exactly one is.
+    const CTask* MovedOf(const CTask* folder)
+    {
+        // A folder may give up thousands: each is looked up once.
+        const auto [known, fresh] = moved_of_.try_emplace(folder, nullptr);
+        if (!fresh)
+            return known->second;
+        if (!IsDateSet(folder->ct))
+            return nullptr;
+        const DateValue* deleted = deletions_.Find(folder->id);
+        if (!deleted)
+            return nullptr;
+        const CTask* moved = nullptr;
+        for (const CTask* candidate : AlikeTo(*folder)) {
+            // A move stamps what it moves; one we already held is another.
+            if ((candidate->mt - *deleted) * 86400.0 <= -2.0 || Held(candidate->id))
+                continue;
+            if (moved)
+                return nullptr;
+            moved = candidate;
+        }
+        known->second = moved;
+        return moved;
+    }
     struct Pending {
         TaskPtr node;
         const CTask* theirs;              // their folder it goes into
@@ -309,6 +329,7 @@ private:
     const CTask* their_root_;
     const DeletionFilter& deletions_;
     std::vector<Pending> pending_;
+    std::unordered_map<const CTask*, const CTask*> moved_of_;
     bool held_built_ = false;
     std::unordered_set<GUID> held_;
     bool indexed_ = false;

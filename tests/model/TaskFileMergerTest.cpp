@@ -148,7 +148,8 @@ void RunCases(const MergeCase* begin, const MergeCase* end)
 // records the old ids as deleted at the move. What we added below it since
 // our last save (a task made or moved there) follows the folder to its new
 // place, behind the predecessor it had; also deeper down, below a folder
-// of the moved one.
+// of the moved one, and below a folder they moved out of one they then
+// deleted or moved elsewhere.
 TEST_F(MergeTest, OursBelowAFolderTheyMovedFollowsTheFolder)
 {
     const MergeCase cases[] = {
@@ -162,6 +163,10 @@ TEST_F(MergeTest, OursBelowAFolderTheyMovedFollowsTheFolder)
          "F@12:05,T1@12:05", "P{G{F{N1,T1}}}"},
         {"two of ours, made and moved in", "F@12:00{N1@12:21,T1,N2@12:22{T4}},G{}",
          "G@12:05{F~F2@12:05{T1~T12@12:05}}", "", "F@12:05,T1@12:05", "G{F{N1,T1,N2{T4}}}"},
+        {"moved out of a folder they then deleted", "E@12:00{F@12:00{T1,N1@12:20}},G{}",
+         "G@12:05{F~F2@12:05{T1~T12@12:05}}", "", "E@12:06,F@12:05,T1@12:05", "G{F{T1,N1}}"},
+        {"moved out of a folder they moved", "E@12:00{F@12:00{N1@12:20}},G{}", "E~E2@12:05{},G@12:06{F~F3@12:06{}}",
+         "", "E@12:05,F@12:05", "E{},G{F{N1}}"},
     };
     RunCases(std::begin(cases), std::end(cases));
 }
