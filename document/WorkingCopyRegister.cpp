@@ -638,7 +638,13 @@ const WorkingCopyRegister::Copy* WorkingCopyRegister::Make(CTask* task, const At
     }
     // Else the file on disk may hold the task here (it was saved so, or
     // will be): the place stays until a save of that file says otherwise.
-    place.held = copy->places.empty();
+    // A file read or saved with the task under the id it has now (moved in,
+    // then saved) holds it here as well: the newest place a file on disk
+    // holds, which the copy waits at.
+    const CTask* file = doc_.GetFileNode(task);
+    const bool savedHere =
+        file != nullptr && doc_.CheckFileInfo(file) && doc_.GetFileInfo(file).known_ids.count(task->id) != 0;
+    place.held = copy->places.empty() || savedHere;
     copy->places.push_back(place);
     copy->tasks.emplace_back(task);
     copies_.push_back(std::move(copy));

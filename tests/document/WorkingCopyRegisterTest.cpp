@@ -1251,6 +1251,43 @@ TEST_F(WorkingCopyRegisterTest, AnEditIsNamedOnceTheLastFileThatHeldItsTaskIsSav
     EXPECT_EQ(testsupport::ReadFile(copy), edit);
 }
 
+// A task dragged into another file, which is saved (the file it left is
+// not), then its attachment handed out and edited there, and the task
+// dragged once more within that file. After a kill both files on disk hold
+// the task: the one it left under its old id, the saved one where it was
+// saved. The edit was made on the saved file's task, and is offered there
+// alone, also when the file it left is opened first.
+TEST_F(WorkingCopyRegisterTest, AnEditHandedOutInAFileSavedAfterAMoveWaitsThere)
+{
+    const std::string edit = "eta edited in the file it was saved into";
+    TwoFiles files;
+    ASSERT_NO_FATAL_FAILURE(OpenPlanAndOther("savedinto", L"eta", "eta.txt", "eta as attached", files));
+    CTask* task = files.task;
+    ASSERT_TRUE(doc_->MoveTask(files.other->FindChildByName(L"受付"), 0, task));
+    doc_->CommitTaskChange();
+    ASSERT_TRUE(doc_->SaveDocument(files.other, L""));
+    HandOutAndEdit(task, edit);
+    CTask* top = AddTask(files.other, L"上", true);
+    ASSERT_TRUE(doc_->MoveTask(top, 0, task));
+    doc_->CommitTaskChange();
+    ASSERT_TRUE(Offers(task));
+
+    // Killed; the next run opens the plan, then the other file.
+    Restart();
+    ASSERT_TRUE(doc_->OnOpenDocument(files.plan_path));
+    ASSERT_TRUE(doc_->OnOpenDocument(files.other_path));
+    CTask* left = doc_->FindFileByPath(files.plan_path)->FindChildByName(L"eta");
+    ASSERT_NE(left, nullptr) << "the plan on disk holds the task it was never saved without";
+    CTask* received = doc_->FindFileByPath(files.other_path)->FindChildByName(L"受付");
+    ASSERT_NE(received, nullptr);
+    CTask* saved = received->FindChildByName(L"eta");
+    ASSERT_NE(saved, nullptr);
+    EXPECT_FALSE(Offers(left));
+    EXPECT_TRUE(Offers(saved));
+    EXPECT_EQ(HandedOut(saved), edit);
+    EXPECT_FALSE(doc_->working_copies.HasUnreachable());
+}
+
 // The program may die at any step of handing a copy out (a first one, and
 // one handed out again after the attachment changed): what the working
 // copies' folder holds at that moment never reads as an edit at the next
