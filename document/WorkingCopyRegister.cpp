@@ -266,16 +266,21 @@ bool FileDiffers(const std::string& native, const std::array<uint8_t, 20>& diges
     return bytes.size() != size || std::memcmp(sha.Digest(), digest.data(), digest.size()) != 0;
 }
 
-// Whether no file lies at the path while the folder it lay in is there:
-// another user deleted it or moved it away. A folder that cannot be reached
-// (a share not mounted, a folder without access) tells nothing of the file.
+// Whether no file lies at the path while the folder it lay in is there and
+// holds something: another user deleted it or moved it away. A folder that
+// cannot be reached (a share not mounted, a folder without access), or an
+// empty one (the mount point of a share not mounted), tells nothing of the
+// file.
 bool FileGoneFrom(const std::wstring& path)
 {
     struct stat st {};
     if (path.empty() || vt::PathStatus(NativePath(path), st) || errno != ENOENT)
         return false;
     const std::wstring folder = GetPathFolder(path);
-    return !folder.empty() && vt::PathStatus(NativePath(folder), st) && S_ISDIR(st.st_mode);
+    if (folder.empty() || !vt::PathStatus(NativePath(folder), st) || !S_ISDIR(st.st_mode))
+        return false;
+    std::vector<std::string> names;
+    return vt::ListFolder(NativePath(folder), names) && !names.empty();
 }
 
 // Removes the entry of the folder, and what it holds (never through a link).

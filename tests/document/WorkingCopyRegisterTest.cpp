@@ -1812,7 +1812,7 @@ TEST_F(WorkingCopyRegisterTest, AnotherProgramsDeletionNamesTheEditItLeavesBehin
 // edit. A plan still there is waited for as before.
 TEST_F(WorkingCopyRegisterTest, AnEditWaitingForAPlanThatIsGoneIsNamedAtTheStart)
 {
-    enum Fate { Deleted, MovedAway, Unreachable, Untouched };
+    enum Fate { Deleted, MovedAway, Unreachable, Unmounted, Untouched };
     struct Case {
         const char* what;
         Fate fate;
@@ -1822,6 +1822,7 @@ TEST_F(WorkingCopyRegisterTest, AnEditWaitingForAPlanThatIsGoneIsNamedAtTheStart
         {"the plan deleted", Deleted, true},
         {"the plan moved away", MovedAway, true},
         {"the plan's folder unreachable", Unreachable, false},
+        {"the plan's share unmounted, its mount point left empty", Unmounted, false},
         {"the plan untouched", Untouched, false},
     };
     int n = 0;
@@ -1848,6 +1849,10 @@ TEST_F(WorkingCopyRegisterTest, AnEditWaitingForAPlanThatIsGoneIsNamedAtTheStart
         case Deleted: std::filesystem::remove(NativePath(path)); break;
         case MovedAway: std::filesystem::rename(NativePath(path), dir_.file(folder + "/moved.xhc5")); break;
         case Unreachable: std::filesystem::rename(share, dir_.file(folder + "/unmounted")); break;
+        case Unmounted:
+            std::filesystem::rename(share, dir_.file(folder + "/unmounted"));
+            std::filesystem::create_directory(share);
+            break;
         case Untouched: break;
         }
         Restart();
@@ -1876,7 +1881,9 @@ TEST_F(WorkingCopyRegisterTest, AnEditWaitingForAPlanThatIsGoneIsNamedAtTheStart
             EXPECT_FALSE(testsupport::Exists(copy));
             continue;
         }
-        if (c.fate == Unreachable)
+        if (c.fate == Unmounted)
+            std::filesystem::remove(share);
+        if (c.fate == Unreachable || c.fate == Unmounted)
             std::filesystem::rename(dir_.file(folder + "/unmounted"), share);
         EndProgram();
         Restart();
