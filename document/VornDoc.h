@@ -1173,13 +1173,13 @@ private:
     // FollowAttachmentJobs' look at the files of the pending uploads and
     // listings: an open file is judged by its record (its sync switched
     // off, or a copy saved as another file over it), a file that is not
-    // open by the record read where it lies, once for each state of it on
-    // disk (pending_files_read_), when it is small (a large one is judged
-    // when it is opened). A missing or unreadable file proves nothing (a
-    // drive not mounted comes back).
+    // open by the record read where it lies, once a run
+    // (pending_files_seen_), when it is small (a large one is judged when
+    // it is opened). A missing or unreadable file proves nothing (a drive
+    // not mounted comes back).
     void JudgePendingFiles();
-    // The state on disk each pending file not open was last read in.
-    std::map<std::wstring, DiskStamp> pending_files_read_;
+    // The pending files not open that this run has looked at.
+    std::set<std::wstring> pending_files_seen_;
     // After a save: queues those uploads when the node is due and its file
     // is synchronised and online.
     void ReqDueAttachmentUploads(CTask* node);

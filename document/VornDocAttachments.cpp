@@ -347,27 +347,25 @@ void CVornDoc::DropDisprovedPending(const std::wstring& path, const OpenFileInfo
 
 void CVornDoc::JudgePendingFiles()
 {
-    std::map<std::wstring, DiskStamp> read;
     for (const std::wstring& file : pending_uploads.Files()) {
         if (CTask* node = FindFileByPath(file); node && CheckFileInfo(node)) {
             DropDisprovedPending(file, GetFileInfo(node));
             continue;
         }
+        // A file that is not open is looked at once a run: a share that
+        // stops answering holds the window up once, not every half second.
+        if (!pending_files_seen_.insert(file).second)
+            continue;
         struct stat st {};
         if (!vt::PathStatus(NativePath(file), st) || !S_ISREG(st.st_mode))
             continue;
         // A large file waits to be judged until it is opened: reading it
-        // here would hold the window up each time another program saves it.
+        // here would hold the window up.
         if (st.st_size > kJudgedUnopenedBytes)
-            continue;
-        const DiskStamp stamp = StampOfStatus(st);
-        read.emplace(file, stamp);
-        if (auto seen = pending_files_read_.find(file); seen != pending_files_read_.end() && seen->second == stamp)
             continue;
         if (OpenFileInfo record; ReadRecordWhereItLies(file, record))
             DropDisprovedPending(file, record);
     }
-    pending_files_read_ = std::move(read);
 }
 
 void CVornDoc::FollowAttachmentJobs()

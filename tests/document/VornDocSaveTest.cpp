@@ -1400,8 +1400,9 @@ TEST_F(VornDocSaveTest, NoUndoOrRedoBringsBackATaskAnotherProgramDeletedToo)
                     ASSERT_TRUE(doc_->CommitTaskChange());
                 }
             };
-            if (!theirsFirst)
+            if (!theirsFirst) {
                 ASSERT_NO_FATAL_FAILURE(mine());
+            }
             Act(*other_);
             clock_.Advance(60000);
             ASSERT_TRUE(other_->MoveToRecycler(find(other_file_, c.theirs)));
@@ -1409,8 +1410,9 @@ TEST_F(VornDocSaveTest, NoUndoOrRedoBringsBackATaskAnotherProgramDeletedToo)
             if (c.theirsAdds)
                 AddTaskTo(*other_, other_file_, L"追加B");
             ASSERT_NO_FATAL_FAILURE(SaveLater(*other_, other_file_));
-            if (theirsFirst)
+            if (theirsFirst) {
                 ASSERT_NO_FATAL_FAILURE(mine());
+            }
 
             Act(*doc_);
             host_.boxes.clear();
