@@ -300,6 +300,22 @@ bool CVornDoc::MoveTask(CTask* target, int offset, CTask* task)
     for (CTask* noted : {old, receiver, task})
         if (!HasPendingImage(pending_change, noted))
             NoteTaskChange(noted);
+    // A move out of its folder gives the task and every task below it new
+    // ids (RenewMovedIds): each of them keeps an image of its own, so that
+    // an undo gives it back the id its file and other programs know it by,
+    // and a redo the one the move gave.
+    if (!topLevel && old != receiver) {
+        std::vector<CTask*> below;
+        task->CollectTasks(below, false);
+        if (below.size() > 1) {
+            std::unordered_set<const CTask*> noted;
+            for (const TaskSnapshot& image : pending_change.before_images)
+                noted.insert(image.GetTask());
+            for (CTask* t : below)
+                if (noted.count(t) == 0)
+                    NoteTaskChange(t);
+        }
+    }
 
     CTask::RemoveChild(task, old);
     // The receiving folder's children are keyed in their present order, so

@@ -268,9 +268,10 @@ protected:
         ASSERT_TRUE(WriteTaskTree(path_, root, record));
         OpenWrittenPlanInTwoPrograms();
     }
-    // The plan 外 and the folder 箱 holding 中1, 中2, 中3, written afresh
-    // and opened by this program and by another one.
-    void OpenFolderPlanInTwoPrograms()
+    // The plan 外 and the folder 箱 holding 中1, 中2, 中3 (and, deeper,
+    // 奥 below 中3), written afresh and opened by this program and by
+    // another one.
+    void OpenFolderPlanInTwoPrograms(bool deeper = false)
     {
         TaskPtr root = CTask::Create(nullptr, nullptr, TaskNodeKind::File);
         root->type = L"file";
@@ -285,6 +286,10 @@ protected:
         for (const wchar_t* name : {L"中1", L"中2", L"中3"}) {
             last = CTask::Create(box, last).get();
             last->name = name;
+        }
+        if (deeper) {
+            last->folder = true;
+            CTask::Create(last)->name = L"奥";
         }
         root->EnsureIdentity();
         OpenFileInfo record;
@@ -1442,6 +1447,106 @@ TEST_F(VornDocSaveTest, NoUndoOrRedoBringsBackATaskAnotherProgramDeletedToo)
             Act(*doc_);
             CloseOther();
         }
+    }
+}
+
+// A deletes the folder 箱 (中1, 中2, 中3 and 奥 below 中3) and takes it
+// back with Ctrl+Z (and, column "redo", deletes it again with Ctrl+Y) before
+// any merge; then B deletes or renames a task of it and saves, and A saves.
+// The undo gives every task of the folder back the id it had, the redo the
+// ids the deletion gave: B's deletion holds in A's list, in the file and in
+// B's next save, and B's new name reaches the same task, not a second copy.
+TEST_F(VornDocSaveTest, AnUndoneDeletionOfAFolderGivesItsTasksTheirIdsBack)
+{
+    auto find = [](const CTask* file, const wchar_t* name) { return const_cast<CTask*>(Below(file, name)); };
+    struct Case {
+        const char* name;
+        bool redo;              // A also redoes its deletion
+        const wchar_t* theirs;  // the task B deletes, or renames to `renamed`
+        const wchar_t* renamed; // null: B deletes the task
+        const char* standing;   // the tasks of the folder after both saves (in
+                                // the order of `names` below)
+    };
+    const Case cases[] = {
+        {"B deletes the folder", false, L"箱", nullptr, ""},
+        {"B deletes a task of the folder", false, L"中2", nullptr, "箱,中1,中3,奥"},
+        {"B deletes a task below a task of the folder", false, L"奥", nullptr, "箱,中1,中2,中3"},
+        {"B renames a task of the folder", false, L"中1", L"中1B", "箱,中2,中3,奥,中1B"},
+        {"B renames a task below a task of the folder", false, L"奥", L"奥B", "箱,中1,中2,中3,奥B"},
+        {"A redoes, B deletes the folder", true, L"箱", nullptr, ""},
+        // B changed the folder after A deleted it: it stays, empty, as it
+        // does without the undo and the redo.
+        {"A redoes, B deletes a task of the folder", true, L"中2", nullptr, "箱"},
+    };
+    const std::vector<const wchar_t*> names = {L"箱", L"中1", L"中2", L"中3", L"奥", L"中1B", L"奥B"};
+    // The names of the folder's tasks that stand in the file, each as often as
+    // it stands there.
+    auto standing = [&](const CTask* file) {
+        std::vector<const CTask*> all;
+        std::function<void(const CTask*)> collect = [&](const CTask* node) {
+            for (const TaskPtr& child : node->children) {
+                all.push_back(child.get());
+                collect(child.get());
+            }
+        };
+        collect(file);
+        std::string text;
+        for (const wchar_t* name : names)
+            for (const CTask* task : all)
+                if (task->name == name)
+                    text += (text.empty() ? "" : ",") + Utf8FromWide(name);
+        return text;
+    };
+    auto ids = [&](const CTask* node) {
+        std::map<std::wstring, GUID> held;
+        std::function<void(const CTask*)> collect = [&](const CTask* task) {
+            for (const TaskPtr& child : task->children) {
+                held[child->name] = child->id;
+                collect(child.get());
+            }
+        };
+        collect(node);
+        return held;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(OpenFolderPlanInTwoPrograms(true));
+        const std::map<std::wstring, GUID> read = ids(file_);
+        Act(*doc_);
+        clock_.Advance(60000);
+        ASSERT_TRUE(doc_->MoveToRecycler(find(file_, L"箱")));
+        ASSERT_TRUE(doc_->CommitTaskChange());
+        const std::map<std::wstring, GUID> deleted = ids(doc_->GetRecycler());
+        ASSERT_TRUE(doc_->Undo());
+        EXPECT_EQ(ids(file_), read) << "Ctrl+Z";
+        if (c.redo) {
+            ASSERT_TRUE(doc_->Redo());
+            EXPECT_EQ(ids(doc_->GetRecycler()), deleted) << "Ctrl+Y";
+        }
+
+        Act(*other_);
+        clock_.Advance(60000);
+        if (c.renamed != nullptr) {
+            ChangeTask(*other_, find(other_file_, c.theirs), [&](CTask& task) { task.name = c.renamed; });
+        } else {
+            ASSERT_TRUE(other_->MoveToRecycler(find(other_file_, c.theirs)));
+            ASSERT_TRUE(other_->CommitTaskChange());
+        }
+        ASSERT_NO_FATAL_FAILURE(SaveLater(*other_, other_file_));
+
+        Act(*doc_);
+        ASSERT_NO_FATAL_FAILURE(SaveLater(*doc_, file_));
+        EXPECT_EQ(standing(file_), c.standing) << "A's list";
+        EXPECT_TRUE(IdsUnique(file_));
+        CTaskFile disk;
+        ASSERT_TRUE(ReadTaskFile(path_, disk));
+        EXPECT_EQ(standing(disk.root.get()), c.standing) << "the file";
+
+        Act(*other_);
+        ASSERT_NO_FATAL_FAILURE(SaveLater(*other_, other_file_));
+        EXPECT_EQ(standing(other_file_), c.standing) << "B's next save";
+        Act(*doc_);
+        CloseOther();
     }
 }
 
