@@ -1093,6 +1093,11 @@ private:
     // The generation for one task's own rules (Reservation0 without its
     // trace); `checks` counts the rule checks made.
     bool GenerateFromRules(CTask* task, int& checks);
+    // The generation is no step of the user's: the undo and redo images of
+    // the folder keep the tasks it added to the folder (and took from it,
+    // `was` being its children before) and the dates its rules moved on
+    // to, so that an undo takes back the user's step, not the day's tasks.
+    void KeepGenerationInHistory(CTask* folder, const std::vector<TaskPtr>& was);
 
     // Adds the stored path of every attachment of the task's subtree to the
     // map (the first path of an id stays).

@@ -7,6 +7,7 @@
 #include "foundation/app/SystemInfo.h"
 #include "foundation/app/UiServices.h"
 #include "model/MergeTaskInfo.h"
+#include "model/ReservationRule.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -646,6 +647,22 @@ void CVornDoc::TakeMergedTasks(const FileEvent& event)
         if (app::logfile* log = DocumentLog())
             log->write("a merge dropped %zu undo or redo step(s)", dropped);
     }
+}
+
+void CVornDoc::KeepGenerationInHistory(CTask* folder, const std::vector<TaskPtr>& was)
+{
+    for (std::deque<UndoRecord>* history : {&undo_list, &redo_list})
+        for (UndoRecord& record : *history)
+            for (std::vector<TaskSnapshot>* images : {&record.before_images, &record.after_images})
+                for (TaskSnapshot& image : *images) {
+                    if (image.GetTask() != folder)
+                        continue;
+                    RebaseChildren(image.children, was, folder->children);
+                    for (size_t i = 0; i < image.data.rules.size(); ++i)
+                        for (const ReservationRule& rule : folder->rules.view())
+                            if (rule.id == image.data.rules[i].id)
+                                image.data.rules[i].next = rule.next;
+                }
 }
 
 bool CVornDoc::TellDroppedSteps()

@@ -153,6 +153,13 @@ bool CVornDoc::GenerateFromRules(CTask* task, int& checks)
     CCalendar* calendar = GetCalendar(task, false);
     const DateValue today = calendar ? calendar->GetToday() : DateValue::Today();
     bool changed = false;
+    // The undo and redo steps keep what the generation did to the folder.
+    const std::vector<TaskPtr> was = task->children;
+    const auto done = [&]() {
+        if (changed)
+            KeepGenerationInHistory(task, was);
+        return changed;
+    };
     bool productive = true;
     for (int pass = 0; pass < kReservationPassLimit && productive; ++pass) {
         productive = false;
@@ -177,7 +184,7 @@ bool CVornDoc::GenerateFromRules(CTask* task, int& checks)
                 if (moved > 0)
                     changed = true;
                 if (!room)
-                    return changed;
+                    return done();
                 NoteReadVersion(task);
                 task->Touch();
                 std::wstring templ = !rule.tn.empty() ? rule.tn : rule.name;
@@ -223,7 +230,7 @@ bool CVornDoc::GenerateFromRules(CTask* task, int& checks)
             changed = true;
         }
     }
-    return changed;
+    return done();
 }
 
 bool CVornDoc::MakeReservationRoom(CTask* folder, int& moved)

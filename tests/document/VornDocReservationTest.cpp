@@ -373,6 +373,50 @@ TEST_F(VornDocReservationTest, RecursiveGenerationReachesNestedFolders)
     EXPECT_EQ(TaskNames(file_), (std::vector<std::wstring>{L"top", L"routine", L"inner", L"inner"}));
 }
 
+// The day's task is no step of the user's: an undo or redo of a step over
+// its folder, made before the task came, neither takes the task out of the
+// folder nor sets the rule back to make it again.
+TEST_F(VornDocReservationTest, UndoAndRedoOfAnEarlierStepKeepTheDaysTask)
+{
+    struct Case {
+        const char* name;
+        bool move; // else a rename
+    };
+    for (const Case& c : {Case{"moved into another folder", true}, Case{"renamed", false}}) {
+        SCOPED_TRACE(c.name);
+        folder_ = AddTask(file_, L"routine", true);
+        CTask* home = AddTask(file_, L"home", true);
+        ReservationRule rule = Daily(L"daily");
+        rule.next = Day(0);
+        folder_->SetReservationRule(-1, rule);
+        if (c.move) {
+            ASSERT_TRUE(doc_->MoveTask(home, 0, folder_));
+        } else {
+            doc_->NoteTaskChange(folder_);
+            folder_->name = L"routine 2";
+        }
+        ASSERT_TRUE(doc_->CommitTaskChange());
+
+        ASSERT_TRUE(doc_->Reservation0(folder_, false));
+        ASSERT_EQ(folder_->children.size(), 1u);
+        const TaskPtr made = folder_->children[0];
+        const DateValue next = Rule().next;
+
+        ASSERT_TRUE(doc_->Undo());
+        EXPECT_EQ(folder_->parent, file_);
+        EXPECT_EQ(folder_->name, L"routine");
+        EXPECT_EQ(folder_->children, std::vector<TaskPtr>{made});
+        EXPECT_EQ(Rule().next, next);
+        EXPECT_FALSE(doc_->Reservation0(folder_, false)) << "the day's task is made once";
+
+        ASSERT_TRUE(doc_->Redo());
+        EXPECT_EQ(folder_->parent, c.move ? home : file_);
+        EXPECT_EQ(folder_->name, c.move ? L"routine" : L"routine 2");
+        EXPECT_EQ(folder_->children, std::vector<TaskPtr>{made});
+        EXPECT_EQ(Rule().next, next);
+    }
+}
+
 // ---- making room -----------------------------------------------------------------------------
 
 // At its own limit a folder gives up its earliest finished generated task.
