@@ -126,6 +126,10 @@ public:
     void Skip(const std::string& why) { Say("skip " + why); }
     // The lines said so far in the step.
     const std::vector<std::string>& Said() const { return said_; }
+    // Whether the tasks the pad holds were cut (else copied) by the last
+    // step that filled it.
+    void NotePad(bool cut) { pad_cut_ = cut; }
+    bool PadCut() const { return pad_cut_; }
     // The edit of a working copy: writes the bytes into it; their digest.
     std::string WriteCopy(const std::wstring& path, const std::string& bytes);
     // Runs the attachment jobs queued so far to their end, as the running
@@ -189,6 +193,7 @@ private:
     // saved since.
     std::map<const CTask*, double> moments_;
     std::set<std::string> saves_said_;
+    bool pad_cut_ = false;
 };
 
 // The main of an actor process (argv[first] is the first argument after

@@ -425,7 +425,8 @@ void ApplyCopy(ActorProgram& p, const Step& step)
         return;
     p.Select(task);
     if (!p.Doc().CanCopy() || !p.Doc().Copy())
-        p.Skip("copy refused");
+        return p.Skip("copy refused");
+    p.NotePad(false);
 }
 
 void ApplyCut(ActorProgram& p, const Step& step)
@@ -438,6 +439,7 @@ void ApplyCut(ActorProgram& p, const Step& step)
     if (!doc.CanCopy() || !doc.CanDeleteSelection() || doc.RemovalRestriction(task))
         return p.Skip("cut refused");
     doc.CopyTasks({task});
+    p.NotePad(true);
     Commit(p, doc.MoveSelectionToRecycler());
 }
 
@@ -472,15 +474,17 @@ void ApplyPaste(ActorProgram& p, const Step& step)
     doc.NoteTaskChange(parent);
     if (!doc.Paste())
         return (void)Commit(p, false);
-    // A pasted task whose original stands in an open file (a copy) takes a
-    // label of its own, in the same step; one whose original left them (a
-    // cut) is the same task moved, and keeps its label, unless another
-    // file holds it (a file saved as another and the one it was saved from).
+    // A copy is another task than its original, wherever that stands now
+    // (in an open file, or in one closed since): it takes a label of its
+    // own, in the same step, so that it is never taken for the original
+    // (whose unstored edits stay with the original). A cut task is the same
+    // task moved, and keeps its label, unless an open file holds it (a file
+    // saved as another and the one it was saved from, or a cut undone).
     int n = 0;
     for (const TaskPtr& child : parent->children) {
         if (std::find(before.begin(), before.end(), child) != before.end())
             continue;
-        bool original = false;
+        bool original = !p.PadCut();
         for (const TaskPtr& file : doc.root->children)
             if (file->type != L"recycler" && p.CountLabel(file.get(), LabelOf(child->name), child.get()) > 0)
                 original = true;
