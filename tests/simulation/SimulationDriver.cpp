@@ -1009,9 +1009,21 @@ void Sequence::UpdateModel(StepOutcome& outcome)
         const auto before = outcome.disk_before.find(key);
         FileView disk;
         const std::string path = outcome.after.File(key) ? outcome.after.File(key)->path : actor.setup.files[key];
+        // A change another program's save brought since this one last read
+        // or wrote the file stays that program's: a synchronised file's own
+        // copy takes it in only with this save's merge, which carries it
+        // without making it this program's (an undo of the other's own
+        // change takes back nothing of this save's).
+        const auto synced = actor.synced.find(key);
+        const size_t since = synced == actor.synced.end() ? 0 : synced->second;
         if (before != outcome.disk_before.end() && !path.empty() && ReadDisk(path, disk))
-            for (const auto& [what, value] : Differences(&before->second, &disk))
+            for (const auto& [what, value] : Differences(&before->second, &disk)) {
+                const auto touched = touched_.find({key, what.first});
+                if (touched != touched_.end() && touched->second.first != actor.index &&
+                    touched->second.second > since)
+                    continue;
                 touched_[{key, what.first}] = {actor.index, seq};
+            }
         return seq;
     };
     if (outcome.crashed) {

@@ -382,7 +382,9 @@ TEST_F(UserSimulation, StoredEditsAreFollowed)
 // the task's place). Nor does an undo of the user's deletion bring back a
 // task another program deleted and saved first (the same task, or one
 // below the folder the user deleted), when the save's merge had nothing
-// else to take.
+// else to take. Another program's save that only carried the user's
+// deletion into its own synchronised copy brought nothing an undo takes
+// back.
 TEST_F(UserSimulation, AnUndoAfterAMergeTakesBackTheUsersOwn)
 {
     ExpectNoRuleBroken(
@@ -394,6 +396,8 @@ TEST_F(UserSimulation, AnUndoAfterAMergeTakesBackTheUsersOwn)
              "B delete P T5; B save P; A delete P F2; A save P; A undo"},
             {"a task the user deleted before its folder", 97,
              "B delete P T5; B save P; A delete P T5; A delete P F2; A save P; A undo; A undo"},
+            {"the user's deletion carried into another's synchronised copy by its save", 17347,
+             "B delete Q T10; B save Q; A save Q; B save Q; B undo"},
         },
         0, false);
 }
