@@ -56,6 +56,8 @@ struct CopyEdit {
     std::string att;
     std::string digest;
     bool written = false; // written back into the task, the file not saved yet
+    // The digest of the attachment its write-back replaced in the task.
+    std::string replaced;
     // Where its task stood when the edit was last offered on it (its
     // parent's label and its version): a rule tells a task another
     // program moved or replaced since from one this program lost.
@@ -181,6 +183,8 @@ struct StepOutcome {
     // The digests of the server copies of its synchronised files before
     // such a step.
     std::map<std::string, std::string> server_before;
+    // And those server copies as read then: what the step's merge met.
+    std::map<std::string, FileView> server_copy_before;
 };
 
 class Sequence {

@@ -355,7 +355,9 @@ TEST_F(UserSimulation, EditsOfTwinFilesStayWithTheirOwnTask)
 // a write-back kept in a file on disk (the bin's too) is no edit lost, nor
 // one the bin's task holds when another program brings its task back; a
 // stored write-back that another program's newer version replaced is no
-// edit to offer nor to write back over that version.
+// edit to offer nor to write back over that version. A write-back stored
+// and saved in a shared file reaches the other program's list through its
+// save or its open, and its own program offers it no more.
 TEST_F(UserSimulation, StoredEditsAreFollowed)
 {
     ExpectNoRuleBroken(
@@ -373,6 +375,19 @@ TEST_F(UserSimulation, StoredEditsAreFollowed)
             {"saved write-back replaced by another program's newer one", 5,
              "A edit P T4 alpha.txt 1; A writeback P T4; A save P; B edit P T4 alpha.txt 2; B writeback P T4; B save P; "
              "A save P; A watchdog; A save P"},
+            {"shared write-back merged by another program's save", 5,
+             "A sharedwriteback P T4 alpha.txt 1; A save P; B save P; A save P; A watchdog"},
+            {"shared write-back read by another program's open", 5,
+             "B close O y y; A sharedwriteback O T7 list.txt 2; A save O; B open O; A exit y y"},
+            {"shared write-back lost to another program's newer version of its task: an edit again", 18119,
+             "B down Q T10; B priority Q T10 3; A sharedwriteback Q T10 alpha.txt 91069; A save Q; B save Q; "
+             "A save Q"},
+            {"the same after an earlier write-back not saved", 18119,
+             "B down Q T10; B priority Q T10 3; A edit Q T10 alpha.txt 40366; A writeback Q T10; B rename Q T10 r168; "
+             "A sharedwriteback Q T10 alpha.txt 91069; A save Q; B save Q; A save Q"},
+            {"shared write-back undone by its program and saved again", 18083,
+             "B sharedwriteback Q T12 memo.txt 18003; B save Q; A save Q; B edit Q T12 memo.txt 40467; B undo; "
+             "B autosave; A save Q"},
         },
         3, false);
 }
