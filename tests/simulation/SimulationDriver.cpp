@@ -897,6 +897,29 @@ void Sequence::PrepareModel(StepOutcome& outcome)
             actor.synced[b] = saves_;
         }
     }
+    // An edit whose task no open file shows under its label, offered on
+    // the bin's task of a label its task had before (a cut pasted under a
+    // label of its own, the paste then declined with the file it went
+    // into): the bin's task is its task.
+    if (actor.alive) {
+        for (CopyEdit& edit : actor.edits) {
+            const std::string mark = edit.att + ":edit=" + edit.digest;
+            const FileView* own = outcome.after.File(edit.file);
+            if (own && std::any_of(own->tasks.begin(), own->tasks.end(),
+                                   [&](const TaskView& t) { return t.label == edit.label; }))
+                continue;
+            for (const TaskView& t : outcome.after.bin.tasks) {
+                const auto had = std::find_if(edit.was.begin(), edit.was.end(),
+                                              [&](const auto& place) { return place.second == t.label; });
+                if (had == edit.was.end() || t.copies.find(mark) == std::string::npos)
+                    continue;
+                edit.file = had->first;
+                edit.label = t.label;
+                edit.in_bin = true;
+                break;
+            }
+        }
+    }
     // An undo of a write-back that a save stored, or a merge that brought
     // back the version of the task the write-back replaced (another
     // program's copy of the task was the newer one, and its version won):

@@ -332,7 +332,8 @@ TEST_F(UserSimulation, EditsStayWhereTheMainWindowKeepsThem)
 // hold the same tasks: an edit belongs to its task in its own file only,
 // follows a cut of it pasted beside its twin (under a label of its own),
 // goes into the bin with its task while the twin stands, and after a kill
-// goes back to the file whose disk holds the task cut.
+// goes back to the file whose disk holds the task cut. Its paste declined
+// with the file it went into, the edit stays with the bin's task.
 TEST_F(UserSimulation, EditsOfTwinFilesStayWithTheirOwnTask)
 {
     ExpectNoRuleBroken(
@@ -347,6 +348,9 @@ TEST_F(UserSimulation, EditsOfTwinFilesStayWithTheirOwnTask)
             {"cut beside its twin, handed out, killed", 8,
              "B saveas O K; B open O; B cut K T7; B paste O F3 T102; B edit O T102 list.txt 5; B kill 999 optimize P; "
              "B restart"},
+            {"cut beside its twin into another file, that file declined after はい to the copies", 18299,
+             "C saveas P K; C open P; C edit P T1 beta%20note.txt 26620; C cutpaste P T1 O / T101; C close O y n; "
+             "C exit y y; C restart; C exit y y"},
         },
         0, false);
 }
