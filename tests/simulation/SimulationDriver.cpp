@@ -897,6 +897,21 @@ void Sequence::PrepareModel(StepOutcome& outcome)
             actor.synced[b] = saves_;
         }
     }
+    // A file attached under the name of an edit's attachment that its task
+    // no longer held is another attachment.
+    if (actor.alive && outcome.applied && outcome.step && outcome.step->kind == "attach") {
+        const std::string& key = outcome.step->Arg(0);
+        const std::string& label = outcome.step->Arg(1);
+        const std::string& name = outcome.step->Arg(2);
+        const FileView* before = outcome.before.File(key);
+        bool held = false;
+        if (before)
+            for (const TaskView& t : before->tasks)
+                held = held || (t.label == label && ("," + t.atts).find("," + name + "=") != std::string::npos);
+        for (CopyEdit& edit : actor.edits)
+            if (!held && edit.file == key && edit.label == label && edit.att == name)
+                edit.replaced_by_another = true;
+    }
     // An edit whose task no open file shows under its label, offered on
     // the bin's task of a label its task had before (a cut pasted under a
     // label of its own, the paste then declined with the file it went

@@ -90,6 +90,10 @@ struct CopyEdit {
     // program last saw it), or that another file showed already (the twin
     // in a file saved as another), is another task.
     bool in_bin = false;
+    // The user took its attachment off its task and attached another file
+    // under the same name: that attachment is another, and the edit is
+    // offered on it never (its own comes back with an undo).
+    bool replaced_by_another = false;
 };
 
 // What one user changed and has not saved, per file: the value the user

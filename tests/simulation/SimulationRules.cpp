@@ -391,6 +391,7 @@ void EditsStayReachable(Sequence& s, const StepOutcome& outcome)
             // the old one again where it comes back.
             const auto& [file, t] = offered.front();
             if (t->label == edit.label || edit.was.count({file->key, t->label})) {
+                edit.replaced_by_another = false;
                 if (t->label != edit.label)
                     edit.was.insert({edit.file, edit.label});
                 edit.file = file->key;
@@ -400,6 +401,8 @@ void EditsStayReachable(Sequence& s, const StepOutcome& outcome)
                 continue;
             }
         }
+        if (edit.replaced_by_another)
+            continue;
         // The user's own steps tell where the task is: in the bin after a
         // deletion or a cut, out of it after a restore, a paste, an undo.
         // A task of the label with the attachment in an open file, and in

@@ -315,7 +315,8 @@ TEST_F(UserSimulation, AnEditOfADeletedTaskStaysWithTheBinsTask)
 // copies at a close whose file question is then cancelled declines nothing
 // (the session's end keeps the edit); an edit whose task the user stripped
 // of the attachment is not sought on the task a Save As left in the
-// original file.
+// original file, nor on another file the user attached under its name
+// (the undos bring its own attachment back, and the edit with it).
 TEST_F(UserSimulation, EditsStayWhereTheMainWindowKeepsThem)
 {
     ExpectNoRuleBroken(
@@ -324,6 +325,9 @@ TEST_F(UserSimulation, EditsStayWhereTheMainWindowKeepsThem)
              "A edit Q T12 memo.txt 44254; A cutpaste Q T12 O F3 T102; A close O n c; A sessionend"},
             {"the attachment detached from the task saved as another file", 6,
              "A saveas P AS1; A open P; A edit AS1 T1 beta%20note.txt 23950; A detach AS1 T1 beta%20note.txt"},
+            {"the attachment detached and another file attached under its name, then both undone", 17,
+             "C edit P T4 alpha.txt 12254; C detach P T4 alpha.txt; C attach P T4 alpha.txt 95092; C undo; C undo; "
+             "C exit y y"},
         },
         0, true);
 }
