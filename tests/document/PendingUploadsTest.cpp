@@ -236,6 +236,20 @@ OpenFileInfo WriteSyncedPlanFile(const std::wstring& path, OpenFileInfo record)
     return written;
 }
 
+// What a program that ends with them leaves for a synchronised plan written
+// at the path: its server copy kept, an upload of the attachment and the
+// listing after it pending.
+void LeavePending(HeldServerCopies& held, PendingUploads& pending, const std::wstring& path,
+                  const OpenFileInfo& record, const GUID& attachment)
+{
+    OpenFileInfo kept = WriteSyncedPlanFile(path, record);
+    kept.held_server_copy = Sha1Digest{};
+    kept.held_server_orders = std::make_shared<const FolderOrders>();
+    held.Keep(path, kept);
+    pending.Queued(path, attachment, 7);
+    pending.ListingDue(path, true);
+}
+
 // The entries of the file in the list as the next program reads it: its
 // uploads' attachments and whether its listing is due.
 std::pair<std::vector<GUID>, bool> PendingOfFile(const std::wstring& file)
@@ -287,14 +301,8 @@ TEST_F(PendingUploadsJudgeTest, EntriesTheFileAtTheirPathDisprovesGoAtTheNextWri
                 HeldServerCopies held;
                 PendingUploads pending;
                 for (const auto& [path, record, attachment] : {std::tuple{plan, &planRecord, planAttachment},
-                                                                   std::tuple{other, &otherRecord, otherAttachment}}) {
-                    OpenFileInfo kept = WriteSyncedPlanFile(path, *record);
-                    kept.held_server_copy = Sha1Digest{};
-                    kept.held_server_orders = std::make_shared<const FolderOrders>();
-                    held.Keep(path, kept);
-                    pending.Queued(path, attachment, 7);
-                    pending.ListingDue(path, true);
-                }
+                                                                   std::tuple{other, &otherRecord, otherAttachment}})
+                    LeavePending(held, pending, path, *record, attachment);
                 ASSERT_TRUE(held.Persist());
                 ASSERT_TRUE(pending.Persist());
             }
@@ -348,12 +356,7 @@ TEST_F(PendingUploadsJudgeTest, ALargeFileIsJudgedWhenItIsOpened)
     {
         HeldServerCopies held;
         PendingUploads pending;
-        OpenFileInfo kept = WriteSyncedPlanFile(plan, record);
-        kept.held_server_copy = Sha1Digest{};
-        kept.held_server_orders = std::make_shared<const FolderOrders>();
-        held.Keep(plan, kept);
-        pending.Queued(plan, attachment, 7);
-        pending.ListingDue(plan, true);
+        LeavePending(held, pending, plan, record, attachment);
         ASSERT_TRUE(held.Persist());
         ASSERT_TRUE(pending.Persist());
     }

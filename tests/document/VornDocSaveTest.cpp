@@ -579,6 +579,9 @@ const CTask* Below(const CTask* node, const std::wstring& name)
     return nullptr;
 }
 
+// The same task, for a test to change.
+CTask* TaskBelow(const CTask* node, const std::wstring& name) { return const_cast<CTask*>(Below(node, name)); }
+
 // Whether every task below the node has an id of its own.
 bool IdsUnique(const CTask* node, std::set<GUID>& seen)
 {
@@ -652,12 +655,11 @@ TEST_F(VornDocSaveTest, UndoAndRedoNeverTakeBackWhatAnotherProgramSaved)
     // task B restricted restricted to A, or null).
     using Holds = std::function<bool(CVornDoc* doc, const CTask* file)>;
     constexpr TaskPriority kTheirPriority = 3;
-    auto find = [](const CTask* file, const wchar_t* name) { return const_cast<CTask*>(Below(file, name)); };
     const Step renameMine = [&](CVornDoc& doc, CTask* file) {
-        ChangeTask(doc, find(file, L"資料の印刷A"), [](CTask& t) { t.name = L"資料X"; });
+        ChangeTask(doc, TaskBelow(file, L"資料の印刷A"), [](CTask& t) { t.name = L"資料X"; });
     };
     const Step renameInBox = [&](CVornDoc& doc, CTask* file) {
-        ChangeTask(doc, find(file, L"箱の中"), [](CTask& t) { t.name = L"箱の中X"; });
+        ChangeTask(doc, TaskBelow(file, L"箱の中"), [](CTask& t) { t.name = L"箱の中X"; });
     };
     auto restrictToB = [](CTask& t) {
         t.owners.owner_mode = kOwnerRestrictEdit;
@@ -675,7 +677,7 @@ TEST_F(VornDocSaveTest, UndoAndRedoNeverTakeBackWhatAnotherProgramSaved)
     const Case cases[] = {
         {"B renames the task", renameMine,
          [&](CVornDoc& doc, CTask* file) {
-             ChangeTask(doc, find(file, L"資料X"), [](CTask& t) { t.name = L"資料X（B）"; });
+             ChangeTask(doc, TaskBelow(file, L"資料X"), [](CTask& t) { t.name = L"資料X（B）"; });
          },
          [](CVornDoc*, const CTask* file) {
              return Below(file, L"資料X（B）") && !Below(file, L"資料X") && !Below(file, L"資料の印刷A");
@@ -683,7 +685,7 @@ TEST_F(VornDocSaveTest, UndoAndRedoNeverTakeBackWhatAnotherProgramSaved)
          true, true, nullptr},
         {"B changes the priority", renameMine,
          [&](CVornDoc& doc, CTask* file) {
-             ChangeTask(doc, find(file, L"資料X"), [&](CTask& t) { t.priority = kTheirPriority; });
+             ChangeTask(doc, TaskBelow(file, L"資料X"), [&](CTask& t) { t.priority = kTheirPriority; });
          },
          [&](CVornDoc*, const CTask* file) {
              return Below(file, L"資料X") && Below(file, L"資料X")->priority == kTheirPriority &&
@@ -691,14 +693,14 @@ TEST_F(VornDocSaveTest, UndoAndRedoNeverTakeBackWhatAnotherProgramSaved)
          },
          true, true, nullptr},
         {"B restricts the task's editing", renameMine,
-         [&](CVornDoc& doc, CTask* file) { ChangeTask(doc, find(file, L"資料X"), restrictToB); },
+         [&](CVornDoc& doc, CTask* file) { ChangeTask(doc, TaskBelow(file, L"資料X"), restrictToB); },
          [](CVornDoc* doc, const CTask* file) {
              const CTask* task = Below(file, L"資料X");
              return RestrictedToB(task) && !Below(file, L"資料の印刷A") && (!doc || doc->IsTaskRestricted(task));
          },
          true, true, nullptr},
         {"B restricts the editing of the task's folder", renameInBox,
-         [&](CVornDoc& doc, CTask* file) { ChangeTask(doc, find(file, L"箱"), restrictToB); },
+         [&](CVornDoc& doc, CTask* file) { ChangeTask(doc, TaskBelow(file, L"箱"), restrictToB); },
          [](CVornDoc* doc, const CTask* file) {
              const CTask* box = Below(file, L"箱");
              return RestrictedToB(box) && box->children.size() == 1 &&
@@ -707,14 +709,14 @@ TEST_F(VornDocSaveTest, UndoAndRedoNeverTakeBackWhatAnotherProgramSaved)
          true, true, nullptr},
         {"B deletes the task", renameMine,
          [&](CVornDoc& doc, CTask* file) {
-             ASSERT_TRUE(doc.MoveToRecycler(find(file, L"資料X")));
+             ASSERT_TRUE(doc.MoveToRecycler(TaskBelow(file, L"資料X")));
              ASSERT_TRUE(doc.CommitTaskChange());
          },
          [](CVornDoc*, const CTask* file) { return !Below(file, L"資料X") && !Below(file, L"資料の印刷A"); }, true,
          true, nullptr},
         {"B moves the task into the folder", renameMine,
          [&](CVornDoc& doc, CTask* file) {
-             ASSERT_TRUE(doc.MoveTask(find(file, L"箱"), 0, find(file, L"資料X")));
+             ASSERT_TRUE(doc.MoveTask(TaskBelow(file, L"箱"), 0, TaskBelow(file, L"資料X")));
              ASSERT_TRUE(doc.CommitTaskChange());
          },
          [](CVornDoc*, const CTask* file) {
@@ -726,8 +728,8 @@ TEST_F(VornDocSaveTest, UndoAndRedoNeverTakeBackWhatAnotherProgramSaved)
         // (column redo), a deletion from the file that B's unchanged copy
         // does not undo: the task stays away, and A's redo puts it back.
         {"B adds a task beside the one A added",
-         [&](CVornDoc& doc, CTask* file) { AddTaskTo(doc, find(file, L"箱"), L"追加A"); },
-         [&](CVornDoc& doc, CTask* file) { AddTaskTo(doc, find(file, L"箱"), L"追加B"); },
+         [&](CVornDoc& doc, CTask* file) { AddTaskTo(doc, TaskBelow(file, L"箱"), L"追加A"); },
+         [&](CVornDoc& doc, CTask* file) { AddTaskTo(doc, TaskBelow(file, L"箱"), L"追加B"); },
          [](CVornDoc*, const CTask* file) {
              const CTask* task = Below(file, L"追加B");
              return task && task->parent->name == L"箱";
@@ -835,7 +837,6 @@ TEST_F(VornDocSaveTest, UndoAndRedoNeverTakeBackWhatAnotherProgramSaved)
 // the file stays.
 TEST_F(VornDocSaveTest, ATaskAnUndoOrRedoTookOutOfTheFileStaysAway)
 {
-    auto find = [](const CTask* file, const wchar_t* name) { return const_cast<CTask*>(Below(file, name)); };
     using Step = std::function<void(CVornDoc& doc, CTask* file)>;
     struct Case {
         const char* name;
@@ -846,18 +847,18 @@ TEST_F(VornDocSaveTest, ATaskAnUndoOrRedoTookOutOfTheFileStaysAway)
     };
     const Case cases[] = {
         {"an undo of a new task",
-         [&](CVornDoc& doc, CTask* file) { AddTaskTo(doc, find(file, L"箱"), L"追加A"); },
+         [&](CVornDoc& doc, CTask* file) { AddTaskTo(doc, TaskBelow(file, L"箱"), L"追加A"); },
          [](CVornDoc& doc, CTask*) { ASSERT_TRUE(doc.Undo()); }, L"追加A", L"箱の中"},
         {"a redo of a delete",
          [&](CVornDoc& doc, CTask* file) {
-             ASSERT_TRUE(doc.MoveToRecycler(find(file, L"資料の印刷A")));
+             ASSERT_TRUE(doc.MoveToRecycler(TaskBelow(file, L"資料の印刷A")));
              ASSERT_TRUE(doc.CommitTaskChange());
              ASSERT_TRUE(doc.Undo());
          },
          [](CVornDoc& doc, CTask*) { ASSERT_TRUE(doc.Redo()); }, L"資料の印刷A", L"箱の中"},
         {"an undo of a move out of a folder",
          [&](CVornDoc& doc, CTask* file) {
-             ASSERT_TRUE(doc.MoveTask(file, 0, find(file, L"箱の中")));
+             ASSERT_TRUE(doc.MoveTask(file, 0, TaskBelow(file, L"箱の中")));
              ASSERT_TRUE(doc.CommitTaskChange());
          },
          [](CVornDoc& doc, CTask*) { ASSERT_TRUE(doc.Undo()); }, nullptr, L"箱の中"},
@@ -878,7 +879,7 @@ TEST_F(VornDocSaveTest, ATaskAnUndoOrRedoTookOutOfTheFileStaysAway)
         Act(*other_);
         ASSERT_NO_FATAL_FAILURE(SaveLater(*other_, other_file_));
         clock_.Advance(10000);
-        ChangeTask(*other_, find(other_file_, L"会議室の予約B"), [](CTask& t) { t.name = L"会議室の予約B（B）"; });
+        ChangeTask(*other_, TaskBelow(other_file_, L"会議室の予約B"), [](CTask& t) { t.name = L"会議室の予約B（B）"; });
         ASSERT_NO_FATAL_FAILURE(SaveLater(*other_, other_file_));
         if (c.gone) {
             ASSERT_NE(Below(other_file_, c.gone), nullptr) << "B holds its copy of the task";
@@ -921,7 +922,6 @@ TEST_F(VornDocSaveTest, ATaskAnUndoOrRedoTookOutOfTheFileStaysAway)
 // and B's next save keeps it.
 TEST_F(VornDocSaveTest, AnUndoOfAFoldersChildrenKeepsTheTaskAnotherProgramAddedThere)
 {
-    auto find = [](const CTask* file, const wchar_t* name) { return const_cast<CTask*>(Below(file, name)); };
     using Step = std::function<void(CVornDoc& doc, CTask* file)>;
     auto commit = [](CVornDoc& doc, bool changed) {
         ASSERT_TRUE(changed);
@@ -937,11 +937,11 @@ TEST_F(VornDocSaveTest, AnUndoOfAFoldersChildrenKeepsTheTaskAnotherProgramAddedT
     };
     const Case cases[] = {
         {"a delete of a child",
-         [&](CVornDoc& doc, CTask* file) { commit(doc, doc.MoveToRecycler(find(file, L"中2"))); },
+         [&](CVornDoc& doc, CTask* file) { commit(doc, doc.MoveToRecycler(TaskBelow(file, L"中2"))); },
          L"中1,中2,中3,追加B"},
         {"a cut of a child",
          [&](CVornDoc& doc, CTask* file) {
-             CTask* task = find(file, L"中2");
+             CTask* task = TaskBelow(file, L"中2");
              doc.ClearSelection();
              doc.SelectTask(task);
              ASSERT_TRUE(doc.CopyTasks({task}));
@@ -949,17 +949,17 @@ TEST_F(VornDocSaveTest, AnUndoOfAFoldersChildrenKeepsTheTaskAnotherProgramAddedT
          },
          L"中1,中2,中3,追加B"},
         {"a move of a child out of the folder",
-         [&](CVornDoc& doc, CTask* file) { commit(doc, doc.MoveTask(file, 0, find(file, L"中2"))); },
+         [&](CVornDoc& doc, CTask* file) { commit(doc, doc.MoveTask(file, 0, TaskBelow(file, L"中2"))); },
          L"中1,中2,中3,追加B"},
         {"a move of a task into the folder",
-         [&](CVornDoc& doc, CTask* file) { commit(doc, doc.MoveTask(find(file, L"箱"), 0, find(file, L"外"))); },
+         [&](CVornDoc& doc, CTask* file) { commit(doc, doc.MoveTask(TaskBelow(file, L"箱"), 0, TaskBelow(file, L"外"))); },
          nullptr},
         {"a move of a child within the folder",
-         [&](CVornDoc& doc, CTask* file) { commit(doc, doc.MoveTask(find(file, L"中1"), -1, find(file, L"中3"))); },
+         [&](CVornDoc& doc, CTask* file) { commit(doc, doc.MoveTask(TaskBelow(file, L"中1"), -1, TaskBelow(file, L"中3"))); },
          nullptr},
         {"a sort of the folder",
          [&](CVornDoc& doc, CTask* file) {
-             CTask* box = find(file, L"箱");
+             CTask* box = TaskBelow(file, L"箱");
              doc.ClearSelection();
              doc.SelectTask(box);
              doc.NoteTaskChange(box);
@@ -968,28 +968,28 @@ TEST_F(VornDocSaveTest, AnUndoOfAFoldersChildrenKeepsTheTaskAnotherProgramAddedT
          nullptr},
         {"a reversal of the folder's children",
          [&](CVornDoc& doc, CTask* file) {
-             CTask* box = find(file, L"箱");
+             CTask* box = TaskBelow(file, L"箱");
              doc.ClearSelection();
-             doc.SelectTask(find(file, L"中1"));
-             doc.SelectTask(find(file, L"中3"));
+             doc.SelectTask(TaskBelow(file, L"中1"));
+             doc.SelectTask(TaskBelow(file, L"中3"));
              doc.NoteTaskChange(box);
              commit(doc, doc.ReverseEx());
          },
          nullptr},
         {"a new task in the folder",
-         [&](CVornDoc& doc, CTask* file) { AddTaskTo(doc, find(file, L"箱"), L"追加A"); }, L"中1,中2,中3,追加B"},
+         [&](CVornDoc& doc, CTask* file) { AddTaskTo(doc, TaskBelow(file, L"箱"), L"追加A"); }, L"中1,中2,中3,追加B"},
         {"a paste into the folder",
          [&](CVornDoc& doc, CTask* file) {
-             CTask* box = find(file, L"箱");
-             ASSERT_TRUE(doc.CopyTasks({find(file, L"外")}));
+             CTask* box = TaskBelow(file, L"箱");
+             ASSERT_TRUE(doc.CopyTasks({TaskBelow(file, L"外")}));
              doc.ClearSelection();
-             doc.SelectTask(find(file, L"中3"));
+             doc.SelectTask(TaskBelow(file, L"中3"));
              doc.NoteTaskChange(box);
              commit(doc, doc.Paste());
          },
          L"中1,中2,中3,追加B"},
         {"a rename of the folder",
-         [&](CVornDoc& doc, CTask* file) { ChangeTask(doc, find(file, L"箱"), [](CTask& t) { t.name = L"箱X"; }); },
+         [&](CVornDoc& doc, CTask* file) { ChangeTask(doc, TaskBelow(file, L"箱"), [](CTask& t) { t.name = L"箱X"; }); },
          nullptr},
     };
     auto order = [](const CTask* box) {
@@ -1025,7 +1025,7 @@ TEST_F(VornDocSaveTest, AnUndoOfAFoldersChildrenKeepsTheTaskAnotherProgramAddedT
 
             Act(*other_);
             clock_.Advance(10000);
-            AddTaskTo(*other_, find(other_file_, L"箱"), L"追加B");
+            AddTaskTo(*other_, TaskBelow(other_file_, L"箱"), L"追加B");
             ASSERT_NO_FATAL_FAILURE(SaveLater(*other_, other_file_));
 
             Act(*doc_);
@@ -1089,7 +1089,6 @@ TEST_F(VornDocSaveTest, AnUndoOfAFoldersChildrenKeepsTheTaskAnotherProgramAddedT
 // children B deleted go. A's Ctrl+Z afterwards brings back nothing B deleted.
 TEST_F(VornDocSaveTest, WhatThisProgramPutInAFolderAnotherProgramDeletedStaysInItsPlace)
 {
-    auto find = [](const CTask* file, const wchar_t* name) { return const_cast<CTask*>(Below(file, name)); };
     struct Case {
         const char* name;
         std::function<void(CVornDoc& doc, CTask* file)> mine;
@@ -1098,12 +1097,12 @@ TEST_F(VornDocSaveTest, WhatThisProgramPutInAFolderAnotherProgramDeletedStaysInI
     const Case cases[] = {
         {"a move into the folder",
          [&](CVornDoc& doc, CTask* file) {
-             ASSERT_TRUE(doc.MoveTask(find(file, L"箱"), 0, find(file, L"外")));
+             ASSERT_TRUE(doc.MoveTask(TaskBelow(file, L"箱"), 0, TaskBelow(file, L"外")));
              ASSERT_TRUE(doc.CommitTaskChange());
          },
          L"外"},
         {"a new task in the folder",
-         [&](CVornDoc& doc, CTask* file) { AddTaskTo(doc, find(file, L"箱"), L"追加A"); }, L"追加A"},
+         [&](CVornDoc& doc, CTask* file) { AddTaskTo(doc, TaskBelow(file, L"箱"), L"追加A"); }, L"追加A"},
     };
     auto names = [](const CTask* folder) {
         std::wstring text;
@@ -1120,7 +1119,7 @@ TEST_F(VornDocSaveTest, WhatThisProgramPutInAFolderAnotherProgramDeletedStaysInI
 
         Act(*other_);
         clock_.Advance(10000);
-        ASSERT_TRUE(other_->MoveToRecycler(find(other_file_, L"箱")));
+        ASSERT_TRUE(other_->MoveToRecycler(TaskBelow(other_file_, L"箱")));
         ASSERT_TRUE(other_->CommitTaskChange());
         ASSERT_NO_FATAL_FAILURE(SaveLater(*other_, other_file_));
 
@@ -1154,7 +1153,6 @@ TEST_F(VornDocSaveTest, WhatThisProgramPutInAFolderAnotherProgramDeletedStaysInI
 // A's list, the file and B's next save; every task stands once.
 TEST_F(VornDocSaveTest, WhatThisProgramPutInAFolderAnotherProgramMovedFollowsIt)
 {
-    auto find = [](const CTask* file, const wchar_t* name) { return const_cast<CTask*>(Below(file, name)); };
     struct Case {
         const char* name;
         std::function<void(CVornDoc& doc, CTask* file)> mine;
@@ -1164,12 +1162,12 @@ TEST_F(VornDocSaveTest, WhatThisProgramPutInAFolderAnotherProgramMovedFollowsIt)
     const Case cases[] = {
         {"a move into the folder",
          [&](CVornDoc& doc, CTask* file) {
-             ASSERT_TRUE(doc.MoveTask(find(file, L"箱"), 0, find(file, L"外")));
+             ASSERT_TRUE(doc.MoveTask(TaskBelow(file, L"箱"), 0, TaskBelow(file, L"外")));
              ASSERT_TRUE(doc.CommitTaskChange());
          },
          L"外", "外,中1,中2,中3"},
         {"a new task in the folder",
-         [&](CVornDoc& doc, CTask* file) { AddTaskTo(doc, find(file, L"箱"), L"追加A"); }, L"追加A",
+         [&](CVornDoc& doc, CTask* file) { AddTaskTo(doc, TaskBelow(file, L"箱"), L"追加A"); }, L"追加A",
          "中1,中2,中3,追加A"},
     };
     auto names = [](const CTask* folder) {
@@ -1204,7 +1202,7 @@ TEST_F(VornDocSaveTest, WhatThisProgramPutInAFolderAnotherProgramMovedFollowsIt)
         shelf->EnsureIdentity();
         ASSERT_TRUE(other_->CommitTaskChange());
         clock_.Advance(10000);
-        ASSERT_TRUE(other_->MoveTask(shelf.get(), 0, find(other_file_, L"箱")));
+        ASSERT_TRUE(other_->MoveTask(shelf.get(), 0, TaskBelow(other_file_, L"箱")));
         ASSERT_TRUE(other_->CommitTaskChange());
         ASSERT_NO_FATAL_FAILURE(SaveLater(*other_, other_file_));
 
@@ -1232,7 +1230,6 @@ TEST_F(VornDocSaveTest, WhatThisProgramPutInAFolderAnotherProgramMovedFollowsIt)
 // next save), and B's new task stays.
 TEST_F(VornDocSaveTest, AnUndoBesideATaskAnotherProgramDeletedLeavesItDeleted)
 {
-    auto find = [](const CTask* file, const wchar_t* name) { return const_cast<CTask*>(Below(file, name)); };
     struct Case {
         const char* name;
         const wchar_t* folder;  // where both work; null: the file's own tasks
@@ -1251,17 +1248,17 @@ TEST_F(VornDocSaveTest, AnUndoBesideATaskAnotherProgramDeletedLeavesItDeleted)
         ASSERT_NO_FATAL_FAILURE(OpenFolderPlanInTwoPrograms());
         Act(*other_);
         clock_.Advance(10000);
-        ASSERT_TRUE(other_->MoveToRecycler(find(other_file_, c.theirs)));
+        ASSERT_TRUE(other_->MoveToRecycler(TaskBelow(other_file_, c.theirs)));
         ASSERT_TRUE(other_->CommitTaskChange());
         if (c.theirsAdds)
-            AddTaskTo(*other_, c.folder ? find(other_file_, c.folder) : other_file_, L"追加B");
+            AddTaskTo(*other_, c.folder ? TaskBelow(other_file_, c.folder) : other_file_, L"追加B");
         ASSERT_NO_FATAL_FAILURE(SaveLater(*other_, other_file_));
 
         // A's step is the later change of the folder by a minute: the merge
         // keeps A's version of it.
         Act(*doc_);
         clock_.Advance(60000);
-        ASSERT_TRUE(doc_->MoveToRecycler(find(file_, c.mine)));
+        ASSERT_TRUE(doc_->MoveToRecycler(TaskBelow(file_, c.mine)));
         ASSERT_TRUE(doc_->CommitTaskChange());
         ASSERT_NO_FATAL_FAILURE(SaveLater(*doc_, file_));
         ASSERT_EQ(Below(file_, c.theirs), nullptr) << "the merge takes B's deletion";
@@ -1293,7 +1290,6 @@ TEST_F(VornDocSaveTest, AnUndoBesideATaskAnotherProgramDeletedLeavesItDeleted)
 // (in A's list, the file and B's next save).
 TEST_F(VornDocSaveTest, AnUndoOfADeletionLeavesTheTaskAnotherProgramMovedWhereItPutIt)
 {
-    auto find = [](const CTask* file, const wchar_t* name) { return const_cast<CTask*>(Below(file, name)); };
     auto count = [](const CTask* node, const wchar_t* name) {
         size_t n = 0;
         std::vector<const CTask*> pending{node};
@@ -1321,22 +1317,22 @@ TEST_F(VornDocSaveTest, AnUndoOfADeletionLeavesTheTaskAnotherProgramMovedWhereIt
         ASSERT_NO_FATAL_FAILURE(OpenFolderPlanInTwoPrograms());
         Act(*other_);
         clock_.Advance(10000);
-        CTask* target = c.target ? find(other_file_, c.target) : other_file_;
-        ASSERT_TRUE(other_->MoveTask(target, 0, find(other_file_, c.task)));
+        CTask* target = c.target ? TaskBelow(other_file_, c.target) : other_file_;
+        ASSERT_TRUE(other_->MoveTask(target, 0, TaskBelow(other_file_, c.task)));
         ASSERT_TRUE(other_->CommitTaskChange());
         ASSERT_NO_FATAL_FAILURE(SaveLater(*other_, other_file_));
 
         Act(*doc_);
         clock_.Advance(10000);
-        ASSERT_TRUE(doc_->MoveToRecycler(find(file_, c.task)));
+        ASSERT_TRUE(doc_->MoveToRecycler(TaskBelow(file_, c.task)));
         ASSERT_TRUE(doc_->CommitTaskChange());
         ASSERT_NO_FATAL_FAILURE(SaveLater(*doc_, file_));
         ASSERT_EQ(count(file_, c.task), 1u) << "the merge brings in B's move";
         doc_->Undo();
         host_.boxes.clear();
-        const CTask* moved = find(file_, c.task);
+        const CTask* moved = TaskBelow(file_, c.task);
         ASSERT_NE(moved, nullptr);
-        EXPECT_EQ(moved->parent, c.target ? find(file_, c.target) : file_) << "where B put it";
+        EXPECT_EQ(moved->parent, c.target ? TaskBelow(file_, c.target) : file_) << "where B put it";
         EXPECT_EQ(count(file_, c.task), 1u) << "the undo brings back no second copy";
         EXPECT_TRUE(IdsUnique(file_));
         ASSERT_NO_FATAL_FAILURE(SaveLater(*doc_, file_));
@@ -1364,7 +1360,6 @@ TEST_F(VornDocSaveTest, AnUndoOfADeletionLeavesTheTaskAnotherProgramMovedWhereIt
 // out of it was changed by A later: the merge keeps it, empty.)
 TEST_F(VornDocSaveTest, NoUndoOrRedoBringsBackATaskAnotherProgramDeletedToo)
 {
-    auto find = [](const CTask* file, const wchar_t* name) { return const_cast<CTask*>(Below(file, name)); };
     struct Case {
         const char* name;
         std::vector<const wchar_t*> mine; // what A deletes, one step each
@@ -1401,7 +1396,7 @@ TEST_F(VornDocSaveTest, NoUndoOrRedoBringsBackATaskAnotherProgramDeletedToo)
                 Act(*doc_);
                 clock_.Advance(60000);
                 for (const wchar_t* name : c.mine) {
-                    ASSERT_TRUE(doc_->MoveToRecycler(find(file_, name)));
+                    ASSERT_TRUE(doc_->MoveToRecycler(TaskBelow(file_, name)));
                     ASSERT_TRUE(doc_->CommitTaskChange());
                 }
             };
@@ -1410,7 +1405,7 @@ TEST_F(VornDocSaveTest, NoUndoOrRedoBringsBackATaskAnotherProgramDeletedToo)
             }
             Act(*other_);
             clock_.Advance(60000);
-            ASSERT_TRUE(other_->MoveToRecycler(find(other_file_, c.theirs)));
+            ASSERT_TRUE(other_->MoveToRecycler(TaskBelow(other_file_, c.theirs)));
             ASSERT_TRUE(other_->CommitTaskChange());
             if (c.theirsAdds)
                 AddTaskTo(*other_, other_file_, L"追加B");
@@ -1458,7 +1453,6 @@ TEST_F(VornDocSaveTest, NoUndoOrRedoBringsBackATaskAnotherProgramDeletedToo)
 // B's next save, and B's new name reaches the same task, not a second copy.
 TEST_F(VornDocSaveTest, AnUndoneDeletionOfAFolderGivesItsTasksTheirIdsBack)
 {
-    auto find = [](const CTask* file, const wchar_t* name) { return const_cast<CTask*>(Below(file, name)); };
     struct Case {
         const char* name;
         bool redo;              // A also redoes its deletion
@@ -1514,7 +1508,7 @@ TEST_F(VornDocSaveTest, AnUndoneDeletionOfAFolderGivesItsTasksTheirIdsBack)
         const std::map<std::wstring, GUID> read = ids(file_);
         Act(*doc_);
         clock_.Advance(60000);
-        ASSERT_TRUE(doc_->MoveToRecycler(find(file_, L"箱")));
+        ASSERT_TRUE(doc_->MoveToRecycler(TaskBelow(file_, L"箱")));
         ASSERT_TRUE(doc_->CommitTaskChange());
         const std::map<std::wstring, GUID> deleted = ids(doc_->GetRecycler());
         ASSERT_TRUE(doc_->Undo());
@@ -1527,9 +1521,9 @@ TEST_F(VornDocSaveTest, AnUndoneDeletionOfAFolderGivesItsTasksTheirIdsBack)
         Act(*other_);
         clock_.Advance(60000);
         if (c.renamed != nullptr) {
-            ChangeTask(*other_, find(other_file_, c.theirs), [&](CTask& task) { task.name = c.renamed; });
+            ChangeTask(*other_, TaskBelow(other_file_, c.theirs), [&](CTask& task) { task.name = c.renamed; });
         } else {
-            ASSERT_TRUE(other_->MoveToRecycler(find(other_file_, c.theirs)));
+            ASSERT_TRUE(other_->MoveToRecycler(TaskBelow(other_file_, c.theirs)));
             ASSERT_TRUE(other_->CommitTaskChange());
         }
         ASSERT_NO_FATAL_FAILURE(SaveLater(*other_, other_file_));
@@ -1556,7 +1550,6 @@ TEST_F(VornDocSaveTest, AnUndoneDeletionOfAFolderGivesItsTasksTheirIdsBack)
 // the other file undoable.
 TEST_F(VornDocSaveTest, AnotherProgramsDeletionInOneOfTwoTwinFilesLeavesTheOthersStepsUndoable)
 {
-    auto find = [](const CTask* file, const wchar_t* name) { return const_cast<CTask*>(Below(file, name)); };
     ASSERT_NO_FATAL_FAILURE(OpenFolderPlanInTwoPrograms());
     Act(*doc_);
     const std::wstring savedAs = dir_.wfile("saved-as.xhc5");
@@ -1568,23 +1561,23 @@ TEST_F(VornDocSaveTest, AnotherProgramsDeletionInOneOfTwoTwinFilesLeavesTheOther
     ASSERT_NE(reopened, nullptr);
     ASSERT_NE(twin, reopened);
     clock_.Advance(10000);
-    ASSERT_TRUE(doc_->MoveToRecycler(find(twin, L"中2")));
+    ASSERT_TRUE(doc_->MoveToRecycler(TaskBelow(twin, L"中2")));
     ASSERT_TRUE(doc_->CommitTaskChange());
 
     Act(*other_);
     clock_.Advance(10000);
-    ASSERT_TRUE(other_->MoveToRecycler(find(other_file_, L"中2")));
+    ASSERT_TRUE(other_->MoveToRecycler(TaskBelow(other_file_, L"中2")));
     ASSERT_TRUE(other_->CommitTaskChange());
     ASSERT_NO_FATAL_FAILURE(SaveLater(*other_, other_file_));
 
     Act(*doc_);
     ASSERT_NO_FATAL_FAILURE(SaveLater(*doc_, reopened));
-    EXPECT_EQ(find(reopened, L"中2"), nullptr) << "the merge takes B's deletion in";
+    EXPECT_EQ(TaskBelow(reopened, L"中2"), nullptr) << "the merge takes B's deletion in";
     host_.boxes.clear();
     doc_->Undo();
     EXPECT_TRUE(host_.boxes.empty()) << "no step was dropped";
-    EXPECT_NE(find(twin, L"中2"), nullptr) << "Ctrl+Z takes back the user's own deletion in the other file";
-    EXPECT_EQ(find(reopened, L"中2"), nullptr) << "and not B's";
+    EXPECT_NE(TaskBelow(twin, L"中2"), nullptr) << "Ctrl+Z takes back the user's own deletion in the other file";
+    EXPECT_EQ(TaskBelow(reopened, L"中2"), nullptr) << "and not B's";
     CloseOther();
 }
 

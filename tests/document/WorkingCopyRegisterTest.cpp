@@ -85,6 +85,31 @@ protected:
         testsupport::WriteFile(NativePath(path), edit);
         return NativePath(path);
     }
+    // The file saved and opened again as the next start opens it: `file`
+    // and `task` then name the opened ones, and the file is the current one.
+    void SaveAndOpenAgain(CTask*& file, CTask*& task)
+    {
+        const std::wstring path = Record(file).path;
+        ASSERT_TRUE(doc_->SaveDocument(file, L""));
+        const GUID id = task->id;
+        Restart();
+        task = OpenedTask(path, id);
+        ASSERT_NE(task, nullptr);
+        file = doc_->FindFileByPath(path);
+        doc_->current_file = file;
+    }
+    // The working copy handed out for the task's first attachment, edited
+    // to `edit` when `edited`, else left as handed out: its path in `copy`.
+    void HandOut(CTask* task, bool edited, const std::string& edit, std::string& copy)
+    {
+        if (edited) {
+            copy = HandOutAndEdit(task, edit);
+            return;
+        }
+        std::wstring handed;
+        ASSERT_TRUE(VornApp::MakeAttachmentWorkingCopy(task, 0, handed));
+        copy = NativePath(handed);
+    }
     // Whether the task offers an edit to write back, and what a double click
     // hands out for its first attachment.
     bool Offers(CTask* task) { return VornApp::UpdateAttachmentFiles(task, true, false); }
@@ -1633,13 +1658,8 @@ TEST_F(WorkingCopyRegisterTest, AnotherUsersNewerVersionIsNeverWrittenOverByAnOl
         CTask* file = AddSavedFile("case" + std::to_string(++n), task, L"alpha");
         Attach(task, "alpha.txt", "alpha as attached");
         const std::wstring path = Record(file).path;
-        ASSERT_TRUE(doc_->SaveDocument(file, L""));
         const GUID id = task->id;
-        Restart();
-        task = OpenedTask(path, id);
-        ASSERT_NE(task, nullptr);
-        file = doc_->FindFileByPath(path);
-        doc_->current_file = file;
+        ASSERT_NO_FATAL_FAILURE(SaveAndOpenAgain(file, task));
         host_.desktop_opens.clear();
         ASSERT_TRUE(VornApp::OpenAttachmentWorkingCopy(task, 0, c.watched));
         ASSERT_FALSE(host_.desktop_opens.empty());
@@ -1732,24 +1752,12 @@ TEST_F(WorkingCopyRegisterTest, AnotherProgramsDeletionNamesTheEditItLeavesBehin
         CTask* task = AddTask(box, L"alpha");
         Attach(task, "alpha.txt", "alpha as attached");
         const std::wstring path = Record(file).path;
-        ASSERT_TRUE(doc_->SaveDocument(file, L""));
-        const GUID id = task->id;
-        Restart();
-        task = OpenedTask(path, id);
-        ASSERT_NE(task, nullptr);
-        file = doc_->FindFileByPath(path);
-        doc_->current_file = file;
+        ASSERT_NO_FATAL_FAILURE(SaveAndOpenAgain(file, task));
         const std::string edit = std::string("alpha edited, then ") + c.what;
         std::string copy;
-        if (c.edited) {
-            copy = HandOutAndEdit(task, edit);
-            if (c.written) {
-                ASSERT_EQ(WriteBack(task), edit);
-            }
-        } else {
-            std::wstring handed;
-            ASSERT_TRUE(VornApp::MakeAttachmentWorkingCopy(task, 0, handed));
-            copy = NativePath(handed);
+        ASSERT_NO_FATAL_FAILURE(HandOut(task, c.edited, edit, copy));
+        if (c.written) {
+            ASSERT_EQ(WriteBack(task), edit);
         }
 
         std::vector<std::string> args = {c.change == MoveTask ? "move" : "delete", NativePath(path),
@@ -1925,22 +1933,11 @@ TEST_F(WorkingCopyRegisterTest, AnEditWhoseAttachmentAnotherProgramDeletedIsName
         Attach(task, "alpha.txt", "alpha as attached");
         Attach(task, "beta.txt", "beta as attached");
         const std::wstring path = Record(file).path;
-        ASSERT_TRUE(doc_->SaveDocument(file, L""));
         const GUID id = task->id;
-        Restart();
-        task = OpenedTask(path, id);
-        ASSERT_NE(task, nullptr);
-        file = doc_->FindFileByPath(path);
-        doc_->current_file = file;
+        ASSERT_NO_FATAL_FAILURE(SaveAndOpenAgain(file, task));
         const std::string edit = std::string("alpha edited, then ") + c.what;
         std::string copy;
-        if (c.edited) {
-            copy = HandOutAndEdit(task, edit);
-        } else {
-            std::wstring handed;
-            ASSERT_TRUE(VornApp::MakeAttachmentWorkingCopy(task, 0, handed));
-            copy = NativePath(handed);
-        }
+        ASSERT_NO_FATAL_FAILURE(HandOut(task, c.edited, edit, copy));
         if (c.killed)
             Restart();
 

@@ -543,8 +543,12 @@ bool Sequence::Run(const Step& step)
             FileView disk;
             if (!file.path.empty() && ReadDisk(file.path, disk))
                 outcome.disk_before[file.key] = disk;
-            if (file.synced && !file.path.empty())
+            if (file.synced && !file.path.empty()) {
                 outcome.server_before[file.key] = ServerDigest(file.path);
+                FileView copy;
+                if (ReadServer(file.path, copy))
+                    outcome.server_copy_before[file.key] = copy;
+            }
         }
     const bool wasAlive = actor.alive;
     if (kind->world) {
@@ -809,10 +813,15 @@ void Sequence::PrepareModel(StepOutcome& outcome)
             }
             auto it = std::find_if(actor.edits.begin(), actor.edits.end(),
                                    [&](const CopyEdit& e) { return e.label == a && e.att == b && e.file == d; });
-            if (it == actor.edits.end())
+            if (it == actor.edits.end()) {
                 actor.edits.push_back(edit);
-            else
+            } else {
+                // A write-back of the earlier edit not saved yet replaced
+                // nothing in the file: the next one replaces what the file
+                // held before it.
+                edit.replaced = it->replaced;
                 *it = edit;
+            }
         } else if (word == "relabel") {
             // "relabel <label> <new label> <file>": the task pasted into the
             // file took a label of its own; when it is the task the last
@@ -888,16 +897,67 @@ void Sequence::PrepareModel(StepOutcome& outcome)
             actor.synced[b] = saves_;
         }
     }
-    // An undo of a write-back that a save stored: the task no longer holds
-    // the edit, and the copy that still does holds an edit again.
-    if (actor.alive && outcome.kind && outcome.kind->cls == StepClass::History) {
+    // A file attached under the name of an edit's attachment that its task
+    // no longer held is another attachment.
+    if (actor.alive && outcome.applied && outcome.step && outcome.step->kind == "attach") {
+        const std::string& key = outcome.step->Arg(0);
+        const std::string& label = outcome.step->Arg(1);
+        const std::string& name = outcome.step->Arg(2);
+        const FileView* before = outcome.before.File(key);
+        bool held = false;
+        if (before)
+            for (const TaskView& t : before->tasks)
+                held = held || (t.label == label && ("," + t.atts).find("," + name + "=") != std::string::npos);
+        for (CopyEdit& edit : actor.edits)
+            if (!held && edit.file == key && edit.label == label && edit.att == name)
+                edit.replaced_by_another = true;
+    }
+    // An edit whose task no open file shows under its label, offered on
+    // the bin's task of a label its task had before (a cut pasted under a
+    // label of its own, the paste then declined with the file it went
+    // into): the bin's task is its task.
+    if (actor.alive) {
+        for (CopyEdit& edit : actor.edits) {
+            const std::string mark = edit.att + ":edit=" + edit.digest;
+            const FileView* own = outcome.after.File(edit.file);
+            if (own && std::any_of(own->tasks.begin(), own->tasks.end(),
+                                   [&](const TaskView& t) { return t.label == edit.label; }))
+                continue;
+            for (const TaskView& t : outcome.after.bin.tasks) {
+                const auto had = std::find_if(edit.was.begin(), edit.was.end(),
+                                              [&](const auto& place) { return place.second == t.label; });
+                if (had == edit.was.end() || t.copies.find(mark) == std::string::npos)
+                    continue;
+                edit.file = had->first;
+                edit.label = t.label;
+                edit.in_bin = true;
+                break;
+            }
+        }
+    }
+    // An undo of a write-back that a save stored, or a merge that brought
+    // back the version of the task the write-back replaced (another
+    // program's copy of the task was the newer one, and its version won):
+    // the task no longer holds the edit, and the copy that still does holds
+    // an edit again.
+    const StepClass cls = outcome.kind ? outcome.kind->cls : StepClass::Look;
+    if (actor.alive && (cls == StepClass::History || cls == StepClass::Save || cls == StepClass::Load)) {
         for (auto stored = actor.stored.begin(); stored != actor.stored.end();) {
             bool offered = false;
+            bool replacedAgain = false;
             for (const FileView& file : outcome.after.files)
                 for (const TaskView& t : file.tasks)
-                    if (t.label == stored->label &&
-                        t.copies.find(stored->att + ":edit=" + stored->digest) != std::string::npos)
-                        offered = true;
+                    if (t.label == stored->label) {
+                        if (t.copies.find(stored->att + ":edit=" + stored->digest) != std::string::npos)
+                            offered = true;
+                        if (!stored->replaced.empty() && file.key == stored->file &&
+                            t.atts.find(stored->att + "=" + stored->replaced) != std::string::npos)
+                            replacedAgain = true;
+                    }
+            if (cls != StepClass::History && !replacedAgain) {
+                ++stored;
+                continue;
+            }
             const bool newer = std::any_of(actor.edits.begin(), actor.edits.end(), [&](const CopyEdit& e) {
                 return e.label == stored->label && e.att == stored->att;
             });
@@ -921,12 +981,34 @@ void Sequence::PrepareModel(StepOutcome& outcome)
         for (const FileView& file : outcome.after.files)
             files.push_back(&file);
         files.push_back(&outcome.after.bin);
+        // The digest of the attachment of the task of the label before the
+        // step.
+        const auto digestBefore = [&outcome](const CopyEdit& edit) {
+            std::vector<const FileView*> before;
+            for (const FileView& file : outcome.before.files)
+                before.push_back(&file);
+            before.push_back(&outcome.before.bin);
+            const std::string name = edit.att + "=";
+            for (const FileView* file : before)
+                for (const TaskView& t : file->tasks) {
+                    const size_t at = ("," + t.atts).find("," + name);
+                    if (t.label == edit.label && at != std::string::npos) {
+                        const size_t from = at + name.size();
+                        return t.atts.substr(from, t.atts.find(',', from) - from);
+                    }
+                }
+            return std::string();
+        };
         for (CopyEdit& edit : actor.edits) {
             bool holds = false;
             for (const FileView* file : files)
                 for (const TaskView& t : file->tasks)
                     if (t.label == edit.label && t.atts.find(edit.att + "=" + edit.digest) != std::string::npos)
                         holds = true;
+            if (holds && !edit.written && edit.replaced.empty()) {
+                const std::string was = digestBefore(edit);
+                edit.replaced = was == edit.digest ? std::string() : was;
+            }
             edit.written = holds;
         }
     }

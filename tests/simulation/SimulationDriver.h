@@ -56,6 +56,8 @@ struct CopyEdit {
     std::string att;
     std::string digest;
     bool written = false; // written back into the task, the file not saved yet
+    // The digest of the attachment its write-back replaced in the task.
+    std::string replaced;
     // Where its task stood when the edit was last offered on it (its
     // parent's label and its version): a rule tells a task another
     // program moved or replaced since from one this program lost.
@@ -88,6 +90,10 @@ struct CopyEdit {
     // program last saw it), or that another file showed already (the twin
     // in a file saved as another), is another task.
     bool in_bin = false;
+    // The user took its attachment off its task and attached another file
+    // under the same name: that attachment is another, and the edit is
+    // offered on it never (its own comes back with an undo).
+    bool replaced_by_another = false;
 };
 
 // What one user changed and has not saved, per file: the value the user
@@ -181,6 +187,8 @@ struct StepOutcome {
     // The digests of the server copies of its synchronised files before
     // such a step.
     std::map<std::string, std::string> server_before;
+    // And those server copies as read then: what the step's merge met.
+    std::map<std::string, FileView> server_copy_before;
 };
 
 class Sequence {

@@ -391,6 +391,7 @@ void EditsStayReachable(Sequence& s, const StepOutcome& outcome)
             // the old one again where it comes back.
             const auto& [file, t] = offered.front();
             if (t->label == edit.label || edit.was.count({file->key, t->label})) {
+                edit.replaced_by_another = false;
                 if (t->label != edit.label)
                     edit.was.insert({edit.file, edit.label});
                 edit.file = file->key;
@@ -400,6 +401,8 @@ void EditsStayReachable(Sequence& s, const StepOutcome& outcome)
                 continue;
             }
         }
+        if (edit.replaced_by_another)
+            continue;
         // The user's own steps tell where the task is: in the bin after a
         // deletion or a cut, out of it after a restore, a paste, an undo.
         // A task of the label with the attachment in an open file, and in
@@ -642,6 +645,61 @@ void WriteBacksWriteOwnEdits(Sequence& s, const StepOutcome& outcome)
     }
 }
 
+// A working-copy edit another program wrote back and saved, which the file
+// held when this program's save merged it in (the file on the shared
+// folder, or the server copy of a synchronised one), is in this program's
+// list after that save, unless its user changed that task since its last
+// save.
+void StoredWriteBacksReachTheOthers(Sequence& s, const StepOutcome& outcome)
+{
+    if (outcome.actor < 0 || outcome.crashed || outcome.ended)
+        return;
+    Actor& actor = s.ActorAt(outcome.actor);
+    for (const std::string& key : outcome.saved) {
+        const FileView* after = outcome.after.File(key);
+        if (!after)
+            continue;
+        const auto& sources = after->synced ? outcome.server_copy_before : outcome.disk_before;
+        const auto source = sources.find(key);
+        if (source == sources.end())
+            continue;
+        std::set<std::string> doubled;
+        const auto held = source->second.ByLabel(&doubled);
+        const auto listed = after->ByLabel(&doubled);
+        const auto intents = actor.intents.find(key);
+        const auto changedHere = [&](const std::string& label) {
+            if (intents == actor.intents.end())
+                return false;
+            return std::any_of(intents->second.begin(), intents->second.end(),
+                               [&](const auto& intent) { return intent.first.first == label; });
+        };
+        for (const Actor& other : s.Actors()) {
+            if (other.index == actor.index)
+                continue;
+            for (const CopyEdit& e : other.stored) {
+                if (e.file != key || doubled.count(e.label) || changedHere(e.label))
+                    continue;
+                const auto was = held.find(e.label);
+                const auto now = listed.find(e.label);
+                if (was == held.end() || now == listed.end())
+                    continue;
+                const auto onDisk = Attachments(was->second->atts);
+                const auto at = onDisk.find(e.att);
+                if (at == onDisk.end() || at->second != e.digest)
+                    continue;
+                const auto shown = Attachments(now->second->atts);
+                const auto it = shown.find(e.att);
+                if (it != shown.end() && it->second == e.digest)
+                    continue;
+                s.Break("a-merge", other.Name() + "'s stored write-back " + e.digest + " of " + e.label + " / " +
+                                       e.att + " was in " + key + " when " + actor.Name() +
+                                       "'s save merged it, but the list shows " + now->second->atts);
+                return;
+            }
+        }
+    }
+}
+
 // ---- (e) --------------------------------------------------------------------------------------
 
 // The attachments the server copy of the file names that the server lacks
@@ -869,6 +927,9 @@ const std::vector<Rule>& Rules()
                     "program saved the file meanwhile; in a synchronised file whose server copy was the program's "
                     "own last upload, in the file and the server copy whoever saved their own copy",
          "", NothingMore},
+        {"a-merge", "a working-copy edit another program wrote back and saved reaches the list of a program whose "
+                    "save merges it in, unless that program's user changed the task",
+         "", StoredWriteBacksReachTheOthers},
         {"b", "an undo or redo takes back nothing another program's save brought in", "",
          UndoTakesBackNoMerge},
         {"undo-visible", "every step the history records changes something the list shows", "",

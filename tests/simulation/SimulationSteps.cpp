@@ -775,6 +775,61 @@ void ApplyWriteBack(ActorProgram& p, const Step& step)
     Commit(p, VornApp::UpdateAttachmentFiles(task, false, false));
 }
 
+// Another running program that has the file open or may open it: the same
+// file on the shared folder, or the synchronised file through the server.
+std::vector<int> SharersOf(Pick& pick, const FileView& file)
+{
+    std::vector<int> sharers;
+    for (const Actor& other : pick.sequence.Actors()) {
+        if (other.index == pick.actor || !other.alive)
+            continue;
+        const auto path = other.setup.files.find(file.key);
+        if (path == other.setup.files.end())
+            continue;
+        const FileView* open = other.view.File(file.key);
+        if (path->second == file.path || (file.synced && (!open || open->synced)))
+            sharers.push_back(other.index);
+    }
+    return sharers;
+}
+
+// A working copy handed out, edited in the user's editor and written back
+// with 編集ファイル更新 on a task of a file another running program shares;
+// then this program saves the file, and the other saves it too (its merge),
+// or opens it (and saves a synchronised one, whose open reads its own copy).
+bool GenSharedWriteBack(Pick& pick, Step& step)
+{
+    if (!PickTask(pick, step, [&pick](const FileView& f, const TaskView& t) {
+            return t.atts != "-" && !SharersOf(pick, f).empty();
+        }))
+        return false;
+    const FileView* file = Me(pick).view.File(step.args[0]);
+    const TaskView* t = TaskOf(pick, step.args[0], step.args[1]);
+    if (!file || !t)
+        return false;
+    step.args.push_back(pick.Any(AttachmentNames(*t)));
+    step.args.push_back(std::to_string(pick.Below(100000)));
+    const int other = pick.Any(SharersOf(pick, *file));
+    pick.sequence.Plan(Step{"save", pick.actor, {file->key}});
+    if (pick.sequence.ActorAt(other).view.File(file->key)) {
+        pick.sequence.Plan(Step{"save", other, {file->key}});
+    } else {
+        pick.sequence.Plan(Step{"open", other, {file->key}});
+        if (file->synced)
+            pick.sequence.Plan(Step{"save", other, {file->key}});
+    }
+    return true;
+}
+
+void ApplySharedWriteBack(ActorProgram& p, const Step& step)
+{
+    ApplyEditCopy(p, step);
+    for (const std::string& line : p.Said())
+        if (line.rfind("skip", 0) == 0)
+            return;
+    ApplyWriteBack(p, Step{"writeback", step.actor, {step.Arg(0), step.Arg(1)}});
+}
+
 bool GenWatchdog(Pick& pick, Step&) { return Alive(pick); }
 
 void ApplyWatchdog(ActorProgram& p, const Step&)
@@ -1192,6 +1247,7 @@ const std::vector<StepKind>& StepKinds()
         {"detach", C::Edit, 1, GenWithAttachment, ApplyDetach, nullptr},
         {"edit", C::Look, 8, GenEditCopy, ApplyEditCopy, nullptr},
         {"writeback", C::Edit, 4, GenWriteBack, ApplyWriteBack, nullptr},
+        {"sharedwriteback", C::Edit, 3, GenSharedWriteBack, ApplySharedWriteBack, nullptr},
         {"watchdog", C::Edit, 4, GenWatchdog, ApplyWatchdog, nullptr},
         {"upload", C::Look, 1, GenTransfer, ApplyUpload, nullptr},
         {"download", C::Load, 1, GenTransfer, ApplyDownload, nullptr},

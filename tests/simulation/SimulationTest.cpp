@@ -315,7 +315,8 @@ TEST_F(UserSimulation, AnEditOfADeletedTaskStaysWithTheBinsTask)
 // copies at a close whose file question is then cancelled declines nothing
 // (the session's end keeps the edit); an edit whose task the user stripped
 // of the attachment is not sought on the task a Save As left in the
-// original file.
+// original file, nor on another file the user attached under its name
+// (the undos bring its own attachment back, and the edit with it).
 TEST_F(UserSimulation, EditsStayWhereTheMainWindowKeepsThem)
 {
     ExpectNoRuleBroken(
@@ -324,6 +325,9 @@ TEST_F(UserSimulation, EditsStayWhereTheMainWindowKeepsThem)
              "A edit Q T12 memo.txt 44254; A cutpaste Q T12 O F3 T102; A close O n c; A sessionend"},
             {"the attachment detached from the task saved as another file", 6,
              "A saveas P AS1; A open P; A edit AS1 T1 beta%20note.txt 23950; A detach AS1 T1 beta%20note.txt"},
+            {"the attachment detached and another file attached under its name, then both undone", 17,
+             "C edit P T4 alpha.txt 12254; C detach P T4 alpha.txt; C attach P T4 alpha.txt 95092; C undo; C undo; "
+             "C exit y y"},
         },
         0, true);
 }
@@ -332,7 +336,8 @@ TEST_F(UserSimulation, EditsStayWhereTheMainWindowKeepsThem)
 // hold the same tasks: an edit belongs to its task in its own file only,
 // follows a cut of it pasted beside its twin (under a label of its own),
 // goes into the bin with its task while the twin stands, and after a kill
-// goes back to the file whose disk holds the task cut.
+// goes back to the file whose disk holds the task cut. Its paste declined
+// with the file it went into, the edit stays with the bin's task.
 TEST_F(UserSimulation, EditsOfTwinFilesStayWithTheirOwnTask)
 {
     ExpectNoRuleBroken(
@@ -347,6 +352,9 @@ TEST_F(UserSimulation, EditsOfTwinFilesStayWithTheirOwnTask)
             {"cut beside its twin, handed out, killed", 8,
              "B saveas O K; B open O; B cut K T7; B paste O F3 T102; B edit O T102 list.txt 5; B kill 999 optimize P; "
              "B restart"},
+            {"cut beside its twin into another file, that file declined after はい to the copies", 18299,
+             "C saveas P K; C open P; C edit P T1 beta%20note.txt 26620; C cutpaste P T1 O / T101; C close O y n; "
+             "C exit y y; C restart; C exit y y"},
         },
         0, false);
 }
@@ -355,7 +363,9 @@ TEST_F(UserSimulation, EditsOfTwinFilesStayWithTheirOwnTask)
 // a write-back kept in a file on disk (the bin's too) is no edit lost, nor
 // one the bin's task holds when another program brings its task back; a
 // stored write-back that another program's newer version replaced is no
-// edit to offer nor to write back over that version.
+// edit to offer nor to write back over that version. A write-back stored
+// and saved in a shared file reaches the other program's list through its
+// save or its open, and its own program offers it no more.
 TEST_F(UserSimulation, StoredEditsAreFollowed)
 {
     ExpectNoRuleBroken(
@@ -373,6 +383,19 @@ TEST_F(UserSimulation, StoredEditsAreFollowed)
             {"saved write-back replaced by another program's newer one", 5,
              "A edit P T4 alpha.txt 1; A writeback P T4; A save P; B edit P T4 alpha.txt 2; B writeback P T4; B save P; "
              "A save P; A watchdog; A save P"},
+            {"shared write-back merged by another program's save", 5,
+             "A sharedwriteback P T4 alpha.txt 1; A save P; B save P; A save P; A watchdog"},
+            {"shared write-back read by another program's open", 5,
+             "B close O y y; A sharedwriteback O T7 list.txt 2; A save O; B open O; A exit y y"},
+            {"shared write-back lost to another program's newer version of its task: an edit again", 18119,
+             "B down Q T10; B priority Q T10 3; A sharedwriteback Q T10 alpha.txt 91069; A save Q; B save Q; "
+             "A save Q"},
+            {"the same after an earlier write-back not saved", 18119,
+             "B down Q T10; B priority Q T10 3; A edit Q T10 alpha.txt 40366; A writeback Q T10; B rename Q T10 r168; "
+             "A sharedwriteback Q T10 alpha.txt 91069; A save Q; B save Q; A save Q"},
+            {"shared write-back undone by its program and saved again", 18083,
+             "B sharedwriteback Q T12 memo.txt 18003; B save Q; A save Q; B edit Q T12 memo.txt 40467; B undo; "
+             "B autosave; A save Q"},
         },
         3, false);
 }
