@@ -104,6 +104,38 @@ private:
     uint64_t seed_ = 0;
 };
 
+bool SameMoment(const DateValue& a, const DateValue& b)
+{
+    return IsDateSet(a) && IsDateSet(b) && std::abs(a - b) * 86400.0 < 1.0;
+}
+// The same folder under a new id: its name, its kind and its creation moment.
+bool Alike(const CTask& theirs, const CTask& ours)
+{
+    return theirs.id != ours.id && theirs.folder == ours.folder && theirs.name == ours.name &&
+           SameMoment(theirs.ct, ours.ct);
+}
+long long Second(const DateValue& moment) { return std::llround(moment.Value() * 86400.0); }
+// The child of the folder alike the task, when exactly one is.
+const CTask* ChildLike(const CTask* theirs, const CTask& ours)
+{
+    const CTask* found = nullptr;
+    for (const TaskPtr& child : theirs->children) {
+        if (!Alike(*child, ours))
+            continue;
+        if (found)
+            return nullptr;
+        found = child.get();
+    }
+    return found;
+}
+CTask* ChildById(CTask* folder, const GUID& id)
+{
+    for (const TaskPtr& child : folder->children)
+        if (child->id == id)
+            return child.get();
+    return nullptr;
+}
+
 // A move gives the moved task and everything below it new ids and records
 // the old ones as deleted; each task keeps the rest of its data, its
 // creation moment with it. So a folder they moved within the file reads, in
@@ -246,16 +278,6 @@ private:
         std::vector<const CTask*> before; // the tasks before it in its folder, nearest first
     };
 
-    static bool SameMoment(const DateValue& a, const DateValue& b)
-    {
-        return IsDateSet(a) && IsDateSet(b) && std::abs(a - b) * 86400.0 < 1.0;
-    }
-    // The same folder under a new id: its name, its kind and its creation moment.
-    static bool Alike(const CTask& theirs, const CTask& ours)
-    {
-        return theirs.id != ours.id && theirs.folder == ours.folder && theirs.name == ours.name &&
-               SameMoment(theirs.ct, ours.ct);
-    }
     // Their tasks alike ours, found through their creation moments,
     // indexed on the first need.
     std::vector<const CTask*> AlikeTo(const CTask& ours)
@@ -283,27 +305,6 @@ private:
                     found.push_back(it->second);
         }
         return found;
-    }
-    static long long Second(const DateValue& moment) { return std::llround(moment.Value() * 86400.0); }
-    // Their child alike our task, when exactly one is.
-    static const CTask* ChildLike(const CTask* theirs, const CTask& ours)
-    {
-        const CTask* found = nullptr;
-        for (const TaskPtr& child : theirs->children) {
-            if (!Alike(*child, ours))
-                continue;
-            if (found)
-                return nullptr;
-            found = child.get();
-        }
-        return found;
-    }
-    static CTask* ChildById(CTask* folder, const GUID& id)
-    {
-        for (const TaskPtr& child : folder->children)
-            if (child->id == id)
-                return child.get();
-        return nullptr;
     }
     // Whether our copy held the id before the merge: tasks the merge made
     // from theirs do not count.
@@ -334,6 +335,149 @@ private:
     std::unordered_set<GUID> held_;
     bool indexed_ = false;
     std::unordered_multimap<long long, const CTask*> by_moment_;
+};
+
+// The mirror of MovedFolders: their tasks kept from below a folder we
+// deleted (TheirsBelowOurDeletion) stand first in that folder's place; where
+// we moved the folder within the file, or a folder below it on the way down
+// to the task's own, they follow it there, as their merge of our move puts
+// them: into our one folder alike theirs that they never held, stamped when
+// we deleted theirs or later, behind the nearest of their predecessors that
+// stands there.
+class FollowOurMoves {
+public:
+    FollowOurMoves(MergeRun& run, CTask* ourRoot, const CTask* theirRoot, const std::map<GUID, DateValue>& ourDeletions)
+        : run_(run), our_root_(ourRoot), their_root_(theirRoot), our_deletions_(ourDeletions)
+    {
+    }
+
+    // `made`, our task made from their `theirs`, kept from below their
+    // `deleted`, which we deleted.
+    void Follow(CTask* made, const CTask* deleted, const CTask* theirs)
+    {
+        Pending pending{TaskPtr(made), {}, {}};
+        for (const CTask* at = theirs->parent; at; at = at->parent) {
+            pending.way.push_back(at);
+            if (at == deleted)
+                break;
+        }
+        if (pending.way.empty() || pending.way.back() != deleted)
+            return;
+        std::reverse(pending.way.begin(), pending.way.end());
+        for (const TaskPtr& sibling : theirs->parent->children) {
+            if (sibling.get() == theirs)
+                break;
+            pending.before.insert(pending.before.begin(), sibling.get());
+        }
+        pending_.push_back(std::move(pending));
+    }
+
+    // Once the merge has walked every folder.
+    void Place()
+    {
+        for (Pending& p : pending_) {
+            CTask* node = p.node.get();
+            if (!node->parent || !run_.IsAttached(node))
+                continue;
+            CTask* folder = nullptr;
+            for (size_t from = 0; !folder && from < p.way.size(); ++from) {
+                folder = MovedOf(p.way[from]);
+                for (size_t i = from + 1; folder && i < p.way.size(); ++i)
+                    folder = const_cast<CTask*>(ChildLike(folder, *p.way[i]));
+            }
+            if (!folder || !IsFolderNode(folder) || folder == node || folder->IsDescendantOf(node) ||
+                !run_.IsAttached(folder))
+                continue;
+            run_.Note(node->parent);
+            run_.Note(node);
+            run_.Note(folder);
+            CTask* after = folder; // the front
+            for (const CTask* before : p.before) {
+                CTask* there = ChildById(folder, before->id);
+                if (!there)
+                    there = const_cast<CTask*>(ChildLike(folder, *before));
+                if (there && there != node) {
+                    after = there;
+                    break;
+                }
+            }
+            CTask::InsertChild(node, after, folder);
+            int32_t key = 100;
+            for (const TaskPtr& child : folder->children) {
+                child->order_key = key;
+                key += 2000;
+            }
+        }
+    }
+
+private:
+    struct Pending {
+        TaskPtr node;
+        std::vector<const CTask*> way;    // their folders from the deleted one down to the task's own
+        std::vector<const CTask*> before; // the tasks before it in their folder, nearest first
+    };
+
+    // Our folder that their `folder`, which we deleted, moved to, when
+    // exactly one can be.
+    CTask* MovedOf(const CTask* folder)
+    {
+        const auto [known, fresh] = moved_of_.try_emplace(folder, nullptr);
+        if (!fresh)
+            return known->second;
+        if (!IsDateSet(folder->ct))
+            return nullptr;
+        const auto deleted = our_deletions_.find(folder->id);
+        if (deleted == our_deletions_.end())
+            return nullptr;
+        if (!indexed_) {
+            indexed_ = true;
+            std::vector<CTask*> walk{our_root_};
+            while (!walk.empty()) {
+                CTask* task = walk.back();
+                walk.pop_back();
+                for (const TaskPtr& child : task->children) {
+                    if (IsDateSet(child->ct))
+                        by_moment_.emplace(Second(child->ct), child.get());
+                    walk.push_back(child.get());
+                }
+            }
+            std::vector<const CTask*> theirs{their_root_};
+            while (!theirs.empty()) {
+                const CTask* task = theirs.back();
+                theirs.pop_back();
+                for (const TaskPtr& child : task->children) {
+                    their_ids_.insert(child->id);
+                    theirs.push_back(child.get());
+                }
+            }
+        }
+        CTask* moved = nullptr;
+        const long long second = Second(folder->ct);
+        for (long long at = second - 1; at <= second + 1; ++at) {
+            const auto [from, to] = by_moment_.equal_range(at);
+            for (auto it = from; it != to; ++it) {
+                CTask* candidate = it->second;
+                if (!Alike(*candidate, *folder) || their_ids_.count(candidate->id) ||
+                    (candidate->mt - deleted->second) * 86400.0 <= -2.0)
+                    continue;
+                if (moved)
+                    return nullptr;
+                moved = candidate;
+            }
+        }
+        known->second = moved;
+        return moved;
+    }
+
+    MergeRun& run_;
+    CTask* our_root_;
+    const CTask* their_root_;
+    const std::map<GUID, DateValue>& our_deletions_;
+    std::vector<Pending> pending_;
+    std::unordered_map<const CTask*, CTask*> moved_of_;
+    bool indexed_ = false;
+    std::unordered_multimap<long long, CTask*> by_moment_;
+    std::unordered_set<GUID> their_ids_;
 };
 
 // Removes our task that they deleted. What lies below it that they did not
@@ -438,6 +582,13 @@ public:
         for (size_t i = 0; i < out.size() && i < 64; ++i)
             our_.Prefetch(out[i].task->id);
     }
+    // The children of one of their children.
+    void ChildrenBelow(const Child& parent, std::vector<Child>& out) const
+    {
+        out.clear();
+        for (const TaskPtr& m : parent.task->children)
+            out.push_back(Child{m.get()});
+    }
     const MergeTaskInfo* OurOf(const Child& child) const { return our_.FindRecord(child.task->id); }
     // Mapped at once, so that a second copy of the id in their tree finds it.
     void AddOurs(CTask* task, const Child&) { our_.Add(task); }
@@ -472,6 +623,17 @@ public:
         out.clear();
         uint32_t position = current_ + 1;
         for (const TaskPtr& m : folder.task->children) {
+            assert(join_.Their(position).task == m.get());
+            out.push_back(Child{m.get(), position});
+            position = join_.NextSibling(position);
+        }
+    }
+    // The children of one of their children, positioned alike.
+    void ChildrenBelow(const Child& parent, std::vector<Child>& out) const
+    {
+        out.clear();
+        uint32_t position = parent.position + 1;
+        for (const TaskPtr& m : parent.task->children) {
             assert(join_.Their(position).task == m.get());
             out.push_back(Child{m.get(), position});
             position = join_.NextSibling(position);
@@ -547,14 +709,53 @@ OrderChange CompareOrders(const FolderOrders* base, const GUID& key, const CTask
     return theirsChanged ? OrderChange::TheirsOnly : OrderChange::None;
 }
 
+// Their tasks below their child `folder`, whose id we deleted after its
+// last change: those we did not delete, because they made them, moved them
+// there or changed them after our deletion, in the order of a walk depth
+// first. A task a rule made that nobody has touched, or one unchanged for
+// longer than deletion entries are kept, counts as deleted by us; below
+// every task we deleted the walk goes on. (Their merge of our deletion
+// keeps the same tasks, at the folder's place.)
 template <class Lookup>
-void MergeFolders(Lookup& lookup, MergeRun& run, CTask* ourRoot, const CTask* theirRoot, const OpenFileInfo& theirs,
-                  const DateValue& limit, int bias, const FolderOrders* base)
+void TheirsBelowOurDeletion(const Lookup& lookup, const typename Lookup::Child& folder,
+                            std::vector<typename Lookup::Child>& kept)
+{
+    using Child = typename Lookup::Child;
+    kept.clear();
+    const DateValue entriesFrom = DateValue::Now() - kDeletionKeepDays;
+    std::vector<Child> pending;
+    std::vector<Child> children;
+    lookup.ChildrenBelow(folder, children);
+    pending.assign(children.rbegin(), children.rend());
+    while (!pending.empty()) {
+        const Child node = pending.back();
+        pending.pop_back();
+        const CTask* task = node.task;
+        const MergeTaskInfo* r = lookup.OurOf(node);
+        if (r && r->task)
+            continue; // ours stands elsewhere and merges there
+        const bool weDeleted = merge::IsUntouchedGenerated(*task) || !(task->mt > entriesFrom) ||
+                               (r && r->mt > task->mt);
+        if (!weDeleted) {
+            kept.push_back(node);
+            continue;
+        }
+        lookup.ChildrenBelow(node, children);
+        pending.insert(pending.end(), children.rbegin(), children.rend());
+    }
+}
+
+template <class Lookup>
+void MergeFolders(Lookup& lookup, MergeRun& run, CTask* ourRoot, const std::map<GUID, DateValue>& ourDeletions,
+                  const CTask* theirRoot, const OpenFileInfo& theirs, const DateValue& limit, int bias,
+                  const FolderOrders* base)
 {
     const DeletionFilter deletions(theirs);
     MovedFolders moved(run, ourRoot, theirRoot, deletions);
+    FollowOurMoves follow(run, ourRoot, theirRoot, ourDeletions);
     std::vector<CTask*> children;
     std::vector<typename Lookup::Child> theirChildren;
+    std::vector<typename Lookup::Child> keptBelow;
     for (size_t index = 0; index < lookup.OurSize(); ++index) {
         const MergeTaskInfo* u = &lookup.Our(index);
         CTask* folder = u->task;
@@ -618,6 +819,30 @@ void MergeFolders(Lookup& lookup, MergeRun& run, CTask* ourRoot, const CTask* th
                 // Ours is as new or newer: kept where it is.
                 if (r->task)
                     run.MeetTwoVersions(*r->task, *m, true);
+                else if (!m->children.empty()) {
+                    // We deleted their folder: what they put or changed
+                    // in it since stays, in the folder's place.
+                    TheirsBelowOurDeletion(lookup, child, keptBelow);
+                    CTask* previous = nullptr; // the one kept before, its key the same
+                    for (const auto& below : keptBelow) {
+                        if (!folderNoted) {
+                            run.Note(folder);
+                            folderNoted = true;
+                        }
+                        TaskPtr created = run.NewTask(folder);
+                        if (!created)
+                            continue;
+                        if (previous)
+                            CTask::InsertChild(created.get(), previous, folder);
+                        previous = created.get();
+                        CopyTaskData(*created, *below.task);
+                        created->dirty = false;
+                        lookup.AddOurs(created.get(), below);
+                        run.RequestDownloads(created.get());
+                        created->order_key = keepOurs ? ++placed : key;
+                        follow.Follow(created.get(), m, below.task);
+                    }
+                }
             } else if (r && a) {
                 run.MeetTwoVersions(*a, *m, false);
                 run.Note(a);
@@ -680,6 +905,7 @@ void MergeFolders(Lookup& lookup, MergeRun& run, CTask* ourRoot, const CTask* th
         folder->SortChildren();
     }
     moved.Place();
+    follow.Place();
 }
 
 } // namespace
@@ -705,10 +931,10 @@ bool CTaskFileMerger::Merge(CTask* ourRoot, OpenFileInfo& ours, CTask* theirRoot
     if (join_from_ <= CountRecords(ourRoot, ours, join_from_) + CountRecords(theirRoot, theirs, join_from_) &&
         join.Build(ourRoot, ours, theirRoot, theirs)) {
         JoinLookup lookup(join);
-        MergeFolders(lookup, run, ourRoot, theirRoot, theirs, limit, bias, base_orders_);
+        MergeFolders(lookup, run, ourRoot, ours.deletions, theirRoot, theirs, limit, bias, base_orders_);
     } else {
         ListLookup lookup(ourRoot, ours, theirRoot, theirs);
-        MergeFolders(lookup, run, ourRoot, theirRoot, theirs, limit, bias, base_orders_);
+        MergeFolders(lookup, run, ourRoot, ours.deletions, theirRoot, theirs, limit, bias, base_orders_);
     }
 
     for (const auto& [id, moment] : theirs.deletions)

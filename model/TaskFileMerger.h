@@ -2,7 +2,8 @@
 // the newer version of a task wins, tasks the other copy deleted after our
 // last change go (what we added below a folder they deleted stays in its
 // place, or follows the folder where their copy holds it moved within the
-// file), tasks only the other copy has are created, and each folder
+// file; what they added below a folder we deleted stays alike), tasks only
+// the other copy has are created, and each folder
 // takes the other copy's child order with our additional children kept behind
 // their predecessors, unless only we changed that folder's order since the
 // copy both grew from (SetBaseOrders): then ours stays, their additional

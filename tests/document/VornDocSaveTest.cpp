@@ -1222,6 +1222,138 @@ TEST_F(VornDocSaveTest, WhatThisProgramPutInAFolderAnotherProgramMovedFollowsIt)
     }
 }
 
+// The other program (B) changes what stands in the folder 箱: renames,
+// writes a memo to or dates 中2, renames 奥 below 中3 or adds a task; this
+// program (A) deletes 箱 to the bin, or moves it into a new folder 棚 (a move
+// within the file is a deletion under new ids). A change B made after A's
+// deletion outlives it, one made before goes with the folder, as a plain
+// edit of a deleted task does; a task B made A never saw, so it stays. What
+// stays stands in 箱's place, or in 箱 where A moved it. Whichever program
+// saves first, both lists and the file hold the same after each save that
+// has seen the other's, and stay so.
+TEST_F(VornDocSaveTest, AChangeInAFolderAnotherProgramDeletedFaresAlikeInBothSaveOrders)
+{
+    auto find = [](const CTask* file, const wchar_t* name) { return const_cast<CTask*>(Below(file, name)); };
+    auto toBin = [&](CVornDoc& doc, CTask* file) {
+        ASSERT_TRUE(doc.MoveToRecycler(find(file, L"箱")));
+        ASSERT_TRUE(doc.CommitTaskChange());
+    };
+    auto intoShelf = [&](CVornDoc& doc, CTask* file) {
+        doc.NoteTaskChange(file);
+        TaskPtr shelf = CTask::Create(file, nullptr);
+        shelf->name = L"棚";
+        shelf->folder = true;
+        shelf->EnsureIdentity();
+        ASSERT_TRUE(doc.CommitTaskChange());
+        ASSERT_TRUE(doc.MoveTask(shelf.get(), 0, find(file, L"箱")));
+        ASSERT_TRUE(doc.CommitTaskChange());
+    };
+    auto rename = [&](const wchar_t* task, const wchar_t* name) {
+        return [&find, task, name](CVornDoc& doc, CTask* file) {
+            ChangeTask(doc, find(file, task), [name](CTask& t) { t.name = name; });
+        };
+    };
+    struct Case {
+        const char* name;
+        bool deeper; // 中3 a folder holding 奥
+        std::function<void(CVornDoc& doc, CTask* file)> deletion; // A's
+        std::function<void(CVornDoc& doc, CTask* file)> change;   // B's
+        const char* after;  // the plan when B changed after A's deletion
+        const char* before; // the plan when B changed before it
+    };
+    const Case cases[] = {
+        {"a rename", false, toBin, rename(L"中2", L"中2改"), "外,中2改", "外"},
+        {"a memo", false, toBin,
+         [&](CVornDoc& doc, CTask* file) {
+             ChangeTask(doc, find(file, L"中2"), [](CTask& t) { t.comment = L"メモB"; });
+         },
+         "外,中2(メモB)", "外"},
+        {"dates", false, toBin,
+         [&](CVornDoc& doc, CTask* file) {
+             ChangeTask(doc, find(file, L"中2"), [](CTask& t) {
+                 t.begin = DateValue::FromDate(2026, 12, 1);
+                 t.end = DateValue::FromDate(2026, 12, 3);
+             });
+         },
+         "外,中2@", "外"},
+        {"a rename two levels down", true, toBin, rename(L"奥", L"奥改"), "外,奥改", "外"},
+        // The new task changes 箱 too: after A's deletion that change of the
+        // folder outlives it as well.
+        {"a new task", false, toBin, [&](CVornDoc& doc, CTask* file) { AddTaskTo(doc, find(file, L"箱"), L"追加B"); },
+         "外,箱[追加B]", "外,追加B"},
+        {"a rename in a folder moved", false, intoShelf, rename(L"中2", L"中2改"), "外,棚[箱[中1,中2改,中2,中3]]",
+         "外,棚[箱[中1,中2,中3]]"},
+    };
+    // The tree as text: names, a memo in brackets, @ for a planned range.
+    std::function<std::string(const CTask*)> tree = [&tree](const CTask* folder) {
+        std::string text;
+        for (const TaskPtr& child : folder->children) {
+            if (!text.empty())
+                text += ",";
+            text += Utf8FromWide(child->name);
+            if (!child->comment.empty())
+                text += "(" + Utf8FromWide(child->comment) + ")";
+            if (IsDateSet(child->begin))
+                text += "@";
+            if (!child->children.empty())
+                text += "[" + tree(child.get()) + "]";
+        }
+        return text;
+    };
+    auto onDisk = [&] {
+        CTaskFile disk;
+        return ReadTaskFile(path_, disk) ? tree(disk.root.get()) : std::string("<unreadable>");
+    };
+    for (const Case& c : cases) {
+        for (const bool changeFirst : {false, true}) {
+            for (const bool deleterSavesFirst : {true, false}) {
+                SCOPED_TRACE(std::string(c.name) + (changeFirst ? ", B's change first" : ", A's deletion first") +
+                             (deleterSavesFirst ? ", A saves first" : ", B saves first"));
+                ASSERT_NO_FATAL_FAILURE(OpenFolderPlanInTwoPrograms(c.deeper));
+                auto deletion = [&] {
+                    Act(*doc_);
+                    clock_.Advance(10000);
+                    ASSERT_NO_FATAL_FAILURE(c.deletion(*doc_, file_));
+                };
+                auto change = [&] {
+                    Act(*other_);
+                    clock_.Advance(10000);
+                    ASSERT_NO_FATAL_FAILURE(c.change(*other_, other_file_));
+                };
+                if (changeFirst) {
+                    ASSERT_NO_FATAL_FAILURE(change());
+                    ASSERT_NO_FATAL_FAILURE(deletion());
+                } else {
+                    ASSERT_NO_FATAL_FAILURE(deletion());
+                    ASSERT_NO_FATAL_FAILURE(change());
+                }
+                const std::string expected = changeFirst ? c.before : c.after;
+                CVornDoc* first = deleterSavesFirst ? doc_.get() : other_.get();
+                CVornDoc* second = deleterSavesFirst ? other_.get() : doc_.get();
+                CTask* firstFile = deleterSavesFirst ? file_ : other_file_;
+                CTask* secondFile = deleterSavesFirst ? other_file_ : file_;
+                Act(*first);
+                ASSERT_NO_FATAL_FAILURE(SaveLater(*first, firstFile));
+                for (int round = 0; round < 2; ++round) {
+                    Act(*second);
+                    ASSERT_NO_FATAL_FAILURE(SaveLater(*second, secondFile));
+                    EXPECT_EQ(tree(secondFile), expected) << "the list of the second to save, round " << round;
+                    EXPECT_EQ(onDisk(), expected) << "the file, round " << round;
+                    EXPECT_TRUE(IdsUnique(secondFile));
+                    Act(*first);
+                    ASSERT_NO_FATAL_FAILURE(SaveLater(*first, firstFile));
+                    EXPECT_EQ(tree(firstFile), expected) << "the list of the first to save, round " << round;
+                    EXPECT_EQ(onDisk(), expected) << "the file, round " << round;
+                    EXPECT_TRUE(IdsUnique(firstFile));
+                }
+                Act(*doc_);
+                host_.boxes.clear();
+                CloseOther();
+            }
+        }
+    }
+}
+
 // The other program (B) deletes a task of a folder, adds one there and
 // saves; this program (A), not having read B's save, deletes another task of
 // the folder, and its save merges B's changes in; then A undoes its deletion

@@ -193,6 +193,54 @@ TEST_F(MergeTest, OursBelowAFolderTheyTookAwayStaysWhereNoMovedFolderIsSure)
     RunCases(std::begin(cases), std::end(cases));
 }
 
+// One copy deleted a folder the other still holds, with tasks made, moved in
+// or changed there since. Which copy is ours makes no difference: what the
+// deleting copy did not delete stays in the folder's place, or follows the
+// folder where the deleting copy moved it within the file; what it deleted
+// after its last change goes. Each row in both directions, through the
+// tables of ids and through the join.
+TEST_F(MergeTest, BelowAFolderOneCopyDeletedBothDirectionsKeepTheSame)
+{
+    struct Case {
+        const char* what;
+        const char* keeping;
+        const char* deleting;
+        const char* deletions; // the deleting copy's
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"made and changed since the deletion, changed before it",
+         "T0,F@12:00{T1:ren@12:01,T2:ren@12:10,N1@12:20},G{}", "T0,G{}", "F@12:05,T1@12:05,T2@12:05",
+         "T0,T2:ren,N1,G{}"},
+        {"made two levels down", "T0,F@12:00{H@12:00{T1,N1@12:20}},G{}", "T0,G{}", "F@12:05,H@12:05,T1@12:05",
+         "T0,N1,G{}"},
+        {"kept with what lies below it", "T0,F@12:00{N1@12:20{T5}},G{}", "T0,G{}", "F@12:05", "T0,N1{T5},G{}"},
+        {"the folder moved within the file", "T0,F@12:00{T1,N1@12:20},G{}", "T0,G@12:05{F~F2@12:05{T1~T12@12:05}}",
+         "F@12:05,T1@12:05", "T0,G{F{T1,N1}}"},
+    };
+    for (const Case& c : cases) {
+        for (const size_t joinFrom : {size_t{0}, CTaskFileMerger::kJoinFrom}) {
+            for (const bool keepingIsOurs : {true, false}) {
+                SCOPED_TRACE(std::string(c.what) +
+                             (keepingIsOurs ? ", the keeping copy ours" : ", the deleting copy ours") +
+                             (joinFrom == 0 ? ", joined" : ", tables"));
+                Copy keeping = MakeCopy(c.keeping, "", At(12, 30));
+                Copy deleting = MakeCopy(c.deleting, c.deletions, At(12, 45));
+                Copy& ours = keepingIsOurs ? keeping : deleting;
+                Copy& theirs = keepingIsOurs ? deleting : keeping;
+                RecordingDocument doc;
+                ASSERT_TRUE(
+                    CTaskFileMerger(joinFrom).Merge(ours.root.get(), ours.info, theirs.root.get(), theirs.info, doc));
+                EXPECT_EQ(Print(ours.root.get()), c.expected);
+                std::map<GUID, int> ids;
+                CollectIds(ours.root.get(), ids);
+                for (const auto& [id, n] : ids)
+                    EXPECT_EQ(n, 1);
+            }
+        }
+    }
+}
+
 // Deletion entries are kept 180 days. Below a folder they deleted, a task
 // of ours unchanged for longer may have been deleted by them without an
 // entry left to say so: it goes with the folder. One changed within that
@@ -820,6 +868,24 @@ void ReferenceRemove(merge::MergeRun& run, const std::map<GUID, DateValue>& dele
     run.Remove(task);
 }
 
+// Their tasks below their folder `task`, whose id we deleted, that survive
+// our deletions as ReferenceSurvivors tells; one our copy holds as a task
+// stays where ours stands, and nothing below it is looked at.
+void ReferenceTheirSurvivors(const CTask* task, const MergeTaskList& our, std::vector<const CTask*>& out)
+{
+    for (const TaskPtr& child : task->children) {
+        const MergeTaskInfoPtr r = our.Find(child->id);
+        if (r && r->task)
+            continue;
+        const bool deleted = merge::IsUntouchedGenerated(*child) ||
+                             !(child->mt > DateValue::Now() - kDeletionKeepDays) || (r && r->mt > child->mt);
+        if (deleted)
+            ReferenceTheirSurvivors(child.get(), our, out);
+        else
+            out.push_back(child.get());
+    }
+}
+
 bool ReferenceMerge(CTask* ourRoot, OpenFileInfo& ours, CTask* theirRoot, const OpenFileInfo& theirs,
                     TaskMergeDocument& document)
 {
@@ -887,7 +953,30 @@ bool ReferenceMerge(CTask* ourRoot, OpenFileInfo& ours, CTask* theirRoot, const 
             MergeTaskInfoPtr r = our.Find(m->id);
             CTask* a = (r && r->task && r->task->parent == folder) ? r->task : nullptr;
             if (r && !ReferenceIsOlderThanTask(*r, m.get())) {
-                // Ours is as new or newer: kept where it is.
+                // Ours is as new or newer: kept where it is. Below their
+                // folder that we deleted, their survivors take its place,
+                // in their order.
+                std::vector<const CTask*> survivors;
+                if (!r->task)
+                    ReferenceTheirSurvivors(m.get(), our, survivors);
+                CTask* after = nullptr;
+                for (const CTask* survivor : survivors) {
+                    if (!folderNoted) {
+                        run.Note(folder);
+                        folderNoted = true;
+                    }
+                    TaskPtr created = run.NewTask(folder);
+                    if (!created)
+                        continue;
+                    if (after)
+                        CTask::InsertChild(created.get(), after, folder);
+                    after = created.get();
+                    CopyTaskData(*created, *survivor);
+                    created->dirty = false;
+                    our.Add(created.get());
+                    run.RequestDownloads(created.get());
+                    created->order_key = key;
+                }
             } else if (r && a) {
                 run.Note(a);
                 run.Take(a, m.get());
