@@ -1735,6 +1735,21 @@ TEST_F(VornDocSaveTest, WhereverTheHistoryReadsAsSavedTheListIsTheFileOnDisk)
         doc_->NoteTaskChange(c);
         c->name = L"c（A）";
     };
+    // A adds a task to the plan, not yet committed at the save.
+    const Step noteNewTask = [&]() {
+        SetModelHost(doc_.get());
+        clock_.Advance(10000);
+        doc_->NoteTaskChange(file_);
+        TaskPtr task = CTask::Create(file_, file_->children.back().get());
+        task->name = L"e（A）";
+        task->EnsureIdentity();
+    };
+    const Step theyAddTask = [&]() {
+        clock_.Advance(10000);
+        AddTaskTo(*other_, other_file_, L"f（B）");
+        SaveLater(*other_, other_file_);
+        SetModelHost(doc_.get());
+    };
     const Step theyDeleteB = [&]() {
         clock_.Advance(10000);
         ASSERT_TRUE(other_->MoveToRecycler(other_file_->FindChildByName(L"b")));
@@ -1797,6 +1812,10 @@ TEST_F(VornDocSaveTest, WhereverTheHistoryReadsAsSavedTheListIsTheFileOnDisk)
          {renameA, save, theyDeleteB, noteC, save},
          bDeleted,
          {L"a（A）", L"c（A）"}},
+        {"a task added, not yet committed at the save, beside B's new task",
+         {renameA, save, theyAddTask, noteNewTask, save},
+         [](const CTask* file) { return Below(file, L"f（B）") != nullptr; },
+         {L"a（A）", L"e（A）"}},
         {"an edit not yet committed at the auto-save",
          {renameA, theyDeleteB, noteC, autoSave, renameD},
          bDeleted,
