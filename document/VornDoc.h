@@ -394,9 +394,11 @@ public:
     bool SaveDocument(CTask* node, const std::wstring& path);
     // The save core: temporary backup, exclusive open with retries, merge of
     // the copy on disk (and, through the transfer seam, of the server copy),
-    // write, completeness check. True only when a complete file was written;
-    // the record then holds what was written. On false the record is as
-    // before and the temporary backup, when made, stays beside the file.
+    // write, completeness check. An edit still under way is committed once
+    // the file is held, before the merges. True only when a complete file
+    // was written; the record then holds what was written. On false the
+    // record is as before (but for the edit's count) and the temporary
+    // backup, when made, stays beside the file.
     bool Save(const std::wstring& path, OpenFileInfo& record, CTask* node);
     // A save's merge met two versions of one task of the file node: ours
     // and the copy's (on disk or on the server); the merge keeps ours when

@@ -302,6 +302,14 @@ bool CVornDoc::Save(const std::wstring& path, OpenFileInfo& record, CTask* node)
         return false;
     }
 
+    // An edit still under way is the user's: it is stamped and counted now,
+    // as one that ended before the save. Unstamped, the merges below would
+    // meet it as the version read and could put the other copy's over it;
+    // uncounted, its undo would lead back to the number the file reads as
+    // saved at, without the edit the file holds.
+    const bool committed = CommitTaskChange();
+    if (committed)
+        record.changes = GetFileInfo(node).changes;
     OpenFileInfo working = record;
     working.RenewIds(save_as_active);
     TaskPtr nodeHandle(node);
@@ -370,11 +378,10 @@ bool CVornDoc::Save(const std::wstring& path, OpenFileInfo& record, CTask* node)
         // What the merges took in is in memory all the same.
         const int error = errno;
         handle.Close();
-        if (mergeEvent) {
+        if (mergeEvent)
             AnnounceFileEvent(*mergeEvent);
-            if (merge.Any() && host->HasMainWindow())
-                AnnounceTasksChanged();
-        }
+        if ((merge.Any() || committed) && host->HasMainWindow())
+            AnnounceTasksChanged();
         errno = error;
         return false;
     }
@@ -415,7 +422,7 @@ bool CVornDoc::Save(const std::wstring& path, OpenFileInfo& record, CTask* node)
     KeepHeldServerCopy(path, record);
 
     const bool merged = merge.Any();
-    if ((CommitTaskChange() || merged) && host->HasMainWindow())
+    if ((CommitTaskChange() || committed || merged) && host->HasMainWindow())
         AnnounceTasksChanged();
     return true;
 }

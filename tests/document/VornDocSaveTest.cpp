@@ -1828,6 +1828,158 @@ TEST_F(VornDocSaveTest, AStepTheMergeDropsTakesTheSavedStateBeyondItAlong)
     CloseOther();
 }
 
+// A's history walked to its end with Ctrl+Z, then back with Ctrl+Y, after
+// saves whose merges brought B's changes (some dropping A's steps). Wherever
+// A's plan reads as saved (no * in the title, no question at close), A's list
+// is the file on disk; B's change stays through every step.
+TEST_F(VornDocSaveTest, WhereverTheHistoryReadsAsSavedTheListIsTheFileOnDisk)
+{
+    using Step = std::function<void()>;
+    const Step renameA = [&]() { RenameLater(*doc_, file_, L"a", L"a（A）"); };
+    const Step renameC = [&]() { RenameLater(*doc_, file_, L"c", L"c（A）"); };
+    const Step renameD = [&]() { RenameLater(*doc_, file_, L"d", L"d（A）"); };
+    const Step save = [&]() { SaveLater(*doc_, file_); };
+    const Step autoSave = [&]() {
+        host_.auto_saving = true;
+        SaveLater(*doc_, file_);
+        host_.auto_saving = false;
+    };
+    const Step undo = [&]() { ASSERT_TRUE(doc_->Undo()); };
+    const Step deleteB = [&]() {
+        SetModelHost(doc_.get());
+        clock_.Advance(10000);
+        ASSERT_TRUE(doc_->MoveToRecycler(file_->FindChildByName(L"b")));
+        ASSERT_TRUE(doc_->CommitTaskChange());
+    };
+    // A types into c and saves before the edit is committed.
+    const Step noteC = [&]() {
+        SetModelHost(doc_.get());
+        clock_.Advance(10000);
+        CTask* c = file_->FindChildByName(L"c");
+        ASSERT_NE(c, nullptr);
+        doc_->NoteTaskChange(c);
+        c->name = L"c（A）";
+    };
+    // A adds a task to the plan, not yet committed at the save.
+    const Step noteNewTask = [&]() {
+        SetModelHost(doc_.get());
+        clock_.Advance(10000);
+        doc_->NoteTaskChange(file_);
+        TaskPtr task = CTask::Create(file_, file_->children.back().get());
+        task->name = L"e（A）";
+        task->EnsureIdentity();
+    };
+    const Step theyAddTask = [&]() {
+        clock_.Advance(10000);
+        AddTaskTo(*other_, other_file_, L"f（B）");
+        SaveLater(*other_, other_file_);
+        SetModelHost(doc_.get());
+    };
+    const Step theyDeleteB = [&]() {
+        clock_.Advance(10000);
+        ASSERT_TRUE(other_->MoveToRecycler(other_file_->FindChildByName(L"b")));
+        ASSERT_TRUE(other_->CommitTaskChange());
+        SaveLater(*other_, other_file_);
+        SetModelHost(doc_.get());
+    };
+    const Step theyRenameA = [&]() {
+        SaveLater(*other_, other_file_);
+        clock_.Advance(60000);
+        RenameLater(*other_, other_file_, L"a（A）", L"a（B）");
+        SaveLater(*other_, other_file_);
+        SetModelHost(doc_.get());
+    };
+    const auto bDeleted = [](const CTask* file) { return Below(file, L"b") == nullptr; };
+    const auto bRenamed = [](const CTask* file) {
+        return Below(file, L"a（B）") != nullptr && Below(file, L"a（A）") == nullptr && Below(file, L"a") == nullptr;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;                // up to the walk
+        std::function<bool(const CTask*)> held; // B's change is there
+        std::vector<const wchar_t*> mine;       // A's names after the steps
+    };
+    const Case cases[] = {
+        {"B deletes a task between A's saves",
+         {renameA, save, theyDeleteB, renameC, save},
+         bDeleted,
+         {L"a（A）", L"c（A）"}},
+        {"both delete the same task", {renameA, save, deleteB, theyDeleteB, renameC, save}, bDeleted, {L"c（A）"}},
+        {"both delete the same task, A's deletion saved first",
+         {renameA, deleteB, save, theyDeleteB, renameC, save},
+         bDeleted,
+         {L"c（A）"}},
+        {"A undid its deletion, B deletes the task", {deleteB, save, undo, theyDeleteB, save}, bDeleted, {}},
+        {"the auto-save merges, A goes on",
+         {renameA, theyDeleteB, autoSave, renameC, renameD},
+         bDeleted,
+         {L"a（A）", L"c（A）", L"d（A）"}},
+        {"the save merges, A goes on",
+         {renameA, save, theyDeleteB, renameC, save, renameD},
+         bDeleted,
+         {L"a（A）", L"c（A）", L"d（A）"}},
+        {"B renames A's saved task, A goes on",
+         {renameA, save, theyRenameA, renameC, save, renameD},
+         bRenamed,
+         {L"c（A）", L"d（A）"}},
+        {"A undid a step before the merge", {renameA, save, renameC, undo, theyDeleteB, save}, bDeleted, {L"a（A）"}},
+        {"A undid its saved step before the merge", {renameA, save, undo, theyDeleteB, save}, bDeleted, {}},
+        {"A undid its saved step, B renames its task", {renameA, save, undo, theyRenameA, save}, bRenamed, {}},
+        {"A undid past its save, then changed another task",
+         {renameA, save, undo, theyDeleteB, renameC, autoSave},
+         bDeleted,
+         {L"c（A）"}},
+        {"an edit not yet committed at a save that merges nothing",
+         {renameA, save, noteC, save},
+         [](const CTask*) { return true; },
+         {L"a（A）", L"c（A）"}},
+        {"an edit not yet committed at the save",
+         {renameA, save, theyDeleteB, noteC, save},
+         bDeleted,
+         {L"a（A）", L"c（A）"}},
+        {"a task added, not yet committed at the save, beside B's new task",
+         {renameA, save, theyAddTask, noteNewTask, save},
+         [](const CTask* file) { return Below(file, L"f（B）") != nullptr; },
+         {L"a（A）", L"e（A）"}},
+        {"an edit not yet committed at the auto-save",
+         {renameA, theyDeleteB, noteC, autoSave, renameD},
+         bDeleted,
+         {L"a（A）", L"c（A）", L"d（A）"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(OpenInTwoPrograms({L"a", L"b", L"c", L"d"}));
+        Act(*doc_);
+        for (const Step& step : c.steps)
+            ASSERT_NO_FATAL_FAILURE(step());
+        ASSERT_TRUE(c.held(file_)) << "the merge brings B's change";
+        for (const wchar_t* name : c.mine)
+            EXPECT_NE(Below(file_, name), nullptr) << Utf8FromWide(name) << " is A's";
+        host_.boxes.clear();
+        // Every state the walk reaches.
+        auto check = [&](const std::string& where) {
+            EXPECT_TRUE(c.held(file_)) << where;
+            if (!Modified(file_))
+                EXPECT_EQ(TaskNames(file_), NamesOnDisk()) << where << ": reads as saved";
+        };
+        check("after the steps");
+        for (const bool forward : {false, true}) {
+            // The box of dropped steps stops the first key once.
+            for (int moves = 0, told = 0; moves < 16; ++moves) {
+                const size_t boxes = host_.boxes.size();
+                if (!(forward ? doc_->Redo() : doc_->Undo())) {
+                    if (host_.boxes.size() == boxes || ++told > 1)
+                        break;
+                    continue;
+                }
+                check((forward ? "Ctrl+Y #" : "Ctrl+Z #") + std::to_string(moves + 1));
+            }
+        }
+        host_.boxes.clear();
+        CloseOther();
+    }
+}
+
 // Opening a file removes the backup a killed save of another process left:
 // a second name of the file, whose removal moves the file's change time on.
 // That is no change by another program: the next save merges nothing. A real
