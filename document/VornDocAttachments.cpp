@@ -592,6 +592,12 @@ void CVornDoc::CollectKeptAttachmentIds(const std::wstring& folder, std::set<GUI
                     for (const TaskPtr& child : image.children)
                         addTree(child.get());
                 }
+    // A task whose id a step renews keeps its records through the steps
+    // (one that changes them keeps an image of it).
+    for (const std::deque<UndoRecord>* history : {&undo_list, &redo_list})
+        for (const UndoRecord& record : *history)
+            for (const RenewedId& renewed : record.renewed_ids)
+                addTree(renewed.task.get());
 }
 
 namespace {

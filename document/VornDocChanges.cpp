@@ -176,6 +176,8 @@ bool CVornDoc::CommitTaskChange()
     AppendSelection(pending_change.after_selection);
     for (const TaskSnapshot& image : pending_change.before_images)
         pending_change.after_images.emplace_back(image.GetTask());
+    for (RenewedId& renewed : pending_change.renewed_ids)
+        renewed.after = renewed.task->id;
 
     undo_list.push_front(std::move(pending_change));
     if (undo_list.size() > kUndoLimit)
@@ -242,7 +244,10 @@ void CVornDoc::StepHistory(std::deque<UndoRecord>& from, std::deque<UndoRecord>&
     const std::vector<TaskSnapshot>& images = forward ? record.after_images : record.before_images;
     for (const TaskSnapshot& image : images)
         NoteReadVersion(image.GetTask());
-    // The ids the images' tasks and their subtrees hold in their files now:
+    for (const RenewedId& renewed : record.renewed_ids)
+        NoteReadVersion(renewed.task.get());
+    // The ids the images' tasks and their subtrees hold in their files now
+    // (a task whose id a move renewed lies below the moved task's image):
     // one the step takes out of its file is deleted there, as a delete
     // records it, so that another program's copy of the task, which it
     // never changed, does not bring it back at the next merge.
@@ -259,6 +264,11 @@ void CVornDoc::StepHistory(std::deque<UndoRecord>& from, std::deque<UndoRecord>&
     }
     for (auto it = images.rbegin(); it != images.rend(); ++it)
         it->Restore();
+    // Touched as an image's restore touches its task.
+    for (const RenewedId& renewed : record.renewed_ids) {
+        renewed.task->id = forward ? renewed.after : renewed.before;
+        renewed.task->Touch();
+    }
     if (!held.empty()) {
         const DateValue moment = DateValue::Now();
         for (const auto& [file, ids] : held) {
@@ -558,7 +568,7 @@ void CVornDoc::TakeMergedTasks(const FileEvent& event)
         if (known != reach.end())
             return known->second;
         const bool out = replaced.count(task) != 0 || gone(task) ||
-                         (StandsInTree(root.get(), task) && changedAbove(task) && IsTaskRestricted(task));
+                         (changedAbove(task) && IsTaskRestricted(task) && StandsInTree(root.get(), task));
         reach.emplace(task, out);
         return out;
     };
@@ -613,6 +623,13 @@ void CVornDoc::TakeMergedTasks(const FileEvent& event)
         }
         return false;
     };
+    // The same for a task below a moved one, whose step keeps only its ids:
+    // the task itself by the id it had in the file (those below it stand
+    // below the moved task's image, which looks at them).
+    auto theyDeletedBelow = [&](const RenewedId& renewed, const UndoRecord& record) {
+        return !event.deleted.empty() && event.deleted.count(renewed.before) != 0 &&
+               intoFile(renewed.parent, record) && !inFile(renewed.task.get());
+    };
     const size_t dropped = DropHistorySteps(
         [&](const UndoRecord& record) {
             for (size_t i = 0; i < record.before_images.size(); ++i) {
@@ -629,6 +646,13 @@ void CVornDoc::TakeMergedTasks(const FileEvent& event)
                     if (touched(child) || clashes(child->id, child))
                         return true;
             }
+            // A task below a moved one counts as an image of it would: by
+            // the id the step gives it back, and by the one it gives it again.
+            for (const RenewedId& renewed : record.renewed_ids)
+                if (touched(renewed.task.get()) || gone(renewed.parent) ||
+                    clashes(renewed.before, renewed.task.get()) || clashes(renewed.after, renewed.task.get()) ||
+                    theyDeletedBelow(renewed, record))
+                    return true;
             return false;
         },
         true);
@@ -689,6 +713,12 @@ bool CVornDoc::DropsRestrictedStep(bool forward)
             CTask* task = image.GetTask();
             restricted = restricted || (StandsInTree(root.get(), task) && IsTaskRestricted(task));
         }
+    // A task whose id the step gives back or renews again (looked at in the
+    // tree only when restricted: a folder's siblings are many).
+    for (const RenewedId& renewed : next->renewed_ids) {
+        CTask* task = renewed.task.get();
+        restricted = restricted || (IsTaskRestricted(task) && StandsInTree(root.get(), task));
+    }
     if (!restricted)
         return false;
     DropHistorySteps([next](const UndoRecord& record) { return &record == next; }, true);

@@ -301,19 +301,30 @@ bool CVornDoc::MoveTask(CTask* target, int offset, CTask* task)
         if (!HasPendingImage(pending_change, noted))
             NoteTaskChange(noted);
     // A move out of its folder gives the task and every task below it new
-    // ids (RenewMovedIds): each of them keeps an image of its own, so that
-    // an undo gives it back the id its file and other programs know it by,
-    // and a redo the one the move gave.
-    if (!topLevel && old != receiver) {
+    // ids (RenewMovedIds). An undo must give each of them back the id its
+    // file and other programs know it by, and a redo the one the move gave:
+    // a task below keeps its present id in the step (the id at the commit
+    // is added then), not an image, as nothing else of it changes. One
+    // whose attachments a move into another file stores anew keeps an
+    // image, which puts its records back too. A task the change already
+    // noted keeps what it noted first.
+    if (!topLevel && old != receiver && !task->children.empty()) {
+        std::unordered_set<const CTask*> noted;
+        for (const TaskSnapshot& image : pending_change.before_images)
+            noted.insert(image.GetTask());
+        for (const RenewedId& renewed : pending_change.renewed_ids)
+            noted.insert(renewed.task.get());
         std::vector<CTask*> below;
         task->CollectTasks(below, false);
-        if (below.size() > 1) {
-            std::unordered_set<const CTask*> noted;
-            for (const TaskSnapshot& image : pending_change.before_images)
-                noted.insert(image.GetTask());
-            for (CTask* t : below)
-                if (noted.count(t) == 0)
-                    NoteTaskChange(t);
+        for (CTask* t : below) {
+            if (!noted.insert(t).second)
+                continue;
+            if (acrossFiles && !t->attachments.empty()) {
+                NoteTaskChange(t);
+                continue;
+            }
+            NoteReadVersion(t);
+            pending_change.renewed_ids.push_back(RenewedId{TaskPtr(t), t->parent, t->id, GUID_NULL});
         }
     }
 

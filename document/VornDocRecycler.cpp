@@ -83,13 +83,17 @@ bool CVornDoc::SaveRecycler()
 namespace {
 
 // Whether one of the record's images is of a task of the set, or hangs its
-// task under one: putting it back would bring a destroyed task back.
+// task under one, or the record gives such a task back an id: putting it
+// back would bring a destroyed task back.
 bool RecordHoldsAny(const UndoRecord& record, const std::unordered_set<const CTask*>& tasks)
 {
     for (const std::vector<TaskSnapshot>* images : {&record.before_images, &record.after_images})
         for (const TaskSnapshot& image : *images)
             if (tasks.count(image.GetTask()) || tasks.count(image.parent))
                 return true;
+    for (const RenewedId& renewed : record.renewed_ids)
+        if (tasks.count(renewed.task.get()) || tasks.count(renewed.parent))
+            return true;
     return false;
 }
 

@@ -277,6 +277,45 @@ TEST_F(VornDocAttachmentsTest, SaveUploadsTheAttachmentsAddedSinceThePreviousSav
 // another save: the file did not hold it at that save, so the next save
 // sends it up though it is older than that save, and lists it as pending
 // until it is seen on the server.
+// A folder moved into another file takes the attachment of a task below it
+// along, stored anew there. Ctrl+Z gives the task back its own file's record
+// of it (and its id), Ctrl+Y the one the move stored.
+TEST_F(VornDocAttachmentsTest, AnUndoneMoveGivesATaskBelowTheFolderItsOwnAttachmentBack)
+{
+    CTask* plan = AddFile(L"plan", WidePath(dir_.file("plan.xhc5")));
+    CTask* other = AddFile(L"other", WidePath(dir_.file("other.xhc5")));
+    CTask* box = AddTask(plan, L"box", true);
+    CTask* task = AddTask(box, L"task");
+    ASSERT_TRUE(doc_->SaveDocument(other, L""));
+    ASSERT_TRUE(doc_->SaveDocument(plan, L""));
+    doc_->NoteTaskChange(task);
+    Attach(task, "memo.txt", "the memo");
+    ASSERT_TRUE(doc_->CommitTaskChange());
+    const std::vector<AttachmentInfo> own = task->attachments;
+    const GUID id = task->id;
+    ASSERT_EQ(own.size(), 1u);
+
+    ASSERT_TRUE(doc_->MoveTask(other, 0, box));
+    ASSERT_TRUE(doc_->CommitTaskChange());
+    const std::vector<AttachmentInfo> moved = task->attachments;
+    const GUID movedId = task->id;
+    ASSERT_EQ(moved.size(), 1u);
+    ASSERT_NE(moved[0].id, own[0].id) << "stored anew in the other file";
+
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(doc_->Undo());
+        ASSERT_EQ(task->attachments.size(), 1u) << "Ctrl+Z, round " << round;
+        EXPECT_EQ(task->attachments[0].id, own[0].id) << "Ctrl+Z, round " << round;
+        EXPECT_EQ(task->id, id) << "Ctrl+Z, round " << round;
+        if (round == 1)
+            break;
+        ASSERT_TRUE(doc_->Redo());
+        ASSERT_EQ(task->attachments.size(), 1u) << "Ctrl+Y";
+        EXPECT_EQ(task->attachments[0].id, moved[0].id) << "Ctrl+Y";
+        EXPECT_EQ(task->id, movedId) << "Ctrl+Y";
+    }
+}
+
 TEST_F(VornDocAttachmentsTest, SaveUploadsAnAttachmentAnUndoBroughtBackAfterASaveWithoutIt)
 {
     struct Case {

@@ -552,6 +552,83 @@ TEST_F(VornDocOperationsTest, AMoveNotesItsTasksOnceAndIsUndoneInOneStep)
     EXPECT_EQ(a_->parent, g_);
 }
 
+// A move out of its folder gives the folder f1 and every task below it (a, b,
+// sub and, a level deeper, c) new ids. Ctrl+Z gives each of them back the id
+// it had, Ctrl+Y the one the move gave, Ctrl+Z again the old one; a rename
+// of c after the move, in the move's step or in a step of its own, goes
+// back and comes again with it.
+TEST_F(VornDocOperationsTest, UndoAndRedoOfAMoveGiveEveryTaskBelowItsIds)
+{
+    enum class Edit { None, SameStep, OwnStep };
+    struct Case {
+        const char* name;
+        std::function<bool()> move;
+        Edit edit;
+    };
+    const Case cases[] = {
+        {"into a folder of its file",
+         [&] {
+             d_->folder = true;
+             return doc_->MoveTask(d_, 0, f1_);
+         },
+         Edit::None},
+        {"into a folder of another file", [&] { return doc_->MoveTask(g_, 0, f1_); }, Edit::None},
+        {"into the bin", [&] { return doc_->MoveToRecycler(f1_); }, Edit::None},
+        {"into another file, c renamed in the same step", [&] { return doc_->MoveTask(g_, 0, f1_); },
+         Edit::SameStep},
+        {"into another file, c renamed in a step of its own", [&] { return doc_->MoveTask(g_, 0, f1_); },
+         Edit::OwnStep},
+        {"into the bin, c renamed in a step of its own", [&] { return doc_->MoveToRecycler(f1_); }, Edit::OwnStep},
+    };
+    auto rename = [&] {
+        doc_->NoteTaskChange(c_);
+        c_->name = L"c2";
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        const std::vector<GUID> read = SubtreeIds(f1_);
+        const std::wstring before = Tree();
+        ASSERT_TRUE(c.move());
+        if (c.edit == Edit::SameStep)
+            rename();
+        ASSERT_TRUE(doc_->CommitTaskChange());
+        if (c.edit == Edit::OwnStep) {
+            rename();
+            ASSERT_TRUE(doc_->CommitTaskChange());
+        }
+        const size_t steps = c.edit == Edit::OwnStep ? 2 : 1;
+        const std::vector<GUID> moved = SubtreeIds(f1_);
+        const std::wstring after = Tree();
+        ASSERT_EQ(moved.size(), read.size());
+        for (size_t i = 0; i < read.size(); ++i)
+            EXPECT_TRUE(moved[i] != read[i]) << "the move, task " << i;
+        const bool renamed = c.edit != Edit::None;
+        EXPECT_EQ(c_->name, renamed ? L"c2" : L"c");
+        // The step holds a whole image only of f1, of the folders it left and
+        // joined, and of c when the step renamed it; of the other tasks below
+        // f1 just their ids.
+        const UndoRecord& step = doc_->undo_list[steps - 1];
+        EXPECT_EQ(step.before_images.size(), c.edit == Edit::SameStep ? 4u : 3u);
+        EXPECT_EQ(step.after_images.size(), step.before_images.size());
+
+        for (int round = 0; round < 2; ++round) {
+            for (size_t i = 0; i < steps; ++i)
+                ASSERT_TRUE(doc_->Undo());
+            EXPECT_TRUE(SubtreeIds(f1_) == read) << "Ctrl+Z, round " << round;
+            EXPECT_EQ(Tree(), before) << "Ctrl+Z, round " << round;
+            if (round == 1)
+                break;
+            for (size_t i = 0; i < steps; ++i)
+                ASSERT_TRUE(doc_->Redo());
+            EXPECT_TRUE(SubtreeIds(f1_) == moved) << "Ctrl+Y";
+            EXPECT_EQ(Tree(), after) << "Ctrl+Y";
+        }
+        EXPECT_EQ(c_->name, L"c");
+        TearDown();
+    }
+}
+
 // A move onto the task's own place (into its folder where it stands first,
 // behind the sibling before it, before the one behind it) changes nothing:
 // no task is noted or given a new version, no step is recorded, the file
