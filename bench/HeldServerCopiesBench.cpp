@@ -5,6 +5,11 @@
 // every 20th task a folder): the file alone in the list, and beside nine
 // other files of 1,000 task ids.
 //
+// The list's worker writes it: "ui" times what the save's thread waits for
+// (the entry kept, the list handed over; the previous write is done before,
+// as saves come seconds apart), "written" the list on disk as well (the
+// worker's write, waited for).
+//
 // "per_id" is the time per task id of the uploaded file, in seconds with an
 // SI prefix ("1.5u" is 1.5 microseconds); "bytes" the size of the list
 // written. Growth: the complexity lines at the end.
@@ -92,8 +97,8 @@ private:
 };
 
 // The list holds the uploaded file of n task ids and `others` files of
-// 1,000 task ids each.
-void WriteAfterUpload(benchmark::State& state, int others)
+// 1,000 task ids each; `written`: the time runs until the list is on disk.
+void WriteAfterUpload(benchmark::State& state, int others, bool written)
 {
     const int n = static_cast<int>(state.range(0));
     SettingsFolder settings;
@@ -108,7 +113,7 @@ void WriteAfterUpload(benchmark::State& state, int others)
     const std::wstring plan = L"/home/u/plan.xhc5";
     OpenFileInfo record = SyncedRecord(n, rng);
     list.Keep(plan, record);
-    if (!list.Persist()) {
+    if (!list.Persist() || !list.Flush()) {
         state.SkipWithError("the list was not written");
         return;
     }
@@ -117,12 +122,17 @@ void WriteAfterUpload(benchmark::State& state, int others)
         state.PauseTiming();
         (*record.held_server_copy)[0] ^= 1;
         record.held_server_orders = std::make_shared<const FolderOrders>(*record.held_server_orders);
+        const bool before = list.Flush();
         state.ResumeTiming();
         list.Keep(plan, record);
-        if (!list.Persist()) {
+        if (!before || !list.Persist() || (written && !list.Flush())) {
             state.SkipWithError("the list was not written");
             return;
         }
+    }
+    if (!list.Flush()) {
+        state.SkipWithError("the list was not written");
+        return;
     }
     std::string bytes;
     vt::ReadWholeFile(settings.List(), bytes, uint64_t{1} << 30);
@@ -139,8 +149,10 @@ void Sizes(benchmark::internal::Benchmark* b)
 
 // The synchronised file alone in the list, and beside nine other
 // synchronised files of 1,000 task ids.
-BENCHMARK_CAPTURE(WriteAfterUpload, alone, 0)->Apply(Sizes);
-BENCHMARK_CAPTURE(WriteAfterUpload, beside_nine_files, 9)->Apply(Sizes);
+BENCHMARK_CAPTURE(WriteAfterUpload, alone_ui, 0, false)->Apply(Sizes);
+BENCHMARK_CAPTURE(WriteAfterUpload, beside_nine_files_ui, 9, false)->Apply(Sizes);
+BENCHMARK_CAPTURE(WriteAfterUpload, alone_written, 0, true)->Apply(Sizes);
+BENCHMARK_CAPTURE(WriteAfterUpload, beside_nine_files_written, 9, true)->Apply(Sizes);
 
 } // namespace
 

@@ -177,8 +177,11 @@ bool HeldServerCopies::KeptForAnotherFile(const std::wstring& file, const OpenFi
 
 bool HeldServerCopies::Persist()
 {
-    return file_.Persist(entries_.size(), [this](app::inifile& list, const std::string& section, size_t i) {
-        const Entry& entry = entries_[i];
+    // The entries as they are now: the orders are shared, the worker makes
+    // the text.
+    auto entries = std::make_shared<const std::vector<Entry>>(entries_);
+    return file_.PersistLater(entries->size(), [entries](app::inifile& list, const std::string& section, size_t i) {
+        const Entry& entry = (*entries)[i];
         list.Set(section, kFileKey, Utf8FromWide(entry.file));
         list.Set(section, kIdKey, SettingsFolderList::IdText(entry.id));
         list.SetHex(section, kDigestKey, entry.digest.data(), entry.digest.size());

@@ -20,7 +20,11 @@
 //
 // The document owns one (CVornDoc::held_server_copies) and calls it on the
 // UI thread. The file is read at the first call that needs the list, from
-// the settings folder of that moment (none without one).
+// the settings folder of that moment (none without one). The list of a
+// large file takes a while to write (its orders name every task), so a
+// worker of the list's own writes it: the UI thread only hands it the
+// entries, whose orders are shared, never changed. The program's end waits
+// for the last write (Flush, or the list's end).
 #pragma once
 
 #include "foundation/app/SettingsFolderList.h"
@@ -62,9 +66,14 @@ public:
     // no entry is kept for the file. The entry stays; the pending uploads
     // of the path are judged by it (CVornDoc::DropDisprovedPending).
     bool KeptForAnotherFile(const std::wstring& file, const OpenFileInfo& record);
-    // Writes the list when it changed since it was read or written; false
-    // when that write failed (it is tried again at the next call).
+    // Hands the list to its worker when it changed since it was read or
+    // written: the writes land in this order, the last state winning over
+    // one not yet begun. False when the worker's last write failed (the list
+    // is handed again then).
     bool Persist();
+    // Waits until the list handed last is written; false when that write
+    // failed (the next Persist tries it again).
+    bool Flush() { return file_.Flush(); }
 
 private:
     struct Entry {

@@ -32,6 +32,9 @@ int ShellApp::ExitInstance()
         instance->StopListening();
     GetShellHost().StopWorkers();
     StopUpdateCheck();
+    // The server copies the last saves kept are on disk before the end.
+    if (CVornDoc* doc = GetVornDoc(); doc && !doc->held_server_copies.Flush())
+        GetLog().write("server-copies.ini not written (%d)", errno);
     // The list goes back to its file; after a complete start in portable
     // mode with the paths relative to the program.
     if (recent_files_ && !recent_files_->SaveFile(GetRecentFileListPath(), IsStartupComplete()))

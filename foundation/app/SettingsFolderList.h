@@ -8,7 +8,8 @@
 //
 // The owner (the document's lists of pending uploads and of held server
 // copies) keeps its entries itself and reads and writes them through this
-// on one thread.
+// on one thread. A large list may be written by a worker of its own
+// (PersistLater): the owner's thread then only hands it the entries.
 #pragma once
 
 #include "foundation/base/Guid.h"
@@ -17,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -24,7 +26,14 @@ class SettingsFolderList {
 public:
     // The file's name in the settings folder, and the size up to which it
     // is read (a larger file reads as none).
-    SettingsFolderList(const wchar_t* fileName, uint64_t readLimit) : name_(fileName), limit_(readLimit) {}
+    SettingsFolderList(const wchar_t* fileName, uint64_t readLimit);
+    // Waits for the write handed last (PersistLater).
+    ~SettingsFolderList();
+    SettingsFolderList(const SettingsFolderList&) = delete;
+    SettingsFolderList& operator=(const SettingsFolderList&) = delete;
+
+    // Sets the keys of the entry at an index in the section it is given.
+    using Fill = std::function<void(app::inifile&, const std::string&, size_t)>;
 
     // The first call reads the file and hands `entry` each section of it,
     // in the order of their names, with the list read; nothing is handed
@@ -38,7 +47,19 @@ public:
     // is given; no entry removes the file (a missing file counts as
     // removed). True when nothing needed writing or the write went through;
     // false (errno set) leaves the list touched, to be tried at the next call.
-    bool Persist(size_t count, const std::function<void(app::inifile&, const std::string&, size_t)>& fill);
+    // A write handed to the worker before lands first.
+    bool Persist(size_t count, const Fill& fill);
+    // As Persist, but the list is made and written by the list's worker, so
+    // that the caller does not wait for it: `fill` runs there, later, and
+    // holds what it writes by value (the owner's entries as they are now).
+    // The writes land in the order handed; one not begun when the next is
+    // handed is left for it (the last state wins). False (errno set) when
+    // the worker's last write failed: the list is then handed again even
+    // when not touched. Without a worker it writes here.
+    bool PersistLater(size_t count, Fill fill);
+    // Waits until the list handed last is written; false (errno set) when
+    // that write failed, which leaves the list touched.
+    bool Flush();
 
     // The section of the entry at `index` (from 0).
     static std::string SectionName(size_t index);
@@ -48,11 +69,16 @@ public:
     static bool ReadId(std::string_view text, GUID& id);
 
 private:
+    class Writer;
     std::wstring Path() const;
+    // The errno of the worker's last write when it failed (0 otherwise),
+    // told once: the list is touched again then.
+    int TakeWriteFailure();
 
     std::wstring name_;
     uint64_t limit_;
     std::wstring folder_; // the settings folder the list was read from
     bool loaded_ = false;
     bool changed_ = false;
+    std::unique_ptr<Writer> writer_; // made at the first PersistLater
 };

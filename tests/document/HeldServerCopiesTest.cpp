@@ -2,19 +2,26 @@
 // (digest and order of children) is read back by the next program for that
 // file and its id alone, not for a file saved before it (a backup put
 // back), the list is its owner's alone and goes once empty,
-// and what does not read is left out.
+// and what does not read is left out. The list is written off the caller's
+// thread, in the order of the calls, and the list's end waits for it.
 #include "document/HeldServerCopies.h"
 
 #include "foundation/app/AppFolders.h"
 #include "foundation/base/Guid.h"
+#include "foundation/io/FileApi.h"
 #include "foundation/text/Unicode.h"
 #include "tests/document/DocumentTestSupport.h"
 #include "tests/document/KeptFileCasesSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -43,6 +50,99 @@ OpenFileInfo SyncedRecord(uint8_t digestByte)
         FolderOrders{{GUID_NULL, {NewRandomGuid(), folder, NewRandomGuid()}}, {folder, {NewRandomGuid()}}});
     return record;
 }
+
+// The orders the next program reads back for the file kept with the
+// record's id (null when none is kept).
+std::shared_ptr<const FolderOrders> KeptOrders(const std::wstring& file, const OpenFileInfo& record)
+{
+    HeldServerCopies list;
+    OpenFileInfo read;
+    read.id = record.id;
+    read.inet = true;
+    read.mt = record.mt;
+    list.Apply(file, read);
+    return read.held_server_orders;
+}
+
+// Counts the replacements and the removal of the list, on the test's
+// thread and off it, and holds the first one made off it until released
+// (or ten seconds passed).
+class ListWriteCalls : public vt::FileCalls {
+public:
+    ListWriteCalls() { vt::SetFileCallsForTests(this); }
+    ~ListWriteCalls() override { vt::SetFileCallsForTests(nullptr); }
+
+    int Rename(const char* from, const char* to, bool noReplace) override
+    {
+        Note(to);
+        return vt::FileCalls::Rename(from, to, noReplace);
+    }
+    int RenameAtReplacing(int fromFolder, const char* from, int toFolder, const char* to) override
+    {
+        Note(to);
+        return vt::FileCalls::RenameAtReplacing(fromFolder, from, toFolder, to);
+    }
+    int Unlink(const char* path) override
+    {
+        Note(path);
+        return vt::FileCalls::Unlink(path);
+    }
+
+    void HoldFirst()
+    {
+        std::lock_guard<std::mutex> hold(mutex_);
+        hold_ = true;
+    }
+    bool WaitUntilHeld()
+    {
+        std::unique_lock<std::mutex> hold(mutex_);
+        return changed_.wait_for(hold, std::chrono::seconds(10), [this] { return held_; });
+    }
+    void Release()
+    {
+        std::lock_guard<std::mutex> hold(mutex_);
+        released_ = true;
+        changed_.notify_all();
+    }
+    int OnCaller()
+    {
+        std::lock_guard<std::mutex> hold(mutex_);
+        return on_caller_;
+    }
+    int OffCaller()
+    {
+        std::lock_guard<std::mutex> hold(mutex_);
+        return off_caller_;
+    }
+
+private:
+    void Note(const char* path)
+    {
+        const char* slash = std::strrchr(path, '/');
+        if (Utf8FromWide(HeldServerCopies::kFileName) != (slash ? slash + 1 : path))
+            return;
+        std::unique_lock<std::mutex> hold(mutex_);
+        if (std::this_thread::get_id() == caller_) {
+            ++on_caller_;
+            return;
+        }
+        ++off_caller_;
+        if (hold_ && !held_) {
+            held_ = true;
+            changed_.notify_all();
+            changed_.wait_for(hold, std::chrono::seconds(10), [this] { return released_; });
+        }
+    }
+
+    const std::thread::id caller_ = std::this_thread::get_id();
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool hold_ = false;
+    bool held_ = false;
+    bool released_ = false;
+    int on_caller_ = 0;
+    int off_caller_ = 0;
+};
 
 class HeldServerCopiesTest : public ::testing::Test {
 protected:
@@ -137,6 +237,7 @@ TEST_F(HeldServerCopiesTest, TheListIsWrittenInItsKnownBytes)
     list.Keep(L"/home/u/plan.xhc5", plan);
     list.Keep(L"/home/u/他の計画;2=b.xhc5", other);
     ASSERT_TRUE(list.Persist());
+    ASSERT_TRUE(list.Flush());
     EXPECT_EQ(ReadFile(KeptCopiesPath(settings_)),
               "[000001]\n"
               "digest=000102030405060708090a0b0c0d0e0f10111213\n"
@@ -251,6 +352,86 @@ TEST_F(HeldServerCopiesTest, AnEntryTheFileAtItsPathDisprovesGoesAtTheNextWrite)
         EXPECT_EQ(list.Apply(plan, read), !c.heldStale);
         OpenFileInfo otherRead = otherRecord;
         EXPECT_TRUE(list.Apply(other, otherRead)) << "another file's entry stays";
+    }
+}
+
+// A save hands the list to its worker and goes on: the list is replaced (or
+// removed) off the caller's thread, only when an entry changed, and what
+// the list's end leaves on disk is the last state handed.
+TEST_F(HeldServerCopiesTest, TheListIsWrittenOffTheCallersThreadAndTheEndWaitsForIt)
+{
+    const std::wstring plan = L"/home/u/plan.xhc5";
+    const std::wstring other = L"/home/u/other.xhc5";
+    const OpenFileInfo planRecord = SyncedRecord(1);
+    const OpenFileInfo otherRecord = SyncedRecord(2);
+    // The plan's next copies, as uploads keep them.
+    OpenFileInfo uploaded = SyncedRecord(3);
+    uploaded.id = planRecord.id;
+    OpenFileInfo uploadedAgain = SyncedRecord(4);
+    uploadedAgain.id = planRecord.id;
+    OpenFileInfo unsynced = planRecord;
+    unsynced.inet = false;
+
+    struct Case {
+        const char* name;
+        bool otherKept;                        // the list holds another file beside the plan
+        std::vector<const OpenFileInfo*> kept; // the plan's records kept, each with a write
+        const OpenFileInfo* last;              // the plan's record read back, or none
+        int writes;                            // the list's writes at least
+    } const cases[] = {
+        {"the entry changed", true, {&uploaded}, &uploaded, 1},
+        {"the entry unchanged", true, {&planRecord}, &planRecord, 0},
+        {"the entry removed", true, {&unsynced}, nullptr, 1},
+        {"the last entry removed", false, {&unsynced}, nullptr, 1},
+        {"two writes in a row", true, {&uploaded, &uploadedAgain}, &uploadedAgain, 2},
+        {"three writes in a row", true, {&uploaded, &unsynced, &uploadedAgain}, &uploadedAgain, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ::unlink(KeptCopiesPath(settings_).c_str());
+        auto list = std::make_unique<HeldServerCopies>();
+        list->Keep(plan, planRecord);
+        if (c.otherKept)
+            list->Keep(other, otherRecord);
+        ASSERT_TRUE(list->Persist());
+        ASSERT_TRUE(list->Flush());
+        ASSERT_NE(KeptOrders(plan, planRecord), nullptr);
+        {
+            ListWriteCalls calls;
+            // The first write is held until the list's end has begun: the
+            // later ones are handed while it is under way.
+            calls.HoldFirst();
+            for (const OpenFileInfo* record : c.kept) {
+                list->Keep(plan, *record);
+                EXPECT_TRUE(list->Persist());
+                if (record == c.kept.front() && c.writes > 0) {
+                    EXPECT_TRUE(calls.WaitUntilHeld()) << "the worker writes the list";
+                }
+            }
+            EXPECT_EQ(calls.OnCaller(), 0) << "the caller waited for the list's write";
+            std::thread release([&calls] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                calls.Release();
+            });
+            list.reset();
+            release.join();
+            EXPECT_GE(calls.OffCaller(), c.writes);
+            EXPECT_EQ(calls.OnCaller(), 0);
+        }
+        const auto orders = KeptOrders(plan, planRecord);
+        if (c.last) {
+            ASSERT_NE(orders, nullptr) << "the plan's entry is kept";
+            EXPECT_EQ(*orders, *c.last->held_server_orders) << "the last state handed is on disk";
+        } else {
+            EXPECT_EQ(orders, nullptr) << "the plan's entry is gone";
+        }
+        if (c.otherKept) {
+            const auto others = KeptOrders(other, otherRecord);
+            ASSERT_NE(others, nullptr) << "another file's entry stays";
+            EXPECT_EQ(*others, *otherRecord.held_server_orders);
+        } else {
+            EXPECT_FALSE(Exists(KeptCopiesPath(settings_))) << "nothing kept, no list";
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 // A private list of the settings folder: read once from the folder of the
 // first call, written only when touched, its owner's alone, removed when
-// empty, tried again after a failed write; and the text of its ids.
+// empty, tried again after a failed write (its worker's too); and the text
+// of its ids.
 #include "foundation/app/SettingsFolderList.h"
 
 #include "foundation/app/AppFolders.h"
@@ -28,6 +29,14 @@ constexpr uint64_t kLimit = 1024;
 bool PersistEntries(SettingsFolderList& file, size_t count)
 {
     return file.Persist(count, [](app::inifile& list, const std::string& section, size_t i) {
+        list.Set(section, "n", std::to_string(i));
+    });
+}
+
+// The same through the list's worker.
+bool PersistEntriesLater(SettingsFolderList& file, size_t count)
+{
+    return file.PersistLater(count, [](app::inifile& list, const std::string& section, size_t i) {
         list.Set(section, "n", std::to_string(i));
     });
 }
@@ -128,6 +137,34 @@ TEST_F(SettingsFolderListTest, AFailedWriteIsTriedAgainAtTheNextCall)
     ASSERT_EQ(::unlink(folder.c_str()), 0);
     ASSERT_TRUE(PersistEntries(file, 1)) << "the failed write was not tried again";
     EXPECT_EQ(ReadFile(folder + "/list.ini"), "[000001]\nn=0\n");
+}
+
+// A write of the worker that failed leaves the list touched: the next call
+// writes it again, through the worker or at once.
+TEST_F(SettingsFolderListTest, AFailedWriteOfTheWorkerIsTriedAgainAtTheNextCall)
+{
+    for (const bool later : {true, false}) {
+        SCOPED_TRACE(later ? "handed to the worker again" : "written at once");
+        // The settings folder's place holds a file: no folder can be made.
+        const std::string folder = root_.file(later ? "settings-later" : "settings-now");
+        WriteFile(folder, "in the way");
+        folders::SetSettingsFolder(WidePath(folder));
+        SettingsFolderList file(L"list.ini", kLimit);
+        EXPECT_EQ(Read(file), std::vector<std::string>{});
+        file.Touched();
+        EXPECT_TRUE(PersistEntriesLater(file, 1)) << "nothing failed yet";
+        EXPECT_FALSE(file.Flush()) << "the failed write was not told";
+        ASSERT_EQ(::unlink(folder.c_str()), 0);
+        if (later) {
+            EXPECT_TRUE(PersistEntriesLater(file, 1));
+            EXPECT_TRUE(file.Flush());
+        } else {
+            EXPECT_TRUE(PersistEntries(file, 1));
+        }
+        EXPECT_EQ(ReadFile(folder + "/list.ini"), "[000001]\nn=0\n") << "the failed write was not tried again";
+        file.Touched();
+        ASSERT_TRUE(PersistEntries(file, 0));
+    }
 }
 
 TEST(SettingsFolderList, IdsReadOnlyInTheFormTheListsWrite)

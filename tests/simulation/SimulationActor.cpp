@@ -557,6 +557,7 @@ void ActorProgram::EndProgram()
 {
     // ShellApp::ExitInstance after the window closed.
     StopWorkers();
+    doc_->held_server_copies.Flush();
     doc_->working_copies.Persist();
     // Uploads the end cut off stay listed for the next start.
     doc_->NoteEndedUploads();
