@@ -270,6 +270,7 @@ void CPropPageBasic::UpdatePage()
     updating_ = true;
     CVornDoc* doc = Document();
     CTask* task = EditedTask();
+    const CTask* const before = shown_;
     shown_ = task;
     const basicpage::Mode mode = doc != nullptr ? basicpage::TaskMode(*doc, task) : basicpage::kNoTask;
     const basicpage::Enabling enabling = basicpage::EnablingFor(mode);
@@ -297,7 +298,12 @@ void CPropPageBasic::UpdatePage()
 
     ShowTextReadOnly(name_, !enabling.text_editable);
     ShowTextReadOnly(comment_, !enabling.text_editable);
-    name_->setPlainText(task ? QString::fromStdWString(task->name) : QString());
+    // The same task's name shown again (a notice from elsewhere, a save in
+    // the middle of typing) leaves the box as the user has it: its caret and
+    // selection stay where the next key goes.
+    const QString name = task ? QString::fromStdWString(task->name) : QString();
+    if (task != before || name_->toPlainText() != name)
+        name_->setPlainText(name);
     LoadComment(task);
     if (task != nullptr) {
         QTextCursor cursor = comment_->textCursor();

@@ -1,0 +1,163 @@
+// A save in the middle of typing in the property pane's name or memo box of
+// the running program: Ctrl+S pressed while a burst of keys is still under
+// way (the focus stays in the box) saves what was typed so far, and the keys
+// typed after it go where the caret was and are a change of their own: the
+// title gets its "*" again and a second save writes them. Ctrl+Z after them
+// takes them back (after their burst ended, them alone), the file reading as
+// saved exactly when the task holds what the file holds.
+#define VORN_INSTANCE_WORKER ""
+#include "tests/frame/PlanStorySupport.h"
+
+#include "document/VornDoc.h"
+#include "panes/DeferredTaskCommit.h"
+#include "shell/frame/MainFrame.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class SaveWhileTypingStoryTest : public frametest::PlanStoryTest {
+protected:
+    struct Field {
+        const char* object_name;
+        std::wstring CTask::*member;
+    };
+    static constexpr Field kName{"name1002", &CTask::name};
+    static constexpr Field kMemo{"comment1015", &CTask::comment};
+
+    // The plan with the task "Report" (memo "memo"), started and the task's
+    // row clicked; the task.
+    CTask* StartOnReport()
+    {
+        TaskPtr plan = NewPlan();
+        MakeTask(plan.get(), L"Report")->comment = L"memo";
+        StartOn(plan);
+        CTask* task = Find(L"Report");
+        EXPECT_NE(task, nullptr);
+        if (task != nullptr)
+            Click(task);
+        return task;
+    }
+
+    // Into the box as the user goes there, the caret at the end.
+    QTextEdit* EnterBox(const Field& field)
+    {
+        QTextEdit* box = PaneEdit(frame::FramePane::Property, field.object_name);
+        EXPECT_NE(box, nullptr);
+        if (box == nullptr)
+            return nullptr;
+        QTest::mouseClick(box->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(4, 6));
+        RunLoop(20);
+        EXPECT_TRUE(box->hasFocus());
+        QTest::keyClick(box, Qt::Key_End, Qt::ControlModifier);
+        return box;
+    }
+
+    // The box's text of the plan's one task in the file on disk
+    // ("<unread>" when the file does not read).
+    std::wstring OnDisk(const Field& field)
+    {
+        CTaskFile file;
+        if (!testsupport::ReadTaskFile(WidePath(plan_), file) || !file.root)
+            return L"<unread>";
+        return file.root->children.empty() ? L"<none>" : file.root->children.front().get()->*field.member;
+    }
+
+    bool Marked() const { return Frame()->windowTitle().contains(QStringLiteral(" *")); }
+    bool Modified(const CTask* task) const
+    {
+        const OpenFileInfo& record = Doc()->GetFileInfo(task);
+        return record.changes != record.saved_changes;
+    }
+    // The document and the title agree on whether the file is saved, and
+    // it reads as saved exactly when the task holds what the file holds.
+    void ExpectSavedStateMatchesDisk(const CTask* task, const Field& field)
+    {
+        const bool differs = task->*field.member != OnDisk(field);
+        EXPECT_EQ(Modified(task), differs) << Utf8FromWide(task->*field.member) << " / " << Utf8FromWide(OnDisk(field));
+        EXPECT_EQ(Doc()->IsModified(), differs);
+        EXPECT_EQ(Marked(), differs) << Frame()->windowTitle().toStdString();
+    }
+
+    void LateKeysStory(const Field& field);
+    void UndoStory(const Field& field, bool pause);
+};
+
+} // namespace
+
+void SaveWhileTypingStoryTest::LateKeysStory(const Field& field)
+{
+    CTask* task = StartOnReport();
+    ASSERT_NE(task, nullptr);
+    const std::wstring start = task->*field.member;
+    QTextEdit* box = EnterBox(field);
+    ASSERT_NE(box, nullptr);
+
+    // Ctrl+S in the middle of the burst: what was typed is saved.
+    QTest::keyClicks(box, QStringLiteral("abc"));
+    QTest::keyClick(box, Qt::Key_S, Qt::ControlModifier);
+    RunLoop(50);
+    EXPECT_EQ(OnDisk(field), start + L"abc");
+    EXPECT_FALSE(Modified(task));
+    EXPECT_FALSE(Marked()) << Frame()->windowTitle().toStdString();
+    ASSERT_TRUE(box->hasFocus()) << "the focus stays in the box";
+
+    // The keys after the save, where the caret was, then the pause that
+    // ends their burst: a change the file does not hold yet.
+    QTest::keyClicks(box, QStringLiteral("def"));
+    RunLoop(DeferredTaskCommit::kQuietMs + 200);
+    EXPECT_EQ(box->toPlainText().toStdWString(), start + L"abcdef");
+    EXPECT_EQ(task->*field.member, start + L"abcdef");
+    EXPECT_TRUE(Modified(task)) << "the late keys are counted";
+    ExpectSavedStateMatchesDisk(task, field);
+
+    // A second save writes them.
+    QTest::keyClick(box, Qt::Key_S, Qt::ControlModifier);
+    RunLoop(50);
+    EXPECT_EQ(OnDisk(field), start + L"abcdef");
+    ExpectSavedStateMatchesDisk(task, field);
+    EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+}
+
+void SaveWhileTypingStoryTest::UndoStory(const Field& field, bool pause)
+{
+    CTask* task = StartOnReport();
+    ASSERT_NE(task, nullptr);
+    const std::wstring start = task->*field.member;
+    QTextEdit* box = EnterBox(field);
+    ASSERT_NE(box, nullptr);
+    QTest::keyClicks(box, QStringLiteral("abc"));
+    QTest::keyClick(box, Qt::Key_S, Qt::ControlModifier);
+    RunLoop(50);
+    ASSERT_EQ(OnDisk(field), start + L"abc");
+    QTest::keyClicks(box, QStringLiteral("def"));
+    if (pause)
+        RunLoop(DeferredTaskCommit::kQuietMs + 200);
+
+    // Ctrl+Z: the late keys go, and the file reads as saved exactly when
+    // the task holds what the file holds.
+    QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
+    RunLoop(DeferredTaskCommit::kQuietMs + 200);
+    EXPECT_EQ((task->*field.member).find(L"def"), std::wstring::npos) << Utf8FromWide(task->*field.member);
+    EXPECT_EQ(box->toPlainText().toStdWString(), task->*field.member);
+    ExpectSavedStateMatchesDisk(task, field);
+    if (pause) {
+        // The ended burst was a step of its own: the text the file holds
+        // stays, and the file reads as saved.
+        EXPECT_EQ(task->*field.member, start + L"abc");
+        // Once more: the typing before the save goes too, and the file
+        // reads as changed, since it holds that typing.
+        QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
+        RunLoop(50);
+        EXPECT_EQ(task->*field.member, start);
+        ExpectSavedStateMatchesDisk(task, field);
+    }
+    EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+}
+
+TEST_F(SaveWhileTypingStoryTest, KeysInTheNameAfterASaveInMidBurstAreAChangeOfTheirOwn) { LateKeysStory(kName); }
+TEST_F(SaveWhileTypingStoryTest, KeysInTheMemoAfterASaveInMidBurstAreAChangeOfTheirOwn) { LateKeysStory(kMemo); }
+TEST_F(SaveWhileTypingStoryTest, UndoAfterTheLateKeysInTheNameTakesBackThemAlone) { UndoStory(kName, true); }
+TEST_F(SaveWhileTypingStoryTest, UndoAfterTheLateKeysInTheMemoTakesBackThemAlone) { UndoStory(kMemo, true); }
+TEST_F(SaveWhileTypingStoryTest, UndoInTheLateBurstOfTheNameTakesBackItsKeys) { UndoStory(kName, false); }
+TEST_F(SaveWhileTypingStoryTest, UndoInTheLateBurstOfTheMemoTakesBackItsKeys) { UndoStory(kMemo, false); }
