@@ -675,6 +675,12 @@ void CVornDoc::TakeMergedTasks(const FileEvent& event)
 
 void CVornDoc::KeepGenerationInHistory(CTask* folder, const std::vector<TaskPtr>& was)
 {
+    // A generation within a change under way of the folder (a rule added
+    // or edited) is part of that step: its undo takes the tasks back, and
+    // the older steps never held them.
+    for (const TaskSnapshot& image : pending_change.before_images)
+        if (image.GetTask() == folder)
+            return;
     for (std::deque<UndoRecord>* history : {&undo_list, &redo_list})
         for (UndoRecord& record : *history)
             for (std::vector<TaskSnapshot>* images : {&record.before_images, &record.after_images})

@@ -417,6 +417,38 @@ TEST_F(VornDocReservationTest, UndoAndRedoOfAnEarlierStepKeepTheDaysTask)
     }
 }
 
+// A rule added in a step makes its first task within that step: an undo of
+// the step takes both back, and an undo of an older step over the folder
+// then leaves the task out as well.
+TEST_F(VornDocReservationTest, UndoOfAnOlderStepAfterTheRulesStepKeepsItsTaskOut)
+{
+    doc_->NoteTaskChange(folder_);
+    folder_->name = L"routine 2";
+    ASSERT_TRUE(doc_->CommitTaskChange());
+
+    doc_->NoteTaskChange(folder_);
+    ReservationRule rule = Daily(L"daily");
+    rule.next = Day(0);
+    folder_->SetReservationRule(-1, rule);
+    folder_->SetDirty();
+    ASSERT_TRUE(doc_->Reservation0(folder_, false));
+    ASSERT_TRUE(doc_->CommitTaskChange());
+    ASSERT_EQ(folder_->children.size(), 1u);
+
+    ASSERT_TRUE(doc_->Undo());
+    EXPECT_TRUE(folder_->children.empty());
+    EXPECT_TRUE(folder_->rules.empty());
+    ASSERT_TRUE(doc_->Undo());
+    EXPECT_EQ(folder_->name, L"routine");
+    EXPECT_TRUE(folder_->children.empty()) << "the task of a rule taken back stays out";
+
+    ASSERT_TRUE(doc_->Redo());
+    EXPECT_EQ(folder_->name, L"routine 2");
+    EXPECT_TRUE(folder_->children.empty());
+    ASSERT_TRUE(doc_->Redo());
+    EXPECT_EQ(folder_->children.size(), 1u);
+}
+
 // ---- making room -----------------------------------------------------------------------------
 
 // At its own limit a folder gives up its earliest finished generated task.
