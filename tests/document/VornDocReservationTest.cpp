@@ -449,6 +449,38 @@ TEST_F(VornDocReservationTest, UndoOfAnOlderStepAfterTheRulesStepKeepsItsTaskOut
     EXPECT_EQ(folder_->children.size(), 1u);
 }
 
+// A generation that makes room moves its folder's oldest task to the bin
+// as a change of its own; the older steps over the folder keep the task
+// where that change found it, so undoing one after the other leaves each
+// task in one place.
+TEST_F(VornDocReservationTest, UndoAfterRoomWasMadeLeavesEveryTaskInOnePlace)
+{
+    folder_->res_del_over_limit = 2;
+    CTask* finished = AddChild(L"finished", -5, true);
+    AddChild(L"open", 99, false);
+    doc_->NoteTaskChange(folder_);
+    folder_->name = L"routine 2";
+    ASSERT_TRUE(doc_->CommitTaskChange());
+    folder_->SetReservationRule(-1, Daily(L"new"));
+
+    ASSERT_TRUE(doc_->Reservation0(folder_, false));
+    ASSERT_EQ(finished->parent, bin_);
+    doc_->CommitTaskChange();
+
+    while (doc_->Undo()) {
+    }
+    EXPECT_EQ(folder_->name, L"routine");
+    size_t places = 0;
+    for (const CTask* holder : {folder_, bin_})
+        for (const TaskPtr& child : holder->children)
+            places += child.get() == finished ? 1 : 0;
+    EXPECT_EQ(places, 1u);
+    const std::vector<TaskPtr>& siblings = finished->parent->children;
+    EXPECT_TRUE(std::any_of(siblings.begin(), siblings.end(),
+                            [finished](const TaskPtr& child) { return child.get() == finished; }))
+        << "the task stands in the folder it names as its own";
+}
+
 // ---- making room -----------------------------------------------------------------------------
 
 // At its own limit a folder gives up its earliest finished generated task.
