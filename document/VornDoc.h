@@ -1099,6 +1099,8 @@ private:
     // the folder keep the tasks it added to the folder (and took from it,
     // `was` being its children before) and the dates its rules moved on
     // to, so that an undo takes back the user's step, not the day's tasks.
+    // What it did after a change under way noted the folder belongs to
+    // that change.
     void KeepGenerationInHistory(CTask* folder, const std::vector<TaskPtr>& was);
 
     // Adds the stored path of every attachment of the task's subtree to the

@@ -417,6 +417,70 @@ TEST_F(VornDocReservationTest, UndoAndRedoOfAnEarlierStepKeepTheDaysTask)
     }
 }
 
+// A rule added in a step makes its first task within that step: an undo of
+// the step takes both back, and an undo of an older step over the folder
+// then leaves the task out as well.
+TEST_F(VornDocReservationTest, UndoOfAnOlderStepAfterTheRulesStepKeepsItsTaskOut)
+{
+    doc_->NoteTaskChange(folder_);
+    folder_->name = L"routine 2";
+    ASSERT_TRUE(doc_->CommitTaskChange());
+
+    doc_->NoteTaskChange(folder_);
+    ReservationRule rule = Daily(L"daily");
+    rule.next = Day(0);
+    folder_->SetReservationRule(-1, rule);
+    folder_->SetDirty();
+    ASSERT_TRUE(doc_->Reservation0(folder_, false));
+    ASSERT_TRUE(doc_->CommitTaskChange());
+    ASSERT_EQ(folder_->children.size(), 1u);
+
+    ASSERT_TRUE(doc_->Undo());
+    EXPECT_TRUE(folder_->children.empty());
+    EXPECT_TRUE(folder_->rules.empty());
+    ASSERT_TRUE(doc_->Undo());
+    EXPECT_EQ(folder_->name, L"routine");
+    EXPECT_TRUE(folder_->children.empty()) << "the task of a rule taken back stays out";
+
+    ASSERT_TRUE(doc_->Redo());
+    EXPECT_EQ(folder_->name, L"routine 2");
+    EXPECT_TRUE(folder_->children.empty());
+    ASSERT_TRUE(doc_->Redo());
+    EXPECT_EQ(folder_->children.size(), 1u);
+}
+
+// A generation that makes room moves its folder's oldest task to the bin
+// as a change of its own; the older steps over the folder keep the task
+// where that change found it, so undoing one after the other leaves each
+// task in one place.
+TEST_F(VornDocReservationTest, UndoAfterRoomWasMadeLeavesEveryTaskInOnePlace)
+{
+    folder_->res_del_over_limit = 2;
+    CTask* finished = AddChild(L"finished", -5, true);
+    AddChild(L"open", 99, false);
+    doc_->NoteTaskChange(folder_);
+    folder_->name = L"routine 2";
+    ASSERT_TRUE(doc_->CommitTaskChange());
+    folder_->SetReservationRule(-1, Daily(L"new"));
+
+    ASSERT_TRUE(doc_->Reservation0(folder_, false));
+    ASSERT_EQ(finished->parent, bin_);
+    doc_->CommitTaskChange();
+
+    while (doc_->Undo()) {
+    }
+    EXPECT_EQ(folder_->name, L"routine");
+    size_t places = 0;
+    for (const CTask* holder : {folder_, bin_})
+        for (const TaskPtr& child : holder->children)
+            places += child.get() == finished ? 1 : 0;
+    EXPECT_EQ(places, 1u);
+    const std::vector<TaskPtr>& siblings = finished->parent->children;
+    EXPECT_TRUE(std::any_of(siblings.begin(), siblings.end(),
+                            [finished](const TaskPtr& child) { return child.get() == finished; }))
+        << "the task stands in the folder it names as its own";
+}
+
 // ---- making room -----------------------------------------------------------------------------
 
 // At its own limit a folder gives up its earliest finished generated task.
