@@ -292,8 +292,13 @@ void CPropPageBasic::UpdatePage()
         radio->setEnabled(enabling.priority);
 
     const double values[3] = {task ? task->deg : 0.0, task ? task->deg_min : 0.0, task ? task->deg_max : 100.0};
-    for (int i = 0; i < 3; ++i)
-        value_edits_[i]->setText(QString::fromStdWString(VornApp::FormatDecimal(values[i])));
+    // The same task's value shown again leaves its box as the user has it
+    // when the box's text stands for that value: "1." typed before a save
+    // stays "1.", caret and all, so that the next key makes "1.5".
+    for (int i = 0; i < 3; ++i) {
+        if (task != before || basicpage::ParseValueText(value_edits_[i]->text().toStdWString()) != values[i])
+            value_edits_[i]->setText(QString::fromStdWString(VornApp::FormatDecimal(values[i])));
+    }
     ShowValueArea(task, mode);
 
     ShowTextReadOnly(name_, !enabling.text_editable);
@@ -304,20 +309,34 @@ void CPropPageBasic::UpdatePage()
     const QString name = task ? QString::fromStdWString(task->name) : QString();
     if (task != before || name_->toPlainText() != name)
         name_->setPlainText(name);
-    LoadComment(task);
-    if (task != nullptr) {
-        QTextCursor cursor = comment_->textCursor();
-        cursor.setPosition(std::clamp(task->comment_caret, 0, comment_->document()->characterCount() - 1));
-        comment_->setTextCursor(cursor);
+    // The memo likewise: the caret moved without a change of the text is
+    // the user's, not the one last stored with the task.
+    const bool commentKept = task != nullptr && task == before && CommentShows(*task);
+    if (!commentKept) {
+        LoadComment(task);
+        if (task != nullptr) {
+            QTextCursor cursor = comment_->textCursor();
+            cursor.setPosition(std::clamp(task->comment_caret, 0, comment_->document()->characterCount() - 1));
+            comment_->setTextCursor(cursor);
+        }
     }
     comment_->link_marking = true;
-    if (task != nullptr)
+    if (task != nullptr && !commentKept)
         comment_->MarkLinks(task->comment_scroll);
     comment_->viewport()->update();
-    loaded_rtf_ = {};
-    if (task != nullptr && comment_->IsFormatted())
-        loaded_rtf_ = {task, task->comment, task->comment_rtf, comment_->toPlainText(), comment_->GetRtf()};
+    if (!commentKept) {
+        loaded_rtf_ = {};
+        if (task != nullptr && comment_->IsFormatted())
+            loaded_rtf_ = {task, task->comment, task->comment_rtf, comment_->toPlainText(), comment_->GetRtf()};
+    }
     updating_ = false;
+}
+
+bool CPropPageBasic::CommentShows(const CTask& task) const
+{
+    if (comment_->IsFormatted() != task.has_comment_rtf || comment_->toPlainText().toStdWString() != task.comment)
+        return false;
+    return !task.has_comment_rtf || comment_->GetRtf() == task.comment_rtf;
 }
 
 void CPropPageBasic::ShowTextReadOnly(CRichEditCtrl2* edit, bool readOnly)

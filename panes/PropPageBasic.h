@@ -77,6 +77,8 @@ private:
     // The comment's link kinds and word wrap from [Property.Comment].
     void LoadLinkSettings();
     void LoadComment(const CTask* task);
+    // The box shows the task's memo as the task holds it (text, format, bytes).
+    bool CommentShows(const CTask& task) const;
     // The name or the comment box takes typing, or not and looks so.
     void ShowTextReadOnly(CRichEditCtrl2* edit, bool readOnly);
     void ShowValueArea(const CTask* task, basicpage::Mode mode);

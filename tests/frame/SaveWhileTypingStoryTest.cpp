@@ -1,10 +1,11 @@
-// A save in the middle of typing in the property pane's name or memo box of
-// the running program: Ctrl+S pressed while a burst of keys is still under
-// way (the focus stays in the box) saves what was typed so far, and the keys
-// typed after it go where the caret was and are a change of their own: the
-// title gets its "*" again and a second save writes them. Ctrl+Z after them
-// takes them back (after their burst ended, them alone), the file reading as
-// saved exactly when the task holds what the file holds.
+// A save in the middle of typing in the property pane's name or memo box
+// (or a progress value's box) of the running program: Ctrl+S pressed while
+// a burst of keys is still under way (the focus stays in the box) saves
+// what was typed so far, and the keys typed after it go where the caret
+// was and are a change of their own: the title gets its "*" again and a
+// second save writes them. Ctrl+Z after them takes them back (after their
+// burst ended, them alone), the file reading as saved exactly when the task
+// holds what the file holds.
 #define VORN_INSTANCE_WORKER ""
 #include "tests/frame/PlanStorySupport.h"
 
@@ -13,6 +14,8 @@
 #include "shell/frame/MainFrame.h"
 
 #include <gtest/gtest.h>
+
+#include <QLineEdit>
 
 namespace {
 
@@ -81,6 +84,8 @@ protected:
 
     void LateKeysStory(const Field& field);
     void UndoStory(const Field& field, bool pause);
+    void ValueStory(const char* object_name, double CTask::*member);
+    void MovedCaretStory(const Field& field);
 };
 
 } // namespace
@@ -155,9 +160,87 @@ void SaveWhileTypingStoryTest::UndoStory(const Field& field, bool pause)
     EXPECT_TRUE(boxes_.empty()) << boxes_.front();
 }
 
+// The caret moved back over what was typed, with no key that changes the
+// text, then Ctrl+S: the keys after the save go where the caret stands.
+void SaveWhileTypingStoryTest::MovedCaretStory(const Field& field)
+{
+    CTask* task = StartOnReport();
+    ASSERT_NE(task, nullptr);
+    const std::wstring start = task->*field.member;
+    QTextEdit* box = EnterBox(field);
+    ASSERT_NE(box, nullptr);
+    QTest::keyClicks(box, QStringLiteral("abc"));
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(box, Qt::Key_Left);
+    QTest::keyClick(box, Qt::Key_S, Qt::ControlModifier);
+    RunLoop(50);
+    EXPECT_EQ(OnDisk(field), start + L"abc");
+    ASSERT_TRUE(box->hasFocus()) << "the focus stays in the box";
+    EXPECT_EQ(box->textCursor().position(), static_cast<int>(start.size()));
+
+    QTest::keyClicks(box, QStringLiteral("X"));
+    RunLoop(DeferredTaskCommit::kQuietMs + 200);
+    EXPECT_EQ(box->toPlainText().toStdWString(), start + L"Xabc");
+    EXPECT_EQ(task->*field.member, start + L"Xabc");
+    ExpectSavedStateMatchesDisk(task, field);
+    EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+}
+
+// A value of a task with progress values typed as "1.5", Ctrl+S pressed
+// after "1.": the box keeps "1." (the value it stands for is the task's),
+// so the "5" after the save makes 1.5, not 15.
+void SaveWhileTypingStoryTest::ValueStory(const char* object_name, double CTask::*member)
+{
+    TaskPtr plan = NewPlan();
+    MakeTask(plan.get(), L"Report")->p = true;
+    StartOn(plan);
+    CTask* task = Find(L"Report");
+    ASSERT_NE(task, nullptr);
+    Click(task);
+    QWidget* pane = Frame()->Pane(frame::FramePane::Property);
+    ASSERT_NE(pane, nullptr);
+    auto* box = pane->findChild<QLineEdit*>(QString::fromLatin1(object_name));
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(box->isVisibleTo(pane));
+    QTest::mouseClick(box, Qt::LeftButton);
+    RunLoop(20);
+    ASSERT_TRUE(box->hasFocus());
+    box->selectAll();
+
+    QTest::keyClicks(box, QStringLiteral("1."));
+    QTest::keyClick(box, Qt::Key_S, Qt::ControlModifier);
+    RunLoop(50);
+    ASSERT_TRUE(box->hasFocus()) << "the focus stays in the box";
+    EXPECT_EQ(box->text(), QStringLiteral("1."));
+    EXPECT_EQ(box->cursorPosition(), 2);
+    EXPECT_FALSE(Marked()) << Frame()->windowTitle().toStdString();
+
+    QTest::keyClicks(box, QStringLiteral("5"));
+    RunLoop(DeferredTaskCommit::kQuietMs + 200);
+    EXPECT_EQ(box->text(), QStringLiteral("1.5"));
+    EXPECT_EQ(task->*member, 1.5);
+    EXPECT_TRUE(Modified(task)) << "the late key is counted";
+    EXPECT_TRUE(Marked()) << Frame()->windowTitle().toStdString();
+
+    QTest::keyClick(box, Qt::Key_S, Qt::ControlModifier);
+    RunLoop(50);
+    CTaskFile file;
+    ASSERT_TRUE(testsupport::ReadTaskFile(WidePath(plan_), file));
+    ASSERT_TRUE(file.root && !file.root->children.empty());
+    EXPECT_EQ(file.root->children.front().get()->*member, 1.5);
+    EXPECT_FALSE(Modified(task));
+    EXPECT_FALSE(Marked()) << Frame()->windowTitle().toStdString();
+    EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+}
+
 TEST_F(SaveWhileTypingStoryTest, KeysInTheNameAfterASaveInMidBurstAreAChangeOfTheirOwn) { LateKeysStory(kName); }
 TEST_F(SaveWhileTypingStoryTest, KeysInTheMemoAfterASaveInMidBurstAreAChangeOfTheirOwn) { LateKeysStory(kMemo); }
 TEST_F(SaveWhileTypingStoryTest, UndoAfterTheLateKeysInTheNameTakesBackThemAlone) { UndoStory(kName, true); }
 TEST_F(SaveWhileTypingStoryTest, UndoAfterTheLateKeysInTheMemoTakesBackThemAlone) { UndoStory(kMemo, true); }
 TEST_F(SaveWhileTypingStoryTest, UndoInTheLateBurstOfTheNameTakesBackItsKeys) { UndoStory(kName, false); }
 TEST_F(SaveWhileTypingStoryTest, UndoInTheLateBurstOfTheMemoTakesBackItsKeys) { UndoStory(kMemo, false); }
+TEST_F(SaveWhileTypingStoryTest, TheCurrentValueTypedAcrossASaveIsStoredAsTyped) { ValueStory("edit1037", &CTask::deg); }
+TEST_F(SaveWhileTypingStoryTest, TheStartValueTypedAcrossASaveIsStoredAsTyped) { ValueStory("edit1039", &CTask::deg_min); }
+TEST_F(SaveWhileTypingStoryTest, TheEndValueTypedAcrossASaveIsStoredAsTyped) { ValueStory("edit1038", &CTask::deg_max); }
+TEST_F(SaveWhileTypingStoryTest, KeysInTheNameAfterASaveGoWhereTheCaretWasMoved) { MovedCaretStory(kName); }
+TEST_F(SaveWhileTypingStoryTest, KeysInTheMemoAfterASaveGoWhereTheCaretWasMoved) { MovedCaretStory(kMemo); }
