@@ -128,6 +128,16 @@ const CTask* ChildLike(const CTask* theirs, const CTask& ours)
     }
     return found;
 }
+// The folder's children keyed anew in their present order, as a folder a
+// task was put into after the walk.
+void RenumberChildren(CTask* folder)
+{
+    int32_t key = 100;
+    for (const TaskPtr& child : folder->children) {
+        child->order_key = key;
+        key += 2000;
+    }
+}
 CTask* ChildById(CTask* folder, const GUID& id)
 {
     for (const TaskPtr& child : folder->children)
@@ -237,11 +247,7 @@ public:
                 }
             }
             CTask::InsertChild(node, after, folder);
-            int32_t key = 100;
-            for (const TaskPtr& child : folder->children) {
-                child->order_key = key;
-                key += 2000;
-            }
+            RenumberChildren(folder);
         }
     }
 
@@ -402,11 +408,7 @@ public:
                 }
             }
             CTask::InsertChild(node, after, folder);
-            int32_t key = 100;
-            for (const TaskPtr& child : folder->children) {
-                child->order_key = key;
-                key += 2000;
-            }
+            RenumberChildren(folder);
         }
     }
 
