@@ -81,6 +81,16 @@ std::optional<double> ParseLengthText(const std::wstring& text)
     return days;
 }
 
+bool KeepsLengthText(const std::wstring& text, bool typed, const DateSpan& length, const DateSpan& shown)
+{
+    if (!length.IsValid())
+        return false;
+    const std::optional<double> days = ParseLengthText(text);
+    if (days && *days == length.days)
+        return true;
+    return typed && shown.IsValid() && shown.days == length.days;
+}
+
 ReminderTime ParseReminderText(const std::wstring& text) { return ParseReminderTime(text, true); }
 
 void Beep()

@@ -43,6 +43,11 @@ ReminderTime ReminderForCheck(const CProfile& profile, bool on);
 // (none: 0). Nothing when it lies outside 0 to 3650 days.
 std::optional<double> ParseLengthText(const std::wstring& text);
 
+// Whether a length box that shows the same task again keeps its text as the
+// user has it: the text stands for the task's length, or it holds typing
+// (`typed`) not yet applied while the length is still the one last shown.
+bool KeepsLengthText(const std::wstring& text, bool typed, const DateSpan& length, const DateSpan& shown);
+
 // A typed reminder text, read leniently (full-width digits, no minutes).
 ReminderTime ParseReminderText(const std::wstring& text);
 

@@ -233,6 +233,7 @@ void CPropPageDateTime::UpdatePage()
             SetOn(static_cast<Value>(i), false);
         SetText(reminder_edit_, QString());
         SetText(length_edit_, QString());
+        length_task_ = nullptr;
         return;
     }
     SetOn(Reminder, task->reminder.on);
@@ -246,9 +247,24 @@ void CPropPageDateTime::UpdatePage()
         LoadPicker(static_cast<Value>(i), *dates[i]);
     }
     SetOn(Length, task->len.IsValid());
-    SetText(length_edit_,
-            task->len.IsValid() ? QString::fromStdWString(VornApp::FormatDecimal(task->len.days)) : QString());
-    changed_ = false;
+    // The same task's length shown again (a save's notice among the
+    // causes) leaves the box as the user has it when its text stands for
+    // the length or holds typing not yet applied to an unchanged length:
+    // "1." typed before a save stays "1.", caret and all, so that the next
+    // key makes "1.5".
+    const std::wstring typed = length_edit_->text().toStdWString();
+    const bool keepLength = task == length_task_ &&
+                            datepage::KeepsLengthText(typed, length_edit_->isModified(), task->len, length_shown_);
+    if (!keepLength)
+        SetText(length_edit_,
+                task->len.IsValid() ? QString::fromStdWString(VornApp::FormatDecimal(task->len.days)) : QString());
+    length_task_ = task;
+    length_shown_ = task->len;
+    const bool lengthPending =
+        keepLength && length_edit_->isModified() && datepage::ParseLengthText(typed) != task->len.days;
+    // Typing kept and not yet applied is applied as before, on leaving the
+    // box or Enter.
+    changed_ = lengthPending;
 }
 
 void CPropPageDateTime::Toggle(Value value, bool on)
@@ -328,6 +344,8 @@ void CPropPageDateTime::ApplyChanges()
             length.days = *days;
             length.status = DateValue::valid;
             done = doc->SetTaskLen(length, task);
+            // The applied length is shown again as written out.
+            length_task_ = nullptr;
         }
     }
     if (!done && on(ActualBegin) && differs(PickerDate(ActualBegin), task->begin_act))

@@ -11,6 +11,7 @@
 #include "panes/PropPage.h"
 
 #include "foundation/base/DateValue.h"
+#include "model/Task.h"
 
 #include <QMetaObject>
 
@@ -57,5 +58,8 @@ private:
     QLineEdit* reminder_edit_;
     QLineEdit* length_edit_;
     bool changed_ = false;
+    // The task and the length the length box was last shown for.
+    const CTask* length_task_ = nullptr;
+    DateSpan length_shown_;
     QMetaObject::Connection focus_watch_;
 };

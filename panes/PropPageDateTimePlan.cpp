@@ -168,11 +168,25 @@ void CPropPageDateTimePlan::UpdatePage()
         SetChecked(reminder_check_, false);
         SetText(reminder_edit_, QString());
         reminder_edit_->setEnabled(false);
+        length_task_ = nullptr;
         return;
     }
     SetLengthOn(task->len.IsValid());
-    SetText(length_edit_,
-            task->len.IsValid() ? QString::fromStdWString(VornApp::FormatDecimal(task->len.days)) : QString());
+    // The same task's length shown again (a save's notice among the
+    // causes) leaves the box as the user has it when its text stands for
+    // the length or holds typing not yet applied to an unchanged length:
+    // "1." typed before a save stays "1.", caret and all, so that the next
+    // key makes "1.5".
+    const std::wstring typed = length_edit_->text().toStdWString();
+    const bool keepLength = task == length_task_ &&
+                            datepage::KeepsLengthText(typed, length_edit_->isModified(), task->len, length_shown_);
+    if (!keepLength)
+        SetText(length_edit_,
+                task->len.IsValid() ? QString::fromStdWString(VornApp::FormatDecimal(task->len.days)) : QString());
+    length_task_ = task;
+    length_shown_ = task->len;
+    const bool lengthPending =
+        keepLength && length_edit_->isModified() && datepage::ParseLengthText(typed) != task->len.days;
     begin_->SetOn(IsDateSet(task->begin));
     begin_->ShowDate(task->begin);
     end_->SetOn(IsDateSet(task->end));
@@ -180,6 +194,9 @@ void CPropPageDateTimePlan::UpdatePage()
     SetChecked(reminder_check_, task->reminder.on);
     SetText(reminder_edit_, QString::fromStdWString(FormatReminderTime(task->reminder)));
     reminder_edit_->setEnabled(task->reminder.on);
+    // Typing kept and not yet applied is applied as before, on leaving the
+    // box or Enter.
+    edits_dirty_ = lengthPending;
 }
 
 void CPropPageDateTimePlan::ToggleBegin(bool on, bool end)
@@ -262,6 +279,8 @@ void CPropPageDateTimePlan::ApplyEdits()
             length.days = *days;
             length.status = DateValue::valid;
             doc->SetTaskLen(length, task);
+            // The applied length is shown again as written out.
+            length_task_ = nullptr;
         }
     }
     if (reminder_check_->isChecked()) {

@@ -10,6 +10,8 @@
 #include "panes/CalendarField.h"
 #include "panes/PropPage.h"
 
+#include "model/Task.h"
+
 #include <QMetaObject>
 
 #include <memory>
@@ -58,5 +60,8 @@ private:
     QLineEdit* estimate_[3];
     QLineEdit* formula_;
     bool edits_dirty_ = false;
+    // The task and the length the length box was last shown for.
+    const CTask* length_task_ = nullptr;
+    DateSpan length_shown_;
     QMetaObject::Connection focus_watch_;
 };

@@ -11,6 +11,9 @@
 
 #include "document/VornDoc.h"
 #include "panes/DeferredTaskCommit.h"
+#include "panes/PropPage.h"
+#include "panes/Property.h"
+#include "panes/PropertyTabs.h"
 #include "shell/frame/MainFrame.h"
 
 #include <gtest/gtest.h>
@@ -86,6 +89,7 @@ protected:
     void UndoStory(const Field& field, bool pause);
     void ValueStory(const char* object_name, double CTask::*member);
     void MovedCaretStory(const Field& field);
+    void LengthStory(int page_bit, const char* object_name);
 };
 
 } // namespace
@@ -233,6 +237,76 @@ void SaveWhileTypingStoryTest::ValueStory(const char* object_name, double CTask:
     EXPECT_TRUE(boxes_.empty()) << boxes_.front();
 }
 
+// The length of a task typed as "1.5" on a date page, Ctrl+S pressed after
+// "1.": the box keeps "1.", so the "5" after the save makes 1.5, not 15.
+void SaveWhileTypingStoryTest::LengthStory(int page_bit, const char* object_name)
+{
+    TaskPtr plan = NewPlan();
+    CTask* made = MakeTask(plan.get(), L"Report");
+    made->len.days = 3;
+    made->len.status = DateValue::valid;
+    // The property pane has the plan page's tab too.
+    Install();
+    env_.WriteCurrentSettings({{L"Property", {L"Tab", L"DB"}}});
+    plan_ = env_.tmp / "docs/plan.xhc5";
+    ASSERT_TRUE(WritePlan(plan_, plan));
+    Launch(plan_);
+    ASSERT_NE(PlanFile(), nullptr);
+    List()->setFocus();
+    RunLoop(30);
+    CTask* task = Find(L"Report");
+    ASSERT_NE(task, nullptr);
+    Click(task);
+    QDockWidget* dock = Frame()->Pane(frame::FramePane::Property);
+    ASSERT_NE(dock, nullptr);
+    CProperty* property = nullptr;
+    for (QWidget* w : dock->findChildren<QWidget*>())
+        if (auto* found = dynamic_cast<CProperty*>(w); found != nullptr && found->isVisible())
+            property = found;
+    ASSERT_NE(property, nullptr);
+    const int tab = property->TabOfBit(page_bit);
+    ASSERT_GE(tab, 0);
+    property->SelectTab(tab);
+    RunLoop(30);
+    QWidget* page = property->PageAt(tab);
+    ASSERT_NE(page, nullptr);
+    auto* box = page->findChild<QLineEdit*>(QString::fromLatin1(object_name));
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(box->isVisible() && box->isEnabled());
+    QTest::mouseClick(box, Qt::LeftButton);
+    RunLoop(20);
+    ASSERT_TRUE(box->hasFocus());
+    box->selectAll();
+
+    QTest::keyClicks(box, QStringLiteral("1."));
+    QTest::keyClick(box, Qt::Key_S, Qt::ControlModifier);
+    RunLoop(50);
+    ASSERT_TRUE(box->hasFocus()) << "the focus stays in the box";
+    EXPECT_EQ(box->text(), QStringLiteral("1."));
+    EXPECT_EQ(box->cursorPosition(), 2);
+    EXPECT_FALSE(Marked()) << Frame()->windowTitle().toStdString();
+
+    // The "5", then Enter, which applies the box.
+    QTest::keyClicks(box, QStringLiteral("5"));
+    QTest::keyClick(box, Qt::Key_Return);
+    RunLoop(DeferredTaskCommit::kQuietMs + 200);
+    EXPECT_EQ(box->text(), QStringLiteral("1.5"));
+    EXPECT_TRUE(task->len.IsValid());
+    EXPECT_EQ(task->len.days, 1.5);
+    EXPECT_TRUE(Modified(task));
+    EXPECT_TRUE(Marked()) << Frame()->windowTitle().toStdString();
+
+    QTest::keyClick(box, Qt::Key_S, Qt::ControlModifier);
+    RunLoop(50);
+    CTaskFile file;
+    ASSERT_TRUE(testsupport::ReadTaskFile(WidePath(plan_), file));
+    ASSERT_TRUE(file.root && !file.root->children.empty());
+    EXPECT_EQ(file.root->children.front()->len.days, 1.5);
+    EXPECT_FALSE(Modified(task));
+    EXPECT_FALSE(Marked()) << Frame()->windowTitle().toStdString();
+    EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+}
+
 TEST_F(SaveWhileTypingStoryTest, KeysInTheNameAfterASaveInMidBurstAreAChangeOfTheirOwn) { LateKeysStory(kName); }
 TEST_F(SaveWhileTypingStoryTest, KeysInTheMemoAfterASaveInMidBurstAreAChangeOfTheirOwn) { LateKeysStory(kMemo); }
 TEST_F(SaveWhileTypingStoryTest, UndoAfterTheLateKeysInTheNameTakesBackThemAlone) { UndoStory(kName, true); }
@@ -244,3 +318,5 @@ TEST_F(SaveWhileTypingStoryTest, TheStartValueTypedAcrossASaveIsStoredAsTyped) {
 TEST_F(SaveWhileTypingStoryTest, TheEndValueTypedAcrossASaveIsStoredAsTyped) { ValueStory("edit1038", &CTask::deg_max); }
 TEST_F(SaveWhileTypingStoryTest, KeysInTheNameAfterASaveGoWhereTheCaretWasMoved) { MovedCaretStory(kName); }
 TEST_F(SaveWhileTypingStoryTest, KeysInTheMemoAfterASaveGoWhereTheCaretWasMoved) { MovedCaretStory(kMemo); }
+TEST_F(SaveWhileTypingStoryTest, TheLengthTypedAcrossASaveIsStoredAsTyped) { LengthStory(property::kPageDateTime, "field1358"); }
+TEST_F(SaveWhileTypingStoryTest, ThePlanLengthTypedAcrossASaveIsStoredAsTyped) { LengthStory(property::kPagePlan, "edit1009"); }
