@@ -1001,15 +1001,24 @@ void Sequence::PrepareModel(StepOutcome& outcome)
         };
         for (CopyEdit& edit : actor.edits) {
             bool holds = false;
+            const FileView* holder = nullptr; // its own file first, then another (not the bin)
             for (const FileView* file : files)
                 for (const TaskView& t : file->tasks)
-                    if (t.label == edit.label && t.atts.find(edit.att + "=" + edit.digest) != std::string::npos)
+                    if (t.label == edit.label && t.atts.find(edit.att + "=" + edit.digest) != std::string::npos) {
                         holds = true;
+                        if (file != &outcome.after.bin && (!holder || file->key == edit.file))
+                            holder = file;
+                    }
             if (holds && !edit.written && edit.replaced.empty()) {
                 const std::string was = digestBefore(edit);
                 edit.replaced = was == edit.digest ? std::string() : was;
             }
             edit.written = holds;
+            // A written edit goes with its task where a move takes it: the
+            // program keeps the copy bound to the task, so a later hand-out
+            // of it there (and its write-back) replaces this edit.
+            if (holder)
+                edit.file = holder->key;
         }
     }
     // A written edit whose file was saved with it is stored: no edit any more.

@@ -396,6 +396,8 @@ TEST_F(UserSimulation, StoredEditsAreFollowed)
             {"shared write-back undone by its program and saved again", 18083,
              "B sharedwriteback Q T12 memo.txt 18003; B save Q; A save Q; B edit Q T12 memo.txt 40467; B undo; "
              "B autosave; A save Q"},
+            {"written back by the watchdog, moved into another file, handed out and written back there", 19066,
+             "B edit P T4 alpha.txt 64815; B watchdog; B move P T4 Q F4; B sharedwriteback Q T4 alpha.txt 44320"},
         },
         3, false);
 }
