@@ -580,7 +580,8 @@ void CVornDoc::TakeMergedTasks(const FileEvent& event)
     // copy deleted, or a task below it: they deleted or moved it too, and
     // the step would take their deletion back. The task counts by the id
     // it had there, the ones below it by the ids they hold now (the event
-    // names those the bin holds them under as well). A step puts a task
+    // names those the bin holds them under as well) and by the one the step
+    // gives back to those whose id a move renewed. A step puts a task
     // into a folder of the file, or into one out of every open file that
     // an older step of the file's brings back (a task deleted before its
     // folder); a step of another file is not this file's (a file saved as
@@ -596,7 +597,7 @@ void CVornDoc::TakeMergedTasks(const FileEvent& event)
         return std::any_of(record.file_counts.begin(), record.file_counts.end(),
                            [&](const FileChangeCount& count) { return count.file_node.get() == node; });
     };
-    auto theyDeleted = [&](const TaskSnapshot& image, const UndoRecord& record) {
+    auto theyDeleted = [&](const TaskSnapshot& image, const UndoRecord& record, bool forward) {
         if (event.deleted.empty())
             return false;
         // The file's own node takes its children back where it stands.
@@ -606,6 +607,18 @@ void CVornDoc::TakeMergedTasks(const FileEvent& event)
             if (!inFile(task) && event.deleted.count(image.data.id) != 0)
                 return true;
         }
+        // Gathered when first asked: most steps bring nothing back.
+        std::unordered_map<const CTask*, GUID> given;
+        bool gathered = false;
+        auto deletedGiven = [&](const CTask* task) {
+            if (!gathered) {
+                gathered = true;
+                for (const RenewedId& renewed : record.renewed_ids)
+                    given.emplace(renewed.task.get(), forward ? renewed.after : renewed.before);
+            }
+            const auto found = given.find(task);
+            return found != given.end() && event.deleted.count(found->second) != 0;
+        };
         std::vector<const CTask*> pending;
         for (const TaskPtr& child : image.children)
             pending.push_back(child.get());
@@ -616,7 +629,7 @@ void CVornDoc::TakeMergedTasks(const FileEvent& event)
             // the merges took out of a folder leaves the steps' images of it.
             if (inFile(task) || removed.count(task) != 0)
                 continue;
-            if (event.deleted.count(task->id) != 0)
+            if (event.deleted.count(task->id) != 0 || deletedGiven(task))
                 return true;
             for (const TaskPtr& child : task->children)
                 pending.push_back(child.get());
@@ -624,25 +637,34 @@ void CVornDoc::TakeMergedTasks(const FileEvent& event)
         return false;
     };
     // The same for a task below a moved one, whose step keeps only its ids:
-    // the task itself by the id it had in the file (those below it stand
+    // the task itself by the id the step gives it (those below it stand
     // below the moved task's image, which looks at them).
-    auto theyDeletedBelow = [&](const RenewedId& renewed, const UndoRecord& record) {
-        return !event.deleted.empty() && event.deleted.count(renewed.before) != 0 &&
-               intoFile(renewed.parent, record) && !inFile(renewed.task.get());
+    auto theyDeletedBelow = [&](const RenewedId& renewed, const GUID& id, const UndoRecord& record) {
+        return !event.deleted.empty() && event.deleted.count(id) != 0 && intoFile(renewed.parent, record) &&
+               !inFile(renewed.task.get());
     };
+    // A step of the redo history is put back the other way: by the images
+    // from after and the ids the move gave.
+    std::unordered_set<const UndoRecord*> redone;
+    for (const UndoRecord& record : redo_list)
+        redone.insert(&record);
     const size_t dropped = DropHistorySteps(
         [&](const UndoRecord& record) {
+            const bool forward = redone.count(&record) != 0;
             for (size_t i = 0; i < record.before_images.size(); ++i) {
                 const TaskSnapshot& was = record.before_images[i];
+                const TaskSnapshot* is = i < record.after_images.size() ? &record.after_images[i] : nullptr;
+                // What the step brings back is what it puts back: an undo
+                // the images from before, a redo those from after.
+                const TaskSnapshot* restored = forward ? is : &was;
                 if (touched(was.GetTask()) || gone(was.parent) || clashes(was.data.id, was.GetTask()) ||
-                    theyDeleted(was, record))
+                    (restored != nullptr && theyDeleted(*restored, record, forward)))
                     return true;
-                if (i >= record.after_images.size())
+                if (is == nullptr)
                     continue;
-                const TaskSnapshot& is = record.after_images[i];
-                if (gone(is.parent) || clashes(is.data.id, is.GetTask()))
+                if (gone(is->parent) || clashes(is->data.id, is->GetTask()))
                     return true;
-                for (CTask* child : ChildrenChanged(was, is))
+                for (CTask* child : ChildrenChanged(was, *is))
                     if (touched(child) || clashes(child->id, child))
                         return true;
             }
@@ -651,7 +673,7 @@ void CVornDoc::TakeMergedTasks(const FileEvent& event)
             for (const RenewedId& renewed : record.renewed_ids)
                 if (touched(renewed.task.get()) || gone(renewed.parent) ||
                     clashes(renewed.before, renewed.task.get()) || clashes(renewed.after, renewed.task.get()) ||
-                    theyDeletedBelow(renewed, record))
+                    theyDeletedBelow(renewed, forward ? renewed.after : renewed.before, record))
                     return true;
             return false;
         },

@@ -1577,6 +1577,105 @@ TEST_F(VornDocSaveTest, NoUndoOrRedoBringsBackATaskAnotherProgramDeletedToo)
     }
 }
 
+// This program (A) brings a task into the shared plan and saves: a new task
+// in 箱, or its own plan's folder 私の予定 (holding 私の中) moved into 箱;
+// the other program (B) takes that save. A takes its step back with Ctrl+Z
+// and saves, B deletes the task (or, for the moved folder, 私の中 alone, by
+// the id the move gave it) and saves, before A's Ctrl+Z or after it; then A
+// saves, the merge bringing B's deletion. A's Ctrl+Y would bring back what
+// B deleted: the step goes, and A is told so. B's deletion holds in A's list,
+// in the file A saves next and in B's next save.
+TEST_F(VornDocSaveTest, NoRedoBringsBackATaskAnotherProgramDeleted)
+{
+    struct Case {
+        const char* name;
+        bool moved;            // A moves its own plan's folder in (else adds a task)
+        const wchar_t* theirs; // what B deletes
+    };
+    const Case cases[] = {
+        {"a new task", false, L"追加A"},
+        {"a folder moved in from another file", true, L"私の予定"},
+        {"a task of a folder moved in from another file", true, L"私の中"},
+    };
+    const std::wstring ownPath = dir_.wfile("own.xhc5");
+    for (const Case& c : cases) {
+        for (const bool theirsFirst : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (theirsFirst ? ", B's deletion first" : ", A's Ctrl+Z first"));
+            ASSERT_NO_FATAL_FAILURE(OpenFolderPlanInTwoPrograms());
+            Act(*doc_);
+            clock_.Advance(60000);
+            if (c.moved) {
+                TaskPtr root = CTask::Create(nullptr, nullptr, TaskNodeKind::File);
+                root->type = L"file";
+                root->name = GetPathTitle(ownPath);
+                root->folder = true;
+                CTask* folder = CTask::Create(root.get()).get();
+                folder->name = L"私の予定";
+                folder->folder = true;
+                CTask::Create(folder)->name = L"私の中";
+                root->EnsureIdentity();
+                OpenFileInfo record;
+                record.RenewIds(true);
+                ASSERT_TRUE(WriteTaskTree(ownPath, root, record));
+                ASSERT_TRUE(doc_->OnOpenDocument(ownPath));
+                CTask* own = doc_->current_file;
+                ASSERT_NE(own, file_);
+                ASSERT_TRUE(doc_->MoveTask(TaskBelow(file_, L"箱"), 0, TaskBelow(own, L"私の予定")));
+                ASSERT_TRUE(doc_->CommitTaskChange());
+                ASSERT_NO_FATAL_FAILURE(SaveLater(*doc_, own));
+            } else {
+                AddTaskTo(*doc_, TaskBelow(file_, L"箱"), L"追加A");
+            }
+            ASSERT_NO_FATAL_FAILURE(SaveLater(*doc_, file_));
+            Act(*other_);
+            ASSERT_NO_FATAL_FAILURE(SaveLater(*other_, other_file_));
+            ASSERT_NE(Below(other_file_, c.theirs), nullptr) << "B takes A's save";
+
+            auto theirs = [&]() {
+                Act(*other_);
+                clock_.Advance(60000);
+                ASSERT_TRUE(other_->MoveToRecycler(TaskBelow(other_file_, c.theirs)));
+                ASSERT_TRUE(other_->CommitTaskChange());
+                ASSERT_NO_FATAL_FAILURE(SaveLater(*other_, other_file_));
+            };
+            if (theirsFirst) {
+                ASSERT_NO_FATAL_FAILURE(theirs());
+            }
+            Act(*doc_);
+            clock_.Advance(60000);
+            ASSERT_TRUE(doc_->Undo());
+            ASSERT_EQ(Below(file_, c.theirs), nullptr) << "Ctrl+Z";
+            host_.boxes.clear();
+            ASSERT_NO_FATAL_FAILURE(SaveLater(*doc_, file_));
+            if (!theirsFirst) {
+                ASSERT_NO_FATAL_FAILURE(theirs());
+                Act(*doc_);
+                host_.boxes.clear();
+                ASSERT_NO_FATAL_FAILURE(SaveLater(*doc_, file_));
+            }
+            const bool told = std::any_of(host_.boxes.begin(), host_.boxes.end(), [&](const auto& box) {
+                return box.text.find(kDroppedStepsWord) != std::wstring::npos;
+            });
+            EXPECT_TRUE(told) << "A's step that brings B's task back goes";
+            for (int i = 0; i < 2 && doc_->Redo(); ++i)
+                EXPECT_EQ(Below(file_, c.theirs), nullptr) << "Ctrl+Y " << i + 1;
+            host_.boxes.clear();
+            EXPECT_EQ(Below(file_, c.theirs), nullptr);
+            EXPECT_TRUE(IdsUnique(file_));
+            ASSERT_NO_FATAL_FAILURE(SaveLater(*doc_, file_));
+            CTaskFile disk;
+            ASSERT_TRUE(ReadTaskFile(path_, disk));
+            EXPECT_EQ(Below(disk.root.get(), c.theirs), nullptr) << "the file";
+
+            Act(*other_);
+            ASSERT_NO_FATAL_FAILURE(SaveLater(*other_, other_file_));
+            EXPECT_EQ(Below(other_file_, c.theirs), nullptr) << "B's next save";
+            Act(*doc_);
+            CloseOther();
+        }
+    }
+}
+
 // A deletes the folder 箱 (中1, 中2, 中3 and 奥 below 中3) and takes it
 // back with Ctrl+Z (and, column "redo", deletes it again with Ctrl+Y) before
 // any merge; then B deletes or renames a task of it and saves, and A saves.
