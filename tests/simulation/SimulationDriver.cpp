@@ -782,7 +782,8 @@ void Sequence::PrepareModel(StepOutcome& outcome)
     if (outcome.crashed)
         NoteCrash(actor);
     // What the pad holds: the task a cut took, none after a copy.
-    if (outcome.applied && outcome.step && (outcome.step->kind == "cut" || outcome.step->kind == "cutpaste"))
+    if (outcome.applied && outcome.step && (outcome.step->kind == "cut" || outcome.step->kind == "cutpaste" ||
+                                            outcome.step->kind == "cutpasteexit"))
         actor.cut = {outcome.step->Arg(0), outcome.step->Arg(1)};
     else if (outcome.applied && outcome.step && outcome.step->kind == "copy")
         actor.cut = {};
@@ -1033,6 +1034,8 @@ void Sequence::PrepareModel(StepOutcome& outcome)
                                              for (const TaskView& t : disk.tasks)
                                                  if (t.label == e.label &&
                                                      t.atts.find(e.att + "=" + e.digest) != std::string::npos) {
+                                                     if (e.file != key && !actor.Twins(e.file, key))
+                                                         outcome.misplaced.push_back({e, key});
                                                      outcome.stored.push_back(e);
                                                      actor.stored.push_back(e);
                                                      return true;

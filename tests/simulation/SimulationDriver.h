@@ -182,6 +182,9 @@ struct StepOutcome {
     std::set<std::string> saved; // file keys the step saved
     // The working-copy edits the step's saves stored.
     std::vector<CopyEdit> stored;
+    // Those of them stored in another file than the one the model says
+    // holds their task (nor its twin), with the file that holds them.
+    std::vector<std::pair<CopyEdit, std::string>> misplaced;
     // The program's open files on disk before a step that may save them.
     std::map<std::string, FileView> disk_before;
     // The digests of the server copies of its synchronised files before

@@ -190,6 +190,31 @@ TEST_F(UserSimulation, AFailureIsFoundAndShrunk)
     EXPECT_EQ(shrunk.violation.rule, "g");
 }
 
+// An edit the program lets go of while no open file shows its task (here
+// the edits of the bin's tasks, forgotten unasked by the step "forgetbin",
+// which the generator never picks) is found at that step: it is offered on
+// no task, named by no question, and no copy waits for a closed file.
+TEST_F(UserSimulation, AnEditLostOutOfSightIsFound)
+{
+    const StepsCase cases[] = {
+        {"its task cut", 5, "B edit O T7 list.txt 5; B cut O T7; B forgetbin"},
+        {"its task deleted with its folder", 5, "B edit O T7 list.txt 5; B delete O F3; B forgetbin"},
+        {"its task cut and pasted, the paste undone", 5,
+         "B edit P T4 alpha.txt 9; B cutpaste P T4 O F3 T101; B undo; B forgetbin"},
+    };
+    for (const StepsCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SequenceOptions options = Options(c.seed);
+        options.actors = 2;
+        options.rules_off.clear();
+        const std::vector<Step> steps = ParseSteps(c.steps);
+        const RunResult result = RunSteps(options, steps, *server_);
+        ASSERT_TRUE(result.failed);
+        EXPECT_EQ(result.violation.rule, "d-reach") << result.violation.text;
+        EXPECT_EQ(result.violation.step, steps.size() - 1);
+    }
+}
+
 // An edit of a working copy kept across a kill lives where a reboot leaves
 // it, and the next start offers it on its task again.
 TEST_F(UserSimulation, KeptEditsOutliveAReboot)
@@ -271,6 +296,36 @@ TEST_F(UserSimulation, AnEditGoesWithItsTaskIntoAnotherFile)
         const RunResult result = RunSteps(options, steps, *server_);
         EXPECT_FALSE(result.failed) << FailureText(options, result.violation, result.steps);
     }
+}
+
+// A task with an edited working copy cut and pasted into another folder
+// of its file or into another open file, and the program ended at once
+// (each answer to the copies and to the files, or killed in the middle of
+// its exit) and started again: the edit is stored into the file that holds
+// its task, or waits for it and is offered on it after the start, or is
+// named; it never goes into another file.
+TEST_F(UserSimulation, AnEditCutAndPastedOutlivesTheEnd)
+{
+    ExpectNoRuleBroken(
+        {
+            {"into another file, both stored", 5, "A edit O T7 list.txt 77; A cutpasteexit O T7 P F1 T300; A exit y y; A restart"},
+            {"into another file, the files declined", 5,
+             "A edit O T7 list.txt 77; A cutpasteexit O T7 P F1 T300; A exit y n; A restart"},
+            {"into another file, the copies declined", 5,
+             "A edit O T7 list.txt 77; A cutpasteexit O T7 P F1 T300; A exit n y; A restart"},
+            {"into another file, the exit cancelled", 5,
+             "A edit O T7 list.txt 77; A cutpasteexit O T7 P F1 T300; A exit c y; A exit y y; A restart"},
+            {"into another folder, both stored", 5, "A edit P T4 alpha.txt 78; A cutpasteexit P T4 P F1 T301; A exit y y; A restart"},
+            {"into another folder, the file declined", 5,
+             "A edit P T4 alpha.txt 78; A cutpasteexit P T4 P F1 T301; A exit y n; A restart"},
+            {"into the synchronised file, killed in its exit", 5,
+             "A edit P T4 alpha.txt 79; A cutpasteexit P T4 Q / T302; A kill 3 exit y y; A restart"},
+            {"into another file, killed later in its exit", 5,
+             "A edit O T7 list.txt 80; A cutpasteexit O T7 P / T303; A kill 12 exit y y; A restart"},
+            {"into another file, killed in its exit, the files declined", 5,
+             "A edit O T7 list.txt 81; A cutpasteexit O T7 P / T304; A kill 2 exit y n; A restart"},
+        },
+        2, true);
 }
 
 // An edit of a task the user deleted into the bin stays with the bin's
