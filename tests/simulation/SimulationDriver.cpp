@@ -942,11 +942,32 @@ void Sequence::PrepareModel(StepOutcome& outcome)
     // the task no longer holds the edit, and the copy that still does holds
     // an edit again.
     const StepClass cls = outcome.kind ? outcome.kind->cls : StepClass::Look;
-    if (actor.alive && (cls == StepClass::History || cls == StepClass::Save || cls == StepClass::Load)) {
+    // A save at the program's end (the session's end, the exit) merges as
+    // any other: its list is gone, so the files it saved, read afresh, tell
+    // what the merge brought back, and a copy in the working copies' folder
+    // that holds the stored bytes is what the next start offers.
+    std::vector<FileView> ended;
+    std::set<std::string> waiting;
+    if (outcome.ended && cls == StepClass::Save) {
+        for (const std::string& key : outcome.saved) {
+            FileView disk;
+            const std::string& path = actor.setup.files[key];
+            if (!path.empty() && ReadDisk(path, disk)) {
+                disk.key = key;
+                ended.push_back(disk);
+            }
+        }
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(actor.WorkingCopyFolder(), ec))
+            if (entry.is_regular_file())
+                waiting.insert(DigestOfBytes(testsupport::ReadFile(entry.path().string())));
+    }
+    if ((actor.alive || outcome.ended) &&
+        (cls == StepClass::History || cls == StepClass::Save || cls == StepClass::Load)) {
         for (auto stored = actor.stored.begin(); stored != actor.stored.end();) {
-            bool offered = false;
+            bool offered = !actor.alive && waiting.count(stored->digest);
             bool replacedAgain = false;
-            for (const FileView& file : outcome.after.files)
+            for (const FileView& file : actor.alive ? outcome.after.files : ended)
                 for (const TaskView& t : file.tasks)
                     if (t.label == stored->label) {
                         if (t.copies.find(stored->att + ":edit=" + stored->digest) != std::string::npos)

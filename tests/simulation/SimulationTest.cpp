@@ -420,7 +420,9 @@ TEST_F(UserSimulation, EditsOfTwinFilesStayWithTheirOwnTask)
 // stored write-back that another program's newer version replaced is no
 // edit to offer nor to write back over that version. A write-back stored
 // and saved in a shared file reaches the other program's list through its
-// save or its open, and its own program offers it no more.
+// save or its open, and its own program offers it no more. One that a
+// merge at the end loses to another program's newer version is an edit
+// again, kept for the next start.
 TEST_F(UserSimulation, StoredEditsAreFollowed)
 {
     ExpectNoRuleBroken(
@@ -451,6 +453,10 @@ TEST_F(UserSimulation, StoredEditsAreFollowed)
             {"shared write-back undone by its program and saved again", 18083,
              "B sharedwriteback Q T12 memo.txt 18003; B save Q; A save Q; B edit Q T12 memo.txt 40467; B undo; "
              "B autosave; A save Q"},
+            {"shared write-back lost to another program's newer version at the session's end: kept for the next start",
+             20096,
+             "B edit Q T10 alpha.txt 99119; B watchdog; B save Q; B undo; A sharedwriteback Q T10 alpha.txt 14474; "
+             "A save Q; B save Q; A new Q / T100 0; A sessionend; A restart; A exit y y"},
             {"written back by the watchdog, moved into another file, handed out and written back there", 19066,
              "B edit P T4 alpha.txt 64815; B watchdog; B move P T4 Q F4; B sharedwriteback Q T4 alpha.txt 44320"},
         },
