@@ -726,10 +726,13 @@ void Sequence::NoteNamedEdits(Actor& actor, const StepOutcome& outcome, const st
             return !brought || e.version.empty() || (t->parent == e.parent && t->version == e.version);
         });
     };
-    for (const FileView& file : outcome.after.files)
+    // A program killed after the step answered with its list first: the
+    // answer settled the edits against that list, not against none.
+    const ActorView& after = outcome.crashed ? actor.answered_before_kill : outcome.after;
+    for (const FileView& file : after.files)
         for (const TaskView& t : file.tasks)
             hold(file.key, t);
-    for (const TaskView& t : outcome.after.bin.tasks)
+    for (const TaskView& t : after.bin.tasks)
         hold("", t);
     std::set<std::string> waiting;
     std::error_code ec;
@@ -752,12 +755,20 @@ void Sequence::NoteNamedEdits(Actor& actor, const StepOutcome& outcome, const st
             return std::any_of(file.tasks.begin(), file.tasks.end(),
                                [&mark](const TaskView& t) { return t.copies.find(mark) != std::string::npos; });
         };
-        const bool binLetGo = offers(outcome.before.bin) && !offers(outcome.after.bin) &&
-                              std::none_of(outcome.after.files.begin(), outcome.after.files.end(), offers);
+        const bool binLetGo = offers(outcome.before.bin) && !offers(after.bin) &&
+                              std::none_of(after.files.begin(), after.files.end(), offers);
         // (The bin holds the edit's task only when the user's step took it
         // there: the task a cut leaves in the bin is not the one its paste
         // made, which the edit follows.)
-        if (!binLetGo && (holdsOwn(*edit) || (edit->in_bin && held.count({"", edit->label, edit->att})) || heldBefore)) {
+        // Offered on the bin's task of its label after the step (the bin
+        // not emptied after all, キャンセル): the program holds it there,
+        // whatever the model last knew of its task (a paste of it closed
+        // with its file's changes declined gave it back to the bin's task).
+        const bool binHolds = std::any_of(after.bin.tasks.begin(), after.bin.tasks.end(), [&](const TaskView& t) {
+            return t.label == edit->label && t.copies.find(mark) != std::string::npos;
+        });
+        if (!binLetGo && (binHolds || holdsOwn(*edit) || (edit->in_bin && held.count({"", edit->label, edit->att})) ||
+                          heldBefore)) {
             ++edit;
             continue;
         }

@@ -115,6 +115,10 @@ struct Actor {
     bool ever_started = false;
     int starts = 0;
     ActorView view;          // what it showed after its last step
+    // What it showed when it answered the step a kill then cut short (the
+    // list the step's answers were given against; empty when it did not
+    // answer).
+    ActorView answered_before_kill;
     std::vector<std::string> said; // the reply lines of its last step (views left out)
     // The model of what its user did.
     std::map<std::string, std::map<std::pair<std::string, std::string>, Intent>> intents; // by file key

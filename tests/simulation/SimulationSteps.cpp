@@ -1172,6 +1172,7 @@ void WorldKill(Sequence& s, const Step& step)
     const bool answered = s.Send(actor, at + inner.Text(), innerSaid, view);
     actor.said = innerSaid;
     actor.said.push_back(answered ? "killed after the step" : "killed in the step");
+    actor.answered_before_kill = answered ? view : ActorView();
     // The program is killed whatever it was doing.
     s.Kill(actor);
     actor.view = ActorView();

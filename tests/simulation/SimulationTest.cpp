@@ -337,7 +337,11 @@ TEST_F(UserSimulation, AnEditCutAndPastedOutlivesTheEnd)
 // own (and back with an undo); the bin emptied takes it out of every task.
 // A task an earlier cut left in the bin, restored, is another task.
 // The file the task was deleted from, its deletion declined and opened
-// again, takes the edit back.
+// again, takes the edit back. A task cut and pasted into a file closed
+// with its changes declined gives the edit back to the bin's task, which
+// keeps it when the user cancels the bin's emptying (also when the program
+// is killed after that question), and the next start offers it on the
+// task the file on disk holds.
 TEST_F(UserSimulation, AnEditOfADeletedTaskStaysWithTheBinsTask)
 {
     ExpectNoRuleBroken(
@@ -360,6 +364,12 @@ TEST_F(UserSimulation, AnEditOfADeletedTaskStaysWithTheBinsTask)
             {"another program's write-back merged in, then the bin emptied", 1,
              "B edit O T7 list.txt; A edit O T7 list.txt; B cut O T7; A watchdog; A save O; B save O; B emptybin; "
              "B exit y y; B restart"},
+            {"cut and pasted into a file closed with its changes declined, the bin's emptying cancelled", 20321,
+             "A edit P T4 alpha.txt 75089; A cutpaste P T4 Q / T100; A close Q y n; A emptybin; A rename P T5 x; "
+             "A kill 999 optimize P; A restart"},
+            {"the same, killed after the bin's question", 20321,
+             "A edit P T4 alpha.txt 75089; A cutpaste P T4 Q / T100; A close Q y n; A kill 14 emptybin; A restart; "
+             "A exit y y; A restart"},
             {"another program's moved task of the label merged in, then another step of the user", 14977,
              "B edit O T7 list.txt 69018; B delete O T7; A move O T7 O /; A save O; B save O; B down Q T10"},
         },
