@@ -524,9 +524,10 @@ void EditsStayReachable(Sequence& s, const StepOutcome& outcome)
             // still reachable when the bin's task offers it (checked against
             // the model by d-phantom), when its file is closed and the copy
             // waits in the program's folders for the file's next open, or
-            // when its task stands in its file without the attachment (the
-            // user took it off: an undo brings it back, and the close's
-            // question names the copy meanwhile). Anything else lost it
+            // when its task stands in an open file without the attachment
+            // (the user took it off, and may have moved the task since: an
+            // undo brings it back, and the close's question names the copy
+            // meanwhile). Anything else lost it
             // unnamed: a restore, an undo or a merge that let go of its task.
             const bool binOffered = std::any_of(actor.view.bin.tasks.begin(), actor.view.bin.tasks.end(),
                                                 [&mark](const TaskView& t) {
@@ -535,8 +536,13 @@ void EditsStayReachable(Sequence& s, const StepOutcome& outcome)
             if (!offered.empty() || binOffered)
                 continue;
             const FileView* file = actor.view.File(edit.file);
-            if (file && std::any_of(file->tasks.begin(), file->tasks.end(),
-                                    [&edit](const TaskView& t) { return t.label == edit.label; }))
+            const bool stands = std::any_of(actor.view.files.begin(), actor.view.files.end(), [&](const FileView& f) {
+                return std::any_of(f.tasks.begin(), f.tasks.end(), [&](const TaskView& t) {
+                    return (f.key == edit.file || !actor.Twins(f.key, edit.file)) &&
+                           (t.label == edit.label || edit.was.count({f.key, t.label}));
+                });
+            });
+            if (stands)
                 continue;
             if (CopyWaits(actor, edit.digest) && (!file || ClosedFileHolds(s, actor, edit)))
                 continue;

@@ -381,7 +381,9 @@ TEST_F(UserSimulation, AnEditOfADeletedTaskStaysWithTheBinsTask)
 // (the session's end keeps the edit); an edit whose task the user stripped
 // of the attachment is not sought on the task a Save As left in the
 // original file, nor on another file the user attached under its name
-// (the undos bring its own attachment back, and the edit with it).
+// (the undos bring its own attachment back, and the edit with it), and it
+// is not lost when the task, stripped of the attachment, moves into
+// another file.
 TEST_F(UserSimulation, EditsStayWhereTheMainWindowKeepsThem)
 {
     ExpectNoRuleBroken(
@@ -390,6 +392,8 @@ TEST_F(UserSimulation, EditsStayWhereTheMainWindowKeepsThem)
              "A edit Q T12 memo.txt 44254; A cutpaste Q T12 O F3 T102; A close O n c; A sessionend"},
             {"the attachment detached from the task saved as another file", 6,
              "A saveas P AS1; A open P; A edit AS1 T1 beta%20note.txt 23950; A detach AS1 T1 beta%20note.txt"},
+            {"the attachment detached, then the task moved into another file", 21017,
+             "A edit O T7 list.txt 42958; A detach O T7 list.txt; A move O T7 Q F4; A undo; A undo"},
             {"the attachment detached and another file attached under its name, then both undone", 17,
              "C edit P T4 alpha.txt 12254; C detach P T4 alpha.txt; C attach P T4 alpha.txt 95092; C undo; C undo; "
              "C exit y y"},
