@@ -613,8 +613,9 @@ public:
     // Generation for the task's own rules, or with `recursive` for the task
     // and every task below it. True when a rule advanced, a task was made or
     // an old one went to the recycle bin, also when the folder's child limit
-    // stopped the generation after that (its message is shown). Notes and
-    // commits nothing.
+    // stopped the generation after that (its message is shown). Commits
+    // nothing, and notes nothing but the moves to the bin of a generation
+    // that belongs to the change under way (KeepGenerationInHistory).
     bool Reservation0(CTask* task, bool recursive);
     // The framework's idle hook: the day check (recurring tasks once the
     // user has been idle for 20 s after a change of day), then the
@@ -1090,8 +1091,9 @@ private:
     bool new_day_pending_ = false;
     // Making room in the folder for one generated task; false (after the
     // message) when it stays at the child limit. `moved` counts the tasks
-    // sent to the recycle bin.
-    bool MakeReservationRoom(CTask* folder, int& moved);
+    // sent to the recycle bin; `owned`: the generation belongs to the change
+    // under way, which takes the moves too (else RecycleForRoom).
+    bool MakeReservationRoom(CTask* folder, int& moved, bool owned);
     // The generation for one task's own rules (Reservation0 without its
     // trace); `checks` counts the rule checks made.
     bool GenerateFromRules(CTask* task, int& checks);
@@ -1102,6 +1104,11 @@ private:
     // What it did after a change under way noted the folder belongs to
     // that change.
     void KeepGenerationInHistory(CTask* folder, const std::vector<TaskPtr>& was);
+    // Moves a task to the recycle bin to make room for a generated one, as
+    // no step of the user's: the move is stamped and counted but not left
+    // noted, and the steps (and the change under way) keep the task in the
+    // bin, so that no undo or redo brings it back beside the day's task.
+    bool RecycleForRoom(CTask* task);
 
     // Adds the stored path of every attachment of the task's subtree to the
     // map (the first path of an id stays).

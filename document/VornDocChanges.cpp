@@ -697,10 +697,10 @@ void CVornDoc::TakeMergedTasks(const FileEvent& event)
 
 void CVornDoc::KeepGenerationInHistory(CTask* folder, const std::vector<TaskPtr>& was)
 {
-    // A change under way that holds the folder (a rule added or edited, or
-    // a task the generation moved to the bin to make room) takes back, at
-    // its undo, what the generation did since the folder was noted: the
-    // older steps keep only what it did before, as the image holds it.
+    // A change under way that holds the folder (a rule added or edited)
+    // takes back, at its undo, what the generation did since the folder was
+    // noted: the older steps keep only what it did before, as the image
+    // holds it.
     const TaskSnapshot* noted = nullptr;
     for (const TaskSnapshot& image : pending_change.before_images)
         if (image.GetTask() == folder) {
@@ -721,6 +721,63 @@ void CVornDoc::KeepGenerationInHistory(CTask* folder, const std::vector<TaskPtr>
                             if (rule.id == image.data.rules[i].id)
                                 image.data.rules[i].next = rule.next;
                 }
+}
+
+bool CVornDoc::RecycleForRoom(CTask* task)
+{
+    CTask* bin = GetRecycler();
+    if (bin == nullptr)
+        return false;
+    const std::vector<TaskPtr> binWas = bin->children;
+    // The move notes its tasks as any move does: that note is set aside,
+    // and the change under way, if any, goes on as it was.
+    UndoRecord underWay = std::exchange(pending_change, UndoRecord());
+    const bool moved = MoveToRecycler(task);
+    const UndoRecord noted = std::exchange(pending_change, std::move(underWay));
+    if (!moved)
+        return false;
+    const auto inChange = [this](const CTask* t) {
+        return std::any_of(pending_change.before_images.begin(), pending_change.before_images.end(),
+                           [t](const TaskSnapshot& image) { return image.GetTask() == t; });
+    };
+    // Stamped and counted as at a commit; a task the change under way holds
+    // is stamped at its own.
+    for (const TaskSnapshot& image : noted.before_images)
+        if (CTask* t = image.GetTask(); t->dirty && !inChange(t))
+            t->Touch();
+    for (CTask* file : TouchedFiles(*this, noted.before_images))
+        CountFileChange(file);
+    if (pending_change.before_images.empty())
+        GetDocumentHost()->ResetTimerForSave(true);
+    // Its working copies are known by its place in the bin.
+    working_copies.Persist();
+    // The steps and the change under way keep the task in the bin, under
+    // the id it has there: an undo or redo of a step that names it (its
+    // finish, an edit, the move that brought it to the folder) puts back
+    // the rest of the step and leaves the task where it is. Its folder's
+    // images lose it (KeepGenerationInHistory does so too), as does any
+    // other folder's, so that it stands in one place only.
+    const auto keep = [&](UndoRecord& record) {
+        for (std::vector<TaskSnapshot>* images : {&record.before_images, &record.after_images})
+            for (TaskSnapshot& image : *images) {
+                if (image.GetTask() == task) {
+                    image.parent = bin;
+                    image.parent_handle = TaskPtr(bin);
+                    image.data.id = task->id;
+                }
+                if (image.GetTask() == bin)
+                    RebaseChildren(image.children, binWas, bin->children);
+                else
+                    std::erase_if(image.children, [task](const TaskPtr& child) { return child.get() == task; });
+            }
+        // A move of a folder it lay in renews its id no more.
+        std::erase_if(record.renewed_ids, [task](const RenewedId& renewed) { return renewed.task.get() == task; });
+    };
+    for (std::deque<UndoRecord>* history : {&undo_list, &redo_list})
+        for (UndoRecord& record : *history)
+            keep(record);
+    keep(pending_change);
+    return true;
 }
 
 bool CVornDoc::TellDroppedSteps()

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -153,6 +154,11 @@ bool CVornDoc::GenerateFromRules(CTask* task, int& checks)
     CCalendar* calendar = GetCalendar(task, false);
     const DateValue today = calendar ? calendar->GetToday() : DateValue::Today();
     bool changed = false;
+    // A change under way that holds the folder (a rule added or edited)
+    // makes the rule's first tasks within its own step, and the room for
+    // them; otherwise the generation belongs to no change.
+    const bool owned = std::any_of(pending_change.before_images.begin(), pending_change.before_images.end(),
+                                   [task](const TaskSnapshot& image) { return image.GetTask() == task; });
     // The undo and redo steps keep what the generation did to the folder.
     const std::vector<TaskPtr> was = task->children;
     const auto done = [&]() {
@@ -180,7 +186,7 @@ bool CVornDoc::GenerateFromRules(CTask* task, int& checks)
                 continue;
             if (IsDateSet(planDate)) {
                 int moved = 0;
-                const bool room = MakeReservationRoom(task, moved);
+                const bool room = MakeReservationRoom(task, moved, owned);
                 if (moved > 0)
                     changed = true;
                 if (!room)
@@ -233,20 +239,21 @@ bool CVornDoc::GenerateFromRules(CTask* task, int& checks)
     return done();
 }
 
-bool CVornDoc::MakeReservationRoom(CTask* folder, int& moved)
+bool CVornDoc::MakeReservationRoom(CTask* folder, int& moved, bool owned)
 {
+    const auto recycle = [this, owned](CTask* task) { return owned ? MoveToRecycler(task) : RecycleForRoom(task); };
     const int32_t limit = folder->res_del_over_limit;
     if (limit > 0) {
         while (folder->children.size() >= static_cast<size_t>(limit)) {
             CTask* oldest = OldestFinished(folder, true);
-            if (!oldest || !MoveToRecycler(oldest))
+            if (!oldest || !recycle(oldest))
                 break;
             ++moved;
         }
     }
     while (folder->children.size() >= kChildLimit) {
         CTask* oldest = OldestFinished(folder, false);
-        if (!oldest || !MoveToRecycler(oldest))
+        if (!oldest || !recycle(oldest))
             break;
         ++moved;
     }

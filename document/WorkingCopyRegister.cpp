@@ -983,17 +983,19 @@ void WorkingCopyRegister::FileSaved(const CTask* node, bool anew)
             copy->places.clear();
         // What the file holds now is known: the places in it that it does
         // not hold go, the others are held.
-        const bool leftHeld = std::any_of(copy->places.begin(), copy->places.end(), [&](const Place& p) {
-            return p.held && InFile(p, file) && TaskAt(saved, p) == nullptr;
+        const bool left = std::any_of(copy->places.begin(), copy->places.end(), [&](const Place& p) {
+            return InFile(p, file) && TaskAt(saved, p) == nullptr;
         });
         std::erase_if(copy->places, [&](const Place& p) { return InFile(p, file) && TaskAt(saved, p) == nullptr; });
         for (Place& p : copy->places)
             if (InFile(p, file))
                 p.held = true;
-        // The file was the last on disk to hold the task, and no open file
-        // holds it (it went into a file whose changes were declined): the
-        // edit is named once, and kept until the user settles it.
-        if (leftHeld && task == nullptr && !copy->lost &&
+        // The file was the last on disk to hold the task, or held the place
+        // the task last had, and no open file holds it (it went into a file
+        // whose changes were declined, a step undone took it out of the
+        // file again): the edit is named once, and kept until the user
+        // settles it.
+        if (left && task == nullptr && !copy->lost &&
             std::none_of(copy->places.begin(), copy->places.end(), [](const Place& p) { return p.held; }) &&
             Differs(*copy)) {
             copy->lost = true;
@@ -1331,6 +1333,11 @@ void WorkingCopyRegister::Persist()
                  HoldsBytes(*copy, copy->unwritten_digest, copy->unwritten_size))
             WriteBackReturned(*copy);
         const CTask* task = TaskOf(*copy);
+        // A save found the edit without a task, and its task stands in an
+        // open file again (a redo or an undo brought it back, the task cut
+        // was pasted once more): the edit is that task's, lost no more.
+        if (task != nullptr)
+            copy->lost = false;
         Place place;
         if (task == nullptr || !PlaceOf(task, place))
             continue;
@@ -1379,13 +1386,18 @@ std::vector<WorkingCopyRegister::Unreachable> WorkingCopyRegister::TakeUnreachab
 {
     Sync();
     std::vector<Unreachable> edits = std::exchange(unreachable_, {});
-    // Each once, and only what is still there.
+    // Each once, and only what is still there and still lost: a record a
+    // task took back since (a redo, a paste of the task cut) is that
+    // task's edit, never named.
     std::vector<Unreachable> unique;
     for (Unreachable& edit : edits) {
         const bool seen = std::any_of(unique.begin(), unique.end(), [&edit](const Unreachable& u) {
             return u.folder == edit.folder && u.name == edit.name;
         });
-        if (!seen && FileExists(folder_ + WidePath(edit.folder) + L"/" + edit.name))
+        const auto record = std::find_if(copies_.begin(), copies_.end(),
+                                         [&edit](const std::unique_ptr<Copy>& c) { return c->folder == edit.folder; });
+        const bool held = record != copies_.end() && (!(*record)->lost || TaskOf(**record) != nullptr);
+        if (!seen && !held && FileExists(folder_ + WidePath(edit.folder) + L"/" + edit.name))
             unique.push_back(std::move(edit));
     }
     return unique;

@@ -122,7 +122,9 @@ public:
         bool unwritten_on_disk = false;
         // Its task is gone for good (an emptied bin, a file that no longer
         // holds it, a file replaced): it binds to no task, and waits for the
-        // user to keep its edit as a file or discard it.
+        // user to keep its edit as a file or discard it. A task that stands
+        // in an open file again for it (a redo, the task cut pasted once
+        // more after the save that found it gone) takes it back.
         bool lost = false;
     };
     // An edit no task can take any more: the working copy `name` in the
@@ -240,7 +242,8 @@ public:
     std::vector<Unreachable> EditsWaitingFor(const std::wstring& path);
     // The edits found unreachable since the last call (folders no record
     // names, found when the register first loads; records whose file opened
-    // without their task); each is given once.
+    // without their task); each is given once, and none a task took back
+    // meanwhile.
     std::vector<Unreachable> TakeUnreachable();
     // Whether TakeUnreachable has something to give.
     bool HasUnreachable()
@@ -276,9 +279,11 @@ public:
 private:
     // The file node's file was saved (the recycle bin too): the write-backs
     // its tasks hold are in it, and the places of its tasks are those it
-    // holds now. An edit whose task it held last of the files on disk, and
-    // no open file holds, is unreachable (TakeUnreachable). `anew`: saved as another file (Save As), which alone its
-    // tasks' records follow from now on.
+    // holds now. An edit whose task it held last of the files on disk (or
+    // whose task's newest place was in it, no file on disk holding the
+    // task elsewhere), and no open file holds, is unreachable
+    // (TakeUnreachable). `anew`: saved as another file (Save As), which
+    // alone its tasks' records follow from now on.
     void FileSaved(const CTask* node, bool anew = false);
     // The user declined the file node's changes: what its tasks' copies
     // had written back is an edit not stored again, kept with the copy for

@@ -67,6 +67,16 @@ std::string RecordKey(const CTask& task, int bias)
 
 bool IsUntouchedGenerated(const CTask& task) { return task.res_auto && task.ms == 0; }
 
+bool DeletedAtOrAfter(const DateValue& deletedAt, const DateValue& changedAt, int standardBiasMinutes)
+{
+    if (!deletedAt.IsValid() || !changedAt.IsValid())
+        return false;
+    bool earlier = false;
+    if (ApartInStoredSeconds(deletedAt, changedAt, standardBiasMinutes, earlier))
+        return !earlier;
+    return StoredSeconds(deletedAt, standardBiasMinutes) >= StoredSeconds(changedAt, standardBiasMinutes);
+}
+
 bool MergeTaskInfo::IsOlderThan(const MergeTaskInfo& ours, const MergeTaskInfo& theirs, int standardBiasMinutes)
 {
     // A made task carries no moment of its own (it is stamped by its first
@@ -75,6 +85,11 @@ bool MergeTaskInfo::IsOlderThan(const MergeTaskInfo& ours, const MergeTaskInfo& 
     const bool theirsUntouched = theirs.task && IsUntouchedGenerated(*theirs.task);
     if (oursUntouched != theirsUntouched)
         return oursUntouched;
+    // A deletion against a change: one stored second goes to the deletion.
+    if (ours.task && !theirs.task)
+        return DeletedAtOrAfter(theirs.mt, ours.mt, standardBiasMinutes);
+    if (!ours.task && theirs.task)
+        return ours.mt.IsValid() && theirs.mt.IsValid() && !DeletedAtOrAfter(ours.mt, theirs.mt, standardBiasMinutes);
     if (ours.task && theirs.task) {
         if (ours.task->ms != theirs.task->ms) {
             const long long seconds = SecondsBetween(ours.mt, theirs.mt);

@@ -26,7 +26,9 @@ struct MergeTaskInfo {
     // revisions of each other a smaller revision counter is older; otherwise
     // (also for two edits of one revision) the earlier `mt` in the whole
     // seconds the file keeps, and for one second the smaller of the two
-    // versions' written records. Two computers that merge the same two
+    // versions' written records. A deletion against a change of the task
+    // goes by DeletedAtOrAfter: the change is older unless it lies in a
+    // later stored second. Two computers that merge the same two
     // versions, each with its own as ours, so always keep the same one.
     // `standardBiasMinutes` is the zone's bias the file is written with,
     // taken once by a caller that compares many versions.
@@ -36,6 +38,16 @@ struct MergeTaskInfo {
     static bool IsOlderThanTask(const MergeTaskInfo& ours, const CTask* theirs, int standardBiasMinutes);
     static bool IsOlderThanTask(const MergeTaskInfo& ours, const CTask* theirs);
 };
+
+// Whether a deletion made at `deletedAt` holds against a change of the task
+// made at `changedAt`: the deletion lies in the same or a later second of
+// those the task file keeps (whole seconds in UTC, as the file is written
+// with the zone's `standardBiasMinutes`). One program holds its own moment
+// with fractions of a second and reads the other's from the file, so only
+// the stored seconds order the two alike on both sides; within one second
+// the deletion wins on both, as a program that deleted the version it had
+// just read must stay so. False when either moment is not valid.
+bool DeletedAtOrAfter(const DateValue& deletedAt, const DateValue& changedAt, int standardBiasMinutes);
 
 // A task a recurring rule made that has not been changed since: no change
 // has stamped it (its revision counter is still 0). The same task made by

@@ -484,21 +484,22 @@ private:
 
 // Removes our task that they deleted. What lies below it that they did not
 // delete, because we made it, moved it there or changed it after their
-// deletion, is ours and stays: each such task (with what lies below it)
-// moves up to the removed task's place in its folder, in the order it
-// stood. A task a rule made that nobody has touched goes with the folder,
-// and so does one unchanged for longer than deletion entries are kept.
-void RemoveKeepingOurs(MergeRun& run, const DeletionFilter& deletions, MovedFolders& moved, CTask* task)
+// deletion (in a later stored second, merge::DeletedAtOrAfter), is ours and
+// stays: each such task (with what lies below it) moves up to the removed
+// task's place in its folder, in the order it stood. A task a rule made
+// that nobody has touched goes with the folder, and so does one unchanged
+// for longer than deletion entries are kept.
+void RemoveKeepingOurs(MergeRun& run, const DeletionFilter& deletions, MovedFolders& moved, CTask* task, int bias)
 {
     CTask* parent = task->parent;
     // A task unchanged for longer than deletion entries are kept may have
     // been deleted by them without an entry left to say so: it goes.
     const DateValue entriesFrom = DateValue::Now() - kDeletionKeepDays;
-    const auto theyDeleted = [&deletions, &entriesFrom](const CTask& node) {
+    const auto theyDeleted = [&deletions, &entriesFrom, bias](const CTask& node) {
         if (merge::IsUntouchedGenerated(node) || !(node.mt > entriesFrom))
             return true;
         const DateValue* deleted = deletions.Find(node.id);
-        return deleted && *deleted > node.mt;
+        return deleted && merge::DeletedAtOrAfter(*deleted, node.mt, bias);
     };
     std::vector<CTask*> kept;
     if (parent) {
@@ -713,13 +714,14 @@ OrderChange CompareOrders(const FolderOrders* base, const GUID& key, const CTask
 
 // Their tasks below their child `folder`, whose id we deleted after its
 // last change: those we did not delete, because they made them, moved them
-// there or changed them after our deletion, in the order of a walk depth
-// first. A task a rule made that nobody has touched, or one unchanged for
-// longer than deletion entries are kept, counts as deleted by us; below
-// every task we deleted the walk goes on. (Their merge of our deletion
-// keeps the same tasks, at the folder's place.)
+// there or changed them after our deletion (in a later stored second,
+// merge::DeletedAtOrAfter), in the order of a walk depth first. A task a
+// rule made that nobody has touched, or one unchanged for longer than
+// deletion entries are kept, counts as deleted by us; below every task we
+// deleted the walk goes on. (Their merge of our deletion keeps the same
+// tasks, at the folder's place.)
 template <class Lookup>
-void TheirsBelowOurDeletion(const Lookup& lookup, const typename Lookup::Child& folder,
+void TheirsBelowOurDeletion(const Lookup& lookup, const typename Lookup::Child& folder, int bias,
                             std::vector<typename Lookup::Child>& kept)
 {
     using Child = typename Lookup::Child;
@@ -737,7 +739,7 @@ void TheirsBelowOurDeletion(const Lookup& lookup, const typename Lookup::Child& 
         if (r && r->task)
             continue; // ours stands elsewhere and merges there
         const bool weDeleted = merge::IsUntouchedGenerated(*task) || !(task->mt > entriesFrom) ||
-                               (r && r->mt > task->mt);
+                               (r && merge::DeletedAtOrAfter(r->mt, task->mt, bias));
         if (!weDeleted) {
             kept.push_back(node);
             continue;
@@ -769,10 +771,11 @@ void MergeFolders(Lookup& lookup, MergeRun& run, CTask* ourRoot, const std::map<
             continue;
         bool folderNoted = false;
 
-        // They deleted the folder after our last change of it.
-        if (u->mt < s->mt && !s->task) {
+        // They deleted the folder after our last change of it, or in the
+        // same stored second.
+        if (!s->task && merge::DeletedAtOrAfter(s->mt, u->mt, bias)) {
             if (folder != ourRoot)
-                RemoveKeepingOurs(run, deletions, moved, folder);
+                RemoveKeepingOurs(run, deletions, moved, folder, bias);
             continue;
         }
         // Their folder's own data, unless it claims a moment in the future.
@@ -781,7 +784,8 @@ void MergeFolders(Lookup& lookup, MergeRun& run, CTask* ourRoot, const std::map<
             folderNoted = true;
             run.Take(folder, s->task);
         }
-        // Our children they deleted after our last change.
+        // Our children they deleted after our last change (or in the same
+        // stored second).
         if (!deletions.Empty()) {
             // Plain pointers: a removed task stays alive until the merge ends.
             children.clear();
@@ -789,8 +793,9 @@ void MergeFolders(Lookup& lookup, MergeRun& run, CTask* ourRoot, const std::map<
                 children.push_back(child.get());
             for (CTask* child : children) {
                 const DateValue* deleted = deletions.Find(child->id);
-                if (deleted && (*deleted > child->mt || merge::IsUntouchedGenerated(*child)))
-                    RemoveKeepingOurs(run, deletions, moved, child);
+                if (deleted && (merge::DeletedAtOrAfter(*deleted, child->mt, bias) ||
+                                merge::IsUntouchedGenerated(*child)))
+                    RemoveKeepingOurs(run, deletions, moved, child, bias);
             }
         }
         if (!s->task)
@@ -824,7 +829,7 @@ void MergeFolders(Lookup& lookup, MergeRun& run, CTask* ourRoot, const std::map<
                 else if (!m->children.empty()) {
                     // We deleted their folder: what they put or changed
                     // in it since stays, in the folder's place.
-                    TheirsBelowOurDeletion(lookup, child, keptBelow);
+                    TheirsBelowOurDeletion(lookup, child, bias, keptBelow);
                     CTask* previous = nullptr; // the one kept before, its key the same
                     for (const auto& below : keptBelow) {
                         if (!folderNoted) {

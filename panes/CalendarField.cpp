@@ -2,6 +2,7 @@
 
 #include "panes/DatePageRules.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QFontMetrics>
@@ -86,11 +87,22 @@ void CalendarField::SetOn(bool on)
     calendar_->setHeaderTextFormat(days);
 }
 
-void CalendarField::ShowDate(const DateValue& date)
+void CalendarField::ShowDate(const DateValue& date, const CTask* task)
 {
+    const bool again = task != nullptr && task == shown_task_ && date == shown_;
+    shown_task_ = task;
+    shown_ = date;
+    if (again && HasFocus())
+        return;
     const QDate shown = datepage::ToQDate(date);
     if (!shown.isValid())
         return;
     const QSignalBlocker block(calendar_);
     calendar_->setSelectedDate(shown);
+}
+
+bool CalendarField::HasFocus() const
+{
+    const QWidget* focus = QApplication::focusWidget();
+    return focus != nullptr && (focus == calendar_ || calendar_->isAncestorOf(focus));
 }

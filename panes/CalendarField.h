@@ -9,6 +9,7 @@
 
 #include <functional>
 
+class CTask;
 class QCalendarWidget;
 class QCheckBox;
 class QVBoxLayout;
@@ -30,11 +31,20 @@ public:
 
     // Loads the check (without a click) and the enabling of the calendar.
     void SetOn(bool on);
-    // Shows the date; a date that is not set keeps the one shown.
-    void ShowDate(const DateValue& date);
+    // Shows the date; a date that is not set keeps the one shown. The date of
+    // the task shown before (`task`), unchanged since, leaves the day the user
+    // moved to while the calendar has the focus, so that Enter still picks it
+    // after a save's notice.
+    void ShowDate(const DateValue& date, const CTask* task = nullptr);
 
 private:
+    // The user is in the calendar (its days or its date entry).
+    bool HasFocus() const;
+
     QCheckBox* check_;
     QCalendarWidget* calendar_;
     int applied_ = -1;
+    // The task and the date last shown.
+    const CTask* shown_task_ = nullptr;
+    DateValue shown_;
 };

@@ -1,6 +1,7 @@
 #include "panes/DatePageRules.h"
 
 #include "document/VornDoc.h"
+#include "foundation/app/AppFormat.h"
 #include "foundation/app/UiServices.h"
 #include "foundation/settings/Profile.h"
 #include "foundation/text/HalfWidth.h"
@@ -92,6 +93,38 @@ bool KeepsLengthText(const std::wstring& text, bool typed, const DateSpan& lengt
 }
 
 ReminderTime ParseReminderText(const std::wstring& text) { return ParseReminderTime(text, true); }
+
+bool KeepsReminderText(const std::wstring& text, bool typed, const ReminderTime& reminder, const ReminderTime& shown)
+{
+    if (!reminder.on)
+        return false;
+    if (SameReminder(ParseReminderText(text), reminder))
+        return true;
+    return typed && SameReminder(shown, reminder);
+}
+
+BoxRefill RefillLengthBox(const std::wstring& text, bool typed, const CTask& task, BoxShown<DateSpan>& shown)
+{
+    BoxRefill refill;
+    refill.keep = &task == shown.task && KeepsLengthText(text, typed, task.len, shown.value);
+    refill.pending = refill.keep && typed && ParseLengthText(text) != task.len.days;
+    shown = {&task, task.len};
+    return refill;
+}
+
+BoxRefill RefillReminderBox(const std::wstring& text, bool typed, const CTask& task, BoxShown<ReminderTime>& shown)
+{
+    BoxRefill refill;
+    refill.keep = &task == shown.task && KeepsReminderText(text, typed, task.reminder, shown.value);
+    refill.pending = refill.keep && typed && !SameReminder(ParseReminderText(text), task.reminder);
+    shown = {&task, task.reminder};
+    return refill;
+}
+
+std::wstring LengthText(const DateSpan& length)
+{
+    return length.IsValid() ? VornApp::FormatDecimal(length.days) : std::wstring();
+}
 
 void Beep()
 {

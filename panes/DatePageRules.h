@@ -1,7 +1,8 @@
 // The widget-free rules of the date pages: the date a check box gives, the
 // plan range a switched-on plan date snaps to, the length a switched-on
 // length check gives, the reminder of the reminder check, the reading of a
-// typed length, and the conversion between task dates and calendar dates.
+// typed length, what a typed box keeps when its task is shown again, and the
+// conversion between task dates and calendar dates.
 #pragma once
 
 #include "foundation/base/DateValue.h"
@@ -50,6 +51,41 @@ bool KeepsLengthText(const std::wstring& text, bool typed, const DateSpan& lengt
 
 // A typed reminder text, read leniently (full-width digits, no minutes).
 ReminderTime ParseReminderText(const std::wstring& text);
+
+// Whether a reminder box that shows the same task again keeps its text as
+// the user has it: the reminder is on and the text stands for it, or the
+// text holds typing (`typed`) not yet applied while the reminder is still the
+// one last shown.
+bool KeepsReminderText(const std::wstring& text, bool typed, const ReminderTime& reminder, const ReminderTime& shown);
+
+// The task and the value a typed box of a date page (the length, the
+// reminder) was last filled with; no task when it showed none or when its
+// text is to be written out anew.
+template <class Value>
+struct BoxShown {
+    const CTask* task = nullptr;
+    Value value{};
+};
+
+// A typed box filled again for a task (a save's notice among the causes):
+// `keep` when it is left as the user has it, caret and all, so that the next
+// key goes on from there; `pending` when the text kept is typing not yet
+// applied to the task (applied as before, on Enter or on leaving the box).
+struct BoxRefill {
+    bool keep = false;
+    bool pending = false;
+};
+
+// The length box of `task` with the text and typing it holds; `shown` is
+// what the box was last filled with and becomes the task's length. Kept
+// only for the task it showed (KeepsLengthText).
+BoxRefill RefillLengthBox(const std::wstring& text, bool typed, const CTask& task, BoxShown<DateSpan>& shown);
+// The reminder box likewise (KeepsReminderText).
+BoxRefill RefillReminderBox(const std::wstring& text, bool typed, const CTask& task, BoxShown<ReminderTime>& shown);
+
+// The length box's text of a length: the days written out, empty when the
+// length is not valid.
+std::wstring LengthText(const DateSpan& length);
 
 // The warning beep of a refused value, through the UI services.
 void Beep();

@@ -4,7 +4,6 @@
 #include "panes/DatePageRules.h"
 
 #include "document/VornDoc.h"
-#include "foundation/app/AppFormat.h"
 #include "foundation/app/AppMessages.h"
 #include "foundation/app/VornApp.h"
 #include "foundation/settings/Profile.h"
@@ -233,38 +232,46 @@ void CPropPageDateTime::UpdatePage()
             SetOn(static_cast<Value>(i), false);
         SetText(reminder_edit_, QString());
         SetText(length_edit_, QString());
-        length_task_ = nullptr;
+        length_shown_ = {};
+        reminder_shown_ = {};
+        dates_task_ = nullptr;
         return;
     }
+    // The same task shown again (a save's notice among the causes) leaves
+    // each box and picker whose value the task still holds as the user has
+    // it: "10:3" typed before a save stays "10:3", caret and all, so that the
+    // next key makes "10:30"; a picker keeps a date typed but not yet applied
+    // and the section being typed. A value changed since (by a merge, an
+    // undo, another pane) is shown anew.
     SetOn(Reminder, task->reminder.on);
-    SetText(reminder_edit_, QString::fromStdWString(FormatReminderTime(task->reminder)));
+    const datepage::BoxRefill reminder = datepage::RefillReminderBox(
+        reminder_edit_->text().toStdWString(), reminder_edit_->isModified(), *task, reminder_shown_);
+    if (!reminder.keep)
+        SetText(reminder_edit_, QString::fromStdWString(FormatReminderTime(task->reminder)));
     const DateValue* dates[kValueCount] = {nullptr, &task->begin, &task->end, nullptr,
                                            &task->begin_act, &task->end_act, &task->stop};
+    bool datePending = false;
     for (int i = 0; i < kValueCount; ++i) {
         if (dates[i] == nullptr)
             continue;
-        SetOn(static_cast<Value>(i), IsDateSet(*dates[i]));
-        LoadPicker(static_cast<Value>(i), *dates[i]);
+        const auto value = static_cast<Value>(i);
+        SetOn(value, IsDateSet(*dates[i]));
+        const bool keep = task == dates_task_ && IsDateSet(*dates[i]) && dates_shown_[i] == *dates[i];
+        if (!keep)
+            LoadPicker(value, *dates[i]);
+        else if (PickerDate(value) != *dates[i])
+            datePending = true;
+        dates_shown_[i] = *dates[i];
     }
+    dates_task_ = task;
     SetOn(Length, task->len.IsValid());
-    // The same task's length shown again (a save's notice among the
-    // causes) leaves the box as the user has it when its text stands for
-    // the length or holds typing not yet applied to an unchanged length:
-    // "1." typed before a save stays "1.", caret and all, so that the next
-    // key makes "1.5".
-    const std::wstring typed = length_edit_->text().toStdWString();
-    const bool keepLength = task == length_task_ &&
-                            datepage::KeepsLengthText(typed, length_edit_->isModified(), task->len, length_shown_);
-    if (!keepLength)
-        SetText(length_edit_,
-                task->len.IsValid() ? QString::fromStdWString(VornApp::FormatDecimal(task->len.days)) : QString());
-    length_task_ = task;
-    length_shown_ = task->len;
-    const bool lengthPending =
-        keepLength && length_edit_->isModified() && datepage::ParseLengthText(typed) != task->len.days;
+    const datepage::BoxRefill length = datepage::RefillLengthBox(
+        length_edit_->text().toStdWString(), length_edit_->isModified(), *task, length_shown_);
+    if (!length.keep)
+        SetText(length_edit_, QString::fromStdWString(datepage::LengthText(task->len)));
     // Typing kept and not yet applied is applied as before, on leaving the
-    // box or Enter.
-    changed_ = lengthPending;
+    // field or Enter.
+    changed_ = reminder.pending || datePending || length.pending;
 }
 
 void CPropPageDateTime::Toggle(Value value, bool on)
@@ -327,8 +334,11 @@ void CPropPageDateTime::ApplyChanges()
     bool done = false;
     if (on(Reminder)) {
         const ReminderTime reminder = datepage::ParseReminderText(reminder_edit_->text().toStdWString());
-        if (!datepage::SameReminder(reminder, task->reminder))
+        if (!datepage::SameReminder(reminder, task->reminder)) {
             done = doc->SetTaskReminder(reminder, task);
+            // The applied reminder is shown again as written out.
+            reminder_shown_ = {};
+        }
     }
     if (!done && on(PlanBegin) && differs(PickerDate(PlanBegin), task->begin))
         done = doc->SetTaskBegin(PickerDate(PlanBegin), task);
@@ -345,7 +355,7 @@ void CPropPageDateTime::ApplyChanges()
             length.status = DateValue::valid;
             done = doc->SetTaskLen(length, task);
             // The applied length is shown again as written out.
-            length_task_ = nullptr;
+            length_shown_ = {};
         }
     }
     if (!done && on(ActualBegin) && differs(PickerDate(ActualBegin), task->begin_act))

@@ -8,6 +8,7 @@
 // the warning beep and the text "0".
 #pragma once
 
+#include "panes/DatePageRules.h"
 #include "panes/PropPage.h"
 
 #include "foundation/base/DateValue.h"
@@ -58,8 +59,11 @@ private:
     QLineEdit* reminder_edit_;
     QLineEdit* length_edit_;
     bool changed_ = false;
-    // The task and the length the length box was last shown for.
-    const CTask* length_task_ = nullptr;
-    DateSpan length_shown_;
+    // The task and the values the typed boxes and the pickers were last
+    // filled with.
+    datepage::BoxShown<DateSpan> length_shown_;
+    datepage::BoxShown<ReminderTime> reminder_shown_;
+    const CTask* dates_task_ = nullptr;
+    DateValue dates_shown_[kValueCount];
     QMetaObject::Connection focus_watch_;
 };

@@ -55,11 +55,11 @@ void CPropPageDateTimeAct::UpdatePage()
     fields_[End]->Check()->setEnabled(allowed);
     fields_[Stop]->Check()->setEnabled(true);
     fields_[Begin]->SetOn(allowed && IsDateSet(task->begin_act));
-    fields_[Begin]->ShowDate(task->begin_act);
+    fields_[Begin]->ShowDate(task->begin_act, task);
     fields_[End]->SetOn(allowed && IsDateSet(task->end_act));
-    fields_[End]->ShowDate(task->end_act);
+    fields_[End]->ShowDate(task->end_act, task);
     fields_[Stop]->SetOn(IsDateSet(task->stop));
-    fields_[Stop]->ShowDate(task->stop);
+    fields_[Stop]->ShowDate(task->stop, task);
 }
 
 void CPropPageDateTimeAct::Toggle(Field field, bool on)

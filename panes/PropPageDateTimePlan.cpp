@@ -168,35 +168,33 @@ void CPropPageDateTimePlan::UpdatePage()
         SetChecked(reminder_check_, false);
         SetText(reminder_edit_, QString());
         reminder_edit_->setEnabled(false);
-        length_task_ = nullptr;
+        length_shown_ = {};
+        reminder_shown_ = {};
         return;
     }
+    // The same task shown again (a save's notice among the causes) leaves
+    // each box and calendar whose value the task still holds as the user has
+    // it: "1." typed before a save stays "1.", caret and all, so that the
+    // next key makes "1.5"; a calendar keeps the day the user moved to. A
+    // value changed since (by a merge, an undo, another pane) is shown anew.
     SetLengthOn(task->len.IsValid());
-    // The same task's length shown again (a save's notice among the
-    // causes) leaves the box as the user has it when its text stands for
-    // the length or holds typing not yet applied to an unchanged length:
-    // "1." typed before a save stays "1.", caret and all, so that the next
-    // key makes "1.5".
-    const std::wstring typed = length_edit_->text().toStdWString();
-    const bool keepLength = task == length_task_ &&
-                            datepage::KeepsLengthText(typed, length_edit_->isModified(), task->len, length_shown_);
-    if (!keepLength)
-        SetText(length_edit_,
-                task->len.IsValid() ? QString::fromStdWString(VornApp::FormatDecimal(task->len.days)) : QString());
-    length_task_ = task;
-    length_shown_ = task->len;
-    const bool lengthPending =
-        keepLength && length_edit_->isModified() && datepage::ParseLengthText(typed) != task->len.days;
+    const datepage::BoxRefill length = datepage::RefillLengthBox(
+        length_edit_->text().toStdWString(), length_edit_->isModified(), *task, length_shown_);
+    if (!length.keep)
+        SetText(length_edit_, QString::fromStdWString(datepage::LengthText(task->len)));
     begin_->SetOn(IsDateSet(task->begin));
-    begin_->ShowDate(task->begin);
+    begin_->ShowDate(task->begin, task);
     end_->SetOn(IsDateSet(task->end));
-    end_->ShowDate(task->end);
+    end_->ShowDate(task->end, task);
     SetChecked(reminder_check_, task->reminder.on);
-    SetText(reminder_edit_, QString::fromStdWString(FormatReminderTime(task->reminder)));
+    const datepage::BoxRefill reminder = datepage::RefillReminderBox(
+        reminder_edit_->text().toStdWString(), reminder_edit_->isModified(), *task, reminder_shown_);
+    if (!reminder.keep)
+        SetText(reminder_edit_, QString::fromStdWString(FormatReminderTime(task->reminder)));
     reminder_edit_->setEnabled(task->reminder.on);
     // Typing kept and not yet applied is applied as before, on leaving the
     // box or Enter.
-    edits_dirty_ = lengthPending;
+    edits_dirty_ = length.pending || reminder.pending;
 }
 
 void CPropPageDateTimePlan::ToggleBegin(bool on, bool end)
@@ -280,7 +278,7 @@ void CPropPageDateTimePlan::ApplyEdits()
             length.status = DateValue::valid;
             doc->SetTaskLen(length, task);
             // The applied length is shown again as written out.
-            length_task_ = nullptr;
+            length_shown_ = {};
         }
     }
     if (reminder_check_->isChecked()) {
@@ -288,6 +286,8 @@ void CPropPageDateTimePlan::ApplyEdits()
         if (!datepage::SameReminder(reminder, task->reminder)) {
             note();
             doc->SetTaskReminder(reminder, task);
+            // The applied reminder is shown again as written out.
+            reminder_shown_ = {};
         }
     }
     if (noted)

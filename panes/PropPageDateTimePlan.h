@@ -8,6 +8,7 @@
 #pragma once
 
 #include "panes/CalendarField.h"
+#include "panes/DatePageRules.h"
 #include "panes/PropPage.h"
 
 #include "model/Task.h"
@@ -60,8 +61,8 @@ private:
     QLineEdit* estimate_[3];
     QLineEdit* formula_;
     bool edits_dirty_ = false;
-    // The task and the length the length box was last shown for.
-    const CTask* length_task_ = nullptr;
-    DateSpan length_shown_;
+    // The task and the values the typed boxes were last filled with.
+    datepage::BoxShown<DateSpan> length_shown_;
+    datepage::BoxShown<ReminderTime> reminder_shown_;
     QMetaObject::Connection focus_watch_;
 };

@@ -4,6 +4,9 @@
 #include "model/ReservationRule.h"
 #include "model/TaskFile.h"
 
+#include <functional>
+#include <unordered_map>
+
 namespace {
 
 using testsupport::TaskNames;
@@ -136,10 +139,65 @@ protected:
         p.file = nullptr;
     }
 
+    // A document of its own with a full folder (its own limit of two): the
+    // generated task "old", finished, and the open task "open", with a
+    // daily rule due today; beside the folder the task "other".
+    void FullFolderDueToday()
+    {
+        doc_ = std::make_unique<CVornDoc>();
+        doc_->reservation_enabled = true;
+        bin_ = AddRecycler();
+        file_ = AddFile(L"plan");
+        Record(file_).calendar->UpdateToday();
+        folder_ = AddTask(file_, L"routine", true);
+        folder_->res_del_over_limit = 2;
+        old_ = AddChild(L"old", -5, true);
+        AddChild(L"open", 99, false);
+        other_ = AddTask(file_, L"other");
+        ReservationRule rule = Daily(L"new");
+        rule.next = Day(0);
+        folder_->SetReservationRule(-1, rule);
+    }
+    // The day's task the day check made in the folder.
+    TaskPtr DaysTask()
+    {
+        for (const TaskPtr& child : folder_->children)
+            if (child->res_auto && child->begin == Day(1))
+                return child;
+        return {};
+    }
+    // What the day check did stands: every task of the document once, in
+    // the children of the task it names as its parent; the day's task in
+    // the folder, "old" in the bin, the folder within its limit, the rule
+    // moved on.
+    void ExpectDayCheckKept(const TaskPtr& made)
+    {
+        std::unordered_map<const CTask*, int> places;
+        std::vector<const CTask*> pending{doc_->root.get()};
+        while (!pending.empty()) {
+            const CTask* node = pending.back();
+            pending.pop_back();
+            for (const TaskPtr& child : node->children) {
+                EXPECT_EQ(child->parent, node) << Utf8FromWide(child->name) << " stands in another folder";
+                if (++places[child.get()] == 1)
+                    pending.push_back(child.get());
+            }
+        }
+        for (const auto& [task, count] : places)
+            EXPECT_EQ(count, 1) << Utf8FromWide(task->name);
+        EXPECT_EQ(places.count(made.get()), 1u) << "the day's task stands";
+        EXPECT_EQ(made->parent, folder_);
+        EXPECT_EQ(old_->parent, bin_) << "the old task stays in the bin";
+        EXPECT_LE(folder_->children.size(), 2u);
+        EXPECT_EQ(Rule().next, Day(1));
+    }
+
     UserNameList users_ = MakeUsers({L"me"});
     CTask* bin_ = nullptr;
     CTask* file_ = nullptr;
     CTask* folder_ = nullptr;
+    CTask* old_ = nullptr;
+    CTask* other_ = nullptr;
 };
 
 // ---- generation ----------------------------------------------------------------------------
@@ -450,9 +508,9 @@ TEST_F(VornDocReservationTest, UndoOfAnOlderStepAfterTheRulesStepKeepsItsTaskOut
 }
 
 // A generation that makes room moves its folder's oldest task to the bin
-// as a change of its own; the older steps over the folder keep the task
-// where that change found it, so undoing one after the other leaves each
-// task in one place.
+// as no step of the user's; the older steps over the folder keep the task
+// in the bin, so undoing one after the other leaves each task in one
+// place.
 TEST_F(VornDocReservationTest, UndoAfterRoomWasMadeLeavesEveryTaskInOnePlace)
 {
     folder_->res_del_over_limit = 2;
@@ -479,6 +537,133 @@ TEST_F(VornDocReservationTest, UndoAfterRoomWasMadeLeavesEveryTaskInOnePlace)
     EXPECT_TRUE(std::any_of(siblings.begin(), siblings.end(),
                             [finished](const TaskPtr& child) { return child.get() == finished; }))
         << "the task stands in the folder it names as its own";
+}
+
+// The day check makes room in a full folder: the finished task goes to the
+// bin and the day's task comes in, neither as a step of the user's. Whatever
+// the user did before, had under way then or does after, each undo and redo
+// takes back or does again the user's own step alone: never the move to the
+// bin, never the day's task; every task stays in one place and the folder
+// within its limit.
+TEST_F(VornDocReservationTest, UserStepsAroundTheDayChecksRoomTakeBackOnlyTheirOwn)
+{
+    using Edit = std::function<void()>;
+    const Edit renameFolder = [this] { Rename(folder_, L"routine 2"); };
+    const Edit finishOld = [this] {
+        doc_->NoteTaskChange(old_);
+        old_->end_act = Day(-4);
+        ASSERT_TRUE(doc_->CommitTaskChange());
+    };
+    const Edit renameOther = [this] { Rename(other_, L"other 2"); };
+    const Edit typeOthersName = [this] {
+        doc_->NoteTaskChange(other_);
+        other_->name = L"other 2";
+    };
+    const Edit typeOldsMemo = [this] {
+        doc_->NoteTaskChange(old_);
+        old_->comment = L"memo";
+    };
+    struct Case {
+        const char* name;
+        Edit before; // a step before the day check
+        Edit during; // an edit under way when it comes, committed after it
+        Edit after;  // a step after it
+    };
+    const Case cases[] = {
+        {"another task renamed after", nullptr, nullptr, renameOther},
+        {"the folder renamed before", renameFolder, nullptr, nullptr},
+        {"the old task's finish changed before", finishOld, nullptr, nullptr},
+        {"another task's name typed meanwhile", nullptr, typeOthersName, nullptr},
+        {"the old task's memo typed meanwhile", nullptr, typeOldsMemo, nullptr},
+        {"one of each", renameFolder, typeOldsMemo, renameOther},
+    };
+    struct Fields {
+        std::wstring folder, other, memo;
+        DateValue finish;
+    };
+    const auto fields = [this] { return Fields{folder_->name, other_->name, old_->comment, old_->end_act}; };
+    const auto expectFields = [&](const Fields& expected, const char* when) {
+        const Fields now = fields();
+        EXPECT_EQ(now.folder, expected.folder) << when;
+        EXPECT_EQ(now.other, expected.other) << when;
+        EXPECT_EQ(now.memo, expected.memo) << when;
+        EXPECT_EQ(now.finish, expected.finish) << when;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FullFolderDueToday();
+        const Fields first = fields();
+        int steps = 0;
+        if (c.before) {
+            ASSERT_NO_FATAL_FAILURE(c.before());
+            ++steps;
+        }
+        if (c.during)
+            c.during();
+        doc_->OnNewDate();
+        ASSERT_EQ(old_->parent, bin_) << "the day check made room";
+        const TaskPtr made = DaysTask();
+        ASSERT_NE(made.get(), nullptr);
+        if (c.during) {
+            ASSERT_TRUE(doc_->CommitTaskChange());
+            ++steps;
+        }
+        if (c.after) {
+            ASSERT_NO_FATAL_FAILURE(c.after());
+            ++steps;
+        }
+        const Fields last = fields();
+        ExpectDayCheckKept(made);
+
+        for (int i = 0; i < steps; ++i) {
+            SCOPED_TRACE(testing::Message() << "undo " << i + 1);
+            ASSERT_TRUE(doc_->Undo());
+            ExpectDayCheckKept(made);
+        }
+        EXPECT_FALSE(doc_->Undo()) << "the day check left no step";
+        expectFields(first, "after the undos");
+        for (int i = 0; i < steps; ++i) {
+            SCOPED_TRACE(testing::Message() << "redo " << i + 1);
+            ASSERT_TRUE(doc_->Redo());
+            ExpectDayCheckKept(made);
+        }
+        expectFields(last, "after the redos");
+        EXPECT_FALSE(doc_->Reservation0(folder_, false)) << "the day's task is made once";
+    }
+}
+
+// The day check's own save writes the room it made as it writes the day's
+// task: no step of it joins the history. The file reads as saved; an undo
+// of the user's step before takes back that step alone and leaves the file
+// modified, its list no longer the one on disk.
+TEST_F(VornDocReservationTest, SaveOfTheDayCheckMakesNoStepOfItsRoom)
+{
+    testsupport::TempDir dir;
+    FullFolderDueToday();
+    const std::wstring path = dir.wfile("plan.xhc5");
+    Record(file_).path = path;
+    Rename(other_, L"other 2");
+    SetProgramReady();
+
+    doc_->OnNewDate();
+    ASSERT_EQ(old_->parent, bin_);
+    const TaskPtr made = DaysTask();
+    ASSERT_NE(made.get(), nullptr);
+    EXPECT_FALSE(Modified(file_));
+    EXPECT_EQ(doc_->undo_list.size(), 1u) << "the user's rename alone";
+    CTaskFile written;
+    ASSERT_TRUE(testsupport::ReadTaskFile(path, written));
+    EXPECT_NE(FindNamedIn(written.GetRoot().get(), L"new"), nullptr);
+    EXPECT_EQ(FindNamedIn(written.GetRoot().get(), L"old"), nullptr);
+
+    ASSERT_TRUE(doc_->Undo());
+    EXPECT_EQ(other_->name, L"other");
+    ExpectDayCheckKept(made);
+    EXPECT_TRUE(Modified(file_));
+    EXPECT_FALSE(doc_->Undo());
+    ASSERT_TRUE(doc_->Redo());
+    EXPECT_EQ(other_->name, L"other 2");
+    ExpectDayCheckKept(made);
 }
 
 // ---- making room -----------------------------------------------------------------------------

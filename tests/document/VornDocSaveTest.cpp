@@ -1222,6 +1222,25 @@ TEST_F(VornDocSaveTest, WhatThisProgramPutInAFolderAnotherProgramMovedFollowsIt)
     }
 }
 
+// The tree below the node as text: names, a memo in brackets, @ for a
+// planned range, children in square brackets.
+std::string PlanText(const CTask* folder)
+{
+    std::string text;
+    for (const TaskPtr& child : folder->children) {
+        if (!text.empty())
+            text += ",";
+        text += Utf8FromWide(child->name);
+        if (!child->comment.empty())
+            text += "(" + Utf8FromWide(child->comment) + ")";
+        if (IsDateSet(child->begin))
+            text += "@";
+        if (!child->children.empty())
+            text += "[" + PlanText(child.get()) + "]";
+    }
+    return text;
+}
+
 // The other program (B) changes what stands in the folder 箱: renames,
 // writes a memo to or dates 中2, renames 奥 below 中3 or adds a task; this
 // program (A) deletes 箱 to the bin, or moves it into a new folder 棚 (a move
@@ -1284,22 +1303,7 @@ TEST_F(VornDocSaveTest, AChangeInAFolderAnotherProgramDeletedFaresAlikeInBothSav
         {"a rename in a folder moved", false, intoShelf, rename(L"中2", L"中2改"), "外,棚[箱[中1,中2改,中2,中3]]",
          "外,棚[箱[中1,中2,中3]]"},
     };
-    // The tree as text: names, a memo in brackets, @ for a planned range.
-    std::function<std::string(const CTask*)> tree = [&tree](const CTask* folder) {
-        std::string text;
-        for (const TaskPtr& child : folder->children) {
-            if (!text.empty())
-                text += ",";
-            text += Utf8FromWide(child->name);
-            if (!child->comment.empty())
-                text += "(" + Utf8FromWide(child->comment) + ")";
-            if (IsDateSet(child->begin))
-                text += "@";
-            if (!child->children.empty())
-                text += "[" + tree(child.get()) + "]";
-        }
-        return text;
-    };
+    const auto tree = PlanText;
     auto onDisk = [&] {
         CTaskFile disk;
         return ReadTaskFile(path_, disk) ? tree(disk.root.get()) : std::string("<unreadable>");
@@ -1344,6 +1348,108 @@ TEST_F(VornDocSaveTest, AChangeInAFolderAnotherProgramDeletedFaresAlikeInBothSav
                     ASSERT_NO_FATAL_FAILURE(SaveLater(*first, firstFile));
                     EXPECT_EQ(tree(firstFile), expected) << "the list of the first to save, round " << round;
                     EXPECT_EQ(onDisk(), expected) << "the file, round " << round;
+                    EXPECT_TRUE(IdsUnique(firstFile));
+                }
+                Act(*doc_);
+                host_.boxes.clear();
+                CloseOther();
+            }
+        }
+    }
+}
+
+// This program (A) deletes 中2, or the folder 箱, to the bin; the other
+// program (B) renames 中2 or adds a task to 箱, in the same second of those
+// the file keeps (each program's clock with its milliseconds, the one's
+// step before the other's or after it). B's change does not outlive A's
+// deletion; B's new task, which A never saw, stays in 箱's place. Whichever
+// program saves first, both lists and the file hold the same after each save
+// that has seen the other's, and stay so.
+TEST_F(VornDocSaveTest, AChangeInTheSecondOfAnotherProgramsDeletionGoesWithIt)
+{
+    auto find = [](const CTask* file, const wchar_t* name) { return const_cast<CTask*>(Below(file, name)); };
+    auto toBin = [&](const wchar_t* name) {
+        return [&find, name](CVornDoc& doc, CTask* file) {
+            ASSERT_TRUE(doc.MoveToRecycler(find(file, name)));
+            ASSERT_TRUE(doc.CommitTaskChange());
+        };
+    };
+    auto rename = [&](CVornDoc& doc, CTask* file) {
+        ChangeTask(doc, find(file, L"中2"), [](CTask& t) { t.name = L"中2改"; });
+    };
+    struct Case {
+        const char* name;
+        std::function<void(CVornDoc& doc, CTask* file)> deletion; // A's
+        std::function<void(CVornDoc& doc, CTask* file)> change;   // B's
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"a task renamed", toBin(L"中2"), rename, "外,箱[中1,中3]"},
+        {"a task renamed in the folder", toBin(L"箱"), rename, "外"},
+        {"a new task in the folder", toBin(L"箱"),
+         [&](CVornDoc& doc, CTask* file) { AddTaskTo(doc, find(file, L"箱"), L"追加B"); }, "外,追加B"},
+    };
+    // The milliseconds into one second of the deletion and of the change:
+    // the file keeps x.300 and x.400 as x, x.600 and x.700 as x + 1.
+    struct Moments {
+        const char* what;
+        int deletion;
+        int change;
+    } const moments[] = {
+        {"the change a little later", 300, 400},
+        {"the deletion a little later", 400, 300},
+        {"both kept as the next second", 600, 700},
+    };
+    auto onDisk = [&] {
+        CTaskFile disk;
+        return ReadTaskFile(path_, disk) ? PlanText(disk.root.get()) : std::string("<unreadable>");
+    };
+    for (const Case& c : cases) {
+        for (const Moments& m : moments) {
+            for (const bool deleterSavesFirst : {true, false}) {
+                SCOPED_TRACE(std::string(c.name) + ", " + m.what +
+                             (deleterSavesFirst ? ", A saves first" : ", B saves first"));
+                ASSERT_NO_FATAL_FAILURE(OpenFolderPlanInTwoPrograms());
+                // Ten seconds on, to the start of a second.
+                clock_.Advance(10000 + (1000 - clock_.NowUnixMs() % 1000) % 1000);
+                const int64_t start = clock_.NowUnixMs();
+                auto at = [&](int ms) {
+                    ASSERT_LE(clock_.NowUnixMs(), start + ms);
+                    clock_.Advance(start + ms - clock_.NowUnixMs());
+                };
+                auto deletion = [&] {
+                    Act(*doc_);
+                    ASSERT_NO_FATAL_FAILURE(at(m.deletion));
+                    ASSERT_NO_FATAL_FAILURE(c.deletion(*doc_, file_));
+                };
+                auto change = [&] {
+                    Act(*other_);
+                    ASSERT_NO_FATAL_FAILURE(at(m.change));
+                    ASSERT_NO_FATAL_FAILURE(c.change(*other_, other_file_));
+                };
+                if (m.change < m.deletion) {
+                    ASSERT_NO_FATAL_FAILURE(change());
+                    ASSERT_NO_FATAL_FAILURE(deletion());
+                } else {
+                    ASSERT_NO_FATAL_FAILURE(deletion());
+                    ASSERT_NO_FATAL_FAILURE(change());
+                }
+                CVornDoc* first = deleterSavesFirst ? doc_.get() : other_.get();
+                CVornDoc* second = deleterSavesFirst ? other_.get() : doc_.get();
+                CTask* firstFile = deleterSavesFirst ? file_ : other_file_;
+                CTask* secondFile = deleterSavesFirst ? other_file_ : file_;
+                Act(*first);
+                ASSERT_NO_FATAL_FAILURE(SaveLater(*first, firstFile));
+                for (int round = 0; round < 2; ++round) {
+                    Act(*second);
+                    ASSERT_NO_FATAL_FAILURE(SaveLater(*second, secondFile));
+                    EXPECT_EQ(PlanText(secondFile), c.expected) << "the list of the second to save, round " << round;
+                    EXPECT_EQ(onDisk(), c.expected) << "the file, round " << round;
+                    EXPECT_TRUE(IdsUnique(secondFile));
+                    Act(*first);
+                    ASSERT_NO_FATAL_FAILURE(SaveLater(*first, firstFile));
+                    EXPECT_EQ(PlanText(firstFile), c.expected) << "the list of the first to save, round " << round;
+                    EXPECT_EQ(onDisk(), c.expected) << "the file, round " << round;
                     EXPECT_TRUE(IdsUnique(firstFile));
                 }
                 Act(*doc_);

@@ -637,6 +637,29 @@ TEST_F(WorkingCopyRegisterTest, AnEditIsOfferedOnTheTaskItsFilesHoldAfterAnyMove
         ASSERT_TRUE(doc_->Paste());
         doc_->CommitTaskChange();
     };
+    // A drag (into the plan's 個人, or `across` into the other file's 受付)
+    // undone and redone, then one more drag: on in the same file (the plan's
+    // 仕事, or the other file itself), or `over` into the other file; both
+    // files saved then when `saved`.
+    const auto redoneThen = [this](bool across, bool over, bool saved) {
+        return [this, across, over, saved](CTask* task, CTask* plan, CTask* other) {
+            CTask* first = across ? other->FindChildByName(L"受付") : plan->FindChildByName(L"個人");
+            ASSERT_TRUE(doc_->MoveTask(first, 0, task));
+            doc_->CommitTaskChange();
+            ASSERT_TRUE(doc_->Undo());
+            ASSERT_EQ(doc_->GetFileNode(task), plan);
+            ASSERT_TRUE(doc_->Redo());
+            ASSERT_EQ(task->parent, first);
+            CTask* next = across == over ? plan->FindChildByName(L"仕事") : other;
+            ASSERT_TRUE(doc_->MoveTask(next, 0, task));
+            doc_->CommitTaskChange();
+            ASSERT_EQ(task->parent, next);
+            if (saved) {
+                ASSERT_TRUE(doc_->SaveDocument(plan, L""));
+                ASSERT_TRUE(doc_->SaveDocument(other, L""));
+            }
+        };
+    };
     const Move moves[] = {
         {"1 drag", drags(1), InPlan, InPlan},
         {"3 drags", drags(3), InPlan, InPlan},
@@ -681,6 +704,18 @@ TEST_F(WorkingCopyRegisterTest, AnEditIsOfferedOnTheTaskItsFilesHoldAfterAnyMove
              doc_->CommitTaskChange();
          },
          InPlan, InPlan},
+        {"dragged, undone, redone, dragged on in the plan, both files saved",
+         redoneThen(false, false, true), InPlan, InPlan},
+        {"dragged, undone, redone, dragged into another file, both files saved",
+         redoneThen(false, true, true), InOther, InOther},
+        {"dragged, undone, redone, dragged into another file",
+         redoneThen(false, true, false), InOther, InPlan},
+        {"dragged into another file, undone, redone, dragged on there, both files saved",
+         redoneThen(true, false, true), InOther, InOther},
+        {"dragged into another file, undone, redone, dragged on there",
+         redoneThen(true, false, false), InOther, InPlan},
+        {"dragged into another file, undone, redone, dragged back into the plan, both files saved",
+         redoneThen(true, true, true), InPlan, InPlan},
     };
     const End ends[] = {
         {"終了: はい, the files はい", ExitYesYes}, {"終了: はい, the files いいえ", ExitYesNo},
@@ -1274,6 +1309,132 @@ TEST_F(WorkingCopyRegisterTest, AnEditIsNamedOnceTheLastFileThatHeldItsTaskIsSav
     ASSERT_TRUE(doc_->OnOpenDocument(files.plan_path));
     EXPECT_TRUE(doc_->working_copies.HasUnreachable());
     EXPECT_EQ(testsupport::ReadFile(copy), edit);
+}
+
+// A task cut (its working copy edited) and pasted into another file, the
+// bin then emptied and the paste undone: the save of the file it was cut
+// from finds the edit without a task. A task that takes it back (the
+// paste redone, the task cut pasted once more, into either file) holds
+// the edit: the question about edits without a task never names it (いいえ
+// would discard it), whether it named it before the task came back
+// (キャンセル) or not, in this run or at the next start, and the task
+// offers the edit then. Should a step undone take that task out again,
+// the next save names the edit once more, and so does the next start.
+TEST_F(WorkingCopyRegisterTest, AnEditATaskTakesBackAfterASaveFoundItWithoutOneIsThatTasks)
+{
+    const std::string bytes = "eta as attached";
+    enum Back { Redone, PastedIntoPlan, PastedIntoOther };
+    struct Case {
+        const char* what;
+        Back back;
+        bool asked;             // the question came (キャンセル) before the task came back
+        bool undone = false;    // the step that brought it back is undone
+    };
+    const Case cases[] = {
+        {"the paste redone", Redone, false},
+        {"the paste redone, named before", Redone, true},
+        {"pasted again into the plan", PastedIntoPlan, false},
+        {"pasted again into the plan, named before", PastedIntoPlan, true},
+        {"pasted again into the other file", PastedIntoOther, false},
+        {"pasted again into the other file, named before", PastedIntoOther, true},
+        {"the paste redone, then undone again", Redone, true, true},
+        {"pasted again into the plan, that paste undone", PastedIntoPlan, false, true},
+    };
+    const auto paste = [this](CTask* into) {
+        Select(into);
+        doc_->NoteTaskChange(into);
+        ASSERT_TRUE(doc_->Paste());
+        doc_->CommitTaskChange();
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ++n;
+        const std::wstring name = L"eta" + std::to_wstring(n);
+        TwoFiles files;
+        ASSERT_NO_FATAL_FAILURE(OpenPlanAndOther("taken" + std::to_string(n), name, "eta.txt", bytes, files));
+        const std::string edit = std::string("eta edited, then ") + c.what;
+        const std::string copy = HandOutAndEdit(files.task, edit);
+        Select(files.task);
+        ASSERT_TRUE(doc_->Copy());
+        ASSERT_TRUE(doc_->MoveSelectionToRecycler());
+        doc_->CommitTaskChange();
+        CTask* reception = files.other->FindChildByName(L"受付");
+        ASSERT_NO_FATAL_FAILURE(paste(reception));
+        ASSERT_NE(reception->FindChildByName(name), nullptr);
+        EXPECT_TRUE(doc_->working_copies.EditsBelow(doc_->GetRecycler()).empty()) << "the pasted task holds it";
+        ASSERT_TRUE(doc_->EmptyRecycler());
+        ASSERT_TRUE(doc_->Undo());
+        ASSERT_EQ(reception->FindChildByName(name), nullptr) << "the paste undone";
+        ASSERT_TRUE(doc_->SaveDocument(files.other, L""));
+        ASSERT_TRUE(doc_->SaveDocument(files.plan, L""));
+        ASSERT_TRUE(doc_->working_copies.HasUnreachable()) << "no task holds the edit now";
+        host_.boxes.clear();
+        if (c.asked) {
+            host_.answers = {MsgAnswer::Cancel};
+            doc_->TellUnreachableWorkingCopies();
+            ASSERT_EQ(host_.boxes.size(), 1u);
+        }
+        CTask* into = c.back == PastedIntoPlan ? files.plan->FindChildByName(L"仕事") : reception;
+        ASSERT_NE(into, nullptr);
+        if (c.back == Redone) {
+            ASSERT_TRUE(doc_->Redo());
+        } else {
+            ASSERT_NO_FATAL_FAILURE(paste(into));
+        }
+        CTask* holder = into->FindChildByName(name);
+        ASSERT_NE(holder, nullptr);
+        host_.boxes.clear();
+        host_.answers = {MsgAnswer::No};
+        doc_->TellUnreachableWorkingCopies();
+        EXPECT_TRUE(host_.boxes.empty()) << "a task holds the edit";
+        EXPECT_EQ(testsupport::Exists(copy) ? testsupport::ReadFile(copy) : "<none>", edit);
+        EXPECT_TRUE(Offers(holder));
+        EXPECT_EQ(HandedOut(holder), edit);
+        if (c.undone) {
+            ASSERT_TRUE(doc_->Undo());
+            ASSERT_EQ(into->FindChildByName(name), nullptr);
+            ASSERT_TRUE(doc_->SaveDocument(files.plan, L""));
+            ASSERT_TRUE(doc_->SaveDocument(files.other, L""));
+            host_.boxes.clear();
+            host_.answers = {MsgAnswer::Cancel};
+            doc_->TellUnreachableWorkingCopies();
+            ASSERT_EQ(host_.boxes.size(), 1u) << "no task holds the edit again";
+            EXPECT_NE(host_.boxes[0].text.find(L"eta.txt"), std::wstring::npos) << Utf8FromWide(host_.boxes[0].text);
+            EndProgram();
+            Restart();
+            EXPECT_TRUE(doc_->working_copies.HasUnreachable()) << "named at the next start";
+            EXPECT_EQ(testsupport::Exists(copy) ? testsupport::ReadFile(copy) : "<none>", edit);
+            Restart();
+            std::filesystem::remove_all(NativePath(folders::WorkingCopyFolder()));
+            continue;
+        }
+
+        // Both files saved, the program ends with the edit left for later.
+        const GUID id = holder->id;
+        const std::wstring holderPath = Record(doc_->GetFileNode(holder)).path;
+        ASSERT_TRUE(doc_->SaveDocument(files.plan, L""));
+        ASSERT_TRUE(doc_->SaveDocument(files.other, L""));
+        EndProgram();
+        Restart();
+        host_.boxes.clear();
+        host_.answers = {MsgAnswer::No};
+        doc_->TellUnreachableWorkingCopies();
+        EXPECT_TRUE(host_.boxes.empty()) << "the next start names no edit";
+        ASSERT_TRUE(doc_->OnOpenDocument(files.plan_path));
+        ASSERT_TRUE(doc_->OnOpenDocument(files.other_path));
+        EXPECT_FALSE(doc_->working_copies.HasUnreachable());
+        CTask* file = doc_->FindFileByPath(holderPath);
+        ASSERT_NE(file, nullptr);
+        CTask* again = file->FindChildById(id, -1);
+        ASSERT_NE(again, nullptr);
+        EXPECT_TRUE(Offers(again));
+        EXPECT_EQ(HandedOut(again), edit);
+        EXPECT_EQ(testsupport::Exists(copy) ? testsupport::ReadFile(copy) : "<none>", edit);
+        // Each case on its own.
+        Restart();
+        std::filesystem::remove_all(NativePath(folders::WorkingCopyFolder()));
+    }
 }
 
 // A task dragged into another file, which is saved (the file it left is

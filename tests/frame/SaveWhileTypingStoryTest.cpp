@@ -5,11 +5,17 @@
 // was and are a change of their own: the title gets its "*" again and a
 // second save writes them. Ctrl+Z after them takes them back (after their
 // burst ended, them alone), the file reading as saved exactly when the task
-// holds what the file holds.
+// holds what the file holds. The date pages' boxes and date fields, which
+// apply what was typed on Enter or on leaving them, keep it across the save
+// likewise, unless the save brought another program's change of that value,
+// which they then show.
 #define VORN_INSTANCE_WORKER ""
 #include "tests/frame/PlanStorySupport.h"
 
 #include "document/VornDoc.h"
+#include "foundation/app/VornApp.h"
+#include "model/TaskFile.h"
+#include "panes/DatePageRules.h"
 #include "panes/DeferredTaskCommit.h"
 #include "panes/PropPage.h"
 #include "panes/Property.h"
@@ -18,7 +24,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QDateEdit>
 #include <QLineEdit>
+
+#include <functional>
 
 namespace {
 
@@ -85,11 +96,88 @@ protected:
         EXPECT_EQ(Marked(), differs) << Frame()->windowTitle().toStdString();
     }
 
+    // The plan with the task "Report" as `make` leaves it, started with the
+    // property pane's date pages among its tabs, the task's row clicked and
+    // the page of `page_bit` shown; `field` is its control of that name, the
+    // focus in it as the user goes there (a click; Tab into a calendar,
+    // since a click on a day picks it).
+    void OpenField(const std::function<void(CTask&)>& make, int page_bit, const char* object_name, CTask*& task,
+                   QWidget*& field)
+    {
+        boxes_.clear();
+        TaskPtr plan = NewPlan();
+        make(*MakeTask(plan.get(), L"Report"));
+        plan->EnsureIdentity(); // another program knows the task by its id
+        Install();
+        env_.WriteCurrentSettings({{L"Property", {L"Tab", L"DB"}}});
+        plan_ = env_.tmp / "docs/plan.xhc5";
+        ASSERT_TRUE(WritePlan(plan_, plan));
+        Launch(plan_);
+        ASSERT_NE(PlanFile(), nullptr);
+        List()->setFocus();
+        RunLoop(30);
+        task = Find(L"Report");
+        ASSERT_NE(task, nullptr);
+        Click(task);
+        QDockWidget* dock = Frame()->Pane(frame::FramePane::Property);
+        ASSERT_NE(dock, nullptr);
+        CProperty* property = nullptr;
+        for (QWidget* w : dock->findChildren<QWidget*>())
+            if (auto* found = dynamic_cast<CProperty*>(w); found != nullptr && found->isVisible())
+                property = found;
+        ASSERT_NE(property, nullptr);
+        const int tab = property->TabOfBit(page_bit);
+        ASSERT_GE(tab, 0);
+        property->SelectTab(tab);
+        RunLoop(30);
+        QWidget* page = property->PageAt(tab);
+        ASSERT_NE(page, nullptr);
+        field = page->findChild<QWidget*>(QString::fromLatin1(object_name));
+        ASSERT_NE(field, nullptr);
+        ASSERT_TRUE(field->isVisible() && field->isEnabled());
+        if (qobject_cast<QCalendarWidget*>(field) != nullptr)
+            field->setFocus(Qt::TabFocusReason);
+        else if (qobject_cast<QDateEdit*>(field) != nullptr)
+            QTest::mouseClick(field->findChild<QLineEdit*>(), Qt::LeftButton); // its text, not its arrow
+        else
+            QTest::mouseClick(field, Qt::LeftButton);
+        RunLoop(20);
+        ASSERT_TRUE(field->hasFocus());
+    }
+
+    // The other program changes the plan's one task on disk and saves it,
+    // its change a minute newer than anything of the window's.
+    void ChangeOnDisk(const std::function<void(CTask&)>& change)
+    {
+        const std::wstring path = WidePath(plan_);
+        VornApp::FileHandle handle = VornApp::CreateFileRetry(VornApp::kOpenExisting, VornApp::kFileAttributeNormal,
+                                                              path, VornApp::kGenericRead | VornApp::kGenericWrite, false);
+        ASSERT_TRUE(handle);
+        CTaskFile theirs;
+        ASSERT_TRUE(theirs.Load(path.c_str(), handle));
+        ASSERT_TRUE(theirs.root && !theirs.root->children.empty());
+        CTask& task = *theirs.root->children.front();
+        change(task);
+        task.Touch();
+        task.mt = task.mt + 60 / 86400.0;
+        ASSERT_TRUE(theirs.Save(handle, false, path.c_str()));
+    }
+
+    // The plan's one task as the file on disk holds it.
+    void ReadDiskTask(CTaskFile& file, const CTask*& task)
+    {
+        ASSERT_TRUE(testsupport::ReadTaskFile(WidePath(plan_), file));
+        ASSERT_TRUE(file.root && !file.root->children.empty());
+        task = file.root->children.front().get();
+    }
+
     void LateKeysStory(const Field& field);
     void UndoStory(const Field& field, bool pause);
     void ValueStory(const char* object_name, double CTask::*member);
     void MovedCaretStory(const Field& field);
     void LengthStory(int page_bit, const char* object_name);
+    void ReminderStory(int page_bit, const char* object_name, bool merged);
+    void DateStory(int page_bit, const char* object_name, DateValue CTask::*member, bool merged);
 };
 
 } // namespace
@@ -241,41 +329,16 @@ void SaveWhileTypingStoryTest::ValueStory(const char* object_name, double CTask:
 // "1.": the box keeps "1.", so the "5" after the save makes 1.5, not 15.
 void SaveWhileTypingStoryTest::LengthStory(int page_bit, const char* object_name)
 {
-    TaskPtr plan = NewPlan();
-    CTask* made = MakeTask(plan.get(), L"Report");
-    made->len.days = 3;
-    made->len.status = DateValue::valid;
-    // The property pane has the plan page's tab too.
-    Install();
-    env_.WriteCurrentSettings({{L"Property", {L"Tab", L"DB"}}});
-    plan_ = env_.tmp / "docs/plan.xhc5";
-    ASSERT_TRUE(WritePlan(plan_, plan));
-    Launch(plan_);
-    ASSERT_NE(PlanFile(), nullptr);
-    List()->setFocus();
-    RunLoop(30);
-    CTask* task = Find(L"Report");
-    ASSERT_NE(task, nullptr);
-    Click(task);
-    QDockWidget* dock = Frame()->Pane(frame::FramePane::Property);
-    ASSERT_NE(dock, nullptr);
-    CProperty* property = nullptr;
-    for (QWidget* w : dock->findChildren<QWidget*>())
-        if (auto* found = dynamic_cast<CProperty*>(w); found != nullptr && found->isVisible())
-            property = found;
-    ASSERT_NE(property, nullptr);
-    const int tab = property->TabOfBit(page_bit);
-    ASSERT_GE(tab, 0);
-    property->SelectTab(tab);
-    RunLoop(30);
-    QWidget* page = property->PageAt(tab);
-    ASSERT_NE(page, nullptr);
-    auto* box = page->findChild<QLineEdit*>(QString::fromLatin1(object_name));
+    CTask* task = nullptr;
+    QWidget* field = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenField(
+        [](CTask& made) {
+            made.len.days = 3;
+            made.len.status = DateValue::valid;
+        },
+        page_bit, object_name, task, field));
+    auto* box = qobject_cast<QLineEdit*>(field);
     ASSERT_NE(box, nullptr);
-    ASSERT_TRUE(box->isVisible() && box->isEnabled());
-    QTest::mouseClick(box, Qt::LeftButton);
-    RunLoop(20);
-    ASSERT_TRUE(box->hasFocus());
     box->selectAll();
 
     QTest::keyClicks(box, QStringLiteral("1."));
@@ -299,9 +362,145 @@ void SaveWhileTypingStoryTest::LengthStory(int page_bit, const char* object_name
     QTest::keyClick(box, Qt::Key_S, Qt::ControlModifier);
     RunLoop(50);
     CTaskFile file;
-    ASSERT_TRUE(testsupport::ReadTaskFile(WidePath(plan_), file));
-    ASSERT_TRUE(file.root && !file.root->children.empty());
-    EXPECT_EQ(file.root->children.front()->len.days, 1.5);
+    const CTask* disk = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ReadDiskTask(file, disk));
+    EXPECT_EQ(disk->len.days, 1.5);
+    EXPECT_FALSE(Modified(task));
+    EXPECT_FALSE(Marked()) << Frame()->windowTitle().toStdString();
+    EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+}
+
+// The reminder of a task at 9:00 typed over as "10:30" on a date page,
+// Ctrl+S pressed after "10:3": the box keeps "10:3", caret and all, so the
+// "0" after the save and Enter make 10:30. `merged`: the other program set
+// the reminder to 15:00 meanwhile, and the save brings it: the box shows
+// it in place of the typing.
+void SaveWhileTypingStoryTest::ReminderStory(int page_bit, const char* object_name, bool merged)
+{
+    CTask* task = nullptr;
+    QWidget* field = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenField([](CTask& made) { made.reminder = {true, 9, 0}; }, page_bit, object_name,
+                                      task, field));
+    auto* box = qobject_cast<QLineEdit*>(field);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), QStringLiteral("9:00"));
+    box->selectAll();
+
+    QTest::keyClicks(box, QStringLiteral("10:3"));
+    if (merged)
+        ASSERT_NO_FATAL_FAILURE(ChangeOnDisk([](CTask& theirs) { theirs.reminder = {true, 15, 0}; }));
+    QTest::keyClick(box, Qt::Key_S, Qt::ControlModifier);
+    RunLoop(50);
+    ASSERT_TRUE(box->hasFocus()) << "the focus stays in the box";
+    task = Find(L"Report");
+    ASSERT_NE(task, nullptr);
+    if (merged) {
+        EXPECT_EQ(task->reminder.hour, 15);
+        EXPECT_EQ(box->text(), QStringLiteral("15:00"));
+        EXPECT_FALSE(Marked()) << Frame()->windowTitle().toStdString();
+        EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+        return;
+    }
+    EXPECT_EQ(box->text(), QStringLiteral("10:3"));
+    EXPECT_EQ(box->cursorPosition(), 4);
+    EXPECT_FALSE(Marked()) << Frame()->windowTitle().toStdString();
+
+    // The "0", then Enter, which applies the box.
+    QTest::keyClicks(box, QStringLiteral("0"));
+    QTest::keyClick(box, Qt::Key_Return);
+    RunLoop(DeferredTaskCommit::kQuietMs + 200);
+    EXPECT_EQ(box->text(), QStringLiteral("10:30"));
+    EXPECT_TRUE(task->reminder.on);
+    EXPECT_EQ(task->reminder.hour, 10);
+    EXPECT_EQ(task->reminder.minute, 30);
+    EXPECT_TRUE(Modified(task));
+    EXPECT_TRUE(Marked()) << Frame()->windowTitle().toStdString();
+
+    QTest::keyClick(box, Qt::Key_S, Qt::ControlModifier);
+    RunLoop(50);
+    CTaskFile file;
+    const CTask* disk = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ReadDiskTask(file, disk));
+    EXPECT_EQ(disk->reminder.hour, 10);
+    EXPECT_EQ(disk->reminder.minute, 30);
+    EXPECT_FALSE(Modified(task));
+    EXPECT_FALSE(Marked()) << Frame()->windowTitle().toStdString();
+    EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+}
+
+// A date of 2026-12-16 changed on a date page with Ctrl+S pressed before it
+// is applied: in a picker the year typed as "2027" with the save after
+// "20", in a calendar the day moved two to the right with the arrow key
+// (which picks nothing yet). The field keeps what the user has, so the
+// keys after the save go on from there and Enter applies 2027-12-16 or
+// 2026-12-18. `merged`: the other program set the date to 2027-01-05
+// meanwhile, and the save brings it: the field shows it.
+void SaveWhileTypingStoryTest::DateStory(int page_bit, const char* object_name, DateValue CTask::*member,
+                                         bool merged)
+{
+    const DateValue start = DateValue::FromDate(2026, 12, 16);
+    CTask* task = nullptr;
+    QWidget* field = nullptr;
+    ASSERT_NO_FATAL_FAILURE(
+        OpenField([&](CTask& made) { made.*member = start; }, page_bit, object_name, task, field));
+    auto* picker = qobject_cast<QDateEdit*>(field);
+    auto* calendar = qobject_cast<QCalendarWidget*>(field);
+    ASSERT_TRUE(picker != nullptr || calendar != nullptr);
+    auto shown = [&]() { return picker != nullptr ? picker->date() : calendar->selectedDate(); };
+    ASSERT_EQ(shown(), QDate(2026, 12, 16));
+    QWidget* keys = QApplication::focusWidget();
+    ASSERT_NE(keys, nullptr);
+
+    if (picker != nullptr) {
+        picker->setSelectedSection(QDateTimeEdit::YearSection);
+        QTest::keyClicks(keys, QStringLiteral("20"));
+    } else {
+        QTest::keyClick(keys, Qt::Key_Right);
+        QTest::keyClick(keys, Qt::Key_Right);
+        ASSERT_EQ(calendar->selectedDate(), QDate(2026, 12, 18));
+    }
+    const QString typed = picker != nullptr ? picker->text() : QString();
+    if (merged)
+        ASSERT_NO_FATAL_FAILURE(ChangeOnDisk([member](CTask& theirs) {
+            theirs.*member = DateValue::FromDate(2027, 1, 5);
+        }));
+    QTest::keyClick(keys, Qt::Key_S, Qt::ControlModifier);
+    RunLoop(50);
+    ASSERT_EQ(QApplication::focusWidget(), keys) << "the focus stays in the field";
+    task = Find(L"Report");
+    ASSERT_NE(task, nullptr);
+    if (merged) {
+        EXPECT_TRUE(task->*member == DateValue::FromDate(2027, 1, 5));
+        EXPECT_EQ(shown(), QDate(2027, 1, 5));
+        EXPECT_FALSE(Marked()) << Frame()->windowTitle().toStdString();
+        EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+        return;
+    }
+    EXPECT_TRUE(task->*member == start);
+    EXPECT_FALSE(Marked()) << Frame()->windowTitle().toStdString();
+    if (picker != nullptr)
+        EXPECT_EQ(picker->text(), typed);
+    else
+        EXPECT_EQ(calendar->selectedDate(), QDate(2026, 12, 18));
+
+    // The rest, then Enter, which applies the field.
+    if (picker != nullptr)
+        QTest::keyClicks(keys, QStringLiteral("27"));
+    QTest::keyClick(keys, Qt::Key_Return);
+    RunLoop(DeferredTaskCommit::kQuietMs + 200);
+    const DateValue expected =
+        picker != nullptr ? DateValue::FromDate(2027, 12, 16) : DateValue::FromDate(2026, 12, 18);
+    EXPECT_TRUE(task->*member == expected) << Utf8FromWide(FormatDateText(task->*member));
+    EXPECT_EQ(shown(), datepage::ToQDate(expected));
+    EXPECT_TRUE(Modified(task));
+    EXPECT_TRUE(Marked()) << Frame()->windowTitle().toStdString();
+
+    QTest::keyClick(keys, Qt::Key_S, Qt::ControlModifier);
+    RunLoop(50);
+    CTaskFile file;
+    const CTask* disk = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ReadDiskTask(file, disk));
+    EXPECT_TRUE(disk->*member == expected);
     EXPECT_FALSE(Modified(task));
     EXPECT_FALSE(Marked()) << Frame()->windowTitle().toStdString();
     EXPECT_TRUE(boxes_.empty()) << boxes_.front();
@@ -320,3 +519,48 @@ TEST_F(SaveWhileTypingStoryTest, KeysInTheNameAfterASaveGoWhereTheCaretWasMoved)
 TEST_F(SaveWhileTypingStoryTest, KeysInTheMemoAfterASaveGoWhereTheCaretWasMoved) { MovedCaretStory(kMemo); }
 TEST_F(SaveWhileTypingStoryTest, TheLengthTypedAcrossASaveIsStoredAsTyped) { LengthStory(property::kPageDateTime, "field1358"); }
 TEST_F(SaveWhileTypingStoryTest, ThePlanLengthTypedAcrossASaveIsStoredAsTyped) { LengthStory(property::kPagePlan, "edit1009"); }
+
+TEST_F(SaveWhileTypingStoryTest, TheReminderTypedAcrossASaveIsStoredAsTyped)
+{
+    struct Case {
+        const char* name;
+        int page_bit;
+        const char* object_name;
+        bool merged;
+    };
+    const Case cases[] = {
+        {"date page", property::kPageDateTime, "field1364", false},
+        {"plan page", property::kPagePlan, "edit1014", false},
+        {"date page, merged", property::kPageDateTime, "field1364", true},
+        {"plan page, merged", property::kPagePlan, "edit1014", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReminderStory(c.page_bit, c.object_name, c.merged);
+        Exit();
+    }
+}
+
+TEST_F(SaveWhileTypingStoryTest, ADateChangedAcrossASaveIsStoredAsChanged)
+{
+    struct Case {
+        const char* name;
+        int page_bit;
+        const char* object_name;
+        DateValue CTask::*member;
+        bool merged;
+    };
+    const Case cases[] = {
+        {"date page's plan begin picker", property::kPageDateTime, "field1356", &CTask::begin, false},
+        {"plan page's begin calendar", property::kPagePlan, "calendar1040", &CTask::begin, false},
+        {"actual page's begin calendar", property::kPageActual, "calendar1040", &CTask::begin_act, false},
+        {"date page's plan begin picker, merged", property::kPageDateTime, "field1356", &CTask::begin, true},
+        {"plan page's begin calendar, merged", property::kPagePlan, "calendar1040", &CTask::begin, true},
+        {"actual page's begin calendar, merged", property::kPageActual, "calendar1040", &CTask::begin_act, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DateStory(c.page_bit, c.object_name, c.member, c.merged);
+        Exit();
+    }
+}

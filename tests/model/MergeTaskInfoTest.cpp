@@ -41,6 +41,7 @@ TEST(MergeTaskInfo, OlderVersion)
         {"65 revisions apart: moment", "12:00:10", 5, "12:00:00", 70, true, true, false},
         {"our deletion entry: moment", "12:00:10", 5, "12:00:00", 7, false, true, false},
         {"their deletion entry: moment", "12:00:00", 9, "12:00:10", 7, true, false, true},
+        {"their deletion entry in the second of our change", "12:00:00", 9, "12:00:00", 7, true, false, true},
     };
     for (const Case& c : cases) {
         TaskPtr ourTask = CTask::Create();

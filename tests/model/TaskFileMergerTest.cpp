@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <cstdlib>
 #include <cstdint>
 #include <cstring>
@@ -217,6 +219,10 @@ TEST_F(MergeTest, BelowAFolderOneCopyDeletedBothDirectionsKeepTheSame)
         {"kept with what lies below it", "T0,F@12:00{N1@12:20{T5}},G{}", "T0,G{}", "F@12:05", "T0,N1{T5},G{}"},
         {"the folder moved within the file", "T0,F@12:00{T1,N1@12:20},G{}", "T0,G@12:05{F~F2@12:05{T1~T12@12:05}}",
          "F@12:05,T1@12:05", "T0,G{F{T1,N1}}"},
+        // A change of the folder in the second of the deletion does not
+        // outlive it.
+        {"the folder changed in the second of its deletion", "T0,F@12:05{N1@12:20},G{}", "T0,G{}", "F@12:05",
+         "T0,N1,G{}"},
     };
     for (const Case& c : cases) {
         for (const size_t joinFrom : {size_t{0}, CTaskFileMerger::kJoinFrom}) {
@@ -236,6 +242,199 @@ TEST_F(MergeTest, BelowAFolderOneCopyDeletedBothDirectionsKeepTheSame)
                 CollectIds(ours.root.get(), ids);
                 for (const auto& [id, n] : ids)
                     EXPECT_EQ(n, 1);
+            }
+        }
+    }
+}
+
+// ---- a deletion and a change in one second ----------------------------------------------------
+
+// The copy written as its program's save writes it (the record takes the
+// save's moment and drops the deletion entries of tasks the tree holds) and
+// read back as the other program's merge reads the file, every moment in the
+// whole seconds the file keeps.
+std::unique_ptr<CTaskFile> SaveAndReadBack(Copy& copy)
+{
+    CTaskFile saved;
+    saved.SetContent(copy.root, copy.info);
+    vt::buffer bytes;
+    if (!saved.Serialize(bytes))
+        return nullptr;
+    copy.info = saved.file_info;
+    auto file = std::make_unique<CTaskFile>();
+    if (!file->Parse(bytes))
+        return nullptr;
+    return file;
+}
+
+Copy CopyOf(const Copy& copy)
+{
+    Copy out;
+    out.root->CopyTree(*copy.root);
+    out.info = copy.info;
+    return out;
+}
+
+// The first task of the name below the node, depth first.
+CTask* TaskNamed(const CTask* node, const std::wstring& name)
+{
+    for (const TaskPtr& child : node->children) {
+        if (child->name == name)
+            return child.get();
+        if (CTask* found = TaskNamed(child.get(), name))
+            return found;
+    }
+    return nullptr;
+}
+
+// A step of a program at the moment: the task's change stamped.
+void Stamp(CTask& task, const DateValue& at)
+{
+    task.mt = at;
+    ++task.ms;
+}
+
+// A program's deletion of the task at the moment: its id and those below it
+// in the record, its folder stamped.
+void DeleteAt(Copy& copy, const std::wstring& name, const DateValue& at)
+{
+    TaskPtr task(TaskNamed(copy.root.get(), name));
+    ASSERT_NE(task.get(), nullptr);
+    std::vector<const CTask*> pending{task.get()};
+    while (!pending.empty()) {
+        const CTask* gone = pending.back();
+        pending.pop_back();
+        copy.info.deletions[gone->id] = at;
+        for (const TaskPtr& child : gone->children)
+            pending.push_back(child.get());
+    }
+    CTask* parent = task->parent;
+    ASSERT_TRUE(CTask::RemoveChild(task.get(), parent));
+    Stamp(*parent, at);
+}
+
+// One program deletes a task or a folder that another program changes in
+// the same second of those the file keeps (each holds its own moment with
+// fractions of a second and reads the other's from the file, rounded to
+// whole seconds): the change does not outlive the deletion. Each program's
+// own copy merged with the other's file ends the same, and the saves that
+// follow, each merging the file the other wrote, leave the file as it is.
+// The last row guards the seconds themselves: a change that the file
+// keeps in the second after the deletion's outlives it.
+TEST_F(MergeTest, ADeletionAndAChangeInOneStoredSecondEndAlikeOnBothSides)
+{
+    using Step = std::function<void(Copy& copy, const DateValue& at)>;
+    struct Kind {
+        const char* what;
+        const char* base;
+        Step deletion; // the deleting program's
+        Step change;   // the changing program's
+        const char* deleted;    // the plan when the deletion holds
+        const char* outlasting; // the plan when the change outlives it
+    };
+    const auto changeComment = [](const wchar_t* name) {
+        return [name](Copy& copy, const DateValue& at) {
+            CTask* task = TaskNamed(copy.root.get(), name);
+            ASSERT_NE(task, nullptr);
+            task->comment = L"B";
+            Stamp(*task, at);
+        };
+    };
+    const auto deleteTask = [](const wchar_t* name) {
+        return [name](Copy& copy, const DateValue& at) { DeleteAt(copy, name, at); };
+    };
+    const Kind kinds[] = {
+        {"a task", "T0,T1,T2", deleteTask(L"T1"), changeComment(L"T1"), "T0,T2", "T0,T1:B,T2"},
+        {"a folder renamed", "T0,F{T2},T3", deleteTask(L"F"),
+         [](Copy& copy, const DateValue& at) {
+             CTask* folder = TaskNamed(copy.root.get(), L"F");
+             ASSERT_NE(folder, nullptr);
+             folder->name = L"Fx";
+             Stamp(*folder, at);
+         },
+         "T0,T3", "T0,Fx{},T3"},
+        {"a folder with a new child", "T0,F{T2},T3", deleteTask(L"F"),
+         [](Copy& copy, const DateValue& at) {
+             CTask* folder = TaskNamed(copy.root.get(), L"F");
+             ASSERT_NE(folder, nullptr);
+             TaskPtr made = CTask::Create(folder, nullptr);
+             made->name = L"N1";
+             made->id = IdOf("N1");
+             made->ct = at;
+             made->mt = at;
+             made->ms = 1;
+             Stamp(*folder, at);
+         },
+         "T0,N1,T3", "T0,F{N1},T3"},
+        {"a task below a deleted folder", "T0,F{T2,T4},T3", deleteTask(L"F"), changeComment(L"T2"), "T0,T3",
+         "T0,T2:B,T3"},
+    };
+    // Seconds after 12:00:10 (local) of each program's step; the file keeps
+    // 12:00:10.4 as :10 and 12:00:10.6 as :11.
+    struct Moments {
+        const char* what;
+        double deletion;
+        double change;
+        bool deleted;
+    };
+    const Moments moments[] = {
+        {"one moment", 0.0, 0.0, true},
+        {"the change a little later", 0.3, 0.4, true},
+        {"the deletion a little later", 0.4, 0.3, true},
+        {"both kept as the next second, the change later", 0.6, 0.7, true},
+        {"both kept as the next second, the deletion later", 0.7, 0.6, true},
+        {"the deletion in the clock's second before", -0.4, 0.4, true},
+        {"the change kept as the next second", 0.4, 0.6, false},
+    };
+    const DateValue base = At(12, 0, 10);
+    for (const Kind& kind : kinds) {
+        for (const Moments& m : moments) {
+            for (const size_t joinFrom : {size_t{0}, SIZE_MAX}) {
+                SCOPED_TRACE(std::string(kind.what) + ", " + m.what + (joinFrom == 0 ? ", joined" : ", tables"));
+                const std::string expected = m.deleted ? kind.deleted : kind.outlasting;
+                const auto mergeFile = [joinFrom](Copy& program, const CTaskFile& file) {
+                    RecordingDocument doc;
+                    ASSERT_TRUE(CTaskFileMerger(joinFrom).Merge(program.root.get(), program.info, file.root.get(),
+                                                               file.file_info, doc));
+                    std::map<GUID, int> ids;
+                    CollectIds(program.root.get(), ids);
+                    for (const auto& [id, n] : ids)
+                        EXPECT_EQ(n, 1);
+                };
+                Copy deleting = MakeCopy(kind.base, "", At(11, 0));
+                Copy changing = MakeCopy(kind.base, "", At(11, 0));
+                ASSERT_NO_FATAL_FAILURE(kind.deletion(deleting, base + m.deletion / 86400.0));
+                ASSERT_NO_FATAL_FAILURE(kind.change(changing, base + m.change / 86400.0));
+
+                // Each program's file as its save wrote it; each program's
+                // own copy merged with the other's.
+                clock_.Advance(2000);
+                const std::unique_ptr<CTaskFile> deletingFile = SaveAndReadBack(deleting);
+                ASSERT_TRUE(deletingFile);
+                clock_.Advance(2000);
+                std::unique_ptr<CTaskFile> disk = SaveAndReadBack(changing);
+                ASSERT_TRUE(disk);
+                Copy deletingMerged = CopyOf(deleting);
+                ASSERT_NO_FATAL_FAILURE(mergeFile(deletingMerged, *disk));
+                Copy changingMerged = CopyOf(changing);
+                ASSERT_NO_FATAL_FAILURE(mergeFile(changingMerged, *deletingFile));
+                EXPECT_EQ(Print(deletingMerged.root.get()), expected) << "the deleting program's merge";
+                EXPECT_EQ(Print(changingMerged.root.get()), expected) << "the changing program's merge";
+
+                // The changing program saved last; then each saves in turn,
+                // merging the file the other wrote: nothing flips.
+                for (int round = 0; round < 2; ++round) {
+                    for (Copy* program : {&deleting, &changing}) {
+                        const char* who = program == &deleting ? "the deleting" : "the changing";
+                        clock_.Advance(2000);
+                        ASSERT_NO_FATAL_FAILURE(mergeFile(*program, *disk));
+                        disk = SaveAndReadBack(*program);
+                        ASSERT_TRUE(disk);
+                        EXPECT_EQ(Print(program->root.get()), expected) << who << " program, round " << round;
+                        EXPECT_EQ(Print(disk->root.get()), expected) << "the file " << who << " program wrote, round "
+                                                                     << round;
+                    }
+                }
             }
         }
     }
@@ -800,12 +999,27 @@ long long ReferenceStoredSeconds(const DateValue& local)
            c.second;
 }
 
+// A deletion holds against a change of the task unless the change lies in
+// a later second of those the file keeps; a moment that is not valid holds
+// nothing.
+bool ReferenceDeletionHolds(const DateValue& deleted, const DateValue& changed)
+{
+    if (!deleted.IsValid() || !changed.IsValid())
+        return false;
+    return !(ReferenceStoredSeconds(deleted) < ReferenceStoredSeconds(changed));
+}
+
 bool ReferenceIsOlderThan(const MergeTaskInfo& ours, const MergeTaskInfo& theirs)
 {
     const bool oursUntouched = ours.task && merge::IsUntouchedGenerated(*ours.task);
     const bool theirsUntouched = theirs.task && merge::IsUntouchedGenerated(*theirs.task);
     if (oursUntouched != theirsUntouched)
         return oursUntouched;
+    if (ours.task && !theirs.task)
+        return ReferenceDeletionHolds(theirs.mt, ours.mt);
+    if (!ours.task && theirs.task)
+        return ours.mt.IsValid() && theirs.mt.IsValid() &&
+               ReferenceStoredSeconds(ours.mt) < ReferenceStoredSeconds(theirs.mt);
     if (ours.task && theirs.task) {
         const long long seconds = std::llround((ours.mt - theirs.mt) * 86400.0);
         if (std::llabs(seconds) <= 30 && std::abs(ours.task->ms - theirs.task->ms) <= 64 &&
@@ -830,15 +1044,15 @@ bool ReferenceIsOlderThanTask(const MergeTaskInfo& ours, const CTask* theirs)
 }
 
 // Collects, in the order they stand, the tasks below `task` that survive
-// their deletions: not deleted after their last change, and not a made task
-// nobody touched. A survivor is taken whole.
+// their deletions: not deleted after their last change or in its stored
+// second, and not a made task nobody touched. A survivor is taken whole.
 void ReferenceSurvivors(const CTask* task, const std::map<GUID, DateValue>& deletions, std::vector<CTask*>& out)
 {
     for (const TaskPtr& child : task->children) {
         const auto it = deletions.find(child->id);
         const bool deleted = merge::IsUntouchedGenerated(*child) ||
                              !(child->mt > DateValue::Now() - kDeletionKeepDays) ||
-                             (it != deletions.end() && it->second > child->mt);
+                             (it != deletions.end() && ReferenceDeletionHolds(it->second, child->mt));
         if (deleted)
             ReferenceSurvivors(child.get(), deletions, out);
         else
@@ -878,7 +1092,8 @@ void ReferenceTheirSurvivors(const CTask* task, const MergeTaskList& our, std::v
         if (r && r->task)
             continue;
         const bool deleted = merge::IsUntouchedGenerated(*child) ||
-                             !(child->mt > DateValue::Now() - kDeletionKeepDays) || (r && r->mt > child->mt);
+                             !(child->mt > DateValue::Now() - kDeletionKeepDays) ||
+                             (r && ReferenceDeletionHolds(r->mt, child->mt));
         if (deleted)
             ReferenceTheirSurvivors(child.get(), our, out);
         else
@@ -918,7 +1133,7 @@ bool ReferenceMerge(CTask* ourRoot, OpenFileInfo& ours, CTask* theirRoot, const 
             continue;
 
         // They deleted the folder after our last change of it.
-        if (u->mt < s->mt && !s->task) {
+        if (!s->task && ReferenceDeletionHolds(s->mt, u->mt)) {
             if (folder != ourRoot)
                 ReferenceRemove(run, theirs.deletions, folder);
             continue;
@@ -935,7 +1150,7 @@ bool ReferenceMerge(CTask* ourRoot, OpenFileInfo& ours, CTask* theirRoot, const 
             for (const TaskPtr& child : children) {
                 auto it = theirs.deletions.find(child->id);
                 if (it != theirs.deletions.end() &&
-                    (it->second > child->mt || merge::IsUntouchedGenerated(*child)))
+                    (ReferenceDeletionHolds(it->second, child->mt) || merge::IsUntouchedGenerated(*child)))
                     ReferenceRemove(run, theirs.deletions, child.get());
             }
         }

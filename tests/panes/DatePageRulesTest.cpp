@@ -25,6 +25,49 @@ TEST(DatePageRules, TypedLengthsWithinTenYearsAreAccepted)
         EXPECT_EQ(datepage::ParseLengthText(c.text), c.days) << std::string(QString::fromWCharArray(c.text).toUtf8());
 }
 
+// A reminder box filled again: the user's text stays for the task it showed
+// while the task's reminder is the one it showed (typing not yet applied
+// stays pending) or is what the text reads as; another task, a reminder
+// changed since (a merge) or switched off fills it anew.
+TEST(DatePageRules, AReminderBoxKeepsTheUsersTextWhileItsReminderStands)
+{
+    const TaskPtr task = CTask::Create();
+    const TaskPtr other = CTask::Create();
+    const ReminderTime nine{true, 9, 0};
+    const ReminderTime ten{true, 10, 30};
+    struct Case {
+        const char* name;
+        const CTask* shown_task;
+        ReminderTime shown;
+        ReminderTime now;
+        const wchar_t* text;
+        bool typed;
+        bool keep;
+        bool pending;
+    };
+    const Case cases[] = {
+        {"typing over an unchanged reminder", task.get(), nine, nine, L"10:3", true, true, true},
+        {"the text of the reminder", task.get(), nine, nine, L"9:00", false, true, false},
+        {"typed back to the reminder", task.get(), nine, nine, L"9:0", true, true, false},
+        {"the reminder became the typed one", task.get(), nine, ten, L"10:30", true, true, false},
+        {"another program changed the reminder", task.get(), nine, ten, L"10:3", true, false, false},
+        {"text not typed that differs", task.get(), nine, nine, L"0", false, false, false},
+        {"another task shown before", other.get(), nine, nine, L"10:3", true, false, false},
+        {"nothing shown before", nullptr, nine, nine, L"10:3", true, false, false},
+        {"the reminder switched off", task.get(), nine, ReminderTime{}, L"10:3", true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        task->reminder = c.now;
+        datepage::BoxShown<ReminderTime> shown{c.shown_task, c.shown};
+        const datepage::BoxRefill refill = datepage::RefillReminderBox(c.text, c.typed, *task, shown);
+        EXPECT_EQ(refill.keep, c.keep);
+        EXPECT_EQ(refill.pending, c.pending);
+        EXPECT_EQ(shown.task, task.get());
+        EXPECT_TRUE(datepage::SameReminder(shown.value, c.now));
+    }
+}
+
 TEST(DatePageRules, ReminderCheckTakesTheDaysOffsetAsItsHour)
 {
     struct Case {

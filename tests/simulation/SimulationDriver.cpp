@@ -726,10 +726,13 @@ void Sequence::NoteNamedEdits(Actor& actor, const StepOutcome& outcome, const st
             return !brought || e.version.empty() || (t->parent == e.parent && t->version == e.version);
         });
     };
-    for (const FileView& file : outcome.after.files)
+    // A program killed after the step answered with its list first: the
+    // answer settled the edits against that list, not against none.
+    const ActorView& after = outcome.crashed ? actor.answered_before_kill : outcome.after;
+    for (const FileView& file : after.files)
         for (const TaskView& t : file.tasks)
             hold(file.key, t);
-    for (const TaskView& t : outcome.after.bin.tasks)
+    for (const TaskView& t : after.bin.tasks)
         hold("", t);
     std::set<std::string> waiting;
     std::error_code ec;
@@ -752,12 +755,20 @@ void Sequence::NoteNamedEdits(Actor& actor, const StepOutcome& outcome, const st
             return std::any_of(file.tasks.begin(), file.tasks.end(),
                                [&mark](const TaskView& t) { return t.copies.find(mark) != std::string::npos; });
         };
-        const bool binLetGo = offers(outcome.before.bin) && !offers(outcome.after.bin) &&
-                              std::none_of(outcome.after.files.begin(), outcome.after.files.end(), offers);
+        const bool binLetGo = offers(outcome.before.bin) && !offers(after.bin) &&
+                              std::none_of(after.files.begin(), after.files.end(), offers);
         // (The bin holds the edit's task only when the user's step took it
         // there: the task a cut leaves in the bin is not the one its paste
         // made, which the edit follows.)
-        if (!binLetGo && (holdsOwn(*edit) || (edit->in_bin && held.count({"", edit->label, edit->att})) || heldBefore)) {
+        // Offered on the bin's task of its label after the step (the bin
+        // not emptied after all, キャンセル): the program holds it there,
+        // whatever the model last knew of its task (a paste of it closed
+        // with its file's changes declined gave it back to the bin's task).
+        const bool binHolds = std::any_of(after.bin.tasks.begin(), after.bin.tasks.end(), [&](const TaskView& t) {
+            return t.label == edit->label && t.copies.find(mark) != std::string::npos;
+        });
+        if (!binLetGo && (binHolds || holdsOwn(*edit) || (edit->in_bin && held.count({"", edit->label, edit->att})) ||
+                          heldBefore)) {
             ++edit;
             continue;
         }
@@ -782,7 +793,8 @@ void Sequence::PrepareModel(StepOutcome& outcome)
     if (outcome.crashed)
         NoteCrash(actor);
     // What the pad holds: the task a cut took, none after a copy.
-    if (outcome.applied && outcome.step && (outcome.step->kind == "cut" || outcome.step->kind == "cutpaste"))
+    if (outcome.applied && outcome.step && (outcome.step->kind == "cut" || outcome.step->kind == "cutpaste" ||
+                                            outcome.step->kind == "cutpasteexit"))
         actor.cut = {outcome.step->Arg(0), outcome.step->Arg(1)};
     else if (outcome.applied && outcome.step && outcome.step->kind == "copy")
         actor.cut = {};
@@ -941,11 +953,32 @@ void Sequence::PrepareModel(StepOutcome& outcome)
     // the task no longer holds the edit, and the copy that still does holds
     // an edit again.
     const StepClass cls = outcome.kind ? outcome.kind->cls : StepClass::Look;
-    if (actor.alive && (cls == StepClass::History || cls == StepClass::Save || cls == StepClass::Load)) {
+    // A save at the program's end (the session's end, the exit) merges as
+    // any other: its list is gone, so the files it saved, read afresh, tell
+    // what the merge brought back, and a copy in the working copies' folder
+    // that holds the stored bytes is what the next start offers.
+    std::vector<FileView> ended;
+    std::set<std::string> waiting;
+    if (outcome.ended && cls == StepClass::Save) {
+        for (const std::string& key : outcome.saved) {
+            FileView disk;
+            const std::string& path = actor.setup.files[key];
+            if (!path.empty() && ReadDisk(path, disk)) {
+                disk.key = key;
+                ended.push_back(disk);
+            }
+        }
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(actor.WorkingCopyFolder(), ec))
+            if (entry.is_regular_file())
+                waiting.insert(DigestOfBytes(testsupport::ReadFile(entry.path().string())));
+    }
+    if ((actor.alive || outcome.ended) &&
+        (cls == StepClass::History || cls == StepClass::Save || cls == StepClass::Load)) {
         for (auto stored = actor.stored.begin(); stored != actor.stored.end();) {
-            bool offered = false;
+            bool offered = !actor.alive && waiting.count(stored->digest);
             bool replacedAgain = false;
-            for (const FileView& file : outcome.after.files)
+            for (const FileView& file : actor.alive ? outcome.after.files : ended)
                 for (const TaskView& t : file.tasks)
                     if (t.label == stored->label) {
                         if (t.copies.find(stored->att + ":edit=" + stored->digest) != std::string::npos)
@@ -1033,6 +1066,8 @@ void Sequence::PrepareModel(StepOutcome& outcome)
                                              for (const TaskView& t : disk.tasks)
                                                  if (t.label == e.label &&
                                                      t.atts.find(e.att + "=" + e.digest) != std::string::npos) {
+                                                     if (e.file != key && !actor.Twins(e.file, key))
+                                                         outcome.misplaced.push_back({e, key});
                                                      outcome.stored.push_back(e);
                                                      actor.stored.push_back(e);
                                                      return true;

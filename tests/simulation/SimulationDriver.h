@@ -115,6 +115,10 @@ struct Actor {
     bool ever_started = false;
     int starts = 0;
     ActorView view;          // what it showed after its last step
+    // What it showed when it answered the step a kill then cut short (the
+    // list the step's answers were given against; empty when it did not
+    // answer).
+    ActorView answered_before_kill;
     std::vector<std::string> said; // the reply lines of its last step (views left out)
     // The model of what its user did.
     std::map<std::string, std::map<std::pair<std::string, std::string>, Intent>> intents; // by file key
@@ -182,6 +186,9 @@ struct StepOutcome {
     std::set<std::string> saved; // file keys the step saved
     // The working-copy edits the step's saves stored.
     std::vector<CopyEdit> stored;
+    // Those of them stored in another file than the one the model says
+    // holds their task (nor its twin), with the file that holds them.
+    std::vector<std::pair<CopyEdit, std::string>> misplaced;
     // The program's open files on disk before a step that may save them.
     std::map<std::string, FileView> disk_before;
     // The digests of the server copies of its synchronised files before

@@ -320,6 +320,35 @@ void LoseEdit(Actor& actor, const CopyEdit& edit)
 
 // ---- (d) --------------------------------------------------------------------------------------
 
+// Whether a working copy of the program (the state folder's, or the one-time
+// folder's) holds these bytes.
+bool CopyWaits(const Actor& actor, const std::string& digest)
+{
+    std::error_code ec;
+    for (const std::string& folder : {actor.WorkingCopyFolder(), actor.OneTimeFolder()})
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, ec))
+            if (entry.is_regular_file(ec) && entry.path().filename() != "working-copies.ini" &&
+                DigestOfBytes(testsupport::ReadFile(entry.path().string())) == digest)
+                return true;
+    return false;
+}
+
+// Whether a file of the program that is not open holds the edit's task on
+// disk (under its label, or one it had there) with the attachment: the copy
+// waits for that file's next open.
+bool ClosedFileHolds(Sequence& s, const Actor& actor, const CopyEdit& edit)
+{
+    for (const auto& [key, path] : actor.setup.files) {
+        FileView disk;
+        if (path.empty() || actor.view.File(key) || !s.ReadDisk(path, disk))
+            continue;
+        for (const TaskView& t : disk.tasks)
+            if ((t.label == edit.label || edit.was.count({key, t.label})) && Attachments(t.atts).count(edit.att))
+                return true;
+    }
+    return false;
+}
+
 void EditsStayReachable(Sequence& s, const StepOutcome& outcome)
 {
     if (outcome.actor < 0)
@@ -490,8 +519,42 @@ void EditsStayReachable(Sequence& s, const StepOutcome& outcome)
                     shownIn = file->key;
                     break;
                 }
-        if (!shown)
-            continue;
+        if (!shown) {
+            // No open file shows its task with the attachment. The edit is
+            // still reachable when the bin's task offers it (checked against
+            // the model by d-phantom), when its file is closed and the copy
+            // waits in the program's folders for the file's next open, or
+            // when its task stands in an open file without the attachment
+            // (the user took it off, and may have moved the task since: an
+            // undo brings it back, and the close's question names the copy
+            // meanwhile). Anything else lost it
+            // unnamed: a restore, an undo or a merge that let go of its task.
+            const bool binOffered = std::any_of(actor.view.bin.tasks.begin(), actor.view.bin.tasks.end(),
+                                                [&mark](const TaskView& t) {
+                                                    return t.copies.find(mark) != std::string::npos;
+                                                });
+            if (!offered.empty() || binOffered)
+                continue;
+            const FileView* file = actor.view.File(edit.file);
+            const bool stands = std::any_of(actor.view.files.begin(), actor.view.files.end(), [&](const FileView& f) {
+                return std::any_of(f.tasks.begin(), f.tasks.end(), [&](const TaskView& t) {
+                    return (f.key == edit.file || !actor.Twins(f.key, edit.file)) &&
+                           (t.label == edit.label || edit.was.count({f.key, t.label}));
+                });
+            });
+            if (stands)
+                continue;
+            if (CopyWaits(actor, edit.digest) && (!file || ClosedFileHolds(s, actor, edit)))
+                continue;
+            s.Break("d-reach", actor.Name() + "'s unstored edit " + edit.digest + " of " + edit.label + " / " +
+                                   edit.att + " is offered on no task and was not named: " +
+                                   (file ? edit.file + " holds no task " + edit.label +
+                                               ", no closed file on disk holds it, nor does the bin offer it"
+                                         : edit.file + " is closed, and the program's folders hold no copy of it"));
+            if (!s.Broken())
+                LoseEdit(actor, edit);
+            return;
+        }
         const std::string seen = " " + shownIn + ":" + shown->copies +
                                  (shown->check_write_back ? " (編集ファイル更新 on)" : "");
         // Which meeting lost it: a close cancelled after いいえ to the copies'
@@ -570,6 +633,18 @@ void EditsAreKept(Sequence& s, const StepOutcome& outcome)
         actor.lost.push_back(*edit);
         edit = actor.edits.erase(edit);
     }
+}
+
+// A write-back that a save stored (the user's 編集ファイル更新, the watchdog's,
+// or はい to the copies' question of a close or the end) is in the file that
+// holds its task: an edit never goes into another file than its task's.
+void StoredEditsStayWithTheirTask(Sequence& s, const StepOutcome& outcome)
+{
+    if (outcome.actor < 0 || outcome.misplaced.empty())
+        return;
+    const auto& [edit, key] = outcome.misplaced.front();
+    s.Break("d-file", s.ActorAt(outcome.actor).Name() + "'s edit " + edit.digest + " of " + edit.label + " / " +
+                          edit.att + ", whose task stands in " + edit.file + ", was stored into " + key);
 }
 
 void OfferedEditsAreEdits(Sequence& s, const StepOutcome& outcome)
@@ -936,7 +1011,9 @@ const std::vector<Rule>& Rules()
          RecordedStepsShowChange},
         {"c", "a task restricted to others changes by no step of the user", "", RestrictedTasksStay},
         {"c-history", "a task restricted to others changes by no undo or redo", "", NothingMore},
-        {"d-reach", "an unstored working-copy edit is offered on its own task", "", EditsStayReachable},
+        {"d-reach", "an unstored working-copy edit is offered on its own task (in a file or the bin), or waits in the "
+                    "program's folders while no open file holds its task, or is named as one no task can take",
+         "", EditsStayReachable},
         {"d-reach-cancel", "いいえ to the working copies' question keeps the edits when the close is then cancelled",
          "", NothingMore},
         {"d-reach-merge", "an unstored working-copy edit stays offered when another program moves or changes its "
@@ -946,6 +1023,7 @@ const std::vector<Rule>& Rules()
          EditsAreKept},
         {"d-reboot", "an unstored working-copy edit kept for the next start survives a logout and a reboot", "",
          NothingMore},
+        {"d-file", "a stored write-back is in the file that holds its task", "", StoredEditsStayWithTheirTask},
         {"d-phantom", "a copy offered as an unstored edit is an edit its user made", "",
          OfferedEditsAreEdits},
         {"d-over", "a write-back stores only an edit its user made", "", WriteBacksWriteOwnEdits},

@@ -544,6 +544,37 @@ bool GenCutPaste(Pick& pick, Step& step)
     return true;
 }
 
+// A task with an edited working copy, cut and pasted into another folder of
+// its file or into another open file (the edit not yet stored), and then
+// the program ends: the exit with its questions, or a kill in the middle of
+// it; then it starts again. The edit goes with its task into the file that
+// holds the task at the end, or waits for the file on disk that still holds
+// it, and the next start offers it there (or names it).
+bool GenCutPasteExit(Pick& pick, Step& step)
+{
+    if (!PickTask(pick, step,
+                  [](const FileView&, const TaskView& t) { return t.copies.find(":edit=") != std::string::npos; }))
+        return false;
+    std::vector<const FileView*> others;
+    for (const FileView& f : Me(pick).view.files)
+        if (f.key != step.args[0])
+            others.push_back(&f);
+    const FileView* into = !others.empty() && pick.Chance(60) ? pick.Any(others) : Me(pick).view.File(step.args[0]);
+    if (!into)
+        return false;
+    step.args.push_back(into->key);
+    step.args.push_back(PickFolder(pick, *into, step.args[1]));
+    step.args.push_back(pick.sequence.NewLabel(false));
+    const std::string copies = Word(pick, 45, 40);
+    const std::string save = Word(pick, 50, 40);
+    if (pick.Chance(30))
+        pick.sequence.Plan(Step{"kill", pick.actor, {std::to_string(1 + pick.Below(40)), "exit", copies, save}});
+    else
+        pick.sequence.Plan(Step{"exit", pick.actor, {copies, save}});
+    pick.sequence.Plan(Step{"restart", pick.actor, {}});
+    return true;
+}
+
 // A task with an edited working copy dragged between two folders of its
 // file several times in a row (each drag gives it new ids); then, half the
 // time, the program ended with はい to the copies and いいえ to the files
@@ -1141,6 +1172,7 @@ void WorldKill(Sequence& s, const Step& step)
     const bool answered = s.Send(actor, at + inner.Text(), innerSaid, view);
     actor.said = innerSaid;
     actor.said.push_back(answered ? "killed after the step" : "killed in the step");
+    actor.answered_before_kill = answered ? view : ActorView();
     // The program is killed whatever it was doing.
     s.Kill(actor);
     actor.view = ActorView();
@@ -1199,6 +1231,18 @@ void WorldTamper(Sequence& s, const Step& step)
     s.ActorAt(step.actor).said = {"outside changed"};
 }
 
+void ApplyForgetBin(ActorProgram& p, const Step&)
+{
+    // A fault of the program's own making: it lets go of the edits of the
+    // bin's tasks unasked (the simulation's own test; never generated).
+    CVornDoc& doc = p.Doc();
+    const std::vector<WorkingCopyRegister::Unreachable> edits = doc.working_copies.EditsBelow(doc.GetRecycler());
+    if (edits.empty())
+        return p.Skip("no edit in the bin");
+    for (const WorkingCopyRegister::Unreachable& edit : edits)
+        doc.working_copies.Forget(edit);
+}
+
 bool GenMidnight(Pick& pick, Step&) { return pick.Chance(30); }
 
 void WorldMidnight(Sequence& s, const Step& step)
@@ -1238,6 +1282,7 @@ const std::vector<StepKind>& StepKinds()
         {"cut", C::Edit, 3, AnyTask, ApplyCut, nullptr},
         {"paste", C::Edit, 4, GenPaste, ApplyPaste, nullptr},
         {"cutpaste", C::Edit, 3, GenCutPaste, ApplyCutPaste, nullptr},
+        {"cutpasteexit", C::Edit, 2, GenCutPasteExit, ApplyCutPaste, nullptr},
         {"undo", C::History, 7, GenHistory, ApplyUndo, nullptr},
         {"redo", C::History, 3, GenHistory, ApplyRedo, nullptr},
         {"sort", C::Edit, 3, GenSort, ApplySort, nullptr},
@@ -1268,6 +1313,7 @@ const std::vector<StepKind>& StepKinds()
         {"reboot", C::World, 3, GenRestart, nullptr, WorldReboot},
         {"coworker", C::World, 1, GenCoworker, nullptr, WorldCoworker},
         {"tamper", C::World, 0, Never, nullptr, WorldTamper},
+        {"forgetbin", C::Look, 0, Never, ApplyForgetBin, nullptr},
     };
     return kinds;
 }

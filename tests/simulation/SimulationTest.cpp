@@ -190,6 +190,31 @@ TEST_F(UserSimulation, AFailureIsFoundAndShrunk)
     EXPECT_EQ(shrunk.violation.rule, "g");
 }
 
+// An edit the program lets go of while no open file shows its task (here
+// the edits of the bin's tasks, forgotten unasked by the step "forgetbin",
+// which the generator never picks) is found at that step: it is offered on
+// no task, named by no question, and no copy waits for a closed file.
+TEST_F(UserSimulation, AnEditLostOutOfSightIsFound)
+{
+    const StepsCase cases[] = {
+        {"its task cut", 5, "B edit O T7 list.txt 5; B cut O T7; B forgetbin"},
+        {"its task deleted with its folder", 5, "B edit O T7 list.txt 5; B delete O F3; B forgetbin"},
+        {"its task cut and pasted, the paste undone", 5,
+         "B edit P T4 alpha.txt 9; B cutpaste P T4 O F3 T101; B undo; B forgetbin"},
+    };
+    for (const StepsCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SequenceOptions options = Options(c.seed);
+        options.actors = 2;
+        options.rules_off.clear();
+        const std::vector<Step> steps = ParseSteps(c.steps);
+        const RunResult result = RunSteps(options, steps, *server_);
+        ASSERT_TRUE(result.failed);
+        EXPECT_EQ(result.violation.rule, "d-reach") << result.violation.text;
+        EXPECT_EQ(result.violation.step, steps.size() - 1);
+    }
+}
+
 // An edit of a working copy kept across a kill lives where a reboot leaves
 // it, and the next start offers it on its task again.
 TEST_F(UserSimulation, KeptEditsOutliveAReboot)
@@ -273,6 +298,36 @@ TEST_F(UserSimulation, AnEditGoesWithItsTaskIntoAnotherFile)
     }
 }
 
+// A task with an edited working copy cut and pasted into another folder
+// of its file or into another open file, and the program ended at once
+// (each answer to the copies and to the files, or killed in the middle of
+// its exit) and started again: the edit is stored into the file that holds
+// its task, or waits for it and is offered on it after the start, or is
+// named; it never goes into another file.
+TEST_F(UserSimulation, AnEditCutAndPastedOutlivesTheEnd)
+{
+    ExpectNoRuleBroken(
+        {
+            {"into another file, both stored", 5, "A edit O T7 list.txt 77; A cutpasteexit O T7 P F1 T300; A exit y y; A restart"},
+            {"into another file, the files declined", 5,
+             "A edit O T7 list.txt 77; A cutpasteexit O T7 P F1 T300; A exit y n; A restart"},
+            {"into another file, the copies declined", 5,
+             "A edit O T7 list.txt 77; A cutpasteexit O T7 P F1 T300; A exit n y; A restart"},
+            {"into another file, the exit cancelled", 5,
+             "A edit O T7 list.txt 77; A cutpasteexit O T7 P F1 T300; A exit c y; A exit y y; A restart"},
+            {"into another folder, both stored", 5, "A edit P T4 alpha.txt 78; A cutpasteexit P T4 P F1 T301; A exit y y; A restart"},
+            {"into another folder, the file declined", 5,
+             "A edit P T4 alpha.txt 78; A cutpasteexit P T4 P F1 T301; A exit y n; A restart"},
+            {"into the synchronised file, killed in its exit", 5,
+             "A edit P T4 alpha.txt 79; A cutpasteexit P T4 Q / T302; A kill 3 exit y y; A restart"},
+            {"into another file, killed later in its exit", 5,
+             "A edit O T7 list.txt 80; A cutpasteexit O T7 P / T303; A kill 12 exit y y; A restart"},
+            {"into another file, killed in its exit, the files declined", 5,
+             "A edit O T7 list.txt 81; A cutpasteexit O T7 P / T304; A kill 2 exit y n; A restart"},
+        },
+        2, true);
+}
+
 // An edit of a task the user deleted into the bin stays with the bin's
 // task; a task of the same label that another program moved and saved is
 // another task when a merge brings it into a file, and so is one it changed
@@ -282,7 +337,11 @@ TEST_F(UserSimulation, AnEditGoesWithItsTaskIntoAnotherFile)
 // own (and back with an undo); the bin emptied takes it out of every task.
 // A task an earlier cut left in the bin, restored, is another task.
 // The file the task was deleted from, its deletion declined and opened
-// again, takes the edit back.
+// again, takes the edit back. A task cut and pasted into a file closed
+// with its changes declined gives the edit back to the bin's task, which
+// keeps it when the user cancels the bin's emptying (also when the program
+// is killed after that question), and the next start offers it on the
+// task the file on disk holds.
 TEST_F(UserSimulation, AnEditOfADeletedTaskStaysWithTheBinsTask)
 {
     ExpectNoRuleBroken(
@@ -305,6 +364,12 @@ TEST_F(UserSimulation, AnEditOfADeletedTaskStaysWithTheBinsTask)
             {"another program's write-back merged in, then the bin emptied", 1,
              "B edit O T7 list.txt; A edit O T7 list.txt; B cut O T7; A watchdog; A save O; B save O; B emptybin; "
              "B exit y y; B restart"},
+            {"cut and pasted into a file closed with its changes declined, the bin's emptying cancelled", 20321,
+             "A edit P T4 alpha.txt 75089; A cutpaste P T4 Q / T100; A close Q y n; A emptybin; A rename P T5 x; "
+             "A kill 999 optimize P; A restart"},
+            {"the same, killed after the bin's question", 20321,
+             "A edit P T4 alpha.txt 75089; A cutpaste P T4 Q / T100; A close Q y n; A kill 14 emptybin; A restart; "
+             "A exit y y; A restart"},
             {"another program's moved task of the label merged in, then another step of the user", 14977,
              "B edit O T7 list.txt 69018; B delete O T7; A move O T7 O /; A save O; B save O; B down Q T10"},
         },
@@ -316,7 +381,9 @@ TEST_F(UserSimulation, AnEditOfADeletedTaskStaysWithTheBinsTask)
 // (the session's end keeps the edit); an edit whose task the user stripped
 // of the attachment is not sought on the task a Save As left in the
 // original file, nor on another file the user attached under its name
-// (the undos bring its own attachment back, and the edit with it).
+// (the undos bring its own attachment back, and the edit with it), and it
+// is not lost when the task, stripped of the attachment, moves into
+// another file.
 TEST_F(UserSimulation, EditsStayWhereTheMainWindowKeepsThem)
 {
     ExpectNoRuleBroken(
@@ -325,6 +392,8 @@ TEST_F(UserSimulation, EditsStayWhereTheMainWindowKeepsThem)
              "A edit Q T12 memo.txt 44254; A cutpaste Q T12 O F3 T102; A close O n c; A sessionend"},
             {"the attachment detached from the task saved as another file", 6,
              "A saveas P AS1; A open P; A edit AS1 T1 beta%20note.txt 23950; A detach AS1 T1 beta%20note.txt"},
+            {"the attachment detached, then the task moved into another file", 21017,
+             "A edit O T7 list.txt 42958; A detach O T7 list.txt; A move O T7 Q F4; A undo; A undo"},
             {"the attachment detached and another file attached under its name, then both undone", 17,
              "C edit P T4 alpha.txt 12254; C detach P T4 alpha.txt; C attach P T4 alpha.txt 95092; C undo; C undo; "
              "C exit y y"},
@@ -365,7 +434,9 @@ TEST_F(UserSimulation, EditsOfTwinFilesStayWithTheirOwnTask)
 // stored write-back that another program's newer version replaced is no
 // edit to offer nor to write back over that version. A write-back stored
 // and saved in a shared file reaches the other program's list through its
-// save or its open, and its own program offers it no more.
+// save or its open, and its own program offers it no more. One that a
+// merge at the end loses to another program's newer version is an edit
+// again, kept for the next start.
 TEST_F(UserSimulation, StoredEditsAreFollowed)
 {
     ExpectNoRuleBroken(
@@ -396,6 +467,10 @@ TEST_F(UserSimulation, StoredEditsAreFollowed)
             {"shared write-back undone by its program and saved again", 18083,
              "B sharedwriteback Q T12 memo.txt 18003; B save Q; A save Q; B edit Q T12 memo.txt 40467; B undo; "
              "B autosave; A save Q"},
+            {"shared write-back lost to another program's newer version at the session's end: kept for the next start",
+             20096,
+             "B edit Q T10 alpha.txt 99119; B watchdog; B save Q; B undo; A sharedwriteback Q T10 alpha.txt 14474; "
+             "A save Q; B save Q; A new Q / T100 0; A sessionend; A restart; A exit y y"},
             {"written back by the watchdog, moved into another file, handed out and written back there", 19066,
              "B edit P T4 alpha.txt 64815; B watchdog; B move P T4 Q F4; B sharedwriteback Q T4 alpha.txt 44320"},
         },
