@@ -171,6 +171,19 @@ protected:
         task = file.root->children.front().get();
     }
 
+    // Ctrl+S in `keys` once the typing is applied: the task (`task` of the
+    // list) is saved, nothing reads as changed, no box was shown, and `disk`
+    // is the task as the file now holds it.
+    void SaveAndReadBack(QWidget* keys, const CTask* task, CTaskFile& file, const CTask*& disk)
+    {
+        QTest::keyClick(keys, Qt::Key_S, Qt::ControlModifier);
+        RunLoop(50);
+        ASSERT_NO_FATAL_FAILURE(ReadDiskTask(file, disk));
+        EXPECT_FALSE(Modified(task));
+        EXPECT_FALSE(Marked()) << Frame()->windowTitle().toStdString();
+        EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+    }
+
     void LateKeysStory(const Field& field);
     void UndoStory(const Field& field, bool pause);
     void ValueStory(const char* object_name, double CTask::*member);
@@ -359,15 +372,10 @@ void SaveWhileTypingStoryTest::LengthStory(int page_bit, const char* object_name
     EXPECT_TRUE(Modified(task));
     EXPECT_TRUE(Marked()) << Frame()->windowTitle().toStdString();
 
-    QTest::keyClick(box, Qt::Key_S, Qt::ControlModifier);
-    RunLoop(50);
     CTaskFile file;
     const CTask* disk = nullptr;
-    ASSERT_NO_FATAL_FAILURE(ReadDiskTask(file, disk));
+    ASSERT_NO_FATAL_FAILURE(SaveAndReadBack(box, task, file, disk));
     EXPECT_EQ(disk->len.days, 1.5);
-    EXPECT_FALSE(Modified(task));
-    EXPECT_FALSE(Marked()) << Frame()->windowTitle().toStdString();
-    EXPECT_TRUE(boxes_.empty()) << boxes_.front();
 }
 
 // The reminder of a task at 9:00 typed over as "10:30" on a date page,
@@ -416,16 +424,11 @@ void SaveWhileTypingStoryTest::ReminderStory(int page_bit, const char* object_na
     EXPECT_TRUE(Modified(task));
     EXPECT_TRUE(Marked()) << Frame()->windowTitle().toStdString();
 
-    QTest::keyClick(box, Qt::Key_S, Qt::ControlModifier);
-    RunLoop(50);
     CTaskFile file;
     const CTask* disk = nullptr;
-    ASSERT_NO_FATAL_FAILURE(ReadDiskTask(file, disk));
+    ASSERT_NO_FATAL_FAILURE(SaveAndReadBack(box, task, file, disk));
     EXPECT_EQ(disk->reminder.hour, 10);
     EXPECT_EQ(disk->reminder.minute, 30);
-    EXPECT_FALSE(Modified(task));
-    EXPECT_FALSE(Marked()) << Frame()->windowTitle().toStdString();
-    EXPECT_TRUE(boxes_.empty()) << boxes_.front();
 }
 
 // A date of 2026-12-16 changed on a date page with Ctrl+S pressed before it
@@ -495,15 +498,10 @@ void SaveWhileTypingStoryTest::DateStory(int page_bit, const char* object_name, 
     EXPECT_TRUE(Modified(task));
     EXPECT_TRUE(Marked()) << Frame()->windowTitle().toStdString();
 
-    QTest::keyClick(keys, Qt::Key_S, Qt::ControlModifier);
-    RunLoop(50);
     CTaskFile file;
     const CTask* disk = nullptr;
-    ASSERT_NO_FATAL_FAILURE(ReadDiskTask(file, disk));
+    ASSERT_NO_FATAL_FAILURE(SaveAndReadBack(keys, task, file, disk));
     EXPECT_TRUE(disk->*member == expected);
-    EXPECT_FALSE(Modified(task));
-    EXPECT_FALSE(Marked()) << Frame()->windowTitle().toStdString();
-    EXPECT_TRUE(boxes_.empty()) << boxes_.front();
 }
 
 TEST_F(SaveWhileTypingStoryTest, KeysInTheNameAfterASaveInMidBurstAreAChangeOfTheirOwn) { LateKeysStory(kName); }
