@@ -673,32 +673,40 @@ void CVornDoc::TakeMergedTasks(const FileEvent& event)
     }
 }
 
-void CVornDoc::KeepGenerationInHistory(CTask* folder, const std::vector<TaskPtr>& was)
+void CVornDoc::KeepGenerationInHistory(CTask* folder, const std::vector<TaskPtr>& was, bool owned)
 {
-    // A change under way that holds the folder (a rule added or edited)
-    // takes back, at its undo, what the generation did since the folder was
-    // noted: the older steps keep only what it did before, as the image
-    // holds it.
+    // A change under way that owns the generation (a rule added or edited:
+    // it holds the folder) takes back, at its undo, what the generation did
+    // since the folder was noted: the older steps keep only what it did
+    // before, as the image holds it. A change under way that does not own
+    // it (an edit of the folder when the day check came) keeps it as the
+    // steps do, so that its undo takes back the user's edit alone.
     const TaskSnapshot* noted = nullptr;
-    for (const TaskSnapshot& image : pending_change.before_images)
-        if (image.GetTask() == folder) {
-            noted = &image;
-            break;
-        }
+    if (owned)
+        for (const TaskSnapshot& image : pending_change.before_images)
+            if (image.GetTask() == folder) {
+                noted = &image;
+                break;
+            }
     const std::vector<TaskPtr>& is = noted ? noted->children : folder->children;
     const std::vector<ReservationRule>& rules = noted ? noted->data.rules.view() : folder->rules.view();
+    const auto keep = [&](UndoRecord& record) {
+        for (std::vector<TaskSnapshot>* images : {&record.before_images, &record.after_images})
+            for (TaskSnapshot& image : *images) {
+                if (image.GetTask() != folder)
+                    continue;
+                RebaseChildren(image.children, was, is);
+                for (size_t i = 0; i < image.data.rules.size(); ++i)
+                    for (const ReservationRule& rule : rules)
+                        if (rule.id == image.data.rules[i].id)
+                            image.data.rules[i].next = rule.next;
+            }
+    };
     for (std::deque<UndoRecord>* history : {&undo_list, &redo_list})
         for (UndoRecord& record : *history)
-            for (std::vector<TaskSnapshot>* images : {&record.before_images, &record.after_images})
-                for (TaskSnapshot& image : *images) {
-                    if (image.GetTask() != folder)
-                        continue;
-                    RebaseChildren(image.children, was, is);
-                    for (size_t i = 0; i < image.data.rules.size(); ++i)
-                        for (const ReservationRule& rule : rules)
-                            if (rule.id == image.data.rules[i].id)
-                                image.data.rules[i].next = rule.next;
-                }
+            keep(record);
+    if (!owned)
+        keep(pending_change);
 }
 
 bool CVornDoc::RecycleForRoom(CTask* task)
