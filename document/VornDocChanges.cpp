@@ -103,6 +103,17 @@ bool StandsInTree(const CTask* root, const CTask* task)
     return task != nullptr && task != root;
 }
 
+// A moment in the second the task file keeps after the one it keeps for
+// `moment` (whole seconds; the zone's bias is whole minutes, so local and
+// UTC seconds round alike).
+DateValue StoredSecondAfter(const DateValue& moment)
+{
+    CivilDateTime c;
+    if (!moment.GetCivil(c))
+        return moment;
+    return DateValue::FromDateTime(c.year, c.month, c.day, c.hour, c.minute, c.second) + 1.0 / 86400.0;
+}
+
 // The caches after the record's change was made, undone or redone.
 void ResetAfter(CVornDoc& doc, const UndoRecord& record)
 {
@@ -281,6 +292,28 @@ void CVornDoc::StepHistory(std::deque<UndoRecord>& from, std::deque<UndoRecord>&
                 if (!now.count(id) && info->second.known_ids.count(id))
                     info->second.deletions[id] = moment;
         }
+    }
+    // A task the step brings back into a file whose record holds its
+    // deletion in the second the restore stamped it (or a later one) would
+    // lose to that deletion in every merge, here and in a program that took
+    // the deletion in: it goes to the stored second after the deletion.
+    {
+        const int bias = StandardBiasMinutes();
+        auto newerThanDeletion = [&](CTask* task) {
+            CTask* file = StandsInTree(root.get(), task) ? GetFileNode(task) : nullptr;
+            if (file == nullptr || file == task)
+                return;
+            const auto info = file_infos.find(file);
+            if (info == file_infos.end())
+                return;
+            const auto deleted = info->second.deletions.find(task->id);
+            if (deleted != info->second.deletions.end() && merge::DeletedAtOrAfter(deleted->second, task->mt, bias))
+                task->mt = StoredSecondAfter(deleted->second);
+        };
+        for (const TaskSnapshot& image : images)
+            newerThanDeletion(image.GetTask());
+        for (const RenewedId& renewed : record.renewed_ids)
+            newerThanDeletion(renewed.task.get());
     }
     if (known)
         ResetAfter(*this, record);
