@@ -1089,6 +1089,9 @@ private:
     uint32_t day_check_tick_ = 0;
     int day_check_day_ = 0;
     bool new_day_pending_ = false;
+    // Set while ReservationFile generates (the day check, an open): its
+    // generation belongs to no change under way, whatever that holds.
+    bool day_generation_ = false;
     // Making room in the folder for one generated task; false (after the
     // message) when it stays at the child limit. `moved` counts the tasks
     // sent to the recycle bin; `owned`: the generation belongs to the change
@@ -1101,9 +1104,10 @@ private:
     // the folder keep the tasks it added to the folder (and took from it,
     // `was` being its children before) and the dates its rules moved on
     // to, so that an undo takes back the user's step, not the day's tasks.
-    // What it did after a change under way noted the folder belongs to
-    // that change.
-    void KeepGenerationInHistory(CTask* folder, const std::vector<TaskPtr>& was);
+    // One that is `owned` (a rule added or edited: the change under way
+    // holds the folder) belongs to that change from where it noted the
+    // folder; else the change under way keeps it as the steps do.
+    void KeepGenerationInHistory(CTask* folder, const std::vector<TaskPtr>& was, bool owned);
     // Moves a task to the recycle bin to make room for a generated one, as
     // no step of the user's: the move is stamped and counted but not left
     // noted, and the steps (and the change under way) keep the task in the

@@ -103,6 +103,17 @@ bool StandsInTree(const CTask* root, const CTask* task)
     return task != nullptr && task != root;
 }
 
+// A moment in the second the task file keeps after the one it keeps for
+// `moment` (whole seconds; the zone's bias is whole minutes, so local and
+// UTC seconds round alike).
+DateValue StoredSecondAfter(const DateValue& moment)
+{
+    CivilDateTime c;
+    if (!moment.GetCivil(c))
+        return moment;
+    return DateValue::FromDateTime(c.year, c.month, c.day, c.hour, c.minute, c.second) + 1.0 / 86400.0;
+}
+
 // The caches after the record's change was made, undone or redone.
 void ResetAfter(CVornDoc& doc, const UndoRecord& record)
 {
@@ -281,6 +292,28 @@ void CVornDoc::StepHistory(std::deque<UndoRecord>& from, std::deque<UndoRecord>&
                 if (!now.count(id) && info->second.known_ids.count(id))
                     info->second.deletions[id] = moment;
         }
+    }
+    // A task the step brings back into a file whose record holds its
+    // deletion in the second the restore stamped it (or a later one) would
+    // lose to that deletion in every merge, here and in a program that took
+    // the deletion in: it goes to the stored second after the deletion.
+    {
+        const int bias = StandardBiasMinutes();
+        auto newerThanDeletion = [&](CTask* task) {
+            CTask* file = StandsInTree(root.get(), task) ? GetFileNode(task) : nullptr;
+            if (file == nullptr || file == task)
+                return;
+            const auto info = file_infos.find(file);
+            if (info == file_infos.end())
+                return;
+            const auto deleted = info->second.deletions.find(task->id);
+            if (deleted != info->second.deletions.end() && merge::DeletedAtOrAfter(deleted->second, task->mt, bias))
+                task->mt = StoredSecondAfter(deleted->second);
+        };
+        for (const TaskSnapshot& image : images)
+            newerThanDeletion(image.GetTask());
+        for (const RenewedId& renewed : record.renewed_ids)
+            newerThanDeletion(renewed.task.get());
     }
     if (known)
         ResetAfter(*this, record);
@@ -695,32 +728,40 @@ void CVornDoc::TakeMergedTasks(const FileEvent& event)
     }
 }
 
-void CVornDoc::KeepGenerationInHistory(CTask* folder, const std::vector<TaskPtr>& was)
+void CVornDoc::KeepGenerationInHistory(CTask* folder, const std::vector<TaskPtr>& was, bool owned)
 {
-    // A change under way that holds the folder (a rule added or edited)
-    // takes back, at its undo, what the generation did since the folder was
-    // noted: the older steps keep only what it did before, as the image
-    // holds it.
+    // A change under way that owns the generation (a rule added or edited:
+    // it holds the folder) takes back, at its undo, what the generation did
+    // since the folder was noted: the older steps keep only what it did
+    // before, as the image holds it. A change under way that does not own
+    // it (an edit of the folder when the day check came) keeps it as the
+    // steps do, so that its undo takes back the user's edit alone.
     const TaskSnapshot* noted = nullptr;
-    for (const TaskSnapshot& image : pending_change.before_images)
-        if (image.GetTask() == folder) {
-            noted = &image;
-            break;
-        }
+    if (owned)
+        for (const TaskSnapshot& image : pending_change.before_images)
+            if (image.GetTask() == folder) {
+                noted = &image;
+                break;
+            }
     const std::vector<TaskPtr>& is = noted ? noted->children : folder->children;
     const std::vector<ReservationRule>& rules = noted ? noted->data.rules.view() : folder->rules.view();
+    const auto keep = [&](UndoRecord& record) {
+        for (std::vector<TaskSnapshot>* images : {&record.before_images, &record.after_images})
+            for (TaskSnapshot& image : *images) {
+                if (image.GetTask() != folder)
+                    continue;
+                RebaseChildren(image.children, was, is);
+                for (size_t i = 0; i < image.data.rules.size(); ++i)
+                    for (const ReservationRule& rule : rules)
+                        if (rule.id == image.data.rules[i].id)
+                            image.data.rules[i].next = rule.next;
+            }
+    };
     for (std::deque<UndoRecord>* history : {&undo_list, &redo_list})
         for (UndoRecord& record : *history)
-            for (std::vector<TaskSnapshot>* images : {&record.before_images, &record.after_images})
-                for (TaskSnapshot& image : *images) {
-                    if (image.GetTask() != folder)
-                        continue;
-                    RebaseChildren(image.children, was, is);
-                    for (size_t i = 0; i < image.data.rules.size(); ++i)
-                        for (const ReservationRule& rule : rules)
-                            if (rule.id == image.data.rules[i].id)
-                                image.data.rules[i].next = rule.next;
-                }
+            keep(record);
+    if (!owned)
+        keep(pending_change);
 }
 
 bool CVornDoc::RecycleForRoom(CTask* task)

@@ -91,7 +91,12 @@ bool CVornDoc::ReservationFile(CTask* node, bool save)
     // The day whose tasks this generates: the idle day check counts a
     // change of day from here.
     day_check_day_ = LocalNow().day;
-    if (!Reservation0(node, true))
+    // The day's tasks and the room made for them are no step of the user's,
+    // whatever change is under way.
+    const bool outer = std::exchange(day_generation_, true);
+    const bool changed = Reservation0(node, true);
+    day_generation_ = outer;
+    if (!changed)
         return false;
     // The file is counted as changed before any save: a save that fails
     // leaves it modified, so the generated tasks are not lost on close.
@@ -155,15 +160,16 @@ bool CVornDoc::GenerateFromRules(CTask* task, int& checks)
     const DateValue today = calendar ? calendar->GetToday() : DateValue::Today();
     bool changed = false;
     // A change under way that holds the folder (a rule added or edited)
-    // makes the rule's first tasks within its own step, and the room for
-    // them; otherwise the generation belongs to no change.
-    const bool owned = std::any_of(pending_change.before_images.begin(), pending_change.before_images.end(),
-                                   [task](const TaskSnapshot& image) { return image.GetTask() == task; });
+    // makes the rule's first tasks, and the room for them, within its own
+    // step; the day check's generation belongs to no change.
+    const auto holdsFolder = [task](const TaskSnapshot& image) { return image.GetTask() == task; };
+    const bool owned = !day_generation_ && std::any_of(pending_change.before_images.begin(),
+                                                       pending_change.before_images.end(), holdsFolder);
     // The undo and redo steps keep what the generation did to the folder.
     const std::vector<TaskPtr> was = task->children;
     const auto done = [&]() {
         if (changed)
-            KeepGenerationInHistory(task, was);
+            KeepGenerationInHistory(task, was, owned);
         return changed;
     };
     bool productive = true;

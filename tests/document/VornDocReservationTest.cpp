@@ -563,6 +563,10 @@ TEST_F(VornDocReservationTest, UserStepsAroundTheDayChecksRoomTakeBackOnlyTheirO
         doc_->NoteTaskChange(old_);
         old_->comment = L"memo";
     };
+    const Edit typeFoldersName = [this] {
+        doc_->NoteTaskChange(folder_);
+        folder_->name = L"routine 2";
+    };
     struct Case {
         const char* name;
         Edit before; // a step before the day check
@@ -575,6 +579,7 @@ TEST_F(VornDocReservationTest, UserStepsAroundTheDayChecksRoomTakeBackOnlyTheirO
         {"the old task's finish changed before", finishOld, nullptr, nullptr},
         {"another task's name typed meanwhile", nullptr, typeOthersName, nullptr},
         {"the old task's memo typed meanwhile", nullptr, typeOldsMemo, nullptr},
+        {"the folder's name typed meanwhile", nullptr, typeFoldersName, nullptr},
         {"one of each", renameFolder, typeOldsMemo, renameOther},
     };
     struct Fields {

@@ -1460,6 +1460,80 @@ TEST_F(VornDocSaveTest, AChangeInTheSecondOfAnotherProgramsDeletionGoesWithIt)
     }
 }
 
+// This program (A) deletes 中2 to the bin and saves; the other program (B)
+// saves and takes the deletion in; then A's user undoes the deletion, all in
+// one second of those the file keeps. The undo is the later step: 中2 stands
+// again in both lists and the file, whichever program saves first, and
+// stays so.
+TEST_F(VornDocSaveTest, AnUndoInTheSecondOfItsDeletionBringsTheTaskBackForGood)
+{
+    const char* const expected = "外,箱[中1,中2,中3]";
+    // The milliseconds into one second of the deletion, A's save, B's save
+    // and the undo: the file keeps x.100 to x.400 as x, x.600 to x.900 as
+    // x + 1.
+    struct Moments {
+        const char* what;
+        int deletion, saveA, saveB, undo;
+    } const moments[] = {
+        {"early in the second", 100, 200, 300, 400},
+        {"late in the second", 600, 700, 800, 900},
+        {"the undo in the same stored second", 600, 800, 1000, 1400},
+    };
+    auto onDisk = [&] {
+        CTaskFile disk;
+        return ReadTaskFile(path_, disk) ? PlanText(disk.root.get()) : std::string("<unreadable>");
+    };
+    for (const Moments& m : moments) {
+        for (const bool undoerSavesFirst : {true, false}) {
+            SCOPED_TRACE(std::string(m.what) + (undoerSavesFirst ? ", A saves first" : ", B saves first"));
+            ASSERT_NO_FATAL_FAILURE(OpenFolderPlanInTwoPrograms());
+            // Ten seconds on, to the start of a second.
+            clock_.Advance(10000 + (1000 - clock_.NowUnixMs() % 1000) % 1000);
+            const int64_t start = clock_.NowUnixMs();
+            auto at = [&](int ms) {
+                ASSERT_LE(clock_.NowUnixMs(), start + ms);
+                clock_.Advance(start + ms - clock_.NowUnixMs());
+            };
+            Act(*doc_);
+            ASSERT_NO_FATAL_FAILURE(at(m.deletion));
+            ASSERT_TRUE(doc_->MoveToRecycler(TaskBelow(file_, L"中2")));
+            ASSERT_TRUE(doc_->CommitTaskChange());
+            ASSERT_NO_FATAL_FAILURE(at(m.saveA));
+            ASSERT_TRUE(doc_->SaveDocument(file_, L""));
+            Act(*other_);
+            ASSERT_NO_FATAL_FAILURE(at(m.saveB));
+            ASSERT_TRUE(other_->SaveDocument(other_file_, L""));
+            ASSERT_EQ(Below(other_file_, L"中2"), nullptr) << "B takes A's deletion in";
+            Act(*doc_);
+            ASSERT_NO_FATAL_FAILURE(at(m.undo));
+            ASSERT_TRUE(doc_->Undo());
+            ASSERT_NE(Below(file_, L"中2"), nullptr) << "the undo brings 中2 back";
+
+            CVornDoc* first = undoerSavesFirst ? doc_.get() : other_.get();
+            CVornDoc* second = undoerSavesFirst ? other_.get() : doc_.get();
+            CTask* firstFile = undoerSavesFirst ? file_ : other_file_;
+            CTask* secondFile = undoerSavesFirst ? other_file_ : file_;
+            Act(*first);
+            ASSERT_NO_FATAL_FAILURE(SaveLater(*first, firstFile));
+            for (int round = 0; round < 2; ++round) {
+                Act(*second);
+                ASSERT_NO_FATAL_FAILURE(SaveLater(*second, secondFile));
+                EXPECT_EQ(PlanText(secondFile), expected) << "the list of the second to save, round " << round;
+                EXPECT_EQ(onDisk(), expected) << "the file, round " << round;
+                EXPECT_TRUE(IdsUnique(secondFile));
+                Act(*first);
+                ASSERT_NO_FATAL_FAILURE(SaveLater(*first, firstFile));
+                EXPECT_EQ(PlanText(firstFile), expected) << "the list of the first to save, round " << round;
+                EXPECT_EQ(onDisk(), expected) << "the file, round " << round;
+                EXPECT_TRUE(IdsUnique(firstFile));
+            }
+            Act(*doc_);
+            host_.boxes.clear();
+            CloseOther();
+        }
+    }
+}
+
 // The other program (B) deletes a task of a folder, adds one there and
 // saves; this program (A), not having read B's save, deletes another task of
 // the folder, and its save merges B's changes in; then A undoes its deletion
