@@ -236,6 +236,11 @@ protected:
         clock_.Advance(5000);
         ASSERT_TRUE(doc.SaveDocument(file, L""));
     }
+    // Both programs save in turn, this one first when `thisFirst`, then two
+    // rounds of a save of each: after every save but the first the saving
+    // program's list and the file read `expected` (PlanText), and the ids
+    // in its list are unique.
+    void SaveInTurns(bool thisFirst, const std::string& expected);
     // The other program saves its change, then this one's idle auto-save
     // merges it in (the boxes cleared before it).
     void OtherSavesThenAutoSave()
@@ -1241,6 +1246,32 @@ std::string PlanText(const CTask* folder)
     return text;
 }
 
+void VornDocSaveTest::SaveInTurns(bool thisFirst, const std::string& expected)
+{
+    CVornDoc* first = thisFirst ? doc_.get() : other_.get();
+    CVornDoc* second = thisFirst ? other_.get() : doc_.get();
+    CTask* firstFile = thisFirst ? file_ : other_file_;
+    CTask* secondFile = thisFirst ? other_file_ : file_;
+    auto onDisk = [&] {
+        CTaskFile disk;
+        return ReadTaskFile(path_, disk) ? PlanText(disk.root.get()) : std::string("<unreadable>");
+    };
+    Act(*first);
+    ASSERT_NO_FATAL_FAILURE(SaveLater(*first, firstFile));
+    for (int round = 0; round < 2; ++round) {
+        Act(*second);
+        ASSERT_NO_FATAL_FAILURE(SaveLater(*second, secondFile));
+        EXPECT_EQ(PlanText(secondFile), expected) << "the list of the second to save, round " << round;
+        EXPECT_EQ(onDisk(), expected) << "the file, round " << round;
+        EXPECT_TRUE(IdsUnique(secondFile));
+        Act(*first);
+        ASSERT_NO_FATAL_FAILURE(SaveLater(*first, firstFile));
+        EXPECT_EQ(PlanText(firstFile), expected) << "the list of the first to save, round " << round;
+        EXPECT_EQ(onDisk(), expected) << "the file, round " << round;
+        EXPECT_TRUE(IdsUnique(firstFile));
+    }
+}
+
 // The other program (B) changes what stands in the folder 箱: renames,
 // writes a memo to or dates 中2, renames 奥 below 中3 or adds a task; this
 // program (A) deletes 箱 to the bin, or moves it into a new folder 棚 (a move
@@ -1303,11 +1334,6 @@ TEST_F(VornDocSaveTest, AChangeInAFolderAnotherProgramDeletedFaresAlikeInBothSav
         {"a rename in a folder moved", false, intoShelf, rename(L"中2", L"中2改"), "外,棚[箱[中1,中2改,中2,中3]]",
          "外,棚[箱[中1,中2,中3]]"},
     };
-    const auto tree = PlanText;
-    auto onDisk = [&] {
-        CTaskFile disk;
-        return ReadTaskFile(path_, disk) ? tree(disk.root.get()) : std::string("<unreadable>");
-    };
     for (const Case& c : cases) {
         for (const bool changeFirst : {false, true}) {
             for (const bool deleterSavesFirst : {true, false}) {
@@ -1332,24 +1358,7 @@ TEST_F(VornDocSaveTest, AChangeInAFolderAnotherProgramDeletedFaresAlikeInBothSav
                     ASSERT_NO_FATAL_FAILURE(change());
                 }
                 const std::string expected = changeFirst ? c.before : c.after;
-                CVornDoc* first = deleterSavesFirst ? doc_.get() : other_.get();
-                CVornDoc* second = deleterSavesFirst ? other_.get() : doc_.get();
-                CTask* firstFile = deleterSavesFirst ? file_ : other_file_;
-                CTask* secondFile = deleterSavesFirst ? other_file_ : file_;
-                Act(*first);
-                ASSERT_NO_FATAL_FAILURE(SaveLater(*first, firstFile));
-                for (int round = 0; round < 2; ++round) {
-                    Act(*second);
-                    ASSERT_NO_FATAL_FAILURE(SaveLater(*second, secondFile));
-                    EXPECT_EQ(tree(secondFile), expected) << "the list of the second to save, round " << round;
-                    EXPECT_EQ(onDisk(), expected) << "the file, round " << round;
-                    EXPECT_TRUE(IdsUnique(secondFile));
-                    Act(*first);
-                    ASSERT_NO_FATAL_FAILURE(SaveLater(*first, firstFile));
-                    EXPECT_EQ(tree(firstFile), expected) << "the list of the first to save, round " << round;
-                    EXPECT_EQ(onDisk(), expected) << "the file, round " << round;
-                    EXPECT_TRUE(IdsUnique(firstFile));
-                }
+                ASSERT_NO_FATAL_FAILURE(SaveInTurns(deleterSavesFirst, expected));
                 Act(*doc_);
                 host_.boxes.clear();
                 CloseOther();
@@ -1400,10 +1409,6 @@ TEST_F(VornDocSaveTest, AChangeInTheSecondOfAnotherProgramsDeletionGoesWithIt)
         {"the deletion a little later", 400, 300},
         {"both kept as the next second", 600, 700},
     };
-    auto onDisk = [&] {
-        CTaskFile disk;
-        return ReadTaskFile(path_, disk) ? PlanText(disk.root.get()) : std::string("<unreadable>");
-    };
     for (const Case& c : cases) {
         for (const Moments& m : moments) {
             for (const bool deleterSavesFirst : {true, false}) {
@@ -1434,24 +1439,7 @@ TEST_F(VornDocSaveTest, AChangeInTheSecondOfAnotherProgramsDeletionGoesWithIt)
                     ASSERT_NO_FATAL_FAILURE(deletion());
                     ASSERT_NO_FATAL_FAILURE(change());
                 }
-                CVornDoc* first = deleterSavesFirst ? doc_.get() : other_.get();
-                CVornDoc* second = deleterSavesFirst ? other_.get() : doc_.get();
-                CTask* firstFile = deleterSavesFirst ? file_ : other_file_;
-                CTask* secondFile = deleterSavesFirst ? other_file_ : file_;
-                Act(*first);
-                ASSERT_NO_FATAL_FAILURE(SaveLater(*first, firstFile));
-                for (int round = 0; round < 2; ++round) {
-                    Act(*second);
-                    ASSERT_NO_FATAL_FAILURE(SaveLater(*second, secondFile));
-                    EXPECT_EQ(PlanText(secondFile), c.expected) << "the list of the second to save, round " << round;
-                    EXPECT_EQ(onDisk(), c.expected) << "the file, round " << round;
-                    EXPECT_TRUE(IdsUnique(secondFile));
-                    Act(*first);
-                    ASSERT_NO_FATAL_FAILURE(SaveLater(*first, firstFile));
-                    EXPECT_EQ(PlanText(firstFile), c.expected) << "the list of the first to save, round " << round;
-                    EXPECT_EQ(onDisk(), c.expected) << "the file, round " << round;
-                    EXPECT_TRUE(IdsUnique(firstFile));
-                }
+                ASSERT_NO_FATAL_FAILURE(SaveInTurns(deleterSavesFirst, c.expected));
                 Act(*doc_);
                 host_.boxes.clear();
                 CloseOther();
@@ -1479,10 +1467,6 @@ TEST_F(VornDocSaveTest, AnUndoInTheSecondOfItsDeletionBringsTheTaskBackForGood)
         {"late in the second", 600, 700, 800, 900},
         {"the undo in the same stored second", 600, 800, 1000, 1400},
     };
-    auto onDisk = [&] {
-        CTaskFile disk;
-        return ReadTaskFile(path_, disk) ? PlanText(disk.root.get()) : std::string("<unreadable>");
-    };
     for (const Moments& m : moments) {
         for (const bool undoerSavesFirst : {true, false}) {
             SCOPED_TRACE(std::string(m.what) + (undoerSavesFirst ? ", A saves first" : ", B saves first"));
@@ -1509,24 +1493,7 @@ TEST_F(VornDocSaveTest, AnUndoInTheSecondOfItsDeletionBringsTheTaskBackForGood)
             ASSERT_TRUE(doc_->Undo());
             ASSERT_NE(Below(file_, L"中2"), nullptr) << "the undo brings 中2 back";
 
-            CVornDoc* first = undoerSavesFirst ? doc_.get() : other_.get();
-            CVornDoc* second = undoerSavesFirst ? other_.get() : doc_.get();
-            CTask* firstFile = undoerSavesFirst ? file_ : other_file_;
-            CTask* secondFile = undoerSavesFirst ? other_file_ : file_;
-            Act(*first);
-            ASSERT_NO_FATAL_FAILURE(SaveLater(*first, firstFile));
-            for (int round = 0; round < 2; ++round) {
-                Act(*second);
-                ASSERT_NO_FATAL_FAILURE(SaveLater(*second, secondFile));
-                EXPECT_EQ(PlanText(secondFile), expected) << "the list of the second to save, round " << round;
-                EXPECT_EQ(onDisk(), expected) << "the file, round " << round;
-                EXPECT_TRUE(IdsUnique(secondFile));
-                Act(*first);
-                ASSERT_NO_FATAL_FAILURE(SaveLater(*first, firstFile));
-                EXPECT_EQ(PlanText(firstFile), expected) << "the list of the first to save, round " << round;
-                EXPECT_EQ(onDisk(), expected) << "the file, round " << round;
-                EXPECT_TRUE(IdsUnique(firstFile));
-            }
+            ASSERT_NO_FATAL_FAILURE(SaveInTurns(undoerSavesFirst, expected));
             Act(*doc_);
             host_.boxes.clear();
             CloseOther();
