@@ -241,6 +241,18 @@ protected:
     // program's list and the file read `expected` (PlanText), and the ids
     // in its list are unique.
     void SaveInTurns(bool thisFirst, const std::string& expected);
+    // The clock ten seconds on, to the start of a second: its moment.
+    int64_t ToTheStartOfASecond()
+    {
+        clock_.Advance(10000 + (1000 - clock_.NowUnixMs() % 1000) % 1000);
+        return clock_.NowUnixMs();
+    }
+    // The clock on to `ms` milliseconds after `start`; it never goes back.
+    void ClockTo(int64_t start, int ms)
+    {
+        ASSERT_LE(clock_.NowUnixMs(), start + ms);
+        clock_.Advance(start + ms - clock_.NowUnixMs());
+    }
     // The other program saves its change, then this one's idle auto-save
     // merges it in (the boxes cleared before it).
     void OtherSavesThenAutoSave()
@@ -1415,13 +1427,8 @@ TEST_F(VornDocSaveTest, AChangeInTheSecondOfAnotherProgramsDeletionGoesWithIt)
                 SCOPED_TRACE(std::string(c.name) + ", " + m.what +
                              (deleterSavesFirst ? ", A saves first" : ", B saves first"));
                 ASSERT_NO_FATAL_FAILURE(OpenFolderPlanInTwoPrograms());
-                // Ten seconds on, to the start of a second.
-                clock_.Advance(10000 + (1000 - clock_.NowUnixMs() % 1000) % 1000);
-                const int64_t start = clock_.NowUnixMs();
-                auto at = [&](int ms) {
-                    ASSERT_LE(clock_.NowUnixMs(), start + ms);
-                    clock_.Advance(start + ms - clock_.NowUnixMs());
-                };
+                const int64_t start = ToTheStartOfASecond();
+                auto at = [&](int ms) { ClockTo(start, ms); };
                 auto deletion = [&] {
                     Act(*doc_);
                     ASSERT_NO_FATAL_FAILURE(at(m.deletion));
@@ -1471,13 +1478,8 @@ TEST_F(VornDocSaveTest, AnUndoInTheSecondOfItsDeletionBringsTheTaskBackForGood)
         for (const bool undoerSavesFirst : {true, false}) {
             SCOPED_TRACE(std::string(m.what) + (undoerSavesFirst ? ", A saves first" : ", B saves first"));
             ASSERT_NO_FATAL_FAILURE(OpenFolderPlanInTwoPrograms());
-            // Ten seconds on, to the start of a second.
-            clock_.Advance(10000 + (1000 - clock_.NowUnixMs() % 1000) % 1000);
-            const int64_t start = clock_.NowUnixMs();
-            auto at = [&](int ms) {
-                ASSERT_LE(clock_.NowUnixMs(), start + ms);
-                clock_.Advance(start + ms - clock_.NowUnixMs());
-            };
+            const int64_t start = ToTheStartOfASecond();
+            auto at = [&](int ms) { ClockTo(start, ms); };
             Act(*doc_);
             ASSERT_NO_FATAL_FAILURE(at(m.deletion));
             ASSERT_TRUE(doc_->MoveToRecycler(TaskBelow(file_, L"中2")));
