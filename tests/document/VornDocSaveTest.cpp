@@ -2207,8 +2207,9 @@ TEST_F(VornDocSaveTest, WhereverTheHistoryReadsAsSavedTheListIsTheFileOnDisk)
         // Every state the walk reaches.
         auto check = [&](const std::string& where) {
             EXPECT_TRUE(c.held(file_)) << where;
-            if (!Modified(file_))
+            if (!Modified(file_)) {
                 EXPECT_EQ(TaskNames(file_), NamesOnDisk()) << where << ": reads as saved";
+            }
         };
         check("after the steps");
         for (const bool forward : {false, true}) {
