@@ -1307,6 +1307,11 @@ void WorkingCopyRegister::FileClosing(const CTask* node)
         // in the bin) takes it no more.
         if (closing && WaitsFor(*copy, node))
             copy->tasks.clear();
+        // A lost copy keeps the tasks it followed (none stands in an open
+        // file, the record owns them): a paste of the task cut still finds
+        // it, and takes its edit back.
+        if (copy->lost)
+            continue;
         std::erase_if(copy->tasks,
                       [&](const TaskPtr& t) { return !InOpenFile(t.get()) || doc_.GetFileNode(t.get()) == node; });
     }

@@ -94,7 +94,8 @@ public:
         std::vector<Place> places;
         // The task it belongs to, held while it stands in an open file: the
         // newest that does (a paste after a cut adds the pasted task; an undo
-        // of the paste leaves the one cut). Empty while its file is closed.
+        // of the paste leaves the one cut). Empty while its file is closed;
+        // a lost copy keeps those it followed.
         std::vector<TaskPtr> tasks;
         // The task's id in the copied tasks (Copy), until a paste takes it.
         GUID copied_as = GUID_NULL;
@@ -297,7 +298,8 @@ private:
     // The file node closes: the records of its tasks whose copies hold no
     // edit or were declined go (folder and all); the others let go of the
     // tasks and wait for the file's next open. Tasks no longer in any open
-    // file are let go of.
+    // file are let go of, except by a lost copy (a paste of the task cut
+    // still takes it back).
     void FileClosing(const CTask* node);
     // The document's files are all gone (Clear): every task is let go of.
     void ReleaseTasks();

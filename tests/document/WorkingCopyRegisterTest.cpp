@@ -1318,17 +1318,22 @@ TEST_F(WorkingCopyRegisterTest, AnEditIsNamedOnceTheLastFileThatHeldItsTaskIsSav
 // the edit: the question about edits without a task never names it (いいえ
 // would discard it), whether it named it before the task came back
 // (キャンセル) or not, in this run or at the next start, and the task
-// offers the edit then. Should a step undone take that task out again,
+// offers the edit then, also when a file (another, or the plan itself)
+// closed before it came back. Should a step undone take that task out again,
 // the next save names the edit once more, and so does the next start.
 TEST_F(WorkingCopyRegisterTest, AnEditATaskTakesBackAfterASaveFoundItWithoutOneIsThatTasks)
 {
     const std::string bytes = "eta as attached";
     enum Back { Redone, PastedIntoPlan, PastedIntoOther };
+    // A file closed after the save, before the task comes back.
+    enum Closed { NoneClosed, ThirdClosed, PlanClosed };
     struct Case {
         const char* what;
         Back back;
         bool asked;             // the question came (キャンセル) before the task came back
         bool undone = false;    // the step that brought it back is undone
+        Closed closed = NoneClosed;
+        bool otherSaved = true; // the other file saved before the plan
     };
     const Case cases[] = {
         {"the paste redone", Redone, false},
@@ -1339,6 +1344,19 @@ TEST_F(WorkingCopyRegisterTest, AnEditATaskTakesBackAfterASaveFoundItWithoutOneI
         {"pasted again into the other file, named before", PastedIntoOther, true},
         {"the paste redone, then undone again", Redone, true, true},
         {"pasted again into the plan, that paste undone", PastedIntoPlan, false, true},
+        {"a third file closed, pasted again into the other file", PastedIntoOther, false, false, ThirdClosed},
+        {"a third file closed, pasted again into the plan, named before", PastedIntoPlan, true, false, ThirdClosed},
+        {"a third file closed, pasted again into the plan, that paste undone", PastedIntoPlan, false, true,
+         ThirdClosed},
+        {"the plan closed, pasted again into the other file", PastedIntoOther, false, false, PlanClosed},
+        {"the plan closed, pasted again into the other file, named before", PastedIntoOther, true, false,
+         PlanClosed},
+        {"the plan saved alone, a third file closed, pasted again into the other file", PastedIntoOther, false,
+         false, ThirdClosed, false},
+        {"the plan saved alone, a third file closed, pasted again into the plan, named before", PastedIntoPlan,
+         true, false, ThirdClosed, false},
+        {"the plan saved alone and closed, pasted again into the other file", PastedIntoOther, false, false,
+         PlanClosed, false},
     };
     const auto paste = [this](CTask* into) {
         Select(into);
@@ -1353,6 +1371,9 @@ TEST_F(WorkingCopyRegisterTest, AnEditATaskTakesBackAfterASaveFoundItWithoutOneI
         const std::wstring name = L"eta" + std::to_wstring(n);
         TwoFiles files;
         ASSERT_NO_FATAL_FAILURE(OpenPlanAndOther("taken" + std::to_string(n), name, "eta.txt", bytes, files));
+        CTask* thirdTask = nullptr;
+        CTask* third = AddSavedFile("taken" + std::to_string(n) + "/third", thirdTask, L"雑務");
+        ASSERT_TRUE(doc_->SaveDocument(third, L""));
         const std::string edit = std::string("eta edited, then ") + c.what;
         const std::string copy = HandOutAndEdit(files.task, edit);
         Select(files.task);
@@ -1366,7 +1387,9 @@ TEST_F(WorkingCopyRegisterTest, AnEditATaskTakesBackAfterASaveFoundItWithoutOneI
         ASSERT_TRUE(doc_->EmptyRecycler());
         ASSERT_TRUE(doc_->Undo());
         ASSERT_EQ(reception->FindChildByName(name), nullptr) << "the paste undone";
-        ASSERT_TRUE(doc_->SaveDocument(files.other, L""));
+        if (c.otherSaved) {
+            ASSERT_TRUE(doc_->SaveDocument(files.other, L""));
+        }
         ASSERT_TRUE(doc_->SaveDocument(files.plan, L""));
         ASSERT_TRUE(doc_->working_copies.HasUnreachable()) << "no task holds the edit now";
         host_.boxes.clear();
@@ -1374,6 +1397,16 @@ TEST_F(WorkingCopyRegisterTest, AnEditATaskTakesBackAfterASaveFoundItWithoutOneI
             host_.answers = {MsgAnswer::Cancel};
             doc_->TellUnreachableWorkingCopies();
             ASSERT_EQ(host_.boxes.size(), 1u);
+        }
+        if (c.closed != NoneClosed) {
+            CTask* closing = c.closed == ThirdClosed ? third : files.plan;
+            host_.answer = MsgAnswer::Yes;
+            ASSERT_TRUE(doc_->AskChangedWorkingCopies(closing));
+            ASSERT_EQ(doc_->AskSaveModified(closing, {}), CVornDoc::ModifiedAnswer::kAnswered);
+            host_.answer = MsgAnswer::Ok;
+            ASSERT_TRUE(doc_->RemoveFileNode(closing));
+            if (c.closed == PlanClosed)
+                files.plan = nullptr;
         }
         CTask* into = c.back == PastedIntoPlan ? files.plan->FindChildByName(L"仕事") : reception;
         ASSERT_NE(into, nullptr);
@@ -1394,7 +1427,9 @@ TEST_F(WorkingCopyRegisterTest, AnEditATaskTakesBackAfterASaveFoundItWithoutOneI
         if (c.undone) {
             ASSERT_TRUE(doc_->Undo());
             ASSERT_EQ(into->FindChildByName(name), nullptr);
-            ASSERT_TRUE(doc_->SaveDocument(files.plan, L""));
+            if (files.plan != nullptr) {
+                ASSERT_TRUE(doc_->SaveDocument(files.plan, L""));
+            }
             ASSERT_TRUE(doc_->SaveDocument(files.other, L""));
             host_.boxes.clear();
             host_.answers = {MsgAnswer::Cancel};
@@ -1413,7 +1448,9 @@ TEST_F(WorkingCopyRegisterTest, AnEditATaskTakesBackAfterASaveFoundItWithoutOneI
         // Both files saved, the program ends with the edit left for later.
         const GUID id = holder->id;
         const std::wstring holderPath = Record(doc_->GetFileNode(holder)).path;
-        ASSERT_TRUE(doc_->SaveDocument(files.plan, L""));
+        if (files.plan != nullptr) {
+            ASSERT_TRUE(doc_->SaveDocument(files.plan, L""));
+        }
         ASSERT_TRUE(doc_->SaveDocument(files.other, L""));
         EndProgram();
         Restart();
