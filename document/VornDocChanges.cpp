@@ -149,7 +149,12 @@ void CVornDoc::CountFileChange(CTask* fileNode)
 {
     if (!fileNode)
         return;
-    GetFileInfo(fileNode).changes = TakeChangeNumber(fileNode);
+    // A change no step holds (the day's tasks, the room made for them): the
+    // steps keep it, so no state an undo or redo reaches is the one on disk
+    // until a save writes it.
+    OpenFileInfo& record = GetFileInfo(fileNode);
+    record.saved_changes = TakeChangeNumber(fileNode);
+    record.changes = TakeChangeNumber(fileNode);
 }
 
 bool CVornDoc::CommitTaskChange()

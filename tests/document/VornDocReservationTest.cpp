@@ -4,6 +4,8 @@
 #include "model/ReservationRule.h"
 #include "model/TaskFile.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <unordered_map>
 
@@ -669,6 +671,56 @@ TEST_F(VornDocReservationTest, SaveOfTheDayCheckMakesNoStepOfItsRoom)
     ASSERT_TRUE(doc_->Redo());
     EXPECT_EQ(other_->name, L"other 2");
     ExpectDayCheckKept(made);
+}
+
+// The day check's tasks are in no step of the user's, so while they are not
+// on disk no state the history reaches is the one saved: wherever its save
+// failed (the file's folder gone) or waits (the start has not ended), each
+// undo and redo leaves the file modified, before the user's step was saved
+// and after.
+TEST_F(VornDocReservationTest, UnsavedDayCheckLeavesNoStateOfTheHistoryReadingAsSaved)
+{
+    struct Case {
+        const char* name;
+        bool stepSaved; // the user's step was saved before the day check
+        bool ready;     // else the day check's save waits for the start's end
+    };
+    const Case cases[] = {
+        {"save failed, the step saved", true, true},
+        {"save failed, the step unsaved", false, true},
+        {"save waiting, the step saved", true, false},
+        {"save waiting, the step unsaved", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir dir;
+        const std::filesystem::path folder = dir.file("share");
+        std::filesystem::create_directory(folder);
+        FullFolderDueToday();
+        Record(file_).path = WidePath((folder / "plan.xhc5").string());
+        SetProgramReady();
+        ASSERT_TRUE(doc_->SaveDocument(file_, L""));
+        Rename(other_, L"other 2");
+        if (c.stepSaved)
+            ASSERT_TRUE(doc_->SaveDocument(file_, L""));
+        std::filesystem::remove_all(folder);
+        if (!c.ready)
+            ResetProgramReadyForTests();
+        host_.boxes.clear();
+
+        doc_->OnNewDate();
+        ASSERT_NE(DaysTask().get(), nullptr);
+        ASSERT_EQ(old_->parent, bin_);
+        const bool told = std::any_of(host_.boxes.begin(), host_.boxes.end(), [](const auto& box) {
+            return box.text == L"定期タスクの生成に伴うファイル保存が失敗しました。(2)";
+        });
+        EXPECT_EQ(told, c.ready);
+        EXPECT_TRUE(Modified(file_));
+        ASSERT_TRUE(doc_->Undo());
+        EXPECT_TRUE(Modified(file_)) << "undone";
+        ASSERT_TRUE(doc_->Redo());
+        EXPECT_TRUE(Modified(file_)) << "redone";
+    }
 }
 
 // ---- making room -----------------------------------------------------------------------------
