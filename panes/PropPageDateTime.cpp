@@ -130,6 +130,11 @@ CPropPageDateTime::CPropPageDateTime(CVornDoc* doc, QWidget* parent)
             // is made when the picker is first used, not with the page.
             new CalendarOnFirstUse(picker, [this, picker]() {
                 QCalendarWidget* calendar = picker->calendarWidget();
+                // Digits typed into the calendar are no date: Qt's date
+                // entry of the calendar misreads them (a year typed in the
+                // Japanese order ends as 0100/01/01), and Enter would store
+                // that. The date is typed into the picker itself.
+                calendar->setDateEditEnabled(false);
                 auto applyLater = [this]() {
                     QTimer::singleShot(0, this, [this]() {
                         if (changed_)
