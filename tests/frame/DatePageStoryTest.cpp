@@ -1,6 +1,10 @@
-// The date pages of the property pane in the running program: digits typed
-// into a calendar (a picker's pop-up, the plan and actual pages' month
-// calendars) pick no date; Enter picks the day the user moved to.
+// The date pages of the property pane in the running program. A value the
+// user changed there and did not yet apply (a day typed into a picker, a day
+// moved in a picker's calendar pop-up that Escape closed) belongs to the task
+// it was changed for: it is stored there once, whatever the user does next (a
+// click on another task's row, F3 finding another task, Ctrl+S in between),
+// and never reaches the other task. Digits typed into a calendar (a picker's
+// pop-up, the plan and actual pages' month calendars) pick no date.
 #define VORN_INSTANCE_WORKER ""
 #include "tests/frame/PlanStorySupport.h"
 
@@ -95,12 +99,46 @@ protected:
         return calendar;
     }
 
+    // The day of the picker typed as the user does it: a click into its
+    // text, the day's digits.
+    void TypeDay(QDateEdit* picker, const QString& day)
+    {
+        QTest::mouseClick(picker->findChild<QLineEdit*>(), Qt::LeftButton);
+        RunLoop(20);
+        ASSERT_TRUE(picker->hasFocus());
+        picker->setSelectedSection(QDateTimeEdit::DaySection);
+        QTest::keyClicks(picker, day);
+        RunLoop(20);
+    }
+
     static void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
         QWidget* focus = QApplication::focusWidget();
         ASSERT_NE(focus, nullptr);
         QTest::keyClick(focus, static_cast<Qt::Key>(key), modifiers);
         RunLoop(50);
+    }
+
+    // "Report" found once, from "Report A": "Report B" is selected; then
+    // "Report A" clicked again, so that F3 goes on to "Report B".
+    void FindReportOnce()
+    {
+        Frame()->GetFindComboBox()->setEditText(QStringLiteral("Report"));
+        ASSERT_TRUE(Trigger(frame::kIdEditFind));
+        ASSERT_EQ(Doc()->GetSelectedTask(), b_);
+        Click(a_);
+        ASSERT_EQ(Doc()->GetSelectedTask(), a_);
+    }
+
+    bool Marked() const { return Frame()->windowTitle().contains(QStringLiteral(" *")); }
+
+    // The task of that name as the plan's file on disk holds it.
+    void ReadDiskTask(const std::wstring& name, CTaskFile& file, const CTask*& task)
+    {
+        ASSERT_TRUE(testsupport::ReadTaskFile(WidePath(plan_), file));
+        ASSERT_TRUE(file.root);
+        task = FindBelow(file.root.get(), name);
+        ASSERT_NE(task, nullptr) << Utf8FromWide(name);
     }
 
     static std::string Text(const DateValue& date) { return Utf8FromWide(FormatDateText(date)); }
@@ -161,6 +199,84 @@ TEST_F(DatePageStoryTest, DigitsTypedIntoACalendarPickNoOtherDay)
             EXPECT_EQ(Text(picker->date()), Text(datepage::ToQDate(moved)));
         }
         EXPECT_TRUE(b_->*c.member == c.start()) << Text(b_->*c.member);
+        EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+        Exit();
+    }
+}
+
+// "Report A"'s stop changed on the date page and not yet applied (a day
+// typed into its picker, or a day moved in the picker's pop-up that Escape
+// closed), maybe Ctrl+S, then another task: the change goes to "Report A"
+// alone, and the page shows "Report B" as it is.
+TEST_F(DatePageStoryTest, AStopNotYetAppliedStaysWithItsTaskWhenAnotherIsShown)
+{
+    struct Case {
+        const char* name;
+        bool popup;
+        bool save;
+        bool find;
+    };
+    const Case cases[] = {
+        {"typed, a click on B's row", false, false, false},
+        {"typed, F3", false, false, true},
+        {"typed, Ctrl+S, F3", false, true, true},
+        {"pop-up, a click on B's row", true, false, false},
+        {"pop-up, Ctrl+S, a click on B's row", true, true, false},
+        {"pop-up, F3", true, false, true},
+        {"pop-up, Ctrl+S, F3", true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(StartOnPage(property::kPageDateTime));
+        if (c.find) {
+            ASSERT_NO_FATAL_FAILURE(FindReportOnce());
+        }
+        ASSERT_EQ(Doc()->GetSelectedTask(), a_);
+        QDateEdit* picker = FieldNamed<QDateEdit>("field1363");
+        ASSERT_NE(picker, nullptr);
+        DateValue changed;
+        if (c.popup) {
+            ASSERT_NE(OpenPopup(picker), nullptr);
+            ASSERT_NO_FATAL_FAILURE(Key(Qt::Key_Right));
+            ASSERT_NO_FATAL_FAILURE(Key(Qt::Key_Right));
+            ASSERT_NO_FATAL_FAILURE(Key(Qt::Key_Escape));
+            ASSERT_EQ(QApplication::focusWidget(), picker);
+            changed = DateValue::FromDate(2026, 12, 22);
+        } else {
+            ASSERT_NO_FATAL_FAILURE(TypeDay(picker, QStringLiteral("25")));
+            changed = DateValue::FromDate(2026, 12, 25);
+        }
+        ASSERT_EQ(Text(picker->date()), Text(datepage::ToQDate(changed)));
+        ASSERT_TRUE(a_->stop == Stop()) << "not applied yet";
+        if (c.save) {
+            // The save keeps the change as the user has it, not yet applied.
+            ASSERT_NO_FATAL_FAILURE(Key(Qt::Key_S, Qt::ControlModifier));
+            EXPECT_FALSE(Marked()) << Frame()->windowTitle().toStdString();
+            EXPECT_EQ(Text(picker->date()), Text(datepage::ToQDate(changed)));
+        }
+
+        if (c.find) {
+            ASSERT_EQ(QApplication::focusWidget(), picker);
+            ASSERT_NO_FATAL_FAILURE(Key(Qt::Key_F3));
+        } else {
+            Click(b_);
+        }
+        ASSERT_EQ(Doc()->GetSelectedTask(), b_);
+        EXPECT_TRUE(a_->stop == changed) << Text(a_->stop);
+        EXPECT_TRUE(b_->stop == Stop()) << Text(b_->stop);
+        EXPECT_EQ(Text(picker->date()), Text(datepage::ToQDate(Stop()))) << "the page shows B";
+        EXPECT_TRUE(Marked()) << Frame()->windowTitle().toStdString();
+
+        // Back on "Report A", then a save: the file holds the change.
+        Click(a_);
+        EXPECT_EQ(Text(picker->date()), Text(datepage::ToQDate(changed)));
+        ASSERT_NO_FATAL_FAILURE(Save(a_));
+        CTaskFile file;
+        const CTask* disk = nullptr;
+        ASSERT_NO_FATAL_FAILURE(ReadDiskTask(L"Report A", file, disk));
+        EXPECT_TRUE(disk->stop == changed) << Text(disk->stop);
+        ASSERT_NO_FATAL_FAILURE(ReadDiskTask(L"Report B", file, disk));
+        EXPECT_TRUE(disk->stop == Stop()) << Text(disk->stop);
         EXPECT_TRUE(boxes_.empty()) << boxes_.front();
         Exit();
     }
