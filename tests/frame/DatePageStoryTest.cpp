@@ -1,10 +1,11 @@
 // The date pages of the property pane in the running program. A value the
 // user changed there and did not yet apply (a day typed into a picker, a day
-// moved in a picker's calendar pop-up that Escape closed) belongs to the task
-// it was changed for: it is stored there once, whatever the user does next (a
-// click on another task's row, F3 finding another task, Ctrl+S in between),
-// and never reaches the other task. Digits typed into a calendar (a picker's
-// pop-up, the plan and actual pages' month calendars) pick no date.
+// moved in a picker's calendar pop-up that Escape closed, a reminder typed
+// over) belongs to the task it was changed for: it is stored there once,
+// whatever the user does next (a click on another task's row, F3 finding
+// another task, Ctrl+S in between), and never reaches the other task. Digits
+// typed into a calendar (a picker's pop-up, the plan and actual pages' month
+// calendars) pick no date.
 #define VORN_INSTANCE_WORKER ""
 #include "tests/frame/PlanStorySupport.h"
 
@@ -43,6 +44,7 @@ protected:
             task->begin = Begin();
             task->end = End();
             task->stop = Stop();
+            task->reminder = {true, 9, 0};
         }
         plan->EnsureIdentity();
         Install();
@@ -277,6 +279,48 @@ TEST_F(DatePageStoryTest, AStopNotYetAppliedStaysWithItsTaskWhenAnotherIsShown)
         EXPECT_TRUE(disk->stop == changed) << Text(disk->stop);
         ASSERT_NO_FATAL_FAILURE(ReadDiskTask(L"Report B", file, disk));
         EXPECT_TRUE(disk->stop == Stop()) << Text(disk->stop);
+        EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+        Exit();
+    }
+}
+
+// "Report A"'s reminder typed over as "10:30" on a date page and not yet
+// applied, then F3 finding "Report B": the reminder goes to "Report A" alone.
+TEST_F(DatePageStoryTest, AReminderNotYetAppliedStaysWithItsTaskWhenFindShowsAnother)
+{
+    struct Case {
+        const char* name;
+        int page_bit;
+        const char* object_name;
+    };
+    const Case cases[] = {
+        {"date page", property::kPageDateTime, "field1364"},
+        {"plan page", property::kPagePlan, "edit1014"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(StartOnPage(c.page_bit));
+        ASSERT_NO_FATAL_FAILURE(FindReportOnce());
+        QLineEdit* box = FieldNamed<QLineEdit>(c.object_name);
+        ASSERT_NE(box, nullptr);
+        ASSERT_EQ(box->text(), QStringLiteral("9:00"));
+        QTest::mouseClick(box, Qt::LeftButton);
+        RunLoop(20);
+        ASSERT_TRUE(box->hasFocus());
+        box->selectAll();
+        QTest::keyClicks(box, QStringLiteral("10:30"));
+        RunLoop(20);
+        ASSERT_EQ(a_->reminder.hour, 9) << "not applied yet";
+
+        ASSERT_NO_FATAL_FAILURE(Key(Qt::Key_F3));
+        ASSERT_EQ(Doc()->GetSelectedTask(), b_);
+        EXPECT_TRUE(a_->reminder.on);
+        EXPECT_EQ(a_->reminder.hour, 10);
+        EXPECT_EQ(a_->reminder.minute, 30);
+        EXPECT_EQ(b_->reminder.hour, 9);
+        EXPECT_EQ(b_->reminder.minute, 0);
+        EXPECT_EQ(box->text(), QStringLiteral("9:00")) << "the page shows B";
+        EXPECT_TRUE(Marked()) << Frame()->windowTitle().toStdString();
         EXPECT_TRUE(boxes_.empty()) << boxes_.front();
         Exit();
     }
