@@ -3,9 +3,9 @@
 // moved in a picker's calendar pop-up that Escape closed, a reminder typed
 // over) belongs to the task it was changed for: it is stored there once,
 // whatever the user does next (a click on another task's row, F3 finding
-// another task, Ctrl+S in between), and never reaches the other task. Digits
-// typed into a calendar (a picker's pop-up, the plan and actual pages' month
-// calendars) pick no date.
+// another task, Ctrl+S in between), and never reaches the other task; a
+// close (終了, Ctrl+W) asks about it. Digits typed into a calendar (a
+// picker's pop-up, the plan and actual pages' month calendars) pick no date.
 #define VORN_INSTANCE_WORKER ""
 #include "tests/frame/PlanStorySupport.h"
 
@@ -322,6 +322,68 @@ TEST_F(DatePageStoryTest, AReminderNotYetAppliedStaysWithItsTaskWhenFindShowsAno
         EXPECT_EQ(box->text(), QStringLiteral("9:00")) << "the page shows B";
         EXPECT_TRUE(Marked()) << Frame()->windowTitle().toStdString();
         EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+        Exit();
+    }
+}
+
+// A day typed into "Report A"'s stop picker and not yet applied, then the
+// plan closed (終了 from the menu, Ctrl+W in the picker): the close asks
+// about the change; はい saves it, いいえ leaves the file as it was, and
+// キャンセル keeps the plan open with the change in the task and the focus
+// back in the picker.
+TEST_F(DatePageStoryTest, AStopNotYetAppliedIsAskedAboutWhenThePlanCloses)
+{
+    struct Case {
+        const char* name;
+        bool exit;
+        Qt::Key answer;
+    };
+    const Case cases[] = {
+        {"終了, はい", true, Qt::Key_Y},          {"終了, いいえ", true, Qt::Key_N},
+        {"終了, キャンセル", true, Qt::Key_Escape}, {"Ctrl+W, はい", false, Qt::Key_Y},
+        {"Ctrl+W, いいえ", false, Qt::Key_N},      {"Ctrl+W, キャンセル", false, Qt::Key_Escape},
+    };
+    const DateValue typed = DateValue::FromDate(2026, 12, 25);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(StartOnPage(property::kPageDateTime));
+        QDateEdit* picker = FieldNamed<QDateEdit>("field1363");
+        ASSERT_NE(picker, nullptr);
+        ASSERT_NO_FATAL_FAILURE(TypeDay(picker, QStringLiteral("25")));
+        ASSERT_FALSE(Marked()) << "not applied yet";
+
+        const std::vector<std::wstring> texts = Answering(
+            [&] {
+                if (c.exit) {
+                    ASSERT_TRUE(Trigger(frame::kIdAppExit));
+                } else {
+                    QTest::keyClick(picker, Qt::Key_W, Qt::ControlModifier);
+                }
+            },
+            {c.answer});
+        EXPECT_EQ(texts.size(), 1u) << "the close asks about the change";
+        const bool stays = c.answer == Qt::Key_Escape;
+        if (c.exit) {
+            EXPECT_EQ(Frame()->IsClosed(), !stays);
+        } else {
+            EXPECT_EQ(FileOf(plan_) != nullptr, stays);
+        }
+        if (stays) {
+            EXPECT_TRUE(a_->stop == typed) << Text(a_->stop);
+            EXPECT_TRUE(b_->stop == Stop()) << Text(b_->stop);
+            EXPECT_TRUE(Marked()) << Frame()->windowTitle().toStdString();
+            // The window active again, as the desktop makes it once the
+            // question has gone: the focus is in the picker.
+            Frame()->activateWindow();
+            RunLoop(30);
+            EXPECT_EQ(QApplication::focusWidget(), picker);
+        }
+        CTaskFile file;
+        const CTask* disk = nullptr;
+        ASSERT_NO_FATAL_FAILURE(ReadDiskTask(L"Report A", file, disk));
+        EXPECT_TRUE(disk->stop == (c.answer == Qt::Key_Y ? typed : Stop())) << Text(disk->stop);
+        ASSERT_NO_FATAL_FAILURE(ReadDiskTask(L"Report B", file, disk));
+        EXPECT_TRUE(disk->stop == Stop()) << Text(disk->stop);
         Exit();
     }
 }
