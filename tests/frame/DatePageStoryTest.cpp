@@ -206,6 +206,35 @@ TEST_F(DatePageStoryTest, DigitsTypedIntoACalendarPickNoOtherDay)
     }
 }
 
+// Two pickers of the date page changed one after the other, the plan begin's
+// day typed, then the stop's, then Enter: the click into the second picker
+// left the first, which applied it, and Enter applies the second. Both are
+// in the task, each its own step: Ctrl+Z takes back the stop alone.
+TEST_F(DatePageStoryTest, TwoPickersChangedOneAfterTheOtherAreBothStored)
+{
+    ASSERT_NO_FATAL_FAILURE(StartOnPage(property::kPageDateTime));
+    QDateEdit* begin = FieldNamed<QDateEdit>("field1356");
+    QDateEdit* stop = FieldNamed<QDateEdit>("field1363");
+    ASSERT_NE(begin, nullptr);
+    ASSERT_NE(stop, nullptr);
+    ASSERT_NO_FATAL_FAILURE(TypeDay(begin, QStringLiteral("10")));
+    ASSERT_NO_FATAL_FAILURE(TypeDay(stop, QStringLiteral("25")));
+    ASSERT_NO_FATAL_FAILURE(Key(Qt::Key_Return));
+
+    const DateValue typedBegin = DateValue::FromDate(2026, 12, 10);
+    const DateValue typedStop = DateValue::FromDate(2026, 12, 25);
+    EXPECT_TRUE(a_->begin == typedBegin) << Text(a_->begin);
+    EXPECT_TRUE(a_->stop == typedStop) << Text(a_->stop);
+    EXPECT_EQ(Text(begin->date()), Text(datepage::ToQDate(typedBegin)));
+    EXPECT_EQ(Text(stop->date()), Text(datepage::ToQDate(typedStop)));
+    EXPECT_TRUE(b_->begin == Begin() && b_->stop == Stop());
+
+    ASSERT_NO_FATAL_FAILURE(Key(Qt::Key_Z, Qt::ControlModifier));
+    EXPECT_TRUE(a_->stop == Stop()) << Text(a_->stop);
+    EXPECT_TRUE(a_->begin == typedBegin) << Text(a_->begin);
+    EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+}
+
 // "Report A"'s stop changed on the date page and not yet applied (a day
 // typed into its picker, or a day moved in the picker's pop-up that Escape
 // closed), maybe Ctrl+S, then another task: the change goes to "Report A"
