@@ -51,6 +51,11 @@ CalendarField::CalendarField(QWidget* page, QVBoxLayout* layout, int checkId, in
         days->horizontalHeader()->setMinimumSectionSize(DayColumnWidth(*calendar_));
     // Also drops the size the calendar measured before.
     calendar_->setGridVisible(false);
+    // Digits typed into the calendar are no date: Qt's date entry of the
+    // calendar misreads them (a year typed in the Japanese order ends as
+    // 0100/01/01 or as no date at all), and Enter would pick that. A day is
+    // picked with the mouse or the arrow keys and Enter.
+    calendar_->setDateEditEnabled(false);
     layout->addWidget(check_);
     layout->addWidget(calendar_);
 }

@@ -1,6 +1,8 @@
 // One date of the month-calendar date pages: the check box that switches the
 // date on above the month calendar that shows it. A calendar whose check is
-// off is disabled and drawn in the grey-text colour.
+// off is disabled and drawn in the grey-text colour. A day is picked with the
+// mouse, or with the arrow keys and Enter; digits typed into the calendar
+// pick nothing.
 #pragma once
 
 #include "foundation/base/DateValue.h"

@@ -130,6 +130,11 @@ CPropPageDateTime::CPropPageDateTime(CVornDoc* doc, QWidget* parent)
             // is made when the picker is first used, not with the page.
             new CalendarOnFirstUse(picker, [this, picker]() {
                 QCalendarWidget* calendar = picker->calendarWidget();
+                // Digits typed into the calendar are no date: Qt's date
+                // entry of the calendar misreads them (a year typed in the
+                // Japanese order ends as 0100/01/01), and Enter would store
+                // that. The date is typed into the picker itself.
+                calendar->setDateEditEnabled(false);
                 auto applyLater = [this]() {
                     QTimer::singleShot(0, this, [this]() {
                         if (changed_)
@@ -223,8 +228,16 @@ DateValue CPropPageDateTime::PickerDate(Value value) const
 
 void CPropPageDateTime::UpdatePage()
 {
-    changed_ = false;
     CTask* task = EditableTask();
+    // A change not yet applied belongs to the task it was made for: when the
+    // page turns to another task while the field still has the focus (F3
+    // finding the next task, among others), it is applied there first.
+    if (changed_ && dates_task_ && dates_task_.get() != task) {
+        const TaskPtr madeFor = dates_task_;
+        if (datepage::TakesPendingChange(*Document(), madeFor.get()))
+            ApplyChangesTo(madeFor.get());
+    }
+    changed_ = false;
     for (QCheckBox* check : checks_)
         check->setEnabled(task != nullptr);
     if (task == nullptr) {
@@ -234,7 +247,7 @@ void CPropPageDateTime::UpdatePage()
         SetText(length_edit_, QString());
         length_shown_ = {};
         reminder_shown_ = {};
-        dates_task_ = nullptr;
+        dates_task_.reset();
         return;
     }
     // The same task shown again (a save's notice among the causes) leaves
@@ -256,7 +269,7 @@ void CPropPageDateTime::UpdatePage()
             continue;
         const auto value = static_cast<Value>(i);
         SetOn(value, IsDateSet(*dates[i]));
-        const bool keep = task == dates_task_ && IsDateSet(*dates[i]) && dates_shown_[i] == *dates[i];
+        const bool keep = task == dates_task_.get() && IsDateSet(*dates[i]) && dates_shown_[i] == *dates[i];
         if (!keep)
             LoadPicker(value, *dates[i]);
         else if (PickerDate(value) != *dates[i])
@@ -320,10 +333,11 @@ void CPropPageDateTime::Toggle(Value value, bool on)
     FinishTaskEdit(task, -1);
 }
 
-void CPropPageDateTime::ApplyChanges()
+void CPropPageDateTime::ApplyChanges() { ApplyChangesTo(EditableTask()); }
+
+void CPropPageDateTime::ApplyChangesTo(CTask* task)
 {
     changed_ = false;
-    CTask* task = EditableTask();
     if (task == nullptr)
         return;
     CVornDoc* doc = Document();

@@ -822,6 +822,7 @@ void MainFrame::closeEvent(QCloseEvent* event)
         return;
     }
     exit_after_save_ = false;
+    const QPointer<QWidget> left = LeaveFieldBeforeClose();
     if (doc_ != nullptr) {
         const CloseQuestions answer = AskCloseQuestions();
         if (answer == CloseQuestions::kSaving) {
@@ -836,6 +837,8 @@ void MainFrame::closeEvent(QCloseEvent* event)
             doc_->KeepDeclinedWorkingCopies();
             exit_requested_ = false;
             uploads_waited_ = false;
+            if (left)
+                left->setFocus(Qt::OtherFocusReason);
             event->ignore();
             return;
         }

@@ -400,6 +400,12 @@ private:
     // the files after that one.
     enum class CloseQuestions { kAnswered, kRefused, kSaving };
     CloseQuestions AskCloseQuestions();
+    // Before a close asks about the files, the focus leaves the field it is
+    // in, so that what the user typed into a field that takes it when left
+    // (a date page's picker or box) is in the task the questions cover. The
+    // widget left (null when none): a close of one file, and a close that
+    // stops, give it the focus back.
+    QPointer<QWidget> LeaveFieldBeforeClose();
     // The end of the save a close waits for: a saved file lets the close
     // go on; a failed or cancelled save keeps the window, except at the end
     // of the session, where the file's tasks are kept and the close goes on.

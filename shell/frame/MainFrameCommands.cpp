@@ -511,7 +511,8 @@ void MainFrame::OnFileClose()
     if (closing == nullptr || closing->type == L"recycler")
         return;
     CTask* next = doc_->GetNextFile(closing);
-    auto finish = [this, closing, next](bool close) {
+    const QPointer<QWidget> left = LeaveFieldBeforeClose();
+    auto finish = [this, closing, next, left](bool close) {
         // A close that stops keeps the edits declined at its question.
         if (!close)
             doc_->KeepDeclinedWorkingCopies();
@@ -530,6 +531,9 @@ void MainFrame::OnFileClose()
         // The selection is the program's now.
         if (closed)
             DropInputTypedAhead();
+        // The keyboard stays where the user had it (the list above all).
+        if (left)
+            left->setFocus(Qt::OtherFocusReason);
     };
     // A synchronised file's save waits for the server without holding the
     // window; the file closes once it is saved.

@@ -165,6 +165,16 @@ void MainFrame::AfterSaveCommand(size_t noticesBefore)
     router_.SendAppMessage(UM_SELECTION_CHANGED, 0, 0);
 }
 
+QPointer<QWidget> MainFrame::LeaveFieldBeforeClose()
+{
+    QWidget* focus = QApplication::focusWidget();
+    // A modal window's field is no field of the window that closes.
+    if (focus == nullptr || QApplication::activeModalWidget() != nullptr)
+        return nullptr;
+    focus->clearFocus();
+    return focus;
+}
+
 MainFrame::CloseQuestions MainFrame::AskCloseQuestions()
 {
     if (!close_resumes_) {
