@@ -47,31 +47,13 @@ protected:
             task->reminder = {true, 9, 0};
         }
         plan->EnsureIdentity();
-        Install();
-        env_.WriteCurrentSettings({{L"Property", {L"Tab", L"DB"}}});
-        plan_ = env_.tmp / "docs/plan.xhc5";
-        ASSERT_TRUE(WritePlan(plan_, plan));
-        Launch(plan_);
-        ASSERT_NE(PlanFile(), nullptr);
-        List()->setFocus();
-        RunLoop(30);
+        ASSERT_NO_FATAL_FAILURE(StartOnWithDatePages(plan));
         a_ = Find(L"Report A");
         b_ = Find(L"Report B");
         ASSERT_NE(a_, nullptr);
         ASSERT_NE(b_, nullptr);
         Click(a_);
-        QDockWidget* dock = Frame()->Pane(frame::FramePane::Property);
-        ASSERT_NE(dock, nullptr);
-        CProperty* property = nullptr;
-        for (QWidget* w : dock->findChildren<QWidget*>())
-            if (auto* found = dynamic_cast<CProperty*>(w); found != nullptr && found->isVisible())
-                property = found;
-        ASSERT_NE(property, nullptr);
-        const int tab = property->TabOfBit(page_bit);
-        ASSERT_GE(tab, 0);
-        property->SelectTab(tab);
-        RunLoop(30);
-        page_ = property->PageAt(tab);
+        page_ = ShowPropertyPage(page_bit);
         ASSERT_NE(page_, nullptr);
     }
 

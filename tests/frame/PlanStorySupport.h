@@ -13,6 +13,8 @@
 
 #include "panes/AttachmentCommands.h"
 #include "panes/AttachmentListCtrl.h"
+#include "panes/PropPage.h"
+#include "panes/Property.h"
 #include "shell/frame/FrameCommands.h"
 #include "shell/frame/FrameViewHost.h"
 #include "shell/frame/HelpCommands.h"
@@ -87,6 +89,45 @@ protected:
     void StartOn(const TaskPtr& file, bool focusList = true)
     {
         Install();
+        LaunchOn(file, focusList);
+    }
+    // StartOn with the date pages (予定 and 実績) among the property pane's
+    // tabs, the list focused.
+    void StartOnWithDatePages(const TaskPtr& file)
+    {
+        Install();
+        env_.WriteCurrentSettings({{L"Property", {L"Tab", L"DB"}}});
+        LaunchOn(file, true);
+    }
+    // The property pane's page of `pageBit` (a property::kPage… bit), its
+    // tab chosen as the user chooses it; null, with a failure, without one.
+    CPropPage* ShowPropertyPage(uint32_t pageBit)
+    {
+        QDockWidget* dock = Frame()->Pane(frame::FramePane::Property);
+        EXPECT_NE(dock, nullptr);
+        if (dock == nullptr)
+            return nullptr;
+        CProperty* property = nullptr;
+        for (QWidget* w : dock->findChildren<QWidget*>())
+            if (auto* found = dynamic_cast<CProperty*>(w); found != nullptr && found->isVisible())
+                property = found;
+        EXPECT_NE(property, nullptr) << "a property shown in the pane";
+        if (property == nullptr)
+            return nullptr;
+        const int tab = property->TabOfBit(pageBit);
+        EXPECT_GE(tab, 0) << "the page among the tabs";
+        if (tab < 0)
+            return nullptr;
+        property->SelectTab(tab);
+        RunLoop(30);
+        CPropPage* page = property->PageAt(tab);
+        EXPECT_NE(page, nullptr);
+        return page;
+    }
+    // Saves the plan as "docs/plan.xhc5" under the story's folder and starts
+    // the program on it, once the settings are written.
+    void LaunchOn(const TaskPtr& file, bool focusList)
+    {
         plan_ = env_.tmp / "docs/plan.xhc5";
         ASSERT_TRUE(WritePlan(plan_, file));
         Launch(plan_);

@@ -108,29 +108,11 @@ protected:
         TaskPtr plan = NewPlan();
         make(*MakeTask(plan.get(), L"Report"));
         plan->EnsureIdentity(); // another program knows the task by its id
-        Install();
-        env_.WriteCurrentSettings({{L"Property", {L"Tab", L"DB"}}});
-        plan_ = env_.tmp / "docs/plan.xhc5";
-        ASSERT_TRUE(WritePlan(plan_, plan));
-        Launch(plan_);
-        ASSERT_NE(PlanFile(), nullptr);
-        List()->setFocus();
-        RunLoop(30);
+        ASSERT_NO_FATAL_FAILURE(StartOnWithDatePages(plan));
         task = Find(L"Report");
         ASSERT_NE(task, nullptr);
         Click(task);
-        QDockWidget* dock = Frame()->Pane(frame::FramePane::Property);
-        ASSERT_NE(dock, nullptr);
-        CProperty* property = nullptr;
-        for (QWidget* w : dock->findChildren<QWidget*>())
-            if (auto* found = dynamic_cast<CProperty*>(w); found != nullptr && found->isVisible())
-                property = found;
-        ASSERT_NE(property, nullptr);
-        const int tab = property->TabOfBit(page_bit);
-        ASSERT_GE(tab, 0);
-        property->SelectTab(tab);
-        RunLoop(30);
-        QWidget* page = property->PageAt(tab);
+        QWidget* page = ShowPropertyPage(page_bit);
         ASSERT_NE(page, nullptr);
         field = page->findChild<QWidget*>(QString::fromLatin1(object_name));
         ASSERT_NE(field, nullptr);
