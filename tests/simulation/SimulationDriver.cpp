@@ -909,6 +909,33 @@ void Sequence::PrepareModel(StepOutcome& outcome)
             actor.synced[b] = saves_;
         }
     }
+    // The tasks the program moved into the bin on its own (the day check's
+    // room for the day's new task, at a newday, an open or a start's
+    // restore): an edit of one stays with the bin's task, as after the
+    // user's deletion, and no undo or redo brings the task back.
+    const StepClass kindClass = outcome.kind ? outcome.kind->cls : StepClass::Look;
+    if (actor.alive && outcome.applied && !outcome.crashed &&
+        (kindClass == StepClass::Save || kindClass == StepClass::Load)) {
+        const auto count = [](const FileView& file, const std::string& label) {
+            return std::count_if(file.tasks.begin(), file.tasks.end(),
+                                 [&label](const TaskView& t) { return t.label == label; });
+        };
+        for (const FileView& before : outcome.before.files) {
+            const FileView* after = outcome.after.File(before.key);
+            if (!after)
+                continue;
+            const auto now = after->ByLabel();
+            for (const auto& [label, task] : before.ByLabel())
+                if (!now.count(label) && count(outcome.after.bin, label) > count(outcome.before.bin, label))
+                    outcome.roomed.push_back({before.key, label});
+        }
+        for (const auto& place : outcome.roomed) {
+            actor.roomed.insert(place);
+            for (CopyEdit& edit : actor.edits)
+                if (edit.file == place.first && edit.label == place.second)
+                    edit.in_bin = true;
+        }
+    }
     // A file attached under the name of an edit's attachment that its task
     // no longer held is another attachment.
     if (actor.alive && outcome.applied && outcome.step && outcome.step->kind == "attach") {
@@ -1113,6 +1140,14 @@ void Sequence::UpdateModel(StepOutcome& outcome)
         return;
     Actor& actor = actors_[static_cast<size_t>(outcome.actor)];
     const StepClass cls = outcome.kind ? outcome.kind->cls : StepClass::Look;
+    // A task the day check moved to the bin that a step of the user's
+    // (a restore), a merge or a read brings back into its file is there
+    // by that step.
+    if (cls != StepClass::History)
+        for (auto it = actor.roomed.begin(); it != actor.roomed.end();) {
+            const FileView* after = outcome.after.File(it->first);
+            it = after && after->ByLabel().count(it->second) ? actor.roomed.erase(it) : std::next(it);
+        }
     if (outcome.started) {
         // A new run reads everything afresh.
         actor.intents.clear();

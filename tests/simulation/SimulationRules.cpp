@@ -982,6 +982,131 @@ void OrphanedEditsAreNamedAtTheStart(Sequence& s, const StepOutcome& outcome)
     }
 }
 
+// ---- the day check --------------------------------------------------------------------------
+
+// A task the day check made from a folder's rule (SimulationSteps.cpp
+// gives each day's task a label of its own).
+bool IsDaysTask(const TaskView& t) { return !t.folder && t.label.rfind("T50-", 0) == 0; }
+
+// The label of a day's task a file holds twice ("" for none).
+std::string DaysTaskTwice(const FileView& file)
+{
+    std::map<std::string, int> seen;
+    for (const TaskView& t : file.tasks)
+        if (IsDaysTask(t) && ++seen[t.label] == 2)
+            return t.label;
+    return "";
+}
+
+// The day's task of a rule is made once: whichever programs made it (each
+// gives it the same id), no list shows it twice in a file, nor does a file
+// a step saved.
+void DaysTasksAreMadeOnce(Sequence& s, const StepOutcome& outcome)
+{
+    if (outcome.actor < 0 || outcome.crashed)
+        return;
+    Actor& actor = s.ActorAt(outcome.actor);
+    for (const FileView& file : outcome.after.files)
+        if (const std::string label = DaysTaskTwice(file); !label.empty()) {
+            s.Break("day-once", actor.Name() + "'s list of " + file.key + " shows the day's task " + label +
+                                    " twice after " + outcome.step->kind);
+            return;
+        }
+    for (const std::string& key : outcome.saved) {
+        FileView disk;
+        if (!s.ReadDisk(PathOf(actor, outcome, key), disk))
+            continue;
+        if (const std::string label = DaysTaskTwice(disk); !label.empty()) {
+            s.Break("day-once", key + " holds the day's task " + label + " twice after " + actor.Name() + "'s " +
+                                    outcome.step->kind);
+            return;
+        }
+    }
+}
+
+// The task the program itself moves out of a folder to make room for the
+// day's new one is a finished task the day check made, in a folder with a
+// limit of its own, and it goes to the bin: the day check deletes nothing
+// outright.
+void RoomIsMadeWithFinishedDaysTasks(Sequence& s, const StepOutcome& outcome)
+{
+    if (outcome.actor < 0 || outcome.crashed || !outcome.applied || !outcome.kind)
+        return;
+    const StepClass cls = outcome.kind->cls;
+    if (cls != StepClass::Save && cls != StepClass::Load)
+        return;
+    Actor& actor = s.ActorAt(outcome.actor);
+    const auto candidate = [](const FileView& file, const TaskView& t) {
+        if (!IsDaysTask(t) || !t.done)
+            return false;
+        for (const TaskView& folder : file.tasks)
+            if (folder.label == t.parent && folder.folder)
+                return folder.limit > 0;
+        return false;
+    };
+    for (const auto& [key, label] : outcome.roomed) {
+        const FileView* before = outcome.before.File(key);
+        const auto tasks = before->ByLabel();
+        const TaskView* task = tasks.at(label);
+        if (!candidate(*before, *task)) {
+            s.Break("room", outcome.step->kind + " of " + actor.Name() + " moved " + label + " of " + key +
+                                " into the bin, which is no finished task of the day check in a folder with a "
+                                "limit" + (task->done ? "" : " (unfinished)"));
+            return;
+        }
+    }
+    if (!actor.alive)
+        return;
+    const auto inBin = [](const FileView& bin, const std::string& label) {
+        return std::count_if(bin.tasks.begin(), bin.tasks.end(), [&](const TaskView& t) { return t.label == label; });
+    };
+    for (const FileView& before : outcome.before.files) {
+        const FileView* after = outcome.after.File(before.key);
+        if (!after)
+            continue;
+        const auto now = after->ByLabel();
+        const auto was = before.ByLabel();
+        for (const auto& [label, task] : was) {
+            if (now.count(label) || !candidate(before, *task) ||
+                inBin(outcome.after.bin, label) > inBin(outcome.before.bin, label))
+                continue;
+            // Another program's deletion of it, or of a folder above it,
+            // that the step's merge brought in.
+            bool theirs = false;
+            for (auto at = was.find(label); at != was.end(); at = was.find(at->second->parent))
+                theirs = theirs || Contested(s, actor, before.key, at->first, "here");
+            if (theirs)
+                continue;
+            s.Break("room", outcome.step->kind + " of " + actor.Name() + " took the finished day's task " + label +
+                                " out of " + before.key + ", and the bin does not hold it");
+            return;
+        }
+    }
+}
+
+// A task the day check moved to the bin is no step of the user's: no undo
+// or redo brings it back into its file, nor takes it out of the bin.
+void RoomedTasksStayInTheBin(Sequence& s, const StepOutcome& outcome)
+{
+    if (!outcome.kind || outcome.kind->cls != StepClass::History || !outcome.applied || outcome.crashed)
+        return;
+    Actor& actor = s.ActorAt(outcome.actor);
+    const auto holds = [](const FileView* file, const std::string& label) {
+        return file && std::any_of(file->tasks.begin(), file->tasks.end(),
+                                   [&](const TaskView& t) { return t.label == label; });
+    };
+    for (const auto& [key, label] : actor.roomed) {
+        const bool back = holds(outcome.after.File(key), label) && !holds(outcome.before.File(key), label);
+        const bool gone = holds(&outcome.before.bin, label) && !holds(&outcome.after.bin, label);
+        if (back || gone) {
+            s.Break("room-undo", outcome.step->kind + " of " + actor.Name() + (back ? " brought " : " took ") + label +
+                                     ", which the day check moved from " + key + " into the bin, " +
+                                     (back ? "back into " + key : "out of the bin"));
+            return;
+        }
+    }
+}
+
 // A rule checked inside another's function.
 void NothingMore(Sequence&, const StepOutcome&) {}
 
@@ -1036,6 +1161,13 @@ const std::vector<Rule>& Rules()
          OneTimeFolderHoldsOnlyEdits},
         {"h-orphan", "an edit kept at the end whose task no file holds is named at the next start", "",
          OrphanedEditsAreNamedAtTheStart},
+        {"day-once", "no list and no saved file holds the day's task of a rule twice", "", DaysTasksAreMadeOnce},
+        {"room", "the day check makes room only by moving finished tasks it made, in a folder with a limit of its "
+                 "own, into the bin",
+         "", RoomIsMadeWithFinishedDaysTasks},
+        {"room-undo", "no undo or redo brings a task the day check moved to the bin back into its file, nor takes it "
+                      "out of the bin",
+         "", RoomedTasksStayInTheBin},
     };
     return rules;
 }
