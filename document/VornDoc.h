@@ -211,9 +211,11 @@ public:
     bool Redo();
     // DiscardTaskChange, then both histories emptied.
     void ClearUndo();
-    // Counts a change of the file outside a commit (an import): its `changes`
-    // takes a fresh number. Numbers never come back, so a file reads as
-    // modified after any change since its save, whatever was undone between.
+    // Counts a change of the file outside a commit (an import, the day
+    // check's tasks): its `changes` takes a fresh number, and so does its
+    // saved state, which no undo or redo reaches any more (they keep the
+    // change). Numbers never come back, so a file reads as modified after
+    // any change since its save, whatever was undone or redone between.
     void CountFileChange(CTask* fileNode);
     void AddModifiedTask(CTask* task);
     void ClearModifiedTasks() { modified_tasks.clear(); }

@@ -149,7 +149,12 @@ void CVornDoc::CountFileChange(CTask* fileNode)
 {
     if (!fileNode)
         return;
-    GetFileInfo(fileNode).changes = TakeChangeNumber(fileNode);
+    // No step of the history holds this change: an undo or redo that
+    // brings back the number of the saved state does not bring back that
+    // state, so the saved state takes a number no step gives.
+    OpenFileInfo& record = GetFileInfo(fileNode);
+    record.saved_changes = TakeChangeNumber(fileNode);
+    record.changes = TakeChangeNumber(fileNode);
 }
 
 bool CVornDoc::CommitTaskChange()

@@ -1107,6 +1107,34 @@ void RoomedTasksStayInTheBin(Sequence& s, const StepOutcome& outcome)
     }
 }
 
+// A file that reads as unchanged after an undo or redo holds on disk what
+// the list shows: a change no step of the history holds (the day check's
+// tasks and the room made for them, not saved yet) is not taken for saved
+// when the history steps back to the saved state.
+void UnchangedFilesAreTheDisk(Sequence& s, const StepOutcome& outcome)
+{
+    if (!outcome.kind || outcome.kind->cls != StepClass::History || !outcome.applied || outcome.crashed)
+        return;
+    Actor& actor = s.ActorAt(outcome.actor);
+    if (!actor.alive)
+        return;
+    for (const FileView& shown : outcome.after.files) {
+        if (shown.modified || shown.path.empty() || !outcome.before.File(shown.key) ||
+            SavedByOthers(s, actor, shown.key))
+            continue;
+        FileView disk;
+        if (!s.ReadDisk(shown.path, disk))
+            continue;
+        const std::string diff = FirstDifference(shown.Text(), disk.Text());
+        if (!diff.empty()) {
+            s.Break("unmodified", actor.Name() + "'s " + outcome.step->kind + " left " + shown.key +
+                                      " reading as unchanged, and the file does not hold what the list shows: " +
+                                      diff);
+            return;
+        }
+    }
+}
+
 // A rule checked inside another's function.
 void NothingMore(Sequence&, const StepOutcome&) {}
 
@@ -1161,6 +1189,8 @@ const std::vector<Rule>& Rules()
          OneTimeFolderHoldsOnlyEdits},
         {"h-orphan", "an edit kept at the end whose task no file holds is named at the next start", "",
          OrphanedEditsAreNamedAtTheStart},
+        {"unmodified", "after an undo or redo a file that reads as unchanged holds what the list shows", "",
+         UnchangedFilesAreTheDisk},
         {"day-once", "no list and no saved file holds the day's task of a rule twice", "", DaysTasksAreMadeOnce},
         {"room", "the day check makes room only by moving finished tasks it made, in a folder with a limit of its "
                  "own, into the bin",

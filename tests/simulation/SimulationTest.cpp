@@ -502,6 +502,27 @@ TEST_F(UserSimulation, AnUndoAfterAMergeTakesBackTheUsersOwn)
         0, false);
 }
 
+// The day check's tasks, and the room it makes for them in a folder with a
+// limit of its own (its oldest finished task moved to the bin), are no step
+// of the user's: an undo or redo keeps them, takes no task it moved back
+// out of the bin, and never takes the file for saved while they are not on
+// disk (the day check's save waits here: the program's start has not
+// ended while its synchronised file waits for its first sync).
+TEST_F(UserSimulation, TheDayChecksChangesOutliveTheHistory)
+{
+    ExpectNoRuleBroken(
+        {
+            {"the user's change before the day check undone", 5, "A rename P T1 x; A midnight; A newday; A undo"},
+            {"room made, then every step undone and redone, saved by both", 5,
+             "A limit P F5 1; A midnight; A newday; A finish P T50-512; A midnight; A newday; A undo; A undo; "
+             "A undo; A redo; A redo; A redo; A save P; B save P; A undo; A exit y y; A restart; B newday; B save P"},
+            {"room made, the limit undone before the save", 5,
+             "A limit P F5 1; A midnight; A newday; A finish P T50-512; A midnight; A newday; A undo; A undo; "
+             "A close P y y; A open P"},
+        },
+        2, true);
+}
+
 // The CI budget, in shards that ctest runs side by side (a program spends
 // most of its time waiting for its children and the server): shard i runs
 // the seeds first + i, first + i + kShards, ... below first + count.
