@@ -523,6 +523,16 @@ TEST_F(UserSimulation, TheDayChecksChangesOutliveTheHistory)
         2, true);
 }
 
+// The day's task of a rule is made once: another program's change of the
+// rule's folder that a merge keeps (its rule not yet moved on) does not
+// make the next day check make the day's task again.
+TEST_F(UserSimulation, TheDaysTaskIsMadeOnce)
+{
+    ExpectNoRuleBroken({{"another program's change of the rule's folder merged in", 40014,
+                         "A midnight; A newday; B attach P F5 図.txt 84349; B save P; A save P; A newday"}},
+                       2, true);
+}
+
 // The CI budget, in shards that ctest runs side by side (a program spends
 // most of its time waiting for its children and the server): shard i runs
 // the seeds first + i, first + i + kShards, ... below first + count.
