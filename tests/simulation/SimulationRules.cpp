@@ -988,19 +988,28 @@ void OrphanedEditsAreNamedAtTheStart(Sequence& s, const StepOutcome& outcome)
 // gives each day's task a label of its own).
 bool IsDaysTask(const TaskView& t) { return !t.folder && t.label.rfind("T50-", 0) == 0; }
 
-// The label of a day's task a file holds twice ("" for none).
+// The label of a day's task a folder of the file holds twice ("" for
+// none). A folder stands twice when a merge kept one program's move of it
+// (which gives it new ids) beside another's change of it: each copy has
+// the rule, and each makes the day's task once.
 std::string DaysTaskTwice(const FileView& file)
 {
-    std::map<std::string, int> seen;
-    for (const TaskView& t : file.tasks)
-        if (IsDaysTask(t) && ++seen[t.label] == 2)
+    std::map<std::pair<size_t, std::string>, int> seen;
+    std::vector<size_t> folders; // the index of the task at each depth
+    for (size_t i = 0; i < file.tasks.size(); ++i) {
+        const TaskView& t = file.tasks[i];
+        folders.resize(static_cast<size_t>(t.depth));
+        folders[static_cast<size_t>(t.depth) - 1] = i;
+        const size_t parent = t.depth > 1 ? folders[static_cast<size_t>(t.depth) - 2] : file.tasks.size();
+        if (IsDaysTask(t) && ++seen[{parent, t.label}] == 2)
             return t.label;
+    }
     return "";
 }
 
 // The day's task of a rule is made once: whichever programs made it (each
-// gives it the same id), no list shows it twice in a file, nor does a file
-// a step saved.
+// gives it the same id), no list shows it twice in its folder, nor does a
+// file a step saved.
 void DaysTasksAreMadeOnce(Sequence& s, const StepOutcome& outcome)
 {
     if (outcome.actor < 0 || outcome.crashed)
@@ -1009,7 +1018,7 @@ void DaysTasksAreMadeOnce(Sequence& s, const StepOutcome& outcome)
     for (const FileView& file : outcome.after.files)
         if (const std::string label = DaysTaskTwice(file); !label.empty()) {
             s.Break("day-once", actor.Name() + "'s list of " + file.key + " shows the day's task " + label +
-                                    " twice after " + outcome.step->kind);
+                                    " twice in its folder after " + outcome.step->kind);
             return;
         }
     for (const std::string& key : outcome.saved) {
@@ -1017,8 +1026,8 @@ void DaysTasksAreMadeOnce(Sequence& s, const StepOutcome& outcome)
         if (!s.ReadDisk(PathOf(actor, outcome, key), disk))
             continue;
         if (const std::string label = DaysTaskTwice(disk); !label.empty()) {
-            s.Break("day-once", key + " holds the day's task " + label + " twice after " + actor.Name() + "'s " +
-                                    outcome.step->kind);
+            s.Break("day-once", key + " holds the day's task " + label + " twice in its folder after " +
+                                    actor.Name() + "'s " + outcome.step->kind);
             return;
         }
     }
@@ -1191,7 +1200,8 @@ const std::vector<Rule>& Rules()
          OrphanedEditsAreNamedAtTheStart},
         {"unmodified", "after an undo or redo a file that reads as unchanged holds what the list shows", "",
          UnchangedFilesAreTheDisk},
-        {"day-once", "no list and no saved file holds the day's task of a rule twice", "", DaysTasksAreMadeOnce},
+        {"day-once", "no list and no saved file holds the day's task of a rule twice in its folder", "",
+         DaysTasksAreMadeOnce},
         {"room", "the day check makes room only by moving finished tasks it made, in a folder with a limit of its "
                  "own, into the bin",
          "", RoomIsMadeWithFinishedDaysTasks},

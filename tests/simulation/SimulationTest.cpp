@@ -523,14 +523,19 @@ TEST_F(UserSimulation, TheDayChecksChangesOutliveTheHistory)
         2, true);
 }
 
-// The day's task of a rule is made once: another program's change of the
-// rule's folder that a merge keeps (its rule not yet moved on) does not
-// make the next day check make the day's task again.
+// The day's task of a rule is made once in its folder: another program's
+// change of the rule's folder that a merge keeps (its rule not yet moved
+// on) does not make the next day check make the day's task again. (A
+// folder one program moved, which gives it new ids, and another changed
+// stands twice after their merges, each copy with the rule and its own
+// day's task.)
 TEST_F(UserSimulation, TheDaysTaskIsMadeOnce)
 {
     ExpectNoRuleBroken({{"another program's change of the rule's folder merged in", 40014,
-                         "A midnight; A newday; B attach P F5 図.txt 84349; B save P; A save P; A newday"}},
-                       2, true);
+                         "A midnight; A newday; B attach P F5 図.txt 84349; B save P; A save P; A newday"},
+                        {"the rule's folder moved by one program, changed by another's day check", 40114,
+                         "C move P F5 P F1; C midnight; C newday; B newday; B save P"}},
+                       3, true);
 }
 
 // The CI budget, in shards that ctest runs side by side (a program spends
