@@ -912,7 +912,8 @@ void Sequence::PrepareModel(StepOutcome& outcome)
     // The tasks the program moved into the bin on its own (the day check's
     // room for the day's new task, at a newday, an open or a start's
     // restore): an edit of one stays with the bin's task, as after the
-    // user's deletion, and no undo or redo brings the task back.
+    // user's deletion, the user's changes of it are no longer the file's to
+    // hold, and no undo or redo brings the task back.
     const StepClass kindClass = outcome.kind ? outcome.kind->cls : StepClass::Look;
     if (actor.alive && outcome.applied && !outcome.crashed &&
         (kindClass == StepClass::Save || kindClass == StepClass::Load)) {
@@ -931,6 +932,10 @@ void Sequence::PrepareModel(StepOutcome& outcome)
         }
         for (const auto& place : outcome.roomed) {
             actor.roomed.insert(place);
+            // What the user changed of the task went into the bin with it:
+            // its save holds the task no more.
+            if (const auto intents = actor.intents.find(place.first); intents != actor.intents.end())
+                std::erase_if(intents->second, [&place](const auto& item) { return item.first.first == place.second; });
             for (CopyEdit& edit : actor.edits)
                 if (edit.file == place.first && edit.label == place.second)
                     edit.in_bin = true;

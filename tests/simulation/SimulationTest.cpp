@@ -523,6 +523,17 @@ TEST_F(UserSimulation, TheDayChecksChangesOutliveTheHistory)
         2, true);
 }
 
+// A task the user changed (here: restored from the bin) that the day check
+// then moves to the bin to make room is in the bin: the user's save holds
+// it no more.
+TEST_F(UserSimulation, TheDayChecksRoomTakesTheUsersTaskAlong)
+{
+    ExpectNoRuleBroken({{"a day's task restored, finished, then moved to the bin for room", 40317,
+                         "B midnight; B newday; B delete P T50-512; B restore T50-512 P F5 T100; B limit P F5 1; "
+                         "B finish P T50-512; B midnight; B newday; B save P"}},
+                       0, true);
+}
+
 // The day's task of a rule is made once in its folder: another program's
 // change of the rule's folder that a merge keeps (its rule not yet moved
 // on) does not make the next day check make the day's task again. (A
