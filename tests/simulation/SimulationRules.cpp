@@ -544,7 +544,11 @@ void EditsStayReachable(Sequence& s, const StepOutcome& outcome)
             });
             if (stands)
                 continue;
-            if (CopyWaits(actor, edit.digest) && (!file || ClosedFileHolds(s, actor, edit)))
+            // The same in the bin (the task stripped of the attachment, then
+            // deleted): the undos bring both back, and the copy waits.
+            const bool binStands = std::any_of(actor.view.bin.tasks.begin(), actor.view.bin.tasks.end(),
+                                               [&](const TaskView& t) { return t.label == edit.label; });
+            if (CopyWaits(actor, edit.digest) && (!file || binStands || ClosedFileHolds(s, actor, edit)))
                 continue;
             s.Break("d-reach", actor.Name() + "'s unstored edit " + edit.digest + " of " + edit.label + " / " +
                                    edit.att + " is offered on no task and was not named: " +

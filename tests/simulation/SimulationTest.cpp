@@ -383,7 +383,7 @@ TEST_F(UserSimulation, AnEditOfADeletedTaskStaysWithTheBinsTask)
 // original file, nor on another file the user attached under its name
 // (the undos bring its own attachment back, and the edit with it), and it
 // is not lost when the task, stripped of the attachment, moves into
-// another file.
+// another file or into the bin.
 TEST_F(UserSimulation, EditsStayWhereTheMainWindowKeepsThem)
 {
     ExpectNoRuleBroken(
@@ -394,6 +394,8 @@ TEST_F(UserSimulation, EditsStayWhereTheMainWindowKeepsThem)
              "A saveas P AS1; A open P; A edit AS1 T1 beta%20note.txt 23950; A detach AS1 T1 beta%20note.txt"},
             {"the attachment detached, then the task moved into another file", 21017,
              "A edit O T7 list.txt 42958; A detach O T7 list.txt; A move O T7 Q F4; A undo; A undo"},
+            {"the attachment detached, then the task deleted, and both undone", 21468,
+             "A edit Q T12 memo.txt 65776; A detach Q T12 memo.txt; A delete Q T12; A undo; A undo"},
             {"the attachment detached and another file attached under its name, then both undone", 17,
              "C edit P T4 alpha.txt 12254; C detach P T4 alpha.txt; C attach P T4 alpha.txt 95092; C undo; C undo; "
              "C exit y y"},
