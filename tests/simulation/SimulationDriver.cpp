@@ -852,6 +852,20 @@ void Sequence::PrepareModel(StepOutcome& outcome)
                         edit.label = pasted.second;
                     }
             }
+        } else if (word == "taken") {
+            // "taken <label> <new label> <file>": a copy pasted while its
+            // original stands in the bin (deleted since the copy): the
+            // program hands the original's edits to the pasted task.
+            c = Step::Unescape(c);
+            for (CopyEdit& edit : actor.edits) {
+                const FileView* own = outcome.after.File(edit.file);
+                if (edit.label != a || (own && own->ByLabel().count(a)))
+                    continue;
+                edit.was.insert({edit.file, edit.label});
+                edit.file = c;
+                edit.label = b;
+                edit.in_bin = false;
+            }
         } else if (word == "restored") {
             // "restored <label> <new label> <file>": the bin's task came
             // back into the file under a label of its own; the edits it

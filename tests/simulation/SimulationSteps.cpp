@@ -556,7 +556,26 @@ void ApplyPaste(ActorProgram& p, const Step& step)
         if (!original)
             continue;
         const std::string label = LabelOf(child->name);
+        // A copy whose original the user deleted since (it stands in the
+        // bin, in no open file) is pasted as a cut one would be: the
+        // program hands the original's working copies to the pasted task.
+        std::vector<std::pair<std::string, CTask*>> taken;
+        if (!p.PadCut()) {
+            std::vector<CTask*> below;
+            child->CollectTasks(below, false);
+            for (CTask* t : below) {
+                const std::string was = LabelOf(t->name);
+                bool open = false;
+                for (const TaskPtr& file : doc.root->children)
+                    if (file->type != L"recycler" && p.CountLabel(file.get(), was, t) > 0)
+                        open = true;
+                if (!open && p.FindInBin(was))
+                    taken.push_back({was, t});
+            }
+        }
         Relabel(child.get(), step.Arg(2) + (n++ ? "." + std::to_string(n) : ""));
+        for (const auto& [was, t] : taken)
+            p.Say("taken " + was + " " + LabelOf(t->name) + " " + Step::Escape(step.Arg(0)));
         // The model follows a cut task to its new label (a file saved as
         // another, open beside the one it was saved from, holds its label).
         p.Say("relabel " + label + " " + LabelOf(child->name) + " " + Step::Escape(step.Arg(0)));

@@ -383,7 +383,8 @@ TEST_F(UserSimulation, AnEditOfADeletedTaskStaysWithTheBinsTask)
 // original file, nor on another file the user attached under its name
 // (the undos bring its own attachment back, and the edit with it), and it
 // is not lost when the task, stripped of the attachment, moves into
-// another file or into the bin.
+// another file or into the bin. A copy of the task pasted after the user
+// deleted the task takes the edit, as the paste of a cut does.
 TEST_F(UserSimulation, EditsStayWhereTheMainWindowKeepsThem)
 {
     ExpectNoRuleBroken(
@@ -396,6 +397,9 @@ TEST_F(UserSimulation, EditsStayWhereTheMainWindowKeepsThem)
              "A edit O T7 list.txt 42958; A detach O T7 list.txt; A move O T7 Q F4; A undo; A undo"},
             {"the attachment detached, then the task deleted, and both undone", 21468,
              "A edit Q T12 memo.txt 65776; A detach Q T12 memo.txt; A delete Q T12; A undo; A undo"},
+            {"a copy of the task pasted after the task was deleted, twice, then undone", 21436,
+             "C edit P T1 beta%20note.txt 79139; C copy P T1; C delete P T1; C paste O F3 T101; C paste O / T102; "
+             "C undo; C undo; C undo; C exit y y; C restart"},
             {"the attachment detached and another file attached under its name, then both undone", 17,
              "C edit P T4 alpha.txt 12254; C detach P T4 alpha.txt; C attach P T4 alpha.txt 95092; C undo; C undo; "
              "C exit y y"},
