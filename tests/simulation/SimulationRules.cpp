@@ -992,12 +992,13 @@ void OrphanedEditsAreNamedAtTheStart(Sequence& s, const StepOutcome& outcome)
 // gives each day's task a label of its own).
 bool IsDaysTask(const TaskView& t) { return !t.folder && t.label.rfind("T50-", 0) == 0; }
 
-// The label of a day's task a folder of the file holds twice ("" for
-// none). A folder stands twice when a merge kept one program's move of it
-// (which gives it new ids) beside another's change of it: each copy has
-// the rule, and each makes the day's task once.
-std::string DaysTaskTwice(const FileView& file)
+// The labels of the days' tasks a folder of the file holds twice. A folder
+// stands twice when a merge kept one program's move of it (which gives it
+// new ids) beside another's change of it: each copy has the rule, and
+// each makes the day's task once.
+std::set<std::string> DaysTasksTwice(const FileView& file)
 {
+    std::set<std::string> twice;
     std::map<std::pair<size_t, std::string>, int> seen;
     std::vector<size_t> folders; // the index of the task at each depth
     for (size_t i = 0; i < file.tasks.size(); ++i) {
@@ -1006,21 +1007,33 @@ std::string DaysTaskTwice(const FileView& file)
         folders[static_cast<size_t>(t.depth) - 1] = i;
         const size_t parent = t.depth > 1 ? folders[static_cast<size_t>(t.depth) - 2] : file.tasks.size();
         if (IsDaysTask(t) && ++seen[{parent, t.label}] == 2)
-            return t.label;
+            twice.insert(t.label);
     }
-    return "";
+    return twice;
 }
 
 // The day's task of a rule is made once: whichever programs made it (each
-// gives it the same id), no list shows it twice in its folder, nor does a
-// file a step saved.
+// gives it the same id), the day check (a newday, an open, a start) makes
+// none that its folder in the list, or in a file it saved, holds already.
+// (A merge that keeps one program's move of a task, which gives it new
+// ids, beside another's change of it leaves both, the day's task as any
+// other: that is no making of the day check's.)
 void DaysTasksAreMadeOnce(Sequence& s, const StepOutcome& outcome)
 {
-    if (outcome.actor < 0 || outcome.crashed)
+    if (outcome.actor < 0 || outcome.crashed || !outcome.step ||
+        !(outcome.step->kind == "newday" || outcome.step->kind == "open" || outcome.started))
         return;
     Actor& actor = s.ActorAt(outcome.actor);
+    const auto made = [&](const std::string& key, const FileView& now) {
+        const FileView* before = outcome.before.File(key);
+        const std::set<std::string> was = before ? DaysTasksTwice(*before) : std::set<std::string>();
+        for (const std::string& label : DaysTasksTwice(now))
+            if (!was.count(label))
+                return label;
+        return std::string();
+    };
     for (const FileView& file : outcome.after.files)
-        if (const std::string label = DaysTaskTwice(file); !label.empty()) {
+        if (const std::string label = made(file.key, file); !label.empty()) {
             s.Break("day-once", actor.Name() + "'s list of " + file.key + " shows the day's task " + label +
                                     " twice in its folder after " + outcome.step->kind);
             return;
@@ -1029,7 +1042,7 @@ void DaysTasksAreMadeOnce(Sequence& s, const StepOutcome& outcome)
         FileView disk;
         if (!s.ReadDisk(PathOf(actor, outcome, key), disk))
             continue;
-        if (const std::string label = DaysTaskTwice(disk); !label.empty()) {
+        if (const std::string label = made(key, disk); !label.empty()) {
             s.Break("day-once", key + " holds the day's task " + label + " twice in its folder after " +
                                     actor.Name() + "'s " + outcome.step->kind);
             return;
@@ -1204,7 +1217,7 @@ const std::vector<Rule>& Rules()
          OrphanedEditsAreNamedAtTheStart},
         {"unmodified", "after an undo or redo a file that reads as unchanged holds what the list shows", "",
          UnchangedFilesAreTheDisk},
-        {"day-once", "no list and no saved file holds the day's task of a rule twice in its folder", "",
+        {"day-once", "the day check makes no day's task of a rule that its folder holds already", "",
          DaysTasksAreMadeOnce},
         {"room", "the day check makes room only by moving finished tasks it made, in a folder with a limit of its "
                  "own, into the bin",

@@ -22,7 +22,7 @@
 // document, ActorProgram gives the document, the task of a label, the
 // answers; p.Skip when it does not apply, p.Say for what the model must
 // know: "edit <label> <attachment> <digest> <file>", "dropped ...", "relabel ...",
-// "savedas ...";
+// "taken ...", "savedas ...";
 // the answer to the question about edits that lost their task is said as
 // "named <word>")
 // or its world action (in the driver), and add one line to StepKinds() with
@@ -543,15 +543,18 @@ TEST_F(UserSimulation, TheDayChecksRoomTakesTheUsersTaskAlong)
 // The day's task of a rule is made once in its folder: another program's
 // change of the rule's folder that a merge keeps (its rule not yet moved
 // on) does not make the next day check make the day's task again. (A
-// folder one program moved, which gives it new ids, and another changed
-// stands twice after their merges, each copy with the rule and its own
-// day's task.)
+// task one program moved, which gives it new ids, and another changed
+// stands twice after their merges, as any task does: a folder with the
+// rule, each copy making its own day's task, or the day's task itself.)
 TEST_F(UserSimulation, TheDaysTaskIsMadeOnce)
 {
     ExpectNoRuleBroken({{"another program's change of the rule's folder merged in", 40014,
                          "A midnight; A newday; B attach P F5 図.txt 84349; B save P; A save P; A newday"},
                         {"the rule's folder moved by one program, changed by another's day check", 40114,
-                         "C move P F5 P F1; C midnight; C newday; B newday; B save P"}},
+                         "C move P F5 P F1; C midnight; C newday; B newday; B save P"},
+                        {"the day's task moved with its folder by one program, finished by another", 40447,
+                         "A midnight; A newday; A save P; C save P; B save P; B move P F5 P F2; C finish P T50-512; "
+                         "C save P; B autosave"}},
                        3, true);
 }
 
