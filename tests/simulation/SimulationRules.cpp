@@ -1063,7 +1063,7 @@ void RoomIsMadeWithFinishedDaysTasks(Sequence& s, const StepOutcome& outcome)
         return;
     Actor& actor = s.ActorAt(outcome.actor);
     const auto candidate = [](const FileView& file, const TaskView& t) {
-        if (!IsDaysTask(t) || !t.done)
+        if (t.folder || !t.generated || !t.done)
             return false;
         for (const TaskView& folder : file.tasks)
             if (folder.label == t.parent && folder.folder)

@@ -326,9 +326,8 @@ void ApplyPriority(ActorProgram& p, const Step& step)
 
 // ---- the days' tasks and the room for them ---------------------------------------------------------
 
-// A task the day check made from the folder's rule: its label is the
-// rule's and the day's.
-bool IsDaysTask(const TaskView& t) { return !t.folder && t.label.rfind("T50-", 0) == 0; }
+// A task the day check made from a folder's rule (or a copy of one).
+bool IsDaysTask(const TaskView& t) { return !t.folder && t.generated; }
 
 bool GenFinish(Pick& pick, Step& step)
 {

@@ -509,8 +509,8 @@ TEST_F(UserSimulation, AnUndoAfterAMergeTakesBackTheUsersOwn)
 }
 
 // The day check's tasks, and the room it makes for them in a folder with a
-// limit of its own (its oldest finished task moved to the bin), are no step
-// of the user's: an undo or redo keeps them, takes no task it moved back
+// limit of its own (its oldest finished task moved to the bin, a copy's
+// too), are no step of the user's: an undo or redo keeps them, takes no task it moved back
 // out of the bin, and never takes the file for saved while they are not on
 // disk (the day check's save waits here: the program's start has not
 // ended while its synchronised file waits for its first sync).
@@ -525,6 +525,9 @@ TEST_F(UserSimulation, TheDayChecksChangesOutliveTheHistory)
             {"room made, the limit undone before the save", 5,
              "A limit P F5 1; A midnight; A newday; A finish P T50-512; A midnight; A newday; A undo; A undo; "
              "A close P y y; A open P"},
+            {"room made in a pasted copy of the rule's folder, then undone and redone", 5,
+             "A midnight; A newday; A finish P T50-512; A copy P F5; A paste P / T100; A limit P T100 1; "
+             "A midnight; A newday; A undo; A redo"},
         },
         2, true);
 }

@@ -154,6 +154,7 @@ struct TaskView {
     bool done = false;    // it has an actual end or a stop date: it is finished
     int limit = 0;        // a folder's own limit of tasks, over which the day's
                           // check moves its oldest finished generated task to the bin
+    bool generated = false; // made by the day check from a folder's rule (copies keep it)
     // Program side only (not in a file read afresh): the task is restricted
     // to others for this program's user; per attachment, what its working
     // copy holds ("name:edit=digest", "name:same"), and whether 編集ファイル更新
@@ -266,7 +267,7 @@ inline void WriteFileView(std::ostream& out, char tag, const FileView& file)
         out << "T\t" << t.depth << '\t' << t.label << '\t' << (t.folder ? 1 : 0) << '\t' << t.priority << '\t'
             << t.owners << '\t' << t.atts << '\t' << (t.restricted ? 1 : 0) << '\t' << t.copies << '\t'
             << (t.check_write_back ? 1 : 0) << '\t' << t.version << '\t' << (t.done ? 1 : 0) << '\t' << t.limit
-            << '\t' << OneLine(t.name) << '\n';
+            << '\t' << (t.generated ? 1 : 0) << '\t' << OneLine(t.name) << '\n';
 }
 
 inline std::vector<std::string> SplitTabs(const std::string& line)
@@ -309,7 +310,7 @@ inline std::vector<std::string> ReadActorView(const std::vector<std::string>& li
                 current = &view.files.back();
             }
             parents.clear();
-        } else if (p[0] == "T" && p.size() >= 14 && current) {
+        } else if (p[0] == "T" && p.size() >= 15 && current) {
             TaskView t;
             t.depth = std::atoi(p[1].c_str());
             t.label = p[2];
@@ -323,7 +324,8 @@ inline std::vector<std::string> ReadActorView(const std::vector<std::string>& li
             t.version = p[10];
             t.done = p[11] == "1";
             t.limit = std::atoi(p[12].c_str());
-            t.name = p[13];
+            t.generated = p[13] == "1";
+            t.name = p[14];
             parents.resize(static_cast<size_t>(t.depth));
             t.parent = t.depth > 1 ? parents[static_cast<size_t>(t.depth) - 2] : "";
             parents[static_cast<size_t>(t.depth) - 1] = t.label;
