@@ -1196,14 +1196,28 @@ void Sequence::UpdateModel(StepOutcome& outcome)
         // change takes back nothing of this save's).
         const auto synced = actor.synced.find(key);
         const size_t since = synced == actor.synced.end() ? 0 : synced->second;
-        if (before != outcome.disk_before.end() && !path.empty() && ReadDisk(path, disk))
+        if (before != outcome.disk_before.end() && !path.empty() && ReadDisk(path, disk)) {
+            // A label the save left on two tasks of the file that one held
+            // before: the saver's merge brought a task of its own under it
+            // (one program's move of a task, which gives it new ids, kept
+            // beside another's change of it; a day's task each of the two
+            // folders made), whoever changed the label's task before.
+            std::set<std::string> doubled, doubledBefore;
+            disk.ByLabel(&doubled);
+            before->second.ByLabel(&doubledBefore);
+            for (const std::string& label : doubled)
+                if (!doubledBefore.count(label))
+                    touched_[{key, label}] = {actor.index, seq};
             for (const auto& [what, value] : Differences(&before->second, &disk)) {
+                if (doubled.count(what.first) && !doubledBefore.count(what.first))
+                    continue;
                 const auto touched = touched_.find({key, what.first});
                 if (touched != touched_.end() && touched->second.first != actor.index &&
                     touched->second.second > since)
                     continue;
                 touched_[{key, what.first}] = {actor.index, seq};
             }
+        }
         return seq;
     };
     if (outcome.crashed) {

@@ -557,7 +557,12 @@ TEST_F(UserSimulation, TheDaysTaskIsMadeOnce)
                          "C move P F5 P F1; C midnight; C newday; B newday; B save P"},
                         {"the day's task moved with its folder by one program, finished by another", 40447,
                          "A midnight; A newday; A save P; C save P; B save P; B move P F5 P F2; C finish P T50-512; "
-                         "C save P; B autosave"}},
+                         "C save P; B autosave"},
+                        {"the rule's folder moved by one program, both copies making the day's task, one deleted by "
+                         "a third",
+                         41044,
+                         "A move P F5 P F2; C midnight; C newday; A newday; B save P; A save P; B delete P F5; "
+                         "B save P"}},
                        3, true);
 }
 
