@@ -190,7 +190,18 @@ bool CVornDoc::GenerateFromRules(CTask* task, int& checks)
             // stored date would make the same task again on every pass.
             if (!IsDateSet(occurrence) || (hasNext && !IsLater(occurrence, rule.next)))
                 continue;
-            if (IsDateSet(planDate)) {
+            // The shared id of the day's task, and whether the file holds
+            // it or deleted it already.
+            const GUID id = GeneratedTaskId(task->id, rule.id, occurrence);
+            CTask* file = GetFileNode(task);
+            const bool known =
+                file && (file->FindChildById(id, -1) || GetFileInfo(file).deletions.count(id) != 0);
+            // The day check meets a day whose task was made already: a merge
+            // kept another program's copy of the folder, whose rule had not
+            // moved on so far. The day's task is made once; the rule moves on.
+            // (A rule the user sets back makes the day's task again, within
+            // the user's step.)
+            if (IsDateSet(planDate) && !(day_generation_ && known)) {
                 int moved = 0;
                 const bool room = MakeReservationRoom(task, moved, owned);
                 if (moved > 0)
@@ -209,9 +220,7 @@ bool CVornDoc::GenerateFromRules(CTask* task, int& checks)
                     // The shared id, unless the file already knows it: a task
                     // made again for the same day (the rule was set back)
                     // keeps an id of its own, as it would without it.
-                    const GUID id = GeneratedTaskId(task->id, rule.id, occurrence);
-                    const CTask* file = GetFileNode(task);
-                    if (file && !file->FindChildById(id, -1) && GetFileInfo(file).deletions.count(id) == 0) {
+                    if (file && !known) {
                         made->id = id;
                         // Another program may have made it and saved it
                         // already: a deletion before this file is saved

@@ -79,7 +79,9 @@ TEST_F(VornDocChangesTest, CommitWithoutNotesDoesNothing)
     EXPECT_FALSE(doc_->IsModified());
 }
 
-// Operations: c change, s save, u undo, r redo. The file is the current file.
+// Operations: c change, s save, u undo, r redo, k a change no step of the
+// history holds (the day check's tasks, counted with CountFileChange). The
+// file is the current file.
 TEST_F(VornDocChangesTest, ModifiedStateFollowsSavesUndoAndRedo)
 {
     struct Case {
@@ -98,6 +100,10 @@ TEST_F(VornDocChangesTest, ModifiedStateFollowsSavesUndoAndRedo)
         {"cscuu", true},
         {"ccsuur", true},
         {"ccsuurr", false},
+        {"cku", true},     // the undo keeps the day check's change: not the saved state
+        {"csukr", true},   // nor does the redo reach it
+        {"cksu", true},
+        {"cks", false},
     };
     for (const Case& c : cases) {
         doc_ = std::make_unique<CVornDoc>();
@@ -119,6 +125,9 @@ TEST_F(VornDocChangesTest, ModifiedStateFollowsSavesUndoAndRedo)
                 break;
             case 'r':
                 doc_->Redo();
+                break;
+            case 'k':
+                doc_->CountFileChange(file_a_);
                 break;
             }
         }

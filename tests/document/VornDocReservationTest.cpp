@@ -930,6 +930,37 @@ TEST_F(VornDocReservationTest, TaskMadeAgainForTheSameDayHasAnIdOfItsOwn)
     }
 }
 
+// The day check meets a day whose task the file holds already, or deleted:
+// a merge kept another program's copy of the folder, whose rule had not
+// moved on so far. It makes the day's task no second time (and the deleted
+// one not again); the rule moves on.
+TEST_F(VornDocReservationTest, TheDayCheckMakesTheDaysTaskOnceAfterAMergeSetItsRuleBack)
+{
+    for (bool deleted : {false, true}) {
+        SCOPED_TRACE(deleted ? "deleted" : "still there");
+        folder_->RemoveAllChildren();
+        folder_->RemoveReservationRule(-1);
+        ReservationRule rule = Daily(L"day");
+        rule.next = Day(0);
+        folder_->SetReservationRule(-1, rule);
+        ASSERT_TRUE(doc_->ReservationFile(file_, false));
+        ASSERT_EQ(folder_->children.size(), 1u);
+        const GUID made = folder_->children[0]->id;
+        if (deleted) {
+            Record(file_).known_ids.insert(made); // saved with the file before
+            ASSERT_TRUE(doc_->MoveToRecycler(folder_->children[0].get()));
+            ASSERT_TRUE(doc_->CommitTaskChange());
+            ASSERT_EQ(Record(file_).deletions.count(made), 1u);
+        }
+        // The merge's copy of the folder: its rule as before the day check.
+        folder_->SetReservationRule(0, rule);
+        doc_->ReservationFile(file_, false);
+        EXPECT_EQ(folder_->children.size(), deleted ? 0u : 1u);
+        EXPECT_EQ(file_->FindChildById(made, -1) != nullptr, !deleted);
+        EXPECT_EQ(Rule().next, Day(1));
+    }
+}
+
 // The id of the task a rule makes for a day is the same in every program
 // that makes it from the same folder, rule and day, and another as soon as
 // any one of the three differs.

@@ -852,6 +852,20 @@ void Sequence::PrepareModel(StepOutcome& outcome)
                         edit.label = pasted.second;
                     }
             }
+        } else if (word == "taken") {
+            // "taken <label> <new label> <file>": a copy pasted while its
+            // original stands in the bin (deleted since the copy): the
+            // program hands the original's edits to the pasted task.
+            c = Step::Unescape(c);
+            for (CopyEdit& edit : actor.edits) {
+                const FileView* own = outcome.after.File(edit.file);
+                if (edit.label != a || (own && own->ByLabel().count(a)))
+                    continue;
+                edit.was.insert({edit.file, edit.label});
+                edit.file = c;
+                edit.label = b;
+                edit.in_bin = false;
+            }
         } else if (word == "restored") {
             // "restored <label> <new label> <file>": the bin's task came
             // back into the file under a label of its own; the edits it
@@ -907,6 +921,38 @@ void Sequence::PrepareModel(StepOutcome& outcome)
                 actor.intents[b] = moved;
             }
             actor.synced[b] = saves_;
+        }
+    }
+    // The tasks the program moved into the bin on its own (the day check's
+    // room for the day's new task, at a newday, an open or a start's
+    // restore): an edit of one stays with the bin's task, as after the
+    // user's deletion, the user's changes of it are no longer the file's to
+    // hold, and no undo or redo brings the task back.
+    const StepClass kindClass = outcome.kind ? outcome.kind->cls : StepClass::Look;
+    if (actor.alive && outcome.applied && !outcome.crashed &&
+        (kindClass == StepClass::Save || kindClass == StepClass::Load)) {
+        const auto count = [](const FileView& file, const std::string& label) {
+            return std::count_if(file.tasks.begin(), file.tasks.end(),
+                                 [&label](const TaskView& t) { return t.label == label; });
+        };
+        for (const FileView& before : outcome.before.files) {
+            const FileView* after = outcome.after.File(before.key);
+            if (!after)
+                continue;
+            const auto now = after->ByLabel();
+            for (const auto& [label, task] : before.ByLabel())
+                if (!now.count(label) && count(outcome.after.bin, label) > count(outcome.before.bin, label))
+                    outcome.roomed.push_back({before.key, label});
+        }
+        for (const auto& place : outcome.roomed) {
+            actor.roomed.insert(place);
+            // What the user changed of the task went into the bin with it:
+            // its save holds the task no more.
+            if (const auto intents = actor.intents.find(place.first); intents != actor.intents.end())
+                std::erase_if(intents->second, [&place](const auto& item) { return item.first.first == place.second; });
+            for (CopyEdit& edit : actor.edits)
+                if (edit.file == place.first && edit.label == place.second)
+                    edit.in_bin = true;
         }
     }
     // A file attached under the name of an edit's attachment that its task
@@ -1113,6 +1159,14 @@ void Sequence::UpdateModel(StepOutcome& outcome)
         return;
     Actor& actor = actors_[static_cast<size_t>(outcome.actor)];
     const StepClass cls = outcome.kind ? outcome.kind->cls : StepClass::Look;
+    // A task the day check moved to the bin that a step of the user's
+    // (a restore), a merge or a read brings back into its file is there
+    // by that step.
+    if (cls != StepClass::History)
+        for (auto it = actor.roomed.begin(); it != actor.roomed.end();) {
+            const FileView* after = outcome.after.File(it->first);
+            it = after && after->ByLabel().count(it->second) ? actor.roomed.erase(it) : std::next(it);
+        }
     if (outcome.started) {
         // A new run reads everything afresh.
         actor.intents.clear();
@@ -1142,14 +1196,28 @@ void Sequence::UpdateModel(StepOutcome& outcome)
         // change takes back nothing of this save's).
         const auto synced = actor.synced.find(key);
         const size_t since = synced == actor.synced.end() ? 0 : synced->second;
-        if (before != outcome.disk_before.end() && !path.empty() && ReadDisk(path, disk))
+        if (before != outcome.disk_before.end() && !path.empty() && ReadDisk(path, disk)) {
+            // A label the save left on two tasks of the file that one held
+            // before: the saver's merge brought a task of its own under it
+            // (one program's move of a task, which gives it new ids, kept
+            // beside another's change of it; a day's task each of the two
+            // folders made), whoever changed the label's task before.
+            std::set<std::string> doubled, doubledBefore;
+            disk.ByLabel(&doubled);
+            before->second.ByLabel(&doubledBefore);
+            for (const std::string& label : doubled)
+                if (!doubledBefore.count(label))
+                    touched_[{key, label}] = {actor.index, seq};
             for (const auto& [what, value] : Differences(&before->second, &disk)) {
+                if (doubled.count(what.first) && !doubledBefore.count(what.first))
+                    continue;
                 const auto touched = touched_.find({key, what.first});
                 if (touched != touched_.end() && touched->second.first != actor.index &&
                     touched->second.second > since)
                     continue;
                 touched_[{key, what.first}] = {actor.index, seq};
             }
+        }
         return seq;
     };
     if (outcome.crashed) {

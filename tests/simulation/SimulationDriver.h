@@ -148,6 +148,11 @@ struct Actor {
     {
         return twins.count({a, b}) || twins.count({b, a});
     }
+    // The (file, label) of the tasks its own day check moved from their
+    // folder to the bin to make room for the day's new task, until a step
+    // of another kind than an undo or redo brings the label back into the
+    // file: no undo or redo brings them back.
+    std::set<std::pair<std::string, std::string>> roomed;
     // The labels its user worked on lately (the generator comes back to
     // them, so that steps meet on one task), newest last.
     std::vector<std::string> recent;
@@ -189,6 +194,10 @@ struct StepOutcome {
     // Those of them stored in another file than the one the model says
     // holds their task (nor its twin), with the file that holds them.
     std::vector<std::pair<CopyEdit, std::string>> misplaced;
+    // The (file, label) of the tasks the program itself moved from an open
+    // file into the bin in the step (the day check making room; a step of
+    // the user's, an undo or redo moves none on its own).
+    std::vector<std::pair<std::string, std::string>> roomed;
     // The program's open files on disk before a step that may save them.
     std::map<std::string, FileView> disk_before;
     // The digests of the server copies of its synchronised files before

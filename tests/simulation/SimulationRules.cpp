@@ -544,7 +544,11 @@ void EditsStayReachable(Sequence& s, const StepOutcome& outcome)
             });
             if (stands)
                 continue;
-            if (CopyWaits(actor, edit.digest) && (!file || ClosedFileHolds(s, actor, edit)))
+            // The same in the bin (the task stripped of the attachment, then
+            // deleted): the undos bring both back, and the copy waits.
+            const bool binStands = std::any_of(actor.view.bin.tasks.begin(), actor.view.bin.tasks.end(),
+                                               [&](const TaskView& t) { return t.label == edit.label; });
+            if (CopyWaits(actor, edit.digest) && (!file || binStands || ClosedFileHolds(s, actor, edit)))
                 continue;
             s.Break("d-reach", actor.Name() + "'s unstored edit " + edit.digest + " of " + edit.label + " / " +
                                    edit.att + " is offered on no task and was not named: " +
@@ -982,6 +986,181 @@ void OrphanedEditsAreNamedAtTheStart(Sequence& s, const StepOutcome& outcome)
     }
 }
 
+// ---- the day check --------------------------------------------------------------------------
+
+// A task the day check made from a folder's rule (SimulationSteps.cpp
+// gives each day's task a label of its own).
+bool IsDaysTask(const TaskView& t) { return !t.folder && t.label.rfind("T50-", 0) == 0; }
+
+// The labels of the days' tasks a folder of the file holds twice. A folder
+// stands twice when a merge kept one program's move of it (which gives it
+// new ids) beside another's change of it: each copy has the rule, and
+// each makes the day's task once.
+std::set<std::string> DaysTasksTwice(const FileView& file)
+{
+    std::set<std::string> twice;
+    std::map<std::pair<size_t, std::string>, int> seen;
+    std::vector<size_t> folders; // the index of the task at each depth
+    for (size_t i = 0; i < file.tasks.size(); ++i) {
+        const TaskView& t = file.tasks[i];
+        folders.resize(static_cast<size_t>(t.depth));
+        folders[static_cast<size_t>(t.depth) - 1] = i;
+        const size_t parent = t.depth > 1 ? folders[static_cast<size_t>(t.depth) - 2] : file.tasks.size();
+        if (IsDaysTask(t) && ++seen[{parent, t.label}] == 2)
+            twice.insert(t.label);
+    }
+    return twice;
+}
+
+// The day's task of a rule is made once: whichever programs made it (each
+// gives it the same id), the day check (a newday, an open, a start) makes
+// none that its folder in the list, or in a file it saved, holds already.
+// (A merge that keeps one program's move of a task, which gives it new
+// ids, beside another's change of it leaves both, the day's task as any
+// other: that is no making of the day check's.)
+void DaysTasksAreMadeOnce(Sequence& s, const StepOutcome& outcome)
+{
+    if (outcome.actor < 0 || outcome.crashed || !outcome.step ||
+        !(outcome.step->kind == "newday" || outcome.step->kind == "open" || outcome.started))
+        return;
+    Actor& actor = s.ActorAt(outcome.actor);
+    const auto made = [&](const std::string& key, const FileView& now) {
+        const FileView* before = outcome.before.File(key);
+        const std::set<std::string> was = before ? DaysTasksTwice(*before) : std::set<std::string>();
+        for (const std::string& label : DaysTasksTwice(now))
+            if (!was.count(label))
+                return label;
+        return std::string();
+    };
+    for (const FileView& file : outcome.after.files)
+        if (const std::string label = made(file.key, file); !label.empty()) {
+            s.Break("day-once", actor.Name() + "'s list of " + file.key + " shows the day's task " + label +
+                                    " twice in its folder after " + outcome.step->kind);
+            return;
+        }
+    for (const std::string& key : outcome.saved) {
+        FileView disk;
+        if (!s.ReadDisk(PathOf(actor, outcome, key), disk))
+            continue;
+        if (const std::string label = made(key, disk); !label.empty()) {
+            s.Break("day-once", key + " holds the day's task " + label + " twice in its folder after " +
+                                    actor.Name() + "'s " + outcome.step->kind);
+            return;
+        }
+    }
+}
+
+// The task the program itself moves out of a folder to make room for the
+// day's new one is a finished task the day check made, in a folder with a
+// limit of its own, and it goes to the bin: the day check deletes nothing
+// outright.
+void RoomIsMadeWithFinishedDaysTasks(Sequence& s, const StepOutcome& outcome)
+{
+    if (outcome.actor < 0 || outcome.crashed || !outcome.applied || !outcome.kind)
+        return;
+    const StepClass cls = outcome.kind->cls;
+    if (cls != StepClass::Save && cls != StepClass::Load)
+        return;
+    Actor& actor = s.ActorAt(outcome.actor);
+    const auto candidate = [](const FileView& file, const TaskView& t) {
+        if (t.folder || !t.generated || !t.done)
+            return false;
+        for (const TaskView& folder : file.tasks)
+            if (folder.label == t.parent && folder.folder)
+                return folder.limit > 0;
+        return false;
+    };
+    for (const auto& [key, label] : outcome.roomed) {
+        const FileView* before = outcome.before.File(key);
+        const auto tasks = before->ByLabel();
+        const TaskView* task = tasks.at(label);
+        if (!candidate(*before, *task)) {
+            s.Break("room", outcome.step->kind + " of " + actor.Name() + " moved " + label + " of " + key +
+                                " into the bin, which is no finished task of the day check in a folder with a "
+                                "limit" + (task->done ? "" : " (unfinished)"));
+            return;
+        }
+    }
+    if (!actor.alive)
+        return;
+    const auto inBin = [](const FileView& bin, const std::string& label) {
+        return std::count_if(bin.tasks.begin(), bin.tasks.end(), [&](const TaskView& t) { return t.label == label; });
+    };
+    for (const FileView& before : outcome.before.files) {
+        const FileView* after = outcome.after.File(before.key);
+        if (!after)
+            continue;
+        const auto now = after->ByLabel();
+        const auto was = before.ByLabel();
+        for (const auto& [label, task] : was) {
+            if (now.count(label) || !candidate(before, *task) ||
+                inBin(outcome.after.bin, label) > inBin(outcome.before.bin, label))
+                continue;
+            // Another program's deletion of it, or of a folder above it,
+            // that the step's merge brought in.
+            bool theirs = false;
+            for (auto at = was.find(label); at != was.end(); at = was.find(at->second->parent))
+                theirs = theirs || Contested(s, actor, before.key, at->first, "here");
+            if (theirs)
+                continue;
+            s.Break("room", outcome.step->kind + " of " + actor.Name() + " took the finished day's task " + label +
+                                " out of " + before.key + ", and the bin does not hold it");
+            return;
+        }
+    }
+}
+
+// A task the day check moved to the bin is no step of the user's: no undo
+// or redo brings it back into its file, nor takes it out of the bin.
+void RoomedTasksStayInTheBin(Sequence& s, const StepOutcome& outcome)
+{
+    if (!outcome.kind || outcome.kind->cls != StepClass::History || !outcome.applied || outcome.crashed)
+        return;
+    Actor& actor = s.ActorAt(outcome.actor);
+    const auto holds = [](const FileView* file, const std::string& label) {
+        return file && std::any_of(file->tasks.begin(), file->tasks.end(),
+                                   [&](const TaskView& t) { return t.label == label; });
+    };
+    for (const auto& [key, label] : actor.roomed) {
+        const bool back = holds(outcome.after.File(key), label) && !holds(outcome.before.File(key), label);
+        const bool gone = holds(&outcome.before.bin, label) && !holds(&outcome.after.bin, label);
+        if (back || gone) {
+            s.Break("room-undo", outcome.step->kind + " of " + actor.Name() + (back ? " brought " : " took ") + label +
+                                     ", which the day check moved from " + key + " into the bin, " +
+                                     (back ? "back into " + key : "out of the bin"));
+            return;
+        }
+    }
+}
+
+// A file that reads as unchanged after an undo or redo holds on disk what
+// the list shows: a change no step of the history holds (the day check's
+// tasks and the room made for them, not saved yet) is not taken for saved
+// when the history steps back to the saved state.
+void UnchangedFilesAreTheDisk(Sequence& s, const StepOutcome& outcome)
+{
+    if (!outcome.kind || outcome.kind->cls != StepClass::History || !outcome.applied || outcome.crashed)
+        return;
+    Actor& actor = s.ActorAt(outcome.actor);
+    if (!actor.alive)
+        return;
+    for (const FileView& shown : outcome.after.files) {
+        if (shown.modified || shown.path.empty() || !outcome.before.File(shown.key) ||
+            SavedByOthers(s, actor, shown.key))
+            continue;
+        FileView disk;
+        if (!s.ReadDisk(shown.path, disk))
+            continue;
+        const std::string diff = FirstDifference(shown.Text(), disk.Text());
+        if (!diff.empty()) {
+            s.Break("unmodified", actor.Name() + "'s " + outcome.step->kind + " left " + shown.key +
+                                      " reading as unchanged, and the file does not hold what the list shows: " +
+                                      diff);
+            return;
+        }
+    }
+}
+
 // A rule checked inside another's function.
 void NothingMore(Sequence&, const StepOutcome&) {}
 
@@ -1036,6 +1215,16 @@ const std::vector<Rule>& Rules()
          OneTimeFolderHoldsOnlyEdits},
         {"h-orphan", "an edit kept at the end whose task no file holds is named at the next start", "",
          OrphanedEditsAreNamedAtTheStart},
+        {"unmodified", "after an undo or redo a file that reads as unchanged holds what the list shows", "",
+         UnchangedFilesAreTheDisk},
+        {"day-once", "the day check makes no day's task of a rule that its folder holds already", "",
+         DaysTasksAreMadeOnce},
+        {"room", "the day check makes room only by moving finished tasks it made, in a folder with a limit of its "
+                 "own, into the bin",
+         "", RoomIsMadeWithFinishedDaysTasks},
+        {"room-undo", "no undo or redo brings a task the day check moved to the bin back into its file, nor takes it "
+                      "out of the bin",
+         "", RoomedTasksStayInTheBin},
     };
     return rules;
 }

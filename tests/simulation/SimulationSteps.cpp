@@ -214,7 +214,9 @@ void ApplySetup(ActorProgram& p, const Step&)
     ReservationRule daily;
     daily.id = NewRandomGuid();
     daily.name = L"daily";
-    daily.tn = L"T50~日報 [$M]/[$D]";
+    // Each day's task has a label of its own ("T50-0511"): the model tells
+    // the days' tasks apart.
+    daily.tn = L"T50-[$M][$D]~日報";
     daily.dm = 0;
     daily.w = -1;
     daily.next = DateValue::Now() + 1.0;
@@ -319,6 +321,68 @@ void ApplyPriority(ActorProgram& p, const Step& step)
     doc.NoteTaskChange(task);
     task->priority = step.Number(2);
     task->SetDirty();
+    Commit(p, true);
+}
+
+// ---- the days' tasks and the room for them ---------------------------------------------------------
+
+// A task the day check made from a folder's rule (or a copy of one).
+bool IsDaysTask(const TaskView& t) { return !t.folder && t.generated; }
+
+bool GenFinish(Pick& pick, Step& step)
+{
+    return PickTask(pick, step, [](const FileView&, const TaskView& t) { return IsDaysTask(t) && !t.done; });
+}
+
+void ApplyFinish(ActorProgram& p, const Step& step)
+{
+    // 完了: the task's actual end is today.
+    CTask* task = Target(p, step);
+    if (!task)
+        return;
+    CVornDoc& doc = p.Doc();
+    p.Select(task);
+    if (doc.IsTaskReadOnly(task) || !task->IsNotEnded())
+        return p.Skip("finish refused");
+    doc.NoteTaskChange(task);
+    Commit(p, doc.SetTaskEndAct(DateValue::Today(), false, task));
+}
+
+// The folder of the daily rule gets an own limit of tasks, small enough to
+// be reached within a sequence (the property page offers 10 and more; a
+// file holds any limit from 1); its days' tasks are finished, the night
+// passes and the day check comes: it moves the oldest finished task to the
+// bin to make room for the day's new one.
+bool GenLimit(Pick& pick, Step& step)
+{
+    if (!PickTask(pick, step, [](const FileView&, const TaskView& t) { return t.folder && t.label == "F5"; }))
+        return false;
+    step.args.push_back(std::to_string(1 + pick.Below(3)));
+    if (const FileView* file = Me(pick).view.File(step.args[0]))
+        for (const TaskView& t : file->tasks)
+            if (t.parent == step.args[1] && IsDaysTask(t) && !t.done && pick.Chance(80))
+                pick.sequence.Plan(Step{"finish", pick.actor, {step.args[0], t.label}});
+    pick.sequence.Plan(Step{"midnight", pick.actor, {}});
+    pick.sequence.Plan(Step{"newday", pick.actor, {}});
+    return true;
+}
+
+void ApplyLimit(ActorProgram& p, const Step& step)
+{
+    // The property page's 自動削除 of a folder.
+    CTask* folder = Target(p, step);
+    if (!folder)
+        return;
+    CVornDoc& doc = p.Doc();
+    p.Select(folder);
+    const int32_t limit = static_cast<int32_t>(step.Number(2));
+    if (!folder->folder || folder->rules.empty() || doc.IsTaskReadOnly(folder))
+        return p.Skip("limit refused");
+    if (folder->res_del_over_limit == limit)
+        return p.Skip("limit unchanged");
+    doc.NoteTaskChange(folder);
+    folder->res_del_over_limit = limit;
+    folder->SetDirty();
     Commit(p, true);
 }
 
@@ -491,7 +555,26 @@ void ApplyPaste(ActorProgram& p, const Step& step)
         if (!original)
             continue;
         const std::string label = LabelOf(child->name);
+        // A copy whose original the user deleted since (it stands in the
+        // bin, in no open file) is pasted as a cut one would be: the
+        // program hands the original's working copies to the pasted task.
+        std::vector<std::pair<std::string, CTask*>> taken;
+        if (!p.PadCut()) {
+            std::vector<CTask*> below;
+            child->CollectTasks(below, false);
+            for (CTask* t : below) {
+                const std::string was = LabelOf(t->name);
+                bool open = false;
+                for (const TaskPtr& file : doc.root->children)
+                    if (file->type != L"recycler" && p.CountLabel(file.get(), was, t) > 0)
+                        open = true;
+                if (!open && p.FindInBin(was))
+                    taken.push_back({was, t});
+            }
+        }
         Relabel(child.get(), step.Arg(2) + (n++ ? "." + std::to_string(n) : ""));
+        for (const auto& [was, t] : taken)
+            p.Say("taken " + was + " " + LabelOf(t->name) + " " + Step::Escape(step.Arg(0)));
         // The model follows a cut task to its new label (a file saved as
         // another, open beside the one it was saved from, holds its label).
         p.Say("relabel " + label + " " + LabelOf(child->name) + " " + Step::Escape(step.Arg(0)));
@@ -1141,7 +1224,8 @@ const std::vector<std::string>& KillableKinds()
 {
     static const std::vector<std::string> kinds = {"save",  "autosave",  "writeback",  "watchdog",
                                                    "close", "exit",      "sessionend", "saveas",
-                                                   "edit",  "optimize",  "emptybin",   "rename"};
+                                                   "edit",  "optimize",  "emptybin",   "rename",
+                                                   "newday"};
     return kinds;
 }
 
@@ -1308,6 +1392,8 @@ const std::vector<StepKind>& StepKinds()
         {"optimize", C::Look, 1, GenFile, ApplyOptimize, nullptr},
         {"midnight", C::World, 1, GenMidnight, nullptr, WorldMidnight},
         {"newday", C::Save, 2, GenHistory, ApplyNewDay, nullptr},
+        {"finish", C::Edit, 2, GenFinish, ApplyFinish, nullptr},
+        {"limit", C::Edit, 1, GenLimit, ApplyLimit, nullptr},
         {"kill", C::World, 2, GenKill, nullptr, WorldKill},
         {"restart", C::World, 30, GenRestart, nullptr, WorldRestart},
         {"reboot", C::World, 3, GenRestart, nullptr, WorldReboot},

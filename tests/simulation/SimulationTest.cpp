@@ -22,7 +22,7 @@
 // document, ActorProgram gives the document, the task of a label, the
 // answers; p.Skip when it does not apply, p.Say for what the model must
 // know: "edit <label> <attachment> <digest> <file>", "dropped ...", "relabel ...",
-// "savedas ...";
+// "taken ...", "savedas ...";
 // the answer to the question about edits that lost their task is said as
 // "named <word>")
 // or its world action (in the driver), and add one line to StepKinds() with
@@ -383,7 +383,8 @@ TEST_F(UserSimulation, AnEditOfADeletedTaskStaysWithTheBinsTask)
 // original file, nor on another file the user attached under its name
 // (the undos bring its own attachment back, and the edit with it), and it
 // is not lost when the task, stripped of the attachment, moves into
-// another file.
+// another file or into the bin. A copy of the task pasted after the user
+// deleted the task takes the edit, as the paste of a cut does.
 TEST_F(UserSimulation, EditsStayWhereTheMainWindowKeepsThem)
 {
     ExpectNoRuleBroken(
@@ -394,6 +395,11 @@ TEST_F(UserSimulation, EditsStayWhereTheMainWindowKeepsThem)
              "A saveas P AS1; A open P; A edit AS1 T1 beta%20note.txt 23950; A detach AS1 T1 beta%20note.txt"},
             {"the attachment detached, then the task moved into another file", 21017,
              "A edit O T7 list.txt 42958; A detach O T7 list.txt; A move O T7 Q F4; A undo; A undo"},
+            {"the attachment detached, then the task deleted, and both undone", 21468,
+             "A edit Q T12 memo.txt 65776; A detach Q T12 memo.txt; A delete Q T12; A undo; A undo"},
+            {"a copy of the task pasted after the task was deleted, twice, then undone", 21436,
+             "C edit P T1 beta%20note.txt 79139; C copy P T1; C delete P T1; C paste O F3 T101; C paste O / T102; "
+             "C undo; C undo; C undo; C exit y y; C restart"},
             {"the attachment detached and another file attached under its name, then both undone", 17,
              "C edit P T4 alpha.txt 12254; C detach P T4 alpha.txt; C attach P T4 alpha.txt 95092; C undo; C undo; "
              "C exit y y"},
@@ -500,6 +506,64 @@ TEST_F(UserSimulation, AnUndoAfterAMergeTakesBackTheUsersOwn)
              "B delete Q T10; B save Q; A save Q; B save Q; B undo"},
         },
         0, false);
+}
+
+// The day check's tasks, and the room it makes for them in a folder with a
+// limit of its own (its oldest finished task moved to the bin, a copy's
+// too), are no step of the user's: an undo or redo keeps them, takes no task it moved back
+// out of the bin, and never takes the file for saved while they are not on
+// disk (the day check's save waits here: the program's start has not
+// ended while its synchronised file waits for its first sync).
+TEST_F(UserSimulation, TheDayChecksChangesOutliveTheHistory)
+{
+    ExpectNoRuleBroken(
+        {
+            {"the user's change before the day check undone", 5, "A rename P T1 x; A midnight; A newday; A undo"},
+            {"room made, then every step undone and redone, saved by both", 5,
+             "A limit P F5 1; A midnight; A newday; A finish P T50-512; A midnight; A newday; A undo; A undo; "
+             "A undo; A redo; A redo; A redo; A save P; B save P; A undo; A exit y y; A restart; B newday; B save P"},
+            {"room made, the limit undone before the save", 5,
+             "A limit P F5 1; A midnight; A newday; A finish P T50-512; A midnight; A newday; A undo; A undo; "
+             "A close P y y; A open P"},
+            {"room made in a pasted copy of the rule's folder, then undone and redone", 5,
+             "A midnight; A newday; A finish P T50-512; A copy P F5; A paste P / T100; A limit P T100 1; "
+             "A midnight; A newday; A undo; A redo"},
+        },
+        2, true);
+}
+
+// A task the user changed (here: restored from the bin) that the day check
+// then moves to the bin to make room is in the bin: the user's save holds
+// it no more.
+TEST_F(UserSimulation, TheDayChecksRoomTakesTheUsersTaskAlong)
+{
+    ExpectNoRuleBroken({{"a day's task restored, finished, then moved to the bin for room", 40317,
+                         "B midnight; B newday; B delete P T50-512; B restore T50-512 P F5 T100; B limit P F5 1; "
+                         "B finish P T50-512; B midnight; B newday; B save P"}},
+                       0, true);
+}
+
+// The day's task of a rule is made once in its folder: another program's
+// change of the rule's folder that a merge keeps (its rule not yet moved
+// on) does not make the next day check make the day's task again. (A
+// task one program moved, which gives it new ids, and another changed
+// stands twice after their merges, as any task does: a folder with the
+// rule, each copy making its own day's task, or the day's task itself.)
+TEST_F(UserSimulation, TheDaysTaskIsMadeOnce)
+{
+    ExpectNoRuleBroken({{"another program's change of the rule's folder merged in", 40014,
+                         "A midnight; A newday; B attach P F5 図.txt 84349; B save P; A save P; A newday"},
+                        {"the rule's folder moved by one program, changed by another's day check", 40114,
+                         "C move P F5 P F1; C midnight; C newday; B newday; B save P"},
+                        {"the day's task moved with its folder by one program, finished by another", 40447,
+                         "A midnight; A newday; A save P; C save P; B save P; B move P F5 P F2; C finish P T50-512; "
+                         "C save P; B autosave"},
+                        {"the rule's folder moved by one program, both copies making the day's task, one deleted by "
+                         "a third",
+                         41044,
+                         "A move P F5 P F2; C midnight; C newday; A newday; B save P; A save P; B delete P F5; "
+                         "B save P"}},
+                       3, true);
 }
 
 // The CI budget, in shards that ctest runs side by side (a program spends

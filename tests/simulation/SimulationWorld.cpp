@@ -36,6 +36,9 @@ void AddTasks(const CTask* node, int depth, const std::string& parent, CVornDoc*
         t.priority = task->priority;
         t.owners = OwnersText(task->owners);
         t.version = std::to_string(task->mt.Value()) + "/" + std::to_string(task->ms);
+        t.done = !task->IsNotEnded();
+        t.limit = task->res_del_over_limit;
+        t.generated = task->res_auto;
         std::vector<std::string> atts;
         std::vector<std::string> copies;
         for (const AttachmentInfo& a : task->attachments) {

@@ -151,6 +151,10 @@ struct TaskView {
     std::string owners;   // "names/mode", "-" without
     std::string atts;     // "name=digest,..." sorted, "-" without
     std::string version;  // its version: moment and counter ("mt/ms")
+    bool done = false;    // it has an actual end or a stop date: it is finished
+    int limit = 0;        // a folder's own limit of tasks, over which the day's
+                          // check moves its oldest finished generated task to the bin
+    bool generated = false; // made by the day check from a folder's rule (copies keep it)
     // Program side only (not in a file read afresh): the task is restricted
     // to others for this program's user; per attachment, what its working
     // copy holds ("name:edit=digest", "name:same"), and whether 編集ファイル更新
@@ -163,7 +167,7 @@ struct TaskView {
     std::map<std::string, std::string> Fields() const
     {
         return {{"name", name}, {"prio", std::to_string(priority)}, {"owners", owners},
-                {"atts", atts}, {"parent", parent}};
+                {"atts", atts}, {"parent", parent}, {"done", done ? "1" : "0"}, {"limit", std::to_string(limit)}};
     }
 };
 
@@ -228,7 +232,8 @@ struct FileView {
         std::string text;
         for (const TaskView& t : tasks)
             text += std::string(static_cast<size_t>(t.depth) * 2, ' ') + t.name + " p" + std::to_string(t.priority) +
-                    " " + t.owners + " " + t.atts + "\n";
+                    " " + t.owners + " " + t.atts + (t.done ? " done" : "") +
+                    (t.limit ? " limit" + std::to_string(t.limit) : "") + "\n";
         return text;
     }
 };
@@ -261,7 +266,8 @@ inline void WriteFileView(std::ostream& out, char tag, const FileView& file)
     for (const TaskView& t : file.tasks)
         out << "T\t" << t.depth << '\t' << t.label << '\t' << (t.folder ? 1 : 0) << '\t' << t.priority << '\t'
             << t.owners << '\t' << t.atts << '\t' << (t.restricted ? 1 : 0) << '\t' << t.copies << '\t'
-            << (t.check_write_back ? 1 : 0) << '\t' << t.version << '\t' << OneLine(t.name) << '\n';
+            << (t.check_write_back ? 1 : 0) << '\t' << t.version << '\t' << (t.done ? 1 : 0) << '\t' << t.limit
+            << '\t' << (t.generated ? 1 : 0) << '\t' << OneLine(t.name) << '\n';
 }
 
 inline std::vector<std::string> SplitTabs(const std::string& line)
@@ -304,7 +310,7 @@ inline std::vector<std::string> ReadActorView(const std::vector<std::string>& li
                 current = &view.files.back();
             }
             parents.clear();
-        } else if (p[0] == "T" && p.size() >= 12 && current) {
+        } else if (p[0] == "T" && p.size() >= 15 && current) {
             TaskView t;
             t.depth = std::atoi(p[1].c_str());
             t.label = p[2];
@@ -316,7 +322,10 @@ inline std::vector<std::string> ReadActorView(const std::vector<std::string>& li
             t.copies = p[8];
             t.check_write_back = p[9] == "1";
             t.version = p[10];
-            t.name = p[11];
+            t.done = p[11] == "1";
+            t.limit = std::atoi(p[12].c_str());
+            t.generated = p[13] == "1";
+            t.name = p[14];
             parents.resize(static_cast<size_t>(t.depth));
             t.parent = t.depth > 1 ? parents[static_cast<size_t>(t.depth) - 2] : "";
             parents[static_cast<size_t>(t.depth) - 1] = t.label;
