@@ -794,7 +794,7 @@ void Sequence::PrepareModel(StepOutcome& outcome)
         NoteCrash(actor);
     // What the pad holds: the task a cut took, none after a copy.
     if (outcome.applied && outcome.step && (outcome.step->kind == "cut" || outcome.step->kind == "cutpaste" ||
-                                            outcome.step->kind == "cutpasteexit"))
+                                            outcome.step->kind == "cutpasteexit" || outcome.step->kind == "cutstore"))
         actor.cut = {outcome.step->Arg(0), outcome.step->Arg(1)};
     else if (outcome.applied && outcome.step && outcome.step->kind == "copy")
         actor.cut = {};

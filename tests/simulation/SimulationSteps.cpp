@@ -658,6 +658,55 @@ bool GenCutPasteExit(Pick& pick, Step& step)
     return true;
 }
 
+// A task with an edited working copy cut and pasted into another open
+// file, its edit stored there (編集ファイル更新) and that file saved, the
+// copy handed out and edited again, the task dragged into another folder of
+// that file; then the file closed (はい to the copies, いいえ to its changes)
+// and opened again, or the session ended and the program started again.
+// The cut original stays in the bin beside the pasted task, under the same
+// label: the new edit is the file's task's, never the bin's.
+bool GenCutStore(Pick& pick, Step& step)
+{
+    if (Me(pick).view.files.size() < 2 ||
+        !PickTask(pick, step,
+                  [](const FileView&, const TaskView& t) { return t.copies.find(":edit=") != std::string::npos; }))
+        return false;
+    const TaskView* task = TaskOf(pick, step.args[0], step.args[1]);
+    if (!task)
+        return false;
+    // The attachment whose copy holds the edit ("name:edit=digest,...").
+    const size_t mark = task->copies.find(":edit=");
+    const size_t comma = task->copies.rfind(',', mark);
+    const size_t start = comma == std::string::npos ? 0 : comma + 1;
+    const std::string name = task->copies.substr(start, mark - start);
+    std::vector<const FileView*> others;
+    for (const FileView& f : Me(pick).view.files)
+        if (f.key != step.args[0])
+            others.push_back(&f);
+    const FileView* into = pick.Any(others);
+    const std::string key = into->key;
+    const std::string label = step.args[1];
+    const std::string folder = PickFolder(pick, *into);
+    std::string next = PickFolder(pick, *into);
+    if (next == folder)
+        next = folder == "/" ? PickFolder(pick, *into) : "/";
+    step.args.push_back(key);
+    step.args.push_back(folder);
+    step.args.push_back(pick.sequence.NewLabel(false));
+    pick.sequence.Plan(Step{"writeback", pick.actor, {key, label}});
+    pick.sequence.Plan(Step{"save", pick.actor, {key}});
+    pick.sequence.Plan(Step{"edit", pick.actor, {key, label, name, std::to_string(pick.Below(100000))}});
+    pick.sequence.Plan(Step{"move", pick.actor, {key, label, key, next}});
+    if (pick.Chance(50)) {
+        pick.sequence.Plan(Step{"close", pick.actor, {key, "y", "n"}});
+        pick.sequence.Plan(Step{"open", pick.actor, {key}});
+    } else {
+        pick.sequence.Plan(Step{"sessionend", pick.actor, {}});
+        pick.sequence.Plan(Step{"restart", pick.actor, {}});
+    }
+    return true;
+}
+
 // A task with an edited working copy dragged between two folders of its
 // file several times in a row (each drag gives it new ids); then, half the
 // time, the program ended with はい to the copies and いいえ to the files
@@ -1367,6 +1416,7 @@ const std::vector<StepKind>& StepKinds()
         {"paste", C::Edit, 4, GenPaste, ApplyPaste, nullptr},
         {"cutpaste", C::Edit, 3, GenCutPaste, ApplyCutPaste, nullptr},
         {"cutpasteexit", C::Edit, 2, GenCutPasteExit, ApplyCutPaste, nullptr},
+        {"cutstore", C::Edit, 2, GenCutStore, ApplyCutPaste, nullptr},
         {"undo", C::History, 7, GenHistory, ApplyUndo, nullptr},
         {"redo", C::History, 3, GenHistory, ApplyRedo, nullptr},
         {"sort", C::Edit, 3, GenSort, ApplySort, nullptr},

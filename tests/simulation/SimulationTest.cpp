@@ -303,7 +303,11 @@ TEST_F(UserSimulation, AnEditGoesWithItsTaskIntoAnotherFile)
 // (each answer to the copies and to the files, or killed in the middle of
 // its exit) and started again: the edit is stored into the file that holds
 // its task, or waits for it and is offered on it after the start, or is
-// named; it never goes into another file.
+// named; it never goes into another file. Stored and saved in the file it
+// was pasted into, then edited again and dragged there, the edit waits for
+// that file when it closes with its changes declined and is offered on its
+// task there once it opens again, never on the original the cut left in
+// the bin under the same label.
 TEST_F(UserSimulation, AnEditCutAndPastedOutlivesTheEnd)
 {
     ExpectNoRuleBroken(
@@ -324,6 +328,9 @@ TEST_F(UserSimulation, AnEditCutAndPastedOutlivesTheEnd)
              "A edit O T7 list.txt 80; A cutpasteexit O T7 P / T303; A kill 12 exit y y; A restart"},
             {"into another file, killed in its exit, the files declined", 5,
              "A edit O T7 list.txt 81; A cutpasteexit O T7 P / T304; A kill 2 exit y n; A restart"},
+            {"into another file, stored and saved there, edited again, dragged, that file declined and opened", 5,
+             "A edit P T4 alpha.txt 1; A cutpaste P T4 O / T100; A writeback O T4; A save O; A edit O T4 alpha.txt 2; "
+             "A move O T4 O F3; A close O y n; A open O"},
         },
         2, true);
 }
