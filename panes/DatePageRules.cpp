@@ -121,11 +121,6 @@ BoxRefill RefillReminderBox(const std::wstring& text, bool typed, const CTask& t
     return refill;
 }
 
-bool TakesPendingChange(CVornDoc& doc, const CTask* task)
-{
-    return task != nullptr && doc.HasTask(task) && !doc.IsTaskReadOnly(task) && !task->folder;
-}
-
 std::wstring LengthText(const DateSpan& length)
 {
     return length.IsValid() ? VornApp::FormatDecimal(length.days) : std::wstring();

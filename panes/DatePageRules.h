@@ -1,9 +1,8 @@
 // The widget-free rules of the date pages: the date a check box gives, the
 // plan range a switched-on plan date snaps to, the length a switched-on
 // length check gives, the reminder of the reminder check, the reading of a
-// typed length, what a typed box keeps when its task is shown again, whether
-// a change not yet applied may still reach its task, and the conversion
-// between task dates and calendar dates.
+// typed length, what a typed box keeps when its task is shown again, and the
+// conversion between task dates and calendar dates.
 #pragma once
 
 #include "foundation/base/DateValue.h"
@@ -83,12 +82,6 @@ struct BoxRefill {
 BoxRefill RefillLengthBox(const std::wstring& text, bool typed, const CTask& task, BoxShown<DateSpan>& shown);
 // The reminder box likewise (KeepsReminderText).
 BoxRefill RefillReminderBox(const std::wstring& text, bool typed, const CTask& task, BoxShown<ReminderTime>& shown);
-
-// Whether a change typed on a date page and not yet applied may still go to
-// the task it was made for, once the page turns to another task: the task
-// is still in an open file outside the recycle bin, may be changed (its
-// file is not read-only) and is no folder.
-bool TakesPendingChange(CVornDoc& doc, const CTask* task);
 
 // The length box's text of a length: the days written out, empty when the
 // length is not valid.

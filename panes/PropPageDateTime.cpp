@@ -228,16 +228,8 @@ DateValue CPropPageDateTime::PickerDate(Value value) const
 
 void CPropPageDateTime::UpdatePage()
 {
-    CTask* task = EditableTask();
-    // A change not yet applied belongs to the task it was made for: when the
-    // page turns to another task while the field still has the focus (F3
-    // finding the next task, among others), it is applied there first.
-    if (changed_ && dates_task_ && dates_task_.get() != task) {
-        const TaskPtr madeFor = dates_task_;
-        if (datepage::TakesPendingChange(*Document(), madeFor.get()))
-            ApplyChangesTo(madeFor.get());
-    }
     changed_ = false;
+    CTask* task = EditableTask();
     for (QCheckBox* check : checks_)
         check->setEnabled(task != nullptr);
     if (task == nullptr) {
@@ -247,7 +239,7 @@ void CPropPageDateTime::UpdatePage()
         SetText(length_edit_, QString());
         length_shown_ = {};
         reminder_shown_ = {};
-        dates_task_.reset();
+        dates_task_ = nullptr;
         return;
     }
     // The same task shown again (a save's notice among the causes) leaves
@@ -269,7 +261,7 @@ void CPropPageDateTime::UpdatePage()
             continue;
         const auto value = static_cast<Value>(i);
         SetOn(value, IsDateSet(*dates[i]));
-        const bool keep = task == dates_task_.get() && IsDateSet(*dates[i]) && dates_shown_[i] == *dates[i];
+        const bool keep = task == dates_task_ && IsDateSet(*dates[i]) && dates_shown_[i] == *dates[i];
         if (!keep)
             LoadPicker(value, *dates[i]);
         else if (PickerDate(value) != *dates[i])
@@ -333,11 +325,10 @@ void CPropPageDateTime::Toggle(Value value, bool on)
     FinishTaskEdit(task, -1);
 }
 
-void CPropPageDateTime::ApplyChanges() { ApplyChangesTo(EditableTask()); }
-
-void CPropPageDateTime::ApplyChangesTo(CTask* task)
+void CPropPageDateTime::ApplyChanges()
 {
     changed_ = false;
+    CTask* task = EditableTask();
     if (task == nullptr)
         return;
     CVornDoc* doc = Document();

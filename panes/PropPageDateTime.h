@@ -29,9 +29,7 @@ public:
     ~CPropPageDateTime() override;
 
     // Applies the first changed field to the task (what leaving a changed
-    // field and Enter do): one undo step when it changed the task. A change
-    // not yet applied when the page turns to another task goes to the task
-    // it was made for, when that one may still take it.
+    // field and Enter do): one undo step when it changed the task.
     void ApplyChanges();
     bool IsChanged() const { return changed_; }
 
@@ -51,7 +49,6 @@ private:
     void LoadPicker(Value value, const DateValue& date);
     // The task the page may change now, else null.
     CTask* EditableTask() const;
-    void ApplyChangesTo(CTask* task);
     static bool IsPicker(Value value) { return value != Reminder && value != Length; }
 
     QCheckBox* checks_[kValueCount];
@@ -66,9 +63,7 @@ private:
     // filled with.
     datepage::BoxShown<DateSpan> length_shown_;
     datepage::BoxShown<ReminderTime> reminder_shown_;
-    // Held, so that a change not yet applied reaches this very task even
-    // after another one is shown (never one made later at its address).
-    TaskPtr dates_task_;
+    const CTask* dates_task_ = nullptr;
     DateValue dates_shown_[kValueCount];
     QMetaObject::Connection focus_watch_;
 };

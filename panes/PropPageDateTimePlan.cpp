@@ -156,17 +156,8 @@ void CPropPageDateTimePlan::SetLengthOn(bool on)
 
 void CPropPageDateTimePlan::UpdatePage()
 {
-    CTask* task = EditableTask();
-    // Typing not yet applied belongs to the task it was typed for: when the
-    // page turns to another task while the box still has the focus (F3
-    // finding the next task, among others), it is applied there first.
-    if (edits_dirty_ && boxes_task_ && boxes_task_.get() != task) {
-        const TaskPtr typedFor = boxes_task_;
-        if (datepage::TakesPendingChange(*Document(), typedFor.get()))
-            ApplyEditsTo(typedFor.get());
-    }
     edits_dirty_ = false;
-    boxes_task_ = task;
+    CTask* task = EditableTask();
     const bool editable = task != nullptr;
     for (QCheckBox* check : {length_check_, begin_->Check(), end_->Check(), reminder_check_})
         check->setEnabled(editable);
@@ -262,11 +253,10 @@ void CPropPageDateTimePlan::SelectDate(const DateValue& date, bool end)
     FinishTaskEdit(task, -1);
 }
 
-void CPropPageDateTimePlan::ApplyEdits() { ApplyEditsTo(EditableTask()); }
-
-void CPropPageDateTimePlan::ApplyEditsTo(CTask* task)
+void CPropPageDateTimePlan::ApplyEdits()
 {
     edits_dirty_ = false;
+    CTask* task = EditableTask();
     if (task == nullptr)
         return;
     CVornDoc* doc = Document();

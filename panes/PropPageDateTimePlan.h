@@ -30,8 +30,6 @@ public:
 
     // Applies the typed length and reminder time to the task (what Enter
     // and leaving a changed field do); one undo step when anything changed.
-    // Typing not yet applied when the page turns to another task goes to the
-    // task it was typed for, when that one may still take it.
     void ApplyEdits();
 
 protected:
@@ -51,7 +49,6 @@ private:
     void Estimate();
     // The task the page may change now, else null (see the rights above).
     CTask* EditableTask() const;
-    void ApplyEditsTo(CTask* task);
     void SetLengthOn(bool on);
 
     std::unique_ptr<CalendarField> begin_;
@@ -67,8 +64,5 @@ private:
     // The task and the values the typed boxes were last filled with.
     datepage::BoxShown<DateSpan> length_shown_;
     datepage::BoxShown<ReminderTime> reminder_shown_;
-    // The task the boxes show, held, so that typing not yet applied reaches
-    // this very task even after another one is shown.
-    TaskPtr boxes_task_;
     QMetaObject::Connection focus_watch_;
 };

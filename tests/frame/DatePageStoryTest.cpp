@@ -1,11 +1,10 @@
 // The date pages of the property pane in the running program. A value the
 // user changed there and did not yet apply (a day typed into a picker, a day
-// moved in a picker's calendar pop-up that Escape closed, a reminder typed
-// over) belongs to the task it was changed for: it is stored there once,
-// whatever the user does next (a click on another task's row, F3 finding
-// another task, Ctrl+S in between), and never reaches the other task; a
-// close (終了, Ctrl+W) asks about it. Digits typed into a calendar (a
-// picker's pop-up, the plan and actual pages' month calendars) pick no date.
+// moved in a picker's calendar pop-up that Escape closed) belongs to the task
+// it was changed for: a click on another task's row stores it there once,
+// also after Ctrl+S in between, and it never reaches the other task; a close
+// (終了, Ctrl+W) asks about it. Digits typed into a calendar (a picker's
+// pop-up, the plan and actual pages' month calendars) pick no date.
 #define VORN_INSTANCE_WORKER ""
 #include "tests/frame/PlanStorySupport.h"
 
@@ -44,7 +43,6 @@ protected:
             task->begin = Begin();
             task->end = End();
             task->stop = Stop();
-            task->reminder = {true, 9, 0};
         }
         plan->EnsureIdentity();
         ASSERT_NO_FATAL_FAILURE(StartOnWithDatePages(plan));
@@ -101,17 +99,6 @@ protected:
         ASSERT_NE(focus, nullptr);
         QTest::keyClick(focus, static_cast<Qt::Key>(key), modifiers);
         RunLoop(50);
-    }
-
-    // "Report" found once, from "Report A": "Report B" is selected; then
-    // "Report A" clicked again, so that F3 goes on to "Report B".
-    void FindReportOnce()
-    {
-        Frame()->GetFindComboBox()->setEditText(QStringLiteral("Report"));
-        ASSERT_TRUE(Trigger(frame::kIdEditFind));
-        ASSERT_EQ(Doc()->GetSelectedTask(), b_);
-        Click(a_);
-        ASSERT_EQ(Doc()->GetSelectedTask(), a_);
     }
 
     bool Marked() const { return Frame()->windowTitle().contains(QStringLiteral(" *")); }
@@ -219,31 +206,24 @@ TEST_F(DatePageStoryTest, TwoPickersChangedOneAfterTheOtherAreBothStored)
 
 // "Report A"'s stop changed on the date page and not yet applied (a day
 // typed into its picker, or a day moved in the picker's pop-up that Escape
-// closed), maybe Ctrl+S, then another task: the change goes to "Report A"
-// alone, and the page shows "Report B" as it is.
-TEST_F(DatePageStoryTest, AStopNotYetAppliedStaysWithItsTaskWhenAnotherIsShown)
+// closed), maybe Ctrl+S, then a click on "Report B"'s row: the change goes
+// to "Report A" alone, and the page shows "Report B" as it is.
+TEST_F(DatePageStoryTest, AStopNotYetAppliedStaysWithItsTaskWhenAnotherIsClicked)
 {
     struct Case {
         const char* name;
         bool popup;
         bool save;
-        bool find;
     };
     const Case cases[] = {
-        {"typed, a click on B's row", false, false, false},
-        {"typed, F3", false, false, true},
-        {"typed, Ctrl+S, F3", false, true, true},
-        {"pop-up, a click on B's row", true, false, false},
-        {"pop-up, Ctrl+S, a click on B's row", true, true, false},
-        {"pop-up, F3", true, false, true},
-        {"pop-up, Ctrl+S, F3", true, true, true},
+        {"typed", false, false},
+        {"typed, Ctrl+S", false, true},
+        {"pop-up", true, false},
+        {"pop-up, Ctrl+S", true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_NO_FATAL_FAILURE(StartOnPage(property::kPageDateTime));
-        if (c.find) {
-            ASSERT_NO_FATAL_FAILURE(FindReportOnce());
-        }
         ASSERT_EQ(Doc()->GetSelectedTask(), a_);
         QDateEdit* picker = FieldNamed<QDateEdit>("field1363");
         ASSERT_NE(picker, nullptr);
@@ -268,12 +248,7 @@ TEST_F(DatePageStoryTest, AStopNotYetAppliedStaysWithItsTaskWhenAnotherIsShown)
             EXPECT_EQ(Text(picker->date()), Text(datepage::ToQDate(changed)));
         }
 
-        if (c.find) {
-            ASSERT_EQ(QApplication::focusWidget(), picker);
-            ASSERT_NO_FATAL_FAILURE(Key(Qt::Key_F3));
-        } else {
-            Click(b_);
-        }
+        Click(b_);
         ASSERT_EQ(Doc()->GetSelectedTask(), b_);
         EXPECT_TRUE(a_->stop == changed) << Text(a_->stop);
         EXPECT_TRUE(b_->stop == Stop()) << Text(b_->stop);
@@ -290,48 +265,6 @@ TEST_F(DatePageStoryTest, AStopNotYetAppliedStaysWithItsTaskWhenAnotherIsShown)
         EXPECT_TRUE(disk->stop == changed) << Text(disk->stop);
         ASSERT_NO_FATAL_FAILURE(ReadDiskTask(L"Report B", file, disk));
         EXPECT_TRUE(disk->stop == Stop()) << Text(disk->stop);
-        EXPECT_TRUE(boxes_.empty()) << boxes_.front();
-        Exit();
-    }
-}
-
-// "Report A"'s reminder typed over as "10:30" on a date page and not yet
-// applied, then F3 finding "Report B": the reminder goes to "Report A" alone.
-TEST_F(DatePageStoryTest, AReminderNotYetAppliedStaysWithItsTaskWhenFindShowsAnother)
-{
-    struct Case {
-        const char* name;
-        int page_bit;
-        const char* object_name;
-    };
-    const Case cases[] = {
-        {"date page", property::kPageDateTime, "field1364"},
-        {"plan page", property::kPagePlan, "edit1014"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        ASSERT_NO_FATAL_FAILURE(StartOnPage(c.page_bit));
-        ASSERT_NO_FATAL_FAILURE(FindReportOnce());
-        QLineEdit* box = FieldNamed<QLineEdit>(c.object_name);
-        ASSERT_NE(box, nullptr);
-        ASSERT_EQ(box->text(), QStringLiteral("9:00"));
-        QTest::mouseClick(box, Qt::LeftButton);
-        RunLoop(20);
-        ASSERT_TRUE(box->hasFocus());
-        box->selectAll();
-        QTest::keyClicks(box, QStringLiteral("10:30"));
-        RunLoop(20);
-        ASSERT_EQ(a_->reminder.hour, 9) << "not applied yet";
-
-        ASSERT_NO_FATAL_FAILURE(Key(Qt::Key_F3));
-        ASSERT_EQ(Doc()->GetSelectedTask(), b_);
-        EXPECT_TRUE(a_->reminder.on);
-        EXPECT_EQ(a_->reminder.hour, 10);
-        EXPECT_EQ(a_->reminder.minute, 30);
-        EXPECT_EQ(b_->reminder.hour, 9);
-        EXPECT_EQ(b_->reminder.minute, 0);
-        EXPECT_EQ(box->text(), QStringLiteral("9:00")) << "the page shows B";
-        EXPECT_TRUE(Marked()) << Frame()->windowTitle().toStdString();
         EXPECT_TRUE(boxes_.empty()) << boxes_.front();
         Exit();
     }

@@ -377,8 +377,9 @@ void SaveWhileTypingStoryTest::ReminderStory(int page_bit, const char* object_na
     box->selectAll();
 
     QTest::keyClicks(box, QStringLiteral("10:3"));
-    if (merged)
+    if (merged) {
         ASSERT_NO_FATAL_FAILURE(ChangeOnDisk([](CTask& theirs) { theirs.reminder = {true, 15, 0}; }));
+    }
     QTest::keyClick(box, Qt::Key_S, Qt::ControlModifier);
     RunLoop(50);
     ASSERT_TRUE(box->hasFocus()) << "the focus stays in the box";
@@ -445,10 +446,11 @@ void SaveWhileTypingStoryTest::DateStory(int page_bit, const char* object_name, 
         ASSERT_EQ(calendar->selectedDate(), QDate(2026, 12, 18));
     }
     const QString typed = picker != nullptr ? picker->text() : QString();
-    if (merged)
+    if (merged) {
         ASSERT_NO_FATAL_FAILURE(ChangeOnDisk([member](CTask& theirs) {
             theirs.*member = DateValue::FromDate(2027, 1, 5);
         }));
+    }
     QTest::keyClick(keys, Qt::Key_S, Qt::ControlModifier);
     RunLoop(50);
     ASSERT_EQ(QApplication::focusWidget(), keys) << "the focus stays in the field";

@@ -136,36 +136,3 @@ TEST_F(DatePageRulesTest, SwitchedLengthIsOneDayOrTheWorkingDaysOfThePlan)
     longer->end = Day(2024, 1, 1);
     EXPECT_EQ(datepage::LengthForCheck(*doc_, *longer, true).days, 0.0) << "spans over 1080 days count 0";
 }
-
-TEST_F(DatePageRulesTest, AChangeNotYetAppliedGoesOnlyToATaskThatMayStillTakeIt)
-{
-    struct Case {
-        const char* name;
-        bool folder;
-        bool readOnly;
-        bool removed;
-        bool takes;
-    };
-    const Case cases[] = {
-        {"a task of the open file", false, false, false, true},
-        {"a folder", true, false, false, false},
-        {"a task of a read-only file", false, true, false, false},
-        {"a task taken out of its file", false, false, true, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Record(file_).writable = !c.readOnly;
-        const TaskPtr task = c.folder ? folder_ : task_;
-        if (c.removed) {
-            ASSERT_TRUE(CTask::RemoveChild(task.get(), file_));
-            doc_->ResetTaskCache();
-        }
-        EXPECT_EQ(datepage::TakesPendingChange(*doc_, task.get()), c.takes);
-        if (c.removed) {
-            ASSERT_TRUE(CTask::InsertChild(task.get(), file_, file_));
-            doc_->ResetTaskCache();
-        }
-        Record(file_).writable = true;
-    }
-    EXPECT_FALSE(datepage::TakesPendingChange(*doc_, nullptr));
-}
