@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <sstream>
 
 #include <fcntl.h>
@@ -1183,7 +1184,7 @@ void Sequence::UpdateModel(StepOutcome& outcome)
     }
     // A saved file: what the save wrote is the saver's, and the file was
     // saved by it since the others last read it.
-    const auto noteSave = [&](const std::string& key) {
+    const auto noteSave = [&](const std::string& key, std::optional<std::set<std::string>>* held = nullptr) {
         const size_t seq = ++saves_;
         saves_of_[key].push_back({actor.index, seq});
         const auto before = outcome.disk_before.find(key);
@@ -1216,6 +1217,12 @@ void Sequence::UpdateModel(StepOutcome& outcome)
                     touched->second.second > since)
                     continue;
                 touched_[{key, what.first}] = {actor.index, seq};
+            }
+            if (held) {
+                // The labels of the file the save wrote.
+                *held = std::set<std::string>();
+                for (const TaskView& t : disk.tasks)
+                    (*held)->insert(t.label);
             }
         }
         return seq;
@@ -1252,7 +1259,8 @@ void Sequence::UpdateModel(StepOutcome& outcome)
                     !onDisk.count(what.second) && !listed.count(what.second))
                     actor.merged[{key, what.second, "here"}] = "0";
         }
-        const size_t seq = noteSave(key);
+        std::optional<std::set<std::string>> held;
+        const size_t seq = noteSave(key, &held);
         // Its upload: the server copy changed in the step.
         const auto server = outcome.server_before.find(key);
         if (server != outcome.server_before.end()) {
@@ -1263,8 +1271,17 @@ void Sequence::UpdateModel(StepOutcome& outcome)
         }
         auto it = actor.intents.find(key);
         if (it != actor.intents.end()) {
-            for (const auto& [what, intent] : it->second)
+            // What the user meant for a task the save left out of the file
+            // (its place among siblings its own move shifted, say, while
+            // another program deleted it) did not reach the file: the task's
+            // deletion stays whoever made it, which this save only carried.
+            // The user's own deletion of it is the user's all the same.
+            for (const auto& [what, intent] : it->second) {
+                if (held && !held->count(what.first) &&
+                    !(what.second == "here" && intent.value == "0"))
+                    continue;
                 touched_[{key, what.first}] = {actor.index, seq};
+            }
             actor.intents.erase(it);
         }
         actor.synced[key] = saves_;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 #include <sstream>
 
 namespace simulation {
@@ -230,8 +231,26 @@ void UndoTakesBackNoMerge(Sequence& s, const StepOutcome& outcome)
         const FileView* after = outcome.after.File(before.key);
         if (!after)
             continue;
+        // A label the undo left on two tasks where the list showed one, with
+        // the shown task still standing as it was: the undo brought back a
+        // task of the user's own beside it (its deletion of the task another
+        // program's move gave new ids), and took nothing of it back.
+        std::set<std::string> doubled, doubledBefore;
+        after->ByLabel(&doubled);
+        const auto shown = before.ByLabel(&doubledBefore);
+        const auto stands = [&](const std::string& label) {
+            const auto was = shown.find(label);
+            if (!doubled.count(label) || doubledBefore.count(label) || was == shown.end())
+                return false;
+            return std::any_of(after->tasks.begin(), after->tasks.end(), [&](const TaskView& t) {
+                return t.label == label && t.Fields() == was->second->Fields() &&
+                       t.version == was->second->version;
+            });
+        };
         for (const auto& [what, value] : Differences(&before, after)) {
             if (what.second == "order" || what.second == "place" || what.second == "version")
+                continue;
+            if (stands(what.first))
                 continue;
             if (TakesBackAMerge(actor, before.key, what, value)) {
                 s.Break("b", outcome.step->kind + " of " + actor.Name() + " changed " + what.first + " (" +

@@ -497,7 +497,10 @@ TEST_F(UserSimulation, StoredEditsAreFollowed)
 // below the folder the user deleted), when the save's merge had nothing
 // else to take. Another program's save that only carried the user's
 // deletion into its own synchronised copy brought nothing an undo takes
-// back.
+// back, also when that program had moved a task in beside the deleted one
+// (which shifted its place in its own copy). Nor does an undo of the user's
+// deletion of a task another program moved (which gives it new ids) take
+// the moved task back: it stands beside the restored one under its label.
 TEST_F(UserSimulation, AnUndoAfterAMergeTakesBackTheUsersOwn)
 {
     ExpectNoRuleBroken(
@@ -511,6 +514,10 @@ TEST_F(UserSimulation, AnUndoAfterAMergeTakesBackTheUsersOwn)
              "B delete P T5; B save P; A delete P T5; A delete P F2; A save P; A undo; A undo"},
             {"the user's deletion carried into another's synchronised copy by its save", 17347,
              "B delete Q T10; B save Q; A save Q; B save Q; B undo"},
+            {"the user's deletion carried by another's save that moved a task in beside it", 90,
+             "B move P T2 Q F4; A deleteedited Q T12; A save Q; B save Q; A save Q; A undo"},
+            {"the user's deletion of a task another moved, the moved task merged in", 90,
+             "B move Q T12 Q /; A deleteedited Q T12; A save Q; B save Q; A save Q; A undo"},
         },
         0, false);
 }
