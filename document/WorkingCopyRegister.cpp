@@ -1363,7 +1363,14 @@ std::vector<WorkingCopyRegister::Unreachable> WorkingCopyRegister::EditsBelow(co
     std::vector<Unreachable> edits;
     for (const auto& copy : copies_) {
         const CTask* task = TaskOf(*copy);
-        if (task != nullptr && node != nullptr && (task == node || task->IsDescendantOf(node)) && Differs(*copy)) {
+        if (task == nullptr || node == nullptr || (task != node && !task->IsDescendantOf(node)))
+            continue;
+        // A write-back no file on disk holds yet lives only in the task
+        // that goes: against the bytes before it, the copy holds an edit.
+        const bool unsavedWriteBack =
+            copy->written_unsaved && !folder_.empty() &&
+            FileDiffers(NativePath(PathOf(*copy)), copy->before_digest, copy->before_size);
+        if (unsavedWriteBack || Differs(*copy)) {
             Place place;
             PlaceOf(task, place);
             edits.push_back(EditOf(*copy, place.path));

@@ -236,7 +236,8 @@ public:
     void Persist();
 
     // The edits of the tasks below the node (the recycle bin before it is
-    // emptied): their copies hold an edit.
+    // emptied): their copies hold an edit, or a write-back that no file on
+    // disk holds yet (it goes with the task).
     std::vector<Unreachable> EditsBelow(const CTask* node);
     // The edits waiting for the file at the path, which is about to be
     // replaced by another (Save As onto it).

@@ -1619,7 +1619,7 @@ TEST_F(WorkingCopyRegisterTest, ACrashAtAnyStepOfAHandOutLeavesNoEdit)
 // discards it, キャンセル leaves it (and the bin, and the file replaced).
 TEST_F(WorkingCopyRegisterTest, AnEditThatLostItsTaskIsNamedWithAWayToKeepIt)
 {
-    enum Way { Unnamed, Deleted, Bin, Replaced };
+    enum Way { Unnamed, Deleted, Bin, WrittenBin, Replaced };
     struct Case {
         const char* what;
         Way way;
@@ -1642,6 +1642,13 @@ TEST_F(WorkingCopyRegisterTest, AnEditThatLostItsTaskIsNamedWithAWayToKeepIt)
         {"the bin emptied: はい, chooser cancelled", Bin, MsgAnswer::Yes, false, false, true, true},
         {"the bin emptied: いいえ", Bin, MsgAnswer::No, false, false, false, false},
         {"the bin emptied: キャンセル", Bin, MsgAnswer::Cancel, false, false, true, false},
+        // Written back (編集ファイル更新) into the task deleted, its file not
+        // saved since: the write-back goes with the task.
+        {"written back, the bin emptied: はい", WrittenBin, MsgAnswer::Yes, true, true, false, false},
+        {"written back, the bin emptied: はい, chooser cancelled", WrittenBin, MsgAnswer::Yes, false, false, true,
+         true},
+        {"written back, the bin emptied: いいえ", WrittenBin, MsgAnswer::No, false, false, false, false},
+        {"written back, the bin emptied: キャンセル", WrittenBin, MsgAnswer::Cancel, false, false, true, false},
         {"its file replaced by Save As: はい", Replaced, MsgAnswer::Yes, true, true, false, false},
         {"its file replaced by Save As: はい, chooser cancelled", Replaced, MsgAnswer::Yes, false, false, true, true},
         {"its file replaced by Save As: いいえ", Replaced, MsgAnswer::No, false, false, false, false},
@@ -1669,7 +1676,8 @@ TEST_F(WorkingCopyRegisterTest, AnEditThatLostItsTaskIsNamedWithAWayToKeepIt)
             break;
         }
         case Deleted:
-        case Bin: {
+        case Bin:
+        case WrittenBin: {
             CTask* task = nullptr;
             CTask* file = AddSavedFile("case" + std::to_string(n), task, L"alpha");
             Attach(task, "alpha.txt", "alpha as attached");
@@ -1680,6 +1688,8 @@ TEST_F(WorkingCopyRegisterTest, AnEditThatLostItsTaskIsNamedWithAWayToKeepIt)
             CTask* opened = OpenedTask(path, id);
             ASSERT_NE(opened, nullptr);
             copy = HandOutAndEdit(opened, edit);
+            if (c.way == WrittenBin)
+                ASSERT_EQ(WriteBack(opened), edit);
             Select(opened);
             ASSERT_TRUE(doc_->MoveSelectionToRecycler());
             doc_->CommitTaskChange();
@@ -1716,7 +1726,8 @@ TEST_F(WorkingCopyRegisterTest, AnEditThatLostItsTaskIsNamedWithAWayToKeepIt)
         switch (c.way) {
         case Unnamed:
         case Deleted: doc_->TellUnreachableWorkingCopies(); break;
-        case Bin: {
+        case Bin:
+        case WrittenBin: {
             const auto edits = doc_->working_copies.EditsBelow(bin);
             ASSERT_EQ(edits.size(), 1u);
             if (doc_->AskUnreachableWorkingCopies(edits, L"ごみ箱を空にします。", L"ごみ箱を空にしません。") !=
