@@ -441,6 +441,7 @@ void WorkingCopyRegister::Sync()
     copies_.clear();
     written_.clear();
     declined_.clear();
+    declined_files_.clear();
     unreachable_.clear();
     folder_ = folder;
     loaded_ = true;
@@ -1047,6 +1048,9 @@ void WorkingCopyRegister::ChangesDeclined(const CTask* node)
         copy->unwritten = false;
         changed = true;
     }
+    // Its tasks go with the file once the close goes ahead.
+    if (node != nullptr && std::find(declined_files_.begin(), declined_files_.end(), node) == declined_files_.end())
+        declined_files_.push_back(node);
     if (changed)
         Save();
 }
@@ -1057,11 +1061,21 @@ void WorkingCopyRegister::Decline(const Copy& copy)
         declined_.push_back(copy.folder);
 }
 
-void WorkingCopyRegister::KeepDeclined() { declined_.clear(); }
+void WorkingCopyRegister::KeepDeclined()
+{
+    declined_.clear();
+    declined_files_.clear();
+}
 
 void WorkingCopyRegister::DiscardDeclined()
 {
     Sync();
+    // The files whose changes were declined end with the program as at a
+    // close: the copies let go of their tasks there, and one that also
+    // followed another task (the one a cut left in the bin, the paste
+    // declined) is that task's again.
+    for (const CTask* node : std::exchange(declined_files_, {}))
+        LetGoOfTasksIn(node);
     for (const std::string& folder : std::exchange(declined_, {})) {
         const auto copy = std::find_if(copies_.begin(), copies_.end(),
                                        [&folder](const std::unique_ptr<Copy>& c) { return c->folder == folder; });
@@ -1289,6 +1303,7 @@ bool WorkingCopyRegister::WaitsFor(const Copy& copy, const CTask* node) const
 void WorkingCopyRegister::FileClosing(const CTask* node)
 {
     Sync();
+    std::erase(declined_files_, node);
     if (copies_.empty())
         return;
     Persist();
@@ -1302,6 +1317,20 @@ void WorkingCopyRegister::FileClosing(const CTask* node)
         const bool declined = std::find(declined_.begin(), declined_.end(), copy->folder) != declined_.end();
         if (closing && (declined || !Differs(*copy)))
             going.push_back(copy.get());
+    }
+    LetGoOfTasksIn(node);
+    for (const Copy* copy : going) {
+        DeleteCopyFolder(folder_, copy->folder);
+        Remove(*copy);
+    }
+    Save();
+}
+
+void WorkingCopyRegister::LetGoOfTasksIn(const CTask* node)
+{
+    for (const auto& copy : copies_) {
+        const CTask* task = TaskOf(*copy);
+        const bool closing = task != nullptr && doc_.GetFileNode(task) == node;
         // A copy whose newest task closes with a file that holds it on disk
         // waits for that file: an older task it followed (the one cut, now
         // in the bin) takes it no more.
@@ -1315,11 +1344,6 @@ void WorkingCopyRegister::FileClosing(const CTask* node)
         std::erase_if(copy->tasks,
                       [&](const TaskPtr& t) { return !InOpenFile(t.get()) || doc_.GetFileNode(t.get()) == node; });
     }
-    for (const Copy* copy : going) {
-        DeleteCopyFolder(folder_, copy->folder);
-        Remove(*copy);
-    }
-    Save();
 }
 
 void WorkingCopyRegister::Persist()
@@ -1353,6 +1377,7 @@ void WorkingCopyRegister::Persist()
 
 void WorkingCopyRegister::ReleaseTasks()
 {
+    declined_files_.clear();
     for (const auto& copy : copies_)
         copy->tasks.clear();
 }

@@ -189,6 +189,9 @@ public:
     // The user answered いいえ for the record's edit at a close: it goes once
     // the close goes ahead (the file's FileClosing, or DiscardDeclined at
     // the program's end), and stays should the close stop (KeepDeclined).
+    // So do the tasks of a file whose changes the user declined at the
+    // program's end (ChangesDeclined): DiscardDeclined lets go of them as
+    // the file's close does.
     void Decline(const Copy& copy);
     void KeepDeclined();
     void DiscardDeclined();
@@ -302,6 +305,9 @@ private:
     // file are let go of, except by a lost copy (a paste of the task cut
     // still takes it back).
     void FileClosing(const CTask* node);
+    // The copies let go of their tasks in the file node (and of those no
+    // open file holds), as the file closes.
+    void LetGoOfTasksIn(const CTask* node);
     // The document's files are all gone (Clear): every task is let go of.
     void ReleaseTasks();
 
@@ -359,5 +365,6 @@ private:
     std::vector<std::unique_ptr<Copy>> copies_;
     std::string written_; // the index as last written
     std::vector<std::string> declined_;   // folders of records declined at a close
+    std::vector<const CTask*> declined_files_; // file nodes whose changes were declined at a close
     std::vector<Unreachable> unreachable_; // found, not yet given
 };

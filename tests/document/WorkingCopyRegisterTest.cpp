@@ -1266,6 +1266,76 @@ TEST_F(WorkingCopyRegisterTest, AnEditOfACutTaskGoesToItsNextPasteWhenTheFirstIs
     }
 }
 
+// An edit of a task cut (its file saved without it) and pasted into another
+// file, written back there (はい) and that file's changes then declined, at
+// its close or at the program's end: the pasted task never reached a disk,
+// and the task the cut left in the bin, which the bin on disk holds, takes
+// the edit back. The next start offers it there, and names nothing.
+TEST_F(WorkingCopyRegisterTest, AnEditOfACutTaskWhosePasteIsDeclinedStaysWithTheBinsTask)
+{
+    const std::string bytes = "zeta as attached";
+    enum Ending { Close, Exit };
+    struct Case {
+        const char* what;
+        Ending ending;
+    };
+    const Case cases[] = {
+        {"the paste's file closed, its changes declined, then 終了", Close},
+        {"終了, the paste's file's changes declined", Exit},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ++n;
+        const std::wstring name = L"zeta" + std::to_wstring(n);
+        TwoFiles files;
+        ASSERT_NO_FATAL_FAILURE(OpenPlanAndOther("declined" + std::to_string(n), name, "zeta.txt", bytes, files));
+        const std::string edit = std::string("zeta edited, then ") + c.what;
+        HandOutAndEdit(files.task, edit);
+        Select(files.task);
+        ASSERT_TRUE(doc_->Copy());
+        ASSERT_TRUE(doc_->MoveSelectionToRecycler());
+        doc_->CommitTaskChange();
+        CTask* into = files.other->FindChildByName(L"受付");
+        Select(into);
+        doc_->NoteTaskChange(into);
+        ASSERT_TRUE(doc_->Paste());
+        doc_->CommitTaskChange();
+        ASSERT_NE(into->FindChildByName(name), nullptr);
+        ASSERT_TRUE(doc_->SaveDocument(files.plan, L""));
+
+        // はい to the copies (written back into the pasted task), いいえ to
+        // the other file's changes; at the end after the close, はい to the
+        // copies again (an edit in the bin is not written back).
+        host_.answer = MsgAnswer::No;
+        if (c.ending == Close) {
+            host_.answers = {MsgAnswer::Yes};
+            ASSERT_TRUE(doc_->AskChangedWorkingCopies(files.other));
+            ASSERT_EQ(doc_->AskSaveModified(files.other, {}), CVornDoc::ModifiedAnswer::kAnswered);
+            doc_->Init();
+            ASSERT_TRUE(doc_->RemoveFileNode(files.other));
+        }
+        host_.answers = {MsgAnswer::Yes};
+        ASSERT_TRUE(doc_->CanCloseFrame());
+        doc_->PreCloseFrame();
+        EndProgram();
+        host_.answer = MsgAnswer::Ok;
+        Restart();
+        ASSERT_TRUE(doc_->OnOpenDocument(files.plan_path));
+        ASSERT_TRUE(doc_->OnOpenDocument(files.other_path));
+
+        CTask* inBin = FindNamedIn(doc_->GetRecycler(), name);
+        ASSERT_NE(inBin, nullptr);
+        EXPECT_EQ(FindNamedIn(doc_->FindFileByPath(files.other_path), name), nullptr);
+        EXPECT_TRUE(doc_->working_copies.TakeUnreachable().empty()) << "the edit lost its task";
+        ASSERT_EQ(inBin->attachments.size(), 1u);
+        const WorkingCopyRegister::Copy* copy = doc_->working_copies.Find(inBin, inBin->attachments[0]);
+        ASSERT_NE(copy, nullptr) << "the bin's task offers no edit";
+        EXPECT_TRUE(doc_->working_copies.Differs(*copy));
+        EXPECT_EQ(testsupport::ReadFile(NativePath(doc_->working_copies.PathOf(*copy))), edit);
+    }
+}
+
 // A task moved into another file, its edit written back there and that
 // file's changes then declined at its close, is in no open file; the file
 // it came from, saved without it, was the last on disk to hold it. The

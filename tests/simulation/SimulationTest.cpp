@@ -351,7 +351,8 @@ TEST_F(UserSimulation, AnEditCutAndPastedOutlivesTheEnd)
 // A task an earlier cut left in the bin, restored, is another task.
 // The file the task was deleted from, its deletion declined and opened
 // again, takes the edit back. A task cut and pasted into a file closed
-// with its changes declined gives the edit back to the bin's task, which
+// with its changes declined (also at the program's end, the file it was
+// cut from saved) gives the edit back to the bin's task, which
 // keeps it when the user cancels the bin's emptying (also when the program
 // is killed after that question), and the next start offers it on the
 // task the file on disk holds.
@@ -383,6 +384,11 @@ TEST_F(UserSimulation, AnEditOfADeletedTaskStaysWithTheBinsTask)
             {"the same, killed after the bin's question", 20321,
              "A edit P T4 alpha.txt 75089; A cutpaste P T4 Q / T100; A close Q y n; A kill 14 emptybin; A restart; "
              "A exit y y; A restart"},
+            {"cut, its file saved, pasted into a file whose changes the exit declined", 40604,
+             "A edit P T1 beta%20note.txt 76027; A cut P T1; A paste Q / T101; A save P; A exit y n; A restart"},
+            {"the same, then restored from the bin and stored", 40604,
+             "A edit P T1 beta%20note.txt 76027; A cut P T1; A paste Q / T101; A save P; A exit y n; A restart; "
+             "A restore T1 P / T200; A exit y y; A restart"},
             {"another program's moved task of the label merged in, then another step of the user", 14977,
              "B edit O T7 list.txt 69018; B delete O T7; A move O T7 O /; A save O; B save O; B down Q T10"},
         },
