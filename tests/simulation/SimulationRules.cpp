@@ -352,14 +352,14 @@ bool CopyWaits(const Actor& actor, const std::string& digest)
     return false;
 }
 
-// Whether a file of the program that is not open holds the edit's task on
-// disk (under its label, or one it had there) with the attachment: the copy
-// waits for that file's next open.
-bool ClosedFileHolds(Sequence& s, const Actor& actor, const CopyEdit& edit)
+// Whether a file of the program that is not open (`only`: that one) holds
+// the edit's task on disk (under its label, or one it had there) with the
+// attachment: the copy waits for that file's next open.
+bool ClosedFileHolds(Sequence& s, const Actor& actor, const CopyEdit& edit, const std::string& only = "")
 {
     for (const auto& [key, path] : actor.setup.files) {
         FileView disk;
-        if (path.empty() || actor.view.File(key) || !s.ReadDisk(path, disk))
+        if ((!only.empty() && key != only) || path.empty() || actor.view.File(key) || !s.ReadDisk(path, disk))
             continue;
         for (const TaskView& t : disk.tasks)
             if ((t.label == edit.label || edit.was.count({key, t.label})) && Attachments(t.atts).count(edit.att))
@@ -524,6 +524,14 @@ void EditsStayReachable(Sequence& s, const StepOutcome& outcome)
         // version, than this program last saw it: it is another task, and the
         // edit stays with the bin's.
         if (edit.in_bin && !same && binOffers)
+            continue;
+        // The file the program last offered it in is closed, and its disk
+        // still holds the task: the copy waits for that file's next open. A
+        // task of its label in another open file is another program's move
+        // of it, which that file on disk has not taken in yet (its next
+        // save's merge does, and names the edit then).
+        if (!own && !edit.in_bin && actor.view.File(edit.file) == nullptr && CopyWaits(actor, edit.digest) &&
+            ClosedFileHolds(s, actor, edit, edit.file))
             continue;
         // Not offered. Its task elsewhere: at a place it had before (a file
         // on disk still holds it there), or one of its label in another

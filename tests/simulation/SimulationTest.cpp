@@ -403,7 +403,11 @@ TEST_F(UserSimulation, AnEditOfADeletedTaskStaysWithTheBinsTask)
 // (the undos bring its own attachment back, and the edit with it), and it
 // is not lost when the task, stripped of the attachment, moves into
 // another file or into the bin. A copy of the task pasted after the user
-// deleted the task takes the edit, as the paste of a cut does.
+// deleted the task takes the edit, as the paste of a cut does. An edit
+// whose file closes while that file on disk still holds its task waits
+// for that file, also when another program's move of the task into another
+// file shows there (read at the start, not yet merged into this program's
+// copy of the file, whose next save names the edit).
 TEST_F(UserSimulation, EditsStayWhereTheMainWindowKeepsThem)
 {
     ExpectNoRuleBroken(
@@ -422,6 +426,9 @@ TEST_F(UserSimulation, EditsStayWhereTheMainWindowKeepsThem)
             {"the attachment detached and another file attached under its name, then both undone", 17,
              "C edit P T4 alpha.txt 12254; C detach P T4 alpha.txt; C attach P T4 alpha.txt 95092; C undo; C undo; "
              "C exit y y"},
+            {"another program's move of the task into another file read at the start, its own file closed", 40634,
+             "B kill 15 edit Q T12 memo.txt 128; A move Q T12 P /; A autosave; B restart; B close Q y n; B open Q; "
+             "B save Q"},
         },
         0, true);
 }
