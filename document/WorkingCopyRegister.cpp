@@ -1245,6 +1245,8 @@ void WorkingCopyRegister::FileOpened(CTask* node)
             // the copy to nobody.
             if (!Bind(*copy, node) || (!copy->tasks.empty() && HeldAttachment(*copy) == nullptr))
                 gone.push_back(copy.get());
+            else
+                SettleHeldBytes(*copy);
             continue;
         }
         TakeBackFromBin(*copy, node);
@@ -1264,6 +1266,23 @@ void WorkingCopyRegister::FileOpened(CTask* node)
         unreachable_.push_back(EditOf(*copy, here.path));
     }
     Save();
+}
+
+void WorkingCopyRegister::SettleHeldBytes(Copy& copy) const
+{
+    const AttachmentInfo* held = HeldAttachment(copy);
+    if (held == nullptr || copy.written_unsaved || !Differs(copy))
+        return;
+    std::array<uint8_t, 20> digest{};
+    std::memcpy(digest.data(), held->hash, digest.size());
+    if (FileDiffers(NativePath(PathOf(copy)), digest, held->size))
+        return;
+    // The file holds what the copy holds (a saved write-back whose undo
+    // never reached the file): nothing to store, as after that save.
+    copy.digest = digest;
+    copy.size = held->size;
+    copy.written_back = false;
+    copy.unwritten = false;
 }
 
 void WorkingCopyRegister::TakeBackFromBin(Copy& copy, CTask* node)

@@ -331,6 +331,10 @@ private:
     // Binds the record to its task in the node's file; false when the node's
     // file should hold it and does not.
     bool Bind(Copy& copy, CTask* node);
+    // The record just bound: should its task hold, under an id the copy
+    // knows, the very bytes the copy holds, the copy holds no edit (the
+    // file holds a write-back whose undo it never got).
+    void SettleHeldBytes(Copy& copy) const;
     // A record bound to a task in the recycle bin goes to its task in the
     // node's file when that file, just opened, holds it where the record
     // knows a file on disk holds it.

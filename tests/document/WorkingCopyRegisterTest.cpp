@@ -561,6 +561,70 @@ TEST_F(WorkingCopyRegisterTest, AWriteBackTheHistoryGivesBackIsNoEditOnceSaved)
     }
 }
 
+// A saved write-back undone makes the copy an edit again, in this run.
+// Should the undo never reach the file (the run ends without a word, or
+// the file's changes are declined at the end), the file on disk still
+// holds the write-back: opened again, its task holds the copy's very
+// bytes, and no edit is offered. An edit made in the copy after the undo
+// stays one.
+TEST_F(WorkingCopyRegisterTest, ASavedWriteBackWhoseUndoTheFileNeverGotIsNoEdit)
+{
+    const std::string bytes = "alpha as attached";
+    enum Ending { Kill, FilesDeclined };
+    struct Case {
+        const char* what;
+        Ending ending;
+        bool edit_again; // the user edits the copy once more after the undo
+    };
+    const Case cases[] = {
+        {"killed", Kill, false},
+        {"終了: はい to the copies, the file いいえ", FilesDeclined, false},
+        {"the copy edited again, killed", Kill, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ++n;
+        Restart();
+        CTask* task = nullptr;
+        CTask* file = AddSavedFile("undone" + std::to_string(n), task, L"alpha");
+        Attach(task, "alpha.txt", bytes);
+        doc_->current_file = file;
+        ASSERT_TRUE(doc_->SaveDocument(file, L""));
+        const GUID id = task->id;
+        const std::wstring path = Record(file).path;
+        const std::string edit = std::string("alpha as edited, then ") + c.what;
+        const std::string copy = HandOutAndEdit(task, edit);
+        EXPECT_EQ(WriteBack(task), edit);
+        ASSERT_TRUE(doc_->SaveDocument(file, L""));
+        doc_->Undo();
+        ASSERT_EQ(testsupport::ReadFile(StoredPath(task, 0)), bytes);
+        ASSERT_TRUE(Offers(task)) << "undone, the write-back is an edit of the copy again";
+        std::string last = edit;
+        if (c.edit_again) {
+            last = edit + ", and again";
+            testsupport::WriteFile(copy, last);
+        }
+        if (c.ending == FilesDeclined) {
+            host_.answers = {MsgAnswer::Yes};
+            host_.answer = MsgAnswer::No;
+            ASSERT_TRUE(doc_->CanCloseFrame());
+            doc_->PreCloseFrame();
+            EndProgram();
+            host_.answer = MsgAnswer::Ok;
+        }
+        Restart();
+        CTask* opened = OpenedTask(path, id);
+        ASSERT_NE(opened, nullptr);
+        ASSERT_EQ(opened->attachments.size(), 1u);
+        EXPECT_EQ(testsupport::ReadFile(StoredPath(opened, 0)), edit) << "the file holds the write-back";
+        EXPECT_EQ(Offers(opened), c.edit_again);
+        EXPECT_EQ(doc_->working_copies.Changed(nullptr).size(), c.edit_again ? 1u : 0u);
+        EXPECT_EQ(HandedOut(opened), last);
+        EXPECT_FALSE(doc_->working_copies.HasUnreachable());
+    }
+}
+
 // Save As takes an edit not yet stored along to the new file: the file it
 // was saved from, still on disk as it was, opened first at the next start
 // (after a run that ended without a word), neither offers nor hands it

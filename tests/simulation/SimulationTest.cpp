@@ -476,6 +476,9 @@ TEST_F(UserSimulation, StoredEditsAreFollowed)
             {"undo after a save of the watchdog's write-back", 3659, "C edit P T4 alpha.txt 427; C watchdog; C save P; C undo"},
             {"undo after a save of a write-back", 3743,
              "A saveas O AS1; A edit AS1 T7 list.txt 75718; A writeback AS1 T7; A save AS1; A undo"},
+            {"undo after a save of a shared write-back, killed before the undo was saved", 41043,
+             "A sharedwriteback P T1 beta%20note.txt 14143; A save P; A undo; A kill 32 saveas Q K; A restart; "
+             "A save P"},
             {"write-back in the bin at the session's end", 3764,
              "C edit P T4 alpha.txt 58306; C writeback P T4; C delete P T4; C sessionend"},
             {"write-back in the bin at the exit", 3768,
