@@ -10,8 +10,10 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <sstream>
+#include <vector>
 
 namespace simulation {
 
@@ -268,18 +270,46 @@ void RecordedStepsShowChange(Sequence& s, const StepOutcome& outcome)
     if (!outcome.kind || outcome.kind->cls != StepClass::Edit || !outcome.applied || outcome.crashed ||
         outcome.after.undo <= outcome.before.undo)
         return;
+    // Differences leaves out a label that stands twice (a merge may leave
+    // another program's version of a task beside the user's moved one): the
+    // values of its tasks, in tree order, tell whether one of them changed.
+    const auto doubledChanged = [](const FileView* before, const FileView* after) {
+        std::set<std::string> twice;
+        std::set<std::string> twiceAfter;
+        if (before)
+            before->ByLabel(&twice);
+        if (after)
+            after->ByLabel(&twiceAfter);
+        twice.insert(twiceAfter.begin(), twiceAfter.end());
+        const auto values = [](const FileView* file, const std::string& label) {
+            std::vector<std::map<std::string, std::string>> out;
+            if (file)
+                for (const TaskView& t : file->tasks)
+                    if (t.label == label)
+                        out.push_back(t.Fields());
+            return out;
+        };
+        return std::any_of(twice.begin(), twice.end(), [&](const std::string& label) {
+            return values(before, label) != values(after, label);
+        });
+    };
     std::set<std::string> keys;
     for (const FileView& f : outcome.before.files)
         keys.insert(f.key);
     for (const FileView& f : outcome.after.files)
         keys.insert(f.key);
-    for (const std::string& key : keys)
+    for (const std::string& key : keys) {
         for (const auto& [what, value] : Differences(outcome.before.File(key), outcome.after.File(key)))
             if (what.second != "version")
                 return;
+        if (doubledChanged(outcome.before.File(key), outcome.after.File(key)))
+            return;
+    }
     for (const auto& [what, value] : Differences(&outcome.before.bin, &outcome.after.bin))
         if (what.second != "version")
             return;
+    if (doubledChanged(&outcome.before.bin, &outcome.after.bin))
+        return;
     s.Break("undo-visible", outcome.step->Text() + " recorded an undo step that changes nothing the list shows");
 }
 

@@ -512,6 +512,21 @@ TEST_F(UserSimulation, StoredEditsAreFollowed)
         3, false);
 }
 
+// Every step the history records shows in the list: the watchdog's
+// write-back into the user's moved task, beside another program's version
+// of it that a merge brought in under the same label, changes the moved
+// task's attachment.
+TEST_F(UserSimulation, StepsTheHistoryRecordsShowInTheList)
+{
+    ExpectNoRuleBroken(
+        {
+            {"written back by the watchdog into the moved task beside another program's version of it", 22555,
+             "C edit P T1 beta%20note.txt 94872; C move P T1 P F2; B sharedwriteback P T1 beta%20note.txt 99582; "
+             "B save P; C save P; C watchdog"},
+        },
+        0, true);
+}
+
 // An undo of the user's own new task after a save merged another's new
 // task beside it takes back nothing the merge brought (the merge only moved
 // the task's place). Nor does an undo of the user's deletion bring back a
