@@ -249,6 +249,8 @@ TEST_F(UserSimulation, EditsThatLoseTheirTaskAreNamed)
              "B edit O T7 list.txt 15305; B writeback O T7; B delete O T7; B emptybin; B exit y n; B restart"},
             {"written back, its file not saved, bin emptied, later, killed", 40517,
              "A kill 34 edit O T7 list.txt 3633; A restart; A writeback O T7; A delete O T7; A kill 1 emptybin"},
+            {"written back, not saved, its folder deleted and the bin emptied", 22287,
+             "A sharedwriteback P T1 beta%20note.txt 20691; A delete P F1; A emptybin"},
             {"deleted by another, kept as a file", 4,
              "B edit O T7 list.txt 1; A deleteedited O T7; A save O; B save O; B exit y y"},
             {"deleted by another, discarded", 6,
