@@ -414,6 +414,9 @@ void MainFrame::Cmd(int id)
     // document alone goes on.
     if (IsSaving() && (viewcmd::IsViewCommand(id) || !RunsDuringSave(id)))
         return;
+    // What was typed into a field of the property pane goes to its task
+    // before the command acts.
+    LeaveFieldBeforeCommand(id);
     // The countdowns wait while a command runs.
     ResetTimerForSave(false);
     for (const PaneInfo& pane : Panes()) {

@@ -36,6 +36,7 @@
 #include <QComboBox>
 #include <QDockWidget>
 #include <QLineEdit>
+#include <QPointer>
 #include <QToolBar>
 
 #include <cwchar>
@@ -129,6 +130,22 @@ void MainFrame::FocusPane(FramePane pane, uint32_t message)
         dock->activateWindow();
     }
     router_.PostAppMessage(message, 0, 0);
+}
+
+void MainFrame::LeaveFieldBeforeCommand(int id)
+{
+    if (id == kIdFileSave || id == kIdFileSaveAs || id == kIdFileClose || id == kIdAppExit || IsSaving())
+        return;
+    QWidget* focus = QApplication::focusWidget();
+    QDockWidget* property = Pane(FramePane::Property);
+    if (focus == nullptr || property == nullptr || !property->isAncestorOf(focus) ||
+        QApplication::activeModalWidget() != nullptr || QApplication::activePopupWidget() != nullptr)
+        return;
+    const QPointer<QWidget> field = focus;
+    focus->clearFocus();
+    // The field applied what was typed; the keys go on there.
+    if (field && field->isVisible() && field->isEnabled() && QApplication::focusWidget() == nullptr)
+        field->setFocus(Qt::OtherFocusReason);
 }
 
 bool MainFrame::RunFrameCommand(int id)
