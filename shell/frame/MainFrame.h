@@ -519,6 +519,14 @@ private:
     bool close_save_exit_ = false;
     bool close_resumes_ = false;
     CTask* close_save_node_ = nullptr;
+    // The field a close left (LeaveFieldBeforeClose) while the close waits
+    // for a save; the close that resumes after it gives it back when it
+    // stops.
+    QPointer<QWidget> close_left_field_;
+    // The field that takes the focus back once the save's lock lifts (the
+    // lock disabled it): the one a close left, when the close did not go
+    // ahead, or that a close of one file gives back.
+    QPointer<QWidget> field_after_save_;
     // The close at the end of the session (CloseUnattended) and what runs
     // once it is accepted; the files whose changes the user declined then,
     // with the change number they had.

@@ -548,8 +548,12 @@ void MainFrame::OnFileClose()
         // The selection is the program's now.
         if (closed)
             DropInputTypedAhead();
-        // The keyboard stays where the user had it (the list above all).
-        if (left)
+        // The keyboard stays where the user had it (the list above all);
+        // at the end of a save the field takes it once the save's lock,
+        // which disabled it, lifts.
+        if (left && save_locked_)
+            field_after_save_ = left;
+        else if (left)
             left->setFocus(Qt::OtherFocusReason);
     };
     // A synchronised file's save waits for the server without holding the
