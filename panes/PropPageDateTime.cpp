@@ -19,11 +19,14 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <utility>
 
 namespace {
@@ -125,7 +128,7 @@ CPropPageDateTime::CPropPageDateTime(CVornDoc* doc, QWidget* parent)
             picker->setMinimumWidth(picker->sizeHint().width());
             pickers_[i] = picker;
             fields_[i] = picker;
-            connect(picker, &QDateEdit::dateChanged, this, [this]() { changed_ = true; });
+            connect(picker, &QDateEdit::dateChanged, this, [this, value]() { edited_[value] = true; });
             // Closing the calendar applies the date it picked. The calendar
             // is made when the picker is first used, not with the page.
             new CalendarOnFirstUse(picker, [this, picker]() {
@@ -137,7 +140,7 @@ CPropPageDateTime::CPropPageDateTime(CVornDoc* doc, QWidget* parent)
                 calendar->setDateEditEnabled(false);
                 auto applyLater = [this]() {
                     QTimer::singleShot(0, this, [this]() {
-                        if (changed_)
+                        if (IsChanged())
                             ApplyChanges();
                     });
                 };
@@ -148,7 +151,7 @@ CPropPageDateTime::CPropPageDateTime(CVornDoc* doc, QWidget* parent)
             auto* edit = new QLineEdit(group);
             edit->setMaxLength(32);
             fields_[i] = edit;
-            connect(edit, &QLineEdit::textEdited, this, [this]() { changed_ = true; });
+            connect(edit, &QLineEdit::textEdited, this, [this, value]() { edited_[value] = true; });
             (value == Reminder ? reminder_edit_ : length_edit_) = edit;
         }
         fields_[i]->setObjectName(QStringLiteral("field%1").arg(kRows[i].fieldId));
@@ -163,7 +166,7 @@ CPropPageDateTime::CPropPageDateTime(CVornDoc* doc, QWidget* parent)
 
     // Leaving a changed field applies it.
     focus_watch_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget*) {
-        if (changed_ && old != nullptr && isAncestorOf(old) &&
+        if (IsChanged() && old != nullptr && isAncestorOf(old) &&
             (qobject_cast<QLineEdit*>(old) != nullptr || qobject_cast<QAbstractSpinBox*>(old) != nullptr))
             ApplyChanges();
     });
@@ -226,10 +229,18 @@ DateValue CPropPageDateTime::PickerDate(Value value) const
     return date;
 }
 
+bool CPropPageDateTime::IsChanged() const
+{
+    return std::find(std::begin(edited_), std::end(edited_), true) != std::end(edited_);
+}
+
 void CPropPageDateTime::UpdatePage()
 {
-    changed_ = false;
+    const QScopedValueRollback<bool> filling(filling_, true);
     CTask* task = EditableTask();
+    // Another task's values are no change of this one's.
+    if (task == nullptr || task != dates_task_)
+        std::fill(std::begin(edited_), std::end(edited_), false);
     for (QCheckBox* check : checks_)
         check->setEnabled(task != nullptr);
     if (task == nullptr) {
@@ -247,36 +258,37 @@ void CPropPageDateTime::UpdatePage()
     // it: "10:3" typed before a save stays "10:3", caret and all, so that the
     // next key makes "10:30"; a picker keeps a date typed but not yet applied
     // and the section being typed. A value changed since (by a merge, an
-    // undo, another pane) is shown anew.
+    // undo, another pane) is shown anew. A field kept keeps its mark of the
+    // user's change, which leaving it or Enter applies as before.
     SetOn(Reminder, task->reminder.on);
     const datepage::BoxRefill reminder = datepage::RefillReminderBox(
         reminder_edit_->text().toStdWString(), reminder_edit_->isModified(), *task, reminder_shown_);
-    if (!reminder.keep)
+    if (!reminder.keep) {
         SetText(reminder_edit_, QString::fromStdWString(FormatReminderTime(task->reminder)));
+        edited_[Reminder] = false;
+    }
     const DateValue* dates[kValueCount] = {nullptr, &task->begin, &task->end, nullptr,
                                            &task->begin_act, &task->end_act, &task->stop};
-    bool datePending = false;
     for (int i = 0; i < kValueCount; ++i) {
         if (dates[i] == nullptr)
             continue;
         const auto value = static_cast<Value>(i);
         SetOn(value, IsDateSet(*dates[i]));
         const bool keep = task == dates_task_ && IsDateSet(*dates[i]) && dates_shown_[i] == *dates[i];
-        if (!keep)
+        if (!keep) {
             LoadPicker(value, *dates[i]);
-        else if (PickerDate(value) != *dates[i])
-            datePending = true;
+            edited_[i] = false;
+        }
         dates_shown_[i] = *dates[i];
     }
     dates_task_ = task;
     SetOn(Length, task->len.IsValid());
     const datepage::BoxRefill length = datepage::RefillLengthBox(
         length_edit_->text().toStdWString(), length_edit_->isModified(), *task, length_shown_);
-    if (!length.keep)
+    if (!length.keep) {
         SetText(length_edit_, QString::fromStdWString(datepage::LengthText(task->len)));
-    // Typing kept and not yet applied is applied as before, on leaving the
-    // field or Enter.
-    changed_ = reminder.pending || datePending || length.pending;
+        edited_[Length] = false;
+    }
 }
 
 void CPropPageDateTime::Toggle(Value value, bool on)
@@ -327,29 +339,37 @@ void CPropPageDateTime::Toggle(Value value, bool on)
 
 void CPropPageDateTime::ApplyChanges()
 {
-    changed_ = false;
+    // The page following a change of the task (an undo, a merge, another
+    // window's change) writes nothing back.
+    if (filling_)
+        return;
+    bool edited[kValueCount];
+    std::copy(std::begin(edited_), std::end(edited_), std::begin(edited));
+    std::fill(std::begin(edited_), std::end(edited_), false);
     CTask* task = EditableTask();
     if (task == nullptr)
         return;
     CVornDoc* doc = Document();
     // The setters note the task themselves from here; the commit ends it.
     doc->auto_note = true;
-    auto on = [this](Value value) { return checks_[value]->isChecked(); };
+    // A value is written only when the user changed its field, so that a
+    // field showing what the task held before (its plan end after the begin
+    // moved it) never takes the task back there.
+    auto takes = [this, &edited](Value value) { return edited[value] && checks_[value]->isChecked(); };
     auto differs = [](const DateValue& a, const DateValue& b) { return !(a == b); };
-    bool done = false;
-    if (on(Reminder)) {
+    if (takes(Reminder)) {
         const ReminderTime reminder = datepage::ParseReminderText(reminder_edit_->text().toStdWString());
         if (!datepage::SameReminder(reminder, task->reminder)) {
-            done = doc->SetTaskReminder(reminder, task);
+            doc->SetTaskReminder(reminder, task);
             // The applied reminder is shown again as written out.
             reminder_shown_ = {};
         }
     }
-    if (!done && on(PlanBegin) && differs(PickerDate(PlanBegin), task->begin))
-        done = doc->SetTaskBegin(PickerDate(PlanBegin), task);
-    if (!done && on(PlanEnd) && differs(PickerDate(PlanEnd), task->end))
-        done = doc->SetTaskEnd(PickerDate(PlanEnd), task);
-    if (!done && on(Length)) {
+    if (takes(PlanBegin) && differs(PickerDate(PlanBegin), task->begin))
+        doc->SetTaskBegin(PickerDate(PlanBegin), task);
+    if (takes(PlanEnd) && differs(PickerDate(PlanEnd), task->end))
+        doc->SetTaskEnd(PickerDate(PlanEnd), task);
+    if (takes(Length)) {
         const std::optional<double> days = datepage::ParseLengthText(length_edit_->text().toStdWString());
         if (!days) {
             SetText(length_edit_, QStringLiteral("0"));
@@ -358,17 +378,17 @@ void CPropPageDateTime::ApplyChanges()
             DateSpan length;
             length.days = *days;
             length.status = DateValue::valid;
-            done = doc->SetTaskLen(length, task);
+            doc->SetTaskLen(length, task);
             // The applied length is shown again as written out.
             length_shown_ = {};
         }
     }
-    if (!done && on(ActualBegin) && differs(PickerDate(ActualBegin), task->begin_act))
-        done = doc->SetTaskBeginAct(PickerDate(ActualBegin), false, task);
-    if (!done && on(ActualEnd) && differs(PickerDate(ActualEnd), task->end_act))
-        done = doc->SetTaskEndAct(PickerDate(ActualEnd), false, task);
-    if (!done && on(Stop) && differs(PickerDate(Stop), task->stop))
-        done = doc->SetTaskStop(PickerDate(Stop), false, task);
+    if (takes(ActualBegin) && differs(PickerDate(ActualBegin), task->begin_act))
+        doc->SetTaskBeginAct(PickerDate(ActualBegin), false, task);
+    if (takes(ActualEnd) && differs(PickerDate(ActualEnd), task->end_act))
+        doc->SetTaskEndAct(PickerDate(ActualEnd), false, task);
+    if (takes(Stop) && differs(PickerDate(Stop), task->stop))
+        doc->SetTaskStop(PickerDate(Stop), false, task);
     if (doc->CommitTaskChange()) {
         UpdatePage();
         doc->AddModifiedTask(task);

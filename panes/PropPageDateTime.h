@@ -28,10 +28,12 @@ public:
     explicit CPropPageDateTime(CVornDoc* doc, QWidget* parent = nullptr);
     ~CPropPageDateTime() override;
 
-    // Applies the first changed field to the task (what leaving a changed
-    // field and Enter do): one undo step when it changed the task.
+    // Applies the fields the user changed since the page was filled to the
+    // task (what leaving a changed field and Enter do), all in one undo step
+    // when they changed the task; a field the user did not change is never
+    // written. Nothing while the page is being filled.
     void ApplyChanges();
-    bool IsChanged() const { return changed_; }
+    bool IsChanged() const;
 
 protected:
     void OnModifiedTask(const void* sender) override;
@@ -58,7 +60,12 @@ private:
     double time_of_day_[kValueCount] = {};
     QLineEdit* reminder_edit_;
     QLineEdit* length_edit_;
-    bool changed_ = false;
+    // Per value: the user changed its field since it was filled from the
+    // task. A refill that shows the task's value anew clears it.
+    bool edited_[kValueCount] = {};
+    // Set while UpdatePage fills the fields: a field that loses the focus
+    // meanwhile (disabled by the refill) applies nothing.
+    bool filling_ = false;
     // The task and the values the typed boxes and the pickers were last
     // filled with.
     datepage::BoxShown<DateSpan> length_shown_;

@@ -16,8 +16,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace {
 
@@ -97,8 +100,14 @@ CPropPageDateTimePlan::CPropPageDateTimePlan(CVornDoc* doc, QWidget* parent)
     connect(length_check_, &QCheckBox::clicked, this, [this](bool on) { ToggleLength(on); });
     connect(reminder_check_, &QCheckBox::clicked, this, [this](bool on) { ToggleReminder(on); });
     // Enter reaches the page through the edit, which passes the key on.
-    for (QLineEdit* edit : {length_edit_, reminder_edit_})
-        connect(edit, &QLineEdit::textEdited, this, [this]() { edits_dirty_ = true; });
+    connect(length_edit_, &QLineEdit::textEdited, this, [this]() {
+        length_edited_ = true;
+        edits_dirty_ = true;
+    });
+    connect(reminder_edit_, &QLineEdit::textEdited, this, [this]() {
+        reminder_edited_ = true;
+        edits_dirty_ = true;
+    });
     // Leaving a changed field applies it.
     focus_watch_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget*) {
         if (edits_dirty_ && old != nullptr && isAncestorOf(old) && qobject_cast<QLineEdit*>(old) != nullptr) {
@@ -156,6 +165,7 @@ void CPropPageDateTimePlan::SetLengthOn(bool on)
 
 void CPropPageDateTimePlan::UpdatePage()
 {
+    const QScopedValueRollback<bool> filling(filling_, true);
     edits_dirty_ = false;
     CTask* task = EditableTask();
     const bool editable = task != nullptr;
@@ -170,6 +180,8 @@ void CPropPageDateTimePlan::UpdatePage()
         reminder_edit_->setEnabled(false);
         length_shown_ = {};
         reminder_shown_ = {};
+        length_edited_ = false;
+        reminder_edited_ = false;
         return;
     }
     // The same task shown again (a save's notice among the causes) leaves
@@ -180,8 +192,10 @@ void CPropPageDateTimePlan::UpdatePage()
     SetLengthOn(task->len.IsValid());
     const datepage::BoxRefill length = datepage::RefillLengthBox(
         length_edit_->text().toStdWString(), length_edit_->isModified(), *task, length_shown_);
-    if (!length.keep)
+    if (!length.keep) {
         SetText(length_edit_, QString::fromStdWString(datepage::LengthText(task->len)));
+        length_edited_ = false;
+    }
     begin_->SetOn(IsDateSet(task->begin));
     begin_->ShowDate(task->begin, task);
     end_->SetOn(IsDateSet(task->end));
@@ -189,8 +203,10 @@ void CPropPageDateTimePlan::UpdatePage()
     SetChecked(reminder_check_, task->reminder.on);
     const datepage::BoxRefill reminder = datepage::RefillReminderBox(
         reminder_edit_->text().toStdWString(), reminder_edit_->isModified(), *task, reminder_shown_);
-    if (!reminder.keep)
+    if (!reminder.keep) {
         SetText(reminder_edit_, QString::fromStdWString(FormatReminderTime(task->reminder)));
+        reminder_edited_ = false;
+    }
     reminder_edit_->setEnabled(task->reminder.on);
     // Typing kept and not yet applied is applied as before, on leaving the
     // box or Enter.
@@ -255,7 +271,13 @@ void CPropPageDateTimePlan::SelectDate(const DateValue& date, bool end)
 
 void CPropPageDateTimePlan::ApplyEdits()
 {
+    // The page following a change of the task (an undo, a merge, another
+    // window's change) writes nothing back.
+    if (filling_)
+        return;
     edits_dirty_ = false;
+    const bool lengthEdited = std::exchange(length_edited_, false);
+    const bool reminderEdited = std::exchange(reminder_edited_, false);
     CTask* task = EditableTask();
     if (task == nullptr)
         return;
@@ -266,7 +288,7 @@ void CPropPageDateTimePlan::ApplyEdits()
             doc->NoteTaskChange(task);
         noted = true;
     };
-    if (length_check_->isChecked()) {
+    if (lengthEdited && length_check_->isChecked()) {
         const std::optional<double> days = datepage::ParseLengthText(length_edit_->text().toStdWString());
         if (!days) {
             SetText(length_edit_, QStringLiteral("0"));
@@ -281,7 +303,7 @@ void CPropPageDateTimePlan::ApplyEdits()
             length_shown_ = {};
         }
     }
-    if (reminder_check_->isChecked()) {
+    if (reminderEdited && reminder_check_->isChecked()) {
         const ReminderTime reminder = datepage::ParseReminderText(reminder_edit_->text().toStdWString());
         if (!datepage::SameReminder(reminder, task->reminder)) {
             note();
@@ -303,6 +325,8 @@ void CPropPageDateTimePlan::Estimate()
         values[i] = ParseReal(ToHalfWidth(estimate_[i]->text().toStdWString()));
     const double expected = (values[0] + 4.0 * values[1] + values[2]) / 6.0;
     length_edit_->setText(QString::fromStdWString(VornApp::FormatDecimal(expected)));
+    // The estimate is the user's length, which Enter applies.
+    length_edited_ = true;
 }
 
 void CPropPageDateTimePlan::keyPressEvent(QKeyEvent* event)

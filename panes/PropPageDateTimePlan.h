@@ -28,8 +28,10 @@ public:
     explicit CPropPageDateTimePlan(CVornDoc* doc, QWidget* parent = nullptr);
     ~CPropPageDateTimePlan() override;
 
-    // Applies the typed length and reminder time to the task (what Enter
-    // and leaving a changed field do); one undo step when anything changed.
+    // Applies the typed length and reminder time the user changed since the
+    // page was filled to the task (what Enter and leaving a changed field
+    // do); one undo step when anything changed. A box the user did not
+    // change is never written. Nothing while the page is being filled.
     void ApplyEdits();
 
 protected:
@@ -60,7 +62,15 @@ private:
     QLabel* length_unit_;
     QLineEdit* estimate_[3];
     QLineEdit* formula_;
+    // The user changed the box since it was filled from the task (the
+    // length also through the estimate); a refill that shows the task's
+    // value anew clears it. Leaving a box applies what was typed into it.
+    bool length_edited_ = false;
+    bool reminder_edited_ = false;
     bool edits_dirty_ = false;
+    // Set while UpdatePage fills the fields: a box that loses the focus
+    // meanwhile (disabled by the refill) applies nothing.
+    bool filling_ = false;
     // The task and the values the typed boxes were last filled with.
     datepage::BoxShown<DateSpan> length_shown_;
     datepage::BoxShown<ReminderTime> reminder_shown_;

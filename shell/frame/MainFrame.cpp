@@ -414,6 +414,9 @@ void MainFrame::Cmd(int id)
     // document alone goes on.
     if (IsSaving() && (viewcmd::IsViewCommand(id) || !RunsDuringSave(id)))
         return;
+    // What was typed into a field of the property pane goes to its task
+    // before the command acts.
+    LeaveFieldBeforeCommand(id);
     // The countdowns wait while a command runs.
     ResetTimerForSave(false);
     for (const PaneInfo& pane : Panes()) {
@@ -822,12 +825,17 @@ void MainFrame::closeEvent(QCloseEvent* event)
         return;
     }
     exit_after_save_ = false;
-    const QPointer<QWidget> left = LeaveFieldBeforeClose();
+    QPointer<QWidget> left = LeaveFieldBeforeClose();
+    // A close that resumes after its save gives back the field its start
+    // left, wherever the save's lock moved the focus meanwhile.
+    if (QPointer<QWidget> before = std::exchange(close_left_field_, nullptr); close_resumes_ && before)
+        left = before;
     if (doc_ != nullptr) {
         const CloseQuestions answer = AskCloseQuestions();
         if (answer == CloseQuestions::kSaving) {
             // A synchronised file's save waits for the server; the close
             // goes on once it has saved.
+            close_left_field_ = left;
             event->ignore();
             return;
         }

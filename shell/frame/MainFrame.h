@@ -406,6 +406,15 @@ private:
     // widget left (null when none): a close of one file, and a close that
     // stops, give it the focus back.
     QPointer<QWidget> LeaveFieldBeforeClose();
+    // Before a command acts, a field of the property pane with the focus is
+    // left and given the focus back, so that what the user typed into a
+    // field that takes it when left (a date page's picker or box) goes to
+    // the task it was typed for as its own step before the command shows
+    // another task or goes over the history (F3, 元に戻す from the tool bar,
+    // whose button takes no focus). Save and Save As keep the typing as it
+    // is; a close leaves the field itself; nothing while a save runs or a
+    // modal window is open.
+    void LeaveFieldBeforeCommand(int id);
     // The end of the save a close waits for: a saved file lets the close
     // go on; a failed or cancelled save keeps the window, except at the end
     // of the session, where the file's tasks are kept and the close goes on.
@@ -510,6 +519,14 @@ private:
     bool close_save_exit_ = false;
     bool close_resumes_ = false;
     CTask* close_save_node_ = nullptr;
+    // The field a close left (LeaveFieldBeforeClose) while the close waits
+    // for a save; the close that resumes after it gives it back when it
+    // stops.
+    QPointer<QWidget> close_left_field_;
+    // The field that takes the focus back once the save's lock lifts (the
+    // lock disabled it): the one a close left, when the close did not go
+    // ahead, or that a close of one file gives back.
+    QPointer<QWidget> field_after_save_;
     // The close at the end of the session (CloseUnattended) and what runs
     // once it is accepted; the files whose changes the user declined then,
     // with the change number they had.

@@ -36,6 +36,7 @@
 #include <QComboBox>
 #include <QDockWidget>
 #include <QLineEdit>
+#include <QPointer>
 #include <QToolBar>
 
 #include <cwchar>
@@ -129,6 +130,22 @@ void MainFrame::FocusPane(FramePane pane, uint32_t message)
         dock->activateWindow();
     }
     router_.PostAppMessage(message, 0, 0);
+}
+
+void MainFrame::LeaveFieldBeforeCommand(int id)
+{
+    if (id == kIdFileSave || id == kIdFileSaveAs || id == kIdFileClose || id == kIdAppExit || IsSaving())
+        return;
+    QWidget* focus = QApplication::focusWidget();
+    QDockWidget* property = Pane(FramePane::Property);
+    if (focus == nullptr || property == nullptr || !property->isAncestorOf(focus) ||
+        QApplication::activeModalWidget() != nullptr || QApplication::activePopupWidget() != nullptr)
+        return;
+    const QPointer<QWidget> field = focus;
+    focus->clearFocus();
+    // The field applied what was typed; the keys go on there.
+    if (field && field->isVisible() && field->isEnabled() && QApplication::focusWidget() == nullptr)
+        field->setFocus(Qt::OtherFocusReason);
 }
 
 bool MainFrame::RunFrameCommand(int id)
@@ -531,8 +548,12 @@ void MainFrame::OnFileClose()
         // The selection is the program's now.
         if (closed)
             DropInputTypedAhead();
-        // The keyboard stays where the user had it (the list above all).
-        if (left)
+        // The keyboard stays where the user had it (the list above all);
+        // at the end of a save the field takes it once the save's lock,
+        // which disabled it, lifts.
+        if (left && save_locked_)
+            field_after_save_ = left;
+        else if (left)
             left->setFocus(Qt::OtherFocusReason);
     };
     // A synchronised file's save waits for the server without holding the

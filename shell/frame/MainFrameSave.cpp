@@ -23,6 +23,8 @@
 #include <QSplitter>
 #include <QTimer>
 
+#include <utility>
+
 using namespace frame;
 
 namespace {
@@ -93,6 +95,10 @@ void MainFrame::OnSaveStep()
     if (save_timer_ != nullptr)
         save_timer_->stop();
     ApplySaveLock(false);
+    // The field enabled again takes the focus a close gave back to it.
+    if (const QPointer<QWidget> field = std::exchange(field_after_save_, nullptr);
+        field && field->isVisible() && field->isEnabled())
+        field->setFocus(Qt::OtherFocusReason);
     if (close_after_save_ || close_resumes_) {
         // The close asked during the save asks its questions now; the
         // close that waited for its own save asks about the files after it.
@@ -262,6 +268,8 @@ void MainFrame::OnCloseSaveEnded(bool saved)
     close_questions_.clear();
     close_save_exit_ = false;
     exit_requested_ = false;
+    // The field the close left takes the focus back once the lock lifts.
+    field_after_save_ = std::exchange(close_left_field_, nullptr);
 }
 
 void MainFrame::CloseUnattended(std::function<void()> closed)

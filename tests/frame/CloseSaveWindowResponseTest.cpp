@@ -4,14 +4,17 @@
 // window's events at once, a timer of the UI thread keeps firing all through
 // the save, the commands that would change the document wait, and the close
 // goes on (with the next file's question) once the file is saved. A save
-// that fails keeps the window open, as a refused question does. The session
-// manager's request to save writes every file before its transfers.
+// that fails keeps the window open, as a refused question does, and gives
+// the focus back to where the user had it, as the close of one file does
+// once its save has ended. The session manager's request to save writes
+// every file before its transfers.
 #include "shell/frame/FrameShellHost.h"
 
 #include "document/VornDoc.h"
 #include "foundation/app/AppMessages.h"
 #include "foundation/text/Unicode.h"
 #include "shell/frame/FrameCommands.h"
+#include "shell/frame/FrameViewHost.h"
 #include "shell/frame/MainFrame.h"
 #include "shell/frame/VornStatusBar.h"
 #include "foundation/io/Buffer.h"
@@ -19,6 +22,8 @@
 #include "sync/JobQueue.h"
 #include "sync/TaskFtpFile.h"
 #include "view/ViewCommands.h"
+#include "view/VornListCtrl.h"
+#include "view/VornView.h"
 
 #include "tests/document/TaskFileWriting.h"
 #include "tests/frame/FrameTestSupport.h"
@@ -26,6 +31,7 @@
 #include "tests/sync/ServerCopySupport.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTest>
@@ -187,8 +193,16 @@ void CloseSaveWindowResponseTest::RunClose(const CloseCase& c)
             if (frame->StatusBar()->PaneText().contains(QStringLiteral("受信中")))
                 progressShown = true;
         };
+        // The keyboard in the task list, as the user has it: the save's
+        // lock disables it, and a close that does not go ahead, or that
+        // closes one file, gives it the focus back.
+        frame->show();
+        frame->activateWindow();
+        QWidget* list = frame->Views()->ActiveView()->List();
+        list->setFocus(Qt::OtherFocusReason);
         for (int i = 0; i < 3; ++i)
             QCoreApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), list);
         bool accepted = true; // what close() answered
         watch.Start();
         if (c.file_only)
@@ -230,6 +244,7 @@ void CloseSaveWindowResponseTest::RunClose(const CloseCase& c)
             EXPECT_NE(doc->file_infos[notes].saved_changes, notesChanges);
             EXPECT_TRUE(frame->centralWidget()->isEnabled());
             EXPECT_TRUE(closeFile->isEnabled());
+            EXPECT_EQ(QApplication::focusWidget(), list) << "the focus is back in the list";
             if (c.remove_during)
                 EXPECT_NE(doc->file_infos[plan].saved_changes, planChanges);
             else
@@ -250,6 +265,7 @@ void CloseSaveWindowResponseTest::RunClose(const CloseCase& c)
             EXPECT_NE(doc->file_infos[plan].saved_changes, planChanges);
             EXPECT_NE(doc->file_infos[notes].saved_changes, notesChanges);
             EXPECT_TRUE(frame->centralWidget()->isEnabled());
+            EXPECT_EQ(QApplication::focusWidget(), list) << "the focus is back in the list";
             EXPECT_EQ(newTask->isEnabled(), newTaskBefore);
             host_.answer = MsgAnswer::No;
             EXPECT_TRUE(frame->close());

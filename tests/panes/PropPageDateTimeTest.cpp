@@ -79,6 +79,23 @@ TEST_F(PropPageDateTimeTest, PickedDateIsAppliedOnceWhenLeftAndKeepsTheTimeOfDay
     EXPECT_EQ(main_.Kinds(), std::vector<DocChangeKind>{DocChangeKind::Tasks});
 }
 
+// The page shows a reminder the task no longer holds (changed where the page
+// did not hear it); a stop picked and left writes the stop alone: a field the
+// user did not change never takes the task back to what it showed.
+TEST_F(PropPageDateTimeTest, OnlyTheFieldTheUserChangedIsWritten)
+{
+    task_->reminder = ReminderTime{true, 9, 0};
+    task_->stop = Day(2024, 5, 10);
+    Open(task_);
+    ASSERT_EQ(Edit(1364)->text(), QStringLiteral("9:00"));
+    task_->reminder = ReminderTime{true, 10, 30};
+    PickAndLeave(Picker(1363), QDate(2024, 5, 12), Check(1008));
+    EXPECT_EQ(task_->stop, Day(2024, 5, 12));
+    EXPECT_EQ(task_->reminder.hour, 10);
+    EXPECT_EQ(task_->reminder.minute, 30);
+    EXPECT_EQ(UndoSteps(), 1u);
+}
+
 TEST_F(PropPageDateTimeTest, PlanEndBeforeTheBeginMakesAOneDayPlan)
 {
     task_->begin = Day(2024, 5, 6);
