@@ -745,9 +745,10 @@ void Sequence::NoteNamedEdits(Actor& actor, const StepOutcome& outcome, const st
         if (entry.is_regular_file())
             kept.insert(DigestOfBytes(testsupport::ReadFile(entry.path().string())));
     for (auto edit = actor.edits.begin(); edit != actor.edits.end();) {
-        const bool heldBefore = std::any_of(edit->was.begin(), edit->was.end(), [&](const auto& place) {
-            return held.count({place.first, place.second, edit->att}) > 0;
-        });
+        const bool heldBefore =
+            std::any_of(edit->was.begin(), edit->was.end(),
+                        [&](const auto& place) { return held.count({place.first, place.second, edit->att}) > 0; }) ||
+            held.count({edit->unsaved_from.first, edit->unsaved_from.second, edit->att}) > 0;
         // Offered on a task of the bin before the step and nowhere now: the
         // task the bin let go of was its own, whatever task of its label a
         // file holds (another program's version a merge kept there).
@@ -793,6 +794,14 @@ void Sequence::PrepareModel(StepOutcome& outcome)
     Actor& actor = actors_[static_cast<size_t>(outcome.actor)];
     if (outcome.crashed)
         NoteCrash(actor);
+    // A save of either file puts the move of an edit's task between them
+    // on disk (the file it went into holds it, or the file it came from
+    // holds it no more).
+    for (CopyEdit& edit : actor.edits)
+        if (outcome.saved.count(edit.file) || outcome.saved.count(edit.unsaved_from.first) ||
+            std::any_of(outcome.said.begin(), outcome.said.end(),
+                        [](const std::string& line) { return line.rfind("savedas ", 0) == 0; }))
+            edit.unsaved_from = {};
     // What the pad holds: the task a cut took, none after a copy.
     if (outcome.applied && outcome.step && (outcome.step->kind == "cut" || outcome.step->kind == "cutpaste" ||
                                             outcome.step->kind == "cutpasteexit" || outcome.step->kind == "cutstore"))

@@ -77,6 +77,13 @@ struct CopyEdit {
     // the old one again where a file on disk still holds it (after a kill,
     // a close with its changes declined, an undo).
     std::set<std::pair<std::string, std::string>> was;
+    // The (file, label) its task had before the user moved it into
+    // another file, while the program has saved neither file since: the
+    // file on disk it came from still holds it there, and a task of its
+    // label that the other file holds on disk is another program's (its
+    // copy of the task), not this one's. The program, started again, finds
+    // the edit's task where the file it came from holds it.
+    std::pair<std::string, std::string> unsaved_from;
     // The (file, label) it had while its task stood in the bin, when a
     // restore brought that task back under a label of its own, and the
     // (file, label) it took there: an undo takes it back into the bin

@@ -453,8 +453,14 @@ void EditsStayReachable(Sequence& s, const StepOutcome& outcome)
             }
         }
         // Only there: never on a second task, nor on another while its own
-        // task stands in its file.
-        if (offered.size() > 1 || (own && !offered.empty() && offered.front().second != own)) {
+        // task stands in its file. A program started again after a move
+        // into another file that it saved neither file since finds the
+        // task where the file it came from holds it: a task of its label
+        // in the other file on disk is another program's copy.
+        const bool cameBack = outcome.started && own && offered.size() == 1 &&
+                              offered.front().first->key == edit.unsaved_from.first &&
+                              offered.front().second->label == edit.unsaved_from.second;
+        if (offered.size() > 1 || (own && !offered.empty() && offered.front().second != own && !cameBack)) {
             std::string where;
             for (const auto& [file, t] : offered)
                 where += " " + file->key + ":" + t->label;
@@ -468,10 +474,22 @@ void EditsStayReachable(Sequence& s, const StepOutcome& outcome)
             // holds its label took a new one (the paste said so), and has
             // the old one again where it comes back.
             const auto& [file, t] = offered.front();
-            if (t->label == edit.label || edit.was.count({file->key, t->label})) {
+            const std::pair<std::string, std::string> place{file->key, t->label};
+            if (t->label == edit.label || edit.was.count(place) || place == edit.unsaved_from) {
                 edit.replaced_by_another = false;
                 if (t->label != edit.label)
                     edit.was.insert({edit.file, edit.label});
+                // Into another file by the user's move: until a save, the
+                // file on disk it came from holds it where it was (the
+                // first of such moves in a row; moved back into that file,
+                // it is there again).
+                if (file->key != edit.file) {
+                    const bool moved = outcome.kind && outcome.kind->cls == StepClass::Edit;
+                    if (!moved || file->key == edit.unsaved_from.first)
+                        edit.unsaved_from = {};
+                    else if (edit.unsaved_from.first.empty())
+                        edit.unsaved_from = {edit.file, edit.label};
+                }
                 edit.file = file->key;
                 edit.label = t->label;
                 edit.parent = t->parent;

@@ -315,7 +315,11 @@ TEST_F(UserSimulation, AnEditGoesWithItsTaskIntoAnotherFile)
 // was pasted into, then edited again and dragged there, the edit waits for
 // that file when it closes with its changes declined and is offered on its
 // task there once it opens again, never on the original the cut left in
-// the bin under the same label.
+// the bin under the same label. Neither file saved, the next start offers
+// the edit where the file it came from holds its task, also when the file
+// it went into holds another program's copy of the task under its label,
+// and also when the start first names another edit whose task's file on
+// disk lacks its attachment.
 TEST_F(UserSimulation, AnEditCutAndPastedOutlivesTheEnd)
 {
     ExpectNoRuleBroken(
@@ -339,6 +343,18 @@ TEST_F(UserSimulation, AnEditCutAndPastedOutlivesTheEnd)
             {"into another file, stored and saved there, edited again, dragged, that file declined and opened", 5,
              "A edit P T4 alpha.txt 1; A cutpaste P T4 O / T100; A writeback O T4; A save O; A edit O T4 alpha.txt 2; "
              "A move O T4 O F3; A close O y n; A open O"},
+            {"into a file that holds another program's copy of it, neither saved", 24346,
+             "B cutstore P T4 O / T100; B save O; A edit P T4 alpha.txt 73572; A cutpasteexit P T4 O F3 T101; "
+             "A exit y n; A restart"},
+            {"the same from the synchronised file, killed in its exit", 25371,
+             "B cut Q T12; B paste O / T102; B autosave; A edit Q T12 memo.txt 66465; "
+             "A cutpasteexit Q T12 O F3 T103; A kill 13 exit y n; A restart"},
+            {"with an attachment its file on disk lacks, the exit cancelled and killed", 43919,
+             "B edit Q T12 memo.txt 4634; B attach Q T12 beta%20note.txt 77367; B edit Q T12 beta%20note.txt 57596; "
+             "B cutpasteexit Q T12 O / T102; B kill 1 exit c n; B restart"},
+            {"beside an edit of a new attachment of its folder, neither saved", 44173,
+             "A attach O F3 alpha.txt 98534; A edit O F3 alpha.txt 5190; A edit Q T12 memo.txt 46404; "
+             "A cutpasteexit Q T12 O F3 T100; A exit y n; A restart"},
         },
         2, true);
 }
