@@ -614,6 +614,29 @@ void CVornDoc::TakeMergedTasks(const FileEvent& event)
         const auto found = made.find(id);
         return found != made.end() && found->second != task;
     };
+    // A task the merges changed or made below a folder that a step takes
+    // out of the file (a new folder undone, say, that the other program
+    // moved a task into or made one in): the step would take their task
+    // along, and it goes as a step over that task would.
+    std::unordered_set<const CTask*> theirs(replaced.begin(), replaced.end());
+    for (const auto& [id, task] : made)
+        theirs.insert(task);
+    auto holdsTheirs = [&](const CTask* task) {
+        if (theirs.empty())
+            return false;
+        std::vector<const CTask*> pending;
+        for (const TaskPtr& child : task->children)
+            pending.push_back(child.get());
+        while (!pending.empty()) {
+            const CTask* below = pending.back();
+            pending.pop_back();
+            if (theirs.count(below) != 0)
+                return true;
+            for (const TaskPtr& child : below->children)
+                pending.push_back(child.get());
+        }
+        return false;
+    };
     // A step that would bring back into the file a task that the other
     // copy deleted, or a task below it: they deleted or moved it too, and
     // the step would take their deletion back. The task counts by the id
@@ -626,6 +649,15 @@ void CVornDoc::TakeMergedTasks(const FileEvent& event)
     // another holds the same ids).
     const CTask* bin = GetRecycler();
     auto inFile = [&](const CTask* task) { return StandsInTree(root.get(), task) && GetFileNode(task) == node; };
+    // Whether the step puts the task in no folder of the file: no image it
+    // puts back holds the task among its children there.
+    auto leavesFile = [&](const CTask* task, const UndoRecord& record, bool forward) {
+        for (const TaskSnapshot& image : forward ? record.after_images : record.before_images)
+            if (std::any_of(image.children.begin(), image.children.end(),
+                            [&](const TaskPtr& child) { return child.get() == task; }))
+                return !inFile(image.GetTask());
+        return true;
+    };
     auto intoFile = [&](const CTask* parent, const UndoRecord& record) {
         if (parent == nullptr || parent == root.get())
             return false;
@@ -703,7 +735,8 @@ void CVornDoc::TakeMergedTasks(const FileEvent& event)
                 if (gone(is->parent) || clashes(is->data.id, is->GetTask()))
                     return true;
                 for (CTask* child : ChildrenChanged(was, *is))
-                    if (touched(child) || clashes(child->id, child))
+                    if (touched(child) || clashes(child->id, child) ||
+                        (holdsTheirs(child) && leavesFile(child, record, forward)))
                         return true;
             }
             // A task below a moved one counts as an image of it would: by

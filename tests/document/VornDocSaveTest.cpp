@@ -930,6 +930,82 @@ TEST_F(VornDocSaveTest, ATaskAnUndoOrRedoTookOutOfTheFileStaysAway)
     }
 }
 
+// This program (A) adds a folder to the shared plan and saves; the other
+// program (B) takes that save, puts a task into the new folder (moves one
+// there, or adds one) and saves; A's save merges B's task in. A's undo of
+// the new folder would take B's task out of the file with it: the step is
+// dropped (A is told once, after the save), and no undo takes B's task
+// away, in memory or in the file A saves next.
+TEST_F(VornDocSaveTest, AnUndoOfANewFolderKeepsTheTaskAnotherProgramPutInIt)
+{
+    using Step = std::function<void(CVornDoc& doc, CTask* file)>;
+    struct Case {
+        const char* name;
+        Step theirs;          // B's step into A's new folder
+        const wchar_t* task;  // the task B put there
+    };
+    const Case cases[] = {
+        {"B moves a task into it",
+         [](CVornDoc& doc, CTask* file) {
+             ASSERT_TRUE(doc.MoveTask(TaskBelow(file, L"新箱"), 0, TaskBelow(file, L"資料の印刷A")));
+             ASSERT_TRUE(doc.CommitTaskChange());
+         },
+         L"資料の印刷A"},
+        {"B adds a task to it",
+         [](CVornDoc& doc, CTask* file) { AddTaskTo(doc, TaskBelow(file, L"新箱"), L"追加B"); }, L"追加B"},
+    };
+    const auto inNewFolder = [](const CTask* file, const wchar_t* name) {
+        const CTask* task = Below(file, name);
+        return task != nullptr && task->parent->name == L"新箱";
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(OpenSharedPlanInTwoPrograms());
+        Act(*doc_);
+        clock_.Advance(10000);
+        doc_->NoteTaskChange(file_);
+        TaskPtr folder = CTask::Create(file_, file_->children.back().get());
+        folder->name = L"新箱";
+        folder->folder = true;
+        folder->EnsureIdentity();
+        ASSERT_TRUE(doc_->CommitTaskChange());
+        ASSERT_NO_FATAL_FAILURE(SaveLater(*doc_, file_));
+
+        Act(*other_);
+        ASSERT_NO_FATAL_FAILURE(SaveLater(*other_, other_file_));
+        ASSERT_NE(Below(other_file_, L"新箱"), nullptr);
+        clock_.Advance(10000);
+        ASSERT_NO_FATAL_FAILURE(c.theirs(*other_, other_file_));
+        ASSERT_NO_FATAL_FAILURE(SaveLater(*other_, other_file_));
+
+        Act(*doc_);
+        host_.boxes.clear();
+        ASSERT_NO_FATAL_FAILURE(SaveLater(*doc_, file_));
+        EXPECT_TRUE(inNewFolder(file_, c.task)) << "the merge brings B's task";
+        EXPECT_EQ(host_.boxes.size(), 1u) << "told once that the step went";
+        if (!host_.boxes.empty()) {
+            EXPECT_NE(host_.boxes[0].text.find(kDroppedStepsWord), std::wstring::npos)
+                << Utf8FromWide(host_.boxes[0].text);
+        }
+        host_.boxes.clear();
+
+        doc_->Undo();
+        EXPECT_TRUE(inNewFolder(file_, c.task)) << "the undo keeps B's task";
+        EXPECT_TRUE(IdsUnique(file_));
+        EXPECT_TRUE(host_.boxes.empty());
+        ASSERT_NO_FATAL_FAILURE(SaveLater(*doc_, file_));
+        CTaskFile disk;
+        ASSERT_TRUE(ReadTaskFile(path_, disk));
+        EXPECT_TRUE(inNewFolder(disk.root.get(), c.task));
+        EXPECT_TRUE(IdsUnique(disk.root.get()));
+        Act(*other_);
+        ASSERT_NO_FATAL_FAILURE(SaveLater(*other_, other_file_));
+        EXPECT_TRUE(inNewFolder(other_file_, c.task));
+        Act(*doc_);
+        CloseOther();
+    }
+}
+
 // This program (A) changes the folder 箱 and its children; the other
 // program (B) adds a task to the folder and saves; A's save merges B's task
 // in, then A undoes its change and saves again. The undo puts back the

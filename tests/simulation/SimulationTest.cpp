@@ -556,6 +556,8 @@ TEST_F(UserSimulation, StepsTheHistoryRecordsShowInTheList)
 // (which shifted its place in its own copy). Nor does an undo of the user's
 // deletion of a task another program moved (which gives it new ids) take
 // the moved task back: it stands beside the restored one under its label.
+// Nor does an undo of the user's new folder take out of the file a task
+// another program moved into the folder, which the merge brought.
 TEST_F(UserSimulation, AnUndoAfterAMergeTakesBackTheUsersOwn)
 {
     ExpectNoRuleBroken(
@@ -573,6 +575,9 @@ TEST_F(UserSimulation, AnUndoAfterAMergeTakesBackTheUsersOwn)
              "B move P T2 Q F4; A deleteedited Q T12; A save Q; B save Q; A save Q; A undo"},
             {"the user's deletion of a task another moved, the moved task merged in", 90,
              "B move Q T12 Q /; A deleteedited Q T12; A save Q; B save Q; A save Q; A undo"},
+            {"the user's new folder, another's task moved into it merged in", 24537,
+             "A new Q F4 F100 1; A save Q; B save Q; B cutpasteexit Q T10 Q F100 T102; B kill 29 exit n y; "
+             "A save Q; A undo"},
         },
         0, false);
 }
