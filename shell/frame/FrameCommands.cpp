@@ -6,6 +6,7 @@
 #include "panes/TaskColorEdit.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace frame {
 
@@ -131,6 +132,35 @@ const std::vector<MenuInfo>& MainMenu()
         {L"ヘルプ(&H)", {kIdHelpIndex, 32943, kIdSeparator, 32861, 32942, 33054, kIdSeparator, kIdAppAbout}},
     };
     return menus;
+}
+
+bool ChangesOnlyTheDisplay(int id)
+{
+    for (const PaneInfo& pane : Panes())
+        if (id == pane.toggle)
+            return true;
+    switch (id) {
+    case kIdAppAbout:
+    case kIdHelp:
+    case kIdHelpIndex:
+    case kIdHelpShortcuts:
+    case kIdMenuBar:
+    case kIdSplitView:
+    case kIdLayoutReset: return true;
+    default: break;
+    }
+    if (id >= kIdLayout1 && id <= kIdLayout1 + 2)
+        return true;
+    // The scales, the chart's pens and period, the holidays' fill, the
+    // moves of the focus between the panes, and the help menu.
+    const std::vector<MenuInfo>& menus = MainMenu();
+    for (const MenuInfo& menu : menus) {
+        const std::wstring_view title = menu.title;
+        if ((title == L"表示" || title == L"ヘルプ(&H)") &&
+            std::find(menu.items.begin(), menu.items.end(), id) != menu.items.end())
+            return true;
+    }
+    return false;
 }
 
 const MenuInfo& SortMenu()

@@ -34,6 +34,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QDockWidget>
 #include <QLineEdit>
 #include <QPointer>
@@ -134,18 +135,38 @@ void MainFrame::FocusPane(FramePane pane, uint32_t message)
 
 void MainFrame::LeaveFieldBeforeCommand(int id)
 {
-    if (id == kIdFileSave || id == kIdFileSaveAs || id == kIdFileClose || id == kIdAppExit || IsSaving())
+    if (id == kIdFileSave || id == kIdFileSaveAs || id == kIdFileClose || id == kIdAppExit || IsSaving() ||
+        ChangesOnlyTheDisplay(id))
         return;
     QWidget* focus = QApplication::focusWidget();
     QDockWidget* property = Pane(FramePane::Property);
     if (focus == nullptr || property == nullptr || !property->isAncestorOf(focus) ||
         QApplication::activeModalWidget() != nullptr || QApplication::activePopupWidget() != nullptr)
         return;
+    // Where the keys act in the field: a box's caret and selection, a
+    // picker's section.
+    auto* box = qobject_cast<QLineEdit*>(focus);
+    auto* picker = qobject_cast<QDateTimeEdit*>(focus);
+    const QString text = box != nullptr ? box->text() : QString();
+    const int caret = box != nullptr ? box->cursorPosition() : 0;
+    const int selected = box != nullptr ? box->selectionStart() : -1;
+    const int length = box != nullptr ? static_cast<int>(box->selectedText().size()) : 0;
+    const QDateTimeEdit::Section section = picker != nullptr ? picker->currentSection() : QDateTimeEdit::NoSection;
     const QPointer<QWidget> field = focus;
     focus->clearFocus();
-    // The field applied what was typed; the keys go on there.
-    if (field && field->isVisible() && field->isEnabled() && QApplication::focusWidget() == nullptr)
-        field->setFocus(Qt::OtherFocusReason);
+    // The field applied what was typed; the keys go on there, where they
+    // acted.
+    if (!field || !field->isVisible() || !field->isEnabled() || QApplication::focusWidget() != nullptr)
+        return;
+    field->setFocus(Qt::OtherFocusReason);
+    if (box != nullptr && box->text() == text) {
+        if (selected >= 0 && length > 0)
+            box->setSelection(caret == selected ? selected + length : selected, caret == selected ? -length : length);
+        else
+            box->setCursorPosition(caret);
+    }
+    if (picker != nullptr && section != QDateTimeEdit::NoSection)
+        picker->setCurrentSection(section);
 }
 
 bool MainFrame::RunFrameCommand(int id)

@@ -372,6 +372,65 @@ TEST_F(DatePageStoryTest, AReminderNotYetAppliedStaysWithItsTaskWhenFindShowsAno
     }
 }
 
+// A value of "Report A" half typed on the date page, then a key of a command
+// that only changes what the window shows (F6, the chart's plan pen), then
+// the rest of the value and Enter: the command leaves the field alone, so
+// the keys go on where they acted and the whole value is stored, once.
+TEST_F(DatePageStoryTest, ACommandThatOnlyChangesTheDisplayLeavesAValueHalfTyped)
+{
+    struct Case {
+        const char* name;
+        const char* field;
+        QString before; // typed before F6 (over a selected reminder, or a day)
+        QString after;  // typed after it
+        bool select_after; // the reminder selected whole, nothing typed before F6
+    };
+    const Case cases[] = {
+        {"a reminder half typed", "field1364", QStringLiteral("10:3"), QStringLiteral("0"), false},
+        {"a reminder selected whole", "field1364", QString(), QStringLiteral("10:30"), true},
+        {"a day half typed into the stop picker", "field1363", QStringLiteral("2"), QStringLiteral("5"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(StartOnPage(property::kPageDateTime, true));
+        const bool picker = std::string(c.field) == "field1363";
+        QWidget* field = nullptr;
+        if (picker) {
+            QDateEdit* stop = FieldNamed<QDateEdit>(c.field);
+            ASSERT_NE(stop, nullptr);
+            ASSERT_NO_FATAL_FAILURE(TypeDay(stop, c.before));
+            field = stop;
+        } else {
+            QLineEdit* box = FieldNamed<QLineEdit>(c.field);
+            ASSERT_NE(box, nullptr);
+            QTest::mouseClick(box, Qt::LeftButton);
+            RunLoop(20);
+            box->selectAll();
+            QTest::keyClicks(box, c.before);
+            RunLoop(20);
+            field = box;
+        }
+        ASSERT_TRUE(field->hasFocus());
+        const size_t steps = Doc()->undo_list.size();
+        ASSERT_NO_FATAL_FAILURE(Key(Qt::Key_F6));
+        EXPECT_EQ(Doc()->undo_list.size(), steps) << "F6 stores nothing";
+        ASSERT_EQ(QApplication::focusWidget(), field);
+        QTest::keyClicks(field, c.after);
+        RunLoop(20);
+        ASSERT_NO_FATAL_FAILURE(Key(Qt::Key_Return));
+        if (picker) {
+            EXPECT_EQ(Text(a_->stop), Text(DateValue::FromDate(2026, 12, 25)));
+        } else {
+            EXPECT_TRUE(a_->reminder.on);
+            EXPECT_EQ(a_->reminder.hour, 10);
+            EXPECT_EQ(a_->reminder.minute, 30);
+        }
+        EXPECT_EQ(Doc()->undo_list.size(), steps + 1) << "one step";
+        EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+        Exit();
+    }
+}
+
 // A value of "Report A" changed on a date page and not yet applied (a day
 // typed into the stop picker, a reminder typed over), an earlier step (the
 // plan begin typed on the date page and applied with Enter) before it, then
