@@ -1089,6 +1089,17 @@ void Sequence::PrepareModel(StepOutcome& outcome)
             return std::string();
         };
         for (CopyEdit& edit : actor.edits) {
+            // Its own file still offers it on its task: the copy is an edit
+            // there, whatever a twin of that file (the file a Save As saved
+            // from, opened again) holds of a write-back stored before.
+            const FileView* own = outcome.after.File(edit.file);
+            const std::string mark = edit.att + ":edit=" + edit.digest;
+            if (own && std::any_of(own->tasks.begin(), own->tasks.end(), [&](const TaskView& t) {
+                    return t.label == edit.label && t.copies.find(mark) != std::string::npos;
+                })) {
+                edit.written = false;
+                continue;
+            }
             bool holds = false;
             const FileView* holder = nullptr; // its own file first, then another (not the bin)
             for (const FileView* file : files)

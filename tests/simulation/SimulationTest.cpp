@@ -478,15 +478,16 @@ TEST_F(UserSimulation, EditsOfTwinFilesStayWithTheirOwnTask)
         0, false);
 }
 
-// Edits stored by a save and then taken back by an undo are edits again;
-// a write-back kept in a file on disk (the bin's too) is no edit lost, nor
-// one the bin's task holds when another program brings its task back; a
-// stored write-back that another program's newer version replaced is no
-// edit to offer nor to write back over that version. A write-back stored
-// and saved in a shared file reaches the other program's list through its
-// save or its open, and its own program offers it no more. One that a
-// merge at the end loses to another program's newer version is an edit
-// again, kept for the next start.
+// Edits stored by a save and then taken back by an undo are edits again
+// (also in a file then saved as another, whose original, opened again,
+// holds the write-back); a write-back kept in a file on disk (the bin's
+// too) is no edit lost, nor one the bin's task holds when another program
+// brings its task back; a stored write-back that another program's newer
+// version replaced is no edit to offer nor to write back over that
+// version. A write-back stored and saved in a shared file reaches the
+// other program's list through its save or its open, and its own program
+// offers it no more. One that a merge at the end loses to another
+// program's newer version is an edit again, kept for the next start.
 TEST_F(UserSimulation, StoredEditsAreFollowed)
 {
     ExpectNoRuleBroken(
@@ -497,6 +498,8 @@ TEST_F(UserSimulation, StoredEditsAreFollowed)
             {"undo after a save of a shared write-back, killed before the undo was saved", 41043,
              "A sharedwriteback P T1 beta%20note.txt 14143; A save P; A undo; A kill 32 saveas Q K; A restart; "
              "A save P"},
+            {"undo after a save of a shared write-back, saved as another, the first opened again", 44592,
+             "C sharedwriteback P T1 beta%20note.txt 76233; C save P; C undo; C saveas P CS1; C open P"},
             {"write-back in the bin at the session's end", 3764,
              "C edit P T4 alpha.txt 58306; C writeback P T4; C delete P T4; C sessionend"},
             {"write-back in the bin at the exit", 3768,
