@@ -966,7 +966,8 @@ void Sequence::PrepareModel(StepOutcome& outcome)
         }
     }
     // A file attached under the name of an edit's attachment that its task
-    // no longer held is another attachment.
+    // no longer held is another attachment (also where a move took the task
+    // meanwhile: the edit, offered on no task, still names its first file).
     if (actor.alive && outcome.applied && outcome.step && outcome.step->kind == "attach") {
         const std::string& key = outcome.step->Arg(0);
         const std::string& label = outcome.step->Arg(1);
@@ -977,7 +978,8 @@ void Sequence::PrepareModel(StepOutcome& outcome)
             for (const TaskView& t : before->tasks)
                 held = held || (t.label == label && ("," + t.atts).find("," + name + "=") != std::string::npos);
         for (CopyEdit& edit : actor.edits)
-            if (!held && edit.file == key && edit.label == label && edit.att == name)
+            if (!held && (edit.file == key || !actor.Twins(key, edit.file)) && edit.label == label &&
+                edit.att == name)
                 edit.replaced_by_another = true;
     }
     // An edit whose task no open file shows under its label, offered on
