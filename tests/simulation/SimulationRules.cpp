@@ -584,10 +584,17 @@ void EditsStayReachable(Sequence& s, const StepOutcome& outcome)
         // Not offered. Its task elsewhere: at a place it had before (a file
         // on disk still holds it there), or one of its label in another
         // file, but not in one that holds the same tasks (that task is
-        // another).
+        // another), nor while its own file shows its task without the
+        // attachment (the user took it off; a task of its label that
+        // another program's move brought into another file is that
+        // program's, which this program's file has not merged in yet).
         const TaskView* shown = own;
         std::string shownIn = edit.file;
-        if (!own)
+        const FileView* ownFile = actor.view.File(edit.file);
+        const bool strippedInOwnFile =
+            ownFile && std::any_of(ownFile->tasks.begin(), ownFile->tasks.end(),
+                                   [&edit](const TaskView& t) { return t.label == edit.label; });
+        if (!own && !strippedInOwnFile)
             for (const auto& [file, t] : others)
                 if (edit.was.count({file->key, t->label}) || !actor.Twins(file->key, edit.file)) {
                     shown = t;

@@ -419,14 +419,16 @@ TEST_F(UserSimulation, AnEditOfADeletedTaskStaysWithTheBinsTask)
 // of the attachment is not sought on the task a Save As left in the
 // original file, nor on another file the user attached under its name,
 // also after a move took the task into another file (the undos bring its
-// own attachment back, and the edit with it), and it is not lost when the
-// task, stripped of the attachment, moves into another file or into the
-// bin. A copy of the task pasted after the user deleted the task takes the
-// edit, as the paste of a cut does. An edit whose file closes while that
-// file on disk still holds its task waits for that file, also when another
-// program's move of the task into another file shows there (read at the
-// start, not yet merged into this program's copy of the file, whose next
-// save names the edit).
+// own attachment back, and the edit with it), nor on the task of its label
+// that another program's move brought into another file while its own
+// file shows it stripped, and it is not lost when the task, stripped of
+// the attachment, moves into another file or into the bin. A copy of the
+// task pasted after the user deleted the task takes the edit, as the paste
+// of a cut does. An edit whose file closes while that file on disk still
+// holds its task waits for that file, also when another program's move of
+// the task into another file shows there (read at the start, not yet
+// merged into this program's copy of the file, whose next save names the
+// edit).
 TEST_F(UserSimulation, EditsStayWhereTheMainWindowKeepsThem)
 {
     ExpectNoRuleBroken(
@@ -448,6 +450,9 @@ TEST_F(UserSimulation, EditsStayWhereTheMainWindowKeepsThem)
             {"the attachment undone, the task moved into another file, another file attached under its name",
              42663, "B attach O T8 図.txt 36294; B edit O T8 図.txt 76924; B undo; B move O T8 P F1; "
              "B attach P T8 図.txt 9109"},
+            {"the attachment detached, the task moved into another file by another program, that file opened", 25392,
+             "A edit P T1 beta%20note.txt 20793; A detach P T1 beta%20note.txt; C cutstore P T1 O / T101; "
+             "A saveas O AS1; C autosave; A open O"},
             {"another program's move of the task into another file read at the start, its own file closed", 40634,
              "B kill 15 edit Q T12 memo.txt 128; A move Q T12 P /; A autosave; B restart; B close Q y n; B open Q; "
              "B save Q"},
