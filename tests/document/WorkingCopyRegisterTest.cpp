@@ -33,6 +33,22 @@ protected:
         doc_->ClearSelection();
         doc_->SelectTask(task);
     }
+    // The task cut as Ctrl+X does it: copied, then moved to the bin.
+    void Cut(CTask* task)
+    {
+        Select(task);
+        ASSERT_TRUE(doc_->Copy());
+        ASSERT_TRUE(doc_->MoveSelectionToRecycler());
+        doc_->CommitTaskChange();
+    }
+    // What was cut or copied, pasted into the folder as Ctrl+V does it.
+    void PasteInto(CTask* into)
+    {
+        Select(into);
+        doc_->NoteTaskChange(into);
+        ASSERT_TRUE(doc_->Paste());
+        doc_->CommitTaskChange();
+    }
     // A saved task file in its own folder below the test's, with a task.
     CTask* AddSavedFile(const std::string& folder, CTask*& task, const std::wstring& name = L"task")
     {
@@ -1290,18 +1306,9 @@ TEST_F(WorkingCopyRegisterTest, AnEditOfACutTaskGoesToItsNextPasteWhenTheFirstIs
         ASSERT_NO_FATAL_FAILURE(OpenPlanAndOther("pasted" + std::to_string(n), name, "epsilon.txt", bytes, files));
         const std::string edit = std::string("epsilon edited, then ") + c.what;
         HandOutAndEdit(files.task, edit);
-        Select(files.task);
-        ASSERT_TRUE(doc_->Copy());
-        ASSERT_TRUE(doc_->MoveSelectionToRecycler());
-        doc_->CommitTaskChange();
-        const auto paste = [this](CTask* into) {
-            Select(into);
-            doc_->NoteTaskChange(into);
-            ASSERT_TRUE(doc_->Paste());
-            doc_->CommitTaskChange();
-        };
+        ASSERT_NO_FATAL_FAILURE(Cut(files.task));
         CTask* into = files.other->FindChildByName(L"受付");
-        ASSERT_NO_FATAL_FAILURE(paste(into));
+        ASSERT_NO_FATAL_FAILURE(PasteInto(into));
         CTask* first = into->FindChildByName(name);
         ASSERT_NE(first, nullptr);
         ASSERT_TRUE(Offers(first));
@@ -1318,7 +1325,7 @@ TEST_F(WorkingCopyRegisterTest, AnEditOfACutTaskGoesToItsNextPasteWhenTheFirstIs
             first = nullptr;
         }
         CTask* folder = files.plan->FindChildByName(L"仕事");
-        ASSERT_NO_FATAL_FAILURE(paste(folder));
+        ASSERT_NO_FATAL_FAILURE(PasteInto(folder));
         CTask* second = folder->FindChildByName(name);
         ASSERT_NE(second, nullptr);
         EXPECT_EQ(Offers(second), c.close);
@@ -1356,15 +1363,9 @@ TEST_F(WorkingCopyRegisterTest, AnEditOfACutTaskWhosePasteIsDeclinedStaysWithThe
         ASSERT_NO_FATAL_FAILURE(OpenPlanAndOther("declined" + std::to_string(n), name, "zeta.txt", bytes, files));
         const std::string edit = std::string("zeta edited, then ") + c.what;
         HandOutAndEdit(files.task, edit);
-        Select(files.task);
-        ASSERT_TRUE(doc_->Copy());
-        ASSERT_TRUE(doc_->MoveSelectionToRecycler());
-        doc_->CommitTaskChange();
+        ASSERT_NO_FATAL_FAILURE(Cut(files.task));
         CTask* into = files.other->FindChildByName(L"受付");
-        Select(into);
-        doc_->NoteTaskChange(into);
-        ASSERT_TRUE(doc_->Paste());
-        doc_->CommitTaskChange();
+        ASSERT_NO_FATAL_FAILURE(PasteInto(into));
         ASSERT_NE(into->FindChildByName(name), nullptr);
         ASSERT_TRUE(doc_->SaveDocument(files.plan, L""));
 
