@@ -650,12 +650,19 @@ void CVornDoc::TakeMergedTasks(const FileEvent& event)
     const CTask* bin = GetRecycler();
     auto inFile = [&](const CTask* task) { return StandsInTree(root.get(), task) && GetFileNode(task) == node; };
     // Whether the step puts the task in no folder of the file: no image it
-    // puts back holds the task among its children there.
+    // puts back holds the task among its children there. An undo that puts
+    // it back into a folder now in the bin puts it into the file: a newer
+    // step of the file's took the folder there, and its undo comes first.
     auto leavesFile = [&](const CTask* task, const UndoRecord& record, bool forward) {
         for (const TaskSnapshot& image : forward ? record.after_images : record.before_images)
             if (std::any_of(image.children.begin(), image.children.end(),
-                            [&](const TaskPtr& child) { return child.get() == task; }))
-                return !inFile(image.GetTask());
+                            [&](const TaskPtr& child) { return child.get() == task; })) {
+                const CTask* parent = image.GetTask();
+                if (!forward && parent != nullptr && parent != bin && IsInRecycler(parent))
+                    return !std::any_of(record.file_counts.begin(), record.file_counts.end(),
+                                        [&](const FileChangeCount& count) { return count.file_node.get() == node; });
+                return !inFile(parent);
+            }
         return true;
     };
     auto intoFile = [&](const CTask* parent, const UndoRecord& record) {
@@ -736,7 +743,7 @@ void CVornDoc::TakeMergedTasks(const FileEvent& event)
                     return true;
                 for (CTask* child : ChildrenChanged(was, *is))
                     if (touched(child) || clashes(child->id, child) ||
-                        (holdsTheirs(child) && leavesFile(child, record, forward)))
+                        (leavesFile(child, record, forward) && holdsTheirs(child)))
                         return true;
             }
             // A task below a moved one counts as an image of it would: by
