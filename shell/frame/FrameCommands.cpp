@@ -134,7 +134,7 @@ const std::vector<MenuInfo>& MainMenu()
     return menus;
 }
 
-bool ChangesOnlyTheDisplay(int id)
+bool ChangesNoTask(int id)
 {
     for (const PaneInfo& pane : Panes())
         if (id == pane.toggle)
@@ -146,7 +146,14 @@ bool ChangesOnlyTheDisplay(int id)
     case kIdHelpShortcuts:
     case kIdMenuBar:
     case kIdSplitView:
-    case kIdLayoutReset: return true;
+    case kIdLayoutReset:
+    // the file menu's switches and list, and the tools that show a folder,
+    // a log or the program's updates
+    case kIdAutoSave:
+    case kIdClearRecentFiles:
+    case 33138:
+    case 33149:
+    case 33093: return true;
     default: break;
     }
     if (id >= kIdLayout1 && id <= kIdLayout1 + 2)

@@ -87,10 +87,11 @@ struct MenuInfo {
 // The menu bar, left to right (the commands the frame removes at creation
 // are not in it).
 const std::vector<MenuInfo>& MainMenu();
-// Whether the command only changes what the window shows (the view and help
-// menus' commands, the panes, the layouts): it neither changes a task nor
-// shows another.
-bool ChangesOnlyTheDisplay(int id);
+// Whether the command neither changes a task nor shows another: what the
+// window shows (the view and help menus' commands, the panes, the layouts),
+// the auto-save switch, the list of recent files, the settings folder, the
+// crash log, the check for updates.
+bool ChangesNoTask(int id);
 // The sort submenu of the edit menu (the views' sort commands).
 const MenuInfo& SortMenu();
 // The tool bar's 35 buttons, kIdSeparator for separators; kIdFindBox is the

@@ -412,9 +412,9 @@ private:
     // the task it was typed for as its own step before the command shows
     // another task or goes over the history (F3, 元に戻す from the tool bar,
     // whose button takes no focus). Save and Save As keep the typing as it
-    // is; a close leaves the field itself; a command that only changes what
-    // the window shows (a scale, a pen, a pane) leaves it alone, so a value
-    // half typed stays so; nothing while a save runs or a modal window is
+    // is; a close leaves the field itself; a command that changes no task
+    // and shows no other (a scale, a pen, a pane, auto-save) leaves it
+    // alone, so a value half typed stays so; nothing while a save runs or a modal window is
     // open. The field takes the focus back where its keys acted (a box's
     // caret and selection, a picker's section).
     void LeaveFieldBeforeCommand(int id);

@@ -136,7 +136,7 @@ void MainFrame::FocusPane(FramePane pane, uint32_t message)
 void MainFrame::LeaveFieldBeforeCommand(int id)
 {
     if (id == kIdFileSave || id == kIdFileSaveAs || id == kIdFileClose || id == kIdAppExit || IsSaving() ||
-        ChangesOnlyTheDisplay(id))
+        ChangesNoTask(id))
         return;
     QWidget* focus = QApplication::focusWidget();
     QDockWidget* property = Pane(FramePane::Property);

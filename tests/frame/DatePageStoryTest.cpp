@@ -372,23 +372,26 @@ TEST_F(DatePageStoryTest, AReminderNotYetAppliedStaysWithItsTaskWhenFindShowsAno
     }
 }
 
-// A value of "Report A" half typed on the date page, then a key of a command
-// that only changes what the window shows (F6, the chart's plan pen), then
-// the rest of the value and Enter: the command leaves the field alone, so
-// the keys go on where they acted and the whole value is stored, once.
-TEST_F(DatePageStoryTest, ACommandThatOnlyChangesTheDisplayLeavesAValueHalfTyped)
+// A value of "Report A" half typed on the date page, then a command that
+// changes no task and shows no other (F6, the chart's plan pen; 自動保存
+// from the menu), then the rest of the value and Enter: the command leaves
+// the field alone, so the keys go on where they acted and the whole value is
+// stored, once.
+TEST_F(DatePageStoryTest, ACommandThatChangesNoTaskLeavesAValueHalfTyped)
 {
     struct Case {
         const char* name;
         const char* field;
-        QString before; // typed before F6 (over a selected reminder, or a day)
+        QString before; // typed before the command (over a selected reminder, or a day)
         QString after;  // typed after it
-        bool select_after; // the reminder selected whole, nothing typed before F6
+        int command;    // run from its menu action; 0: F6
     };
     const Case cases[] = {
-        {"a reminder half typed", "field1364", QStringLiteral("10:3"), QStringLiteral("0"), false},
-        {"a reminder selected whole", "field1364", QString(), QStringLiteral("10:30"), true},
-        {"a day half typed into the stop picker", "field1363", QStringLiteral("2"), QStringLiteral("5"), false},
+        {"a reminder half typed, F6", "field1364", QStringLiteral("10:3"), QStringLiteral("0"), 0},
+        {"a reminder selected whole, F6", "field1364", QString(), QStringLiteral("10:30"), 0},
+        {"a day half typed into the stop picker, F6", "field1363", QStringLiteral("2"), QStringLiteral("5"), 0},
+        {"a reminder half typed, 自動保存", "field1364", QStringLiteral("10:3"), QStringLiteral("0"),
+         frame::kIdAutoSave},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -412,8 +415,16 @@ TEST_F(DatePageStoryTest, ACommandThatOnlyChangesTheDisplayLeavesAValueHalfTyped
         }
         ASSERT_TRUE(field->hasFocus());
         const size_t steps = Doc()->undo_list.size();
-        ASSERT_NO_FATAL_FAILURE(Key(Qt::Key_F6));
-        EXPECT_EQ(Doc()->undo_list.size(), steps) << "F6 stores nothing";
+        if (c.command == 0) {
+            ASSERT_NO_FATAL_FAILURE(Key(Qt::Key_F6));
+        } else {
+            Frame()->RefreshCommands();
+            QAction* action = Frame()->Action(c.command);
+            ASSERT_NE(action, nullptr);
+            action->trigger();
+            RunLoop(50);
+        }
+        EXPECT_EQ(Doc()->undo_list.size(), steps) << "the command stores nothing";
         ASSERT_EQ(QApplication::focusWidget(), field);
         QTest::keyClicks(field, c.after);
         RunLoop(20);
