@@ -101,6 +101,18 @@ protected:
         RunLoop(20);
     }
 
+    // The box's text typed over as the user does it: a click into it, all
+    // of it selected, the keys.
+    static void TypeOver(QLineEdit* box, const QString& text)
+    {
+        QTest::mouseClick(box, Qt::LeftButton);
+        RunLoop(20);
+        ASSERT_TRUE(box->hasFocus());
+        box->selectAll();
+        QTest::keyClicks(box, text);
+        RunLoop(20);
+    }
+
     static void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
         QWidget* focus = QApplication::focusWidget();
@@ -350,12 +362,7 @@ TEST_F(DatePageStoryTest, AReminderNotYetAppliedStaysWithItsTaskWhenFindShowsAno
         QLineEdit* box = FieldNamed<QLineEdit>(c.object_name);
         ASSERT_NE(box, nullptr);
         ASSERT_EQ(box->text(), QStringLiteral("9:00"));
-        QTest::mouseClick(box, Qt::LeftButton);
-        RunLoop(20);
-        ASSERT_TRUE(box->hasFocus());
-        box->selectAll();
-        QTest::keyClicks(box, QStringLiteral("10:30"));
-        RunLoop(20);
+        ASSERT_NO_FATAL_FAILURE(TypeOver(box, QStringLiteral("10:30")));
         ASSERT_EQ(a_->reminder.hour, 9) << "not applied yet";
 
         ASSERT_NO_FATAL_FAILURE(Key(Qt::Key_F3));
@@ -406,11 +413,7 @@ TEST_F(DatePageStoryTest, ACommandThatChangesNoTaskLeavesAValueHalfTyped)
         } else {
             QLineEdit* box = FieldNamed<QLineEdit>(c.field);
             ASSERT_NE(box, nullptr);
-            QTest::mouseClick(box, Qt::LeftButton);
-            RunLoop(20);
-            box->selectAll();
-            QTest::keyClicks(box, c.before);
-            RunLoop(20);
+            ASSERT_NO_FATAL_FAILURE(TypeOver(box, c.before));
             field = box;
         }
         ASSERT_TRUE(field->hasFocus());
@@ -492,12 +495,7 @@ TEST_F(DatePageStoryTest, UndoAndRedoTakeBackAndBringBackAValueNotYetApplied)
         } else {
             box = FieldNamed<QLineEdit>(c.field);
             ASSERT_NE(box, nullptr);
-            QTest::mouseClick(box, Qt::LeftButton);
-            RunLoop(20);
-            ASSERT_TRUE(box->hasFocus());
-            box->selectAll();
-            QTest::keyClicks(box, QStringLiteral("10:30"));
-            RunLoop(20);
+            ASSERT_NO_FATAL_FAILURE(TypeOver(box, QStringLiteral("10:30")));
         }
         QWidget* field = stop ? static_cast<QWidget*>(picker) : box;
         auto holdsTyped = [&]() {
