@@ -1049,8 +1049,11 @@ void Sequence::PrepareModel(StepOutcome& outcome)
                 ++stored;
                 continue;
             }
+            // A later edit of the same copy (in its file, or where its task
+            // moved); a Save As twin's edit is of a copy of its own.
             const bool newer = std::any_of(actor.edits.begin(), actor.edits.end(), [&](const CopyEdit& e) {
-                return e.label == stored->label && e.att == stored->att;
+                return e.label == stored->label && e.att == stored->att &&
+                       (e.file == stored->file || !actor.Twins(e.file, stored->file));
             });
             if (!offered || newer) {
                 ++stored;

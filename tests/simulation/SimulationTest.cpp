@@ -509,6 +509,9 @@ TEST_F(UserSimulation, StoredEditsAreFollowed)
              "A save P"},
             {"undo after a save of a shared write-back, saved as another, the first opened again", 44592,
              "C sharedwriteback P T1 beta%20note.txt 76233; C save P; C undo; C saveas P CS1; C open P"},
+            {"undo after a save of a shared write-back, a Save As twin's own edit of the task beside it", 45191,
+             "C saveas P CS1; C edit CS1 T1 beta%20note.txt 94647; C open P; C sharedwriteback P T1 beta%20note.txt "
+             "74310; C save P; C undo"},
             {"write-back in the bin at the session's end", 3764,
              "C edit P T4 alpha.txt 58306; C writeback P T4; C delete P T4; C sessionend"},
             {"write-back in the bin at the exit", 3768,
