@@ -134,7 +134,7 @@ const std::vector<MenuInfo>& MainMenu()
     return menus;
 }
 
-bool ChangesNoTask(int id)
+bool OnlyShapesTheWindow(int id)
 {
     for (const PaneInfo& pane : Panes())
         if (id == pane.toggle)
@@ -146,7 +146,19 @@ bool ChangesNoTask(int id)
     case kIdHelpShortcuts:
     case kIdMenuBar:
     case kIdSplitView:
-    case kIdLayoutReset:
+    case kIdLayout1:
+    case kIdLayout1 + 1:
+    case kIdLayout1 + 2:
+    case kIdLayoutReset: return true;
+    default: return false;
+    }
+}
+
+bool ChangesNoTask(int id)
+{
+    if (OnlyShapesTheWindow(id))
+        return true;
+    switch (id) {
     // the file menu's switches and list, and the tools that show a folder,
     // a log or the program's updates
     case kIdAutoSave:
@@ -156,8 +168,6 @@ bool ChangesNoTask(int id)
     case 33093: return true;
     default: break;
     }
-    if (id >= kIdLayout1 && id <= kIdLayout1 + 2)
-        return true;
     // The scales, the chart's pens and period, the holidays' fill, the
     // moves of the focus between the panes, and the help menu.
     const std::vector<MenuInfo>& menus = MainMenu();

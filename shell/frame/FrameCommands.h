@@ -87,6 +87,9 @@ struct MenuInfo {
 // The menu bar, left to right (the commands the frame removes at creation
 // are not in it).
 const std::vector<MenuInfo>& MainMenu();
+// Whether the command only shapes the window: a pane shown or hidden, a
+// layout, the menu bar, the split view, the help and the program's version.
+bool OnlyShapesTheWindow(int id);
 // Whether the command neither changes a task nor shows another: what the
 // window shows (the view and help menus' commands, the panes, the layouts),
 // the auto-save switch, the list of recent files, the settings folder, the

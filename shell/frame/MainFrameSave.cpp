@@ -45,23 +45,8 @@ bool MainFrame::IsSaving() const { return doc_ != nullptr && doc_->IsSaveRunning
 
 bool MainFrame::RunsDuringSave(int id)
 {
-    for (const PaneInfo& pane : Panes())
-        if (id == pane.toggle)
-            return true;
-    switch (id) {
-    case kIdAppExit: // the close waits for the save
-    case kIdAppAbout:
-    case kIdHelp:
-    case kIdHelpIndex:
-    case kIdHelpShortcuts:
-    case kIdMenuBar:
-    case kIdSplitView:
-    case kIdLayout1:
-    case kIdLayout1 + 1:
-    case kIdLayout1 + 2:
-    case kIdLayoutReset: return true;
-    default: return false;
-    }
+    // The close waits for the save.
+    return id == kIdAppExit || OnlyShapesTheWindow(id);
 }
 
 bool MainFrame::StartFrameSave(CTask* node, std::function<bool()> core, std::function<void(bool)> after)
