@@ -621,7 +621,19 @@ void CVornDoc::TakeMergedTasks(const FileEvent& event)
     std::unordered_set<const CTask*> theirs(replaced.begin(), replaced.end());
     for (const auto& [id, task] : made)
         theirs.insert(task);
-    auto holdsTheirs = [&](const CTask* task) {
+    // A newer step of the history, kept, whose undo takes a task out of the
+    // folder it stands in and puts it into another folder of the file: it is
+    // undone first, so an older step finds the task (and theirs below it)
+    // where that undo puts it. Each such task with the folder the oldest of
+    // those steps puts it back into.
+    std::unordered_map<const CTask*, const CTask*> undoneAway;
+    auto standsBelow = [](const CTask* task, const CTask* folder) {
+        for (; task != nullptr; task = task->parent)
+            if (task == folder)
+                return true;
+        return false;
+    };
+    auto holdsTheirs = [&](const CTask* task, bool forward) {
         if (theirs.empty())
             return false;
         std::vector<const CTask*> pending;
@@ -630,6 +642,10 @@ void CVornDoc::TakeMergedTasks(const FileEvent& event)
         while (!pending.empty()) {
             const CTask* below = pending.back();
             pending.pop_back();
+            if (!forward)
+                if (const auto away = undoneAway.find(below);
+                    away != undoneAway.end() && !standsBelow(away->second, task))
+                    continue;
             if (theirs.count(below) != 0)
                 return true;
             for (const TaskPtr& child : below->children)
@@ -725,34 +741,50 @@ void CVornDoc::TakeMergedTasks(const FileEvent& event)
     std::unordered_set<const UndoRecord*> redone;
     for (const UndoRecord& record : redo_list)
         redone.insert(&record);
+    auto dropsStep = [&](const UndoRecord& record, bool forward) {
+        for (size_t i = 0; i < record.before_images.size(); ++i) {
+            const TaskSnapshot& was = record.before_images[i];
+            const TaskSnapshot* is = i < record.after_images.size() ? &record.after_images[i] : nullptr;
+            // What the step brings back is what it puts back: an undo
+            // the images from before, a redo those from after.
+            const TaskSnapshot* restored = forward ? is : &was;
+            if (touched(was.GetTask()) || gone(was.parent) || clashes(was.data.id, was.GetTask()) ||
+                (restored != nullptr && theyDeleted(*restored, record, forward)))
+                return true;
+            if (is == nullptr)
+                continue;
+            if (gone(is->parent) || clashes(is->data.id, is->GetTask()))
+                return true;
+            for (CTask* child : ChildrenChanged(was, *is))
+                if (touched(child) || clashes(child->id, child) ||
+                    (leavesFile(child, record, forward) && holdsTheirs(child, forward)))
+                    return true;
+        }
+        // A task below a moved one counts as an image of it would: by
+        // the id the step gives it back, and by the one it gives it again.
+        for (const RenewedId& renewed : record.renewed_ids)
+            if (touched(renewed.task.get()) || gone(renewed.parent) ||
+                clashes(renewed.before, renewed.task.get()) || clashes(renewed.after, renewed.task.get()) ||
+                theyDeletedBelow(renewed, forward ? renewed.after : renewed.before, record))
+                return true;
+        return false;
+    };
     const size_t dropped = DropHistorySteps(
         [&](const UndoRecord& record) {
             const bool forward = redone.count(&record) != 0;
-            for (size_t i = 0; i < record.before_images.size(); ++i) {
-                const TaskSnapshot& was = record.before_images[i];
-                const TaskSnapshot* is = i < record.after_images.size() ? &record.after_images[i] : nullptr;
-                // What the step brings back is what it puts back: an undo
-                // the images from before, a redo those from after.
-                const TaskSnapshot* restored = forward ? is : &was;
-                if (touched(was.GetTask()) || gone(was.parent) || clashes(was.data.id, was.GetTask()) ||
-                    (restored != nullptr && theyDeleted(*restored, record, forward)))
-                    return true;
-                if (is == nullptr)
-                    continue;
-                if (gone(is->parent) || clashes(is->data.id, is->GetTask()))
-                    return true;
-                for (CTask* child : ChildrenChanged(was, *is))
-                    if (touched(child) || clashes(child->id, child) ||
-                        (leavesFile(child, record, forward) && holdsTheirs(child)))
-                        return true;
-            }
-            // A task below a moved one counts as an image of it would: by
-            // the id the step gives it back, and by the one it gives it again.
-            for (const RenewedId& renewed : record.renewed_ids)
-                if (touched(renewed.task.get()) || gone(renewed.parent) ||
-                    clashes(renewed.before, renewed.task.get()) || clashes(renewed.after, renewed.task.get()) ||
-                    theyDeletedBelow(renewed, forward ? renewed.after : renewed.before, record))
-                    return true;
+            if (dropsStep(record, forward))
+                return true;
+            // Kept: what its undo moves from one folder of the file to
+            // another is where the older steps find it.
+            if (!forward)
+                for (const TaskSnapshot& image : record.before_images) {
+                    const CTask* folder = image.GetTask();
+                    if (folder == nullptr || !inFile(folder))
+                        continue;
+                    for (const TaskPtr& child : image.children)
+                        if (child->parent != folder && inFile(child.get()))
+                            undoneAway[child.get()] = folder;
+                }
             return false;
         },
         true);

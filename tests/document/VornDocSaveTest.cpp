@@ -1071,6 +1071,62 @@ TEST_F(VornDocSaveTest, AnUndoOfAMoveOutOfAFolderDeletedSinceKeepsTheTaskAnother
     CloseOther();
 }
 
+// This program (A) makes a new folder 親P, moves the folder 箱 into it and
+// saves. The other program (B) adds a task to 箱 and saves; A's save merges
+// it in. Undone in order, A's steps take nothing of B's out of the file: the
+// move's undo takes 箱 (with B's task) back to the top of the file before the
+// new folder's undo takes 親P away. Every step stays, no box, and B's task
+// stays in the file.
+TEST_F(VornDocSaveTest, AnUndoOfANewFolderWhoseTasksANewerStepMovedInKeepsTheirTask)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenSharedPlanInTwoPrograms());
+    Act(*doc_);
+    clock_.Advance(10000);
+    doc_->NoteTaskChange(file_);
+    TaskPtr parent = CTask::Create(file_, file_->children.back().get());
+    parent->name = L"親P";
+    parent->folder = true;
+    parent->EnsureIdentity();
+    ASSERT_TRUE(doc_->CommitTaskChange());
+    ASSERT_TRUE(doc_->MoveTask(TaskBelow(file_, L"親P"), 0, TaskBelow(file_, L"箱")));
+    ASSERT_TRUE(doc_->CommitTaskChange());
+    ASSERT_NO_FATAL_FAILURE(SaveLater(*doc_, file_));
+
+    Act(*other_);
+    ASSERT_NO_FATAL_FAILURE(SaveLater(*other_, other_file_));
+    ASSERT_NE(Below(other_file_, L"親P"), nullptr);
+    clock_.Advance(10000);
+    ASSERT_NO_FATAL_FAILURE(AddTaskTo(*other_, TaskBelow(other_file_, L"箱"), L"追加B"));
+    ASSERT_NO_FATAL_FAILURE(SaveLater(*other_, other_file_));
+
+    Act(*doc_);
+    const size_t steps = doc_->undo_list.size();
+    host_.boxes.clear();
+    ASSERT_NO_FATAL_FAILURE(SaveLater(*doc_, file_));
+    ASSERT_NE(Below(file_, L"追加B"), nullptr) << "the merge brings B's task";
+    EXPECT_EQ(doc_->undo_list.size(), steps) << "every step stays";
+    EXPECT_TRUE(host_.boxes.empty()) << (host_.boxes.empty() ? "" : Utf8FromWide(host_.boxes[0].text));
+
+    const auto atTheTop = [](const CTask* file) {
+        const CTask* task = Below(file, L"追加B");
+        return task != nullptr && task->parent->name == L"箱" && task->parent->parent == file &&
+               Below(file, L"親P") == nullptr;
+    };
+    EXPECT_TRUE(doc_->Undo()) << "the move of 箱 into 親P";
+    EXPECT_TRUE(doc_->Undo()) << "the new folder 親P";
+    EXPECT_TRUE(atTheTop(file_));
+    EXPECT_TRUE(IdsUnique(file_));
+    ASSERT_NO_FATAL_FAILURE(SaveLater(*doc_, file_));
+    CTaskFile disk;
+    ASSERT_TRUE(ReadTaskFile(path_, disk));
+    EXPECT_TRUE(atTheTop(disk.root.get()));
+    Act(*other_);
+    ASSERT_NO_FATAL_FAILURE(SaveLater(*other_, other_file_));
+    EXPECT_TRUE(atTheTop(other_file_));
+    Act(*doc_);
+    CloseOther();
+}
+
 // This program (A) changes the folder 箱 and its children; the other
 // program (B) adds a task to the folder and saves; A's save merges B's task
 // in, then A undoes its change and saves again. The undo puts back the
