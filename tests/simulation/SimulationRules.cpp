@@ -573,6 +573,30 @@ void EditsStayReachable(Sequence& s, const StepOutcome& outcome)
         // edit stays with the bin's.
         if (edit.in_bin && !same && binOffers)
             continue;
+        // A program started again after the user cut the task and pasted
+        // it into another file, neither file saved since, where the file it
+        // came from holds it no more (another program's save took it out):
+        // the task the cut left in the bin, which the bin's file holds,
+        // keeps the edit; a task of its label in the other file is another
+        // program's copy.
+        if (outcome.started && offered.empty() && !edit.unsaved_from.first.empty()) {
+            const auto holdsIt = [&edit](const TaskView& t) {
+                return t.label == edit.unsaved_from.second && Attachments(t.atts).count(edit.att);
+            };
+            const FileView* from = actor.view.File(edit.unsaved_from.first);
+            const bool fromHolds = from && std::any_of(from->tasks.begin(), from->tasks.end(), holdsIt);
+            const bool binKeeps =
+                std::any_of(actor.view.bin.tasks.begin(), actor.view.bin.tasks.end(), [&](const TaskView& t) {
+                    return holdsIt(t) && t.copies.find(mark) != std::string::npos;
+                });
+            if (!fromHolds && binKeeps) {
+                edit.file = edit.unsaved_from.first;
+                edit.label = edit.unsaved_from.second;
+                edit.unsaved_from = {};
+                edit.in_bin = true;
+                continue;
+            }
+        }
         // The file the program last offered it in is closed, and its disk
         // still holds the task: the copy waits for that file's next open. A
         // task of its label in another open file is another program's move

@@ -319,7 +319,9 @@ TEST_F(UserSimulation, AnEditGoesWithItsTaskIntoAnotherFile)
 // the edit where the file it came from holds its task, also when the file
 // it went into holds another program's copy of the task under its label,
 // and also when the start first names another edit whose task's file on
-// disk lacks its attachment.
+// disk lacks its attachment. Where another program cut the task out of the
+// file it came from and saved it into the other file before, the next
+// start offers the edit on the task the cut left in the bin.
 TEST_F(UserSimulation, AnEditCutAndPastedOutlivesTheEnd)
 {
     ExpectNoRuleBroken(
@@ -357,6 +359,16 @@ TEST_F(UserSimulation, AnEditCutAndPastedOutlivesTheEnd)
              "A cutpasteexit Q T12 O F3 T100; A exit y n; A restart"},
         },
         2, true);
+    ExpectNoRuleBroken(
+        {
+            {"into a file another program's save moved it into, neither saved", 27629,
+             "A edit O T7 list.txt 78956; C cutpasteexit O T7 P F2 T101; C exit y y; A cutpasteexit O T7 P F2 T102; "
+             "A exit y n; A restart"},
+            {"the same, then restored from the bin and stored", 27629,
+             "A edit O T7 list.txt 78956; C cutpasteexit O T7 P F2 T101; C exit y y; A cutpasteexit O T7 P F2 T102; "
+             "A exit y n; A restart; A restore T7 O / T200; A exit y y; A restart"},
+        },
+        3, true);
 }
 
 // An edit of a task the user deleted into the bin stays with the bin's
