@@ -1127,6 +1127,21 @@ void Sequence::PrepareModel(StepOutcome& outcome)
         }
     }
     // A written edit whose file was saved with it is stored: no edit any more.
+    // Not one its own file still offers on its task while the file on disk
+    // holds a second task of its label without it: the one that holds its
+    // bytes is another (a merge keeps another program's version of a task,
+    // which holds the write-back, beside the user's, which a move gave new
+    // ids).
+    const auto stillOffered = [&](const CopyEdit& e, const FileView& disk) {
+        const FileView* own = actor.alive ? outcome.after.File(e.file) : nullptr;
+        const std::string mark = e.att + ":edit=" + e.digest;
+        const bool offered = own && std::any_of(own->tasks.begin(), own->tasks.end(), [&](const TaskView& t) {
+                                 return t.label == e.label && t.copies.find(mark) != std::string::npos;
+                             });
+        return offered && std::any_of(disk.tasks.begin(), disk.tasks.end(), [&](const TaskView& t) {
+                   return t.label == e.label && t.atts.find(e.att + "=" + e.digest) == std::string::npos;
+               });
+    };
     for (const std::string& key : outcome.saved) {
         const FileView* after = outcome.after.File(key);
         FileView disk;
@@ -1138,6 +1153,8 @@ void Sequence::PrepareModel(StepOutcome& outcome)
                                              for (const TaskView& t : disk.tasks)
                                                  if (t.label == e.label &&
                                                      t.atts.find(e.att + "=" + e.digest) != std::string::npos) {
+                                                     if (e.file == key && stillOffered(e, disk))
+                                                         return false;
                                                      if (e.file != key && !actor.Twins(e.file, key))
                                                          outcome.misplaced.push_back({e, key});
                                                      outcome.stored.push_back(e);

@@ -508,7 +508,10 @@ TEST_F(UserSimulation, EditsOfTwinFilesStayWithTheirOwnTask)
 // version. A write-back stored and saved in a shared file reaches the
 // other program's list through its save or its open, and its own program
 // offers it no more. One that a merge at the end loses to another
-// program's newer version is an edit again, kept for the next start.
+// program's newer version is an edit again, kept for the next start. One
+// undone and then moved (new ids) stays an edit of the moved task when a
+// merge keeps another program's version of the task, which holds the
+// write-back, beside it under its label.
 TEST_F(UserSimulation, StoredEditsAreFollowed)
 {
     ExpectNoRuleBroken(
@@ -553,6 +556,11 @@ TEST_F(UserSimulation, StoredEditsAreFollowed)
              "A save Q; B save Q; A new Q / T100 0; A sessionend; A restart; A exit y y"},
             {"written back by the watchdog, moved into another file, handed out and written back there", 19066,
              "B edit P T4 alpha.txt 64815; B watchdog; B move P T4 Q F4; B sharedwriteback Q T4 alpha.txt 44320"},
+            {"shared write-back undone and its task moved, another program's version of it merged in beside it: "
+             "still an edit of the moved task",
+             61236,
+             "A sharedwriteback P T4 alpha.txt 94107; A save P; B save P; A undo; A move P T4 P F1; "
+             "B rename P T4 r872; B save P; A save P"},
         },
         3, false);
 }
