@@ -769,8 +769,17 @@ void Sequence::NoteNamedEdits(Actor& actor, const StepOutcome& outcome, const st
         const bool binHolds = std::any_of(after.bin.tasks.begin(), after.bin.tasks.end(), [&](const TaskView& t) {
             return t.label == edit->label && t.copies.find(mark) != std::string::npos;
         });
-        if (!binLetGo && (binHolds || holdsOwn(*edit) || (edit->in_bin && held.count({"", edit->label, edit->att})) ||
-                          heldBefore)) {
+        // The task the user's step took into the bin: in the version the
+        // bin last offered the edit on (a kill loses what the bin took in
+        // since its last save; a task of the label an earlier cut left
+        // there is another).
+        const auto binTasks = held.find({"", edit->label, edit->att});
+        const bool inBin =
+            edit->in_bin && binTasks != held.end() &&
+            std::any_of(binTasks->second.begin(), binTasks->second.end(), [&edit](const TaskView* t) {
+                return edit->bin_version.empty() || t->version == edit->bin_version;
+            });
+        if (!binLetGo && (binHolds || holdsOwn(*edit) || inBin || heldBefore)) {
             ++edit;
             continue;
         }

@@ -97,6 +97,11 @@ struct CopyEdit {
     // program last saw it), or that another file showed already (the twin
     // in a file saved as another), is another task.
     bool in_bin = false;
+    // The version of the bin's task that last offered it, while no file
+    // has offered it since: a task of its label that an earlier cut left
+    // in the bin beside it, in another version, is another task (the one
+    // left when a kill loses the bin's changes since its last save).
+    std::string bin_version;
     // The user took its attachment off its task and attached another file
     // under the same name: that attachment is another, and the edit is
     // offered on it never (its own comes back with an undo).

@@ -494,6 +494,7 @@ void EditsStayReachable(Sequence& s, const StepOutcome& outcome)
                 edit.label = t->label;
                 edit.parent = t->parent;
                 edit.version = t->version;
+                edit.bin_version.clear();
                 continue;
             }
         }
@@ -524,8 +525,11 @@ void EditsStayReachable(Sequence& s, const StepOutcome& outcome)
                     same = same || edit.version.empty() || (t.parent == edit.parent && t.version == edit.version);
         bool binOffers = false;
         for (const TaskView& t : actor.view.bin.tasks)
-            if (t.label == edit.label && Attachments(t.atts).count(edit.att))
-                binOffers = binOffers || t.copies.find(mark) != std::string::npos;
+            if (t.label == edit.label && Attachments(t.atts).count(edit.att) &&
+                t.copies.find(mark) != std::string::npos) {
+                binOffers = true;
+                edit.bin_version = t.version;
+            }
         // Only a step that took the task into the bin or out of it tells:
         // one skipped (nothing to undo) or one that left it where it was
         // (an edit of another task) leaves the bin's task the user's, also

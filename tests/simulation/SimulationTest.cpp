@@ -231,7 +231,9 @@ TEST_F(UserSimulation, KeptEditsOutliveAReboot)
 // Edits that lose their task (the bin emptied, another program's deletion
 // merged in, the last file on disk that held it saved without it, or read
 // only at the next start; a task another program deleted and restored has
-// new ids and is another) are named, and settled by the user's word for
+// new ids and is another; a kill loses the bin's task the bin took in since
+// its last save, and a task of its label that an earlier cut left there is
+// another) are named, and settled by the user's word for
 // them (keep as a file, discard, later): nothing is kept that no question
 // reaches; one left for later stays named when another program brings its
 // task back. The seed gives each program its word.
@@ -269,6 +271,11 @@ TEST_F(UserSimulation, EditsThatLoseTheirTaskAreNamed)
             {"deleted and restored elsewhere by another, read at the next start, kept as a file", 14209,
              "A edit P T4 alpha.txt 11725; B delete P T4; B restore T4 P F1 T103; B save P; A kill 999 optimize P; "
              "A restart"},
+            {"cut again beside what the first cut left in the bin, the paste undone, killed after the auto-save, "
+             "kept as a file",
+             27713,
+             "B edit Q T10 alpha.txt 31671; B cutstore Q T10 P F1 T100; B sessionend; B restart; "
+             "B cutpaste P T10 O / T101; B undo; B kill 13 autosave; B restart"},
         },
         2, true);
 }
