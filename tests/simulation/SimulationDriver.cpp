@@ -604,7 +604,7 @@ bool Sequence::Run(const Step& step)
             text += "\n    " + line;
         if (const char* level = std::getenv("VORN_SIM_TRACE"); level && std::string(level) == "2") {
             std::ostringstream views;
-            WriteFileView(views, 'F', FileView());
+            WriteFileView(views, 'R', outcome.after.bin);
             for (const FileView& f : outcome.after.files)
                 WriteFileView(views, 'F', f);
             text += "\n" + views.str();
