@@ -66,6 +66,9 @@ struct FileEvent {
     // tasks belong to the new file from now on, the old file on disk keeps
     // its own.
     bool anew = false;
+    // Saved anew: the path and the id of the file it was until now.
+    std::wstring previous_path;
+    GUID previous_id = GUID_NULL;
     // Merged: the copies whose versions came in.
     bool from_disk = false;
     bool from_server = false;

@@ -501,6 +501,7 @@ bool CVornDoc::SaveDocument(CTask* node, const std::wstring& pathIn)
     const bool newCopy = save_as_active || copy.path.empty();
     // The file this one was until now, whose attachment store a copy takes.
     const std::wstring previousPath = copy.path;
+    const GUID previousId = copy.id;
     if (newCopy) {
         copy.RenewIds(true);
         copy.owner.clear();
@@ -548,6 +549,10 @@ bool CVornDoc::SaveDocument(CTask* node, const std::wstring& pathIn)
     ReqDueAttachmentUploads(node);
     FileEvent saved{FileEventKind::Saved, node};
     saved.anew = newCopy && !previousPath.empty();
+    if (saved.anew) {
+        saved.previous_path = previousPath;
+        saved.previous_id = previousId;
+    }
     AnnounceFileEvent(saved);
     // The uploads it queued are pending on disk; those of the file that
     // ended without the upload earlier in this run are queued again.

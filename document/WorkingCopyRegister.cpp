@@ -927,7 +927,14 @@ void WorkingCopyRegister::OnFileEvent(const FileEvent& event)
         // The working copies of its tasks are known by the file's new place
         // (for the next start, should this run not end well), and what they
         // wrote back is in the file now.
-        FileSaved(event.node, event.anew);
+        if (event.anew && !event.previous_path.empty()) {
+            Place before;
+            before.path = NormalizeAbsolutePath(event.previous_path);
+            before.file_id = event.previous_id;
+            FileSaved(event.node, true, &before);
+        } else {
+            FileSaved(event.node, event.anew);
+        }
         Persist();
         break;
     case FileEventKind::Declined:
@@ -967,7 +974,7 @@ void WorkingCopyRegister::OnFileEvent(const FileEvent& event)
     }
 }
 
-void WorkingCopyRegister::FileSaved(const CTask* node, bool anew)
+void WorkingCopyRegister::FileSaved(const CTask* node, bool anew, const Place* before)
 {
     Sync();
     Place file;
@@ -982,6 +989,11 @@ void WorkingCopyRegister::FileSaved(const CTask* node, bool anew)
         // but no claim to the edits.
         if (own && anew)
             copy->places.clear();
+        // So does a task it sent into the bin: the new file holds its
+        // deletion, and the file it was saved from, opened again, does not
+        // take it back from the bin.
+        else if (anew && before != nullptr && task != nullptr && doc_.IsInRecycler(task))
+            std::erase_if(copy->places, [before](const Place& p) { return InFile(p, *before); });
         // What the file holds now is known: the places in it that it does
         // not hold go, the others are held.
         const bool left = std::any_of(copy->places.begin(), copy->places.end(), [&](const Place& p) {

@@ -288,8 +288,10 @@ private:
     // whose task's newest place was in it, no file on disk holding the
     // task elsewhere), and no open file holds, is unreachable
     // (TakeUnreachable). `anew`: saved as another file (Save As), which
-    // alone its tasks' records follow from now on.
-    void FileSaved(const CTask* node, bool anew = false);
+    // alone its tasks' records follow from now on, and the tasks it sent
+    // into the bin, whose deletion it holds: the file it was until now
+    // (`before`) holds them on disk as they were, but no claim to them.
+    void FileSaved(const CTask* node, bool anew = false, const Place* before = nullptr);
     // The user declined the file node's changes: what its tasks' copies
     // had written back is an edit not stored again, kept with the copy for
     // the file's next open.

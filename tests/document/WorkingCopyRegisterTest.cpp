@@ -1282,6 +1282,77 @@ TEST_F(WorkingCopyRegisterTest, AnEditOfADeletedTaskGoesBackToTheFileThatStillHo
     }
 }
 
+// An edit of a task deleted into ごみ箱, its plan then saved as another
+// file: the deletion is stored in the new file, and the plan on disk,
+// opened again, holds the task as it was before (with the attachment, or
+// without it where the attachment was never saved there). The bin's task
+// keeps the edit, and emptying the bin names it; the task of the plan
+// opened again neither offers nor hands it out.
+TEST_F(WorkingCopyRegisterTest, AnEditOfATaskDeletedBeforeASaveAsStaysWithTheBinsTask)
+{
+    const std::string bytes = "sigma as attached";
+    struct Case {
+        const char* what;
+        bool attachment_saved; // the plan on disk holds the attachment
+    };
+    const Case cases[] = {
+        {"the attachment saved in the plan", true},
+        {"the attachment never saved in the plan", false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ++n;
+        Restart();
+        const std::string folder = "savedas" + std::to_string(n);
+        const std::wstring name = L"sigma" + std::to_wstring(n);
+        CTask* task = nullptr;
+        CTask* plan = AddSavedFile(folder, task, name);
+        const std::wstring planPath = Record(plan).path;
+        if (c.attachment_saved)
+            Attach(task, "sigma.txt", bytes);
+        ASSERT_TRUE(doc_->SaveDocument(plan, L""));
+        const GUID id = task->id;
+        Restart();
+        task = OpenedTask(planPath, id);
+        ASSERT_NE(task, nullptr);
+        plan = doc_->FindFileByPath(planPath);
+        doc_->current_file = plan;
+        if (!c.attachment_saved)
+            Attach(task, "sigma.txt", bytes);
+        const std::string edit = std::string("sigma edited, then deleted; ") + c.what;
+        HandOutAndEdit(task, edit);
+        Select(task);
+        ASSERT_TRUE(doc_->MoveSelectionToRecycler());
+        doc_->CommitTaskChange();
+        ASSERT_TRUE(doc_->IsInRecycler(task));
+        doc_->save_as_active = true;
+        ASSERT_TRUE(doc_->SaveDocument(plan, WidePath(dir_.file(folder + "/copy.xhc5"))));
+        doc_->save_as_active = false;
+
+        CTask* original = OpenedTask(planPath, id);
+        ASSERT_NE(original, nullptr);
+        ASSERT_EQ(original->attachments.size(), c.attachment_saved ? 1u : 0u);
+        const CTask* holder = nullptr;
+        std::string copyFolder;
+        for (const auto& record : doc_->working_copies.Copies())
+            if (testsupport::ReadFile(NativePath(doc_->working_copies.PathOf(*record))) == edit) {
+                holder = doc_->working_copies.TaskOf(*record);
+                copyFolder = record->folder;
+            }
+        EXPECT_EQ(holder, task) << "the bin's task keeps the edit";
+        if (c.attachment_saved) {
+            EXPECT_FALSE(Offers(original));
+            EXPECT_EQ(HandedOut(original), bytes);
+        }
+        // (The row before ended unsaved, its edit in the bin.)
+        for (const WorkingCopyRegister::Unreachable& lost : doc_->working_copies.TakeUnreachable())
+            EXPECT_NE(lost.folder, copyFolder) << "the edit lost its task";
+        // What the bin's emptying names first.
+        EXPECT_EQ(doc_->working_copies.EditsBelow(doc_->GetRecycler()).size(), 1u);
+    }
+}
+
 // An edit of a task cut and pasted into another file, which then closes
 // with its changes declined (the pasted task never reached its disk): the
 // task pasted again from the same cut takes the edit; while the first

@@ -566,7 +566,20 @@ void EditsStayReachable(Sequence& s, const StepOutcome& outcome)
             // that a merge brought into its file before the step is another
             // program's too.
             const bool left = ownBefore && !own && others <= othersBefore;
-            if (!inBin || (own && !ownBefore) || others > othersBefore)
+            // The step moved a task of its label from one open file into
+            // another and left the bin's alone: while the edit's task is in
+            // the bin, that one is another (another program's version that
+            // a merge brought in), and the edit stays with the bin's.
+            const auto binned = [&edit](const ActorView& view) {
+                return std::count_if(view.bin.tasks.begin(), view.bin.tasks.end(), [&edit](const TaskView& t) {
+                    return t.label == edit.label && Attachments(t.atts).count(edit.att);
+                });
+            };
+            const size_t shownNow = (own ? 1 : 0) + others;
+            const size_t shownBefore = (ownBefore ? 1 : 0) + othersBefore;
+            const bool movedBeside = edit.in_bin && own != ownBefore && shownNow == shownBefore &&
+                                     binned(actor.view) == binned(outcome.before);
+            if (!inBin || (!movedBeside && ((own && !ownBefore) || others > othersBefore)))
                 edit.in_bin = false;
             else if (!present || left)
                 edit.in_bin = true;

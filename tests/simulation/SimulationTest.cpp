@@ -381,13 +381,17 @@ TEST_F(UserSimulation, AnEditCutAndPastedOutlivesTheEnd)
 // An edit of a task the user deleted into the bin stays with the bin's
 // task; a task of the same label that another program moved and saved is
 // another task when a merge brings it into a file, and so is one it changed
-// after our cut: the edit stays with the bin's task through the steps that
-// follow (an undo the merge left nothing for, an edit of another task), and
+// after our cut, or restored (new ids) after deleting it: the edit stays
+// with the bin's task through the steps that follow (an undo the merge left
+// nothing for, an edit of another task, a move of that other task into
+// another file), and
 // goes with it when it is restored beside that version under a label of its
 // own (and back with an undo); the bin emptied takes it out of every task.
 // A task an earlier cut left in the bin, restored, is another task.
 // The file the task was deleted from, its deletion declined and opened
-// again, takes the edit back. A task cut and pasted into a file closed
+// again, takes the edit back; saved as another file first, it does not
+// (the new file holds the deletion), and the bin's emptying names the
+// edit. A task cut and pasted into a file closed
 // with its changes declined (also at the program's end, the file it was
 // cut from saved) gives the edit back to the bin's task, which
 // keeps it when the user cancels the bin's emptying (also when the program
@@ -428,6 +432,12 @@ TEST_F(UserSimulation, AnEditOfADeletedTaskStaysWithTheBinsTask)
              "A restore T1 P / T200; A exit y y; A restart"},
             {"another program's moved task of the label merged in, then another step of the user", 14977,
              "B edit O T7 list.txt 69018; B delete O T7; A move O T7 O /; A save O; B save O; B down Q T10"},
+            {"another program's restored task of the label merged in, then moved into another file", 61635,
+             "A edit O T7 list.txt 65374; B delete O F3; B restore F3 O / T101; B save O; A deleteedited O T7; "
+             "A save O; A move O T7 Q F4"},
+            {"its file saved as another, then opened again, the bin emptied", 61888,
+             "A attach P T5 beta%20note.txt 11557; A edit P T5 beta%20note.txt 40710; A delete P T5; "
+             "A saveas P AS1; A open P; A emptybin"},
         },
         2, true);
 }
