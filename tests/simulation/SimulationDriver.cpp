@@ -833,8 +833,22 @@ void Sequence::PrepareModel(StepOutcome& outcome)
                     edit.version = task->second->version;
                 }
             }
-            auto it = std::find_if(actor.edits.begin(), actor.edits.end(),
-                                   [&](const CopyEdit& e) { return e.label == a && e.att == b && e.file == d; });
+            // The earlier edit of the same copy; not one the bin's task
+            // offered before the step: the program keeps that copy with the
+            // bin's task, and the task of its label handed out now in the
+            // file (another program's version that a merge brought in
+            // beside the user's cut or deletion) has a copy of its own.
+            const auto inBin = [&outcome](const CopyEdit& e) {
+                const std::string mark = e.att + ":edit=" + e.digest;
+                return std::any_of(outcome.before.bin.tasks.begin(), outcome.before.bin.tasks.end(),
+                                   [&](const TaskView& t) {
+                                       return (t.label == e.label || t.label == e.from_bin.second) &&
+                                              t.copies.find(mark) != std::string::npos;
+                                   });
+            };
+            auto it = std::find_if(actor.edits.begin(), actor.edits.end(), [&](const CopyEdit& e) {
+                return e.label == a && e.att == b && e.file == d && !inBin(e);
+            });
             if (it == actor.edits.end()) {
                 actor.edits.push_back(edit);
             } else {

@@ -363,7 +363,8 @@ TEST_F(UserSimulation, AnEditCutAndPastedOutlivesTheEnd)
 // task; a task of the same label that another program moved and saved is
 // another task when a merge brings it into a file, and so is one it changed
 // after our cut: the edit stays with the bin's task through the steps that
-// follow (an undo the merge left nothing for, an edit of another task), and
+// follow (an undo the merge left nothing for, an edit of another task, an
+// edit of that version's own copy of the attachment), and
 // goes with it when it is restored beside that version under a label of its
 // own (and back with an undo); the bin emptied takes it out of every task.
 // A task an earlier cut left in the bin, restored, is another task.
@@ -409,6 +410,9 @@ TEST_F(UserSimulation, AnEditOfADeletedTaskStaysWithTheBinsTask)
              "A restore T1 P / T200; A exit y y; A restart"},
             {"another program's moved task of the label merged in, then another step of the user", 14977,
              "B edit O T7 list.txt 69018; B delete O T7; A move O T7 O /; A save O; B save O; B down Q T10"},
+            {"cut, another program's move of its folder merged in, the moved version's copy edited", 27949,
+             "A edit P T4 alpha.txt 31368; B move P F2 P F5; B autosave; A cut P T4; A save P; "
+             "A edit P T4 alpha.txt 91583"},
         },
         2, true);
 }
