@@ -842,8 +842,22 @@ void Sequence::PrepareModel(StepOutcome& outcome)
                     edit.version = task->second->version;
                 }
             }
-            auto it = std::find_if(actor.edits.begin(), actor.edits.end(),
-                                   [&](const CopyEdit& e) { return e.label == a && e.att == b && e.file == d; });
+            // The earlier edit of the same copy; not one the bin's task
+            // offered before the step: the program keeps that copy with the
+            // bin's task, and the task of its label handed out now in the
+            // file (another program's version that a merge brought in
+            // beside the user's cut or deletion) has a copy of its own.
+            const auto inBin = [&outcome](const CopyEdit& e) {
+                const std::string mark = e.att + ":edit=" + e.digest;
+                return std::any_of(outcome.before.bin.tasks.begin(), outcome.before.bin.tasks.end(),
+                                   [&](const TaskView& t) {
+                                       return (t.label == e.label || t.label == e.from_bin.second) &&
+                                              t.copies.find(mark) != std::string::npos;
+                                   });
+            };
+            auto it = std::find_if(actor.edits.begin(), actor.edits.end(), [&](const CopyEdit& e) {
+                return e.label == a && e.att == b && e.file == d && !inBin(e);
+            });
             if (it == actor.edits.end()) {
                 actor.edits.push_back(edit);
             } else {
@@ -858,14 +872,31 @@ void Sequence::PrepareModel(StepOutcome& outcome)
             // file took a label of its own; when it is the task the last
             // cut took (that task stands in its file no more: an earlier
             // paste of the same cut, under its own label, may), its edits
-            // go with it under the new label.
+            // go with it under the new label. A task of the label standing
+            // there is another when the bin's task offered the edit before
+            // the paste and the pasted task offers it now (another
+            // program's version of the task that a merge brought in after
+            // the cut): the edit went with the cut task.
             const std::pair<std::string, std::string> pasted{Step::Unescape(c), b};
             const FileView* from = outcome.after.File(actor.cut.first);
             const bool stands = from != nullptr && from->ByLabel().count(a) > 0;
-            if (!actor.cut.first.empty() && actor.cut.second == a && !stands) {
+            const FileView* into = outcome.after.File(pasted.first);
+            const auto offers = [](const FileView* file, const std::string& label, const std::string& mark) {
+                return file != nullptr && std::any_of(file->tasks.begin(), file->tasks.end(), [&](const TaskView& t) {
+                           return t.label == label && t.copies.find(mark) != std::string::npos;
+                       });
+            };
+            const auto follows = [&](const CopyEdit& edit) {
+                if (edit.file != actor.cut.first || edit.label != a)
+                    return false;
+                const std::string mark = edit.att + ":edit=" + edit.digest;
+                return !stands || (offers(&outcome.before.bin, a, mark) && offers(into, b, mark));
+            };
+            if (!actor.cut.first.empty() && actor.cut.second == a &&
+                (!stands || std::any_of(actor.edits.begin(), actor.edits.end(), follows))) {
                 actor.relabelled[pasted] = actor.cut;
                 for (CopyEdit& edit : actor.edits)
-                    if (edit.file == actor.cut.first && edit.label == a) {
+                    if (follows(edit)) {
                         edit.was.insert(actor.cut);
                         edit.file = pasted.first;
                         edit.label = pasted.second;
@@ -994,7 +1025,8 @@ void Sequence::PrepareModel(StepOutcome& outcome)
     // An edit whose task no open file shows under its label, offered on
     // the bin's task of a label its task had before (a cut pasted under a
     // label of its own, the paste then declined with the file it went
-    // into): the bin's task is its task.
+    // into, or undone): the bin's task is its task, and the place it
+    // leaves one its task had (a redo of the paste takes it there again).
     if (actor.alive) {
         for (CopyEdit& edit : actor.edits) {
             const std::string mark = edit.att + ":edit=" + edit.digest;
@@ -1007,11 +1039,41 @@ void Sequence::PrepareModel(StepOutcome& outcome)
                                               [&](const auto& place) { return place.second == t.label; });
                 if (had == edit.was.end() || t.copies.find(mark) == std::string::npos)
                     continue;
+                const std::pair<std::string, std::string> left{edit.file, edit.label};
                 edit.file = had->first;
                 edit.label = t.label;
+                edit.was.insert(left);
                 edit.in_bin = true;
                 break;
             }
+        }
+    }
+    // An edit the bin's task offered before a step of the history and
+    // offers no more, now offered on the one task of a file at a place its
+    // task had (a redo of a paste under a label of its own): it goes with
+    // its task there, also beside a task of its label that another
+    // program's version brought in.
+    if (actor.alive && outcome.applied && kindClass == StepClass::History) {
+        for (CopyEdit& edit : actor.edits) {
+            const std::string mark = edit.att + ":edit=" + edit.digest;
+            const auto binOffers = [&](const ActorView& view) {
+                return std::any_of(view.bin.tasks.begin(), view.bin.tasks.end(), [&](const TaskView& t) {
+                    return t.label == edit.label && t.copies.find(mark) != std::string::npos;
+                });
+            };
+            if (!binOffers(outcome.before) || binOffers(outcome.after))
+                continue;
+            std::vector<std::pair<std::string, std::string>> offered;
+            for (const FileView& file : outcome.after.files)
+                for (const TaskView& t : file.tasks)
+                    if (t.copies.find(mark) != std::string::npos)
+                        offered.emplace_back(file.key, t.label);
+            if (offered.size() != 1 || !edit.was.count(offered.front()))
+                continue;
+            edit.was.insert({edit.file, edit.label});
+            edit.file = offered.front().first;
+            edit.label = offered.front().second;
+            edit.in_bin = false;
         }
     }
     // An undo of a write-back that a save stored, or a merge that brought

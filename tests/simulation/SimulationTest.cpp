@@ -383,8 +383,10 @@ TEST_F(UserSimulation, AnEditCutAndPastedOutlivesTheEnd)
 // another task when a merge brings it into a file, and so is one it changed
 // after our cut, or restored (new ids) after deleting it: the edit stays
 // with the bin's task through the steps that follow (an undo the merge left
-// nothing for, an edit of another task, a move of that other task into
-// another file), and
+// nothing for, an edit of another task, an edit of that version's own copy
+// of the attachment, a move of that other task into another file), goes
+// with the cut task when it is pasted beside that version under a label of
+// its own (back into the bin with an undo, out again with a redo), and
 // goes with it when it is restored beside that version under a label of its
 // own (and back with an undo); the bin emptied takes it out of every task.
 // A task an earlier cut left in the bin, restored, is another task.
@@ -438,6 +440,15 @@ TEST_F(UserSimulation, AnEditOfADeletedTaskStaysWithTheBinsTask)
             {"its file saved as another, then opened again, the bin emptied", 61888,
              "A attach P T5 beta%20note.txt 11557; A edit P T5 beta%20note.txt 40710; A delete P T5; "
              "A saveas P AS1; A open P; A emptybin"},
+            {"cut, another program's move of its folder merged in, the moved version's copy edited", 27949,
+             "A edit P T4 alpha.txt 31368; B move P F2 P F5; B autosave; A cut P T4; A save P; "
+             "A edit P T4 alpha.txt 91583"},
+            {"the same, the cut pasted beside the moved version, undone and redone", 27949,
+             "A edit P T4 alpha.txt 31368; B move P F2 P F5; B autosave; A cut P T4; A save P; A paste P / T100; "
+             "A undo; A redo; A exit y y; A restart"},
+            {"the same after an edit of the moved version's copy, saved", 27949,
+             "A edit P T4 alpha.txt 31368; B move P F2 P F5; B autosave; A cut P T4; A save P; "
+             "A edit P T4 alpha.txt 91583; A paste P / T100; A undo; A redo; A save P; A exit y y; A restart"},
         },
         2, true);
 }
