@@ -139,7 +139,18 @@ void SavedChangesAreInTheFile(Sequence& s, const StepOutcome& outcome)
                             kept += item + ",";
                     return kept;
                 };
-                if (shownOrder(found) == intent.value) {
+                // A task the step's day check moved to the bin to make room
+                // for the day's new one left the order with it: the rest
+                // keeps the order the user made.
+                std::string wanted;
+                {
+                    std::istringstream in(intent.value);
+                    for (std::string item; std::getline(in, item, ',');)
+                        if (std::find(outcome.roomed.begin(), outcome.roomed.end(),
+                                      std::make_pair(key, item)) == outcome.roomed.end())
+                            wanted += item + ",";
+                }
+                if (shownOrder(found) == wanted) {
                     // Uploaded over its own copy, the order is the server's
                     // too.
                     FileView copy;
@@ -148,7 +159,7 @@ void SavedChangesAreInTheFile(Sequence& s, const StepOutcome& outcome)
                         s.ServerDigest(path) == server->second || !s.ReadServer(path, copy))
                         continue;
                     const std::string remote = copy.Order(label == "/" ? "" : label);
-                    if (shownOrder(remote) == intent.value)
+                    if (shownOrder(remote) == wanted)
                         continue;
                     const std::string rule = SavedByOthers(s, actor, key) ? "a-order" : "a-own-copy";
                     if (!s.RuleOn(rule))

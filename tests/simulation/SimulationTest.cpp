@@ -671,12 +671,16 @@ TEST_F(UserSimulation, TheDayChecksChangesOutliveTheHistory)
 
 // A task the user changed (here: restored from the bin) that the day check
 // then moves to the bin to make room is in the bin: the user's save holds
-// it no more.
+// it no more. The order the user made of its folder is in the file without
+// it, the day's new task joining it.
 TEST_F(UserSimulation, TheDayChecksRoomTakesTheUsersTaskAlong)
 {
     ExpectNoRuleBroken({{"a day's task restored, finished, then moved to the bin for room", 40317,
                          "B midnight; B newday; B delete P T50-512; B restore T50-512 P F5 T100; B limit P F5 1; "
-                         "B finish P T50-512; B midnight; B newday; B save P"}},
+                         "B finish P T50-512; B midnight; B newday; B save P"},
+                        {"the user's order of the folder, then its day's task moved to the bin for room", 82923,
+                         "C midnight; C newday; C new P F5 T101 0; C limit P F5 1; C finish P T50-512; C midnight; "
+                         "C newday"}},
                        0, true);
 }
 
