@@ -590,9 +590,17 @@ void EditsStayReachable(Sequence& s, const StepOutcome& outcome)
             const size_t shownBefore = (ownBefore ? 1 : 0) + othersBefore;
             const bool movedBeside = edit.in_bin && own != ownBefore && shownNow == shownBefore &&
                                      binned(actor.view) == binned(outcome.before);
+            // The step took the attachment off its task (the task of its
+            // label still stands in its file) and brought no task of its
+            // label into the bin: the task went nowhere, and a task of its
+            // label in the bin (one an earlier cut left there) is another.
+            const FileView* ownFile = actor.view.File(edit.file);
+            const bool stands = ownFile && std::any_of(ownFile->tasks.begin(), ownFile->tasks.end(),
+                                                       [&edit](const TaskView& t) { return t.label == edit.label; });
+            const bool stripped = ownBefore && !own && stands && binned(actor.view) <= binned(outcome.before);
             if (!inBin || (!movedBeside && ((own && !ownBefore) || others > othersBefore)))
                 edit.in_bin = false;
-            else if (!present || left)
+            else if ((!present || left) && !stripped)
                 edit.in_bin = true;
         }
         // The user deleted the task; the task of its label that another

@@ -233,7 +233,8 @@ TEST_F(UserSimulation, KeptEditsOutliveAReboot)
 // only at the next start; a task another program deleted and restored has
 // new ids and is another; a kill loses the bin's task the bin took in since
 // its last save, and a task of its label that an earlier cut left there is
-// another) are named, and settled by the user's word for
+// another, also when the user takes the attachment off the task the paste
+// of that cut made) are named, and settled by the user's word for
 // them (keep as a file, discard, later): nothing is kept that no question
 // reaches; one left for later stays named when another program brings its
 // task back. The seed gives each program its word.
@@ -276,6 +277,11 @@ TEST_F(UserSimulation, EditsThatLoseTheirTaskAreNamed)
              27713,
              "B edit Q T10 alpha.txt 31671; B cutstore Q T10 P F1 T100; B sessionend; B restart; "
              "B cutpaste P T10 O / T101; B undo; B kill 13 autosave; B restart"},
+            {"cut and pasted into another file, its attachment detached there beside what the cut left in the "
+             "bin, discarded at the next start",
+             71066,
+             "A edit Q T10 alpha.txt 92876; A cutpaste Q T10 P F2 T100; A detach P T10 alpha.txt; A sessionend; "
+             "A restart"},
         },
         2, true);
 }
