@@ -84,6 +84,10 @@ struct OpenFileRecord : OpenFileInfo {
     // change): a save's merge tells a task that both this program and
     // another changed from one changed on one side only.
     std::map<GUID, TaskVersion> read_versions;
+    // Of those, the folders whose only change here is the day check's (its
+    // rule moved on, the day's task made): no change of a user's, which a
+    // change another program saved meanwhile outweighs at the merge.
+    std::set<GUID> day_check_only;
     // The tasks of the file on disk that a move took elsewhere (a move
     // gives a task new ids) since this document last read or wrote the
     // file: each id the task has had since (it may have them again: an

@@ -408,6 +408,12 @@ public:
     // this program last read or wrote the file, and not alike, the task is
     // noted for TellMergeConflicts.
     void MeetTwoVersions(const CTask* node, const CTask& ours, const CTask& theirs, bool oursKept);
+    // A save's merge met two versions of one task of the file node: whether
+    // ours gives way to theirs, whatever their moments say. It does where
+    // ours holds only the day check's change since this program last read
+    // or wrote the file, and theirs was changed since by another program:
+    // the day check's change makes no user's change older.
+    bool DayCheckGivesWay(const CTask* node, const CTask& ours, const CTask& theirs) const;
     // A save's merge met two orders of one folder of the file node (the
     // node itself for its own tasks): this program and the server copy's
     // saver both changed it, each its own way, and the merge takes the
@@ -1177,6 +1183,10 @@ private:
     // Notes the task's version before it changes here (the first change
     // since the file was last read or written counts).
     void NoteReadVersion(const CTask* task);
+    // The day check changes the folder (its rule, the day's task): noted as
+    // its version before, and as the day check's only change when no change
+    // of the user's came before it since the file was read or written.
+    void NoteDayCheckChange(const CTask* folder);
     // The downloads the user asked for that are not told yet: the job and
     // the attachment's name.
     std::vector<std::pair<int32_t, std::wstring>> asked_downloads_;

@@ -208,6 +208,7 @@ bool CVornDoc::Load(const std::wstring& path, OpenFileRecord& record, CTask* nod
     if (StampOf(handle.Fd(), stamp))
         record.disk_stamp = stamp;
     record.read_versions.clear();
+    record.day_check_only.clear();
     record.disk_ids.clear();
     record.moved_in.clear();
     record.stored_from.clear();

@@ -208,7 +208,7 @@ bool CVornDoc::GenerateFromRules(CTask* task, int& checks)
                     changed = true;
                 if (!room)
                     return done();
-                NoteReadVersion(task);
+                NoteDayCheckChange(task);
                 task->Touch();
                 std::wstring templ = !rule.tn.empty() ? rule.tn : rule.name;
                 if (templ.empty())
@@ -245,6 +245,7 @@ bool CVornDoc::GenerateFromRules(CTask* task, int& checks)
             // occurrence; an earlier plan date (a negative offset, a holiday
             // moved back) would let the next pass find this same occurrence.
             rule.next = IsDateSet(planDate) && IsLater(planDate, occurrence) ? planDate : occurrence;
+            NoteDayCheckChange(task);
             task->SetReservationRule(index, rule);
             task->SetDirty();
             productive = true;

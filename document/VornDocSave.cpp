@@ -69,6 +69,10 @@ public:
     {
         doc_.MeetTwoVersions(node_, ours, theirs, oursKept);
     }
+    bool GivesWay(const CTask& ours, const CTask& theirs) const override
+    {
+        return doc_.DayCheckGivesWay(node_, ours, theirs);
+    }
     // Whether the merges so far changed a task.
     bool Any() const { return !tasks_.empty() || !before_.empty(); }
     // The Merged event of the merges so far; none when they changed no task
@@ -392,6 +396,7 @@ bool CVornDoc::Save(const std::wstring& path, OpenFileInfo& record, CTask* node)
             own->disk_stamp.reset();
         // The file now holds every task as it stands here.
         own->read_versions.clear();
+        own->day_check_only.clear();
         if (!own->disk_ids.empty()) {
             std::vector<CTask*> saved;
             node->CollectTasks(saved, false);
@@ -444,8 +449,36 @@ void CVornDoc::NoteReadVersion(const CTask* task)
         return;
     // The first change since the file was read or written keeps the
     // version from then.
-    if (OpenFileRecord* own = OwnRecord(file))
+    if (OpenFileRecord* own = OwnRecord(file)) {
         own->read_versions.try_emplace(task->id, TaskVersion{task->mt, task->ms});
+        if (!day_generation_)
+            own->day_check_only.erase(task->id);
+    }
+}
+
+void CVornDoc::NoteDayCheckChange(const CTask* folder)
+{
+    if (merging_ || folder == nullptr)
+        return;
+    const CTask* file = GetFileNode(folder);
+    OpenFileRecord* own = file ? OwnRecord(file) : nullptr;
+    const bool changedBefore = own && own->read_versions.count(folder->id) != 0;
+    NoteReadVersion(folder);
+    if (own && day_generation_ && !changedBefore && own->read_versions.count(folder->id) != 0)
+        own->day_check_only.insert(folder->id);
+}
+
+bool CVornDoc::DayCheckGivesWay(const CTask* node, const CTask& ours, const CTask& theirs) const
+{
+    const auto found = file_infos.find(node);
+    if (found == file_infos.end() || found->second.day_check_only.count(ours.id) == 0)
+        return false;
+    const auto read = found->second.read_versions.find(ours.id);
+    if (read == found->second.read_versions.end() || merge::IsUntouchedGenerated(theirs))
+        return false;
+    // Theirs as this program read it: nobody changed it since, and the day
+    // check's change stands.
+    return !merge::SameVersion(theirs.mt, theirs.ms, read->second.mt, read->second.ms, StandardBiasMinutes());
 }
 
 void CVornDoc::MeetTwoVersions(const CTask* node, const CTask& ours, const CTask& theirs, bool oursKept)
@@ -456,6 +489,10 @@ void CVornDoc::MeetTwoVersions(const CTask* node, const CTask& ours, const CTask
     const auto read = own->read_versions.find(ours.id);
     if (read == own->read_versions.end())
         return; // not changed here
+    // The day check's change is no user's: nothing of the user's is lost
+    // whichever version stays.
+    if (own->day_check_only.count(ours.id) != 0)
+        return;
     // A task a rule made that nobody has changed holds nothing of a user's.
     if (merge::IsUntouchedGenerated(theirs))
         return;

@@ -51,6 +51,7 @@ public:
         document_.MeetTwoVersions(ours, theirs, oursKept);
     }
     void MeetTwoOrders(const CTask& folder) { document_.MeetTwoOrders(folder); }
+    bool GivesWay(const CTask* ours, const CTask& theirs) const { return ours && document_.GivesWay(*ours, theirs); }
     // Still in our tree (a removed folder takes its subtree with it).
     bool IsAttached(const CTask* task) const
     {

@@ -779,7 +779,8 @@ void MergeFolders(Lookup& lookup, MergeRun& run, CTask* ourRoot, const std::map<
             continue;
         }
         // Their folder's own data, unless it claims a moment in the future.
-        if (s->task && s->mt < limit && MergeTaskInfo::IsOlderThan(*u, *s, bias)) {
+        if (s->task && s->mt < limit &&
+            (MergeTaskInfo::IsOlderThan(*u, *s, bias) || run.GivesWay(folder, *s->task))) {
             run.Note(folder);
             folderNoted = true;
             run.Take(folder, s->task);
@@ -822,7 +823,7 @@ void MergeFolders(Lookup& lookup, MergeRun& run, CTask* ourRoot, const std::map<
             const MergeTaskInfo* r = lookup.OurOf(child);
             CTask* a = (r && r->task && r->task->parent == folder) ? r->task : nullptr;
             bool arrived = false; // created here, or moved here from another folder
-            if (r && !MergeTaskInfo::IsOlderThanTask(*r, m, bias)) {
+            if (r && !MergeTaskInfo::IsOlderThanTask(*r, m, bias) && !run.GivesWay(r->task, *m)) {
                 // Ours is as new or newer: kept where it is.
                 if (r->task)
                     run.MeetTwoVersions(*r->task, *m, true);

@@ -22,6 +22,15 @@ public:
         (void)theirs;
         (void)oursKept;
     }
+    // Both copies hold a version of one task (by id), and ours is as new as
+    // theirs or newer: whether ours gives way to theirs all the same (ours
+    // holds no change of a user's). False by default.
+    virtual bool GivesWay(const CTask& ours, const CTask& theirs) const
+    {
+        (void)ours;
+        (void)theirs;
+        return false;
+    }
     // Our task has just taken their version's data (it stays in our tree,
     // maybe moved into another folder); told once per take, so possibly
     // more than once a merge. Nothing by default.

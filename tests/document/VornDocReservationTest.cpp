@@ -1062,6 +1062,75 @@ TEST_F(VornDocReservationTest, TwoProgramsMakingTheSameDaysTaskLeaveOneTask)
     }
 }
 
+// Two programs hold the shared file. One user changes the rule's folder (its
+// memo) and saves; overnight the other program's day check makes the next
+// day's task, moves the folder's rule on and saves. The day check's change of
+// the folder is no user's: the user's change stays, in the file and in both
+// programs, without a word of a change made on both sides, and the next
+// day's task stands once, also after the first program's own day check.
+TEST_F(VornDocReservationTest, TheDayCheckKeepsAnotherProgramsChangeOfTheRulesFolder)
+{
+    testsupport::TempDir dir;
+    const std::wstring path = dir.wfile("shared.xhc5");
+    ASSERT_NO_FATAL_FAILURE(WriteSharedFile(path));
+    doc_.reset();
+    Program programs[2];
+    for (Program& p : programs) {
+        clock_.Advance(60000);
+        ASSERT_NO_FATAL_FAILURE(Open(p, path));
+    }
+    for (Program& p : programs)
+        ASSERT_NO_FATAL_FAILURE(Save(p));
+    Program& a = programs[0];
+    Program& b = programs[1];
+
+    SetModelHost(a.doc.get());
+    clock_.Advance(5000);
+    CTask* folder = a.file->FindChildByName(L"定例");
+    ASSERT_NE(folder, nullptr);
+    a.doc->NoteTaskChange(folder);
+    folder->comment = L"Aのメモ";
+    ASSERT_TRUE(a.doc->CommitTaskChange());
+    ASSERT_NO_FATAL_FAILURE(Save(a));
+
+    const auto daysTasks = [](const CTask* file, const DateValue& day) {
+        const CTask* rules = file->FindChildByName(L"定例");
+        return rules ? std::count_if(rules->children.begin(), rules->children.end(),
+                                     [&day](const TaskPtr& t) { return t->res_auto && t->begin == day; })
+                     : -1;
+    };
+    const auto nextDay = [this](Program& p) {
+        SetModelHost(p.doc.get());
+        p.doc->GetFileInfo(p.file).calendar->UpdateToday();
+        SetProgramReady();
+        host_.boxes.clear();
+        p.doc->OnNewDate();
+    };
+    clock_.Advance(86400000);
+    ASSERT_NO_FATAL_FAILURE(nextDay(b));
+    EXPECT_EQ(daysTasks(b.file, Day(1)), 1) << "the day check made the next day's task";
+    for (const auto& box : host_.boxes)
+        EXPECT_EQ(box.text.find(L"定例"), std::wstring::npos) << Utf8FromWide(box.text);
+
+    CTaskFile written;
+    ASSERT_TRUE(testsupport::ReadTaskFile(path, written));
+    const CTask* onDisk = written.GetRoot()->FindChildByName(L"定例");
+    ASSERT_NE(onDisk, nullptr);
+    EXPECT_EQ(onDisk->comment, L"Aのメモ") << "the user's change stays in the file";
+    EXPECT_EQ(daysTasks(written.GetRoot().get(), Day(1)), 1);
+    EXPECT_EQ(b.file->FindChildByName(L"定例")->comment, L"Aのメモ") << "and in the day check's program";
+
+    ASSERT_NO_FATAL_FAILURE(nextDay(a));
+    ASSERT_NO_FATAL_FAILURE(Save(a));
+    ASSERT_NO_FATAL_FAILURE(Save(b));
+    for (Program* p : {&a, &b}) {
+        EXPECT_EQ(p->file->FindChildByName(L"定例")->comment, L"Aのメモ");
+        EXPECT_EQ(daysTasks(p->file, Day(1)), 1) << "the next day's task stands once";
+    }
+    for (Program& p : programs)
+        Close(p);
+}
+
 // One user changes the day's task their program made (a comment, 終了, or
 // deletes it) before saving; more than half a minute later another user's
 // program opens the file and makes the same task, untouched. In either order
