@@ -106,6 +106,12 @@ struct CopyEdit {
     // under the same name: that attachment is another, and the edit is
     // offered on it never (its own comes back with an undo).
     bool replaced_by_another = false;
+    // An undo took its task out of the open files while the bin held no
+    // task it had (the paste of a cut undone after the bin's emptying
+    // destroyed what the cut left there): no task offers it until a redo
+    // brings the task back, and the copy waits meanwhile; the file's save
+    // or close names it.
+    bool undone_away = false;
 };
 
 // What one user changed and has not saved, per file: the value the user

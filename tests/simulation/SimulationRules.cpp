@@ -488,6 +488,7 @@ void EditsStayReachable(Sequence& s, const StepOutcome& outcome)
             const std::pair<std::string, std::string> place{file->key, t->label};
             if (t->label == edit.label || edit.was.count(place) || place == edit.unsaved_from) {
                 edit.replaced_by_another = false;
+                edit.undone_away = false;
                 if (t->label != edit.label)
                     edit.was.insert({edit.file, edit.label});
                 // Into another file by the user's move: until a save, the
@@ -669,8 +670,10 @@ void EditsStayReachable(Sequence& s, const StepOutcome& outcome)
             // when its task stands in an open file without the attachment
             // (the user took it off, and may have moved the task since: an
             // undo brings it back, and the close's question names the copy
-            // meanwhile). Anything else lost it
-            // unnamed: a restore, an undo or a merge that let go of its task.
+            // meanwhile), or when an undo took its task out of the open
+            // files with no task in the bin to take the edit (a redo brings
+            // the task back). Anything else lost it unnamed: a restore, an
+            // undo or a merge that let go of its task.
             const bool binOffered = std::any_of(actor.view.bin.tasks.begin(), actor.view.bin.tasks.end(),
                                                 [&mark](const TaskView& t) {
                                                     return t.copies.find(mark) != std::string::npos;
@@ -691,6 +694,20 @@ void EditsStayReachable(Sequence& s, const StepOutcome& outcome)
             const bool binStands = std::any_of(actor.view.bin.tasks.begin(), actor.view.bin.tasks.end(),
                                                [&](const TaskView& t) { return t.label == edit.label; });
             if (CopyWaits(actor, edit.digest) && (!file || binStands || ClosedFileHolds(s, actor, edit)))
+                continue;
+            // An undo took it off the one task that offered it, and the bin
+            // holds no task of its label to take it back (the bin emptied
+            // since the cut whose paste was undone): a redo brings the task
+            // back, and the copy waits until then.
+            const bool offeredBefore =
+                std::any_of(outcome.before.files.begin(), outcome.before.files.end(), [&mark](const FileView& f) {
+                    return std::any_of(f.tasks.begin(), f.tasks.end(), [&mark](const TaskView& t) {
+                        return t.copies.find(mark) != std::string::npos;
+                    });
+                });
+            if (step == StepClass::History && outcome.applied && offeredBefore && !binStands)
+                edit.undone_away = true;
+            if (edit.undone_away && !binStands && CopyWaits(actor, edit.digest))
                 continue;
             s.Break("d-reach", actor.Name() + "'s unstored edit " + edit.digest + " of " + edit.label + " / " +
                                    edit.att + " is offered on no task and was not named: " +

@@ -237,7 +237,11 @@ TEST_F(UserSimulation, KeptEditsOutliveAReboot)
 // of that cut made) are named, and settled by the user's word for
 // them (keep as a file, discard, later): nothing is kept that no question
 // reaches; one left for later stays named when another program brings its
-// task back. The seed gives each program its word.
+// task back. The seed gives each program its word. A cut task pasted, the
+// bin emptied and the paste undone leaves the edit on no task: its copy
+// waits (a redo brings the task back), the close or the save of its file
+// names it, and a start after its file's changes were declined offers it
+// on the task the file on disk holds.
 TEST_F(UserSimulation, EditsThatLoseTheirTaskAreNamed)
 {
     ExpectNoRuleBroken(
@@ -282,8 +286,20 @@ TEST_F(UserSimulation, EditsThatLoseTheirTaskAreNamed)
              71066,
              "A edit Q T10 alpha.txt 92876; A cutpaste Q T10 P F2 T100; A detach P T10 alpha.txt; A sessionend; "
              "A restart"},
+            {"cut and pasted into another folder, the bin emptied, the paste undone", 71976,
+             "A edit P T1 beta%20note.txt 45985; A cutpasteexit P T1 P F1 T100; A emptybin; A undo"},
+            {"the same, redone and undone again, its file closed and saved", 71976,
+             "A edit P T1 beta%20note.txt 45985; A cutpasteexit P T1 P F1 T100; A emptybin; A undo; A redo; "
+             "A undo; A close P y y"},
+            {"the same, its file declined at the exit", 71976,
+             "A edit P T1 beta%20note.txt 45985; A cutpasteexit P T1 P F1 T100; A emptybin; A undo; A exit y n; "
+             "A restart"},
         },
         2, true);
+    ExpectNoRuleBroken({{"the same after a kill and a start, its file saved at the exit", 72036,
+                         "C kill 28 edit O T7 list.txt 83994; C restart; C cutpasteexit O T7 O F3 T102; C emptybin; "
+                         "C undo; C exit y y; C restart"}},
+                       3, true);
 }
 
 // A synchronised file closed and opened again is the program's own copy:
