@@ -233,7 +233,10 @@ TEST_F(UserSimulation, KeptEditsOutliveAReboot)
 // only at the next start; a task another program deleted and restored has
 // new ids and is another; a kill loses the bin's task the bin took in since
 // its last save, and a task of its label that an earlier cut left there is
-// another) are named, and settled by the user's word for
+// another; a task another program cut out of a file closed here and pasted
+// into another file has new ids, and a merge that brings it into that file
+// leaves the edit waiting for its own file, whose next open names it) are
+// named, and settled by the user's word for
 // them (keep as a file, discard, later): nothing is kept that no question
 // reaches; one left for later stays named when another program brings its
 // task back. The seed gives each program its word.
@@ -276,6 +279,11 @@ TEST_F(UserSimulation, EditsThatLoseTheirTaskAreNamed)
              27713,
              "B edit Q T10 alpha.txt 31671; B cutstore Q T10 P F1 T100; B sessionend; B restart; "
              "B cutpaste P T10 O / T101; B undo; B kill 13 autosave; B restart"},
+            {"cut and pasted into another file by another while its file was closed, merged in, then its file "
+             "opened",
+             81878,
+             "B edit P T4 alpha.txt 18613; B close P y n; A cutpasteexit P T4 Q / T100; A sessionend; B save Q; "
+             "B open P"},
         },
         2, true);
 }
