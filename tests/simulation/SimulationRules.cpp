@@ -638,9 +638,17 @@ void EditsStayReachable(Sequence& s, const StepOutcome& outcome)
         // still holds the task: the copy waits for that file's next open. A
         // task of its label in another open file is another program's move
         // of it, which that file on disk has not taken in yet (its next
-        // save's merge does, and names the edit then).
+        // save's merge does, and names the edit then). Its disk holds the
+        // task no more, and this program never moved it (no place it had
+        // elsewhere): another program moved it into the other file under
+        // new ids, which nothing links to the copy; the copy waits all the
+        // same, and the file's next open names it.
+        const bool movedByAnother =
+            edit.unsaved_from.first.empty() && std::none_of(others.begin(), others.end(), [&edit](const auto& other) {
+                return edit.was.count({other.first->key, other.second->label}) > 0;
+            });
         if (!own && !edit.in_bin && actor.view.File(edit.file) == nullptr && CopyWaits(actor, edit.digest) &&
-            ClosedFileHolds(s, actor, edit, edit.file))
+            (ClosedFileHolds(s, actor, edit, edit.file) || movedByAnother))
             continue;
         // Not offered. Its task elsewhere: at a place it had before (a file
         // on disk still holds it there), or one of its label in another

@@ -234,7 +234,10 @@ TEST_F(UserSimulation, KeptEditsOutliveAReboot)
 // new ids and is another; a kill loses the bin's task the bin took in since
 // its last save, and a task of its label that an earlier cut left there is
 // another, also when the user takes the attachment off the task the paste
-// of that cut made) are named, and settled by the user's word for
+// of that cut made; a task another program cut out of a file closed here
+// and pasted into another file has new ids, and a merge that brings it into
+// that file leaves the edit waiting for its own file, whose next open names
+// it) are named, and settled by the user's word for
 // them (keep as a file, discard, later): nothing is kept that no question
 // reaches; one left for later stays named when another program brings its
 // task back. The seed gives each program its word. A cut task pasted, the
@@ -294,6 +297,11 @@ TEST_F(UserSimulation, EditsThatLoseTheirTaskAreNamed)
             {"the same, its file declined at the exit", 71976,
              "A edit P T1 beta%20note.txt 45985; A cutpasteexit P T1 P F1 T100; A emptybin; A undo; A exit y n; "
              "A restart"},
+            {"cut and pasted into another file by another while its file was closed, merged in, then its file "
+             "opened",
+             81878,
+             "B edit P T4 alpha.txt 18613; B close P y n; A cutpasteexit P T4 Q / T100; A sessionend; B save Q; "
+             "B open P"},
         },
         2, true);
     ExpectNoRuleBroken({{"the same after a kill and a start, its file saved at the exit", 72036,
