@@ -569,11 +569,16 @@ TEST_F(UserSimulation, EditsOfTwinFilesStayWithTheirOwnTask)
 // program's newer version is an edit again, kept for the next start. One
 // undone and then moved (new ids) stays an edit of the moved task when a
 // merge keeps another program's version of the task, which holds the
-// write-back, beside it under its label.
+// write-back, beside it under its label. One stored in a rule's folder
+// reaches the list of another program whose day check then moved the rule
+// on: the day check's change of the folder gives way to it.
 TEST_F(UserSimulation, StoredEditsAreFollowed)
 {
     ExpectNoRuleBroken(
         {
+            {"shared write-back in the rule's folder, another program's day check saved after it", 82724,
+             "A attach P F5 beta%20note.txt 11711; A sharedwriteback P F5 beta%20note.txt 79257; A save P; "
+             "B midnight; C newday; A save P; A exit y y"},
             {"undo after a save of the watchdog's write-back", 3659, "C edit P T4 alpha.txt 427; C watchdog; C save P; C undo"},
             {"undo after a save of a write-back", 3743,
              "A saveas O AS1; A edit AS1 T7 list.txt 75718; A writeback AS1 T7; A save AS1; A undo"},
