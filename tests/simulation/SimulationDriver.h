@@ -106,6 +106,11 @@ struct CopyEdit {
     // under the same name: that attachment is another, and the edit is
     // offered on it never (its own comes back with an undo).
     bool replaced_by_another = false;
+    // A paste took its task into a file without the attachment (its stored
+    // file gone): the edit stays with that task, which offers it nowhere,
+    // and not with the cut's original in the bin, until a step offers it
+    // again.
+    bool unattached = false;
 };
 
 // What one user changed and has not saved, per file: the value the user

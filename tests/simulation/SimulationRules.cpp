@@ -477,6 +477,7 @@ void EditsStayReachable(Sequence& s, const StepOutcome& outcome)
             const std::pair<std::string, std::string> place{file->key, t->label};
             if (t->label == edit.label || edit.was.count(place) || place == edit.unsaved_from) {
                 edit.replaced_by_another = false;
+                edit.unattached = false;
                 if (t->label != edit.label)
                     edit.was.insert({edit.file, edit.label});
                 // Into another file by the user's move: until a save, the
@@ -579,7 +580,7 @@ void EditsStayReachable(Sequence& s, const StepOutcome& outcome)
             const size_t shownBefore = (ownBefore ? 1 : 0) + othersBefore;
             const bool movedBeside = edit.in_bin && own != ownBefore && shownNow == shownBefore &&
                                      binned(actor.view) == binned(outcome.before);
-            if (!inBin || (!movedBeside && ((own && !ownBefore) || others > othersBefore)))
+            if (!inBin || edit.unattached || (!movedBeside && ((own && !ownBefore) || others > othersBefore)))
                 edit.in_bin = false;
             else if (!present || left)
                 edit.in_bin = true;

@@ -233,7 +233,9 @@ TEST_F(UserSimulation, KeptEditsOutliveAReboot)
 // only at the next start; a task another program deleted and restored has
 // new ids and is another; a kill loses the bin's task the bin took in since
 // its last save, and a task of its label that an earlier cut left there is
-// another) are named, and settled by the user's word for
+// another; a task pasted without the attachment, whose stored file another
+// program's optimising took, keeps the edit and offers it nowhere) are
+// named, and settled by the user's word for
 // them (keep as a file, discard, later): nothing is kept that no question
 // reaches; one left for later stays named when another program brings its
 // task back. The seed gives each program its word.
@@ -278,6 +280,15 @@ TEST_F(UserSimulation, EditsThatLoseTheirTaskAreNamed)
              "B cutpaste P T10 O / T101; B undo; B kill 13 autosave; B restart"},
         },
         2, true);
+    ExpectNoRuleBroken(
+        {
+            {"cut and pasted into another file without the attachment another program's optimising took, "
+             "kept as a file at the next start, then the pasted task deleted",
+             71924,
+             "C move O T7 P F5; C edit P T7 list.txt 26409; A optimize P; C cutstore P T7 O F3 T100; C sessionend; "
+             "C restart; C delete O T7"},
+        },
+        3, true);
 }
 
 // A synchronised file closed and opened again is the program's own copy:
