@@ -902,6 +902,24 @@ void Sequence::PrepareModel(StepOutcome& outcome)
                         edit.label = pasted.second;
                     }
             }
+        } else if (word == "unattached") {
+            // "unattached <label> <attachment> <file>": the task pasted into
+            // the file could not take the attachment along. The program's
+            // record of an edit of it goes with the pasted task all the
+            // same (the cut's original in the bin holds it no more), which
+            // shows no copy of it: the edit is named at the close or the
+            // next start.
+            c = Step::Unescape(c);
+            for (CopyEdit& edit : actor.edits) {
+                if (edit.att != b || edit.written || edit.label != a)
+                    continue;
+                const bool cutHere = actor.cut.first == edit.file && actor.cut.second == edit.label;
+                if (!cutHere && edit.file != c)
+                    continue;
+                edit.file = c;
+                edit.in_bin = false;
+                edit.unattached = true;
+            }
         } else if (word == "taken") {
             // "taken <label> <new label> <file>": a copy pasted while its
             // original stands in the bin (deleted since the copy): the

@@ -112,6 +112,11 @@ struct CopyEdit {
     // brings the task back, and the copy waits meanwhile; the file's save
     // or close names it.
     bool undone_away = false;
+    // A paste took its task into a file without the attachment (its stored
+    // file gone): the edit stays with that task, which offers it nowhere,
+    // and not with the cut's original in the bin, until a step offers it
+    // again.
+    bool unattached = false;
 };
 
 // What one user changed and has not saved, per file: the value the user

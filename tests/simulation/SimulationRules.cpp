@@ -489,6 +489,7 @@ void EditsStayReachable(Sequence& s, const StepOutcome& outcome)
             if (t->label == edit.label || edit.was.count(place) || place == edit.unsaved_from) {
                 edit.replaced_by_another = false;
                 edit.undone_away = false;
+                edit.unattached = false;
                 if (t->label != edit.label)
                     edit.was.insert({edit.file, edit.label});
                 // Into another file by the user's move: until a save, the
@@ -599,7 +600,7 @@ void EditsStayReachable(Sequence& s, const StepOutcome& outcome)
             const bool stands = ownFile && std::any_of(ownFile->tasks.begin(), ownFile->tasks.end(),
                                                        [&edit](const TaskView& t) { return t.label == edit.label; });
             const bool stripped = ownBefore && !own && stands && binned(actor.view) <= binned(outcome.before);
-            if (!inBin || (!movedBeside && ((own && !ownBefore) || others > othersBefore)))
+            if (!inBin || edit.unattached || (!movedBeside && ((own && !ownBefore) || others > othersBefore)))
                 edit.in_bin = false;
             else if ((!present || left) && !stripped)
                 edit.in_bin = true;

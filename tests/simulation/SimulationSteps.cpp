@@ -579,6 +579,27 @@ void ApplyPaste(ActorProgram& p, const Step& step)
         // another, open beside the one it was saved from, holds its label).
         p.Say("relabel " + label + " " + LabelOf(child->name) + " " + Step::Escape(step.Arg(0)));
     }
+    // The attachments a pasted task could not take along (their stored
+    // file gone, say): its copies' records went with it all the same, so
+    // the model follows their edits to it, not to the cut's original.
+    const std::vector<TaskPtr>& pad = doc.scratch_pad.tasks->children;
+    size_t index = 0;
+    for (const TaskPtr& child : parent->children) {
+        if (std::find(before.begin(), before.end(), child) != before.end())
+            continue;
+        if (index >= pad.size())
+            break;
+        std::vector<CTask*> pasted;
+        std::vector<CTask*> copied;
+        child->CollectTasks(pasted, false);
+        pad[index++]->CollectTasks(copied, false);
+        for (size_t i = 0; i < pasted.size() && i < copied.size(); ++i)
+            for (const AttachmentInfo& had : copied[i]->attachments)
+                if (std::none_of(pasted[i]->attachments.begin(), pasted[i]->attachments.end(),
+                                 [&had](const AttachmentInfo& a) { return a.name == had.name; }))
+                    p.Say("unattached " + LabelOf(pasted[i]->name) + " " + Step::Escape(Utf8FromWide(had.name)) + " " +
+                          Step::Escape(step.Arg(0)));
+    }
     Commit(p, true);
 }
 

@@ -237,7 +237,9 @@ TEST_F(UserSimulation, KeptEditsOutliveAReboot)
 // of that cut made; a task another program cut out of a file closed here
 // and pasted into another file has new ids, and a merge that brings it into
 // that file leaves the edit waiting for its own file, whose next open names
-// it) are named, and settled by the user's word for
+// it; a task pasted without the attachment, whose stored file another
+// program's optimising took, keeps the edit and offers it nowhere) are
+// named, and settled by the user's word for
 // them (keep as a file, discard, later): nothing is kept that no question
 // reaches; one left for later stays named when another program brings its
 // task back. The seed gives each program its word. A cut task pasted, the
@@ -304,10 +306,18 @@ TEST_F(UserSimulation, EditsThatLoseTheirTaskAreNamed)
              "B open P"},
         },
         2, true);
-    ExpectNoRuleBroken({{"the same after a kill and a start, its file saved at the exit", 72036,
-                         "C kill 28 edit O T7 list.txt 83994; C restart; C cutpasteexit O T7 O F3 T102; C emptybin; "
-                         "C undo; C exit y y; C restart"}},
-                       3, true);
+    ExpectNoRuleBroken(
+        {
+            {"the same after a kill and a start, its file saved at the exit", 72036,
+             "C kill 28 edit O T7 list.txt 83994; C restart; C cutpasteexit O T7 O F3 T102; C emptybin; "
+             "C undo; C exit y y; C restart"},
+            {"cut and pasted into another file without the attachment another program's optimising took, "
+             "kept as a file at the next start, then the pasted task deleted",
+             71924,
+             "C move O T7 P F5; C edit P T7 list.txt 26409; A optimize P; C cutstore P T7 O F3 T100; C sessionend; "
+             "C restart; C delete O T7"},
+        },
+        3, true);
 }
 
 // A synchronised file closed and opened again is the program's own copy:
