@@ -1215,6 +1215,37 @@ void Sequence::PrepareModel(StepOutcome& outcome)
                 edit.file = holder->key;
         }
     }
+    // A start binds each copy afresh: one whose task in its file on disk
+    // holds the copy's very bytes (a saved write-back that an undo the
+    // program never saved made an edit again) is no edit but the stored
+    // attachment, as after a save and an exit. A later merge that brings
+    // another program's newer version of the task replaces it as any
+    // stored attachment.
+    if (outcome.started) {
+        std::erase_if(actor.edits, [&](const CopyEdit& e) {
+            const std::string mark = e.att + ":edit=" + e.digest;
+            const std::string bytes = e.att + "=" + e.digest;
+            const FileView* own = outcome.after.File(e.file);
+            if (!own)
+                return false;
+            for (const FileView& file : outcome.after.files)
+                for (const TaskView& t : file.tasks)
+                    if (t.copies.find(mark) != std::string::npos)
+                        return false;
+            const bool holds = std::any_of(own->tasks.begin(), own->tasks.end(), [&](const TaskView& t) {
+                return t.label == e.label && ("," + t.atts).find("," + bytes) != std::string::npos;
+            });
+            FileView disk;
+            if (!holds || own->path.empty() || !ReadDisk(own->path, disk))
+                return false;
+            if (std::none_of(disk.tasks.begin(), disk.tasks.end(), [&](const TaskView& t) {
+                    return t.label == e.label && ("," + t.atts).find("," + bytes) != std::string::npos;
+                }))
+                return false;
+            actor.stored.push_back(e);
+            return true;
+        });
+    }
     // A written edit whose file was saved with it is stored: no edit any more.
     // Not one its own file still offers on its task while the file on disk
     // holds a second task of its label without it: the one that holds its

@@ -595,6 +595,11 @@ TEST_F(UserSimulation, StoredEditsAreFollowed)
             {"undo after a save of a shared write-back, killed before the undo was saved", 41043,
              "A sharedwriteback P T1 beta%20note.txt 14143; A save P; A undo; A kill 32 saveas Q K; A restart; "
              "A save P"},
+            {"undo after a save of a shared write-back, killed before the undo was saved, another program's newer "
+             "version merged in after the start",
+             81536,
+             "A sharedwriteback Q T10 alpha.txt 8208; A save Q; A undo; A kill 21 watchdog; A restart; "
+             "B sharedwriteback Q T10 alpha.txt 66733; B save Q; A save Q"},
             {"undo after a save of a shared write-back, saved as another, the first opened again", 44592,
              "C sharedwriteback P T1 beta%20note.txt 76233; C save P; C undo; C saveas P CS1; C open P"},
             {"undo after a save of a shared write-back, a Save As twin's own edit of the task beside it", 45191,
