@@ -621,31 +621,34 @@ void CVornDoc::TakeMergedTasks(const FileEvent& event)
     std::unordered_set<const CTask*> theirs(replaced.begin(), replaced.end());
     for (const auto& [id, task] : made)
         theirs.insert(task);
-    // A newer step of the history, kept, whose undo takes a task out of the
-    // folder it stands in and puts it into another folder of the file: it is
-    // undone first, so an older step finds the task (and theirs below it)
-    // where that undo puts it. Each such task with the folder the oldest of
-    // those steps puts it back into.
-    std::unordered_map<const CTask*, const CTask*> undoneAway;
-    auto standsBelow = [](const CTask* task, const CTask* folder) {
-        for (; task != nullptr; task = task->parent)
-            if (task == folder)
-                return true;
-        return false;
-    };
+    // Where the newer steps of the history, kept, put a task back when they
+    // are undone: an older step is undone after them, and finds each task
+    // (theirs below it too) where the oldest of those undos put it, or where
+    // it stands when none moves it.
+    std::unordered_map<const CTask*, const CTask*> undoneInto;
     auto holdsTheirs = [&](const CTask* task, bool forward) {
         if (theirs.empty())
             return false;
+        if (!forward) {
+            // Each task of theirs, up through the folders it will stand in.
+            for (const CTask* their : theirs) {
+                const CTask* below = their;
+                for (size_t depth = 0; below != nullptr && depth < 4096; ++depth) {
+                    const auto into = undoneInto.find(below);
+                    const CTask* parent = into != undoneInto.end() ? into->second : below->parent;
+                    if (parent == task)
+                        return true;
+                    below = parent;
+                }
+            }
+            return false;
+        }
         std::vector<const CTask*> pending;
         for (const TaskPtr& child : task->children)
             pending.push_back(child.get());
         while (!pending.empty()) {
             const CTask* below = pending.back();
             pending.pop_back();
-            if (!forward)
-                if (const auto away = undoneAway.find(below);
-                    away != undoneAway.end() && !standsBelow(away->second, task))
-                    continue;
             if (theirs.count(below) != 0)
                 return true;
             for (const TaskPtr& child : below->children)
@@ -774,16 +777,17 @@ void CVornDoc::TakeMergedTasks(const FileEvent& event)
             const bool forward = redone.count(&record) != 0;
             if (dropsStep(record, forward))
                 return true;
-            // Kept: what its undo moves from one folder of the file to
-            // another is where the older steps find it.
+            // Kept: where its undo puts a task is where the older steps find
+            // it (a task it leaves where it stands needs no note, unless a
+            // newer step's undo moves it first).
             if (!forward)
                 for (const TaskSnapshot& image : record.before_images) {
                     const CTask* folder = image.GetTask();
-                    if (folder == nullptr || !inFile(folder))
+                    if (folder == nullptr)
                         continue;
                     for (const TaskPtr& child : image.children)
-                        if (child->parent != folder && inFile(child.get()))
-                            undoneAway[child.get()] = folder;
+                        if (child->parent != folder || undoneInto.count(child.get()) != 0)
+                            undoneInto[child.get()] = folder;
                 }
             return false;
         },

@@ -1127,6 +1127,88 @@ TEST_F(VornDocSaveTest, AnUndoOfANewFolderWhoseTasksANewerStepMovedInKeepsTheirT
     CloseOther();
 }
 
+// This program (A) deletes the folder 箱 and drags it back out of the bin,
+// then moves tasks out of it and into it (each case its own way) and saves;
+// the other program (B) adds a task below one of those tasks and saves; A's
+// save merges it in. Undone in order, the moves put B's task back below 箱
+// before the undo of the drag would send 箱 into the bin: that step, and
+// every older one, goes (A is told), and B's task stays in A's list, in the
+// file and in B.
+TEST_F(VornDocSaveTest, AnUndoOfARestoreKeepsTheTaskAnotherProgramAddedBelowWhatNewerStepsMoved)
+{
+    struct Case {
+        const char* name;
+        std::function<void(CVornDoc& doc, CTask* file)> moves; // A's steps after the drag
+        const wchar_t* under;                                  // where B adds its task
+        int undos;
+    };
+    auto move = [](CVornDoc& doc, CTask* to, CTask* task) {
+        ASSERT_TRUE(doc.MoveTask(to, 0, task));
+        ASSERT_TRUE(doc.CommitTaskChange());
+    };
+    const Case cases[] = {
+        {"a task moved out of it",
+         [&](CVornDoc& doc, CTask* file) { move(doc, file, TaskBelow(file, L"中3")); }, L"中3", 2},
+        {"a task moved out of it and back",
+         [&](CVornDoc& doc, CTask* file) {
+             move(doc, file, TaskBelow(file, L"中3"));
+             move(doc, TaskBelow(file, L"箱"), TaskBelow(file, L"中3"));
+         },
+         L"中3", 3},
+        {"a folder moved up into it, then its folder out of it",
+         [&](CVornDoc& doc, CTask* file) {
+             move(doc, TaskBelow(file, L"箱"), TaskBelow(file, L"奥"));
+             move(doc, file, TaskBelow(file, L"中3"));
+         },
+         L"奥", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(OpenFolderPlanInTwoPrograms(true));
+        Act(*doc_);
+        doc_->LoadRecycler();
+        clock_.Advance(10000);
+        ChangeTask(*doc_, TaskBelow(file_, L"奥"), [](CTask& t) { t.folder = true; });
+        ASSERT_TRUE(doc_->MoveToRecycler(TaskBelow(file_, L"箱")));
+        ASSERT_TRUE(doc_->CommitTaskChange());
+        CTask* bin = doc_->GetRecycler();
+        ASSERT_NE(bin, nullptr);
+        CTask* deleted = nullptr;
+        for (const TaskPtr& t : bin->children)
+            if (t->name == L"箱")
+                deleted = t.get();
+        ASSERT_NE(deleted, nullptr);
+        ASSERT_TRUE(doc_->MoveTask(file_, 0, deleted));
+        ASSERT_TRUE(doc_->CommitTaskChange());
+        ASSERT_NO_FATAL_FAILURE(c.moves(*doc_, file_));
+        ASSERT_NO_FATAL_FAILURE(SaveLater(*doc_, file_));
+
+        Act(*other_);
+        ASSERT_NO_FATAL_FAILURE(SaveLater(*other_, other_file_));
+        clock_.Advance(10000);
+        ASSERT_NO_FATAL_FAILURE(AddTaskTo(*other_, TaskBelow(other_file_, c.under), L"追加B"));
+        ASSERT_NO_FATAL_FAILURE(SaveLater(*other_, other_file_));
+
+        Act(*doc_);
+        host_.boxes.clear();
+        ASSERT_NO_FATAL_FAILURE(SaveLater(*doc_, file_));
+        ASSERT_NE(Below(file_, L"追加B"), nullptr) << "the merge brings B's task";
+        for (int i = 0; i < c.undos; ++i)
+            doc_->Undo();
+        EXPECT_NE(Below(file_, L"追加B"), nullptr) << "in A's list after the undos";
+        EXPECT_TRUE(IdsUnique(file_));
+        ASSERT_NO_FATAL_FAILURE(SaveLater(*doc_, file_));
+        CTaskFile disk;
+        ASSERT_TRUE(ReadTaskFile(path_, disk));
+        EXPECT_NE(Below(disk.root.get(), L"追加B"), nullptr) << "on disk";
+        Act(*other_);
+        ASSERT_NO_FATAL_FAILURE(SaveLater(*other_, other_file_));
+        EXPECT_NE(Below(other_file_, L"追加B"), nullptr) << "in B";
+        Act(*doc_);
+        CloseOther();
+    }
+}
+
 // This program (A) changes the folder 箱 and its children; the other
 // program (B) adds a task to the folder and saves; A's save merges B's task
 // in, then A undoes its change and saves again. The undo puts back the
