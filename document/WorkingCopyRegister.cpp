@@ -653,6 +653,26 @@ const WorkingCopyRegister::Copy* WorkingCopyRegister::Make(CTask* task, const At
     place.held = copy->places.empty() || savedHere;
     copy->places.push_back(place);
     copy->tasks.emplace_back(task);
+    // Handed out after the task was copied: a paste of that copy after the
+    // task's deletion takes the edit as it takes one handed out before the
+    // copy, when the copy holds the attachment (one attached since is not
+    // the pasted task's).
+    for (const CopiedTask& copied : copied_tasks_) {
+        if (copied.task.get() != task)
+            continue;
+        const CTask* pad = doc_.scratch_pad.tasks ? doc_.scratch_pad.tasks->FindChildById(copied.id, -1) : nullptr;
+        const auto known = [&copy](const GUID& id) {
+            return !IsNullGuid(id) && std::find(copy->attachment.begin(), copy->attachment.end(), id) !=
+                                          copy->attachment.end();
+        };
+        const bool holds = pad != nullptr && std::any_of(pad->attachments.begin(), pad->attachments.end(),
+                                                         [&known](const AttachmentInfo& a) {
+                                                             return known(a.id) || known(a.origin);
+                                                         });
+        if (holds)
+            copy->copied_as = copied.id;
+        break;
+    }
     copies_.push_back(std::move(copy));
     // Named by the index before anything is written into it: a folder a
     // crash leaves is then either empty or the record's.
@@ -1132,6 +1152,13 @@ std::vector<const WorkingCopyRegister::Copy*> WorkingCopyRegister::Changed(const
 void WorkingCopyRegister::TasksCopied(const std::vector<CTask*>& tasks)
 {
     Sync();
+    copied_tasks_.clear();
+    for (CTask* top : tasks) {
+        std::vector<CTask*> below;
+        top->CollectTasks(below, false);
+        for (CTask* task : below)
+            copied_tasks_.push_back(CopiedTask{TaskPtr(task), task->id});
+    }
     for (const auto& copy : copies_) {
         copy->copied_as = GUID_NULL;
         const CTask* task = TaskOf(*copy);
@@ -1359,6 +1386,8 @@ void WorkingCopyRegister::FileClosing(const CTask* node)
 
 void WorkingCopyRegister::LetGoOfTasksIn(const CTask* node)
 {
+    std::erase_if(copied_tasks_,
+                  [&](const CopiedTask& copied) { return doc_.GetFileNode(copied.task.get()) == node; });
     for (const auto& copy : copies_) {
         const CTask* task = TaskOf(*copy);
         const bool closing = task != nullptr && doc_.GetFileNode(task) == node;
@@ -1409,6 +1438,7 @@ void WorkingCopyRegister::Persist()
 void WorkingCopyRegister::ReleaseTasks()
 {
     declined_files_.clear();
+    copied_tasks_.clear();
     for (const auto& copy : copies_)
         copy->tasks.clear();
 }

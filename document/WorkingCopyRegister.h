@@ -34,7 +34,8 @@
 //
 // The register holds a task (a counted reference) only while it stands in an
 // open file: a file that closes lets go of its tasks (FileClosing), so that
-// it never keeps a closed file alive.
+// it never keeps a closed file alive. The tasks the last copy took are held
+// so too, until the next copy or their file's close.
 //
 // It hears of the open files' lives as a listener of the document's file
 // events (OnFileEvent: opened, saved, declined, closing, cleared); the task
@@ -225,7 +226,9 @@ public:
     std::vector<const Copy*> Changed(const CTask* node);
 
     // The task operations. Copy: the selected tasks (and their subtrees)
-    // went to the copied tasks under the ids they have now.
+    // went to the copied tasks under the ids they have now (a copy handed
+    // out for one of them later, for an attachment the copy holds, counts
+    // as copied along).
     void TasksCopied(const std::vector<CTask*>& tasks);
     // A paste made `pasted` (its subtree too) from the copied tasks, ids not
     // yet renewed: a record copied along whose task has left the open files
@@ -372,5 +375,14 @@ private:
     std::string written_; // the index as last written
     std::vector<std::string> declined_;   // folders of records declined at a close
     std::vector<const CTask*> declined_files_; // file nodes whose changes were declined at a close
+    // The tasks the last copy took (and every task below them), each with
+    // the id it had then, which its copy on the pad holds: a record first
+    // made for one of them after the copy is copied along as one made
+    // before is (Make). Held until the next copy, or until their file closes.
+    struct CopiedTask {
+        TaskPtr task;
+        GUID id = GUID_NULL;
+    };
+    std::vector<CopiedTask> copied_tasks_;
     std::vector<Unreachable> unreachable_; // found, not yet given
 };

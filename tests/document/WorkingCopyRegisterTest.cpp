@@ -287,6 +287,80 @@ TEST_F(WorkingCopyRegisterTest, AnEditFollowsItsTaskThroughMovesAndPastes)
     EXPECT_TRUE(host_.boxes.empty()) << Utf8FromWide(host_.boxes.front().text);
 }
 
+// A task copied, then deleted into ごみ箱, and its copy pasted into another
+// file: the pasted task takes the place of the one deleted, and with it the
+// edit of its working copy, whether the copy was handed out before the
+// task was copied or after (also after a move that gave the task new ids).
+// An attachment the task took after it was copied is none of the pasted
+// task's: its edit stays with the bin's task.
+TEST_F(WorkingCopyRegisterTest, AnEditOfACopiedTaskGoesWithItsPasteAfterTheTaskWasDeleted)
+{
+    const std::string bytes = "alpha as attached";
+    enum When { BeforeTheCopy, AfterTheCopy, AfterTheCopyAndAMove, OfAnAttachmentAddedAfterTheCopy };
+    struct Case {
+        const char* what;
+        When when;
+    };
+    const Case cases[] = {
+        {"handed out before the copy", BeforeTheCopy},
+        {"handed out after the copy", AfterTheCopy},
+        {"handed out after the copy and a move into another folder", AfterTheCopyAndAMove},
+        {"handed out for an attachment added after the copy", OfAnAttachmentAddedAfterTheCopy},
+    };
+    AddRecycler();
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ++n;
+        CTask* task = nullptr;
+        CTask* file = AddSavedFile("copied" + std::to_string(n), task, L"alpha");
+        CTask* folder = AddTask(file, L"folder", true);
+        CTask* otherTask = nullptr;
+        CTask* other = AddSavedFile("into" + std::to_string(n), otherTask, L"受付");
+        other->folder = true;
+        Attach(task, "alpha.txt", bytes);
+        const std::string edit = std::string("alpha as edited, ") + c.what;
+        if (c.when == BeforeTheCopy)
+            HandOutAndEdit(task, edit);
+        Select(task);
+        ASSERT_TRUE(doc_->Copy());
+        if (c.when == AfterTheCopyAndAMove) {
+            ASSERT_TRUE(doc_->MoveTask(folder, 0, task));
+            doc_->CommitTaskChange();
+        }
+        GUID attachment = task->attachments.front().id;
+        if (c.when == OfAnAttachmentAddedAfterTheCopy) {
+            task->attachments.clear();
+            attachment = Attach(task, "beta.txt", "beta as attached").id;
+        }
+        if (c.when != BeforeTheCopy)
+            HandOutAndEdit(task, edit);
+        Select(task);
+        ASSERT_TRUE(doc_->MoveSelectionToRecycler());
+        doc_->CommitTaskChange();
+        ASSERT_TRUE(doc_->IsInRecycler(task));
+        ASSERT_NO_FATAL_FAILURE(PasteInto(other));
+        CTask* pasted = other->FindChildByName(L"alpha");
+        ASSERT_NE(pasted, nullptr);
+
+        AttachmentInfo handed;
+        handed.id = attachment;
+        const WorkingCopyRegister::Copy* copy = doc_->working_copies.Find(task, handed);
+        if (c.when == OfAnAttachmentAddedAfterTheCopy) {
+            ASSERT_NE(copy, nullptr);
+            EXPECT_EQ(doc_->working_copies.TaskOf(*copy), task);
+            EXPECT_FALSE(Offers(pasted));
+            EXPECT_EQ(HandedOut(pasted), bytes);
+            continue;
+        }
+        EXPECT_EQ(copy, nullptr) << "the bin's task keeps the edit";
+        EXPECT_TRUE(Offers(pasted));
+        EXPECT_EQ(HandedOut(pasted), edit);
+        EXPECT_EQ(WriteBack(pasted), edit);
+    }
+    EXPECT_TRUE(host_.boxes.empty()) << Utf8FromWide(host_.boxes.front().text);
+}
+
 // Copies of a file: a copy made by hand holds the same ids (file, tasks,
 // attachments) at another path; a copy saved under another name holds new
 // file ids. An edit that a run left for the next start (a crash, the end

@@ -504,7 +504,7 @@ TEST_F(UserSimulation, AnEditOfADeletedTaskStaysWithTheBinsTask)
 // file shows it stripped, and it is not lost when the task, stripped of
 // the attachment, moves into another file or into the bin. A copy of the
 // task pasted after the user deleted the task takes the edit, as the paste
-// of a cut does. An edit whose file closes while that file on disk still
+// of a cut does, also one handed out only after the task was copied. An edit whose file closes while that file on disk still
 // holds its task waits for that file, also when another program's move of
 // the task into another file shows there (read at the start, not yet
 // merged into this program's copy of the file, whose next save names the
@@ -524,6 +524,9 @@ TEST_F(UserSimulation, EditsStayWhereTheMainWindowKeepsThem)
             {"a copy of the task pasted after the task was deleted, twice, then undone", 21436,
              "C edit P T1 beta%20note.txt 79139; C copy P T1; C delete P T1; C paste O F3 T101; C paste O / T102; "
              "C undo; C undo; C undo; C exit y y; C restart"},
+            {"the same, the copy handed out only after the task was copied", 72055,
+             "C copy P T1; C edit P T1 beta%20note.txt 64070; C delete P T1; C paste O F3 T101; C exit y y; "
+             "C restart"},
             {"the attachment detached and another file attached under its name, then both undone", 17,
              "C edit P T4 alpha.txt 12254; C detach P T4 alpha.txt; C attach P T4 alpha.txt 95092; C undo; C undo; "
              "C exit y y"},
