@@ -128,6 +128,18 @@ protected:
         ASSERT_NE(p.file, nullptr);
     }
     // Five seconds on, the program saves the file.
+    // The shared file written afresh and opened in two programs, a minute
+    // apart; each open makes the day's task of the rule.
+    void OpenSharedFileInTwoPrograms(const std::wstring& path, Program (&programs)[2])
+    {
+        ASSERT_NO_FATAL_FAILURE(WriteSharedFile(path));
+        doc_.reset();
+        for (Program& p : programs) {
+            clock_.Advance(60000);
+            ASSERT_NO_FATAL_FAILURE(Open(p, path));
+            ASSERT_EQ(TaskNames(p.file), (std::vector<std::wstring>{L"定例", L"週次定例会", L"a", L"b"}));
+        }
+    }
     void Save(Program& p)
     {
         SetModelHost(p.doc.get());
@@ -1023,14 +1035,8 @@ TEST_F(VornDocReservationTest, TwoProgramsMakingTheSameDaysTaskLeaveOneTask)
     const std::wstring path = dir.wfile("shared.xhc5");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_NO_FATAL_FAILURE(WriteSharedFile(path));
-        doc_.reset();
         Program programs[2];
-        for (Program& p : programs) {
-            clock_.Advance(60000);
-            ASSERT_NO_FATAL_FAILURE(Open(p, path));
-            ASSERT_EQ(TaskNames(p.file), (std::vector<std::wstring>{L"定例", L"週次定例会", L"a", L"b"}));
-        }
+        ASSERT_NO_FATAL_FAILURE(OpenSharedFileInTwoPrograms(path, programs));
         // Each user edits a task of their own, then saves.
         const wchar_t* const edits[2][2] = {{L"a", L"a by the first"}, {L"b", L"b by the second"}};
         for (int i = 0; i < 2; ++i) {
@@ -1072,13 +1078,8 @@ TEST_F(VornDocReservationTest, TheDayCheckKeepsAnotherProgramsChangeOfTheRulesFo
 {
     testsupport::TempDir dir;
     const std::wstring path = dir.wfile("shared.xhc5");
-    ASSERT_NO_FATAL_FAILURE(WriteSharedFile(path));
-    doc_.reset();
     Program programs[2];
-    for (Program& p : programs) {
-        clock_.Advance(60000);
-        ASSERT_NO_FATAL_FAILURE(Open(p, path));
-    }
+    ASSERT_NO_FATAL_FAILURE(OpenSharedFileInTwoPrograms(path, programs));
     for (Program& p : programs)
         ASSERT_NO_FATAL_FAILURE(Save(p));
     Program& a = programs[0];

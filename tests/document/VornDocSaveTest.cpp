@@ -1006,125 +1006,89 @@ TEST_F(VornDocSaveTest, AnUndoOfANewFolderKeepsTheTaskAnotherProgramPutInIt)
     }
 }
 
-// This program (A) puts the folder 箱 into a new folder 親P and saves; then
-// moves 箱 back to the top of the file and deletes 親P, and saves. The other
-// program (B) adds a task to 箱 and saves; A's save merges it in. Undone in
-// order, A's steps take nothing of B's out of the file: the deletion's undo
-// brings 親P back first, the move's puts 箱 (with B's task) back into it.
-// Every step stays, no box, and B's task stays in the file.
-TEST_F(VornDocSaveTest, AnUndoOfAMoveOutOfAFolderDeletedSinceKeepsTheTaskAnotherProgramAdded)
+// This program (A) makes a new folder 親P, puts the folder 箱 into it and
+// saves; in one case it then moves 箱 back to the top of the file, deletes
+// 親P and saves again. The other program (B) adds a task to 箱 and saves; A's
+// save merges it in. Undone in order, A's steps take nothing of B's out of
+// the file: the deletion's undo brings 親P back first and the move's puts 箱
+// (with B's task) back into it; or the undo of the move into 親P takes 箱
+// (with B's task) back to the top before the new folder's undo takes 親P
+// away. Every step stays, no box, and B's task stays in the file.
+TEST_F(VornDocSaveTest, AnUndoOfANewerStepsFolderKeepsTheTaskAnotherProgramAdded)
 {
-    ASSERT_NO_FATAL_FAILURE(OpenSharedPlanInTwoPrograms());
-    Act(*doc_);
-    clock_.Advance(10000);
-    doc_->NoteTaskChange(file_);
-    TaskPtr parent = CTask::Create(file_, file_->children.back().get());
-    parent->name = L"親P";
-    parent->folder = true;
-    parent->EnsureIdentity();
-    ASSERT_TRUE(doc_->CommitTaskChange());
-    ASSERT_TRUE(doc_->MoveTask(TaskBelow(file_, L"親P"), 0, TaskBelow(file_, L"箱")));
-    ASSERT_TRUE(doc_->CommitTaskChange());
-    ASSERT_NO_FATAL_FAILURE(SaveLater(*doc_, file_));
-    Act(*other_);
-    ASSERT_NO_FATAL_FAILURE(SaveLater(*other_, other_file_));
-
-    Act(*doc_);
-    clock_.Advance(10000);
-    ASSERT_TRUE(doc_->MoveTask(file_, 0, TaskBelow(file_, L"箱")));
-    ASSERT_TRUE(doc_->CommitTaskChange());
-    ASSERT_TRUE(doc_->MoveToRecycler(TaskBelow(file_, L"親P")));
-    ASSERT_TRUE(doc_->CommitTaskChange());
-    ASSERT_NO_FATAL_FAILURE(SaveLater(*doc_, file_));
-
-    Act(*other_);
-    ASSERT_NO_FATAL_FAILURE(SaveLater(*other_, other_file_));
-    ASSERT_EQ(Below(other_file_, L"親P"), nullptr);
-    clock_.Advance(10000);
-    ASSERT_NO_FATAL_FAILURE(AddTaskTo(*other_, TaskBelow(other_file_, L"箱"), L"追加B"));
-    ASSERT_NO_FATAL_FAILURE(SaveLater(*other_, other_file_));
-
-    Act(*doc_);
-    const size_t steps = doc_->undo_list.size();
-    host_.boxes.clear();
-    ASSERT_NO_FATAL_FAILURE(SaveLater(*doc_, file_));
-    ASSERT_NE(Below(file_, L"追加B"), nullptr) << "the merge brings B's task";
-    EXPECT_EQ(doc_->undo_list.size(), steps) << "every step stays";
-    EXPECT_TRUE(host_.boxes.empty()) << (host_.boxes.empty() ? "" : Utf8FromWide(host_.boxes[0].text));
-
-    const auto inParent = [](const CTask* file) {
-        const CTask* task = Below(file, L"追加B");
-        return task != nullptr && task->parent->name == L"箱" && task->parent->parent->name == L"親P";
+    struct Case {
+        const char* name;
+        bool movedOutAndDeleted; // 箱 moved back to the top, 親P deleted, saved
+        int undos;
+        bool inParent; // where B's task stands after the undos: 箱 in 親P, or 箱 at the top without 親P
     };
-    EXPECT_TRUE(doc_->Undo()) << "the deletion of 親P";
-    EXPECT_TRUE(doc_->Undo()) << "the move of 箱 out of it";
-    EXPECT_TRUE(inParent(file_));
-    EXPECT_TRUE(IdsUnique(file_));
-    ASSERT_NO_FATAL_FAILURE(SaveLater(*doc_, file_));
-    CTaskFile disk;
-    ASSERT_TRUE(ReadTaskFile(path_, disk));
-    EXPECT_TRUE(inParent(disk.root.get()));
-    Act(*other_);
-    ASSERT_NO_FATAL_FAILURE(SaveLater(*other_, other_file_));
-    EXPECT_TRUE(inParent(other_file_));
-    Act(*doc_);
-    CloseOther();
-}
-
-// This program (A) makes a new folder 親P, moves the folder 箱 into it and
-// saves. The other program (B) adds a task to 箱 and saves; A's save merges
-// it in. Undone in order, A's steps take nothing of B's out of the file: the
-// move's undo takes 箱 (with B's task) back to the top of the file before the
-// new folder's undo takes 親P away. Every step stays, no box, and B's task
-// stays in the file.
-TEST_F(VornDocSaveTest, AnUndoOfANewFolderWhoseTasksANewerStepMovedInKeepsTheirTask)
-{
-    ASSERT_NO_FATAL_FAILURE(OpenSharedPlanInTwoPrograms());
-    Act(*doc_);
-    clock_.Advance(10000);
-    doc_->NoteTaskChange(file_);
-    TaskPtr parent = CTask::Create(file_, file_->children.back().get());
-    parent->name = L"親P";
-    parent->folder = true;
-    parent->EnsureIdentity();
-    ASSERT_TRUE(doc_->CommitTaskChange());
-    ASSERT_TRUE(doc_->MoveTask(TaskBelow(file_, L"親P"), 0, TaskBelow(file_, L"箱")));
-    ASSERT_TRUE(doc_->CommitTaskChange());
-    ASSERT_NO_FATAL_FAILURE(SaveLater(*doc_, file_));
-
-    Act(*other_);
-    ASSERT_NO_FATAL_FAILURE(SaveLater(*other_, other_file_));
-    ASSERT_NE(Below(other_file_, L"親P"), nullptr);
-    clock_.Advance(10000);
-    ASSERT_NO_FATAL_FAILURE(AddTaskTo(*other_, TaskBelow(other_file_, L"箱"), L"追加B"));
-    ASSERT_NO_FATAL_FAILURE(SaveLater(*other_, other_file_));
-
-    Act(*doc_);
-    const size_t steps = doc_->undo_list.size();
-    host_.boxes.clear();
-    ASSERT_NO_FATAL_FAILURE(SaveLater(*doc_, file_));
-    ASSERT_NE(Below(file_, L"追加B"), nullptr) << "the merge brings B's task";
-    EXPECT_EQ(doc_->undo_list.size(), steps) << "every step stays";
-    EXPECT_TRUE(host_.boxes.empty()) << (host_.boxes.empty() ? "" : Utf8FromWide(host_.boxes[0].text));
-
-    const auto atTheTop = [](const CTask* file) {
-        const CTask* task = Below(file, L"追加B");
-        return task != nullptr && task->parent->name == L"箱" && task->parent->parent == file &&
-               Below(file, L"親P") == nullptr;
+    const Case cases[] = {
+        {"a move out of a folder deleted since", true, 2, true},
+        {"a new folder whose task a newer step moved in", false, 2, false},
     };
-    EXPECT_TRUE(doc_->Undo()) << "the move of 箱 into 親P";
-    EXPECT_TRUE(doc_->Undo()) << "the new folder 親P";
-    EXPECT_TRUE(atTheTop(file_));
-    EXPECT_TRUE(IdsUnique(file_));
-    ASSERT_NO_FATAL_FAILURE(SaveLater(*doc_, file_));
-    CTaskFile disk;
-    ASSERT_TRUE(ReadTaskFile(path_, disk));
-    EXPECT_TRUE(atTheTop(disk.root.get()));
-    Act(*other_);
-    ASSERT_NO_FATAL_FAILURE(SaveLater(*other_, other_file_));
-    EXPECT_TRUE(atTheTop(other_file_));
-    Act(*doc_);
-    CloseOther();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(OpenSharedPlanInTwoPrograms());
+        Act(*doc_);
+        clock_.Advance(10000);
+        doc_->NoteTaskChange(file_);
+        TaskPtr parent = CTask::Create(file_, file_->children.back().get());
+        parent->name = L"親P";
+        parent->folder = true;
+        parent->EnsureIdentity();
+        ASSERT_TRUE(doc_->CommitTaskChange());
+        ASSERT_TRUE(doc_->MoveTask(TaskBelow(file_, L"親P"), 0, TaskBelow(file_, L"箱")));
+        ASSERT_TRUE(doc_->CommitTaskChange());
+        ASSERT_NO_FATAL_FAILURE(SaveLater(*doc_, file_));
+        Act(*other_);
+        ASSERT_NO_FATAL_FAILURE(SaveLater(*other_, other_file_));
+        ASSERT_NE(Below(other_file_, L"親P"), nullptr);
+
+        if (c.movedOutAndDeleted) {
+            Act(*doc_);
+            clock_.Advance(10000);
+            ASSERT_TRUE(doc_->MoveTask(file_, 0, TaskBelow(file_, L"箱")));
+            ASSERT_TRUE(doc_->CommitTaskChange());
+            ASSERT_TRUE(doc_->MoveToRecycler(TaskBelow(file_, L"親P")));
+            ASSERT_TRUE(doc_->CommitTaskChange());
+            ASSERT_NO_FATAL_FAILURE(SaveLater(*doc_, file_));
+            Act(*other_);
+            ASSERT_NO_FATAL_FAILURE(SaveLater(*other_, other_file_));
+            ASSERT_EQ(Below(other_file_, L"親P"), nullptr);
+        }
+        clock_.Advance(10000);
+        ASSERT_NO_FATAL_FAILURE(AddTaskTo(*other_, TaskBelow(other_file_, L"箱"), L"追加B"));
+        ASSERT_NO_FATAL_FAILURE(SaveLater(*other_, other_file_));
+
+        Act(*doc_);
+        const size_t steps = doc_->undo_list.size();
+        host_.boxes.clear();
+        ASSERT_NO_FATAL_FAILURE(SaveLater(*doc_, file_));
+        ASSERT_NE(Below(file_, L"追加B"), nullptr) << "the merge brings B's task";
+        EXPECT_EQ(doc_->undo_list.size(), steps) << "every step stays";
+        EXPECT_TRUE(host_.boxes.empty()) << (host_.boxes.empty() ? "" : Utf8FromWide(host_.boxes[0].text));
+
+        const auto placed = [&c](const CTask* file) {
+            const CTask* task = Below(file, L"追加B");
+            if (task == nullptr || task->parent->name != L"箱")
+                return false;
+            return c.inParent ? task->parent->parent->name == L"親P"
+                              : task->parent->parent == file && Below(file, L"親P") == nullptr;
+        };
+        for (int i = 0; i < c.undos; ++i)
+            EXPECT_TRUE(doc_->Undo()) << "undo " << i + 1;
+        EXPECT_TRUE(placed(file_));
+        EXPECT_TRUE(IdsUnique(file_));
+        ASSERT_NO_FATAL_FAILURE(SaveLater(*doc_, file_));
+        CTaskFile disk;
+        ASSERT_TRUE(ReadTaskFile(path_, disk));
+        EXPECT_TRUE(placed(disk.root.get()));
+        Act(*other_);
+        ASSERT_NO_FATAL_FAILURE(SaveLater(*other_, other_file_));
+        EXPECT_TRUE(placed(other_file_));
+        Act(*doc_);
+        CloseOther();
+    }
 }
 
 // This program (A) deletes the folder 箱 and drags it back out of the bin,
