@@ -411,9 +411,12 @@ public:
     // A save's merge met two versions of one task of the file node: whether
     // ours gives way to theirs, whatever their moments say. It does where
     // ours holds only the day check's change since this program last read
-    // or wrote the file, and theirs was changed since by another program:
+    // or wrote the file, and theirs is a later version than the one read:
     // the day check's change makes no user's change older.
     bool DayCheckGivesWay(const CTask* node, const CTask& ours, const CTask& theirs) const;
+    // The merge took their version of the task: the day check's change of
+    // it is gone.
+    void ForgetDayCheckChange(const CTask* node, const CTask& task);
     // A save's merge met two orders of one folder of the file node (the
     // node itself for its own tasks): this program and the server copy's
     // saver both changed it, each its own way, and the merge takes the

@@ -58,7 +58,14 @@ public:
         Touch(task.get()).added = true;
         return task;
     }
-    void TheirVersionTaken(CTask& ours) override { Touch(&ours).replaced = true; }
+    void TheirVersionTaken(CTask& ours) override
+    {
+        Touch(&ours).replaced = true;
+        // Their version holds no change of the day check's: a later merge
+        // of the same save (the server copy after the file) meets it as it
+        // meets any version.
+        doc_.ForgetDayCheckChange(node_, ours);
+    }
     void OursRemoved(CTask& ours) override { Touch(&ours).removed = true; }
     // Attachments that the merge brought in are fetched from the server.
     bool ReqTaskAttachmentDownload(int index, CTask* task, bool force, bool overwrite) override
@@ -476,9 +483,17 @@ bool CVornDoc::DayCheckGivesWay(const CTask* node, const CTask& ours, const CTas
     const auto read = found->second.read_versions.find(ours.id);
     if (read == found->second.read_versions.end() || merge::IsUntouchedGenerated(theirs))
         return false;
-    // Theirs as this program read it: nobody changed it since, and the day
-    // check's change stands.
-    return !merge::SameVersion(theirs.mt, theirs.ms, read->second.mt, read->second.ms, StandardBiasMinutes());
+    // Theirs as this program read it (nobody changed it since), or older (a
+    // copy put back on disk, a server copy behind the file): the day check's
+    // change stands.
+    return !merge::SameVersion(theirs.mt, theirs.ms, read->second.mt, read->second.ms, StandardBiasMinutes()) &&
+           read->second.mt < theirs.mt;
+}
+
+void CVornDoc::ForgetDayCheckChange(const CTask* node, const CTask& task)
+{
+    if (OpenFileRecord* own = OwnRecord(node))
+        own->day_check_only.erase(task.id);
 }
 
 void CVornDoc::MeetTwoVersions(const CTask* node, const CTask& ours, const CTask& theirs, bool oursKept)

@@ -1132,6 +1132,47 @@ TEST_F(VornDocReservationTest, TheDayCheckKeepsAnotherProgramsChangeOfTheRulesFo
         Close(p);
 }
 
+// The user changes the rule's folder (its memo) and saves; an older copy of
+// the file is put back on disk (a backup, a sync tool). The next day's check
+// makes the day's task and saves: the day check's change gives way to no
+// older version, and the user's memo stays, in the program and in the file.
+TEST_F(VornDocReservationTest, TheDayCheckKeepsTheUsersChangeOfTheFolderAgainstAnOlderCopy)
+{
+    testsupport::TempDir dir;
+    const std::wstring path = dir.wfile("shared.xhc5");
+    const std::wstring older = dir.wfile("older.xhc5");
+    ASSERT_NO_FATAL_FAILURE(WriteSharedFile(path));
+    doc_.reset();
+    Program a;
+    clock_.Advance(60000);
+    ASSERT_NO_FATAL_FAILURE(Open(a, path));
+    ASSERT_NO_FATAL_FAILURE(Save(a));
+    std::filesystem::copy_file(std::filesystem::path(Utf8FromWide(path)), std::filesystem::path(Utf8FromWide(older)));
+    SetModelHost(a.doc.get());
+    clock_.Advance(5000);
+    CTask* folder = a.file->FindChildByName(L"定例");
+    ASSERT_NE(folder, nullptr);
+    a.doc->NoteTaskChange(folder);
+    folder->comment = L"Aのメモ";
+    ASSERT_TRUE(a.doc->CommitTaskChange());
+    ASSERT_NO_FATAL_FAILURE(Save(a));
+    clock_.Advance(5000);
+    std::filesystem::copy_file(std::filesystem::path(Utf8FromWide(older)), std::filesystem::path(Utf8FromWide(path)),
+                               std::filesystem::copy_options::overwrite_existing);
+
+    clock_.Advance(86400000);
+    a.doc->GetFileInfo(a.file).calendar->UpdateToday();
+    SetProgramReady();
+    a.doc->OnNewDate();
+    EXPECT_EQ(a.file->FindChildByName(L"定例")->comment, L"Aのメモ") << "in the program";
+    CTaskFile written;
+    ASSERT_TRUE(testsupport::ReadTaskFile(path, written));
+    const CTask* onDisk = written.GetRoot()->FindChildByName(L"定例");
+    ASSERT_NE(onDisk, nullptr);
+    EXPECT_EQ(onDisk->comment, L"Aのメモ") << "in the file";
+    Close(a);
+}
+
 // One user changes the day's task their program made (a comment, 終了, or
 // deletes it) before saving; more than half a minute later another user's
 // program opens the file and makes the same task, untouched. In either order
