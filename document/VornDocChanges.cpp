@@ -626,22 +626,29 @@ void CVornDoc::TakeMergedTasks(const FileEvent& event)
     // (theirs below it too) where the oldest of those undos put it, or where
     // it stands when none moves it.
     std::unordered_map<const CTask*, const CTask*> undoneInto;
-    auto holdsTheirs = [&](const CTask* task, bool forward) {
+    // The folders each task of theirs will stand in when the step is undone,
+    // gathered once a step (the notes change only between steps).
+    std::unordered_set<const CTask*> aboveTheirs;
+    const UndoRecord* aboveFor = nullptr;
+    auto holdsTheirs = [&](const CTask* task, const UndoRecord& record, bool forward) {
         if (theirs.empty())
             return false;
         if (!forward) {
-            // Each task of theirs, up through the folders it will stand in.
-            for (const CTask* their : theirs) {
-                const CTask* below = their;
-                for (size_t depth = 0; below != nullptr && depth < 4096; ++depth) {
-                    const auto into = undoneInto.find(below);
-                    const CTask* parent = into != undoneInto.end() ? into->second : below->parent;
-                    if (parent == task)
-                        return true;
-                    below = parent;
+            if (aboveFor != &record) {
+                aboveFor = &record;
+                aboveTheirs.clear();
+                for (const CTask* their : theirs) {
+                    const CTask* below = their;
+                    for (size_t depth = 0; below != nullptr && depth < 4096; ++depth) {
+                        const auto into = undoneInto.find(below);
+                        const CTask* parent = into != undoneInto.end() ? into->second : below->parent;
+                        if (parent == nullptr || !aboveTheirs.insert(parent).second)
+                            break;
+                        below = parent;
+                    }
                 }
             }
-            return false;
+            return aboveTheirs.count(task) != 0;
         }
         std::vector<const CTask*> pending;
         for (const TaskPtr& child : task->children)
@@ -760,7 +767,7 @@ void CVornDoc::TakeMergedTasks(const FileEvent& event)
                 return true;
             for (CTask* child : ChildrenChanged(was, *is))
                 if (touched(child) || clashes(child->id, child) ||
-                    (leavesFile(child, record, forward) && holdsTheirs(child, forward)))
+                    (leavesFile(child, record, forward) && holdsTheirs(child, record, forward)))
                     return true;
         }
         // A task below a moved one counts as an image of it would: by
