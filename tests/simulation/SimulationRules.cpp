@@ -247,18 +247,29 @@ void UndoTakesBackNoMerge(Sequence& s, const StepOutcome& outcome)
         // A label the undo left on two tasks where the list showed one, with
         // the shown task still standing as it was: the undo brought back a
         // task of the user's own beside it (its deletion of the task another
-        // program's move gave new ids), and took nothing of it back.
+        // program's move gave new ids), and took nothing of it back. The
+        // same the other way: a label the list showed on two tasks and the
+        // undo left on one, standing as one of the two stood (in its folder,
+        // its values and version): the undo took away a task of the user's
+        // own (its paste of a cut task that another program's change,
+        // merged in, brought back beside it), and changed nothing of the
+        // one left.
         std::set<std::string> doubled, doubledBefore;
-        after->ByLabel(&doubled);
+        const auto left = after->ByLabel(&doubled);
         const auto shown = before.ByLabel(&doubledBefore);
-        const auto stands = [&](const std::string& label) {
-            const auto was = shown.find(label);
-            if (!doubled.count(label) || doubledBefore.count(label) || was == shown.end())
-                return false;
-            return std::any_of(after->tasks.begin(), after->tasks.end(), [&](const TaskView& t) {
-                return t.label == label && t.Fields() == was->second->Fields() &&
-                       t.version == was->second->version;
+        const auto standsIn = [](const FileView& view, const std::string& label, const TaskView& as) {
+            return std::any_of(view.tasks.begin(), view.tasks.end(), [&](const TaskView& t) {
+                return t.label == label && t.Fields() == as.Fields() && t.version == as.version;
             });
+        };
+        const auto stands = [&](const std::string& label) {
+            if (const auto was = shown.find(label);
+                doubled.count(label) && !doubledBefore.count(label) && was != shown.end())
+                return standsIn(*after, label, *was->second);
+            if (const auto is = left.find(label);
+                doubledBefore.count(label) && !doubled.count(label) && is != left.end())
+                return standsIn(before, label, *is->second);
+            return false;
         };
         for (const auto& [what, value] : Differences(&before, after)) {
             if (what.second == "order" || what.second == "place" || what.second == "version")

@@ -673,7 +673,10 @@ TEST_F(UserSimulation, StepsTheHistoryRecordsShowInTheList)
 // deletion of a task another program moved (which gives it new ids) take
 // the moved task back: it stands beside the restored one under its label.
 // Nor does an undo of the user's new folder take out of the file a task
-// another program moved into the folder, which the merge brought.
+// another program moved into the folder, which the merge brought. Nor does
+// an undo of the user's paste of a cut task that another program changed
+// meanwhile (the merge brought the changed task back beside the pasted one,
+// under its label) take anything of the changed task back.
 TEST_F(UserSimulation, AnUndoAfterAMergeTakesBackTheUsersOwn)
 {
     ExpectNoRuleBroken(
@@ -694,6 +697,8 @@ TEST_F(UserSimulation, AnUndoAfterAMergeTakesBackTheUsersOwn)
             {"the user's new folder, another's task moved into it merged in", 24537,
              "A new Q F4 F100 1; A save Q; B save Q; B cutpasteexit Q T10 Q F100 T102; B kill 29 exit n y; "
              "A save Q; A undo"},
+            {"the user's paste of a cut task another changed, the changed task merged in beside it", 90948,
+             "B cutpasteexit Q T12 Q / T101; A sharedwriteback Q T12 memo.txt 4197; A save Q; B save Q; B undo"},
         },
         0, false);
 }
