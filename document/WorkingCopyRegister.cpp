@@ -1366,6 +1366,7 @@ void WorkingCopyRegister::FileClosing(const CTask* node)
         return;
     Persist();
     std::vector<const Copy*> going;
+    std::vector<Copy*> staying;
     for (const auto& copy : copies_) {
         const CTask* task = TaskOf(*copy);
         const bool closing = task != nullptr && doc_.GetFileNode(task) == node;
@@ -1375,8 +1376,20 @@ void WorkingCopyRegister::FileClosing(const CTask* node)
         const bool declined = std::find(declined_.begin(), declined_.end(), copy->folder) != declined_.end();
         if (closing && (declined || !Differs(*copy)))
             going.push_back(copy.get());
+        else if (closing)
+            staying.push_back(copy.get());
     }
     LetGoOfTasksIn(node);
+    // An edit whose task leaves with the file for the one its cut left in
+    // the bin, while another open file holds the task on disk (the user
+    // moved it into this file, saved neither file, and opened the one it
+    // came from again): that file's task is the one the user works on, as
+    // it would be had that file opened now.
+    if (node != doc_.GetRecycler() && doc_.root)
+        for (Copy* copy : staying)
+            for (const TaskPtr& file : doc_.root->children)
+                if (file.get() != node)
+                    TakeBackFromBin(*copy, file.get());
     for (const Copy* copy : going) {
         DeleteCopyFolder(folder_, copy->folder);
         Remove(*copy);

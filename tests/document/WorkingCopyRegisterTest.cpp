@@ -1546,6 +1546,62 @@ TEST_F(WorkingCopyRegisterTest, AnEditOfACutTaskWhosePasteIsDeclinedStaysWithThe
     }
 }
 
+// A task cut from the plan and pasted into another file, the plan then
+// closed with its changes declined and opened again: the plan on disk holds
+// the task as it was. Closing the other file, its edit written back there
+// and that file's changes declined, leaves the edit with the plan's task
+// (the one the user works on), not with the task the cut left in the bin.
+TEST_F(WorkingCopyRegisterTest, AnEditOfACutTaskWhosePasteGoesComesBackToTheOpenFileThatHoldsIt)
+{
+    const std::string bytes = "eta as attached";
+    const std::wstring name = L"eta";
+    TwoFiles files;
+    ASSERT_NO_FATAL_FAILURE(OpenPlanAndOther("reopened", name, "eta.txt", bytes, files));
+    const std::string edit = "eta edited, moved, its plan opened again";
+    HandOutAndEdit(files.task, edit);
+    ASSERT_NO_FATAL_FAILURE(Cut(files.task));
+    CTask* into = files.other->FindChildByName(L"受付");
+    ASSERT_NO_FATAL_FAILURE(PasteInto(into));
+    ASSERT_NE(into->FindChildByName(name), nullptr);
+
+    // いいえ to the plan's changes (its copies hold no edit now).
+    host_.answers.clear();
+    host_.answer = MsgAnswer::No;
+    ASSERT_TRUE(doc_->AskChangedWorkingCopies(files.plan));
+    ASSERT_EQ(doc_->AskSaveModified(files.plan, {}), CVornDoc::ModifiedAnswer::kAnswered);
+    doc_->Init();
+    ASSERT_TRUE(doc_->RemoveFileNode(files.plan));
+    host_.answer = MsgAnswer::Ok;
+    ASSERT_TRUE(doc_->OnOpenDocument(files.plan_path));
+    CTask* plan = doc_->FindFileByPath(files.plan_path);
+    ASSERT_NE(plan, nullptr);
+    CTask* inPlan = FindNamedIn(plan, name);
+    ASSERT_NE(inPlan, nullptr);
+
+    // はい to the copies (written back into the pasted task), いいえ to the
+    // other file's changes.
+    host_.answers = {MsgAnswer::Yes};
+    host_.answer = MsgAnswer::No;
+    ASSERT_TRUE(doc_->AskChangedWorkingCopies(files.other));
+    ASSERT_EQ(doc_->AskSaveModified(files.other, {}), CVornDoc::ModifiedAnswer::kAnswered);
+    doc_->Init();
+    ASSERT_TRUE(doc_->RemoveFileNode(files.other));
+    host_.answer = MsgAnswer::Ok;
+
+    const CTask* holder = nullptr;
+    int edits = 0;
+    for (const auto& record : doc_->working_copies.Copies())
+        if (testsupport::ReadFile(NativePath(doc_->working_copies.PathOf(*record))) == edit) {
+            ++edits;
+            holder = doc_->working_copies.TaskOf(*record);
+        }
+    EXPECT_EQ(edits, 1);
+    EXPECT_EQ(holder, inPlan) << "the edit is not the plan's task's";
+    EXPECT_TRUE(Offers(inPlan));
+    EXPECT_EQ(HandedOut(inPlan), edit);
+    EXPECT_TRUE(doc_->working_copies.TakeUnreachable().empty()) << "the edit lost its task";
+}
+
 // A task moved into another file, its edit written back there and that
 // file's changes then declined at its close, is in no open file; the file
 // it came from, saved without it, was the last on disk to hold it. The

@@ -438,7 +438,8 @@ TEST_F(UserSimulation, AnEditCutAndPastedOutlivesTheEnd)
 // cut from saved) gives the edit back to the bin's task, which
 // keeps it when the user cancels the bin's emptying (also when the program
 // is killed after that question), and the next start offers it on the
-// task the file on disk holds.
+// task the file on disk holds; where the file it was cut from, its changes
+// declined, is open again by then, that file's task takes it back.
 TEST_F(UserSimulation, AnEditOfADeletedTaskStaysWithTheBinsTask)
 {
     ExpectNoRuleBroken(
@@ -472,6 +473,9 @@ TEST_F(UserSimulation, AnEditOfADeletedTaskStaysWithTheBinsTask)
             {"the same, then restored from the bin and stored", 40604,
              "A edit P T1 beta%20note.txt 76027; A cut P T1; A paste Q / T101; A save P; A exit y n; A restart; "
              "A restore T1 P / T200; A exit y y; A restart"},
+            {"cut and pasted into another file, the file it left declined and opened again, then the other declined",
+             90483,
+             "A edit Q T10 alpha.txt 52783; A cutpaste Q T10 O F3 T100; A close Q n n; A open Q; A close O y n"},
             {"another program's moved task of the label merged in, then another step of the user", 14977,
              "B edit O T7 list.txt 69018; B delete O T7; A move O T7 O /; A save O; B save O; B down Q T10"},
             {"another program's restored task of the label merged in, then moved into another file", 61635,
