@@ -140,6 +140,18 @@ protected:
             ASSERT_EQ(TaskNames(p.file), (std::vector<std::wstring>{L"定例", L"週次定例会", L"a", L"b"}));
         }
     }
+    // The user of the program writes a memo into the rule's folder and saves.
+    void WriteRuleFolderMemo(Program& p, const std::wstring& memo)
+    {
+        SetModelHost(p.doc.get());
+        clock_.Advance(5000);
+        CTask* folder = p.file->FindChildByName(L"定例");
+        ASSERT_NE(folder, nullptr);
+        p.doc->NoteTaskChange(folder);
+        folder->comment = memo;
+        ASSERT_TRUE(p.doc->CommitTaskChange());
+        ASSERT_NO_FATAL_FAILURE(Save(p));
+    }
     void Save(Program& p)
     {
         SetModelHost(p.doc.get());
@@ -1085,14 +1097,7 @@ TEST_F(VornDocReservationTest, TheDayCheckKeepsAnotherProgramsChangeOfTheRulesFo
     Program& a = programs[0];
     Program& b = programs[1];
 
-    SetModelHost(a.doc.get());
-    clock_.Advance(5000);
-    CTask* folder = a.file->FindChildByName(L"定例");
-    ASSERT_NE(folder, nullptr);
-    a.doc->NoteTaskChange(folder);
-    folder->comment = L"Aのメモ";
-    ASSERT_TRUE(a.doc->CommitTaskChange());
-    ASSERT_NO_FATAL_FAILURE(Save(a));
+    ASSERT_NO_FATAL_FAILURE(WriteRuleFolderMemo(a, L"Aのメモ"));
 
     const auto daysTasks = [](const CTask* file, const DateValue& day) {
         const CTask* rules = file->FindChildByName(L"定例");
@@ -1148,14 +1153,7 @@ TEST_F(VornDocReservationTest, TheDayCheckKeepsTheUsersChangeOfTheFolderAgainstA
     ASSERT_NO_FATAL_FAILURE(Open(a, path));
     ASSERT_NO_FATAL_FAILURE(Save(a));
     std::filesystem::copy_file(std::filesystem::path(Utf8FromWide(path)), std::filesystem::path(Utf8FromWide(older)));
-    SetModelHost(a.doc.get());
-    clock_.Advance(5000);
-    CTask* folder = a.file->FindChildByName(L"定例");
-    ASSERT_NE(folder, nullptr);
-    a.doc->NoteTaskChange(folder);
-    folder->comment = L"Aのメモ";
-    ASSERT_TRUE(a.doc->CommitTaskChange());
-    ASSERT_NO_FATAL_FAILURE(Save(a));
+    ASSERT_NO_FATAL_FAILURE(WriteRuleFolderMemo(a, L"Aのメモ"));
     clock_.Advance(5000);
     std::filesystem::copy_file(std::filesystem::path(Utf8FromWide(older)), std::filesystem::path(Utf8FromWide(path)),
                                std::filesystem::copy_options::overwrite_existing);

@@ -599,6 +599,17 @@ const CTask* Below(const CTask* node, const std::wstring& name)
 // The same task, for a test to change.
 CTask* TaskBelow(const CTask* node, const std::wstring& name) { return const_cast<CTask*>(Below(node, name)); }
 
+// A new folder at the end of the file, as one step of the user's.
+void AddFolderAtTheEnd(CVornDoc& doc, CTask* file, const wchar_t* name)
+{
+    doc.NoteTaskChange(file);
+    TaskPtr folder = CTask::Create(file, file->children.back().get());
+    folder->name = name;
+    folder->folder = true;
+    folder->EnsureIdentity();
+    ASSERT_TRUE(doc.CommitTaskChange());
+}
+
 // Whether every task below the node has an id of its own.
 bool IdsUnique(const CTask* node, std::set<GUID>& seen)
 {
@@ -963,12 +974,7 @@ TEST_F(VornDocSaveTest, AnUndoOfANewFolderKeepsTheTaskAnotherProgramPutInIt)
         ASSERT_NO_FATAL_FAILURE(OpenSharedPlanInTwoPrograms());
         Act(*doc_);
         clock_.Advance(10000);
-        doc_->NoteTaskChange(file_);
-        TaskPtr folder = CTask::Create(file_, file_->children.back().get());
-        folder->name = L"新箱";
-        folder->folder = true;
-        folder->EnsureIdentity();
-        ASSERT_TRUE(doc_->CommitTaskChange());
+        ASSERT_NO_FATAL_FAILURE(AddFolderAtTheEnd(*doc_, file_, L"新箱"));
         ASSERT_NO_FATAL_FAILURE(SaveLater(*doc_, file_));
 
         Act(*other_);
@@ -1031,12 +1037,7 @@ TEST_F(VornDocSaveTest, AnUndoOfANewerStepsFolderKeepsTheTaskAnotherProgramAdded
         ASSERT_NO_FATAL_FAILURE(OpenSharedPlanInTwoPrograms());
         Act(*doc_);
         clock_.Advance(10000);
-        doc_->NoteTaskChange(file_);
-        TaskPtr parent = CTask::Create(file_, file_->children.back().get());
-        parent->name = L"親P";
-        parent->folder = true;
-        parent->EnsureIdentity();
-        ASSERT_TRUE(doc_->CommitTaskChange());
+        ASSERT_NO_FATAL_FAILURE(AddFolderAtTheEnd(*doc_, file_, L"親P"));
         ASSERT_TRUE(doc_->MoveTask(TaskBelow(file_, L"親P"), 0, TaskBelow(file_, L"箱")));
         ASSERT_TRUE(doc_->CommitTaskChange());
         ASSERT_NO_FATAL_FAILURE(SaveLater(*doc_, file_));
