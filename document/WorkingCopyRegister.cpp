@@ -1009,10 +1009,13 @@ void WorkingCopyRegister::FileSaved(const CTask* node, bool anew, const Place* b
         // but no claim to the edits.
         if (own && anew)
             copy->places.clear();
-        // So does a task it sent into the bin: the new file holds its
-        // deletion, and the file it was saved from, opened again, does not
-        // take it back from the bin.
-        else if (anew && before != nullptr && task != nullptr && doc_.IsInRecycler(task))
+        // So does a task it sent into the bin, also one cut and pasted
+        // into another file (the bin holds what the cut left): the new
+        // file holds its deletion, and the file it was saved from, opened
+        // again, does not take it back from the bin.
+        else if (anew && before != nullptr &&
+                 std::any_of(copy->tasks.begin(), copy->tasks.end(),
+                             [this](const TaskPtr& t) { return doc_.IsInRecycler(t.get()); }))
             std::erase_if(copy->places, [before](const Place& p) { return InFile(p, *before); });
         // What the file holds now is known: the places in it that it does
         // not hold go, the others are held.
@@ -1324,7 +1327,7 @@ void WorkingCopyRegister::SettleHeldBytes(Copy& copy) const
     copy.unwritten = false;
 }
 
-void WorkingCopyRegister::TakeBackFromBin(Copy& copy, CTask* node)
+void WorkingCopyRegister::TakeBackFromBin(Copy& copy, CTask* node, const Place* only)
 {
     const CTask* task = TaskOf(copy);
     Place here;
@@ -1333,11 +1336,15 @@ void WorkingCopyRegister::TakeBackFromBin(Copy& copy, CTask* node)
         return;
     // The task went into the bin, and the file it left holds it on disk
     // (its deletion was never saved): the file's task is the one the user
-    // works on, and the bin's leaves with the bin.
+    // works on, and the bin's leaves with the bin. A task that has a copy
+    // of its own of the attachment (the user opened it there meanwhile)
+    // keeps that one; the bin's keeps this.
     for (auto place = copy.places.rbegin(); place != copy.places.rend(); ++place) {
-        if (!place->held || !InFile(*place, here))
+        if (!place->held || !InFile(*place, here) || (only != nullptr && &*place != only))
             continue;
         if (CTask* held = TaskAt(node, *place)) {
+            if (HasCopyOfItsOwn(copy, held))
+                return;
             copy.tasks.clear();
             copy.tasks.emplace_back(held);
             Place now = *place;
@@ -1345,6 +1352,16 @@ void WorkingCopyRegister::TakeBackFromBin(Copy& copy, CTask* node)
             return;
         }
     }
+}
+
+bool WorkingCopyRegister::HasCopyOfItsOwn(const Copy& copy, const CTask* task) const
+{
+    return std::any_of(copies_.begin(), copies_.end(), [&](const auto& other) {
+        return other.get() != &copy && TaskOf(*other) == task &&
+               std::any_of(other->attachment.begin(), other->attachment.end(), [&](const GUID& id) {
+                   return std::find(copy.attachment.begin(), copy.attachment.end(), id) != copy.attachment.end();
+               });
+    });
 }
 
 // Whether the file on disk holds the copy's task: its next open takes the
@@ -1385,11 +1402,22 @@ void WorkingCopyRegister::FileClosing(const CTask* node)
     // moved it into this file, saved neither file, and opened the one it
     // came from again): that file's task is the one the user works on, as
     // it would be had that file opened now.
+    // Only the place the copy waits for counts (the newest the files on
+    // disk hold): an older file holding the task is not where the user
+    // left it.
     if (node != doc_.GetRecycler() && doc_.root)
-        for (Copy* copy : staying)
-            for (const TaskPtr& file : doc_.root->children)
-                if (file.get() != node)
-                    TakeBackFromBin(*copy, file.get());
+        for (Copy* copy : staying) {
+            const Place* waiting = WaitingPlace(*copy);
+            if (waiting == nullptr || waiting->file_id == kRecyclerFileId)
+                continue;
+            for (const TaskPtr& file : doc_.root->children) {
+                Place here;
+                if (file.get() != node && PlaceOf(file.get(), here) && InFile(*waiting, here)) {
+                    TakeBackFromBin(*copy, file.get(), waiting);
+                    break;
+                }
+            }
+        }
     for (const Copy* copy : going) {
         DeleteCopyFolder(folder_, copy->folder);
         Remove(*copy);

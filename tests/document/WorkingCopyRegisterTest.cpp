@@ -126,6 +126,18 @@ protected:
         ASSERT_TRUE(VornApp::MakeAttachmentWorkingCopy(task, 0, handed));
         copy = NativePath(handed);
     }
+    // The file closed as its window closes: the copies' question answered
+    // with `copies` (none asked when empty), its changes declined.
+    void CloseDeclined(CTask* file, std::deque<MsgAnswer> copies = {})
+    {
+        host_.answers = std::move(copies);
+        host_.answer = MsgAnswer::No;
+        ASSERT_TRUE(doc_->AskChangedWorkingCopies(file));
+        ASSERT_EQ(doc_->AskSaveModified(file, {}), CVornDoc::ModifiedAnswer::kAnswered);
+        doc_->Init();
+        ASSERT_TRUE(doc_->RemoveFileNode(file));
+        host_.answer = MsgAnswer::Ok;
+    }
     // Whether the task offers an edit to write back, and what a double click
     // hands out for its first attachment.
     bool Offers(CTask* task) { return VornApp::UpdateAttachmentFiles(task, true, false); }
@@ -1565,13 +1577,7 @@ TEST_F(WorkingCopyRegisterTest, AnEditOfACutTaskWhosePasteGoesComesBackToTheOpen
     ASSERT_NE(into->FindChildByName(name), nullptr);
 
     // いいえ to the plan's changes (its copies hold no edit now).
-    host_.answers.clear();
-    host_.answer = MsgAnswer::No;
-    ASSERT_TRUE(doc_->AskChangedWorkingCopies(files.plan));
-    ASSERT_EQ(doc_->AskSaveModified(files.plan, {}), CVornDoc::ModifiedAnswer::kAnswered);
-    doc_->Init();
-    ASSERT_TRUE(doc_->RemoveFileNode(files.plan));
-    host_.answer = MsgAnswer::Ok;
+    ASSERT_NO_FATAL_FAILURE(CloseDeclined(files.plan));
     ASSERT_TRUE(doc_->OnOpenDocument(files.plan_path));
     CTask* plan = doc_->FindFileByPath(files.plan_path);
     ASSERT_NE(plan, nullptr);
@@ -1580,13 +1586,7 @@ TEST_F(WorkingCopyRegisterTest, AnEditOfACutTaskWhosePasteGoesComesBackToTheOpen
 
     // はい to the copies (written back into the pasted task), いいえ to the
     // other file's changes.
-    host_.answers = {MsgAnswer::Yes};
-    host_.answer = MsgAnswer::No;
-    ASSERT_TRUE(doc_->AskChangedWorkingCopies(files.other));
-    ASSERT_EQ(doc_->AskSaveModified(files.other, {}), CVornDoc::ModifiedAnswer::kAnswered);
-    doc_->Init();
-    ASSERT_TRUE(doc_->RemoveFileNode(files.other));
-    host_.answer = MsgAnswer::Ok;
+    ASSERT_NO_FATAL_FAILURE(CloseDeclined(files.other, {MsgAnswer::Yes}));
 
     const CTask* holder = nullptr;
     int edits = 0;
@@ -1600,6 +1600,77 @@ TEST_F(WorkingCopyRegisterTest, AnEditOfACutTaskWhosePasteGoesComesBackToTheOpen
     EXPECT_TRUE(Offers(inPlan));
     EXPECT_EQ(HandedOut(inPlan), edit);
     EXPECT_TRUE(doc_->working_copies.TakeUnreachable().empty()) << "the edit lost its task";
+}
+
+// The same close gives the edit to no task the user did not leave it on:
+// - the task went on from the other file (saved there) into a third one
+//   whose close follows: the other file, the newest on disk to hold it, is
+//   the place it waits for, not the plan opened again;
+// - the plan was saved as another file after the cut: the old plan opened
+//   again has no claim to it (the bin's task keeps it);
+// - the user opened the attachment of the plan's task again meanwhile:
+//   that task keeps the copy the user has open, the bin's the other.
+TEST_F(WorkingCopyRegisterTest, AnEditOfACutTaskWhosePasteGoesStaysOffTasksItWasNotLeftOn)
+{
+    enum class Story { ThirdFile, SavedAs, OpenedAgain };
+    for (Story story : {Story::ThirdFile, Story::SavedAs, Story::OpenedAgain}) {
+        const int n = static_cast<int>(story);
+        SCOPED_TRACE(n);
+        const std::string bytes = "theta as attached";
+        const std::wstring name = L"theta";
+        const std::string folder = "left" + std::to_string(n);
+        TwoFiles files;
+        ASSERT_NO_FATAL_FAILURE(OpenPlanAndOther(folder, name, "theta.txt", bytes, files));
+        const std::string edit = "theta edited, then cut " + folder;
+        HandOutAndEdit(files.task, edit);
+        ASSERT_NO_FATAL_FAILURE(Cut(files.task));
+        ASSERT_NO_FATAL_FAILURE(PasteInto(files.other->FindChildByName(L"受付")));
+        CTask* closing = files.other;
+        GUID otherId{};
+        if (story == Story::ThirdFile) {
+            ASSERT_TRUE(doc_->SaveDocument(files.other, L""));
+            CTask* inOther = FindNamedIn(files.other, name);
+            ASSERT_NE(inOther, nullptr);
+            otherId = inOther->id;
+            CTask* into = nullptr;
+            closing = AddSavedFile(folder + "/third", into, L"受付R");
+            into->folder = true;
+            ASSERT_TRUE(doc_->SaveDocument(closing, L""));
+            ASSERT_NO_FATAL_FAILURE(Cut(inOther));
+            ASSERT_NO_FATAL_FAILURE(PasteInto(into));
+        }
+        if (story == Story::SavedAs) {
+            doc_->save_as_active = true;
+            ASSERT_TRUE(doc_->SaveDocument(files.plan, WidePath(dir_.file(folder + "/saved-as.xhc5"))));
+            doc_->save_as_active = false;
+        } else {
+            ASSERT_NO_FATAL_FAILURE(CloseDeclined(files.plan));
+        }
+        ASSERT_TRUE(doc_->OnOpenDocument(files.plan_path));
+        CTask* inPlan = FindNamedIn(doc_->FindFileByPath(files.plan_path), name);
+        ASSERT_NE(inPlan, nullptr);
+        const std::string own = "theta opened again in the plan " + folder;
+        if (story == Story::OpenedAgain)
+            HandOutAndEdit(inPlan, own);
+        ASSERT_NO_FATAL_FAILURE(CloseDeclined(closing, {MsgAnswer::Yes}));
+
+        int edits = 0;
+        int onPlan = 0;
+        for (const auto& record : doc_->working_copies.Copies()) {
+            edits += testsupport::ReadFile(NativePath(doc_->working_copies.PathOf(*record))) == edit;
+            onPlan += doc_->working_copies.TaskOf(*record) == inPlan;
+        }
+        EXPECT_EQ(edits, 1) << "the edit is gone";
+        EXPECT_EQ(HandedOut(inPlan), story == Story::OpenedAgain ? own : bytes);
+        EXPECT_EQ(onPlan, story == Story::OpenedAgain ? 1 : 0);
+        if (story == Story::ThirdFile) {
+            ASSERT_NO_FATAL_FAILURE(CloseDeclined(files.other));
+            ASSERT_TRUE(doc_->OnOpenDocument(files.other_path));
+            CTask* again = doc_->FindFileByPath(files.other_path)->FindChildById(otherId, -1);
+            ASSERT_NE(again, nullptr);
+            EXPECT_EQ(HandedOut(again), edit) << "the file it waits for does not offer it";
+        }
+    }
 }
 
 // A task moved into another file, its edit written back there and that
