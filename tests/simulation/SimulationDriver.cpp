@@ -769,6 +769,16 @@ void Sequence::NoteNamedEdits(Actor& actor, const StepOutcome& outcome, const st
         const bool binHolds = std::any_of(after.bin.tasks.begin(), after.bin.tasks.end(), [&](const TaskView& t) {
             return t.label == edit->label && t.copies.find(mark) != std::string::npos;
         });
+        // Offered after the step on the task of its label in its own file:
+        // the program holds it there, whatever another program's save did
+        // to that task (a move of it within the file keeps its ids, and the
+        // edit follows it to its new place and version).
+        const bool ownHolds = std::any_of(after.files.begin(), after.files.end(), [&](const FileView& file) {
+            return file.key == edit->file &&
+                   std::any_of(file.tasks.begin(), file.tasks.end(), [&](const TaskView& t) {
+                       return t.label == edit->label && t.copies.find(mark) != std::string::npos;
+                   });
+        });
         // The task the user's step took into the bin: in the version the
         // bin last offered the edit on (a kill loses what the bin took in
         // since its last save; a task of the label an earlier cut left
@@ -779,7 +789,7 @@ void Sequence::NoteNamedEdits(Actor& actor, const StepOutcome& outcome, const st
             std::any_of(binTasks->second.begin(), binTasks->second.end(), [&edit](const TaskView* t) {
                 return edit->bin_version.empty() || t->version == edit->bin_version;
             });
-        if (!binLetGo && (binHolds || holdsOwn(*edit) || inBin || heldBefore)) {
+        if (!binLetGo && (binHolds || ownHolds || holdsOwn(*edit) || inBin || heldBefore)) {
             ++edit;
             continue;
         }

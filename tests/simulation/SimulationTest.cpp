@@ -242,7 +242,10 @@ TEST_F(UserSimulation, KeptEditsOutliveAReboot)
 // named, and settled by the user's word for
 // them (keep as a file, discard, later): nothing is kept that no question
 // reaches; one left for later stays named when another program brings its
-// task back. The seed gives each program its word. A cut task pasted, the
+// task back. An edit whose task another program moved within its file is
+// not named with them: the merge that brings the move in keeps the task's
+// ids, and the edit follows it (and with it into another file). The seed
+// gives each program its word. A cut task pasted, the
 // bin emptied and the paste undone leaves the edit on no task: its copy
 // waits (a redo brings the task back), the close or the save of its file
 // names it, and a start after its file's changes were declined offers it
@@ -304,6 +307,11 @@ TEST_F(UserSimulation, EditsThatLoseTheirTaskAreNamed)
              81878,
              "B edit P T4 alpha.txt 18613; B close P y n; A cutpasteexit P T4 Q / T100; A sessionend; B save Q; "
              "B open P"},
+            {"named beside an edit whose task another program moved within the file, which follows it, also "
+             "when cut and pasted into another file",
+             96028,
+             "A edit P T1 beta%20note.txt 1758; A edit P T4 alpha.txt 18828; B move P T4 P F1; "
+             "B deleteedited P T1; B save P; A save P; A cutpaste P T4 O / T100"},
         },
         2, true);
     ExpectNoRuleBroken(
