@@ -589,7 +589,20 @@ void EditsStayReachable(Sequence& s, const StepOutcome& outcome)
             // another, opened again) is another task. A task of the label
             // that a merge brought into its file before the step is another
             // program's too.
-            const bool left = ownBefore && !own && others <= othersBefore;
+            // So too where a task of its label that a merge brought in
+            // beside the one that offered it stays in its file (another
+            // program's version of the cut original, not where this program
+            // last offered the edit): the step took the one that offered it
+            // out (an undo of its paste), and the bin's task, the cut
+            // original, holds the edit again.
+            const auto count = [&](const FileView* file) {
+                return !file ? 0 : std::count_if(file->tasks.begin(), file->tasks.end(), [&edit](const TaskView& t) {
+                    return t.label == edit.label && Attachments(t.atts).count(edit.att);
+                });
+            };
+            const bool twinStays =
+                own && !same && count(actor.view.File(edit.file)) < count(outcome.before.File(edit.file));
+            const bool left = ownBefore && (!own || twinStays) && others <= othersBefore;
             // The step moved a task of its label from one open file into
             // another and left the bin's alone: while the edit's task is in
             // the bin, that one is another (another program's version that

@@ -201,6 +201,10 @@ TEST_F(UserSimulation, AnEditLostOutOfSightIsFound)
         {"its task deleted with its folder", 5, "B edit O T7 list.txt 5; B delete O F3; B forgetbin"},
         {"its task cut and pasted, the paste undone", 5,
          "B edit P T4 alpha.txt 9; B cutpaste P T4 O F3 T101; B undo; B forgetbin"},
+        {"its task cut and pasted in its file, another program's version merged in beside it, the paste undone",
+         90948,
+         "B sharedwriteback Q T12 memo.txt 78271; B undo; B cutpasteexit Q T12 Q / T101; "
+         "A sharedwriteback Q T12 memo.txt 4197; A save Q; B save Q; B undo; B forgetbin"},
     };
     for (const StepsCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -434,7 +438,10 @@ TEST_F(UserSimulation, AnEditCutAndPastedOutlivesTheEnd)
 // nothing for, an edit of another task, an edit of that version's own copy
 // of the attachment, a move of that other task into another file), goes
 // with the cut task when it is pasted beside that version under a label of
-// its own (back into the bin with an undo, out again with a redo), and
+// its own (back into the bin with an undo, out again with a redo), goes
+// back to the bin's task when its paste beside that version is undone (a
+// paste in its file under the label it had, which a merge then met with
+// that version), and
 // goes with it when it is restored beside that version under a label of its
 // own (and back with an undo); the bin emptied takes it out of every task.
 // A task an earlier cut left in the bin, restored, is another task.
@@ -501,6 +508,9 @@ TEST_F(UserSimulation, AnEditOfADeletedTaskStaysWithTheBinsTask)
             {"the same after an edit of the moved version's copy, saved", 27949,
              "A edit P T4 alpha.txt 31368; B move P F2 P F5; B autosave; A cut P T4; A save P; "
              "A edit P T4 alpha.txt 91583; A paste P / T100; A undo; A redo; A save P; A exit y y; A restart"},
+            {"cut and pasted in its file, another program's write-back merged in beside it, the paste undone", 90948,
+             "B sharedwriteback Q T12 memo.txt 78271; B undo; B cutpasteexit Q T12 Q / T101; "
+             "A sharedwriteback Q T12 memo.txt 4197; A save Q; B save Q; B undo; B exit y y; B restart"},
         },
         2, true);
 }
