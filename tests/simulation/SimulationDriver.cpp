@@ -713,7 +713,10 @@ void Sequence::NoteNamedEdits(Actor& actor, const StepOutcome& outcome, const st
     // brought since this program last read the file, standing elsewhere or
     // in another version than the program last offered the edit on (its
     // deletion and a restore, which give it new ids): the program cannot
-    // tell it for the edit's task.
+    // tell it for the edit's task. So too for a task another program's
+    // save moved (new ids too) when this program's kill left unsaved
+    // changes of it (its place among siblings, shifted by a new task)
+    // after that save: the start reads the task the save wrote.
     const auto holdsOwn = [&](const CopyEdit& e) {
         const auto tasks = held.find({e.file, e.label, e.att});
         if (tasks == held.end())
@@ -721,8 +724,12 @@ void Sequence::NoteNamedEdits(Actor& actor, const StepOutcome& outcome, const st
         const auto synced = actor.synced.find(e.file);
         const size_t since = synced == actor.synced.end() ? 0 : synced->second;
         const auto touched = touched_.find({e.file, e.label});
-        const bool brought = touched != touched_.end() && touched->second.first != actor.index &&
-                             touched->second.second > since;
+        const auto moved = moved_.find({e.file, e.label});
+        const bool brought =
+            (touched != touched_.end() && touched->second.first != actor.index && touched->second.second > since) ||
+            (moved != moved_.end() && std::any_of(moved->second.begin(), moved->second.end(), [&](const auto& by) {
+                 return by.first != actor.index && by.second > since;
+             }));
         return std::any_of(tasks->second.begin(), tasks->second.end(), [&](const TaskView* t) {
             return !brought || e.version.empty() || (t->parent == e.parent && t->version == e.version);
         });
@@ -1382,6 +1389,8 @@ void Sequence::UpdateModel(StepOutcome& outcome)
                 if (!doubledBefore.count(label))
                     touched_[{key, label}] = {actor.index, seq};
             for (const auto& [what, value] : Differences(&before->second, &disk)) {
+                if (what.second == "parent" || what.second == "here")
+                    moved_[{key, what.first}][actor.index] = seq;
                 if (doubled.count(what.first) && !doubledBefore.count(what.first))
                     continue;
                 const auto touched = touched_.find({key, what.first});

@@ -343,6 +343,11 @@ private:
     int labels_ = 100;
     size_t saves_ = 0;
     std::map<std::pair<std::string, std::string>, std::pair<int, size_t>> touched_;
+    // (file key, label) to the save count of each program's last save that
+    // moved that task on disk (into another folder, or out of the file or
+    // into it), which gives it new ids: unlike touched_, a kill's unsaved
+    // changes of the task leave it as it is.
+    std::map<std::pair<std::string, std::string>, std::map<int, size_t>> moved_;
     std::map<std::string, std::vector<std::pair<int, size_t>>> saves_of_;
     std::vector<Step> done_;
     std::deque<Step> planned_;

@@ -242,7 +242,10 @@ TEST_F(UserSimulation, KeptEditsOutliveAReboot)
 // and pasted into another file has new ids, and a merge that brings it into
 // that file leaves the edit waiting for its own file, whose next open names
 // it; a task pasted without the attachment, whose stored file another
-// program's optimising took, keeps the edit and offers it nowhere) are
+// program's optimising took, keeps the edit and offers it nowhere; a task
+// another program moved (new ids) and saved, whose copy this program, not
+// having read the file since, edited beside a new task of its own and was
+// killed: the next start reads the moved task) are
 // named, and settled by the user's word for
 // them (keep as a file, discard, later): nothing is kept that no question
 // reaches; one left for later stays named when another program brings its
@@ -316,6 +319,8 @@ TEST_F(UserSimulation, EditsThatLoseTheirTaskAreNamed)
              96028,
              "A edit P T1 beta%20note.txt 1758; A edit P T4 alpha.txt 18828; B move P T4 P F1; "
              "B deleteedited P T1; B save P; A save P; A cutpaste P T4 O / T100"},
+            {"moved by another and saved, edited unread beside a new task, killed, later", 256,
+             "A new P F2 T100 0; B move P T4 P /; B autosave; A kill 35 edit P T4 alpha.txt 39524; A restart"},
         },
         2, true);
     ExpectNoRuleBroken(
