@@ -9,6 +9,7 @@
 #include "foundation/text/TextHelpers.h"
 #include "tests/simulation/SimulationSteps.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -478,6 +479,12 @@ CTask* ActorProgram::FindInBin(const std::string& label)
     int found = 0;
     CTask* task = FindLabelBelow(bin, label, found);
     return found >= 1 ? task : nullptr;
+}
+
+bool ActorProgram::PadFileOpen() const
+{
+    return pad_file_ && std::any_of(doc_->root->children.begin(), doc_->root->children.end(),
+                                    [this](const TaskPtr& file) { return file == pad_file_; });
 }
 
 std::string ActorProgram::HomePath(const std::string& name) const

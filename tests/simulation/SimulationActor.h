@@ -127,9 +127,16 @@ public:
     // The lines said so far in the step.
     const std::vector<std::string>& Said() const { return said_; }
     // Whether the tasks the pad holds were cut (else copied) by the last
-    // step that filled it.
-    void NotePad(bool cut) { pad_cut_ = cut; }
+    // step that filled it, and the file a copy was taken from.
+    void NotePad(bool cut, CTask* file = nullptr)
+    {
+        pad_cut_ = cut;
+        pad_file_ = file;
+    }
     bool PadCut() const { return pad_cut_; }
+    // Whether the file the pad's copy was taken from has stayed open since
+    // (its close lets go of the copied tasks; opened again, it is another).
+    bool PadFileOpen() const;
     // The edit of a working copy: writes the bytes into it; their digest.
     std::string WriteCopy(const std::wstring& path, const std::string& bytes);
     // Runs the attachment jobs queued so far to their end, as the running
@@ -194,6 +201,7 @@ private:
     std::map<const CTask*, double> moments_;
     std::set<std::string> saves_said_;
     bool pad_cut_ = false;
+    TaskPtr pad_file_;
 };
 
 // The main of an actor process (argv[first] is the first argument after

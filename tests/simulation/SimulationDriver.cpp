@@ -939,8 +939,10 @@ void Sequence::PrepareModel(StepOutcome& outcome)
             }
         } else if (word == "taken") {
             // "taken <label> <new label> <file>": a copy pasted while its
-            // original stands in the bin (deleted since the copy): the
-            // program hands the original's edits to the pasted task.
+            // original stands in the bin (deleted since the copy) or in no
+            // file (another program's deletion merged in): the program
+            // hands the original's edits to the pasted task, also one it
+            // named as one no task could take, which has a task again.
             c = Step::Unescape(c);
             for (CopyEdit& edit : actor.edits) {
                 const FileView* own = outcome.after.File(edit.file);
@@ -950,6 +952,7 @@ void Sequence::PrepareModel(StepOutcome& outcome)
                 edit.file = c;
                 edit.label = b;
                 edit.in_bin = false;
+                edit.named = false;
             }
         } else if (word == "restored") {
             // "restored <label> <new label> <file>": the bin's task came

@@ -490,7 +490,7 @@ void ApplyCopy(ActorProgram& p, const Step& step)
     p.Select(task);
     if (!p.Doc().CanCopy() || !p.Doc().Copy())
         return p.Skip("copy refused");
-    p.NotePad(false);
+    p.NotePad(false, p.Doc().GetFileNode(task));
 }
 
 void ApplyCut(ActorProgram& p, const Step& step)
@@ -555,9 +555,11 @@ void ApplyPaste(ActorProgram& p, const Step& step)
         if (!original)
             continue;
         const std::string label = LabelOf(child->name);
-        // A copy whose original the user deleted since (it stands in the
-        // bin, in no open file) is pasted as a cut one would be: the
-        // program hands the original's working copies to the pasted task.
+        // A copy whose original left the open files since (the user
+        // deleted it into the bin, or another program's deletion merged in
+        // took it while its file stayed open) is pasted as a cut one would
+        // be: the program hands the original's working copies to the
+        // pasted task. (An original whose file closed since waits for it.)
         std::vector<std::pair<std::string, CTask*>> taken;
         if (!p.PadCut()) {
             std::vector<CTask*> below;
@@ -568,7 +570,7 @@ void ApplyPaste(ActorProgram& p, const Step& step)
                 for (const TaskPtr& file : doc.root->children)
                     if (file->type != L"recycler" && p.CountLabel(file.get(), was, t) > 0)
                         open = true;
-                if (!open && p.FindInBin(was))
+                if (!open && (p.FindInBin(was) || p.PadFileOpen()))
                     taken.push_back({was, t});
             }
         }

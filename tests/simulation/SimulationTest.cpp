@@ -531,7 +531,10 @@ TEST_F(UserSimulation, AnEditOfADeletedTaskStaysWithTheBinsTask)
 // file shows it stripped, and it is not lost when the task, stripped of
 // the attachment, moves into another file or into the bin. A copy of the
 // task pasted after the user deleted the task takes the edit, as the paste
-// of a cut does, also one handed out only after the task was copied. An edit whose file closes while that file on disk still
+// of a cut does, also one handed out only after the task was copied; so
+// does one pasted after another program's deletion of the task merged in
+// (the edit named, left for later) while the task's file stayed open. An
+// edit whose file closes while that file on disk still
 // holds its task waits for that file, also when another program's move of
 // the task into another file shows there (read at the start, not yet
 // merged into this program's copy of the file, whose next save names the
@@ -554,6 +557,17 @@ TEST_F(UserSimulation, EditsStayWhereTheMainWindowKeepsThem)
             {"the same, the copy handed out only after the task was copied", 72055,
              "C copy P T1; C edit P T1 beta%20note.txt 64070; C delete P T1; C paste O F3 T101; C exit y y; "
              "C restart"},
+            {"a copy of the task pasted after another program's deletion merged in, the edit named and left for "
+             "later, handed out after the task was copied",
+             90062,
+             "B copy P T4; B edit P T4 alpha.txt 13825; A deleteedited P T4; A save P; B save P; B paste Q F4 T102; "
+             "B exit y y; B restart"},
+            {"the same, handed out before the task was copied", 90062,
+             "B edit P T4 alpha.txt 13825; B copy P T4; A deleteedited P T4; A save P; B save P; B paste Q F4 T102; "
+             "B exit y y; B restart"},
+            {"the same, its file closed before the paste: the edit waits for that file", 90062,
+             "B copy P T4; B edit P T4 alpha.txt 13825; A deleteedited P T4; A save P; B close P y n; "
+             "B paste Q F4 T102; B open P; B exit y y; B restart"},
             {"the attachment detached and another file attached under its name, then both undone", 17,
              "C edit P T4 alpha.txt 12254; C detach P T4 alpha.txt; C attach P T4 alpha.txt 95092; C undo; C undo; "
              "C exit y y"},
