@@ -249,11 +249,12 @@ TEST_F(UserSimulation, KeptEditsOutliveAReboot)
 // named, and settled by the user's word for
 // them (keep as a file, discard, later): nothing is kept that no question
 // reaches; one left for later stays named when another program brings its
-// task back. An edit whose task another program moved within its file is
-// not named with them: the merge that brings the move in keeps the task's
-// ids, and the edit follows it (and with it into another file). The seed
-// gives each program its word. A cut task pasted, the
-// bin emptied and the paste undone leaves the edit on no task: its copy
+// task back, and goes to a copy of its task taken before the deletion
+// when the user pastes it. An edit whose task another program moved
+// within its file is not named with them: the merge that brings the move
+// in keeps the task's ids, and the edit follows it (and with it into
+// another file). The seed gives each program its word. A cut task pasted,
+// the bin emptied and the paste undone leaves the edit on no task: its copy
 // waits (a redo brings the task back), the close or the save of its file
 // names it, and a start after its file's changes were declined offers it
 // on the task the file on disk holds.
@@ -333,6 +334,10 @@ TEST_F(UserSimulation, EditsThatLoseTheirTaskAreNamed)
              71924,
              "C move O T7 P F5; C edit P T7 list.txt 26409; A optimize P; C cutstore P T7 O F3 T100; C sessionend; "
              "C restart; C delete O T7"},
+            {"deleted by another after its folder was copied, later, then the copy pasted into another file",
+             90594,
+             "C edit P T4 alpha.txt 93137; C copy P F2; A deleteedited P T4; A save P; C save P; "
+             "C paste O F3 T101; C exit y y; C restart"},
         },
         3, true);
 }
