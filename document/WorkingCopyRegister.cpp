@@ -1327,7 +1327,15 @@ void WorkingCopyRegister::SettleHeldBytes(Copy& copy) const
     copy.unwritten = false;
 }
 
-void WorkingCopyRegister::TakeBackFromBin(Copy& copy, CTask* node, const Place* only)
+void WorkingCopyRegister::TakeTask(Copy& copy, CTask* task, const Place& place)
+{
+    copy.tasks.clear();
+    copy.tasks.emplace_back(task);
+    Place now = place;
+    Reach(copy, now);
+}
+
+void WorkingCopyRegister::TakeBackFromBin(Copy& copy, CTask* node)
 {
     const CTask* task = TaskOf(copy);
     Place here;
@@ -1340,15 +1348,11 @@ void WorkingCopyRegister::TakeBackFromBin(Copy& copy, CTask* node, const Place* 
     // of its own of the attachment (the user opened it there meanwhile)
     // keeps that one; the bin's keeps this.
     for (auto place = copy.places.rbegin(); place != copy.places.rend(); ++place) {
-        if (!place->held || !InFile(*place, here) || (only != nullptr && &*place != only))
+        if (!place->held || !InFile(*place, here))
             continue;
         if (CTask* held = TaskAt(node, *place)) {
-            if (HasCopyOfItsOwn(copy, held))
-                return;
-            copy.tasks.clear();
-            copy.tasks.emplace_back(held);
-            Place now = *place;
-            Reach(copy, now);
+            if (!HasCopyOfItsOwn(copy, held))
+                TakeTask(copy, held, *place);
             return;
         }
     }
@@ -1398,24 +1402,27 @@ void WorkingCopyRegister::FileClosing(const CTask* node)
     }
     LetGoOfTasksIn(node);
     // An edit whose task leaves with the file for the one its cut left in
-    // the bin, while another open file holds the task on disk (the user
-    // moved it into this file, saved neither file, and opened the one it
-    // came from again): that file's task is the one the user works on, as
-    // it would be had that file opened now.
-    // Only the place the copy waits for counts (the newest the files on
-    // disk hold): an older file holding the task is not where the user
-    // left it.
+    // the bin, or for none (a drag took it out of its file), while another
+    // open file holds the task on disk (the user moved it into this file,
+    // saved neither file, and opened the one it came from again): that
+    // file's task is the one the user works on, as it would be had that
+    // file opened now. Only the place the copy waits for counts (the
+    // newest the files on disk hold): an older file holding the task is
+    // not where the user left it.
     if (node != doc_.GetRecycler() && doc_.root)
         for (Copy* copy : staying) {
+            const CTask* task = TaskOf(*copy);
             const Place* waiting = WaitingPlace(*copy);
-            if (waiting == nullptr || waiting->file_id == kRecyclerFileId)
+            if (copy->lost || (task != nullptr && !doc_.IsInRecycler(task)) || waiting == nullptr ||
+                waiting->file_id == kRecyclerFileId)
                 continue;
             for (const TaskPtr& file : doc_.root->children) {
                 Place here;
-                if (file.get() != node && PlaceOf(file.get(), here) && InFile(*waiting, here)) {
-                    TakeBackFromBin(*copy, file.get(), waiting);
-                    break;
-                }
+                if (file.get() == node || !PlaceOf(file.get(), here) || !InFile(*waiting, here))
+                    continue;
+                if (CTask* held = TaskAt(file.get(), *waiting); held != nullptr && !HasCopyOfItsOwn(*copy, held))
+                    TakeTask(*copy, held, *waiting);
+                break;
             }
         }
     for (const Copy* copy : going) {

@@ -342,8 +342,10 @@ private:
     void SettleHeldBytes(Copy& copy) const;
     // A record bound to a task in the recycle bin goes to its task in the
     // node's file when that file, just opened, holds it where the record
-    // knows a file on disk holds it (only at the place given, if one is).
-    void TakeBackFromBin(Copy& copy, CTask* node, const Place* only = nullptr);
+    // knows a file on disk holds it.
+    void TakeBackFromBin(Copy& copy, CTask* node);
+    // The record goes to the task, which stands at the place.
+    void TakeTask(Copy& copy, CTask* task, const Place& place);
     // Whether another record of the copy's attachment is the task's.
     bool HasCopyOfItsOwn(const Copy& copy, const CTask* task) const;
     // Whether the record's task holds the attachment as the copy's last

@@ -1558,48 +1558,64 @@ TEST_F(WorkingCopyRegisterTest, AnEditOfACutTaskWhosePasteIsDeclinedStaysWithThe
     }
 }
 
-// A task cut from the plan and pasted into another file, the plan then
-// closed with its changes declined and opened again: the plan on disk holds
-// the task as it was. Closing the other file, its edit written back there
-// and that file's changes declined, leaves the edit with the plan's task
-// (the one the user works on), not with the task the cut left in the bin.
-TEST_F(WorkingCopyRegisterTest, AnEditOfACutTaskWhosePasteGoesComesBackToTheOpenFileThatHoldsIt)
+// A task cut from the plan and pasted into another file (or dragged there,
+// also out of the bin it was deleted into), the plan then closed with its
+// changes declined and opened again: the plan on disk holds the task as it
+// was. Closing the other file, its edit written back there and that file's
+// changes declined, leaves the edit with the plan's task (the one the user
+// works on), not with the task the cut left in the bin nor with none.
+TEST_F(WorkingCopyRegisterTest, AnEditOfATaskMovedIntoAFileWhoseChangesGoComesBackToTheOpenFileThatHoldsIt)
 {
-    const std::string bytes = "eta as attached";
-    const std::wstring name = L"eta";
-    TwoFiles files;
-    ASSERT_NO_FATAL_FAILURE(OpenPlanAndOther("reopened", name, "eta.txt", bytes, files));
-    const std::string edit = "eta edited, moved, its plan opened again";
-    HandOutAndEdit(files.task, edit);
-    ASSERT_NO_FATAL_FAILURE(Cut(files.task));
-    CTask* into = files.other->FindChildByName(L"受付");
-    ASSERT_NO_FATAL_FAILURE(PasteInto(into));
-    ASSERT_NE(into->FindChildByName(name), nullptr);
-
-    // いいえ to the plan's changes (its copies hold no edit now).
-    ASSERT_NO_FATAL_FAILURE(CloseDeclined(files.plan));
-    ASSERT_TRUE(doc_->OnOpenDocument(files.plan_path));
-    CTask* plan = doc_->FindFileByPath(files.plan_path);
-    ASSERT_NE(plan, nullptr);
-    CTask* inPlan = FindNamedIn(plan, name);
-    ASSERT_NE(inPlan, nullptr);
-
-    // はい to the copies (written back into the pasted task), いいえ to the
-    // other file's changes.
-    ASSERT_NO_FATAL_FAILURE(CloseDeclined(files.other, {MsgAnswer::Yes}));
-
-    const CTask* holder = nullptr;
-    int edits = 0;
-    for (const auto& record : doc_->working_copies.Copies())
-        if (testsupport::ReadFile(NativePath(doc_->working_copies.PathOf(*record))) == edit) {
-            ++edits;
-            holder = doc_->working_copies.TaskOf(*record);
+    enum class Move { CutPaste, Drag, DragFromBin };
+    for (Move move : {Move::CutPaste, Move::Drag, Move::DragFromBin}) {
+        const int n = static_cast<int>(move);
+        SCOPED_TRACE(n);
+        const std::string bytes = "eta as attached";
+        const std::wstring name = L"eta";
+        TwoFiles files;
+        ASSERT_NO_FATAL_FAILURE(OpenPlanAndOther("reopened" + std::to_string(n), name, "eta.txt", bytes, files));
+        const std::string edit = "eta edited, moved, its plan opened again " + std::to_string(n);
+        HandOutAndEdit(files.task, edit);
+        CTask* into = files.other->FindChildByName(L"受付");
+        if (move == Move::CutPaste) {
+            ASSERT_NO_FATAL_FAILURE(Cut(files.task));
+            ASSERT_NO_FATAL_FAILURE(PasteInto(into));
+        } else {
+            if (move == Move::DragFromBin) {
+                Select(files.task);
+                ASSERT_TRUE(doc_->MoveSelectionToRecycler());
+                doc_->CommitTaskChange();
+            }
+            ASSERT_TRUE(doc_->MoveTask(into, 0, files.task));
+            doc_->CommitTaskChange();
         }
-    EXPECT_EQ(edits, 1);
-    EXPECT_EQ(holder, inPlan) << "the edit is not the plan's task's";
-    EXPECT_TRUE(Offers(inPlan));
-    EXPECT_EQ(HandedOut(inPlan), edit);
-    EXPECT_TRUE(doc_->working_copies.TakeUnreachable().empty()) << "the edit lost its task";
+        ASSERT_NE(into->FindChildByName(name), nullptr);
+
+        // いいえ to the plan's changes (its copies hold no edit now).
+        ASSERT_NO_FATAL_FAILURE(CloseDeclined(files.plan));
+        ASSERT_TRUE(doc_->OnOpenDocument(files.plan_path));
+        CTask* plan = doc_->FindFileByPath(files.plan_path);
+        ASSERT_NE(plan, nullptr);
+        CTask* inPlan = FindNamedIn(plan, name);
+        ASSERT_NE(inPlan, nullptr);
+
+        // はい to the copies (written back into the pasted task), いいえ to
+        // the other file's changes.
+        ASSERT_NO_FATAL_FAILURE(CloseDeclined(files.other, {MsgAnswer::Yes}));
+
+        const CTask* holder = nullptr;
+        int edits = 0;
+        for (const auto& record : doc_->working_copies.Copies())
+            if (testsupport::ReadFile(NativePath(doc_->working_copies.PathOf(*record))) == edit) {
+                ++edits;
+                holder = doc_->working_copies.TaskOf(*record);
+            }
+        EXPECT_EQ(edits, 1);
+        EXPECT_EQ(holder, inPlan) << "the edit is not the plan's task's";
+        EXPECT_TRUE(Offers(inPlan));
+        EXPECT_EQ(HandedOut(inPlan), edit);
+        EXPECT_TRUE(doc_->working_copies.TakeUnreachable().empty()) << "the edit lost its task";
+    }
 }
 
 // The same close gives the edit to no task the user did not leave it on:
