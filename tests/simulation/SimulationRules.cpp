@@ -348,9 +348,20 @@ void RestrictedTasksStay(Sequence& s, const StepOutcome& outcome)
         const FileView* after = outcome.after.File(before.key);
         if (!after)
             continue;
-        const auto now = after->ByLabel();
+        std::set<std::string> doubled;
+        const auto now = after->ByLabel(&doubled);
         for (const auto& [label, task] : before.ByLabel()) {
             if (!task->restricted)
+                continue;
+            // A label the step made stand twice (an undo brought back the
+            // user's own copy of the task, which a move gave ids of its own,
+            // beside the restricted one a merge kept): the restricted task
+            // stays when one of them is it, unchanged.
+            if (doubled.count(label) &&
+                std::any_of(after->tasks.begin(), after->tasks.end(), [&](const TaskView& t) {
+                    return t.label == label && t.restricted && t.Fields() == task->Fields() &&
+                           (!task->folder || after->Order(label) == before.Order(label));
+                }))
                 continue;
             const auto it = now.find(label);
             const std::string rule = cls == StepClass::History ? "c-history" : "c";

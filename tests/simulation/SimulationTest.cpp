@@ -722,7 +722,11 @@ TEST_F(UserSimulation, StepsTheHistoryRecordsShowInTheList)
 // another program moved into the folder, which the merge brought. Nor does
 // an undo of the user's paste of a cut task that another program changed
 // meanwhile (the merge brought the changed task back beside the pasted one,
-// under its label) take anything of the changed task back.
+// under its label) take anything of the changed task back. Nor does an
+// undo of the user's deletion of a folder the user had moved (new ids)
+// touch a task below it that another program restricted meanwhile: the
+// merge kept the restricted task beside the user's copy, and the undo
+// brings back the copy alone, under the same label.
 TEST_F(UserSimulation, AnUndoAfterAMergeTakesBackTheUsersOwn)
 {
     ExpectNoRuleBroken(
@@ -745,6 +749,11 @@ TEST_F(UserSimulation, AnUndoAfterAMergeTakesBackTheUsersOwn)
              "A save Q; A undo"},
             {"the user's paste of a cut task another changed, the changed task merged in beside it", 90948,
              "B cutpasteexit Q T12 Q / T101; A sharedwriteback Q T12 memo.txt 4197; A save Q; B save Q; B undo"},
+            {"the user's deletion of a moved folder, a task below it restricted by another and merged in beside "
+             "the user's copy",
+             102308,
+             "A move P F2 P F5; C restrict P T5; A rename P F2 r308; C kill 29 autosave; A save P; A delete P F2; "
+             "A undo"},
         },
         0, false);
 }
