@@ -493,7 +493,25 @@ void EditsStayReachable(Sequence& s, const StepOutcome& outcome)
         const bool cameBack = outcome.started && own && offered.size() == 1 &&
                               offered.front().first->key == edit.unsaved_from.first &&
                               offered.front().second->label == edit.unsaved_from.second;
-        if (offered.size() > 1 || (own && !offered.empty() && offered.front().second != own && !cameBack)) {
+        // The user cut its task (the bin's task offered it before the step)
+        // and a merge brought another program's version of the task into
+        // its file beside the cut: the user's step that let go of the bin's
+        // task for the one task of its label that offers it now (the cut's
+        // paste, or its redo) took the edit along, and the task of its
+        // label in its file is the other program's.
+        const auto binOffered = [&edit, &mark](const ActorView& view) {
+            return std::any_of(view.bin.tasks.begin(), view.bin.tasks.end(), [&](const TaskView& t) {
+                return t.label == edit.label && t.copies.find(mark) != std::string::npos;
+            });
+        };
+        const bool usersStep = outcome.applied && outcome.kind &&
+                               (outcome.kind->cls == StepClass::Edit || outcome.kind->cls == StepClass::History);
+        const bool tookFromBin = usersStep && edit.in_bin && own && offered.size() == 1 &&
+                                 offered.front().second->label == edit.label &&
+                                 own->copies.find(mark) == std::string::npos && binOffered(outcome.before) &&
+                                 !binOffered(actor.view);
+        if (offered.size() > 1 ||
+            (own && !offered.empty() && offered.front().second != own && !cameBack && !tookFromBin)) {
             std::string where;
             for (const auto& [file, t] : offered)
                 where += " " + file->key + ":" + t->label;

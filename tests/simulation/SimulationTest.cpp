@@ -448,7 +448,8 @@ TEST_F(UserSimulation, AnEditCutAndPastedOutlivesTheEnd)
 // nothing for, an edit of another task, an edit of that version's own copy
 // of the attachment, a move of that other task into another file), goes
 // with the cut task when it is pasted beside that version under a label of
-// its own (back into the bin with an undo, out again with a redo), goes
+// its own (back into the bin with an undo, out again with a redo) or into
+// another file while that version stands in the file it was cut from, goes
 // back to the bin's task when its paste beside that version is undone (a
 // paste in its file under the label it had, which a merge then met with
 // that version), and
@@ -521,6 +522,9 @@ TEST_F(UserSimulation, AnEditOfADeletedTaskStaysWithTheBinsTask)
             {"cut and pasted in its file, another program's write-back merged in beside it, the paste undone", 90948,
              "B sharedwriteback Q T12 memo.txt 78271; B undo; B cutpasteexit Q T12 Q / T101; "
              "A sharedwriteback Q T12 memo.txt 4197; A save Q; B save Q; B undo; B exit y y; B restart"},
+            {"its folder cut, another program's write-back merged in, the cut pasted into another file", 111242,
+             "A edit Q T12 memo.txt 10927; A cut Q F4; B sharedwriteback Q T12 memo.txt 21340; B save Q; A save Q; "
+             "A paste O F3 T102; A exit y y; A restart"},
         },
         2, true);
 }
