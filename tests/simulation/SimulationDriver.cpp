@@ -1282,6 +1282,17 @@ void Sequence::PrepareModel(StepOutcome& outcome)
                    return t.label == e.label && t.atts.find(e.att + "=" + e.digest) == std::string::npos;
                });
     };
+    // Nor one the bin's task still offers after the user's deletion: the
+    // task of its label that the file holds with its bytes is another
+    // program's version, which a merge brought back (the user's deleted
+    // task, not that one, is where the edit stays).
+    const auto binKeeps = [&](const CopyEdit& e) {
+        const std::string mark = e.att + ":edit=" + e.digest;
+        return actor.alive && e.in_bin &&
+               std::any_of(outcome.after.bin.tasks.begin(), outcome.after.bin.tasks.end(), [&](const TaskView& t) {
+                   return t.label == e.label && t.copies.find(mark) != std::string::npos;
+               });
+    };
     for (const std::string& key : outcome.saved) {
         const FileView* after = outcome.after.File(key);
         FileView disk;
@@ -1293,7 +1304,7 @@ void Sequence::PrepareModel(StepOutcome& outcome)
                                              for (const TaskView& t : disk.tasks)
                                                  if (t.label == e.label &&
                                                      t.atts.find(e.att + "=" + e.digest) != std::string::npos) {
-                                                     if (e.file == key && stillOffered(e, disk))
+                                                     if ((e.file == key && stillOffered(e, disk)) || binKeeps(e))
                                                          return false;
                                                      if (e.file != key && !actor.Twins(e.file, key))
                                                          outcome.misplaced.push_back({e, key});

@@ -632,9 +632,12 @@ TEST_F(UserSimulation, EditsOfTwinFilesStayWithTheirOwnTask)
 // program's newer version is an edit again, kept for the next start. One
 // undone and then moved (new ids) stays an edit of the moved task when a
 // merge keeps another program's version of the task, which holds the
-// write-back, beside it under its label. One stored in a rule's folder
-// reaches the list of another program whose day check then moved the rule
-// on: the day check's change of the folder gives way to it.
+// write-back, beside it under its label; one undone and then deleted stays
+// an edit of the bin's task when a merge brings another program's version
+// of the task, which holds the write-back, back into the file. One stored
+// in a rule's folder reaches the list of another program whose day check
+// then moved the rule on: the day check's change of the folder gives way
+// to it.
 TEST_F(UserSimulation, StoredEditsAreFollowed)
 {
     ExpectNoRuleBroken(
@@ -692,6 +695,11 @@ TEST_F(UserSimulation, StoredEditsAreFollowed)
              61236,
              "A sharedwriteback P T4 alpha.txt 94107; A save P; B save P; A undo; A move P T4 P F1; "
              "B rename P T4 r872; B save P; A save P"},
+            {"shared write-back undone and its task deleted, another program's restricted version of it merged "
+             "back: still an edit of the bin's task",
+             111426,
+             "A sharedwriteback O T7 list.txt 96304; A save O; C save O; A undo; A delete O T7; C restrict O T7; "
+             "C save O; A save O"},
         },
         3, false);
 }
