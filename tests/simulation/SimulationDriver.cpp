@@ -822,9 +822,19 @@ void Sequence::PrepareModel(StepOutcome& outcome)
         NoteCrash(actor);
     // A save of either file puts the move of an edit's task between them
     // on disk (the file it went into holds it, or the file it came from
-    // holds it no more).
+    // holds it no more). Not a save of the file it went into that holds
+    // no task of its label (the move was declined with that file's
+    // changes, and the file opened again without it): the file it came
+    // from still holds it on disk.
+    const auto savedWithout = [&](const CopyEdit& edit) {
+        FileView disk;
+        const std::string& path = actor.setup.files[edit.file];
+        return !edit.in_bin && !edit.unsaved_from.first.empty() && !path.empty() && ReadDisk(path, disk) &&
+               std::none_of(disk.tasks.begin(), disk.tasks.end(),
+                            [&edit](const TaskView& t) { return t.label == edit.label; });
+    };
     for (CopyEdit& edit : actor.edits)
-        if (outcome.saved.count(edit.file) || outcome.saved.count(edit.unsaved_from.first) ||
+        if ((outcome.saved.count(edit.file) && !savedWithout(edit)) || outcome.saved.count(edit.unsaved_from.first) ||
             std::any_of(outcome.said.begin(), outcome.said.end(),
                         [](const std::string& line) { return line.rfind("savedas ", 0) == 0; }))
             edit.unsaved_from = {};
@@ -875,6 +885,32 @@ void Sequence::PrepareModel(StepOutcome& outcome)
             auto it = std::find_if(actor.edits.begin(), actor.edits.end(), [&](const CopyEdit& e) {
                 return e.label == a && e.att == b && e.file == d && !inBin(e);
             });
+            // Handed out in a file the user moved its task into, neither
+            // file saved since: the file it came from holds it on disk (the
+            // file it went into does not), and the copy waits there as an
+            // edit made before the move does.
+            const std::string& ownPath = actor.setup.files[d];
+            FileView ownDisk;
+            const auto holdsLabel = [&a](const FileView& view) {
+                return std::any_of(view.tasks.begin(), view.tasks.end(),
+                                   [&a](const TaskView& t) { return t.label == a; });
+            };
+            if (!ownPath.empty() && ReadDisk(ownPath, ownDisk) && !holdsLabel(ownDisk)) {
+                std::vector<std::string> holders;
+                for (const auto& [key, path] : actor.setup.files) {
+                    FileView disk;
+                    const FileView* open = outcome.after.File(key);
+                    if (key == d || actor.Twins(key, d) || path.empty() || (open && holdsLabel(*open)) ||
+                        !ReadDisk(path, disk))
+                        continue;
+                    if (std::any_of(disk.tasks.begin(), disk.tasks.end(), [&](const TaskView& t) {
+                            return t.label == a && ("," + t.atts).find("," + b + "=") != std::string::npos;
+                        }))
+                        holders.push_back(key);
+                }
+                if (holders.size() == 1)
+                    edit.unsaved_from = {holders.front(), a};
+            }
             if (it == actor.edits.end()) {
                 actor.edits.push_back(edit);
             } else {

@@ -431,6 +431,22 @@ bool ClosedFileHolds(Sequence& s, const Actor& actor, const CopyEdit& edit, cons
     return false;
 }
 
+// Whether the file the user moved the edit's task out of (neither file
+// saved since) holds it on disk with the attachment: the copy waits for
+// that file on disk, also while the file is open without the task, and
+// its save names the edit.
+bool FileLeftHolds(Sequence& s, const Actor& actor, const CopyEdit& edit)
+{
+    const auto& [key, label] = edit.unsaved_from;
+    const auto path = actor.setup.files.find(key);
+    FileView disk;
+    if (key.empty() || path == actor.setup.files.end() || path->second.empty() || !s.ReadDisk(path->second, disk))
+        return false;
+    return std::any_of(disk.tasks.begin(), disk.tasks.end(), [&](const TaskView& t) {
+        return t.label == label && Attachments(t.atts).count(edit.att);
+    });
+}
+
 void EditsStayReachable(Sequence& s, const StepOutcome& outcome)
 {
     if (outcome.actor < 0)
@@ -755,7 +771,8 @@ void EditsStayReachable(Sequence& s, const StepOutcome& outcome)
             // deleted): the undos bring both back, and the copy waits.
             const bool binStands = std::any_of(actor.view.bin.tasks.begin(), actor.view.bin.tasks.end(),
                                                [&](const TaskView& t) { return t.label == edit.label; });
-            if (CopyWaits(actor, edit.digest) && (!file || binStands || ClosedFileHolds(s, actor, edit)))
+            if (CopyWaits(actor, edit.digest) &&
+                (!file || binStands || ClosedFileHolds(s, actor, edit) || FileLeftHolds(s, actor, edit)))
                 continue;
             // An undo took it off the one task that offered it, and the bin
             // holds no task of its label to take it back (the bin emptied

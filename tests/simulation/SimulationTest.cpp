@@ -257,7 +257,12 @@ TEST_F(UserSimulation, KeptEditsOutliveAReboot)
 // the bin emptied and the paste undone leaves the edit on no task: its copy
 // waits (a redo brings the task back), the close or the save of its file
 // names it, and a start after its file's changes were declined offers it
-// on the task the file on disk holds.
+// on the task the file on disk holds. An edit handed out after the user
+// moved its task into another file, that file then closed with its changes
+// declined and opened again, waits for the file the task came from, which
+// holds it on disk while it stands open without it (also once the file it
+// went into is saved without it): that file's save names the edit, and its
+// own changes declined, it offers the edit once it opens again.
 TEST_F(UserSimulation, EditsThatLoseTheirTaskAreNamed)
 {
     ExpectNoRuleBroken(
@@ -322,6 +327,16 @@ TEST_F(UserSimulation, EditsThatLoseTheirTaskAreNamed)
              "B deleteedited P T1; B save P; A save P; A cutpaste P T4 O / T100"},
             {"moved by another and saved, edited unread beside a new task, killed, later", 256,
              "A new P F2 T100 0; B move P T4 P /; B autosave; A kill 35 edit P T4 alpha.txt 39524; A restart"},
+            {"handed out after a move into another file, that file declined and opened again, the file it left "
+             "saved",
+             102248,
+             "A move P T1 Q /; A edit Q T1 beta%20note.txt 56492; A close Q y n; A open Q; A save P"},
+            {"the same, the file it went into saved without it", 102248,
+             "A move P T1 Q /; A edit Q T1 beta%20note.txt 56492; A close Q y n; A open Q; A save Q; A exit y y; "
+             "A restart"},
+            {"the same, the file it left declined too and opened again", 102248,
+             "A move P T1 Q /; A edit Q T1 beta%20note.txt 56492; A close Q y n; A open Q; A close P y n; "
+             "A open P; A exit y y"},
         },
         2, true);
     ExpectNoRuleBroken(
