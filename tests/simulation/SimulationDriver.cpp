@@ -1506,12 +1506,28 @@ void Sequence::UpdateModel(StepOutcome& outcome)
             // (its place among siblings its own move shifted, say, while
             // another program deleted it) did not reach the file: the task's
             // deletion stays whoever made it, which this save only carried.
-            // The user's own deletion of it is the user's all the same.
+            // The user's own deletion of it is the user's all the same,
+            // unless another program deleted the task after it and saved
+            // since this program last read or wrote the file: the file
+            // records a task's latest deletion, which the merge kept, and
+            // this save only carried that one.
+            const auto synced = actor.synced.find(key);
+            const size_t since = synced == actor.synced.end() ? 0 : synced->second;
             for (const auto& [what, intent] : it->second) {
-                if (held && !held->count(what.first) &&
-                    !(what.second == "here" && intent.value == "0"))
+                const bool deletes = what.second == "here" && intent.value == "0";
+                if (held && !held->count(what.first) && !deletes)
                     continue;
+                if (deletes && held && !held->count(what.first)) {
+                    const auto touched = touched_.find({key, what.first});
+                    const auto deleted = deleted_.find({key, what.first});
+                    if (touched != touched_.end() && touched->second.first != actor.index &&
+                        touched->second.second > since && deleted != deleted_.end() &&
+                        deleted->second.first == touched->second.second && deleted->second.second > intent.step)
+                        continue;
+                }
                 touched_[{key, what.first}] = {actor.index, seq};
+                if (deletes)
+                    deleted_[{key, what.first}] = {seq, intent.step};
             }
             actor.intents.erase(it);
         }

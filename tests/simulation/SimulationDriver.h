@@ -348,6 +348,9 @@ private:
     // into it), which gives it new ids: unlike touched_, a kill's unsaved
     // changes of the task leave it as it is.
     std::map<std::pair<std::string, std::string>, std::map<int, size_t>> moved_;
+    // (file key, label) to the save count of the last save that wrote the
+    // user's own deletion of that task and the step that deleted it.
+    std::map<std::pair<std::string, std::string>, std::pair<size_t, size_t>> deleted_;
     std::map<std::string, std::vector<std::pair<int, size_t>>> saves_of_;
     std::vector<Step> done_;
     std::deque<Step> planned_;

@@ -753,7 +753,12 @@ TEST_F(UserSimulation, StepsTheHistoryRecordsShowInTheList)
 // undo of the user's deletion of a folder the user had moved (new ids)
 // touch a task below it that another program restricted meanwhile: the
 // merge kept the restricted task beside the user's copy, and the undo
-// brings back the copy alone, under the same label.
+// brings back the copy alone, under the same label. An undo of the user's
+// deletion, saved first, of a task another program had moved out of the
+// file before is the user's own: the file keeps a task's latest deletion,
+// the user's, which that program's save only carried (when that program
+// moved the task after the user's deletion, the move is the latest, and
+// the merge takes the undo away).
 TEST_F(UserSimulation, AnUndoAfterAMergeTakesBackTheUsersOwn)
 {
     ExpectNoRuleBroken(
@@ -771,6 +776,10 @@ TEST_F(UserSimulation, AnUndoAfterAMergeTakesBackTheUsersOwn)
              "B move P T2 Q F4; A deleteedited Q T12; A save Q; B save Q; A save Q; A undo"},
             {"the user's deletion of a task another moved, the moved task merged in", 90,
              "B move Q T12 Q /; A deleteedited Q T12; A save Q; B save Q; A save Q; A undo"},
+            {"the user's later deletion of a task another moved out of the file, saved first", 112564,
+             "B move Q T12 O /; A deleteedited Q T12; A save Q; B save Q; A save Q; A undo"},
+            {"the user's deletion of a task another then moved out of the file, saved first", 112564,
+             "A deleteedited Q T12; B move Q T12 O /; A save Q; B save Q; A save Q; A undo"},
             {"the user's new folder, another's task moved into it merged in", 24537,
              "A new Q F4 F100 1; A save Q; B save Q; B cutpasteexit Q T10 Q F100 T102; B kill 29 exit n y; "
              "A save Q; A undo"},
