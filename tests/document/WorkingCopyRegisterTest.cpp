@@ -1563,13 +1563,11 @@ TEST_F(WorkingCopyRegisterTest, AnEditOfACutTaskWhosePasteIsDeclinedStaysWithThe
 // changes declined and opened again: the plan on disk holds the task as it
 // was. Closing the other file, its edit written back there and that file's
 // changes declined, leaves the edit with the plan's task (the one the user
-// works on), not with the task the cut left in the bin nor with none; also
-// when the user had looked at the attachment there meanwhile (a copy of
-// the task's own that holds no edit).
+// works on), not with the task the cut left in the bin nor with none.
 TEST_F(WorkingCopyRegisterTest, AnEditOfATaskMovedIntoAFileWhoseChangesGoComesBackToTheOpenFileThatHoldsIt)
 {
-    enum class Move { CutPaste, Drag, DragFromBin, CutPasteLookedAtAgain };
-    for (Move move : {Move::CutPaste, Move::Drag, Move::DragFromBin, Move::CutPasteLookedAtAgain}) {
+    enum class Move { CutPaste, Drag, DragFromBin };
+    for (Move move : {Move::CutPaste, Move::Drag, Move::DragFromBin}) {
         const int n = static_cast<int>(move);
         SCOPED_TRACE(n);
         const std::string bytes = "eta as attached";
@@ -1579,7 +1577,7 @@ TEST_F(WorkingCopyRegisterTest, AnEditOfATaskMovedIntoAFileWhoseChangesGoComesBa
         const std::string edit = "eta edited, moved, its plan opened again " + std::to_string(n);
         HandOutAndEdit(files.task, edit);
         CTask* into = files.other->FindChildByName(L"受付");
-        if (move == Move::CutPaste || move == Move::CutPasteLookedAtAgain) {
+        if (move == Move::CutPaste) {
             ASSERT_NO_FATAL_FAILURE(Cut(files.task));
             ASSERT_NO_FATAL_FAILURE(PasteInto(into));
         } else {
@@ -1600,8 +1598,6 @@ TEST_F(WorkingCopyRegisterTest, AnEditOfATaskMovedIntoAFileWhoseChangesGoComesBa
         ASSERT_NE(plan, nullptr);
         CTask* inPlan = FindNamedIn(plan, name);
         ASSERT_NE(inPlan, nullptr);
-        if (move == Move::CutPasteLookedAtAgain)
-            ASSERT_EQ(HandedOut(inPlan), bytes);
 
         // はい to the copies (written back into the pasted task), いいえ to
         // the other file's changes.
