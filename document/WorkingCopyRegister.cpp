@@ -733,7 +733,11 @@ void WorkingCopyRegister::WriteBackReturned(Copy& copy) const
 
 const AttachmentInfo* WorkingCopyRegister::HeldAttachment(const Copy& copy) const
 {
-    const CTask* task = TaskOf(copy);
+    return AttachmentOf(copy, TaskOf(copy));
+}
+
+const AttachmentInfo* WorkingCopyRegister::AttachmentOf(const Copy& copy, const CTask* task)
+{
     if (task == nullptr)
         return nullptr;
     const auto known = [&copy](const GUID& id) {
@@ -1346,12 +1350,13 @@ void WorkingCopyRegister::TakeBackFromBin(Copy& copy, CTask* node)
     // (its deletion was never saved): the file's task is the one the user
     // works on, and the bin's leaves with the bin. A task that has a copy
     // of its own of the attachment (the user opened it there meanwhile)
-    // keeps that one; the bin's keeps this.
+    // keeps that one, and one without the attachment takes none; the bin's
+    // keeps this.
     for (auto place = copy.places.rbegin(); place != copy.places.rend(); ++place) {
         if (!place->held || !InFile(*place, here))
             continue;
         if (CTask* held = TaskAt(node, *place)) {
-            if (!HasCopyOfItsOwn(copy, held))
+            if (AttachmentOf(copy, held) != nullptr && !HasCopyOfItsOwn(copy, held))
                 TakeTask(copy, held, *place);
             return;
         }
@@ -1420,7 +1425,7 @@ void WorkingCopyRegister::FileClosing(const CTask* node)
                 Place here;
                 if (file.get() == node || !PlaceOf(file.get(), here) || !InFile(*waiting, here))
                     continue;
-                if (CTask* held = TaskAt(file.get(), *waiting); held != nullptr && !HasCopyOfItsOwn(*copy, held))
+                if (CTask* held = TaskAt(file.get(), *waiting); held != nullptr && AttachmentOf(*copy, held) != nullptr && !HasCopyOfItsOwn(*copy, held))
                     TakeTask(*copy, held, *waiting);
                 break;
             }

@@ -360,6 +360,8 @@ private:
     // The attachment the record's task holds of the copy's (by an id the
     // copy knows, else by an origin), or null.
     const AttachmentInfo* HeldAttachment(const Copy& copy) const;
+    // The task's attachment the copy is of, or null.
+    static const AttachmentInfo* AttachmentOf(const Copy& copy, const CTask* task);
     // The task no longer holds the copy's last write-back: an undo, or a
     // write-back its file never saved, is an edit again; a saved one that
     // another version replaced leaves the copy behind, with no edit.

@@ -1625,11 +1625,13 @@ TEST_F(WorkingCopyRegisterTest, AnEditOfATaskMovedIntoAFileWhoseChangesGoComesBa
 // - the plan was saved as another file after the cut: the old plan opened
 //   again has no claim to it (the bin's task keeps it);
 // - the user opened the attachment of the plan's task again meanwhile:
-//   that task keeps the copy the user has open, the bin's the other.
+//   that task keeps the copy the user has open, the bin's the other;
+// - the user took the attachment off the plan's task opened again: that
+//   task holds nothing the edit could be written back into.
 TEST_F(WorkingCopyRegisterTest, AnEditOfACutTaskWhosePasteGoesStaysOffTasksItWasNotLeftOn)
 {
-    enum class Story { ThirdFile, SavedAs, OpenedAgain };
-    for (Story story : {Story::ThirdFile, Story::SavedAs, Story::OpenedAgain}) {
+    enum class Story { ThirdFile, SavedAs, OpenedAgain, Detached };
+    for (Story story : {Story::ThirdFile, Story::SavedAs, Story::OpenedAgain, Story::Detached}) {
         const int n = static_cast<int>(story);
         SCOPED_TRACE(n);
         const std::string bytes = "theta as attached";
@@ -1668,6 +1670,13 @@ TEST_F(WorkingCopyRegisterTest, AnEditOfACutTaskWhosePasteGoesStaysOffTasksItWas
         const std::string own = "theta opened again in the plan " + folder;
         if (story == Story::OpenedAgain)
             HandOutAndEdit(inPlan, own);
+        if (story == Story::Detached) {
+            Select(inPlan);
+            doc_->NoteTaskChange(inPlan);
+            ASSERT_TRUE(inPlan->RemoveAttachmentById(inPlan->attachments[0].id));
+            inPlan->SetDirty();
+            ASSERT_TRUE(doc_->CommitTaskChange());
+        }
         ASSERT_NO_FATAL_FAILURE(CloseDeclined(closing, {MsgAnswer::Yes}));
 
         int edits = 0;
@@ -1677,7 +1686,9 @@ TEST_F(WorkingCopyRegisterTest, AnEditOfACutTaskWhosePasteGoesStaysOffTasksItWas
             onPlan += doc_->working_copies.TaskOf(*record) == inPlan;
         }
         EXPECT_EQ(edits, 1) << "the edit is gone";
-        EXPECT_EQ(HandedOut(inPlan), story == Story::OpenedAgain ? own : bytes);
+        EXPECT_EQ(HandedOut(inPlan), story == Story::OpenedAgain ? own
+                                     : story == Story::Detached  ? "<none>"
+                                                                 : bytes);
         EXPECT_EQ(onPlan, story == Story::OpenedAgain ? 1 : 0);
         if (story == Story::ThirdFile) {
             ASSERT_NO_FATAL_FAILURE(CloseDeclined(files.other));
