@@ -570,25 +570,14 @@ const WorkingCopyRegister::Copy* WorkingCopyRegister::Find(const CTask* task, co
     Sync();
     if (task == nullptr)
         return nullptr;
-    std::vector<const Copy*> found;
     for (const auto& copy : copies_) {
         if (TaskOf(*copy) != task)
             continue;
         for (const GUID& id : copy->attachment)
-            if (id == attachment.id || id == attachment.origin) {
-                found.push_back(copy.get());
-                break;
-            }
+            if (id == attachment.id || id == attachment.origin)
+                return copy.get();
     }
-    // Two records of one attachment on one task (one waited for the task
-    // while the user opened the attachment there again): the one that holds
-    // an edit is the one handed out and written back, whichever was made
-    // first.
-    if (found.size() > 1)
-        for (const Copy* copy : found)
-            if (Differs(*copy))
-                return copy;
-    return found.empty() ? nullptr : found.front();
+    return nullptr;
 }
 
 std::wstring WorkingCopyRegister::PathOf(const Copy& copy) const
@@ -744,7 +733,11 @@ void WorkingCopyRegister::WriteBackReturned(Copy& copy) const
 
 const AttachmentInfo* WorkingCopyRegister::HeldAttachment(const Copy& copy) const
 {
-    const CTask* task = TaskOf(copy);
+    return AttachmentOf(copy, TaskOf(copy));
+}
+
+const AttachmentInfo* WorkingCopyRegister::AttachmentOf(const Copy& copy, const CTask* task)
+{
     if (task == nullptr)
         return nullptr;
     const auto known = [&copy](const GUID& id) {
@@ -1355,24 +1348,25 @@ void WorkingCopyRegister::TakeBackFromBin(Copy& copy, CTask* node)
         return;
     // The task went into the bin, and the file it left holds it on disk
     // (its deletion was never saved): the file's task is the one the user
-    // works on, and the bin's leaves with the bin. A task that holds an
-    // edit of its own of the attachment (the user opened it there
-    // meanwhile) keeps that one; the bin's keeps this.
+    // works on, and the bin's leaves with the bin. A task that has a copy
+    // of its own of the attachment (the user opened it there meanwhile)
+    // keeps that one, and one without the attachment takes none; the bin's
+    // keeps this.
     for (auto place = copy.places.rbegin(); place != copy.places.rend(); ++place) {
         if (!place->held || !InFile(*place, here))
             continue;
         if (CTask* held = TaskAt(node, *place)) {
-            if (!HasEditOfItsOwn(copy, held))
+            if (AttachmentOf(copy, held) != nullptr && !HasCopyOfItsOwn(copy, held))
                 TakeTask(copy, held, *place);
             return;
         }
     }
 }
 
-bool WorkingCopyRegister::HasEditOfItsOwn(const Copy& copy, const CTask* task) const
+bool WorkingCopyRegister::HasCopyOfItsOwn(const Copy& copy, const CTask* task) const
 {
     return std::any_of(copies_.begin(), copies_.end(), [&](const auto& other) {
-        return other.get() != &copy && TaskOf(*other) == task && Differs(*other) &&
+        return other.get() != &copy && TaskOf(*other) == task &&
                std::any_of(other->attachment.begin(), other->attachment.end(), [&](const GUID& id) {
                    return std::find(copy.attachment.begin(), copy.attachment.end(), id) != copy.attachment.end();
                });
@@ -1431,7 +1425,7 @@ void WorkingCopyRegister::FileClosing(const CTask* node)
                 Place here;
                 if (file.get() == node || !PlaceOf(file.get(), here) || !InFile(*waiting, here))
                     continue;
-                if (CTask* held = TaskAt(file.get(), *waiting); held != nullptr && !HasEditOfItsOwn(*copy, held))
+                if (CTask* held = TaskAt(file.get(), *waiting); held != nullptr && AttachmentOf(*copy, held) != nullptr && !HasCopyOfItsOwn(*copy, held))
                     TakeTask(*copy, held, *waiting);
                 break;
             }

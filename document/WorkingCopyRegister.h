@@ -145,8 +145,7 @@ public:
     WorkingCopyRegister(const WorkingCopyRegister&) = delete;
     WorkingCopyRegister& operator=(const WorkingCopyRegister&) = delete;
 
-    // The record of the task's attachment (by its id or origin), or null;
-    // of two, the one holding an edit.
+    // The record of the task's attachment (by its id or origin), or null.
     const Copy* Find(const CTask* task, const AttachmentInfo& attachment);
     // The working copy's path: the working copies' folder + the record's
     // folder + "/" + its name.
@@ -347,9 +346,8 @@ private:
     void TakeBackFromBin(Copy& copy, CTask* node);
     // The record goes to the task, which stands at the place.
     void TakeTask(Copy& copy, CTask* task, const Place& place);
-    // Whether another record of the copy's attachment, holding an edit, is
-    // the task's.
-    bool HasEditOfItsOwn(const Copy& copy, const CTask* task) const;
+    // Whether another record of the copy's attachment is the task's.
+    bool HasCopyOfItsOwn(const Copy& copy, const CTask* task) const;
     // Whether the record's task holds the attachment as the copy's last
     // write-back stored it.
     bool HoldsWriteBack(const Copy& copy) const;
@@ -362,6 +360,8 @@ private:
     // The attachment the record's task holds of the copy's (by an id the
     // copy knows, else by an origin), or null.
     const AttachmentInfo* HeldAttachment(const Copy& copy) const;
+    // The task's attachment the copy is of, or null.
+    static const AttachmentInfo* AttachmentOf(const Copy& copy, const CTask* task);
     // The task no longer holds the copy's last write-back: an undo, or a
     // write-back its file never saved, is an edit again; a saved one that
     // another version replaced leaves the copy behind, with no edit.

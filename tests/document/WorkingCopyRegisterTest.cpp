@@ -1563,13 +1563,11 @@ TEST_F(WorkingCopyRegisterTest, AnEditOfACutTaskWhosePasteIsDeclinedStaysWithThe
 // changes declined and opened again: the plan on disk holds the task as it
 // was. Closing the other file, its edit written back there and that file's
 // changes declined, leaves the edit with the plan's task (the one the user
-// works on), not with the task the cut left in the bin nor with none; also
-// when the user had looked at the attachment there meanwhile (a copy of
-// the task's own that holds no edit).
+// works on), not with the task the cut left in the bin nor with none.
 TEST_F(WorkingCopyRegisterTest, AnEditOfATaskMovedIntoAFileWhoseChangesGoComesBackToTheOpenFileThatHoldsIt)
 {
-    enum class Move { CutPaste, Drag, DragFromBin, CutPasteLookedAtAgain };
-    for (Move move : {Move::CutPaste, Move::Drag, Move::DragFromBin, Move::CutPasteLookedAtAgain}) {
+    enum class Move { CutPaste, Drag, DragFromBin };
+    for (Move move : {Move::CutPaste, Move::Drag, Move::DragFromBin}) {
         const int n = static_cast<int>(move);
         SCOPED_TRACE(n);
         const std::string bytes = "eta as attached";
@@ -1579,7 +1577,7 @@ TEST_F(WorkingCopyRegisterTest, AnEditOfATaskMovedIntoAFileWhoseChangesGoComesBa
         const std::string edit = "eta edited, moved, its plan opened again " + std::to_string(n);
         HandOutAndEdit(files.task, edit);
         CTask* into = files.other->FindChildByName(L"受付");
-        if (move == Move::CutPaste || move == Move::CutPasteLookedAtAgain) {
+        if (move == Move::CutPaste) {
             ASSERT_NO_FATAL_FAILURE(Cut(files.task));
             ASSERT_NO_FATAL_FAILURE(PasteInto(into));
         } else {
@@ -1600,8 +1598,6 @@ TEST_F(WorkingCopyRegisterTest, AnEditOfATaskMovedIntoAFileWhoseChangesGoComesBa
         ASSERT_NE(plan, nullptr);
         CTask* inPlan = FindNamedIn(plan, name);
         ASSERT_NE(inPlan, nullptr);
-        if (move == Move::CutPasteLookedAtAgain)
-            ASSERT_EQ(HandedOut(inPlan), bytes);
 
         // はい to the copies (written back into the pasted task), いいえ to
         // the other file's changes.
@@ -1629,11 +1625,13 @@ TEST_F(WorkingCopyRegisterTest, AnEditOfATaskMovedIntoAFileWhoseChangesGoComesBa
 // - the plan was saved as another file after the cut: the old plan opened
 //   again has no claim to it (the bin's task keeps it);
 // - the user opened the attachment of the plan's task again meanwhile:
-//   that task keeps the copy the user has open, the bin's the other.
+//   that task keeps the copy the user has open, the bin's the other;
+// - the user took the attachment off the plan's task opened again: that
+//   task holds nothing the edit could be written back into.
 TEST_F(WorkingCopyRegisterTest, AnEditOfACutTaskWhosePasteGoesStaysOffTasksItWasNotLeftOn)
 {
-    enum class Story { ThirdFile, SavedAs, OpenedAgain };
-    for (Story story : {Story::ThirdFile, Story::SavedAs, Story::OpenedAgain}) {
+    enum class Story { ThirdFile, SavedAs, OpenedAgain, Detached };
+    for (Story story : {Story::ThirdFile, Story::SavedAs, Story::OpenedAgain, Story::Detached}) {
         const int n = static_cast<int>(story);
         SCOPED_TRACE(n);
         const std::string bytes = "theta as attached";
@@ -1672,6 +1670,13 @@ TEST_F(WorkingCopyRegisterTest, AnEditOfACutTaskWhosePasteGoesStaysOffTasksItWas
         const std::string own = "theta opened again in the plan " + folder;
         if (story == Story::OpenedAgain)
             HandOutAndEdit(inPlan, own);
+        if (story == Story::Detached) {
+            Select(inPlan);
+            doc_->NoteTaskChange(inPlan);
+            ASSERT_TRUE(inPlan->RemoveAttachmentById(inPlan->attachments[0].id));
+            inPlan->SetDirty();
+            ASSERT_TRUE(doc_->CommitTaskChange());
+        }
         ASSERT_NO_FATAL_FAILURE(CloseDeclined(closing, {MsgAnswer::Yes}));
 
         int edits = 0;
@@ -1681,7 +1686,9 @@ TEST_F(WorkingCopyRegisterTest, AnEditOfACutTaskWhosePasteGoesStaysOffTasksItWas
             onPlan += doc_->working_copies.TaskOf(*record) == inPlan;
         }
         EXPECT_EQ(edits, 1) << "the edit is gone";
-        EXPECT_EQ(HandedOut(inPlan), story == Story::OpenedAgain ? own : bytes);
+        EXPECT_EQ(HandedOut(inPlan), story == Story::OpenedAgain ? own
+                                     : story == Story::Detached  ? "<none>"
+                                                                 : bytes);
         EXPECT_EQ(onPlan, story == Story::OpenedAgain ? 1 : 0);
         if (story == Story::ThirdFile) {
             ASSERT_NO_FATAL_FAILURE(CloseDeclined(files.other));
