@@ -348,6 +348,9 @@ private:
     // into it), which gives it new ids: unlike touched_, a kill's unsaved
     // changes of the task leave it as it is.
     std::map<std::pair<std::string, std::string>, std::map<int, size_t>> moved_;
+    // (file key, label a paste gave a task) to the label the task had and
+    // the program that pasted it.
+    std::map<std::pair<std::string, std::string>, std::pair<std::string, int>> pasted_;
     std::map<std::string, std::vector<std::pair<int, size_t>>> saves_of_;
     std::vector<Step> done_;
     std::deque<Step> planned_;
