@@ -838,6 +838,33 @@ void Sequence::PrepareModel(StepOutcome& outcome)
             std::any_of(outcome.said.begin(), outcome.said.end(),
                         [](const std::string& line) { return line.rfind("savedas ", 0) == 0; }))
             edit.unsaved_from = {};
+    // Another program's paste of the edit's task, merged into its file by
+    // this save while the task of the edit's label is gone from it: the
+    // program meets the one task brought in that holds the attachment as
+    // the task moved (as it meets another program's move, which gives new
+    // ids too), and offers the edit on it.
+    for (const std::string& line : outcome.said) {
+        std::istringstream in(line);
+        std::string word, was, now, key;
+        in >> word >> was >> now >> key;
+        if (word == "pasted")
+            pasted_[{Step::Unescape(key), now}] = {was, outcome.actor};
+    }
+    for (CopyEdit& edit : actor.edits) {
+        const FileView* file = outcome.after.File(edit.file);
+        if (!outcome.saved.count(edit.file) || file == nullptr || file->ByLabel().count(edit.label))
+            continue;
+        // (Two such pastes are two copies: none is the task moved.)
+        std::vector<const TaskView*> pastes;
+        for (const TaskView& t : file->tasks) {
+            const auto paste = pasted_.find({edit.file, t.label});
+            if (paste != pasted_.end() && paste->second.first == edit.label && paste->second.second != actor.index)
+                pastes.push_back(&t);
+        }
+        const std::string mark = edit.att + ":edit=" + edit.digest;
+        if (pastes.size() == 1 && pastes.front()->copies.find(mark) != std::string::npos)
+            edit.label = pastes.front()->label;
+    }
     // What the pad holds: the task a cut took, none after a copy.
     if (outcome.applied && outcome.step && (outcome.step->kind == "cut" || outcome.step->kind == "cutpaste" ||
                                             outcome.step->kind == "cutpasteexit" || outcome.step->kind == "cutstore"))

@@ -351,6 +351,9 @@ private:
     // (file key, label) to the save count of the last save that wrote the
     // user's own deletion of that task and the step that deleted it.
     std::map<std::pair<std::string, std::string>, std::pair<size_t, size_t>> deleted_;
+    // (file key, label a paste gave a task) to the label the task had and
+    // the program that pasted it.
+    std::map<std::pair<std::string, std::string>, std::pair<std::string, int>> pasted_;
     std::map<std::string, std::vector<std::pair<int, size_t>>> saves_of_;
     std::vector<Step> done_;
     std::deque<Step> planned_;

@@ -574,7 +574,18 @@ void ApplyPaste(ActorProgram& p, const Step& step)
                     taken.push_back({was, t});
             }
         }
+        std::vector<CTask*> subtree;
+        child->CollectTasks(subtree, false);
+        std::vector<std::string> labels;
+        for (const CTask* t : subtree)
+            labels.push_back(LabelOf(t->name));
         Relabel(child.get(), step.Arg(2) + (n++ ? "." + std::to_string(n) : ""));
+        // Each task of the paste, under the label it had and the one it
+        // took: another program's merge of the file may meet it as the
+        // task it had (the one task brought in that holds an attachment of
+        // a task the merge took away).
+        for (size_t i = 0; i < subtree.size() && i < labels.size(); ++i)
+            p.Say("pasted " + labels[i] + " " + LabelOf(subtree[i]->name) + " " + Step::Escape(step.Arg(0)));
         for (const auto& [was, t] : taken)
             p.Say("taken " + was + " " + LabelOf(t->name) + " " + Step::Escape(step.Arg(0)));
         // The model follows a cut task to its new label (a file saved as

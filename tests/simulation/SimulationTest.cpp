@@ -562,7 +562,12 @@ TEST_F(UserSimulation, AnEditOfADeletedTaskStaysWithTheBinsTask)
 // holds its task waits for that file, also when another program's move of
 // the task into another file shows there (read at the start, not yet
 // merged into this program's copy of the file, whose next save names the
-// edit).
+// edit). Another program's cut of the task's folder, pasted back into the
+// file under labels of their own (the bin's folder restored into another
+// file first) and saved, is the task moved when this program's save merges
+// it in: the one task brought in that holds the attachment offers the edit,
+// and the end stores it there. Pasted twice, the cut is two copies, none
+// the task moved: the save names the edit.
 TEST_F(UserSimulation, EditsStayWhereTheMainWindowKeepsThem)
 {
     ExpectNoRuleBroken(
@@ -604,6 +609,12 @@ TEST_F(UserSimulation, EditsStayWhereTheMainWindowKeepsThem)
             {"another program's move of the task into another file read at the start, its own file closed", 40634,
              "B kill 15 edit Q T12 memo.txt 128; A move Q T12 P /; A autosave; B restart; B close Q y n; B open Q; "
              "B save Q"},
+            {"another program's paste of the cut folder merged in, its original restored into another file", 120043,
+             "B edit Q T12 memo.txt 25695; A cut Q F4; A restore F4 O F3 T101; A paste Q / T102; A save Q; B save Q; "
+             "B exit y y; B restart"},
+            {"the same, the cut pasted twice", 120043,
+             "B edit Q T12 memo.txt 25695; A cut Q F4; A restore F4 O F3 T101; A paste Q / T102; A paste Q / T103; "
+             "A save Q; B save Q; B exit y y; B restart"},
         },
         0, true);
 }
