@@ -669,9 +669,14 @@ void EditsStayReachable(Sequence& s, const StepOutcome& outcome)
             const bool stands = ownFile && std::any_of(ownFile->tasks.begin(), ownFile->tasks.end(),
                                                        [&edit](const TaskView& t) { return t.label == edit.label; });
             const bool stripped = ownBefore && !own && stands && binned(actor.view) <= binned(outcome.before);
+            // So too a step that changed no task of its label with the
+            // attachment (an edit of another task, once the attachment is
+            // off its task): it put nothing into the bin.
+            const bool untouched = !ownBefore && !own && others == othersBefore &&
+                                   binned(actor.view) == binned(outcome.before);
             if (!inBin || edit.unattached || (!movedBeside && ((own && !ownBefore) || others > othersBefore)))
                 edit.in_bin = false;
-            else if ((!present || left) && !stripped)
+            else if ((!present || left) && !stripped && !untouched)
                 edit.in_bin = true;
         }
         // The user deleted the task; the task of its label that another

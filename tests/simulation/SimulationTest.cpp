@@ -238,8 +238,9 @@ TEST_F(UserSimulation, KeptEditsOutliveAReboot)
 // new ids and is another; a kill loses the bin's task the bin took in since
 // its last save, and a task of its label that an earlier cut left there is
 // another, also when the user takes the attachment off the task the paste
-// of that cut made; a task another program cut out of a file closed here
-// and pasted into another file has new ids, and a merge that brings it into
+// of that cut made, and after that edits another task; a task another
+// program cut out of a file closed here and pasted into another file has
+// new ids, and a merge that brings it into
 // that file leaves the edit waiting for its own file, whose next open names
 // it; a task pasted without the attachment, whose stored file another
 // program's optimising took, keeps the edit and offers it nowhere; a task
@@ -307,6 +308,9 @@ TEST_F(UserSimulation, EditsThatLoseTheirTaskAreNamed)
              71066,
              "A edit Q T10 alpha.txt 92876; A cutpaste Q T10 P F2 T100; A detach P T10 alpha.txt; A sessionend; "
              "A restart"},
+            {"the same, another task of that file edited after the detach", 131109,
+             "A edit O T7 list.txt 13778; A cutpaste O T7 Q / T102; A detach Q T7 list.txt; A priority Q T10 3; "
+             "A sessionend; A restart"},
             {"cut and pasted into another folder, the bin emptied, the paste undone", 71976,
              "A edit P T1 beta%20note.txt 45985; A cutpasteexit P T1 P F1 T100; A emptybin; A undo"},
             {"the same, redone and undone again, its file closed and saved", 71976,
