@@ -1357,13 +1357,18 @@ void WorkingCopyRegister::TakeBackFromBin(Copy& copy, CTask* node)
     // (its deletion was never saved): the file's task is the one the user
     // works on, and the bin's leaves with the bin. A task that holds an
     // edit of its own of the attachment (the user opened it there
-    // meanwhile) keeps that one; the bin's keeps this.
+    // meanwhile) keeps that one; the bin's keeps this. Should the file's
+    // task hold the copy's very bytes (a saved write-back whose undo went
+    // into the bin with the cut, and never reached the file), the copy
+    // holds no edit there.
     for (auto place = copy.places.rbegin(); place != copy.places.rend(); ++place) {
         if (!place->held || !InFile(*place, here))
             continue;
         if (CTask* held = TaskAt(node, *place)) {
-            if (!HasEditOfItsOwn(copy, held))
+            if (!HasEditOfItsOwn(copy, held)) {
                 TakeTask(copy, held, *place);
+                SettleHeldBytes(copy);
+            }
             return;
         }
     }
