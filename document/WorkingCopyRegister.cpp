@@ -1337,6 +1337,7 @@ void WorkingCopyRegister::TakeTask(Copy& copy, CTask* task, const Place& place)
     copy.tasks.emplace_back(task);
     Place now = place;
     Reach(copy, now);
+    SettleHeldBytes(copy);
 }
 
 void WorkingCopyRegister::TakeBackFromBin(Copy& copy, CTask* node)
@@ -1351,7 +1352,9 @@ void WorkingCopyRegister::TakeBackFromBin(Copy& copy, CTask* node)
     // works on, and the bin's leaves with the bin. A task that has a copy
     // of its own of the attachment (the user opened it there meanwhile)
     // keeps that one, and one without the attachment takes none; the bin's
-    // keeps this.
+    // keeps this. Should the file's task hold the copy's very bytes (a
+    // saved write-back whose undo went into the bin with the cut, and never
+    // reached the file), the copy holds no edit there.
     for (auto place = copy.places.rbegin(); place != copy.places.rend(); ++place) {
         if (!place->held || !InFile(*place, here))
             continue;

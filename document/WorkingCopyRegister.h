@@ -344,7 +344,8 @@ private:
     // node's file when that file, just opened, holds it where the record
     // knows a file on disk holds it.
     void TakeBackFromBin(Copy& copy, CTask* node);
-    // The record goes to the task, which stands at the place.
+    // The record goes to the task, which stands at the place (holding no
+    // edit should the task hold its bytes).
     void TakeTask(Copy& copy, CTask* task, const Place& place);
     // Whether another record of the copy's attachment is the task's.
     bool HasCopyOfItsOwn(const Copy& copy, const CTask* task) const;

@@ -1494,6 +1494,62 @@ TEST_F(WorkingCopyRegisterTest, AnEditOfACutTaskGoesToItsNextPasteWhenTheFirstIs
     }
 }
 
+// A saved write-back undone, its task then cut and pasted (into another
+// file or another folder of its own), and the program ended with はい to the
+// copies and いいえ to the files' changes: the file on disk still holds the
+// task and the write-back, and the bin on disk the task as the undo left
+// it. Opened again, the file's task takes the copy back from the bin's and
+// holds the copy's very bytes: no edit is offered, none to store again.
+TEST_F(WorkingCopyRegisterTest, AWriteBackUndoneThenCutAndDeclinedIsNoEditOfTheFilesTask)
+{
+    const std::string bytes = "eta as attached";
+    enum Into { OtherFile, OwnFolder };
+    struct Case {
+        const char* what;
+        Into into;
+    };
+    const Case cases[] = {
+        {"pasted into the other file", OtherFile},
+        {"pasted into a folder of its own file", OwnFolder},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ++n;
+        const std::wstring name = L"eta" + std::to_wstring(n);
+        TwoFiles files;
+        ASSERT_NO_FATAL_FAILURE(OpenPlanAndOther("undonecut" + std::to_string(n), name, "eta.txt", bytes, files));
+        const GUID id = files.task->id;
+        const std::string edit = std::string("eta edited, written back, undone, ") + c.what;
+        HandOutAndEdit(files.task, edit);
+        ASSERT_EQ(WriteBack(files.task), edit);
+        ASSERT_TRUE(doc_->SaveDocument(files.plan, L""));
+        doc_->Undo();
+        ASSERT_TRUE(Offers(files.task)) << "undone, the write-back is an edit of the copy again";
+        ASSERT_NO_FATAL_FAILURE(Cut(files.task));
+        CTask* into = c.into == OtherFile ? files.other->FindChildByName(L"受付") : files.plan->FindChildByName(L"個人");
+        ASSERT_NE(into, nullptr);
+        ASSERT_NO_FATAL_FAILURE(PasteInto(into));
+        ASSERT_NE(into->FindChildByName(name), nullptr);
+
+        host_.answers = {MsgAnswer::Yes};
+        host_.answer = MsgAnswer::No;
+        ASSERT_TRUE(doc_->CanCloseFrame());
+        doc_->PreCloseFrame();
+        EndProgram();
+        host_.answer = MsgAnswer::Ok;
+        Restart();
+        CTask* opened = OpenedTask(files.plan_path, id);
+        ASSERT_TRUE(doc_->OnOpenDocument(files.other_path));
+        ASSERT_NE(opened, nullptr);
+        ASSERT_EQ(opened->attachments.size(), 1u);
+        EXPECT_EQ(testsupport::ReadFile(StoredPath(opened, 0)), edit) << "the file holds the write-back";
+        EXPECT_TRUE(doc_->working_copies.TakeUnreachable().empty());
+        EXPECT_FALSE(Offers(opened)) << "the file's task offers the bytes it holds";
+        EXPECT_EQ(HandedOut(opened), edit);
+    }
+}
+
 // An edit of a task cut (its file saved without it) and pasted into another
 // file, written back there (はい) and that file's changes then declined, at
 // its close or at the program's end: the pasted task never reached a disk,

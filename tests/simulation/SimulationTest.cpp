@@ -656,7 +656,9 @@ TEST_F(UserSimulation, EditsOfTwinFilesStayWithTheirOwnTask)
 // too) is no edit lost, nor one the bin's task holds when another program
 // brings its task back; a stored write-back that another program's newer
 // version replaced is no edit to offer nor to write back over that
-// version. A write-back stored and saved in a shared file reaches the
+// version; so is one whose undo went into the bin with its task cut, the
+// file and the paste declined at the exit (the file's task holds it). A
+// write-back stored and saved in a shared file reaches the
 // other program's list through its save or its open, and its own program
 // offers it no more. One that a merge at the end loses to another
 // program's newer version is an edit again, kept for the next start. One
@@ -686,6 +688,11 @@ TEST_F(UserSimulation, StoredEditsAreFollowed)
              81536,
              "A sharedwriteback Q T10 alpha.txt 8208; A save Q; A undo; A kill 21 watchdog; A restart; "
              "B sharedwriteback Q T10 alpha.txt 66733; B save Q; A save Q"},
+            {"undo after a save of a shared write-back, the task cut and pasted into another file, the exit "
+             "declining both files' changes",
+             131314,
+             "B sharedwriteback P T1 beta%20note.txt 22173; B save P; B undo; B cutpasteexit P T1 Q F4 T100; "
+             "B exit y n; B restart; B writeback P T1"},
             {"undo after a save of a shared write-back, saved as another, the first opened again", 44592,
              "C sharedwriteback P T1 beta%20note.txt 76233; C save P; C undo; C saveas P CS1; C open P"},
             {"undo after a save of a shared write-back, a Save As twin's own edit of the task beside it", 45191,
