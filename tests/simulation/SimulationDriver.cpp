@@ -867,10 +867,14 @@ void Sequence::PrepareModel(StepOutcome& outcome)
     }
     // What the pad holds: the task a cut took, none after a copy.
     if (outcome.applied && outcome.step && (outcome.step->kind == "cut" || outcome.step->kind == "cutpaste" ||
-                                            outcome.step->kind == "cutpasteexit" || outcome.step->kind == "cutstore"))
+                                            outcome.step->kind == "cutpasteexit" || outcome.step->kind == "cutstore")) {
         actor.cut = {outcome.step->Arg(0), outcome.step->Arg(1)};
-    else if (outcome.applied && outcome.step && outcome.step->kind == "copy")
+        actor.cut_on_disk = true;
+    } else if (outcome.applied && outcome.step && outcome.step->kind == "copy") {
         actor.cut = {};
+    }
+    if (outcome.saved.count(actor.cut.first))
+        actor.cut_on_disk = false;
     for (const std::string& line : outcome.said) {
         std::istringstream in(line);
         std::string word, a, b, c, d;
@@ -914,15 +918,17 @@ void Sequence::PrepareModel(StepOutcome& outcome)
             });
             // Handed out in a file the user moved its task into, neither
             // file saved since: the file it came from holds it on disk (the
-            // file it went into does not), and the copy waits there as an
-            // edit made before the move does.
+            // file it went into does not, or holds only the task the user's
+            // cut took out of it, a save of it not yet made), and the copy
+            // waits there as an edit made before the move does.
             const std::string& ownPath = actor.setup.files[d];
             FileView ownDisk;
             const auto holdsLabel = [&a](const FileView& view) {
                 return std::any_of(view.tasks.begin(), view.tasks.end(),
                                    [&a](const TaskView& t) { return t.label == a; });
             };
-            if (!ownPath.empty() && ReadDisk(ownPath, ownDisk) && !holdsLabel(ownDisk)) {
+            const bool cutFromHere = actor.cut_on_disk && actor.cut == std::make_pair(d, a);
+            if (!ownPath.empty() && ReadDisk(ownPath, ownDisk) && (!holdsLabel(ownDisk) || cutFromHere)) {
                 std::vector<std::string> holders;
                 for (const auto& [key, path] : actor.setup.files) {
                     FileView disk;

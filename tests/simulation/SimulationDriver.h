@@ -166,6 +166,10 @@ struct Actor {
     // replaces it; and the (file, label) a paste of it relabelled, with
     // the one cut.
     std::pair<std::string, std::string> cut;
+    // The file the last cut took its task from holds it on disk still (the
+    // program has not saved that file since the cut): a task of its label
+    // that the file holds on disk is the one cut, not one moved in later.
+    bool cut_on_disk = false;
     std::map<std::pair<std::string, std::string>, std::pair<std::string, std::string>> relabelled;
     bool Twins(const std::string& a, const std::string& b) const
     {

@@ -341,6 +341,11 @@ TEST_F(UserSimulation, EditsThatLoseTheirTaskAreNamed)
             {"the same, the file it left declined too and opened again", 102248,
              "A move P T1 Q /; A edit Q T1 beta%20note.txt 56492; A close Q y n; A open Q; A close P y n; "
              "A open P; A exit y y"},
+            {"handed out after a move back into the file its cut left unsaved, which holds the task cut, "
+             "killed",
+             132535,
+             "A cutstore O T7 Q / T101; A save Q; A close Q y n; A open Q; A move Q T7 O F3; "
+             "A edit O T7 list.txt 51515; A kill 27 emptybin; A restart"},
         },
         2, true);
     ExpectNoRuleBroken(
