@@ -1550,6 +1550,85 @@ TEST_F(WorkingCopyRegisterTest, AWriteBackUndoneThenCutAndDeclinedIsNoEditOfTheF
     }
 }
 
+// A write-back the plan never saved, its task then cut and pasted into the
+// other file, the program ended with both files' changes declined: the bin
+// on disk holds the cut task with the write-back, the plan the task as it
+// was saved. The next start offers the copy's bytes as an edit of the
+// plan's task (the bin's task holding them stores nothing for the plan).
+// A copy that holds what the plan stored, the plan since given a newer
+// version by another program, holds no edit: its task hands that out.
+TEST_F(WorkingCopyRegisterTest, AnUnsavedWriteBackOfATaskCutIntoTheBinAtTheEndIsAnEditOfTheFilesTask)
+{
+    const std::string bytes = "theta as attached";
+    enum Kind { WrittenBack, WrittenBackAgain, StoredThenNewer };
+    struct Case {
+        const char* what;
+        Kind kind;
+    };
+    const Case cases[] = {
+        {"written back, never saved", WrittenBack},
+        {"a saved write-back, edited again and written back, never saved", WrittenBackAgain},
+        {"a saved write-back, the plan then saved by another program", StoredThenNewer},
+    };
+    const std::string theirs = "theta as another program stored it";
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ++n;
+        const std::wstring name = L"theta" + std::to_wstring(n);
+        TwoFiles files;
+        ASSERT_NO_FATAL_FAILURE(OpenPlanAndOther("cutunsaved" + std::to_string(n), name, "theta.txt", bytes, files));
+        const GUID id = files.task->id;
+        const std::string edit = "theta edited " + std::to_string(n);
+        const std::string copy = HandOutAndEdit(files.task, edit);
+        ASSERT_EQ(WriteBack(files.task), edit);
+        std::string expected = edit;
+        if (c.kind != WrittenBack) {
+            ASSERT_TRUE(doc_->SaveDocument(files.plan, L""));
+        }
+        if (c.kind == WrittenBackAgain) {
+            expected = "theta edited again " + std::to_string(n);
+            testsupport::WriteFile(copy, expected);
+            ASSERT_EQ(WriteBack(files.task), expected);
+        }
+        ASSERT_NO_FATAL_FAILURE(Cut(files.task));
+        ASSERT_NO_FATAL_FAILURE(PasteInto(files.other->FindChildByName(L"受付")));
+
+        // The end: every copy is written back (no question), いいえ to both files.
+        host_.answers.clear();
+        host_.answer = MsgAnswer::No;
+        ASSERT_TRUE(doc_->CanCloseFrame());
+        doc_->PreCloseFrame();
+        EndProgram();
+        host_.answer = MsgAnswer::Ok;
+        if (c.kind == StoredThenNewer) {
+            const pid_t other = testsupport::StartSaveWorker({"attachment", NativePath(files.plan_path),
+                                                              dir_.file("cutunsavedB" + std::to_string(n)),
+                                                              Utf8FromWide(name), theirs});
+            ASSERT_GT(other, 0);
+            ASSERT_EQ(testsupport::WaitForExit(other), 0) << "the other program stored its version";
+            expected = theirs;
+        }
+
+        Restart();
+        // The other program saved the plan at the machine's time, ahead of
+        // the test's clock: its open asks whether to go ahead (はい).
+        if (c.kind == StoredThenNewer)
+            host_.answers = {MsgAnswer::Yes};
+        CTask* opened = OpenedTask(files.plan_path, id);
+        host_.answers.clear();
+        ASSERT_TRUE(doc_->OnOpenDocument(files.other_path));
+        ASSERT_NE(opened, nullptr);
+        ASSERT_EQ(opened->attachments.size(), 1u);
+        const std::string stored = c.kind == WrittenBack ? bytes : c.kind == WrittenBackAgain ? edit : theirs;
+        EXPECT_EQ(testsupport::ReadFile(StoredPath(opened, 0)), stored) << "what the plan holds on disk";
+        EXPECT_TRUE(doc_->working_copies.TakeUnreachable().empty());
+        EXPECT_EQ(Offers(opened), c.kind != StoredThenNewer);
+        EXPECT_EQ(HandedOut(opened), expected);
+        Restart();
+    }
+}
+
 // An edit of a task cut (its file saved without it) and pasted into another
 // file, written back there (はい) and that file's changes then declined, at
 // its close or at the program's end: the pasted task never reached a disk,
