@@ -691,7 +691,6 @@ void WorkingCopyRegister::Handed(const Copy& handed, const AttachmentInfo& attac
     copy.size = size;
     copy.written_back = false;
     copy.unwritten = false;
-    copy.settled_in_bin = false;
     Save();
 }
 
@@ -1317,24 +1316,19 @@ void WorkingCopyRegister::FileOpened(CTask* node)
 
 void WorkingCopyRegister::SettleHeldBytes(Copy& copy) const
 {
+    // The bin's task holds bytes only as the bin's file does (a write-back
+    // the bin got with a cut, which the file that holds the task on disk
+    // may never have got): they settle nothing, the task of a file taking
+    // the record back counts the copy against what it holds (TakeTask).
     const AttachmentInfo* held = HeldAttachment(copy);
-    if (held == nullptr || copy.written_unsaved || !Differs(copy))
+    if (held == nullptr || copy.written_unsaved || doc_.IsInRecycler(TaskOf(copy)) || !Differs(copy))
         return;
     std::array<uint8_t, 20> digest{};
     std::memcpy(digest.data(), held->hash, digest.size());
     if (FileDiffers(NativePath(PathOf(copy)), digest, held->size))
         return;
     // The file holds what the copy holds (a saved write-back whose undo
-    // never reached the file): nothing to store, as after that save. The
-    // bin's task holds them only as the bin's file does: the task of a
-    // file taking the record back counts them anew (TakeTask).
-    if (const CTask* task = TaskOf(copy); task != nullptr && doc_.IsInRecycler(task)) {
-        copy.settled_in_bin = true;
-        copy.unsettled_digest = copy.digest;
-        copy.unsettled_size = copy.size;
-        copy.unsettled_written_back = copy.written_back;
-        copy.unsettled_unwritten = copy.unwritten;
-    }
+    // never reached the file): nothing to store, as after that save.
     copy.digest = digest;
     copy.size = held->size;
     copy.written_back = false;
@@ -1343,17 +1337,6 @@ void WorkingCopyRegister::SettleHeldBytes(Copy& copy) const
 
 void WorkingCopyRegister::TakeTask(Copy& copy, CTask* task, const Place& place)
 {
-    // What the bin's task holds was counted as the copy's there (a
-    // write-back the bin's file got with the cut, which the file that
-    // holds the task on disk never got): the copy's bytes count against
-    // what this task holds, as they did before.
-    if (const CTask* was = TaskOf(copy); copy.settled_in_bin && was != nullptr && doc_.IsInRecycler(was)) {
-        copy.digest = copy.unsettled_digest;
-        copy.size = copy.unsettled_size;
-        copy.written_back = copy.unsettled_written_back;
-        copy.unwritten = copy.unsettled_unwritten;
-    }
-    copy.settled_in_bin = false;
     copy.tasks.clear();
     copy.tasks.emplace_back(task);
     Place now = place;

@@ -128,17 +128,6 @@ public:
         // in an open file again for it (a redo, the task cut pasted once
         // more after the save that found it gone) takes it back.
         bool lost = false;
-        // The record, bound to a task in the recycle bin, counted the bytes
-        // that task holds as the copy's (SettleHeldBytes): what it counted
-        // before (digest, size, flags), should the task of a file that
-        // holds it on disk take it back (TakeTask). The bin's task got
-        // those bytes from a write-back of this program that the file may
-        // never have got: there they are counted anew. Not in the index.
-        bool settled_in_bin = false;
-        std::array<uint8_t, 20> unsettled_digest{};
-        uint64_t unsettled_size = 0;
-        bool unsettled_written_back = false;
-        bool unsettled_unwritten = false;
     };
     // An edit no task can take any more: the working copy `name` in the
     // folder `folder` of the working copies' folder, made for a task of the

@@ -1554,13 +1554,14 @@ TEST_F(WorkingCopyRegisterTest, AWriteBackUndoneThenCutAndDeclinedIsNoEditOfTheF
 // other file, the program ended with both files' changes declined: the bin
 // on disk holds the cut task with the write-back, the plan the task as it
 // was saved. The next start offers the copy's bytes as an edit of the
-// plan's task (the bin's task holding them stores nothing for the plan).
+// plan's task (the bin's task holding them stores nothing for the plan),
+// also after a run that opened only the other file and was killed.
 // A copy that holds what the plan stored, the plan since given a newer
 // version by another program, holds no edit: its task hands that out.
 TEST_F(WorkingCopyRegisterTest, AnUnsavedWriteBackOfATaskCutIntoTheBinAtTheEndIsAnEditOfTheFilesTask)
 {
     const std::string bytes = "theta as attached";
-    enum Kind { WrittenBack, WrittenBackAgain, StoredThenNewer };
+    enum Kind { WrittenBack, WrittenBackAgain, StoredThenNewer, OtherFileFirst };
     struct Case {
         const char* what;
         Kind kind;
@@ -1569,6 +1570,7 @@ TEST_F(WorkingCopyRegisterTest, AnUnsavedWriteBackOfATaskCutIntoTheBinAtTheEndIs
         {"written back, never saved", WrittenBack},
         {"a saved write-back, edited again and written back, never saved", WrittenBackAgain},
         {"a saved write-back, the plan then saved by another program", StoredThenNewer},
+        {"written back, never saved; a run that opened only the other file, killed", OtherFileFirst},
     };
     const std::string theirs = "theta as another program stored it";
     int n = 0;
@@ -1583,7 +1585,7 @@ TEST_F(WorkingCopyRegisterTest, AnUnsavedWriteBackOfATaskCutIntoTheBinAtTheEndIs
         const std::string copy = HandOutAndEdit(files.task, edit);
         ASSERT_EQ(WriteBack(files.task), edit);
         std::string expected = edit;
-        if (c.kind != WrittenBack) {
+        if (c.kind == WrittenBackAgain || c.kind == StoredThenNewer) {
             ASSERT_TRUE(doc_->SaveDocument(files.plan, L""));
         }
         if (c.kind == WrittenBackAgain) {
@@ -1610,6 +1612,13 @@ TEST_F(WorkingCopyRegisterTest, AnUnsavedWriteBackOfATaskCutIntoTheBinAtTheEndIs
             expected = theirs;
         }
 
+        if (c.kind == OtherFileFirst) {
+            // The bin's task (holding the write-back) takes the copy at that
+            // start; the plan is opened only after the kill.
+            Restart();
+            ASSERT_TRUE(doc_->OnOpenDocument(files.other_path));
+            (void)doc_->working_copies.Changed(nullptr);
+        }
         Restart();
         // The other program saved the plan at the machine's time, ahead of
         // the test's clock: its open asks whether to go ahead (はい).
@@ -1620,7 +1629,7 @@ TEST_F(WorkingCopyRegisterTest, AnUnsavedWriteBackOfATaskCutIntoTheBinAtTheEndIs
         ASSERT_TRUE(doc_->OnOpenDocument(files.other_path));
         ASSERT_NE(opened, nullptr);
         ASSERT_EQ(opened->attachments.size(), 1u);
-        const std::string stored = c.kind == WrittenBack ? bytes : c.kind == WrittenBackAgain ? edit : theirs;
+        const std::string stored = c.kind == WrittenBackAgain ? edit : c.kind == StoredThenNewer ? theirs : bytes;
         EXPECT_EQ(testsupport::ReadFile(StoredPath(opened, 0)), stored) << "what the plan holds on disk";
         EXPECT_TRUE(doc_->working_copies.TakeUnreachable().empty());
         EXPECT_EQ(Offers(opened), c.kind != StoredThenNewer);
