@@ -117,6 +117,12 @@ struct CopyEdit {
     // and not with the cut's original in the bin, until a step offers it
     // again.
     bool unattached = false;
+    // The user's own step took its task, the attachment already off it,
+    // out of its file into the bin (a cut, a deletion): the edit stays
+    // with the bin's task, which offers it nowhere (the exit and the
+    // bin's emptying name it), and a task of its label that a merge
+    // brings into a file since is another program's version.
+    bool bare_in_bin = false;
 };
 
 // What one user changed and has not saved, per file: the value the user

@@ -546,6 +546,7 @@ void EditsStayReachable(Sequence& s, const StepOutcome& outcome)
                 edit.replaced_by_another = false;
                 edit.undone_away = false;
                 edit.unattached = false;
+                edit.bare_in_bin = false;
                 if (t->label != edit.label)
                     edit.was.insert({edit.file, edit.label});
                 // Into another file by the user's move: until a save, the
@@ -674,6 +675,21 @@ void EditsStayReachable(Sequence& s, const StepOutcome& outcome)
             // off its task): it put nothing into the bin.
             const bool untouched = !ownBefore && !own && others == othersBefore &&
                                    binned(actor.view) == binned(outcome.before);
+            // Tasks of its label, with the attachment or not, in its own
+            // file and in the bin.
+            const auto labelled = [&edit](const std::vector<TaskView>& tasks) {
+                return std::count_if(tasks.begin(), tasks.end(),
+                                     [&edit](const TaskView& t) { return t.label == edit.label; });
+            };
+            const FileView* ownFileBefore = outcome.before.File(edit.file);
+            const long standingBefore = ownFileBefore ? labelled(ownFileBefore->tasks) : 0;
+            const long standingNow = ownFile ? labelled(ownFile->tasks) : 0;
+            if (!ownBefore && !own && standingNow < standingBefore &&
+                labelled(actor.view.bin.tasks) > labelled(outcome.before.bin.tasks))
+                edit.bare_in_bin = true;
+            else if ((own && !ownBefore) || others > othersBefore || standingNow > standingBefore ||
+                     labelled(actor.view.bin.tasks) < labelled(outcome.before.bin.tasks))
+                edit.bare_in_bin = false;
             if (!inBin || edit.unattached || (!movedBeside && ((own && !ownBefore) || others > othersBefore)))
                 edit.in_bin = false;
             else if ((!present || left) && !stripped && !untouched)
@@ -684,6 +700,12 @@ void EditsStayReachable(Sequence& s, const StepOutcome& outcome)
         // version, than this program last saw it: it is another task, and the
         // edit stays with the bin's.
         if (edit.in_bin && !same && binOffers)
+            continue;
+        // So too the task the user stripped of the attachment and then cut
+        // or deleted: the bin's task keeps the copy, offering it nowhere.
+        if (edit.bare_in_bin && !same && CopyWaits(actor, edit.digest) &&
+            std::any_of(actor.view.bin.tasks.begin(), actor.view.bin.tasks.end(),
+                        [&edit](const TaskView& t) { return t.label == edit.label; }))
             continue;
         // A program started again after the user cut the task and pasted
         // it into another file, neither file saved since, where the file it

@@ -624,6 +624,9 @@ TEST_F(UserSimulation, EditsStayWhereTheMainWindowKeepsThem)
             {"the same, the cut pasted twice", 120043,
              "B edit Q T12 memo.txt 25695; A cut Q F4; A restore F4 O F3 T101; A paste Q / T102; A paste Q / T103; "
              "A save Q; B save Q; B exit y y; B restart"},
+            {"the attachment detached, the task cut, another program's version merged in beside the bin's", 140968,
+             "A edit Q T12 memo.txt 52731; A detach Q T12 memo.txt; A cut Q T12; B sharedwriteback Q T12 memo.txt "
+             "46933; B save Q; A save Q; A exit y y; A restart"},
         },
         0, true);
 }
