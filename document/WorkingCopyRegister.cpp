@@ -1363,7 +1363,7 @@ void WorkingCopyRegister::TakeBackFromBin(Copy& copy, CTask* node)
         if (!place->held || !InFile(*place, here))
             continue;
         if (CTask* held = TaskAt(node, *place)) {
-            if (AttachmentOf(copy, held) != nullptr && !HasCopyOfItsOwn(copy, held))
+            if (MayTake(copy, held))
                 TakeTask(copy, held, *place);
             return;
         }
@@ -1378,6 +1378,11 @@ bool WorkingCopyRegister::HasCopyOfItsOwn(const Copy& copy, const CTask* task) c
                    return std::find(copy.attachment.begin(), copy.attachment.end(), id) != copy.attachment.end();
                });
     });
+}
+
+bool WorkingCopyRegister::MayTake(const Copy& copy, const CTask* task) const
+{
+    return AttachmentOf(copy, task) != nullptr && !HasCopyOfItsOwn(copy, task);
 }
 
 // Whether the file on disk holds the copy's task: its next open takes the
@@ -1432,7 +1437,7 @@ void WorkingCopyRegister::FileClosing(const CTask* node)
                 Place here;
                 if (file.get() == node || !PlaceOf(file.get(), here) || !InFile(*waiting, here))
                     continue;
-                if (CTask* held = TaskAt(file.get(), *waiting); held != nullptr && AttachmentOf(*copy, held) != nullptr && !HasCopyOfItsOwn(*copy, held))
+                if (CTask* held = TaskAt(file.get(), *waiting); held != nullptr && MayTake(*copy, held))
                     TakeTask(*copy, held, *waiting);
                 break;
             }

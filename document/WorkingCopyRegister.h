@@ -349,6 +349,10 @@ private:
     void TakeTask(Copy& copy, CTask* task, const Place& place);
     // Whether another record of the copy's attachment is the task's.
     bool HasCopyOfItsOwn(const Copy& copy, const CTask* task) const;
+    // Whether the task may take the record over from another task: it holds
+    // the copy's attachment and has no copy of its own of it (the user
+    // opened it there meanwhile).
+    bool MayTake(const Copy& copy, const CTask* task) const;
     // Whether the record's task holds the attachment as the copy's last
     // write-back stored it.
     bool HoldsWriteBack(const Copy& copy) const;
