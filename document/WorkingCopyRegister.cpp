@@ -1239,7 +1239,7 @@ const WorkingCopyRegister::Place* WorkingCopyRegister::WaitingPlace(const Copy& 
     return bin;
 }
 
-bool WorkingCopyRegister::Bind(Copy& copy, CTask* node)
+bool WorkingCopyRegister::Bind(Copy& copy, CTask* node, bool newestOnly)
 {
     Place here;
     if (copy.lost || !PlaceOf(node, here))
@@ -1252,18 +1252,41 @@ bool WorkingCopyRegister::Bind(Copy& copy, CTask* node)
     Place* newest = copy.places.empty() ? nullptr : &copy.places.back();
     Place* waiting = const_cast<Place*>(WaitingPlace(copy));
     for (Place* place : {newest, waiting}) {
-        if (place == nullptr || !InFile(*place, here))
+        if (place == nullptr || !InFile(*place, here) || (newestOnly && place != newest))
             continue;
-        if (CTask* task = TaskAt(node, *place)) {
-            copy.tasks.emplace_back(task);
-            place->held = true;
-            return true;
-        }
+        CTask* task = TaskAt(node, *place);
+        if (task == nullptr)
+            continue;
+        // A task the user opened the attachment of again (that copy, bound
+        // first, was last known on it) keeps the copy the user opened; this
+        // one stays with the task its cut left in the bin, or with none.
+        if (HasCopyOfItsOwn(copy, task))
+            return newestOnly || BindInBin(copy);
+        copy.tasks.emplace_back(task);
+        place->held = true;
+        return true;
     }
+    if (newestOnly)
+        return true;
     // The file it waits for (or, with no place a file holds, the newest
     // place's) holds no such task: it is gone.
     const Place* expected = waiting != nullptr ? waiting : newest;
     return expected == nullptr || !InFile(*expected, here);
+}
+
+bool WorkingCopyRegister::BindInBin(Copy& copy)
+{
+    CTask* bin = doc_.GetRecycler();
+    for (auto place = copy.places.rbegin(); bin != nullptr && place != copy.places.rend(); ++place) {
+        if (place->file_id != kRecyclerFileId)
+            continue;
+        CTask* task = TaskAt(bin, *place);
+        if (task == nullptr || !MayTake(copy, task))
+            return false;
+        copy.tasks.emplace_back(task);
+        return true;
+    }
+    return false;
 }
 
 WorkingCopyRegister::Unreachable WorkingCopyRegister::EditOf(const Copy& copy, const std::wstring& where) const
@@ -1284,18 +1307,35 @@ void WorkingCopyRegister::FileOpened(CTask* node)
     if (node == nullptr)
         return;
     std::vector<Copy*> gone;
-    for (const auto& copy : copies_) {
-        if (copy->tasks.empty()) {
-            // A task its file holds without the copy's attachment (another
-            // program took it off the task, or it was never saved) offers
-            // the copy to nobody.
-            if (!Bind(*copy, node) || (!copy->tasks.empty() && HeldAttachment(*copy) == nullptr))
-                gone.push_back(copy.get());
-            else
-                SettleHeldBytes(*copy);
-            continue;
+    std::vector<const Copy*> bound;
+    const auto bind = [&](Copy& copy, bool newestOnly) {
+        const bool held = Bind(copy, node, newestOnly);
+        if (newestOnly && copy.tasks.empty())
+            return;
+        bound.push_back(&copy);
+        // A task its file holds without the copy's attachment (another
+        // program took it off the task, or it was never saved) offers the
+        // copy to nobody.
+        if (!held || (!copy.tasks.empty() && HeldAttachment(copy) == nullptr)) {
+            copy.tasks.clear();
+            gone.push_back(&copy);
+        } else {
+            SettleHeldBytes(copy);
         }
-        TakeBackFromBin(*copy, node);
+    };
+    // First the records last known on a task of this file: should another
+    // record wait for that task too (a cut's edit, while the user opened the
+    // attachment there again), the task keeps the copy the user opened.
+    for (const auto& copy : copies_)
+        if (copy->tasks.empty())
+            bind(*copy, true);
+    for (const auto& copy : copies_) {
+        if (std::find(bound.begin(), bound.end(), copy.get()) != bound.end())
+            continue;
+        if (copy->tasks.empty())
+            bind(*copy, false);
+        else
+            TakeBackFromBin(*copy, node);
     }
     // The file should hold the task and does not (another program removed
     // it, the file was saved without it): a copy never edited goes, an edit
@@ -1303,7 +1343,6 @@ void WorkingCopyRegister::FileOpened(CTask* node)
     Place here;
     PlaceOf(node, here);
     for (Copy* copy : gone) {
-        copy->tasks.clear();
         if (!Differs(*copy)) {
             Discard(*copy);
             continue;

@@ -334,8 +334,14 @@ private:
     // there is none.
     static const Place* WaitingPlace(const Copy& copy);
     // Binds the record to its task in the node's file; false when the node's
-    // file should hold it and does not.
-    bool Bind(Copy& copy, CTask* node);
+    // file should hold it and does not (or holds it with a copy of its own
+    // of the attachment, and the bin no task of the record's). With
+    // `newestOnly` only the record's newest place counts, and a record
+    // that finds no task there is left for the next call.
+    bool Bind(Copy& copy, CTask* node, bool newestOnly = false);
+    // Binds the record to the task in the bin at its newest place there,
+    // should that task hold the attachment and no copy of its own.
+    bool BindInBin(Copy& copy);
     // The record just bound: should its task hold, under an id the copy
     // knows, the very bytes the copy holds, the copy holds no edit (the
     // file holds a write-back whose undo it never got).

@@ -1844,6 +1844,78 @@ TEST_F(WorkingCopyRegisterTest, AnEditOfACutTaskWhosePasteGoesStaysOffTasksItWas
     }
 }
 
+// The cut's edit left with the bin's task while the user opened the
+// attachment of the plan's task again: when the plan's task is found anew
+// (the plan opened again, a start after a kill or after the end), it
+// keeps the copy the user opened, whatever order the records are read in;
+// the cut's edit stays with the bin's task or is named, never lost.
+TEST_F(WorkingCopyRegisterTest, ACopyOpenedAgainKeepsItsTaskWhenTheCutsEditWaitsThereToo)
+{
+    enum class Ending { Reopened, Killed, Ended };
+    for (Ending ending : {Ending::Reopened, Ending::Killed, Ending::Ended}) {
+        const int n = static_cast<int>(ending);
+        SCOPED_TRACE(n);
+        const std::string bytes = "iota as attached";
+        const std::wstring name = L"iota";
+        const std::string folder = "again" + std::to_string(n);
+        TwoFiles files;
+        ASSERT_NO_FATAL_FAILURE(OpenPlanAndOther(folder, name, "iota.txt", bytes, files));
+        const std::string edit = "iota edited, then cut " + folder;
+        HandOutAndEdit(files.task, edit);
+        ASSERT_NO_FATAL_FAILURE(Cut(files.task));
+        ASSERT_NO_FATAL_FAILURE(PasteInto(files.other->FindChildByName(L"受付")));
+        ASSERT_NO_FATAL_FAILURE(CloseDeclined(files.plan));
+        ASSERT_TRUE(doc_->OnOpenDocument(files.plan_path));
+        CTask* inPlan = FindNamedIn(doc_->FindFileByPath(files.plan_path), name);
+        ASSERT_NE(inPlan, nullptr);
+        const std::string own = "iota opened again in the plan " + folder;
+        HandOutAndEdit(inPlan, own);
+        ASSERT_NO_FATAL_FAILURE(CloseDeclined(files.other, {MsgAnswer::Yes}));
+        ASSERT_EQ(HandedOut(inPlan), own);
+
+        switch (ending) {
+        case Ending::Reopened: // はい to the copy (kept), いいえ to the plan
+            ASSERT_NO_FATAL_FAILURE(CloseDeclined(doc_->FindFileByPath(files.plan_path), {MsgAnswer::Yes}));
+            break;
+        case Ending::Killed:
+            Restart();
+            break;
+        case Ending::Ended: // はい to the copies, いいえ to the plan
+            host_.answers = {MsgAnswer::Yes};
+            host_.answer = MsgAnswer::No;
+            ASSERT_TRUE(doc_->CanCloseFrame());
+            doc_->PreCloseFrame();
+            EndProgram();
+            host_.answer = MsgAnswer::Ok;
+            Restart();
+            break;
+        }
+        ASSERT_TRUE(doc_->OnOpenDocument(files.plan_path));
+        CTask* again = FindNamedIn(doc_->FindFileByPath(files.plan_path), name);
+        ASSERT_NE(again, nullptr);
+
+        int onTask = 0;
+        int edits = 0;
+        const CTask* holder = nullptr;
+        for (const auto& record : doc_->working_copies.Copies()) {
+            onTask += doc_->working_copies.TaskOf(*record) == again;
+            if (testsupport::ReadFile(NativePath(doc_->working_copies.PathOf(*record))) == edit) {
+                ++edits;
+                holder = doc_->working_copies.TaskOf(*record);
+            }
+        }
+        bool named = false;
+        for (const auto& lost : doc_->working_copies.TakeUnreachable())
+            named = named || testsupport::ReadFile(NativePath(
+                                 folders::WorkingCopyFolder() + L"/" + WidePath(lost.folder) + L"/" + lost.name)) == edit;
+        EXPECT_EQ(onTask, 1) << "two records of one attachment on one task";
+        EXPECT_EQ(HandedOut(again), own) << "the copy the user opened is not handed out";
+        EXPECT_EQ(edits, 1) << "the cut's edit is gone";
+        EXPECT_TRUE(named || (holder != nullptr && doc_->IsInRecycler(holder)))
+            << "the cut's edit is neither the bin's task's nor named";
+    }
+}
+
 // A task moved into another file, its edit written back there and that
 // file's changes then declined at its close, is in no open file; the file
 // it came from, saved without it, was the last on disk to hold it. The
