@@ -1860,6 +1860,7 @@ TEST_F(WorkingCopyRegisterTest, ACopyOpenedAgainKeepsItsTaskWhenTheCutsEditWaits
         const std::string folder = "again" + std::to_string(n);
         TwoFiles files;
         ASSERT_NO_FATAL_FAILURE(OpenPlanAndOther(folder, name, "iota.txt", bytes, files));
+        doc_->LoadRecycler(); // as a start loads it, before any file
         const std::string edit = "iota edited, then cut " + folder;
         HandOutAndEdit(files.task, edit);
         ASSERT_NO_FATAL_FAILURE(Cut(files.task));
@@ -1879,6 +1880,7 @@ TEST_F(WorkingCopyRegisterTest, ACopyOpenedAgainKeepsItsTaskWhenTheCutsEditWaits
             break;
         case Ending::Killed:
             Restart();
+            doc_->LoadRecycler();
             break;
         case Ending::Ended: // はい to the copies, いいえ to the plan
             host_.answers = {MsgAnswer::Yes};
@@ -1888,6 +1890,7 @@ TEST_F(WorkingCopyRegisterTest, ACopyOpenedAgainKeepsItsTaskWhenTheCutsEditWaits
             EndProgram();
             host_.answer = MsgAnswer::Ok;
             Restart();
+            doc_->LoadRecycler();
             break;
         }
         ASSERT_TRUE(doc_->OnOpenDocument(files.plan_path));
