@@ -1362,6 +1362,28 @@ void Sequence::PrepareModel(StepOutcome& outcome)
                    return t.label == e.label && t.copies.find(mark) != std::string::npos;
                });
     };
+    // Nor one its own file still offers on its task when the saved file,
+    // another, held a task of its label with its bytes before the save:
+    // another program's version (a write-back stored, then undone here,
+    // which that program merged and moved into the saved file), which the
+    // save's merge brought in; the edit stays with its own task.
+    const auto elsewhereBefore = [&](const CopyEdit& e, const std::string& key) {
+        const FileView* own = actor.alive ? outcome.after.File(e.file) : nullptr;
+        const std::string mark = e.att + ":edit=" + e.digest;
+        if (!own || std::none_of(own->tasks.begin(), own->tasks.end(), [&](const TaskView& t) {
+                return t.label == e.label && t.copies.find(mark) != std::string::npos;
+            }))
+            return false;
+        const auto held = [&](const std::map<std::string, FileView>& before) {
+            const auto file = before.find(key);
+            return file != before.end() &&
+                   std::any_of(file->second.tasks.begin(), file->second.tasks.end(), [&](const TaskView& t) {
+                       return t.label == e.label && ("," + t.atts).find("," + e.att + "=" + e.digest) !=
+                                                        std::string::npos;
+                   });
+        };
+        return held(outcome.disk_before) || held(outcome.server_copy_before);
+    };
     for (const std::string& key : outcome.saved) {
         const FileView* after = outcome.after.File(key);
         FileView disk;
@@ -1373,7 +1395,9 @@ void Sequence::PrepareModel(StepOutcome& outcome)
                                              for (const TaskView& t : disk.tasks)
                                                  if (t.label == e.label &&
                                                      t.atts.find(e.att + "=" + e.digest) != std::string::npos) {
-                                                     if ((e.file == key && stillOffered(e, disk)) || binKeeps(e))
+                                                     if ((e.file == key && stillOffered(e, disk)) || binKeeps(e) ||
+                                                         (e.file != key && !actor.Twins(e.file, key) &&
+                                                          elsewhereBefore(e, key)))
                                                          return false;
                                                      if (e.file != key && !actor.Twins(e.file, key))
                                                          outcome.misplaced.push_back({e, key});

@@ -674,7 +674,10 @@ TEST_F(UserSimulation, EditsOfTwinFilesStayWithTheirOwnTask)
 // merge keeps another program's version of the task, which holds the
 // write-back, beside it under its label; one undone and then deleted stays
 // an edit of the bin's task when a merge brings another program's version
-// of the task, which holds the write-back, back into the file. One stored
+// of the task, which holds the write-back, back into the file; one undone
+// whose task another program, having merged the write-back, moved into
+// another file and saved stays an edit of its own task when this program's
+// save of that file brings the moved task in. One stored
 // in a rule's folder reaches the list of another program whose day check
 // then moved the rule on: the day check's change of the folder gives way
 // to it.
@@ -745,6 +748,11 @@ TEST_F(UserSimulation, StoredEditsAreFollowed)
              111426,
              "A sharedwriteback O T7 list.txt 96304; A save O; C save O; A undo; A delete O T7; C restrict O T7; "
              "C save O; A save O"},
+            {"shared write-back undone, another program's merged version of its task moved into another file and "
+             "saved: still an edit of the task in its own file",
+             178374,
+             "B new P F1 F100 1; C sharedwriteback O T7 list.txt 60528; C save O; B save O; C undo; "
+             "B move O T7 P F100; B save P; C save P"},
         },
         3, false);
 }
