@@ -1131,9 +1131,10 @@ void Sequence::PrepareModel(StepOutcome& outcome)
     }
     // An edit whose task no open file shows under its label, offered on
     // the bin's task of a label its task had before (a cut pasted under a
-    // label of its own, the paste then declined with the file it went
-    // into, or undone): the bin's task is its task, and the place it
-    // leaves one its task had (a redo of the paste takes it there again).
+    // label of its own, or under its label into another file, neither file
+    // saved since, the paste then declined with the file it went into, or
+    // undone): the bin's task is its task, and the place it leaves one its
+    // task had (a redo of the paste takes it there again).
     if (actor.alive) {
         for (CopyEdit& edit : actor.edits) {
             const std::string mark = edit.att + ":edit=" + edit.digest;
@@ -1142,14 +1143,23 @@ void Sequence::PrepareModel(StepOutcome& outcome)
                                    [&](const TaskView& t) { return t.label == edit.label; }))
                 continue;
             for (const TaskView& t : outcome.after.bin.tasks) {
+                if (t.copies.find(mark) == std::string::npos)
+                    continue;
                 const auto had = std::find_if(edit.was.begin(), edit.was.end(),
                                               [&](const auto& place) { return place.second == t.label; });
-                if (had == edit.was.end() || t.copies.find(mark) == std::string::npos)
+                std::pair<std::string, std::string> place;
+                if (had != edit.was.end())
+                    place = *had;
+                else if (!edit.unsaved_from.first.empty() && edit.unsaved_from.second == t.label)
+                    place = edit.unsaved_from;
+                else
                     continue;
                 const std::pair<std::string, std::string> left{edit.file, edit.label};
-                edit.file = had->first;
+                edit.file = place.first;
                 edit.label = t.label;
                 edit.was.insert(left);
+                if (place == edit.unsaved_from)
+                    edit.unsaved_from = {};
                 edit.in_bin = true;
                 break;
             }

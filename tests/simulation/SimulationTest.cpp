@@ -487,9 +487,11 @@ TEST_F(UserSimulation, AnEditCutAndPastedOutlivesTheEnd)
 // with its changes declined (also at the program's end, the file it was
 // cut from saved) gives the edit back to the bin's task, which
 // keeps it when the user cancels the bin's emptying (also when the program
-// is killed after that question), and the next start offers it on the
-// task the file on disk holds; where the file it was cut from, its changes
-// declined, is open again by then, that file's task takes it back.
+// is killed after that question) and when a merge brings another program's
+// version of the task into the file it was cut from, and the next start
+// offers it on the task the file on disk holds; where the file it was cut
+// from, its changes declined, is open again by then, that file's task takes
+// it back.
 TEST_F(UserSimulation, AnEditOfADeletedTaskStaysWithTheBinsTask)
 {
     ExpectNoRuleBroken(
@@ -518,6 +520,11 @@ TEST_F(UserSimulation, AnEditOfADeletedTaskStaysWithTheBinsTask)
             {"the same, killed after the bin's question", 20321,
              "A edit P T4 alpha.txt 75089; A cutpaste P T4 Q / T100; A close Q y n; A kill 14 emptybin; A restart; "
              "A exit y y; A restart"},
+            {"cut and pasted into a file closed with its changes declined, another program's write-back merged "
+             "in beside the bin's task",
+             170706,
+             "A edit O T7 list.txt 72603; A cutpaste O T7 P F2 T100; A close P y n; A open P; "
+             "B sharedwriteback O T7 list.txt 50722; B save O; A save O"},
             {"cut, its file saved, pasted into a file whose changes the exit declined", 40604,
              "A edit P T1 beta%20note.txt 76027; A cut P T1; A paste Q / T101; A save P; A exit y n; A restart"},
             {"the same, then restored from the bin and stored", 40604,
