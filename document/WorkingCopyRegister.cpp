@@ -1225,6 +1225,24 @@ void WorkingCopyRegister::AttachmentStoredAnew(const CTask* task, const Attachme
     Save();
 }
 
+void WorkingCopyRegister::LearnIdsStoredAnew(Copy& copy) const
+{
+    const CTask* task = TaskOf(copy);
+    if (task == nullptr || AttachmentOf(copy, task) != nullptr)
+        return;
+    for (const AttachmentInfo& a : task->attachments) {
+        const std::vector<GUID> earlier = doc_.EarlierAttachmentIds(a.id);
+        const bool stored = std::any_of(earlier.begin(), earlier.end(), [&copy](const GUID& id) {
+            return std::find(copy.attachment.begin(), copy.attachment.end(), id) != copy.attachment.end();
+        });
+        if (!stored)
+            continue;
+        AddId(copy.attachment, a.id);
+        AddId(copy.attachment, a.origin);
+        return;
+    }
+}
+
 const WorkingCopyRegister::Place* WorkingCopyRegister::WaitingPlace(const Copy& copy)
 {
     const Place* bin = nullptr;
@@ -1516,6 +1534,7 @@ void WorkingCopyRegister::Persist()
         return;
     Sync();
     for (const auto& copy : copies_) {
+        LearnIdsStoredAnew(*copy);
         // An undone write-back leaves the edit in the copy only; a saved
         // one another version replaced leaves nothing to store. One the
         // task holds again (the undo of a detach, a redo) is the copy's

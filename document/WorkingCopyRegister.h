@@ -238,7 +238,10 @@ public:
     void AttachmentStoredAnew(const CTask* task, const AttachmentInfo& was, const AttachmentInfo& now);
 
     // Writes the index when a record's place changed (a move, a paste, Save
-    // As, an undo); cheap while there is no record.
+    // As, an undo); cheap while there is no record. A record's task that
+    // holds its attachment under an id the record does not know, stored
+    // anew from one it knows (the redo of a move into another file, the
+    // copy first handed out after the move's undo), tells it that id.
     void Persist();
 
     // The edits of the tasks below the node (the recycle bin before it is
@@ -373,6 +376,10 @@ private:
     const AttachmentInfo* HeldAttachment(const Copy& copy) const;
     // The task's attachment the copy is of, or null.
     static const AttachmentInfo* AttachmentOf(const Copy& copy, const CTask* task);
+    // The record's task holds none of the ids the copy knows, but one a
+    // move or a paste of this run stored anew from one of them: the copy
+    // knows that attachment by it too.
+    void LearnIdsStoredAnew(Copy& copy) const;
     // The task no longer holds the copy's last write-back: an undo, or a
     // write-back its file never saved, is an edit again; a saved one that
     // another version replaced leaves the copy behind, with no edit.

@@ -299,6 +299,67 @@ TEST_F(WorkingCopyRegisterTest, AnEditFollowsItsTaskThroughMovesAndPastes)
     EXPECT_TRUE(host_.boxes.empty()) << Utf8FromWide(host_.boxes.front().text);
 }
 
+// A move into another file stores the task's attachment there anew (a new
+// id); its undo gives the task back the attachment as it was, its redo the
+// one stored anew. A working copy first handed out between the undo and the
+// redo follows its task there all the same: its edit is offered on the
+// task the redo put into the other file, handed out by a double-click and
+// written back, with no other copy made.
+TEST_F(WorkingCopyRegisterTest, AnEditHandedOutAfterAnUndoneMoveFollowsItsRedo)
+{
+    const std::string bytes = "alpha as attached";
+    struct Case {
+        const char* what;
+        // Moves the task (in `file`, beside `folder`) into `other`, and
+        // back when `back`; the moves undone, the copy handed out and
+        // edited, then `redone` of them redone.
+        bool back;
+        int redone;
+        bool ends_in_other;
+    };
+    const Case cases[] = {
+        {"moved into another file", false, 1, true},
+        {"moved into another file and back, both redone", true, 2, false},
+        {"moved into another file and back, the first redone", true, 1, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ++n;
+        CTask* task = nullptr;
+        CTask* file = AddSavedFile("redo" + std::to_string(n), task, L"alpha");
+        CTask* folder = AddTask(file, L"folder", true);
+        CTask* otherTask = nullptr;
+        CTask* other = AddSavedFile("redo-other" + std::to_string(n), otherTask, L"受付");
+        other->folder = true;
+        Attach(task, "alpha.txt", bytes);
+
+        ASSERT_TRUE(doc_->MoveTask(other, 0, task));
+        doc_->CommitTaskChange();
+        if (c.back) {
+            ASSERT_TRUE(doc_->MoveTask(folder, 0, task));
+            doc_->CommitTaskChange();
+        }
+        for (int i = c.back ? 2 : 1; i > 0; --i)
+            ASSERT_TRUE(doc_->Undo());
+        ASSERT_EQ(task->parent, file);
+        const std::string edit = std::string("alpha edited after the undo, then ") + c.what;
+        HandOutAndEdit(task, edit);
+        ASSERT_TRUE(Offers(task));
+        const size_t records = doc_->working_copies.Copies().size();
+
+        for (int i = 0; i < c.redone; ++i)
+            ASSERT_TRUE(doc_->Redo());
+        ASSERT_EQ(doc_->GetFileNode(task), c.ends_in_other ? other : file);
+        EXPECT_TRUE(Offers(task));
+        EXPECT_EQ(HandedOut(task), edit);
+        EXPECT_EQ(doc_->working_copies.Copies().size(), records) << "no copy made anew";
+        EXPECT_EQ(WriteBack(task), edit);
+        EXPECT_FALSE(Offers(task)) << "written back";
+    }
+    EXPECT_TRUE(host_.boxes.empty()) << Utf8FromWide(host_.boxes.front().text);
+}
+
 // A task copied, then deleted into ごみ箱, and its copy pasted into another
 // file: the pasted task takes the place of the one deleted, and with it the
 // edit of its working copy, whether the copy was handed out before the

@@ -583,7 +583,9 @@ TEST_F(UserSimulation, AnEditOfADeletedTaskStaysWithTheBinsTask)
 // file first) and saved, is the task moved when this program's save merges
 // it in: the one task brought in that holds the attachment offers the edit,
 // and the end stores it there. Pasted twice, the cut is two copies, none
-// the task moved: the save names the edit.
+// the task moved: the save names the edit. An edit handed out after the
+// undo of the task's move into another file goes with the task when the
+// move is redone (the attachment stored anew there).
 TEST_F(UserSimulation, EditsStayWhereTheMainWindowKeepsThem)
 {
     ExpectNoRuleBroken(
@@ -596,6 +598,8 @@ TEST_F(UserSimulation, EditsStayWhereTheMainWindowKeepsThem)
              "A edit O T7 list.txt 42958; A detach O T7 list.txt; A move O T7 Q F4; A undo; A undo"},
             {"the attachment detached, then the task deleted, and both undone", 21468,
              "A edit Q T12 memo.txt 65776; A detach Q T12 memo.txt; A delete Q T12; A undo; A undo"},
+            {"the task moved into another file and back by an undo, handed out, then the move redone", 175072,
+             "A move O T7 Q /; A undo; A edit O T7 list.txt 51711; A redo"},
             {"a copy of the task pasted after the task was deleted, twice, then undone", 21436,
              "C edit P T1 beta%20note.txt 79139; C copy P T1; C delete P T1; C paste O F3 T101; C paste O / T102; "
              "C undo; C undo; C undo; C exit y y; C restart"},
