@@ -229,6 +229,9 @@ public:
     bool SelectTask(CTask* task);
     bool RemoveSelectedTask(CTask* task);
     void ClearSelection();
+    // The merges of a save took tasks out of the tree: the selection and
+    // the queue of changed tasks hold none of them (nor of their subtrees).
+    void ForgetTasksMergedAway(const FileEvent& event);
     // With a task: it is selected; with null: anything is selected.
     bool IsSelected(const CTask* task) const;
     CTask* GetSelectedTask() const { return selection.empty() ? nullptr : selection.front(); }

@@ -506,6 +506,10 @@ std::vector<CTask*> ChildrenChanged(const TaskSnapshot& before, const TaskSnapsh
 void CVornDoc::TakeMergedTasks(const FileEvent& event)
 {
     CTask* node = event.node;
+    // The tasks the merges took out of the tree (with their subtrees) are
+    // held by the event only while it is told: the selection and the queue
+    // of changed tasks let go of them now, before anything frees them.
+    ForgetTasksMergedAway(event);
     // The caches as after a change of those tasks; nothing is stamped and
     // no step is made: the tasks are as the other program saved them.
     UndoRecord merged;

@@ -134,6 +134,25 @@ void CVornDoc::ClearSelection()
     selection.clear();
 }
 
+void CVornDoc::ForgetTasksMergedAway(const FileEvent& event)
+{
+    std::unordered_set<const CTask*> removed;
+    for (const MergedTask& merged : event.tasks)
+        if (merged.removed && merged.task)
+            removed.insert(merged.task.get());
+    if (removed.empty())
+        return;
+    const auto gone = [&removed](const CTask* task) {
+        for (const CTask* at = task; at != nullptr; at = at->parent)
+            if (removed.count(at) != 0)
+                return true;
+        return false;
+    };
+    if (std::erase_if(selection, gone) > 0)
+        ++selection_version;
+    std::erase_if(modified_tasks, gone);
+}
+
 bool CVornDoc::IsSelected(const CTask* task) const
 {
     if (!task)

@@ -1808,6 +1808,55 @@ TEST_F(VornDocSaveTest, AnUndoBesideATaskAnotherProgramDeletedLeavesItDeleted)
     }
 }
 
+// The other program (B) deletes the task this program (A) has selected, or
+// the folder holding it, and saves; A's save merges the deletion in. A's
+// selection then holds none of the tasks that went: a command that follows
+// (an undo of A's own step) acts on none of them.
+TEST_F(VornDocSaveTest, ATaskAnotherProgramDeletedLeavesTheSelection)
+{
+    struct Case {
+        const char* name;
+        const wchar_t* selected; // the task A has selected
+        const wchar_t* theirs;   // the task B deletes
+    };
+    const Case cases[] = {
+        {"the selected task", L"中1", L"中1"},
+        {"the folder of the selected task", L"中1", L"箱"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(OpenFolderPlanInTwoPrograms());
+        Act(*other_);
+        clock_.Advance(10000);
+        ASSERT_TRUE(other_->MoveToRecycler(TaskBelow(other_file_, c.theirs)));
+        ASSERT_TRUE(other_->CommitTaskChange());
+        ASSERT_NO_FATAL_FAILURE(SaveLater(*other_, other_file_));
+
+        Act(*doc_);
+        clock_.Advance(10000);
+        AddTaskTo(*doc_, file_, L"追加A");
+        CTask* selected = TaskBelow(file_, c.selected);
+        ASSERT_NE(selected, nullptr);
+        doc_->ClearSelection();
+        doc_->SelectTask(selected);
+        ASSERT_TRUE(doc_->IsSelected(selected));
+        const CTask* const gone = selected;
+        ASSERT_NO_FATAL_FAILURE(SaveLater(*doc_, file_));
+        ASSERT_EQ(Below(file_, c.theirs), nullptr) << "the merge takes B's deletion";
+
+        std::vector<CTask*> inTree;
+        doc_->root->CollectTasks(inTree, false);
+        EXPECT_FALSE(doc_->IsSelected(gone)) << "the selection keeps a task the merge took out";
+        for (const CTask* task : doc_->selection)
+            EXPECT_NE(std::find(inTree.begin(), inTree.end(), task), inTree.end())
+                << "a selected task stands in no open file";
+        ASSERT_TRUE(doc_->Undo());
+        EXPECT_EQ(Below(file_, L"追加A"), nullptr);
+        EXPECT_EQ(Below(file_, c.theirs), nullptr);
+        CloseOther();
+    }
+}
+
 // The other program (B) moves a task into another folder and saves; this
 // program (A), not having read B's save, deletes the same task, and its save
 // merges B's move in. A's Ctrl+Z then brings back no second copy of the
