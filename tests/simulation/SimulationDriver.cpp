@@ -399,6 +399,10 @@ bool Sequence::Receive(Actor& actor, std::vector<std::string>& said, ActorView& 
             while (::waitpid(actor.pid, &status, 0) < 0 && errno == EINTR) {
             }
             actor.pid = -1;
+            // A kill or an end of the world's is no fault of the program.
+            const int sig = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+            if (sig == SIGABRT || sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL)
+                actor.fault_signal = sig;
         }
         Kill(actor);
         return false;
@@ -569,7 +573,9 @@ bool Sequence::Run(const Step& step)
         }
         std::vector<std::string> said;
         ActorView view;
+        actor.fault_signal = 0;
         const bool answered = Send(actor, std::to_string(now_) + "\t" + step.Text(), said, view);
+        outcome.fault_signal = actor.fault_signal;
         actor.said = said;
         outcome.said = said;
         outcome.applied = true;

@@ -141,6 +141,9 @@ struct Actor {
     int to = -1;             // its stdin
     FILE* from = nullptr;    // its stdout
     bool alive = false;
+    // The signal of a fault (an abort, a bad memory access) it died of when
+    // it last went without a word; 0 for an end, a kill or none.
+    int fault_signal = 0;
     bool ever_started = false;
     int starts = 0;
     ActorView view;          // what it showed after its last step
@@ -216,6 +219,7 @@ struct StepOutcome {
     int actor = -1;
     bool applied = false;      // the program ran it (not skipped)
     bool crashed = false;      // the program died in it
+    int fault_signal = 0;      // of a fault it died of in it (an abort, a bad access), else 0
     bool ended = false;        // the program ended (exit, session end)
     bool started = false;      // the program started (restart)
     ActorView before;

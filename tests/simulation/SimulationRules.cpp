@@ -9,6 +9,7 @@
 #include "foundation/io/Paths.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -1427,6 +1428,15 @@ void UnchangedFilesAreTheDisk(Sequence& s, const StepOutcome& outcome)
 }
 
 // A rule checked inside another's function.
+// ---- the programs' own faults -----------------------------------------------------------------
+
+void ProgramsDieOfNoFault(Sequence& s, const StepOutcome& outcome)
+{
+    if (outcome.actor >= 0 && outcome.fault_signal != 0)
+        s.Break("crash", s.ActorAt(outcome.actor).Name() + " died of signal " + std::to_string(outcome.fault_signal) +
+                             " (" + strsignal(outcome.fault_signal) + ") in the step");
+}
+
 void NothingMore(Sequence&, const StepOutcome&) {}
 
 } // namespace
@@ -1490,6 +1500,8 @@ const std::vector<Rule>& Rules()
         {"room-undo", "no undo or redo brings a task the day check moved to the bin back into its file, nor takes it "
                       "out of the bin",
          "", RoomedTasksStayInTheBin},
+        {"crash", "no program dies of a fault of its own (an abort, a bad memory access) in a step", "",
+         ProgramsDieOfNoFault},
     };
     return rules;
 }
