@@ -715,6 +715,16 @@ void Sequence::NoteNamedEdits(Actor& actor, const StepOutcome& outcome, const st
         for (std::string item; std::getline(in, item, ',');)
             held[{key, t.label, item.substr(0, item.find('='))}].push_back(&t);
     };
+    // Whether another program's save moved the task of the label in the
+    // file (new ids), since this program last read or wrote the file.
+    const auto movedByAnother = [&](const std::string& key, const std::string& label) {
+        const auto synced = actor.synced.find(key);
+        const size_t since = synced == actor.synced.end() ? 0 : synced->second;
+        const auto moved = moved_.find({key, label});
+        return moved != moved_.end() && std::any_of(moved->second.begin(), moved->second.end(), [&](const auto& by) {
+                   return by.first != actor.index && by.second > since;
+               });
+    };
     // A task of the edit's label in its file that another program's save
     // brought since this program last read the file, standing elsewhere or
     // in another version than the program last offered the edit on (its
@@ -730,12 +740,9 @@ void Sequence::NoteNamedEdits(Actor& actor, const StepOutcome& outcome, const st
         const auto synced = actor.synced.find(e.file);
         const size_t since = synced == actor.synced.end() ? 0 : synced->second;
         const auto touched = touched_.find({e.file, e.label});
-        const auto moved = moved_.find({e.file, e.label});
         const bool brought =
             (touched != touched_.end() && touched->second.first != actor.index && touched->second.second > since) ||
-            (moved != moved_.end() && std::any_of(moved->second.begin(), moved->second.end(), [&](const auto& by) {
-                 return by.first != actor.index && by.second > since;
-             }));
+            movedByAnother(e.file, e.label);
         return std::any_of(tasks->second.begin(), tasks->second.end(), [&](const TaskView* t) {
             return !brought || e.version.empty() || (t->parent == e.parent && t->version == e.version);
         });
@@ -758,10 +765,15 @@ void Sequence::NoteNamedEdits(Actor& actor, const StepOutcome& outcome, const st
         if (entry.is_regular_file())
             kept.insert(DigestOfBytes(testsupport::ReadFile(entry.path().string())));
     for (auto edit = actor.edits.begin(); edit != actor.edits.end();) {
-        const bool heldBefore =
-            std::any_of(edit->was.begin(), edit->was.end(),
-                        [&](const auto& place) { return held.count({place.first, place.second, edit->att}) > 0; }) ||
-            held.count({edit->unsaved_from.first, edit->unsaved_from.second, edit->att}) > 0;
+        // A place it had before holds it no more where another program's
+        // save moved the task of that label since this program last read
+        // the file: the move gave it new ids, which nothing links to the
+        // edit, and the start names the edit.
+        const auto heldAt = [&](const std::pair<std::string, std::string>& place) {
+            return held.count({place.first, place.second, edit->att}) > 0 &&
+                   !movedByAnother(place.first, place.second);
+        };
+        const bool heldBefore = std::any_of(edit->was.begin(), edit->was.end(), heldAt) || heldAt(edit->unsaved_from);
         // Offered on a task of the bin before the step and nowhere now: the
         // task the bin let go of was its own, whatever task of its label a
         // file holds (another program's version a merge kept there).

@@ -246,7 +246,10 @@ TEST_F(UserSimulation, KeptEditsOutliveAReboot)
 // program's optimising took, keeps the edit and offers it nowhere; a task
 // another program moved (new ids) and saved, whose copy this program, not
 // having read the file since, edited beside a new task of its own and was
-// killed: the next start reads the moved task) are
+// killed: the next start reads the moved task; so too a task the user cut
+// and pasted into another file, neither file saved, that another program
+// moved in the file it left and saved before this program was killed: the
+// file on disk holds it there under new ids) are
 // named, and settled by the user's word for
 // them (keep as a file, discard, later): nothing is kept that no question
 // reaches; one left for later stays named when another program brings its
@@ -331,6 +334,11 @@ TEST_F(UserSimulation, EditsThatLoseTheirTaskAreNamed)
              "B deleteedited P T1; B save P; A save P; A cutpaste P T4 O / T100"},
             {"moved by another and saved, edited unread beside a new task, killed, later", 256,
              "A new P F2 T100 0; B move P T4 P /; B autosave; A kill 35 edit P T4 alpha.txt 39524; A restart"},
+            {"cut and pasted into another file, moved in the file it left by another and saved, killed with "
+             "neither file saved",
+             185957,
+             "B edit P T4 alpha.txt 68478; B cutpaste P T4 Q F4 T100; A move P T4 P F1; A exit y y; "
+             "B kill 15 newday; B restart"},
             {"handed out after a move into another file, that file declined and opened again, the file it left "
              "saved",
              102248,
