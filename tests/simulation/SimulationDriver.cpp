@@ -893,12 +893,17 @@ void Sequence::PrepareModel(StepOutcome& outcome)
     }
     if (outcome.saved.count(actor.cut.first))
         actor.cut_on_disk = false;
+    // The tasks of the paste the next "relabel" line ends, each under the
+    // label it had and the one it took (its top first).
+    std::vector<std::pair<std::string, std::string>> pastedHere;
     for (const std::string& line : outcome.said) {
         std::istringstream in(line);
         std::string word, a, b, c, d;
         in >> word >> a >> b >> c >> d;
         b = Step::Unescape(b);
-        if (word == "edit") {
+        if (word == "pasted") {
+            pastedHere.emplace_back(a, b);
+        } else if (word == "edit") {
             // "edit <label> <attachment> <digest> <file>": a new edit of
             // the task's copy, or the first.
             d = Step::Unescape(d);
@@ -973,38 +978,56 @@ void Sequence::PrepareModel(StepOutcome& outcome)
             }
         } else if (word == "relabel") {
             // "relabel <label> <new label> <file>": the task pasted into the
-            // file took a label of its own; when it is the task the last
-            // cut took (that task stands in its file no more: an earlier
-            // paste of the same cut, under its own label, may), its edits
-            // go with it under the new label. A task of the label standing
-            // there is another when the bin's task offered the edit before
-            // the paste and the pasted task offers it now (another
-            // program's version of the task that a merge brought in after
-            // the cut): the edit went with the cut task.
-            const std::pair<std::string, std::string> pasted{Step::Unescape(c), b};
+            // file took a label of its own, and each task below it one of
+            // its own too (the "pasted" lines before); when it is the task
+            // the last cut took (that task stands in its file no more: an
+            // earlier paste of the same cut, under its own label, may), the
+            // edits of each of those tasks go with it under its new label.
+            // A task of the label standing there is another when the bin's
+            // task offered the edit before the paste and the pasted task
+            // offers it now (another program's version of the task that a
+            // merge brought in after the cut): the edit went with the cut
+            // task.
+            const std::string into = Step::Unescape(c);
+            std::vector<std::pair<std::string, std::string>> moved = pastedHere;
+            pastedHere.clear();
+            if (moved.empty() || moved.front().first != a)
+                moved.insert(moved.begin(), {a, b});
             const FileView* from = outcome.after.File(actor.cut.first);
-            const bool stands = from != nullptr && from->ByLabel().count(a) > 0;
-            const FileView* into = outcome.after.File(pasted.first);
+            const auto stands = [from](const std::string& label) {
+                return from != nullptr && from->ByLabel().count(label) > 0;
+            };
             const auto offers = [](const FileView* file, const std::string& label, const std::string& mark) {
                 return file != nullptr && std::any_of(file->tasks.begin(), file->tasks.end(), [&](const TaskView& t) {
                            return t.label == label && t.copies.find(mark) != std::string::npos;
                        });
             };
-            const auto follows = [&](const CopyEdit& edit) {
-                if (edit.file != actor.cut.first || edit.label != a)
+            const auto follows = [&](const CopyEdit& edit, const std::pair<std::string, std::string>& task) {
+                if (edit.file != actor.cut.first || edit.label != task.first)
                     return false;
                 const std::string mark = edit.att + ":edit=" + edit.digest;
-                return !stands || (offers(&outcome.before.bin, a, mark) && offers(into, b, mark));
+                return !stands(task.first) || (offers(&outcome.before.bin, task.first, mark) &&
+                                               offers(outcome.after.File(into), task.second, mark));
             };
-            if (!actor.cut.first.empty() && actor.cut.second == a &&
-                (!stands || std::any_of(actor.edits.begin(), actor.edits.end(), follows))) {
-                actor.relabelled[pasted] = actor.cut;
-                for (CopyEdit& edit : actor.edits)
-                    if (follows(edit)) {
-                        edit.was.insert(actor.cut);
-                        edit.file = pasted.first;
-                        edit.label = pasted.second;
-                    }
+            const bool anyFollows = std::any_of(moved.begin(), moved.end(), [&](const auto& task) {
+                return std::any_of(actor.edits.begin(), actor.edits.end(),
+                                   [&](const CopyEdit& edit) { return follows(edit, task); });
+            });
+            if (!actor.cut.first.empty() && actor.cut.second == a && (!stands(a) || anyFollows)) {
+                // (Each edit is matched against the tasks as they were
+                // before any of them moves.)
+                std::vector<std::pair<CopyEdit*, std::string>> following;
+                for (const auto& task : moved) {
+                    actor.relabelled[{into, task.second}] = {actor.cut.first, task.first};
+                    for (CopyEdit& edit : actor.edits)
+                        if (follows(edit, task))
+                            following.emplace_back(&edit, task.second);
+                }
+                for (const auto& [edit, label] : following) {
+                    edit->was.insert({edit->file, edit->label});
+                    edit->file = into;
+                    edit->label = label;
+                }
             }
         } else if (word == "unattached") {
             // "unattached <label> <attachment> <file>": the task pasted into
