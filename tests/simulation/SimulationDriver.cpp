@@ -1108,6 +1108,13 @@ void Sequence::PrepareModel(StepOutcome& outcome)
             }
             actor.twins.insert({a, b});
             actor.setup.files[b] = c;
+            // So did the last cut's file: the task cut is the new file's
+            // (the file saved from, opened again, holds its twin), and the
+            // new file on disk never held it.
+            if (actor.cut.first == a) {
+                actor.cut.first = b;
+                actor.cut_on_disk = false;
+            }
             // (A copy keeps no owners: its restrictions are not the user's
             // to keep.)
             auto it = actor.intents.find(a);

@@ -172,8 +172,8 @@ struct Actor {
     // it was saved from opened again), each pair once.
     std::set<std::pair<std::string, std::string>> twins;
     // The (file, label) of the task its last cut took, until a copy
-    // replaces it; and the (file, label) a paste of it relabelled, with
-    // the one cut.
+    // replaces it (a save as another file takes it along); and the
+    // (file, label) a paste of it relabelled, with the one cut.
     std::pair<std::string, std::string> cut;
     // The file the last cut took its task from holds it on disk still (the
     // program has not saved that file since the cut): a task of its label

@@ -653,7 +653,8 @@ TEST_F(UserSimulation, EditsStayWhereTheMainWindowKeepsThem)
 // A file saved as another and the one it was saved from, opened again,
 // hold the same tasks: an edit belongs to its task in its own file only,
 // follows a cut of it pasted beside its twin (under a label of its own,
-// also a task below the one cut), goes into the bin with its task while the twin stands, and after a kill
+// also a task below the one cut, and a cut made before the save as), goes
+// into the bin with its task while the twin stands, and after a kill
 // goes back to the file whose disk holds the task cut. Its paste declined
 // with the file it went into, the edit stays with the bin's task.
 TEST_F(UserSimulation, EditsOfTwinFilesStayWithTheirOwnTask)
@@ -672,6 +673,10 @@ TEST_F(UserSimulation, EditsOfTwinFilesStayWithTheirOwnTask)
              "B restart"},
             {"its folder cut beside its twin, pasted into another file", 170978,
              "B edit O T7 list.txt 17480; B saveas O BS1; B open O; B cut BS1 F3; B paste P / T101"},
+            {"cut, saved as another, the file saved from opened again, pasted into another file", 170978,
+             "B edit O T7 list.txt 17480; B cut O T7; B saveas O BS1; B open O; B paste P / T101"},
+            {"the same, its folder cut", 170978,
+             "B edit O T7 list.txt 17480; B cut O F3; B saveas O BS1; B open O; B paste P / T101"},
             {"cut beside its twin into another file, that file declined after はい to the copies", 18299,
              "C saveas P K; C open P; C edit P T1 beta%20note.txt 26620; C cutpaste P T1 O / T101; C close O y n; "
              "C exit y y; C restart; C exit y y"},
