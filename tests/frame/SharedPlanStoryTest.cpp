@@ -11,15 +11,20 @@
 #include "foundation/text/TextHelpers.h"
 #include "model/TaskFile.h"
 #include "model/UserNameList.h"
+#include "shell/frame/FrameCommands.h"
+#include "tests/document/SaveWorkerSupport.h"
 #include "view/DlgEditValuePopup.h"
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QTextEdit>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -184,6 +189,110 @@ TEST_F(SharedPlanStoryTest, CtrlZAfterTheMergingSaveLeavesTheOtherUsersRestricti
     EXPECT_EQ(std::wstring(saved->owners.names[0]), L"B");
     EXPECT_NE(FindBelow(disk.root.get(), L"会議室の予約B"), nullptr);
     Exit();
+}
+
+// The user has the task 中1 of the folder 箱 selected; the other program
+// deletes that task, or the folder, and saves; Ctrl+S here merges the
+// deletion in. The window then shows nothing of what went: no row, no name
+// in the property pane, whose fields take no typing, and no command on a
+// task is offered while none is selected. The user goes on: Insert makes a
+// task and names it, and Ctrl+Z three times takes back the name, the new task
+// and the user's rename from before the save, each step ending on a row of
+// the plan; nothing of what went comes back.
+TEST_F(SharedPlanStoryTest, ATaskTheOtherDeletedWhileSelectedLeavesTheWindow)
+{
+    struct Case {
+        const char* name;
+        const wchar_t* theirs; // the task the other program deletes
+        std::vector<std::wstring> gone;
+    };
+    const Case cases[] = {
+        {"the selected task", L"中1", {L"中1"}},
+        {"the folder of the selected task", L"箱", {L"箱", L"前1", L"中1", L"後1"}},
+    };
+    const auto enabled = [this](int id) {
+        Frame()->RefreshCommands();
+        QAction* action = Frame()->Action(id);
+        return action != nullptr && action->isEnabled();
+    };
+    const auto rows = [this]() {
+        std::vector<std::wstring> names;
+        for (int i = 0; i < List()->ItemCount(); ++i)
+            if (const CTask* task = List()->ItemTask(i))
+                names.push_back(task->name);
+        return names;
+    };
+    // Every selected task is a row of the list.
+    const auto selectionShown = [this]() {
+        for (const CTask* task : Doc()->selection)
+            if (List()->FindItem(task) < 0)
+                return false;
+        return true;
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TaskPtr plan = NewPlan();
+        CTask* box = MakeTask(plan.get(), L"箱", true);
+        MakeTask(box, L"前1");
+        MakeTask(box, L"中1");
+        MakeTask(box, L"後1");
+        MakeTask(plan.get(), L"別");
+        plan->EnsureIdentity(); // both programs know the tasks by their ids
+        StartOn(plan);
+
+        ASSERT_NO_FATAL_FAILURE(RenameInTheWindow(L"別", L"別A"));
+        Click(Find(L"中1"));
+        ASSERT_EQ(PaneName(), QStringLiteral("中1"));
+        const pid_t other = testsupport::StartSaveWorker(
+            {"delete", plan_, env_.tmp / ("other" + std::to_string(++n)), Utf8FromWide(c.theirs)});
+        ASSERT_GT(other, 0);
+        ASSERT_EQ(testsupport::WaitForExit(other), 0);
+        boxes_.clear();
+        QTest::keyClick(List(), Qt::Key_S, Qt::ControlModifier);
+        RunLoop(200);
+        EXPECT_TRUE(boxes_.empty()) << (boxes_.empty() ? "" : boxes_[0]);
+        for (const std::wstring& name : c.gone)
+            ASSERT_EQ(Find(name), nullptr) << "the save merged the deletion in: " << Utf8FromWide(name);
+
+        const std::vector<std::wstring> shown = rows();
+        for (const std::wstring& name : c.gone) {
+            EXPECT_EQ(std::count(shown.begin(), shown.end(), name), 0) << "a row of " << Utf8FromWide(name);
+            EXPECT_NE(PaneName().toStdWString(), name) << "the property pane shows a task that went";
+        }
+        EXPECT_TRUE(selectionShown()) << "a selected task has no row";
+        if (QTextEdit* paneName = PaneEdit(frame::FramePane::Property, "name1002"))
+            EXPECT_EQ(paneName->isReadOnly(), Doc()->selection.empty()) << "the pane's name takes typing for nothing";
+        for (int id : {frame::kIdBegin, frame::kIdComplete, frame::kIdTaskColor})
+            EXPECT_EQ(enabled(id), !Doc()->selection.empty()) << "command " << id;
+
+        Click(Find(L"別A"));
+        QTest::keyClick(List(), Qt::Key_Insert);
+        RunLoop(50);
+        CDlgEditValuePopup& popup = List()->EditPopup();
+        ASSERT_TRUE(popup.IsOpen());
+        popup.TextEditor()->selectAll();
+        popup.TextEditor()->insert(QStringLiteral("新規"));
+        QTest::keyClick(popup.TextEditor(), Qt::Key_Return);
+        RunLoop(50);
+        ASSERT_NE(Find(L"新規"), nullptr);
+        // Ctrl+Z takes back the name, the new task, then the rename.
+        for (int undo = 0; undo < 3; ++undo) {
+            QTest::keyClick(List(), Qt::Key_Z, Qt::ControlModifier);
+            RunLoop(50);
+            EXPECT_TRUE(selectionShown()) << "undo " << undo << " selects a task that has no row";
+        }
+        EXPECT_EQ(Find(L"新規"), nullptr);
+        EXPECT_EQ(rows().size(), shown.size());
+        EXPECT_NE(Find(L"別"), nullptr);
+        EXPECT_EQ(PaneName(), QStringLiteral("別"));
+        for (const std::wstring& name : c.gone) {
+            EXPECT_EQ(Find(name), nullptr) << "the undo brought back " << Utf8FromWide(name);
+            const std::vector<std::wstring> after = rows();
+            EXPECT_EQ(std::count(after.begin(), after.end(), name), 0) << "a row of " << Utf8FromWide(name);
+        }
+        Exit();
+    }
 }
 
 } // namespace
