@@ -698,6 +698,16 @@ std::set<std::string> Sequence::OwnDigests(const Actor& actor) const
     return digests;
 }
 
+bool Sequence::MovedByAnother(const Actor& actor, const std::string& key, const std::string& label) const
+{
+    const auto synced = actor.synced.find(key);
+    const size_t since = synced == actor.synced.end() ? 0 : synced->second;
+    const auto moved = moved_.find({key, label});
+    return moved != moved_.end() && std::any_of(moved->second.begin(), moved->second.end(), [&](const auto& by) {
+               return by.first != actor.index && by.second > since;
+           });
+}
+
 void Sequence::NoteNamedEdits(Actor& actor, const StepOutcome& outcome, const std::string& answer)
 {
     // The edits whose attachment the program holds no more on their task
@@ -714,16 +724,6 @@ void Sequence::NoteNamedEdits(Actor& actor, const StepOutcome& outcome, const st
         std::istringstream in(t.atts == "-" ? std::string() : t.atts);
         for (std::string item; std::getline(in, item, ',');)
             held[{key, t.label, item.substr(0, item.find('='))}].push_back(&t);
-    };
-    // Whether another program's save moved the task of the label in the
-    // file (new ids), since this program last read or wrote the file.
-    const auto movedByAnother = [&](const std::string& key, const std::string& label) {
-        const auto synced = actor.synced.find(key);
-        const size_t since = synced == actor.synced.end() ? 0 : synced->second;
-        const auto moved = moved_.find({key, label});
-        return moved != moved_.end() && std::any_of(moved->second.begin(), moved->second.end(), [&](const auto& by) {
-                   return by.first != actor.index && by.second > since;
-               });
     };
     // A task of the edit's label in its file that another program's save
     // brought since this program last read the file, standing elsewhere or
@@ -742,7 +742,7 @@ void Sequence::NoteNamedEdits(Actor& actor, const StepOutcome& outcome, const st
         const auto touched = touched_.find({e.file, e.label});
         const bool brought =
             (touched != touched_.end() && touched->second.first != actor.index && touched->second.second > since) ||
-            movedByAnother(e.file, e.label);
+            MovedByAnother(actor, e.file, e.label);
         return std::any_of(tasks->second.begin(), tasks->second.end(), [&](const TaskView* t) {
             return !brought || e.version.empty() || (t->parent == e.parent && t->version == e.version);
         });
@@ -771,7 +771,7 @@ void Sequence::NoteNamedEdits(Actor& actor, const StepOutcome& outcome, const st
         // edit, and the start names the edit.
         const auto heldAt = [&](const std::pair<std::string, std::string>& place) {
             return held.count({place.first, place.second, edit->att}) > 0 &&
-                   !movedByAnother(place.first, place.second);
+                   !MovedByAnother(actor, place.first, place.second);
         };
         const bool heldBefore = std::any_of(edit->was.begin(), edit->was.end(), heldAt) || heldAt(edit->unsaved_from);
         // Offered on a task of the bin before the step and nowhere now: the
@@ -943,7 +943,12 @@ void Sequence::PrepareModel(StepOutcome& outcome)
             // file saved since: the file it came from holds it on disk (the
             // file it went into does not, or holds only the task the user's
             // cut took out of it, a save of it not yet made), and the copy
-            // waits there as an edit made before the move does.
+            // waits there as an edit made before the move does. Not where
+            // another program's save took the task out of the file since
+            // this program last read or wrote it: the task is the one the
+            // program read there, which its file on disk holds no more, and
+            // a task of its label in another file on disk is that program's
+            // move of it (new ids), not this program's.
             const std::string& ownPath = actor.setup.files[d];
             FileView ownDisk;
             const auto holdsLabel = [&a](const FileView& view) {
@@ -951,7 +956,8 @@ void Sequence::PrepareModel(StepOutcome& outcome)
                                    [&a](const TaskView& t) { return t.label == a; });
             };
             const bool cutFromHere = actor.cut_on_disk && actor.cut == std::make_pair(d, a);
-            if (!ownPath.empty() && ReadDisk(ownPath, ownDisk) && (!holdsLabel(ownDisk) || cutFromHere)) {
+            if (!ownPath.empty() && ReadDisk(ownPath, ownDisk) &&
+                ((!holdsLabel(ownDisk) && !MovedByAnother(actor, d, a)) || cutFromHere)) {
                 std::vector<std::string> holders;
                 for (const auto& [key, path] : actor.setup.files) {
                     FileView disk;

@@ -338,6 +338,9 @@ private:
     // The program named the edits no task can take any more, and the user
     // answered (y, n, c).
     void NoteNamedEdits(Actor& actor, const StepOutcome& outcome, const std::string& answer);
+    // Whether another program's save moved the task of the label in the
+    // file (new ids) since the actor last read or wrote the file.
+    bool MovedByAnother(const Actor& actor, const std::string& key, const std::string& label) const;
     // What the users did, after the rules looked: their unsaved changes,
     // what merges brought, what saves spread.
     void UpdateModel(StepOutcome& outcome);

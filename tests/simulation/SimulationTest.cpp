@@ -249,8 +249,11 @@ TEST_F(UserSimulation, KeptEditsOutliveAReboot)
 // killed: the next start reads the moved task; so too a task the user cut
 // and pasted into another file, neither file saved, that another program
 // moved in the file it left and saved before this program was killed: the
-// file on disk holds it there under new ids) are
-// named, and settled by the user's word for
+// file on disk holds it there under new ids; a task another program cut
+// and pasted into another file and saved both, whose copy this program,
+// having read neither file since, edited and then declined its file's
+// changes at the end: the next start finds the task in neither place it
+// knows) are named, and settled by the user's word for
 // them (keep as a file, discard, later): nothing is kept that no question
 // reaches; one left for later stays named when another program brings its
 // task back, and goes to a copy of its task taken before the deletion
@@ -339,6 +342,11 @@ TEST_F(UserSimulation, EditsThatLoseTheirTaskAreNamed)
              185957,
              "B edit P T4 alpha.txt 68478; B cutpaste P T4 Q F4 T100; A move P T4 P F1; A exit y y; "
              "B kill 15 newday; B restart"},
+            {"cut and pasted into another file by another, both saved, edited unread, its file declined at the "
+             "end, discarded at the next start",
+             179018,
+             "B cut P T4; B save P; B paste O / T100; B save O; A edit P T4 alpha.txt 60205; A exit y n; "
+             "A restart"},
             {"handed out after a move into another file, that file declined and opened again, the file it left "
              "saved",
              102248,
