@@ -1072,7 +1072,8 @@ void Sequence::PrepareModel(StepOutcome& outcome)
             }
         } else if (word == "restored") {
             // "restored <label> <new label> <file>": the bin's task came
-            // back into the file under a label of its own; the edits it
+            // back into the file under a label of its own (one line for
+            // each task of the restored tree); the edits of that task it
             // offers there go with it, and have their place in the bin
             // again should an undo take it back there.
             c = Step::Unescape(c);
@@ -1083,7 +1084,7 @@ void Sequence::PrepareModel(StepOutcome& outcome)
                     into && std::any_of(into->tasks.begin(), into->tasks.end(), [&](const TaskView& t) {
                         return t.label == b && t.copies.find(mark) != std::string::npos;
                     });
-                if (!offered)
+                if (!offered || edit.label != a)
                     continue;
                 edit.from_bin = {edit.file, a};
                 edit.restored = {c, b};

@@ -1280,11 +1280,17 @@ void ApplyRestore(ActorProgram& p, const Step& step)
             twice = true;
     if (twice) {
         NoteSubtree(doc, task);
+        std::vector<CTask*> subtree;
+        task->CollectTasks(subtree, false);
+        std::vector<std::string> labels;
+        for (const CTask* t : subtree)
+            labels.push_back(LabelOf(t->name));
         Relabel(task, step.Arg(3).empty() ? step.Arg(0) + "r" : step.Arg(3));
-        // The model follows an edit the restored task offers to its new
-        // label (the bin's task it was, when a merge brought another
-        // program's version of it into the file).
-        p.Say("restored " + step.Arg(0) + " " + LabelOf(task->name) + " " + Step::Escape(step.Arg(1)));
+        // The model follows an edit the restored task or a task below it
+        // offers to its new label (the bin's task it was, when a merge
+        // brought another program's version of it into the file).
+        for (size_t i = 0; i < subtree.size() && i < labels.size(); ++i)
+            p.Say("restored " + labels[i] + " " + LabelOf(subtree[i]->name) + " " + Step::Escape(step.Arg(1)));
     }
     Commit(p, true);
 }

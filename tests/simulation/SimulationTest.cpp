@@ -494,7 +494,10 @@ TEST_F(UserSimulation, AnEditCutAndPastedOutlivesTheEnd)
 // paste in its file under the label it had, which a merge then met with
 // that version), and
 // goes with it when it is restored beside that version under a label of its
-// own (and back with an undo); the bin emptied takes it out of every task.
+// own (and back with an undo), also when the task restored is its folder,
+// which a merge brought back into the file with another program's deletion
+// of the task below it: the restored folder's tasks take labels of their
+// own; the bin emptied takes it out of every task.
 // A task an earlier cut left in the bin, restored, is another task.
 // The file the task was deleted from, its deletion declined and opened
 // again, takes the edit back; saved as another file first, it does not
@@ -574,6 +577,18 @@ TEST_F(UserSimulation, AnEditOfADeletedTaskStaysWithTheBinsTask)
              "A paste O F3 T102; A exit y y; A restart"},
         },
         2, true);
+    ExpectNoRuleBroken(
+        {
+            {"its folder cut, another program's deletion of the task merged in (the folder back in its file), "
+             "the folder restored into another file",
+             172224,
+             "C edit P T1 beta%20note.txt 65336; C cut P F1; B deleteedited P T1; B save P; C save P; "
+             "C restore F1 O F3 T101"},
+            {"the same, the restore undone, redone and undone again", 172224,
+             "C edit P T1 beta%20note.txt 65336; C cut P F1; B deleteedited P T1; B save P; C save P; "
+             "C restore F1 O F3 T101; C undo; C redo; C undo; C exit y y; C restart"},
+        },
+        3, true);
 }
 
 // The simulated programs keep edits where the main window does: いいえ to the
