@@ -653,7 +653,9 @@ void EditsStayReachable(Sequence& s, const StepOutcome& outcome)
             // The step moved a task of its label from one open file into
             // another and left the bin's alone: while the edit's task is in
             // the bin, that one is another (another program's version that
-            // a merge brought in), and the edit stays with the bin's.
+            // a merge brought in, or the twin in a file saved as another),
+            // and the edit stays with the bin's. A cut and paste of it
+            // leaves the cut's original in the bin beside the bin's.
             const auto binned = [&edit](const ActorView& view) {
                 return std::count_if(view.bin.tasks.begin(), view.bin.tasks.end(), [&edit](const TaskView& t) {
                     return t.label == edit.label && Attachments(t.atts).count(edit.att);
@@ -662,7 +664,7 @@ void EditsStayReachable(Sequence& s, const StepOutcome& outcome)
             const size_t shownNow = (own ? 1 : 0) + others;
             const size_t shownBefore = (ownBefore ? 1 : 0) + othersBefore;
             const bool movedBeside = edit.in_bin && own != ownBefore && shownNow == shownBefore &&
-                                     binned(actor.view) == binned(outcome.before);
+                                     binned(actor.view) >= binned(outcome.before);
             // The step took the attachment off its task (the task of its
             // label still stands in its file) and brought no task of its
             // label into the bin: the task went nowhere, and a task of its

@@ -679,7 +679,9 @@ TEST_F(UserSimulation, EditsStayWhereTheMainWindowKeepsThem)
 // also a task below the one cut, and a cut made before the save as), goes
 // into the bin with its task while the twin stands, and after a kill
 // goes back to the file whose disk holds the task cut. Its paste declined
-// with the file it went into, the edit stays with the bin's task.
+// with the file it went into, or undone, the edit stays with the bin's
+// task, also when the user then cuts the twin and pastes it into the
+// edit's own file: that task is another.
 TEST_F(UserSimulation, EditsOfTwinFilesStayWithTheirOwnTask)
 {
     ExpectNoRuleBroken(
@@ -703,6 +705,9 @@ TEST_F(UserSimulation, EditsOfTwinFilesStayWithTheirOwnTask)
             {"cut beside its twin into another file, that file declined after はい to the copies", 18299,
              "C saveas P K; C open P; C edit P T1 beta%20note.txt 26620; C cutpaste P T1 O / T101; C close O y n; "
              "C exit y y; C restart; C exit y y"},
+            {"cut into another file, the paste undone, its twin cut and pasted into its file", 179265,
+             "A saveas P AS1; A edit AS1 T4 alpha.txt 3658; A cutpaste AS1 T4 Q F4 T100; A undo; A open P; "
+             "A cutpaste P T4 AS1 / T101"},
         },
         0, false);
 }
