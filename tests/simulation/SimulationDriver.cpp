@@ -1306,6 +1306,7 @@ void Sequence::PrepareModel(StepOutcome& outcome)
             again.written = false;
             again.named = false;
             again.orphaned = false;
+            again.stored_on_disk = true;
             actor.edits.push_back(again);
             stored = actor.stored.erase(stored);
         }
@@ -1336,7 +1337,12 @@ void Sequence::PrepareModel(StepOutcome& outcome)
                 }
             return std::string();
         };
+        std::vector<const CopyEdit*> storedAgain;
         for (CopyEdit& edit : actor.edits) {
+            // A save of its file while its task held it not: its file on
+            // disk holds it no more.
+            if (!edit.written && outcome.saved.count(edit.file))
+                edit.stored_on_disk = false;
             // Its own file still offers it on its task: the copy is an edit
             // there, whatever a twin of that file (the file a Save As saved
             // from, opened again) holds of a write-back stored before.
@@ -1367,7 +1373,18 @@ void Sequence::PrepareModel(StepOutcome& outcome)
             // of it there (and its write-back) replaces this edit.
             if (holder)
                 edit.file = holder->key;
+            // A stored write-back that an undo took back, given back to its
+            // task in its file by a redo while its file on disk still holds
+            // it: stored again, as before the undo.
+            if (holder && edit.stored_on_disk && cls == StepClass::History)
+                storedAgain.push_back(&edit);
         }
+        std::erase_if(actor.edits, [&](const CopyEdit& e) {
+            if (std::find(storedAgain.begin(), storedAgain.end(), &e) == storedAgain.end())
+                return false;
+            actor.stored.push_back(e);
+            return true;
+        });
     }
     // A start binds each copy afresh: one whose task in its file on disk
     // holds the copy's very bytes (a saved write-back that an undo the

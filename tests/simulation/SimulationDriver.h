@@ -123,6 +123,11 @@ struct CopyEdit {
     // bin's emptying name it), and a task of its label that a merge
     // brings into a file since is another program's version.
     bool bare_in_bin = false;
+    // A write-back a save had stored that an undo (or a merge) took back
+    // off its task, and no save of its file by this program since went
+    // without it: the file on disk holds it still, and a redo that gives
+    // the task those very bytes again stores it again, no edit to offer.
+    bool stored_on_disk = false;
 };
 
 // What one user changed and has not saved, per file: the value the user

@@ -731,7 +731,11 @@ TEST_F(UserSimulation, EditsOfTwinFilesStayWithTheirOwnTask)
 // of the task, which holds the write-back, back into the file; one undone
 // whose task another program, having merged the write-back, moved into
 // another file and saved stays an edit of its own task when this program's
-// save of that file brings the moved task in. One stored
+// save of that file brings the moved task in. One undone and redone before
+// any save of its file is stored again (its file on disk holds it): when
+// another program's deletion of its task is merged in, there is no edit to
+// name; redone after a save without it, it is an edit the file has not
+// stored, and the merge names it. One stored
 // in a rule's folder reaches the list of another program whose day check
 // then moved the rule on: the day check's change of the folder gives way
 // to it.
@@ -807,6 +811,16 @@ TEST_F(UserSimulation, StoredEditsAreFollowed)
              178374,
              "B new P F1 F100 1; C sharedwriteback O T7 list.txt 60528; C save O; B save O; C undo; "
              "B move O T7 P F100; B save P; C save P"},
+            {"shared write-back stored, undone and redone, its task then deleted by another program: stored, "
+             "no edit to name",
+             210039,
+             "A sharedwriteback Q T12 memo.txt 96959; A save Q; A undo; A redo; B deleteedited Q T12; B save Q; "
+             "A save Q"},
+            {"shared write-back stored, undone, saved without it and redone, its task then deleted by another "
+             "program: an edit not stored, named",
+             210039,
+             "A sharedwriteback Q T12 memo.txt 96959; A save Q; A undo; A save Q; A redo; B deleteedited Q T12; "
+             "B save Q; A save Q"},
         },
         3, false);
 }
