@@ -1577,6 +1577,13 @@ void Sequence::UpdateModel(StepOutcome& outcome)
             for (const std::string& label : doubled)
                 if (!doubledBefore.count(label))
                     touched_[{key, label}] = {actor.index, seq};
+            // A task that stands under other ids than before moved, in its
+            // folder too: into the bin and back where it stood, or with a
+            // folder above it.
+            const auto onDisk = disk.ByLabel();
+            for (const auto& [label, was] : before->second.ByLabel())
+                if (const auto is = onDisk.find(label); is != onDisk.end() && is->second->id != was->id)
+                    moved_[{key, label}][actor.index] = seq;
             for (const auto& [what, value] : Differences(&before->second, &disk)) {
                 if (what.second == "parent" || what.second == "here")
                     moved_[{key, what.first}][actor.index] = seq;

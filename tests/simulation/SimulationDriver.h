@@ -317,6 +317,10 @@ public:
     // (file key, label) to (actor, save count) of the last save that brought
     // a change of that task.
     std::map<std::pair<std::string, std::string>, std::pair<int, size_t>>& Touched() { return touched_; }
+    // Whether another program's save gave the task of the label in the file
+    // new ids (a move of it or of a folder above it) since the actor last
+    // read or wrote the file.
+    bool MovedByAnother(const Actor& actor, const std::string& key, const std::string& label) const;
     // Per file key, the saves that reached its shared medium: (actor, save count).
     std::map<std::string, std::vector<std::pair<int, size_t>>>& SavesOf() { return saves_of_; }
     // Notes a violation (the first one stays).
@@ -343,9 +347,6 @@ private:
     // The program named the edits no task can take any more, and the user
     // answered (y, n, c).
     void NoteNamedEdits(Actor& actor, const StepOutcome& outcome, const std::string& answer);
-    // Whether another program's save moved the task of the label in the
-    // file (new ids) since the actor last read or wrote the file.
-    bool MovedByAnother(const Actor& actor, const std::string& key, const std::string& label) const;
     // What the users did, after the rules looked: their unsaved changes,
     // what merges brought, what saves spread.
     void UpdateModel(StepOutcome& outcome);
@@ -367,7 +368,8 @@ private:
     std::map<std::pair<std::string, std::string>, std::pair<int, size_t>> touched_;
     // (file key, label) to the save count of each program's last save that
     // moved that task on disk (into another folder, or out of the file or
-    // into it), which gives it new ids: unlike touched_, a kill's unsaved
+    // into it, or into the bin and back where it stood, or with a folder
+    // above it), which gives it new ids: unlike touched_, a kill's unsaved
     // changes of the task leave it as it is.
     std::map<std::pair<std::string, std::string>, std::map<int, size_t>> moved_;
     // (file key, label) to the save count of the last save that wrote the

@@ -180,17 +180,36 @@ void SavedChangesAreInTheFile(Sequence& s, const StepOutcome& outcome)
                 }
                 found = task->second->Fields().at(field);
                 // The folder the user put the task in is gone, taken away by
-                // another program: the task stays in the folder's place.
-                if (field == "parent" && found != intent.value && !tasks.count(intent.value)) {
+                // another program: the task stays in the folder's place. So
+                // too when another program's save gave the folder new ids
+                // (moved it, or took it to the bin and brought it back) and
+                // it stands under another name than the list showed: the
+                // file holds no link from the new ids to the old ones, and
+                // the merge follows a moved folder by its name; the task
+                // stays where the highest folder of its way that took new
+                // ids with it stood.
+                if (field == "parent" && found != intent.value) {
                     if (const FileView* before = outcome.before.File(key)) {
                         const auto shown = before->ByLabel();
-                        std::string place = intent.value;
-                        while (!place.empty() && !tasks.count(place) && Contested(s, actor, key, place, "here")) {
-                            const auto at = shown.find(place);
-                            place = at == shown.end() ? std::string() : at->second->parent;
+                        const auto movedByOthers = [&](const std::string& folder) {
+                            return s.MovedByAnother(actor, key, folder);
+                        };
+                        const auto stands = tasks.find(intent.value);
+                        const auto was = shown.find(intent.value);
+                        const bool renamed = stands != tasks.end() && was != shown.end() &&
+                                             stands->second->name != was->second->name &&
+                                             movedByOthers(intent.value);
+                        if (stands == tasks.end() || renamed) {
+                            std::string place = intent.value;
+                            while (!place.empty() &&
+                                   ((!tasks.count(place) && Contested(s, actor, key, place, "here")) ||
+                                    (renamed && movedByOthers(place)))) {
+                                const auto at = shown.find(place);
+                                place = at == shown.end() ? std::string() : at->second->parent;
+                            }
+                            if (place == found)
+                                continue;
                         }
-                        if (place == found)
-                            continue;
                     }
                 }
             }

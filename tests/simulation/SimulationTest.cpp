@@ -840,6 +840,35 @@ TEST_F(UserSimulation, StepsTheHistoryRecordsShowInTheList)
         0, true);
 }
 
+// A task the user added below a folder that another program then moved,
+// which gives the folder and all below it new ids (into another folder, or
+// into the bin and back to where it stood), follows the folder into the
+// user's file with the save's merge while the folder keeps its name (or a
+// folder below it on the way to the task's own does). The file holds no
+// link from the new ids to the old ones: once the task's own folder stands
+// under another name, the merge cannot tell it for the user's folder, and
+// the task stays where the highest moved folder of its way stood.
+TEST_F(UserSimulation, ATaskAddedBelowAFolderAnotherMovedIsInTheFile)
+{
+    ExpectNoRuleBroken(
+        {
+            {"the folder moved into another folder", 500254, "A new P F1 T100 0; B move P F1 P F2; B save P; A save P"},
+            {"the folder renamed and moved into another folder", 500254,
+             "A new P F1 T100 0; B rename P F1 r845; B move P F1 P F2; B save P; A save P"},
+            {"the folder deleted and restored where it stood", 500254,
+             "A new O F3 T100 0; B delete O F3; B restore F3 O / T101; B save O; A save O"},
+            {"the folder renamed, deleted and restored where it stood", 500254,
+             "A new O F3 T100 0; B rename O F3 r845; B delete O F3; B restore F3 O / T101; B save O; A save O"},
+            {"the folder above it moved, the task's own folder renamed", 500254,
+             "A new P F1 F100 1; A save P; B save P; A new P F100 T101 0; B rename P F100 x; B move P F1 P F2; "
+             "B save P; A save P"},
+            {"the folder above it renamed and moved", 500254,
+             "A new P F1 F100 1; A save P; B save P; A new P F100 T101 0; B rename P F1 x; B move P F1 P F2; "
+             "B save P; A save P"},
+        },
+        0, true);
+}
+
 // An undo of the user's own new task after a save merged another's new
 // task beside it takes back nothing the merge brought (the merge only moved
 // the task's place). Nor does an undo of the user's deletion bring back a

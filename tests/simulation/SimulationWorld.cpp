@@ -2,6 +2,7 @@
 
 #include "document/AttachmentFiles.h"
 #include "document/VornDoc.h"
+#include "foundation/base/Guid.h"
 #include "foundation/io/FileApi.h"
 #include "foundation/io/Paths.h"
 #include "model/AttachmentInfo.h"
@@ -39,6 +40,7 @@ void AddTasks(const CTask* node, int depth, const std::string& parent, CVornDoc*
         t.done = !task->IsNotEnded();
         t.limit = task->res_del_over_limit;
         t.generated = task->res_auto;
+        t.id = Utf8FromWide(GuidToBase64(task->id));
         std::vector<std::string> atts;
         std::vector<std::string> copies;
         for (const AttachmentInfo& a : task->attachments) {

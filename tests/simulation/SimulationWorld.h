@@ -155,6 +155,9 @@ struct TaskView {
     int limit = 0;        // a folder's own limit of tasks, over which the day's
                           // check moves its oldest finished generated task to the bin
     bool generated = false; // made by the day check from a folder's rule (copies keep it)
+    // Its id's text, for the driver's files read afresh (not sent over the
+    // line): a move gives a task new ids, wherever it lands.
+    std::string id;
     // Program side only (not in a file read afresh): the task is restricted
     // to others for this program's user; per attachment, what its working
     // copy holds ("name:edit=digest", "name:same"), and whether 編集ファイル更新
