@@ -130,6 +130,10 @@ constexpr char kPlaceKey[] = "place"; // numbered from 1, the newest last
 constexpr char kUnheldKey[] = "unheld";
 // "1" for an edit whose task is gone (named at each start until settled).
 constexpr char kLostKey[] = "lost";
+// A write-back no saved task file holds ("size:sha1"), against whose bytes
+// before it the copy holds an edit: a task that holds it (the bin's task a
+// cut left, which the bin's own file holds) holds no edit in the copy.
+constexpr char kWrittenKey[] = "written";
 // Places a record keeps at most: one per file that holds its task and the
 // newest; far more than any task has.
 constexpr size_t kPlaceLimit = 64;
@@ -164,6 +168,15 @@ std::string IndexText(const std::vector<std::unique_ptr<WorkingCopyRegister::Cop
             index.Set(section, kUnheldKey, unheld);
         if (copy->lost)
             index.Set(section, kLostKey, "1");
+        // The write-back no saved task file holds (nor the bytes the copy
+        // counts as its own then): a task that holds it has it written back.
+        const bool unstored = !unsaved && copy->unwritten && !copy->unwritten_on_disk;
+        if (unsaved || unstored) {
+            const auto& written = unsaved ? copy->digest : copy->unwritten_digest;
+            index.Set(section, kWrittenKey,
+                      std::to_string(unsaved ? copy->size : copy->unwritten_size) + ":" +
+                          Hex(written.data(), written.size()));
+        }
     }
     std::string text;
     index.Serialize(text);
@@ -219,6 +232,20 @@ std::vector<std::unique_ptr<WorkingCopyRegister::Copy>> ParseIndex(const std::st
                 copy->places.push_back(place);
         }
         copy->lost = index.GetString(section, kLostKey) == "1";
+        // The write-back counts as one the task took away: a task that
+        // holds it (under an id the copy knows) has it written back again,
+        // over the bytes before it, which the copy counts as its own.
+        const std::string written = index.GetString(section, kWrittenKey);
+        const size_t colon = written.find(':');
+        if (colon != std::string::npos && colon > 0 && colon <= 18 &&
+            written.find_first_not_of("0123456789") == colon &&
+            FromHex(written.substr(colon + 1), copy->unwritten_digest.data(), copy->unwritten_digest.size())) {
+            copy->unwritten = true;
+            copy->unwritten_size = std::stoull(written.substr(0, colon));
+            copy->unwritten_on_disk = false;
+            copy->before_digest = copy->digest;
+            copy->before_size = copy->size;
+        }
         copies.push_back(std::move(copy));
     }
     return copies;
@@ -1054,7 +1081,10 @@ void WorkingCopyRegister::FileSaved(const CTask* node, bool anew, const Place* b
             else
                 copy->unwritten_on_disk = false;
         }
-        if (!own || !copy->written_unsaved)
+        // The bin holds a write-back only as its own file does: a task
+        // file on disk that holds the task holds it without (a cut, never
+        // saved in the file the task came from).
+        if (!own || !copy->written_unsaved || node == doc_.GetRecycler())
             continue;
         // What the task holds is in the file now (the bytes before it stay
         // known for an undo); a write-back it no longer holds (undone) is
@@ -1338,6 +1368,7 @@ void WorkingCopyRegister::FileOpened(CTask* node)
             copy.tasks.clear();
             gone.push_back(&copy);
         } else {
+            UnwriteUnheld(copy);
             SettleHeldBytes(copy);
         }
     };
@@ -1373,17 +1404,39 @@ void WorkingCopyRegister::FileOpened(CTask* node)
 
 void WorkingCopyRegister::SettleHeldBytes(Copy& copy) const
 {
-    // The bin's task holds bytes only as the bin's file does (a write-back
-    // the bin got with a cut, which the file that holds the task on disk
-    // may never have got): they settle nothing, the task of a file taking
-    // the record back counts the copy against what it holds (TakeTask).
+    // The bin's task that holds, under an id the copy knows, the write-back
+    // the copy last counted as taken away (bound at a start: no task file
+    // saved it) has it written back again. The task of a file holds it as
+    // its file on disk does.
+    if (!copy.written_back && copy.unwritten && HoldsBytes(copy, copy.unwritten_digest, copy.unwritten_size)) {
+        if (doc_.IsInRecycler(TaskOf(copy)))
+            WriteBackReturned(copy);
+        else
+            copy.unwritten_on_disk = true;
+    }
     const AttachmentInfo* held = HeldAttachment(copy);
-    if (held == nullptr || copy.written_unsaved || doc_.IsInRecycler(TaskOf(copy)) || !Differs(copy))
+    if (held == nullptr || copy.written_unsaved || !Differs(copy))
         return;
     std::array<uint8_t, 20> digest{};
     std::memcpy(digest.data(), held->hash, digest.size());
     if (FileDiffers(NativePath(PathOf(copy)), digest, held->size))
         return;
+    // The bin's task holds bytes only as the bin's file does (a write-back
+    // the bin got with a cut, which the file that holds the task on disk
+    // may never have got, its changes declined since): the copy's bytes
+    // are a write-back no task file saved, over the bytes the copy counted
+    // as its own. The task of a file taking the record back counts the
+    // copy against what it holds (TakeTask).
+    if (doc_.IsInRecycler(TaskOf(copy))) {
+        copy.before_digest = copy.digest;
+        copy.before_size = copy.size;
+        copy.digest = digest;
+        copy.size = held->size;
+        copy.written_back = true;
+        copy.written_unsaved = true;
+        copy.unwritten = false;
+        return;
+    }
     // The file holds what the copy holds (a saved write-back whose undo
     // never reached the file): nothing to store, as after that save.
     copy.digest = digest;
@@ -1398,7 +1451,20 @@ void WorkingCopyRegister::TakeTask(Copy& copy, CTask* task, const Place& place)
     copy.tasks.emplace_back(task);
     Place now = place;
     Reach(copy, now);
+    UnwriteUnheld(copy);
     SettleHeldBytes(copy);
+}
+
+void WorkingCopyRegister::UnwriteUnheld(Copy& copy) const
+{
+    // A write-back no task file saved that the task of a file just bound
+    // does not hold (it lives in the bin's task the record left, or waited
+    // beside): against the bytes before it, the copy holds that edit. The
+    // write-back stays known, should the task hold it again.
+    const CTask* task = TaskOf(copy);
+    if (!copy.written_unsaved || task == nullptr || doc_.IsInRecycler(task) || HoldsWriteBack(copy))
+        return;
+    Unwrite(copy);
 }
 
 void WorkingCopyRegister::TakeBackFromBin(Copy& copy, CTask* node)
@@ -1453,6 +1519,17 @@ bool WorkingCopyRegister::WaitsFor(const Copy& copy, const CTask* node) const
                        [&file](const Place& p) { return p.held && InFile(p, file); });
 }
 
+bool WorkingCopyRegister::WaitsForClosedFile(const Copy& copy) const
+{
+    const Place* waiting = WaitingPlace(copy);
+    if (waiting == nullptr || waiting->file_id == kRecyclerFileId || !doc_.root)
+        return false;
+    return std::none_of(doc_.root->children.begin(), doc_.root->children.end(), [&](const TaskPtr& file) {
+        Place here;
+        return PlaceOf(file.get(), here) && InFile(*waiting, here);
+    });
+}
+
 void WorkingCopyRegister::FileClosing(const CTask* node)
 {
     Sync();
@@ -1465,6 +1542,11 @@ void WorkingCopyRegister::FileClosing(const CTask* node)
     for (const auto& copy : copies_) {
         const CTask* task = TaskOf(*copy);
         const bool closing = task != nullptr && doc_.GetFileNode(task) == node;
+        // The bin emptied while a closed file on disk holds the task: a
+        // write-back no task file saved leaves with the bin's task, and the
+        // copy waits for that file's next open with it as an edit.
+        if (closing && node == doc_.GetRecycler() && copy->written_unsaved && WaitsForClosedFile(*copy))
+            Unwrite(*copy);
         // What the close's question left (an edit that could not be
         // stored) waits for the file's next open; the rest holds nothing,
         // or its edit was declined at this close.
@@ -1544,6 +1626,12 @@ void WorkingCopyRegister::Persist()
         else if (!copy->written_back && copy->unwritten &&
                  HoldsBytes(*copy, copy->unwritten_digest, copy->unwritten_size))
             WriteBackReturned(*copy);
+        // A record that falls back on the bin's task its cut left (the
+        // file it followed closed with its changes declined), which holds
+        // another version: the copy holds no edit there should that task
+        // hold its very bytes.
+        else if (!copy->written_back && doc_.IsInRecycler(TaskOf(*copy)) && IsBehind(*copy))
+            SettleHeldBytes(*copy);
         const CTask* task = TaskOf(*copy);
         // A save found the edit without a task, and its task stands in an
         // open file again (a redo or an undo brought it back, the task cut
@@ -1573,6 +1661,10 @@ std::vector<WorkingCopyRegister::Unreachable> WorkingCopyRegister::EditsBelow(co
     for (const auto& copy : copies_) {
         const CTask* task = TaskOf(*copy);
         if (task == nullptr || node == nullptr || (task != node && !task->IsDescendantOf(node)))
+            continue;
+        // A bin's task that a closed file on disk holds: the bin's emptying
+        // leaves the copy waiting for that file's next open.
+        if (node == doc_.GetRecycler() && WaitsForClosedFile(*copy))
             continue;
         // A write-back no file on disk holds yet lives only in the task
         // that goes: against the bytes before it, the copy holds an edit.

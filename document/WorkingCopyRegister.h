@@ -105,7 +105,9 @@ public:
         // which the copy counts as its own again should the user decline
         // the file's changes or undo the write-back, and which the index
         // holds meanwhile (for a next start after a run that ended before
-        // the save).
+        // the save), with the write-back itself. The bin's save stores it
+        // for no task file: a task cut into the bin with it is held by its
+        // file on disk without it.
         bool written_unsaved = false;
         std::array<uint8_t, 20> before_digest{};
         uint64_t before_size = 0;
@@ -181,10 +183,13 @@ public:
     void OnFileEvent(const FileEvent& event) override;
 
     // The recycle bin's own file was saved (no file event tells it): the
-    // places of its tasks are those it holds now.
+    // places of its tasks are those it holds now (a write-back one of them
+    // holds is still one no task file saved).
     void RecyclerSaved(const CTask* bin);
     // The recycle bin is about to be emptied: the copies of its tasks that
-    // hold no edit go, as at a close; an edit stays for the user to settle.
+    // hold no edit go, as at a close; an edit stays for the user to settle,
+    // or for the closed file on disk that holds its task (a write-back no
+    // task file saved then an edit against the bytes before it).
     void RecyclerEmptying(const CTask* bin) { FileClosing(bin); }
 
     // The user answered いいえ for the record's edit at a close: it goes once
@@ -246,7 +251,8 @@ public:
 
     // The edits of the tasks below the node (the recycle bin before it is
     // emptied): their copies hold an edit, or a write-back that no file on
-    // disk holds yet (it goes with the task).
+    // disk holds yet (it goes with the task). A bin's task that a closed
+    // task file on disk holds is left out: its edit waits for that file.
     std::vector<Unreachable> EditsBelow(const CTask* node);
     // The edits waiting for the file at the path, which is about to be
     // replaced by another (Save As onto it).
@@ -347,8 +353,12 @@ private:
     bool BindInBin(Copy& copy);
     // The record just bound: should its task hold, under an id the copy
     // knows, the very bytes the copy holds, the copy holds no edit (the
-    // file holds a write-back whose undo it never got).
+    // file holds a write-back whose undo it never got; the bin holds a
+    // write-back no task file saved).
     void SettleHeldBytes(Copy& copy) const;
+    // The record just bound to a task of a file: a write-back no task file
+    // saved that the task does not hold is an edit of the copy again.
+    void UnwriteUnheld(Copy& copy) const;
     // A record bound to a task in the recycle bin goes to its task in the
     // node's file when that file, just opened, holds it where the record
     // knows a file on disk holds it.
@@ -385,6 +395,9 @@ private:
     // another version replaced leaves the copy behind, with no edit.
     void WriteBackGone(Copy& copy) const;
     bool WaitsFor(const Copy& copy, const CTask* node) const;
+    // Whether the place the record waits at lies in a task file that is not
+    // open: that file's next open takes the record.
+    bool WaitsForClosedFile(const Copy& copy) const;
     // The record's write-back is not in its file: the copy holds an edit
     // against the bytes before it again (the write-back is kept, should the
     // task hold it again; a decline of the file's changes forgets it).

@@ -1699,6 +1699,180 @@ TEST_F(WorkingCopyRegisterTest, AnUnsavedWriteBackOfATaskCutIntoTheBinAtTheEndIs
     }
 }
 
+// A write-back the plan never saved, its task then cut into the bin and
+// pasted nowhere (the bin, saved at once, holds the task with it): the plan
+// on disk holds the task as it was saved. Its changes declined at its close
+// (opened again in the same run) or at the end, or the program killed, the
+// plan's task offers the copy's bytes as an edit against what it holds (no
+// newer version of another user's), also when the bin was emptied while the
+// plan was closed: that asks nothing, and leaves the edit for the plan (as
+// it does an edit never written back).
+TEST_F(WorkingCopyRegisterTest, AnUnsavedWriteBackOfATaskCutIntoTheBinIsAnEditOfTheFilesTaskAtItsNextOpen)
+{
+    const std::string bytes = "kappa as attached";
+    enum Ending { ClosedDeclined, EndDeclined, Killed };
+    struct Case {
+        const char* what;
+        Ending ending;
+        bool emptied; // the bin emptied before the plan opens again
+        bool written = true; // the edit written back before the cut
+    };
+    const Case cases[] = {
+        {"the plan closed, its changes declined, opened again", ClosedDeclined, false},
+        {"the plan closed, its changes declined, the bin emptied, the plan opened again", ClosedDeclined, true},
+        {"終了, the plan's changes declined, the next start", EndDeclined, false},
+        {"終了, the plan's changes declined, the bin emptied at the next start", EndDeclined, true},
+        {"killed, the next start", Killed, false},
+        {"killed, the bin emptied at the next start", Killed, true},
+        {"never written back; the plan closed, its changes declined, the bin emptied, the plan opened again",
+         ClosedDeclined, true, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ++n;
+        const std::wstring name = L"kappa" + std::to_wstring(n);
+        TwoFiles files;
+        ASSERT_NO_FATAL_FAILURE(OpenPlanAndOther("cutnopaste" + std::to_string(n), name, "kappa.txt", bytes, files));
+        doc_->LoadRecycler();
+        const GUID id = files.task->id;
+        const std::string edit = "kappa edited " + std::to_string(n);
+        HandOutAndEdit(files.task, edit);
+        if (c.written)
+            ASSERT_EQ(WriteBack(files.task), edit);
+        ASSERT_NO_FATAL_FAILURE(Cut(files.task));
+        ASSERT_TRUE(doc_->SaveRecycler()); // the bin on disk holds the task cut
+
+        if (c.ending == ClosedDeclined) {
+            ASSERT_NO_FATAL_FAILURE(CloseDeclined(files.plan));
+        } else {
+            if (c.ending == EndDeclined) {
+                // No copy holds an edit then: the end asks nothing of them.
+                host_.boxes.clear();
+                host_.answers.clear();
+                host_.answer = MsgAnswer::No;
+                ASSERT_TRUE(doc_->CanCloseFrame());
+                doc_->PreCloseFrame();
+                EndProgram();
+                host_.answer = MsgAnswer::Ok;
+            }
+            Restart();
+            doc_->LoadRecycler(); // as a start loads it, before any file
+        }
+        if (c.emptied) {
+            host_.boxes.clear();
+            EXPECT_TRUE(doc_->working_copies.EditsBelow(doc_->GetRecycler()).empty())
+                << "the bin's emptying asks about an edit its plan holds the task for";
+            ASSERT_TRUE(doc_->EmptyRecycler());
+        }
+        CTask* opened = OpenedTask(files.plan_path, id);
+        ASSERT_NE(opened, nullptr);
+        ASSERT_EQ(opened->attachments.size(), 1u);
+        EXPECT_EQ(testsupport::ReadFile(StoredPath(opened, 0)), bytes) << "the plan holds what it saved";
+        EXPECT_TRUE(doc_->working_copies.TakeUnreachable().empty());
+        const WorkingCopyRegister::Copy* copy = doc_->working_copies.Find(opened, opened->attachments[0]);
+        ASSERT_NE(copy, nullptr) << "the plan's task has no copy";
+        EXPECT_FALSE(doc_->working_copies.IsBehind(*copy)) << "the user's own edit taken for an older one";
+        EXPECT_TRUE(Offers(opened)) << "the plan's task offers nothing";
+        EXPECT_EQ(HandedOut(opened), edit) << "the stored bytes handed out over the edit";
+        Restart();
+    }
+}
+
+// The same write-back, the task cut into the bin then dragged out into the
+// other file (the plan not opened) after the plan's changes were declined
+// at its close or at the end, after a kill, or after the task was pasted
+// into the other file and both files' changes declined at the end: the
+// task holds the copy's bytes, stored anew in the other file. Nothing is
+// offered and nothing asked, at that file's close nor at the end while the
+// task lies in the bin, and no newer version is told of.
+TEST_F(WorkingCopyRegisterTest, ATaskDraggedOutOfTheBinWithAnUnsavedWriteBackHoldsNoEdit)
+{
+    const std::string bytes = "lambda as attached";
+    enum Ending { ClosedDeclined, EndDeclined, Killed, PastedEndDeclined };
+    struct Case {
+        const char* what;
+        Ending ending;
+        bool binSaved; // the bin saved after the cut, else at the end only
+    };
+    const Case cases[] = {
+        {"the plan closed, its changes declined", ClosedDeclined, true},
+        {"終了, the plan's changes declined, the next start", EndDeclined, true},
+        {"終了 (the bin saved then), the plan's changes declined, the next start", EndDeclined, false},
+        {"killed, the next start", Killed, true},
+        {"pasted into the other file, 終了 with both files' changes declined, the next start", PastedEndDeclined,
+         true},
+        {"pasted into the other file, 終了 (the bin saved then) with both files' changes declined, the next start",
+         PastedEndDeclined, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ++n;
+        const std::wstring name = L"lambda" + std::to_wstring(n);
+        TwoFiles files;
+        ASSERT_NO_FATAL_FAILURE(OpenPlanAndOther("dragout" + std::to_string(n), name, "lambda.txt", bytes, files));
+        doc_->LoadRecycler();
+        const std::string edit = "lambda edited " + std::to_string(n);
+        HandOutAndEdit(files.task, edit);
+        ASSERT_EQ(WriteBack(files.task), edit);
+        ASSERT_NO_FATAL_FAILURE(Cut(files.task));
+        if (c.binSaved)
+            ASSERT_TRUE(doc_->SaveRecycler()); // the bin on disk holds the task cut
+        if (c.ending == PastedEndDeclined)
+            ASSERT_NO_FATAL_FAILURE(PasteInto(files.other->FindChildByName(L"受付")));
+
+        const auto end = [&] {
+            host_.boxes.clear();
+            host_.answers.clear();
+            host_.answer = MsgAnswer::No;
+            ASSERT_TRUE(doc_->CanCloseFrame());
+            doc_->PreCloseFrame();
+            EndProgram();
+            host_.answer = MsgAnswer::Ok;
+            // The files' own questions aside.
+            for (const auto& box : host_.boxes)
+                EXPECT_EQ(box.text.find(L"開いて編集"), std::wstring::npos)
+                    << "the end asks about a copy of bytes its task holds";
+        };
+        if (c.ending == ClosedDeclined) {
+            ASSERT_NO_FATAL_FAILURE(CloseDeclined(files.plan));
+        } else {
+            if (c.ending != Killed)
+                ASSERT_NO_FATAL_FAILURE(end());
+            Restart();
+            doc_->LoadRecycler();
+            ASSERT_TRUE(doc_->OnOpenDocument(files.other_path));
+        }
+        // The end of this run would ask about no copy.
+        EXPECT_TRUE(doc_->working_copies.Changed(nullptr).empty()) << "the bin's task offers the bytes it holds";
+        CTask* other = doc_->FindFileByPath(files.other_path);
+        ASSERT_NE(other, nullptr);
+        CTask* into = other->FindChildByName(L"受付");
+        CTask* inBin = FindNamedIn(doc_->GetRecycler(), name);
+        ASSERT_NE(inBin, nullptr);
+        doc_->current_file = other;
+        ASSERT_TRUE(doc_->MoveTask(into, 0, inBin));
+        doc_->CommitTaskChange();
+        ASSERT_FALSE(doc_->IsInRecycler(inBin));
+        ASSERT_EQ(inBin->attachments.size(), 1u);
+        EXPECT_EQ(testsupport::ReadFile(StoredPath(inBin, 0)), edit) << "the task holds the write-back";
+        const WorkingCopyRegister::Copy* copy = doc_->working_copies.Find(inBin, inBin->attachments[0]);
+        if (copy != nullptr)
+            EXPECT_FALSE(doc_->working_copies.IsBehind(*copy)) << "the user's own bytes taken for another's version";
+        EXPECT_FALSE(Offers(inBin)) << "the task offers the bytes it holds";
+        EXPECT_EQ(HandedOut(inBin), edit);
+        host_.boxes.clear();
+        host_.answers = {MsgAnswer::Cancel};
+        host_.answer = MsgAnswer::Cancel;
+        EXPECT_TRUE(doc_->AskChangedWorkingCopies(other));
+        host_.answer = MsgAnswer::Ok;
+        host_.answers.clear();
+        EXPECT_TRUE(host_.boxes.empty()) << "the close asks about bytes the task holds";
+        Restart();
+    }
+}
+
 // An edit of a task cut (its file saved without it) and pasted into another
 // file, written back there (はい) and that file's changes then declined, at
 // its close or at the program's end: the pasted task never reached a disk,
