@@ -1032,6 +1032,7 @@ void WorkingCopyRegister::FileSaved(const CTask* node, bool anew, const Place* b
     if (node == nullptr || !PlaceOf(node, file))
         return;
     CTask* saved = const_cast<CTask*>(node);
+    std::vector<const Copy*> stored; // write-backs the file holds from now on
     for (const auto& copy : copies_) {
         const CTask* task = TaskOf(*copy);
         const bool own = task != nullptr && doc_.GetFileNode(task) == node;
@@ -1089,10 +1090,35 @@ void WorkingCopyRegister::FileSaved(const CTask* node, bool anew, const Place* b
         // What the task holds is in the file now (the bytes before it stay
         // known for an undo); a write-back it no longer holds (undone) is
         // an edit the file never got.
-        if (HoldsWriteBack(*copy))
+        if (HoldsWriteBack(*copy)) {
             copy->written_unsaved = false;
-        else
+            stored.push_back(copy.get());
+        } else {
             Unwrite(*copy);
+        }
+    }
+    // The file holds the write-back of a copy the user opened on a task
+    // now: another record of the attachment that waits for that task in
+    // the file (a cut's edit, following the task the cut left in the bin)
+    // was made against an older version, and is never taken back over
+    // this one; it stays with the task it follows, or is named once that
+    // task is gone. A record that would be left without a place keeps it.
+    for (const Copy* written : stored) {
+        const CTask* task = TaskOf(*written);
+        Place here;
+        if (!PlaceOf(task, here))
+            continue;
+        for (const auto& other : copies_) {
+            const bool same = std::any_of(other->attachment.begin(), other->attachment.end(), [&](const GUID& id) {
+                return std::find(written->attachment.begin(), written->attachment.end(), id) !=
+                       written->attachment.end();
+            });
+            if (other.get() == written || !same || other->lost || TaskOf(*other) == task)
+                continue;
+            const auto at = std::find(other->places.begin(), other->places.end(), here);
+            if (at != other->places.end() && other->places.size() > 1)
+                other->places.erase(at);
+        }
     }
     Save();
 }

@@ -2154,6 +2154,79 @@ TEST_F(WorkingCopyRegisterTest, ACopyOpenedAgainKeepsItsTaskWhenTheCutsEditWaits
     }
 }
 
+// The same story, the copy the user opened again on the plan's task then
+// written back and the plan saved: the plan holds the user's own version.
+// Opened again after a close, a kill or the end, the plan's task hands out
+// that version and offers nothing: the cut's older edit never comes back
+// to it (to be written over the user's version), it stays the bin's task's.
+TEST_F(WorkingCopyRegisterTest, TheCutsEditNeverComesBackOverTheUsersOwnSavedVersion)
+{
+    enum class Ending { Reopened, Killed, Ended };
+    for (Ending ending : {Ending::Reopened, Ending::Killed, Ending::Ended}) {
+        const int n = static_cast<int>(ending);
+        SCOPED_TRACE(n);
+        const std::string bytes = "iota as attached";
+        const std::wstring name = L"iota";
+        const std::string folder = "ownsaved" + std::to_string(n);
+        TwoFiles files;
+        ASSERT_NO_FATAL_FAILURE(OpenPlanAndOther(folder, name, "iota.txt", bytes, files));
+        doc_->LoadRecycler();
+        const std::string edit = "iota edited, then cut " + folder;
+        HandOutAndEdit(files.task, edit);
+        ASSERT_NO_FATAL_FAILURE(Cut(files.task));
+        ASSERT_NO_FATAL_FAILURE(PasteInto(files.other->FindChildByName(L"受付")));
+        ASSERT_NO_FATAL_FAILURE(CloseDeclined(files.plan));
+        ASSERT_TRUE(doc_->OnOpenDocument(files.plan_path));
+        CTask* inPlan = FindNamedIn(doc_->FindFileByPath(files.plan_path), name);
+        ASSERT_NE(inPlan, nullptr);
+        const std::string own = "iota opened again in the plan " + folder;
+        HandOutAndEdit(inPlan, own);
+        ASSERT_NO_FATAL_FAILURE(CloseDeclined(files.other, {MsgAnswer::Yes}));
+        CTask* plan = doc_->FindFileByPath(files.plan_path);
+        doc_->current_file = plan;
+        ASSERT_EQ(WriteBack(inPlan), own);
+        ASSERT_TRUE(doc_->SaveDocument(plan, L""));
+
+        switch (ending) {
+        case Ending::Reopened:
+            ASSERT_NO_FATAL_FAILURE(CloseDeclined(plan));
+            break;
+        case Ending::Killed:
+            Restart();
+            doc_->LoadRecycler();
+            break;
+        case Ending::Ended: // はい to the copies (the bin's edit kept), いいえ to the files
+            host_.answers = {MsgAnswer::Yes};
+            host_.answer = MsgAnswer::No;
+            ASSERT_TRUE(doc_->CanCloseFrame());
+            doc_->PreCloseFrame();
+            EndProgram();
+            host_.answer = MsgAnswer::Ok;
+            Restart();
+            doc_->LoadRecycler();
+            break;
+        }
+        ASSERT_TRUE(doc_->OnOpenDocument(files.plan_path));
+        CTask* again = FindNamedIn(doc_->FindFileByPath(files.plan_path), name);
+        ASSERT_NE(again, nullptr);
+        ASSERT_EQ(again->attachments.size(), 1u);
+        EXPECT_EQ(testsupport::ReadFile(StoredPath(again, 0)), own) << "the plan holds the user's own version";
+        const CTask* holder = nullptr;
+        for (const auto& record : doc_->working_copies.Copies())
+            if (testsupport::ReadFile(NativePath(doc_->working_copies.PathOf(*record))) == edit)
+                holder = doc_->working_copies.TaskOf(*record);
+        bool named = false;
+        for (const auto& lost : doc_->working_copies.TakeUnreachable())
+            named = named || testsupport::ReadFile(NativePath(
+                                 folders::WorkingCopyFolder() + L"/" + WidePath(lost.folder) + L"/" + lost.name)) == edit;
+        EXPECT_NE(holder, again) << "the cut's edit offered over the user's own version";
+        EXPECT_FALSE(Offers(again));
+        EXPECT_EQ(HandedOut(again), own);
+        EXPECT_TRUE(named || (holder != nullptr && doc_->IsInRecycler(holder)))
+            << "the cut's edit is neither the bin's task's nor named";
+    }
+}
+
 // A task moved into another file, its edit written back there and that
 // file's changes then declined at its close, is in no open file; the file
 // it came from, saved without it, was the last on disk to hold it. The
