@@ -708,6 +708,26 @@ bool Sequence::MovedByAnother(const Actor& actor, const std::string& key, const 
            });
 }
 
+std::string Sequence::AttachedFrom(const std::string& digest) const
+{
+    const auto from = attached_.find(digest);
+    return from == attached_.end() ? digest : from->second;
+}
+
+namespace {
+
+// The bytes of the task's attachment of the name ("" without one).
+std::string AttachmentBytes(const TaskView& t, const std::string& name)
+{
+    const size_t at = ("," + t.atts).find("," + name + "=");
+    if (at == std::string::npos)
+        return std::string();
+    const size_t from = at + name.size() + 1;
+    return t.atts.substr(from, t.atts.find(',', from) - from);
+}
+
+} // namespace
+
 void Sequence::NoteNamedEdits(Actor& actor, const StepOutcome& outcome, const std::string& answer)
 {
     // The edits whose attachment the program holds no more on their task
@@ -724,6 +744,14 @@ void Sequence::NoteNamedEdits(Actor& actor, const StepOutcome& outcome, const st
         std::istringstream in(t.atts == "-" ? std::string() : t.atts);
         for (std::string item; std::getline(in, item, ',');)
             held[{key, t.label, item.substr(0, item.find('='))}].push_back(&t);
+    };
+    // A task holds the edit's attachment under its name when the file it
+    // holds there descends from the one the copy's did: a file attached
+    // under that name by another program (this program's own attachment
+    // never stored, lost by a kill) is another attachment, which the
+    // program never takes for the copy's.
+    const auto itsAttachment = [this](const TaskView* t, const CopyEdit& e) {
+        return !attached_.count(e.digest) || AttachedFrom(AttachmentBytes(*t, e.att)) == AttachedFrom(e.digest);
     };
     // A task of the edit's label in its file that another program's save
     // brought since this program last read the file, standing elsewhere or
@@ -744,7 +772,8 @@ void Sequence::NoteNamedEdits(Actor& actor, const StepOutcome& outcome, const st
             (touched != touched_.end() && touched->second.first != actor.index && touched->second.second > since) ||
             MovedByAnother(actor, e.file, e.label);
         return std::any_of(tasks->second.begin(), tasks->second.end(), [&](const TaskView* t) {
-            return !brought || e.version.empty() || (t->parent == e.parent && t->version == e.version);
+            return itsAttachment(t, e) &&
+                   (!brought || e.version.empty() || (t->parent == e.parent && t->version == e.version));
         });
     };
     // A program killed after the step answered with its list first: the
@@ -770,8 +799,10 @@ void Sequence::NoteNamedEdits(Actor& actor, const StepOutcome& outcome, const st
         // the file: the move gave it new ids, which nothing links to the
         // edit, and the start names the edit.
         const auto heldAt = [&](const std::pair<std::string, std::string>& place) {
-            return held.count({place.first, place.second, edit->att}) > 0 &&
-                   !MovedByAnother(actor, place.first, place.second);
+            const auto tasks = held.find({place.first, place.second, edit->att});
+            return tasks != held.end() && !MovedByAnother(actor, place.first, place.second) &&
+                   std::any_of(tasks->second.begin(), tasks->second.end(),
+                               [&](const TaskView* t) { return itsAttachment(t, *edit); });
         };
         const bool heldBefore = std::any_of(edit->was.begin(), edit->was.end(), heldAt) || heldAt(edit->unsaved_from);
         // Offered on a task of the bin before the step and nowhere now: the
@@ -811,8 +842,8 @@ void Sequence::NoteNamedEdits(Actor& actor, const StepOutcome& outcome, const st
         const auto binTasks = held.find({"", edit->label, edit->att});
         const bool inBin =
             edit->in_bin && binTasks != held.end() &&
-            std::any_of(binTasks->second.begin(), binTasks->second.end(), [&edit](const TaskView* t) {
-                return edit->bin_version.empty() || t->version == edit->bin_version;
+            std::any_of(binTasks->second.begin(), binTasks->second.end(), [&](const TaskView* t) {
+                return itsAttachment(t, *edit) && (edit->bin_version.empty() || t->version == edit->bin_version);
             });
         if (!binLetGo && (binHolds || ownHolds || holdsOwn(*edit) || inBin || heldBefore)) {
             ++edit;
@@ -922,6 +953,14 @@ void Sequence::PrepareModel(StepOutcome& outcome)
                     edit.parent = task->second->parent;
                     edit.version = task->second->version;
                 }
+                // The file attached that the attachment handed out descends
+                // from (not told where two tasks of the label hold others).
+                std::set<std::string> from;
+                for (const TaskView& t : file->tasks)
+                    if (const std::string handed = AttachmentBytes(t, b); t.label == a && !handed.empty())
+                        from.insert(AttachedFrom(handed));
+                if (from.size() == 1)
+                    attached_[c] = *from.begin();
             }
             // The earlier edit of the same copy; not one the bin's task
             // offered before the step: the program keeps that copy with the

@@ -347,6 +347,9 @@ private:
     // The program named the edits no task can take any more, and the user
     // answered (y, n, c).
     void NoteNamedEdits(Actor& actor, const StepOutcome& outcome, const std::string& answer);
+    // The bytes of the file attached that the attachment's bytes descend
+    // from (attached_).
+    std::string AttachedFrom(const std::string& digest) const;
     // What the users did, after the rules looked: their unsaved changes,
     // what merges brought, what saves spread.
     void UpdateModel(StepOutcome& outcome);
@@ -378,6 +381,11 @@ private:
     // (file key, label a paste gave a task) to the label the task had and
     // the program that pasted it.
     std::map<std::pair<std::string, std::string>, std::pair<std::string, int>> pasted_;
+    // The bytes of each edit made (any program's) to the bytes of the file
+    // attached that its copy descends from: each attach is an attachment of
+    // its own, and a write-back keeps the attachment it replaces (as the
+    // program keeps its origin). An attach's bytes are their own.
+    std::map<std::string, std::string> attached_;
     std::map<std::string, std::vector<std::pair<int, size_t>>> saves_of_;
     std::vector<Step> done_;
     std::deque<Step> planned_;

@@ -253,7 +253,10 @@ TEST_F(UserSimulation, KeptEditsOutliveAReboot)
 // and pasted into another file and saved both, whose copy this program,
 // having read neither file since, edited and then declined its file's
 // changes at the end: the next start finds the task in neither place it
-// knows) are named, and settled by the user's word for
+// knows; a file this program attached and never saved, lost with a kill
+// in an edit of its copy, where another program attached a file of its
+// name and saved it: that file is another attachment) are named, and
+// settled by the user's word for
 // them (keep as a file, discard, later): nothing is kept that no question
 // reaches; one left for later stays named when another program brings its
 // task back, and goes to a copy of its task taken before the deletion
@@ -378,6 +381,11 @@ TEST_F(UserSimulation, EditsThatLoseTheirTaskAreNamed)
              90594,
              "C edit P T4 alpha.txt 93137; C copy P F2; A deleteedited P T4; A save P; C save P; "
              "C paste O F3 T101; C exit y y; C restart"},
+            {"attached unsaved, another program's file of its name attached and saved, killed in an edit of "
+             "it, kept as a file at the next start",
+             211158,
+             "A attach P F5 beta%20note.txt 59415; C attach P F5 beta%20note.txt 90798; C close P n y; "
+             "A kill 15 edit P F5 beta%20note.txt 56286; A restart"},
         },
         3, true);
 }
