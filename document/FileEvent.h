@@ -69,6 +69,12 @@ struct FileEvent {
     // Saved anew: the path and the id of the file it was until now.
     std::wstring previous_path;
     GUID previous_id = GUID_NULL;
+    // Saved: a synchronised file written on the disk alone, its server
+    // copy's merge and upload to follow as the next save of the file (the
+    // end of the session writes every file before anything goes to the
+    // server); what that merge replaces never reached a copy of the file
+    // that lasts.
+    bool server_copy_follows = false;
     // Merged: the copies whose versions came in.
     bool from_disk = false;
     bool from_server = false;

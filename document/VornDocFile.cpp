@@ -554,6 +554,7 @@ bool CVornDoc::SaveDocument(CTask* node, const std::wstring& pathIn)
         saved.previous_path = previousPath;
         saved.previous_id = previousId;
     }
+    saved.server_copy_follows = local_save_only && !newCopy && copy.inet && IsInternetSyncAvailable();
     AnnounceFileEvent(saved);
     // The uploads it queued are pending on disk; those of the file that
     // ended without the upload earlier in this run are queued again.

@@ -794,7 +794,7 @@ void WorkingCopyRegister::WriteBackGone(Copy& copy) const
     const AttachmentInfo* held = HeldAttachment(copy);
     const bool before = held != nullptr && held->size == copy.before_size &&
                         std::memcmp(held->hash, copy.before_digest.data(), copy.before_digest.size()) == 0;
-    if (copy.written_unsaved || before) {
+    if (WriteBackPending(copy) || before) {
         Unwrite(copy);
         return;
     }
@@ -818,7 +818,7 @@ void WorkingCopyRegister::TaskMerged(const CTask* task)
         if (HeldAttachment(*copy) == nullptr) {
             Place place;
             PlaceOf(task, place);
-            if (copy->written_unsaved)
+            if (WriteBackPending(*copy))
                 Unwrite(*copy);
             copy->lost = true;
             copy->tasks.clear();
@@ -850,6 +850,7 @@ void WorkingCopyRegister::Unwrite(Copy& copy)
     copy.digest = copy.before_digest;
     copy.size = copy.before_size;
     copy.written_unsaved = false;
+    copy.server_copy_due = false;
     copy.written_back = false;
 }
 
@@ -953,7 +954,7 @@ void WorkingCopyRegister::TasksRemoved(CTask* node, const std::vector<const CTas
         copy->tasks.clear();
         // A write-back the file never saved went with the task: the copy
         // holds that edit against the bytes before it.
-        if (copy->written_unsaved)
+        if (WriteBackPending(*copy))
             Unwrite(*copy);
         copy->lost = true;
         changed = true;
@@ -984,7 +985,7 @@ void WorkingCopyRegister::OnFileEvent(const FileEvent& event)
             before.file_id = event.previous_id;
             FileSaved(event.node, true, &before);
         } else {
-            FileSaved(event.node, event.anew);
+            FileSaved(event.node, event.anew, nullptr, event.server_copy_follows);
         }
         Persist();
         break;
@@ -1025,7 +1026,7 @@ void WorkingCopyRegister::OnFileEvent(const FileEvent& event)
     }
 }
 
-void WorkingCopyRegister::FileSaved(const CTask* node, bool anew, const Place* before)
+void WorkingCopyRegister::FileSaved(const CTask* node, bool anew, const Place* before, bool serverCopyFollows)
 {
     Sync();
     Place file;
@@ -1082,10 +1083,17 @@ void WorkingCopyRegister::FileSaved(const CTask* node, bool anew, const Place* b
             else
                 copy->unwritten_on_disk = false;
         }
+        if (!own)
+            continue;
+        // A write-back this save wrote on the disk alone (or an earlier one
+        // did) waits for the server copy's merge that follows; any other
+        // save took the server copy in already, or has none to take.
+        const bool due = copy->server_copy_due || (copy->written_unsaved && HoldsWriteBack(*copy));
+        copy->server_copy_due = serverCopyFollows && copy->written_back && due;
         // The bin holds a write-back only as its own file does: a task
         // file on disk that holds the task holds it without (a cut, never
         // saved in the file the task came from).
-        if (!own || !copy->written_unsaved || node == doc_.GetRecycler())
+        if (!copy->written_unsaved || node == doc_.GetRecycler())
             continue;
         // What the task holds is in the file now (the bytes before it stay
         // known for an undo); a write-back it no longer holds (undone) is
@@ -1626,6 +1634,9 @@ void WorkingCopyRegister::LetGoOfTasksIn(const CTask* node)
         // in the bin) takes it no more.
         if (closing && WaitsFor(*copy, node))
             copy->tasks.clear();
+        // No save of this run takes the server copy in for it any more.
+        if (closing)
+            copy->server_copy_due = false;
         // A lost copy keeps the tasks it followed (none stands in an open
         // file, the record owns them): a paste of the task cut still finds
         // it, and takes its edit back.
@@ -1676,8 +1687,10 @@ void WorkingCopyRegister::ReleaseTasks()
 {
     declined_files_.clear();
     copied_tasks_.clear();
-    for (const auto& copy : copies_)
+    for (const auto& copy : copies_) {
         copy->tasks.clear();
+        copy->server_copy_due = false;
+    }
 }
 
 std::vector<WorkingCopyRegister::Unreachable> WorkingCopyRegister::EditsBelow(const CTask* node)

@@ -111,6 +111,13 @@ public:
         bool written_unsaved = false;
         std::array<uint8_t, 20> before_digest{};
         uint64_t before_size = 0;
+        // The write-back is in its file on disk, written at the end of the
+        // session before the same save's merge of the server copy: should
+        // that merge put another program's version over it (or take the
+        // task or the attachment away), it never reached a copy of the file
+        // that lasts, and the copy holds an edit again, as after an unsaved
+        // write-back. Until the file's next save; not in the index.
+        bool server_copy_due = false;
         // The digest and size are those of the last write-back, the bytes
         // before it above: should the task no longer hold what it wrote
         // (an undo, also after a save), the copy holds an edit again.
@@ -212,8 +219,10 @@ public:
     // unasked, and the questions about it say so.
     bool IsBehind(const Copy& copy) const;
     // A merge replaced the task with another program's version: the copies
-    // whose write-back it replaced hold no edit (they are behind); an edit
-    // not stored stays one, behind.
+    // whose saved write-back it replaced hold no edit (they are behind); an
+    // edit not stored stays one, behind, and so does a write-back the end
+    // of the session wrote on the disk alone before this merge of the
+    // server copy (server_copy_due).
     void TaskMerged(const CTask* task);
     // A merge into the file node took the tasks (and their subtrees) out
     // of it, and brought in the `added` ones: another program
@@ -303,7 +312,10 @@ private:
     // alone its tasks' records follow from now on, and the tasks it sent
     // into the bin, whose deletion it holds: the file it was until now
     // (`before`) holds them on disk as they were, but no claim to them.
-    void FileSaved(const CTask* node, bool anew = false, const Place* before = nullptr);
+    // `serverCopyFollows`: written on the disk alone, the server copy's
+    // merge to follow (server_copy_due).
+    void FileSaved(const CTask* node, bool anew = false, const Place* before = nullptr,
+                   bool serverCopyFollows = false);
     // The user declined the file node's changes: what its tasks' copies
     // had written back is an edit not stored again, kept with the copy for
     // the file's next open.
@@ -391,7 +403,8 @@ private:
     // knows that attachment by it too.
     void LearnIdsStoredAnew(Copy& copy) const;
     // The task no longer holds the copy's last write-back: an undo, or a
-    // write-back its file never saved, is an edit again; a saved one that
+    // write-back its file never saved (or wrote on the disk alone, the
+    // server copy's merge to follow), is an edit again; a saved one that
     // another version replaced leaves the copy behind, with no edit.
     void WriteBackGone(Copy& copy) const;
     bool WaitsFor(const Copy& copy, const CTask* node) const;
@@ -402,6 +415,10 @@ private:
     // against the bytes before it again (the write-back is kept, should the
     // task hold it again; a decline of the file's changes forgets it).
     static void Unwrite(Copy& copy);
+    // Whether the record's write-back has yet to reach a copy of its file
+    // that lasts: not saved, or written on the disk with the server copy's
+    // merge still to come.
+    static bool WriteBackPending(const Copy& copy) { return copy.written_unsaved || copy.server_copy_due; }
     void Remove(const Copy& copy);
     Unreachable EditOf(const Copy& copy, const std::wstring& where) const;
 

@@ -3159,16 +3159,22 @@ TEST_F(WorkingCopyRegisterTest, AnEditWhoseAttachmentAnotherProgramDeletedIsName
 // A merge whose version replaces the one this program's saved write-back
 // stored, told before any save of the file: the very version the
 // write-back replaced makes the copy's bytes an edit again; a newer one
-// leaves the copy behind, with no edit.
+// leaves the copy behind, with no edit. Not so a newer version that the
+// server copy brings into a synchronised file the end of the session wrote
+// on the disk alone: that save's merge of the server copy puts it over the
+// write-back before any copy of the file that lasts held it, and the copy
+// holds the edit, behind, until the next start offers it.
 TEST_F(WorkingCopyRegisterTest, AMergeThatReplacesAWriteBackSettlesTheCopyAtOnce)
 {
     struct Case {
         const char* what;
         bool replacedVersion; // the merge brings the version the write-back replaced
+        bool sessionEnd;      // the write-back's save wrote the synchronised file alone
     };
     const Case cases[] = {
-        {"the version the write-back replaced", true},
-        {"a newer version of another program", false},
+        {"the version the write-back replaced", true, false},
+        {"a newer version of another program", false, false},
+        {"a newer version in the server copy, after the end wrote the file alone", false, true},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -3183,7 +3189,11 @@ TEST_F(WorkingCopyRegisterTest, AMergeThatReplacesAWriteBackSettlesTheCopyAtOnce
         const std::string copy = HandOutAndEdit(task, "alpha as stored");
         ASSERT_EQ(WriteBack(task), "alpha as stored");
         clock_.Advance(2000);
+        Record(file).inet = c.sessionEnd;
+        host_.connected = c.sessionEnd;
+        doc_->local_save_only = c.sessionEnd;
         ASSERT_TRUE(doc_->SaveDocument(file, L""));
+        doc_->local_save_only = false;
         ASSERT_TRUE(doc_->working_copies.Changed(file).empty());
 
         // The merge's version, as it takes it into the task.
@@ -3194,7 +3204,8 @@ TEST_F(WorkingCopyRegisterTest, AMergeThatReplacesAWriteBackSettlesTheCopyAtOnce
         }
         task->attachments[0] = theirs;
         FileEvent merged(FileEventKind::Merged, file);
-        merged.from_disk = true;
+        merged.from_disk = !c.sessionEnd;
+        merged.from_server = c.sessionEnd;
         MergedTask replaced;
         replaced.id = task->id;
         replaced.task = TaskPtr(task);
@@ -3205,9 +3216,22 @@ TEST_F(WorkingCopyRegisterTest, AMergeThatReplacesAWriteBackSettlesTheCopyAtOnce
         const auto& copies = doc_->working_copies.Copies();
         ASSERT_EQ(copies.size(), 1u);
         EXPECT_FALSE(copies[0]->written_back);
-        EXPECT_EQ(doc_->working_copies.Changed(file).size(), c.replacedVersion ? 1u : 0u)
+        const bool edit = c.replacedVersion || c.sessionEnd;
+        EXPECT_EQ(doc_->working_copies.Changed(file).size(), edit ? 1u : 0u)
             << "the copy holds an edit against the version it replaced";
         EXPECT_EQ(doc_->working_copies.IsBehind(*copies[0]), !c.replacedVersion);
+        EXPECT_EQ(testsupport::ReadFile(copy), "alpha as stored");
+        if (!c.sessionEnd)
+            continue;
+        // The save goes on with its upload, and the program ends: the next
+        // start offers the edit on the task.
+        const std::wstring path = Record(file).path;
+        const GUID id = task->id;
+        ASSERT_TRUE(doc_->SaveDocument(file, L""));
+        EndProgram();
+        Restart();
+        ASSERT_NE(OpenedTask(path, id), nullptr);
+        EXPECT_EQ(doc_->working_copies.Changed(nullptr).size(), 1u) << "the next start offers the edit";
         EXPECT_EQ(testsupport::ReadFile(copy), "alpha as stored");
     }
 }

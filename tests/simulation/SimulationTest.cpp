@@ -731,7 +731,9 @@ TEST_F(UserSimulation, EditsOfTwinFilesStayWithTheirOwnTask)
 // write-back stored and saved in a shared file reaches the
 // other program's list through its save or its open, and its own program
 // offers it no more. One that a merge at the end loses to another
-// program's newer version is an edit again, kept for the next start. One
+// program's newer version is an edit again, kept for the next start (also
+// one not saved before the end, whose save writes the synchronised file
+// first and then takes in the server copy that holds the newer one). One
 // undone and then moved (new ids) stays an edit of the moved task when a
 // merge keeps another program's version of the task, which holds the
 // write-back, beside it under its label; one undone and then deleted stays
@@ -802,6 +804,11 @@ TEST_F(UserSimulation, StoredEditsAreFollowed)
              20096,
              "B edit Q T10 alpha.txt 99119; B watchdog; B save Q; B undo; A sharedwriteback Q T10 alpha.txt 14474; "
              "A save Q; B save Q; A new Q / T100 0; A sessionend; A restart; A exit y y"},
+            {"write-back not saved, lost at the session's end to another program's newer version in the server "
+             "copy, which that end's save takes in after it wrote the file alone: kept for the next start",
+             210565,
+             "B edit Q T12 memo.txt 26132; A edit Q T12 memo.txt 32351; B watchdog; A writeback Q T12; B sessionend; "
+             "A sessionend; A restart"},
             {"written back by the watchdog, moved into another file, handed out and written back there", 19066,
              "B edit P T4 alpha.txt 64815; B watchdog; B move P T4 Q F4; B sharedwriteback Q T4 alpha.txt 44320"},
             {"shared write-back undone and its task moved, another program's version of it merged in beside it: "
