@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <optional>
 #include <sstream>
@@ -1109,6 +1110,46 @@ void Sequence::PrepareModel(StepOutcome& outcome)
                 edit.in_bin = false;
                 edit.named = false;
             }
+            // So does the record of a working copy whose write-back a save
+            // stored in the original before it left: the pasted task holds
+            // the version the original had when the user copied it, and
+            // where that is another than the copy's bytes (the last
+            // write-back stored), the copy is an edit of the pasted task,
+            // offered there until the user stores it.
+            const FileView* into = outcome.after.File(c);
+            const TaskView* pasted = nullptr;
+            if (into)
+                for (const TaskView& t : into->tasks)
+                    if (t.label == b)
+                        pasted = &t;
+            std::map<std::string, std::vector<CopyEdit>::iterator> last;
+            for (auto stored = actor.stored.begin(); stored != actor.stored.end(); ++stored) {
+                const FileView* own = outcome.after.File(stored->file);
+                if (stored->label == a && !(own && own->ByLabel().count(a)))
+                    last[stored->att] = stored;
+            }
+            std::vector<std::vector<CopyEdit>::iterator> again;
+            for (const auto& [att, stored] : last) {
+                const std::string atts = "," + (pasted ? pasted->atts : std::string()) + ",";
+                const bool holdsOther = atts.find("," + att + "=") != std::string::npos &&
+                                        atts.find("," + att + "=" + stored->digest + ",") == std::string::npos;
+                const bool newer = std::any_of(actor.edits.begin(), actor.edits.end(), [&](const CopyEdit& e) {
+                    return e.file == c && e.label == b && e.att == att;
+                });
+                if (!holdsOther || newer)
+                    continue;
+                CopyEdit edit;
+                edit.label = b;
+                edit.att = att;
+                edit.digest = stored->digest;
+                edit.file = c;
+                edit.was.insert({stored->file, a});
+                actor.edits.push_back(edit);
+                again.push_back(stored);
+            }
+            std::sort(again.begin(), again.end(), std::greater<>());
+            for (const auto& stored : again)
+                actor.stored.erase(stored);
         } else if (word == "restored") {
             // "restored <label> <new label> <file>": the bin's task came
             // back into the file under a label of its own (one line for

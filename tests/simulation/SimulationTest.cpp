@@ -745,7 +745,10 @@ TEST_F(UserSimulation, EditsOfTwinFilesStayWithTheirOwnTask)
 // any save of its file is stored again (its file on disk holds it): when
 // another program's deletion of its task is merged in, there is no edit to
 // name; redone after a save without it, it is an edit the file has not
-// stored, and the merge names it. One stored
+// stored, and the merge names it. One stored in a task the user had
+// copied before and then deleted into the bin goes with the paste of that
+// copy, which holds the version before the write-back: there it is an
+// edit again. One stored
 // in a rule's folder reaches the list of another program whose day check
 // then moved the rule on: the day check's change of the folder gives way
 // to it.
@@ -836,6 +839,10 @@ TEST_F(UserSimulation, StoredEditsAreFollowed)
              210039,
              "A sharedwriteback Q T12 memo.txt 96959; A save Q; A undo; A save Q; A redo; B deleteedited Q T12; "
              "B save Q; A save Q"},
+            {"copied, its shared write-back stored, deleted into the bin, the copy pasted: an edit of the paste",
+             179036,
+             "B copy P T1; B sharedwriteback P T1 beta%20note.txt 62232; B save P; B delete P T1; "
+             "B paste P / T101"},
         },
         3, false);
 }
