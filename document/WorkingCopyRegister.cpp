@@ -1553,6 +1553,25 @@ bool WorkingCopyRegister::WaitsFor(const Copy& copy, const CTask* node) const
                        [&file](const Place& p) { return p.held && InFile(p, file); });
 }
 
+WorkingCopyRegister::Copy::Stamp WorkingCopyRegister::StampOf(const Copy& copy) const
+{
+    Copy::Stamp stamp;
+    struct stat st {};
+    if (!folder_.empty() && vt::PathStatus(NativePath(PathOf(copy)), st, false) && S_ISREG(st.st_mode)) {
+        stamp.size = static_cast<uint64_t>(st.st_size);
+        stamp.changed_ns = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+        // (The status change time too: a tool that puts a file back may
+        // restore its modification time, never that.)
+        stamp.status_ns = static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+        stamp.inode = static_cast<uint64_t>(st.st_ino);
+    }
+    if (const AttachmentInfo* held = HeldAttachment(copy)) {
+        std::memcpy(stamp.held.data(), held->hash, stamp.held.size());
+        stamp.held_size = held->size;
+    }
+    return stamp;
+}
+
 bool WorkingCopyRegister::WaitsForClosedFile(const Copy& copy) const
 {
     const Place* waiting = WaitingPlace(copy);
@@ -1667,8 +1686,15 @@ void WorkingCopyRegister::Persist()
         // file it followed closed with its changes declined), which holds
         // another version: the copy holds no edit there should that task
         // hold its very bytes.
-        else if (!copy->written_back && doc_.IsInRecycler(TaskOf(*copy)) && IsBehind(*copy))
-            SettleHeldBytes(*copy);
+        else if (!copy->written_back && doc_.IsInRecycler(TaskOf(*copy)) && IsBehind(*copy)) {
+            // (Read once while neither the copy nor that version changes.)
+            const Copy::Stamp stamp = StampOf(*copy);
+            if (stamp.changed_ns < 0 || !(stamp == copy->unmatched_in_bin)) {
+                SettleHeldBytes(*copy);
+                if (!copy->written_back && IsBehind(*copy))
+                    copy->unmatched_in_bin = stamp;
+            }
+        }
         const CTask* task = TaskOf(*copy);
         // A save found the edit without a task, and its task stands in an
         // open file again (a redo or an undo brought it back, the task cut

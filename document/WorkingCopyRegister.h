@@ -118,6 +118,19 @@ public:
         // that lasts, and the copy holds an edit again, as after an unsaved
         // write-back. Until the file's next save; not in the index.
         bool server_copy_due = false;
+        // The copy's file (size, change times, inode) and the version its
+        // bin's task holds when they were last found not to match: while
+        // neither changes, the copy is not read again. Memory only.
+        struct Stamp {
+            uint64_t size = 0;
+            int64_t changed_ns = -1;
+            int64_t status_ns = -1;
+            uint64_t inode = 0;
+            std::array<uint8_t, 20> held{};
+            uint64_t held_size = 0;
+            bool operator==(const Stamp&) const = default;
+        };
+        Stamp unmatched_in_bin{};
         // The digest and size are those of the last write-back, the bytes
         // before it above: should the task no longer hold what it wrote
         // (an undo, also after a save), the copy holds an edit again.
@@ -411,6 +424,10 @@ private:
     // Whether the place the record waits at lies in a task file that is not
     // open: that file's next open takes the record.
     bool WaitsForClosedFile(const Copy& copy) const;
+    // The copy's file and the version its task holds, as the bin's check
+    // of the copy against its task stamps them (a file not there stamps
+    // as changed_ns -1).
+    Copy::Stamp StampOf(const Copy& copy) const;
     // The record's write-back is not in its file: the copy holds an edit
     // against the bytes before it again (the write-back is kept, should the
     // task hold it again; a decline of the file's changes forgets it).
