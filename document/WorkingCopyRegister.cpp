@@ -1006,9 +1006,17 @@ void WorkingCopyRegister::OnFileEvent(const FileEvent& event)
     case FileEventKind::Merged:
         // Another program's version replaced tasks of ours: a write-back
         // of ours it replaced is no edit any more (the copy is behind).
+        // One the end of the session wrote into the file on disk alone
+        // counts as stored when the version comes from the disk copy alone
+        // (the program that wrote it there read the write-back).
         for (const MergedTask& merged : event.tasks)
-            if (merged.replaced)
+            if (merged.replaced) {
+                if (!event.from_server)
+                    for (const auto& copy : copies_)
+                        if (TaskOf(*copy) == merged.task.get())
+                            copy->server_copy_due = false;
                 TaskMerged(merged.task.get());
+            }
         // Another program deleted tasks of ours (a folder with its
         // subtree), or moved them (a new id, in another folder).
         {

@@ -3163,18 +3163,24 @@ TEST_F(WorkingCopyRegisterTest, AnEditWhoseAttachmentAnotherProgramDeletedIsName
 // server copy brings into a synchronised file the end of the session wrote
 // on the disk alone: that save's merge of the server copy puts it over the
 // write-back before any copy of the file that lasts held it, and the copy
-// holds the edit, behind, until the next start offers it.
+// holds the edit, behind, until the next start offers it. A newer version
+// that a merge of the file on disk alone brings (another program read the
+// write-back there) leaves it behind, with no edit, as any stored one.
 TEST_F(WorkingCopyRegisterTest, AMergeThatReplacesAWriteBackSettlesTheCopyAtOnce)
 {
     struct Case {
         const char* what;
         bool replacedVersion; // the merge brings the version the write-back replaced
         bool sessionEnd;      // the write-back's save wrote the synchronised file alone
+        bool fromServer;      // the merge takes in the server copy
+        bool otherFirst;      // a merge of the disk copy changed another task before
     };
     const Case cases[] = {
-        {"the version the write-back replaced", true, false},
-        {"a newer version of another program", false, false},
-        {"a newer version in the server copy, after the end wrote the file alone", false, true},
+        {"the version the write-back replaced", true, false, false, false},
+        {"a newer version of another program", false, false, false, false},
+        {"a newer version in the server copy, after the end wrote the file alone", false, true, true, false},
+        {"a newer version on the disk, after the end wrote the file alone", false, true, false, false},
+        {"the same, the disk copy merged for another task first", false, true, true, true},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -3196,6 +3202,16 @@ TEST_F(WorkingCopyRegisterTest, AMergeThatReplacesAWriteBackSettlesTheCopyAtOnce
         doc_->local_save_only = false;
         ASSERT_TRUE(doc_->working_copies.Changed(file).empty());
 
+        if (c.otherFirst) {
+            FileEvent other(FileEventKind::Merged, file);
+            other.from_disk = true;
+            MergedTask changed;
+            changed.id = file->id;
+            changed.task = TaskPtr(file);
+            changed.replaced = true;
+            other.tasks.push_back(changed);
+            doc_->working_copies.OnFileEvent(other);
+        }
         // The merge's version, as it takes it into the task.
         AttachmentInfo theirs = c.replacedVersion ? attached : task->attachments[0];
         if (!c.replacedVersion) {
@@ -3204,8 +3220,8 @@ TEST_F(WorkingCopyRegisterTest, AMergeThatReplacesAWriteBackSettlesTheCopyAtOnce
         }
         task->attachments[0] = theirs;
         FileEvent merged(FileEventKind::Merged, file);
-        merged.from_disk = !c.sessionEnd;
-        merged.from_server = c.sessionEnd;
+        merged.from_disk = !c.fromServer;
+        merged.from_server = c.fromServer;
         MergedTask replaced;
         replaced.id = task->id;
         replaced.task = TaskPtr(task);
@@ -3216,12 +3232,12 @@ TEST_F(WorkingCopyRegisterTest, AMergeThatReplacesAWriteBackSettlesTheCopyAtOnce
         const auto& copies = doc_->working_copies.Copies();
         ASSERT_EQ(copies.size(), 1u);
         EXPECT_FALSE(copies[0]->written_back);
-        const bool edit = c.replacedVersion || c.sessionEnd;
+        const bool edit = c.replacedVersion || c.fromServer;
         EXPECT_EQ(doc_->working_copies.Changed(file).size(), edit ? 1u : 0u)
             << "the copy holds an edit against the version it replaced";
         EXPECT_EQ(doc_->working_copies.IsBehind(*copies[0]), !c.replacedVersion);
         EXPECT_EQ(testsupport::ReadFile(copy), "alpha as stored");
-        if (!c.sessionEnd)
+        if (!c.fromServer)
             continue;
         // The save goes on with its upload, and the program ends: the next
         // start offers the edit on the task.
