@@ -1333,7 +1333,16 @@ void Sequence::PrepareModel(StepOutcome& outcome)
     // program's copy of the task was the newer one, and its version won):
     // the task no longer holds the edit, and the copy that still does holds
     // an edit again.
-    const StepClass cls = outcome.kind ? outcome.kind->cls : StepClass::Look;
+    StepClass cls = outcome.kind ? outcome.kind->cls : StepClass::Look;
+    // A program killed after the step answered with its list first: the
+    // step (a save whose merge brought the version back) did what it did,
+    // and that list tells what the program offered then.
+    const bool answeredBeforeKill = outcome.crashed && outcome.step && outcome.step->kind == "kill" &&
+                                    std::find(outcome.said.begin(), outcome.said.end(), "killed after the step") !=
+                                        outcome.said.end();
+    if (answeredBeforeKill)
+        if (const StepKind* inner = FindStepKind(outcome.step->Arg(1)))
+            cls = inner->cls;
     // A save at the program's end (the session's end, the exit) merges as
     // any other: its list is gone, so the files it saved, read afresh, tell
     // what the merge brought back, and a copy in the working copies' folder
@@ -1354,12 +1363,15 @@ void Sequence::PrepareModel(StepOutcome& outcome)
             if (entry.is_regular_file())
                 waiting.insert(DigestOfBytes(testsupport::ReadFile(entry.path().string())));
     }
-    if ((actor.alive || outcome.ended) &&
+    if ((actor.alive || outcome.ended || answeredBeforeKill) &&
         (cls == StepClass::History || cls == StepClass::Save || cls == StepClass::Load)) {
+        const std::vector<FileView>& files = actor.alive          ? outcome.after.files
+                                             : answeredBeforeKill ? actor.answered_before_kill.files
+                                                                  : ended;
         for (auto stored = actor.stored.begin(); stored != actor.stored.end();) {
-            bool offered = !actor.alive && waiting.count(stored->digest);
+            bool offered = outcome.ended && waiting.count(stored->digest);
             bool replacedAgain = false;
-            for (const FileView& file : actor.alive ? outcome.after.files : ended)
+            for (const FileView& file : files)
                 for (const TaskView& t : file.tasks)
                     if (t.label == stored->label) {
                         if (t.copies.find(stored->att + ":edit=" + stored->digest) != std::string::npos)

@@ -733,7 +733,9 @@ TEST_F(UserSimulation, EditsOfTwinFilesStayWithTheirOwnTask)
 // offers it no more. One that a merge at the end loses to another
 // program's newer version is an edit again, kept for the next start (also
 // one not saved before the end, whose save writes the synchronised file
-// first and then takes in the server copy that holds the newer one). One
+// first and then takes in the server copy that holds the newer one), and
+// so is one a save's merge loses so just before the program is killed:
+// the next start offers it. One
 // undone and then moved (new ids) stays an edit of the moved task when a
 // merge keeps another program's version of the task, which holds the
 // write-back, beside it under its label; one undone and then deleted stays
@@ -807,6 +809,11 @@ TEST_F(UserSimulation, StoredEditsAreFollowed)
              20096,
              "B edit Q T10 alpha.txt 99119; B watchdog; B save Q; B undo; A sharedwriteback Q T10 alpha.txt 14474; "
              "A save Q; B save Q; A new Q / T100 0; A sessionend; A restart; A exit y y"},
+            {"shared write-back lost to another program's newer version of its task in a save the kill came after: "
+             "offered at the next start",
+             179034,
+             "C sharedwriteback P T4 alpha.txt 18339; C save P; B restrict P T4; C new P F2 T101 0; B exit c y; "
+             "C kill 12 autosave; C restart"},
             {"write-back not saved, lost at the session's end to another program's newer version in the server "
              "copy, which that end's save takes in after it wrote the file alone: kept for the next start",
              210565,
