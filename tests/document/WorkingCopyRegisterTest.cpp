@@ -138,6 +138,31 @@ protected:
         ASSERT_TRUE(doc_->RemoveFileNode(file));
         host_.answer = MsgAnswer::Ok;
     }
+    // How a run ends before the plan is opened again: the plan closed with
+    // its changes declined (`copies` answering the copies' question), a
+    // kill, or the program's end with はい to the copies and いいえ to the
+    // files; a start loads the bin first, as the program's does.
+    enum class Ending { Reopened, Killed, Ended };
+    void EndRun(Ending ending, CTask* plan, std::deque<MsgAnswer> copies = {})
+    {
+        switch (ending) {
+        case Ending::Reopened:
+            ASSERT_NO_FATAL_FAILURE(CloseDeclined(plan, std::move(copies)));
+            return;
+        case Ending::Killed:
+            break;
+        case Ending::Ended:
+            host_.answers = {MsgAnswer::Yes};
+            host_.answer = MsgAnswer::No;
+            ASSERT_TRUE(doc_->CanCloseFrame());
+            doc_->PreCloseFrame();
+            EndProgram();
+            host_.answer = MsgAnswer::Ok;
+            break;
+        }
+        Restart();
+        doc_->LoadRecycler();
+    }
     // Whether the task offers an edit to write back, and what a double click
     // hands out for its first attachment.
     bool Offers(CTask* task) { return VornApp::UpdateAttachmentFiles(task, true, false); }
@@ -1738,8 +1763,9 @@ TEST_F(WorkingCopyRegisterTest, AnUnsavedWriteBackOfATaskCutIntoTheBinIsAnEditOf
         const GUID id = files.task->id;
         const std::string edit = "kappa edited " + std::to_string(n);
         HandOutAndEdit(files.task, edit);
-        if (c.written)
+        if (c.written) {
             ASSERT_EQ(WriteBack(files.task), edit);
+        }
         ASSERT_NO_FATAL_FAILURE(Cut(files.task));
         ASSERT_TRUE(doc_->SaveRecycler()); // the bin on disk holds the task cut
 
@@ -1817,10 +1843,12 @@ TEST_F(WorkingCopyRegisterTest, ATaskDraggedOutOfTheBinWithAnUnsavedWriteBackHol
         HandOutAndEdit(files.task, edit);
         ASSERT_EQ(WriteBack(files.task), edit);
         ASSERT_NO_FATAL_FAILURE(Cut(files.task));
-        if (c.binSaved)
+        if (c.binSaved) {
             ASSERT_TRUE(doc_->SaveRecycler()); // the bin on disk holds the task cut
-        if (c.ending == PastedEndDeclined)
+        }
+        if (c.ending == PastedEndDeclined) {
             ASSERT_NO_FATAL_FAILURE(PasteInto(files.other->FindChildByName(L"受付")));
+        }
 
         const auto end = [&] {
             host_.boxes.clear();
@@ -1838,8 +1866,9 @@ TEST_F(WorkingCopyRegisterTest, ATaskDraggedOutOfTheBinWithAnUnsavedWriteBackHol
         if (c.ending == ClosedDeclined) {
             ASSERT_NO_FATAL_FAILURE(CloseDeclined(files.plan));
         } else {
-            if (c.ending != Killed)
+            if (c.ending != Killed) {
                 ASSERT_NO_FATAL_FAILURE(end());
+            }
             Restart();
             doc_->LoadRecycler();
             ASSERT_TRUE(doc_->OnOpenDocument(files.other_path));
@@ -1858,8 +1887,9 @@ TEST_F(WorkingCopyRegisterTest, ATaskDraggedOutOfTheBinWithAnUnsavedWriteBackHol
         ASSERT_EQ(inBin->attachments.size(), 1u);
         EXPECT_EQ(testsupport::ReadFile(StoredPath(inBin, 0)), edit) << "the task holds the write-back";
         const WorkingCopyRegister::Copy* copy = doc_->working_copies.Find(inBin, inBin->attachments[0]);
-        if (copy != nullptr)
+        if (copy != nullptr) {
             EXPECT_FALSE(doc_->working_copies.IsBehind(*copy)) << "the user's own bytes taken for another's version";
+        }
         EXPECT_FALSE(Offers(inBin)) << "the task offers the bytes it holds";
         EXPECT_EQ(HandedOut(inBin), edit);
         host_.boxes.clear();
@@ -2086,7 +2116,6 @@ TEST_F(WorkingCopyRegisterTest, AnEditOfACutTaskWhosePasteGoesStaysOffTasksItWas
 // the cut's edit stays with the bin's task or is named, never lost.
 TEST_F(WorkingCopyRegisterTest, ACopyOpenedAgainKeepsItsTaskWhenTheCutsEditWaitsThereToo)
 {
-    enum class Ending { Reopened, Killed, Ended };
     for (Ending ending : {Ending::Reopened, Ending::Killed, Ending::Ended}) {
         const int n = static_cast<int>(ending);
         SCOPED_TRACE(n);
@@ -2109,25 +2138,8 @@ TEST_F(WorkingCopyRegisterTest, ACopyOpenedAgainKeepsItsTaskWhenTheCutsEditWaits
         ASSERT_NO_FATAL_FAILURE(CloseDeclined(files.other, {MsgAnswer::Yes}));
         ASSERT_EQ(HandedOut(inPlan), own);
 
-        switch (ending) {
-        case Ending::Reopened: // はい to the copy (kept), いいえ to the plan
-            ASSERT_NO_FATAL_FAILURE(CloseDeclined(doc_->FindFileByPath(files.plan_path), {MsgAnswer::Yes}));
-            break;
-        case Ending::Killed:
-            Restart();
-            doc_->LoadRecycler();
-            break;
-        case Ending::Ended: // はい to the copies, いいえ to the plan
-            host_.answers = {MsgAnswer::Yes};
-            host_.answer = MsgAnswer::No;
-            ASSERT_TRUE(doc_->CanCloseFrame());
-            doc_->PreCloseFrame();
-            EndProgram();
-            host_.answer = MsgAnswer::Ok;
-            Restart();
-            doc_->LoadRecycler();
-            break;
-        }
+        // (Closed: はい to the copy, kept.)
+        ASSERT_NO_FATAL_FAILURE(EndRun(ending, doc_->FindFileByPath(files.plan_path), {MsgAnswer::Yes}));
         ASSERT_TRUE(doc_->OnOpenDocument(files.plan_path));
         CTask* again = FindNamedIn(doc_->FindFileByPath(files.plan_path), name);
         ASSERT_NE(again, nullptr);
@@ -2161,7 +2173,6 @@ TEST_F(WorkingCopyRegisterTest, ACopyOpenedAgainKeepsItsTaskWhenTheCutsEditWaits
 // to it (to be written over the user's version), it stays the bin's task's.
 TEST_F(WorkingCopyRegisterTest, TheCutsEditNeverComesBackOverTheUsersOwnSavedVersion)
 {
-    enum class Ending { Reopened, Killed, Ended };
     for (Ending ending : {Ending::Reopened, Ending::Killed, Ending::Ended}) {
         const int n = static_cast<int>(ending);
         SCOPED_TRACE(n);
@@ -2187,25 +2198,8 @@ TEST_F(WorkingCopyRegisterTest, TheCutsEditNeverComesBackOverTheUsersOwnSavedVer
         ASSERT_EQ(WriteBack(inPlan), own);
         ASSERT_TRUE(doc_->SaveDocument(plan, L""));
 
-        switch (ending) {
-        case Ending::Reopened:
-            ASSERT_NO_FATAL_FAILURE(CloseDeclined(plan));
-            break;
-        case Ending::Killed:
-            Restart();
-            doc_->LoadRecycler();
-            break;
-        case Ending::Ended: // はい to the copies (the bin's edit kept), いいえ to the files
-            host_.answers = {MsgAnswer::Yes};
-            host_.answer = MsgAnswer::No;
-            ASSERT_TRUE(doc_->CanCloseFrame());
-            doc_->PreCloseFrame();
-            EndProgram();
-            host_.answer = MsgAnswer::Ok;
-            Restart();
-            doc_->LoadRecycler();
-            break;
-        }
+        // (Ended: the bin's edit kept.)
+        ASSERT_NO_FATAL_FAILURE(EndRun(ending, plan));
         ASSERT_TRUE(doc_->OnOpenDocument(files.plan_path));
         CTask* again = FindNamedIn(doc_->FindFileByPath(files.plan_path), name);
         ASSERT_NE(again, nullptr);
@@ -2649,8 +2643,9 @@ TEST_F(WorkingCopyRegisterTest, AnEditThatLostItsTaskIsNamedWithAWayToKeepIt)
             CTask* opened = OpenedTask(path, id);
             ASSERT_NE(opened, nullptr);
             copy = HandOutAndEdit(opened, edit);
-            if (c.way == WrittenBin)
+            if (c.way == WrittenBin) {
                 ASSERT_EQ(WriteBack(opened), edit);
+            }
             Select(opened);
             ASSERT_TRUE(doc_->MoveSelectionToRecycler());
             doc_->CommitTaskChange();
