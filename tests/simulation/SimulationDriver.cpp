@@ -1164,6 +1164,15 @@ void Sequence::PrepareModel(StepOutcome& outcome)
                     into && std::any_of(into->tasks.begin(), into->tasks.end(), [&](const TaskView& t) {
                         return t.label == b && t.copies.find(mark) != std::string::npos;
                     });
+                // The original a cut left in the bin while the edit went
+                // with the paste, restored into the file it was cut from:
+                // should the paste go (declined with its file), the
+                // original takes the edit back.
+                const std::pair<std::string, std::string> cutFrom{c, a};
+                const bool cutOriginal = edit.label == a ? !edit.in_bin && edit.unsaved_from == cutFrom
+                                                         : edit.unsaved_from == cutFrom || edit.was.count(cutFrom);
+                if (!offered && cutOriginal)
+                    edit.was.insert({c, b});
                 if (!offered || edit.label != a)
                     continue;
                 edit.from_bin = {edit.file, a};
@@ -1455,14 +1464,49 @@ void Sequence::PrepareModel(StepOutcome& outcome)
                         if (file != &outcome.after.bin && (!holder || file->key == edit.file))
                             holder = file;
                     }
+            // Only the bin's task holds the write-back (the task deleted or
+            // cut with it, its file not saved since), and a task of its
+            // label in an open file offers the copy: an edit of that task
+            // still, wherever the user's steps take it.
+            if (holds && !holder && !edit.written &&
+                std::any_of(outcome.after.files.begin(), outcome.after.files.end(), [&](const FileView& file) {
+                    return std::any_of(file.tasks.begin(), file.tasks.end(), [&](const TaskView& t) {
+                        return t.label == edit.label && t.copies.find(mark) != std::string::npos;
+                    });
+                }))
+                continue;
             if (holds && !edit.written && edit.replaced.empty()) {
                 const std::string was = digestBefore(edit);
                 edit.replaced = was == edit.digest ? std::string() : was;
             }
-            edit.written = holds;
+            // A write-back its task took into another file and then into
+            // the bin, neither file saved since: the file it came from,
+            // opened again, holds the task without it on disk, and the
+            // program offers the copy there as the edit it is.
+            const FileView* left = !holder && holds && !edit.unsaved_from.first.empty()
+                                       ? outcome.after.File(edit.unsaved_from.first)
+                                       : nullptr;
+            if (left && std::any_of(left->tasks.begin(), left->tasks.end(), [&](const TaskView& t) {
+                    return t.label == edit.unsaved_from.second && t.copies.find(mark) != std::string::npos;
+                })) {
+                edit.file = edit.unsaved_from.first;
+                edit.label = edit.unsaved_from.second;
+                edit.unsaved_from = {};
+                edit.written = false;
+                continue;
+            }
             // A written edit goes with its task where a move takes it: the
             // program keeps the copy bound to the task, so a later hand-out
-            // of it there (and its write-back) replaces this edit.
+            // of it there (and its write-back) replaces this edit. Until a
+            // save, the file on disk it came from holds the task where it
+            // was (the first of such moves in a row).
+            if (holder && holder->key != edit.file && edit.written && cls == StepClass::Edit) {
+                if (holder->key == edit.unsaved_from.first)
+                    edit.unsaved_from = {};
+                else if (edit.unsaved_from.first.empty())
+                    edit.unsaved_from = {edit.file, edit.label};
+            }
+            edit.written = holds;
             if (holder)
                 edit.file = holder->key;
             // A stored write-back that an undo took back, given back to its

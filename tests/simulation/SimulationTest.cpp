@@ -518,7 +518,13 @@ TEST_F(UserSimulation, AnEditCutAndPastedOutlivesTheEnd)
 // version of the task into the file it was cut from, and the next start
 // offers it on the task the file on disk holds; where the file it was cut
 // from, its changes declined, is open again by then, that file's task takes
-// it back.
+// it back. So does the task of the file it came from for an edit written
+// back, moved into another file and cut from there, neither file saved:
+// that file opened again after a close with its changes declined, or the
+// next start after an end that declined both, offers the copy there; the
+// offer goes with that task where the user then moves it. A cut's original
+// restored into the file it was cut from takes the edit back when the
+// paste goes with its file's changes declined.
 TEST_F(UserSimulation, AnEditOfADeletedTaskStaysWithTheBinsTask)
 {
     ExpectNoRuleBroken(
@@ -583,6 +589,22 @@ TEST_F(UserSimulation, AnEditOfADeletedTaskStaysWithTheBinsTask)
             {"its folder cut, another program's write-back merged in, the cut pasted into another file", 111242,
              "A edit Q T12 memo.txt 10927; A cut Q F4; B sharedwriteback Q T12 memo.txt 21340; B save Q; A save Q; "
              "A paste O F3 T102; A exit y y; A restart"},
+            {"written back, moved into another file and cut from there, the file it came from declined and "
+             "opened again",
+             250723,
+             "A edit Q T10 alpha.txt 73897; A writeback Q T10; A move Q T10 O F3; A cut O T10; A close Q n n; "
+             "A open Q; A undo; A redo; A exit y y; A restart"},
+            {"the same, the end declining both files", 250723,
+             "A edit Q T10 alpha.txt 73897; A writeback Q T10; A move Q T10 O F3; A cut O T10; A exit n n; "
+             "A restart; A exit y y; A restart"},
+            {"written back, deleted into the bin, the end declining its file, then cut and pasted into another file",
+             260221,
+             "A edit P T4 alpha.txt 33575; A watchdog; A delete P T4; A exit n n; A restart; "
+             "A cutpaste P T4 O F3 T102; A undo; A redo; A exit y y; A restart"},
+            {"cut and pasted into another file, the original restored where it was, the paste's file declined",
+             260152,
+             "A edit Q T12 memo.txt 45540; A cutpaste Q T12 P F2 T101; A restore T12 Q / T102; A close P y n; "
+             "A undo; A redo; A exit y y; A restart"},
         },
         2, true);
     ExpectNoRuleBroken(
