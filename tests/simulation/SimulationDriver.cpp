@@ -1173,7 +1173,18 @@ void Sequence::PrepareModel(StepOutcome& outcome)
                                                          : edit.unsaved_from == cutFrom || edit.was.count(cutFrom);
                 if (!offered && cutOriginal)
                     edit.was.insert({c, b});
-                if (!offered || edit.label != a)
+                // A write-back the bin's task held goes with it too (the
+                // restored task holds it, not yet stored in any file).
+                const std::string held = edit.att + "=" + edit.digest;
+                const auto holds = [&](const TaskView& t, const std::string& label) {
+                    return t.label == label && ("," + t.atts + ",").find("," + held + ",") != std::string::npos;
+                };
+                const bool carried =
+                    edit.written && into &&
+                    std::any_of(outcome.before.bin.tasks.begin(), outcome.before.bin.tasks.end(),
+                                [&](const TaskView& t) { return holds(t, a); }) &&
+                    std::any_of(into->tasks.begin(), into->tasks.end(), [&](const TaskView& t) { return holds(t, b); });
+                if (!(offered || carried) || edit.label != a)
                     continue;
                 edit.from_bin = {edit.file, a};
                 edit.restored = {c, b};
@@ -1454,6 +1465,44 @@ void Sequence::PrepareModel(StepOutcome& outcome)
                 })) {
                 edit.written = false;
                 continue;
+            }
+            // A write-back its task took out of the bin under a label of its
+            // own (a restore), its file not saved since: an undo takes it
+            // back into the bin under the label it had there, a redo out
+            // again; the restored task gone with its file's changes
+            // declined, the task of the file it was deleted from offers the
+            // copy as the edit it is.
+            if (!edit.from_bin.second.empty() && edit.restored == std::make_pair(edit.file, edit.label)) {
+                const auto bin = std::find_if(outcome.after.bin.tasks.begin(), outcome.after.bin.tasks.end(),
+                                              [&](const TaskView& t) {
+                                                  return t.label == edit.from_bin.second &&
+                                                         t.atts.find(edit.att + "=" + edit.digest) != std::string::npos;
+                                              });
+                const FileView* from = outcome.after.File(edit.from_bin.first);
+                const FileView* restored = outcome.after.File(edit.restored.first);
+                const bool stands = restored && restored->ByLabel().count(edit.restored.second);
+                if (!stands && bin != outcome.after.bin.tasks.end()) {
+                    edit.file = edit.from_bin.first;
+                    edit.label = edit.from_bin.second;
+                } else if (!stands && from && std::any_of(from->tasks.begin(), from->tasks.end(), [&](const TaskView& t) {
+                               return t.label == edit.from_bin.second && t.copies.find(mark) != std::string::npos;
+                           })) {
+                    edit.file = edit.from_bin.first;
+                    edit.label = edit.from_bin.second;
+                    edit.from_bin = {};
+                    edit.restored = {};
+                    edit.written = false;
+                    continue;
+                }
+            } else if (!edit.from_bin.second.empty() && edit.from_bin == std::make_pair(edit.file, edit.label)) {
+                const FileView* restored = outcome.after.File(edit.restored.first);
+                if (restored && std::any_of(restored->tasks.begin(), restored->tasks.end(), [&](const TaskView& t) {
+                        return t.label == edit.restored.second &&
+                               t.atts.find(edit.att + "=" + edit.digest) != std::string::npos;
+                    })) {
+                    edit.file = edit.restored.first;
+                    edit.label = edit.restored.second;
+                }
             }
             bool holds = false;
             const FileView* holder = nullptr; // its own file first, then another (not the bin)

@@ -524,7 +524,12 @@ TEST_F(UserSimulation, AnEditCutAndPastedOutlivesTheEnd)
 // next start after an end that declined both, offers the copy there; the
 // offer goes with that task where the user then moves it. A cut's original
 // restored into the file it was cut from takes the edit back when the
-// paste goes with its file's changes declined.
+// paste goes with its file's changes declined. A write-back deleted into
+// the bin goes with the bin's task restored into another file (also after
+// another program's version of the task came into its file by a merge),
+// back into the bin with an undo, out again with a redo; the restored task
+// declined with its file, the task of the file it was deleted from offers
+// the copy as an edit.
 TEST_F(UserSimulation, AnEditOfADeletedTaskStaysWithTheBinsTask)
 {
     ExpectNoRuleBroken(
@@ -601,6 +606,14 @@ TEST_F(UserSimulation, AnEditOfADeletedTaskStaysWithTheBinsTask)
              260221,
              "A edit P T4 alpha.txt 33575; A watchdog; A delete P T4; A exit n n; A restart; "
              "A cutpaste P T4 O F3 T102; A undo; A redo; A exit y y; A restart"},
+            {"written back, deleted into the bin, another program's version of the task merged in, restored into "
+             "another file",
+             260625,
+             "A edit Q T12 memo.txt 17768; A writeback Q T12; A delete Q T12; B sharedwriteback Q T12 memo.txt 92246; "
+             "B save Q; A save Q; A restore T12 O F3 T105; A undo; A redo; A save O; A exit y y; A restart"},
+            {"the same, the file it was restored into declined", 260625,
+             "A edit Q T12 memo.txt 17768; A writeback Q T12; A delete Q T12; B sharedwriteback Q T12 memo.txt 92246; "
+             "B save Q; A save Q; A restore T12 O F3 T105; A close O n n; A exit y y; A restart"},
             {"cut and pasted into another file, the original restored where it was, the paste's file declined",
              260152,
              "A edit Q T12 memo.txt 45540; A cutpaste Q T12 P F2 T101; A restore T12 Q / T102; A close P y n; "
