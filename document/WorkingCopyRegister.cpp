@@ -134,6 +134,10 @@ constexpr char kLostKey[] = "lost";
 // before it the copy holds an edit: a task that holds it (the bin's task a
 // cut left, which the bin's own file holds) holds no edit in the copy.
 constexpr char kWrittenKey[] = "written";
+// "1" beside it: the write-back is in its file on disk, written at the end
+// of a session before the server copy's merge, which no save has made
+// since (a kill, an unreachable server, the file closed first).
+constexpr char kDueKey[] = "due";
 // Places a record keeps at most: one per file that holds its task and the
 // newest; far more than any task has.
 constexpr size_t kPlaceLimit = 64;
@@ -148,7 +152,11 @@ std::string IndexText(const std::vector<std::unique_ptr<WorkingCopyRegister::Cop
         // A write-back no saved file holds yet is no stored edit for the
         // next start (the run may end before the save): the index keeps
         // the bytes before it, so that the copy counts as an edit then.
-        const bool unsaved = copy->written_unsaved;
+        // So for one whose file on disk holds it before the server copy's
+        // merge: should that merge put another version over it, the copy
+        // holds that edit.
+        const bool due = copy->server_copy_due && !copy->written_unsaved && (copy->written_back || copy->unwritten);
+        const bool unsaved = copy->written_unsaved || (due && copy->written_back);
         const auto& digest = unsaved ? copy->before_digest : copy->digest;
         index.Set(section, kSizeKey, std::to_string(unsaved ? copy->before_size : copy->size));
         index.Set(section, kDigestKey, Hex(digest.data(), digest.size()));
@@ -176,6 +184,8 @@ std::string IndexText(const std::vector<std::unique_ptr<WorkingCopyRegister::Cop
             index.Set(section, kWrittenKey,
                       std::to_string(unsaved ? copy->size : copy->unwritten_size) + ":" +
                           Hex(written.data(), written.size()));
+            if (due)
+                index.Set(section, kDueKey, "1");
         }
     }
     std::string text;
@@ -245,6 +255,7 @@ std::vector<std::unique_ptr<WorkingCopyRegister::Copy>> ParseIndex(const std::st
             copy->unwritten_on_disk = false;
             copy->before_digest = copy->digest;
             copy->before_size = copy->size;
+            copy->server_copy_due = index.GetString(section, kDueKey) == "1";
         }
         copies.push_back(std::move(copy));
     }
@@ -1450,11 +1461,16 @@ void WorkingCopyRegister::SettleHeldBytes(Copy& copy) const
     // the copy last counted as taken away (bound at a start: no task file
     // saved it) has it written back again. The task of a file holds it as
     // its file on disk does.
+    // So has the task of a file whose write-back waits for the server
+    // copy's merge (the file on disk holds it).
     if (!copy.written_back && copy.unwritten && HoldsBytes(copy, copy.unwritten_digest, copy.unwritten_size)) {
-        if (doc_.IsInRecycler(TaskOf(copy)))
+        if (doc_.IsInRecycler(TaskOf(copy))) {
             WriteBackReturned(copy);
-        else
+        } else {
             copy.unwritten_on_disk = true;
+            if (copy.server_copy_due)
+                WriteBackReturned(copy);
+        }
     }
     const AttachmentInfo* held = HeldAttachment(copy);
     if (held == nullptr || copy.written_unsaved || !Differs(copy))
@@ -1609,10 +1625,12 @@ void WorkingCopyRegister::FileClosing(const CTask* node)
         if (closing && node == doc_.GetRecycler() && copy->written_unsaved && WaitsForClosedFile(*copy))
             Unwrite(*copy);
         // What the close's question left (an edit that could not be
-        // stored) waits for the file's next open; the rest holds nothing,
-        // or its edit was declined at this close.
+        // stored) waits for the file's next open, and so does a write-back
+        // the file on disk holds before the server copy's merge; the rest
+        // holds nothing, or its edit was declined at this close.
         const bool declined = std::find(declined_.begin(), declined_.end(), copy->folder) != declined_.end();
-        if (closing && (declined || !Differs(*copy)))
+        const bool due = copy->written_back && copy->server_copy_due;
+        if (closing && (declined || (!Differs(*copy) && !due)))
             going.push_back(copy.get());
         else if (closing)
             staying.push_back(copy.get());
@@ -1661,9 +1679,6 @@ void WorkingCopyRegister::LetGoOfTasksIn(const CTask* node)
         // in the bin) takes it no more.
         if (closing && WaitsFor(*copy, node))
             copy->tasks.clear();
-        // No save of this run takes the server copy in for it any more.
-        if (closing)
-            copy->server_copy_due = false;
         // A lost copy keeps the tasks it followed (none stands in an open
         // file, the record owns them): a paste of the task cut still finds
         // it, and takes its edit back.
@@ -1721,10 +1736,8 @@ void WorkingCopyRegister::ReleaseTasks()
 {
     declined_files_.clear();
     copied_tasks_.clear();
-    for (const auto& copy : copies_) {
+    for (const auto& copy : copies_)
         copy->tasks.clear();
-        copy->server_copy_due = false;
-    }
 }
 
 std::vector<WorkingCopyRegister::Unreachable> WorkingCopyRegister::EditsBelow(const CTask* node)

@@ -116,7 +116,10 @@ public:
         // that merge put another program's version over it (or take the
         // task or the attachment away), it never reached a copy of the file
         // that lasts, and the copy holds an edit again, as after an unsaved
-        // write-back. Until the file's next save; not in the index.
+        // write-back. Until a save of the file takes the server copy in (or
+        // a merge of the disk copy shows another program read it there),
+        // also over a close of the file and into the next start: the index
+        // keeps it as a write-back not yet stored.
         bool server_copy_due = false;
         // The copy's file (size, change times, inode) and the version its
         // bin's task holds when they were last found not to match: while

@@ -3247,6 +3247,89 @@ TEST_F(WorkingCopyRegisterTest, AMergeThatReplacesAWriteBackSettlesTheCopyAtOnce
     }
 }
 
+// The end of a session writes a synchronised file on the disk alone and
+// then takes in the server copy. A program killed between the two, or whose
+// file closed before the server copy came (an unreachable server), has the
+// write-back on the disk only: the next start's merge of a server copy
+// that holds another program's newer version makes the copy an edit again;
+// a save that takes the server copy in without such a version stores it
+// (the end's clean-up then deletes the copy); another program's version
+// that a merge of the disk copy brings read the write-back there (the copy
+// is behind, no edit).
+TEST_F(WorkingCopyRegisterTest, AWriteBackTheEndWroteOnTheDiskAloneWaitsForTheServerCopy)
+{
+    enum class Then { ServerNewer, SavedWithServer, DiskNewer };
+    struct Case {
+        const char* what;
+        bool killed; // else the file closed, and the program ended
+        Then then;
+    };
+    const Case cases[] = {
+        {"killed, the server copy newer", true, Then::ServerNewer},
+        {"killed, saved with the server copy", true, Then::SavedWithServer},
+        {"killed, the disk copy newer", true, Then::DiskNewer},
+        {"closed and ended, the server copy newer", false, Then::ServerNewer},
+        {"closed and ended, saved with the server copy", false, Then::SavedWithServer},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Restart();
+        std::filesystem::remove_all(NativePath(folders::WorkingCopyFolder()));
+        CTask* task = nullptr;
+        CTask* file = AddSavedFile("due" + std::to_string(++n), task, L"alpha");
+        Attach(task, "alpha.txt", "alpha as attached");
+        ASSERT_TRUE(doc_->SaveDocument(file, L""));
+        doc_->current_file = file;
+        const std::string copy = HandOutAndEdit(task, "alpha as stored");
+        ASSERT_EQ(WriteBack(task), "alpha as stored");
+        clock_.Advance(2000);
+        Record(file).inet = true;
+        host_.connected = true;
+        doc_->local_save_only = true;
+        ASSERT_TRUE(doc_->SaveDocument(file, L""));
+        doc_->local_save_only = false;
+        const std::wstring path = Record(file).path;
+        const GUID id = task->id;
+        if (!c.killed) {
+            ASSERT_NO_FATAL_FAILURE(CloseDeclined(file));
+            EndProgram();
+        }
+        ASSERT_EQ(testsupport::ReadFile(copy), "alpha as stored");
+        Restart();
+        task = OpenedTask(path, id);
+        ASSERT_NE(task, nullptr);
+        file = doc_->FindFileByPath(path);
+        EXPECT_TRUE(doc_->working_copies.Changed(file).empty()) << "the file on disk holds the write-back";
+        if (c.then == Then::SavedWithServer) {
+            Record(file).inet = true;
+            host_.connected = true;
+            ASSERT_TRUE(doc_->SaveDocument(file, L""));
+            EXPECT_TRUE(doc_->working_copies.Changed(file).empty());
+            EndProgram();
+            EXPECT_FALSE(std::filesystem::exists(copy)) << "a stored write-back's copy goes at the end";
+            continue;
+        }
+        AttachmentInfo theirs = task->attachments[0];
+        theirs.size += 1;
+        theirs.hash[0] ^= 0xff;
+        task->attachments[0] = theirs;
+        FileEvent merged(FileEventKind::Merged, file);
+        merged.from_disk = c.then == Then::DiskNewer;
+        merged.from_server = c.then == Then::ServerNewer;
+        MergedTask replaced;
+        replaced.id = task->id;
+        replaced.task = TaskPtr(task);
+        replaced.replaced = true;
+        merged.tasks.push_back(replaced);
+        doc_->working_copies.OnFileEvent(merged);
+        const bool edit = c.then == Then::ServerNewer;
+        EXPECT_EQ(doc_->working_copies.Changed(file).size(), edit ? 1u : 0u);
+        EndProgram();
+        EXPECT_EQ(std::filesystem::exists(copy), edit) << "the copy of an edit stays for the next start";
+    }
+}
+
 // An earlier version kept the working copies, and the edits nobody stored,
 // in the one-time folder. The first start of this version, which keeps
 // them in a lasting folder of their own, moves what that folder's index
