@@ -725,8 +725,9 @@ TEST_F(VornDocReservationTest, UnsavedDayCheckLeavesNoStateOfTheHistoryReadingAs
         SetProgramReady();
         ASSERT_TRUE(doc_->SaveDocument(file_, L""));
         Rename(other_, L"other 2");
-        if (c.stepSaved)
+        if (c.stepSaved) {
             ASSERT_TRUE(doc_->SaveDocument(file_, L""));
+        }
         std::filesystem::remove_all(folder);
         if (!c.ready)
             ResetProgramReadyForTests();

@@ -275,8 +275,9 @@ TEST_F(MainFrameProgressTest, LongWorkShowsItsProgressWhileItRunsAndQuickWorkNot
                 continue;
             }
             EXPECT_TRUE(paint.text.startsWith(QString::fromUtf8(c.text))) << paint.text.toStdString();
-            if (c.total > 0)
+            if (c.total > 0) {
                 EXPECT_TRUE(paint.text.endsWith(QStringLiteral("/ %1").arg(c.total))) << paint.text.toStdString();
+            }
             EXPECT_GE(paint.percent, percent);
             percent = paint.percent;
         }

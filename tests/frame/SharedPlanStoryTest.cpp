@@ -261,8 +261,9 @@ TEST_F(SharedPlanStoryTest, ATaskTheOtherDeletedWhileSelectedLeavesTheWindow)
             EXPECT_NE(PaneName().toStdWString(), name) << "the property pane shows a task that went";
         }
         EXPECT_TRUE(selectionShown()) << "a selected task has no row";
-        if (QTextEdit* paneName = PaneEdit(frame::FramePane::Property, "name1002"))
+        if (QTextEdit* paneName = PaneEdit(frame::FramePane::Property, "name1002")) {
             EXPECT_EQ(paneName->isReadOnly(), Doc()->selection.empty()) << "the pane's name takes typing for nothing";
+        }
         for (int id : {frame::kIdBegin, frame::kIdComplete, frame::kIdTaskColor})
             EXPECT_EQ(enabled(id), !Doc()->selection.empty()) << "command " << id;
 
