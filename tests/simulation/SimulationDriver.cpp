@@ -799,13 +799,16 @@ void Sequence::NoteNamedEdits(Actor& actor, const StepOutcome& outcome, const st
         // save moved the task of that label since this program last read
         // the file: the move gave it new ids, which nothing links to the
         // edit, and the start names the edit.
-        const auto heldAt = [&](const std::pair<std::string, std::string>& place) {
+        const auto heldAt = [&](const std::pair<std::string, std::string>& place, const std::string& version) {
             const auto tasks = held.find({place.first, place.second, edit->att});
-            return tasks != held.end() && !MovedByAnother(actor, place.first, place.second) &&
-                   std::any_of(tasks->second.begin(), tasks->second.end(),
-                               [&](const TaskView* t) { return itsAttachment(t, *edit); });
+            const bool moved = MovedByAnother(actor, place.first, place.second);
+            return tasks != held.end() && std::any_of(tasks->second.begin(), tasks->second.end(), [&](const TaskView* t) {
+                       return itsAttachment(t, *edit) && (!moved || (!version.empty() && t->version == version));
+                   });
         };
-        const bool heldBefore = std::any_of(edit->was.begin(), edit->was.end(), heldAt) || heldAt(edit->unsaved_from);
+        const bool heldBefore =
+            std::any_of(edit->was.begin(), edit->was.end(), [&](const auto& place) { return heldAt(place, ""); }) ||
+            heldAt(edit->unsaved_from, edit->unsaved_from_version);
         // Offered on a task of the bin before the step and nowhere now: the
         // task the bin let go of was its own, whatever task of its label a
         // file holds (another program's version a merge kept there).
@@ -1010,8 +1013,10 @@ void Sequence::PrepareModel(StepOutcome& outcome)
                         }))
                         holders.push_back(key);
                 }
-                if (holders.size() == 1)
+                if (holders.size() == 1) {
                     edit.unsaved_from = {holders.front(), a};
+                    edit.unsaved_from_version.clear();
+                }
             }
             if (it == actor.edits.end()) {
                 actor.edits.push_back(edit);
@@ -1552,8 +1557,10 @@ void Sequence::PrepareModel(StepOutcome& outcome)
             if (holder && holder->key != edit.file && edit.written && cls == StepClass::Edit) {
                 if (holder->key == edit.unsaved_from.first)
                     edit.unsaved_from = {};
-                else if (edit.unsaved_from.first.empty())
+                else if (edit.unsaved_from.first.empty()) {
                     edit.unsaved_from = {edit.file, edit.label};
+                    edit.unsaved_from_version = edit.version;
+                }
             }
             edit.written = holds;
             if (holder)

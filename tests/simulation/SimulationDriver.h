@@ -84,6 +84,11 @@ struct CopyEdit {
     // copy of the task), not this one's. The program, started again, finds
     // the edit's task where the file it came from holds it.
     std::pair<std::string, std::string> unsaved_from;
+    // The version its task had there: a task of that version the file on
+    // disk holds there is its task, also where another program's save
+    // moved a task of its label since (a merge kept this version beside
+    // the moved one).
+    std::string unsaved_from_version;
     // The (file, label) it had while its task stood in the bin, when a
     // restore brought that task back under a label of its own, and the
     // (file, label) it took there: an undo takes it back into the bin

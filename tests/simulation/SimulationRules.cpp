@@ -577,8 +577,10 @@ void EditsStayReachable(Sequence& s, const StepOutcome& outcome)
                     const bool moved = outcome.kind && outcome.kind->cls == StepClass::Edit;
                     if (!moved || file->key == edit.unsaved_from.first)
                         edit.unsaved_from = {};
-                    else if (edit.unsaved_from.first.empty())
+                    else if (edit.unsaved_from.first.empty()) {
                         edit.unsaved_from = {edit.file, edit.label};
+                        edit.unsaved_from_version = edit.version;
+                    }
                 }
                 edit.file = file->key;
                 edit.label = t->label;

@@ -438,7 +438,10 @@ TEST_F(UserSimulation, AnEditGoesWithItsTaskIntoAnotherFile)
 // and also when the start first names another edit whose task's file on
 // disk lacks its attachment. Where another program cut the task out of the
 // file it came from and saved it into the other file before, the next
-// start offers the edit on the task the cut left in the bin.
+// start offers the edit on the task the cut left in the bin. Where another
+// program's move of the task's folder into another file met this
+// program's saved change of the task (the merge kept both), the next start
+// offers the edit on the task the file it came from still holds.
 TEST_F(UserSimulation, AnEditCutAndPastedOutlivesTheEnd)
 {
     ExpectNoRuleBroken(
@@ -474,6 +477,10 @@ TEST_F(UserSimulation, AnEditCutAndPastedOutlivesTheEnd)
             {"beside an edit of a new attachment of its folder, neither saved", 44173,
              "A attach O F3 alpha.txt 98534; A edit O F3 alpha.txt 5190; A edit Q T12 memo.txt 46404; "
              "A cutpasteexit Q T12 O F3 T100; A exit y n; A restart"},
+            {"from a file where another program's move of its folder met its saved change, neither saved", 261848,
+             "B edit Q T10 alpha.txt 89374; A move P F2 O /; A deleteedited Q T10; A save Q; B save Q; "
+             "B sharedwriteback P T4 alpha.txt 98840; B save P; A save P; B edit P T4 alpha.txt 2234; "
+             "B cutpasteexit P T4 Q F4 T102; B exit y n; B restart"},
         },
         2, true);
     ExpectNoRuleBroken(
