@@ -949,6 +949,12 @@ void Sequence::PrepareModel(StepOutcome& outcome)
             edit.file = d;
             if (const auto cut = actor.relabelled.find({d, a}); cut != actor.relabelled.end())
                 edit.was.insert(cut->second);
+            // A task a restore brought out of the bin under a label of its
+            // own: the edit goes back with it should an undo take it there.
+            if (const auto from = actor.restored.find({d, a}); from != actor.restored.end()) {
+                edit.from_bin = {d, from->second};
+                edit.restored = {d, a};
+            }
             // Where its task stood when it was handed out (a kill in the
             // step shows nothing after it).
             if (const FileView* file = outcome.before.File(d)) {
@@ -1162,6 +1168,7 @@ void Sequence::PrepareModel(StepOutcome& outcome)
             // offers there go with it, and have their place in the bin
             // again should an undo take it back there.
             c = Step::Unescape(c);
+            actor.restored[{c, b}] = a;
             const FileView* into = outcome.after.File(c);
             for (CopyEdit& edit : actor.edits) {
                 const std::string mark = edit.att + ":edit=" + edit.digest;

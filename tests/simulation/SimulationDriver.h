@@ -190,6 +190,9 @@ struct Actor {
     // that the file holds on disk is the one cut, not one moved in later.
     bool cut_on_disk = false;
     std::map<std::pair<std::string, std::string>, std::pair<std::string, std::string>> relabelled;
+    // (file, label) a restore from the bin gave a task of its own, with
+    // the label it had in the bin: an undo takes it back there.
+    std::map<std::pair<std::string, std::string>, std::string> restored;
     bool Twins(const std::string& a, const std::string& b) const
     {
         return twins.count({a, b}) || twins.count({b, a});

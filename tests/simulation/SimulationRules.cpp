@@ -496,9 +496,11 @@ void EditsStayReachable(Sequence& s, const StepOutcome& outcome)
             if (restored && offers(*restored, edit.restored.second)) {
                 edit.file = edit.restored.first;
                 edit.label = edit.restored.second;
+                edit.in_bin = false;
             } else if (offers(actor.view.bin, edit.from_bin.second)) {
                 edit.file = edit.from_bin.first;
                 edit.label = edit.from_bin.second;
+                edit.in_bin = true;
             }
         }
         const TaskView* own = nullptr;
@@ -567,6 +569,11 @@ void EditsStayReachable(Sequence& s, const StepOutcome& outcome)
                 edit.undone_away = false;
                 edit.unattached = false;
                 edit.bare_in_bin = false;
+                // A start that found the task in a file on disk (its
+                // deletion never saved there) binds the edit to it, not to
+                // the task the deletion left in the bin.
+                if (outcome.started)
+                    edit.in_bin = false;
                 if (t->label != edit.label)
                     edit.was.insert({edit.file, edit.label});
                 // Into another file by the user's move: until a save, the

@@ -536,7 +536,10 @@ TEST_F(UserSimulation, AnEditCutAndPastedOutlivesTheEnd)
 // another program's version of the task came into its file by a merge),
 // back into the bin with an undo, out again with a redo; the restored task
 // declined with its file, the task of the file it was deleted from offers
-// the copy as an edit.
+// the copy as an edit. An edit made on a task restored under a label of
+// its own goes back into the bin with it at an undo. A start after a kill
+// finds a deleted task where its file on disk still holds it (the deletion
+// never saved): another program's deletion merged in then names the edit.
 TEST_F(UserSimulation, AnEditOfADeletedTaskStaysWithTheBinsTask)
 {
     ExpectNoRuleBroken(
@@ -637,6 +640,12 @@ TEST_F(UserSimulation, AnEditOfADeletedTaskStaysWithTheBinsTask)
             {"the same, the restore undone, redone and undone again", 172224,
              "C edit P T1 beta%20note.txt 65336; C cut P F1; B deleteedited P T1; B save P; C save P; "
              "C restore F1 O F3 T101; C undo; C redo; C undo; C exit y y; C restart"},
+            {"edited after a restore under a label of its own, the restore undone and redone", 251530,
+             "C cutpasteexit P T1 O / T101; C restore T1 P / T102; C edit P T102 beta%20note.txt 42081; C undo; "
+             "C redo; C undo; C exit y y; C restart"},
+            {"deleted, killed in the exit, its file's task deleted by another program and merged in", 251401,
+             "A edit P T1 beta%20note.txt 94374; A delete P T1; A kill 6 exit y n; A restart; C deleteedited P T1; "
+             "C save P; A save P"},
         },
         3, true);
 }
