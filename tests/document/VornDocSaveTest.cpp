@@ -157,6 +157,9 @@ private:
     std::set<int> records_;
 };
 
+void AddTaskTo(CVornDoc& doc, CTask* folder, const std::wstring& name);
+CTask* TaskBelow(const CTask* node, const std::wstring& name);
+
 class VornDocSaveTest : public VornDocTest {
 protected:
     void SetUp() override
@@ -313,6 +316,20 @@ protected:
         record.RenewIds(true);
         ASSERT_TRUE(WriteTaskTree(path_, root, record));
         OpenWrittenPlanInTwoPrograms();
+    }
+    // The other program deletes `theirs` (below the plan) and, with
+    // `addTo` (a folder's name, or "" for the plan), adds the task `added`
+    // there; then saves, ten seconds on.
+    void OtherDeletesAndSaves(const wchar_t* theirs, const wchar_t* addTo = nullptr, const wchar_t* added = nullptr)
+    {
+        ASSERT_NO_FATAL_FAILURE(OpenFolderPlanInTwoPrograms());
+        Act(*other_);
+        clock_.Advance(10000);
+        ASSERT_TRUE(other_->MoveToRecycler(TaskBelow(other_file_, theirs)));
+        ASSERT_TRUE(other_->CommitTaskChange());
+        if (addTo != nullptr)
+            AddTaskTo(*other_, *addTo ? TaskBelow(other_file_, addTo) : other_file_, added);
+        ASSERT_NO_FATAL_FAILURE(SaveLater(*other_, other_file_));
     }
     // Works as the program: its document the model's host, its user (A
     // here, B in the other program) the current one.
@@ -1770,14 +1787,8 @@ TEST_F(VornDocSaveTest, AnUndoBesideATaskAnotherProgramDeletedLeavesItDeleted)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_NO_FATAL_FAILURE(OpenFolderPlanInTwoPrograms());
-        Act(*other_);
-        clock_.Advance(10000);
-        ASSERT_TRUE(other_->MoveToRecycler(TaskBelow(other_file_, c.theirs)));
-        ASSERT_TRUE(other_->CommitTaskChange());
-        if (c.theirsAdds)
-            AddTaskTo(*other_, c.folder ? TaskBelow(other_file_, c.folder) : other_file_, L"追加B");
-        ASSERT_NO_FATAL_FAILURE(SaveLater(*other_, other_file_));
+        ASSERT_NO_FATAL_FAILURE(
+            OtherDeletesAndSaves(c.theirs, c.theirsAdds ? (c.folder ? c.folder : L"") : nullptr, L"追加B"));
 
         // A's step is the later change of the folder by a minute: the merge
         // keeps A's version of it.
@@ -1825,12 +1836,7 @@ TEST_F(VornDocSaveTest, ATaskAnotherProgramDeletedLeavesTheSelection)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_NO_FATAL_FAILURE(OpenFolderPlanInTwoPrograms());
-        Act(*other_);
-        clock_.Advance(10000);
-        ASSERT_TRUE(other_->MoveToRecycler(TaskBelow(other_file_, c.theirs)));
-        ASSERT_TRUE(other_->CommitTaskChange());
-        ASSERT_NO_FATAL_FAILURE(SaveLater(*other_, other_file_));
+        ASSERT_NO_FATAL_FAILURE(OtherDeletesAndSaves(c.theirs));
 
         Act(*doc_);
         clock_.Advance(10000);

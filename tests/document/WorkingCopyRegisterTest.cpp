@@ -202,6 +202,42 @@ protected:
             WorkingCopyRegister::ClearFolder(working, false);
         WorkingCopyRegister::ClearFolder(once, true);
     }
+    // The cut's edit and the user's own copy of one attachment, waiting
+    // for one task: the plan's task `name` (its copy edited) cut and pasted
+    // into the other file, the plan closed with its changes declined and
+    // opened again, the attachment opened there and edited, and the other
+    // file closed with はい to its copy.
+    void CutEditBesideOwnCopy(const std::string& folder, const std::wstring& name, TwoFiles& files,
+                              std::string& edit, std::string& own, CTask*& inPlan)
+    {
+        ASSERT_NO_FATAL_FAILURE(OpenPlanAndOther(folder, name, "iota.txt", "iota as attached", files));
+        doc_->LoadRecycler(); // as a start loads it, before any file
+        edit = "iota edited, then cut " + folder;
+        HandOutAndEdit(files.task, edit);
+        ASSERT_NO_FATAL_FAILURE(Cut(files.task));
+        ASSERT_NO_FATAL_FAILURE(PasteInto(files.other->FindChildByName(L"受付")));
+        ASSERT_NO_FATAL_FAILURE(CloseDeclined(files.plan));
+        ASSERT_TRUE(doc_->OnOpenDocument(files.plan_path));
+        inPlan = FindNamedIn(doc_->FindFileByPath(files.plan_path), name);
+        ASSERT_NE(inPlan, nullptr);
+        own = "iota opened again in the plan " + folder;
+        HandOutAndEdit(inPlan, own);
+        ASSERT_NO_FATAL_FAILURE(CloseDeclined(files.other, {MsgAnswer::Yes}));
+    }
+    // The task of the record whose copy holds `bytes` (null: none), and
+    // whether the register names it as an edit no task can take.
+    const CTask* HolderOf(const std::string& bytes, bool& named)
+    {
+        const CTask* holder = nullptr;
+        for (const auto& record : doc_->working_copies.Copies())
+            if (testsupport::ReadFile(NativePath(doc_->working_copies.PathOf(*record))) == bytes)
+                holder = doc_->working_copies.TaskOf(*record);
+        named = false;
+        for (const auto& lost : doc_->working_copies.TakeUnreachable())
+            named = named || testsupport::ReadFile(NativePath(folders::WorkingCopyFolder() + L"/" +
+                                                              WidePath(lost.folder) + L"/" + lost.name)) == bytes;
+        return holder;
+    }
     CTask* OpenedTask(const std::wstring& path, const GUID& id)
     {
         if (!doc_->OnOpenDocument(path))
@@ -2119,23 +2155,12 @@ TEST_F(WorkingCopyRegisterTest, ACopyOpenedAgainKeepsItsTaskWhenTheCutsEditWaits
     for (Ending ending : {Ending::Reopened, Ending::Killed, Ending::Ended}) {
         const int n = static_cast<int>(ending);
         SCOPED_TRACE(n);
-        const std::string bytes = "iota as attached";
         const std::wstring name = L"iota";
-        const std::string folder = "again" + std::to_string(n);
         TwoFiles files;
-        ASSERT_NO_FATAL_FAILURE(OpenPlanAndOther(folder, name, "iota.txt", bytes, files));
-        doc_->LoadRecycler(); // as a start loads it, before any file
-        const std::string edit = "iota edited, then cut " + folder;
-        HandOutAndEdit(files.task, edit);
-        ASSERT_NO_FATAL_FAILURE(Cut(files.task));
-        ASSERT_NO_FATAL_FAILURE(PasteInto(files.other->FindChildByName(L"受付")));
-        ASSERT_NO_FATAL_FAILURE(CloseDeclined(files.plan));
-        ASSERT_TRUE(doc_->OnOpenDocument(files.plan_path));
-        CTask* inPlan = FindNamedIn(doc_->FindFileByPath(files.plan_path), name);
-        ASSERT_NE(inPlan, nullptr);
-        const std::string own = "iota opened again in the plan " + folder;
-        HandOutAndEdit(inPlan, own);
-        ASSERT_NO_FATAL_FAILURE(CloseDeclined(files.other, {MsgAnswer::Yes}));
+        std::string edit;
+        std::string own;
+        CTask* inPlan = nullptr;
+        ASSERT_NO_FATAL_FAILURE(CutEditBesideOwnCopy("again" + std::to_string(n), name, files, edit, own, inPlan));
         ASSERT_EQ(HandedOut(inPlan), own);
 
         // (Closed: はい to the copy, kept.)
@@ -2146,18 +2171,12 @@ TEST_F(WorkingCopyRegisterTest, ACopyOpenedAgainKeepsItsTaskWhenTheCutsEditWaits
 
         int onTask = 0;
         int edits = 0;
-        const CTask* holder = nullptr;
         for (const auto& record : doc_->working_copies.Copies()) {
             onTask += doc_->working_copies.TaskOf(*record) == again;
-            if (testsupport::ReadFile(NativePath(doc_->working_copies.PathOf(*record))) == edit) {
-                ++edits;
-                holder = doc_->working_copies.TaskOf(*record);
-            }
+            edits += testsupport::ReadFile(NativePath(doc_->working_copies.PathOf(*record))) == edit;
         }
         bool named = false;
-        for (const auto& lost : doc_->working_copies.TakeUnreachable())
-            named = named || testsupport::ReadFile(NativePath(
-                                 folders::WorkingCopyFolder() + L"/" + WidePath(lost.folder) + L"/" + lost.name)) == edit;
+        const CTask* holder = HolderOf(edit, named);
         EXPECT_EQ(onTask, 1) << "two records of one attachment on one task";
         EXPECT_EQ(HandedOut(again), own) << "the copy the user opened is not handed out";
         EXPECT_EQ(edits, 1) << "the cut's edit is gone";
@@ -2176,23 +2195,12 @@ TEST_F(WorkingCopyRegisterTest, TheCutsEditNeverComesBackOverTheUsersOwnSavedVer
     for (Ending ending : {Ending::Reopened, Ending::Killed, Ending::Ended}) {
         const int n = static_cast<int>(ending);
         SCOPED_TRACE(n);
-        const std::string bytes = "iota as attached";
         const std::wstring name = L"iota";
-        const std::string folder = "ownsaved" + std::to_string(n);
         TwoFiles files;
-        ASSERT_NO_FATAL_FAILURE(OpenPlanAndOther(folder, name, "iota.txt", bytes, files));
-        doc_->LoadRecycler();
-        const std::string edit = "iota edited, then cut " + folder;
-        HandOutAndEdit(files.task, edit);
-        ASSERT_NO_FATAL_FAILURE(Cut(files.task));
-        ASSERT_NO_FATAL_FAILURE(PasteInto(files.other->FindChildByName(L"受付")));
-        ASSERT_NO_FATAL_FAILURE(CloseDeclined(files.plan));
-        ASSERT_TRUE(doc_->OnOpenDocument(files.plan_path));
-        CTask* inPlan = FindNamedIn(doc_->FindFileByPath(files.plan_path), name);
-        ASSERT_NE(inPlan, nullptr);
-        const std::string own = "iota opened again in the plan " + folder;
-        HandOutAndEdit(inPlan, own);
-        ASSERT_NO_FATAL_FAILURE(CloseDeclined(files.other, {MsgAnswer::Yes}));
+        std::string edit;
+        std::string own;
+        CTask* inPlan = nullptr;
+        ASSERT_NO_FATAL_FAILURE(CutEditBesideOwnCopy("ownsaved" + std::to_string(n), name, files, edit, own, inPlan));
         CTask* plan = doc_->FindFileByPath(files.plan_path);
         doc_->current_file = plan;
         ASSERT_EQ(WriteBack(inPlan), own);
@@ -2205,14 +2213,8 @@ TEST_F(WorkingCopyRegisterTest, TheCutsEditNeverComesBackOverTheUsersOwnSavedVer
         ASSERT_NE(again, nullptr);
         ASSERT_EQ(again->attachments.size(), 1u);
         EXPECT_EQ(testsupport::ReadFile(StoredPath(again, 0)), own) << "the plan holds the user's own version";
-        const CTask* holder = nullptr;
-        for (const auto& record : doc_->working_copies.Copies())
-            if (testsupport::ReadFile(NativePath(doc_->working_copies.PathOf(*record))) == edit)
-                holder = doc_->working_copies.TaskOf(*record);
         bool named = false;
-        for (const auto& lost : doc_->working_copies.TakeUnreachable())
-            named = named || testsupport::ReadFile(NativePath(
-                                 folders::WorkingCopyFolder() + L"/" + WidePath(lost.folder) + L"/" + lost.name)) == edit;
+        const CTask* holder = HolderOf(edit, named);
         EXPECT_NE(holder, again) << "the cut's edit offered over the user's own version";
         EXPECT_FALSE(Offers(again));
         EXPECT_EQ(HandedOut(again), own);
