@@ -1078,6 +1078,12 @@ void WorkingCopyRegister::FileSaved(const CTask* node, bool anew, const Place* b
         for (Place& p : copy->places)
             if (InFile(p, file))
                 p.held = true;
+        // Saved over another file at its path (名前を付けて保存): that file,
+        // gone from the disk, holds none of its tasks any more.
+        if (anew)
+            for (Place& p : copy->places)
+                if (p.path == file.path && p.file_id != file.file_id)
+                    p.held = false;
         // The file was the last on disk to hold the task, or held the place
         // the task last had, and no open file holds it (it went into a file
         // whose changes were declined, a step undone took it out of the

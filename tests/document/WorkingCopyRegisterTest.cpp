@@ -1841,6 +1841,43 @@ TEST_F(WorkingCopyRegisterTest, AnUnsavedWriteBackOfATaskCutIntoTheBinIsAnEditOf
     }
 }
 
+// The same cut's edit, waiting in the bin for its plan on disk, when
+// another file is saved over the plan with 名前を付けて保存: the plan on disk
+// that held the task is gone, and the bin's emptying names the edit (it
+// waited for the plan before).
+TEST_F(WorkingCopyRegisterTest, ACutsEditWaitingForAPlanSavedOverIsNamedWhenTheBinEmpties)
+{
+    for (bool written : {false, true}) {
+        SCOPED_TRACE(written);
+        TwoFiles files;
+        ASSERT_NO_FATAL_FAILURE(OpenPlanAndOther("savedover" + std::to_string(written), L"lambda", "lambda.txt",
+                                                 "lambda as attached", files));
+        doc_->LoadRecycler();
+        const std::string edit = "lambda edited " + std::to_string(written);
+        HandOutAndEdit(files.task, edit);
+        if (written) {
+            ASSERT_EQ(WriteBack(files.task), edit);
+        }
+        ASSERT_NO_FATAL_FAILURE(Cut(files.task));
+        ASSERT_TRUE(doc_->SaveRecycler());
+        ASSERT_NO_FATAL_FAILURE(CloseDeclined(files.plan));
+        ASSERT_TRUE(doc_->working_copies.EditsBelow(doc_->GetRecycler()).empty()) << "it waits for the plan";
+
+        host_.boxes.clear();
+        host_.chosen_path = files.plan_path;
+        doc_->current_file = files.other;
+        ASSERT_TRUE(doc_->OnFileSaveAs(files.other));
+        host_.chosen_path.clear();
+        const auto edits = doc_->working_copies.EditsBelow(doc_->GetRecycler());
+        ASSERT_EQ(edits.size(), 1u) << "the bin's emptying asks nothing about the edit";
+        EXPECT_EQ(testsupport::ReadFile(NativePath(folders::WorkingCopyFolder() + L"/" + WidePath(edits[0].folder) +
+                                                   L"/" + edits[0].name)),
+                  edit);
+        ASSERT_TRUE(doc_->EmptyRecycler());
+        EndProgram();
+    }
+}
+
 // The same write-back, the task cut into the bin then dragged out into the
 // other file (the plan not opened) after the plan's changes were declined
 // at its close or at the end, after a kill, or after the task was pasted
