@@ -569,10 +569,10 @@ void EditsStayReachable(Sequence& s, const StepOutcome& outcome)
                 edit.undone_away = false;
                 edit.unattached = false;
                 edit.bare_in_bin = false;
-                // A start that found the task in a file on disk (its
-                // deletion never saved there) binds the edit to it, not to
-                // the task the deletion left in the bin.
-                if (outcome.started)
+                // A start or an open that found the task in a file on disk
+                // (its deletion or cut never saved there) binds the edit to
+                // it, not to the task the deletion left in the bin.
+                if (outcome.started || (outcome.kind && outcome.kind->cls == StepClass::Load))
                     edit.in_bin = false;
                 if (t->label != edit.label)
                     edit.was.insert({edit.file, edit.label});
@@ -829,8 +829,14 @@ void EditsStayReachable(Sequence& s, const StepOutcome& outcome)
             // deleted): the undos bring both back, and the copy waits.
             const bool binStands = std::any_of(actor.view.bin.tasks.begin(), actor.view.bin.tasks.end(),
                                                [&](const TaskView& t) { return t.label == edit.label; });
-            if (CopyWaits(actor, edit.digest) &&
-                (!file || binStands || ClosedFileHolds(s, actor, edit) || FileLeftHolds(s, actor, edit)))
+            // So too while the file the user moved it out of (neither file
+            // saved since) is closed: only another program can have saved
+            // that file since, and its next open names the edit should
+            // that save have taken the task away.
+            const bool leftClosed =
+                !edit.unsaved_from.first.empty() && actor.view.File(edit.unsaved_from.first) == nullptr;
+            if (CopyWaits(actor, edit.digest) && (!file || binStands || ClosedFileHolds(s, actor, edit) ||
+                                                  FileLeftHolds(s, actor, edit) || leftClosed))
                 continue;
             // An undo took it off the one task that offered it, and the bin
             // holds no task of its label to take it back (the bin emptied

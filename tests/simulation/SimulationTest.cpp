@@ -441,7 +441,9 @@ TEST_F(UserSimulation, AnEditGoesWithItsTaskIntoAnotherFile)
 // start offers the edit on the task the cut left in the bin. Where another
 // program's move of the task's folder into another file met this
 // program's saved change of the task (the merge kept both), the next start
-// offers the edit on the task the file it came from still holds.
+// offers the edit on the task the file it came from still holds; where
+// another program's save took the task out of that file while it was
+// closed here (the paste lost to a kill), its next open names the edit.
 TEST_F(UserSimulation, AnEditCutAndPastedOutlivesTheEnd)
 {
     ExpectNoRuleBroken(
@@ -491,6 +493,11 @@ TEST_F(UserSimulation, AnEditCutAndPastedOutlivesTheEnd)
             {"the same, then restored from the bin and stored", 27629,
              "A edit O T7 list.txt 78956; C cutpasteexit O T7 P F2 T101; C exit y y; A cutpasteexit O T7 P F2 T102; "
              "A exit y n; A restart; A restore T7 O / T200; A exit y y; A restart"},
+            {"into another file, the file it came from declined, killed, another program's cut from that file saved",
+             263574,
+             "C edit P T1 beta%20note.txt 85723; C cutpaste P T1 O / T100; C close P n n; "
+             "C kill 20 edit O T1 beta%20note.txt 88143; C restart; B cutpaste P T1 O F3 T101; B close P c y; "
+             "C paste O F3 T104; C open P; C exit y y; C restart"},
         },
         3, true);
 }
@@ -539,7 +546,9 @@ TEST_F(UserSimulation, AnEditCutAndPastedOutlivesTheEnd)
 // the copy as an edit. An edit made on a task restored under a label of
 // its own goes back into the bin with it at an undo. A start after a kill
 // finds a deleted task where its file on disk still holds it (the deletion
-// never saved): another program's deletion merged in then names the edit.
+// never saved): another program's deletion merged in then names the edit,
+// as it does after the file the task was cut from, declined and opened
+// again, took the edit back.
 TEST_F(UserSimulation, AnEditOfADeletedTaskStaysWithTheBinsTask)
 {
     ExpectNoRuleBroken(
@@ -646,6 +655,9 @@ TEST_F(UserSimulation, AnEditOfADeletedTaskStaysWithTheBinsTask)
             {"deleted, killed in the exit, its file's task deleted by another program and merged in", 251401,
              "A edit P T1 beta%20note.txt 94374; A delete P T1; A kill 6 exit y n; A restart; C deleteedited P T1; "
              "C save P; A save P"},
+            {"cut, its file declined and opened again, another program's deletion of the task merged in", 264693,
+             "A delete P T1; C edit P T1 beta%20note.txt 73672; C cut P T1; C close P y n; C open P; "
+             "C rename P T2 r244; A exit c y; C autosave"},
         },
         3, true);
 }
