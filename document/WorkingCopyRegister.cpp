@@ -1420,6 +1420,16 @@ void WorkingCopyRegister::FileOpened(CTask* node)
         if (newestOnly && copy.tasks.empty())
             return;
         bound.push_back(&copy);
+        // The bin's task without the attachment (the user took it off and
+        // then cut the task) while a task file on disk holds the task where
+        // the copy was made (that file never saved the change): the copy
+        // waits for that file's task, which holds the attachment.
+        if (held && node == doc_.GetRecycler() && !copy.tasks.empty() && HeldAttachment(copy) == nullptr &&
+            std::any_of(copy.places.begin(), copy.places.end(),
+                        [](const Place& p) { return p.held && p.file_id != kRecyclerFileId; })) {
+            copy.tasks.clear();
+            return;
+        }
         // A task its file holds without the copy's attachment (another
         // program took it off the task, or it was never saved) offers the
         // copy to nobody.

@@ -1841,6 +1841,44 @@ TEST_F(WorkingCopyRegisterTest, AnUnsavedWriteBackOfATaskCutIntoTheBinIsAnEditOf
     }
 }
 
+// An edited copy whose attachment the user took off the task, the task
+// then cut into the bin, neither saved: the bin's task holds no such
+// attachment, and the plan on disk holds the task with it. The plan closed
+// with its changes declined and opened again, the program killed, or ended
+// declining the plan: the plan's task offers the edit, and nothing is
+// named as an edit no task can take.
+TEST_F(WorkingCopyRegisterTest, AnEditOfAnAttachmentTakenOffACutTaskComesBackWithThePlansTask)
+{
+    for (Ending ending : {Ending::Reopened, Ending::Killed, Ending::Ended}) {
+        const int n = static_cast<int>(ending);
+        SCOPED_TRACE(n);
+        TwoFiles files;
+        ASSERT_NO_FATAL_FAILURE(
+            OpenPlanAndOther("takenoff" + std::to_string(n), L"mu", "mu.txt", "mu as attached", files));
+        doc_->LoadRecycler();
+        const GUID id = files.task->id;
+        const std::string edit = "mu edited " + std::to_string(n);
+        HandOutAndEdit(files.task, edit);
+        Select(files.task);
+        doc_->NoteTaskChange(files.task);
+        ASSERT_TRUE(files.task->RemoveAttachmentById(files.task->attachments[0].id));
+        files.task->SetDirty();
+        ASSERT_TRUE(doc_->CommitTaskChange());
+        ASSERT_NO_FATAL_FAILURE(Cut(files.task));
+        ASSERT_TRUE(doc_->SaveRecycler());
+
+        ASSERT_NO_FATAL_FAILURE(EndRun(ending, files.plan));
+        CTask* opened = OpenedTask(files.plan_path, id);
+        ASSERT_NE(opened, nullptr);
+        ASSERT_EQ(opened->attachments.size(), 1u);
+        EXPECT_TRUE(doc_->working_copies.TakeUnreachable().empty()) << "the edit is named as one no task can take";
+        EXPECT_TRUE(Offers(opened)) << "the plan's task offers no edit";
+        EXPECT_EQ(HandedOut(opened), edit);
+        ASSERT_TRUE(doc_->EmptyRecycler());
+        EndProgram();
+    }
+}
+
 // The same cut's edit, waiting in the bin for its plan on disk, when
 // another file is saved over the plan with 名前を付けて保存: the plan on disk
 // that held the task is gone, and the bin's emptying names the edit (it
