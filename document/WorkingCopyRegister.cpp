@@ -725,9 +725,13 @@ void WorkingCopyRegister::Handed(const Copy& handed, const AttachmentInfo& attac
     copy.name = attachment.name;
     AddId(copy.attachment, attachment.id);
     AddId(copy.attachment, attachment.origin);
+    // The very bytes of a write-back that waits for the server copy's
+    // merge, handed out again: still that write-back, waiting.
+    const bool waiting = copy.written_back && copy.server_copy_due && copy.size == size &&
+                         std::memcmp(copy.digest.data(), digest, copy.digest.size()) == 0;
     std::memcpy(copy.digest.data(), digest, copy.digest.size());
     copy.size = size;
-    copy.written_back = false;
+    copy.written_back = waiting;
     copy.unwritten = false;
     Save();
 }
@@ -861,7 +865,8 @@ void WorkingCopyRegister::Unwrite(Copy& copy)
     copy.digest = copy.before_digest;
     copy.size = copy.before_size;
     copy.written_unsaved = false;
-    copy.server_copy_due = false;
+    // (A wait for the server copy stays: a write-back that an undo or a
+    // redo gives back is still one the server copy has not taken in.)
     copy.written_back = false;
 }
 
@@ -1082,7 +1087,7 @@ void WorkingCopyRegister::FileSaved(const CTask* node, bool anew, const Place* b
         // gone from the disk, holds none of its tasks any more.
         if (anew)
             for (Place& p : copy->places)
-                if (p.path == file.path && p.file_id != file.file_id)
+                if (p.file_id != file.file_id && (p.path == file.path || IsSameFilePath(p.path, file.path)))
                     p.held = false;
         // The file was the last on disk to hold the task, or held the place
         // the task last had, and no open file holds it (it went into a file

@@ -3332,14 +3332,17 @@ TEST_F(WorkingCopyRegisterTest, AMergeThatReplacesAWriteBackSettlesTheCopyAtOnce
 // a save that takes the server copy in without such a version stores it
 // (the end's clean-up then deletes the copy); another program's version
 // that a merge of the disk copy brings read the write-back there (the copy
-// is behind, no edit).
+// is behind, no edit). The wait outlives the attachment opened again after
+// the start, and its removal undone.
 TEST_F(WorkingCopyRegisterTest, AWriteBackTheEndWroteOnTheDiskAloneWaitsForTheServerCopy)
 {
     enum class Then { ServerNewer, SavedWithServer, DiskNewer };
+    enum class Between { Nothing, OpenedAgain, TakenOffAndUndone };
     struct Case {
         const char* what;
         bool killed; // else the file closed, and the program ended
         Then then;
+        Between between = Between::Nothing; // after the start, before what follows
     };
     const Case cases[] = {
         {"killed, the server copy newer", true, Then::ServerNewer},
@@ -3347,6 +3350,8 @@ TEST_F(WorkingCopyRegisterTest, AWriteBackTheEndWroteOnTheDiskAloneWaitsForTheSe
         {"killed, the disk copy newer", true, Then::DiskNewer},
         {"closed and ended, the server copy newer", false, Then::ServerNewer},
         {"closed and ended, saved with the server copy", false, Then::SavedWithServer},
+        {"killed, opened again, the server copy newer", true, Then::ServerNewer, Between::OpenedAgain},
+        {"killed, taken off and undone, the server copy newer", true, Then::ServerNewer, Between::TakenOffAndUndone},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -3378,6 +3383,20 @@ TEST_F(WorkingCopyRegisterTest, AWriteBackTheEndWroteOnTheDiskAloneWaitsForTheSe
         ASSERT_NE(task, nullptr);
         file = doc_->FindFileByPath(path);
         EXPECT_TRUE(doc_->working_copies.Changed(file).empty()) << "the file on disk holds the write-back";
+        doc_->current_file = file;
+        if (c.between == Between::OpenedAgain) {
+            EXPECT_EQ(HandedOut(task), "alpha as stored");
+        } else if (c.between == Between::TakenOffAndUndone) {
+            Select(task);
+            doc_->NoteTaskChange(task);
+            ASSERT_TRUE(task->RemoveAttachmentById(task->attachments[0].id));
+            task->SetDirty();
+            ASSERT_TRUE(doc_->CommitTaskChange());
+            ASSERT_TRUE(doc_->Undo());
+            ASSERT_EQ(task->attachments.size(), 1u);
+            doc_->working_copies.Persist();
+            EXPECT_TRUE(doc_->working_copies.Changed(file).empty());
+        }
         if (c.then == Then::SavedWithServer) {
             Record(file).inet = true;
             host_.connected = true;
