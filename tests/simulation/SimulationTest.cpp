@@ -687,7 +687,9 @@ TEST_F(UserSimulation, AnEditOfADeletedTaskStaysWithTheBinsTask)
 // and the end stores it there. Pasted twice, the cut is two copies, none
 // the task moved: the save names the edit. An edit handed out after the
 // undo of the task's move into another file goes with the task when the
-// move is redone (the attachment stored anew there).
+// move is redone (the attachment stored anew there). An edit whose
+// attachment the user took off the task before cutting it, neither saved,
+// is offered at the next start on the task the file on disk holds.
 TEST_F(UserSimulation, EditsStayWhereTheMainWindowKeepsThem)
 {
     ExpectNoRuleBroken(
@@ -740,6 +742,9 @@ TEST_F(UserSimulation, EditsStayWhereTheMainWindowKeepsThem)
             {"the attachment detached, the task cut, another program's version merged in beside the bin's", 140968,
              "A edit Q T12 memo.txt 52731; A detach Q T12 memo.txt; A cut Q T12; B sharedwriteback Q T12 memo.txt "
              "46933; B save Q; A save Q; A exit y y; A restart"},
+            {"the attachment detached, the task cut, the end declining its file", 270010,
+             "B edit Q T12 memo.txt 22451; B detach Q T12 memo.txt; B cut Q T12; B exit y n; B restart; B exit y y; "
+             "B restart"},
         },
         0, true);
 }
