@@ -191,6 +191,12 @@ protected:
         doc_ = std::make_unique<CVornDoc>();
         doc_->job_queue = &queue_;
     }
+    // A start with no working copies left by the cases before.
+    void StartAfresh()
+    {
+        Restart();
+        std::filesystem::remove_all(NativePath(folders::WorkingCopyFolder()));
+    }
     // The program's end after its window closed: the register's index is
     // written and its folders cleared, as ShellApp::ExitInstance does.
     void EndProgram()
@@ -237,6 +243,38 @@ protected:
             named = named || testsupport::ReadFile(NativePath(folders::WorkingCopyFolder() + L"/" +
                                                               WidePath(lost.folder) + L"/" + lost.name)) == bytes;
         return holder;
+    }
+    // The file saved, synchronised or not; `diskAlone`: as the end of a
+    // session saves it first, on the disk alone before the server copy.
+    void SaveSynchronised(CTask* file, bool diskAlone)
+    {
+        Record(file).inet = diskAlone;
+        host_.connected = diskAlone;
+        doc_->local_save_only = diskAlone;
+        ASSERT_TRUE(doc_->SaveDocument(file, L""));
+        doc_->local_save_only = false;
+    }
+    // A merge's event for one task of the file, which it replaced with the
+    // version it holds now (from the server copy, or from the disk copy).
+    void TaskReplacedByMerge(CTask* file, CTask* task, bool fromServer)
+    {
+        FileEvent merged(FileEventKind::Merged, file);
+        merged.from_disk = !fromServer;
+        merged.from_server = fromServer;
+        MergedTask replaced;
+        replaced.id = task->id;
+        replaced.task = TaskPtr(task);
+        replaced.replaced = true;
+        merged.tasks.push_back(replaced);
+        doc_->working_copies.OnFileEvent(merged);
+    }
+    // Another program's newer version of the task's first attachment.
+    static void TheirNewerVersion(CTask* task)
+    {
+        AttachmentInfo theirs = task->attachments[0];
+        theirs.size += 1;
+        theirs.hash[0] ^= 0xff;
+        task->attachments[0] = theirs;
     }
     CTask* OpenedTask(const std::wstring& path, const GUID& id)
     {
@@ -2501,8 +2539,7 @@ TEST_F(WorkingCopyRegisterTest, AnEditATaskTakesBackAfterASaveFoundItWithoutOneI
         EXPECT_EQ(HandedOut(again), edit);
         EXPECT_EQ(testsupport::Exists(copy) ? testsupport::ReadFile(copy) : "<none>", edit);
         // Each case on its own.
-        Restart();
-        std::filesystem::remove_all(NativePath(folders::WorkingCopyFolder()));
+        StartAfresh();
     }
 }
 
@@ -2796,8 +2833,7 @@ TEST_F(WorkingCopyRegisterTest, AnEditThatLostItsTaskIsNamedWithAWayToKeepIt)
         EXPECT_EQ(doc_->working_copies.HasUnreachable(), c.named_next);
         EXPECT_EQ(testsupport::Exists(copy), c.left) << "the end keeps what is not settled";
         // Each case on its own.
-        Restart();
-        std::filesystem::remove_all(NativePath(folders::WorkingCopyFolder()));
+        StartAfresh();
     }
 }
 
@@ -2985,8 +3021,7 @@ TEST_F(WorkingCopyRegisterTest, AnotherProgramsDeletionNamesTheEditItLeavesBehin
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Restart();
-        std::filesystem::remove_all(NativePath(folders::WorkingCopyFolder()));
+        StartAfresh();
         CTask* first = nullptr;
         CTask* file = AddSavedFile("merged" + std::to_string(++n), first, L"first");
         CTask* box = AddTask(file, L"box", true);
@@ -3078,8 +3113,7 @@ TEST_F(WorkingCopyRegisterTest, AnEditWaitingForAPlanThatIsGoneIsNamedAtTheStart
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Restart();
-        std::filesystem::remove_all(NativePath(folders::WorkingCopyFolder()));
+        StartAfresh();
         const std::string folder = "waiting" + std::to_string(++n);
         CTask* task = nullptr;
         CTask* file = AddSavedFile(folder + "/share", task, L"alpha");
@@ -3168,8 +3202,7 @@ TEST_F(WorkingCopyRegisterTest, AnEditWhoseAttachmentAnotherProgramDeletedIsName
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         clock_.Set(start);
-        Restart();
-        std::filesystem::remove_all(NativePath(folders::WorkingCopyFolder()));
+        StartAfresh();
         CTask* task = nullptr;
         CTask* file = AddSavedFile("stripped" + std::to_string(++n), task, L"alpha");
         Attach(task, "alpha.txt", "alpha as attached");
@@ -3257,8 +3290,7 @@ TEST_F(WorkingCopyRegisterTest, AMergeThatReplacesAWriteBackSettlesTheCopyAtOnce
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Restart();
-        std::filesystem::remove_all(NativePath(folders::WorkingCopyFolder()));
+        StartAfresh();
         CTask* task = nullptr;
         CTask* file = AddSavedFile("written" + std::to_string(++n), task, L"alpha");
         const AttachmentInfo attached = Attach(task, "alpha.txt", "alpha as attached");
@@ -3267,39 +3299,17 @@ TEST_F(WorkingCopyRegisterTest, AMergeThatReplacesAWriteBackSettlesTheCopyAtOnce
         const std::string copy = HandOutAndEdit(task, "alpha as stored");
         ASSERT_EQ(WriteBack(task), "alpha as stored");
         clock_.Advance(2000);
-        Record(file).inet = c.sessionEnd;
-        host_.connected = c.sessionEnd;
-        doc_->local_save_only = c.sessionEnd;
-        ASSERT_TRUE(doc_->SaveDocument(file, L""));
-        doc_->local_save_only = false;
+        ASSERT_NO_FATAL_FAILURE(SaveSynchronised(file, c.sessionEnd));
         ASSERT_TRUE(doc_->working_copies.Changed(file).empty());
 
-        if (c.otherFirst) {
-            FileEvent other(FileEventKind::Merged, file);
-            other.from_disk = true;
-            MergedTask changed;
-            changed.id = file->id;
-            changed.task = TaskPtr(file);
-            changed.replaced = true;
-            other.tasks.push_back(changed);
-            doc_->working_copies.OnFileEvent(other);
-        }
+        if (c.otherFirst)
+            TaskReplacedByMerge(file, file, false);
         // The merge's version, as it takes it into the task.
-        AttachmentInfo theirs = c.replacedVersion ? attached : task->attachments[0];
-        if (!c.replacedVersion) {
-            theirs.size += 1;
-            theirs.hash[0] ^= 0xff;
-        }
-        task->attachments[0] = theirs;
-        FileEvent merged(FileEventKind::Merged, file);
-        merged.from_disk = !c.fromServer;
-        merged.from_server = c.fromServer;
-        MergedTask replaced;
-        replaced.id = task->id;
-        replaced.task = TaskPtr(task);
-        replaced.replaced = true;
-        merged.tasks.push_back(replaced);
-        doc_->working_copies.OnFileEvent(merged);
+        if (c.replacedVersion)
+            task->attachments[0] = attached;
+        else
+            TheirNewerVersion(task);
+        TaskReplacedByMerge(file, task, c.fromServer);
 
         const auto& copies = doc_->working_copies.Copies();
         ASSERT_EQ(copies.size(), 1u);
@@ -3356,8 +3366,7 @@ TEST_F(WorkingCopyRegisterTest, AWriteBackTheEndWroteOnTheDiskAloneWaitsForTheSe
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Restart();
-        std::filesystem::remove_all(NativePath(folders::WorkingCopyFolder()));
+        StartAfresh();
         CTask* task = nullptr;
         CTask* file = AddSavedFile("due" + std::to_string(++n), task, L"alpha");
         Attach(task, "alpha.txt", "alpha as attached");
@@ -3366,11 +3375,7 @@ TEST_F(WorkingCopyRegisterTest, AWriteBackTheEndWroteOnTheDiskAloneWaitsForTheSe
         const std::string copy = HandOutAndEdit(task, "alpha as stored");
         ASSERT_EQ(WriteBack(task), "alpha as stored");
         clock_.Advance(2000);
-        Record(file).inet = true;
-        host_.connected = true;
-        doc_->local_save_only = true;
-        ASSERT_TRUE(doc_->SaveDocument(file, L""));
-        doc_->local_save_only = false;
+        ASSERT_NO_FATAL_FAILURE(SaveSynchronised(file, true));
         const std::wstring path = Record(file).path;
         const GUID id = task->id;
         if (!c.killed) {
@@ -3406,19 +3411,8 @@ TEST_F(WorkingCopyRegisterTest, AWriteBackTheEndWroteOnTheDiskAloneWaitsForTheSe
             EXPECT_FALSE(std::filesystem::exists(copy)) << "a stored write-back's copy goes at the end";
             continue;
         }
-        AttachmentInfo theirs = task->attachments[0];
-        theirs.size += 1;
-        theirs.hash[0] ^= 0xff;
-        task->attachments[0] = theirs;
-        FileEvent merged(FileEventKind::Merged, file);
-        merged.from_disk = c.then == Then::DiskNewer;
-        merged.from_server = c.then == Then::ServerNewer;
-        MergedTask replaced;
-        replaced.id = task->id;
-        replaced.task = TaskPtr(task);
-        replaced.replaced = true;
-        merged.tasks.push_back(replaced);
-        doc_->working_copies.OnFileEvent(merged);
+        TheirNewerVersion(task);
+        TaskReplacedByMerge(file, task, c.then == Then::ServerNewer);
         const bool edit = c.then == Then::ServerNewer;
         EXPECT_EQ(doc_->working_copies.Changed(file).size(), edit ? 1u : 0u);
         EndProgram();
