@@ -178,7 +178,9 @@ std::string IndexText(const std::vector<std::unique_ptr<WorkingCopyRegister::Cop
             index.Set(section, kLostKey, "1");
         // The write-back no saved task file holds (nor the bytes the copy
         // counts as its own then): a task that holds it has it written back.
-        const bool unstored = !unsaved && copy->unwritten && !copy->unwritten_on_disk;
+        // (So too one waiting for the server copy's merge, which its file
+        // on disk holds.)
+        const bool unstored = !unsaved && copy->unwritten && (!copy->unwritten_on_disk || due);
         if (unsaved || unstored) {
             const auto& written = unsaved ? copy->digest : copy->unwritten_digest;
             index.Set(section, kWrittenKey,
@@ -1025,12 +1027,15 @@ void WorkingCopyRegister::OnFileEvent(const FileEvent& event)
         // One the end of the session wrote into the file on disk alone
         // counts as stored when the version comes from the disk copy alone
         // (the program that wrote it there read the write-back).
+        // So does one the server copy's version holds itself (another
+        // program read it and uploaded it).
         for (const MergedTask& merged : event.tasks)
             if (merged.replaced) {
-                if (!event.from_server)
-                    for (const auto& copy : copies_)
-                        if (TaskOf(*copy) == merged.task.get())
-                            copy->server_copy_due = false;
+                for (const auto& copy : copies_)
+                    if (TaskOf(*copy) == merged.task.get() &&
+                        (!event.from_server || HoldsBytes(*copy, copy->digest, copy->size) ||
+                         (copy->unwritten && HoldsBytes(*copy, copy->unwritten_digest, copy->unwritten_size))))
+                        copy->server_copy_due = false;
                 TaskMerged(merged.task.get());
             }
         // Another program deleted tasks of ours (a folder with its
@@ -1429,9 +1434,9 @@ void WorkingCopyRegister::FileOpened(CTask* node)
         // then cut the task) while a task file on disk holds the task where
         // the copy was made (that file never saved the change): the copy
         // waits for that file's task, which holds the attachment.
+        const Place* waiting = WaitingPlace(copy);
         if (held && node == doc_.GetRecycler() && !copy.tasks.empty() && HeldAttachment(copy) == nullptr &&
-            std::any_of(copy.places.begin(), copy.places.end(),
-                        [](const Place& p) { return p.held && p.file_id != kRecyclerFileId; })) {
+            waiting != nullptr && waiting->file_id != kRecyclerFileId && !FileGoneFrom(waiting->path)) {
             copy.tasks.clear();
             return;
         }

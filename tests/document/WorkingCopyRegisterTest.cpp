@@ -1917,6 +1917,42 @@ TEST_F(WorkingCopyRegisterTest, AnEditOfAnAttachmentTakenOffACutTaskComesBackWit
     }
 }
 
+// The same, the plan deleted or renamed while the program was down: the
+// bin's task does not wait for a plan that is gone; the start names the
+// edit.
+TEST_F(WorkingCopyRegisterTest, AnEditOfAnAttachmentTakenOffACutTaskIsNamedWhenThePlanIsGone)
+{
+    for (bool renamed : {false, true}) {
+        SCOPED_TRACE(renamed);
+        TwoFiles files;
+        ASSERT_NO_FATAL_FAILURE(
+            OpenPlanAndOther("takenoffgone" + std::to_string(renamed), L"mu", "mu.txt", "mu as attached", files));
+        doc_->LoadRecycler();
+        const std::string edit = "mu edited, its plan gone " + std::to_string(renamed);
+        HandOutAndEdit(files.task, edit);
+        Select(files.task);
+        doc_->NoteTaskChange(files.task);
+        ASSERT_TRUE(files.task->RemoveAttachmentById(files.task->attachments[0].id));
+        files.task->SetDirty();
+        ASSERT_TRUE(doc_->CommitTaskChange());
+        ASSERT_NO_FATAL_FAILURE(Cut(files.task));
+        ASSERT_TRUE(doc_->SaveRecycler());
+        Restart(); // killed
+        const std::string plan = NativePath(files.plan_path);
+        if (renamed)
+            std::filesystem::rename(plan, plan + "2.xhc5");
+        else
+            std::filesystem::remove(plan);
+        doc_->LoadRecycler();
+        ASSERT_TRUE(doc_->OnOpenDocument(files.other_path));
+        bool named = false;
+        EXPECT_EQ(HolderOf(edit, named), nullptr);
+        EXPECT_TRUE(named) << "the start names no edit";
+        ASSERT_TRUE(doc_->EmptyRecycler());
+        EndProgram();
+    }
+}
+
 // The same cut's edit, waiting in the bin for its plan on disk, when
 // another file is saved over the plan with 名前を付けて保存: the plan on disk
 // that held the task is gone, and the bin's emptying names the edit (it
@@ -3347,7 +3383,7 @@ TEST_F(WorkingCopyRegisterTest, AMergeThatReplacesAWriteBackSettlesTheCopyAtOnce
 TEST_F(WorkingCopyRegisterTest, AWriteBackTheEndWroteOnTheDiskAloneWaitsForTheServerCopy)
 {
     enum class Then { ServerNewer, SavedWithServer, DiskNewer };
-    enum class Between { Nothing, OpenedAgain, TakenOffAndUndone };
+    enum class Between { Nothing, OpenedAgain, TakenOffAndUndone, TakenOffAndKilled, ServerHoldsIt };
     struct Case {
         const char* what;
         bool killed; // else the file closed, and the program ended
@@ -3362,6 +3398,9 @@ TEST_F(WorkingCopyRegisterTest, AWriteBackTheEndWroteOnTheDiskAloneWaitsForTheSe
         {"closed and ended, saved with the server copy", false, Then::SavedWithServer},
         {"killed, opened again, the server copy newer", true, Then::ServerNewer, Between::OpenedAgain},
         {"killed, taken off and undone, the server copy newer", true, Then::ServerNewer, Between::TakenOffAndUndone},
+        {"killed, taken off, killed again, the server copy newer", true, Then::ServerNewer,
+         Between::TakenOffAndKilled},
+        {"killed, the server copy holding it, then newer", true, Then::ServerNewer, Between::ServerHoldsIt},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -3401,6 +3440,24 @@ TEST_F(WorkingCopyRegisterTest, AWriteBackTheEndWroteOnTheDiskAloneWaitsForTheSe
             ASSERT_EQ(task->attachments.size(), 1u);
             doc_->working_copies.Persist();
             EXPECT_TRUE(doc_->working_copies.Changed(file).empty());
+        } else if (c.between == Between::TakenOffAndKilled) {
+            Select(task);
+            doc_->NoteTaskChange(task);
+            ASSERT_TRUE(task->RemoveAttachmentById(task->attachments[0].id));
+            task->SetDirty();
+            ASSERT_TRUE(doc_->CommitTaskChange());
+            doc_->working_copies.Persist();
+            Restart(); // the file on disk still holds the write-back
+            task = OpenedTask(path, id);
+            ASSERT_NE(task, nullptr);
+            file = doc_->FindFileByPath(path);
+            EXPECT_TRUE(doc_->working_copies.Changed(file).empty());
+        } else if (c.between == Between::ServerHoldsIt) {
+            // Another program read the write-back on the disk and uploaded
+            // it: the server copy's version holds it, and the later newer
+            // version of that program is no edit of this one's.
+            TaskReplacedByMerge(file, task, true);
+            EXPECT_TRUE(doc_->working_copies.Changed(file).empty());
         }
         if (c.then == Then::SavedWithServer) {
             Record(file).inet = true;
@@ -3413,7 +3470,7 @@ TEST_F(WorkingCopyRegisterTest, AWriteBackTheEndWroteOnTheDiskAloneWaitsForTheSe
         }
         TheirNewerVersion(task);
         TaskReplacedByMerge(file, task, c.then == Then::ServerNewer);
-        const bool edit = c.then == Then::ServerNewer;
+        const bool edit = c.then == Then::ServerNewer && c.between != Between::ServerHoldsIt;
         EXPECT_EQ(doc_->working_copies.Changed(file).size(), edit ? 1u : 0u);
         EndProgram();
         EXPECT_EQ(std::filesystem::exists(copy), edit) << "the copy of an edit stays for the next start";
