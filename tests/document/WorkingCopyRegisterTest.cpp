@@ -191,6 +191,16 @@ protected:
         doc_ = std::make_unique<CVornDoc>();
         doc_->job_queue = &queue_;
     }
+    // The task's first attachment taken off, as the attachment list's
+    // delete does.
+    void TakeOffFirstAttachment(CTask* task)
+    {
+        Select(task);
+        doc_->NoteTaskChange(task);
+        ASSERT_TRUE(task->RemoveAttachmentById(task->attachments[0].id));
+        task->SetDirty();
+        ASSERT_TRUE(doc_->CommitTaskChange());
+    }
     // A start with no working copies left by the cases before.
     void StartAfresh()
     {
@@ -789,11 +799,7 @@ TEST_F(WorkingCopyRegisterTest, AWriteBackTheHistoryGivesBackIsNoEditOnceSaved)
             ASSERT_TRUE(doc_->SaveDocument(file, L""));
         }
         if (c.detach) {
-            Select(task);
-            doc_->NoteTaskChange(task);
-            ASSERT_TRUE(task->RemoveAttachmentById(task->attachments[0].id));
-            task->SetDirty();
-            ASSERT_TRUE(doc_->CommitTaskChange());
+            ASSERT_NO_FATAL_FAILURE(TakeOffFirstAttachment(task));
             // Detached before a save, the edit lives in the copy only; once
             // saved, the file on disk holds it.
             ASSERT_EQ(doc_->working_copies.Changed(file).size(), c.save_before ? 0u : 1u);
@@ -1897,11 +1903,7 @@ TEST_F(WorkingCopyRegisterTest, AnEditOfAnAttachmentTakenOffACutTaskComesBackWit
         const GUID id = files.task->id;
         const std::string edit = "mu edited " + std::to_string(n);
         HandOutAndEdit(files.task, edit);
-        Select(files.task);
-        doc_->NoteTaskChange(files.task);
-        ASSERT_TRUE(files.task->RemoveAttachmentById(files.task->attachments[0].id));
-        files.task->SetDirty();
-        ASSERT_TRUE(doc_->CommitTaskChange());
+        ASSERT_NO_FATAL_FAILURE(TakeOffFirstAttachment(files.task));
         ASSERT_NO_FATAL_FAILURE(Cut(files.task));
         ASSERT_TRUE(doc_->SaveRecycler());
 
@@ -1930,11 +1932,7 @@ TEST_F(WorkingCopyRegisterTest, AnEditOfAnAttachmentTakenOffACutTaskIsNamedWhenT
         doc_->LoadRecycler();
         const std::string edit = "mu edited, its plan gone " + std::to_string(renamed);
         HandOutAndEdit(files.task, edit);
-        Select(files.task);
-        doc_->NoteTaskChange(files.task);
-        ASSERT_TRUE(files.task->RemoveAttachmentById(files.task->attachments[0].id));
-        files.task->SetDirty();
-        ASSERT_TRUE(doc_->CommitTaskChange());
+        ASSERT_NO_FATAL_FAILURE(TakeOffFirstAttachment(files.task));
         ASSERT_NO_FATAL_FAILURE(Cut(files.task));
         ASSERT_TRUE(doc_->SaveRecycler());
         Restart(); // killed
@@ -3431,21 +3429,13 @@ TEST_F(WorkingCopyRegisterTest, AWriteBackTheEndWroteOnTheDiskAloneWaitsForTheSe
         if (c.between == Between::OpenedAgain) {
             EXPECT_EQ(HandedOut(task), "alpha as stored");
         } else if (c.between == Between::TakenOffAndUndone) {
-            Select(task);
-            doc_->NoteTaskChange(task);
-            ASSERT_TRUE(task->RemoveAttachmentById(task->attachments[0].id));
-            task->SetDirty();
-            ASSERT_TRUE(doc_->CommitTaskChange());
+            ASSERT_NO_FATAL_FAILURE(TakeOffFirstAttachment(task));
             ASSERT_TRUE(doc_->Undo());
             ASSERT_EQ(task->attachments.size(), 1u);
             doc_->working_copies.Persist();
             EXPECT_TRUE(doc_->working_copies.Changed(file).empty());
         } else if (c.between == Between::TakenOffAndKilled) {
-            Select(task);
-            doc_->NoteTaskChange(task);
-            ASSERT_TRUE(task->RemoveAttachmentById(task->attachments[0].id));
-            task->SetDirty();
-            ASSERT_TRUE(doc_->CommitTaskChange());
+            ASSERT_NO_FATAL_FAILURE(TakeOffFirstAttachment(task));
             doc_->working_copies.Persist();
             Restart(); // the file on disk still holds the write-back
             task = OpenedTask(path, id);
