@@ -774,6 +774,10 @@ public:
     // The ids the attachment had before moves and pastes into other files
     // stored it anew in this run, the latest first; empty when none.
     std::vector<GUID> EarlierAttachmentIds(const GUID& id) const;
+    // The ids a move or a paste into the file node's file stored the
+    // attachment `id` anew under in this run (and those stored anew from
+    // them there); empty when none.
+    std::vector<GUID> LaterAttachmentIdsIn(const CTask* node, const GUID& id) const;
     // A top-level node was moved: [Recycler] "Top" follows the bin's place.
     virtual void OnTopTaskMoved(CTask* node);
     // The task with its subtree to the front of the recycle bin, its
@@ -1167,6 +1171,18 @@ private:
     // null: no file holds that place) noting the id it holds the task
     // under (OpenFileRecord::disk_ids).
     void RenewMovedIds(CTask* task, const CTask* from);
+    // A task an undo or a redo gave back another id, with the file node it
+    // stood in before the step and the id it had there.
+    struct IdBeforeStep {
+        CTask* task = nullptr;
+        const CTask* file = nullptr;
+        GUID id = GUID_NULL;
+    };
+    // After an undo or a redo: a task whose id the step changed is held by
+    // the files on disk as it was before the step (the file it stood in,
+    // saved since the move the step takes back, holds it under the id the
+    // move gave), as RenewMovedIds notes for a move.
+    void NoteIdsGivenBack(const std::vector<IdBeforeStep>& before);
     // What a paste looks up of the ids the files on disk hold, gathered
     // once a paste (RenewPastedIds).
     struct PasteIds {

@@ -278,6 +278,19 @@ void CVornDoc::StepHistory(std::deque<UndoRecord>& from, std::deque<UndoRecord>&
             ids.insert(task->id);
         CollectIds(task, ids);
     }
+    // The ids the step's tasks have now, where they stand: a file saved
+    // since holds them so.
+    std::vector<IdBeforeStep> idsBefore;
+    idsBefore.reserve(images.size() + record.renewed_ids.size());
+    const auto noteId = [this, &idsBefore](CTask* task) {
+        const CTask* file = StandsInTree(root.get(), task) ? GetFileNode(task) : nullptr;
+        if (file != task)
+            idsBefore.push_back(IdBeforeStep{task, file, task->id});
+    };
+    for (const TaskSnapshot& image : images)
+        noteId(image.GetTask());
+    for (const RenewedId& renewed : record.renewed_ids)
+        noteId(renewed.task.get());
     for (auto it = images.rbegin(); it != images.rend(); ++it)
         it->Restore();
     // Touched as an image's restore touches its task.
@@ -285,6 +298,7 @@ void CVornDoc::StepHistory(std::deque<UndoRecord>& from, std::deque<UndoRecord>&
         renewed.task->id = forward ? renewed.after : renewed.before;
         renewed.task->Touch();
     }
+    NoteIdsGivenBack(idsBefore);
     if (!held.empty()) {
         const DateValue moment = DateValue::Now();
         for (const auto& [file, ids] : held) {

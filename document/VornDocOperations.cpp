@@ -389,6 +389,37 @@ void CVornDoc::RenewMovedIds(CTask* task, const CTask* from)
     }
 }
 
+void CVornDoc::NoteIdsGivenBack(const std::vector<IdBeforeStep>& before)
+{
+    const CTask* bin = GetRecycler();
+    for (const IdBeforeStep& step : before) {
+        const GUID now = step.task->id;
+        if (now == step.id)
+            continue;
+        // A file whose disk holds the task under an id it had before still
+        // does.
+        bool known = false;
+        for (auto& [node, record] : file_infos) {
+            const auto moved = record.disk_ids.find(step.id);
+            if (moved == record.disk_ids.end())
+                continue;
+            known = known || node == step.file;
+            if (moved->second != now)
+                record.disk_ids[now] = moved->second;
+        }
+        if (known || step.file == nullptr || step.file == bin)
+            continue;
+        // The file it stood in holds it under the id it had there when that
+        // file was read or saved with it: not one a move brought in since,
+        // nor one whose deletion the file records (a move out, since taken
+        // back).
+        OpenFileRecord* left = OwnRecord(step.file);
+        if (left != nullptr && left->known_ids.count(step.id) != 0 && left->deletions.count(step.id) == 0 &&
+            left->moved_in.count(step.id) == 0)
+            left->disk_ids[now] = step.id;
+    }
+}
+
 void CVornDoc::RenewPastedIds(CTask* pasted, PasteIds& ids)
 {
     std::vector<CTask*> tasks;
@@ -476,6 +507,27 @@ std::vector<GUID> CVornDoc::EarlierAttachmentIds(const GUID& id) const
             break;
     }
     return earlier;
+}
+
+std::vector<GUID> CVornDoc::LaterAttachmentIdsIn(const CTask* node, const GUID& id) const
+{
+    std::vector<GUID> later;
+    const auto record = file_infos.find(node);
+    if (record == file_infos.end())
+        return later;
+    std::vector<GUID> from{id};
+    // Each store anew gives a new id; the bound keeps a damaged chain from
+    // looping.
+    while (!from.empty() && later.size() < 64) {
+        const GUID was = from.back();
+        from.pop_back();
+        for (const auto& [now, before] : record->second.stored_from)
+            if (before == was && std::find(later.begin(), later.end(), now) == later.end()) {
+                later.push_back(now);
+                from.push_back(now);
+            }
+    }
+    return later;
 }
 
 std::vector<std::pair<const CTask*, GUID>> CVornDoc::SavedIdsOf(const CTask* task) const

@@ -675,11 +675,20 @@ const WorkingCopyRegister::Copy* WorkingCopyRegister::Make(CTask* task, const At
     // the files on disk hold it where it was, and the record waits there
     // (as one made before the move does) until a save of such a file says
     // otherwise; the place it has now is no file's yet.
+    const CTask* file = doc_.GetFileNode(task);
+    bool heldElsewhere = false;
     for (const auto& [node, id] : doc_.SavedIdsOf(task)) {
         Place saved;
         if (PlaceIn(node, id, saved) && !(saved == place)) {
             saved.held = true;
             copy->places.push_back(saved);
+            heldElsewhere = heldElsewhere || node == file;
+            // A move into that file stored the attachment anew there, and
+            // an undo took the move back: the file holds it under the id
+            // the move gave.
+            if (node != file)
+                for (const GUID& later : doc_.LaterAttachmentIdsIn(node, attachment.id))
+                    AddId(copy->attachment, later);
         }
     }
     // Else the file on disk may hold the task here (it was saved so, or
@@ -687,9 +696,13 @@ const WorkingCopyRegister::Copy* WorkingCopyRegister::Make(CTask* task, const At
     // A file read or saved with the task under the id it has now (moved in,
     // then saved) holds it here as well: the newest place a file on disk
     // holds, which the copy waits at.
-    const CTask* file = doc_.GetFileNode(task);
-    const bool savedHere =
-        file != nullptr && doc_.CheckFileInfo(file) && doc_.GetFileInfo(file).known_ids.count(task->id) != 0;
+    // (Not when the file holds the task under another id, or records its
+    // deletion: an undo of a move saved since gave it back the id it had.)
+    bool savedHere = false;
+    if (file != nullptr && !heldElsewhere && doc_.CheckFileInfo(file)) {
+        const OpenFileInfo& info = doc_.GetFileInfo(file);
+        savedHere = info.known_ids.count(task->id) != 0 && info.deletions.count(task->id) == 0;
+    }
     place.held = copy->places.empty() || savedHere;
     copy->places.push_back(place);
     copy->tasks.emplace_back(task);

@@ -2614,6 +2614,84 @@ TEST_F(WorkingCopyRegisterTest, AnEditHandedOutInAFileSavedAfterAMoveWaitsThere)
     EXPECT_FALSE(doc_->working_copies.HasUnreachable());
 }
 
+// A move saved, then undone: the task has its id from before the move
+// again, while the file on disk holds it where the move put it, under the
+// id the move gave. A copy handed out and edited then waits for that
+// place: after each ending the task the file holds offers the edit (the
+// task moved itself, a task below a folder moved, a task moved into
+// another file with both files saved).
+TEST_F(WorkingCopyRegisterTest, AnEditHandedOutAfterASavedMoveIsUndoneWaitsWhereTheFileHoldsItsTask)
+{
+    enum class Moved { Task, FolderAbove, IntoOtherFile };
+    const std::pair<Moved, const char*> moves[] = {
+        {Moved::Task, "the task moved into a folder"},
+        {Moved::FolderAbove, "the folder above the task moved"},
+        {Moved::IntoOtherFile, "the task moved into another file"},
+    };
+    const std::pair<Ending, const char*> endings[] = {
+        {Ending::Reopened, "closed declined"},
+        {Ending::Killed, "killed"},
+        {Ending::Ended, "ended"},
+    };
+    int n = 0;
+    for (const auto& [moved, what] : moves) {
+        for (const auto& [ending, how] : endings) {
+            SCOPED_TRACE(std::string(what) + ", " + how);
+            ++n;
+            StartAfresh();
+            TwoFiles files;
+            ASSERT_NO_FATAL_FAILURE(
+                OpenPlanAndOther("undonesaved" + std::to_string(n), L"alpha", "alpha.txt", "alpha as attached", files));
+            CTask* task = files.task;
+            CTask* personal = files.plan->FindChildByName(L"個人");
+            CTask* work = files.plan->FindChildByName(L"仕事");
+            if (moved == Moved::FolderAbove) {
+                ASSERT_TRUE(doc_->MoveTask(personal, 0, task));
+                doc_->CommitTaskChange();
+                ASSERT_TRUE(doc_->SaveDocument(files.plan, L""));
+            }
+            switch (moved) {
+            case Moved::Task:
+                ASSERT_TRUE(doc_->MoveTask(personal, 0, task));
+                break;
+            case Moved::FolderAbove:
+                ASSERT_TRUE(doc_->MoveTask(work, 0, personal));
+                break;
+            case Moved::IntoOtherFile:
+                ASSERT_TRUE(doc_->MoveTask(files.other->FindChildByName(L"受付"), 0, task));
+                break;
+            }
+            doc_->CommitTaskChange();
+            const GUID saved = task->id;
+            ASSERT_TRUE(doc_->SaveDocument(files.plan, L""));
+            if (moved == Moved::IntoOtherFile) {
+                ASSERT_TRUE(doc_->SaveDocument(files.other, L""));
+            }
+            ASSERT_TRUE(doc_->Undo());
+            ASSERT_NE(task->id, saved);
+            const std::string edit = std::string("alpha edited after the undo, ") + what + ", " + how;
+            HandOutAndEdit(task, edit);
+            ASSERT_TRUE(Offers(task));
+
+            // Closed declined: the other file, whose undone move the user
+            // declines too, before the plan.
+            if (moved == Moved::IntoOtherFile && ending == Ending::Reopened) {
+                ASSERT_NO_FATAL_FAILURE(CloseDeclined(files.other));
+            }
+            ASSERT_NO_FATAL_FAILURE(EndRun(ending, files.plan, {MsgAnswer::Yes}));
+            const std::wstring held = moved == Moved::IntoOtherFile ? files.other_path : files.plan_path;
+            if (doc_->FindFileByPath(held) == nullptr) {
+                ASSERT_TRUE(doc_->OnOpenDocument(held));
+            }
+            CTask* onDisk = doc_->FindFileByPath(held)->FindChildById(saved, -1);
+            ASSERT_NE(onDisk, nullptr) << "the file on disk holds the task where the move put it";
+            EXPECT_TRUE(Offers(onDisk));
+            EXPECT_EQ(HandedOut(onDisk), edit);
+            EXPECT_FALSE(doc_->working_copies.HasUnreachable());
+        }
+    }
+}
+
 // The program may die at any step of handing a copy out (a first one, and
 // one handed out again after the attachment changed): what the working
 // copies' folder holds at that moment never reads as an edit at the next
