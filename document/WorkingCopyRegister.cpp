@@ -1398,6 +1398,20 @@ bool WorkingCopyRegister::Bind(Copy& copy, CTask* node, bool newestOnly)
     }
     if (newestOnly)
         return true;
+    // The file it waits for is open and holds no task there (the user cut
+    // the task out of it, not saved): the task this file holds on disk,
+    // which the user sees again, takes it.
+    if (waiting != nullptr && !InFile(*waiting, here) && OpenWithoutTaskAt(*waiting)) {
+        for (auto place = copy.places.rbegin(); place != copy.places.rend(); ++place) {
+            if (!place->held || !InFile(*place, here))
+                continue;
+            CTask* task = TaskAt(node, *place);
+            if (task == nullptr || HasCopyOfItsOwn(copy, task))
+                break;
+            copy.tasks.emplace_back(task);
+            return true;
+        }
+    }
     // The file it waits for (or, with no place a file holds, the newest
     // place's) holds no such task: it is gone.
     const Place* expected = waiting != nullptr ? waiting : newest;
@@ -1643,6 +1657,18 @@ bool WorkingCopyRegister::WaitsForClosedFile(const Copy& copy) const
     return std::none_of(doc_.root->children.begin(), doc_.root->children.end(), [&](const TaskPtr& file) {
         Place here;
         return PlaceOf(file.get(), here) && InFile(*waiting, here);
+    });
+}
+
+bool WorkingCopyRegister::OpenWithoutTaskAt(const Place& place) const
+{
+    if (place.file_id == kRecyclerFileId || !doc_.root)
+        return false;
+    const CTask* bin = doc_.GetRecycler();
+    return std::any_of(doc_.root->children.begin(), doc_.root->children.end(), [&](const TaskPtr& file) {
+        Place here;
+        return file.get() != bin && PlaceOf(file.get(), here) && InFile(place, here) &&
+               TaskAt(file.get(), place) == nullptr;
     });
 }
 

@@ -374,7 +374,9 @@ private:
     // file should hold it and does not (or holds it with a copy of its own
     // of the attachment, and the bin no task of the record's). With
     // `newestOnly` only the record's newest place counts, and a record
-    // that finds no task there is left for the next call.
+    // that finds no task there is left for the next call. A record that
+    // waits for a file open without its task (cut out of it, not saved)
+    // goes to the task the node's file holds on disk where it knows one.
     bool Bind(Copy& copy, CTask* node, bool newestOnly = false);
     // Binds the record to the task in the bin at its newest place there,
     // should that task hold the attachment and no copy of its own.
@@ -427,6 +429,9 @@ private:
     // Whether the place the record waits at lies in a task file that is not
     // open: that file's next open takes the record.
     bool WaitsForClosedFile(const Copy& copy) const;
+    // Whether a task file that is open holds the place's file and no task
+    // at the place (its task was cut or moved out, not saved yet).
+    bool OpenWithoutTaskAt(const Place& place) const;
     // The copy's file and the version its task holds, as the bin's check
     // of the copy against its task stamps them (a file not there stamps
     // as changed_ns -1).

@@ -3603,4 +3603,44 @@ TEST_F(WorkingCopyRegisterTest, AnEditAnEarlierVersionLeftInTheOneTimeFolderIsOf
     }
 }
 
+// A task cut from the plan into another file, that file saved, the copy
+// handed out there and edited; the task then cut back into the plan and
+// the plan closed with its changes declined, the other file still open
+// with the cut not saved. Opening the plan again shows the task as its
+// file on disk holds it: it offers the edit, and the other file closed
+// declined and opened again (it holds the task too) offers it on no
+// second task.
+TEST_F(WorkingCopyRegisterTest, AnEditOfATaskCutBackIntoAPlanThatIsDeclinedComesWithThePlansTask)
+{
+    TwoFiles files;
+    ASSERT_NO_FATAL_FAILURE(OpenPlanAndOther("cutback", L"beta", "beta.txt", "beta as attached", files));
+    ASSERT_NO_FATAL_FAILURE(Cut(files.task));
+    CTask* into = files.other->FindChildByName(L"受付");
+    ASSERT_NO_FATAL_FAILURE(PasteInto(into));
+    ASSERT_TRUE(doc_->SaveDocument(files.other, L""));
+    CTask* inOther = into->FindChildByName(L"beta");
+    ASSERT_NE(inOther, nullptr);
+    const GUID otherId = inOther->id;
+    const std::string edit = "beta edited in the other file";
+    HandOutAndEdit(inOther, edit);
+    ASSERT_NO_FATAL_FAILURE(Cut(inOther));
+    ASSERT_NO_FATAL_FAILURE(PasteInto(files.plan));
+    ASSERT_NO_FATAL_FAILURE(CloseDeclined(files.plan, {MsgAnswer::Yes}));
+
+    ASSERT_TRUE(doc_->OnOpenDocument(files.plan_path));
+    CTask* back = doc_->FindFileByPath(files.plan_path)->FindChildByName(L"beta");
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(Offers(back));
+    EXPECT_EQ(HandedOut(back), edit);
+    EXPECT_FALSE(doc_->working_copies.HasUnreachable());
+
+    ASSERT_NO_FATAL_FAILURE(CloseDeclined(doc_->FindFileByPath(files.other_path)));
+    ASSERT_TRUE(doc_->OnOpenDocument(files.other_path));
+    CTask* again = doc_->FindFileByPath(files.other_path)->FindChildById(otherId, -1);
+    ASSERT_NE(again, nullptr);
+    EXPECT_FALSE(Offers(again));
+    EXPECT_TRUE(Offers(back));
+    EXPECT_FALSE(doc_->working_copies.HasUnreachable());
+}
+
 } // namespace
