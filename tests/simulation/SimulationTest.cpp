@@ -689,7 +689,11 @@ TEST_F(UserSimulation, AnEditOfADeletedTaskStaysWithTheBinsTask)
 // undo of the task's move into another file goes with the task when the
 // move is redone (the attachment stored anew there). An edit whose
 // attachment the user took off the task before cutting it, neither saved,
-// is offered at the next start on the task the file on disk holds.
+// is offered at the next start on the task the file on disk holds. So is
+// an edit handed out after the undo of a saved move (the file on disk
+// holds the task where the move put it), and one made in another file the
+// task was cut into and saved, then cut back into its plan, which the user
+// declines and opens again while that file stands open without it.
 TEST_F(UserSimulation, EditsStayWhereTheMainWindowKeepsThem)
 {
     ExpectNoRuleBroken(
@@ -745,6 +749,11 @@ TEST_F(UserSimulation, EditsStayWhereTheMainWindowKeepsThem)
             {"the attachment detached, the task cut, the end declining its file", 270010,
              "B edit Q T12 memo.txt 22451; B detach Q T12 memo.txt; B cut Q T12; B exit y n; B restart; B exit y y; "
              "B restart"},
+            {"its folder's move saved and undone, then handed out, the end declining its file", 271797,
+             "C move P F2 P F5; C save P; C undo; C edit P T4 alpha.txt 44479; C exit y n; C restart"},
+            {"cut into another file and saved there, edited, cut back into its plan, the plan declined", 271653,
+             "A cutstore P T4 O F3 T101; A save O; A edit O T4 alpha.txt 77859; A cutpaste O T4 P / T102; "
+             "A close P y n; A open P"},
         },
         0, true);
 }
