@@ -1400,6 +1400,28 @@ void Sequence::PrepareModel(StepOutcome& outcome)
         const std::vector<FileView>& files = actor.alive          ? outcome.after.files
                                              : answeredBeforeKill ? actor.answered_before_kill.files
                                                                   : ended;
+        // A file the step saved and closed (a close with はい): read afresh,
+        // it tells what the save's merge brought back, and a copy in the
+        // working copies' folder waits for its next open.
+        std::vector<FileView> closed;
+        std::set<std::string> kept;
+        if (actor.alive && cls == StepClass::Save) {
+            for (const std::string& key : outcome.saved) {
+                if (std::any_of(files.begin(), files.end(), [&key](const FileView& f) { return f.key == key; }))
+                    continue;
+                FileView disk;
+                const std::string& path = actor.setup.files[key];
+                if (!path.empty() && ReadDisk(path, disk)) {
+                    disk.key = key;
+                    closed.push_back(disk);
+                }
+            }
+            std::error_code ec;
+            if (!closed.empty())
+                for (const auto& entry : std::filesystem::recursive_directory_iterator(actor.WorkingCopyFolder(), ec))
+                    if (entry.is_regular_file())
+                        kept.insert(DigestOfBytes(testsupport::ReadFile(entry.path().string())));
+        }
         for (auto stored = actor.stored.begin(); stored != actor.stored.end();) {
             bool offered = outcome.ended && waiting.count(stored->digest);
             bool replacedAgain = false;
@@ -1411,6 +1433,13 @@ void Sequence::PrepareModel(StepOutcome& outcome)
                         if (!stored->replaced.empty() && file.key == stored->file &&
                             t.atts.find(stored->att + "=" + stored->replaced) != std::string::npos)
                             replacedAgain = true;
+                    }
+            for (const FileView& file : closed)
+                for (const TaskView& t : file.tasks)
+                    if (t.label == stored->label && !stored->replaced.empty() && file.key == stored->file &&
+                        t.atts.find(stored->att + "=" + stored->replaced) != std::string::npos) {
+                        replacedAgain = true;
+                        offered = offered || kept.count(stored->digest) != 0;
                     }
             if (cls != StepClass::History && !replacedAgain) {
                 ++stored;

@@ -827,7 +827,10 @@ TEST_F(UserSimulation, EditsOfTwinFilesStayWithTheirOwnTask)
 // stored, and the merge names it. One stored in a task the user had
 // copied before and then deleted into the bin goes with the paste of that
 // copy, which holds the version before the write-back: there it is an
-// edit again. One stored
+// edit again. One that another program's change of the task, made over
+// the version before it and kept by that program's save as the newer,
+// takes out of the file is an edit again when this program's close saves
+// the file and merges that version in: the next start offers it. One stored
 // in a rule's folder reaches the list of another program whose day check
 // then moved the rule on: the day check's change of the folder gives way
 // to it.
@@ -927,6 +930,11 @@ TEST_F(UserSimulation, StoredEditsAreFollowed)
              179036,
              "B copy P T1; B sharedwriteback P T1 beta%20note.txt 62232; B save P; B delete P T1; "
              "B paste P / T101"},
+            {"shared write-back stored, another program's older version of the task kept by its save, merged in "
+             "at a close: an edit again, kept for the next start",
+             280375,
+             "C sharedwriteback O T7 list.txt 73174; C save O; B rename O T7 r177; B exit y y; C delete O T8; "
+             "C close O y y; C exit y y; C restart"},
         },
         3, false);
 }
