@@ -726,6 +726,22 @@ const WorkingCopyRegister::Copy* WorkingCopyRegister::Make(CTask* task, const At
             copy->copied_as = copied.id;
         break;
     }
+    // Handed out on a task pasted after a cut: the task cut, in the bin,
+    // takes the copy back should an undo take the paste away, as it does
+    // for a copy handed out before the cut (and a later paste of the same
+    // cut takes it as well).
+    for (const CopiedTask& pasted : pasted_tasks_) {
+        if (pasted.task.get() != task || !IsNullGuid(copy->copied_as))
+            continue;
+        const auto cut = std::find_if(copied_tasks_.begin(), copied_tasks_.end(), [&](const CopiedTask& copied) {
+            return copied.id == pasted.id && copied.task.get() != task && doc_.IsInRecycler(copied.task.get());
+        });
+        if (cut == copied_tasks_.end())
+            break;
+        copy->tasks.insert(copy->tasks.begin(), cut->task);
+        copy->copied_as = pasted.id;
+        break;
+    }
     copies_.push_back(std::move(copy));
     // Named by the index before anything is written into it: a folder a
     // crash leaves is then either empty or the record's.
@@ -1272,6 +1288,7 @@ void WorkingCopyRegister::TasksCopied(const std::vector<CTask*>& tasks)
 {
     Sync();
     copied_tasks_.clear();
+    pasted_tasks_.clear();
     for (CTask* top : tasks) {
         std::vector<CTask*> below;
         top->CollectTasks(below, false);
@@ -1294,6 +1311,10 @@ void WorkingCopyRegister::TaskPasted(CTask* pasted)
         return;
     std::vector<CTask*> tasks;
     pasted->CollectTasks(tasks, false);
+    for (CTask* t : tasks)
+        if (std::any_of(copied_tasks_.begin(), copied_tasks_.end(),
+                        [t](const CopiedTask& copied) { return copied.id == t->id; }))
+            pasted_tasks_.push_back(CopiedTask{TaskPtr(t), t->id});
     bool moved = false;
     for (const auto& copy : copies_) {
         if (IsNullGuid(copy->copied_as))
@@ -1736,6 +1757,8 @@ void WorkingCopyRegister::LetGoOfTasksIn(const CTask* node)
 {
     std::erase_if(copied_tasks_,
                   [&](const CopiedTask& copied) { return doc_.GetFileNode(copied.task.get()) == node; });
+    std::erase_if(pasted_tasks_,
+                  [&](const CopiedTask& pasted) { return doc_.GetFileNode(pasted.task.get()) == node; });
     for (const auto& copy : copies_) {
         const CTask* task = TaskOf(*copy);
         const bool closing = task != nullptr && doc_.GetFileNode(task) == node;
@@ -1801,6 +1824,7 @@ void WorkingCopyRegister::ReleaseTasks()
 {
     declined_files_.clear();
     copied_tasks_.clear();
+    pasted_tasks_.clear();
     for (const auto& copy : copies_)
         copy->tasks.clear();
 }

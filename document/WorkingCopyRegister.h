@@ -463,5 +463,9 @@ private:
         GUID id = GUID_NULL;
     };
     std::vector<CopiedTask> copied_tasks_;
+    // The tasks a paste made from those (each with its id among them),
+    // while their file is open: a copy first handed out for one follows the
+    // task cut, should an undo take the paste away (Make).
+    std::vector<CopiedTask> pasted_tasks_;
     std::vector<Unreachable> unreachable_; // found, not yet given
 };

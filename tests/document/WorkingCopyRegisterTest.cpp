@@ -3643,4 +3643,40 @@ TEST_F(WorkingCopyRegisterTest, AnEditOfATaskCutBackIntoAPlanThatIsDeclinedComes
     EXPECT_FALSE(doc_->working_copies.HasUnreachable());
 }
 
+
+// A task cut from the plan and pasted into another file, its copy first
+// handed out there and edited, and the paste undone: the edit goes with
+// the task cut, in the bin, as one handed out before the cut does. The
+// plan saved without the task then names nothing, and a redo offers the
+// edit on the pasted task again.
+TEST_F(WorkingCopyRegisterTest, AnEditHandedOutOnAPasteThatIsUndoneGoesWithTheTaskCut)
+{
+    TwoFiles files;
+    ASSERT_NO_FATAL_FAILURE(OpenPlanAndOther("pasteundone", L"gamma", "gamma.txt", "gamma as attached", files));
+    ASSERT_NO_FATAL_FAILURE(Cut(files.task));
+    CTask* into = files.other->FindChildByName(L"受付");
+    ASSERT_NO_FATAL_FAILURE(PasteInto(into));
+    CTask* pasted = into->FindChildByName(L"gamma");
+    ASSERT_NE(pasted, nullptr);
+    const std::string edit = "gamma edited on the paste";
+    HandOutAndEdit(pasted, edit);
+    ASSERT_TRUE(doc_->Undo());
+    ASSERT_EQ(into->FindChildByName(L"gamma"), nullptr);
+
+    ASSERT_TRUE(doc_->SaveDocument(files.plan, L""));
+    EXPECT_FALSE(doc_->working_copies.HasUnreachable()) << "the task cut stands in the bin";
+    CTask* inBin = FindNamedIn(doc_->GetRecycler(), L"gamma");
+    ASSERT_NE(inBin, nullptr);
+    ASSERT_EQ(inBin->attachments.size(), 1u);
+    const WorkingCopyRegister::Copy* copy = doc_->working_copies.Find(inBin, inBin->attachments[0]);
+    ASSERT_NE(copy, nullptr) << "the bin's task holds no copy";
+    EXPECT_EQ(testsupport::ReadFile(NativePath(doc_->working_copies.PathOf(*copy))), edit);
+
+    ASSERT_TRUE(doc_->Redo());
+    CTask* again = into->FindChildByName(L"gamma");
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(Offers(again));
+    EXPECT_EQ(HandedOut(again), edit);
+}
+
 } // namespace
