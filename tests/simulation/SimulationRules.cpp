@@ -788,6 +788,20 @@ void EditsStayReachable(Sequence& s, const StepOutcome& outcome)
         const TaskView* shown = own;
         std::string shownIn = edit.file;
         const FileView* ownFile = actor.view.File(edit.file);
+        // Its own file shows the task the user took the attachment off
+        // where the program last offered the edit, beside a task of its
+        // label with the attachment that a merge brought in (another
+        // program's move of the task, which the merge kept beside the
+        // user's change): the copy stays with the user's task, and an undo
+        // brings the attachment back.
+        const bool strippedWhereOffered =
+            own && ownFile && !edit.parent.empty() && own->parent != edit.parent &&
+            CopyWaits(actor, edit.digest) &&
+            std::any_of(ownFile->tasks.begin(), ownFile->tasks.end(), [&edit](const TaskView& t) {
+                return t.label == edit.label && t.parent == edit.parent && !Attachments(t.atts).count(edit.att);
+            });
+        if (strippedWhereOffered)
+            continue;
         const bool strippedInOwnFile =
             ownFile && std::any_of(ownFile->tasks.begin(), ownFile->tasks.end(),
                                    [&edit](const TaskView& t) { return t.label == edit.label; });

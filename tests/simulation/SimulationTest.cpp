@@ -693,7 +693,10 @@ TEST_F(UserSimulation, AnEditOfADeletedTaskStaysWithTheBinsTask)
 // an edit handed out after the undo of a saved move (the file on disk
 // holds the task where the move put it), and one made in another file the
 // task was cut into and saved, then cut back into its plan, which the user
-// declines and opens again while that file stands open without it.
+// declines and opens again while that file stands open without it. One
+// whose attachment the user took off stays with that task when a merge
+// brings another program's move of the task beside it (both kept), and an
+// undo offers it there again.
 TEST_F(UserSimulation, EditsStayWhereTheMainWindowKeepsThem)
 {
     ExpectNoRuleBroken(
@@ -754,6 +757,9 @@ TEST_F(UserSimulation, EditsStayWhereTheMainWindowKeepsThem)
             {"cut into another file and saved there, edited, cut back into its plan, the plan declined", 271653,
              "A cutstore P T4 O F3 T101; A save O; A edit O T4 alpha.txt 77859; A cutpaste O T4 P / T102; "
              "A close P y n; A open P"},
+            {"its attachment taken off, another program's move of the task merged in beside it, then undone", 291080,
+             "A move P T4 Q F4; A save Q; B save Q; B edit Q T4 alpha.txt 22819; A move Q T4 Q /; "
+             "B detach Q T4 alpha.txt; A autosave; B save Q; B undo"},
         },
         0, true);
 }
