@@ -696,7 +696,8 @@ TEST_F(UserSimulation, AnEditOfADeletedTaskStaysWithTheBinsTask)
 // declines and opens again while that file stands open without it. One
 // whose attachment the user took off stays with that task when a merge
 // brings another program's move of the task beside it (both kept), and an
-// undo offers it there again.
+// undo offers it there again. One first handed out on a paste after a cut
+// goes with the task cut when the paste is undone.
 TEST_F(UserSimulation, EditsStayWhereTheMainWindowKeepsThem)
 {
     ExpectNoRuleBroken(
@@ -760,6 +761,8 @@ TEST_F(UserSimulation, EditsStayWhereTheMainWindowKeepsThem)
             {"its attachment taken off, another program's move of the task merged in beside it, then undone", 291080,
              "A move P T4 Q F4; A save Q; B save Q; B edit Q T4 alpha.txt 22819; A move Q T4 Q /; "
              "B detach Q T4 alpha.txt; A autosave; B save Q; B undo"},
+            {"cut and pasted, handed out on the paste, the paste undone, the file it was cut from saved", 301457,
+             "B cut O T7; B paste P F1 T101; B edit P T7 list.txt 87688; B undo; B save O; B exit y y; B restart"},
         },
         0, true);
 }
