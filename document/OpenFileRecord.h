@@ -96,6 +96,11 @@ struct OpenFileRecord : OpenFileInfo {
     // those whose old id the file still holds (an undo brought it back, and
     // a redo may take it away again).
     std::map<GUID, GUID> disk_ids;
+    // Of those an undo or a redo noted (CVornDoc::NoteIdsGivenBack): the
+    // ids of the attachments the task had where the file on disk holds it
+    // (a move into another file stores them anew there). Kept while its
+    // entry in disk_ids is.
+    std::map<GUID, std::vector<GUID>> disk_attachments;
     // The ids a move gave the tasks it brought into the file since this
     // document last read or wrote it: the file on disk holds none of them.
     std::set<GUID> moved_in;

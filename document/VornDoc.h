@@ -774,10 +774,14 @@ public:
     // The ids the attachment had before moves and pastes into other files
     // stored it anew in this run, the latest first; empty when none.
     std::vector<GUID> EarlierAttachmentIds(const GUID& id) const;
-    // The ids a move or a paste into the file node's file stored the
-    // attachment `id` anew under in this run (and those stored anew from
-    // them there); empty when none.
-    std::vector<GUID> LaterAttachmentIdsIn(const CTask* node, const GUID& id) const;
+    // The ids of the attachments the file node's file on disk holds the
+    // task under `id` with, where an undo or a redo gave the task another
+    // id (OpenFileRecord::disk_attachments); empty when none are noted.
+    std::vector<GUID> DiskAttachmentIdsOf(const CTask* node, const GUID& id) const;
+    // Whether the file node's file on disk may hold a task under the id:
+    // its tree held it when the file was last read or saved (and no move
+    // brought it in since).
+    bool FileOnDiskMayHold(const CTask* node, const GUID& id) const;
     // A top-level node was moved: [Recycler] "Top" follows the bin's place.
     virtual void OnTopTaskMoved(CTask* node);
     // The task with its subtree to the front of the recycle bin, its
@@ -1177,6 +1181,7 @@ private:
         CTask* task = nullptr;
         const CTask* file = nullptr;
         GUID id = GUID_NULL;
+        std::vector<GUID> attachments; // the ids of its attachments there
     };
     // After an undo or a redo: a task whose id the step changed is held by
     // the files on disk as it was before the step (the file it stood in,

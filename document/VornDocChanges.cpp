@@ -284,8 +284,12 @@ void CVornDoc::StepHistory(std::deque<UndoRecord>& from, std::deque<UndoRecord>&
     idsBefore.reserve(images.size() + record.renewed_ids.size());
     const auto noteId = [this, &idsBefore](CTask* task) {
         const CTask* file = StandsInTree(root.get(), task) ? GetFileNode(task) : nullptr;
-        if (file != task)
-            idsBefore.push_back(IdBeforeStep{task, file, task->id});
+        if (file == task)
+            return;
+        IdBeforeStep before{task, file, task->id, {}};
+        for (const AttachmentInfo& attachment : task->attachments)
+            before.attachments.push_back(attachment.id);
+        idsBefore.push_back(std::move(before));
     };
     for (const TaskSnapshot& image : images)
         noteId(image.GetTask());

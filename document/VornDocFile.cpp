@@ -210,6 +210,7 @@ bool CVornDoc::Load(const std::wstring& path, OpenFileRecord& record, CTask* nod
     record.read_versions.clear();
     record.day_check_only.clear();
     record.disk_ids.clear();
+    record.disk_attachments.clear();
     record.moved_in.clear();
     record.stored_from.clear();
     record = file.file_info;

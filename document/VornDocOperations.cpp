@@ -391,7 +391,6 @@ void CVornDoc::RenewMovedIds(CTask* task, const CTask* from)
 
 void CVornDoc::NoteIdsGivenBack(const std::vector<IdBeforeStep>& before)
 {
-    const CTask* bin = GetRecycler();
     for (const IdBeforeStep& step : before) {
         const GUID now = step.task->id;
         if (now == step.id)
@@ -404,20 +403,32 @@ void CVornDoc::NoteIdsGivenBack(const std::vector<IdBeforeStep>& before)
             if (moved == record.disk_ids.end())
                 continue;
             known = known || node == step.file;
-            if (moved->second != now)
-                record.disk_ids[now] = moved->second;
+            if (moved->second == now)
+                continue;
+            record.disk_ids[now] = moved->second;
+            const auto kept = record.disk_attachments.find(step.id);
+            if (kept != record.disk_attachments.end())
+                record.disk_attachments[now] = kept->second;
+            else
+                record.disk_attachments.erase(now);
         }
-        if (known || step.file == nullptr || step.file == bin)
+        if (known || step.file == nullptr || !FileOnDiskMayHold(step.file, step.id))
             continue;
-        // The file it stood in holds it under the id it had there when that
-        // file was read or saved with it: not one a move brought in since,
-        // nor one whose deletion the file records (a move out, since taken
-        // back).
+        // The file it stood in holds it under the id it had there, with
+        // the attachments it had there.
         OpenFileRecord* left = OwnRecord(step.file);
-        if (left != nullptr && left->known_ids.count(step.id) != 0 && left->deletions.count(step.id) == 0 &&
-            left->moved_in.count(step.id) == 0)
-            left->disk_ids[now] = step.id;
+        if (left == nullptr)
+            continue;
+        left->disk_ids[now] = step.id;
+        left->disk_attachments[now] = step.attachments;
     }
+}
+
+bool CVornDoc::FileOnDiskMayHold(const CTask* node, const GUID& id) const
+{
+    const auto record = file_infos.find(node);
+    return node != nullptr && record != file_infos.end() && record->second.HeldOnDisk(id) &&
+           record->second.moved_in.count(id) == 0;
 }
 
 void CVornDoc::RenewPastedIds(CTask* pasted, PasteIds& ids)
@@ -509,25 +520,13 @@ std::vector<GUID> CVornDoc::EarlierAttachmentIds(const GUID& id) const
     return earlier;
 }
 
-std::vector<GUID> CVornDoc::LaterAttachmentIdsIn(const CTask* node, const GUID& id) const
+std::vector<GUID> CVornDoc::DiskAttachmentIdsOf(const CTask* node, const GUID& id) const
 {
-    std::vector<GUID> later;
     const auto record = file_infos.find(node);
-    if (record == file_infos.end())
-        return later;
-    std::vector<GUID> from{id};
-    // Each store anew gives a new id; the bound keeps a damaged chain from
-    // looping.
-    while (!from.empty() && later.size() < 64) {
-        const GUID was = from.back();
-        from.pop_back();
-        for (const auto& [now, before] : record->second.stored_from)
-            if (before == was && std::find(later.begin(), later.end(), now) == later.end()) {
-                later.push_back(now);
-                from.push_back(now);
-            }
-    }
-    return later;
+    if (node == nullptr || record == file_infos.end())
+        return {};
+    const auto kept = record->second.disk_attachments.find(id);
+    return kept != record->second.disk_attachments.end() ? kept->second : std::vector<GUID>{};
 }
 
 std::vector<std::pair<const CTask*, GUID>> CVornDoc::SavedIdsOf(const CTask* task) const

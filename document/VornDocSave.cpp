@@ -412,6 +412,8 @@ bool CVornDoc::Save(const std::wstring& path, OpenFileInfo& record, CTask* node)
             for (const CTask* task : saved)
                 held.insert(task->id);
             std::erase_if(own->disk_ids, [&held](const auto& moved) { return held.count(moved.second) == 0; });
+            std::erase_if(own->disk_attachments,
+                          [own](const auto& kept) { return own->disk_ids.count(kept.first) == 0; });
         }
         own->moved_in.clear();
     }

@@ -687,8 +687,11 @@ const WorkingCopyRegister::Copy* WorkingCopyRegister::Make(CTask* task, const At
             // an undo took the move back: the file holds it under the id
             // the move gave.
             if (node != file)
-                for (const GUID& later : doc_.LaterAttachmentIdsIn(node, attachment.id))
-                    AddId(copy->attachment, later);
+                for (const GUID& held : doc_.DiskAttachmentIdsOf(node, task->id)) {
+                    const std::vector<GUID> earlier = doc_.EarlierAttachmentIds(held);
+                    if (std::find(earlier.begin(), earlier.end(), attachment.id) != earlier.end())
+                        AddId(copy->attachment, held);
+                }
         }
     }
     // Else the file on disk may hold the task here (it was saved so, or
@@ -696,13 +699,9 @@ const WorkingCopyRegister::Copy* WorkingCopyRegister::Make(CTask* task, const At
     // A file read or saved with the task under the id it has now (moved in,
     // then saved) holds it here as well: the newest place a file on disk
     // holds, which the copy waits at.
-    // (Not when the file holds the task under another id, or records its
+    // (Not when the file holds the task under another id, or holds its
     // deletion: an undo of a move saved since gave it back the id it had.)
-    bool savedHere = false;
-    if (file != nullptr && !heldElsewhere && doc_.CheckFileInfo(file)) {
-        const OpenFileInfo& info = doc_.GetFileInfo(file);
-        savedHere = info.known_ids.count(task->id) != 0 && info.deletions.count(task->id) == 0;
-    }
+    const bool savedHere = !heldElsewhere && doc_.FileOnDiskMayHold(file, task->id);
     place.held = copy->places.empty() || savedHere;
     copy->places.push_back(place);
     copy->tasks.emplace_back(task);
@@ -1427,7 +1426,7 @@ bool WorkingCopyRegister::Bind(Copy& copy, CTask* node, bool newestOnly)
             if (!place->held || !InFile(*place, here))
                 continue;
             CTask* task = TaskAt(node, *place);
-            if (task == nullptr || HasCopyOfItsOwn(copy, task))
+            if (task == nullptr || !MayTake(copy, task))
                 break;
             copy.tasks.emplace_back(task);
             return true;

@@ -9,6 +9,8 @@
 #include "foundation/text/Unicode.h"
 #include "model/ModelHost.h"
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 
 bool IsMissingFileId(const GUID& id) { return IsNullGuid(id) || id == kReservedFileId; }
@@ -23,6 +25,14 @@ GUID AccessLogUserKey(const GUID& installationId)
 }
 
 GUID CurrentAccessLogUserKey() { return AccessLogUserKey(GetModelHost()->GetInstallationId()); }
+
+void OpenFileInfo::NoteTreeOnDisk(const std::vector<GUID>& sorted)
+{
+    std::vector<GUID> gone;
+    std::set_difference(known_ids.begin(), known_ids.end(), sorted.begin(), sorted.end(), std::back_inserter(gone));
+    gone_ids.clear();
+    gone_ids.insert_sorted(gone);
+}
 
 void OpenFileInfo::RenewIds(bool forced)
 {

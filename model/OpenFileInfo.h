@@ -69,6 +69,14 @@ struct OpenFileInfo {
     std::map<GUID, DateValue> deletions;
     std::map<GUID, AccessLogEntry> access_log;
     GuidSet known_ids;
+    // Not in the file: of those, the ids its tree on disk did not hold
+    // when it was last read or written (tasks deleted, moved out).
+    GuidSet gone_ids;
+    // Notes the tree ids (sorted, unique) the file on disk holds now.
+    void NoteTreeOnDisk(const std::vector<GUID>& sorted);
+    // Whether the file on disk held a task under the id when it was last
+    // read or written.
+    bool HeldOnDisk(const GUID& id) const { return known_ids.count(id) != 0 && gone_ids.count(id) == 0; }
     // The recycle bin's own (other files have none): for each attachment of
     // its tasks, by attachment id, the path of the task file whose attachment
     // store holds its stored file. A deleted task's stored files stay in the

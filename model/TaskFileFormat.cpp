@@ -937,6 +937,7 @@ bool CTaskFile::Serialize(ByteSink& sink)
 
     treeIds.erase(std::unique(treeIds.begin(), treeIds.end()), treeIds.end());
     copy.known_ids.insert_sorted(treeIds);
+    copy.NoteTreeOnDisk(treeIds);
     file_info = std::move(copy);
     return true;
 }
@@ -1545,6 +1546,7 @@ bool ParseTaskText(CTaskFile& file, uint64_t size, const TaskFileParseOptions& o
         std::sort(ids.begin(), ids.end());
         ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
         info.known_ids.insert_sorted(ids);
+        info.NoteTreeOnDisk(ids);
     }
     if (compatibility) {
         std::vector<CTask*> nodes;

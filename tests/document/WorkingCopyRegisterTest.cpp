@@ -3720,4 +3720,241 @@ TEST_F(WorkingCopyRegisterTest, AnEditWhoseAttachmentWasTakenOffIsNamedWhenItsFi
     }
 }
 
+
+// Undos after saves: a copy handed out on a task whose id an undo (or a
+// redo) gave back waits where the files on disk hold the task, judged by
+// what each file held when it was last read or saved (a deletion or a move
+// out not saved yet leaves the task there). After a kill, the next start
+// opens the plan, then the other file: the task the files on disk hold
+// newest offers the edit, its older twin in the other file none, and
+// nothing is named.
+TEST_F(WorkingCopyRegisterTest, AnEditHandedOutAfterUndosWaitsWhereTheFilesOnDiskHoldItsTask)
+{
+    // Where the edit is to be offered: the task of the id in the file at
+    // the path (empty: the bin's).
+    struct Holder {
+        std::wstring path;
+        GUID id = GUID_NULL;
+    };
+    struct Case {
+        const char* what;
+        std::function<void(TwoFiles&, Holder&)> steps;
+    };
+    const auto move = [this](CTask* into, CTask* task) {
+        ASSERT_TRUE(doc_->MoveTask(into, 0, task));
+        doc_->CommitTaskChange();
+    };
+    const auto remove = [this](CTask* task) {
+        Select(task);
+        ASSERT_TRUE(doc_->MoveSelectionToRecycler());
+        doc_->CommitTaskChange();
+    };
+    const Case cases[] = {
+        {"moved into the other file, that file saved; deleted, the delete undone",
+         [&](TwoFiles& f, Holder& h) {
+             move(f.other->FindChildByName(L"受付"), f.task);
+             ASSERT_TRUE(doc_->SaveDocument(f.other, L""));
+             remove(f.task);
+             ASSERT_TRUE(doc_->Undo());
+             h = {f.other_path, f.task->id};
+         }},
+        {"moved into the other file, that file saved, the move undone",
+         [&](TwoFiles& f, Holder& h) {
+             const GUID inPlan = f.task->id;
+             move(f.other->FindChildByName(L"受付"), f.task);
+             ASSERT_TRUE(doc_->SaveDocument(f.other, L""));
+             ASSERT_TRUE(doc_->Undo());
+             h = {f.plan_path, inPlan};
+         }},
+        {"moved into the other file, both saved, undone, the plan saved, redone",
+         [&](TwoFiles& f, Holder& h) {
+             move(f.other->FindChildByName(L"受付"), f.task);
+             const GUID inOther = f.task->id;
+             ASSERT_TRUE(doc_->SaveDocument(f.plan, L""));
+             ASSERT_TRUE(doc_->SaveDocument(f.other, L""));
+             ASSERT_TRUE(doc_->Undo());
+             ASSERT_TRUE(doc_->SaveDocument(f.plan, L""));
+             ASSERT_TRUE(doc_->Redo());
+             h = {f.other_path, inOther};
+         }},
+        {"moved into a folder and saved; deleted, the delete undone, the move undone",
+         [&](TwoFiles& f, Holder& h) {
+             move(f.plan->FindChildByName(L"個人"), f.task);
+             const GUID moved = f.task->id;
+             ASSERT_TRUE(doc_->SaveDocument(f.plan, L""));
+             remove(f.task);
+             ASSERT_TRUE(doc_->Undo());
+             ASSERT_TRUE(doc_->Undo());
+             h = {f.plan_path, moved};
+         }},
+        {"moved into a folder and saved, moved into another, both moves undone",
+         [&](TwoFiles& f, Holder& h) {
+             move(f.plan->FindChildByName(L"個人"), f.task);
+             const GUID moved = f.task->id;
+             ASSERT_TRUE(doc_->SaveDocument(f.plan, L""));
+             move(f.plan->FindChildByName(L"仕事"), f.task);
+             ASSERT_TRUE(doc_->Undo());
+             ASSERT_TRUE(doc_->Undo());
+             h = {f.plan_path, moved};
+         }},
+        {"deleted, the plan and the bin saved, the delete undone",
+         [&](TwoFiles& f, Holder& h) {
+             remove(f.task);
+             const GUID inBin = f.task->id;
+             ASSERT_TRUE(doc_->SaveDocument(f.plan, L""));
+             ASSERT_TRUE(doc_->SaveRecycler());
+             ASSERT_TRUE(doc_->Undo());
+             h = {L"", inBin};
+         }},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ++n;
+        StartAfresh();
+        TwoFiles files;
+        ASSERT_NO_FATAL_FAILURE(
+            OpenPlanAndOther("undos" + std::to_string(n), L"alpha", "alpha.txt", "alpha as attached", files));
+        doc_->LoadRecycler();
+        Holder holder;
+        ASSERT_NO_FATAL_FAILURE(c.steps(files, holder));
+        const std::string edit = std::string("alpha edited, ") + c.what;
+        HandOutAndEdit(files.task, edit);
+
+        Restart();
+        doc_->LoadRecycler();
+        ASSERT_TRUE(doc_->OnOpenDocument(files.plan_path));
+        ASSERT_TRUE(doc_->OnOpenDocument(files.other_path));
+        CTask* held = holder.path.empty() ? doc_->GetRecycler()->FindChildById(holder.id, -1)
+                                          : doc_->FindFileByPath(holder.path)->FindChildById(holder.id, -1);
+        ASSERT_NE(held, nullptr) << "the file on disk holds the task";
+        EXPECT_TRUE(Offers(held));
+        if (holder.path.empty()) {
+            // (Nothing is handed out of the bin: its task holds the copy.)
+            ASSERT_EQ(held->attachments.size(), 1u);
+            const WorkingCopyRegister::Copy* copy = doc_->working_copies.Find(held, held->attachments[0]);
+            ASSERT_NE(copy, nullptr);
+            EXPECT_EQ(testsupport::ReadFile(NativePath(doc_->working_copies.PathOf(*copy))), edit);
+        } else {
+            EXPECT_EQ(HandedOut(held), edit);
+        }
+        for (const std::wstring& path : {files.plan_path, files.other_path}) {
+            CTask* twin = FindNamedIn(doc_->FindFileByPath(path), L"alpha");
+            if (twin != nullptr && twin != held) {
+                EXPECT_FALSE(Offers(twin)) << "offered on an older twin";
+            }
+        }
+        EXPECT_FALSE(doc_->working_copies.HasUnreachable());
+    }
+}
+
+// As above, the plan on disk holding the task without the attachment
+// (taken off and saved, a file attached anew not saved): the plan's task
+// takes no edit of an attachment it does not hold, and the other file,
+// closed declined and opened again, offers it on the task it holds.
+TEST_F(WorkingCopyRegisterTest, ACutBacksEditIsNotTakenByAPlanTaskWithoutItsAttachment)
+{
+    TwoFiles files;
+    ASSERT_NO_FATAL_FAILURE(OpenPlanAndOther("cutbackbare", L"beta", "beta.txt", "beta as attached", files));
+    ASSERT_NO_FATAL_FAILURE(TakeOffFirstAttachment(files.task));
+    ASSERT_TRUE(doc_->SaveDocument(files.plan, L""));
+    Select(files.task);
+    doc_->NoteTaskChange(files.task);
+    Attach(files.task, "beta.txt", "beta attached anew");
+    files.task->SetDirty();
+    ASSERT_TRUE(doc_->CommitTaskChange());
+    ASSERT_NO_FATAL_FAILURE(Cut(files.task));
+    CTask* into = files.other->FindChildByName(L"受付");
+    ASSERT_NO_FATAL_FAILURE(PasteInto(into));
+    ASSERT_TRUE(doc_->SaveDocument(files.other, L""));
+    CTask* inOther = into->FindChildByName(L"beta");
+    ASSERT_NE(inOther, nullptr);
+    const GUID otherId = inOther->id;
+    const std::string edit = "beta edited in the other file";
+    HandOutAndEdit(inOther, edit);
+    ASSERT_NO_FATAL_FAILURE(Cut(inOther));
+    ASSERT_NO_FATAL_FAILURE(PasteInto(files.plan));
+    ASSERT_NO_FATAL_FAILURE(CloseDeclined(files.plan, {MsgAnswer::Yes}));
+
+    ASSERT_TRUE(doc_->OnOpenDocument(files.plan_path));
+    CTask* back = doc_->FindFileByPath(files.plan_path)->FindChildByName(L"beta");
+    ASSERT_NE(back, nullptr);
+    EXPECT_FALSE(doc_->working_copies.HasUnreachable()) << "the other file on disk still holds the task";
+
+    ASSERT_NO_FATAL_FAILURE(CloseDeclined(doc_->FindFileByPath(files.other_path)));
+    ASSERT_TRUE(doc_->OnOpenDocument(files.other_path));
+    CTask* again = doc_->FindFileByPath(files.other_path)->FindChildById(otherId, -1);
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(Offers(again)) << "the other file on disk holds the edited task";
+    EXPECT_EQ(HandedOut(again), edit);
+}
+
+// A copy of the task pasted into the other file (its attachment stored
+// anew there) before the task's move into that file, saved and undone:
+// the copy then handed out knows the attachment the other file on disk
+// holds the task with, not the pasted copy's, and another program's move
+// of their folder, merged in, takes the edit along with the task.
+TEST_F(WorkingCopyRegisterTest, AnEditHandedOutAfterAnUndoneMoveKnowsOnlyItsOwnAttachment)
+{
+    StartAfresh();
+    TwoFiles files;
+    ASSERT_NO_FATAL_FAILURE(OpenPlanAndOther("undoneownattachment", L"alpha", "alpha.txt", "alpha as attached", files));
+    doc_->LoadRecycler();
+    CTask* task = files.task;
+    CTask* desk = files.other->FindChildByName(L"受付");
+    AddTask(files.other, L"箱", true);
+    ASSERT_TRUE(doc_->SaveDocument(files.other, L""));
+    Select(task);
+    ASSERT_TRUE(doc_->Copy());
+    ASSERT_NO_FATAL_FAILURE(PasteInto(desk));
+    CTask* pasted = desk->FindChildByName(L"alpha");
+    ASSERT_NE(pasted, nullptr);
+    ASSERT_NE(pasted, task);
+    doc_->NoteTaskChange(pasted);
+    pasted->name = L"alpha copy";
+    pasted->SetDirty();
+    ASSERT_TRUE(doc_->CommitTaskChange());
+    ASSERT_TRUE(doc_->SaveDocument(files.other, L""));
+    ASSERT_FALSE(pasted->attachments.empty());
+    const GUID pastedAttachment = pasted->attachments[0].id;
+    ASSERT_NE(pastedAttachment, task->attachments[0].id);
+
+    ASSERT_TRUE(doc_->MoveTask(desk, 0, task));
+    doc_->CommitTaskChange();
+    const GUID inOther = task->id;
+    ASSERT_TRUE(doc_->SaveDocument(files.plan, L""));
+    ASSERT_TRUE(doc_->SaveDocument(files.other, L""));
+    ASSERT_TRUE(doc_->Undo());
+    ASSERT_NE(task->id, inOther);
+    const std::string edit = "alpha edited after the undone move";
+    HandOutAndEdit(task, edit);
+    ASSERT_EQ(doc_->working_copies.Copies().size(), 1u);
+    const auto& ids = doc_->working_copies.Copies()[0]->attachment;
+    EXPECT_EQ(std::find(ids.begin(), ids.end(), pastedAttachment), ids.end())
+        << "the record of alpha knows the attachment id of the pasted copy";
+
+    // Killed; the next start opens the other file, which holds alpha.
+    Restart();
+    doc_->LoadRecycler();
+    ASSERT_TRUE(doc_->OnOpenDocument(files.other_path));
+    CTask* other = doc_->FindFileByPath(files.other_path);
+    CTask* t = other->FindChildById(inOther, -1);
+    ASSERT_NE(t, nullptr);
+    ASSERT_TRUE(Offers(t));
+    // Another program moves the folder into 箱; this one's save merges it.
+    {
+        const pid_t b = testsupport::StartSaveWorker({"move", NativePath(files.other_path), dir_.file("undoneownattachment-b"), "受付", "箱"});
+        ASSERT_GT(b, 0);
+        ASSERT_EQ(testsupport::WaitForExit(b), 0);
+        clock_.Advance(2000);
+    }
+    ASSERT_TRUE(doc_->SaveDocument(other, L""));
+    CTask* alphaMoved = FindNamedIn(other->FindChildByName(L"箱"), L"alpha");
+    ASSERT_NE(alphaMoved, nullptr) << "the merge took B's move";
+    ASSERT_NE(alphaMoved->id, inOther);
+    EXPECT_FALSE(doc_->working_copies.HasUnreachable()) << "named, though another program only moved its folder";
+    EXPECT_TRUE(Offers(alphaMoved));
+    EXPECT_EQ(HandedOut(alphaMoved), edit);
+}
+
 } // namespace
