@@ -886,10 +886,15 @@ void Sequence::PrepareModel(StepOutcome& outcome)
                std::none_of(disk.tasks.begin(), disk.tasks.end(),
                             [&edit](const TaskView& t) { return t.label == edit.label; });
     };
+    // (A Save As of either file: "savedas <file> <new file> <path>".)
+    const auto savedAs = [&outcome](const std::string& key) {
+        return !key.empty() && std::any_of(outcome.said.begin(), outcome.said.end(), [&key](const std::string& line) {
+                   return line.rfind("savedas " + key + " ", 0) == 0;
+               });
+    };
     for (CopyEdit& edit : actor.edits)
         if ((outcome.saved.count(edit.file) && !savedWithout(edit)) || outcome.saved.count(edit.unsaved_from.first) ||
-            std::any_of(outcome.said.begin(), outcome.said.end(),
-                        [](const std::string& line) { return line.rfind("savedas ", 0) == 0; }))
+            savedAs(edit.file) || savedAs(edit.unsaved_from.first))
             edit.unsaved_from = {};
     // Another program's paste of the edit's task, merged into its file by
     // this save while the task of the edit's label is gone from it: the
