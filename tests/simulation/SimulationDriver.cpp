@@ -1306,13 +1306,20 @@ void Sequence::PrepareModel(StepOutcome& outcome)
     // label of its own, or under its label into another file, neither file
     // saved since, the paste then declined with the file it went into, or
     // undone): the bin's task is its task, and the place it leaves one its
-    // task had (a redo of the paste takes it there again).
+    // task had (a redo of the paste takes it there again). So too beside a
+    // task of its label in that file that stands elsewhere, or in another
+    // version, than where the program last offered the edit, and offers
+    // none (another program's paste of the task, which the file on disk
+    // held when the program read it again).
     if (actor.alive) {
         for (CopyEdit& edit : actor.edits) {
             const std::string mark = edit.att + ":edit=" + edit.digest;
             const FileView* own = outcome.after.File(edit.file);
-            if (own && std::any_of(own->tasks.begin(), own->tasks.end(),
-                                   [&](const TaskView& t) { return t.label == edit.label; }))
+            if (own && std::any_of(own->tasks.begin(), own->tasks.end(), [&](const TaskView& t) {
+                    return t.label == edit.label &&
+                           (edit.version.empty() || (t.parent == edit.parent && t.version == edit.version) ||
+                            t.copies.find(mark) != std::string::npos);
+                }))
                 continue;
             for (const TaskView& t : outcome.after.bin.tasks) {
                 if (t.copies.find(mark) == std::string::npos)
@@ -1324,7 +1331,12 @@ void Sequence::PrepareModel(StepOutcome& outcome)
                     place = *had;
                 else if (!edit.unsaved_from.first.empty() && edit.unsaved_from.second == t.label)
                     place = edit.unsaved_from;
-                else
+                else if (t.label == edit.label && own != nullptr) {
+                    // Beside another program's task of its label: the bin's
+                    // task under its own label is its task.
+                    edit.in_bin = true;
+                    break;
+                } else
                     continue;
                 const std::pair<std::string, std::string> left{edit.file, edit.label};
                 edit.file = place.first;

@@ -444,6 +444,7 @@ TEST_F(UserSimulation, AnEditGoesWithItsTaskIntoAnotherFile)
 // offers the edit on the task the file it came from still holds; where
 // another program's save took the task out of that file while it was
 // closed here (the paste lost to a kill), its next open names the edit.
+// A Save As of a third file meanwhile changes none of this.
 TEST_F(UserSimulation, AnEditCutAndPastedOutlivesTheEnd)
 {
     ExpectNoRuleBroken(
@@ -483,6 +484,9 @@ TEST_F(UserSimulation, AnEditCutAndPastedOutlivesTheEnd)
              "B edit Q T10 alpha.txt 89374; A move P F2 O /; A deleteedited Q T10; A save Q; B save Q; "
              "B sharedwriteback P T4 alpha.txt 98840; B save P; A save P; B edit P T4 alpha.txt 2234; "
              "B cutpasteexit P T4 Q F4 T102; B exit y n; B restart"},
+            {"into another file, a third file saved as another before a kill", 301717,
+             "B edit Q T12 memo.txt 2330; B cutpaste Q T12 O / T101; B attach O T8 alpha.txt 31806; "
+             "B edit O T8 alpha.txt 10959; B kill 17 saveas P BS1; B restart"},
         },
         2, true);
     ExpectNoRuleBroken(
@@ -697,7 +701,10 @@ TEST_F(UserSimulation, AnEditOfADeletedTaskStaysWithTheBinsTask)
 // whose attachment the user took off stays with that task when a merge
 // brings another program's move of the task beside it (both kept), and an
 // undo offers it there again. One first handed out on a paste after a cut
-// goes with the task cut when the paste is undone.
+// goes with the task cut when the paste is undone. Where the file a cut
+// came from is saved without the task and the paste is lost to a kill
+// (after はい to the copies and いいえ to the file), the bin's task keeps the
+// edit, also beside another program's paste of the task under its label.
 TEST_F(UserSimulation, EditsStayWhereTheMainWindowKeepsThem)
 {
     ExpectNoRuleBroken(
@@ -761,6 +768,9 @@ TEST_F(UserSimulation, EditsStayWhereTheMainWindowKeepsThem)
             {"its attachment taken off, another program's move of the task merged in beside it, then undone", 291080,
              "A move P T4 Q F4; A save Q; B save Q; B edit Q T4 alpha.txt 22819; A move Q T4 Q /; "
              "B detach Q T4 alpha.txt; A autosave; B save Q; B undo"},
+            {"cut and pasted into another file, the file it came from saved, another program's paste saved there, killed", 301182,
+             "B edit P T1 beta%20note.txt 15338; B cutpaste P T1 O / T100; C cutpaste P T1 O F3 T101; C save O; "
+             "B save P; B kill 25 exit y n; B restart; B exit y y; B restart"},
             {"cut and pasted, handed out on the paste, the paste undone, the file it was cut from saved", 301457,
              "B cut O T7; B paste P F1 T101; B edit P T7 list.txt 87688; B undo; B save O; B exit y y; B restart"},
         },
