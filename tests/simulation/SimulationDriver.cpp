@@ -900,12 +900,13 @@ void Sequence::PrepareModel(StepOutcome& outcome)
     // this save while the task of the edit's label is gone from it: the
     // program meets the one task brought in that holds the attachment as
     // the task moved (as it meets another program's move, which gives new
-    // ids too), and offers the edit on it.
+    // ids too), and offers the edit on it. So too another program's cut
+    // of the task restored from its bin into the file (new ids too).
     for (const std::string& line : outcome.said) {
         std::istringstream in(line);
         std::string word, was, now, key;
         in >> word >> was >> now >> key;
-        if (word == "pasted")
+        if (word == "pasted" || word == "restored")
             pasted_[{Step::Unescape(key), now}] = {was, outcome.actor};
     }
     for (CopyEdit& edit : actor.edits) {

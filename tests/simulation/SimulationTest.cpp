@@ -688,8 +688,9 @@ TEST_F(UserSimulation, AnEditOfADeletedTaskStaysWithTheBinsTask)
 // file under labels of their own (the bin's folder restored into another
 // file first) and saved, is the task moved when this program's save merges
 // it in: the one task brought in that holds the attachment offers the edit,
-// and the end stores it there. Pasted twice, the cut is two copies, none
-// the task moved: the save names the edit. An edit handed out after the
+// and the end stores it there; so is its cut restored from that program's
+// bin into the file. Pasted twice, the cut is two copies, none the task
+// moved: the save names the edit. An edit handed out after the
 // undo of the task's move into another file goes with the task when the
 // move is redone (the attachment stored anew there). An edit whose
 // attachment the user took off the task before cutting it, neither saved,
@@ -771,6 +772,9 @@ TEST_F(UserSimulation, EditsStayWhereTheMainWindowKeepsThem)
             {"cut and pasted into another file, the file it came from saved, another program's paste saved there, killed", 301182,
              "B edit P T1 beta%20note.txt 15338; B cutpaste P T1 O / T100; C cutpaste P T1 O F3 T101; C save O; "
              "B save P; B kill 25 exit y n; B restart; B exit y y; B restart"},
+            {"another program's cut of the task restored into its file under a label of its own, merged in", 310035,
+             "B cutpaste P T1 O / T100; B restore T1 P F5 T101; B save P; A edit P T1 beta%20note.txt 61321; "
+             "A save P; A exit y y; A restart"},
             {"cut and pasted, handed out on the paste, the paste undone, the file it was cut from saved", 301457,
              "B cut O T7; B paste P F1 T101; B edit P T7 list.txt 87688; B undo; B save O; B exit y y; B restart"},
         },
