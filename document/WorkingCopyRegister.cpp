@@ -1715,23 +1715,10 @@ void WorkingCopyRegister::FileClosing(const CTask* node)
         // holds nothing, or its edit was declined at this close.
         const bool declined = std::find(declined_.begin(), declined_.end(), copy->folder) != declined_.end();
         const bool due = copy->written_back && copy->server_copy_due;
-        if (closing && (declined || (!Differs(*copy) && !due))) {
+        if (closing && (declined || (!Differs(*copy) && !due)))
             going.push_back(copy.get());
-            continue;
-        }
-        if (!closing)
-            continue;
-        staying.push_back(copy.get());
-        // Its task closes without the attachment (the user took it off),
-        // and so does the file on disk (saved so): no task takes the edit
-        // again, and it is named now, not at some later open of the file.
-        if (!copy->lost && node != doc_.GetRecycler() && HeldAttachment(*copy) == nullptr && doc_.CheckFileInfo(node) &&
-            doc_.GetFileInfo(node).changes == doc_.GetFileInfo(node).saved_changes) {
-            Place here;
-            PlaceOf(node, here);
-            copy->lost = true;
-            unreachable_.push_back(EditOf(*copy, here.path));
-        }
+        else if (closing)
+            staying.push_back(copy.get());
     }
     LetGoOfTasksIn(node);
     // An edit whose task leaves with the file for the one its cut left in

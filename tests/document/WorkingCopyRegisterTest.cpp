@@ -3680,46 +3680,6 @@ TEST_F(WorkingCopyRegisterTest, AnEditHandedOutOnAPasteThatIsUndoneGoesWithTheTa
 }
 
 
-// An edit whose attachment the user took off its task, the file then
-// closed: saved so, no task takes the edit again, and the close names it
-// at once (not some later open of the file, which may never come); its
-// changes declined, the file on disk holds the attachment, and the edit
-// waits for the file's next open, which offers it.
-TEST_F(WorkingCopyRegisterTest, AnEditWhoseAttachmentWasTakenOffIsNamedWhenItsFileClosesSavedSo)
-{
-    for (const bool saved : {true, false}) {
-        SCOPED_TRACE(saved ? "saved" : "declined");
-        StartAfresh();
-        TwoFiles files;
-        ASSERT_NO_FATAL_FAILURE(OpenPlanAndOther(saved ? "takenoffsaved" : "takenoffdeclined", L"delta", "delta.txt",
-                                                 "delta as attached", files));
-        const GUID id = files.task->id;
-        const std::string edit = std::string("delta edited, then taken off, ") + (saved ? "saved" : "declined");
-        HandOutAndEdit(files.task, edit);
-        ASSERT_NO_FATAL_FAILURE(TakeOffFirstAttachment(files.task));
-
-        // はい to the copies (nothing to store into), then the file's answer.
-        host_.answers = {MsgAnswer::Yes};
-        host_.answer = saved ? MsgAnswer::Yes : MsgAnswer::No;
-        ASSERT_TRUE(doc_->AskChangedWorkingCopies(files.plan));
-        ASSERT_EQ(doc_->AskSaveModified(files.plan, {}), CVornDoc::ModifiedAnswer::kAnswered);
-        doc_->Init();
-        ASSERT_TRUE(doc_->RemoveFileNode(files.plan));
-        host_.answer = MsgAnswer::Ok;
-
-        bool named = false;
-        const CTask* holder = HolderOf(edit, named);
-        EXPECT_EQ(holder, nullptr);
-        EXPECT_EQ(named, saved);
-        if (saved)
-            continue;
-        CTask* again = OpenedTask(files.plan_path, id);
-        ASSERT_NE(again, nullptr);
-        EXPECT_TRUE(Offers(again));
-        EXPECT_EQ(HandedOut(again), edit);
-    }
-}
-
 
 // Undos after saves: a copy handed out on a task whose id an undo (or a
 // redo) gave back waits where the files on disk hold the task, judged by
