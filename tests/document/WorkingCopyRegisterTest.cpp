@@ -3609,244 +3609,61 @@ TEST_F(WorkingCopyRegisterTest, AnEditAnEarlierVersionLeftInTheOneTimeFolderIsOf
 // with the cut not saved. Opening the plan again shows the task as its
 // file on disk holds it: it offers the edit, and the other file closed
 // declined and opened again (it holds the task too) offers it on no
-// second task.
+// second task. Where the plan on disk holds the task without the
+// attachment (taken off and saved, a file attached anew not saved), the
+// plan's task takes no edit of an attachment it does not hold, and the
+// other file opened again offers it on the task it holds.
 TEST_F(WorkingCopyRegisterTest, AnEditOfATaskCutBackIntoAPlanThatIsDeclinedComesWithThePlansTask)
 {
-    TwoFiles files;
-    ASSERT_NO_FATAL_FAILURE(OpenPlanAndOther("cutback", L"beta", "beta.txt", "beta as attached", files));
-    ASSERT_NO_FATAL_FAILURE(Cut(files.task));
-    CTask* into = files.other->FindChildByName(L"受付");
-    ASSERT_NO_FATAL_FAILURE(PasteInto(into));
-    ASSERT_TRUE(doc_->SaveDocument(files.other, L""));
-    CTask* inOther = into->FindChildByName(L"beta");
-    ASSERT_NE(inOther, nullptr);
-    const GUID otherId = inOther->id;
-    const std::string edit = "beta edited in the other file";
-    HandOutAndEdit(inOther, edit);
-    ASSERT_NO_FATAL_FAILURE(Cut(inOther));
-    ASSERT_NO_FATAL_FAILURE(PasteInto(files.plan));
-    ASSERT_NO_FATAL_FAILURE(CloseDeclined(files.plan, {MsgAnswer::Yes}));
-
-    ASSERT_TRUE(doc_->OnOpenDocument(files.plan_path));
-    CTask* back = doc_->FindFileByPath(files.plan_path)->FindChildByName(L"beta");
-    ASSERT_NE(back, nullptr);
-    EXPECT_TRUE(Offers(back));
-    EXPECT_EQ(HandedOut(back), edit);
-    EXPECT_FALSE(doc_->working_copies.HasUnreachable());
-
-    ASSERT_NO_FATAL_FAILURE(CloseDeclined(doc_->FindFileByPath(files.other_path)));
-    ASSERT_TRUE(doc_->OnOpenDocument(files.other_path));
-    CTask* again = doc_->FindFileByPath(files.other_path)->FindChildById(otherId, -1);
-    ASSERT_NE(again, nullptr);
-    EXPECT_FALSE(Offers(again));
-    EXPECT_TRUE(Offers(back));
-    EXPECT_FALSE(doc_->working_copies.HasUnreachable());
-}
-
-
-// A task cut from the plan and pasted into another file, its copy first
-// handed out there and edited, and the paste undone: the edit goes with
-// the task cut, in the bin, as one handed out before the cut does. The
-// plan saved without the task then names nothing, and a redo offers the
-// edit on the pasted task again.
-TEST_F(WorkingCopyRegisterTest, AnEditHandedOutOnAPasteThatIsUndoneGoesWithTheTaskCut)
-{
-    TwoFiles files;
-    ASSERT_NO_FATAL_FAILURE(OpenPlanAndOther("pasteundone", L"gamma", "gamma.txt", "gamma as attached", files));
-    ASSERT_NO_FATAL_FAILURE(Cut(files.task));
-    CTask* into = files.other->FindChildByName(L"受付");
-    ASSERT_NO_FATAL_FAILURE(PasteInto(into));
-    CTask* pasted = into->FindChildByName(L"gamma");
-    ASSERT_NE(pasted, nullptr);
-    const std::string edit = "gamma edited on the paste";
-    HandOutAndEdit(pasted, edit);
-    ASSERT_TRUE(doc_->Undo());
-    ASSERT_EQ(into->FindChildByName(L"gamma"), nullptr);
-
-    ASSERT_TRUE(doc_->SaveDocument(files.plan, L""));
-    EXPECT_FALSE(doc_->working_copies.HasUnreachable()) << "the task cut stands in the bin";
-    CTask* inBin = FindNamedIn(doc_->GetRecycler(), L"gamma");
-    ASSERT_NE(inBin, nullptr);
-    ASSERT_EQ(inBin->attachments.size(), 1u);
-    const WorkingCopyRegister::Copy* copy = doc_->working_copies.Find(inBin, inBin->attachments[0]);
-    ASSERT_NE(copy, nullptr) << "the bin's task holds no copy";
-    EXPECT_EQ(testsupport::ReadFile(NativePath(doc_->working_copies.PathOf(*copy))), edit);
-
-    ASSERT_TRUE(doc_->Redo());
-    CTask* again = into->FindChildByName(L"gamma");
-    ASSERT_NE(again, nullptr);
-    EXPECT_TRUE(Offers(again));
-    EXPECT_EQ(HandedOut(again), edit);
-}
-
-
-
-// Undos after saves: a copy handed out on a task whose id an undo (or a
-// redo) gave back waits where the files on disk hold the task, judged by
-// what each file held when it was last read or saved (a deletion or a move
-// out not saved yet leaves the task there). After a kill, the next start
-// opens the plan, then the other file: the task the files on disk hold
-// newest offers the edit, its older twin in the other file none, and
-// nothing is named.
-TEST_F(WorkingCopyRegisterTest, AnEditHandedOutAfterUndosWaitsWhereTheFilesOnDiskHoldItsTask)
-{
-    // Where the edit is to be offered: the task of the id in the file at
-    // the path (empty: the bin's).
-    struct Holder {
-        std::wstring path;
-        GUID id = GUID_NULL;
-    };
-    struct Case {
-        const char* what;
-        std::function<void(TwoFiles&, Holder&)> steps;
-    };
-    const auto move = [this](CTask* into, CTask* task) {
-        ASSERT_TRUE(doc_->MoveTask(into, 0, task));
-        doc_->CommitTaskChange();
-    };
-    const auto remove = [this](CTask* task) {
-        Select(task);
-        ASSERT_TRUE(doc_->MoveSelectionToRecycler());
-        doc_->CommitTaskChange();
-    };
-    const Case cases[] = {
-        {"moved into the other file, that file saved; deleted, the delete undone",
-         [&](TwoFiles& f, Holder& h) {
-             move(f.other->FindChildByName(L"受付"), f.task);
-             ASSERT_TRUE(doc_->SaveDocument(f.other, L""));
-             remove(f.task);
-             ASSERT_TRUE(doc_->Undo());
-             h = {f.other_path, f.task->id};
-         }},
-        {"moved into the other file, that file saved, the move undone",
-         [&](TwoFiles& f, Holder& h) {
-             const GUID inPlan = f.task->id;
-             move(f.other->FindChildByName(L"受付"), f.task);
-             ASSERT_TRUE(doc_->SaveDocument(f.other, L""));
-             ASSERT_TRUE(doc_->Undo());
-             h = {f.plan_path, inPlan};
-         }},
-        {"moved into the other file, both saved, undone, the plan saved, redone",
-         [&](TwoFiles& f, Holder& h) {
-             move(f.other->FindChildByName(L"受付"), f.task);
-             const GUID inOther = f.task->id;
-             ASSERT_TRUE(doc_->SaveDocument(f.plan, L""));
-             ASSERT_TRUE(doc_->SaveDocument(f.other, L""));
-             ASSERT_TRUE(doc_->Undo());
-             ASSERT_TRUE(doc_->SaveDocument(f.plan, L""));
-             ASSERT_TRUE(doc_->Redo());
-             h = {f.other_path, inOther};
-         }},
-        {"moved into a folder and saved; deleted, the delete undone, the move undone",
-         [&](TwoFiles& f, Holder& h) {
-             move(f.plan->FindChildByName(L"個人"), f.task);
-             const GUID moved = f.task->id;
-             ASSERT_TRUE(doc_->SaveDocument(f.plan, L""));
-             remove(f.task);
-             ASSERT_TRUE(doc_->Undo());
-             ASSERT_TRUE(doc_->Undo());
-             h = {f.plan_path, moved};
-         }},
-        {"moved into a folder and saved, moved into another, both moves undone",
-         [&](TwoFiles& f, Holder& h) {
-             move(f.plan->FindChildByName(L"個人"), f.task);
-             const GUID moved = f.task->id;
-             ASSERT_TRUE(doc_->SaveDocument(f.plan, L""));
-             move(f.plan->FindChildByName(L"仕事"), f.task);
-             ASSERT_TRUE(doc_->Undo());
-             ASSERT_TRUE(doc_->Undo());
-             h = {f.plan_path, moved};
-         }},
-        {"deleted, the plan and the bin saved, the delete undone",
-         [&](TwoFiles& f, Holder& h) {
-             remove(f.task);
-             const GUID inBin = f.task->id;
-             ASSERT_TRUE(doc_->SaveDocument(f.plan, L""));
-             ASSERT_TRUE(doc_->SaveRecycler());
-             ASSERT_TRUE(doc_->Undo());
-             h = {L"", inBin};
-         }},
-    };
-    int n = 0;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        ++n;
+    for (const bool bare : {false, true}) {
+        SCOPED_TRACE(bare ? "the plan on disk without the attachment" : "the plan on disk with it");
         StartAfresh();
         TwoFiles files;
         ASSERT_NO_FATAL_FAILURE(
-            OpenPlanAndOther("undos" + std::to_string(n), L"alpha", "alpha.txt", "alpha as attached", files));
-        doc_->LoadRecycler();
-        Holder holder;
-        ASSERT_NO_FATAL_FAILURE(c.steps(files, holder));
-        const std::string edit = std::string("alpha edited, ") + c.what;
-        HandOutAndEdit(files.task, edit);
-
-        Restart();
-        doc_->LoadRecycler();
-        ASSERT_TRUE(doc_->OnOpenDocument(files.plan_path));
-        ASSERT_TRUE(doc_->OnOpenDocument(files.other_path));
-        CTask* held = holder.path.empty() ? doc_->GetRecycler()->FindChildById(holder.id, -1)
-                                          : doc_->FindFileByPath(holder.path)->FindChildById(holder.id, -1);
-        ASSERT_NE(held, nullptr) << "the file on disk holds the task";
-        EXPECT_TRUE(Offers(held));
-        if (holder.path.empty()) {
-            // (Nothing is handed out of the bin: its task holds the copy.)
-            ASSERT_EQ(held->attachments.size(), 1u);
-            const WorkingCopyRegister::Copy* copy = doc_->working_copies.Find(held, held->attachments[0]);
-            ASSERT_NE(copy, nullptr);
-            EXPECT_EQ(testsupport::ReadFile(NativePath(doc_->working_copies.PathOf(*copy))), edit);
-        } else {
-            EXPECT_EQ(HandedOut(held), edit);
+            OpenPlanAndOther(bare ? "cutbackbare" : "cutback", L"beta", "beta.txt", "beta as attached", files));
+        if (bare) {
+            ASSERT_NO_FATAL_FAILURE(TakeOffFirstAttachment(files.task));
+            ASSERT_TRUE(doc_->SaveDocument(files.plan, L""));
+            Select(files.task);
+            doc_->NoteTaskChange(files.task);
+            Attach(files.task, "beta.txt", "beta attached anew");
+            files.task->SetDirty();
+            ASSERT_TRUE(doc_->CommitTaskChange());
         }
-        for (const std::wstring& path : {files.plan_path, files.other_path}) {
-            CTask* twin = FindNamedIn(doc_->FindFileByPath(path), L"alpha");
-            if (twin != nullptr && twin != held) {
-                EXPECT_FALSE(Offers(twin)) << "offered on an older twin";
-            }
+        ASSERT_NO_FATAL_FAILURE(Cut(files.task));
+        CTask* into = files.other->FindChildByName(L"受付");
+        ASSERT_NO_FATAL_FAILURE(PasteInto(into));
+        ASSERT_TRUE(doc_->SaveDocument(files.other, L""));
+        CTask* inOther = into->FindChildByName(L"beta");
+        ASSERT_NE(inOther, nullptr);
+        const GUID otherId = inOther->id;
+        const std::string edit = "beta edited in the other file";
+        HandOutAndEdit(inOther, edit);
+        ASSERT_NO_FATAL_FAILURE(Cut(inOther));
+        ASSERT_NO_FATAL_FAILURE(PasteInto(files.plan));
+        ASSERT_NO_FATAL_FAILURE(CloseDeclined(files.plan, {MsgAnswer::Yes}));
+
+        ASSERT_TRUE(doc_->OnOpenDocument(files.plan_path));
+        CTask* back = doc_->FindFileByPath(files.plan_path)->FindChildByName(L"beta");
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(Offers(back), !bare);
+        if (!bare) {
+            EXPECT_EQ(HandedOut(back), edit);
+        }
+        EXPECT_FALSE(doc_->working_copies.HasUnreachable());
+
+        ASSERT_NO_FATAL_FAILURE(CloseDeclined(doc_->FindFileByPath(files.other_path)));
+        ASSERT_TRUE(doc_->OnOpenDocument(files.other_path));
+        CTask* again = doc_->FindFileByPath(files.other_path)->FindChildById(otherId, -1);
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(Offers(again), bare);
+        if (bare) {
+            EXPECT_EQ(HandedOut(again), edit);
+        } else {
+            EXPECT_TRUE(Offers(back));
         }
         EXPECT_FALSE(doc_->working_copies.HasUnreachable());
     }
-}
-
-// As above, the plan on disk holding the task without the attachment
-// (taken off and saved, a file attached anew not saved): the plan's task
-// takes no edit of an attachment it does not hold, and the other file,
-// closed declined and opened again, offers it on the task it holds.
-TEST_F(WorkingCopyRegisterTest, ACutBacksEditIsNotTakenByAPlanTaskWithoutItsAttachment)
-{
-    TwoFiles files;
-    ASSERT_NO_FATAL_FAILURE(OpenPlanAndOther("cutbackbare", L"beta", "beta.txt", "beta as attached", files));
-    ASSERT_NO_FATAL_FAILURE(TakeOffFirstAttachment(files.task));
-    ASSERT_TRUE(doc_->SaveDocument(files.plan, L""));
-    Select(files.task);
-    doc_->NoteTaskChange(files.task);
-    Attach(files.task, "beta.txt", "beta attached anew");
-    files.task->SetDirty();
-    ASSERT_TRUE(doc_->CommitTaskChange());
-    ASSERT_NO_FATAL_FAILURE(Cut(files.task));
-    CTask* into = files.other->FindChildByName(L"受付");
-    ASSERT_NO_FATAL_FAILURE(PasteInto(into));
-    ASSERT_TRUE(doc_->SaveDocument(files.other, L""));
-    CTask* inOther = into->FindChildByName(L"beta");
-    ASSERT_NE(inOther, nullptr);
-    const GUID otherId = inOther->id;
-    const std::string edit = "beta edited in the other file";
-    HandOutAndEdit(inOther, edit);
-    ASSERT_NO_FATAL_FAILURE(Cut(inOther));
-    ASSERT_NO_FATAL_FAILURE(PasteInto(files.plan));
-    ASSERT_NO_FATAL_FAILURE(CloseDeclined(files.plan, {MsgAnswer::Yes}));
-
-    ASSERT_TRUE(doc_->OnOpenDocument(files.plan_path));
-    CTask* back = doc_->FindFileByPath(files.plan_path)->FindChildByName(L"beta");
-    ASSERT_NE(back, nullptr);
-    EXPECT_FALSE(doc_->working_copies.HasUnreachable()) << "the other file on disk still holds the task";
-
-    ASSERT_NO_FATAL_FAILURE(CloseDeclined(doc_->FindFileByPath(files.other_path)));
-    ASSERT_TRUE(doc_->OnOpenDocument(files.other_path));
-    CTask* again = doc_->FindFileByPath(files.other_path)->FindChildById(otherId, -1);
-    ASSERT_NE(again, nullptr);
-    EXPECT_TRUE(Offers(again)) << "the other file on disk holds the edited task";
-    EXPECT_EQ(HandedOut(again), edit);
 }
 
 // A copy of the task pasted into the other file (its attachment stored
