@@ -1231,6 +1231,17 @@ void Sequence::PrepareModel(StepOutcome& outcome)
                     was.insert({key == a ? b : key, label});
                 edit.was = was;
             }
+            // (A twin of the file saved from holds the same tasks too.)
+            std::vector<std::string> kin;
+            for (const auto& [x, y] : actor.twins) {
+                if (x == a)
+                    kin.push_back(y);
+                else if (y == a)
+                    kin.push_back(x);
+            }
+            for (const std::string& twin : kin)
+                if (twin != b)
+                    actor.twins.insert({twin, b});
             actor.twins.insert({a, b});
             actor.setup.files[b] = c;
             // So did the last cut's file: the task cut is the new file's

@@ -789,7 +789,8 @@ TEST_F(UserSimulation, EditsStayWhereTheMainWindowKeepsThem)
 // goes back to the file whose disk holds the task cut. Its paste declined
 // with the file it went into, or undone, the edit stays with the bin's
 // task, also when the user then cuts the twin and pastes it into the
-// edit's own file: that task is another.
+// edit's own file: that task is another. A file saved as another, then
+// that one saved as a third: the third is a twin of the first too.
 TEST_F(UserSimulation, EditsOfTwinFilesStayWithTheirOwnTask)
 {
     ExpectNoRuleBroken(
@@ -816,6 +817,8 @@ TEST_F(UserSimulation, EditsOfTwinFilesStayWithTheirOwnTask)
             {"cut into another file, the paste undone, its twin cut and pasted into its file", 179265,
              "A saveas P AS1; A edit AS1 T4 alpha.txt 3658; A cutpaste AS1 T4 Q F4 T100; A undo; A open P; "
              "A cutpaste P T4 AS1 / T101"},
+            {"deleted, saved as another, the file saved from opened again, the new file saved as a third", 320578,
+             "A edit P T1 beta%20note.txt 41016; A delete P T1; A saveas P K; A open P; A saveas K AS1"},
         },
         0, false);
 }
