@@ -1408,21 +1408,35 @@ void Sequence::PrepareModel(StepOutcome& outcome)
     // any other: its list is gone, so the files it saved, read afresh, tell
     // what the merge brought back, and a copy in the working copies' folder
     // that holds the stored bytes is what the next start offers.
-    std::vector<FileView> ended;
-    std::set<std::string> waiting;
-    if (outcome.ended && cls == StepClass::Save) {
+    // The files the step saved, read afresh from disk (but those in
+    // `open`), and the digests of the copies in the working copies' folder.
+    const auto savedOnDisk = [&](const std::vector<FileView>& open) {
+        std::vector<FileView> read;
         for (const std::string& key : outcome.saved) {
+            if (std::any_of(open.begin(), open.end(), [&key](const FileView& f) { return f.key == key; }))
+                continue;
             FileView disk;
             const std::string& path = actor.setup.files[key];
             if (!path.empty() && ReadDisk(path, disk)) {
                 disk.key = key;
-                ended.push_back(disk);
+                read.push_back(disk);
             }
         }
+        return read;
+    };
+    const auto copiesKept = [&actor] {
+        std::set<std::string> digests;
         std::error_code ec;
         for (const auto& entry : std::filesystem::recursive_directory_iterator(actor.WorkingCopyFolder(), ec))
             if (entry.is_regular_file())
-                waiting.insert(DigestOfBytes(testsupport::ReadFile(entry.path().string())));
+                digests.insert(DigestOfBytes(testsupport::ReadFile(entry.path().string())));
+        return digests;
+    };
+    std::vector<FileView> ended;
+    std::set<std::string> waiting;
+    if (outcome.ended && cls == StepClass::Save) {
+        ended = savedOnDisk({});
+        waiting = copiesKept();
     }
     if ((actor.alive || outcome.ended || answeredBeforeKill) &&
         (cls == StepClass::History || cls == StepClass::Save || cls == StepClass::Load)) {
@@ -1435,21 +1449,9 @@ void Sequence::PrepareModel(StepOutcome& outcome)
         std::vector<FileView> closed;
         std::set<std::string> kept;
         if (actor.alive && cls == StepClass::Save) {
-            for (const std::string& key : outcome.saved) {
-                if (std::any_of(files.begin(), files.end(), [&key](const FileView& f) { return f.key == key; }))
-                    continue;
-                FileView disk;
-                const std::string& path = actor.setup.files[key];
-                if (!path.empty() && ReadDisk(path, disk)) {
-                    disk.key = key;
-                    closed.push_back(disk);
-                }
-            }
-            std::error_code ec;
+            closed = savedOnDisk(files);
             if (!closed.empty())
-                for (const auto& entry : std::filesystem::recursive_directory_iterator(actor.WorkingCopyFolder(), ec))
-                    if (entry.is_regular_file())
-                        kept.insert(DigestOfBytes(testsupport::ReadFile(entry.path().string())));
+                kept = copiesKept();
         }
         for (auto stored = actor.stored.begin(); stored != actor.stored.end();) {
             bool offered = outcome.ended && waiting.count(stored->digest);
