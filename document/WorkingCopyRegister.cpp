@@ -1680,6 +1680,12 @@ bool WorkingCopyRegister::WaitsForClosedFile(const Copy& copy) const
     });
 }
 
+bool WorkingCopyRegister::WaitsForFileOnDisk(const Copy& copy) const
+{
+    const Place* waiting = WaitingPlace(copy);
+    return waiting != nullptr && (WaitsForClosedFile(copy) || OpenWithoutTaskAt(*waiting));
+}
+
 bool WorkingCopyRegister::OpenWithoutTaskAt(const Place& place) const
 {
     if (place.file_id == kRecyclerFileId || !doc_.root)
@@ -1704,10 +1710,11 @@ void WorkingCopyRegister::FileClosing(const CTask* node)
     for (const auto& copy : copies_) {
         const CTask* task = TaskOf(*copy);
         const bool closing = task != nullptr && doc_.GetFileNode(task) == node;
-        // The bin emptied while a closed file on disk holds the task: a
-        // write-back no task file saved leaves with the bin's task, and the
-        // copy waits for that file's next open with it as an edit.
-        if (closing && node == doc_.GetRecycler() && copy->written_unsaved && WaitsForClosedFile(*copy))
+        // The bin emptied while a file on disk holds the task: a write-back
+        // no task file saved leaves with the bin's task, and the copy waits
+        // with it as an edit for that file's next open (or its declined
+        // close, should it be open with the task's removal unsaved).
+        if (closing && node == doc_.GetRecycler() && copy->written_unsaved && WaitsForFileOnDisk(*copy))
             Unwrite(*copy);
         // What the close's question left (an edit that could not be
         // stored) waits for the file's next open, and so does a write-back
@@ -1836,9 +1843,10 @@ std::vector<WorkingCopyRegister::Unreachable> WorkingCopyRegister::EditsBelow(co
         const CTask* task = TaskOf(*copy);
         if (task == nullptr || node == nullptr || (task != node && !task->IsDescendantOf(node)))
             continue;
-        // A bin's task that a closed file on disk holds: the bin's emptying
-        // leaves the copy waiting for that file's next open.
-        if (node == doc_.GetRecycler() && WaitsForClosedFile(*copy))
+        // A bin's task that a file on disk holds: the bin's emptying leaves
+        // the copy waiting for that file (its next open, or its save
+        // without the task, which names the edit).
+        if (node == doc_.GetRecycler() && WaitsForFileOnDisk(*copy))
             continue;
         // A write-back no file on disk holds yet lives only in the task
         // that goes: against the bytes before it, the copy holds an edit.

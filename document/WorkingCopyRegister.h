@@ -429,6 +429,12 @@ private:
     // Whether the place the record waits at lies in a task file that is not
     // open: that file's next open takes the record.
     bool WaitsForClosedFile(const Copy& copy) const;
+    // Whether a task file on disk holds the task at the place the record
+    // waits at while no open file shows a task there: the file is closed,
+    // or open with the task's removal (a cut, a deletion) not saved yet.
+    // A declined close brings the task back; a save without it names the
+    // edit.
+    bool WaitsForFileOnDisk(const Copy& copy) const;
     // Whether a task file that is open holds the place's file and no task
     // at the place (its task was cut or moved out, not saved yet).
     bool OpenWithoutTaskAt(const Place& place) const;

@@ -1988,6 +1988,76 @@ TEST_F(WorkingCopyRegisterTest, ACutsEditWaitingForAPlanSavedOverIsNamedWhenTheB
     }
 }
 
+// The bin emptied while the plan the task was cut or deleted from is still
+// open with that change unsaved: the plan on disk holds the task, so the
+// emptying asks nothing about its edit (a 削除 there would throw away an
+// edit that the plan's declined close brings back). The copy waits for the
+// plan: offered on its task at the next open after a declined close or a
+// kill, named when the plan is saved without the task.
+TEST_F(WorkingCopyRegisterTest, TheBinEmptiedBeforeThePlansCutIsSavedLeavesTheEditToThePlan)
+{
+    enum class Then { DeclinedAndOpened, KilledAndOpened, Saved };
+    const struct {
+        const char* name;
+        bool written; // written back (編集ファイル更新) before the cut
+        bool cut;     // cut, else deleted into the bin
+        Then then;
+    } cases[] = {
+        {"cut, declined", false, true, Then::DeclinedAndOpened},
+        {"written back, cut, declined", true, true, Then::DeclinedAndOpened},
+        {"deleted, killed", false, false, Then::KilledAndOpened},
+        {"written back, deleted, killed", true, false, Then::KilledAndOpened},
+        {"cut, saved", false, true, Then::Saved},
+        {"written back, deleted, saved", true, false, Then::Saved},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TwoFiles files;
+        ASSERT_NO_FATAL_FAILURE(OpenPlanAndOther("emptiedbeforesave" + std::to_string(n++), L"nu", "nu.txt",
+                                                 "nu as attached", files));
+        doc_->LoadRecycler();
+        const std::string edit = std::string("nu edited, ") + c.name;
+        HandOutAndEdit(files.task, edit);
+        if (c.written) {
+            ASSERT_EQ(WriteBack(files.task), edit);
+        }
+        if (c.cut) {
+            ASSERT_NO_FATAL_FAILURE(Cut(files.task));
+        } else {
+            Select(files.task);
+            ASSERT_TRUE(doc_->MoveSelectionToRecycler());
+            doc_->CommitTaskChange();
+        }
+        EXPECT_TRUE(doc_->working_copies.EditsBelow(doc_->GetRecycler()).empty())
+            << "the bin's emptying asks about an edit the plan on disk still holds the task of";
+        ASSERT_TRUE(doc_->EmptyRecycler());
+
+        bool named = false;
+        if (c.then == Then::Saved) {
+            ASSERT_TRUE(doc_->SaveDocument(files.plan, L""));
+            EXPECT_EQ(HolderOf(edit, named), nullptr);
+            EXPECT_TRUE(named) << "the save of the plan without the task names no edit";
+            EndProgram();
+            continue;
+        }
+        if (c.then == Then::DeclinedAndOpened) {
+            ASSERT_NO_FATAL_FAILURE(CloseDeclined(files.plan));
+        } else {
+            Restart();
+            doc_->LoadRecycler();
+        }
+        ASSERT_TRUE(doc_->OnOpenDocument(files.plan_path));
+        CTask* task = FindNamedIn(doc_->FindFileByPath(files.plan_path), L"nu");
+        ASSERT_NE(task, nullptr);
+        EXPECT_EQ(HolderOf(edit, named), task);
+        EXPECT_FALSE(named);
+        EXPECT_TRUE(Offers(task)) << "the plan's task offers no edit";
+        EXPECT_EQ(HandedOut(task), edit);
+        EndProgram();
+    }
+}
+
 // The same write-back, the task cut into the bin then dragged out into the
 // other file (the plan not opened) after the plan's changes were declined
 // at its close or at the end, after a kill, or after the task was pasted
@@ -2823,8 +2893,9 @@ TEST_F(WorkingCopyRegisterTest, AnEditThatLostItsTaskIsNamedWithAWayToKeepIt)
         {"the bin emptied: はい, chooser cancelled", Bin, MsgAnswer::Yes, false, false, true, true},
         {"the bin emptied: いいえ", Bin, MsgAnswer::No, false, false, false, false},
         {"the bin emptied: キャンセル", Bin, MsgAnswer::Cancel, false, false, true, false},
-        // Written back (編集ファイル更新) into the task deleted, its file not
-        // saved since: the write-back goes with the task.
+        // Written back (編集ファイル更新) into the task deleted, its file
+        // saved without it: the write-back, which no file on disk holds,
+        // goes with the task.
         {"written back, the bin emptied: はい", WrittenBin, MsgAnswer::Yes, true, true, false, false},
         {"written back, the bin emptied: はい, chooser cancelled", WrittenBin, MsgAnswer::Yes, false, false, true,
          true},
@@ -2876,8 +2947,10 @@ TEST_F(WorkingCopyRegisterTest, AnEditThatLostItsTaskIsNamedWithAWayToKeepIt)
             ASSERT_TRUE(doc_->MoveSelectionToRecycler());
             doc_->CommitTaskChange();
             bin = doc_->GetRecycler();
+            // The file saved without the task: no file on disk holds it but
+            // the bin.
+            ASSERT_TRUE(doc_->SaveDocument(doc_->FindFileByPath(path), L""));
             if (c.way == Deleted) {
-                ASSERT_TRUE(doc_->SaveDocument(doc_->FindFileByPath(path), L""));
                 Restart(); // killed before the bin was saved
                 ASSERT_TRUE(doc_->OnOpenDocument(path));
             }

@@ -612,8 +612,8 @@ TEST_F(AttachmentEditStoryTest, AnEditIsOfferedOnItsTaskAfterManyMovesAndAnEnd)
     }
 }
 
-// ごみ箱 is emptied while a task in it holds an edit not stored: the
-// question names the edit with the emptying. はい keeps it as the file the
+// ごみ箱 is emptied while a task in it holds an edit not stored, its plan
+// saved without the task: the question names the edit with the emptying. はい keeps it as the file the
 // user chooses and empties the bin, いいえ discards it and empties the bin,
 // キャンセル leaves the bin and the edit as they were.
 TEST_F(AttachmentEditStoryTest, EmptyingTheBinNamesAnEditOfItsTasks)
@@ -640,6 +640,7 @@ TEST_F(AttachmentEditStoryTest, EmptyingTheBinNamesAnEditOfItsTasks)
         const std::string edit = std::string("edited, deleted, then ") + c.what + "\n";
         ASSERT_FALSE(OpenAndEdit(In(plan_, L"資料"), edit).empty());
         ASSERT_NO_FATAL_FAILURE(Delete(In(plan_, L"資料")));
+        ASSERT_NO_FATAL_FAILURE(Save(FileOf(plan_)));
         const std::string kept = env_.tmp / ("kept" + std::to_string(n) + ".txt");
         Click(Doc()->GetRecycler());
         const std::vector<std::wstring> texts = Answering([&] { ASSERT_TRUE(Trigger(viewcmd::kEmptyRecycler)); },
@@ -653,6 +654,39 @@ TEST_F(AttachmentEditStoryTest, EmptyingTheBinNamesAnEditOfItsTasks)
         EXPECT_EQ(EditsLeft(once, edit), c.edits_left);
         boxes_.clear();
     }
+}
+
+// The same, the plan's deletion not saved yet: the plan on disk still holds
+// 資料, so the emptying asks only whether to empty the bin, and the edit
+// waits for the plan. Ctrl+W with いいえ to the plan's changes, the plan
+// opened again: 資料 offers the edit.
+TEST_F(AttachmentEditStoryTest, EmptyingTheBinBeforeThePlanIsSavedLeavesTheEditToThePlan)
+{
+    ASSERT_NO_FATAL_FAILURE(StartOnPlans("binunsaved"));
+    const std::string once = WorkingCopyFolder();
+    const std::string edit = "edited, deleted, the bin emptied before the plan was saved\n";
+    ASSERT_FALSE(OpenAndEdit(In(plan_, L"資料"), edit).empty());
+    ASSERT_NO_FATAL_FAILURE(Delete(In(plan_, L"資料")));
+    Click(Doc()->GetRecycler());
+    std::vector<std::wstring> texts =
+        Answering([&] { ASSERT_TRUE(Trigger(viewcmd::kEmptyRecycler)); }, {Qt::Key_Y, Qt::Key_Return});
+    ASSERT_GE(texts.size(), 1u);
+    EXPECT_EQ(texts[0].find(L"alpha.txt"), std::wstring::npos) << Utf8FromWide(texts[0]);
+    EXPECT_TRUE(Doc()->GetRecycler()->children.empty());
+    EXPECT_EQ(EditsLeft(once, edit), 1u);
+
+    Click(FileOf(plan_));
+    texts = Answering([&] { ASSERT_TRUE(Trigger(frame::kIdFileClose)); }, {Qt::Key_N});
+    EXPECT_EQ(Questions(texts), 0u);
+    ASSERT_EQ(FileOf(plan_), nullptr);
+    frametest::DropFile(*Frame(), WidePath(plan_));
+    RunLoop(100);
+    CTask* papers = In(plan_, L"資料");
+    ASSERT_NE(papers, nullptr) << "the plan on disk holds it";
+    CAttachmentListCtrl* list = nullptr;
+    EXPECT_EQ(testsupport::ReadFile(Open(papers, list)), edit) << "the edit is handed out";
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(OffersWriteBack(list, false)) << "編集ファイル更新 is offered";
 }
 
 // The start finds a working copy's folder that no record names (its index
