@@ -451,6 +451,22 @@ bool ClosedFileHolds(Sequence& s, const Actor& actor, const CopyEdit& edit, cons
     return false;
 }
 
+// Whether its own file, open without the task (a cut or a deletion not
+// saved yet), holds it on disk with the attachment: the copy waits for
+// that file, whose declined close brings the task back and whose save
+// without it names the edit (the bin's emptying asks nothing meanwhile).
+bool OwnFileOnDiskHolds(Sequence& s, const Actor& actor, const CopyEdit& edit)
+{
+    const auto path = actor.setup.files.find(edit.file);
+    FileView disk;
+    if (!actor.view.File(edit.file) || path == actor.setup.files.end() || path->second.empty() ||
+        !s.ReadDisk(path->second, disk))
+        return false;
+    return std::any_of(disk.tasks.begin(), disk.tasks.end(), [&](const TaskView& t) {
+        return t.label == edit.label && Attachments(t.atts).count(edit.att);
+    });
+}
+
 // Whether the file the user moved the edit's task out of (neither file
 // saved since) holds it on disk with the attachment: the copy waits for
 // that file on disk, also while the file is open without the task, and
@@ -467,6 +483,31 @@ bool FileLeftHolds(Sequence& s, const Actor& actor, const CopyEdit& edit)
     });
 }
 
+// Whether the bin's task of the edit's label holds its write-back and no
+// task of an open file does.
+bool WriteBackOnlyInBin(const ActorView& view, const CopyEdit& edit)
+{
+    const std::string bytes = edit.att + "=" + edit.digest;
+    const auto holds = [&](const TaskView& t) {
+        return t.label == edit.label && ("," + t.atts).find("," + bytes) != std::string::npos;
+    };
+    return std::any_of(view.bin.tasks.begin(), view.bin.tasks.end(), holds) &&
+           std::none_of(view.files.begin(), view.files.end(), [&](const FileView& file) {
+               return std::any_of(file.tasks.begin(), file.tasks.end(), holds);
+           });
+}
+
+// Whether one task of the label, in one open file, offers the copy.
+bool OffersOnce(const ActorView& view, const std::string& label, const std::string& mark)
+{
+    size_t n = 0;
+    for (const FileView& file : view.files)
+        for (const TaskView& t : file.tasks)
+            if (t.label == label && t.copies.find(mark) != std::string::npos)
+                ++n;
+    return n == 1;
+}
+
 void EditsStayReachable(Sequence& s, const StepOutcome& outcome)
 {
     if (outcome.actor < 0)
@@ -475,6 +516,14 @@ void EditsStayReachable(Sequence& s, const StepOutcome& outcome)
     if (!actor.alive)
         return;
     for (CopyEdit& edit : actor.edits) {
+        const std::string mark = edit.att + ":edit=" + edit.digest;
+        // A write-back that only the bin's task holds (its task deleted or
+        // cut with it, no file saved since), while a task of its label in
+        // an open file offers the copy (the same cut pasted again): the
+        // copy is an edit of that task once more.
+        if (edit.written && !edit.named && WriteBackOnlyInBin(actor.view, edit) &&
+            OffersOnce(actor.view, edit.label, mark))
+            edit.written = false;
         // (a named edit's task is gone: the program asks about it at each
         // start instead)
         if (edit.written || edit.named)
@@ -482,7 +531,6 @@ void EditsStayReachable(Sequence& s, const StepOutcome& outcome)
         // Its own task (its label in its file), the tasks of that label in
         // the other files that hold the attachment, and where the program
         // offers the edit.
-        const std::string mark = edit.att + ":edit=" + edit.digest;
         // A task restored from the bin under a label of its own, which an
         // undo takes back there and a redo out again: the edit is where
         // the program offers it of the two, under the label it has there.
@@ -850,7 +898,8 @@ void EditsStayReachable(Sequence& s, const StepOutcome& outcome)
             const bool leftClosed =
                 !edit.unsaved_from.first.empty() && actor.view.File(edit.unsaved_from.first) == nullptr;
             if (CopyWaits(actor, edit.digest) && (!file || binStands || ClosedFileHolds(s, actor, edit) ||
-                                                  FileLeftHolds(s, actor, edit) || leftClosed))
+                                                  FileLeftHolds(s, actor, edit) || leftClosed ||
+                                                  OwnFileOnDiskHolds(s, actor, edit)))
                 continue;
             // An undo took it off the one task that offered it, and the bin
             // holds no task of its label to take it back (the bin emptied

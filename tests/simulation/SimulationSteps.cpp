@@ -1408,8 +1408,13 @@ void ApplyForgetBin(ActorProgram& p, const Step&)
 {
     // A fault of the program's own making: it lets go of the edits of the
     // bin's tasks unasked (the simulation's own test; never generated).
+    // Every copy of a bin's task goes, also one a file on disk still holds
+    // the task of.
     CVornDoc& doc = p.Doc();
-    const std::vector<WorkingCopyRegister::Unreachable> edits = doc.working_copies.EditsBelow(doc.GetRecycler());
+    std::vector<WorkingCopyRegister::Unreachable> edits;
+    for (const auto& copy : doc.working_copies.Copies())
+        if (doc.IsInRecycler(doc.working_copies.TaskOf(*copy)))
+            edits.push_back({copy->folder, {}, {}});
     if (edits.empty())
         return p.Skip("no edit in the bin");
     for (const WorkingCopyRegister::Unreachable& edit : edits)

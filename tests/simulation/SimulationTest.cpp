@@ -552,7 +552,11 @@ TEST_F(UserSimulation, AnEditCutAndPastedOutlivesTheEnd)
 // finds a deleted task where its file on disk still holds it (the deletion
 // never saved): another program's deletion merged in then names the edit,
 // as it does after the file the task was cut from, declined and opened
-// again, took the edit back.
+// again, took the edit back. A write-back into a paste that the user then
+// deleted is an edit of the cut's next paste. The bin emptied while the
+// file the task left still holds it on disk leaves the edit waiting for
+// that file: offered there after its changes are declined or a kill, named
+// at its save.
 TEST_F(UserSimulation, AnEditOfADeletedTaskStaysWithTheBinsTask)
 {
     ExpectNoRuleBroken(
@@ -641,6 +645,18 @@ TEST_F(UserSimulation, AnEditOfADeletedTaskStaysWithTheBinsTask)
              260152,
              "A edit Q T12 memo.txt 45540; A cutpaste Q T12 P F2 T101; A restore T12 Q / T102; A close P y n; "
              "A undo; A redo; A exit y y; A restart"},
+            {"written back into a paste at a cancelled close, the paste deleted, the cut pasted again", 305459,
+             "B edit Q T10 alpha.txt 66873; B cutpaste Q T10 P F1 T100; B close P y c; B delete P T10; "
+             "B paste O F3 T101"},
+            {"written back into a paste at a cancelled exit, the paste deleted, the cut pasted again", 321256,
+             "B edit Q T10 alpha.txt 30423; B cutpasteexit Q T10 Q / T100; B exit y c; B delete Q T10; "
+             "B paste P F5 T101"},
+            {"the bin emptied before its file was saved, the file declined and opened again", 5,
+             "B edit O T7 list.txt 5; B delete O T7; B emptybin; B close O y n; B open O"},
+            {"written back, cut, the bin emptied before its file was saved, killed", 5,
+             "B edit O T7 list.txt 5; B writeback O T7; B cut O T7; B emptybin; B kill 1 rename O T3 x; B restart"},
+            {"the bin emptied before its file was saved, the file saved", 5,
+             "B edit O T7 list.txt 5; B delete O T7; B emptybin; B save O; B exit y y; B restart"},
         },
         2, true);
     ExpectNoRuleBroken(
