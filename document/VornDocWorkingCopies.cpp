@@ -136,7 +136,11 @@ void CVornDoc::SettleUnreachableWorkingCopies(const std::vector<WorkingCopyRegis
 
 void CVornDoc::TellUnreachableWorkingCopies()
 {
-    if (unattended || !working_copies.HasUnreachable())
+    if (unattended)
+        return;
+    // (Once a run, after the start opened its files.)
+    working_copies.LoseTasksGoneFromClosedFiles();
+    if (!working_copies.HasUnreachable())
         return;
     const std::vector<WorkingCopyRegister::Unreachable> edits = working_copies.TakeUnreachable();
     AskUnreachableWorkingCopies(

@@ -15,6 +15,7 @@
 #include "foundation/text/Base64.h"
 #include "foundation/text/Unicode.h"
 #include "model/AttachmentInfo.h"
+#include "model/TaskFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -485,6 +486,7 @@ void WorkingCopyRegister::Sync()
     unreachable_.clear();
     folder_ = folder;
     loaded_ = true;
+    closed_files_read_ = false;
     if (folder_.empty())
         return;
     const bool read = ReadIndex(folder_, copies_, written_);
@@ -936,6 +938,69 @@ void Reach(WorkingCopyRegister::Copy& copy, WorkingCopyRegister::Place place)
 }
 
 } // namespace
+
+void WorkingCopyRegister::LoseTasksGoneFromClosedFiles()
+{
+    Sync();
+    if (closed_files_read_ || folder_.empty())
+        return;
+    closed_files_read_ = true;
+    // The place each edit waits at (else its newest), by the closed file
+    // that holds it; a copy never edited is left to the end's clean-up.
+    const auto expectedPlace = [](const Copy& copy) {
+        const Place* expected = WaitingPlace(copy);
+        return expected != nullptr ? expected : copy.places.empty() ? nullptr : &copy.places.back();
+    };
+    const auto isOpen = [this](const std::wstring& path) {
+        return doc_.root && std::any_of(doc_.root->children.begin(), doc_.root->children.end(),
+                                        [&](const TaskPtr& file) {
+                                            Place here;
+                                            return PlaceOf(file.get(), here) && IsSameFilePath(here.path, path);
+                                        });
+    };
+    std::vector<std::pair<std::wstring, std::vector<Copy*>>> files;
+    for (const auto& copy : copies_) {
+        const Place* expected = expectedPlace(*copy);
+        if (copy->lost || !copy->tasks.empty() || expected == nullptr || expected->file_id == kRecyclerFileId ||
+            isOpen(expected->path) || !Differs(*copy))
+            continue;
+        auto file = std::find_if(files.begin(), files.end(),
+                                 [&](const auto& f) { return IsSameFilePath(f.first, expected->path); });
+        if (file == files.end())
+            file = files.insert(files.end(), {expected->path, {}});
+        file->second.push_back(copy.get());
+    }
+    bool changed = false;
+    for (const auto& [path, waiting] : files) {
+        VornApp::FileHandle handle = VornApp::CreateFileRetry(VornApp::kOpenExisting, VornApp::kFileAttributeNormal,
+                                                              path, VornApp::kGenericRead, true);
+        CTaskFile file;
+        file.asks_user = false;
+        file.tells_format_error = false;
+        if (!handle || !file.Load(path.c_str(), handle) || !file.root)
+            continue;
+        for (Copy* copy : waiting) {
+            const Place* expected = expectedPlace(*copy);
+            if (expected->file_id != file.file_info.id)
+                continue;
+            // As its open would bind it: a place the file holds, with the
+            // task there holding the attachment.
+            const bool held = std::any_of(copy->places.begin(), copy->places.end(), [&](const Place& place) {
+                if (!(place.held || &place == expected) || !InFile(place, *expected))
+                    return false;
+                const CTask* task = TaskAt(file.root.get(), place);
+                return task != nullptr && AttachmentOf(*copy, task) != nullptr;
+            });
+            if (held)
+                continue;
+            copy->lost = true;
+            changed = true;
+            unreachable_.push_back(EditOf(*copy, path));
+        }
+    }
+    if (changed)
+        Save();
+}
 
 void WorkingCopyRegister::TasksRemoved(CTask* node, const std::vector<const CTask*>& removed,
                                        const std::vector<const CTask*>& added)

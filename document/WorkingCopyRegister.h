@@ -293,6 +293,14 @@ public:
         Sync();
         return !unreachable_.empty();
     }
+    // Once a run, when the start has opened its files: an edit kept for a
+    // task file that is not open is named (TakeUnreachable) should that
+    // file on disk no longer hold its task with the attachment (another
+    // program's save took it away, or the file was saved without it before
+    // its close). Its next open would name it, and that open may never
+    // come. A file that does not read, or another file now at its path, is
+    // left to that open.
+    void LoseTasksGoneFromClosedFiles();
     // Writes the edit's bytes as the file at the path (replacing it whole,
     // or with `noReplace` never: EEXIST); the copy is read without
     // following a link. False (errno) when it cannot be read or written.
@@ -456,6 +464,7 @@ private:
     CVornDoc& doc_;
     std::wstring folder_; // the working copies' folder loaded (ends with "/")
     bool loaded_ = false;
+    bool closed_files_read_ = false; // LoseTasksGoneFromClosedFiles ran since the load
     std::vector<std::unique_ptr<Copy>> copies_;
     std::string written_; // the index as last written
     std::vector<std::string> declined_;   // folders of records declined at a close

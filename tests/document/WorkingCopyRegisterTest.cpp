@@ -4,6 +4,7 @@
 #include "foundation/io/FileApi.h"
 #include "tests/document/AttachmentTestSupport.h"
 #include "tests/document/SaveWorkerSupport.h"
+#include "tests/document/TaskFileWriting.h"
 
 #include <gtest/gtest.h>
 
@@ -3279,10 +3280,13 @@ TEST_F(WorkingCopyRegisterTest, AnotherProgramsDeletionNamesTheEditItLeavesBehin
 // once, with the way to keep it as a file, and again at each start until
 // the user settles it. A plan whose folder cannot be reached (a share not
 // mounted) is waited for, quietly: once there again, its open offers the
-// edit. A plan still there is waited for as before.
+// edit. A plan still there is waited for as before. So is a plan that reads
+// and no longer holds the task with the attachment (another program's save
+// took the task away, or the attachment off it): named at the start too,
+// the plan not opened.
 TEST_F(WorkingCopyRegisterTest, AnEditWaitingForAPlanThatIsGoneIsNamedAtTheStart)
 {
-    enum Fate { Deleted, MovedAway, Unreachable, Unmounted, Untouched };
+    enum Fate { Deleted, MovedAway, Unreachable, Unmounted, Untouched, TaskTakenAway, AttachmentTakenOff };
     struct Case {
         const char* what;
         Fate fate;
@@ -3294,6 +3298,8 @@ TEST_F(WorkingCopyRegisterTest, AnEditWaitingForAPlanThatIsGoneIsNamedAtTheStart
         {"the plan's folder unreachable", Unreachable, false},
         {"the plan's share unmounted, its mount point left empty", Unmounted, false},
         {"the plan untouched", Untouched, false},
+        {"the task taken out of the plan by another program", TaskTakenAway, true},
+        {"the attachment taken off the task by another program", AttachmentTakenOff, true},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -3323,6 +3329,19 @@ TEST_F(WorkingCopyRegisterTest, AnEditWaitingForAPlanThatIsGoneIsNamedAtTheStart
             std::filesystem::create_directory(share);
             break;
         case Untouched: break;
+        case TaskTakenAway:
+        case AttachmentTakenOff: {
+            CTaskFile theirs;
+            ASSERT_TRUE(testsupport::ReadTaskFile(path, theirs));
+            CTask* alpha = theirs.root->FindChildById(id, -1);
+            ASSERT_NE(alpha, nullptr);
+            if (c.fate == TaskTakenAway)
+                ASSERT_TRUE(CTask::RemoveChild(alpha, alpha->parent));
+            else
+                alpha->attachments.clear();
+            ASSERT_TRUE(testsupport::WriteTaskTree(path, theirs.root, theirs.file_info));
+            break;
+        }
         }
         Restart();
         host_.boxes.clear();

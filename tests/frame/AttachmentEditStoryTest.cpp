@@ -689,6 +689,41 @@ TEST_F(AttachmentEditStoryTest, EmptyingTheBinBeforeThePlanIsSavedLeavesTheEditT
     EXPECT_TRUE(OffersWriteBack(list, false)) << "編集ファイル更新 is offered";
 }
 
+// The plan closed with its edit kept (はい to the copy, いいえ to the plan),
+// the program ended, and another program's save then takes 資料 out of the
+// plan: the next start, the plan not opened, names the edit once the window
+// is up, and nothing is deleted unasked.
+TEST_F(AttachmentEditStoryTest, TheStartNamesAKeptEditWhoseClosedPlanLostItsTask)
+{
+    ASSERT_NO_FATAL_FAILURE(StartOnPlans("closedgone"));
+    const std::string once = WorkingCopyFolder();
+    const std::string edit = "edited and kept, then its task taken away by another program\n";
+    ASSERT_FALSE(OpenAndEdit(In(plan_, L"資料"), edit).empty());
+    Click(In(plan_, L"資料"));
+    Answering([&] { ASSERT_TRUE(Trigger(frame::kIdFileClose)); }, {Qt::Key_Y, Qt::Key_N});
+    ASSERT_EQ(FileOf(plan_), nullptr);
+    Exit();
+    ASSERT_EQ(EditsLeft(once, edit), 1u);
+
+    CTaskFile theirs;
+    ASSERT_TRUE(testsupport::ReadTaskFile(WidePath(plan_), theirs));
+    CTask* papers = FindBelow(theirs.root.get(), L"資料");
+    ASSERT_NE(papers, nullptr);
+    ASSERT_TRUE(CTask::RemoveChild(papers, papers->parent));
+    ASSERT_TRUE(testsupport::WriteTaskTree(WidePath(plan_), theirs.root, theirs.file_info));
+
+    boxes_.clear();
+    Launch(other_);
+    RunLoop(500);
+    const auto named = std::count_if(boxes_.begin(), boxes_.end(), [](const std::string& text) {
+        return text.find("保存先のタスクが見つかりません") != std::string::npos &&
+               text.find("alpha.txt") != std::string::npos;
+    });
+    EXPECT_EQ(named, 1) << (boxes_.empty() ? std::string("no box") : boxes_.front());
+    EXPECT_EQ(FileOf(plan_), nullptr) << "the plan is not opened";
+    EXPECT_EQ(EditsLeft(once, edit), 1u) << "closed unanswered: kept";
+}
+
 // The start finds a working copy's folder that no record names (its index
 // was lost, or an earlier version died between the copy and its record):
 // once the window is up, one box names its file, and asks what becomes of

@@ -272,7 +272,10 @@ TEST_F(UserSimulation, KeptEditsOutliveAReboot)
 // declined and opened again, waits for the file the task came from, which
 // holds it on disk while it stands open without it (also once the file it
 // went into is saved without it): that file's save names the edit, and its
-// own changes declined, it offers the edit once it opens again.
+// own changes declined, it offers the edit once it opens again. An edit
+// kept for a closed file that no longer holds its task with the attachment
+// (another program's save took the task away, the user's save took the
+// attachment off) is named at the next start, the file not opened.
 TEST_F(UserSimulation, EditsThatLoseTheirTaskAreNamed)
 {
     ExpectNoRuleBroken(
@@ -291,6 +294,10 @@ TEST_F(UserSimulation, EditsThatLoseTheirTaskAreNamed)
              "A sharedwriteback P T1 beta%20note.txt 20691; A delete P F1; A emptybin"},
             {"deleted by another, kept as a file", 4,
              "B edit O T7 list.txt 1; A deleteedited O T7; A save O; B save O; B exit y y"},
+            {"its attachment taken off and its file saved at the close, the edit kept, the file not opened again",
+             300025,
+             "B edit P T1 beta%20note.txt 64668; B detach P T1 beta%20note.txt; B close P y y; "
+             "A cutpaste P T1 Q F4 T101; A sessionend; B exit y y; B restart"},
             {"deleted by another, discarded", 6,
              "B edit O T7 list.txt 1; A deleteedited O T7; A save O; B save O; B exit y y"},
             {"deleted by another, later", 8,
@@ -386,6 +393,13 @@ TEST_F(UserSimulation, EditsThatLoseTheirTaskAreNamed)
              211158,
              "A attach P F5 beta%20note.txt 59415; C attach P F5 beta%20note.txt 90798; C close P n y; "
              "A kill 15 edit P F5 beta%20note.txt 56286; A restart"},
+            {"written back, its file closed with the edit kept, another program's save taking the task away, "
+             "the file not opened again",
+             241465,
+             "B sharedwriteback O T7 list.txt 85555; B close O y n; C deleteedited O T7; C save O; B exit n y; "
+             "B restart"},
+            {"its file closed with the edit kept after another program's cut of its folder was saved into it",
+             321128, "A cut O F3; C edit O T7 list.txt 97296; A autosave; C close O y n; C exit n y; C restart"},
         },
         3, true);
 }
