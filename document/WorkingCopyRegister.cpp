@@ -945,58 +945,75 @@ void WorkingCopyRegister::LoseTasksGoneFromClosedFiles()
     if (closed_files_read_ || folder_.empty())
         return;
     closed_files_read_ = true;
-    // The place each edit waits at (else its newest), by the closed file
-    // that holds it; a copy never edited is left to the end's clean-up.
-    const auto expectedPlace = [](const Copy& copy) {
-        const Place* expected = WaitingPlace(copy);
-        return expected != nullptr ? expected : copy.places.empty() ? nullptr : &copy.places.back();
-    };
-    const auto isOpen = [this](const std::wstring& path) {
+    const auto isOpen = [this](const Place& place) {
         return doc_.root && std::any_of(doc_.root->children.begin(), doc_.root->children.end(),
                                         [&](const TaskPtr& file) {
                                             Place here;
-                                            return PlaceOf(file.get(), here) && IsSameFilePath(here.path, path);
+                                            return PlaceOf(file.get(), here) && IsSameFilePath(here.path, place.path);
                                         });
     };
-    std::vector<std::pair<std::wstring, std::vector<Copy*>>> files;
+    // The files an open would bind each edit in: the one of the place it
+    // waits at and the one of its newest place. An edit with either file
+    // open, or in the bin, is the running program's to settle; a copy never
+    // edited is left to the end's clean-up.
+    struct Waiting {
+        Copy* copy;
+        std::vector<const Place*> files;
+    };
+    std::vector<Waiting> waiting;
+    std::vector<std::wstring> paths;
     for (const auto& copy : copies_) {
-        const Place* expected = expectedPlace(*copy);
-        if (copy->lost || !copy->tasks.empty() || expected == nullptr || expected->file_id == kRecyclerFileId ||
-            isOpen(expected->path) || !Differs(*copy))
+        if (copy->lost || !copy->tasks.empty() || copy->places.empty() || !Differs(*copy))
             continue;
-        auto file = std::find_if(files.begin(), files.end(),
-                                 [&](const auto& f) { return IsSameFilePath(f.first, expected->path); });
-        if (file == files.end())
-            file = files.insert(files.end(), {expected->path, {}});
-        file->second.push_back(copy.get());
+        Waiting edit{copy.get(), {}};
+        const Place* newest = &copy->places.back();
+        for (const Place* place : {WaitingPlace(*copy), newest})
+            if (place != nullptr && std::none_of(edit.files.begin(), edit.files.end(),
+                                                 [&](const Place* p) { return InFile(*p, *place); }))
+                edit.files.push_back(place);
+        if (std::any_of(edit.files.begin(), edit.files.end(),
+                        [&](const Place* p) { return p->file_id == kRecyclerFileId || isOpen(*p); }))
+            continue;
+        for (const Place* place : edit.files)
+            if (std::none_of(paths.begin(), paths.end(), [&](const std::wstring& p) { return p == place->path; }))
+                paths.push_back(place->path);
+        waiting.push_back(std::move(edit));
+    }
+    // Each file read once; one that does not read now (missing, held by
+    // another program, damaged) is left to its open.
+    std::vector<std::pair<std::wstring, std::unique_ptr<CTaskFile>>> read;
+    for (const std::wstring& path : paths) {
+        VornApp::FileHandle handle = VornApp::CreateFileRetry(VornApp::kOpenExisting, VornApp::kFileAttributeNormal,
+                                                              path, VornApp::kGenericRead, false);
+        auto file = std::make_unique<CTaskFile>();
+        file->asks_user = false;
+        file->tells_format_error = false;
+        if (!handle || !file->Load(path.c_str(), handle) || !file->root)
+            file.reset();
+        read.emplace_back(path, std::move(file));
     }
     bool changed = false;
-    for (const auto& [path, waiting] : files) {
-        VornApp::FileHandle handle = VornApp::CreateFileRetry(VornApp::kOpenExisting, VornApp::kFileAttributeNormal,
-                                                              path, VornApp::kGenericRead, true);
-        CTaskFile file;
-        file.asks_user = false;
-        file.tells_format_error = false;
-        if (!handle || !file.Load(path.c_str(), handle) || !file.root)
-            continue;
-        for (Copy* copy : waiting) {
-            const Place* expected = expectedPlace(*copy);
-            if (expected->file_id != file.file_info.id)
-                continue;
-            // As its open would bind it: a place the file holds, with the
-            // task there holding the attachment.
-            const bool held = std::any_of(copy->places.begin(), copy->places.end(), [&](const Place& place) {
-                if (!(place.held || &place == expected) || !InFile(place, *expected))
+    for (const Waiting& edit : waiting) {
+        // Named only when every such file reads as the very file the place
+        // names and holds the task at none of the places the record knows
+        // in it (with the attachment).
+        const bool gone = std::all_of(edit.files.begin(), edit.files.end(), [&](const Place* file) {
+            const auto entry = std::find_if(read.begin(), read.end(), [&](const auto& r) { return r.first == file->path; });
+            if (entry == read.end() || !entry->second || entry->second->file_info.id != file->file_id)
+                return false;
+            CTask* root = entry->second->root.get();
+            return std::none_of(edit.copy->places.begin(), edit.copy->places.end(), [&](const Place& place) {
+                if (!InFile(place, *file))
                     return false;
-                const CTask* task = TaskAt(file.root.get(), place);
-                return task != nullptr && AttachmentOf(*copy, task) != nullptr;
+                const CTask* task = TaskAt(root, place);
+                return task != nullptr && AttachmentOf(*edit.copy, task) != nullptr;
             });
-            if (held)
-                continue;
-            copy->lost = true;
-            changed = true;
-            unreachable_.push_back(EditOf(*copy, path));
-        }
+        });
+        if (!gone)
+            continue;
+        edit.copy->lost = true;
+        changed = true;
+        unreachable_.push_back(EditOf(*edit.copy, edit.files.front()->path));
     }
     if (changed)
         Save();

@@ -295,11 +295,12 @@ public:
     }
     // Once a run, when the start has opened its files: an edit kept for a
     // task file that is not open is named (TakeUnreachable) should that
-    // file on disk no longer hold its task with the attachment (another
-    // program's save took it away, or the file was saved without it before
-    // its close). Its next open would name it, and that open may never
-    // come. A file that does not read, or another file now at its path, is
-    // left to that open.
+    // file on disk no longer hold its task with the attachment at any place
+    // the record knows (another program's save took it away, or the file
+    // was saved without it before its close). Its next open would name it,
+    // and that open may never come. A file that does not read at once (held
+    // by another program, missing, damaged), or another file now at its
+    // path, is left to that open.
     void LoseTasksGoneFromClosedFiles();
     // Writes the edit's bytes as the file at the path (replacing it whole,
     // or with `noReplace` never: EEXIST); the copy is read without

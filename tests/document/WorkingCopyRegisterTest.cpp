@@ -15,6 +15,7 @@
 #include <string>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -3824,6 +3825,167 @@ TEST_F(WorkingCopyRegisterTest, AnEditHandedOutAfterAnUndoneMoveKnowsOnlyItsOwnA
     EXPECT_FALSE(doc_->working_copies.HasUnreachable()) << "named, though another program only moved its folder";
     EXPECT_TRUE(Offers(alphaMoved));
     EXPECT_EQ(HandedOut(alphaMoved), edit);
+}
+
+// The program killed after the plan's save wrote the file and before
+// the register's index noted it (the task cut and pasted into 個人, so its
+// newest place, not yet held, is the one the plan on disk holds). Opening
+// the plan binds the copy at that newest place; the start's reading of the
+// closed plan must not name it lost first.
+TEST_F(WorkingCopyRegisterTest, TheStartKeepsAnEditItsClosedPlanHoldsAtItsNewestPlace)
+{
+    TwoFiles files;
+    ASSERT_NO_FATAL_FAILURE(OpenPlanAndOther("newestheld", L"nu", "nu.txt", "nu as attached", files));
+    doc_->LoadRecycler();
+    const std::string edit = "nu edited, moved, saved, killed before the index";
+    HandOutAndEdit(files.task, edit);
+    ASSERT_NO_FATAL_FAILURE(Cut(files.task));
+    ASSERT_NO_FATAL_FAILURE(PasteInto(files.plan->FindChildByName(L"個人")));
+    doc_->working_copies.Persist();
+    const std::string index = NativePath(folders::WorkingCopyFolder()) + "/" + WorkingCopyRegister::kIndexName;
+    const std::string before = testsupport::ReadFile(index);
+    ASSERT_TRUE(doc_->SaveDocument(files.plan, L""));
+    testsupport::WriteFile(index, before); // killed before the index was written
+    Restart();
+    doc_->LoadRecycler();
+    host_.boxes.clear();
+    host_.answers = {MsgAnswer::Cancel};
+    doc_->TellUnreachableWorkingCopies();
+    EXPECT_TRUE(host_.boxes.empty()) << "the start named an edit whose task the closed plan holds";
+    ASSERT_TRUE(doc_->OnOpenDocument(files.plan_path));
+    CTask* task = FindNamedIn(doc_->FindFileByPath(files.plan_path), L"nu");
+    ASSERT_NE(task, nullptr);
+    EXPECT_TRUE(Offers(task)) << "the plan's task offers no edit";
+    EXPECT_EQ(HandedOut(task), edit);
+}
+
+// The bin emptied while the plan is open with the cut unsaved, then
+// the plan ends as the user ends it: saved as another file (the plan on disk
+// still holds the task), declined at the program's end, or saved by the
+// session's end. The edit is never dropped: the plan opened again offers it,
+// or it is named.
+TEST_F(WorkingCopyRegisterTest, TheBinEmptiedBeforeThePlansEndKeepsTheEdit)
+{
+    enum class End { SavedAs, DeclinedAtEnd, SessionEnd, SavedAsThenOldOpened };
+    const struct {
+        const char* name;
+        End end;
+        bool written;
+    } cases[] = {
+        {"saved as", End::SavedAs, false},
+        {"written back, saved as", End::SavedAs, true},
+        {"saved as, the old plan opened in the same run", End::SavedAsThenOldOpened, false},
+        {"written back, saved as, the old plan opened in the same run", End::SavedAsThenOldOpened, true},
+        {"declined at the end", End::DeclinedAtEnd, false},
+        {"written back, declined at the end", End::DeclinedAtEnd, true},
+        {"session end", End::SessionEnd, false},
+        {"written back, session end", End::SessionEnd, true},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartAfresh();
+        TwoFiles files;
+        ASSERT_NO_FATAL_FAILURE(OpenPlanAndOther("binbeforeend" + std::to_string(n++), L"nu", "nu.txt",
+                                                 "nu as attached", files));
+        doc_->LoadRecycler();
+        const std::string edit = std::string("nu edited, ") + c.name;
+        HandOutAndEdit(files.task, edit);
+        if (c.written) {
+            ASSERT_EQ(WriteBack(files.task), edit);
+        }
+        ASSERT_NO_FATAL_FAILURE(Cut(files.task));
+        ASSERT_TRUE(doc_->EmptyRecycler());
+        bool named = false;
+        switch (c.end) {
+        case End::SavedAs:
+        case End::SavedAsThenOldOpened: {
+            const std::wstring twin = files.plan_path + L".twin.xhc5";
+            ASSERT_TRUE(doc_->SaveDocument(files.plan, twin));
+            HolderOf(edit, named);
+            if (named)
+                continue; // named: kept for the user
+            if (c.end == End::SavedAsThenOldOpened) {
+                ASSERT_TRUE(doc_->OnOpenDocument(files.plan_path));
+                CTask* task = FindNamedIn(doc_->FindFileByPath(files.plan_path), L"nu");
+                ASSERT_NE(task, nullptr);
+                EXPECT_TRUE(Offers(task)) << "the old plan's task offers no edit (same run)";
+                EXPECT_EQ(HandedOut(task), edit);
+                EndProgram();
+                continue;
+            }
+            ASSERT_NO_FATAL_FAILURE(CloseDeclined(doc_->FindFileByPath(twin)));
+            EndProgram();
+            Restart();
+            doc_->LoadRecycler();
+            break;
+        }
+        case End::DeclinedAtEnd:
+            // いいえ to the plan at the program's end (no copy asked about).
+            host_.answers = {};
+            host_.answer = MsgAnswer::No;
+            ASSERT_TRUE(doc_->CanCloseFrame());
+            doc_->PreCloseFrame();
+            EndProgram();
+            host_.answer = MsgAnswer::Ok;
+            Restart();
+            doc_->LoadRecycler();
+            break;
+        case End::SessionEnd:
+            doc_->unattended = true;
+            host_.answer = MsgAnswer::Yes;
+            ASSERT_TRUE(doc_->SaveDocument(files.plan, L""));
+            doc_->working_copies.Persist();
+            doc_->unattended = false;
+            Restart();
+            doc_->LoadRecycler();
+            host_.boxes.clear();
+            host_.answers = {MsgAnswer::Cancel};
+            doc_->TellUnreachableWorkingCopies();
+            EXPECT_EQ(host_.boxes.size(), 1u) << "the session end's save of the plan without it names no edit";
+            continue;
+        }
+        host_.boxes.clear();
+        host_.answers = {MsgAnswer::Cancel};
+        doc_->TellUnreachableWorkingCopies();
+        const bool told = !host_.boxes.empty();
+        ASSERT_TRUE(doc_->OnOpenDocument(files.plan_path));
+        CTask* task = FindNamedIn(doc_->FindFileByPath(files.plan_path), L"nu");
+        ASSERT_NE(task, nullptr);
+        EXPECT_FALSE(told) << "named although the plan on disk holds the task";
+        EXPECT_TRUE(Offers(task)) << "the plan's task offers no edit";
+        EXPECT_EQ(HandedOut(task), edit);
+        EndProgram();
+    }
+}
+
+// Another program (another user's window) holds the closed plan
+// locked at the start: the start's reading of it must not stall the window.
+TEST_F(WorkingCopyRegisterTest, TheStartDoesNotWaitForAClosedPlanAnotherProgramHolds)
+{
+    CTask* task = nullptr;
+    CTask* file = AddSavedFile("heldbyanother", task, L"alpha");
+    Attach(task, "alpha.txt", "alpha as attached");
+    const std::wstring path = Record(file).path;
+    ASSERT_TRUE(doc_->SaveDocument(file, L""));
+    const std::string edit = "alpha edited, the plan then held by another";
+    const std::string copy = HandOutAndEdit(task, edit);
+    doc_->Init();
+    ASSERT_TRUE(doc_->RemoveFileNode(file));
+    EndProgram();
+    const int fd = ::open(NativePath(path).c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    uint32_t waited = 0;
+    VornApp::SetSleepForTests([&](uint32_t ms) { waited += ms; });
+    Restart();
+    host_.boxes.clear();
+    doc_->TellUnreachableWorkingCopies();
+    VornApp::SetSleepForTests(nullptr);
+    ::close(fd);
+    EXPECT_TRUE(host_.boxes.empty());
+    EXPECT_LT(waited, 1000u) << "the window's idle pass waited " << waited << " ms for one closed plan";
+    EXPECT_EQ(testsupport::ReadFile(copy), edit);
 }
 
 } // namespace
