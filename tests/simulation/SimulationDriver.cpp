@@ -626,6 +626,18 @@ bool Sequence::Run(const Step& step)
             return false;
     }
     UpdateModel(outcome);
+    if (const char* level = std::getenv("VORN_SIM_TRACE"); options_.trace && level && std::string(level) == "2") {
+        // What the model holds of each program's working-copy edits.
+        std::string model;
+        for (const Actor& actor : actors_)
+            for (const CopyEdit& e : actor.edits)
+                model += "\n    model " + actor.Name() + " " + e.file + " " + e.label + " " + e.att + " " + e.digest +
+                         (e.written ? " written" : "") + (e.named ? " named" : "") + (e.in_bin ? " in-bin" : "") +
+                         (e.unsaved_from.first.empty() ? ""
+                                                       : " from " + e.unsaved_from.first + ":" + e.unsaved_from.second);
+        if (!model.empty())
+            Trace(model.substr(1));
+    }
     return !violation_;
 }
 
@@ -762,6 +774,13 @@ void Sequence::NoteNamedEdits(Actor& actor, const StepOutcome& outcome, const st
     // save moved (new ids too) when this program's kill left unsaved
     // changes of it (its place among siblings, shifted by a new task)
     // after that save: the start reads the task the save wrote.
+    // A start reads a synchronised file's own copy on this program's disk,
+    // which no other program's save reaches (their saves come in with this
+    // program's next save's merge): no task of it is another program's.
+    const auto ownCopyRead = [&](const std::string& key) {
+        const FileView* file = outcome.started ? outcome.after.File(key) : nullptr;
+        return file != nullptr && file->synced;
+    };
     const auto holdsOwn = [&](const CopyEdit& e) {
         const auto tasks = held.find({e.file, e.label, e.att});
         if (tasks == held.end())
@@ -770,8 +789,9 @@ void Sequence::NoteNamedEdits(Actor& actor, const StepOutcome& outcome, const st
         const size_t since = synced == actor.synced.end() ? 0 : synced->second;
         const auto touched = touched_.find({e.file, e.label});
         const bool brought =
-            (touched != touched_.end() && touched->second.first != actor.index && touched->second.second > since) ||
-            MovedByAnother(actor, e.file, e.label);
+            !ownCopyRead(e.file) &&
+            ((touched != touched_.end() && touched->second.first != actor.index && touched->second.second > since) ||
+             MovedByAnother(actor, e.file, e.label));
         return std::any_of(tasks->second.begin(), tasks->second.end(), [&](const TaskView* t) {
             return itsAttachment(t, e) &&
                    (!brought || e.version.empty() || (t->parent == e.parent && t->version == e.version));
@@ -801,7 +821,7 @@ void Sequence::NoteNamedEdits(Actor& actor, const StepOutcome& outcome, const st
         // edit, and the start names the edit.
         const auto heldAt = [&](const std::pair<std::string, std::string>& place, const std::string& version) {
             const auto tasks = held.find({place.first, place.second, edit->att});
-            const bool moved = MovedByAnother(actor, place.first, place.second);
+            const bool moved = !ownCopyRead(place.first) && MovedByAnother(actor, place.first, place.second);
             return tasks != held.end() && std::any_of(tasks->second.begin(), tasks->second.end(), [&](const TaskView* t) {
                        return itsAttachment(t, *edit) && (!moved || (!version.empty() && t->version == version));
                    });

@@ -823,8 +823,12 @@ void EditsStayReachable(Sequence& s, const StepOutcome& outcome)
             edit.unsaved_from.first.empty() && std::none_of(others.begin(), others.end(), [&edit](const auto& other) {
                 return edit.was.count({other.first->key, other.second->label}) > 0;
             });
-        if (!own && !edit.in_bin && actor.view.File(edit.file) == nullptr && CopyWaits(actor, edit.digest) &&
-            (ClosedFileHolds(s, actor, edit, edit.file) || movedByAnother))
+        // (So too after the user's cut into the bin, when a kill lost the
+        // bin's change: the bin holds no task of its label.)
+        const bool binLost = edit.in_bin && std::none_of(actor.view.bin.tasks.begin(), actor.view.bin.tasks.end(),
+                                                         [&edit](const TaskView& t) { return t.label == edit.label; });
+        if (!own && (!edit.in_bin || binLost) && actor.view.File(edit.file) == nullptr &&
+            CopyWaits(actor, edit.digest) && (ClosedFileHolds(s, actor, edit, edit.file) || movedByAnother))
             continue;
         // Not offered. Its task elsewhere: at a place it had before (a file
         // on disk still holds it there), or one of its label in another

@@ -406,12 +406,18 @@ TEST_F(UserSimulation, EditsThatLoseTheirTaskAreNamed)
 
 // A synchronised file closed and opened again is the program's own copy:
 // another program's upload since reaches it only with its next save's
-// merge, which may take away what the list showed.
+// merge, which may take away what the list showed. So is the copy a start
+// reads: an edit whose task's move out of it a kill lost is offered there,
+// whatever another program's upload did to the task meanwhile.
 TEST_F(UserSimulation, ASynchronisedFileOpenedAgainIsTheProgramsOwnCopy)
 {
-    ExpectNoRuleBroken({{"another's deletion uploaded before the open", 14019,
-                         "A close Q y y; B delete Q F4; B save Q; A open Q; A move Q T11 P F2; A save Q"}},
-                       2, true);
+    ExpectNoRuleBroken(
+        {{"another's deletion uploaded before the open", 14019,
+          "A close Q y y; B delete Q F4; B save Q; A open Q; A move Q T11 P F2; A save Q"},
+         {"an edit after an unsaved move out of it, killed, another's deletion of the task uploaded", 294695,
+          "B move Q T12 O F3; B attach O T12 図.txt 82969; B edit O T12 memo.txt 93917; "
+          "B kill 36 edit O T12 図.txt 10778; A delete Q T12; A autosave; B restart"}},
+        2, true);
 }
 
 // A task with an edited working copy cut and pasted into another open file,
@@ -736,6 +742,10 @@ TEST_F(UserSimulation, AnEditOfADeletedTaskStaysWithTheBinsTask)
 // came from is saved without the task and the paste is lost to a kill
 // (after はい to the copies and いいえ to the file), the bin's task keeps the
 // edit, also beside another program's paste of the task under its label.
+// An edit made in the file a cut was pasted into and saved, then cut there
+// and that file closed with its changes declined, waits for that file when
+// a kill loses the bin's cut, not for the original the plan still holds
+// (another program moved it meanwhile).
 TEST_F(UserSimulation, EditsStayWhereTheMainWindowKeepsThem)
 {
     ExpectNoRuleBroken(
@@ -807,6 +817,11 @@ TEST_F(UserSimulation, EditsStayWhereTheMainWindowKeepsThem)
              "A save P; A exit y y; A restart"},
             {"cut and pasted, handed out on the paste, the paste undone, the file it was cut from saved", 301457,
              "B cut O T7; B paste P F1 T101; B edit P T7 list.txt 87688; B undo; B save O; B exit y y; B restart"},
+            {"pasted into another file and saved there, edited, cut, that file declined, killed, the unsaved "
+             "original moved and saved by another program, the file opened again",
+             321157,
+             "A cutstore P T4 O / T100; A save O; A edit O T4 alpha.txt 58346; A cut O T4; B move P T4 P /; "
+             "A close O y n; A kill 35 edit Q T10 alpha.txt 55677; B autosave; A restart; A open O"},
         },
         0, true);
 }
