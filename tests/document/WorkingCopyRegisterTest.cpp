@@ -256,6 +256,31 @@ protected:
                                                               WidePath(lost.folder) + L"/" + lost.name)) == bytes;
         return holder;
     }
+    // The plan's task `nu` (nu.txt attached) with its copy edited to `edit`
+    // (and written back when `written`), cut, else deleted, into the bin,
+    // and the bin emptied while the plan stays open with that change
+    // unsaved: the emptying asks nothing about the edit, which the plan on
+    // disk still holds the task of.
+    void EmptyTheBinBeforeThePlansSave(const std::string& folder, const std::string& edit, bool written, bool cut,
+                                       TwoFiles& files)
+    {
+        ASSERT_NO_FATAL_FAILURE(OpenPlanAndOther(folder, L"nu", "nu.txt", "nu as attached", files));
+        doc_->LoadRecycler();
+        HandOutAndEdit(files.task, edit);
+        if (written) {
+            ASSERT_EQ(WriteBack(files.task), edit);
+        }
+        if (cut) {
+            ASSERT_NO_FATAL_FAILURE(Cut(files.task));
+        } else {
+            Select(files.task);
+            ASSERT_TRUE(doc_->MoveSelectionToRecycler());
+            doc_->CommitTaskChange();
+        }
+        EXPECT_TRUE(doc_->working_copies.EditsBelow(doc_->GetRecycler()).empty())
+            << "the bin's emptying asks about an edit the plan on disk still holds the task of";
+        ASSERT_TRUE(doc_->EmptyRecycler());
+    }
     // The file saved, synchronised or not; `diskAlone`: as the end of a
     // session saves it first, on the disk alone before the server copy.
     void SaveSynchronised(CTask* file, bool diskAlone)
@@ -2016,24 +2041,9 @@ TEST_F(WorkingCopyRegisterTest, TheBinEmptiedBeforeThePlansCutIsSavedLeavesTheEd
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TwoFiles files;
-        ASSERT_NO_FATAL_FAILURE(OpenPlanAndOther("emptiedbeforesave" + std::to_string(n++), L"nu", "nu.txt",
-                                                 "nu as attached", files));
-        doc_->LoadRecycler();
         const std::string edit = std::string("nu edited, ") + c.name;
-        HandOutAndEdit(files.task, edit);
-        if (c.written) {
-            ASSERT_EQ(WriteBack(files.task), edit);
-        }
-        if (c.cut) {
-            ASSERT_NO_FATAL_FAILURE(Cut(files.task));
-        } else {
-            Select(files.task);
-            ASSERT_TRUE(doc_->MoveSelectionToRecycler());
-            doc_->CommitTaskChange();
-        }
-        EXPECT_TRUE(doc_->working_copies.EditsBelow(doc_->GetRecycler()).empty())
-            << "the bin's emptying asks about an edit the plan on disk still holds the task of";
-        ASSERT_TRUE(doc_->EmptyRecycler());
+        ASSERT_NO_FATAL_FAILURE(
+            EmptyTheBinBeforeThePlansSave("emptiedbeforesave" + std::to_string(n++), edit, c.written, c.cut, files));
 
         bool named = false;
         if (c.then == Then::Saved) {
@@ -3886,16 +3896,9 @@ TEST_F(WorkingCopyRegisterTest, TheBinEmptiedBeforeThePlansEndKeepsTheEdit)
         SCOPED_TRACE(c.name);
         StartAfresh();
         TwoFiles files;
-        ASSERT_NO_FATAL_FAILURE(OpenPlanAndOther("binbeforeend" + std::to_string(n++), L"nu", "nu.txt",
-                                                 "nu as attached", files));
-        doc_->LoadRecycler();
         const std::string edit = std::string("nu edited, ") + c.name;
-        HandOutAndEdit(files.task, edit);
-        if (c.written) {
-            ASSERT_EQ(WriteBack(files.task), edit);
-        }
-        ASSERT_NO_FATAL_FAILURE(Cut(files.task));
-        ASSERT_TRUE(doc_->EmptyRecycler());
+        ASSERT_NO_FATAL_FAILURE(
+            EmptyTheBinBeforeThePlansSave("binbeforeend" + std::to_string(n++), edit, c.written, true, files));
         bool named = false;
         switch (c.end) {
         case End::SavedAs:

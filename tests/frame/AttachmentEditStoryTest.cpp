@@ -164,6 +164,19 @@ protected:
         return n;
     }
 
+    // Starts the program on the file and lets the window come up: how many
+    // boxes name the attachment as an edit no task can take.
+    long LaunchCountingNamed(const std::string& path, const std::string& attachment)
+    {
+        boxes_.clear();
+        Launch(path);
+        RunLoop(500);
+        return std::count_if(boxes_.begin(), boxes_.end(), [&](const std::string& text) {
+            return text.find("保存先のタスクが見つかりません") != std::string::npos &&
+                   text.find(attachment) != std::string::npos;
+        });
+    }
+
     std::string other_;
 };
 
@@ -712,14 +725,8 @@ TEST_F(AttachmentEditStoryTest, TheStartNamesAKeptEditWhoseClosedPlanLostItsTask
     ASSERT_TRUE(CTask::RemoveChild(papers, papers->parent));
     ASSERT_TRUE(testsupport::WriteTaskTree(WidePath(plan_), theirs.root, theirs.file_info));
 
-    boxes_.clear();
-    Launch(other_);
-    RunLoop(500);
-    const auto named = std::count_if(boxes_.begin(), boxes_.end(), [](const std::string& text) {
-        return text.find("保存先のタスクが見つかりません") != std::string::npos &&
-               text.find("alpha.txt") != std::string::npos;
-    });
-    EXPECT_EQ(named, 1) << (boxes_.empty() ? std::string("no box") : boxes_.front());
+    EXPECT_EQ(LaunchCountingNamed(other_, "alpha.txt"), 1)
+        << (boxes_.empty() ? std::string("no box") : boxes_.front());
     EXPECT_EQ(FileOf(plan_), nullptr) << "the plan is not opened";
     EXPECT_EQ(EditsLeft(once, edit), 1u) << "closed unanswered: kept";
 }
@@ -735,14 +742,8 @@ TEST_F(AttachmentEditStoryTest, TheStartNamesAnEditNoRecordNames)
     Exit();
     std::filesystem::create_directories(once + "wc-abcdefghijklmnop");
     testsupport::WriteFile(once + "wc-abcdefghijklmnop/beta.txt", "an edit nobody can tell\n");
-    boxes_.clear();
-    Launch(plan_);
-    RunLoop(500);
-    const auto named = std::count_if(boxes_.begin(), boxes_.end(), [](const std::string& text) {
-        return text.find("保存先のタスクが見つかりません") != std::string::npos &&
-               text.find("beta.txt") != std::string::npos;
-    });
-    EXPECT_EQ(named, 1) << (boxes_.empty() ? std::string("no box") : boxes_.front());
+    EXPECT_EQ(LaunchCountingNamed(plan_, "beta.txt"), 1)
+        << (boxes_.empty() ? std::string("no box") : boxes_.front());
     EXPECT_EQ(testsupport::ReadFile(once + "wc-abcdefghijklmnop/beta.txt"), "an edit nobody can tell\n")
         << "closed unanswered: kept";
 }
@@ -768,14 +769,8 @@ TEST_F(AttachmentEditStoryTest, TheStartNamesAnEditWhosePlanIsGone)
             std::filesystem::rename(plan_, env_.tmp / ("gone" + std::to_string(n) + "/moved.xhc5"));
         else
             std::filesystem::remove(plan_);
-        boxes_.clear();
-        Launch(other_);
-        RunLoop(500);
-        const auto named = std::count_if(boxes_.begin(), boxes_.end(), [](const std::string& text) {
-            return text.find("保存先のタスクが見つかりません") != std::string::npos &&
-                   text.find("alpha.txt") != std::string::npos;
-        });
-        EXPECT_EQ(named, 1) << (boxes_.empty() ? std::string("no box") : boxes_.front());
+        EXPECT_EQ(LaunchCountingNamed(other_, "alpha.txt"), 1)
+        << (boxes_.empty() ? std::string("no box") : boxes_.front());
         EXPECT_EQ(EditsLeft(once, edit), 1u) << "closed unanswered: kept";
     }
 }
