@@ -139,7 +139,7 @@ void CVornDoc::TellUnreachableWorkingCopies()
     if (unattended)
         return;
     // (Once a run, after the start opened its files.)
-    working_copies.LoseTasksGoneFromClosedFiles();
+    working_copies.NameTasksGoneFromClosedFiles();
     if (!working_copies.HasUnreachable())
         return;
     const std::vector<WorkingCopyRegister::Unreachable> edits = working_copies.TakeUnreachable();

@@ -487,6 +487,7 @@ void WorkingCopyRegister::Sync()
     folder_ = folder;
     loaded_ = true;
     closed_files_read_ = false;
+    named_waiting_.clear();
     if (folder_.empty())
         return;
     const bool read = ReadIndex(folder_, copies_, written_);
@@ -939,7 +940,7 @@ void Reach(WorkingCopyRegister::Copy& copy, WorkingCopyRegister::Place place)
 
 } // namespace
 
-void WorkingCopyRegister::LoseTasksGoneFromClosedFiles()
+void WorkingCopyRegister::NameTasksGoneFromClosedFiles()
 {
     Sync();
     if (closed_files_read_ || folder_.empty())
@@ -992,7 +993,6 @@ void WorkingCopyRegister::LoseTasksGoneFromClosedFiles()
             file.reset();
         read.emplace_back(path, std::move(file));
     }
-    bool changed = false;
     for (const Waiting& edit : waiting) {
         // Named only when every such file reads as the very file the place
         // names and holds the task at none of the places the record knows
@@ -1009,14 +1009,14 @@ void WorkingCopyRegister::LoseTasksGoneFromClosedFiles()
                 return task != nullptr && AttachmentOf(*edit.copy, task) != nullptr;
             });
         });
-        if (!gone)
-            continue;
-        edit.copy->lost = true;
-        changed = true;
-        unreachable_.push_back(EditOf(*edit.copy, edit.files.front()->path));
+        // Named, not lost: should the file hold the task again by its open
+        // (a backup put back, another user's older version saved), the open
+        // binds the copy as before.
+        if (gone) {
+            named_waiting_.push_back(edit.copy->folder);
+            unreachable_.push_back(EditOf(*edit.copy, edit.files.front()->path));
+        }
     }
-    if (changed)
-        Save();
 }
 
 void WorkingCopyRegister::TasksRemoved(CTask* node, const std::vector<const CTask*>& removed,
@@ -1973,7 +1973,10 @@ std::vector<WorkingCopyRegister::Unreachable> WorkingCopyRegister::TakeUnreachab
         });
         const auto record = std::find_if(copies_.begin(), copies_.end(),
                                          [&edit](const std::unique_ptr<Copy>& c) { return c->folder == edit.folder; });
-        const bool held = record != copies_.end() && (!(*record)->lost || TaskOf(**record) != nullptr);
+        const bool unbound = record != copies_.end() && TaskOf(**record) == nullptr;
+        const bool namedWaiting =
+            unbound && std::find(named_waiting_.begin(), named_waiting_.end(), edit.folder) != named_waiting_.end();
+        const bool held = record != copies_.end() && !namedWaiting && (!(*record)->lost || !unbound);
         if (!seen && !held && FileExists(folder_ + WidePath(edit.folder) + L"/" + edit.name))
             unique.push_back(std::move(edit));
     }

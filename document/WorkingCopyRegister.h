@@ -298,10 +298,11 @@ public:
     // file on disk no longer hold its task with the attachment at any place
     // the record knows (another program's save took it away, or the file
     // was saved without it before its close). Its next open would name it,
-    // and that open may never come. A file that does not read at once (held
-    // by another program, missing, damaged), or another file now at its
-    // path, is left to that open.
-    void LoseTasksGoneFromClosedFiles();
+    // and that open may never come. The record still waits for the file,
+    // whose open binds it should the file hold the task again by then. A
+    // file that does not read at once (held by another program, missing,
+    // damaged), or another file now at its path, is left to that open.
+    void NameTasksGoneFromClosedFiles();
     // Writes the edit's bytes as the file at the path (replacing it whole,
     // or with `noReplace` never: EEXIST); the copy is read without
     // following a link. False (errno) when it cannot be read or written.
@@ -465,7 +466,9 @@ private:
     CVornDoc& doc_;
     std::wstring folder_; // the working copies' folder loaded (ends with "/")
     bool loaded_ = false;
-    bool closed_files_read_ = false; // LoseTasksGoneFromClosedFiles ran since the load
+    bool closed_files_read_ = false; // NameTasksGoneFromClosedFiles ran since the load
+    // Folders of the records it named: each waits for its file all the same.
+    std::vector<std::string> named_waiting_;
     std::vector<std::unique_ptr<Copy>> copies_;
     std::string written_; // the index as last written
     std::vector<std::string> declined_;   // folders of records declined at a close

@@ -3294,10 +3294,20 @@ TEST_F(WorkingCopyRegisterTest, AnotherProgramsDeletionNamesTheEditItLeavesBehin
 // edit. A plan still there is waited for as before. So is a plan that reads
 // and no longer holds the task with the attachment (another program's save
 // took the task away, or the attachment off it): named at the start too,
-// the plan not opened.
+// the plan not opened; left for later, it still waits for the plan, whose
+// open offers it should the plan hold the task again.
 TEST_F(WorkingCopyRegisterTest, AnEditWaitingForAPlanThatIsGoneIsNamedAtTheStart)
 {
-    enum Fate { Deleted, MovedAway, Unreachable, Unmounted, Untouched, TaskTakenAway, AttachmentTakenOff };
+    enum Fate {
+        Deleted,
+        MovedAway,
+        Unreachable,
+        Unmounted,
+        Untouched,
+        TaskTakenAway,
+        AttachmentTakenOff,
+        TaskTakenAwayThenBack
+    };
     struct Case {
         const char* what;
         Fate fate;
@@ -3311,6 +3321,7 @@ TEST_F(WorkingCopyRegisterTest, AnEditWaitingForAPlanThatIsGoneIsNamedAtTheStart
         {"the plan untouched", Untouched, false},
         {"the task taken out of the plan by another program", TaskTakenAway, true},
         {"the attachment taken off the task by another program", AttachmentTakenOff, true},
+        {"the task taken away, named, the plan then put back as it was", TaskTakenAwayThenBack, true},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -3341,12 +3352,14 @@ TEST_F(WorkingCopyRegisterTest, AnEditWaitingForAPlanThatIsGoneIsNamedAtTheStart
             break;
         case Untouched: break;
         case TaskTakenAway:
-        case AttachmentTakenOff: {
+        case AttachmentTakenOff:
+        case TaskTakenAwayThenBack: {
+            std::filesystem::copy_file(NativePath(path), NativePath(path) + ".as-it-was");
             CTaskFile theirs;
             ASSERT_TRUE(testsupport::ReadTaskFile(path, theirs));
             CTask* alpha = theirs.root->FindChildById(id, -1);
             ASSERT_NE(alpha, nullptr);
-            if (c.fate == TaskTakenAway)
+            if (c.fate != AttachmentTakenOff)
                 ASSERT_TRUE(CTask::RemoveChild(alpha, alpha->parent));
             else
                 alpha->attachments.clear();
@@ -3368,6 +3381,16 @@ TEST_F(WorkingCopyRegisterTest, AnEditWaitingForAPlanThatIsGoneIsNamedAtTheStart
             host_.boxes.clear();
             doc_->TellUnreachableWorkingCopies();
             EXPECT_TRUE(host_.boxes.empty()) << "named once in a run";
+            if (c.fate == TaskTakenAwayThenBack) {
+                // Left for later; the plan holds the task again by its open.
+                std::filesystem::rename(NativePath(path) + ".as-it-was", NativePath(path));
+                CTask* back = OpenedTask(path, id);
+                ASSERT_NE(back, nullptr);
+                EXPECT_TRUE(Offers(back)) << "the named edit waited for its plan all the same";
+                EXPECT_EQ(HandedOut(back), edit);
+                EXPECT_FALSE(doc_->working_copies.HasUnreachable());
+                continue;
+            }
             // The next start names it again; はい keeps it as a file.
             EndProgram();
             Restart();
