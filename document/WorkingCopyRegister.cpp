@@ -1604,10 +1604,19 @@ void WorkingCopyRegister::FileOpened(CTask* node)
             Discard(*copy);
             continue;
         }
+        // (Named at the start already: the next start names it again.)
+        const bool named = NamedWhileWaiting(*copy);
         copy->lost = true;
-        unreachable_.push_back(EditOf(*copy, here.path));
+        if (!named)
+            unreachable_.push_back(EditOf(*copy, here.path));
     }
     Save();
+}
+
+bool WorkingCopyRegister::NamedWhileWaiting(const Copy& copy) const
+{
+    return copy.tasks.empty() &&
+           std::find(named_waiting_.begin(), named_waiting_.end(), copy.folder) != named_waiting_.end();
 }
 
 void WorkingCopyRegister::SettleHeldBytes(Copy& copy) const
@@ -1974,9 +1983,8 @@ std::vector<WorkingCopyRegister::Unreachable> WorkingCopyRegister::TakeUnreachab
         const auto record = std::find_if(copies_.begin(), copies_.end(),
                                          [&edit](const std::unique_ptr<Copy>& c) { return c->folder == edit.folder; });
         const bool unbound = record != copies_.end() && TaskOf(**record) == nullptr;
-        const bool namedWaiting =
-            unbound && std::find(named_waiting_.begin(), named_waiting_.end(), edit.folder) != named_waiting_.end();
-        const bool held = record != copies_.end() && !namedWaiting && (!(*record)->lost || !unbound);
+        const bool held =
+            record != copies_.end() && !NamedWhileWaiting(**record) && (!(*record)->lost || !unbound);
         if (!seen && !held && FileExists(folder_ + WidePath(edit.folder) + L"/" + edit.name))
             unique.push_back(std::move(edit));
     }
@@ -2021,7 +2029,7 @@ void WorkingCopyRegister::MarkLost(const Unreachable& edit)
 {
     Sync();
     for (const auto& copy : copies_)
-        if (copy->folder == edit.folder) {
+        if (copy->folder == edit.folder && !NamedWhileWaiting(*copy)) {
             copy->lost = true;
             copy->tasks.clear();
         }

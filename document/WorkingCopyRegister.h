@@ -412,6 +412,8 @@ private:
     // the copy's attachment and has no copy of its own of it (the user
     // opened it there meanwhile).
     bool MayTake(const Copy& copy, const CTask* task) const;
+    // Whether NameTasksGoneFromClosedFiles named the record, unbound since.
+    bool NamedWhileWaiting(const Copy& copy) const;
     // Whether the record's task holds the attachment as the copy's last
     // write-back stored it.
     bool HoldsWriteBack(const Copy& copy) const;
@@ -467,7 +469,9 @@ private:
     std::wstring folder_; // the working copies' folder loaded (ends with "/")
     bool loaded_ = false;
     bool closed_files_read_ = false; // NameTasksGoneFromClosedFiles ran since the load
-    // Folders of the records it named: each waits for its file all the same.
+    // Folders of the records it named: each waits for its file all the same
+    // (a keep that failed leaves it so), and the file's open without the
+    // task asks no second time in the run.
     std::vector<std::string> named_waiting_;
     std::vector<std::unique_ptr<Copy>> copies_;
     std::string written_; // the index as last written

@@ -4014,4 +4014,144 @@ TEST_F(WorkingCopyRegisterTest, TheStartDoesNotWaitForAClosedPlanAnotherProgramH
     EXPECT_EQ(testsupport::ReadFile(copy), edit);
 }
 
+// Another program's save of the plan at `path` without the task `id` (the
+// plan as it was kept aside beside it when `keepAside`).
+static void TakeTaskOutOnDisk(const std::wstring& path, const GUID& id, bool keepAside)
+{
+    if (keepAside)
+        std::filesystem::copy_file(NativePath(path), NativePath(path) + ".as-it-was",
+                                   std::filesystem::copy_options::overwrite_existing);
+    CTaskFile theirs;
+    ASSERT_TRUE(testsupport::ReadTaskFile(path, theirs));
+    CTask* alpha = theirs.root->FindChildById(id, -1);
+    ASSERT_NE(alpha, nullptr);
+    ASSERT_TRUE(CTask::RemoveChild(alpha, alpha->parent));
+    ASSERT_TRUE(testsupport::WriteTaskTree(path, theirs.root, theirs.file_info));
+}
+
+// はい at the start, the chooser cancelled: the edit is left (named again
+// at the next start), and should the plan hold the task again by its open,
+// it binds there as after キャンセル.
+TEST_F(WorkingCopyRegisterTest, AKeepCancelledAtTheStartStillWaitsForThePlan)
+{
+    StartAfresh();
+    CTask* task = nullptr;
+    CTask* file = AddSavedFile("keepcancelled/share", task, L"alpha");
+    Attach(task, "alpha.txt", "alpha as attached");
+    const std::wstring path = Record(file).path;
+    ASSERT_TRUE(doc_->SaveDocument(file, L""));
+    const GUID id = task->id;
+    const std::string edit = "alpha edited, keep cancelled";
+    const std::string copy = HandOutAndEdit(task, edit);
+    doc_->Init();
+    ASSERT_TRUE(doc_->RemoveFileNode(file));
+    EndProgram();
+    ASSERT_NO_FATAL_FAILURE(TakeTaskOutOnDisk(path, id, true));
+    Restart();
+    host_.boxes.clear();
+    host_.answers = {MsgAnswer::Yes};
+    host_.keep_paths.clear(); // the chooser cancelled
+    doc_->TellUnreachableWorkingCopies();
+    ASSERT_EQ(host_.boxes.size(), 1u);
+    ASSERT_EQ(testsupport::ReadFile(copy), edit);
+    // The plan put back as it was (a backup), opened in the same run.
+    std::filesystem::rename(NativePath(path) + ".as-it-was", NativePath(path));
+    CTask* back = OpenedTask(path, id);
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(Offers(back)) << "the edit left at the start no longer waits for its plan";
+    EXPECT_EQ(HandedOut(back), edit);
+}
+
+// キャンセル at the start, then the plan (without the task) opened in the
+// same run: the edit is asked about once in the run.
+TEST_F(WorkingCopyRegisterTest, AnEditNamedAtTheStartIsAskedOnceInARun)
+{
+    StartAfresh();
+    CTask* task = nullptr;
+    CTask* file = AddSavedFile("askedonce/share", task, L"alpha");
+    Attach(task, "alpha.txt", "alpha as attached");
+    const std::wstring path = Record(file).path;
+    ASSERT_TRUE(doc_->SaveDocument(file, L""));
+    const GUID id = task->id;
+    const std::string edit = "alpha edited, asked once";
+    const std::string copy = HandOutAndEdit(task, edit);
+    doc_->Init();
+    ASSERT_TRUE(doc_->RemoveFileNode(file));
+    EndProgram();
+    ASSERT_NO_FATAL_FAILURE(TakeTaskOutOnDisk(path, id, false));
+    Restart();
+    host_.boxes.clear();
+    host_.answers = {MsgAnswer::Cancel};
+    doc_->TellUnreachableWorkingCopies();
+    ASSERT_EQ(host_.boxes.size(), 1u);
+    ASSERT_TRUE(doc_->OnOpenDocument(path));
+    host_.boxes.clear();
+    host_.answers = {MsgAnswer::Cancel};
+    doc_->TellUnreachableWorkingCopies();
+    EXPECT_EQ(host_.boxes.size(), 0u) << "asked again in the run after キャンセル at the start";
+    EXPECT_EQ(testsupport::ReadFile(copy), edit);
+}
+
+// The bin emptied while the plan is open with the cut unsaved, the program
+// killed, another program saves the plan without the task: the start names
+// the edit once, and はい keeps its bytes. The plan untouched: nothing is
+// named, and the plan's open offers the edit.
+TEST_F(WorkingCopyRegisterTest, AnEditTheEmptiedBinLeftToThePlanIsNamedOnceTheirSaveTookTheTask)
+{
+    int n = 0;
+    for (bool written : {false, true})
+        for (bool cut : {true, false})
+            for (bool theirSave : {true, false}) {
+                SCOPED_TRACE(std::string(written ? "written " : "") + (cut ? "cut " : "deleted ") +
+                             (theirSave ? "their save" : "untouched"));
+                StartAfresh();
+                TwoFiles files;
+                const std::string edit = "nu edited, bin emptied, killed " + std::to_string(n);
+                const std::string folder = "binkilled" + std::to_string(n++);
+                ASSERT_NO_FATAL_FAILURE(OpenPlanAndOther(folder, L"nu", "nu.txt", "nu as attached", files));
+                const GUID id = files.task->id;
+                CTask* task = files.task;
+                doc_->LoadRecycler();
+                HandOutAndEdit(task, edit);
+                if (written) {
+                    ASSERT_EQ(WriteBack(task), edit);
+                }
+                if (cut) {
+                    ASSERT_NO_FATAL_FAILURE(Cut(task));
+                } else {
+                    Select(task);
+                    ASSERT_TRUE(doc_->MoveSelectionToRecycler());
+                    doc_->CommitTaskChange();
+                }
+                EXPECT_TRUE(doc_->working_copies.EditsBelow(doc_->GetRecycler()).empty());
+                ASSERT_TRUE(doc_->EmptyRecycler());
+                // killed
+                if (theirSave) {
+                    ASSERT_NO_FATAL_FAILURE(TakeTaskOutOnDisk(files.plan_path, id, false));
+                }
+                Restart();
+                doc_->LoadRecycler();
+                host_.boxes.clear();
+                const std::string target = dir_.file(folder + "/kept.txt");
+                host_.answers = {MsgAnswer::Yes};
+                host_.keep_paths = {WidePath(target)};
+                doc_->TellUnreachableWorkingCopies();
+                if (theirSave) {
+                    ASSERT_EQ(host_.boxes.size(), 1u);
+                    EXPECT_EQ(testsupport::Exists(target) ? testsupport::ReadFile(target) : "<none>", edit);
+                    ASSERT_TRUE(doc_->OnOpenDocument(files.plan_path));
+                    host_.boxes.clear();
+                    doc_->TellUnreachableWorkingCopies();
+                    EXPECT_TRUE(host_.boxes.empty());
+                } else {
+                    EXPECT_TRUE(host_.boxes.empty());
+                    CTask* back = OpenedTask(files.plan_path, id);
+                    ASSERT_NE(back, nullptr);
+                    EXPECT_TRUE(Offers(back));
+                    EXPECT_EQ(HandedOut(back), edit);
+                }
+                EndProgram();
+            }
+}
+
 } // namespace
