@@ -1406,8 +1406,14 @@ void WorkingCopyRegister::TaskPasted(CTask* pasted)
         const CTask* task = TaskOf(*copy);
         if (task != nullptr && !doc_.IsInRecycler(task))
             continue;
-        if (copy->tasks.empty() && !copy->places.empty())
-            continue; // its file closed: it waits for that file
+        // Its file closed: it waits for that file. Not one the bin's
+        // emptying left waiting for an open file without the task (the cut
+        // not saved there): the paste is the task the user moved.
+        const Place* waiting = WaitingPlace(*copy);
+        const bool leftByTheBin =
+            waiting != nullptr && waiting->file_id != kRecyclerFileId && OpenWithoutTaskAt(*waiting);
+        if (copy->tasks.empty() && !copy->places.empty() && !leftByTheBin)
+            continue;
         // The copied id stays: should this paste leave the open files
         // (its file closed with its changes declined), the next paste of
         // the same cut takes it.

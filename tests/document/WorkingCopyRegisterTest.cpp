@@ -2020,10 +2020,11 @@ TEST_F(WorkingCopyRegisterTest, ACutsEditWaitingForAPlanSavedOverIsNamedWhenTheB
 // emptying asks nothing about its edit (a 削除 there would throw away an
 // edit that the plan's declined close brings back). The copy waits for the
 // plan: offered on its task at the next open after a declined close or a
-// kill, named when the plan is saved without the task.
+// kill, named when the plan is saved without the task; the cut pasted
+// after the emptying takes it, as a cut's paste does.
 TEST_F(WorkingCopyRegisterTest, TheBinEmptiedBeforeThePlansCutIsSavedLeavesTheEditToThePlan)
 {
-    enum class Then { DeclinedAndOpened, KilledAndOpened, Saved };
+    enum class Then { DeclinedAndOpened, KilledAndOpened, Saved, Pasted };
     const struct {
         const char* name;
         bool written; // written back (編集ファイル更新) before the cut
@@ -2036,6 +2037,8 @@ TEST_F(WorkingCopyRegisterTest, TheBinEmptiedBeforeThePlansCutIsSavedLeavesTheEd
         {"written back, deleted, killed", true, false, Then::KilledAndOpened},
         {"cut, saved", false, true, Then::Saved},
         {"written back, deleted, saved", true, false, Then::Saved},
+        {"cut, pasted into the other file", false, true, Then::Pasted},
+        {"written back, cut, pasted into the other file", true, true, Then::Pasted},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -2046,6 +2049,18 @@ TEST_F(WorkingCopyRegisterTest, TheBinEmptiedBeforeThePlansCutIsSavedLeavesTheEd
             EmptyTheBinBeforeThePlansSave("emptiedbeforesave" + std::to_string(n++), edit, c.written, c.cut, files));
 
         bool named = false;
+        if (c.then == Then::Pasted) {
+            // The cut still on the pad: its paste is the task the user moved.
+            ASSERT_NO_FATAL_FAILURE(PasteInto(files.other->FindChildByName(L"受付")));
+            CTask* pasted = FindNamedIn(files.other, L"nu");
+            ASSERT_NE(pasted, nullptr);
+            EXPECT_EQ(HolderOf(edit, named), pasted);
+            // (Written back before the cut, the paste holds the edit itself.)
+            EXPECT_EQ(Offers(pasted), !c.written) << "the paste of the cut and its edit";
+            EXPECT_EQ(HandedOut(pasted), edit);
+            EndProgram();
+            continue;
+        }
         if (c.then == Then::Saved) {
             ASSERT_TRUE(doc_->SaveDocument(files.plan, L""));
             EXPECT_EQ(HolderOf(edit, named), nullptr);
