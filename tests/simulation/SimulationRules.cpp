@@ -901,9 +901,15 @@ void EditsStayReachable(Sequence& s, const StepOutcome& outcome)
             // that save have taken the task away.
             const bool leftClosed =
                 !edit.unsaved_from.first.empty() && actor.view.File(edit.unsaved_from.first) == nullptr;
+            // Its own file is open without the task, and another program
+            // saved it since this program last read or wrote it: the
+            // program holds its task there on disk by what it read, and the
+            // file's next save or open names the edit should that save have
+            // taken the task away.
+            const bool ownFileSavedByOthers = file && SavedByOthers(s, actor, edit.file);
             if (CopyWaits(actor, edit.digest) && (!file || binStands || ClosedFileHolds(s, actor, edit) ||
                                                   FileLeftHolds(s, actor, edit) || leftClosed ||
-                                                  OwnFileOnDiskHolds(s, actor, edit)))
+                                                  OwnFileOnDiskHolds(s, actor, edit) || ownFileSavedByOthers))
                 continue;
             // An undo took it off the one task that offered it, and the bin
             // holds no task of its label to take it back (the bin emptied

@@ -576,7 +576,9 @@ TEST_F(UserSimulation, AnEditCutAndPastedOutlivesTheEnd)
 // deleted is an edit of the cut's next paste. The bin emptied while the
 // file the task left still holds it on disk leaves the edit waiting for
 // that file: offered there after its changes are declined or a kill, named
-// at its save.
+// at its save (also where another program's save took the task away
+// meanwhile, which the program learns at that save); the cut pasted after
+// the emptying takes it.
 TEST_F(UserSimulation, AnEditOfADeletedTaskStaysWithTheBinsTask)
 {
     ExpectNoRuleBroken(
@@ -677,6 +679,10 @@ TEST_F(UserSimulation, AnEditOfADeletedTaskStaysWithTheBinsTask)
              "B edit O T7 list.txt 5; B writeback O T7; B cut O T7; B emptybin; B kill 1 rename O T3 x; B restart"},
             {"the bin emptied before its file was saved, the file saved", 5,
              "B edit O T7 list.txt 5; B delete O T7; B emptybin; B save O; B exit y y; B restart"},
+            {"the bin emptied before its file was saved, the cut then pasted into another file", 360365,
+             "B edit P T1 beta%20note.txt 84613; B cut P T1; B emptybin; B paste O F3 T103"},
+            {"the bin emptied before its file was saved, which another program saved without the task", 360858,
+             "B edit P T4 alpha.txt 21476; B cut P T4; A move P F2 Q F4; A exit y y; B emptybin"},
         },
         2, true);
     ExpectNoRuleBroken(
