@@ -281,6 +281,48 @@ protected:
             << "the bin's emptying asks about an edit the plan on disk still holds the task of";
         ASSERT_TRUE(doc_->EmptyRecycler());
     }
+    // Another program's save of the plan at `path` without the task `id`
+    // (the plan as it was kept aside beside it when `keepAside`).
+    static void TakeTaskOutOnDisk(const std::wstring& path, const GUID& id, bool keepAside)
+    {
+        if (keepAside)
+            std::filesystem::copy_file(NativePath(path), NativePath(path) + ".as-it-was",
+                                       std::filesystem::copy_options::overwrite_existing);
+        CTaskFile theirs;
+        ASSERT_TRUE(testsupport::ReadTaskFile(path, theirs));
+        CTask* alpha = theirs.root->FindChildById(id, -1);
+        ASSERT_NE(alpha, nullptr);
+        ASSERT_TRUE(CTask::RemoveChild(alpha, alpha->parent));
+        ASSERT_TRUE(testsupport::WriteTaskTree(path, theirs.root, theirs.file_info));
+    }
+    // A plan in `folder` (its task alpha, alpha.txt attached) closed with
+    // the copy's edit `edit` kept, the program ended, another program's
+    // save of the plan without the task, and a start that names the edit
+    // once, answered with `answer`: the plan's path, the task's id and the
+    // copy's path.
+    void KeptEditNamedAtTheStart(const std::string& folder, const std::string& edit, bool keepAside,
+                                 MsgAnswer answer, std::wstring& path, GUID& id, std::string& copy)
+    {
+        StartAfresh();
+        CTask* task = nullptr;
+        CTask* file = AddSavedFile(folder, task, L"alpha");
+        Attach(task, "alpha.txt", "alpha as attached");
+        path = Record(file).path;
+        ASSERT_TRUE(doc_->SaveDocument(file, L""));
+        id = task->id;
+        copy = HandOutAndEdit(task, edit);
+        doc_->Init();
+        ASSERT_TRUE(doc_->RemoveFileNode(file));
+        EndProgram();
+        ASSERT_NO_FATAL_FAILURE(TakeTaskOutOnDisk(path, id, keepAside));
+        Restart();
+        host_.boxes.clear();
+        host_.answers = {answer};
+        host_.keep_paths.clear(); // (はい: the chooser cancelled)
+        doc_->TellUnreachableWorkingCopies();
+        ASSERT_EQ(host_.boxes.size(), 1u);
+        ASSERT_EQ(testsupport::ReadFile(copy), edit);
+    }
     // The file saved, synchronised or not; `diskAlone`: as the end of a
     // session saves it first, on the disk alone before the server copy.
     void SaveSynchronised(CTask* file, bool diskAlone)
@@ -4029,82 +4071,45 @@ TEST_F(WorkingCopyRegisterTest, TheStartDoesNotWaitForAClosedPlanAnotherProgramH
     EXPECT_EQ(testsupport::ReadFile(copy), edit);
 }
 
-// Another program's save of the plan at `path` without the task `id` (the
-// plan as it was kept aside beside it when `keepAside`).
-static void TakeTaskOutOnDisk(const std::wstring& path, const GUID& id, bool keepAside)
+// An edit the start named, left: はい with the chooser cancelled, or
+// キャンセル. It still waits for its plan: should the plan hold the task
+// again by its open (a backup put back), it binds there; opened without the
+// task, the plan asks nothing more in the run.
+TEST_F(WorkingCopyRegisterTest, AnEditNamedAtTheStartStillWaitsForItsPlan)
 {
-    if (keepAside)
-        std::filesystem::copy_file(NativePath(path), NativePath(path) + ".as-it-was",
-                                   std::filesystem::copy_options::overwrite_existing);
-    CTaskFile theirs;
-    ASSERT_TRUE(testsupport::ReadTaskFile(path, theirs));
-    CTask* alpha = theirs.root->FindChildById(id, -1);
-    ASSERT_NE(alpha, nullptr);
-    ASSERT_TRUE(CTask::RemoveChild(alpha, alpha->parent));
-    ASSERT_TRUE(testsupport::WriteTaskTree(path, theirs.root, theirs.file_info));
-}
-
-// はい at the start, the chooser cancelled: the edit is left (named again
-// at the next start), and should the plan hold the task again by its open,
-// it binds there as after キャンセル.
-TEST_F(WorkingCopyRegisterTest, AKeepCancelledAtTheStartStillWaitsForThePlan)
-{
-    StartAfresh();
-    CTask* task = nullptr;
-    CTask* file = AddSavedFile("keepcancelled/share", task, L"alpha");
-    Attach(task, "alpha.txt", "alpha as attached");
-    const std::wstring path = Record(file).path;
-    ASSERT_TRUE(doc_->SaveDocument(file, L""));
-    const GUID id = task->id;
-    const std::string edit = "alpha edited, keep cancelled";
-    const std::string copy = HandOutAndEdit(task, edit);
-    doc_->Init();
-    ASSERT_TRUE(doc_->RemoveFileNode(file));
-    EndProgram();
-    ASSERT_NO_FATAL_FAILURE(TakeTaskOutOnDisk(path, id, true));
-    Restart();
-    host_.boxes.clear();
-    host_.answers = {MsgAnswer::Yes};
-    host_.keep_paths.clear(); // the chooser cancelled
-    doc_->TellUnreachableWorkingCopies();
-    ASSERT_EQ(host_.boxes.size(), 1u);
-    ASSERT_EQ(testsupport::ReadFile(copy), edit);
-    // The plan put back as it was (a backup), opened in the same run.
-    std::filesystem::rename(NativePath(path) + ".as-it-was", NativePath(path));
-    CTask* back = OpenedTask(path, id);
-    ASSERT_NE(back, nullptr);
-    EXPECT_TRUE(Offers(back)) << "the edit left at the start no longer waits for its plan";
-    EXPECT_EQ(HandedOut(back), edit);
-}
-
-// キャンセル at the start, then the plan (without the task) opened in the
-// same run: the edit is asked about once in the run.
-TEST_F(WorkingCopyRegisterTest, AnEditNamedAtTheStartIsAskedOnceInARun)
-{
-    StartAfresh();
-    CTask* task = nullptr;
-    CTask* file = AddSavedFile("askedonce/share", task, L"alpha");
-    Attach(task, "alpha.txt", "alpha as attached");
-    const std::wstring path = Record(file).path;
-    ASSERT_TRUE(doc_->SaveDocument(file, L""));
-    const GUID id = task->id;
-    const std::string edit = "alpha edited, asked once";
-    const std::string copy = HandOutAndEdit(task, edit);
-    doc_->Init();
-    ASSERT_TRUE(doc_->RemoveFileNode(file));
-    EndProgram();
-    ASSERT_NO_FATAL_FAILURE(TakeTaskOutOnDisk(path, id, false));
-    Restart();
-    host_.boxes.clear();
-    host_.answers = {MsgAnswer::Cancel};
-    doc_->TellUnreachableWorkingCopies();
-    ASSERT_EQ(host_.boxes.size(), 1u);
-    ASSERT_TRUE(doc_->OnOpenDocument(path));
-    host_.boxes.clear();
-    host_.answers = {MsgAnswer::Cancel};
-    doc_->TellUnreachableWorkingCopies();
-    EXPECT_EQ(host_.boxes.size(), 0u) << "asked again in the run after キャンセル at the start";
-    EXPECT_EQ(testsupport::ReadFile(copy), edit);
+    const struct {
+        const char* name;
+        MsgAnswer answer;
+        bool put_back; // the plan put back as it was before its open
+    } cases[] = {
+        {"はい, the chooser cancelled, the plan put back", MsgAnswer::Yes, true},
+        {"キャンセル, the plan opened without the task", MsgAnswer::Cancel, false},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::wstring path;
+        GUID id = GUID_NULL;
+        std::string copy;
+        const std::string edit = std::string("alpha edited, ") + c.name;
+        ASSERT_NO_FATAL_FAILURE(KeptEditNamedAtTheStart("namedwaiting" + std::to_string(n++) + "/share", edit,
+                                                        c.put_back, c.answer, path, id, copy));
+        if (c.put_back) {
+            std::filesystem::rename(NativePath(path) + ".as-it-was", NativePath(path));
+            CTask* back = OpenedTask(path, id);
+            ASSERT_NE(back, nullptr);
+            EXPECT_TRUE(Offers(back)) << "the edit left at the start no longer waits for its plan";
+            EXPECT_EQ(HandedOut(back), edit);
+        } else {
+            ASSERT_TRUE(doc_->OnOpenDocument(path));
+            host_.boxes.clear();
+            host_.answers = {MsgAnswer::Cancel};
+            doc_->TellUnreachableWorkingCopies();
+            EXPECT_EQ(host_.boxes.size(), 0u) << "asked again in the run";
+            EXPECT_EQ(testsupport::ReadFile(copy), edit);
+        }
+        EndProgram();
+    }
 }
 
 // The bin emptied while the plan is open with the cut unsaved, the program
