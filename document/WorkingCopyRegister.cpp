@@ -1409,11 +1409,11 @@ void WorkingCopyRegister::TaskPasted(CTask* pasted)
         // Its file closed: it waits for that file. Not one the bin's
         // emptying left waiting for an open file without the task (the cut
         // not saved there): the paste is the task the user moved.
-        const Place* waiting = WaitingPlace(*copy);
-        const bool leftByTheBin =
-            waiting != nullptr && waiting->file_id != kRecyclerFileId && OpenWithoutTaskAt(*waiting);
-        if (copy->tasks.empty() && !copy->places.empty() && !leftByTheBin)
-            continue;
+        if (copy->tasks.empty() && !copy->places.empty()) {
+            const Place* waiting = WaitingPlace(*copy);
+            if (waiting == nullptr || waiting->file_id == kRecyclerFileId || !OpenWithoutTaskAt(*waiting))
+                continue;
+        }
         // The copied id stays: should this paste leave the open files
         // (its file closed with its changes declined), the next paste of
         // the same cut takes it.
