@@ -980,43 +980,44 @@ void WorkingCopyRegister::NameTasksGoneFromClosedFiles()
                 paths.push_back(place->path);
         waiting.push_back(std::move(edit));
     }
-    // Each file read once; one that does not read now (missing, held by
-    // another program, damaged) is left to its open.
-    std::vector<std::pair<std::wstring, std::unique_ptr<CTaskFile>>> read;
+    // Named only when every such file reads as the very file the place
+    // names and holds the task at none of the places the record knows in
+    // it (with the attachment). Each file is read once and judged for every
+    // edit waiting on it before the next is read; one that does not read
+    // now (missing, held by another program, damaged) is left to its open.
+    std::vector<bool> gone(waiting.size(), true);
     for (const std::wstring& path : paths) {
         VornApp::FileHandle handle = VornApp::CreateFileRetry(VornApp::kOpenExisting, VornApp::kFileAttributeNormal,
                                                               path, VornApp::kGenericRead, false);
-        auto file = std::make_unique<CTaskFile>();
-        file->asks_user = false;
-        file->tells_format_error = false;
-        if (!handle || !file->Load(path.c_str(), handle) || !file->root)
-            file.reset();
-        read.emplace_back(path, std::move(file));
+        CTaskFile read;
+        read.asks_user = false;
+        read.tells_format_error = false;
+        const bool readable = handle && read.Load(path.c_str(), handle) && read.root;
+        for (size_t i = 0; i < waiting.size(); ++i)
+            for (const Place* file : waiting[i].files) {
+                if (!gone[i] || file->path != path)
+                    continue;
+                if (!readable || read.file_info.id != file->file_id) {
+                    gone[i] = false;
+                    continue;
+                }
+                const Copy& copy = *waiting[i].copy;
+                gone[i] = std::none_of(copy.places.begin(), copy.places.end(), [&](const Place& place) {
+                    if (!InFile(place, *file))
+                        return false;
+                    const CTask* task = TaskAt(read.root.get(), place);
+                    return task != nullptr && AttachmentOf(copy, task) != nullptr;
+                });
+            }
     }
-    for (const Waiting& edit : waiting) {
-        // Named only when every such file reads as the very file the place
-        // names and holds the task at none of the places the record knows
-        // in it (with the attachment).
-        const bool gone = std::all_of(edit.files.begin(), edit.files.end(), [&](const Place* file) {
-            const auto entry = std::find_if(read.begin(), read.end(), [&](const auto& r) { return r.first == file->path; });
-            if (entry == read.end() || !entry->second || entry->second->file_info.id != file->file_id)
-                return false;
-            CTask* root = entry->second->root.get();
-            return std::none_of(edit.copy->places.begin(), edit.copy->places.end(), [&](const Place& place) {
-                if (!InFile(place, *file))
-                    return false;
-                const CTask* task = TaskAt(root, place);
-                return task != nullptr && AttachmentOf(*edit.copy, task) != nullptr;
-            });
-        });
-        // Named, not lost: should the file hold the task again by its open
-        // (a backup put back, another user's older version saved), the open
-        // binds the copy as before.
-        if (gone) {
-            named_waiting_.push_back(edit.copy->folder);
-            unreachable_.push_back(EditOf(*edit.copy, edit.files.front()->path));
+    // Named, not lost: should the file hold the task again by its open (a
+    // backup put back, another user's older version saved), the open binds
+    // the copy as before.
+    for (size_t i = 0; i < waiting.size(); ++i)
+        if (gone[i]) {
+            named_waiting_.push_back(waiting[i].copy->folder);
+            unreachable_.push_back(EditOf(*waiting[i].copy, waiting[i].files.front()->path));
         }
-    }
 }
 
 void WorkingCopyRegister::TasksRemoved(CTask* node, const std::vector<const CTask*>& removed,
