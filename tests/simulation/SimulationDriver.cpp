@@ -517,7 +517,7 @@ void Sequence::NoteCrash(Actor& actor)
     // others' changes of those tasks are not judged against it.
     for (const auto& [key, intents] : actor.intents)
         for (const auto& [what, intent] : intents)
-            touched_[{key, what.first}] = {actor.index, ++saves_};
+            touched_[{key, what.first}][actor.index] = ++saves_;
     actor.intents.clear();
     actor.merged.clear();
     for (CopyEdit& edit : actor.edits)
@@ -711,6 +711,18 @@ std::set<std::string> Sequence::OwnDigests(const Actor& actor) const
     return digests;
 }
 
+size_t Sequence::TouchedByAnother(const Actor& actor, const std::string& key, const std::string& label,
+                                  size_t since) const
+{
+    size_t latest = 0;
+    const auto touched = touched_.find({key, label});
+    if (touched != touched_.end())
+        for (const auto& [by, seq] : touched->second)
+            if (by != actor.index && seq > since)
+                latest = std::max(latest, seq);
+    return latest;
+}
+
 bool Sequence::MovedByAnother(const Actor& actor, const std::string& key, const std::string& label) const
 {
     const auto synced = actor.synced.find(key);
@@ -787,11 +799,8 @@ void Sequence::NoteNamedEdits(Actor& actor, const StepOutcome& outcome, const st
             return false;
         const auto synced = actor.synced.find(e.file);
         const size_t since = synced == actor.synced.end() ? 0 : synced->second;
-        const auto touched = touched_.find({e.file, e.label});
-        const bool brought =
-            !ownCopyRead(e.file) &&
-            ((touched != touched_.end() && touched->second.first != actor.index && touched->second.second > since) ||
-             MovedByAnother(actor, e.file, e.label));
+        const bool brought = !ownCopyRead(e.file) &&
+                             (TouchedByAnother(actor, e.file, e.label, since) || MovedByAnother(actor, e.file, e.label));
         return std::any_of(tasks->second.begin(), tasks->second.end(), [&](const TaskView* t) {
             return itsAttachment(t, e) &&
                    (!brought || e.version.empty() || (t->parent == e.parent && t->version == e.version));
@@ -1855,7 +1864,7 @@ void Sequence::UpdateModel(StepOutcome& outcome)
             before->second.ByLabel(&doubledBefore);
             for (const std::string& label : doubled)
                 if (!doubledBefore.count(label))
-                    touched_[{key, label}] = {actor.index, seq};
+                    touched_[{key, label}][actor.index] = seq;
             // A task that stands under other ids than before moved, in its
             // folder too: into the bin and back where it stood, or with a
             // folder above it.
@@ -1868,11 +1877,9 @@ void Sequence::UpdateModel(StepOutcome& outcome)
                     moved_[{key, what.first}][actor.index] = seq;
                 if (doubled.count(what.first) && !doubledBefore.count(what.first))
                     continue;
-                const auto touched = touched_.find({key, what.first});
-                if (touched != touched_.end() && touched->second.first != actor.index &&
-                    touched->second.second > since)
+                if (TouchedByAnother(actor, key, what.first, since))
                     continue;
-                touched_[{key, what.first}] = {actor.index, seq};
+                touched_[{key, what.first}][actor.index] = seq;
             }
             if (held) {
                 // The labels of the file the save wrote.
@@ -1911,7 +1918,7 @@ void Sequence::UpdateModel(StepOutcome& outcome)
             const auto onDisk = disk->second.ByLabel();
             const auto listed = shown ? shown->ByLabel() : decltype(onDisk){};
             for (const auto& [what, by] : touched_)
-                if (what.first == key && by.first != actor.index && by.second > since &&
+                if (what.first == key && TouchedByAnother(actor, key, what.second, since) &&
                     !onDisk.count(what.second) && !listed.count(what.second))
                     actor.merged[{key, what.second, "here"}] = "0";
         }
@@ -1943,14 +1950,13 @@ void Sequence::UpdateModel(StepOutcome& outcome)
                 if (held && !held->count(what.first) && !deletes)
                     continue;
                 if (deletes && held && !held->count(what.first)) {
-                    const auto touched = touched_.find({key, what.first});
+                    const size_t touched = TouchedByAnother(actor, key, what.first, since);
                     const auto deleted = deleted_.find({key, what.first});
-                    if (touched != touched_.end() && touched->second.first != actor.index &&
-                        touched->second.second > since && deleted != deleted_.end() &&
-                        deleted->second.first == touched->second.second && deleted->second.second > intent.step)
+                    if (touched && deleted != deleted_.end() && deleted->second.first == touched &&
+                        deleted->second.second > intent.step)
                         continue;
                 }
-                touched_[{key, what.first}] = {actor.index, seq};
+                touched_[{key, what.first}][actor.index] = seq;
                 if (deletes)
                     deleted_[{key, what.first}] = {seq, intent.step};
             }

@@ -322,9 +322,13 @@ public:
     bool OwnServerCopy(const Actor& actor, const StepOutcome& outcome, const std::string& key) const;
     // The world's count of saves that reached a shared medium.
     size_t& Saves() { return saves_; }
-    // (file key, label) to (actor, save count) of the last save that brought
-    // a change of that task.
-    std::map<std::pair<std::string, std::string>, std::pair<int, size_t>>& Touched() { return touched_; }
+    // (file key, label) to the save count of each program's last save that
+    // brought a change of that task.
+    std::map<std::pair<std::string, std::string>, std::map<int, size_t>>& Touched() { return touched_; }
+    // The save count of the latest save of another program than the actor's
+    // that brought a change of the task after `since` (0: none).
+    size_t TouchedByAnother(const Actor& actor, const std::string& key, const std::string& label,
+                            size_t since) const;
     // Whether another program's save gave the task of the label in the file
     // new ids (a move of it or of a folder above it) since the actor last
     // read or wrote the file.
@@ -376,7 +380,7 @@ private:
     int64_t now_ = 0;
     int labels_ = 100;
     size_t saves_ = 0;
-    std::map<std::pair<std::string, std::string>, std::pair<int, size_t>> touched_;
+    std::map<std::pair<std::string, std::string>, std::map<int, size_t>> touched_;
     // (file key, label) to the save count of each program's last save that
     // moved that task on disk (into another folder, or out of the file or
     // into it, or into the bin and back where it stood, or with a folder

@@ -68,7 +68,7 @@ bool Contested(Sequence& s, const Actor& actor, const std::string& key, const st
                 return true;
     }
     for (const auto& [what, by] : s.Touched()) {
-        if (what.first != key || by.first == actor.index || by.second <= since)
+        if (what.first != key || !s.TouchedByAnother(actor, key, what.second, since))
             continue;
         if (field == "order" || what.second == label)
             return true;

@@ -1060,6 +1060,22 @@ TEST_F(UserSimulation, ATaskAddedBelowAFolderAnotherMovedIsInTheFile)
         0, true);
 }
 
+// The user's change of a task that another program moved (which gives it
+// new ids) and saved since this program last read the file meets the move
+// in the save's merge, which keeps the moved task: the user's change is not
+// judged against it, also when a kill lost this program's unsaved changes
+// of that task in between (they do not hide the other program's move).
+TEST_F(UserSimulation, AChangeOfATaskAnotherMovedMeetsTheMove)
+{
+    ExpectNoRuleBroken(
+        {
+            {"the user's cut after a kill lost a paste that shifted the task", 350047,
+             "B cutpaste P T4 Q F4 T101; A cutpasteexit Q T12 Q / T102; A exit y y; B kill 6 optimize Q; B restart; "
+             "B cut Q T12; B exit n y"},
+        },
+        0, true);
+}
+
 // An undo of the user's own new task after a save merged another's new
 // task beside it takes back nothing the merge brought (the merge only moved
 // the task's place). Nor does an undo of the user's deletion bring back a
