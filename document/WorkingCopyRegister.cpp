@@ -1285,7 +1285,15 @@ void WorkingCopyRegister::RecyclerSaved(const CTask* bin)
 
 void WorkingCopyRegister::ChangesDeclined(const CTask* node)
 {
-    Sync();
+    // The file's changes go once the close goes ahead (its FileClosing, or
+    // DiscardDeclined at the program's end); a close that stops keeps them,
+    // the write-backs its tasks hold too.
+    if (node != nullptr && std::find(declined_files_.begin(), declined_files_.end(), node) == declined_files_.end())
+        declined_files_.push_back(node);
+}
+
+bool WorkingCopyRegister::UnwriteDeclined(const CTask* node)
+{
     bool changed = false;
     for (const auto& copy : copies_) {
         const CTask* task = TaskOf(*copy);
@@ -1297,11 +1305,7 @@ void WorkingCopyRegister::ChangesDeclined(const CTask* node)
         copy->unwritten = false;
         changed = true;
     }
-    // Its tasks go with the file once the close goes ahead.
-    if (node != nullptr && std::find(declined_files_.begin(), declined_files_.end(), node) == declined_files_.end())
-        declined_files_.push_back(node);
-    if (changed)
-        Save();
+    return changed;
 }
 
 void WorkingCopyRegister::Decline(const Copy& copy)
@@ -1320,11 +1324,17 @@ void WorkingCopyRegister::DiscardDeclined()
 {
     Sync();
     // The files whose changes were declined end with the program as at a
-    // close: the copies let go of their tasks there, and one that also
-    // followed another task (the one a cut left in the bin, the paste
-    // declined) is that task's again.
-    for (const CTask* node : std::exchange(declined_files_, {}))
+    // close: a write-back they never saved is an edit of the copy again, the
+    // copies let go of their tasks there, and one that also followed another
+    // task (the one a cut left in the bin, the paste declined) is that task's
+    // again.
+    bool unwritten = false;
+    for (const CTask* node : std::exchange(declined_files_, {})) {
+        unwritten = UnwriteDeclined(node) || unwritten;
         LetGoOfTasksIn(node);
+    }
+    if (unwritten)
+        Save();
     for (const std::string& folder : std::exchange(declined_, {})) {
         const auto copy = std::find_if(copies_.begin(), copies_.end(),
                                        [&folder](const std::unique_ptr<Copy>& c) { return c->folder == folder; });
@@ -1799,9 +1809,11 @@ bool WorkingCopyRegister::OpenWithoutTaskAt(const Place& place) const
 void WorkingCopyRegister::FileClosing(const CTask* node)
 {
     Sync();
-    std::erase(declined_files_, node);
+    const bool changesDeclined = std::erase(declined_files_, node) > 0;
     if (copies_.empty())
         return;
+    if (changesDeclined)
+        UnwriteDeclined(node);
     Persist();
     std::vector<const Copy*> going;
     std::vector<Copy*> staying;

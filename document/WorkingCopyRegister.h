@@ -219,8 +219,8 @@ public:
     // the close goes ahead (the file's FileClosing, or DiscardDeclined at
     // the program's end), and stays should the close stop (KeepDeclined).
     // So do the tasks of a file whose changes the user declined at the
-    // program's end (ChangesDeclined): DiscardDeclined lets go of them as
-    // the file's close does.
+    // program's end (ChangesDeclined), and their write-backs: DiscardDeclined
+    // lets go of them as the file's close does.
     void Decline(const Copy& copy);
     void KeepDeclined();
     void DiscardDeclined();
@@ -342,10 +342,14 @@ private:
     // merge to follow (server_copy_due).
     void FileSaved(const CTask* node, bool anew = false, const Place* before = nullptr,
                    bool serverCopyFollows = false);
-    // The user declined the file node's changes: what its tasks' copies
-    // had written back is an edit not stored again, kept with the copy for
-    // the file's next open.
+    // The user declined the file node's changes: once its close goes ahead,
+    // what its tasks' copies had written back is an edit not stored again,
+    // kept with the copy for the file's next open; a close that stops
+    // (KeepDeclined) leaves the write-backs the file's.
     void ChangesDeclined(const CTask* node);
+    // A write-back no task file saved, in the file whose changes go: the
+    // copy holds that edit against the bytes before it. Whether any did.
+    bool UnwriteDeclined(const CTask* node);
     // The file node's file was opened (or the bin loaded): the records that
     // wait for it are given its tasks, and those of tasks in the bin that
     // it holds on disk (TakeBackFromBin); an edit whose task the file should

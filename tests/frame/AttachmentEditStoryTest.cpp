@@ -495,6 +495,78 @@ TEST_F(AttachmentEditStoryTest, AnUndoneWriteBackIsAskedAboutAtTheClose)
     }
 }
 
+// 資料's alpha.txt edited and stored with 編集ファイル更新, the plan not
+// saved, and the other plan changed too. ファイル > 終了 with いいえ to the
+// plan and キャンセル to the other stops the end: the plan still holds the
+// edit as its attachment, not as an edit of the working copy. Ctrl+S then
+// stores it and Ctrl+W names no working copy; Ctrl+W with いいえ to the
+// plan, or the end going ahead with いいえ to both, keeps the edit for the
+// plan's next open, which offers it, and names no working copy either.
+TEST_F(AttachmentEditStoryTest, AnEndStoppedAfterThePlanWasDeclinedLeavesItsWriteBack)
+{
+    struct Case {
+        const char* what;
+        bool save;                 // Ctrl+S on the plan first
+        bool exit;                 // ファイル > 終了 again, else Ctrl+W on the plan
+        std::vector<Qt::Key> keys; // the answers to the plans' own questions
+        bool stored;
+    };
+    const Case cases[] = {
+        {"Ctrl+S, then Ctrl+W", true, false, {}, true},
+        {"Ctrl+W, いいえ to the plan", false, false, {Qt::Key_N}, false},
+        {"終了, いいえ to both plans", false, true, {Qt::Key_N, Qt::Key_N}, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (app_)
+            Exit();
+        ASSERT_NO_FATAL_FAILURE(StartOnPlans("stopped" + std::to_string(++n)));
+        const std::string once = WorkingCopyFolder();
+        const std::string edit = std::string("stored, the end stopped, then ") + c.what + "\n";
+        ASSERT_FALSE(OpenAndEdit(In(plan_, L"資料"), edit).empty());
+        CAttachmentListCtrl* list = AttachmentList();
+        ASSERT_NE(list, nullptr);
+        ASSERT_TRUE(OffersWriteBack(list, true));
+        RunLoop(30);
+        ASSERT_NO_FATAL_FAILURE(Delete(In(other_, L"受付")));
+        Click(In(plan_, L"資料"));
+        std::vector<std::wstring> texts =
+            Answering([&] { ASSERT_TRUE(Trigger(frame::kIdAppExit)); }, {Qt::Key_N, Qt::Key_Escape});
+        ASSERT_EQ(texts.size(), 2u) << "the plans' own questions";
+        EXPECT_EQ(Questions(texts), 0u);
+        ASSERT_FALSE(Frame()->IsClosed()) << "the end stopped";
+
+        if (c.save) {
+            ASSERT_NO_FATAL_FAILURE(Save(In(plan_, L"資料")));
+        }
+        Click(In(plan_, L"資料"));
+        texts = Answering([&] { ASSERT_TRUE(Trigger(c.exit ? frame::kIdAppExit : frame::kIdFileClose)); }, c.keys);
+        EXPECT_EQ(Questions(texts), 0u) << "the plan holds the edit: no working copy is named";
+        EXPECT_EQ(texts.size(), c.keys.size());
+        if (c.exit) {
+            ASSERT_TRUE(Frame()->IsClosed());
+            Exit();
+        } else {
+            EXPECT_EQ(FileOf(plan_), nullptr);
+        }
+        EXPECT_EQ(StoredOnDisk(plan_), c.stored ? edit : kAttached);
+        EXPECT_EQ(EditsLeft(once, edit), c.stored ? 0u : 1u);
+        if (!c.stored) {
+            // The plan opened again offers the edit kept.
+            if (c.exit)
+                Launch(plan_);
+            else
+                Answering([&] { frametest::DropFile(*Frame(), WidePath(plan_)); }, {});
+            const std::string opened = Open(In(plan_, L"資料"), list);
+            EXPECT_EQ(testsupport::ReadFile(opened), edit) << "handed out again";
+            ASSERT_NE(list, nullptr);
+            EXPECT_TRUE(OffersWriteBack(list, false)) << "編集ファイル更新 is offered";
+        }
+        boxes_.clear();
+    }
+}
+
 // 資料's alpha.txt edited, not stored, then 資料 dragged between folders
 // once or many times (each drag gives it new ids); then the run ends:
 // Ctrl+W with はい to the edit and いいえ to the plan, a kill, the end of
