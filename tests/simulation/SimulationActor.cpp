@@ -287,7 +287,12 @@ MsgAnswer ActorUi::MessageBox(const std::wstring& caption, const std::wstring& t
     else if (text.find(L"への変更を保存しますか") != std::wstring::npos)
         kind = "save";
     const auto word = words.find(kind);
-    const char answer = word == words.end() ? (kind == "other" ? 'y' : 'c') : word->second;
+    char answer = word == words.end() ? (kind == "other" ? 'y' : 'c') : word->second;
+    if (kind == "save" && !save_words.empty()) {
+        answer = save_words.front();
+        if (save_words.size() > 1)
+            save_words.erase(0, 1);
+    }
     // The model settles the edits named lost by the answer.
     if (kind == "lost")
         shown.push_back(std::string("named ") + answer);
@@ -740,6 +745,7 @@ void ActorProgram::ApplyLine(const std::string& line)
         return;
     }
     ui_.words.clear();
+    ui_.save_words.clear();
     moments_.clear();
     saves_said_.clear();
     for (const TaskPtr& child : doc_->root->children)

@@ -77,6 +77,9 @@ public:
     // copies question), "save" (a file's save question), "lost" (edits
     // that lost their task), "other".
     std::map<std::string, char> words;
+    // The answers to the files' save questions in turn, the last for the
+    // rest (empty: words["save"] for each).
+    std::string save_words;
     // The boxes of the step under way, one line each.
     std::vector<std::string> shown;
     // Nobody is there (the session ends): cautious answers, nothing asked.

@@ -1202,7 +1202,10 @@ bool GenExit(Pick& pick, Step& step)
 
 void ApplyExit(ActorProgram& p, const Step& step)
 {
+    // (Two or more letters answer the files' questions in turn: "nc" is
+    // いいえ to the first file and キャンセル to the next.)
     p.Ui().words = {{"copies", step.Arg(0)[0]}, {"save", step.Arg(1)[0]}};
+    p.Ui().save_words = step.Arg(1).size() > 1 ? step.Arg(1) : std::string();
     const std::vector<std::string> edits = EditsOf(p, nullptr);
     if (!p.CloseWindow())
         return p.Say("exit cancelled");

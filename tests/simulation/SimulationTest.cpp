@@ -907,7 +907,11 @@ TEST_F(UserSimulation, EditsOfTwinFilesStayWithTheirOwnTask)
 // edit again. One that another program's change of the task, made over
 // the version before it and kept by that program's save as the newer,
 // takes out of the file is an edit again when this program's close saves
-// the file and merges that version in: the next start offers it. One stored
+// the file and merges that version in: the next start offers it. One whose
+// file's changes the user declined at an exit that a later file's question
+// then stopped is still stored in the open file (its save keeps it), and an
+// exit declining that file once more keeps it as an edit for the next
+// start (an exit step's letters answer the files in turn). One stored
 // in a rule's folder reaches the list of another program whose day check
 // then moved the rule on: the day check's change of the folder gives way
 // to it.
@@ -919,6 +923,10 @@ TEST_F(UserSimulation, StoredEditsAreFollowed)
              "A attach P F5 beta%20note.txt 11711; A sharedwriteback P F5 beta%20note.txt 79257; A save P; "
              "B midnight; C newday; A save P; A exit y y"},
             {"undo after a save of the watchdog's write-back", 3659, "C edit P T4 alpha.txt 427; C watchdog; C save P; C undo"},
+            {"its file declined at an exit stopped at the next file, then saved", 97,
+             "A edit P T4 alpha.txt 1; A writeback P T4; A rename O T9 x; A exit y nc; A save P; A close P n y"},
+            {"its file declined at an exit stopped at the next file, then declined at the end", 97,
+             "A edit P T4 alpha.txt 1; A writeback P T4; A rename O T9 x; A exit y nc; A exit n n; A restart"},
             {"undo after a save of a write-back", 3743,
              "A saveas O AS1; A edit AS1 T7 list.txt 75718; A writeback AS1 T7; A save AS1; A undo"},
             {"undo after a save of a shared write-back, killed before the undo was saved", 41043,
