@@ -1218,7 +1218,18 @@ void Sequence::PrepareModel(StepOutcome& outcome)
                 const std::pair<std::string, std::string> cutFrom{c, a};
                 const bool cutOriginal = edit.label == a ? !edit.in_bin && edit.unsaved_from == cutFrom
                                                          : edit.unsaved_from == cutFrom || edit.was.count(cutFrom);
-                if (!offered && cutOriginal)
+                // So too the original restored into another file while
+                // the bin keeps the task that offers the edit (the paste,
+                // deleted since): should the bin's task go (the bin
+                // emptied), the original takes the edit.
+                const auto binOffers = [&](const FileView& bin) {
+                    return std::any_of(bin.tasks.begin(), bin.tasks.end(), [&](const TaskView& t) {
+                        return t.label == a && t.copies.find(mark) != std::string::npos;
+                    });
+                };
+                const bool besideTheBinsOffer = edit.label == a && edit.in_bin && binOffers(outcome.before.bin) &&
+                                                binOffers(outcome.after.bin);
+                if (!offered && (cutOriginal || besideTheBinsOffer))
                     edit.was.insert({c, b});
                 // A write-back the bin's task held goes with it too (the
                 // restored task holds it, not yet stored in any file).

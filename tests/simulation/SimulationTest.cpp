@@ -562,7 +562,10 @@ TEST_F(UserSimulation, AnEditCutAndPastedOutlivesTheEnd)
 // next start after an end that declined both, offers the copy there; the
 // offer goes with that task where the user then moves it. A cut's original
 // restored into the file it was cut from takes the edit back when the
-// paste goes with its file's changes declined. A write-back deleted into
+// paste goes with its file's changes declined; restored into another file
+// while the bin keeps the deleted paste, it takes the edit when the bin is
+// emptied (and gives it back to the file the cut left once that is declined
+// with the restore). A write-back deleted into
 // the bin goes with the bin's task restored into another file (also after
 // another program's version of the task came into its file by a merge),
 // back into the bin with an undo, out again with a redo; the restored task
@@ -587,6 +590,9 @@ TEST_F(UserSimulation, AnEditOfADeletedTaskStaysWithTheBinsTask)
              "B move Q T12 O /; A move P F5 Q F4; B edit O T12 memo.txt; B delete O T12; A move Q T12 Q F4; "
              "A close Q n y; B save Q"},
             {"the file declined and opened again", 171, "B edit P T4 alpha.txt; B delete P T4; B close P y n; B open P"},
+            {"the cut's original restored into another file beside the deleted paste, the bin emptied", 400338,
+             "B edit Q T12 memo.txt 99467; B cutpaste Q T12 P / T101; B delete P T12; B restore T12 P F2 T102; "
+             "B emptybin; B close P y n; B close Q n n; B open Q"},
             {"another program's write-back merged in, then nothing to undo", 1,
              "B edit O T7 list.txt; A edit O T7 list.txt; B cut O T7; A watchdog; A save O; B save O; B undo"},
             {"another program's write-back merged in, then another task renamed", 1,
