@@ -1690,7 +1690,9 @@ void Sequence::PrepareModel(StepOutcome& outcome)
     // program never saved made an edit again) is no edit but the stored
     // attachment, as after a save and an exit. A later merge that brings
     // another program's newer version of the task replaces it as any
-    // stored attachment.
+    // stored attachment. So too where the task stands in that file under a
+    // label it had there (the original of a cut and paste within the file,
+    // which the end declined).
     if (outcome.started) {
         std::erase_if(actor.edits, [&](const CopyEdit& e) {
             const std::string mark = e.att + ":edit=" + e.digest;
@@ -1702,15 +1704,15 @@ void Sequence::PrepareModel(StepOutcome& outcome)
                 for (const TaskView& t : file.tasks)
                     if (t.copies.find(mark) != std::string::npos)
                         return false;
-            const bool holds = std::any_of(own->tasks.begin(), own->tasks.end(), [&](const TaskView& t) {
-                return t.label == e.label && ("," + t.atts).find("," + bytes) != std::string::npos;
-            });
+            const auto holdsBytes = [&](const TaskView& t) {
+                return (t.label == e.label || e.was.count({e.file, t.label})) &&
+                       ("," + t.atts).find("," + bytes) != std::string::npos;
+            };
             FileView disk;
-            if (!holds || own->path.empty() || !ReadDisk(own->path, disk))
+            if (std::none_of(own->tasks.begin(), own->tasks.end(), holdsBytes) || own->path.empty() ||
+                !ReadDisk(own->path, disk))
                 return false;
-            if (std::none_of(disk.tasks.begin(), disk.tasks.end(), [&](const TaskView& t) {
-                    return t.label == e.label && ("," + t.atts).find("," + bytes) != std::string::npos;
-                }))
+            if (std::none_of(disk.tasks.begin(), disk.tasks.end(), holdsBytes))
                 return false;
             actor.stored.push_back(e);
             return true;

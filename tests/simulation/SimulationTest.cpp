@@ -887,7 +887,8 @@ TEST_F(UserSimulation, EditsOfTwinFilesStayWithTheirOwnTask)
 // brings its task back; a stored write-back that another program's newer
 // version replaced is no edit to offer nor to write back over that
 // version; so is one whose undo went into the bin with its task cut, the
-// file and the paste declined at the exit (the file's task holds it). A
+// file and the paste declined at the exit (the file's task holds it), also
+// where the paste stood in that file and took the copy's はい at the exit. A
 // write-back stored and saved in a shared file reaches the
 // other program's list through its save or its open, and its own program
 // offers it no more. One that a merge at the end loses to another
@@ -943,6 +944,11 @@ TEST_F(UserSimulation, StoredEditsAreFollowed)
              81536,
              "A sharedwriteback Q T10 alpha.txt 8208; A save Q; A undo; A kill 21 watchdog; A restart; "
              "B sharedwriteback Q T10 alpha.txt 66733; B save Q; A save Q"},
+            {"undo after a save of a shared write-back, the task cut and pasted within its file, はい to the copy "
+             "and the exit declining the file",
+             440526,
+             "C move O T7 P /; B sharedwriteback O T7 list.txt 37572; B save O; C exit y y; B save P; B undo; "
+             "B cutpasteexit O T7 O / T100; B exit y n; B restart"},
             {"undo after a save of a shared write-back, the task cut and pasted into another file, the exit "
              "declining both files' changes",
              131314,
