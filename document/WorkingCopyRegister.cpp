@@ -1419,10 +1419,11 @@ void WorkingCopyRegister::TaskPasted(CTask* pasted)
             continue;
         // Its file closed: it waits for that file. Not one the bin's
         // emptying left waiting for an open file without the task (the cut
-        // not saved there): the paste is the task the user moved.
+        // not saved there): the paste is the task the user moved, also one
+        // that stands there again under the id the file on disk holds.
         if (copy->tasks.empty() && !copy->places.empty()) {
             const Place* waiting = WaitingPlace(*copy);
-            if (waiting == nullptr || waiting->file_id == kRecyclerFileId || !OpenWithoutTaskAt(*waiting))
+            if (waiting == nullptr || waiting->file_id == kRecyclerFileId || !OpenWithoutTaskAt(*waiting, tasks))
                 continue;
         }
         // The copied id stays: should this paste leave the open files
@@ -1794,15 +1795,17 @@ bool WorkingCopyRegister::WaitsForFileOnDisk(const Copy& copy) const
     return waiting != nullptr && (WaitsForClosedFile(copy) || OpenWithoutTaskAt(*waiting));
 }
 
-bool WorkingCopyRegister::OpenWithoutTaskAt(const Place& place) const
+bool WorkingCopyRegister::OpenWithoutTaskAt(const Place& place, const std::vector<CTask*>& pasted) const
 {
     if (place.file_id == kRecyclerFileId || !doc_.root)
         return false;
     const CTask* bin = doc_.GetRecycler();
     return std::any_of(doc_.root->children.begin(), doc_.root->children.end(), [&](const TaskPtr& file) {
         Place here;
-        return file.get() != bin && PlaceOf(file.get(), here) && InFile(place, here) &&
-               TaskAt(file.get(), place) == nullptr;
+        if (file.get() == bin || !PlaceOf(file.get(), here) || !InFile(place, here))
+            return false;
+        CTask* held = TaskAt(file.get(), place);
+        return held == nullptr || std::find(pasted.begin(), pasted.end(), held) != pasted.end();
     });
 }
 

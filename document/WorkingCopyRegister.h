@@ -452,8 +452,9 @@ private:
     // edit.
     bool WaitsForFileOnDisk(const Copy& copy) const;
     // Whether a task file that is open holds the place's file and no task
-    // at the place (its task was cut or moved out, not saved yet).
-    bool OpenWithoutTaskAt(const Place& place) const;
+    // at the place (its task was cut or moved out, not saved yet) but one
+    // of `pasted` (a paste that put the task back under that id).
+    bool OpenWithoutTaskAt(const Place& place, const std::vector<CTask*>& pasted = {}) const;
     // The copy's file and the version its task holds, as the bin's check
     // of the copy against its task stamps them (a file not there stamps
     // as changed_ns -1).

@@ -2066,7 +2066,7 @@ TEST_F(WorkingCopyRegisterTest, ACutsEditWaitingForAPlanSavedOverIsNamedWhenTheB
 // after the emptying takes it, as a cut's paste does.
 TEST_F(WorkingCopyRegisterTest, TheBinEmptiedBeforeThePlansCutIsSavedLeavesTheEditToThePlan)
 {
-    enum class Then { DeclinedAndOpened, KilledAndOpened, Saved, Pasted };
+    enum class Then { DeclinedAndOpened, KilledAndOpened, Saved, Pasted, PastedBack };
     const struct {
         const char* name;
         bool written; // written back (編集ファイル更新) before the cut
@@ -2081,6 +2081,8 @@ TEST_F(WorkingCopyRegisterTest, TheBinEmptiedBeforeThePlansCutIsSavedLeavesTheEd
         {"written back, deleted, saved", true, false, Then::Saved},
         {"cut, pasted into the other file", false, true, Then::Pasted},
         {"written back, cut, pasted into the other file", true, true, Then::Pasted},
+        {"cut, pasted back into the plan", false, true, Then::PastedBack},
+        {"written back, cut, pasted back into the plan", true, true, Then::PastedBack},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -2091,10 +2093,14 @@ TEST_F(WorkingCopyRegisterTest, TheBinEmptiedBeforeThePlansCutIsSavedLeavesTheEd
             EmptyTheBinBeforeThePlansSave("emptiedbeforesave" + std::to_string(n++), edit, c.written, c.cut, files));
 
         bool named = false;
-        if (c.then == Then::Pasted) {
-            // The cut still on the pad: its paste is the task the user moved.
-            ASSERT_NO_FATAL_FAILURE(PasteInto(files.other->FindChildByName(L"受付")));
-            CTask* pasted = FindNamedIn(files.other, L"nu");
+        if (c.then == Then::Pasted || c.then == Then::PastedBack) {
+            // The cut still on the pad: its paste is the task the user moved
+            // (also where it stands in the plan under the id the plan on disk
+            // holds it with).
+            CTask* into = c.then == Then::Pasted ? files.other : files.plan;
+            ASSERT_NO_FATAL_FAILURE(
+                PasteInto(into->FindChildByName(c.then == Then::Pasted ? L"受付" : L"仕事")));
+            CTask* pasted = FindNamedIn(into, L"nu");
             ASSERT_NE(pasted, nullptr);
             EXPECT_EQ(HolderOf(edit, named), pasted);
             // (Written back before the cut, the paste holds the edit itself.)

@@ -741,37 +741,69 @@ TEST_F(AttachmentEditStoryTest, EmptyingTheBinNamesAnEditOfItsTasks)
     }
 }
 
-// The same, the plan's deletion not saved yet: the plan on disk still holds
-// 資料, so the emptying asks only whether to empty the bin, and the edit
-// waits for the plan. Ctrl+W with いいえ to the plan's changes, the plan
-// opened again: 資料 offers the edit.
+// The same, the plan's deletion or cut not saved yet: the plan on disk
+// still holds 資料, so the emptying asks only whether to empty the bin, and
+// the edit waits for the plan. Ctrl+W with いいえ to the plan's changes, the
+// plan opened again: 資料 offers the edit. The cut pasted back into the plan
+// (Ctrl+V on フォルダ) is 資料 too, and offers it at once.
 TEST_F(AttachmentEditStoryTest, EmptyingTheBinBeforeThePlanIsSavedLeavesTheEditToThePlan)
 {
-    ASSERT_NO_FATAL_FAILURE(StartOnPlans("binunsaved"));
-    const std::string once = WorkingCopyFolder();
-    const std::string edit = "edited, deleted, the bin emptied before the plan was saved\n";
-    ASSERT_FALSE(OpenAndEdit(In(plan_, L"資料"), edit).empty());
-    ASSERT_NO_FATAL_FAILURE(Delete(In(plan_, L"資料")));
-    Click(Doc()->GetRecycler());
-    std::vector<std::wstring> texts =
-        Answering([&] { ASSERT_TRUE(Trigger(viewcmd::kEmptyRecycler)); }, {Qt::Key_Y, Qt::Key_Return});
-    ASSERT_GE(texts.size(), 1u);
-    EXPECT_EQ(texts[0].find(L"alpha.txt"), std::wstring::npos) << Utf8FromWide(texts[0]);
-    EXPECT_TRUE(Doc()->GetRecycler()->children.empty());
-    EXPECT_EQ(EditsLeft(once, edit), 1u);
+    const struct {
+        const char* what;
+        bool cut; // Ctrl+X, pasted back after the emptying; else Delete
+    } cases[] = {
+        {"deleted, the plan declined and opened again", false},
+        {"cut, pasted back into the plan", true},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (app_)
+            Exit();
+        ASSERT_NO_FATAL_FAILURE(StartOnPlans("binunsaved" + std::to_string(++n)));
+        const std::string once = WorkingCopyFolder();
+        const std::string edit = std::string("edited, the bin emptied before the plan was saved: ") + c.what + "\n";
+        ASSERT_FALSE(OpenAndEdit(In(plan_, L"資料"), edit).empty());
+        if (c.cut) {
+            Click(In(plan_, L"資料"));
+            QTest::keyClick(List(), Qt::Key_X, Qt::ControlModifier);
+            RunLoop(50);
+            ASSERT_TRUE(Doc()->IsInRecycler(FindBelow(Doc()->GetRecycler(), L"資料")));
+        } else {
+            ASSERT_NO_FATAL_FAILURE(Delete(In(plan_, L"資料")));
+        }
+        Click(Doc()->GetRecycler());
+        std::vector<std::wstring> texts =
+            Answering([&] { ASSERT_TRUE(Trigger(viewcmd::kEmptyRecycler)); }, {Qt::Key_Y, Qt::Key_Return});
+        ASSERT_GE(texts.size(), 1u);
+        EXPECT_EQ(texts[0].find(L"alpha.txt"), std::wstring::npos) << Utf8FromWide(texts[0]);
+        EXPECT_TRUE(Doc()->GetRecycler()->children.empty());
+        EXPECT_EQ(EditsLeft(once, edit), 1u);
 
-    Click(FileOf(plan_));
-    texts = Answering([&] { ASSERT_TRUE(Trigger(frame::kIdFileClose)); }, {Qt::Key_N});
-    EXPECT_EQ(Questions(texts), 0u);
-    ASSERT_EQ(FileOf(plan_), nullptr);
-    frametest::DropFile(*Frame(), WidePath(plan_));
-    RunLoop(100);
-    CTask* papers = In(plan_, L"資料");
-    ASSERT_NE(papers, nullptr) << "the plan on disk holds it";
-    CAttachmentListCtrl* list = nullptr;
-    EXPECT_EQ(testsupport::ReadFile(Open(papers, list)), edit) << "the edit is handed out";
-    ASSERT_NE(list, nullptr);
-    EXPECT_TRUE(OffersWriteBack(list, false)) << "編集ファイル更新 is offered";
+        if (c.cut) {
+            // The window active again, as the desktop makes it once the
+            // boxes have gone.
+            Frame()->activateWindow();
+            RunLoop(30);
+            Click(In(plan_, L"フォルダ"));
+            QTest::keyClick(List(), Qt::Key_V, Qt::ControlModifier);
+            RunLoop(50);
+        } else {
+            Click(FileOf(plan_));
+            texts = Answering([&] { ASSERT_TRUE(Trigger(frame::kIdFileClose)); }, {Qt::Key_N});
+            EXPECT_EQ(Questions(texts), 0u);
+            ASSERT_EQ(FileOf(plan_), nullptr);
+            frametest::DropFile(*Frame(), WidePath(plan_));
+            RunLoop(100);
+        }
+        CTask* papers = In(plan_, L"資料");
+        ASSERT_NE(papers, nullptr);
+        CAttachmentListCtrl* list = nullptr;
+        EXPECT_EQ(testsupport::ReadFile(Open(papers, list)), edit) << "the edit is handed out";
+        ASSERT_NE(list, nullptr);
+        EXPECT_TRUE(OffersWriteBack(list, false)) << "編集ファイル更新 is offered";
+        boxes_.clear();
+    }
 }
 
 // The plan closed with its edit kept (はい to the copy, いいえ to the plan),

@@ -580,8 +580,8 @@ TEST_F(UserSimulation, AnEditCutAndPastedOutlivesTheEnd)
 // file the task left still holds it on disk leaves the edit waiting for
 // that file: offered there after its changes are declined or a kill, named
 // at its save (also where another program's save took the task away
-// meanwhile, which the program learns at that save); the cut pasted after
-// the emptying takes it.
+// meanwhile, which the program learns at that save); the cut (or a copy of
+// the task) pasted after the emptying takes it, into that file too.
 TEST_F(UserSimulation, AnEditOfADeletedTaskStaysWithTheBinsTask)
 {
     ExpectNoRuleBroken(
@@ -687,6 +687,11 @@ TEST_F(UserSimulation, AnEditOfADeletedTaskStaysWithTheBinsTask)
              "B edit O T7 list.txt 5; B delete O T7; B emptybin; B save O; B exit y y; B restart"},
             {"the bin emptied before its file was saved, the cut then pasted into another file", 360365,
              "B edit P T1 beta%20note.txt 84613; B cut P T1; B emptybin; B paste O F3 T103"},
+            {"the bin emptied before its file was saved, the cut then pasted back into that file", 360365,
+             "B edit P T1 beta%20note.txt 84613; B cut P T1; B emptybin; B paste P F2 T103"},
+            {"the task copied, its folder deleted, the bin emptied before the file was saved, the copy pasted "
+             "back into that file",
+             441069, "B edit P T1 beta%20note.txt 75594; B copy P T1; B delete P F1; B emptybin; B paste P F2 T100"},
             {"the bin emptied before its file was saved, which another program saved without the task", 360858,
              "B edit P T4 alpha.txt 21476; B cut P T4; A move P F2 Q F4; A exit y y; B emptybin"},
         },
