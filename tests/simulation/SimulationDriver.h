@@ -128,6 +128,12 @@ struct CopyEdit {
     // bin's emptying name it), and a task of its label that a merge
     // brings into a file since is another program's version.
     bool bare_in_bin = false;
+    // The user's own step took its attachment off its task, and no step
+    // has offered it since: the copy stays with that task wherever the
+    // user moves it (an undo of the removal brings the attachment back),
+    // and a task of its label with the attachment in another place is
+    // another (another program's version a merge kept beside it).
+    bool stripped = false;
     // A write-back a save had stored that an undo (or a merge) took back
     // off its task, and no save of its file by this program since went
     // without it: the file on disk holds it still, and a redo that gives

@@ -617,6 +617,7 @@ void EditsStayReachable(Sequence& s, const StepOutcome& outcome)
                 edit.undone_away = false;
                 edit.unattached = false;
                 edit.bare_in_bin = false;
+                edit.stripped = false;
                 // A start or an open that found the task in a file on disk
                 // (its deletion or cut never saved there) binds the edit to
                 // it, not to the task the deletion left in the bin.
@@ -749,6 +750,8 @@ void EditsStayReachable(Sequence& s, const StepOutcome& outcome)
             const bool stands = ownFile && std::any_of(ownFile->tasks.begin(), ownFile->tasks.end(),
                                                        [&edit](const TaskView& t) { return t.label == edit.label; });
             const bool stripped = ownBefore && !own && stands && binned(actor.view) <= binned(outcome.before);
+            if (stripped)
+                edit.stripped = true;
             // So too a step that changed no task of its label with the
             // attachment (an edit of another task, once the attachment is
             // off its task): it put nothing into the bin.
@@ -857,6 +860,19 @@ void EditsStayReachable(Sequence& s, const StepOutcome& outcome)
         const bool strippedInOwnFile =
             ownFile && std::any_of(ownFile->tasks.begin(), ownFile->tasks.end(),
                                    [&edit](const TaskView& t) { return t.label == edit.label; });
+        // The task the user took the attachment off, moved since out of its
+        // file (into another, beside another program's version of the task
+        // that holds the attachment): the copy stays with it.
+        const auto bare = [&edit](const TaskView& t) {
+            return t.label == edit.label && !Attachments(t.atts).count(edit.att);
+        };
+        const bool strippedElsewhere =
+            edit.stripped && !own && offered.empty() && CopyWaits(actor, edit.digest) &&
+            (std::any_of(actor.view.files.begin(), actor.view.files.end(),
+                         [&](const FileView& f) { return std::any_of(f.tasks.begin(), f.tasks.end(), bare); }) ||
+             std::any_of(actor.view.bin.tasks.begin(), actor.view.bin.tasks.end(), bare));
+        if (strippedElsewhere)
+            continue;
         if (!own && !strippedInOwnFile)
             for (const auto& [file, t] : others)
                 if (edit.was.count({file->key, t->label}) || !actor.Twins(file->key, edit.file)) {

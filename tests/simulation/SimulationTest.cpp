@@ -754,7 +754,8 @@ TEST_F(UserSimulation, AnEditOfADeletedTaskStaysWithTheBinsTask)
 // declines and opens again while that file stands open without it. One
 // whose attachment the user took off stays with that task when a merge
 // brings another program's move of the task beside it (both kept), and an
-// undo offers it there again. One first handed out on a paste after a cut
+// undo offers it there again; so too when the user moves the stripped task
+// into the file where a merge kept another program's version of it. One first handed out on a paste after a cut
 // goes with the task cut when the paste is undone. Where the file a cut
 // came from is saved without the task and the paste is lost to a kill
 // (after はい to the copies and いいえ to the file), the bin's task keeps the
@@ -775,6 +776,9 @@ TEST_F(UserSimulation, EditsStayWhereTheMainWindowKeepsThem)
              "A edit O T7 list.txt 42958; A detach O T7 list.txt; A move O T7 Q F4; A undo; A undo"},
             {"the attachment detached, then the task deleted, and both undone", 21468,
              "A edit Q T12 memo.txt 65776; A detach Q T12 memo.txt; A delete Q T12; A undo; A undo"},
+            {"the attachment detached from a paste, the task moved back beside another program's version", 380408,
+             "C edit P T4 alpha.txt 50158; C cutpaste P T4 O / T100; A sharedwriteback P T4 alpha.txt 31829; "
+             "A save P; C detach O T4 alpha.txt; C autosave; C move O T4 P F2; C undo; C undo"},
             {"the task moved into another file and back by an undo, handed out, then the move redone", 175072,
              "A move O T7 Q /; A undo; A edit O T7 list.txt 51711; A redo"},
             {"a copy of the task pasted after the task was deleted, twice, then undone", 21436,
