@@ -291,10 +291,30 @@ void UndoTakesBackNoMerge(Sequence& s, const StepOutcome& outcome)
                 return standsIn(before, label, *is->second);
             return false;
         };
+        // A task that left the file below its folder, which left it too and
+        // stands in another file now (the step took back the folder's move
+        // out of that file, or made it again): the task is in that folder
+        // still, as the other program's save or the day check left it.
+        const auto carried = [&](const std::string& label) {
+            const auto was = shown.find(label);
+            if (was == shown.end())
+                return false;
+            const std::string& folder = was->second->parent;
+            if (folder.empty() || !shown.count(folder) || left.count(folder))
+                return false;
+            return std::any_of(outcome.after.files.begin(), outcome.after.files.end(), [&](const FileView& other) {
+                return other.key != before.key &&
+                       std::any_of(other.tasks.begin(), other.tasks.end(), [&](const TaskView& t) {
+                           return t.label == label && t.parent == folder;
+                       });
+            });
+        };
         for (const auto& [what, value] : Differences(&before, after)) {
             if (what.second == "order" || what.second == "place" || what.second == "version")
                 continue;
             if (stands(what.first))
+                continue;
+            if (what.second == "here" && value == "0" && carried(what.first))
                 continue;
             if (TakesBackAMerge(actor, before.key, what, value)) {
                 s.Break("b", outcome.step->kind + " of " + actor.Name() + " changed " + what.first + " (" +
