@@ -101,6 +101,26 @@ bool CVornDoc::ReservationFile(CTask* node, bool save)
     // The file is counted as changed before any save: a save that fails
     // leaves it modified, so the generated tasks are not lost on close.
     CountFileChange(file);
+    // The steps keep the day's tasks in their folder: a step that moved the
+    // folder (or one above or below it) out of another file carries them
+    // there at its undo or redo, and no state of that file the history
+    // reaches is the one on disk either.
+    std::vector<CTask*> carriedInto;
+    for (const std::deque<UndoRecord>* history : {&undo_list, &redo_list})
+        for (const UndoRecord& record : *history)
+            for (const std::vector<TaskSnapshot>* images : {&record.before_images, &record.after_images})
+                for (const TaskSnapshot& image : *images) {
+                    const CTask* task = image.GetTask();
+                    if (task == nullptr || image.parent == nullptr ||
+                        !(task == node || node->IsDescendantOf(task) || task->IsDescendantOf(node)))
+                        continue;
+                    CTask* into = GetFileNode(image.parent);
+                    if (into != nullptr && into != file && into != GetRecycler() && CheckFileInfo(into) &&
+                        std::find(carriedInto.begin(), carriedInto.end(), into) == carriedInto.end())
+                        carriedInto.push_back(into);
+                }
+    for (CTask* into : carriedInto)
+        CountFileChange(into);
     const bool queued = std::find(delayed_save_queue.begin(), delayed_save_queue.end(), file) !=
                         delayed_save_queue.end();
     if (IsProgramReady() && save && !IsSaveRunning()) {

@@ -501,6 +501,41 @@ TEST_F(VornDocReservationTest, UndoAndRedoOfAnEarlierStepKeepTheDaysTask)
     }
 }
 
+// The day's task made in a folder a step moved out of another file: an undo
+// of the move takes the folder back there with the task, a redo out again.
+// The file that holds the task reads as modified (its disk lacks it), with
+// the move saved before the day check and not.
+TEST_F(VornDocReservationTest, TheDaysTaskAnUndoCarriesIntoAnotherFileLeavesItModified)
+{
+    int n = 0;
+    for (const bool saved : {false, true}) {
+        SCOPED_TRACE(saved ? "the move saved" : "the move not saved");
+        CTask* other = AddFile(L"other " + std::to_wstring(++n));
+        folder_ = AddTask(file_, L"routine " + std::to_wstring(n), true);
+        ReservationRule rule = Daily(L"daily");
+        rule.next = Day(0);
+        folder_->SetReservationRule(-1, rule);
+        ASSERT_TRUE(doc_->MoveTask(other, 0, folder_));
+        ASSERT_TRUE(doc_->CommitTaskChange());
+        if (saved)
+            for (CTask* file : {file_, other})
+                Record(file).saved_changes = Record(file).changes;
+
+        ASSERT_TRUE(doc_->ReservationFile(folder_, false));
+        ASSERT_EQ(folder_->children.size(), 1u);
+        const TaskPtr made = folder_->children[0];
+        EXPECT_TRUE(Modified(other));
+
+        ASSERT_TRUE(doc_->Undo());
+        ASSERT_EQ(doc_->GetFileNode(folder_), file_);
+        EXPECT_EQ(folder_->children, std::vector<TaskPtr>{made}) << "the day's task goes with its folder";
+        EXPECT_TRUE(Modified(file_)) << "undone: the file holds the day's task";
+        ASSERT_TRUE(doc_->Redo());
+        ASSERT_EQ(doc_->GetFileNode(folder_), other);
+        EXPECT_TRUE(Modified(other)) << "redone";
+    }
+}
+
 // A rule added in a step makes its first task within that step: an undo of
 // the step takes both back, and an undo of an older step over the folder
 // then leaves the task out as well.

@@ -1170,7 +1170,8 @@ TEST_F(UserSimulation, AnUndoAfterAMergeTakesBackTheUsersOwn)
 // too), are no step of the user's: an undo or redo keeps them, takes no task it moved back
 // out of the bin, and never takes the file for saved while they are not on
 // disk (the day check's save waits here: the program's start has not
-// ended while its synchronised file waits for its first sync).
+// ended while its synchronised file waits for its first sync), also the
+// file an undo of the rule's folder's move carries them into.
 TEST_F(UserSimulation, TheDayChecksChangesOutliveTheHistory)
 {
     ExpectNoRuleBroken(
@@ -1187,6 +1188,10 @@ TEST_F(UserSimulation, TheDayChecksChangesOutliveTheHistory)
              "A midnight; A newday; A undo; A redo"},
         },
         2, true);
+    ExpectNoRuleBroken({{"the rule's folder moved into the synchronised file, the day's task made there, the move "
+                         "undone and redone",
+                         412510, "C midnight; B move P F5 Q /; B newday; B undo; B redo; B undo"}},
+                       3, true);
 }
 
 // A task the user changed (here: restored from the bin) that the day check
