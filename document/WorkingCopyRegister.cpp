@@ -1216,6 +1216,17 @@ void WorkingCopyRegister::FileSaved(const CTask* node, bool anew, const Place* b
             copy->lost = true;
             unreachable_.push_back(EditOf(*copy, file.path));
         }
+        // A copy that waits for this open file without a task there (the
+        // bin emptied before the file's cut or deletion of the task was
+        // saved), whose task the save's merge brought back (another
+        // program's change of it, kept over the deletion): that task is the
+        // one the user works on, as at the file's next open.
+        if (task == nullptr && !copy->lost && !left) {
+            const Place* waiting = WaitingPlace(*copy);
+            if (waiting != nullptr && InFile(*waiting, file))
+                if (CTask* held = TaskAt(saved, *waiting); held != nullptr && MayTake(*copy, held))
+                    TakeTask(*copy, held, *waiting);
+        }
         Place here;
         if (own && PlaceOf(task, here)) {
             here.held = true;

@@ -2066,7 +2066,7 @@ TEST_F(WorkingCopyRegisterTest, ACutsEditWaitingForAPlanSavedOverIsNamedWhenTheB
 // after the emptying takes it, as a cut's paste does.
 TEST_F(WorkingCopyRegisterTest, TheBinEmptiedBeforeThePlansCutIsSavedLeavesTheEditToThePlan)
 {
-    enum class Then { DeclinedAndOpened, KilledAndOpened, Saved, Pasted, PastedBack };
+    enum class Then { DeclinedAndOpened, KilledAndOpened, Saved, Pasted, PastedBack, TheirChangeMerged };
     const struct {
         const char* name;
         bool written; // written back (編集ファイル更新) before the cut
@@ -2083,6 +2083,9 @@ TEST_F(WorkingCopyRegisterTest, TheBinEmptiedBeforeThePlansCutIsSavedLeavesTheEd
         {"written back, cut, pasted into the other file", true, true, Then::Pasted},
         {"cut, pasted back into the plan", false, true, Then::PastedBack},
         {"written back, cut, pasted back into the plan", true, true, Then::PastedBack},
+        {"cut, another program's change of the task merged back in", false, true, Then::TheirChangeMerged},
+        {"written back, deleted, another program's change of the task merged back in", true, false,
+         Then::TheirChangeMerged},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -2106,6 +2109,30 @@ TEST_F(WorkingCopyRegisterTest, TheBinEmptiedBeforeThePlansCutIsSavedLeavesTheEd
             // (Written back before the cut, the paste holds the edit itself.)
             EXPECT_EQ(Offers(pasted), !c.written) << "the paste of the cut and its edit";
             EXPECT_EQ(HandedOut(pasted), edit);
+            EndProgram();
+            continue;
+        }
+        if (c.then == Then::TheirChangeMerged) {
+            // Another program changes the task and saves; this program's
+            // save of the plan keeps that change over the cut or deletion:
+            // the task is back, and offers the edit.
+            clock_.Advance(2000);
+            CTaskFile theirs;
+            ASSERT_TRUE(testsupport::ReadTaskFile(files.plan_path, theirs));
+            CTask* nu = FindNamedIn(theirs.root.get(), L"nu");
+            ASSERT_NE(nu, nullptr);
+            nu->comment = L"changed by another program";
+            nu->Touch();
+            ASSERT_TRUE(testsupport::WriteTaskTree(files.plan_path, theirs.root, theirs.file_info));
+            clock_.Advance(2000);
+            ASSERT_TRUE(doc_->SaveDocument(files.plan, L""));
+            CTask* back = FindNamedIn(files.plan, L"nu");
+            ASSERT_NE(back, nullptr) << "the merge kept the other program's change";
+            ASSERT_EQ(back->comment, L"changed by another program");
+            EXPECT_EQ(HolderOf(edit, named), back);
+            EXPECT_FALSE(named);
+            EXPECT_TRUE(Offers(back));
+            EXPECT_EQ(HandedOut(back), edit);
             EndProgram();
             continue;
         }

@@ -745,15 +745,19 @@ TEST_F(AttachmentEditStoryTest, EmptyingTheBinNamesAnEditOfItsTasks)
 // still holds 資料, so the emptying asks only whether to empty the bin, and
 // the edit waits for the plan. Ctrl+W with いいえ to the plan's changes, the
 // plan opened again: 資料 offers the edit. The cut pasted back into the plan
-// (Ctrl+V on フォルダ) is 資料 too, and offers it at once.
+// (Ctrl+V on フォルダ) is 資料 too, and offers it at once; so does 資料 as
+// another program changed and saved it, which Ctrl+S merges back in.
 TEST_F(AttachmentEditStoryTest, EmptyingTheBinBeforeThePlanIsSavedLeavesTheEditToThePlan)
 {
+    enum class Then { DeclinedAndOpened, PastedBack, TheirChangeMerged };
     const struct {
         const char* what;
-        bool cut; // Ctrl+X, pasted back after the emptying; else Delete
+        bool cut; // Ctrl+X, else Delete
+        Then then;
     } cases[] = {
-        {"deleted, the plan declined and opened again", false},
-        {"cut, pasted back into the plan", true},
+        {"deleted, the plan declined and opened again", false, Then::DeclinedAndOpened},
+        {"cut, pasted back into the plan", true, Then::PastedBack},
+        {"deleted, another program's change of it merged back in", false, Then::TheirChangeMerged},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -780,7 +784,7 @@ TEST_F(AttachmentEditStoryTest, EmptyingTheBinBeforeThePlanIsSavedLeavesTheEditT
         EXPECT_TRUE(Doc()->GetRecycler()->children.empty());
         EXPECT_EQ(EditsLeft(once, edit), 1u);
 
-        if (c.cut) {
+        if (c.then == Then::PastedBack) {
             // The window active again, as the desktop makes it once the
             // boxes have gone.
             Frame()->activateWindow();
@@ -788,6 +792,21 @@ TEST_F(AttachmentEditStoryTest, EmptyingTheBinBeforeThePlanIsSavedLeavesTheEditT
             Click(In(plan_, L"フォルダ"));
             QTest::keyClick(List(), Qt::Key_V, Qt::ControlModifier);
             RunLoop(50);
+        } else if (c.then == Then::TheirChangeMerged) {
+            CTaskFile theirs;
+            ASSERT_TRUE(testsupport::ReadTaskFile(WidePath(plan_), theirs));
+            CTask* papers = FindBelow(theirs.root.get(), L"資料");
+            ASSERT_NE(papers, nullptr);
+            // (Its change comes a little after the deletion: the merge keeps
+            // the later of the two.)
+            RunLoop(2100);
+            papers->comment = L"another program's note";
+            papers->Touch();
+            ASSERT_TRUE(testsupport::WriteTaskTree(WidePath(plan_), theirs.root, theirs.file_info));
+            Frame()->activateWindow();
+            RunLoop(30);
+            ASSERT_NO_FATAL_FAILURE(Save(FileOf(plan_)));
+            ASSERT_NE(In(plan_, L"資料"), nullptr) << "the merge kept the other program's change";
         } else {
             Click(FileOf(plan_));
             texts = Answering([&] { ASSERT_TRUE(Trigger(frame::kIdFileClose)); }, {Qt::Key_N});

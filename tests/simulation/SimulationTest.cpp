@@ -581,7 +581,9 @@ TEST_F(UserSimulation, AnEditCutAndPastedOutlivesTheEnd)
 // that file: offered there after its changes are declined or a kill, named
 // at its save (also where another program's save took the task away
 // meanwhile, which the program learns at that save); the cut (or a copy of
-// the task) pasted after the emptying takes it, into that file too.
+// the task) pasted after the emptying takes it, into that file too. Another
+// program's change of the task that the file's save merges back in (kept
+// over the cut) brings the task back, and it offers the edit.
 TEST_F(UserSimulation, AnEditOfADeletedTaskStaysWithTheBinsTask)
 {
     ExpectNoRuleBroken(
@@ -715,6 +717,16 @@ TEST_F(UserSimulation, AnEditOfADeletedTaskStaysWithTheBinsTask)
             {"cut, its file declined and opened again, another program's deletion of the task merged in", 264693,
              "A delete P T1; C edit P T1 beta%20note.txt 73672; C cut P T1; C close P y n; C open P; "
              "C rename P T2 r244; A exit c y; C autosave"},
+            {"the bin emptied before its file was saved, another program's restriction of the task merged back "
+             "in at that save",
+             402279,
+             "C edit O T7 list.txt 4117; C cut O F3; A restrict O T7; C emptybin; A autosave; C autosave; "
+             "C close O y n; C open O"},
+            {"the bin emptied before its file was saved, another program's rename of the task merged back in at "
+             "that save",
+             402279,
+             "C edit O T7 list.txt 4117; C cut O T7; A rename O T7 x; C emptybin; A autosave; C autosave; "
+             "C writeback O T7; C save O"},
         },
         3, true);
 }
