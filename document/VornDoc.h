@@ -1114,6 +1114,8 @@ private:
     // Set while ReservationFile generates (the day check, an open): its
     // generation belongs to no change under way, whatever that holds.
     bool day_generation_ = false;
+    // The folders the day check under way made tasks in (or room for them).
+    std::vector<CTask*> generated_folders_;
     // Making room in the folder for one generated task; false (after the
     // message) when it stays at the child limit. `moved` counts the tasks
     // sent to the recycle bin; `owned`: the generation belongs to the change

@@ -94,25 +94,30 @@ bool CVornDoc::ReservationFile(CTask* node, bool save)
     // The day's tasks and the room made for them are no step of the user's,
     // whatever change is under way.
     const bool outer = std::exchange(day_generation_, true);
+    std::vector<CTask*> outerFolders = std::exchange(generated_folders_, {});
     const bool changed = Reservation0(node, true);
     day_generation_ = outer;
+    const std::vector<CTask*> folders = std::exchange(generated_folders_, std::move(outerFolders));
     if (!changed)
         return false;
     // The file is counted as changed before any save: a save that fails
     // leaves it modified, so the generated tasks are not lost on close.
     CountFileChange(file);
     // The steps keep the day's tasks in their folder: a step that moved the
-    // folder (or one above or below it) out of another file carries them
-    // there at its undo or redo, and no state of that file the history
-    // reaches is the one on disk either.
+    // folder (or one above it) out of another file carries them there at
+    // its undo or redo, and no state of that file the history reaches is
+    // the one on disk either.
+    const auto carries = [&folders](const CTask* task) {
+        return std::any_of(folders.begin(), folders.end(),
+                           [task](const CTask* folder) { return folder == task || folder->IsDescendantOf(task); });
+    };
     std::vector<CTask*> carriedInto;
     for (const std::deque<UndoRecord>* history : {&undo_list, &redo_list})
         for (const UndoRecord& record : *history)
             for (const std::vector<TaskSnapshot>* images : {&record.before_images, &record.after_images})
                 for (const TaskSnapshot& image : *images) {
                     const CTask* task = image.GetTask();
-                    if (task == nullptr || image.parent == nullptr ||
-                        !(task == node || node->IsDescendantOf(task) || task->IsDescendantOf(node)))
+                    if (task == nullptr || image.parent == nullptr || !carries(task))
                         continue;
                     CTask* into = GetFileNode(image.parent);
                     if (into != nullptr && into != file && into != GetRecycler() && CheckFileInfo(into) &&
@@ -188,8 +193,11 @@ bool CVornDoc::GenerateFromRules(CTask* task, int& checks)
     // The undo and redo steps keep what the generation did to the folder.
     const std::vector<TaskPtr> was = task->children;
     const auto done = [&]() {
-        if (changed)
+        if (changed) {
             KeepGenerationInHistory(task, was, owned);
+            if (day_generation_)
+                generated_folders_.push_back(task);
+        }
         return changed;
     };
     bool productive = true;

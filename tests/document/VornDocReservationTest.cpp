@@ -521,7 +521,7 @@ TEST_F(VornDocReservationTest, TheDaysTaskAnUndoCarriesIntoAnotherFileLeavesItMo
             for (CTask* file : {file_, other})
                 Record(file).saved_changes = Record(file).changes;
 
-        ASSERT_TRUE(doc_->ReservationFile(folder_, false));
+        ASSERT_TRUE(doc_->ReservationFile(other, false)); // the file's node, as the day check passes it
         ASSERT_EQ(folder_->children.size(), 1u);
         const TaskPtr made = folder_->children[0];
         EXPECT_TRUE(Modified(other));
@@ -533,6 +533,43 @@ TEST_F(VornDocReservationTest, TheDaysTaskAnUndoCarriesIntoAnotherFileLeavesItMo
         ASSERT_TRUE(doc_->Redo());
         ASSERT_EQ(doc_->GetFileNode(folder_), other);
         EXPECT_TRUE(Modified(other)) << "redone";
+    }
+}
+
+// The day check of a file (as the idle day check and an open run it, on the
+// file's node) leaves a file alone whose tasks no undo or redo carries the
+// day's task into: a step moved only another task between the two files.
+TEST_F(VornDocReservationTest, TheDaysTaskLeavesAFileAloneWhoseOnlyStepMovedAnotherTask)
+{
+    struct Case {
+        const char* name;
+        bool intoTheRulesFile; // the task moved from the other file into the rule's file
+        bool undone;           // the move undone before the day check
+    };
+    const Case cases[] = {
+        {"a task moved into the rule's file", true, false},
+        {"a task moved out of the rule's file, undone", false, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTask* other = AddFile(L"other " + std::to_wstring(++n));
+        folder_ = AddTask(file_, L"routine " + std::to_wstring(n), true);
+        ReservationRule rule = Daily(L"daily");
+        rule.next = Day(0);
+        folder_->SetReservationRule(-1, rule);
+        CTask* memo = AddTask(c.intoTheRulesFile ? other : file_, L"memo " + std::to_wstring(n));
+        ASSERT_TRUE(doc_->MoveTask(c.intoTheRulesFile ? file_ : other, 0, memo));
+        ASSERT_TRUE(doc_->CommitTaskChange());
+        if (c.undone)
+            ASSERT_TRUE(doc_->Undo());
+        MarkSaved(file_);
+        MarkSaved(other);
+
+        ASSERT_TRUE(doc_->ReservationFile(file_, false));
+        ASSERT_EQ(folder_->children.size(), 1u);
+        EXPECT_TRUE(Modified(file_));
+        EXPECT_FALSE(Modified(other)) << "nothing of the day's check is in it";
     }
 }
 
