@@ -151,6 +151,17 @@ protected:
                                     GuidToWString(record.id) + L"/" + record.name;
         return testsupport::ReadFile(NativePath(stored));
     }
+    // The run before ended, a fresh start on the plans in `folder`, and
+    // 資料's alpha.txt opened and edited to `edit`; `once` is the working
+    // copies' folder.
+    void StartAgainAndEdit(const std::string& folder, const std::string& edit, std::string& once)
+    {
+        if (app_)
+            Exit();
+        ASSERT_NO_FATAL_FAILURE(StartOnPlans(folder));
+        once = WorkingCopyFolder();
+        ASSERT_FALSE(OpenAndEdit(In(plan_, L"資料"), edit).empty());
+    }
     // The program's working copies' folder.
     static std::string WorkingCopyFolder() { return NativePath(GetVornApp()->GetWorkingCopyFolder()); }
     // The files in the working copies' folder that hold the edit.
@@ -376,12 +387,9 @@ TEST_F(AttachmentEditStoryTest, ClosingAsksAboutEditsNotYetStored)
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        if (app_)
-            Exit();
-        ASSERT_NO_FATAL_FAILURE(StartOnPlans("close" + std::to_string(++n)));
-        const std::string once = WorkingCopyFolder();
         const std::string edit = std::string("edited, then ") + c.what + "\n";
-        ASSERT_FALSE(OpenAndEdit(In(plan_, L"資料"), edit).empty());
+        std::string once;
+        ASSERT_NO_FATAL_FAILURE(StartAgainAndEdit("close" + std::to_string(++n), edit, once));
         if (c.changed) {
             ASSERT_NO_FATAL_FAILURE(Delete(In(plan_, L"フォルダ")));
         }
@@ -519,12 +527,9 @@ TEST_F(AttachmentEditStoryTest, AnEndStoppedAfterThePlanWasDeclinedLeavesItsWrit
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        if (app_)
-            Exit();
-        ASSERT_NO_FATAL_FAILURE(StartOnPlans("stopped" + std::to_string(++n)));
-        const std::string once = WorkingCopyFolder();
         const std::string edit = std::string("stored, the end stopped, then ") + c.what + "\n";
-        ASSERT_FALSE(OpenAndEdit(In(plan_, L"資料"), edit).empty());
+        std::string once;
+        ASSERT_NO_FATAL_FAILURE(StartAgainAndEdit("stopped" + std::to_string(++n), edit, once));
         CAttachmentListCtrl* list = AttachmentList();
         ASSERT_NE(list, nullptr);
         ASSERT_TRUE(OffersWriteBack(list, true));
@@ -718,12 +723,9 @@ TEST_F(AttachmentEditStoryTest, EmptyingTheBinNamesAnEditOfItsTasks)
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        if (app_)
-            Exit();
-        ASSERT_NO_FATAL_FAILURE(StartOnPlans("bin" + std::to_string(++n)));
-        const std::string once = WorkingCopyFolder();
         const std::string edit = std::string("edited, deleted, then ") + c.what + "\n";
-        ASSERT_FALSE(OpenAndEdit(In(plan_, L"資料"), edit).empty());
+        std::string once;
+        ASSERT_NO_FATAL_FAILURE(StartAgainAndEdit("bin" + std::to_string(++n), edit, once));
         ASSERT_NO_FATAL_FAILURE(Delete(In(plan_, L"資料")));
         ASSERT_NO_FATAL_FAILURE(Save(FileOf(plan_)));
         const std::string kept = env_.tmp / ("kept" + std::to_string(n) + ".txt");
@@ -762,12 +764,9 @@ TEST_F(AttachmentEditStoryTest, EmptyingTheBinBeforeThePlanIsSavedLeavesTheEditT
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        if (app_)
-            Exit();
-        ASSERT_NO_FATAL_FAILURE(StartOnPlans("binunsaved" + std::to_string(++n)));
-        const std::string once = WorkingCopyFolder();
         const std::string edit = std::string("edited, the bin emptied before the plan was saved: ") + c.what + "\n";
-        ASSERT_FALSE(OpenAndEdit(In(plan_, L"資料"), edit).empty());
+        std::string once;
+        ASSERT_NO_FATAL_FAILURE(StartAgainAndEdit("binunsaved" + std::to_string(++n), edit, once));
         if (c.cut) {
             Click(In(plan_, L"資料"));
             QTest::keyClick(List(), Qt::Key_X, Qt::ControlModifier);
@@ -881,12 +880,9 @@ TEST_F(AttachmentEditStoryTest, TheStartNamesAnEditWhosePlanIsGone)
     int n = 0;
     for (const bool move : moved) {
         SCOPED_TRACE(move ? "moved away" : "deleted");
-        if (app_)
-            Exit();
-        ASSERT_NO_FATAL_FAILURE(StartOnPlans("gone" + std::to_string(++n)));
-        const std::string once = WorkingCopyFolder();
         const std::string edit = std::string("alpha edited, then the plan ") + (move ? "moved\n" : "deleted\n");
-        ASSERT_FALSE(OpenAndEdit(In(plan_, L"資料"), edit).empty());
+        std::string once;
+        ASSERT_NO_FATAL_FAILURE(StartAgainAndEdit("gone" + std::to_string(++n), edit, once));
         Kill();
         if (move)
             std::filesystem::rename(plan_, env_.tmp / ("gone" + std::to_string(n) + "/moved.xhc5"));
@@ -909,12 +905,9 @@ TEST_F(AttachmentEditStoryTest, AnEditWhoseAttachmentAnotherProgramDeletedIsName
     int n = 0;
     for (const bool kill : killed) {
         SCOPED_TRACE(kill ? "killed, then deleted" : "deleted, merged");
-        if (app_)
-            Exit();
-        ASSERT_NO_FATAL_FAILURE(StartOnPlans("stripped" + std::to_string(++n)));
-        const std::string once = WorkingCopyFolder();
         const std::string edit = std::string("alpha edited, then ") + (kill ? "killed\n" : "merged\n");
-        ASSERT_FALSE(OpenAndEdit(In(plan_, L"資料"), edit).empty());
+        std::string once;
+        ASSERT_NO_FATAL_FAILURE(StartAgainAndEdit("stripped" + std::to_string(++n), edit, once));
         if (kill)
             Kill();
         const pid_t other =
