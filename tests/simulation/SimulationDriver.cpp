@@ -982,6 +982,7 @@ void Sequence::PrepareModel(StepOutcome& outcome)
             edit.att = b;
             edit.digest = c;
             edit.file = d;
+            edit.made = outcome.index;
             if (const auto cut = actor.relabelled.find({d, a}); cut != actor.relabelled.end())
                 edit.was.insert(cut->second);
             // A task a restore brought out of the bin under a label of its
@@ -1517,9 +1518,12 @@ void Sequence::PrepareModel(StepOutcome& outcome)
                 continue;
             }
             // A later edit of the same copy (in its file, or where its task
-            // moved); a Save As twin's edit is of a copy of its own.
+            // moved); a Save As twin's edit is of a copy of its own, and one
+            // made before the write-back is another copy's (a task of its
+            // label cut into another file before a merge brought another
+            // program's version back).
             const bool newer = std::any_of(actor.edits.begin(), actor.edits.end(), [&](const CopyEdit& e) {
-                return e.label == stored->label && e.att == stored->att &&
+                return e.label == stored->label && e.att == stored->att && e.made > stored->made &&
                        (e.file == stored->file || !actor.Twins(e.file, stored->file));
             });
             if (!offered || newer) {

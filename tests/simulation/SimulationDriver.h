@@ -55,6 +55,7 @@ struct CopyEdit {
     std::string label;
     std::string att;
     std::string digest;
+    size_t made = 0; // the step that made it
     bool written = false; // written back into the task, the file not saved yet
     // The digest of the attachment its write-back replaced in the task.
     std::string replaced;

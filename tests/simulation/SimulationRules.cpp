@@ -215,10 +215,12 @@ void SavedChangesAreInTheFile(Sequence& s, const StepOutcome& outcome)
             }
             if (field == "atts" && found != intent.value) {
                 // An edit of a working copy the step wrote back and stored
-                // (the close's question, はい) is the user's change too.
+                // (the close's question, はい) is the user's change too (the
+                // edit of this file's task: a task of its label in another
+                // file has a copy of its own).
                 auto expected = Attachments(intent.value);
                 for (const CopyEdit& e : outcome.stored)
-                    if (e.label == label && expected.count(e.att))
+                    if (e.label == label && e.file == key && expected.count(e.att))
                         expected[e.att] = e.digest;
                 std::string now;
                 for (const auto& [name, digest] : expected)

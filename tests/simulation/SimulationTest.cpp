@@ -909,7 +909,11 @@ TEST_F(UserSimulation, EditsOfTwinFilesStayWithTheirOwnTask)
 // version replaced is no edit to offer nor to write back over that
 // version; so is one whose undo went into the bin with its task cut, the
 // file and the paste declined at the exit (the file's task holds it), also
-// where the paste stood in that file and took the copy's はい at the exit. A
+// where the paste stood in that file and took the copy's はい at the exit.
+// One undone after its save is an edit again also beside the edit of the
+// user's earlier paste of the task (cut into another file before a merge
+// brought the other program's version back), and the end stores each into
+// its own file. A
 // write-back stored and saved in a shared file reaches the
 // other program's list through its save or its open, and its own program
 // offers it no more. One that a merge at the end loses to another
@@ -951,6 +955,12 @@ TEST_F(UserSimulation, StoredEditsAreFollowed)
              "A attach P F5 beta%20note.txt 11711; A sharedwriteback P F5 beta%20note.txt 79257; A save P; "
              "B midnight; C newday; A save P; A exit y y"},
             {"undo after a save of the watchdog's write-back", 3659, "C edit P T4 alpha.txt 427; C watchdog; C save P; C undo"},
+            {"undo after a save of a write-back into another program's version, merged back beside the user's "
+             "cut and paste into another file, then the end storing both edits",
+             414176,
+             "C edit P T1 beta%20note.txt 21064; C cutpaste P T1 O / T102; B sharedwriteback P T1 beta%20note.txt "
+             "10198; B save P; C save P; C sharedwriteback P T1 beta%20note.txt 26506; C save P; C undo; C save P; "
+             "C exit y y; C restart"},
             {"its file declined at an exit stopped at the next file, then saved", 97,
              "A edit P T4 alpha.txt 1; A writeback P T4; A rename O T9 x; A exit y nc; A save P; A close P n y"},
             {"its file declined at an exit stopped at the next file, then declined at the end", 97,
