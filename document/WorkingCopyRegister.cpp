@@ -772,6 +772,17 @@ void WorkingCopyRegister::Handed(const Copy& handed, const AttachmentInfo& attac
 void WorkingCopyRegister::WrittenBack(const Copy& written, const AttachmentInfo& now)
 {
     Copy& copy = const_cast<Copy&>(written);
+    // Written back anew with the very bytes of a saved write-back that an
+    // undo took off the task, into that task where its file on disk holds
+    // it: the file holds them still, as after a redo of that write-back.
+    // (Not into a paste or a task moved since: the file on disk does not
+    // hold that task.)
+    const CTask* task = TaskOf(copy);
+    const CTask* file = task != nullptr ? doc_.GetFileNode(task) : nullptr;
+    const bool onDisk = copy.unwritten && copy.unwritten_on_disk && !copy.written_back && file != nullptr &&
+                        file != doc_.GetRecycler() && doc_.FileOnDiskMayHold(file, task->id) &&
+                        now.size == copy.unwritten_size &&
+                        std::memcmp(now.hash, copy.unwritten_digest.data(), copy.unwritten_digest.size()) == 0;
     if (!copy.written_unsaved) {
         copy.written_unsaved = true;
         copy.before_digest = copy.digest;
@@ -779,6 +790,10 @@ void WorkingCopyRegister::WrittenBack(const Copy& written, const AttachmentInfo&
     }
     Handed(written, now, now.hash, now.size);
     copy.written_back = true;
+    if (onDisk) {
+        copy.written_unsaved = false;
+        copy.unwritten = false;
+    }
 }
 
 bool WorkingCopyRegister::HoldsWriteBack(const Copy& copy) const { return HoldsBytes(copy, copy.digest, copy.size); }

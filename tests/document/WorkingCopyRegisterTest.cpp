@@ -962,6 +962,93 @@ TEST_F(WorkingCopyRegisterTest, ASavedWriteBackWhoseUndoTheFileNeverGotIsNoEdit)
     }
 }
 
+// A saved write-back undone and written back again (編集ファイル更新 with
+// the very bytes the file on disk holds) is no edit: the end declining the
+// file's changes leaves no copy to keep, and another program's newer
+// version merged in makes the copy behind, not an edit to offer.
+TEST_F(WorkingCopyRegisterTest, AWriteBackOfTheBytesTheFileHoldsIsNoEdit)
+{
+    const std::string bytes = "alpha as attached";
+    const std::string theirs = "alpha as B stored it";
+    enum Ending { FilesDeclined, TheirVersionMerged, PastedElsewhere };
+    const struct {
+        const char* what;
+        Ending ending;
+    } cases[] = {
+        {"終了: the file いいえ", FilesDeclined},
+        {"another program's newer version merged in", TheirVersionMerged},
+        {"cut and pasted into another file first, the plan saved, that file declined", PastedElsewhere},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ++n;
+        Restart();
+        CTask* task = nullptr;
+        CTask* file = AddSavedFile("again" + std::to_string(n), task, L"alpha");
+        Attach(task, "alpha.txt", bytes);
+        const std::wstring path = Record(file).path;
+        ASSERT_NO_FATAL_FAILURE(SaveAndOpenAgain(file, task));
+        const GUID id = task->id;
+        const std::string edit = std::string("alpha as edited, then ") + c.what;
+        const std::string copy = HandOutAndEdit(task, edit);
+        ASSERT_EQ(WriteBack(task), edit);
+        clock_.Advance(2000);
+        ASSERT_TRUE(doc_->SaveDocument(file, L""));
+        doc_->Undo();
+        ASSERT_TRUE(Offers(task)) << "undone, the write-back is an edit of the copy again";
+        if (c.ending == PastedElsewhere) {
+            // Written back into the paste, which no file on disk holds: a
+            // write-back the files have yet to save, kept as an edit when
+            // that file's changes are declined.
+            CTask* otherTask = nullptr;
+            CTask* other = AddSavedFile("again" + std::to_string(n) + "/other", otherTask, L"受付");
+            otherTask->folder = true;
+            ASSERT_TRUE(doc_->SaveDocument(other, L""));
+            ASSERT_NO_FATAL_FAILURE(Cut(task));
+            ASSERT_NO_FATAL_FAILURE(PasteInto(otherTask));
+            CTask* pasted = otherTask->FindChildByName(L"alpha");
+            ASSERT_NE(pasted, nullptr);
+            ASSERT_EQ(WriteBack(pasted), edit);
+            ASSERT_TRUE(doc_->SaveDocument(file, L""));
+            ASSERT_NO_FATAL_FAILURE(CloseDeclined(other));
+            EXPECT_EQ(testsupport::ReadFile(copy), edit) << "the edit is kept";
+            EXPECT_FALSE(doc_->working_copies.Changed(nullptr).empty()) << "and still an edit";
+            continue;
+        }
+        ASSERT_EQ(WriteBack(task), edit) << "written back again";
+        EXPECT_FALSE(Offers(task));
+
+        if (c.ending == FilesDeclined) {
+            host_.answer = MsgAnswer::No;
+            ASSERT_TRUE(doc_->CanCloseFrame());
+            doc_->PreCloseFrame();
+            EndProgram();
+            host_.answer = MsgAnswer::Ok;
+            EXPECT_FALSE(testsupport::Exists(copy)) << "the file on disk holds the copy's bytes: nothing to keep";
+            Restart();
+            CTask* opened = OpenedTask(path, id);
+            ASSERT_NE(opened, nullptr);
+            EXPECT_EQ(testsupport::ReadFile(StoredPath(opened, 0)), edit) << "the file holds the write-back";
+            EXPECT_FALSE(Offers(opened));
+            EXPECT_EQ(HandedOut(opened), edit);
+            continue;
+        }
+        // B, another program: opens the file, stores its version, saves;
+        // this program's save merges it in.
+        const pid_t other = testsupport::StartSaveWorker(
+            {"attachment", NativePath(path), dir_.file("B" + std::to_string(n)), "alpha", theirs});
+        ASSERT_GT(other, 0);
+        ASSERT_EQ(testsupport::WaitForExit(other), 0) << "B stored its version";
+        clock_.Advance(2000);
+        ASSERT_TRUE(doc_->SaveDocument(file, L""));
+        ASSERT_EQ(testsupport::ReadFile(StoredPath(task, 0)), theirs) << "the merge took B's version";
+        EXPECT_FALSE(Offers(task)) << "the copy is behind B's version, no edit";
+        EXPECT_TRUE(doc_->working_copies.Changed(file).empty());
+        EXPECT_EQ(HandedOut(task), theirs);
+    }
+}
+
 // Save As takes an edit not yet stored along to the new file: the file it
 // was saved from, still on disk as it was, opened first at the next start
 // (after a run that ended without a word), neither offers nor hands it

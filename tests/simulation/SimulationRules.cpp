@@ -1015,19 +1015,22 @@ void EditsAreKept(Sequence& s, const StepOutcome& outcome)
     const std::set<std::string> digests = s.OwnDigests(actor);
     // A write-back that a file of the program on disk holds (its bin's too,
     // whose tasks keep the stores of the files they came from) is stored.
-    std::vector<FileView> disks;
-    std::vector<std::string> paths = {actor.root + "/config/Vorn5/recycler"};
+    // (Each with its key: a task of the file under a label it had there,
+    // the cut's original, holds the bytes as well.)
+    std::vector<std::pair<std::string, FileView>> disks;
+    std::vector<std::pair<std::string, std::string>> paths = {{"", actor.root + "/config/Vorn5/recycler"}};
     for (const auto& [key, path] : actor.setup.files)
-        paths.push_back(path);
-    for (const std::string& path : paths) {
+        paths.emplace_back(key, path);
+    for (const auto& [key, path] : paths) {
         FileView disk;
         if (!path.empty() && s.ReadDisk(path, disk))
-            disks.push_back(disk);
+            disks.emplace_back(key, disk);
     }
     const auto onDisk = [&](const CopyEdit& e) {
-        for (const FileView& disk : disks)
+        for (const auto& [key, disk] : disks)
             for (const TaskView& t : disk.tasks)
-                if (t.label == e.label && t.atts.find(e.att + "=" + e.digest) != std::string::npos)
+                if ((t.label == e.label || (!key.empty() && key == e.file && e.was.count({key, t.label}))) &&
+                    t.atts.find(e.att + "=" + e.digest) != std::string::npos)
                     return true;
         return false;
     };

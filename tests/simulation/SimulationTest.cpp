@@ -910,6 +910,9 @@ TEST_F(UserSimulation, EditsOfTwinFilesStayWithTheirOwnTask)
 // version; so is one whose undo went into the bin with its task cut, the
 // file and the paste declined at the exit (the file's task holds it), also
 // where the paste stood in that file and took the copy's はい at the exit.
+// One undone after its save and written back again (the bytes the file on
+// disk holds) is stored: a declined close leaves no copy, another
+// program's newer version merged in leaves it behind, no edit.
 // One undone after its save is an edit again also beside the edit of the
 // user's earlier paste of the task (cut into another file before a merge
 // brought the other program's version back), and the end stores each into
@@ -961,6 +964,15 @@ TEST_F(UserSimulation, StoredEditsAreFollowed)
              "C edit P T1 beta%20note.txt 21064; C cutpaste P T1 O / T102; B sharedwriteback P T1 beta%20note.txt "
              "10198; B save P; C save P; C sharedwriteback P T1 beta%20note.txt 26506; C save P; C undo; C save P; "
              "C exit y y; C restart"},
+            {"a saved write-back undone and written back again, the exit declining the file", 293673,
+             "A sharedwriteback P T4 alpha.txt 68201; A save P; A undo; A writeback P T4; A redo; A exit y n"},
+            {"a saved write-back undone and written back again, another program's move and deletion merged in", 404098,
+             "A sharedwriteback O T7 list.txt 78892; A save O; B save O; A undo; A writeback O T7; B move O T7 O /; "
+             "A deleteedited O T7; B save O; A exit n y"},
+            {"a saved write-back undone and written back again, another program's newer version merged in", 460738,
+             "B sharedwriteback P T1 beta%20note.txt 76616; B save P; B undo; B writeback P T1; B delete P T6; "
+             "A up P T1; B save Q; A new P F5 F103 1; B undo; A save Q; B upload Q T10; A priority Q T10 5; "
+             "A new P / F104 1; A redo; A sharedwriteback P T1 beta%20note.txt 88513; A save P; B save P"},
             {"its file declined at an exit stopped at the next file, then saved", 97,
              "A edit P T4 alpha.txt 1; A writeback P T4; A rename O T9 x; A exit y nc; A save P; A close P n y"},
             {"its file declined at an exit stopped at the next file, then declined at the end", 97,
