@@ -95,6 +95,15 @@ protected:
         files.other = doc_->FindFileByPath(files.other_path);
         ASSERT_NE(files.other, nullptr);
     }
+    // A fresh start with a saved file in `folder` (its task alpha, alpha.txt
+    // attached holding `bytes`): the file, its task in `task`.
+    CTask* StartWithAlpha(const std::string& folder, const std::string& bytes, CTask*& task)
+    {
+        Restart();
+        CTask* file = AddSavedFile(folder, task, L"alpha");
+        Attach(task, "alpha.txt", bytes);
+        return file;
+    }
     // The working copy handed out for the task's first attachment, edited.
     std::string HandOutAndEdit(CTask* task, const std::string& edit)
     {
@@ -799,10 +808,8 @@ TEST_F(WorkingCopyRegisterTest, AWriteBackTheFileDoesNotHoldStaysAnEdit)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ++n;
-        Restart();
         CTask* task = nullptr;
-        CTask* file = AddSavedFile("case" + std::to_string(n), task, L"alpha");
-        Attach(task, "alpha.txt", bytes);
+        CTask* file = StartWithAlpha("case" + std::to_string(n), bytes, task);
         doc_->current_file = file;
         ASSERT_TRUE(doc_->SaveDocument(file, L""));
         const GUID id = task->id;
@@ -853,10 +860,8 @@ TEST_F(WorkingCopyRegisterTest, AWriteBackTheHistoryGivesBackIsNoEditOnceSaved)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ++n;
-        Restart();
         CTask* task = nullptr;
-        CTask* file = AddSavedFile("history" + std::to_string(n), task, L"alpha");
-        Attach(task, "alpha.txt", bytes);
+        CTask* file = StartWithAlpha("history" + std::to_string(n), bytes, task);
         doc_->current_file = file;
         ASSERT_TRUE(doc_->SaveDocument(file, L""));
         const GUID id = task->id;
@@ -922,10 +927,8 @@ TEST_F(WorkingCopyRegisterTest, ASavedWriteBackWhoseUndoTheFileNeverGotIsNoEdit)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ++n;
-        Restart();
         CTask* task = nullptr;
-        CTask* file = AddSavedFile("undone" + std::to_string(n), task, L"alpha");
-        Attach(task, "alpha.txt", bytes);
+        CTask* file = StartWithAlpha("undone" + std::to_string(n), bytes, task);
         doc_->current_file = file;
         ASSERT_TRUE(doc_->SaveDocument(file, L""));
         const GUID id = task->id;
@@ -983,10 +986,8 @@ TEST_F(WorkingCopyRegisterTest, AWriteBackOfTheBytesTheFileHoldsIsNoEdit)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ++n;
-        Restart();
         CTask* task = nullptr;
-        CTask* file = AddSavedFile("again" + std::to_string(n), task, L"alpha");
-        Attach(task, "alpha.txt", bytes);
+        CTask* file = StartWithAlpha("again" + std::to_string(n), bytes, task);
         const std::wstring path = Record(file).path;
         ASSERT_NO_FATAL_FAILURE(SaveAndOpenAgain(file, task));
         const GUID id = task->id;
@@ -3012,10 +3013,8 @@ TEST_F(WorkingCopyRegisterTest, ACrashAtAnyStepOfAHandOutLeavesNoEdit)
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Restart();
         CTask* task = nullptr;
-        CTask* file = AddSavedFile("case" + std::to_string(++n), task, L"alpha");
-        Attach(task, "alpha.txt", "alpha as attached");
+        CTask* file = StartWithAlpha("case" + std::to_string(++n), "alpha as attached", task);
         doc_->current_file = file;
         if (c.again) {
             HandOutAndEdit(task, "alpha written back");
@@ -3305,10 +3304,8 @@ TEST_F(WorkingCopyRegisterTest, AnotherUsersNewerVersionIsNeverWrittenOverByAnOl
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Restart();
         CTask* task = nullptr;
-        CTask* file = AddSavedFile("case" + std::to_string(++n), task, L"alpha");
-        Attach(task, "alpha.txt", "alpha as attached");
+        CTask* file = StartWithAlpha("case" + std::to_string(++n), "alpha as attached", task);
         const std::wstring path = Record(file).path;
         const GUID id = task->id;
         ASSERT_NO_FATAL_FAILURE(SaveAndOpenAgain(file, task));
