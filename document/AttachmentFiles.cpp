@@ -330,6 +330,7 @@ bool UpdateAttachmentFiles(CTask* task, bool checkOnly, bool quiet)
                 continue;
             }
         }
+        const bool behind = doc->working_copies.IsBehind(*copy);
         TraceChange(checkOnly, n, path, record.fm, look.modified);
         if (checkOnly)
             return true;
@@ -344,7 +345,7 @@ bool UpdateAttachmentFiles(CTask* task, bool checkOnly, bool quiet)
         }
         added.insert(task->attachments.back().id);
         // What the working copy holds is the attachment now.
-        doc->working_copies.WrittenBack(*copy, task->attachments.back());
+        doc->working_copies.WrittenBack(*copy, task->attachments.back(), behind);
         written = true;
         // Index n now holds the next attachment.
     }

@@ -769,17 +769,18 @@ void WorkingCopyRegister::Handed(const Copy& handed, const AttachmentInfo& attac
     Save();
 }
 
-void WorkingCopyRegister::WrittenBack(const Copy& written, const AttachmentInfo& now)
+void WorkingCopyRegister::WrittenBack(const Copy& written, const AttachmentInfo& now, bool behind)
 {
     Copy& copy = const_cast<Copy&>(written);
     // Written back anew with the very bytes of a saved write-back that an
     // undo took off the task, into that task where its file on disk holds
     // it: the file holds them still, as after a redo of that write-back.
     // (Not into a paste or a task moved since: the file on disk does not
-    // hold that task.)
+    // hold that task; nor from a copy behind its task, whose bytes before
+    // the write-back are not the ones it notes.)
     const CTask* task = TaskOf(copy);
     const CTask* file = task != nullptr ? doc_.GetFileNode(task) : nullptr;
-    const bool onDisk = copy.unwritten && copy.unwritten_on_disk && !copy.written_back && file != nullptr &&
+    const bool onDisk = !behind && copy.unwritten && copy.unwritten_on_disk && !copy.written_back && file != nullptr &&
                         file != doc_.GetRecycler() && doc_.FileOnDiskMayHold(file, task->id) &&
                         now.size == copy.unwritten_size &&
                         std::memcmp(now.hash, copy.unwritten_digest.data(), copy.unwritten_digest.size()) == 0;

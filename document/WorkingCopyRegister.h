@@ -194,7 +194,7 @@ public:
     void Handed(const Copy& copy, const AttachmentInfo& attachment, const uint8_t* digest, uint64_t size);
     // The record's attachment was written back as `now` (its new id, its
     // digest and size).
-    void WrittenBack(const Copy& copy, const AttachmentInfo& now);
+    void WrittenBack(const Copy& copy, const AttachmentInfo& now, bool behind = false);
     // Deletes the record's folder and the record.
     void Discard(const Copy& copy);
 

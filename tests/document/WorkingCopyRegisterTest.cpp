@@ -1050,6 +1050,50 @@ TEST_F(WorkingCopyRegisterTest, AWriteBackOfTheBytesTheFileHoldsIsNoEdit)
     }
 }
 
+// Two saved write-backs undone, the second written back again with the
+// very bytes the file holds, then undone once more: the task holds the
+// bytes from before both, and the copy holds the second write-back's
+// bytes, an edit over them; saved and ended, the copy is kept.
+TEST_F(WorkingCopyRegisterTest, ASecondSavedWriteBackWrittenAgainThenUndoneStaysAnEdit)
+{
+    CTask* task = nullptr;
+    CTask* file = StartWithAlpha("twice", "v0", task);
+    const std::wstring path = Record(file).path;
+    ASSERT_NO_FATAL_FAILURE(SaveAndOpenAgain(file, task));
+    const GUID id = task->id;
+    const std::string first = "first edit";
+    const std::string second = "the second, longer edit";
+    const std::string copy = HandOutAndEdit(task, first);
+    ASSERT_EQ(WriteBack(task), first);
+    clock_.Advance(2000);
+    ASSERT_TRUE(doc_->SaveDocument(file, L""));
+    testsupport::WriteFile(copy, second);
+    clock_.Advance(2000);
+    ASSERT_EQ(WriteBack(task), second);
+    clock_.Advance(2000);
+    ASSERT_TRUE(doc_->SaveDocument(file, L""));
+    doc_->Undo();
+    doc_->Undo();
+    ASSERT_EQ(testsupport::ReadFile(StoredPath(task, 0)), "v0") << "both write-backs undone";
+    ASSERT_TRUE(Offers(task));
+    host_.answer = MsgAnswer::Yes; // the copy counts as made against the first write-back: はい
+    ASSERT_EQ(WriteBack(task), second) << "written back again: the bytes the file on disk holds";
+    host_.answer = MsgAnswer::Ok;
+    EXPECT_FALSE(Offers(task));
+    doc_->Undo();
+    ASSERT_EQ(testsupport::ReadFile(StoredPath(task, 0)), "v0");
+    EXPECT_EQ(testsupport::ReadFile(copy), second);
+    EXPECT_TRUE(Offers(task)) << "undone, the write-back is an edit of the copy again";
+    clock_.Advance(2000);
+    ASSERT_TRUE(doc_->SaveDocument(file, L""));
+    EXPECT_TRUE(Offers(task)) << "the file saved without it: still an edit";
+    EndRun(Ending::Ended, file);
+    EXPECT_TRUE(testsupport::Exists(copy)) << "the user's bytes are kept";
+    CTask* opened = OpenedTask(path, id);
+    ASSERT_NE(opened, nullptr);
+    EXPECT_TRUE(Offers(opened));
+}
+
 // Save As takes an edit not yet stored along to the new file: the file it
 // was saved from, still on disk as it was, opened first at the next start
 // (after a run that ended without a word), neither offers nor hands it
