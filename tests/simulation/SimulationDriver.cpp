@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <list>
 #include <optional>
 #include <sstream>
 
@@ -814,6 +815,22 @@ void Sequence::NoteNamedEdits(Actor& actor, const StepOutcome& outcome, const st
             hold(file.key, t);
     for (const TaskView& t : after.bin.tasks)
         hold("", t);
+    // A file the step closed (its tasks gone from the list) holds on disk
+    // what its close stored, and a copy of its task waits for its next
+    // open: an edit it holds is not named.
+    std::list<FileView> closed;
+    if (!outcome.crashed && !outcome.ended)
+        for (const FileView& file : outcome.before.files) {
+            if (file.path.empty() || after.File(file.key) != nullptr)
+                continue;
+            FileView disk;
+            if (!ReadDisk(file.path, disk))
+                continue;
+            disk.key = file.key;
+            closed.push_back(std::move(disk));
+            for (const TaskView& t : closed.back().tasks)
+                hold(file.key, t);
+        }
     std::set<std::string> waiting;
     std::error_code ec;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(actor.WorkingCopyFolder(), ec))

@@ -583,7 +583,9 @@ TEST_F(UserSimulation, AnEditCutAndPastedOutlivesTheEnd)
 // meanwhile, which the program learns at that save); the cut (or a copy of
 // the task) pasted after the emptying takes it, into that file too. Another
 // program's change of the task that the file's save merges back in (kept
-// over the cut) brings the task back, and it offers the edit.
+// over the cut) brings the task back, and it offers the edit. A close that
+// names such a waiting edit stores the file first: an edit of another task
+// pasted into it goes with the file on disk, not among the edits named.
 TEST_F(UserSimulation, AnEditOfADeletedTaskStaysWithTheBinsTask)
 {
     ExpectNoRuleBroken(
@@ -696,6 +698,11 @@ TEST_F(UserSimulation, AnEditOfADeletedTaskStaysWithTheBinsTask)
              441069, "B edit P T1 beta%20note.txt 75594; B copy P T1; B delete P F1; B emptybin; B paste P F2 T100"},
             {"the bin emptied before its file was saved, which another program saved without the task", 360858,
              "B edit P T4 alpha.txt 21476; B cut P T4; A move P F2 Q F4; A exit y y; B emptybin"},
+            {"the bin emptied before another task's deletion was saved, a cut pasted into that file, both "
+             "questions of its close answered with yes",
+             470860,
+             "B edit P T4 alpha.txt 5; B edit Q T10 alpha.txt 6; B delete P T4; B emptybin; "
+             "B cutpaste Q T10 P / T100; B close P y y; B open P; B exit y y; B restart"},
         },
         2, true);
     ExpectNoRuleBroken(
