@@ -1394,6 +1394,10 @@ void Sequence::PrepareModel(StepOutcome& outcome)
             for (const TaskView& t : outcome.after.bin.tasks) {
                 if (t.copies.find(mark) == std::string::npos)
                     continue;
+                // Already the bin's task of its label: it stays there (a
+                // place it had before is not where it came from).
+                if (edit.in_bin && t.label == edit.label)
+                    break;
                 const auto had = std::find_if(edit.was.begin(), edit.was.end(),
                                               [&](const auto& place) { return place.second == t.label; });
                 std::pair<std::string, std::string> place;

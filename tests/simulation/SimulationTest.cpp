@@ -703,6 +703,11 @@ TEST_F(UserSimulation, AnEditOfADeletedTaskStaysWithTheBinsTask)
              470860,
              "B edit P T4 alpha.txt 5; B edit Q T10 alpha.txt 6; B delete P T4; B emptybin; "
              "B cutpaste Q T10 P / T100; B close P y y; B open P; B exit y y; B restart"},
+            {"cut and pasted into another file, the paste undone, a step in that file, the bin emptied before "
+             "the file it was cut from was saved",
+             480859,
+             "B edit Q T10 alpha.txt 8017; B cutpaste Q T10 P F2 T102; B undo; B rename P F5 r753; B emptybin; "
+             "B close Q y n; B open Q; B exit y y; B restart"},
         },
         2, true);
     ExpectNoRuleBroken(
