@@ -701,8 +701,8 @@ TEST_F(UserSimulation, AnEditOfADeletedTaskStaysWithTheBinsTask)
             {"the bin emptied before another task's deletion was saved, a cut pasted into that file, both "
              "questions of its close answered with yes",
              470860,
-             "B edit P T4 alpha.txt 5; B edit Q T10 alpha.txt 6; B delete P T4; B emptybin; "
-             "B cutpaste Q T10 P / T100; B close P y y; B open P; B exit y y; B restart"},
+             "A edit P T1 beta%20note.txt 472; A delete P T1; A edit Q T10 alpha.txt 44819; A emptybin; "
+             "A cutpaste Q T10 P / T101; A close P y y; A open P; A exit y y; A restart"},
             {"cut and pasted into another file, the paste undone, a step in that file, the bin emptied before "
              "the file it was cut from was saved",
              480859,
