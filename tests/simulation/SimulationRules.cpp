@@ -474,9 +474,11 @@ bool ClosedFileHolds(Sequence& s, const Actor& actor, const CopyEdit& edit, cons
 }
 
 // Whether its own file, open without the task (a cut or a deletion not
-// saved yet), holds it on disk with the attachment: the copy waits for
-// that file, whose declined close brings the task back and whose save
-// without it names the edit (the bin's emptying asks nothing meanwhile).
+// saved yet), holds it on disk: the copy waits for that file, whose
+// declined close brings the task back and whose save without it names the
+// edit (the bin's emptying asks nothing meanwhile). So too where the task
+// on disk lacks the attachment (attached since, not saved): the declined
+// close brings the task back without it, and its next open names the edit.
 bool OwnFileOnDiskHolds(Sequence& s, const Actor& actor, const CopyEdit& edit)
 {
     const auto path = actor.setup.files.find(edit.file);
@@ -484,9 +486,7 @@ bool OwnFileOnDiskHolds(Sequence& s, const Actor& actor, const CopyEdit& edit)
     if (!actor.view.File(edit.file) || path == actor.setup.files.end() || path->second.empty() ||
         !s.ReadDisk(path->second, disk))
         return false;
-    return std::any_of(disk.tasks.begin(), disk.tasks.end(), [&](const TaskView& t) {
-        return t.label == edit.label && Attachments(t.atts).count(edit.att);
-    });
+    return std::any_of(disk.tasks.begin(), disk.tasks.end(), [&](const TaskView& t) { return t.label == edit.label; });
 }
 
 // Whether the file the user moved the edit's task out of (neither file

@@ -578,7 +578,8 @@ TEST_F(UserSimulation, AnEditCutAndPastedOutlivesTheEnd)
 // again, took the edit back. A write-back into a paste that the user then
 // deleted is an edit of the cut's next paste. The bin emptied while the
 // file the task left still holds it on disk leaves the edit waiting for
-// that file: offered there after its changes are declined or a kill, named
+// that file: offered there after its changes are declined or a kill (named
+// at its next open where the task there lacks the attachment), named
 // at its save (also where another program's save took the task away
 // meanwhile, which the program learns at that save); the cut (or a copy of
 // the task) pasted after the emptying takes it, into that file too. Another
@@ -703,6 +704,11 @@ TEST_F(UserSimulation, AnEditOfADeletedTaskStaysWithTheBinsTask)
              470860,
              "A edit P T1 beta%20note.txt 472; A delete P T1; A edit Q T10 alpha.txt 44819; A emptybin; "
              "A cutpaste Q T10 P / T101; A close P y y; A open P; A exit y y; A restart"},
+            {"attached, edited, cut and the bin emptied before the file was saved, the file declined and opened "
+             "again",
+             530035,
+             "A attach P F2 plan.txt 79603; A edit P F2 plan.txt 57185; A cut P F2; A emptybin; A close P y n; "
+             "A open P; A exit y y; A restart"},
             {"cut and pasted into another file, the paste undone, a step in that file, the bin emptied before "
              "the file it was cut from was saved",
              480859,
