@@ -1661,6 +1661,10 @@ void Sequence::PrepareModel(StepOutcome& outcome)
                     });
                 }))
                 continue;
+            // Written back now from a copy in step with its task: the task
+            // held the bytes the write-back replaced.
+            const bool writtenInStep =
+                holds && !edit.written && !edit.replaced.empty() && digestBefore(edit) == edit.replaced;
             if (holds && !edit.written && edit.replaced.empty()) {
                 const std::string was = digestBefore(edit);
                 edit.replaced = was == edit.digest ? std::string() : was;
@@ -1699,9 +1703,15 @@ void Sequence::PrepareModel(StepOutcome& outcome)
                 edit.file = holder->key;
             // A stored write-back that an undo took back, given back to its
             // task in its file by a redo while its file on disk still holds
-            // it: stored again, as before the undo.
+            // it: stored again, as before the undo. So too when the user
+            // writes the copy back into that task again (the same bytes),
+            // from a copy in step with it, the task not moved out of the
+            // file since.
             if (holder && edit.stored_on_disk && cls == StepClass::History)
                 storedAgain.push_back(&edit);
+            else if (holder && edit.stored_on_disk && cls == StepClass::Edit && writtenInStep &&
+                     holder->key == edit.file && edit.unsaved_from.first.empty())
+                edit.written_again = true;
         }
         std::erase_if(actor.edits, [&](const CopyEdit& e) {
             if (std::find(storedAgain.begin(), storedAgain.end(), &e) == storedAgain.end())
@@ -1743,6 +1753,28 @@ void Sequence::PrepareModel(StepOutcome& outcome)
             return true;
         });
     }
+    // So does the close of a file for a copy of one of its tasks: where the
+    // task in the file on disk holds the copy's very bytes (a saved
+    // write-back undone, the close's question writing it back again and
+    // the file's changes declined), it is no edit but the stored
+    // attachment, and nothing waits for the file's next open.
+    if (actor.alive && outcome.applied && !outcome.crashed && !outcome.ended)
+        for (const FileView& closed : outcome.before.files) {
+            FileView disk;
+            if (outcome.after.File(closed.key) != nullptr || closed.path.empty() || !ReadDisk(closed.path, disk))
+                continue;
+            std::erase_if(actor.edits, [&](const CopyEdit& e) {
+                const std::string bytes = e.att + "=" + e.digest;
+                if (e.file != closed.key || e.in_bin ||
+                    std::none_of(disk.tasks.begin(), disk.tasks.end(), [&](const TaskView& t) {
+                        return (t.label == e.label || e.was.count({e.file, t.label})) &&
+                               ("," + t.atts).find("," + bytes) != std::string::npos;
+                    }))
+                    return false;
+                actor.stored.push_back(e);
+                return true;
+            });
+        }
     // A written edit whose file was saved with it is stored: no edit any more.
     // Not one its own file still offers on its task while the file on disk
     // holds a second task of its label without it: the one that holds its
@@ -1854,6 +1886,13 @@ void Sequence::UpdateModel(StepOutcome& outcome)
         return;
     Actor& actor = actors_[static_cast<size_t>(outcome.actor)];
     const StepClass cls = outcome.kind ? outcome.kind->cls : StepClass::Look;
+    std::erase_if(actor.edits, [&actor](CopyEdit& e) {
+        if (!e.written_again)
+            return false;
+        e.written_again = false;
+        actor.stored.push_back(e);
+        return true;
+    });
     // A task the day check moved to the bin that a step of the user's
     // (a restore), a merge or a read brings back into its file is there
     // by that step.

@@ -140,6 +140,10 @@ struct CopyEdit {
     // without it: the file on disk holds it still, and a redo that gives
     // the task those very bytes again stores it again, no edit to offer.
     bool stored_on_disk = false;
+    // Such a write-back the user's step wrote into its task again (the
+    // same bytes, from a copy in step with it): stored again once the
+    // rules have judged the step.
+    bool written_again = false;
 };
 
 // What one user changed and has not saved, per file: the value the user

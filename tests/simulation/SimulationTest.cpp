@@ -930,7 +930,9 @@ TEST_F(UserSimulation, EditsOfTwinFilesStayWithTheirOwnTask)
 // where the paste stood in that file and took the copy's はい at the exit.
 // One undone after its save and written back again (the bytes the file on
 // disk holds) is stored: a declined close leaves no copy, another
-// program's newer version merged in leaves it behind, no edit.
+// program's newer version merged in leaves it behind, no edit, and so does
+// another program's deletion of the task; so too where the close's yes
+// writes it back and the file's changes are declined.
 // One undone after its save is an edit again also beside the edit of the
 // user's earlier paste of the task (cut into another file before a merge
 // brought the other program's version back), and the end stores each into
@@ -991,6 +993,15 @@ TEST_F(UserSimulation, StoredEditsAreFollowed)
              "B sharedwriteback P T1 beta%20note.txt 76616; B save P; B undo; B writeback P T1; B delete P T6; "
              "A up P T1; B save Q; A new P F5 F103 1; B undo; A save Q; B upload Q T10; A priority Q T10 5; "
              "A new P / F104 1; A redo; A sharedwriteback P T1 beta%20note.txt 88513; A save P; B save P"},
+            {"a saved write-back undone and written back again, another program's deletion merged in", 541249,
+             "B sharedwriteback Q T12 memo.txt 97502; B save Q; B undo; B writeback Q T12; A deleteedited Q T12; "
+             "A save Q; B save Q; B undo; B exit y y; B restart"},
+            {"the same by the watchdog in a shared file, the bin emptied", 561304,
+             "C sharedwriteback O T7 list.txt 1528; C save O; C undo; C watchdog; C attach P F5 alpha.txt 46462; "
+             "B deleteedited O T7; B save O; C save O; C emptybin"},
+            {"a saved write-back undone, written back by the close's yes, the file declined", 531074,
+             "A sharedwriteback P T1 beta%20note.txt 20167; A save P; A undo; A close P y n; A open P; A exit y y; "
+             "A restart"},
             {"its file declined at an exit stopped at the next file, then saved", 97,
              "A edit P T4 alpha.txt 1; A writeback P T4; A rename O T9 x; A exit y nc; A save P; A close P n y"},
             {"its file declined at an exit stopped at the next file, then declined at the end", 97,
