@@ -802,9 +802,19 @@ void Sequence::NoteNamedEdits(Actor& actor, const StepOutcome& outcome, const st
         const size_t since = synced == actor.synced.end() ? 0 : synced->second;
         const bool brought = !ownCopyRead(e.file) &&
                              (TouchedByAnother(actor, e.file, e.label, since) || MovedByAnother(actor, e.file, e.label));
+        // The user's cut or deletion took the edit's task into the bin, and
+        // the bin holds no task of its label now (a kill lost the bin's
+        // change, its file saved without the task before): a task of its
+        // label that another program's save changed, standing elsewhere or
+        // in another version than the program last offered the edit on, is
+        // that program's version, which a merge kept over the user's step,
+        // not the edit's task.
+        const bool binLost = e.in_bin && !held.count({"", e.label, e.att}) &&
+                             TouchedByAnother(actor, e.file, e.label, 0) != 0;
         return std::any_of(tasks->second.begin(), tasks->second.end(), [&](const TaskView* t) {
             return itsAttachment(t, e) &&
-                   (!brought || e.version.empty() || (t->parent == e.parent && t->version == e.version));
+                   (!(brought || binLost) || e.version.empty() ||
+                    (t->parent == e.parent && t->version == e.version));
         });
     };
     // A program killed after the step answered with its list first: the
@@ -1038,8 +1048,22 @@ void Sequence::PrepareModel(StepOutcome& outcome)
                                               t.copies.find(mark) != std::string::npos;
                                    });
             };
+            // Nor one the program named as one no task can take, which the
+            // task of its label does not offer before the step (another
+            // program's version of it, brought back by a merge after the
+            // deletion): that copy waits for the user's word at each start
+            // in a folder of its own, and the task hands out a new one.
+            const auto namedAway = [&](const CopyEdit& e) {
+                if (!e.named)
+                    return false;
+                const std::string mark = e.att + ":edit=" + e.digest;
+                const FileView* file = outcome.before.File(d);
+                return file == nullptr || std::none_of(file->tasks.begin(), file->tasks.end(), [&](const TaskView& t) {
+                           return t.label == a && t.copies.find(mark) != std::string::npos;
+                       });
+            };
             auto it = std::find_if(actor.edits.begin(), actor.edits.end(), [&](const CopyEdit& e) {
-                return e.label == a && e.att == b && e.file == d && !inBin(e);
+                return e.label == a && e.att == b && e.file == d && !inBin(e) && !namedAway(e);
             });
             // Handed out in a file the user moved its task into, neither
             // file saved since: the file it came from holds it on disk (the
@@ -1112,12 +1136,26 @@ void Sequence::PrepareModel(StepOutcome& outcome)
                            return t.label == label && t.copies.find(mark) != std::string::npos;
                        });
             };
+            // The cut's original restored into its file, standing where the
+            // program last offered the edit on it (parent and version), and
+            // no task of the bin offered the edit before the paste: the paste
+            // is a copy, and the edit stays with the original, also where a
+            // merge kept another program's version of the task beside it
+            // under its label.
+            const auto restoredHere = [&](const CopyEdit& edit, const std::string& mark) {
+                return from != nullptr && !edit.version.empty() &&
+                       !offers(&outcome.before.bin, edit.label, mark) &&
+                       std::any_of(from->tasks.begin(), from->tasks.end(), [&](const TaskView& t) {
+                           return t.label == edit.label && t.parent == edit.parent && t.version == edit.version;
+                       });
+            };
             const auto follows = [&](const CopyEdit& edit, const std::pair<std::string, std::string>& task) {
                 if (edit.file != actor.cut.first || edit.label != task.first)
                     return false;
                 const std::string mark = edit.att + ":edit=" + edit.digest;
-                return !stands(task.first) || (offers(&outcome.before.bin, task.first, mark) &&
-                                               offers(outcome.after.File(into), task.second, mark));
+                return (!stands(task.first) && !restoredHere(edit, mark)) ||
+                       (offers(&outcome.before.bin, task.first, mark) &&
+                        offers(outcome.after.File(into), task.second, mark));
             };
             const bool anyFollows = std::any_of(moved.begin(), moved.end(), [&](const auto& task) {
                 return std::any_of(actor.edits.begin(), actor.edits.end(),
@@ -1534,6 +1572,30 @@ void Sequence::PrepareModel(StepOutcome& outcome)
                         replacedAgain = true;
                         offered = offered || kept.count(stored->digest) != 0;
                     }
+            // A merge took the task that held it out of its file (another
+            // program's deletion of it), while the bin's task of its label
+            // (the original a cut of it left there) holds the bytes it
+            // replaced: the copy is an edit of that task again, offered
+            // there until the user stores it (a restore and a write-back),
+            // and never over another program's version.
+            bool binTakes = false;
+            if (actor.alive && cls != StepClass::History && !stored->replaced.empty()) {
+                const auto labelled = [&stored](const FileView* file) {
+                    return file != nullptr &&
+                           std::any_of(file->tasks.begin(), file->tasks.end(),
+                                       [&stored](const TaskView& t) { return t.label == stored->label; });
+                };
+                const FileView* own = outcome.after.File(stored->file);
+                if (own && !labelled(own) && labelled(outcome.before.File(stored->file)))
+                    for (const TaskView& t : outcome.after.bin.tasks)
+                        if (t.label == stored->label &&
+                            ("," + t.atts + ",").find("," + stored->att + "=" + stored->replaced + ",") !=
+                                std::string::npos &&
+                            t.copies.find(stored->att + ":edit=" + stored->digest) != std::string::npos)
+                            binTakes = true;
+            }
+            if (binTakes)
+                replacedAgain = offered = true;
             if (cls != StepClass::History && !replacedAgain) {
                 ++stored;
                 continue;
@@ -1555,7 +1617,8 @@ void Sequence::PrepareModel(StepOutcome& outcome)
             again.written = false;
             again.named = false;
             again.orphaned = false;
-            again.stored_on_disk = true;
+            again.stored_on_disk = !binTakes; // (that file on disk holds it no more)
+            again.in_bin = binTakes;
             actor.edits.push_back(again);
             stored = actor.stored.erase(stored);
         }

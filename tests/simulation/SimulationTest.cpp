@@ -259,7 +259,8 @@ TEST_F(UserSimulation, KeptEditsOutliveAReboot)
 // settled by the user's word for
 // them (keep as a file, discard, later): nothing is kept that no question
 // reaches; one left for later stays named when another program brings its
-// task back, and goes to a copy of its task taken before the deletion
+// task back (a copy handed out on that task then is another, beside it),
+// and goes to a copy of its task taken before the deletion
 // when the user pastes it. An edit whose task another program moved
 // within its file is not named with them: the merge that brings the move
 // in keeps the task's ids, and the edit follows it (and with it into
@@ -388,6 +389,12 @@ TEST_F(UserSimulation, EditsThatLoseTheirTaskAreNamed)
              90594,
              "C edit P T4 alpha.txt 93137; C copy P F2; A deleteedited P T4; A save P; C save P; "
              "C paste O F3 T101; C exit y y; C restart"},
+            {"deleted by another, later, a third program's write-back merged in bringing the task back, its copy "
+             "handed out anew there and written back, the end",
+             362304,
+             "C edit P T4 alpha.txt 80255; A deleteedited P T4; A save P; C save P; "
+             "B sharedwriteback P T4 alpha.txt 71710; B save P; C save P; C sharedwriteback P T4 alpha.txt 58581; "
+             "C exit n y; C restart"},
             {"attached unsaved, another program's file of its name attached and saved, killed in an edit of "
              "it, kept as a file at the next start",
              211158,
@@ -565,7 +572,10 @@ TEST_F(UserSimulation, AnEditCutAndPastedOutlivesTheEnd)
 // paste goes with its file's changes declined; restored into another file
 // while the bin keeps the deleted paste, it takes the edit when the bin is
 // emptied (and gives it back to the file the cut left once that is declined
-// with the restore). A write-back deleted into
+// with the restore); restored where it was before any paste, it keeps the
+// edit when the cut is pasted after that (the paste is a copy), also where
+// a merge kept another program's version of the task beside it under its
+// label. A write-back deleted into
 // the bin goes with the bin's task restored into another file (also after
 // another program's version of the task came into its file by a merge),
 // back into the bin with an undo, out again with a redo; the restored task
@@ -576,7 +586,10 @@ TEST_F(UserSimulation, AnEditCutAndPastedOutlivesTheEnd)
 // never saved): another program's deletion merged in then names the edit,
 // as it does after the file the task was cut from, declined and opened
 // again, took the edit back. A write-back into a paste that the user then
-// deleted is an edit of the cut's next paste. The bin emptied while the
+// deleted is an edit of the cut's next paste; one stored into a paste that
+// another program then deleted, its save merged in, is an edit of the
+// cut's original in the bin, which holds the bytes it replaced. The bin
+// emptied while the
 // file the task left still holds it on disk leaves the edit waiting for
 // that file: offered there after its changes are declined or a kill (named
 // at its next open where the task there lacks the attachment), named
@@ -584,9 +597,12 @@ TEST_F(UserSimulation, AnEditCutAndPastedOutlivesTheEnd)
 // meanwhile, which the program learns at that save); the cut (or a copy of
 // the task) pasted after the emptying takes it, into that file too. Another
 // program's change of the task that the file's save merges back in (kept
-// over the cut) brings the task back, and it offers the edit. A close that
-// names such a waiting edit stores the file first: an edit of another task
-// pasted into it goes with the file on disk, not among the edits named.
+// over the cut) brings the task back, and it offers the edit; where the
+// file was saved without the task before that merge, the bin's task keeps
+// the edit, and a kill that loses the bin's cut leaves the edit named. A
+// close that names such a waiting edit stores the file first: an edit of
+// another task pasted into it goes with the file on disk, not among the
+// edits named.
 TEST_F(UserSimulation, AnEditOfADeletedTaskStaysWithTheBinsTask)
 {
     ExpectNoRuleBroken(
@@ -612,6 +628,10 @@ TEST_F(UserSimulation, AnEditOfADeletedTaskStaysWithTheBinsTask)
             {"another program's write-back merged in, then the bin emptied", 1,
              "B edit O T7 list.txt; A edit O T7 list.txt; B cut O T7; A watchdog; A save O; B save O; B emptybin; "
              "B exit y y; B restart"},
+            {"cut, its file saved, another program's write-back merged in, killed with the bin's cut unsaved",
+             321026,
+             "B edit P T1 beta%20note.txt 4030; B cut P T1; B save P; A sharedwriteback P T1 beta%20note.txt 43952; "
+             "A save P; B save P; B kill 40 edit P T12 memo.txt 10475; B restart; B exit y y; B restart"},
             {"cut and pasted into a file closed with its changes declined, the bin's emptying cancelled", 20321,
              "A edit P T4 alpha.txt 75089; A cutpaste P T4 Q / T100; A close Q y n; A emptybin; A rename P T5 x; "
              "A kill 999 optimize P; A restart"},
@@ -694,6 +714,9 @@ TEST_F(UserSimulation, AnEditOfADeletedTaskStaysWithTheBinsTask)
              "B edit P T1 beta%20note.txt 84613; B cut P T1; B emptybin; B paste O F3 T103"},
             {"the bin emptied before its file was saved, the cut then pasted back into that file", 360365,
              "B edit P T1 beta%20note.txt 84613; B cut P T1; B emptybin; B paste P F2 T103"},
+            {"written back into a paste and stored, the paste deleted by another program and merged in", 402417,
+             "B edit Q T12 memo.txt 90325; B cutpaste Q T12 O / T100; A kill 16 saveas P AS1; B writeback O T12; "
+             "B autosave; A restart; A deleteedited O T12; A save O; B save O"},
             {"the task copied, its folder deleted, the bin emptied before the file was saved, the copy pasted "
              "back into that file",
              441069, "B edit P T1 beta%20note.txt 75594; B copy P T1; B delete P F1; B emptybin; B paste P F2 T100"},
@@ -745,6 +768,11 @@ TEST_F(UserSimulation, AnEditOfADeletedTaskStaysWithTheBinsTask)
              402279,
              "C edit O T7 list.txt 4117; C cut O T7; A rename O T7 x; C emptybin; A autosave; C autosave; "
              "C writeback O T7; C save O"},
+            {"cut, restored where it was, another program's write-back merged in beside it, the cut then pasted "
+             "into another file",
+             404108,
+             "C edit O T7 list.txt 84761; C cut O T7; C restore T7 O / T101; B sharedwriteback O T7 list.txt 13987; "
+             "B save O; C save O; C paste P F5 T102"},
         },
         3, true);
 }
