@@ -1816,15 +1816,17 @@ void Sequence::PrepareModel(StepOutcome& outcome)
             return true;
         });
     }
-    // So does the close of a file for a copy of one of its tasks: where the
-    // task in the file on disk holds the copy's very bytes (a saved
-    // write-back undone, the close's question writing it back again and
-    // the file's changes declined), it is no edit but the stored
-    // attachment, and nothing waits for the file's next open.
+    // So does the close of a file that declines its changes, for a copy of
+    // one of its tasks: where the task in the file on disk holds the
+    // copy's very bytes (a saved write-back undone, the close's question
+    // writing it back again), it is no edit but the stored attachment, and
+    // nothing waits for the file's next open. (A close that saves is
+    // judged by the rules as any save first.)
     if (actor.alive && outcome.applied && !outcome.crashed && !outcome.ended)
         for (const FileView& closed : outcome.before.files) {
             FileView disk;
-            if (outcome.after.File(closed.key) != nullptr || closed.path.empty() || !ReadDisk(closed.path, disk))
+            if (outcome.after.File(closed.key) != nullptr || outcome.saved.count(closed.key) || closed.path.empty() ||
+                !ReadDisk(closed.path, disk))
                 continue;
             std::erase_if(actor.edits, [&](const CopyEdit& e) {
                 const std::string bytes = e.att + "=" + e.digest;
