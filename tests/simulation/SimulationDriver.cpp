@@ -1309,10 +1309,14 @@ void Sequence::PrepareModel(StepOutcome& outcome)
             NoteNamedEdits(actor, outcome, a);
         } else if (word == "dropped") {
             // "dropped <label> <attachment> <file>" ("-": a task of the bin).
+            // (The task the user took the attachment off is where the
+            // user's moves took it since, whatever file the model holds it
+            // to.)
             c = Step::Unescape(c);
             actor.edits.erase(std::remove_if(actor.edits.begin(), actor.edits.end(),
                                              [&](const CopyEdit& e) {
-                                                 return e.label == a && e.att == b && (c == "-" || e.file == c);
+                                                 return e.label == a && e.att == b &&
+                                                        (c == "-" || e.file == c || e.stripped);
                                              }),
                               actor.edits.end());
         } else if (word == "savedas") {

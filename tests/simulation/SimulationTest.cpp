@@ -786,7 +786,8 @@ TEST_F(UserSimulation, AnEditOfADeletedTaskStaysWithTheBinsTask)
 // own attachment back, and the edit with it), nor on the task of its label
 // that another program's move brought into another file while its own
 // file shows it stripped, and it is not lost when the task, stripped of
-// the attachment, moves into another file or into the bin. A copy of the
+// the attachment, moves into another file or into the bin (いいえ to the
+// copies at the end throws it away there as anywhere). A copy of the
 // task pasted after the user deleted the task takes the edit, as the paste
 // of a cut does, also one handed out only after the task was copied; so
 // does one pasted after another program's deletion of the task merged in
@@ -901,6 +902,8 @@ TEST_F(UserSimulation, EditsStayWhereTheMainWindowKeepsThem)
              321157,
              "A cutstore P T4 O / T100; A save O; A edit O T4 alpha.txt 58346; A cut O T4; B move P T4 P /; "
              "A close O y n; A kill 35 edit Q T10 alpha.txt 55677; B autosave; A restart; A open O"},
+            {"stripped of the attachment, moved into another file, いいえ to the copies at the end", 630382,
+             "B edit P T4 alpha.txt 43279; B detach P T4 alpha.txt; B move P F2 Q F4; B exit n n; B restart"},
         },
         0, true);
 }
