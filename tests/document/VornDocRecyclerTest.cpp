@@ -5,6 +5,7 @@
 #include "model/AttachmentInfo.h"
 #include "tests/document/AttachmentTestSupport.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -360,6 +361,52 @@ TEST_F(VornDocRecyclerTest, EmptyingLeavesAFileModifiedWhoseSavedStateItCutOff)
         ASSERT_TRUE(testsupport::ReadTaskFile(path, written));
         EXPECT_EQ(TaskNames(written.GetRoot().get()), c.onDisk);
         EXPECT_EQ(TaskNames(plan), c.onDisk);
+    }
+}
+
+// A task deleted into the bin stands somewhere on disk whenever the file
+// it left is saved without it: a crash right after that save (no end, no
+// question) finds it in the bin at the next start, not in neither.
+TEST_F(VornDocRecyclerTest, ADeletedTaskOutlivesACrashAfterItsFileIsSaved)
+{
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        std::vector<std::wstring> inPlan; // on disk after the steps
+        std::vector<std::wstring> inBin;  // at the next start
+    };
+    const Case cases[] = {
+        {"delete, save", {DeleteT, Save}, {L"A", L"B"}, {L"T", L"deleted long ago"}},
+        {"rename, delete, save", {RenameTask, DeleteT, Save}, {L"A2", L"B"}, {L"T", L"deleted long ago"}},
+        {"delete, undo, save", {DeleteT, Undo, Save}, {L"A", L"T", L"B"}, {L"deleted long ago"}},
+        {"delete, save, undo, save", {DeleteT, Save, Undo, Save}, {L"A", L"T", L"B"}, {L"deleted long ago"}},
+    };
+    testsupport::TempDir dir;
+    const std::wstring path = dir.wfile("plan.xhc5");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(IsNullGuid(testsupport::WriteTaskFile(path, {L"A", L"T", L"B"}).id));
+        CTask* plan = nullptr;
+        ASSERT_NO_FATAL_FAILURE(OpenBesideAFullBin(path, plan));
+        CTask* a = plan->FindChildByName(L"A");
+        CTask* t = plan->FindChildByName(L"T");
+        ASSERT_TRUE(a && t);
+        for (Step step : c.steps)
+            ASSERT_NO_FATAL_FAILURE(Play(step, {plan, a, L"A2", t}));
+        CTaskFile written;
+        ASSERT_TRUE(testsupport::ReadTaskFile(path, written));
+        EXPECT_EQ(TaskNames(written.GetRoot().get()), c.inPlan);
+
+        // The program dies here: the next start reads what the disk holds.
+        doc_->save_prompts_on = false;
+        doc_ = std::make_unique<CVornDoc>();
+        doc_->Init();
+        std::vector<std::wstring> bin = TaskNames(doc_->GetRecycler());
+        std::sort(bin.begin(), bin.end());
+        EXPECT_EQ(bin, c.inBin);
+        // (The next case starts with a bin of its own.)
+        doc_->GetRecycler()->RemoveAllChildren();
+        ASSERT_TRUE(doc_->SaveRecycler());
     }
 }
 

@@ -1756,6 +1756,9 @@ TEST_F(WorkingCopyRegisterTest, AnEditOfATaskDeletedBeforeASaveAsStaysWithTheBin
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ++n;
+        // (The Save As put the row before's bin on disk: each row starts
+        // with a bin of its own.)
+        std::filesystem::remove(NativePath(CVornDoc::RecyclerPath()));
         Restart();
         const std::string folder = "savedas" + std::to_string(n);
         const std::wstring name = L"sigma" + std::to_wstring(n);
@@ -3095,7 +3098,7 @@ TEST_F(WorkingCopyRegisterTest, ACrashAtAnyStepOfAHandOutLeavesNoEdit)
 // An edit whose task is gone for good is named once, with a way to keep
 // it: the next start names a folder no record names (its index was lost)
 // and an edit whose task a saved file no longer holds (deleted, the file
-// saved, the program killed before the bin was), the bin's emptying names
+// saved, the bin lost), the bin's emptying names
 // the edits of its tasks, Save As onto a file names the edits waiting for
 // it. はい keeps each as the file the user chooses (a chooser cancelled
 // keeps the edit where it is, named again at the next start), いいえ
@@ -3183,7 +3186,11 @@ TEST_F(WorkingCopyRegisterTest, AnEditThatLostItsTaskIsNamedWithAWayToKeepIt)
             // the bin.
             ASSERT_TRUE(doc_->SaveDocument(doc_->FindFileByPath(path), L""));
             if (c.way == Deleted) {
-                Restart(); // killed before the bin was saved
+                // The file's save put the bin on disk first; the bin is
+                // lost all the same (its file gone) when the program is
+                // killed.
+                std::filesystem::remove(NativePath(CVornDoc::RecyclerPath()));
+                Restart();
                 ASSERT_TRUE(doc_->OnOpenDocument(path));
             }
             break;

@@ -849,9 +849,13 @@ void EditsStayReachable(Sequence& s, const StepOutcome& outcome)
                 return edit.was.count({other.first->key, other.second->label}) > 0;
             });
         // (So too after the user's cut into the bin, when a kill lost the
-        // bin's change: the bin holds no task of its label.)
-        const bool binLost = edit.in_bin && std::none_of(actor.view.bin.tasks.begin(), actor.view.bin.tasks.end(),
-                                                         [&edit](const TaskView& t) { return t.label == edit.label; });
+        // bin's change: the bin holds no task of its label, or only one in
+        // another version than the one that last offered the edit, which an
+        // earlier cut left there and a save of a file put on disk.)
+        const bool binLost =
+            edit.in_bin && std::none_of(actor.view.bin.tasks.begin(), actor.view.bin.tasks.end(), [&edit](const TaskView& t) {
+                return t.label == edit.label && (edit.bin_version.empty() || t.version == edit.bin_version);
+            });
         if (!own && (!edit.in_bin || binLost) && actor.view.File(edit.file) == nullptr &&
             CopyWaits(actor, edit.digest) && (ClosedFileHolds(s, actor, edit, edit.file) || movedByAnother))
             continue;

@@ -599,7 +599,7 @@ TEST_F(UserSimulation, AnEditCutAndPastedOutlivesTheEnd)
 // program's change of the task that the file's save merges back in (kept
 // over the cut) brings the task back, and it offers the edit; where the
 // file was saved without the task before that merge, the bin's task keeps
-// the edit, and a kill that loses the bin's cut leaves the edit named. A
+// the edit, also across a kill (the file's save put the bin on disk). A
 // close that names such a waiting edit stores the file first: an edit of
 // another task pasted into it goes with the file on disk, not among the
 // edits named.
@@ -628,7 +628,7 @@ TEST_F(UserSimulation, AnEditOfADeletedTaskStaysWithTheBinsTask)
             {"another program's write-back merged in, then the bin emptied", 1,
              "B edit O T7 list.txt; A edit O T7 list.txt; B cut O T7; A watchdog; A save O; B save O; B emptybin; "
              "B exit y y; B restart"},
-            {"cut, its file saved, another program's write-back merged in, killed with the bin's cut unsaved",
+            {"cut, its file saved, another program's write-back merged in, killed",
              321026,
              "B edit P T1 beta%20note.txt 4030; B cut P T1; B save P; A sharedwriteback P T1 beta%20note.txt 43952; "
              "A save P; B save P; B kill 40 edit P T12 memo.txt 10475; B restart; B exit y y; B restart"},
