@@ -1149,10 +1149,21 @@ void Sequence::PrepareModel(StepOutcome& outcome)
                            return t.label == edit.label && t.parent == edit.parent && t.version == edit.version;
                        });
             };
+            // An earlier paste of the cut into another file, deleted into
+            // the bin since (with the attachment, or taken off it first),
+            // whose edit the pasted task offers now: the program hands the
+            // record of the task that left the open files to the cut's next
+            // paste, which holds the attachment as the cut took it.
+            const auto earlierPaste = [&](const CopyEdit& edit, const std::string& label, const std::string& mark) {
+                return edit.file != actor.cut.first && (edit.in_bin || edit.bare_in_bin) &&
+                       offers(outcome.after.File(into), label, mark);
+            };
             const auto follows = [&](const CopyEdit& edit, const std::pair<std::string, std::string>& task) {
-                if (edit.file != actor.cut.first || edit.label != task.first)
+                if (edit.label != task.first)
                     return false;
                 const std::string mark = edit.att + ":edit=" + edit.digest;
+                if (edit.file != actor.cut.first)
+                    return earlierPaste(edit, task.second, mark);
                 return (!stands(task.first) && !restoredHere(edit, mark)) ||
                        (offers(&outcome.before.bin, task.first, mark) &&
                         offers(outcome.after.File(into), task.second, mark));
@@ -1285,7 +1296,21 @@ void Sequence::PrepareModel(StepOutcome& outcome)
                 };
                 const bool besideTheBinsOffer = edit.label == a && edit.in_bin && binOffers(outcome.before.bin) &&
                                                 binOffers(outcome.after.bin);
-                if (!offered && (cutOriginal || besideTheBinsOffer))
+                // Or restored into the paste's own file while the paste
+                // (under the label of the cut, the file it left not saved
+                // since) stands there offering the edit: should the paste
+                // go into the bin and the bin be emptied, the original
+                // takes the edit as above.
+                const auto pasteOffers = [&](const FileView* file) {
+                    return file != nullptr &&
+                           std::any_of(file->tasks.begin(), file->tasks.end(), [&](const TaskView& t) {
+                               return t.label == a && t.copies.find(mark) != std::string::npos;
+                           });
+                };
+                const bool besideThePastesOffer = edit.label == a && edit.file == c && !edit.in_bin &&
+                                                  edit.unsaved_from.second == a && edit.unsaved_from.first != c &&
+                                                  pasteOffers(outcome.before.File(c)) && pasteOffers(into);
+                if (!offered && (cutOriginal || besideTheBinsOffer || besideThePastesOffer))
                     edit.was.insert({c, b});
                 // A write-back the bin's task held goes with it too (the
                 // restored task holds it, not yet stored in any file).

@@ -572,8 +572,9 @@ TEST_F(UserSimulation, AnEditCutAndPastedOutlivesTheEnd)
 // paste goes with its file's changes declined; restored into another file
 // while the bin keeps the deleted paste, it takes the edit when the bin is
 // emptied (and gives it back to the file the cut left once that is declined
-// with the restore); restored where it was before any paste, it keeps the
-// edit when the cut is pasted after that (the paste is a copy), also where
+// with the restore), as it does restored beside the paste in the paste's
+// file, the paste then deleted; restored where it was before any paste, it
+// keeps the edit when the cut is pasted after that (the paste is a copy), also where
 // a merge kept another program's version of the task beside it under its
 // label. A write-back deleted into
 // the bin goes with the bin's task restored into another file (also after
@@ -588,8 +589,12 @@ TEST_F(UserSimulation, AnEditCutAndPastedOutlivesTheEnd)
 // again, took the edit back. A write-back into a paste that the user then
 // deleted is an edit of the cut's next paste; one stored into a paste that
 // another program then deleted, its save merged in, is an edit of the
-// cut's original in the bin, which holds the bytes it replaced. The bin
-// emptied while the
+// cut's original in the bin, which holds the bytes it replaced. So is an
+// edit of a paste into another file that the user deleted (its attachment
+// taken off first, or not) an edit of the cut's next paste, under a label
+// of its own beside another program's version of the task: that paste
+// holds the attachment as the cut took it, and the other version keeps its
+// own. The bin emptied while the
 // file the task left still holds it on disk leaves the edit waiting for
 // that file: offered there after its changes are declined or a kill (named
 // at its next open where the task there lacks the attachment), named
@@ -614,6 +619,10 @@ TEST_F(UserSimulation, AnEditOfADeletedTaskStaysWithTheBinsTask)
             {"the cut's original restored into another file beside the deleted paste, the bin emptied", 400338,
              "B edit Q T12 memo.txt 99467; B cutpaste Q T12 P / T101; B delete P T12; B restore T12 P F2 T102; "
              "B emptybin; B close P y n; B close Q n n; B open Q"},
+            {"the cut's original restored beside the paste in the paste's file, the paste deleted, the bin emptied",
+             532087,
+             "A edit Q T10 alpha.txt 70287; A cutpaste Q T10 P F5 T101; A restore T10 P F5 T103; A delete P T10; "
+             "A emptybin; A close P y n; A close Q n n; A open Q"},
             {"another program's write-back merged in, then nothing to undo", 1,
              "B edit O T7 list.txt; A edit O T7 list.txt; B cut O T7; A watchdog; A save O; B save O; B undo"},
             {"another program's write-back merged in, then another task renamed", 1,
@@ -704,6 +713,16 @@ TEST_F(UserSimulation, AnEditOfADeletedTaskStaysWithTheBinsTask)
             {"written back into a paste at a cancelled exit, the paste deleted, the cut pasted again", 321256,
              "B edit Q T10 alpha.txt 30423; B cutpasteexit Q T10 Q / T100; B exit y c; B delete Q T10; "
              "B paste P F5 T101"},
+            {"an edit of a paste in another file, its attachment taken off, the paste deleted, another program's "
+             "version of the task merged in, the cut pasted again",
+             551664,
+             "A edit P T4 alpha.txt 27372; A cutpaste P T4 O F3 T101; A close P c y; A detach O T4 alpha.txt; "
+             "A deleteedited O T4; B sharedwriteback P T4 alpha.txt 87380; B save P; A open P; A paste P / T102; "
+             "A undo; A redo; A exit y y; A restart"},
+            {"the same, the attachment left on the paste", 551664,
+             "A edit P T4 alpha.txt 27372; A cutpaste P T4 O F3 T101; A close P c y; A deleteedited O T4; "
+             "B sharedwriteback P T4 alpha.txt 87380; B save P; A open P; A paste P / T102; A undo; A redo; "
+             "A exit y y; A restart"},
             {"the bin emptied before its file was saved, the file declined and opened again", 5,
              "B edit O T7 list.txt 5; B delete O T7; B emptybin; B close O y n; B open O"},
             {"written back, cut, the bin emptied before its file was saved, killed", 5,
