@@ -88,6 +88,25 @@ void CollectIds(const CTask* node, std::unordered_set<GUID>& ids)
     }
 }
 
+// The tasks below the node, each with the file node it stands in (the node
+// stands in the tree below `treeRoot`, or is that root).
+void CollectFiles(const CTask* node, const CTask* treeRoot, std::unordered_map<const CTask*, const CTask*>& files)
+{
+    const CTask* file = nullptr;
+    for (const CTask* at = node; at != nullptr && at != treeRoot; at = at->parent)
+        file = at;
+    std::vector<std::pair<const CTask*, const CTask*>> pending{{node, file}};
+    while (!pending.empty()) {
+        const auto [task, in] = pending.back();
+        pending.pop_back();
+        for (const TaskPtr& child : task->children) {
+            const CTask* childFile = in != nullptr ? in : child.get();
+            files.emplace(child.get(), childFile);
+            pending.emplace_back(child.get(), childFile);
+        }
+    }
+}
+
 // The task hangs in its parent's children up to the root. A task that a
 // step took out of a folder's children keeps its parent pointer, so the
 // pointer alone does not tell.
@@ -268,6 +287,10 @@ void CVornDoc::StepHistory(std::deque<UndoRecord>& from, std::deque<UndoRecord>&
     // records it, so that another program's copy of the task, which it
     // never changed, does not bring it back at the next merge.
     std::unordered_map<CTask*, std::unordered_set<GUID>> held;
+    // The tasks below the images' tasks and the file each stands in now:
+    // one the step puts into another file, or back into one, the step
+    // brings back there.
+    std::unordered_map<const CTask*, const CTask*> fileBefore;
     for (const TaskSnapshot& image : images) {
         CTask* task = image.GetTask();
         CTask* file = StandsInTree(root.get(), task) ? GetFileNode(task) : nullptr;
@@ -277,6 +300,7 @@ void CVornDoc::StepHistory(std::deque<UndoRecord>& from, std::deque<UndoRecord>&
         if (task != file)
             ids.insert(task->id);
         CollectIds(task, ids);
+        CollectFiles(task, root.get(), fileBefore);
     }
     // The ids the step's tasks have now, where they stand: a file saved
     // since holds them so.
@@ -337,6 +361,18 @@ void CVornDoc::StepHistory(std::deque<UndoRecord>& from, std::deque<UndoRecord>&
             newerThanDeletion(image.GetTask());
         for (const RenewedId& renewed : record.renewed_ids)
             newerThanDeletion(renewed.task.get());
+        // So would a task the step brings back below an image's task, which
+        // keeps the moment it had: a new task redone comes back as a child
+        // of its folder's image, older than the deletion its undo recorded.
+        std::unordered_map<const CTask*, const CTask*> fileAfter;
+        for (const TaskSnapshot& image : images)
+            if (StandsInTree(root.get(), image.GetTask()))
+                CollectFiles(image.GetTask(), root.get(), fileAfter);
+        for (const auto& [task, file] : fileAfter) {
+            const auto was = fileBefore.find(task);
+            if (was == fileBefore.end() || was->second != file)
+                newerThanDeletion(const_cast<CTask*>(task));
+        }
     }
     if (known)
         ResetAfter(*this, record);

@@ -2124,6 +2124,99 @@ TEST_F(VornDocSaveTest, NoRedoBringsBackATaskAnotherProgramDeleted)
     }
 }
 
+// This program (A) adds 追加A to 箱 and saves, takes the new task back with
+// Ctrl+Z and saves (the file records it as deleted), then puts it back with
+// Ctrl+Y; or, the other way round, deletes 中2 (or the folder 箱) and saves,
+// takes the deletion back with Ctrl+Z, deletes again with Ctrl+Y and saves,
+// and takes it back once more. The other program (B), which never changed
+// those tasks, saves before A's last step or after it, its file carrying A's
+// deletion on. The deletion and the steps over it are all A's: A's next save
+// keeps the tasks in A's list and in the file, with no step dropped, and so
+// does B's next save. Without B's save the same holds.
+TEST_F(VornDocSaveTest, ATaskThisProgramBroughtBackAfterItsOwnSavedDeletionStaysAfterAnotherProgramsSave)
+{
+    struct Case {
+        const char* name;
+        const wchar_t* added;   // A adds this task to 箱 (else deletes `deleted`)
+        const wchar_t* deleted; // the task A deletes
+        int theirSave;          // B saves: 0 not at all, 1 before A's last step, 2 after it
+    };
+    const Case cases[] = {
+        {"a new task, B saves after Ctrl+Y", L"追加A", nullptr, 2},
+        {"a new task, B saves before Ctrl+Y", L"追加A", nullptr, 1},
+        {"a new task, B does not save", L"追加A", nullptr, 0},
+        {"a deleted task, B saves after the last Ctrl+Z", nullptr, L"中2", 2},
+        {"a deleted task, B saves before the last Ctrl+Z", nullptr, L"中2", 1},
+        {"a deleted task, B does not save", nullptr, L"中2", 0},
+        {"a deleted folder, B saves after the last Ctrl+Z", nullptr, L"箱", 2},
+        {"a deleted folder, B saves before the last Ctrl+Z", nullptr, L"箱", 1},
+        {"a deleted folder, B does not save", nullptr, L"箱", 0},
+    };
+    // The tasks A's steps take out of the file and bring back.
+    auto mine = [](const Case& c) {
+        if (c.added != nullptr)
+            return std::vector<const wchar_t*>{c.added};
+        return std::wstring(c.deleted) == L"箱" ? std::vector<const wchar_t*>{L"箱", L"中1", L"中2", L"中3"}
+                                                : std::vector<const wchar_t*>{c.deleted};
+    };
+    auto missing = [&](const CTask* file, const Case& c) {
+        std::string names;
+        for (const wchar_t* name : mine(c))
+            if (Below(file, name) == nullptr)
+                names += (names.empty() ? "" : ",") + Utf8FromWide(name);
+        return names;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(OpenFolderPlanInTwoPrograms());
+        Act(*doc_);
+        clock_.Advance(60000);
+        if (c.added != nullptr) {
+            AddTaskTo(*doc_, TaskBelow(file_, L"箱"), c.added);
+        } else {
+            ASSERT_TRUE(doc_->MoveToRecycler(TaskBelow(file_, c.deleted)));
+            ASSERT_TRUE(doc_->CommitTaskChange());
+            ASSERT_NO_FATAL_FAILURE(SaveLater(*doc_, file_));
+            clock_.Advance(60000);
+            ASSERT_TRUE(doc_->Undo());
+        }
+        ASSERT_NO_FATAL_FAILURE(SaveLater(*doc_, file_));
+        clock_.Advance(60000);
+        ASSERT_TRUE(c.added != nullptr ? doc_->Undo() : doc_->Redo());
+        ASSERT_EQ(Below(file_, mine(c).front()), nullptr) << "out of the file again";
+        ASSERT_NO_FATAL_FAILURE(SaveLater(*doc_, file_));
+        auto theirs = [&]() {
+            Act(*other_);
+            clock_.Advance(60000);
+            ASSERT_NO_FATAL_FAILURE(SaveLater(*other_, other_file_));
+            Act(*doc_);
+        };
+        if (c.theirSave == 1) {
+            ASSERT_NO_FATAL_FAILURE(theirs());
+        }
+        clock_.Advance(60000);
+        ASSERT_TRUE(c.added != nullptr ? doc_->Redo() : doc_->Undo());
+        ASSERT_EQ(missing(file_, c), "") << "back in the file";
+        if (c.theirSave == 2) {
+            ASSERT_NO_FATAL_FAILURE(theirs());
+        }
+        host_.boxes.clear();
+        ASSERT_NO_FATAL_FAILURE(SaveLater(*doc_, file_));
+        EXPECT_EQ(missing(file_, c), "") << "A's list";
+        EXPECT_TRUE(host_.boxes.empty()) << "no step of A's went";
+        EXPECT_TRUE(IdsUnique(file_));
+        CTaskFile disk;
+        ASSERT_TRUE(ReadTaskFile(path_, disk));
+        EXPECT_EQ(missing(disk.root.get(), c), "") << "the file";
+
+        Act(*other_);
+        ASSERT_NO_FATAL_FAILURE(SaveLater(*other_, other_file_));
+        EXPECT_EQ(missing(other_file_, c), "") << "B's next save";
+        Act(*doc_);
+        CloseOther();
+    }
+}
+
 // A deletes the folder 箱 (中1, 中2, 中3 and 奥 below 中3) and takes it
 // back with Ctrl+Z (and, column "redo", deletes it again with Ctrl+Y) before
 // any merge; then B deletes or renames a task of it and saves, and A saves.

@@ -1242,7 +1242,10 @@ TEST_F(UserSimulation, AChangeOfATaskAnotherMovedMeetsTheMove)
 // file before is the user's own: the file keeps a task's latest deletion,
 // the user's, which that program's save only carried (when that program
 // moved the task after the user's deletion, the move is the latest, and
-// the merge takes the undo away).
+// the merge takes the undo away). So is a redo of the user's new task whose
+// undo an auto-save stored as a deletion: another program's save that only
+// carried that deletion, before the redo or after it, takes nothing of the
+// redone task, and the user's next save stores it.
 TEST_F(UserSimulation, AnUndoAfterAMergeTakesBackTheUsersOwn)
 {
     ExpectNoRuleBroken(
@@ -1274,6 +1277,10 @@ TEST_F(UserSimulation, AnUndoAfterAMergeTakesBackTheUsersOwn)
              102308,
              "A move P F2 P F5; C restrict P T5; A rename P F2 r308; C kill 29 autosave; A save P; A delete P F2; "
              "A undo"},
+            {"the user's new task undone and stored, redone, another's save carrying the deletion after the redo",
+             540761, "A new P / T100 0; A save P; A undo; A autosave; A redo; B save P; A autosave"},
+            {"the user's new task undone and stored, redone, another's save carrying the deletion before the redo",
+             540761, "A new P / T100 0; A save P; A undo; A autosave; B save P; A redo; A autosave"},
         },
         0, false);
 }
