@@ -962,17 +962,33 @@ void WorkingCopyRegister::NameTasksGoneFromClosedFiles()
     if (closed_files_read_ || folder_.empty())
         return;
     closed_files_read_ = true;
-    const auto isOpen = [this](const Place& place) {
-        return doc_.root && std::any_of(doc_.root->children.begin(), doc_.root->children.end(),
-                                        [&](const TaskPtr& file) {
-                                            Place here;
-                                            return PlaceOf(file.get(), here) && IsSameFilePath(here.path, place.path);
-                                        });
+    const auto openFile = [this](const Place& place) -> CTask* {
+        if (!doc_.root)
+            return nullptr;
+        for (const TaskPtr& file : doc_.root->children) {
+            Place here;
+            if (PlaceOf(file.get(), here) && IsSameFilePath(here.path, place.path))
+                return file.get();
+        }
+        return nullptr;
+    };
+    // Whether the file (its root) holds the task with the copy's attachment
+    // at one of the places the record knows in the place's file.
+    const auto holds = [](const Copy& copy, CTask* root, const Place& file) {
+        return std::any_of(copy.places.begin(), copy.places.end(), [&](const Place& place) {
+            if (!InFile(place, file))
+                return false;
+            const CTask* task = TaskAt(root, place);
+            return task != nullptr && AttachmentOf(copy, task) != nullptr;
+        });
     };
     // The files an open would bind each edit in: the one of the place it
-    // waits at and the one of its newest place. An edit with either file
-    // open, or in the bin, is the running program's to settle; a copy never
-    // edited is left to the end's clean-up.
+    // waits at and the one of its newest place. An edit in the bin, or
+    // with the file it waits for open, is the running program's to settle;
+    // a copy never edited is left to the end's clean-up. The file of its
+    // newest place alone open (the task dragged into it, the run ended
+    // before its save) opened without binding the copy: judged as it
+    // stands, it leaves the edit to the closed file it waits for.
     struct Waiting {
         Copy* copy;
         std::vector<const Place*> files;
@@ -989,10 +1005,20 @@ void WorkingCopyRegister::NameTasksGoneFromClosedFiles()
                                                  [&](const Place* p) { return InFile(*p, *place); }))
                 edit.files.push_back(place);
         if (std::any_of(edit.files.begin(), edit.files.end(),
-                        [&](const Place* p) { return p->file_id == kRecyclerFileId || isOpen(*p); }))
+                        [](const Place* p) { return p->file_id == kRecyclerFileId; }) ||
+            openFile(*edit.files.front()) != nullptr)
+            continue;
+        const bool heldOpen = std::any_of(edit.files.begin() + 1, edit.files.end(), [&](const Place* p) {
+            CTask* node = openFile(*p);
+            Place here;
+            return node != nullptr &&
+                   (!PlaceOf(node, here) || here.file_id != p->file_id || holds(*copy, node, *p));
+        });
+        if (heldOpen)
             continue;
         for (const Place* place : edit.files)
-            if (std::none_of(paths.begin(), paths.end(), [&](const std::wstring& p) { return p == place->path; }))
+            if (openFile(*place) == nullptr &&
+                std::none_of(paths.begin(), paths.end(), [&](const std::wstring& p) { return p == place->path; }))
                 paths.push_back(place->path);
         waiting.push_back(std::move(edit));
     }
@@ -1017,13 +1043,7 @@ void WorkingCopyRegister::NameTasksGoneFromClosedFiles()
                     gone[i] = false;
                     continue;
                 }
-                const Copy& copy = *waiting[i].copy;
-                gone[i] = std::none_of(copy.places.begin(), copy.places.end(), [&](const Place& place) {
-                    if (!InFile(place, *file))
-                        return false;
-                    const CTask* task = TaskAt(read.root.get(), place);
-                    return task != nullptr && AttachmentOf(copy, task) != nullptr;
-                });
+                gone[i] = !holds(*waiting[i].copy, read.root.get(), *file);
             }
     }
     // Named, not lost: should the file hold the task again by its open (a

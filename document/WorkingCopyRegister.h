@@ -301,7 +301,11 @@ public:
     // and that open may never come. The record still waits for the file,
     // whose open binds it should the file hold the task again by then. A
     // file that does not read at once (held by another program, missing,
-    // damaged), or another file now at its path, is left to that open.
+    // damaged), or another file now at its path, is left to that open. The
+    // file of the record's newest place may be open (the task dragged into
+    // it and the run ended before its save, the file the task came from
+    // since saved as another): open without the task there, it takes the
+    // edit no more than the closed file does.
     void NameTasksGoneFromClosedFiles();
     // Writes the edit's bytes as the file at the path (replacing it whole,
     // or with `noReplace` never: EEXIST); the copy is read without

@@ -3641,6 +3641,114 @@ TEST_F(WorkingCopyRegisterTest, AnEditWaitingForAPlanThatIsGoneIsNamedAtTheStart
     }
 }
 
+// A file attached to the plan's task and the task dragged into the other
+// file, both unsaved, its copy then handed out there and edited; the plan
+// saved as another file (or not), and the run ends (a kill, or はい to the
+// copies and いいえ to the files). The next start opens the other file,
+// which holds no such task, and not the plan the record waits for. A plan
+// on disk that holds the task without the attachment takes the edit
+// nowhere: the start names it, although the other file is open. A plan
+// that holds the task with the attachment (saved so) waits, and its open
+// offers the edit.
+TEST_F(WorkingCopyRegisterTest, AnEditWhoseTaskOnlyAnUnsavedDragHeldIsNamedAtTheStart)
+{
+    struct Case {
+        const char* what;
+        bool attachment_saved; // the plan saved with the attachment before the drag
+        bool saved_as;         // the plan then saved as another file
+        bool killed;           // else ended: はい to the copies, いいえ to the files
+        bool named;
+    };
+    const Case cases[] = {
+        {"attached unsaved, the plan saved as another file, killed", false, true, true, true},
+        {"attached unsaved, the plan saved as another file, ended", false, true, false, true},
+        {"attached unsaved, killed", false, false, true, true},
+        {"attached unsaved, ended", false, false, false, true},
+        {"attached and saved, the plan saved as another file, killed", true, true, true, false},
+        {"attached and saved, ended", true, false, false, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StartAfresh();
+        const std::string folder = "dragged" + std::to_string(++n);
+        CTask* task = nullptr;
+        CTask* plan = AddSavedFile(folder, task, L"alpha");
+        CTask* otherTask = nullptr;
+        CTask* other = AddSavedFile(folder + "/other", otherTask, L"受付");
+        otherTask->folder = true;
+        const std::wstring planPath = Record(plan).path;
+        const std::wstring otherPath = Record(other).path;
+        if (c.attachment_saved)
+            Attach(task, "alpha.txt", "alpha as attached");
+        ASSERT_TRUE(doc_->SaveDocument(plan, L""));
+        ASSERT_TRUE(doc_->SaveDocument(other, L""));
+        const GUID id = task->id;
+        Restart();
+        task = OpenedTask(planPath, id);
+        ASSERT_NE(task, nullptr);
+        ASSERT_TRUE(doc_->OnOpenDocument(otherPath));
+        plan = doc_->FindFileByPath(planPath);
+        other = doc_->FindFileByPath(otherPath);
+        ASSERT_NE(other, nullptr);
+        if (!c.attachment_saved) {
+            Select(task);
+            doc_->NoteTaskChange(task);
+            Attach(task, "alpha.txt", "alpha as attached");
+            task->SetDirty();
+            ASSERT_TRUE(doc_->CommitTaskChange());
+        }
+        ASSERT_TRUE(doc_->MoveTask(other->FindChildByName(L"受付"), 0, task));
+        doc_->CommitTaskChange();
+        ASSERT_EQ(doc_->GetFileNode(task), other);
+        const std::string edit = std::string("alpha edited, ") + c.what;
+        const std::string copy = HandOutAndEdit(task, edit);
+        if (c.saved_as) {
+            ASSERT_TRUE(doc_->SaveDocument(plan, WidePath(dir_.file(folder + "/saved-as.xhc5"))));
+        }
+        if (!c.killed) {
+            host_.answers = {MsgAnswer::Yes};
+            host_.answer = MsgAnswer::No;
+            ASSERT_TRUE(doc_->CanCloseFrame());
+            doc_->PreCloseFrame();
+            EndProgram();
+            host_.answer = MsgAnswer::Ok;
+        }
+
+        // The next start opens the other file alone.
+        Restart();
+        doc_->LoadRecycler();
+        ASSERT_TRUE(doc_->OnOpenDocument(otherPath));
+        ASSERT_EQ(FindNamedIn(doc_->FindFileByPath(otherPath), L"alpha"), nullptr);
+        host_.boxes.clear();
+        host_.answers = {MsgAnswer::Cancel};
+        doc_->TellUnreachableWorkingCopies();
+        ASSERT_EQ(host_.boxes.size(), c.named ? 1u : 0u);
+        EXPECT_EQ(testsupport::ReadFile(copy), edit) << "nothing deleted unasked";
+        if (c.named) {
+            EXPECT_NE(host_.boxes[0].text.find(L"alpha.txt"), std::wstring::npos) << Utf8FromWide(host_.boxes[0].text);
+            EXPECT_EQ(host_.boxes[0].buttons, MsgButtons::YesNoCancel);
+            // The next start names it again; はい keeps it as a file.
+            EndProgram();
+            Restart();
+            ASSERT_TRUE(doc_->OnOpenDocument(otherPath));
+            const std::string target = dir_.file(folder + "/kept.txt");
+            host_.boxes.clear();
+            host_.answers = {MsgAnswer::Yes};
+            host_.keep_paths = {WidePath(target)};
+            doc_->TellUnreachableWorkingCopies();
+            ASSERT_EQ(host_.boxes.size(), 1u);
+            EXPECT_EQ(testsupport::Exists(target) ? testsupport::ReadFile(target) : "<none>", edit);
+            EXPECT_FALSE(testsupport::Exists(copy));
+            continue;
+        }
+        CTask* opened = OpenedTask(planPath, id);
+        ASSERT_NE(opened, nullptr);
+        EXPECT_TRUE(Offers(opened)) << "the edit waited for its plan";
+        EXPECT_EQ(HandedOut(opened), edit);
+    }
+}
+
 // Another program (B) deletes the attachment whose working copy this one
 // (A) handed out from its task, which stays where it is, and saves: after
 // A was killed (the start finds the task without it as the file opens), or

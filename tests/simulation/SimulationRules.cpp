@@ -899,6 +899,19 @@ void EditsStayReachable(Sequence& s, const StepOutcome& outcome)
              std::any_of(actor.view.bin.tasks.begin(), actor.view.bin.tasks.end(), bare));
         if (strippedElsewhere)
             continue;
+        // The same task moved into another file, and a merge then brought
+        // another program's version of it (not where this program last
+        // offered the edit), the attachment on it, back into the file it
+        // left: that version is newer than the bytes the copy was handed
+        // out of, and the copy stays with the user's stripped task.
+        const bool strippedBesideNewer =
+            edit.stripped && own && offered.empty() && CopyWaits(actor, edit.digest) && !edit.version.empty() &&
+            (own->version != edit.version || own->parent != edit.parent) &&
+            std::any_of(actor.view.files.begin(), actor.view.files.end(), [&](const FileView& f) {
+                return f.key != edit.file && std::any_of(f.tasks.begin(), f.tasks.end(), bare);
+            });
+        if (strippedBesideNewer)
+            continue;
         if (!own && !strippedInOwnFile)
             for (const auto& [file, t] : others)
                 if (edit.was.count({file->key, t->label}) || !actor.Twins(file->key, edit.file)) {

@@ -276,7 +276,10 @@ TEST_F(UserSimulation, KeptEditsOutliveAReboot)
 // own changes declined, it offers the edit once it opens again. An edit
 // kept for a closed file that no longer holds its task with the attachment
 // (another program's save took the task away, the user's save took the
-// attachment off) is named at the next start, the file not opened.
+// attachment off) is named at the next start, the file not opened. So is
+// the edit of a file attached and dragged with its task into another file,
+// neither saved, once the file it came from is saved as another and the run
+// ends: the start opens the file it went into, which lacks the task.
 TEST_F(UserSimulation, EditsThatLoseTheirTaskAreNamed)
 {
     ExpectNoRuleBroken(
@@ -373,6 +376,14 @@ TEST_F(UserSimulation, EditsThatLoseTheirTaskAreNamed)
              132535,
              "A cutstore O T7 Q / T101; A save Q; A close Q y n; A open Q; A move Q T7 O F3; "
              "A edit O T7 list.txt 51515; A kill 27 emptybin; A restart"},
+            {"attached unsaved, dragged into another file, edited there, the file it left saved as another, "
+             "killed",
+             541008,
+             "B attach Q T11 図.txt 74524; B move Q T11 O F3; B edit O T11 図.txt 31457; "
+             "B kill 22 saveas Q BS1; B restart"},
+            {"the same, ended with the files declined", 541008,
+             "B attach Q T11 図.txt 74524; B move Q T11 O F3; B edit O T11 図.txt 31457; "
+             "B saveas Q BS1; B exit y n; B restart"},
         },
         2, true);
     ExpectNoRuleBroken(
@@ -833,8 +844,11 @@ TEST_F(UserSimulation, AnEditOfADeletedTaskStaysWithTheBinsTask)
 // whose attachment the user took off stays with that task when a merge
 // brings another program's move of the task beside it (both kept), and an
 // undo offers it there again; so too when the user moves the stripped task
-// into the file where a merge kept another program's version of it. One first handed out on a paste after a cut
-// goes with the task cut when the paste is undone. Where the file a cut
+// into the file where a merge kept another program's version of it, and
+// when the user moves it out of its file and a merge then brings another
+// program's newer version of it, the attachment on it, back there. One
+// first handed out on a paste after a cut goes with the task cut when the
+// paste is undone. Where the file a cut
 // came from is saved without the task and the paste is lost to a kill
 // (after はい to the copies and いいえ to the file), the bin's task keeps the
 // edit, also beside another program's paste of the task under its label.
@@ -854,6 +868,11 @@ TEST_F(UserSimulation, EditsStayWhereTheMainWindowKeepsThem)
              "A edit O T7 list.txt 42958; A detach O T7 list.txt; A move O T7 Q F4; A undo; A undo"},
             {"the attachment detached, then the task deleted, and both undone", 21468,
              "A edit Q T12 memo.txt 65776; A detach Q T12 memo.txt; A delete Q T12; A undo; A undo"},
+            {"the attachment detached, the task's folder moved into another file, another program's write-back "
+             "merged back into the file it left",
+             561621,
+             "B edit Q T12 memo.txt 46989; B detach Q T12 memo.txt; B move Q F4 P F2; "
+             "A sharedwriteback Q T12 memo.txt 92355; A save Q; B save Q"},
             {"the attachment detached from a paste, the task moved back beside another program's version", 380408,
              "C edit P T4 alpha.txt 50158; C cutpaste P T4 O / T100; A sharedwriteback P T4 alpha.txt 31829; "
              "A save P; C detach O T4 alpha.txt; C autosave; C move O T4 P F2; C undo; C undo"},
