@@ -43,6 +43,20 @@ protected:
         ASSERT_NE(plan, nullptr);
     }
 
+    // Writes the file A, T, B at the path, opens it beside a full bin and
+    // plays the steps on it (the rename makes A into A2, the deletion
+    // takes T).
+    void PlayOnAFreshPlan(const std::wstring& path, const std::vector<Step>& steps, CTask*& plan)
+    {
+        ASSERT_FALSE(IsNullGuid(testsupport::WriteTaskFile(path, {L"A", L"T", L"B"}).id));
+        ASSERT_NO_FATAL_FAILURE(OpenBesideAFullBin(path, plan));
+        CTask* a = plan->FindChildByName(L"A");
+        CTask* t = plan->FindChildByName(L"T");
+        ASSERT_TRUE(a && t);
+        for (Step step : steps)
+            ASSERT_NO_FATAL_FAILURE(Play(step, {plan, a, L"A2", t}));
+    }
+
     // Plays one step; an emptying stores how many steps it dropped in
     // `dropped` when one is given.
     void Play(Step step, const Targets& on, size_t* dropped = nullptr)
@@ -337,15 +351,8 @@ TEST_F(VornDocRecyclerTest, EmptyingLeavesAFileModifiedWhoseSavedStateItCutOff)
     const std::wstring path = dir.wfile("plan.xhc5");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_FALSE(IsNullGuid(testsupport::WriteTaskFile(path, {L"A", L"T", L"B"}).id));
         CTask* plan = nullptr;
-        ASSERT_NO_FATAL_FAILURE(OpenBesideAFullBin(path, plan));
-        CTask* a = plan->FindChildByName(L"A");
-        CTask* t = plan->FindChildByName(L"T");
-        ASSERT_TRUE(a && t);
-
-        for (Step step : c.steps)
-            ASSERT_NO_FATAL_FAILURE(Play(step, {plan, a, L"A2", t}));
+        ASSERT_NO_FATAL_FAILURE(PlayOnAFreshPlan(path, c.steps, plan));
         EXPECT_EQ(Modified(plan), c.modified);
 
         const std::string before = testsupport::ReadFile(Utf8FromWide(path));
@@ -385,14 +392,8 @@ TEST_F(VornDocRecyclerTest, ADeletedTaskOutlivesACrashAfterItsFileIsSaved)
     const std::wstring path = dir.wfile("plan.xhc5");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_FALSE(IsNullGuid(testsupport::WriteTaskFile(path, {L"A", L"T", L"B"}).id));
         CTask* plan = nullptr;
-        ASSERT_NO_FATAL_FAILURE(OpenBesideAFullBin(path, plan));
-        CTask* a = plan->FindChildByName(L"A");
-        CTask* t = plan->FindChildByName(L"T");
-        ASSERT_TRUE(a && t);
-        for (Step step : c.steps)
-            ASSERT_NO_FATAL_FAILURE(Play(step, {plan, a, L"A2", t}));
+        ASSERT_NO_FATAL_FAILURE(PlayOnAFreshPlan(path, c.steps, plan));
         CTaskFile written;
         ASSERT_TRUE(testsupport::ReadTaskFile(path, written));
         EXPECT_EQ(TaskNames(written.GetRoot().get()), c.inPlan);
