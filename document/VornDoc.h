@@ -600,6 +600,9 @@ public:
     void LoadRecycler();
     // Writes the bin to its file in the settings folder; false when not saved.
     bool SaveRecycler();
+    // After the save of the file `saved`: the bin, changed, goes to disk too
+    // when no task the bin on disk holds is then on disk nowhere.
+    void SaveRecyclerBesideAFile(const CTask* saved);
     CTask* GetRecycler() const { return FindTaskByType(L"recycler"); }
     // The bin's file: the settings folder + "recycler".
     static std::wstring RecyclerPath();

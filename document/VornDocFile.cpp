@@ -532,14 +532,6 @@ bool CVornDoc::SaveDocument(CTask* node, const std::wstring& pathIn)
     // What this program put into the file since: the merges below may bring
     // others' attachments, which are theirs to send up.
     const std::set<GUID> broughtIn = AttachmentsBroughtIn(node);
-    // A task deleted or cut from the file waits in the bin: the bin goes to
-    // disk before the file does without it, so that a crash after the save
-    // leaves the task in the bin rather than nowhere.
-    if (CTask* bin = GetRecycler(); bin != nullptr && node != bin && file_infos.count(bin) &&
-                                    GetFileInfo(bin).saved_changes != GetFileInfo(bin).changes && SaveRecycler()) {
-        OpenFileInfo& binRecord = GetFileInfo(bin);
-        binRecord.saved_changes = binRecord.changes;
-    }
     if (!Save(path, copy, node))
         return false;
     if (newCopy && !previousPath.empty()) {
@@ -555,6 +547,12 @@ bool CVornDoc::SaveDocument(CTask* node, const std::wstring& pathIn)
     copy.writable = true;
     copy.saved_changes = copy.changes;
     file_infos[node] = copy;
+    // A task deleted or cut from the file waits in the bin: the file on
+    // disk holds it no more, and the bin goes to disk too, so that a crash
+    // before the end leaves the task in the bin rather than nowhere. (Not
+    // for a copy: the file saved from still holds the task.)
+    if (!newCopy)
+        SaveRecyclerBesideAFile(node);
     NoteSavedAttachments(node);
     ReqDueAttachmentUploads(node);
     FileEvent saved{FileEventKind::Saved, node};

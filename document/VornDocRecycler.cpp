@@ -6,10 +6,12 @@
 
 #include "foundation/app/AppFolders.h"
 #include "foundation/app/VornApp.h"
+#include "foundation/io/FileApi.h"
 #include "foundation/io/Paths.h"
 #include "foundation/io/PrivateFile.h"
 #include "foundation/text/Unicode.h"
 #include "model/Calendar.h"
+#include "model/TaskFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -78,6 +80,55 @@ bool CVornDoc::SaveRecycler()
     // holds now.
     working_copies.RecyclerSaved(bin);
     return true;
+}
+
+void CVornDoc::SaveRecyclerBesideAFile(const CTask* saved)
+{
+    CTask* bin = GetRecycler();
+    const auto record = bin != nullptr ? file_infos.find(bin) : file_infos.end();
+    if (record == file_infos.end() || record->second.saved_changes == record->second.changes)
+        return;
+    // Only while every task the bin on disk holds still stands in the bin or
+    // in the file just saved: one taken out into a file not saved yet stays
+    // on disk in the bin until the end. A bin file that does not read tells
+    // nothing, and stays.
+    const std::wstring path = RecyclerPath();
+    if (FileExists(path)) {
+        VornApp::FileHandle handle = VornApp::CreateFileRetry(VornApp::kOpenExisting, VornApp::kFileAttributeNormal,
+                                                              path, VornApp::kGenericRead, false);
+        CTaskFile disk;
+        disk.asks_user = false;
+        disk.tells_format_error = false;
+        if (!handle || !disk.Load(path.c_str(), handle))
+            return;
+        std::unordered_set<GUID> standing;
+        std::vector<const CTask*> pending{bin, saved};
+        while (!pending.empty()) {
+            const CTask* task = pending.back();
+            pending.pop_back();
+            for (const TaskPtr& child : task->children) {
+                standing.insert(child->id);
+                pending.push_back(child.get());
+            }
+        }
+        pending = {disk.root.get()};
+        while (!pending.empty()) {
+            const CTask* task = pending.back();
+            pending.pop_back();
+            for (const TaskPtr& child : task->children) {
+                if (!standing.count(child->id))
+                    return;
+                pending.push_back(child.get());
+            }
+        }
+    }
+    // The file's save went well whatever becomes of the bin's.
+    const int fileError = save_error;
+    if (SaveRecycler()) {
+        OpenFileInfo& saved = GetFileInfo(bin);
+        saved.saved_changes = saved.changes;
+    }
+    save_error = fileError;
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include "document/AttachmentFiles.h"
 #include "model/AttachmentInfo.h"
 #include "tests/document/AttachmentTestSupport.h"
+#include "tests/document/RefusingFileCalls.h"
 
 #include <algorithm>
 #include <functional>
@@ -372,7 +373,7 @@ TEST_F(VornDocRecyclerTest, EmptyingLeavesAFileModifiedWhoseSavedStateItCutOff)
 }
 
 // A task deleted into the bin stands somewhere on disk whenever the file
-// it left is saved without it: a crash right after that save (no end, no
+// it left is saved without it: a crash after that save (no end, no
 // question) finds it in the bin at the next start, not in neither.
 TEST_F(VornDocRecyclerTest, ADeletedTaskOutlivesACrashAfterItsFileIsSaved)
 {
@@ -386,7 +387,10 @@ TEST_F(VornDocRecyclerTest, ADeletedTaskOutlivesACrashAfterItsFileIsSaved)
         {"delete, save", {DeleteT, Save}, {L"A", L"B"}, {L"T", L"deleted long ago"}},
         {"rename, delete, save", {RenameTask, DeleteT, Save}, {L"A2", L"B"}, {L"T", L"deleted long ago"}},
         {"delete, undo, save", {DeleteT, Undo, Save}, {L"A", L"T", L"B"}, {L"deleted long ago"}},
-        {"delete, save, undo, save", {DeleteT, Save, Undo, Save}, {L"A", L"T", L"B"}, {L"deleted long ago"}},
+        // The undo gave T its ids in the plan back, which the bin's copy on
+        // disk does not hold: that copy stays there until the end (a task
+        // twice on disk rather than nowhere).
+        {"delete, save, undo, save", {DeleteT, Save, Undo, Save}, {L"A", L"T", L"B"}, {L"T", L"deleted long ago"}},
     };
     testsupport::TempDir dir;
     const std::wstring path = dir.wfile("plan.xhc5");
@@ -409,6 +413,89 @@ TEST_F(VornDocRecyclerTest, ADeletedTaskOutlivesACrashAfterItsFileIsSaved)
         doc_->GetRecycler()->RemoveAllChildren();
         ASSERT_TRUE(doc_->SaveRecycler());
     }
+}
+
+// The bin goes to disk beside a file's save only when that drops nothing
+// the bin on disk holds: a task the user took back out of the bin stays
+// there on disk until the end while the file it went into is not saved
+// with it (its save failed, or another file was saved), and a crash then
+// finds it in the bin at the next start. A Save As writes no bin (the
+// file saved from still holds the deleted task); the copy's next save
+// writes it whole, the owners of its tasks too. An edit under way at a
+// save is the file's, whose undo leaves the file modified.
+TEST_F(VornDocRecyclerTest, ABinSavedBesideAFileDropsNothingTheDiskHolds)
+{
+    struct Case {
+        const char* name;
+        bool into_other; // taken back into another open file, not the plan
+        bool failing;    // the plan's save fails
+    };
+    const Case cases[] = {
+        {"taken back into the plan, whose save fails", false, true},
+        {"taken back into another file, the plan saved", true, false},
+    };
+    testsupport::TempDir dir;
+    const std::wstring path = dir.wfile("plan.xhc5");
+    const std::wstring otherPath = dir.wfile("other.xhc5");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(IsNullGuid(testsupport::WriteTaskFile(otherPath, {L"X"}).id));
+        CTask* plan = nullptr;
+        ASSERT_NO_FATAL_FAILURE(PlayOnAFreshPlan(path, {DeleteT}, plan));
+        ASSERT_TRUE(doc_->OnOpenDocument(otherPath));
+        CTask* other = doc_->FindFileByPath(otherPath);
+        ASSERT_NE(other, nullptr);
+        CTask* old = doc_->GetRecycler()->FindChildByName(L"deleted long ago");
+        ASSERT_NE(old, nullptr);
+        ASSERT_TRUE(doc_->MoveTask(c.into_other ? other : plan, 0, old));
+        ASSERT_TRUE(doc_->CommitTaskChange());
+        RefusingCalls refusing;
+        refusing.folder = dir.path();
+        refusing.open_error = c.failing ? EACCES : 0;
+        vt::SetFileCallsForTests(&refusing);
+        const bool saved = doc_->SaveDocument(plan, L"");
+        vt::SetFileCallsForTests(nullptr);
+        EXPECT_EQ(saved, !c.failing);
+
+        // The program dies here.
+        doc_->save_prompts_on = false;
+        doc_ = std::make_unique<CVornDoc>();
+        doc_->Init();
+        EXPECT_NE(doc_->GetRecycler()->FindChildByName(L"deleted long ago"), nullptr);
+        doc_->GetRecycler()->RemoveAllChildren();
+        ASSERT_TRUE(doc_->SaveRecycler());
+    }
+
+    // Save As, then the copy's save.
+    CTask* plan = nullptr;
+    ASSERT_NO_FATAL_FAILURE(PlayOnAFreshPlan(path, {DeleteT}, plan));
+    CTask* t = doc_->GetRecycler()->FindChildByName(L"T");
+    ASSERT_NE(t, nullptr);
+    t->owners = MakeUsers({L"someone"}, kOwnerRestrictEdit);
+    const std::wstring copyPath = dir.wfile("copy.xhc5");
+    doc_->save_as_active = true;
+    ASSERT_TRUE(doc_->SaveDocument(plan, copyPath));
+    doc_->save_as_active = false;
+    CTaskFile bin;
+    ASSERT_TRUE(testsupport::ReadTaskFile(CVornDoc::RecyclerPath(), bin));
+    EXPECT_EQ(bin.GetRoot()->FindChildByName(L"T"), nullptr) << "no bin written by the Save As";
+    // An edit under way at the copy's save.
+    CTask* copy = doc_->FindFileByPath(copyPath);
+    ASSERT_NE(copy, nullptr);
+    CTask* a = copy->FindChildByName(L"A");
+    ASSERT_NE(a, nullptr);
+    doc_->NoteTaskChange(a);
+    a->name = L"A2";
+    ASSERT_TRUE(doc_->SaveDocument(copy, L""));
+    ASSERT_TRUE(testsupport::ReadTaskFile(CVornDoc::RecyclerPath(), bin));
+    const CTask* kept = bin.GetRoot()->FindChildByName(L"T");
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->owners.owner_mode, kOwnerRestrictEdit);
+    EXPECT_EQ(kept->owners.names.size(), 1u);
+    EXPECT_FALSE(Modified(copy));
+    doc_->Undo();
+    EXPECT_EQ(a->name, L"A");
+    EXPECT_TRUE(Modified(copy)) << "the copy on disk holds A2, the list A";
 }
 
 // The folder F held T, which the bin's emptying destroys: F's rename is no
