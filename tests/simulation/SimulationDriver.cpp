@@ -517,8 +517,10 @@ void Sequence::NoteCrash(Actor& actor)
     // What it had not saved may or may not have reached its files: the
     // others' changes of those tasks are not judged against it.
     for (const auto& [key, intents] : actor.intents)
-        for (const auto& [what, intent] : intents)
+        for (const auto& [what, intent] : intents) {
             touched_[{key, what.first}][actor.index] = ++saves_;
+            crash_noted_.insert(saves_);
+        }
     actor.intents.clear();
     actor.merged.clear();
     for (CopyEdit& edit : actor.edits)
@@ -2082,15 +2084,32 @@ void Sequence::UpdateModel(StepOutcome& outcome)
         // them too, or a folder above them): its merge changed nothing it
         // shows, but their deletion came in all the same, and an undo that
         // puts them back takes it back.
+        // Not a task whose way out of the file on disk was this program's
+        // own save (the last save that took it out of the file or moved it),
+        // which another program touched since only with changes a kill lost
+        // unsaved (its place among the siblings a new task shifted, say):
+        // no other program's save took it out, and the file holds this
+        // program's own deletion.
         if (const auto disk = outcome.disk_before.find(key); disk != outcome.disk_before.end()) {
             const auto synced = actor.synced.find(key);
             const size_t since = synced == actor.synced.end() ? 0 : synced->second;
             const FileView* shown = outcome.before.File(key);
             const auto onDisk = disk->second.ByLabel();
             const auto listed = shown ? shown->ByLabel() : decltype(onDisk){};
+            const auto ownWayOut = [&](const std::string& label, const std::map<int, size_t>& by) {
+                const auto moved = moved_.find({key, label});
+                if (moved == moved_.end() || !moved->second.count(actor.index) ||
+                    std::any_of(moved->second.begin(), moved->second.end(), [&](const auto& other) {
+                        return other.second > moved->second.at(actor.index);
+                    }))
+                    return false;
+                return std::none_of(by.begin(), by.end(), [&](const auto& other) {
+                    return other.first != actor.index && other.second > since && !crash_noted_.count(other.second);
+                });
+            };
             for (const auto& [what, by] : touched_)
                 if (what.first == key && TouchedByAnother(actor, key, what.second, since) &&
-                    !onDisk.count(what.second) && !listed.count(what.second))
+                    !onDisk.count(what.second) && !listed.count(what.second) && !ownWayOut(what.second, by))
                     actor.merged[{key, what.second, "here"}] = "0";
         }
         std::optional<std::set<std::string>> held;

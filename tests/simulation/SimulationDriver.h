@@ -392,6 +392,10 @@ private:
     int labels_ = 100;
     size_t saves_ = 0;
     std::map<std::pair<std::string, std::string>, std::map<int, size_t>> touched_;
+    // The save counts that NoteCrash gave in touched_ to a killed program's
+    // unsaved changes: they may reach a file later or never, but no file on
+    // disk changed with them.
+    std::set<size_t> crash_noted_;
     // (file key, label) to the save count of each program's last save that
     // moved that task on disk (into another folder, or out of the file or
     // into it, or into the bin and back where it stood, or with a folder

@@ -311,12 +311,32 @@ void UndoTakesBackNoMerge(Sequence& s, const StepOutcome& outcome)
                        });
             });
         };
+        // A task the step took out of the file that the bin holds as it
+        // stood there (its values, wherever it stood), untouched by the
+        // step: the undo took back the user's paste of its own cut, and the
+        // cut's original in the bin keeps every value the merge brought in
+        // (a redo pastes it again).
+        const auto pasteTakenBack = [&](const std::string& label) {
+            const auto was = shown.find(label);
+            if (was == shown.end())
+                return false;
+            auto values = was->second->Fields();
+            values.erase("parent");
+            const std::vector<TaskView>& binned = outcome.before.bin.tasks;
+            return std::any_of(binned.begin(), binned.end(), [&](const TaskView& t) {
+                auto kept = t.Fields();
+                kept.erase("parent");
+                return t.label == label && kept == values && standsIn(outcome.after.bin, label, t);
+            });
+        };
         for (const auto& [what, value] : Differences(&before, after)) {
             if (what.second == "order" || what.second == "place" || what.second == "version")
                 continue;
             if (stands(what.first))
                 continue;
             if (what.second == "here" && value == "0" && carried(what.first))
+                continue;
+            if (what.second == "here" && value == "0" && pasteTakenBack(what.first))
                 continue;
             if (TakesBackAMerge(actor, before.key, what, value)) {
                 s.Break("b", outcome.step->kind + " of " + actor.Name() + " changed " + what.first + " (" +

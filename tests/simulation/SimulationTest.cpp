@@ -1264,7 +1264,13 @@ TEST_F(UserSimulation, AChangeOfATaskAnotherMovedMeetsTheMove)
 // the merge takes the undo away). So is a redo of the user's new task whose
 // undo an auto-save stored as a deletion: another program's save that only
 // carried that deletion, before the redo or after it, takes nothing of the
-// redone task, and the user's next save stores it.
+// redone task, and the user's next save stores it. So is an undo of the
+// user's paste of a task it cut after the merge had brought another
+// program's write-back into it: the cut's original in the bin holds the
+// write-back, and only the paste goes. So is an undo of the user's saved
+// deletion when another program, which had shifted the task's place with a
+// new task beside it, was killed before its save: nothing of that program
+// reached the file, and the user's next save's merge brought nothing in.
 TEST_F(UserSimulation, AnUndoAfterAMergeTakesBackTheUsersOwn)
 {
     ExpectNoRuleBroken(
@@ -1300,6 +1306,10 @@ TEST_F(UserSimulation, AnUndoAfterAMergeTakesBackTheUsersOwn)
              540761, "A new P / T100 0; A save P; A undo; A autosave; A redo; B save P; A autosave"},
             {"the user's new task undone and stored, redone, another's save carrying the deletion before the redo",
              540761, "A new P / T100 0; A save P; A undo; A autosave; B save P; A redo; A autosave"},
+            {"the user's paste of its own cut of a task whose write-back by another a merge brought in", 531334,
+             "B sharedwriteback P T4 alpha.txt 30968; B save P; A save P; A cutpasteexit P T4 P / T104; A undo"},
+            {"the user's saved deletion, another's new task beside it lost to a kill in the day check", 561659,
+             "C new P F2 T100 0; A delete P T6; A save P; C kill 5 newday; A save P; A undo"},
         },
         0, false);
 }
