@@ -1492,7 +1492,12 @@ void WorkingCopyRegister::AttachmentStoredAnew(const CTask* task, const Attachme
 {
     Sync();
     for (const auto& copy : copies_) {
-        if (TaskOf(*copy) != task)
+        // Its newest task, or an older one it still follows (the one a cut
+        // left in the bin, moved out of it into another file while the
+        // paste holds the edit): should the paste go (its file's changes
+        // declined), that task offers the edit on the attachment as stored
+        // there.
+        if (std::none_of(copy->tasks.begin(), copy->tasks.end(), [task](const TaskPtr& t) { return t.get() == task; }))
             continue;
         const bool same = std::any_of(copy->attachment.begin(), copy->attachment.end(),
                                       [&was](const GUID& id) { return id == was.id || id == was.origin; });

@@ -2457,6 +2457,81 @@ TEST_F(WorkingCopyRegisterTest, AnEditOfACutTaskWhosePasteIsDeclinedStaysWithThe
     }
 }
 
+// An edit of a task cut and pasted into another file, written back there
+// (編集ファイル更新, or はい at that file's close), while the task the cut
+// left in the bin is restored into a third file (its attachment stored there
+// anew): the paste's file closed with its changes declined, the restored
+// task takes the edit back at once. It offers it and hands out the edited
+// copy, and no second copy of the attachment is made.
+TEST_F(WorkingCopyRegisterTest, AnEditOfACutTaskGoesToItsOriginalRestoredIntoAThirdFileWhenThePasteIsDeclined)
+{
+    const std::string bytes = "eta as attached";
+    struct Case {
+        const char* what;
+        bool writtenBefore; // 編集ファイル更新 on the paste before the restore
+    };
+    const Case cases[] = {
+        {"written back into the paste before the restore", true},
+        {"written back at the paste's close (はい)", false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ++n;
+        const std::wstring name = L"eta" + std::to_wstring(n);
+        const std::string folder = "restored" + std::to_string(n);
+        TwoFiles files;
+        ASSERT_NO_FATAL_FAILURE(OpenPlanAndOther(folder, name, "eta.txt", bytes, files));
+        doc_->LoadRecycler();
+        CTask* thirdTask = nullptr;
+        CTask* third = AddSavedFile(folder + "/third", thirdTask, L"受取");
+        thirdTask->folder = true;
+        ASSERT_TRUE(doc_->SaveDocument(third, L""));
+        const std::string edit = std::string("eta edited, then ") + c.what;
+        HandOutAndEdit(files.task, edit);
+        ASSERT_NO_FATAL_FAILURE(Cut(files.task));
+        CTask* into = files.other->FindChildByName(L"受付");
+        ASSERT_NO_FATAL_FAILURE(PasteInto(into));
+        CTask* pasted = into->FindChildByName(name);
+        ASSERT_NE(pasted, nullptr);
+        if (c.writtenBefore) {
+            ASSERT_EQ(WriteBack(pasted), edit);
+        }
+        CTask* original = FindNamedIn(doc_->GetRecycler(), name);
+        ASSERT_NE(original, nullptr);
+        ASSERT_TRUE(doc_->MoveTask(thirdTask, 0, original));
+        doc_->CommitTaskChange();
+        CTask* restored = FindNamedIn(third, name);
+        ASSERT_NE(restored, nullptr);
+        ASSERT_EQ(restored->attachments.size(), 1u);
+        EXPECT_EQ(testsupport::ReadFile(StoredPath(restored, 0)), bytes);
+
+        std::deque<MsgAnswer> copies;
+        if (!c.writtenBefore)
+            copies.push_back(MsgAnswer::Yes);
+        ASSERT_NO_FATAL_FAILURE(CloseDeclined(files.other, copies));
+
+        int edits = 0;
+        for (const auto& record : doc_->working_copies.Copies())
+            if (testsupport::ReadFile(NativePath(doc_->working_copies.PathOf(*record))) == edit) {
+                ++edits;
+                EXPECT_EQ(doc_->working_copies.TaskOf(*record), restored);
+            }
+        EXPECT_EQ(edits, 1);
+        const WorkingCopyRegister::Copy* copy = doc_->working_copies.Find(restored, restored->attachments[0]);
+        EXPECT_NE(copy, nullptr) << "the restored task offers no edit";
+        EXPECT_TRUE(copy != nullptr && doc_->working_copies.Differs(*copy));
+        EXPECT_TRUE(Offers(restored));
+        EXPECT_EQ(HandedOut(restored), edit);
+        const auto& records = doc_->working_copies.Copies();
+        EXPECT_EQ(std::count_if(records.begin(), records.end(),
+                                [&](const auto& record) { return doc_->working_copies.TaskOf(*record) == restored; }),
+                  1)
+            << "a second copy of the attachment was made";
+        EXPECT_TRUE(doc_->working_copies.TakeUnreachable().empty()) << "the edit lost its task";
+    }
+}
+
 // A task cut from the plan and pasted into another file (or dragged there,
 // also out of the bin it was deleted into), the plan then closed with its
 // changes declined and opened again: the plan on disk holds the task as it

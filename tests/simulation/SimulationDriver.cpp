@@ -907,7 +907,22 @@ void Sequence::NoteNamedEdits(Actor& actor, const StepOutcome& outcome, const st
             std::any_of(binTasks->second.begin(), binTasks->second.end(), [&](const TaskView* t) {
                 return itsAttachment(t, *edit) && (edit->bin_version.empty() || t->version == edit->bin_version);
             });
-        if (!binLetGo && (binHolds || ownHolds || holdsOwn(*edit) || inBin || heldBefore)) {
+        // Its own file open without its task, which that file on disk holds
+        // with the attachment (the user's cut or deletion not saved there,
+        // the bin emptied since): the copy waits for that file, whose save
+        // without the task names it, not the save of another file.
+        const FileView* ownOpen = after.File(edit->file);
+        FileView ownDisk;
+        const bool waitsForOwnFile =
+            !outcome.crashed && !outcome.ended && ownOpen != nullptr && !edit->in_bin && !ownOpen->path.empty() &&
+            std::none_of(ownOpen->tasks.begin(), ownOpen->tasks.end(),
+                         [&](const TaskView& t) { return t.label == edit->label; }) &&
+            ReadDisk(ownOpen->path, ownDisk) &&
+            std::any_of(ownDisk.tasks.begin(), ownDisk.tasks.end(), [&](const TaskView& t) {
+                return t.label == edit->label && ("," + t.atts).find("," + edit->att + "=") != std::string::npos &&
+                       itsAttachment(&t, *edit);
+            });
+        if (!binLetGo && (binHolds || ownHolds || holdsOwn(*edit) || inBin || heldBefore || waitsForOwnFile)) {
             ++edit;
             continue;
         }
@@ -1283,10 +1298,17 @@ void Sequence::PrepareModel(StepOutcome& outcome)
                 // The original a cut left in the bin while the edit went
                 // with the paste, restored into the file it was cut from:
                 // should the paste go (declined with its file), the
-                // original takes the edit back.
+                // original takes the edit back. So too restored into
+                // another file while the edit's task (the paste, under the
+                // cut's label) stands in a third one: the bin's task was the
+                // last cut's original, which the file it was cut from holds
+                // on disk still.
                 const std::pair<std::string, std::string> cutFrom{c, a};
-                const bool cutOriginal = edit.label == a ? !edit.in_bin && edit.unsaved_from == cutFrom
-                                                         : edit.unsaved_from == cutFrom || edit.was.count(cutFrom);
+                const bool cutElsewhere = edit.unsaved_from.second == a && edit.unsaved_from == actor.cut &&
+                                          edit.file != c && edit.file != edit.unsaved_from.first;
+                const bool cutOriginal = edit.label == a
+                                             ? !edit.in_bin && (edit.unsaved_from == cutFrom || cutElsewhere)
+                                             : edit.unsaved_from == cutFrom || edit.was.count(cutFrom);
                 // So too the original restored into another file while
                 // the bin keeps the task that offers the edit (the paste,
                 // deleted since): should the bin's task go (the bin

@@ -580,7 +580,9 @@ TEST_F(UserSimulation, AnEditCutAndPastedOutlivesTheEnd)
 // next start after an end that declined both, offers the copy there; the
 // offer goes with that task where the user then moves it. A cut's original
 // restored into the file it was cut from takes the edit back when the
-// paste goes with its file's changes declined; restored into another file
+// paste goes with its file's changes declined, and so does one restored
+// into a third file (its attachment stored there anew) while the paste,
+// written back, stands in another; restored into another file
 // while the bin keeps the deleted paste, it takes the edit when the bin is
 // emptied (and gives it back to the file the cut left once that is declined
 // with the restore), as it does restored beside the paste in the paste's
@@ -610,7 +612,8 @@ TEST_F(UserSimulation, AnEditCutAndPastedOutlivesTheEnd)
 // that file: offered there after its changes are declined or a kill (named
 // at its next open where the task there lacks the attachment), named
 // at its save (also where another program's save took the task away
-// meanwhile, which the program learns at that save); the cut (or a copy of
+// meanwhile, which the program learns at that save), never at the save of
+// another file that names an edit of its own; the cut (or a copy of
 // the task) pasted after the emptying takes it, into that file too. Another
 // program's change of the task that the file's save merges back in (kept
 // over the cut) brings the task back, and it offers the edit; where the
@@ -714,6 +717,11 @@ TEST_F(UserSimulation, AnEditOfADeletedTaskStaysWithTheBinsTask)
             {"the same, the file it was restored into declined", 260625,
              "A edit Q T12 memo.txt 17768; A writeback Q T12; A delete Q T12; B sharedwriteback Q T12 memo.txt 92246; "
              "B save Q; A save Q; A restore T12 O F3 T105; A close O n n; A exit y y; A restart"},
+            {"cut from a file saved as another, pasted into a second and written back, the original restored "
+             "into a third, the paste's file declined",
+             620048,
+             "B saveas Q BS1; B edit BS1 T10 alpha.txt 88240; B cutpaste BS1 T10 O / T102; B watchdog; "
+             "B restore T10 P F1 T103; B close O c n; B new P F5 T104 0"},
             {"cut and pasted into another file, the original restored where it was, the paste's file declined",
              260152,
              "A edit Q T12 memo.txt 45540; A cutpaste Q T12 P F2 T101; A restore T12 Q / T102; A close P y n; "
@@ -744,6 +752,11 @@ TEST_F(UserSimulation, AnEditOfADeletedTaskStaysWithTheBinsTask)
              "B edit P T1 beta%20note.txt 84613; B cut P T1; B emptybin; B paste O F3 T103"},
             {"the bin emptied before its file was saved, the cut then pasted back into that file", 360365,
              "B edit P T1 beta%20note.txt 84613; B cut P T1; B emptybin; B paste P F2 T103"},
+            {"the bin emptied before its file was saved, another file's save naming another edit, the cut then "
+             "pasted into that other file",
+             620888,
+             "B edit P T1 beta%20note.txt 15609; B cut P T1; B edit Q T12 memo.txt 40084; B emptybin; "
+             "A deleteedited Q T12; A save Q; B save Q; B paste Q F4 T100"},
             {"written back into a paste and stored, the paste deleted by another program and merged in", 402417,
              "B edit Q T12 memo.txt 90325; B cutpaste Q T12 O / T100; A kill 16 saveas P AS1; B writeback O T12; "
              "B autosave; A restart; A deleteedited O T12; A save O; B save O"},
