@@ -1230,6 +1230,24 @@ void Sequence::PrepareModel(StepOutcome& outcome)
             // hands the original's edits to the pasted task, also one it
             // named as one no task could take, which has a task again.
             c = Step::Unescape(c);
+            // The original's deletion is not saved: its file on disk holds
+            // it under its label, and an edit the user makes of the paste
+            // is an edit of that task (the program takes the paste for the
+            // task moved).
+            {
+                std::vector<std::string> holders;
+                for (const auto& [key, path] : actor.setup.files) {
+                    FileView disk;
+                    const FileView* open = outcome.after.File(key);
+                    if (key == c || path.empty() || !open || open->ByLabel().count(a) || !ReadDisk(path, disk))
+                        continue;
+                    if (std::any_of(disk.tasks.begin(), disk.tasks.end(),
+                                    [&a](const TaskView& t) { return t.label == a; }))
+                        holders.push_back(key);
+                }
+                if (holders.size() == 1 && !actor.relabelled.count({c, b}))
+                    actor.relabelled[{c, b}] = {holders.front(), a};
+            }
             for (CopyEdit& edit : actor.edits) {
                 const FileView* own = outcome.after.File(edit.file);
                 if (edit.label != a || (own && own->ByLabel().count(a)))
@@ -1461,6 +1479,35 @@ void Sequence::PrepareModel(StepOutcome& outcome)
             if (!held && (edit.file == key || !actor.Twins(key, edit.file)) && edit.label == label &&
                 edit.att == name)
                 edit.replaced_by_another = true;
+    }
+    // An edit whose file closed with its changes declined, that file on
+    // disk holding no task of its label but its task under a label it had
+    // there (a paste that took the place of a deleted task, the deletion
+    // not saved): the edit waits for that file's next open, where that task
+    // offers it, and the cut's original in the bin takes it no more.
+    for (CopyEdit& edit : actor.edits) {
+        const std::string& path = actor.setup.files[edit.file];
+        FileView disk;
+        if (path.empty() || outcome.saved.count(edit.file) || !outcome.before.File(edit.file) ||
+            outcome.after.File(edit.file) || !ReadDisk(path, disk))
+            continue;
+        const auto held = [&](const std::string& label) {
+            return std::any_of(disk.tasks.begin(), disk.tasks.end(), [&](const TaskView& t) {
+                return t.label == label && ("," + t.atts).find("," + edit.att + "=") != std::string::npos;
+            });
+        };
+        if (held(edit.label))
+            continue;
+        const auto had = std::find_if(edit.was.begin(), edit.was.end(), [&](const auto& place) {
+            return place.first == edit.file && held(place.second);
+        });
+        if (had == edit.was.end())
+            continue;
+        const std::pair<std::string, std::string> left{edit.file, edit.label};
+        edit.label = had->second;
+        edit.was = {left};
+        edit.unsaved_from = {};
+        edit.in_bin = false;
     }
     // An edit whose task no open file shows under its label, offered on
     // the bin's task of a label its task had before (a cut pasted under a

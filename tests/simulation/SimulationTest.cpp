@@ -868,7 +868,11 @@ TEST_F(UserSimulation, AnEditOfADeletedTaskStaysWithTheBinsTask)
 // An edit made in the file a cut was pasted into and saved, then cut there
 // and that file closed with its changes declined, waits for that file when
 // a kill loses the bin's cut, not for the original the plan still holds
-// (another program moved it meanwhile).
+// (another program moved it meanwhile). An edit made on a copy of a task
+// pasted after the task's deletion (not saved), the paste then cut into
+// the file the task was deleted from and that file closed with its changes
+// declined, waits for that file, whose next open offers it on the task
+// there, not on the cut's original restored from the bin.
 TEST_F(UserSimulation, EditsStayWhereTheMainWindowKeepsThem)
 {
     ExpectNoRuleBroken(
@@ -897,6 +901,11 @@ TEST_F(UserSimulation, EditsStayWhereTheMainWindowKeepsThem)
             {"the same, the copy handed out only after the task was copied", 72055,
              "C copy P T1; C edit P T1 beta%20note.txt 64070; C delete P T1; C paste O F3 T101; C exit y y; "
              "C restart"},
+            {"a copy of the task pasted after its deletion, edited, cut into the file it was deleted from, "
+             "declined there, the cut's original restored",
+             711144,
+             "B copy Q T10; B delete Q T10; B paste P F1 T100; B edit P T100 alpha.txt 11373; "
+             "B cutpaste P T100 Q / T101; B close Q y n; B restore T100 P / T103; B open Q; B exit y y; B restart"},
             {"a copy of the task pasted after another program's deletion merged in, the edit named and left for "
              "later, handed out after the task was copied",
              90062,
