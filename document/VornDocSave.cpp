@@ -411,7 +411,21 @@ bool CVornDoc::Save(const std::wstring& path, OpenFileInfo& record, CTask* node)
             held.reserve(saved.size());
             for (const CTask* task : saved)
                 held.insert(task->id);
-            std::erase_if(own->disk_ids, [&held](const auto& moved) { return held.count(moved.second) == 0; });
+            // A task under an old id that the merge brought in (ours had
+            // left the file) is another program's version there, not ours.
+            std::unordered_set<GUID> broughtIn;
+            if (mergeEvent)
+                for (const MergedTask& merged : mergeEvent->tasks)
+                    if (merged.added && merged.task) {
+                        broughtIn.insert(merged.id);
+                        std::vector<CTask*> below;
+                        merged.task->CollectTasks(below, false);
+                        for (const CTask* task : below)
+                            broughtIn.insert(task->id);
+                    }
+            std::erase_if(own->disk_ids, [&](const auto& moved) {
+                return held.count(moved.second) == 0 || broughtIn.count(moved.second) != 0;
+            });
             std::erase_if(own->disk_attachments,
                           [own](const auto& kept) { return own->disk_ids.count(kept.first) == 0; });
         }

@@ -872,7 +872,10 @@ TEST_F(UserSimulation, AnEditOfADeletedTaskStaysWithTheBinsTask)
 // pasted after the task's deletion (not saved), the paste then cut into
 // the file the task was deleted from and that file closed with its changes
 // declined, waits for that file, whose next open offers it on the task
-// there, not on the cut's original restored from the bin.
+// there, not on the cut's original restored from the bin. One made on a
+// task the user moved into another file, after a merge brought another
+// program's newer version of it back into the file it left, stays with the
+// cut's original when its paste goes: never offered on that newer version.
 TEST_F(UserSimulation, EditsStayWhereTheMainWindowKeepsThem)
 {
     ExpectNoRuleBroken(
@@ -906,6 +909,11 @@ TEST_F(UserSimulation, EditsStayWhereTheMainWindowKeepsThem)
              711144,
              "B copy Q T10; B delete Q T10; B paste P F1 T100; B edit P T100 alpha.txt 11373; "
              "B cutpaste P T100 Q / T101; B close Q y n; B restore T100 P / T103; B open Q; B exit y y; B restart"},
+            {"moved into another file, another program's write-back of it merged back into the file it left, "
+             "edited, cut and pasted into a third file, that file declined",
+             710468,
+             "B move Q T12 O /; A sharedwriteback Q T12 memo.txt 15160; A save Q; B save Q; B edit O T12 memo.txt "
+             "46776; B cutpaste O T12 P / T102; B close P y n; B exit y y; B restart"},
             {"a copy of the task pasted after another program's deletion merged in, the edit named and left for "
              "later, handed out after the task was copied",
              90062,
