@@ -602,7 +602,7 @@ public:
     bool SaveRecycler();
     // After the save of the file `saved`: the bin, changed, goes to disk too
     // when no task the bin on disk holds is then on disk nowhere.
-    void SaveRecyclerBesideAFile(const CTask* saved);
+    void SaveRecyclerBesideAFile(CTask* saved);
     CTask* GetRecycler() const { return FindTaskByType(L"recycler"); }
     // The bin's file: the settings folder + "recycler".
     static std::wstring RecyclerPath();

@@ -82,7 +82,7 @@ bool CVornDoc::SaveRecycler()
     return true;
 }
 
-void CVornDoc::SaveRecyclerBesideAFile(const CTask* saved)
+void CVornDoc::SaveRecyclerBesideAFile(CTask* saved)
 {
     CTask* bin = GetRecycler();
     const auto record = bin != nullptr ? file_infos.find(bin) : file_infos.end();
@@ -101,32 +101,22 @@ void CVornDoc::SaveRecyclerBesideAFile(const CTask* saved)
         disk.tells_format_error = false;
         if (!handle || !disk.Load(path.c_str(), handle))
             return;
+        std::vector<CTask*> here;
+        bin->CollectTasks(here, false);
+        saved->CollectTasks(here, false);
         std::unordered_set<GUID> standing;
-        std::vector<const CTask*> pending{bin, saved};
-        while (!pending.empty()) {
-            const CTask* task = pending.back();
-            pending.pop_back();
-            for (const TaskPtr& child : task->children) {
-                standing.insert(child->id);
-                pending.push_back(child.get());
-            }
-        }
-        pending = {disk.root.get()};
-        while (!pending.empty()) {
-            const CTask* task = pending.back();
-            pending.pop_back();
-            for (const TaskPtr& child : task->children) {
-                if (!standing.count(child->id))
-                    return;
-                pending.push_back(child.get());
-            }
-        }
+        for (const CTask* task : here)
+            standing.insert(task->id);
+        std::vector<CTask*> held;
+        disk.root->CollectTasks(held, false);
+        if (std::any_of(held.begin() + 1, held.end(), [&standing](const CTask* t) { return !standing.count(t->id); }))
+            return;
     }
     // The file's save went well whatever becomes of the bin's.
     const int fileError = save_error;
     if (SaveRecycler()) {
-        OpenFileInfo& saved = GetFileInfo(bin);
-        saved.saved_changes = saved.changes;
+        OpenFileInfo& binRecord = GetFileInfo(bin);
+        binRecord.saved_changes = binRecord.changes;
     }
     save_error = fileError;
 }
