@@ -58,6 +58,22 @@ protected:
             ASSERT_NO_FATAL_FAILURE(Play(step, {plan, a, L"A2", t}));
     }
 
+    // The program dies (no end, no question) and starts again: the new run
+    // reads what the disk holds.
+    void CrashAndStart()
+    {
+        doc_->save_prompts_on = false;
+        doc_ = std::make_unique<CVornDoc>();
+        doc_->Init();
+    }
+
+    // The bin emptied on disk, for the next case.
+    void EmptyTheBinOnDisk()
+    {
+        doc_->GetRecycler()->RemoveAllChildren();
+        ASSERT_TRUE(doc_->SaveRecycler());
+    }
+
     // Plays one step; an emptying stores how many steps it dropped in
     // `dropped` when one is given.
     void Play(Step step, const Targets& on, size_t* dropped = nullptr)
@@ -402,16 +418,11 @@ TEST_F(VornDocRecyclerTest, ADeletedTaskOutlivesACrashAfterItsFileIsSaved)
         ASSERT_TRUE(testsupport::ReadTaskFile(path, written));
         EXPECT_EQ(TaskNames(written.GetRoot().get()), c.inPlan);
 
-        // The program dies here: the next start reads what the disk holds.
-        doc_->save_prompts_on = false;
-        doc_ = std::make_unique<CVornDoc>();
-        doc_->Init();
+        CrashAndStart();
         std::vector<std::wstring> bin = TaskNames(doc_->GetRecycler());
         std::sort(bin.begin(), bin.end());
         EXPECT_EQ(bin, c.inBin);
-        // (The next case starts with a bin of its own.)
-        doc_->GetRecycler()->RemoveAllChildren();
-        ASSERT_TRUE(doc_->SaveRecycler());
+        ASSERT_NO_FATAL_FAILURE(EmptyTheBinOnDisk());
     }
 }
 
@@ -457,13 +468,9 @@ TEST_F(VornDocRecyclerTest, ABinSavedBesideAFileDropsNothingTheDiskHolds)
         vt::SetFileCallsForTests(nullptr);
         EXPECT_EQ(saved, !c.failing);
 
-        // The program dies here.
-        doc_->save_prompts_on = false;
-        doc_ = std::make_unique<CVornDoc>();
-        doc_->Init();
+        CrashAndStart();
         EXPECT_NE(doc_->GetRecycler()->FindChildByName(L"deleted long ago"), nullptr);
-        doc_->GetRecycler()->RemoveAllChildren();
-        ASSERT_TRUE(doc_->SaveRecycler());
+        ASSERT_NO_FATAL_FAILURE(EmptyTheBinOnDisk());
     }
 
     // Save As, then the copy's save.
