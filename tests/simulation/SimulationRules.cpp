@@ -814,7 +814,20 @@ void EditsStayReachable(Sequence& s, const StepOutcome& outcome)
             else if ((own && !ownBefore) || others > othersBefore || standingNow > standingBefore ||
                      labelled(actor.view.bin.tasks) < labelled(outcome.before.bin.tasks))
                 edit.bare_in_bin = false;
-            if (!inBin || edit.unattached || (!movedBeside && ((own && !ownBefore) || others > othersBefore)))
+            // The bin's task that offered the edit before the step offers
+            // it still, in the same version: the task of its label the step
+            // brought into a file is another (another program's version that
+            // a merge brought in beside the user's cut, its deletion undone).
+            const auto binOffer = [&edit, &mark](const ActorView& view) {
+                for (const TaskView& t : view.bin.tasks)
+                    if (t.label == edit.label && t.copies.find(mark) != std::string::npos)
+                        return t.version;
+                return std::string();
+            };
+            const std::string offeredInBin = binOffer(outcome.before);
+            const bool binKeeps = edit.in_bin && !offeredInBin.empty() && offeredInBin == binOffer(actor.view);
+            if (!inBin || edit.unattached ||
+                (!movedBeside && !binKeeps && ((own && !ownBefore) || others > othersBefore)))
                 edit.in_bin = false;
             else if ((!present || left) && !stripped && !untouched)
                 edit.in_bin = true;

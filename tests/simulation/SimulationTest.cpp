@@ -876,6 +876,9 @@ TEST_F(UserSimulation, AnEditOfADeletedTaskStaysWithTheBinsTask)
 // task the user moved into another file, after a merge brought another
 // program's newer version of it back into the file it left, stays with the
 // cut's original when its paste goes: never offered on that newer version.
+// One whose task the user cut, a merge then bringing another program's
+// move of the task into the file, stays with the cut's original when the
+// user deletes that other version and undoes the deletion.
 TEST_F(UserSimulation, EditsStayWhereTheMainWindowKeepsThem)
 {
     ExpectNoRuleBroken(
@@ -972,6 +975,11 @@ TEST_F(UserSimulation, EditsStayWhereTheMainWindowKeepsThem)
              "A close O y n; A kill 35 edit Q T10 alpha.txt 55677; B autosave; A restart; A open O"},
             {"stripped of the attachment, moved into another file, いいえ to the copies at the end", 630382,
              "B edit P T4 alpha.txt 43279; B detach P T4 alpha.txt; B move P F2 Q F4; B exit n n; B restart"},
+            {"cut beside another program's move of the task merged in, that version deleted and the deletion "
+             "undone",
+             750547,
+             "C move P T1 P F5; C exit y y; A edit P T1 beta%20note.txt 97629; A cut P T1; A save P; "
+             "A delete P T1; A undo"},
         },
         0, true);
 }
