@@ -1246,11 +1246,18 @@ void WorkingCopyRegister::FileSaved(const CTask* node, bool anew, const Place* b
         // whose changes were declined, a step undone took it out of the
         // file again): the edit is named once, and kept until the user
         // settles it.
+        // A write-back no file saved lives in no open file then either (the
+        // paste that held it undone after the bin's emptying): against the
+        // bytes before it, the copy holds that edit, and a task that holds
+        // the write-back again takes it back as such.
         if (left && task == nullptr && !copy->lost &&
-            std::none_of(copy->places.begin(), copy->places.end(), [](const Place& p) { return p.held; }) &&
-            Differs(*copy)) {
-            copy->lost = true;
-            unreachable_.push_back(EditOf(*copy, file.path));
+            std::none_of(copy->places.begin(), copy->places.end(), [](const Place& p) { return p.held; })) {
+            if (copy->written_unsaved)
+                Unwrite(*copy);
+            if (Differs(*copy)) {
+                copy->lost = true;
+                unreachable_.push_back(EditOf(*copy, file.path));
+            }
         }
         // A copy that waits for this open file without a task there (the
         // bin emptied before the file's cut or deletion of the task was

@@ -2959,6 +2959,54 @@ TEST_F(WorkingCopyRegisterTest, AnEditATaskTakesBackAfterASaveFoundItWithoutOneI
     }
 }
 
+// The same with the edit written back before the cut (the file not saved):
+// once the paste is undone, no open file holds the write-back, and the save
+// of the file the task was cut from names the copy as the edit it is, as
+// it does one never written back. Pasted again, the task holds the
+// write-back once more, and nothing names it.
+TEST_F(WorkingCopyRegisterTest, AWriteBackAnUndoneTookOutOfEveryFileIsNamedAtTheSave)
+{
+    for (bool pastedAgain : {false, true}) {
+        SCOPED_TRACE(pastedAgain ? "pasted again" : "left");
+        StartAfresh();
+        TwoFiles files;
+        const std::string folder = pastedAgain ? "writtenaway1" : "writtenaway0";
+        ASSERT_NO_FATAL_FAILURE(OpenPlanAndOther(folder, L"theta", "theta.txt", "theta as attached", files));
+        const std::string edit = "theta edited and written back, " + folder;
+        const std::string copy = HandOutAndEdit(files.task, edit);
+        ASSERT_EQ(WriteBack(files.task), edit);
+        ASSERT_NO_FATAL_FAILURE(Cut(files.task));
+        ASSERT_TRUE(doc_->EmptyRecycler());
+        CTask* reception = files.other->FindChildByName(L"受付");
+        ASSERT_NO_FATAL_FAILURE(PasteInto(reception));
+        ASSERT_NE(reception->FindChildByName(L"theta"), nullptr);
+        ASSERT_TRUE(doc_->Undo());
+        ASSERT_EQ(reception->FindChildByName(L"theta"), nullptr) << "the paste undone";
+        ASSERT_TRUE(doc_->SaveDocument(files.plan, L""));
+        EXPECT_TRUE(doc_->working_copies.HasUnreachable()) << "no task holds the write-back now";
+        if (pastedAgain) {
+            ASSERT_NO_FATAL_FAILURE(PasteInto(reception));
+            CTask* holder = reception->FindChildByName(L"theta");
+            ASSERT_NE(holder, nullptr);
+            host_.boxes.clear();
+            host_.answers = {MsgAnswer::No};
+            doc_->TellUnreachableWorkingCopies();
+            EXPECT_TRUE(host_.boxes.empty()) << "the pasted task holds the write-back";
+            EXPECT_EQ(testsupport::ReadFile(StoredPath(holder, 0)), edit);
+            EXPECT_EQ(HandedOut(holder), edit);
+            continue;
+        }
+        const std::string target = dir_.file(folder + "/kept.txt");
+        host_.boxes.clear();
+        host_.answers = {MsgAnswer::Yes};
+        host_.keep_paths = {WidePath(target)};
+        doc_->TellUnreachableWorkingCopies();
+        ASSERT_EQ(host_.boxes.size(), 1u);
+        EXPECT_NE(host_.boxes[0].text.find(L"theta.txt"), std::wstring::npos) << Utf8FromWide(host_.boxes[0].text);
+        EXPECT_EQ(testsupport::Exists(target) ? testsupport::ReadFile(target) : "<none>", edit);
+    }
+}
+
 // A task dragged into another file, which is saved (the file it left is
 // not), then its attachment handed out and edited there, and the task
 // dragged once more within that file. After a kill both files on disk hold

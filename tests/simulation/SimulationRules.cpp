@@ -999,14 +999,18 @@ void EditsStayReachable(Sequence& s, const StepOutcome& outcome)
                                                   FileLeftHolds(s, actor, edit) || leftClosed ||
                                                   OwnFileOnDiskHolds(s, actor, edit) || ownFileSavedByOthers))
                 continue;
-            // An undo took it off the one task that offered it, and the bin
+            // An undo took it off the one task that offered it (or held
+            // it written back, the file not saved since), and the bin
             // holds no task of its label to take it back (the bin emptied
             // since the cut whose paste was undone): a redo brings the task
             // back, and the copy waits until then.
+            const std::string held = edit.att + "=" + edit.digest;
             const bool offeredBefore =
-                std::any_of(outcome.before.files.begin(), outcome.before.files.end(), [&mark](const FileView& f) {
-                    return std::any_of(f.tasks.begin(), f.tasks.end(), [&mark](const TaskView& t) {
-                        return t.copies.find(mark) != std::string::npos;
+                std::any_of(outcome.before.files.begin(), outcome.before.files.end(), [&](const FileView& f) {
+                    return std::any_of(f.tasks.begin(), f.tasks.end(), [&](const TaskView& t) {
+                        return t.copies.find(mark) != std::string::npos ||
+                               (t.label == edit.label && Attachments(t.atts).count(edit.att) &&
+                                t.atts.find(held) != std::string::npos);
                     });
                 });
             if (step == StepClass::History && outcome.applied && offeredBefore && !binStands)

@@ -265,10 +265,11 @@ TEST_F(UserSimulation, KeptEditsOutliveAReboot)
 // within its file is not named with them: the merge that brings the move
 // in keeps the task's ids, and the edit follows it (and with it into
 // another file). The seed gives each program its word. A cut task pasted,
-// the bin emptied and the paste undone leaves the edit on no task: its copy
-// waits (a redo brings the task back), the close or the save of its file
-// names it, and a start after its file's changes were declined offers it
-// on the task the file on disk holds. An edit handed out after the user
+// the bin emptied and the paste undone leaves the edit on no task (also
+// one written back before the cut): its copy waits (a redo brings the
+// task back), the close or the save of its file names it, and a start
+// after its file's changes were declined offers it on the task the file
+// on disk holds. An edit handed out after the user
 // moved its task into another file, that file then closed with its changes
 // declined and opened again, waits for the file the task came from, which
 // holds it on disk while it stands open without it (also once the file it
@@ -339,6 +340,10 @@ TEST_F(UserSimulation, EditsThatLoseTheirTaskAreNamed)
             {"the same, its file declined at the exit", 71976,
              "A edit P T1 beta%20note.txt 45985; A cutpasteexit P T1 P F1 T100; A emptybin; A undo; A exit y n; "
              "A restart"},
+            {"written back, cut, the bin emptied, pasted into another file, the paste undone, its file saved",
+             800133,
+             "A edit O T7 list.txt 26388; A watchdog; A cut O T7; A emptybin; A paste Q F4 T104; A undo; A save O; "
+             "A exit y y; A restart"},
             {"cut and pasted into another file by another while its file was closed, merged in, then its file "
              "opened",
              81878,
