@@ -1773,6 +1773,15 @@ void WorkingCopyRegister::TakeBackFromBin(Copy& copy, CTask* node)
     if (copy.lost || task == nullptr || !doc_.IsInRecycler(task) || node == doc_.GetRecycler() ||
         !PlaceOf(node, here))
         return;
+    // Another task file on disk holds the task at a newer place (the task
+    // moved or pasted there and saved, its move out of this file never
+    // saved here): that file's task is the one the user works on, this
+    // file's an older copy of it. The bin's task keeps the copy until that
+    // file opens, unless it stands open without the task there.
+    const Place* waiting = WaitingPlace(copy);
+    if (waiting != nullptr && waiting->file_id != kRecyclerFileId && !InFile(*waiting, here) &&
+        !OpenWithoutTaskAt(*waiting))
+        return;
     // The task went into the bin, and the file it left holds it on disk
     // (its deletion was never saved): the file's task is the one the user
     // works on, and the bin's leaves with the bin. A task that has a copy

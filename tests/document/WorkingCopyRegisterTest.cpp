@@ -3007,6 +3007,55 @@ TEST_F(WorkingCopyRegisterTest, AWriteBackAnUndoneTookOutOfEveryFileIsNamedAtThe
     }
 }
 
+// A task cut and pasted into another file, which is saved (the plan it
+// was cut from is not), then its attachment handed out and edited there
+// and the paste deleted; the program ends with both files' changes
+// declined, the bin written. Both files on disk hold the task: the plan
+// the cut's original, the other file the paste the user edited. The next
+// start's bin offers the edit until the other file opens, whose task takes
+// it, in either order of the opens: never the plan's older original.
+TEST_F(WorkingCopyRegisterTest, ABinsEditGoesBackToTheNewestFileThatHoldsItsTask)
+{
+    for (bool planFirst : {true, false}) {
+        SCOPED_TRACE(planFirst ? "the plan opened first" : "the other file opened first");
+        StartAfresh();
+        const std::string folder = planFirst ? "newestheld0" : "newestheld1";
+        const std::string edit = "kappa edited on the paste, " + folder;
+        TwoFiles files;
+        ASSERT_NO_FATAL_FAILURE(OpenPlanAndOther(folder, L"kappa", "kappa.txt", "kappa as attached", files));
+        doc_->LoadRecycler();
+        const GUID original = files.task->id;
+        ASSERT_NO_FATAL_FAILURE(Cut(files.task));
+        CTask* reception = files.other->FindChildByName(L"受付");
+        ASSERT_NO_FATAL_FAILURE(PasteInto(reception));
+        CTask* pasted = reception->FindChildByName(L"kappa");
+        ASSERT_NE(pasted, nullptr);
+        const GUID pastedId = pasted->id;
+        ASSERT_TRUE(doc_->SaveDocument(files.other, L""));
+        HandOutAndEdit(pasted, edit);
+        Select(pasted);
+        ASSERT_TRUE(doc_->MoveSelectionToRecycler());
+        doc_->CommitTaskChange();
+        ASSERT_TRUE(doc_->SaveRecycler());
+        EndProgram();
+        Restart();
+        doc_->LoadRecycler();
+        const auto open = [&](bool plan) {
+            return plan ? OpenedTask(files.plan_path, original) : OpenedTask(files.other_path, pastedId);
+        };
+        CTask* first = open(planFirst);
+        ASSERT_NE(first, nullptr);
+        CTask* second = open(!planFirst);
+        ASSERT_NE(second, nullptr);
+        CTask* inPlan = planFirst ? first : second;
+        CTask* paste = planFirst ? second : first;
+        EXPECT_FALSE(Offers(inPlan)) << "the cut's original took the edit of its paste";
+        EXPECT_TRUE(Offers(paste));
+        EXPECT_EQ(HandedOut(paste), edit);
+        EndProgram();
+    }
+}
+
 // A task dragged into another file, which is saved (the file it left is
 // not), then its attachment handed out and edited there, and the task
 // dragged once more within that file. After a kill both files on disk hold

@@ -883,7 +883,10 @@ TEST_F(UserSimulation, AnEditOfADeletedTaskStaysWithTheBinsTask)
 // cut's original when its paste goes: never offered on that newer version.
 // One whose task the user cut, a merge then bringing another program's
 // move of the task into the file, stays with the cut's original when the
-// user deletes that other version and undoes the deletion.
+// user deletes that other version and undoes the deletion. One made on
+// a paste its file saved, the paste then deleted and the cut never saved
+// in the file it came from, goes back from the bin to the paste at the
+// next start, never to the cut's original, whichever file opens first.
 TEST_F(UserSimulation, EditsStayWhereTheMainWindowKeepsThem)
 {
     ExpectNoRuleBroken(
@@ -985,6 +988,11 @@ TEST_F(UserSimulation, EditsStayWhereTheMainWindowKeepsThem)
              750547,
              "C move P T1 P F5; C exit y y; A edit P T1 beta%20note.txt 97629; A cut P T1; A save P; "
              "A delete P T1; A undo"},
+            {"cut and pasted into another file, that file saved, edited there, deleted, both files declined at "
+             "the exit",
+             820388,
+             "B cutstore Q T10 P / T101; B save P; B edit P T10 alpha.txt 59060; B close P y n; B open P; "
+             "B delete P T10; B kill 11 exit y n; B restart"},
         },
         0, true);
 }
