@@ -813,9 +813,13 @@ void Sequence::NoteNamedEdits(Actor& actor, const StepOutcome& outcome, const st
         // not the edit's task.
         const bool binLost = e.in_bin && !held.count({"", e.label, e.att}) &&
                              TouchedByAnother(actor, e.file, e.label, 0) != 0;
+        // The user took the attachment off the edit's task: a task of its
+        // label with the attachment in its file (one the user moved in
+        // from a twin file) is another task, unless it stands where the
+        // program last offered the edit.
         return std::any_of(tasks->second.begin(), tasks->second.end(), [&](const TaskView* t) {
             return itsAttachment(t, e) &&
-                   (!(brought || binLost) || e.version.empty() ||
+                   (!(brought || binLost || e.stripped) || e.version.empty() ||
                     (t->parent == e.parent && t->version == e.version));
         });
     };
@@ -1118,7 +1122,18 @@ void Sequence::PrepareModel(StepOutcome& outcome)
                     edit.unsaved_from_version.clear();
                 }
             }
-            if (it == actor.edits.end()) {
+            // The copy written to the very bytes its task holds (saved as
+            // handed out, or as its last write-back): no edit, and an
+            // earlier edit of it not written back is gone.
+            const FileView* holder = outcome.before.File(d);
+            const bool inStep =
+                holder && std::any_of(holder->tasks.begin(), holder->tasks.end(), [&](const TaskView& t) {
+                    return t.label == a && ("," + t.atts).find("," + b + "=" + c) != std::string::npos;
+                });
+            if (inStep) {
+                if (it != actor.edits.end() && !it->written)
+                    actor.edits.erase(it);
+            } else if (it == actor.edits.end()) {
                 actor.edits.push_back(edit);
             } else {
                 // A write-back of the earlier edit not saved yet replaced
@@ -1321,11 +1336,20 @@ void Sequence::PrepareModel(StepOutcome& outcome)
                 // cut's label) stands in a third one: the bin's task was the
                 // last cut's original, which the file it was cut from holds
                 // on disk still.
+                // (The paste offering the edit in its file is where the
+                // edit is, whatever the cut before it left in the bin.)
+                const auto offersIn = [&](const FileView* file) {
+                    return file != nullptr &&
+                           std::any_of(file->tasks.begin(), file->tasks.end(), [&](const TaskView& t) {
+                               return t.label == a && t.copies.find(mark) != std::string::npos;
+                           });
+                };
                 const std::pair<std::string, std::string> cutFrom{c, a};
                 const bool cutElsewhere = edit.unsaved_from.second == a && edit.unsaved_from == actor.cut &&
                                           edit.file != c && edit.file != edit.unsaved_from.first;
+                const bool pasteHolds = !edit.in_bin || (edit.file != c && offersIn(outcome.before.File(edit.file)));
                 const bool cutOriginal = edit.label == a
-                                             ? !edit.in_bin && (edit.unsaved_from == cutFrom || cutElsewhere)
+                                             ? pasteHolds && (edit.unsaved_from == cutFrom || cutElsewhere)
                                              : edit.unsaved_from == cutFrom || edit.was.count(cutFrom);
                 // So too the original restored into another file while
                 // the bin keeps the task that offers the edit (the paste,
@@ -1343,15 +1367,9 @@ void Sequence::PrepareModel(StepOutcome& outcome)
                 // since) stands there offering the edit: should the paste
                 // go into the bin and the bin be emptied, the original
                 // takes the edit as above.
-                const auto pasteOffers = [&](const FileView* file) {
-                    return file != nullptr &&
-                           std::any_of(file->tasks.begin(), file->tasks.end(), [&](const TaskView& t) {
-                               return t.label == a && t.copies.find(mark) != std::string::npos;
-                           });
-                };
                 const bool besideThePastesOffer = edit.label == a && edit.file == c && !edit.in_bin &&
                                                   edit.unsaved_from.second == a && edit.unsaved_from.first != c &&
-                                                  pasteOffers(outcome.before.File(c)) && pasteOffers(into);
+                                                  offersIn(outcome.before.File(c)) && offersIn(into);
                 if (!offered && (cutOriginal || besideTheBinsOffer || besideThePastesOffer))
                     edit.was.insert({c, b});
                 // A write-back the bin's task held goes with it too (the

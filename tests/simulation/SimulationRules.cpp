@@ -936,13 +936,15 @@ void EditsStayReachable(Sequence& s, const StepOutcome& outcome)
         // another program's version of it (not where this program last
         // offered the edit), the attachment on it, back into the file it
         // left: that version is newer than the bytes the copy was handed
-        // out of, and the copy stays with the user's stripped task.
+        // out of, and the copy stays with the user's stripped task. So too
+        // where the user's stripped task stands in its own file beside a
+        // task of its label with the attachment that the user moved in
+        // from a twin file (the file saved as another, opened again).
         const bool strippedBesideNewer =
             edit.stripped && own && offered.empty() && CopyWaits(actor, edit.digest) && !edit.version.empty() &&
             (own->version != edit.version || own->parent != edit.parent) &&
-            std::any_of(actor.view.files.begin(), actor.view.files.end(), [&](const FileView& f) {
-                return f.key != edit.file && std::any_of(f.tasks.begin(), f.tasks.end(), bare);
-            });
+            std::any_of(actor.view.files.begin(), actor.view.files.end(),
+                        [&](const FileView& f) { return std::any_of(f.tasks.begin(), f.tasks.end(), bare); });
         if (strippedBesideNewer)
             continue;
         if (!own && !strippedInOwnFile)

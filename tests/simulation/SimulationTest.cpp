@@ -993,6 +993,10 @@ TEST_F(UserSimulation, EditsStayWhereTheMainWindowKeepsThem)
              820388,
              "B cutstore Q T10 P / T101; B save P; B edit P T10 alpha.txt 59060; B close P y n; B open P; "
              "B delete P T10; B kill 11 exit y n; B restart"},
+            {"cut and pasted into another file, the original restored into its file, the paste's file declined",
+             801372,
+             "C edit O T7 list.txt 95613; C cut O T7; C paste P F1 T101; C restore T7 O / T102; C close P y n; "
+             "C save O; C exit y y; C restart"},
         },
         0, true);
 }
@@ -1035,6 +1039,11 @@ TEST_F(UserSimulation, EditsOfTwinFilesStayWithTheirOwnTask)
              "A cutpaste P T4 AS1 / T101"},
             {"deleted, saved as another, the file saved from opened again, the new file saved as a third", 320578,
              "A edit P T1 beta%20note.txt 41016; A delete P T1; A saveas P K; A open P; A saveas K AS1"},
+            {"stripped of the attachment beside its twin moved in from the file saved as another", 801566,
+             "C edit O T7 list.txt 17649; C saveas O K; C open O; C detach K T7 list.txt; C move O T7 K F3"},
+            {"the same, the end storing what it can and saving both files", 801566,
+             "C edit O T7 list.txt 17649; C saveas O K; C open O; C detach K T7 list.txt; C move O T7 K F3; "
+             "C exit y y; C restart"},
         },
         0, false);
 }
@@ -1224,6 +1233,11 @@ TEST_F(UserSimulation, StoredEditsAreFollowed)
              280375,
              "C sharedwriteback O T7 list.txt 73174; C save O; B rename O T7 r177; B exit y y; C delete O T8; "
              "C close O y y; C exit y y; C restart"},
+            {"shared write-back stored, the copy then saved with those very bytes, another program's deletion "
+             "merged in",
+             830868,
+             "B sharedwriteback Q T10 alpha.txt 82454; B save Q; B edit Q T10 alpha.txt 82454; A deleteedited Q T10; "
+             "A save Q; B save Q; B writeback Q T12"},
         },
         3, false);
 }
