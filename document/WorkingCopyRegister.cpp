@@ -1666,10 +1666,21 @@ void WorkingCopyRegister::FileOpened(CTask* node)
     for (const auto& copy : copies_) {
         if (std::find(bound.begin(), bound.end(), copy.get()) != bound.end())
             continue;
-        if (copy->tasks.empty())
+        if (copy->tasks.empty()) {
             bind(*copy, false);
-        else
-            TakeBackFromBin(*copy, node);
+            continue;
+        }
+        TakeBackFromBin(*copy, node);
+        // The file the bin's task waited for opened without the task there
+        // (another program's save took it away): the older copy of the task
+        // another open file holds takes the record back.
+        const Place* waiting = WaitingPlace(*copy);
+        Place opened;
+        if (doc_.IsInRecycler(TaskOf(*copy)) && waiting != nullptr && waiting->file_id != kRecyclerFileId &&
+            PlaceOf(node, opened) && InFile(*waiting, opened) && TaskAt(node, *waiting) == nullptr && doc_.root)
+            for (const TaskPtr& file : doc_.root->children)
+                if (file.get() != node && doc_.IsInRecycler(TaskOf(*copy)))
+                    TakeBackFromBin(*copy, file.get());
     }
     // The file should hold the task and does not (another program removed
     // it, the file was saved without it): a copy never edited goes, an edit
@@ -1773,14 +1784,15 @@ void WorkingCopyRegister::TakeBackFromBin(Copy& copy, CTask* node)
     if (copy.lost || task == nullptr || !doc_.IsInRecycler(task) || node == doc_.GetRecycler() ||
         !PlaceOf(node, here))
         return;
-    // Another task file on disk holds the task at a newer place (the task
-    // moved or pasted there and saved, its move out of this file never
-    // saved here): that file's task is the one the user works on, this
-    // file's an older copy of it. The bin's task keeps the copy until that
-    // file opens, unless it stands open without the task there.
+    // Another task file holds the task at a newer place (the task moved or
+    // pasted there and saved, its move out of this file never saved here):
+    // that file's task is the one the user works on, this file's an older
+    // copy of it. The bin's task keeps the copy while that file may still
+    // give it back (closed, its file on disk in place; or open with the
+    // task there).
     const Place* waiting = WaitingPlace(copy);
     if (waiting != nullptr && waiting->file_id != kRecyclerFileId && !InFile(*waiting, here) &&
-        !OpenWithoutTaskAt(*waiting))
+        (WaitsForClosedFile(copy) ? !FileGoneFrom(waiting->path) : !OpenWithoutTaskAt(*waiting)))
         return;
     // The task went into the bin, and the file it left holds it on disk
     // (its deletion was never saved): the file's task is the one the user

@@ -408,8 +408,9 @@ private:
     // saved that the task does not hold is an edit of the copy again.
     void UnwriteUnheld(Copy& copy) const;
     // A record bound to a task in the recycle bin goes to its task in the
-    // node's file when that file, just opened, holds it where the record
-    // knows a file on disk holds it.
+    // node's file when that file holds it where the record knows a file on
+    // disk holds it, and no other file that may hold it at a newer place
+    // can give it back.
     void TakeBackFromBin(Copy& copy, CTask* node);
     // The record goes to the task, which stands at the place (holding no
     // edit should the task hold its bytes).

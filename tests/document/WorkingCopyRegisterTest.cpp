@@ -3013,13 +3013,30 @@ TEST_F(WorkingCopyRegisterTest, AWriteBackAnUndoneTookOutOfEveryFileIsNamedAtThe
 // declined, the bin written. Both files on disk hold the task: the plan
 // the cut's original, the other file the paste the user edited. The next
 // start's bin offers the edit until the other file opens, whose task takes
-// it, in either order of the opens: never the plan's older original.
+// it, in either order of the opens: never the plan's older original. Should
+// the other file no longer give it back (gone from the disk, or saved by
+// another program without the paste), the plan's task takes it, whichever
+// file opens first, and nothing is named.
 TEST_F(WorkingCopyRegisterTest, ABinsEditGoesBackToTheNewestFileThatHoldsItsTask)
 {
-    for (bool planFirst : {true, false}) {
-        SCOPED_TRACE(planFirst ? "the plan opened first" : "the other file opened first");
+    enum Fate { Kept, Deleted, TakenOut };
+    struct Case {
+        const char* what;
+        Fate fate;
+        bool planFirst;
+    };
+    const Case cases[] = {
+        {"the plan opened first", Kept, true},
+        {"the other file opened first", Kept, false},
+        {"the other file gone from the disk", Deleted, true},
+        {"the paste taken out by another program, the plan opened first", TakenOut, true},
+        {"the paste taken out by another program, the other file opened first", TakenOut, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         StartAfresh();
-        const std::string folder = planFirst ? "newestheld0" : "newestheld1";
+        const std::string folder = "newestheld" + std::to_string(n++);
         const std::string edit = "kappa edited on the paste, " + folder;
         TwoFiles files;
         ASSERT_NO_FATAL_FAILURE(OpenPlanAndOther(folder, L"kappa", "kappa.txt", "kappa as attached", files));
@@ -3038,20 +3055,37 @@ TEST_F(WorkingCopyRegisterTest, ABinsEditGoesBackToTheNewestFileThatHoldsItsTask
         doc_->CommitTaskChange();
         ASSERT_TRUE(doc_->SaveRecycler());
         EndProgram();
+        if (c.fate == Deleted)
+            std::filesystem::remove(NativePath(files.other_path));
+        if (c.fate == TakenOut) {
+            ASSERT_NO_FATAL_FAILURE(TakeTaskOutOnDisk(files.other_path, pastedId, false));
+        }
         Restart();
         doc_->LoadRecycler();
-        const auto open = [&](bool plan) {
-            return plan ? OpenedTask(files.plan_path, original) : OpenedTask(files.other_path, pastedId);
-        };
-        CTask* first = open(planFirst);
-        ASSERT_NE(first, nullptr);
-        CTask* second = open(!planFirst);
-        ASSERT_NE(second, nullptr);
-        CTask* inPlan = planFirst ? first : second;
-        CTask* paste = planFirst ? second : first;
-        EXPECT_FALSE(Offers(inPlan)) << "the cut's original took the edit of its paste";
-        EXPECT_TRUE(Offers(paste));
-        EXPECT_EQ(HandedOut(paste), edit);
+        CTask* inPlan = nullptr;
+        CTask* paste = nullptr;
+        for (bool plan : {c.planFirst, !c.planFirst}) {
+            if (plan) {
+                inPlan = OpenedTask(files.plan_path, original);
+                ASSERT_NE(inPlan, nullptr);
+            } else if (c.fate != Deleted) {
+                paste = OpenedTask(files.other_path, pastedId);
+            }
+        }
+        if (c.fate == Kept) {
+            ASSERT_NE(paste, nullptr);
+            EXPECT_FALSE(Offers(inPlan)) << "the cut's original took the edit of its paste";
+            EXPECT_TRUE(Offers(paste));
+            EXPECT_EQ(HandedOut(paste), edit);
+        } else {
+            EXPECT_EQ(paste, nullptr);
+            EXPECT_TRUE(Offers(inPlan)) << "no task offers the edit";
+            EXPECT_EQ(HandedOut(inPlan), edit);
+        }
+        host_.boxes.clear();
+        host_.answers = {MsgAnswer::Cancel};
+        doc_->TellUnreachableWorkingCopies();
+        EXPECT_TRUE(host_.boxes.empty()) << "a task holds the edit";
         EndProgram();
     }
 }
