@@ -1879,6 +1879,17 @@ void Sequence::PrepareModel(StepOutcome& outcome)
                     edit.unsaved_from_version = edit.version;
                 }
             }
+            // A write-back of the very bytes its file on disk held (an
+            // earlier save stored them; the user gave them back after an
+            // undo) whose task the save's merge took out of the file
+            // (another program's deletion): the stored attachment went with
+            // the task, and the copy holds no edit.
+            const FileView* ownAfter = outcome.after.File(edit.file);
+            if (edit.written && !holds && edit.stored_on_disk && cls == StepClass::Save &&
+                outcome.saved.count(edit.file) && ownAfter && !ownAfter->ByLabel().count(edit.label)) {
+                edit.written_again = true;
+                continue;
+            }
             edit.written = holds;
             if (holder)
                 edit.file = holder->key;

@@ -826,10 +826,16 @@ void EditsStayReachable(Sequence& s, const StepOutcome& outcome)
             };
             const std::string offeredInBin = binOffer(outcome.before);
             const bool binKeeps = edit.in_bin && !offeredInBin.empty() && offeredInBin == binOffer(actor.view);
+            // Its own file is closed, and its disk holds the task: the copy
+            // waits for that file's next open, and a task of its label the
+            // step took out of another file into the bin is another (the
+            // original of the cut it was pasted from, its cut never saved).
+            const bool waitsForClosedFile = actor.view.File(edit.file) == nullptr && !edit.in_bin &&
+                                            ClosedFileHolds(s, actor, edit, edit.file);
             if (!inBin || edit.unattached ||
                 (!movedBeside && !binKeeps && ((own && !ownBefore) || others > othersBefore)))
                 edit.in_bin = false;
-            else if ((!present || left) && !stripped && !untouched)
+            else if ((!present || left) && !stripped && !untouched && !waitsForClosedFile)
                 edit.in_bin = true;
         }
         // The user deleted the task; the task of its label that another

@@ -983,6 +983,14 @@ TEST_F(UserSimulation, EditsStayWhereTheMainWindowKeepsThem)
              "A close O y n; A kill 35 edit Q T10 alpha.txt 55677; B autosave; A restart; A open O"},
             {"stripped of the attachment, moved into another file, いいえ to the copies at the end", 630382,
              "B edit P T4 alpha.txt 43279; B detach P T4 alpha.txt; B move P F2 Q F4; B exit n n; B restart"},
+            {"moved within its file and stripped of the attachment, another program's write-back of it merged in",
+             802306,
+             "B edit Q T12 memo.txt 54789; B move Q T12 Q /; B detach Q T12 memo.txt; "
+             "A sharedwriteback Q T12 memo.txt 20908; A save Q; B save Q"},
+            {"cut and pasted into another file and stripped there, another program's paste of it merged in",
+             831918,
+             "B edit Q T12 memo.txt 37145; B cutpaste Q T12 O / T100; B detach O T12 memo.txt; "
+             "A cutpaste Q T12 O / T101; A save O; B save O"},
             {"cut beside another program's move of the task merged in, that version deleted and the deletion "
              "undone",
              750547,
@@ -997,6 +1005,11 @@ TEST_F(UserSimulation, EditsStayWhereTheMainWindowKeepsThem)
              801372,
              "C edit O T7 list.txt 95613; C cut O T7; C paste P F1 T101; C restore T7 O / T102; C close P y n; "
              "C save O; C exit y y; C restart"},
+            {"cut and pasted into another file, that file saved and closed after はい to the copies and いいえ to "
+             "the file, a kill; the cut's original deleted",
+             821445,
+             "C edit O T7 list.txt 96983; C cutpaste O T7 P / T100; C save P; C kill 29 close P y n; C restart; "
+             "C delete O T7; C kill 32 watchdog; C restart; C open P"},
         },
         0, true);
 }
@@ -1238,6 +1251,11 @@ TEST_F(UserSimulation, StoredEditsAreFollowed)
              830868,
              "B sharedwriteback Q T10 alpha.txt 82454; B save Q; B edit Q T10 alpha.txt 82454; A deleteedited Q T10; "
              "A save Q; B save Q; B writeback Q T12"},
+            {"shared write-back stored and undone, written back again by はい to a cancelled close, another "
+             "program's deletion merged in",
+             822388,
+             "A sharedwriteback P T1 beta%20note.txt 77317; A save P; A undo; A close P y c; C deleteedited P T1; "
+             "C save P; A save P; A rename P F2 r252"},
         },
         3, false);
 }
