@@ -4656,4 +4656,44 @@ TEST_F(WorkingCopyRegisterTest, AnEditTheEmptiedBinLeftToThePlanIsNamedOnceTheir
             }
 }
 
+// A task moved into the other file leaves the plan on disk holding it under
+// its old id. Another program changes the task there and saves; this
+// program's save of the plan keeps that change over the move, so the plan
+// holds their version under the old id, and the moved task is no longer
+// the one the plan on disk holds. A copy handed out on the moved task and
+// edited, the other file then closed with はい to the copy and いいえ to its
+// changes, is not offered on their version in the plan.
+TEST_F(WorkingCopyRegisterTest, AMovedTasksEditIsNotOfferedOnAnotherProgramsVersionTheMergeBroughtBack)
+{
+    const std::string bytes = "xi as attached";
+    TwoFiles files;
+    ASSERT_NO_FATAL_FAILURE(OpenPlanAndOther("broughtback", L"xi", "xi.txt", bytes, files));
+    ASSERT_TRUE(doc_->MoveTask(files.other->FindChildByName(L"受付"), 0, files.task));
+    doc_->CommitTaskChange();
+    CTask* moved = FindNamedIn(files.other, L"xi");
+    ASSERT_NE(moved, nullptr);
+
+    clock_.Advance(2000);
+    CTaskFile theirs;
+    ASSERT_TRUE(testsupport::ReadTaskFile(files.plan_path, theirs));
+    CTask* xi = FindNamedIn(theirs.root.get(), L"xi");
+    ASSERT_NE(xi, nullptr);
+    xi->comment = L"changed by another program";
+    xi->Touch();
+    ASSERT_TRUE(testsupport::WriteTaskTree(files.plan_path, theirs.root, theirs.file_info));
+    clock_.Advance(2000);
+    ASSERT_TRUE(doc_->SaveDocument(files.plan, L""));
+    CTask* back = FindNamedIn(files.plan, L"xi");
+    ASSERT_NE(back, nullptr) << "the merge kept the other program's change";
+    ASSERT_EQ(back->comment, L"changed by another program");
+    EXPECT_TRUE(doc_->SavedIdsOf(moved).empty()) << "the plan on disk holds their version, not the moved task";
+
+    const std::string edit = "xi edited after the move";
+    HandOutAndEdit(moved, edit);
+    ASSERT_NO_FATAL_FAILURE(CloseDeclined(files.other, {MsgAnswer::Yes}));
+    EXPECT_FALSE(Offers(back)) << "the moved task's edit is offered over their version";
+    EXPECT_EQ(HandedOut(back), bytes);
+    EndProgram();
+}
+
 } // namespace
