@@ -962,6 +962,16 @@ void WorkingCopyRegister::NameTasksGoneFromClosedFiles()
     if (closed_files_read_ || folder_.empty())
         return;
     closed_files_read_ = true;
+    // The start opened its files without the one an edit the bin's task
+    // keeps waits for (closed before the end, moved, another file at its
+    // path): the older task an open file holds takes it, as it would have
+    // without that file.
+    if (doc_.root)
+        for (const auto& copy : copies_)
+            if (doc_.IsInRecycler(TaskOf(*copy)) && WaitsForClosedFile(*copy))
+                for (const TaskPtr& file : doc_.root->children)
+                    if (doc_.IsInRecycler(TaskOf(*copy)))
+                        TakeBackFromBin(*copy, file.get(), false);
     const auto openFile = [this](const Place& place) -> CTask* {
         if (!doc_.root)
             return nullptr;
@@ -1777,7 +1787,7 @@ void WorkingCopyRegister::UnwriteUnheld(Copy& copy) const
     Unwrite(copy);
 }
 
-void WorkingCopyRegister::TakeBackFromBin(Copy& copy, CTask* node)
+void WorkingCopyRegister::TakeBackFromBin(Copy& copy, CTask* node, bool newerMayWait)
 {
     const CTask* task = TaskOf(copy);
     Place here;
@@ -1791,7 +1801,7 @@ void WorkingCopyRegister::TakeBackFromBin(Copy& copy, CTask* node)
     // give it back (closed, its file on disk in place; or open with the
     // task there).
     const Place* waiting = WaitingPlace(copy);
-    if (waiting != nullptr && waiting->file_id != kRecyclerFileId && !InFile(*waiting, here) &&
+    if (newerMayWait && waiting != nullptr && waiting->file_id != kRecyclerFileId && !InFile(*waiting, here) &&
         (WaitsForClosedFile(copy) ? !FileGoneFrom(waiting->path) : !OpenWithoutTaskAt(*waiting)))
         return;
     // The task went into the bin, and the file it left holds it on disk

@@ -305,7 +305,9 @@ public:
     // file of the record's newest place may be open (the task dragged into
     // it and the run ended before its save, the file the task came from
     // since saved as another): open without the task there, it takes the
-    // edit no more than the closed file does.
+    // edit no more than the closed file does. First, an edit the bin's task
+    // keeps for a file the start did not open goes to the older task an
+    // open file holds (TakeBackFromBin).
     void NameTasksGoneFromClosedFiles();
     // Writes the edit's bytes as the file at the path (replacing it whole,
     // or with `noReplace` never: EEXIST); the copy is read without
@@ -409,9 +411,9 @@ private:
     void UnwriteUnheld(Copy& copy) const;
     // A record bound to a task in the recycle bin goes to its task in the
     // node's file when that file holds it where the record knows a file on
-    // disk holds it, and no other file that may hold it at a newer place
-    // can give it back.
-    void TakeBackFromBin(Copy& copy, CTask* node);
+    // disk holds it, and (with `newerMayWait`) no other file that may hold
+    // it at a newer place can give it back.
+    void TakeBackFromBin(Copy& copy, CTask* node, bool newerMayWait = true);
     // The record goes to the task, which stands at the place (holding no
     // edit should the task hold its bytes).
     void TakeTask(Copy& copy, CTask* task, const Place& place);

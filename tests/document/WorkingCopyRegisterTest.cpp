@@ -3016,10 +3016,12 @@ TEST_F(WorkingCopyRegisterTest, AWriteBackAnUndoneTookOutOfEveryFileIsNamedAtThe
 // it, in either order of the opens: never the plan's older original. Should
 // the other file no longer give it back (gone from the disk, or saved by
 // another program without the paste), the plan's task takes it, whichever
-// file opens first, and nothing is named.
+// file opens first, and nothing is named; so it does once the start has
+// opened its files without the other one (another file now at its path,
+// or its folder moved away and left empty).
 TEST_F(WorkingCopyRegisterTest, ABinsEditGoesBackToTheNewestFileThatHoldsItsTask)
 {
-    enum Fate { Kept, Deleted, TakenOut };
+    enum Fate { Kept, Deleted, TakenOut, Replaced, MovedAway };
     struct Case {
         const char* what;
         Fate fate;
@@ -3031,6 +3033,8 @@ TEST_F(WorkingCopyRegisterTest, ABinsEditGoesBackToTheNewestFileThatHoldsItsTask
         {"the other file gone from the disk", Deleted, true},
         {"the paste taken out by another program, the plan opened first", TakenOut, true},
         {"the paste taken out by another program, the other file opened first", TakenOut, false},
+        {"another file saved at the other file's path", Replaced, true},
+        {"the other file's folder moved away, left empty", MovedAway, true},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -3055,10 +3059,18 @@ TEST_F(WorkingCopyRegisterTest, ABinsEditGoesBackToTheNewestFileThatHoldsItsTask
         doc_->CommitTaskChange();
         ASSERT_TRUE(doc_->SaveRecycler());
         EndProgram();
+        const std::string otherFolder = dir_.file(folder + "/other");
         if (c.fate == Deleted)
             std::filesystem::remove(NativePath(files.other_path));
         if (c.fate == TakenOut) {
             ASSERT_NO_FATAL_FAILURE(TakeTaskOutOnDisk(files.other_path, pastedId, false));
+        }
+        if (c.fate == Replaced)
+            std::filesystem::copy_file(NativePath(files.plan_path), NativePath(files.other_path),
+                                       std::filesystem::copy_options::overwrite_existing);
+        if (c.fate == MovedAway) {
+            std::filesystem::rename(otherFolder, dir_.file(folder + "/moved"));
+            std::filesystem::create_directories(otherFolder);
         }
         Restart();
         doc_->LoadRecycler();
@@ -3068,10 +3080,15 @@ TEST_F(WorkingCopyRegisterTest, ABinsEditGoesBackToTheNewestFileThatHoldsItsTask
             if (plan) {
                 inPlan = OpenedTask(files.plan_path, original);
                 ASSERT_NE(inPlan, nullptr);
-            } else if (c.fate != Deleted) {
+            } else if (c.fate == Kept || c.fate == TakenOut) {
                 paste = OpenedTask(files.other_path, pastedId);
             }
         }
+        // The start's pass once its files are open.
+        host_.boxes.clear();
+        host_.answers = {MsgAnswer::Cancel};
+        doc_->TellUnreachableWorkingCopies();
+        EXPECT_TRUE(host_.boxes.empty()) << "a task holds the edit";
         if (c.fate == Kept) {
             ASSERT_NE(paste, nullptr);
             EXPECT_FALSE(Offers(inPlan)) << "the cut's original took the edit of its paste";
@@ -3082,10 +3099,6 @@ TEST_F(WorkingCopyRegisterTest, ABinsEditGoesBackToTheNewestFileThatHoldsItsTask
             EXPECT_TRUE(Offers(inPlan)) << "no task offers the edit";
             EXPECT_EQ(HandedOut(inPlan), edit);
         }
-        host_.boxes.clear();
-        host_.answers = {MsgAnswer::Cancel};
-        doc_->TellUnreachableWorkingCopies();
-        EXPECT_TRUE(host_.boxes.empty()) << "a task holds the edit";
         EndProgram();
     }
 }
