@@ -901,6 +901,17 @@ void Sequence::NoteNamedEdits(Actor& actor, const StepOutcome& outcome, const st
                        return t.label == edit->label && t.copies.find(mark) != std::string::npos;
                    });
         });
+        // Written back, and the task of its label in its file holds the
+        // write-back after the step: the copy holds no edit to name.
+        const std::string written = edit->att + "=" + edit->digest;
+        const bool writtenHeld =
+            edit->written && std::any_of(after.files.begin(), after.files.end(), [&](const FileView& file) {
+                return file.key == edit->file &&
+                       std::any_of(file.tasks.begin(), file.tasks.end(), [&](const TaskView& t) {
+                           return t.label == edit->label && ("," + t.atts + ",").find("," + written + ",") !=
+                                                                std::string::npos;
+                       });
+            });
         // The task the user's step took into the bin: in the version the
         // bin last offered the edit on (a kill loses what the bin took in
         // since its last save; a task of the label an earlier cut left
@@ -926,7 +937,8 @@ void Sequence::NoteNamedEdits(Actor& actor, const StepOutcome& outcome, const st
                 return t.label == edit->label && ("," + t.atts).find("," + edit->att + "=") != std::string::npos &&
                        itsAttachment(&t, *edit);
             });
-        if (!binLetGo && (binHolds || ownHolds || holdsOwn(*edit) || inBin || heldBefore || waitsForOwnFile)) {
+        if (!binLetGo &&
+            (binHolds || ownHolds || writtenHeld || holdsOwn(*edit) || inBin || heldBefore || waitsForOwnFile)) {
             ++edit;
             continue;
         }

@@ -1256,6 +1256,11 @@ TEST_F(UserSimulation, StoredEditsAreFollowed)
              822388,
              "A sharedwriteback P T1 beta%20note.txt 77317; A save P; A undo; A close P y c; C deleteedited P T1; "
              "C save P; A save P; A rename P F2 r252"},
+            {"written back, another edit named by a merge's deletion of its task, the write-back undone, the task "
+             "cut and pasted into another file",
+             920720,
+             "B edit Q T12 memo.txt 99785; A priority Q T12 4; A save Q; B writeback Q T12; B edit P T4 alpha.txt "
+             "91158; A deleteedited P T4; A save P; B save P; B undo; B cutstore Q T12 O F3 T100"},
         },
         3, false);
 }
