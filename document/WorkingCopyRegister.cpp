@@ -966,12 +966,9 @@ void WorkingCopyRegister::NameTasksGoneFromClosedFiles()
     // keeps waits for (closed before the end, moved, another file at its
     // path): the older task an open file holds takes it, as it would have
     // without that file.
-    if (doc_.root)
-        for (const auto& copy : copies_)
-            if (doc_.IsInRecycler(TaskOf(*copy)) && WaitsForClosedFile(*copy))
-                for (const TaskPtr& file : doc_.root->children)
-                    if (doc_.IsInRecycler(TaskOf(*copy)))
-                        TakeBackFromBin(*copy, file.get(), false);
+    for (const auto& copy : copies_)
+        if (doc_.IsInRecycler(TaskOf(*copy)) && WaitsForClosedFile(*copy))
+            TakeBackFromBinIntoOpenFiles(*copy, nullptr, false);
     const auto openFile = [this](const Place& place) -> CTask* {
         if (!doc_.root)
             return nullptr;
@@ -1687,10 +1684,8 @@ void WorkingCopyRegister::FileOpened(CTask* node)
         const Place* waiting = WaitingPlace(*copy);
         Place opened;
         if (doc_.IsInRecycler(TaskOf(*copy)) && waiting != nullptr && waiting->file_id != kRecyclerFileId &&
-            PlaceOf(node, opened) && InFile(*waiting, opened) && TaskAt(node, *waiting) == nullptr && doc_.root)
-            for (const TaskPtr& file : doc_.root->children)
-                if (file.get() != node && doc_.IsInRecycler(TaskOf(*copy)))
-                    TakeBackFromBin(*copy, file.get());
+            PlaceOf(node, opened) && InFile(*waiting, opened) && TaskAt(node, *waiting) == nullptr)
+            TakeBackFromBinIntoOpenFiles(*copy, node, true);
     }
     // The file should hold the task and does not (another program removed
     // it, the file was saved without it): a copy never edited goes, an edit
@@ -1785,6 +1780,15 @@ void WorkingCopyRegister::UnwriteUnheld(Copy& copy) const
     if (!copy.written_unsaved || task == nullptr || doc_.IsInRecycler(task) || HoldsWriteBack(copy))
         return;
     Unwrite(copy);
+}
+
+void WorkingCopyRegister::TakeBackFromBinIntoOpenFiles(Copy& copy, const CTask* skip, bool newerMayWait)
+{
+    if (!doc_.root)
+        return;
+    for (const TaskPtr& file : doc_.root->children)
+        if (file.get() != skip && doc_.IsInRecycler(TaskOf(copy)))
+            TakeBackFromBin(copy, file.get(), newerMayWait);
 }
 
 void WorkingCopyRegister::TakeBackFromBin(Copy& copy, CTask* node, bool newerMayWait)

@@ -414,6 +414,9 @@ private:
     // disk holds it, and (with `newerMayWait`) no other file that may hold
     // it at a newer place can give it back.
     void TakeBackFromBin(Copy& copy, CTask* node, bool newerMayWait = true);
+    // TakeBackFromBin for each open file but `skip`, until the record has
+    // left the bin.
+    void TakeBackFromBinIntoOpenFiles(Copy& copy, const CTask* skip, bool newerMayWait);
     // The record goes to the task, which stands at the place (holding no
     // edit should the task hold its bytes).
     void TakeTask(Copy& copy, CTask* task, const Place& place);
