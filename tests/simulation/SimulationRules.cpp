@@ -294,9 +294,10 @@ void UndoTakesBackNoMerge(Sequence& s, const StepOutcome& outcome)
             return false;
         };
         // A task that left the file below its folder, which left it too and
-        // stands in another file now (the step took back the folder's move
-        // out of that file, or made it again): the task is in that folder
-        // still, as the other program's save or the day check left it.
+        // stands in another file or in the bin now (the step took back the
+        // folder's move out of that file or its restore from the bin, or
+        // made it again): the task is in that folder still, as the other
+        // program's save or the day check left it.
         const auto carried = [&](const std::string& label) {
             const auto was = shown.find(label);
             if (was == shown.end())
@@ -304,12 +305,15 @@ void UndoTakesBackNoMerge(Sequence& s, const StepOutcome& outcome)
             const std::string& folder = was->second->parent;
             if (folder.empty() || !shown.count(folder) || left.count(folder))
                 return false;
-            return std::any_of(outcome.after.files.begin(), outcome.after.files.end(), [&](const FileView& other) {
-                return other.key != before.key &&
-                       std::any_of(other.tasks.begin(), other.tasks.end(), [&](const TaskView& t) {
-                           return t.label == label && t.parent == folder;
-                       });
-            });
+            const auto below = [&](const std::vector<TaskView>& tasks) {
+                return std::any_of(tasks.begin(), tasks.end(), [&](const TaskView& t) {
+                    return t.label == label && t.parent == folder;
+                });
+            };
+            return below(outcome.after.bin.tasks) ||
+                   std::any_of(outcome.after.files.begin(), outcome.after.files.end(), [&](const FileView& other) {
+                       return other.key != before.key && below(other.tasks);
+                   });
         };
         // A task the step took out of the file that the bin holds as it
         // stood there (its values, wherever it stood), untouched by the

@@ -1427,7 +1427,9 @@ TEST_F(UserSimulation, TheDayChecksChangesOutliveTheHistory)
         2, true);
     ExpectNoRuleBroken({{"the rule's folder moved into the synchronised file, the day's task made there, the move "
                          "undone and redone",
-                         412510, "C midnight; B move P F5 Q /; B newday; B undo; B redo; B undo"}},
+                         412510, "C midnight; B move P F5 Q /; B newday; B undo; B redo; B undo"},
+                        {"the rule's folder restored from the bin, the day's task made there, the restore undone",
+                         1140779, "A cut P F5; B midnight; A restore F5 P F1 T100; A newday; A undo"}},
                        3, true);
 }
 
