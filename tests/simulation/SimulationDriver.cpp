@@ -1045,6 +1045,12 @@ void Sequence::PrepareModel(StepOutcome& outcome)
             edit.made = outcome.index;
             if (const auto cut = actor.relabelled.find({d, a}); cut != actor.relabelled.end())
                 edit.was.insert(cut->second);
+            else if (const auto later = actor.later_pastes.find({d, a});
+                     later != actor.later_pastes.end() && actor.cut.first == later->second[0] &&
+                     actor.cut.second == later->second[1] &&
+                     std::any_of(outcome.before.bin.tasks.begin(), outcome.before.bin.tasks.end(),
+                                 [&](const TaskView& t) { return t.label == later->second[2]; }))
+                edit.was.insert({later->second[0], later->second[2]});
             // A task a restore brought out of the bin under a label of its
             // own: the edit goes back with it should an undo take it there.
             if (const auto from = actor.restored.find({d, a}); from != actor.restored.end()) {
@@ -1231,6 +1237,9 @@ void Sequence::PrepareModel(StepOutcome& outcome)
                     edit->file = into;
                     edit->label = label;
                 }
+            } else if (!actor.cut.first.empty() && actor.cut.second == a) {
+                for (const auto& task : moved)
+                    actor.later_pastes[{into, task.second}] = {actor.cut.first, actor.cut.second, task.first};
             }
         } else if (word == "unattached") {
             // "unattached <label> <attachment> <file>": the task pasted into

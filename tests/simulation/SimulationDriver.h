@@ -18,6 +18,7 @@
 #include "tests/support/TestSupport.h"
 #include "tests/sync/FtpServerSupport.h"
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -201,6 +202,11 @@ struct Actor {
     // that the file holds on disk is the one cut, not one moved in later.
     bool cut_on_disk = false;
     std::map<std::pair<std::string, std::string>, std::pair<std::string, std::string>> relabelled;
+    // (file, label) a later paste of the last cut gave a task, while an
+    // earlier paste of it stood under its own label: the cut (file, label)
+    // and the label the task had. An edit first handed out on it goes back
+    // to the cut's original in the bin should an undo take the paste away.
+    std::map<std::pair<std::string, std::string>, std::array<std::string, 3>> later_pastes;
     // (file, label) a restore from the bin gave a task of its own, with
     // the label it had in the bin: an undo takes it back there.
     std::map<std::pair<std::string, std::string>, std::string> restored;

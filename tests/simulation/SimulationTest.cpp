@@ -642,6 +642,9 @@ TEST_F(UserSimulation, AnEditOfADeletedTaskStaysWithTheBinsTask)
              532087,
              "A edit Q T10 alpha.txt 70287; A cutpaste Q T10 P F5 T101; A restore T10 P F5 T103; A delete P T10; "
              "A emptybin; A close P y n; A close Q n n; A open Q"},
+            {"a cut pasted twice, the later paste's copy handed out and edited, the paste undone", 1110887,
+             "B cut O F3; B paste O / T102; B paste P F2 T103; B edit P T103.1 list.txt 92094; B undo; B redo; "
+             "B undo; B exit y y; B restart"},
             {"another program's write-back merged in, then nothing to undo", 1,
              "B edit O T7 list.txt; A edit O T7 list.txt; B cut O T7; A watchdog; A save O; B save O; B undo"},
             {"another program's write-back merged in, then another task renamed", 1,
