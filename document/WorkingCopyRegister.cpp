@@ -1029,11 +1029,12 @@ void WorkingCopyRegister::NameTasksGoneFromClosedFiles()
                 paths.push_back(place->path);
         waiting.push_back(std::move(edit));
     }
-    // Named only when every such file reads as the very file the place
-    // names and holds the task at none of the places the record knows in
-    // it (with the attachment). Each file is read once and judged for every
-    // edit waiting on it before the next is read; one that does not read
-    // now (missing, held by another program, damaged) is left to its open.
+    // Named only when every such file reads and holds the task at none of
+    // the places the record knows in it (with the attachment): another file
+    // at its path (saved over it) holds none. Each file is read once and
+    // judged for every edit waiting on it before the next is read; one that
+    // does not read now (missing, held by another program, damaged) is left
+    // to its open.
     std::vector<bool> gone(waiting.size(), true);
     for (const std::wstring& path : paths) {
         VornApp::FileHandle handle = VornApp::CreateFileRetry(VornApp::kOpenExisting, VornApp::kFileAttributeNormal,
@@ -1046,11 +1047,11 @@ void WorkingCopyRegister::NameTasksGoneFromClosedFiles()
             for (const Place* file : waiting[i].files) {
                 if (!gone[i] || file->path != path)
                     continue;
-                if (!readable || read.file_info.id != file->file_id) {
+                if (!readable) {
                     gone[i] = false;
                     continue;
                 }
-                gone[i] = !holds(*waiting[i].copy, read.root.get(), *file);
+                gone[i] = read.file_info.id != file->file_id || !holds(*waiting[i].copy, read.root.get(), *file);
             }
     }
     // Named, not lost: should the file hold the task again by its open (a

@@ -26,8 +26,8 @@
 // An edit whose task is gone for good (the bin emptied, its file replaced
 // by Save As, a file that no longer holds it, another program's deletion
 // that a merge takes in, a task held without the copy's attachment, a file
-// another user deleted or moved away from a folder still there, a folder
-// no record names) is
+// another user deleted or moved away from a folder still there, or saved
+// another file over, a folder no record names) is
 // named to the user, who keeps it as a file or discards it
 // (CVornDoc::AskUnreachableWorkingCopies); nothing is deleted unasked but
 // copies that hold what was handed out.

@@ -3750,7 +3750,9 @@ TEST_F(WorkingCopyRegisterTest, AnEditWaitingForAPlanThatIsGoneIsNamedAtTheStart
         Untouched,
         TaskTakenAway,
         AttachmentTakenOff,
-        TaskTakenAwayThenBack
+        TaskTakenAwayThenBack,
+        SavedOver,
+        SavedOverThenBack
     };
     struct Case {
         const char* what;
@@ -3766,6 +3768,8 @@ TEST_F(WorkingCopyRegisterTest, AnEditWaitingForAPlanThatIsGoneIsNamedAtTheStart
         {"the task taken out of the plan by another program", TaskTakenAway, true},
         {"the attachment taken off the task by another program", AttachmentTakenOff, true},
         {"the task taken away, named, the plan then put back as it was", TaskTakenAwayThenBack, true},
+        {"another file saved over the plan", SavedOver, true},
+        {"another file saved over the plan, named, the plan then put back as it was", SavedOverThenBack, true},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -3797,13 +3801,17 @@ TEST_F(WorkingCopyRegisterTest, AnEditWaitingForAPlanThatIsGoneIsNamedAtTheStart
         case Untouched: break;
         case TaskTakenAway:
         case AttachmentTakenOff:
-        case TaskTakenAwayThenBack: {
+        case TaskTakenAwayThenBack:
+        case SavedOver:
+        case SavedOverThenBack: {
             std::filesystem::copy_file(NativePath(path), NativePath(path) + ".as-it-was");
             CTaskFile theirs;
             ASSERT_TRUE(testsupport::ReadTaskFile(path, theirs));
             CTask* alpha = theirs.root->FindChildById(id, -1);
             ASSERT_NE(alpha, nullptr);
-            if (c.fate != AttachmentTakenOff)
+            if (c.fate == SavedOver || c.fate == SavedOverThenBack)
+                theirs.file_info.id = NewRandomGuid(); // a copy of the plan saved as another, then over it
+            else if (c.fate != AttachmentTakenOff)
                 ASSERT_TRUE(CTask::RemoveChild(alpha, alpha->parent));
             else
                 alpha->attachments.clear();
@@ -3825,7 +3833,7 @@ TEST_F(WorkingCopyRegisterTest, AnEditWaitingForAPlanThatIsGoneIsNamedAtTheStart
             host_.boxes.clear();
             doc_->TellUnreachableWorkingCopies();
             EXPECT_TRUE(host_.boxes.empty()) << "named once in a run";
-            if (c.fate == TaskTakenAwayThenBack) {
+            if (c.fate == TaskTakenAwayThenBack || c.fate == SavedOverThenBack) {
                 // Left for later; the plan holds the task again by its open.
                 std::filesystem::rename(NativePath(path) + ".as-it-was", NativePath(path));
                 CTask* back = OpenedTask(path, id);
