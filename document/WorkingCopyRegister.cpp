@@ -969,12 +969,15 @@ void WorkingCopyRegister::NameTasksGoneFromClosedFiles()
     for (const auto& copy : copies_)
         if (doc_.IsInRecycler(TaskOf(*copy)) && WaitsForClosedFile(*copy))
             TakeBackFromBinIntoOpenFiles(*copy, nullptr, false);
+    // The open file of the place (not another file the start opened at its
+    // path: the place's file is judged by what its path holds on disk).
     const auto openFile = [this](const Place& place) -> CTask* {
         if (!doc_.root)
             return nullptr;
         for (const TaskPtr& file : doc_.root->children) {
             Place here;
-            if (PlaceOf(file.get(), here) && IsSameFilePath(here.path, place.path))
+            if (PlaceOf(file.get(), here) && IsSameFilePath(here.path, place.path) &&
+                (here.file_id == place.file_id || !IsRealFileId(here.file_id)))
                 return file.get();
         }
         return nullptr;
@@ -1031,10 +1034,11 @@ void WorkingCopyRegister::NameTasksGoneFromClosedFiles()
     }
     // Named only when every such file reads and holds the task at none of
     // the places the record knows in it (with the attachment): another file
-    // at its path (saved over it) holds none. Each file is read once and
-    // judged for every edit waiting on it before the next is read; one that
-    // does not read now (missing, held by another program, damaged) is left
-    // to its open.
+    // at its path (one of an id of its own, saved over it) holds none. Each
+    // file is read once and judged for every edit waiting on it before the
+    // next is read; one that does not read now (missing, held by another
+    // program, damaged), or reads without an id of its own, is left to its
+    // open.
     std::vector<bool> gone(waiting.size(), true);
     for (const std::wstring& path : paths) {
         VornApp::FileHandle handle = VornApp::CreateFileRetry(VornApp::kOpenExisting, VornApp::kFileAttributeNormal,
@@ -1047,7 +1051,7 @@ void WorkingCopyRegister::NameTasksGoneFromClosedFiles()
             for (const Place* file : waiting[i].files) {
                 if (!gone[i] || file->path != path)
                     continue;
-                if (!readable) {
+                if (!readable || (read.file_info.id != file->file_id && !IsRealFileId(read.file_info.id))) {
                     gone[i] = false;
                     continue;
                 }

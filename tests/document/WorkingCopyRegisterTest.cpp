@@ -3752,7 +3752,8 @@ TEST_F(WorkingCopyRegisterTest, AnEditWaitingForAPlanThatIsGoneIsNamedAtTheStart
         AttachmentTakenOff,
         TaskTakenAwayThenBack,
         SavedOver,
-        SavedOverThenBack
+        SavedOverThenBack,
+        SavedOverAndOpened
     };
     struct Case {
         const char* what;
@@ -3770,6 +3771,7 @@ TEST_F(WorkingCopyRegisterTest, AnEditWaitingForAPlanThatIsGoneIsNamedAtTheStart
         {"the task taken away, named, the plan then put back as it was", TaskTakenAwayThenBack, true},
         {"another file saved over the plan", SavedOver, true},
         {"another file saved over the plan, named, the plan then put back as it was", SavedOverThenBack, true},
+        {"another file saved over the plan, which the start opens", SavedOverAndOpened, true},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -3803,13 +3805,14 @@ TEST_F(WorkingCopyRegisterTest, AnEditWaitingForAPlanThatIsGoneIsNamedAtTheStart
         case AttachmentTakenOff:
         case TaskTakenAwayThenBack:
         case SavedOver:
-        case SavedOverThenBack: {
+        case SavedOverThenBack:
+        case SavedOverAndOpened: {
             std::filesystem::copy_file(NativePath(path), NativePath(path) + ".as-it-was");
             CTaskFile theirs;
             ASSERT_TRUE(testsupport::ReadTaskFile(path, theirs));
             CTask* alpha = theirs.root->FindChildById(id, -1);
             ASSERT_NE(alpha, nullptr);
-            if (c.fate == SavedOver || c.fate == SavedOverThenBack)
+            if (c.fate == SavedOver || c.fate == SavedOverThenBack || c.fate == SavedOverAndOpened)
                 theirs.file_info.id = NewRandomGuid(); // a copy of the plan saved as another, then over it
             else if (c.fate != AttachmentTakenOff)
                 ASSERT_TRUE(CTask::RemoveChild(alpha, alpha->parent));
@@ -3820,6 +3823,10 @@ TEST_F(WorkingCopyRegisterTest, AnEditWaitingForAPlanThatIsGoneIsNamedAtTheStart
         }
         }
         Restart();
+        if (c.fate == SavedOverAndOpened) {
+            ASSERT_NE(OpenedTask(path, id), nullptr);
+            EXPECT_FALSE(Offers(doc_->FindFileByPath(path)->FindChildById(id, -1))) << "another file's task";
+        }
         host_.boxes.clear();
         host_.answers = {MsgAnswer::Cancel};
         doc_->TellUnreachableWorkingCopies();
