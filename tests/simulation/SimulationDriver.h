@@ -67,6 +67,9 @@ struct CopyEdit {
     std::string version;
     // Its task is gone from every file and bin, and the program named the
     // edit as one no task can take; the user left it for later.
+    // Another file was saved over its file while the program did not have
+    // it open: the next start names it (its task is in no file there).
+    bool file_saved_over = false;
     bool named = false;
     // Kept at the program's end with its task in no file on disk: the next
     // start is to name it.

@@ -14,6 +14,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 namespace simulation {
@@ -570,6 +571,13 @@ void EditsStayReachable(Sequence& s, const StepOutcome& outcome)
         if (edit.written && !edit.named && WriteBackOnlyInBin(actor.view, edit) &&
             OffersOnce(actor.view, edit.label, mark))
             edit.written = false;
+        // Waiting for a file another was saved over: the start names it.
+        if (outcome.started && std::exchange(edit.file_saved_over, false) && !edit.named && !edit.written) {
+            s.Break("d-reach", actor.Name() + "'s unstored edit " + edit.digest + " of " + edit.label + " / " +
+                                   edit.att + " waits for " + edit.file +
+                                   ", which another file was saved over, and the start did not name it");
+            return;
+        }
         // (a named edit's task is gone: the program asks about it at each
         // start instead)
         if (edit.written || edit.named)

@@ -1399,6 +1399,38 @@ void WorldCoworker(Sequence& s, const Step& step)
     s.ActorAt(step.actor).said = {"links planted"};
 }
 
+bool GenSaveOver(Pick& pick, Step& step)
+{
+    // Not while the program has the file open: its next save would meet a
+    // file of another id at its path, which is another story.
+    if (Me(pick).alive && Me(pick).view.File("K"))
+        return false;
+    step.args = {"K"};
+    return true;
+}
+
+void WorldSaveOver(Sequence& s, const Step& step)
+{
+    // Another user saves a file of their own over the program's spare file
+    // while the program does not have it open.
+    Actor& actor = s.ActorAt(step.actor);
+    const std::string& path = actor.setup.files[step.Arg(0)];
+    if (path.empty() || (actor.alive && actor.view.File(step.Arg(0)))) {
+        actor.said = {"not saved over"};
+        return;
+    }
+    OpenFileInfo record;
+    record.RenewIds(true);
+    if (!testsupport::WriteTaskTree(WideFromUtf8(path), MakeTree(L"spare", {}, {"T91~別の予定"}), record)) {
+        actor.said = {"not saved over"};
+        return;
+    }
+    for (CopyEdit& edit : actor.edits)
+        if (edit.file == step.Arg(0) && !edit.in_bin && !edit.written && !edit.named)
+            edit.file_saved_over = true;
+    actor.said = {"saved over"};
+}
+
 void WorldTamper(Sequence& s, const Step& step)
 {
     // A stranger writes into the folder outside every program: what the
@@ -1497,6 +1529,7 @@ const std::vector<StepKind>& StepKinds()
         {"reboot", C::World, 3, GenRestart, nullptr, WorldReboot},
         {"coworker", C::World, 1, GenCoworker, nullptr, WorldCoworker},
         {"tamper", C::World, 0, Never, nullptr, WorldTamper},
+        {"saveover", C::World, 1, GenSaveOver, nullptr, WorldSaveOver},
         {"forgetbin", C::Look, 0, Never, ApplyForgetBin, nullptr},
     };
     return kinds;

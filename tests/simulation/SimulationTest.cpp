@@ -297,6 +297,12 @@ TEST_F(UserSimulation, EditsThatLoseTheirTaskAreNamed)
              "A kill 34 edit O T7 list.txt 3633; A restart; A writeback O T7; A delete O T7; A kill 1 emptybin"},
             {"written back, not saved, its folder deleted and the bin emptied", 22287,
              "A sharedwriteback P T1 beta%20note.txt 20691; A delete P F1; A emptybin"},
+            {"its file closed, another file saved over it", 5,
+             "B saveas P K; B edit K T4 alpha.txt 1; B close K y n; B saveover K; B exit y y; B restart; "
+             "B exit y y; B restart"},
+            {"killed, another file saved over its file, which the start opens", 5,
+             "B saveas P K; B edit K T4 alpha.txt 1; B kill 999 optimize P; B saveover K; B restart; B exit y y; "
+             "B restart"},
             {"deleted by another, kept as a file", 4,
              "B edit O T7 list.txt 1; A deleteedited O T7; A save O; B save O; B exit y y"},
             {"its attachment taken off and its file saved at the close, the edit kept, the file not opened again",
