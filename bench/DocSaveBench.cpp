@@ -9,6 +9,7 @@
 #include "foundation/app/VornApp.h"
 #include "foundation/base/HeapSettings.h"
 #include "foundation/io/FileApi.h"
+#include "foundation/io/Paths.h"
 #include "foundation/text/Unicode.h"
 #include "model/TaskFile.h"
 
@@ -222,6 +223,78 @@ void BM_SaveWithMerge(benchmark::State& state)
     }
 }
 
+// The bin's file in the settings folder as it stands after `folders`
+// folders of the plan (99 tasks each) were deleted and the bin stored; the
+// empty bin for none.
+std::wstring BinHolding(int folders)
+{
+    Setup& s = Shared();
+    const std::wstring kept = WidePath(s.folder) + L"/bin-" + std::to_wstring(folders);
+    if (FileExists(kept))
+        return kept;
+    s.Copy(s.originalPath, s.path);
+    std::remove(NativePath(CVornDoc::RecyclerPath()).c_str());
+    {
+        CVornDoc doc;
+        if (!doc.OnOpenDocument(s.path))
+            std::abort();
+        CTask* node = FileNode(doc);
+        for (int f = 0; f < folders && !node->children.empty(); ++f) {
+            doc.ClearSelection();
+            doc.SelectTask(node->children.back().get());
+            if (!doc.MoveSelectionToRecycler() || !doc.CommitTaskChange())
+                std::abort();
+        }
+        if (!doc.SaveRecycler())
+            std::abort();
+    }
+    s.Copy(CVornDoc::RecyclerPath(), kept);
+    s.Copy(s.originalPath, s.path);
+    return kept;
+}
+
+// The document's save of the plan after one change, its bin on disk holding
+// range(0) folders of 99 tasks: a task deleted into the bin (the bin, changed,
+// goes to disk beside the file once its file on disk is found to hold only
+// tasks that still stand in the bin or the file saved), against a task
+// renamed (the bin unchanged: the save alone, as every save went before the
+// bin was stored beside a file).
+void SaveAfterAChange(benchmark::State& state, bool deleted)
+{
+    Setup& s = Shared();
+    const std::wstring bin = BinHolding(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        s.Copy(s.originalPath, s.path);
+        s.Copy(bin, CVornDoc::RecyclerPath());
+        auto doc = std::make_unique<CVornDoc>();
+        if (!doc->OnOpenDocument(s.path))
+            state.SkipWithError("open failed");
+        CTask* node = FileNode(*doc);
+        CTask* task = node->children.front()->children.front().get();
+        if (deleted) {
+            doc->ClearSelection();
+            doc->SelectTask(task);
+            if (!doc->MoveSelectionToRecycler())
+                state.SkipWithError("delete failed");
+        } else {
+            doc->NoteTaskChange(task);
+            task->name += L" renamed";
+        }
+        if (!doc->CommitTaskChange())
+            state.SkipWithError("change failed");
+        state.ResumeTiming();
+        if (!doc->SaveDocument(node, L""))
+            state.SkipWithError("save failed");
+        state.PauseTiming();
+        doc.reset();
+        state.ResumeTiming();
+    }
+}
+
+void BM_SaveAfterADeletion(benchmark::State& state) { SaveAfterAChange(state, true); }
+void BM_SaveAfterARename(benchmark::State& state) { SaveAfterAChange(state, false); }
+
 } // namespace
 
 BENCHMARK(BM_BareLoad)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -229,6 +302,8 @@ BENCHMARK(BM_OpenDocument)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_PlainSave)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_PlainSaveAfterOpen)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_SaveWithMerge)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SaveAfterARename)->Unit(benchmark::kMillisecond)->Iterations(5)->Arg(0)->Arg(100)->Arg(500);
+BENCHMARK(BM_SaveAfterADeletion)->Unit(benchmark::kMillisecond)->Iterations(5)->Arg(0)->Arg(100)->Arg(500);
 // The program keeps freed heap memory for reuse from its start; so does the
 // benchmark, which measures the program's saves.
 int main(int argc, char** argv)
