@@ -101,15 +101,23 @@ void CVornDoc::SaveRecyclerBesideAFile(CTask* saved)
         disk.tells_format_error = false;
         if (!handle || !disk.Load(path.c_str(), handle))
             return;
-        std::vector<CTask*> here;
-        bin->CollectTasks(here, false);
-        saved->CollectTasks(here, false);
-        std::unordered_set<GUID> standing;
-        for (const CTask* task : here)
-            standing.insert(task->id);
+        // The ids the bin on disk holds, each struck off where it stands
+        // (most often none, or a few: the walk ends once all are found).
         std::vector<CTask*> held;
         disk.root->CollectTasks(held, false);
-        if (std::any_of(held.begin() + 1, held.end(), [&standing](const CTask* t) { return !standing.count(t->id); }))
+        std::unordered_set<GUID> unfound;
+        for (auto task = held.begin() + 1; task < held.end(); ++task)
+            unfound.insert((*task)->id);
+        std::vector<const CTask*> pending{saved, bin};
+        while (!unfound.empty() && !pending.empty()) {
+            const CTask* task = pending.back();
+            pending.pop_back();
+            for (const TaskPtr& child : task->children) {
+                unfound.erase(child->id);
+                pending.push_back(child.get());
+            }
+        }
+        if (!unfound.empty())
             return;
     }
     // The file's save went well whatever becomes of the bin's.
