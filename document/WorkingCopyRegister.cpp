@@ -967,8 +967,12 @@ void WorkingCopyRegister::NameTasksGoneFromClosedFiles()
     // path): the older task an open file holds takes it, as it would have
     // without that file.
     for (const auto& copy : copies_)
-        if (doc_.IsInRecycler(TaskOf(*copy)) && WaitsForClosedFile(*copy))
+        if (doc_.IsInRecycler(TaskOf(*copy)) && WaitsForClosedFile(*copy)) {
+            const Place waited = *WaitingPlace(*copy);
             TakeBackFromBinIntoOpenFiles(*copy, nullptr, false);
+            if (TaskOf(*copy) != nullptr && !doc_.IsInRecycler(TaskOf(*copy)))
+                copy->given_over_from = waited;
+        }
     // The open file of the place (not another file the start opened at its
     // path: the place's file is judged by what its path holds on disk).
     const auto openFile = [this](const Place& place) -> CTask* {
@@ -1682,6 +1686,7 @@ void WorkingCopyRegister::FileOpened(CTask* node)
             bind(*copy, false);
             continue;
         }
+        TakeBackFromOlderTask(*copy, node);
         TakeBackFromBin(*copy, node);
         // The file the bin's task waited for opened without the task there
         // (another program's save took it away): the older copy of the task
@@ -1794,6 +1799,23 @@ void WorkingCopyRegister::TakeBackFromBinIntoOpenFiles(Copy& copy, const CTask* 
     for (const TaskPtr& file : doc_.root->children)
         if (file.get() != skip && doc_.IsInRecycler(TaskOf(copy)))
             TakeBackFromBin(copy, file.get(), newerMayWait);
+}
+
+void WorkingCopyRegister::TakeBackFromOlderTask(Copy& copy, CTask* node)
+{
+    Place here;
+    if (IsNullGuid(copy.given_over_from.file_id) || !PlaceOf(node, here) || !InFile(copy.given_over_from, here))
+        return;
+    const Place place = std::exchange(copy.given_over_from, Place{});
+    // Still with the older task, in its open file, the copy's edit unstored.
+    const CTask* older = TaskOf(copy);
+    if (copy.lost || copy.written_back || older == nullptr || doc_.IsInRecycler(older) ||
+        doc_.GetFileNode(older) == node)
+        return;
+    CTask* task = TaskAt(node, place);
+    if (task == nullptr || !MayTake(copy, task))
+        return;
+    TakeTask(copy, task, place);
 }
 
 void WorkingCopyRegister::TakeBackFromBin(Copy& copy, CTask* node, bool newerMayWait)

@@ -153,6 +153,12 @@ public:
         // in an open file again for it (a redo, the task cut pasted once
         // more after the save that found it gone) takes it back.
         bool lost = false;
+        // The place the bin's task waited at, in a file the start did not
+        // open, when the start gave the copy to an older copy of the task
+        // in another open file: should the user open that file in the run,
+        // its task there takes the copy back, unless the copy was written
+        // back since. No file id while there is none. Memory only.
+        Place given_over_from;
     };
     // An edit no task can take any more: the working copy `name` in the
     // folder `folder` of the working copies' folder, made for a task of the
@@ -417,6 +423,9 @@ private:
     // TakeBackFromBin for each open file but `skip`, until the record has
     // left the bin.
     void TakeBackFromBinIntoOpenFiles(Copy& copy, const CTask* skip, bool newerMayWait);
+    // The file the start left closed opened (Copy::given_over_from): its
+    // task takes the copy back from the older copy of the task.
+    void TakeBackFromOlderTask(Copy& copy, CTask* node);
     // The record goes to the task, which stands at the place (holding no
     // edit should the task hold its bytes).
     void TakeTask(Copy& copy, CTask* task, const Place& place);

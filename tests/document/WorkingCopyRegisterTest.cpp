@@ -3021,7 +3021,7 @@ TEST_F(WorkingCopyRegisterTest, AWriteBackAnUndoneTookOutOfEveryFileIsNamedAtThe
 // or its folder moved away and left empty).
 TEST_F(WorkingCopyRegisterTest, ABinsEditGoesBackToTheNewestFileThatHoldsItsTask)
 {
-    enum Fate { Kept, Deleted, TakenOut, Replaced, MovedAway };
+    enum Fate { Kept, Deleted, TakenOut, Replaced, MovedAway, OpenedLater, OpenedAfterAWriteBack };
     struct Case {
         const char* what;
         Fate fate;
@@ -3035,6 +3035,8 @@ TEST_F(WorkingCopyRegisterTest, ABinsEditGoesBackToTheNewestFileThatHoldsItsTask
         {"the paste taken out by another program, the other file opened first", TakenOut, false},
         {"another file saved at the other file's path", Replaced, true},
         {"the other file's folder moved away, left empty", MovedAway, true},
+        {"the other file left closed by the start, opened later", OpenedLater, true},
+        {"the same, the edit written back into the plan's task first", OpenedAfterAWriteBack, true},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -3089,6 +3091,23 @@ TEST_F(WorkingCopyRegisterTest, ABinsEditGoesBackToTheNewestFileThatHoldsItsTask
         host_.answers = {MsgAnswer::Cancel};
         doc_->TellUnreachableWorkingCopies();
         EXPECT_TRUE(host_.boxes.empty()) << "a task holds the edit";
+        if (c.fate == OpenedLater || c.fate == OpenedAfterAWriteBack) {
+            ASSERT_TRUE(Offers(inPlan)) << "the older task holds the edit while the other file is closed";
+            if (c.fate == OpenedAfterAWriteBack)
+                EXPECT_EQ(WriteBack(inPlan), edit);
+            paste = OpenedTask(files.other_path, pastedId);
+            ASSERT_NE(paste, nullptr);
+            if (c.fate == OpenedLater) {
+                EXPECT_FALSE(Offers(inPlan)) << "the newest file's task took the edit back";
+                EXPECT_TRUE(Offers(paste));
+                EXPECT_EQ(HandedOut(paste), edit);
+            } else {
+                EXPECT_FALSE(Offers(paste)) << "the write-back stays with the task it went into";
+                EXPECT_FALSE(Offers(inPlan));
+            }
+            EndProgram();
+            continue;
+        }
         if (c.fate == Kept) {
             ASSERT_NE(paste, nullptr);
             EXPECT_FALSE(Offers(inPlan)) << "the cut's original took the edit of its paste";
