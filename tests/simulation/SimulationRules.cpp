@@ -650,8 +650,15 @@ void EditsStayReachable(Sequence& s, const StepOutcome& outcome)
                                  offered.front().second->label == edit.label &&
                                  own->copies.find(mark) == std::string::npos && binOffered(outcome.before) &&
                                  !binOffered(actor.view);
+        // The file the start left closed, opened: its task of the edit's
+        // label takes the edit back from the older copy of the task.
+        const bool givenBack = outcome.kind && outcome.kind->cls == StepClass::Load && offered.size() == 1 &&
+                               edit.given_at_start ==
+                                   std::make_pair(offered.front().first->key, offered.front().second->label);
+        if (outcome.started)
+            edit.given_at_start = {};
         if (offered.size() > 1 ||
-            (own && !offered.empty() && offered.front().second != own && !cameBack && !tookFromBin)) {
+            (own && !offered.empty() && offered.front().second != own && !cameBack && !tookFromBin && !givenBack)) {
             std::string where;
             for (const auto& [file, t] : offered)
                 where += " " + file->key + ":" + t->label;
@@ -675,6 +682,10 @@ void EditsStayReachable(Sequence& s, const StepOutcome& outcome)
                 // A start or an open that found the task in a file on disk
                 // (its deletion or cut never saved there) binds the edit to
                 // it, not to the task the deletion left in the bin.
+                if (outcome.started && edit.in_bin && file->key != edit.file)
+                    edit.given_at_start = {edit.file, edit.label};
+                else
+                    edit.given_at_start = {};
                 if (outcome.started || (outcome.kind && outcome.kind->cls == StepClass::Load))
                     edit.in_bin = false;
                 if (t->label != edit.label)
