@@ -1135,6 +1135,16 @@ void Sequence::PrepareModel(StepOutcome& outcome)
                         }))
                         holders.push_back(key);
                 }
+                // A closed file that an open one was saved from (or as) holds
+                // the same tasks on disk: the program knows the open one's
+                // (a program killed after the step: as its list showed).
+                const ActorView& shown = outcome.crashed ? actor.answered_before_kill : outcome.after;
+                std::erase_if(holders, [&](const std::string& key) {
+                    return shown.File(key) == nullptr &&
+                           std::any_of(holders.begin(), holders.end(), [&](const std::string& other) {
+                               return other != key && shown.File(other) != nullptr && actor.Twins(key, other);
+                           });
+                });
                 if (holders.size() == 1) {
                     edit.unsaved_from = {holders.front(), a};
                     edit.unsaved_from_version.clear();

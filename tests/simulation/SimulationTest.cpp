@@ -493,7 +493,9 @@ TEST_F(UserSimulation, AnEditGoesWithItsTaskIntoAnotherFile)
 // offers the edit on the task the file it came from still holds; where
 // another program's save took the task out of that file while it was
 // closed here (the paste lost to a kill), its next open names the edit.
-// A Save As of a third file meanwhile changes none of this.
+// A Save As of a third file meanwhile changes none of this, nor the file
+// it was cut from saved as another before the cut (the file saved from
+// holds the same tasks on disk).
 TEST_F(UserSimulation, AnEditCutAndPastedOutlivesTheEnd)
 {
     ExpectNoRuleBroken(
@@ -514,6 +516,11 @@ TEST_F(UserSimulation, AnEditCutAndPastedOutlivesTheEnd)
              "A edit O T7 list.txt 80; A cutpasteexit O T7 P / T303; A kill 12 exit y y; A restart"},
             {"into another file, killed in its exit, the files declined", 5,
              "A edit O T7 list.txt 81; A cutpasteexit O T7 P / T304; A kill 2 exit y n; A restart"},
+            {"cut from a file saved as another, edited in the file it went into, which another program saved "
+             "without it, killed",
+             1222051,
+             "A saveas O K; B delete P F2; A cutpaste K T7 P / T101; A edit P T4 alpha.txt 31652; B save P; "
+             "A kill 38 edit P T7 list.txt 38046; A restart; A exit y y; A restart"},
             {"into another file, stored and saved there, edited again, dragged, that file declined and opened", 5,
              "A edit P T4 alpha.txt 1; A cutpaste P T4 O / T100; A writeback O T4; A save O; A edit O T4 alpha.txt 2; "
              "A move O T4 O F3; A close O y n; A open O"},
