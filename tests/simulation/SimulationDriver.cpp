@@ -1754,9 +1754,23 @@ void Sequence::PrepareModel(StepOutcome& outcome)
             // made before the write-back is another copy's (a task of its
             // label cut into another file before a merge brought another
             // program's version back).
+            // Not one its own task offers in another file while the stored
+            // copy's task offers that copy (a task of the label another
+            // program's move brought into the stored copy's file under the
+            // same ids, while this program's older copy of it still stands
+            // in its own file): two tasks, two copies.
+            const auto offersIn = [&files](const std::string& key, const std::string& label, const std::string& mark) {
+                return std::any_of(files.begin(), files.end(), [&](const FileView& file) {
+                    return file.key == key && std::any_of(file.tasks.begin(), file.tasks.end(), [&](const TaskView& t) {
+                               return t.label == label && t.copies.find(mark) != std::string::npos;
+                           });
+                });
+            };
             const bool newer = std::any_of(actor.edits.begin(), actor.edits.end(), [&](const CopyEdit& e) {
                 return e.label == stored->label && e.att == stored->att && e.made > stored->made &&
-                       (e.file == stored->file || !actor.Twins(e.file, stored->file));
+                       (e.file == stored->file || !actor.Twins(e.file, stored->file)) &&
+                       !(e.file != stored->file && offersIn(e.file, e.label, e.att + ":edit=" + e.digest) &&
+                         offersIn(stored->file, stored->label, stored->att + ":edit=" + stored->digest));
             });
             if (!offered || newer) {
                 ++stored;

@@ -1275,6 +1275,12 @@ TEST_F(UserSimulation, StoredEditsAreFollowed)
              822388,
              "A sharedwriteback P T1 beta%20note.txt 77317; A save P; A undo; A close P y c; C deleteedited P T1; "
              "C save P; A save P; A rename P F2 r252"},
+            {"shared write-back stored into a task another program moved in from the synchronised file, the "
+             "older copy there edited, the write-back undone",
+             1321511,
+             "B delete Q T12; B restore T12 P F2 T101; B exit y y; A kill 37 exit c y; A restart; "
+             "A sharedwriteback P T12 memo.txt 89539; A save P; A edit Q T12 memo.txt 20596; A undo; A exit y y; "
+             "A restart"},
             {"written back, another edit named by a merge's deletion of its task, the write-back undone, the task "
              "cut and pasted into another file",
              920720,
