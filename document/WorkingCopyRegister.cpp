@@ -970,8 +970,10 @@ void WorkingCopyRegister::NameTasksGoneFromClosedFiles()
         if (doc_.IsInRecycler(TaskOf(*copy)) && WaitsForClosedFile(*copy)) {
             const Place waited = *WaitingPlace(*copy);
             TakeBackFromBinIntoOpenFiles(*copy, nullptr, false);
-            if (TaskOf(*copy) != nullptr && !doc_.IsInRecycler(TaskOf(*copy)))
+            if (TaskOf(*copy) != nullptr && !doc_.IsInRecycler(TaskOf(*copy)) && !copy->places.empty()) {
                 copy->given_over_from = waited;
+                copy->given_over_to = copy->places.back();
+            }
         }
     // The open file of the place (not another file the start opened at its
     // path: the place's file is judged by what its path holds on disk).
@@ -1807,10 +1809,11 @@ void WorkingCopyRegister::TakeBackFromOlderTask(Copy& copy, CTask* node)
     if (IsNullGuid(copy.given_over_from.file_id) || !PlaceOf(node, here) || !InFile(copy.given_over_from, here))
         return;
     const Place place = std::exchange(copy.given_over_from, Place{});
-    // Still with the older task, in its open file, the copy's edit unstored.
+    // Still with the older task where the start gave it (not moved since),
+    // in its open file, the copy's edit unstored.
     const CTask* older = TaskOf(copy);
     if (copy.lost || copy.written_back || older == nullptr || doc_.IsInRecycler(older) ||
-        doc_.GetFileNode(older) == node)
+        doc_.GetFileNode(older) == node || copy.places.empty() || !(copy.places.back() == copy.given_over_to))
         return;
     CTask* task = TaskAt(node, place);
     if (task == nullptr || !MayTake(copy, task))

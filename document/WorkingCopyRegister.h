@@ -155,10 +155,12 @@ public:
         bool lost = false;
         // The place the bin's task waited at, in a file the start did not
         // open, when the start gave the copy to an older copy of the task
-        // in another open file: should the user open that file in the run,
-        // its task there takes the copy back, unless the copy was written
-        // back since. No file id while there is none. Memory only.
+        // in another open file, and that task's place: should the user open
+        // that file in the run, its task there takes the copy back, unless
+        // the copy was written back or its task moved since. No file id
+        // while there is none. Memory only.
         Place given_over_from;
+        Place given_over_to;
     };
     // An edit no task can take any more: the working copy `name` in the
     // folder `folder` of the working copies' folder, made for a task of the

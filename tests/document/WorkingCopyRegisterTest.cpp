@@ -3021,7 +3021,7 @@ TEST_F(WorkingCopyRegisterTest, AWriteBackAnUndoneTookOutOfEveryFileIsNamedAtThe
 // or its folder moved away and left empty).
 TEST_F(WorkingCopyRegisterTest, ABinsEditGoesBackToTheNewestFileThatHoldsItsTask)
 {
-    enum Fate { Kept, Deleted, TakenOut, Replaced, MovedAway, OpenedLater, OpenedAfterAWriteBack };
+    enum Fate { Kept, Deleted, TakenOut, Replaced, MovedAway, OpenedLater, OpenedAfterAWriteBack, OpenedAfterAMove };
     struct Case {
         const char* what;
         Fate fate;
@@ -3037,6 +3037,7 @@ TEST_F(WorkingCopyRegisterTest, ABinsEditGoesBackToTheNewestFileThatHoldsItsTask
         {"the other file's folder moved away, left empty", MovedAway, true},
         {"the other file left closed by the start, opened later", OpenedLater, true},
         {"the same, the edit written back into the plan's task first", OpenedAfterAWriteBack, true},
+        {"the same, the plan's task dragged into a folder of its own first", OpenedAfterAMove, true},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -3091,19 +3092,29 @@ TEST_F(WorkingCopyRegisterTest, ABinsEditGoesBackToTheNewestFileThatHoldsItsTask
         host_.answers = {MsgAnswer::Cancel};
         doc_->TellUnreachableWorkingCopies();
         EXPECT_TRUE(host_.boxes.empty()) << "a task holds the edit";
-        if (c.fate == OpenedLater || c.fate == OpenedAfterAWriteBack) {
+        if (c.fate == OpenedLater || c.fate == OpenedAfterAWriteBack || c.fate == OpenedAfterAMove) {
             ASSERT_TRUE(Offers(inPlan)) << "the older task holds the edit while the other file is closed";
             if (c.fate == OpenedAfterAWriteBack)
                 EXPECT_EQ(WriteBack(inPlan), edit);
+            if (c.fate == OpenedAfterAMove) {
+                CTask* own = AddTask(doc_->FindFileByPath(files.plan_path), L"手元", true);
+                ASSERT_TRUE(doc_->MoveTask(own, 0, inPlan));
+                doc_->CommitTaskChange();
+                ASSERT_TRUE(Offers(inPlan)) << "the edit follows the dragged task";
+            }
             paste = OpenedTask(files.other_path, pastedId);
             ASSERT_NE(paste, nullptr);
             if (c.fate == OpenedLater) {
                 EXPECT_FALSE(Offers(inPlan)) << "the newest file's task took the edit back";
                 EXPECT_TRUE(Offers(paste));
                 EXPECT_EQ(HandedOut(paste), edit);
-            } else {
+            } else if (c.fate == OpenedAfterAWriteBack) {
                 EXPECT_FALSE(Offers(paste)) << "the write-back stays with the task it went into";
                 EXPECT_FALSE(Offers(inPlan));
+            } else {
+                EXPECT_FALSE(Offers(paste)) << "the edit stays with the task the user dragged";
+                EXPECT_TRUE(Offers(inPlan));
+                EXPECT_EQ(HandedOut(inPlan), edit);
             }
             EndProgram();
             continue;
