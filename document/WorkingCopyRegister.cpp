@@ -2015,6 +2015,13 @@ void WorkingCopyRegister::LetGoOfTasksIn(const CTask* node)
         // it, and takes its edit back.
         if (copy->lost)
             continue;
+        if (node == doc_.GetRecycler()) {
+            for (const TaskPtr& t : copy->tasks)
+                if (!InOpenFile(t.get()))
+                    copy->redo_tasks.push_back(t);
+        } else {
+            copy->redo_tasks.clear();
+        }
         std::erase_if(copy->tasks,
                       [&](const TaskPtr& t) { return !InOpenFile(t.get()) || doc_.GetFileNode(t.get()) == node; });
     }
@@ -2026,6 +2033,17 @@ void WorkingCopyRegister::Persist()
         return;
     Sync();
     for (const auto& copy : copies_) {
+        // Waiting since the bin's emptying let go of its task, while a redo
+        // put a task it followed back into an open file: that task takes it.
+        if (copy->tasks.empty() && !copy->redo_tasks.empty()) {
+            for (auto t = copy->redo_tasks.rbegin(); t != copy->redo_tasks.rend(); ++t)
+                if (InOpenFile(t->get()) && !doc_.IsInRecycler(t->get()) && MayTake(*copy, t->get())) {
+                    copy->tasks.push_back(*t);
+                    break;
+                }
+            if (!copy->tasks.empty())
+                copy->redo_tasks.clear();
+        }
         LearnIdsStoredAnew(*copy);
         // An undone write-back leaves the edit in the copy only; a saved
         // one another version replaced leaves nothing to store. One the
@@ -2068,8 +2086,10 @@ void WorkingCopyRegister::ReleaseTasks()
     declined_files_.clear();
     copied_tasks_.clear();
     pasted_tasks_.clear();
-    for (const auto& copy : copies_)
+    for (const auto& copy : copies_) {
         copy->tasks.clear();
+        copy->redo_tasks.clear();
+    }
 }
 
 std::vector<WorkingCopyRegister::Unreachable> WorkingCopyRegister::EditsBelow(const CTask* node)

@@ -161,6 +161,11 @@ public:
         // while there is none. Memory only.
         Place given_over_from;
         Place given_over_to;
+        // The tasks it followed that stood in no open file when the bin's
+        // emptying let go of its task there (a paste an undo took out, which
+        // a redo puts back): while it waits, the first of them a redo puts
+        // into an open file takes it again. Until a file closes. Memory only.
+        std::vector<TaskPtr> redo_tasks;
     };
     // An edit no task can take any more: the working copy `name` in the
     // folder `folder` of the working copies' folder, made for a task of the

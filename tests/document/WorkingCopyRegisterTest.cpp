@@ -2295,6 +2295,44 @@ TEST_F(WorkingCopyRegisterTest, TheBinEmptiedBeforeThePlansCutIsSavedLeavesTheEd
     }
 }
 
+// A task's attachment edited, the task cut and pasted into the other file,
+// the paste undone (the task back in the bin), the bin emptied (the plan on
+// disk still holds the task: the edit waits for the plan), then the paste
+// redone: the paste offers the edit again, and the plan's save without the
+// task names nothing. Written back before the cut, the paste holds it.
+TEST_F(WorkingCopyRegisterTest, AnEditOfAPasteUndoneBeforeTheBinIsEmptiedComesBackWithItsRedo)
+{
+    for (const bool written : {false, true}) {
+        SCOPED_TRACE(written ? "written back before the cut" : "not written back");
+        StartAfresh();
+        TwoFiles files;
+        const std::string edit = std::string("xi edited, its paste undone and redone") + (written ? ", written" : "");
+        ASSERT_NO_FATAL_FAILURE(OpenPlanAndOther(written ? "redonewritten" : "redone", L"xi", "xi.txt",
+                                                 "xi as attached", files));
+        doc_->LoadRecycler();
+        HandOutAndEdit(files.task, edit);
+        if (written) {
+            ASSERT_EQ(WriteBack(files.task), edit);
+        }
+        ASSERT_NO_FATAL_FAILURE(Cut(files.task));
+        ASSERT_NO_FATAL_FAILURE(PasteInto(files.other->FindChildByName(L"受付")));
+        ASSERT_NE(FindNamedIn(files.other, L"xi"), nullptr);
+        doc_->Undo();
+        ASSERT_EQ(FindNamedIn(files.other, L"xi"), nullptr) << "the paste undone";
+        ASSERT_TRUE(doc_->EmptyRecycler());
+        doc_->Redo();
+        CTask* again = FindNamedIn(files.other, L"xi");
+        ASSERT_NE(again, nullptr) << "the redo pasted it again";
+        EXPECT_EQ(Offers(again), !written);
+        EXPECT_EQ(HandedOut(again), edit);
+        bool named = false;
+        ASSERT_TRUE(doc_->SaveDocument(files.plan, L""));
+        EXPECT_EQ(HolderOf(edit, named), again);
+        EXPECT_FALSE(named) << "the paste holds the edit";
+        EndProgram();
+    }
+}
+
 // The same write-back, the task cut into the bin then dragged out into the
 // other file (the plan not opened) after the plan's changes were declined
 // at its close or at the end, after a kill, or after the task was pasted
