@@ -676,6 +676,9 @@ TEST_F(UserSimulation, AnEditOfADeletedTaskStaysWithTheBinsTask)
              321026,
              "B edit P T1 beta%20note.txt 4030; B cut P T1; B save P; A sharedwriteback P T1 beta%20note.txt 43952; "
              "A save P; B save P; B kill 40 edit P T12 memo.txt 10475; B restart; B exit y y; B restart"},
+            {"cut and pasted into another file, the paste undone, the bin emptied, the paste redone", 1223430,
+             "C edit P T1 beta%20note.txt 71438; C cutpaste P T1 O F3 T100; C undo; C emptybin; C redo; C save P; "
+             "C exit y y; C restart"},
             {"cut and pasted into a file closed with its changes declined, the bin's emptying cancelled", 20321,
              "A edit P T4 alpha.txt 75089; A cutpaste P T4 Q / T100; A close Q y n; A emptybin; A rename P T5 x; "
              "A kill 999 optimize P; A restart"},
