@@ -970,9 +970,9 @@ void WorkingCopyRegister::NameTasksGoneFromClosedFiles()
         if (doc_.IsInRecycler(TaskOf(*copy)) && WaitsForClosedFile(*copy)) {
             const Place waited = *WaitingPlace(*copy);
             TakeBackFromBinIntoOpenFiles(*copy, nullptr, false);
-            if (TaskOf(*copy) != nullptr && !doc_.IsInRecycler(TaskOf(*copy)) && !copy->places.empty()) {
+            if (const CTask* older = TaskOf(*copy); older != nullptr && !doc_.IsInRecycler(older)) {
                 copy->given_over_from = waited;
-                copy->given_over_to = copy->places.back();
+                PlaceOf(older, copy->given_over_to);
             }
         }
     // The open file of the place (not another file the start opened at its
@@ -1809,11 +1809,12 @@ void WorkingCopyRegister::TakeBackFromOlderTask(Copy& copy, CTask* node)
     if (IsNullGuid(copy.given_over_from.file_id) || !PlaceOf(node, here) || !InFile(copy.given_over_from, here))
         return;
     const Place place = std::exchange(copy.given_over_from, Place{});
-    // Still with the older task where the start gave it (not moved since),
+    // Still with the older task the start gave it to (not dragged since,
+    // which gives it another id; a save, also as another file, keeps it),
     // in its open file, the copy's edit unstored.
     const CTask* older = TaskOf(copy);
     if (copy.lost || copy.written_back || older == nullptr || doc_.IsInRecycler(older) ||
-        doc_.GetFileNode(older) == node || copy.places.empty() || !(copy.places.back() == copy.given_over_to))
+        doc_.GetFileNode(older) == node || older->id != copy.given_over_to.task_id)
         return;
     CTask* task = TaskAt(node, place);
     if (task == nullptr || !MayTake(copy, task))

@@ -3059,7 +3059,18 @@ TEST_F(WorkingCopyRegisterTest, AWriteBackAnUndoneTookOutOfEveryFileIsNamedAtThe
 // or its folder moved away and left empty).
 TEST_F(WorkingCopyRegisterTest, ABinsEditGoesBackToTheNewestFileThatHoldsItsTask)
 {
-    enum Fate { Kept, Deleted, TakenOut, Replaced, MovedAway, OpenedLater, OpenedAfterAWriteBack, OpenedAfterAMove };
+    enum Fate {
+        Kept,
+        Deleted,
+        TakenOut,
+        Replaced,
+        MovedAway,
+        OpenedLater,
+        OpenedAfterAWriteBack,
+        OpenedAfterAMove,
+        OpenedAfterASave,
+        OpenedAfterASaveAs
+    };
     struct Case {
         const char* what;
         Fate fate;
@@ -3076,6 +3087,8 @@ TEST_F(WorkingCopyRegisterTest, ABinsEditGoesBackToTheNewestFileThatHoldsItsTask
         {"the other file left closed by the start, opened later", OpenedLater, true},
         {"the same, the edit written back into the plan's task first", OpenedAfterAWriteBack, true},
         {"the same, the plan's task dragged into a folder of its own first", OpenedAfterAMove, true},
+        {"the same, the plan saved first", OpenedAfterASave, true},
+        {"the same, the plan saved as another file first", OpenedAfterASaveAs, true},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -3130,7 +3143,8 @@ TEST_F(WorkingCopyRegisterTest, ABinsEditGoesBackToTheNewestFileThatHoldsItsTask
         host_.answers = {MsgAnswer::Cancel};
         doc_->TellUnreachableWorkingCopies();
         EXPECT_TRUE(host_.boxes.empty()) << "a task holds the edit";
-        if (c.fate == OpenedLater || c.fate == OpenedAfterAWriteBack || c.fate == OpenedAfterAMove) {
+        if (c.fate == OpenedLater || c.fate == OpenedAfterAWriteBack || c.fate == OpenedAfterAMove ||
+            c.fate == OpenedAfterASave || c.fate == OpenedAfterASaveAs) {
             ASSERT_TRUE(Offers(inPlan)) << "the older task holds the edit while the other file is closed";
             if (c.fate == OpenedAfterAWriteBack)
                 EXPECT_EQ(WriteBack(inPlan), edit);
@@ -3140,9 +3154,15 @@ TEST_F(WorkingCopyRegisterTest, ABinsEditGoesBackToTheNewestFileThatHoldsItsTask
                 doc_->CommitTaskChange();
                 ASSERT_TRUE(Offers(inPlan)) << "the edit follows the dragged task";
             }
+            if (c.fate == OpenedAfterASave || c.fate == OpenedAfterASaveAs) {
+                const std::wstring target = c.fate == OpenedAfterASaveAs ? WidePath(dir_.file(folder + "/plan-copy.xhc5"))
+                                                                         : std::wstring();
+                ASSERT_TRUE(doc_->SaveDocument(doc_->FindFileByPath(files.plan_path), target));
+                ASSERT_TRUE(Offers(inPlan));
+            }
             paste = OpenedTask(files.other_path, pastedId);
             ASSERT_NE(paste, nullptr);
-            if (c.fate == OpenedLater) {
+            if (c.fate != OpenedAfterAWriteBack && c.fate != OpenedAfterAMove) {
                 EXPECT_FALSE(Offers(inPlan)) << "the newest file's task took the edit back";
                 EXPECT_TRUE(Offers(paste));
                 EXPECT_EQ(HandedOut(paste), edit);
