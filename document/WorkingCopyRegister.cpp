@@ -1681,6 +1681,15 @@ void WorkingCopyRegister::FileOpened(CTask* node)
     for (const auto& copy : copies_)
         if (copy->tasks.empty())
             bind(*copy, true);
+    // Then those whose newest place is in this file (the task moved within
+    // it, the move not saved): before a record whose task went on into
+    // another file that took none of it (a cut's paste declined there).
+    Place opened;
+    if (PlaceOf(node, opened))
+        for (const auto& copy : copies_)
+            if (copy->tasks.empty() && !copy->places.empty() && InFile(copy->places.back(), opened) &&
+                std::find(bound.begin(), bound.end(), copy.get()) == bound.end())
+                bind(*copy, false);
     for (const auto& copy : copies_) {
         if (std::find(bound.begin(), bound.end(), copy.get()) != bound.end())
             continue;
@@ -1694,7 +1703,6 @@ void WorkingCopyRegister::FileOpened(CTask* node)
         // (another program's save took it away): the older copy of the task
         // another open file holds takes the record back.
         const Place* waiting = WaitingPlace(*copy);
-        Place opened;
         if (doc_.IsInRecycler(TaskOf(*copy)) && waiting != nullptr && waiting->file_id != kRecyclerFileId &&
             PlaceOf(node, opened) && InFile(*waiting, opened) && TaskAt(node, *waiting) == nullptr)
             TakeBackFromBinIntoOpenFiles(*copy, node, true);
