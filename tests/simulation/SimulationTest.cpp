@@ -516,6 +516,11 @@ TEST_F(UserSimulation, AnEditCutAndPastedOutlivesTheEnd)
              "A edit O T7 list.txt 80; A cutpasteexit O T7 P / T303; A kill 12 exit y y; A restart"},
             {"into another file, killed in its exit, the files declined", 5,
              "A edit O T7 list.txt 81; A cutpasteexit O T7 P / T304; A kill 2 exit y n; A restart"},
+            {"into another file, the file it left closed declined and opened, its task there edited again and "
+             "dragged, both files declined at the end",
+             1640691,
+             "B save Q; B edit P T4 alpha.txt 41030; B cutpaste P T4 Q / T100; B close P y n; B open P; "
+             "B edit P T4 alpha.txt 40901; B move P T4 P F5; B exit y n; B restart"},
             {"cut from a file saved as another, edited in the file it went into, which another program saved "
              "without it, killed",
              1222051,
