@@ -251,6 +251,24 @@ protected:
         HandOutAndEdit(inPlan, own);
         ASSERT_NO_FATAL_FAILURE(CloseDeclined(files.other, {MsgAnswer::Yes}));
     }
+    // Another program changes the comment of the task named `name` in the
+    // plan and saves; then this program saves the plan, whose merge keeps
+    // that change. Returns the plan's task of the name after it.
+    CTask* TheirChangeMergedIntoPlan(const TwoFiles& files, const std::wstring& name)
+    {
+        clock_.Advance(2000);
+        CTaskFile theirs;
+        EXPECT_TRUE(testsupport::ReadTaskFile(files.plan_path, theirs));
+        CTask* task = FindNamedIn(theirs.root.get(), name);
+        if (task == nullptr)
+            return nullptr;
+        task->comment = L"changed by another program";
+        task->Touch();
+        EXPECT_TRUE(testsupport::WriteTaskTree(files.plan_path, theirs.root, theirs.file_info));
+        clock_.Advance(2000);
+        EXPECT_TRUE(doc_->SaveDocument(files.plan, L""));
+        return FindNamedIn(files.plan, name);
+    }
     // The task of the record whose copy holds `bytes` (null: none), and
     // whether the register names it as an edit no task can take.
     const CTask* HolderOf(const std::string& bytes, bool& named)
@@ -2251,17 +2269,7 @@ TEST_F(WorkingCopyRegisterTest, TheBinEmptiedBeforeThePlansCutIsSavedLeavesTheEd
             // Another program changes the task and saves; this program's
             // save of the plan keeps that change over the cut or deletion:
             // the task is back, and offers the edit.
-            clock_.Advance(2000);
-            CTaskFile theirs;
-            ASSERT_TRUE(testsupport::ReadTaskFile(files.plan_path, theirs));
-            CTask* nu = FindNamedIn(theirs.root.get(), L"nu");
-            ASSERT_NE(nu, nullptr);
-            nu->comment = L"changed by another program";
-            nu->Touch();
-            ASSERT_TRUE(testsupport::WriteTaskTree(files.plan_path, theirs.root, theirs.file_info));
-            clock_.Advance(2000);
-            ASSERT_TRUE(doc_->SaveDocument(files.plan, L""));
-            CTask* back = FindNamedIn(files.plan, L"nu");
+            CTask* back = TheirChangeMergedIntoPlan(files, L"nu");
             ASSERT_NE(back, nullptr) << "the merge kept the other program's change";
             ASSERT_EQ(back->comment, L"changed by another program");
             EXPECT_EQ(HolderOf(edit, named), back);
@@ -4789,17 +4797,7 @@ TEST_F(WorkingCopyRegisterTest, AMovedTasksEditIsNotOfferedOnAnotherProgramsVers
     CTask* moved = FindNamedIn(files.other, L"xi");
     ASSERT_NE(moved, nullptr);
 
-    clock_.Advance(2000);
-    CTaskFile theirs;
-    ASSERT_TRUE(testsupport::ReadTaskFile(files.plan_path, theirs));
-    CTask* xi = FindNamedIn(theirs.root.get(), L"xi");
-    ASSERT_NE(xi, nullptr);
-    xi->comment = L"changed by another program";
-    xi->Touch();
-    ASSERT_TRUE(testsupport::WriteTaskTree(files.plan_path, theirs.root, theirs.file_info));
-    clock_.Advance(2000);
-    ASSERT_TRUE(doc_->SaveDocument(files.plan, L""));
-    CTask* back = FindNamedIn(files.plan, L"xi");
+    CTask* back = TheirChangeMergedIntoPlan(files, L"xi");
     ASSERT_NE(back, nullptr) << "the merge kept the other program's change";
     ASSERT_EQ(back->comment, L"changed by another program");
     EXPECT_TRUE(doc_->SavedIdsOf(moved).empty()) << "the plan on disk holds their version, not the moved task";
