@@ -730,12 +730,15 @@ void EditsStayReachable(Sequence& s, const StepOutcome& outcome)
         bool inBin = false;
         where(actor.view, present, inBin);
         // A task of the label where this program last offered the edit on
-        // it (its parent and version unchanged).
+        // it (its parent and version unchanged); not in a twin of its file
+        // (saved as another and opened again), whose task of the same
+        // place and version is another.
         bool same = false;
         for (const FileView& file : actor.view.files)
-            for (const TaskView& t : file.tasks)
-                if (t.label == edit.label && Attachments(t.atts).count(edit.att))
-                    same = same || edit.version.empty() || (t.parent == edit.parent && t.version == edit.version);
+            if (file.key == edit.file || !actor.Twins(file.key, edit.file))
+                for (const TaskView& t : file.tasks)
+                    if (t.label == edit.label && Attachments(t.atts).count(edit.att))
+                        same = same || edit.version.empty() || (t.parent == edit.parent && t.version == edit.version);
         bool binOffers = false;
         for (const TaskView& t : actor.view.bin.tasks)
             if (t.label == edit.label && Attachments(t.atts).count(edit.att) &&

@@ -1084,6 +1084,9 @@ TEST_F(UserSimulation, EditsOfTwinFilesStayWithTheirOwnTask)
             {"the same, the end storing what it can and saving both files", 801566,
              "C edit O T7 list.txt 17649; C saveas O K; C open O; C detach K T7 list.txt; C move O T7 K F3; "
              "C exit y y; C restart"},
+            {"cut beside its twin, another program's move of it merged in", 1710014,
+             "B saveas P BS1; A delete P F1; B open P; A restore F1 P F5 T100; A close P y y; "
+             "B edit P T1 beta%20note.txt 48938; B cut P T1; B autosave"},
         },
         0, false);
 }
