@@ -900,6 +900,21 @@ void EditsStayReachable(Sequence& s, const StepOutcome& outcome)
                 continue;
             }
         }
+        // So too where the file the user moved it out of is closed, its
+        // disk holding the task (its close declined), and the file it went
+        // into came back from its disk without the move (the program
+        // killed): the copy waits for that closed file's next open; a task
+        // of its label the other file holds on disk is an older copy.
+        if (outcome.started && offered.empty() && !edit.unsaved_from.first.empty() &&
+            actor.view.File(edit.unsaved_from.first) == nullptr && FileLeftHolds(s, actor, edit) &&
+            CopyWaits(actor, edit.digest)) {
+            edit.file = edit.unsaved_from.first;
+            edit.label = edit.unsaved_from.second;
+            edit.version = edit.unsaved_from_version;
+            edit.parent.clear();
+            edit.unsaved_from = {};
+            continue;
+        }
         // The file the program last offered it in is closed, and its disk
         // still holds the task: the copy waits for that file's next open. A
         // task of its label in another open file is another program's move

@@ -516,6 +516,9 @@ TEST_F(UserSimulation, AnEditCutAndPastedOutlivesTheEnd)
              "A edit O T7 list.txt 80; A cutpasteexit O T7 P / T303; A kill 12 exit y y; A restart"},
             {"into another file, killed in its exit, the files declined", 5,
              "A edit O T7 list.txt 81; A cutpasteexit O T7 P / T304; A kill 2 exit y n; A restart"},
+            {"back into the file it came from, the file it left declined at its close, killed, opened again", 1621602,
+             "B cutpasteexit Q T12 P F2 T103; B save P; B edit P T12 memo.txt 6068; B cutpaste P T12 Q / T104; "
+             "B close P c n; B kill 37 saveas O K; B restart; B open P"},
             {"into another file, the file it left closed declined and opened, its task there edited again and "
              "dragged, both files declined at the end",
              1640691,
