@@ -1378,9 +1378,15 @@ void Sequence::PrepareModel(StepOutcome& outcome)
                 const std::pair<std::string, std::string> cutFrom{c, a};
                 const bool cutElsewhere = edit.unsaved_from.second == a && edit.unsaved_from == actor.cut &&
                                           edit.file != c && edit.file != edit.unsaved_from.first;
+                // So too once the file it was cut from was saved without
+                // it: the original is the one copy of the task on disk
+                // should the paste's file be declined.
+                const bool cutSavedAway = actor.cut.second == a && !actor.cut_on_disk &&
+                                          edit.unsaved_from.first.empty() && edit.file != c &&
+                                          edit.file != actor.cut.first;
                 const bool pasteHolds = !edit.in_bin || (edit.file != c && offersIn(outcome.before.File(edit.file)));
-                const bool cutOriginal = edit.label == a
-                                             ? pasteHolds && (edit.unsaved_from == cutFrom || cutElsewhere)
+                const bool cutOriginal = edit.label == a ? pasteHolds && (edit.unsaved_from == cutFrom ||
+                                                                          cutElsewhere || cutSavedAway)
                                              : edit.unsaved_from == cutFrom || edit.was.count(cutFrom);
                 // So too the original restored into another file while
                 // the bin keeps the task that offers the edit (the paste,

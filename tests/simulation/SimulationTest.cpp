@@ -516,6 +516,14 @@ TEST_F(UserSimulation, AnEditCutAndPastedOutlivesTheEnd)
              "A edit O T7 list.txt 80; A cutpasteexit O T7 P / T303; A kill 12 exit y y; A restart"},
             {"into another file, killed in its exit, the files declined", 5,
              "A edit O T7 list.txt 81; A cutpasteexit O T7 P / T304; A kill 2 exit y n; A restart"},
+            {"into another file, the file it left saved, the cut's original restored into a third file and saved "
+             "there, the paste's file declined at the end",
+             1620255,
+             "B edit P T1 beta%20note.txt 61024; B cutpaste P T1 O F3 T100; B close P c y; B restore T1 Q / T101; "
+             "B save Q; B exit y n; B restart"},
+            {"the same, killed in its end", 1620255,
+             "B edit P T1 beta%20note.txt 61024; B cutpaste P T1 O F3 T100; B close P c y; B restore T1 Q / T101; "
+             "B save Q; B kill 29 exit y n; B restart"},
             {"back into the file it came from, the file it left declined at its close, killed, opened again", 1621602,
              "B cutpasteexit Q T12 P F2 T103; B save P; B edit P T12 memo.txt 6068; B cutpaste P T12 Q / T104; "
              "B close P c n; B kill 37 saveas O K; B restart; B open P"},
