@@ -955,6 +955,55 @@ void Sequence::NoteNamedEdits(Actor& actor, const StepOutcome& outcome, const st
     }
 }
 
+namespace {
+
+// The record of a working copy whose write-back a save stored in the
+// original before it left goes with a paste of the task: the pasted task
+// holds the version the original had when the user copied it, and where
+// that is another than the copy's bytes (the last write-back stored), the
+// copy is an edit of the pasted task, offered there until the user stores
+// it.
+void StoredWriteBackIsAnEditOfThePaste(Actor& actor, const StepOutcome& outcome, const std::string& a,
+                                       const std::string& b, const std::string& c)
+{
+    const FileView* into = outcome.after.File(c);
+    const TaskView* pasted = nullptr;
+    if (into)
+        for (const TaskView& t : into->tasks)
+            if (t.label == b)
+                pasted = &t;
+    std::map<std::string, std::vector<CopyEdit>::iterator> last;
+    for (auto stored = actor.stored.begin(); stored != actor.stored.end(); ++stored) {
+        const FileView* own = outcome.after.File(stored->file);
+        if (stored->label == a && !(own && own->ByLabel().count(a)))
+            last[stored->att] = stored;
+    }
+    std::vector<std::vector<CopyEdit>::iterator> again;
+    for (const auto& [att, stored] : last) {
+        const std::string atts = "," + (pasted ? pasted->atts : std::string()) + ",";
+        const bool holdsOther = atts.find("," + att + "=") != std::string::npos &&
+                                atts.find("," + att + "=" + stored->digest + ",") == std::string::npos;
+        const bool newer = std::any_of(actor.edits.begin(), actor.edits.end(), [&](const CopyEdit& e) {
+            return e.file == c && e.label == b && e.att == att;
+        });
+        if (!holdsOther || newer)
+            continue;
+        CopyEdit edit;
+        edit.label = b;
+        edit.att = att;
+        edit.digest = stored->digest;
+        edit.file = c;
+        edit.was.insert({stored->file, a});
+        actor.edits.push_back(edit);
+        again.push_back(stored);
+    }
+    std::sort(again.begin(), again.end(), std::greater<>());
+    for (const auto& stored : again)
+        actor.stored.erase(stored);
+}
+
+} // namespace
+
 void Sequence::PrepareModel(StepOutcome& outcome)
 {
     if (outcome.actor < 0)
@@ -1305,45 +1354,8 @@ void Sequence::PrepareModel(StepOutcome& outcome)
                 edit.named = false;
             }
             // So does the record of a working copy whose write-back a save
-            // stored in the original before it left: the pasted task holds
-            // the version the original had when the user copied it, and
-            // where that is another than the copy's bytes (the last
-            // write-back stored), the copy is an edit of the pasted task,
-            // offered there until the user stores it.
-            const FileView* into = outcome.after.File(c);
-            const TaskView* pasted = nullptr;
-            if (into)
-                for (const TaskView& t : into->tasks)
-                    if (t.label == b)
-                        pasted = &t;
-            std::map<std::string, std::vector<CopyEdit>::iterator> last;
-            for (auto stored = actor.stored.begin(); stored != actor.stored.end(); ++stored) {
-                const FileView* own = outcome.after.File(stored->file);
-                if (stored->label == a && !(own && own->ByLabel().count(a)))
-                    last[stored->att] = stored;
-            }
-            std::vector<std::vector<CopyEdit>::iterator> again;
-            for (const auto& [att, stored] : last) {
-                const std::string atts = "," + (pasted ? pasted->atts : std::string()) + ",";
-                const bool holdsOther = atts.find("," + att + "=") != std::string::npos &&
-                                        atts.find("," + att + "=" + stored->digest + ",") == std::string::npos;
-                const bool newer = std::any_of(actor.edits.begin(), actor.edits.end(), [&](const CopyEdit& e) {
-                    return e.file == c && e.label == b && e.att == att;
-                });
-                if (!holdsOther || newer)
-                    continue;
-                CopyEdit edit;
-                edit.label = b;
-                edit.att = att;
-                edit.digest = stored->digest;
-                edit.file = c;
-                edit.was.insert({stored->file, a});
-                actor.edits.push_back(edit);
-                again.push_back(stored);
-            }
-            std::sort(again.begin(), again.end(), std::greater<>());
-            for (const auto& stored : again)
-                actor.stored.erase(stored);
+            // stored in the original before it left.
+            StoredWriteBackIsAnEditOfThePaste(actor, outcome, a, b, c);
         } else if (word == "restored") {
             // "restored <label> <new label> <file>": the bin's task came
             // back into the file under a label of its own (one line for
@@ -1485,6 +1497,17 @@ void Sequence::PrepareModel(StepOutcome& outcome)
             }
             actor.synced[b] = saves_;
         }
+    }
+    // A paste of the cut that kept its label (no task of it stood in the
+    // file it went into): the record of a write-back stored in the cut
+    // task before the paste goes with it as above.
+    if (outcome.applied && outcome.step && outcome.step->kind == "paste" && !actor.cut.second.empty()) {
+        const std::string& label = actor.cut.second;
+        const std::string into = outcome.step->Arg(0);
+        const FileView* before = outcome.before.File(into);
+        const FileView* after = outcome.after.File(into);
+        if (after && after->ByLabel().count(label) && !(before && before->ByLabel().count(label)))
+            StoredWriteBackIsAnEditOfThePaste(actor, outcome, label, label, into);
     }
     // The tasks the program moved into the bin on its own (the day check's
     // room for the day's new task, at a newday, an open or a start's

@@ -1189,6 +1189,10 @@ TEST_F(UserSimulation, StoredEditsAreFollowed)
              "A edit P T4 alpha.txt 1; A writeback P T4; A rename O T9 x; A exit y nc; A save P; A close P n y"},
             {"its file declined at an exit stopped at the next file, then declined at the end", 97,
              "A edit P T4 alpha.txt 1; A writeback P T4; A rename O T9 x; A exit y nc; A exit n n; A restart"},
+            {"stored into the cut's paste and saved there, the paste deleted, the cut pasted again from the pad",
+             1641113,
+             "A edit P T1 beta%20note.txt 29351; A new Q / F102 1; A cutpaste P T1 Q F102 T103; A close Q y c; "
+             "A save Q; A delete Q T1; A paste O F3 T104; A exit n y; A restart"},
             {"undo after a save of a write-back", 3743,
              "A saveas O AS1; A edit AS1 T7 list.txt 75718; A writeback AS1 T7; A save AS1; A undo"},
             {"undo after a save of a shared write-back, killed before the undo was saved", 41043,
