@@ -881,6 +881,19 @@ void Sequence::NoteNamedEdits(Actor& actor, const StepOutcome& outcome, const st
         };
         const bool binLetGo = offers(outcome.before.bin) && !offers(after.bin) &&
                               std::none_of(after.files.begin(), after.files.end(), offers);
+        // So too a write-back that the bin's task held (the user deleted
+        // the task after 編集ファイル更新) and no task holds now, whatever
+        // version of the task another program's save brought back into the
+        // file.
+        const std::string written = edit->att + "=" + edit->digest;
+        const auto holdsWriteBack = [&](const FileView& file) {
+            return std::any_of(file.tasks.begin(), file.tasks.end(), [&](const TaskView& t) {
+                return ("," + t.atts + ",").find("," + written + ",") != std::string::npos;
+            });
+        };
+        const bool binLetGoWritten = edit->written && holdsWriteBack(outcome.before.bin) &&
+                                     !holdsWriteBack(after.bin) &&
+                                     std::none_of(after.files.begin(), after.files.end(), holdsWriteBack);
         // (The bin holds the edit's task only when the user's step took it
         // there: the task a cut leaves in the bin is not the one its paste
         // made, which the edit follows.)
@@ -903,7 +916,6 @@ void Sequence::NoteNamedEdits(Actor& actor, const StepOutcome& outcome, const st
         });
         // Written back, and the task of its label in its file holds the
         // write-back after the step: the copy holds no edit to name.
-        const std::string written = edit->att + "=" + edit->digest;
         const bool writtenHeld =
             edit->written && std::any_of(after.files.begin(), after.files.end(), [&](const FileView& file) {
                 return file.key == edit->file &&
@@ -937,7 +949,7 @@ void Sequence::NoteNamedEdits(Actor& actor, const StepOutcome& outcome, const st
                 return t.label == edit->label && ("," + t.atts).find("," + edit->att + "=") != std::string::npos &&
                        itsAttachment(&t, *edit);
             });
-        if (!binLetGo &&
+        if (!binLetGo && !binLetGoWritten &&
             (binHolds || ownHolds || writtenHeld || holdsOwn(*edit) || inBin || heldBefore || waitsForOwnFile)) {
             ++edit;
             continue;

@@ -295,6 +295,10 @@ TEST_F(UserSimulation, EditsThatLoseTheirTaskAreNamed)
              "B edit O T7 list.txt 15305; B writeback O T7; B delete O T7; B emptybin; B exit y n; B restart"},
             {"written back, its file not saved, bin emptied, later, killed", 40517,
              "A kill 34 edit O T7 list.txt 3633; A restart; A writeback O T7; A delete O T7; A kill 1 emptybin"},
+            {"written back, deleted, another program's newer version merged back by its save, the bin emptied",
+             1720450,
+             "B edit Q T12 memo.txt 59517; B writeback Q T12; B delete Q T12; A sharedwriteback Q T12 memo.txt 35788; "
+             "A save Q; B save Q; B emptybin; B exit y y; B restart"},
             {"written back, not saved, its folder deleted and the bin emptied", 22287,
              "A sharedwriteback P T1 beta%20note.txt 20691; A delete P F1; A emptybin"},
             {"its file closed, another file saved over it", 5,
