@@ -139,9 +139,33 @@ constexpr char kWrittenKey[] = "written";
 // of a session before the server copy's merge, which no save has made
 // since (a kill, an unreachable server, the file closed first).
 constexpr char kDueKey[] = "due";
+// The place the bin's task waited at in a file the start left closed, and
+// the older task's the start gave the copy to (a place each): that file's
+// open takes the copy back, also in a later run.
+constexpr char kGivenFromKey[] = "givenfrom";
+constexpr char kGivenToKey[] = "givento";
 // Places a record keeps at most: one per file that holds its task and the
 // newest; far more than any task has.
 constexpr size_t kPlaceLimit = 64;
+
+// A place as the index holds it: "file id|task id|path".
+std::string PlaceText(const WorkingCopyRegister::Place& place)
+{
+    return TextOf(place.file_id) + "|" + TextOf(place.task_id) + "|" + Utf8FromWide(place.path);
+}
+
+// The place of the index's text; false for what does not read as one.
+bool ReadPlace(const std::string& value, WorkingCopyRegister::Place& place)
+{
+    const size_t first = value.find('|');
+    const size_t second = first == std::string::npos ? first : value.find('|', first + 1);
+    if (second == std::string::npos)
+        return false;
+    place.file_id = GuidOf(value.substr(0, first));
+    place.task_id = GuidOf(value.substr(first + 1, second - first - 1));
+    place.path = WidePath(value.substr(second + 1));
+    return !IsNullGuid(place.task_id) && !place.path.empty() && place.path.front() == L'/';
+}
 
 // The index as text: one section per record, named by its folder.
 std::string IndexText(const std::vector<std::unique_ptr<WorkingCopyRegister::Copy>>& copies)
@@ -168,8 +192,7 @@ std::string IndexText(const std::vector<std::unique_ptr<WorkingCopyRegister::Cop
         std::string unheld;
         for (size_t i = 0; i < copy->places.size(); ++i) {
             const WorkingCopyRegister::Place& place = copy->places[i];
-            index.Set(section, kPlaceKey + std::to_string(i + 1),
-                      TextOf(place.file_id) + "|" + TextOf(place.task_id) + "|" + Utf8FromWide(place.path));
+            index.Set(section, kPlaceKey + std::to_string(i + 1), PlaceText(place));
             if (!place.held)
                 unheld += (unheld.empty() ? "" : ",") + std::to_string(i + 1);
         }
@@ -177,6 +200,10 @@ std::string IndexText(const std::vector<std::unique_ptr<WorkingCopyRegister::Cop
             index.Set(section, kUnheldKey, unheld);
         if (copy->lost)
             index.Set(section, kLostKey, "1");
+        if (!IsNullGuid(copy->given_over_from.file_id)) {
+            index.Set(section, kGivenFromKey, PlaceText(copy->given_over_from));
+            index.Set(section, kGivenToKey, PlaceText(copy->given_over_to));
+        }
         // The write-back no saved task file holds (nor the bytes the copy
         // counts as its own then): a task that holds it has it written back.
         // (So too one waiting for the server copy's merge, which its file
@@ -231,20 +258,19 @@ std::vector<std::unique_ptr<WorkingCopyRegister::Copy>> ParseIndex(const std::st
         }
         const std::string unheld = "," + index.GetString(section, kUnheldKey) + ",";
         for (size_t i = 1; i <= kPlaceLimit; ++i) {
-            const std::string value = index.GetString(section, kPlaceKey + std::to_string(i));
-            const size_t first = value.find('|');
-            const size_t second = first == std::string::npos ? first : value.find('|', first + 1);
-            if (second == std::string::npos)
-                continue;
             WorkingCopyRegister::Place place;
-            place.file_id = GuidOf(value.substr(0, first));
-            place.task_id = GuidOf(value.substr(first + 1, second - first - 1));
-            place.path = WidePath(value.substr(second + 1));
             place.held = unheld.find("," + std::to_string(i) + ",") == std::string::npos;
-            if (!IsNullGuid(place.task_id) && !place.path.empty() && place.path.front() == L'/')
+            if (ReadPlace(index.GetString(section, kPlaceKey + std::to_string(i)), place))
                 copy->places.push_back(place);
         }
         copy->lost = index.GetString(section, kLostKey) == "1";
+        WorkingCopyRegister::Place from;
+        WorkingCopyRegister::Place to;
+        if (ReadPlace(index.GetString(section, kGivenFromKey), from) && !IsNullGuid(from.file_id) &&
+            ReadPlace(index.GetString(section, kGivenToKey), to)) {
+            copy->given_over_from = from;
+            copy->given_over_to = to;
+        }
         // The write-back counts as one the task took away: a task that
         // holds it (under an id the copy knows) has it written back again,
         // over the bytes before it, which the copy counts as its own.

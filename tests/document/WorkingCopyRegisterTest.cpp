@@ -3077,7 +3077,9 @@ TEST_F(WorkingCopyRegisterTest, ABinsEditGoesBackToTheNewestFileThatHoldsItsTask
         OpenedAfterAWriteBack,
         OpenedAfterAMove,
         OpenedAfterASave,
-        OpenedAfterASaveAs
+        OpenedAfterASaveAs,
+        OpenedAfterAnEnd,
+        OpenedAfterAKill
     };
     struct Case {
         const char* what;
@@ -3097,6 +3099,8 @@ TEST_F(WorkingCopyRegisterTest, ABinsEditGoesBackToTheNewestFileThatHoldsItsTask
         {"the same, the plan's task dragged into a folder of its own first", OpenedAfterAMove, true},
         {"the same, the plan saved first", OpenedAfterASave, true},
         {"the same, the plan saved as another file first", OpenedAfterASaveAs, true},
+        {"the same, the program ended and started again first", OpenedAfterAnEnd, true},
+        {"the same, the program killed and started again first", OpenedAfterAKill, true},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -3152,8 +3156,22 @@ TEST_F(WorkingCopyRegisterTest, ABinsEditGoesBackToTheNewestFileThatHoldsItsTask
         doc_->TellUnreachableWorkingCopies();
         EXPECT_TRUE(host_.boxes.empty()) << "a task holds the edit";
         if (c.fate == OpenedLater || c.fate == OpenedAfterAWriteBack || c.fate == OpenedAfterAMove ||
-            c.fate == OpenedAfterASave || c.fate == OpenedAfterASaveAs) {
+            c.fate == OpenedAfterASave || c.fate == OpenedAfterASaveAs || c.fate == OpenedAfterAnEnd ||
+            c.fate == OpenedAfterAKill) {
             ASSERT_TRUE(Offers(inPlan)) << "the older task holds the edit while the other file is closed";
+            if (c.fate == OpenedAfterAnEnd || c.fate == OpenedAfterAKill) {
+                // The next start opens the plan alone again.
+                if (c.fate == OpenedAfterAnEnd)
+                    EndProgram();
+                Restart();
+                doc_->LoadRecycler();
+                inPlan = OpenedTask(files.plan_path, original);
+                ASSERT_NE(inPlan, nullptr);
+                host_.boxes.clear();
+                doc_->TellUnreachableWorkingCopies();
+                EXPECT_TRUE(host_.boxes.empty()) << "a task holds the edit";
+                ASSERT_TRUE(Offers(inPlan)) << "the older task holds the edit while the other file is closed";
+            }
             if (c.fate == OpenedAfterAWriteBack)
                 EXPECT_EQ(WriteBack(inPlan), edit);
             if (c.fate == OpenedAfterAMove) {
