@@ -69,9 +69,11 @@ struct CopyEdit {
     // edit as one no task can take; the user left it for later.
     // The (file, label) of the bin's task's newest place that a start,
     // which left that file closed, gave up for an older copy of the task
-    // in another open file: that file's open in the run offers the edit on
-    // its task again.
+    // in another open file, and the folder (parent) of that older copy:
+    // that file's next open, in the run or by a later start, offers the
+    // edit on its task again.
     std::pair<std::string, std::string> given_at_start;
+    std::string given_parent;
     // Another file was saved over its file while the program did not have
     // it open: the next start names it (its task is in no file there).
     bool file_saved_over = false;

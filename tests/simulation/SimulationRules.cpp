@@ -650,12 +650,15 @@ void EditsStayReachable(Sequence& s, const StepOutcome& outcome)
                                  offered.front().second->label == edit.label &&
                                  own->copies.find(mark) == std::string::npos && binOffered(outcome.before) &&
                                  !binOffered(actor.view);
-        // The file the start left closed, opened: its task of the edit's
-        // label takes the edit back from the older copy of the task.
-        const bool givenBack = outcome.kind && outcome.kind->cls == StepClass::Load && offered.size() == 1 &&
-                               edit.given_at_start ==
-                                   std::make_pair(offered.front().first->key, offered.front().second->label);
-        if (outcome.started)
+        // The file the start left closed, opened (in the run or by a later
+        // start): its task of the edit's label takes the edit back from the
+        // older copy of the task, unless the user wrote the copy back or
+        // dragged that task since. Only that file's open lets go of it.
+        const bool loaded = outcome.started || (outcome.kind && outcome.kind->cls == StepClass::Load);
+        const bool givenBack =
+            loaded && offered.size() == 1 && !edit.written && (!own || own->parent == edit.given_parent) &&
+            edit.given_at_start == std::make_pair(offered.front().first->key, offered.front().second->label);
+        if (loaded && actor.view.File(edit.given_at_start.first) != nullptr)
             edit.given_at_start = {};
         if (offered.size() > 1 ||
             (own && !offered.empty() && offered.front().second != own && !cameBack && !tookFromBin && !givenBack)) {
@@ -682,10 +685,10 @@ void EditsStayReachable(Sequence& s, const StepOutcome& outcome)
                 // A start or an open that found the task in a file on disk
                 // (its deletion or cut never saved there) binds the edit to
                 // it, not to the task the deletion left in the bin.
-                if (outcome.started && edit.in_bin && file->key != edit.file)
+                if (outcome.started && edit.in_bin && file->key != edit.file) {
                     edit.given_at_start = {edit.file, edit.label};
-                else
-                    edit.given_at_start = {};
+                    edit.given_parent = t->parent;
+                }
                 if (outcome.started || (outcome.kind && outcome.kind->cls == StepClass::Load))
                     edit.in_bin = false;
                 if (t->label != edit.label)

@@ -1043,6 +1043,9 @@ TEST_F(UserSimulation, EditsStayWhereTheMainWindowKeepsThem)
             {"the same, the file it was pasted into closed before the end and opened after the start", 820388,
              "B cutstore Q T10 P / T101; B save P; B edit P T10 alpha.txt 59060; B delete P T10; B close P y n; "
              "B exit y n; B restart; B open P; B exit y y; B restart"},
+            {"the same, opened after another end and start, a change of another task between", 820388,
+             "B cutstore Q T10 P / T101; B save P; B edit P T10 alpha.txt 59060; B delete P T10; B close P y n; "
+             "B exit y n; B restart; B exit y n; B restart; B rename Q T11 r1; B open P; B exit y y; B restart"},
             {"cut and pasted into another file, the original restored into its file, the paste's file declined",
              801372,
              "C edit O T7 list.txt 95613; C cut O T7; C paste P F1 T101; C restore T7 O / T102; C close P y n; "
