@@ -224,12 +224,25 @@ bool CVornDoc::GenerateFromRules(CTask* task, int& checks)
             CTask* file = GetFileNode(task);
             const bool known =
                 file && (file->FindChildById(id, -1) || GetFileInfo(file).deletions.count(id) != 0);
+            std::wstring templ = !rule.tn.empty() ? rule.tn : rule.name;
+            if (templ.empty())
+                templ = L"定期タスク";
+            std::wstring name;
+            if (IsDateSet(planDate))
+                ExpandOccurrenceDateFormat(planDate, name, templ);
+            // Or the folder holds it under other ids: the folder was dragged
+            // (into another file, which gives it and its tasks new ids) since
+            // a day check made it.
+            const bool standsMoved =
+                IsDateSet(planDate) && std::any_of(task->children.begin(), task->children.end(), [&](const TaskPtr& c) {
+                    return c->res_auto && !c->folder && c->begin == planDate && c->end == planDate && c->name == name;
+                });
             // The day check meets a day whose task was made already: a merge
             // kept another program's copy of the folder, whose rule had not
             // moved on so far. The day's task is made once; the rule moves on.
             // (A rule the user sets back makes the day's task again, within
             // the user's step.)
-            if (IsDateSet(planDate) && !(day_generation_ && known)) {
+            if (IsDateSet(planDate) && !(day_generation_ && (known || standsMoved))) {
                 int moved = 0;
                 const bool room = MakeReservationRoom(task, moved, owned);
                 if (moved > 0)
@@ -238,11 +251,6 @@ bool CVornDoc::GenerateFromRules(CTask* task, int& checks)
                     return done();
                 NoteDayCheckChange(task);
                 task->Touch();
-                std::wstring templ = !rule.tn.empty() ? rule.tn : rule.name;
-                if (templ.empty())
-                    templ = L"定期タスク";
-                std::wstring name;
-                ExpandOccurrenceDateFormat(planDate, name, templ);
                 TaskPtr made = NewTask(task, &name);
                 if (made) {
                     // The shared id, unless the file already knows it: a task

@@ -1030,11 +1030,23 @@ TEST_F(VornDocReservationTest, TaskMadeAgainForTheSameDayHasAnIdOfItsOwn)
 // The day check meets a day whose task the file holds already, or deleted:
 // a merge kept another program's copy of the folder, whose rule had not
 // moved on so far. It makes the day's task no second time (and the deleted
-// one not again); the rule moves on.
+// one not again); the rule moves on. So too once the folder was dragged
+// into another file, which gave it and the day's task new ids.
 TEST_F(VornDocReservationTest, TheDayCheckMakesTheDaysTaskOnceAfterAMergeSetItsRuleBack)
 {
-    for (bool deleted : {false, true}) {
-        SCOPED_TRACE(deleted ? "deleted" : "still there");
+    enum class Then { Stands, Deleted, Dragged };
+    const std::pair<Then, const char*> cases[] = {
+        {Then::Stands, "still there"},
+        {Then::Deleted, "deleted"},
+        {Then::Dragged, "the folder dragged into another file"},
+    };
+    CTask* other = AddFile(L"other");
+    for (const auto& [then, what] : cases) {
+        SCOPED_TRACE(what);
+        if (folder_->parent != file_) {
+            ASSERT_TRUE(doc_->MoveTask(file_, 0, folder_));
+            doc_->CommitTaskChange();
+        }
         folder_->RemoveAllChildren();
         folder_->RemoveReservationRule(-1);
         ReservationRule rule = Daily(L"day");
@@ -1043,17 +1055,26 @@ TEST_F(VornDocReservationTest, TheDayCheckMakesTheDaysTaskOnceAfterAMergeSetItsR
         ASSERT_TRUE(doc_->ReservationFile(file_, false));
         ASSERT_EQ(folder_->children.size(), 1u);
         const GUID made = folder_->children[0]->id;
-        if (deleted) {
+        if (then == Then::Deleted) {
             Record(file_).known_ids.insert(made); // saved with the file before
             ASSERT_TRUE(doc_->MoveToRecycler(folder_->children[0].get()));
             ASSERT_TRUE(doc_->CommitTaskChange());
             ASSERT_EQ(Record(file_).deletions.count(made), 1u);
         }
+        CTask* in = file_;
+        if (then == Then::Dragged) {
+            ASSERT_TRUE(doc_->MoveTask(other, 0, folder_));
+            doc_->CommitTaskChange();
+            ASSERT_EQ(folder_->parent, other);
+            ASSERT_EQ(folder_->children.size(), 1u);
+            ASSERT_NE(folder_->children[0]->id, made) << "a drag into another file gives new ids";
+            in = other;
+        }
         // The merge's copy of the folder: its rule as before the day check.
         folder_->SetReservationRule(0, rule);
-        doc_->ReservationFile(file_, false);
-        EXPECT_EQ(folder_->children.size(), deleted ? 0u : 1u);
-        EXPECT_EQ(file_->FindChildById(made, -1) != nullptr, !deleted);
+        doc_->ReservationFile(in, false);
+        EXPECT_EQ(folder_->children.size(), then == Then::Deleted ? 0u : 1u);
+        EXPECT_EQ(file_->FindChildById(made, -1) != nullptr, then == Then::Stands);
         EXPECT_EQ(Rule().next, Day(1));
     }
 }

@@ -1508,10 +1508,11 @@ TEST_F(UserSimulation, TheDayChecksRoomTakesTheUsersTaskAlong)
 
 // The day's task of a rule is made once in its folder: another program's
 // change of the rule's folder that a merge keeps (its rule not yet moved
-// on) does not make the next day check make the day's task again. (A
-// task one program moved, which gives it new ids, and another changed
-// stands twice after their merges, as any task does: a folder with the
-// rule, each copy making its own day's task, or the day's task itself.)
+// on) does not make the next day check make the day's task again, also
+// where a move gave the folder and the day's task new ids since. (A task
+// one program moved, which gives it new ids, and another changed stands
+// twice after their merges, as any task does: a folder with the rule,
+// each copy making its own day's task, or the day's task itself.)
 TEST_F(UserSimulation, TheDaysTaskIsMadeOnce)
 {
     ExpectNoRuleBroken({{"another program's change of the rule's folder merged in", 40014,
@@ -1525,7 +1526,19 @@ TEST_F(UserSimulation, TheDaysTaskIsMadeOnce)
                          "a third",
                          41044,
                          "A move P F5 P F2; C midnight; C newday; A newday; B save P; A save P; B delete P F5; "
-                         "B save P"}},
+                         "B save P"},
+                        {"the rule's folder moved by one program, another's day task merged in, the folder dragged "
+                         "into another file",
+                         1710830, "C midnight; C newday; B move P F5 P /; B save P; B move P F5 O /; B newday"},
+                        {"the day's task finished by one program, its folder moved by another, the first declined at "
+                         "the end",
+                         812370,
+                         "A midnight; A newday; A finish P T50-512; C move P F5 P F2; C close P y y; A exit n y; "
+                         "A restart"},
+                        {"the day's task changed by one program, its folder moved by another, merged, started again",
+                         95051,
+                         "A midnight; A newday; A priority P T50-512 4; B move P F5 P F2; B exit c y; A autosave; "
+                         "B restart"}},
                        3, true);
 }
 
