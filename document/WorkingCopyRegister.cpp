@@ -817,6 +817,9 @@ void WorkingCopyRegister::WrittenBack(const Copy& written, const AttachmentInfo&
     }
     Handed(written, now, now.hash, now.size);
     copy.written_back = true;
+    // Stored into the task that holds it now: no file it left takes it back.
+    copy.given_over_from = Place{};
+    copy.given_over_to = Place{};
     if (onDisk) {
         copy.written_unsaved = false;
         copy.unwritten = false;
@@ -1701,6 +1704,15 @@ void WorkingCopyRegister::FileOpened(CTask* node)
             SettleHeldBytes(copy);
         }
     };
+    // A record a start gave to an older copy of its task in another file,
+    // that file not open now: this file's task takes it back as it would
+    // from that open file.
+    for (const auto& copy : copies_)
+        if (copy->tasks.empty()) {
+            TakeBackFromOlderTask(*copy, node);
+            if (!copy->tasks.empty())
+                bound.push_back(copy.get());
+        }
     // First the records last known on a task of this file: should another
     // record wait for that task too (a cut's edit, while the user opened the
     // attachment there again), the task keeps the copy the user opened.
@@ -1843,13 +1855,20 @@ void WorkingCopyRegister::TakeBackFromOlderTask(Copy& copy, CTask* node)
     if (IsNullGuid(copy.given_over_from.file_id) || !PlaceOf(node, here) || !InFile(copy.given_over_from, here))
         return;
     const Place place = std::exchange(copy.given_over_from, Place{});
+    const Place older = std::exchange(copy.given_over_to, Place{});
     // Still with the older task the start gave it to (not dragged since,
     // which gives it another id; a save, also as another file, keeps it),
-    // in its open file, the copy's edit unstored.
-    const CTask* older = TaskOf(copy);
-    if (copy.lost || copy.written_back || older == nullptr || doc_.IsInRecycler(older) ||
-        doc_.GetFileNode(older) == node || older->id != copy.given_over_to.task_id)
+    // in its open file, the copy's edit unstored; or, that file not open
+    // now (a later run), last known there.
+    if (copy.lost || copy.written_back)
         return;
+    if (const CTask* task = TaskOf(copy); task != nullptr) {
+        if (doc_.IsInRecycler(task) || doc_.GetFileNode(task) == node || task->id != older.task_id)
+            return;
+    } else if (copy.places.empty() || copy.places.back().task_id != older.task_id ||
+               copy.places.back().file_id != older.file_id) {
+        return;
+    }
     CTask* task = TaskAt(node, place);
     if (task == nullptr || !MayTake(copy, task))
         return;

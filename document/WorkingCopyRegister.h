@@ -158,7 +158,8 @@ public:
         // in another open file, and that task's place: should the user open
         // that file in the run, its task there takes the copy back, unless
         // the copy was written back or its task moved since; in a later run
-        // too (the index keeps both). No file id while there is none.
+        // too (the index keeps both), also before the older task's file
+        // opens. No file id while there is none.
         Place given_over_from;
         Place given_over_to;
         // The tasks it followed that stood in no open file when the bin's

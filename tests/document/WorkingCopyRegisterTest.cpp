@@ -3079,7 +3079,10 @@ TEST_F(WorkingCopyRegisterTest, ABinsEditGoesBackToTheNewestFileThatHoldsItsTask
         OpenedAfterASave,
         OpenedAfterASaveAs,
         OpenedAfterAnEnd,
-        OpenedAfterAKill
+        OpenedAfterAKill,
+        OtherAloneAfterAnEnd,
+        EditedAgainAfterAWriteBack,
+        EditedAgainAfterAWriteBackAndAnEnd
     };
     struct Case {
         const char* what;
@@ -3101,6 +3104,12 @@ TEST_F(WorkingCopyRegisterTest, ABinsEditGoesBackToTheNewestFileThatHoldsItsTask
         {"the same, the plan saved as another file first", OpenedAfterASaveAs, true},
         {"the same, the program ended and started again first", OpenedAfterAnEnd, true},
         {"the same, the program killed and started again first", OpenedAfterAKill, true},
+        {"the same, the next start opening the other file before the plan", OpenedAfterAnEnd, false},
+        {"the same after a kill, the next start opening the other file before the plan", OpenedAfterAKill, false},
+        {"the same, the next start opening the other file alone", OtherAloneAfterAnEnd, false},
+        {"the same, the edit written back into the plan's task, saved, and edited anew there",
+         EditedAgainAfterAWriteBack, true},
+        {"the same, the program ended and started again after that", EditedAgainAfterAWriteBackAndAnEnd, true},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -3157,14 +3166,62 @@ TEST_F(WorkingCopyRegisterTest, ABinsEditGoesBackToTheNewestFileThatHoldsItsTask
         EXPECT_TRUE(host_.boxes.empty()) << "a task holds the edit";
         if (c.fate == OpenedLater || c.fate == OpenedAfterAWriteBack || c.fate == OpenedAfterAMove ||
             c.fate == OpenedAfterASave || c.fate == OpenedAfterASaveAs || c.fate == OpenedAfterAnEnd ||
-            c.fate == OpenedAfterAKill) {
+            c.fate == OpenedAfterAKill || c.fate == OtherAloneAfterAnEnd || c.fate == EditedAgainAfterAWriteBack ||
+            c.fate == EditedAgainAfterAWriteBackAndAnEnd) {
             ASSERT_TRUE(Offers(inPlan)) << "the older task holds the edit while the other file is closed";
-            if (c.fate == OpenedAfterAnEnd || c.fate == OpenedAfterAKill) {
-                // The next start opens the plan alone again.
-                if (c.fate == OpenedAfterAnEnd)
+            const std::string again = "kappa edited anew in the plan, " + folder;
+            const bool editedAgain =
+                c.fate == EditedAgainAfterAWriteBack || c.fate == EditedAgainAfterAWriteBackAndAnEnd;
+            if (editedAgain) {
+                // The user keeps the edit in the plan's task, saves it, and
+                // edits the attachment there once more.
+                EXPECT_EQ(WriteBack(inPlan), edit);
+                ASSERT_TRUE(doc_->SaveDocument(doc_->FindFileByPath(files.plan_path), L""));
+                HandOutAndEdit(inPlan, again);
+                ASSERT_TRUE(Offers(inPlan));
+                if (c.fate == EditedAgainAfterAWriteBackAndAnEnd) {
+                    EndProgram();
+                    Restart();
+                    doc_->LoadRecycler();
+                    inPlan = OpenedTask(files.plan_path, original);
+                    ASSERT_NE(inPlan, nullptr);
+                }
+                paste = OpenedTask(files.other_path, pastedId);
+                ASSERT_NE(paste, nullptr);
+                EXPECT_FALSE(Offers(paste)) << "the new edit was made on the plan's task";
+                EXPECT_TRUE(Offers(inPlan));
+                EXPECT_EQ(HandedOut(inPlan), again);
+                EndProgram();
+                continue;
+            }
+            if (c.fate == OpenedAfterAnEnd || c.fate == OpenedAfterAKill || c.fate == OtherAloneAfterAnEnd) {
+                if (c.fate != OpenedAfterAKill)
                     EndProgram();
                 Restart();
                 doc_->LoadRecycler();
+            }
+            if (!c.planFirst) {
+                // The next start opens the other file first (and the plan
+                // after it, or later in the run): its task takes the edit.
+                paste = OpenedTask(files.other_path, pastedId);
+                ASSERT_NE(paste, nullptr);
+                const bool planLater = c.fate == OtherAloneAfterAnEnd;
+                if (!planLater)
+                    inPlan = OpenedTask(files.plan_path, original);
+                host_.boxes.clear();
+                doc_->TellUnreachableWorkingCopies();
+                EXPECT_TRUE(host_.boxes.empty()) << "a task holds the edit";
+                EXPECT_TRUE(Offers(paste)) << "the newest file's task holds the edit";
+                EXPECT_EQ(HandedOut(paste), edit);
+                if (planLater)
+                    inPlan = OpenedTask(files.plan_path, original);
+                ASSERT_NE(inPlan, nullptr);
+                EXPECT_FALSE(Offers(inPlan)) << "the older task holds the edit no more";
+                EndProgram();
+                continue;
+            }
+            if (c.fate == OpenedAfterAnEnd || c.fate == OpenedAfterAKill) {
+                // The next start opens the plan alone again.
                 inPlan = OpenedTask(files.plan_path, original);
                 ASSERT_NE(inPlan, nullptr);
                 host_.boxes.clear();
