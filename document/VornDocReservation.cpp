@@ -200,6 +200,9 @@ bool CVornDoc::GenerateFromRules(CTask* task, int& checks)
         }
         return changed;
     };
+    // The tasks this check made or took for a rule's day: each stands for
+    // one rule's day only (two rules may name their tasks alike).
+    std::vector<const CTask*> claimed;
     bool productive = true;
     for (int pass = 0; pass < kReservationPassLimit && productive; ++pass) {
         productive = false;
@@ -222,8 +225,10 @@ bool CVornDoc::GenerateFromRules(CTask* task, int& checks)
             // it or deleted it already.
             const GUID id = GeneratedTaskId(task->id, rule.id, occurrence);
             CTask* file = GetFileNode(task);
-            const bool known =
-                file && (file->FindChildById(id, -1) || GetFileInfo(file).deletions.count(id) != 0);
+            const CTask* standing = file ? file->FindChildById(id, -1) : nullptr;
+            const bool known = standing != nullptr || (file && GetFileInfo(file).deletions.count(id) != 0);
+            if (standing != nullptr)
+                claimed.push_back(standing);
             std::wstring templ = !rule.tn.empty() ? rule.tn : rule.name;
             if (templ.empty())
                 templ = L"定期タスク";
@@ -232,11 +237,24 @@ bool CVornDoc::GenerateFromRules(CTask* task, int& checks)
                 ExpandOccurrenceDateFormat(planDate, name, templ);
             // Or the folder holds it under other ids: the folder was dragged
             // (into another file, which gives it and its tasks new ids) since
-            // a day check made it.
-            const bool standsMoved =
-                IsDateSet(planDate) && std::any_of(task->children.begin(), task->children.end(), [&](const TaskPtr& c) {
-                    return c->res_auto && !c->folder && c->begin == planDate && c->end == planDate && c->name == name;
-                });
+            // a day check made it (under the rule's name, or with a number
+            // after it where a sibling held that name).
+            const auto madeAs = [&name](const std::wstring& given) {
+                return given.size() >= name.size() && given.compare(0, name.size(), name) == 0 &&
+                       std::all_of(given.begin() + static_cast<std::ptrdiff_t>(name.size()), given.end(),
+                                   [](wchar_t c) { return c >= L'0' && c <= L'9'; });
+            };
+            const auto moved =
+                !day_generation_ || known || !IsDateSet(planDate)
+                    ? task->children.end()
+                    : std::find_if(task->children.begin(), task->children.end(), [&](const TaskPtr& c) {
+                          return c->res_auto && !c->folder && c->begin == planDate && c->end == planDate &&
+                                 madeAs(c->name) &&
+                                 std::find(claimed.begin(), claimed.end(), c.get()) == claimed.end();
+                      });
+            const bool standsMoved = moved != task->children.end();
+            if (standsMoved)
+                claimed.push_back(moved->get());
             // The day check meets a day whose task was made already: a merge
             // kept another program's copy of the folder, whose rule had not
             // moved on so far. The day's task is made once; the rule moves on.
@@ -253,6 +271,7 @@ bool CVornDoc::GenerateFromRules(CTask* task, int& checks)
                 task->Touch();
                 TaskPtr made = NewTask(task, &name);
                 if (made) {
+                    claimed.push_back(made.get());
                     // The shared id, unless the file already knows it: a task
                     // made again for the same day (the rule was set back)
                     // keeps an id of its own, as it would without it.

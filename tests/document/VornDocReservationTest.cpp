@@ -1079,6 +1079,53 @@ TEST_F(VornDocReservationTest, TheDayCheckMakesTheDaysTaskOnceAfterAMergeSetItsR
     }
 }
 
+// Two rules of one folder fall on the same day and name their tasks
+// alike: the day check makes a task for each; so it does once, the folder
+// dragged into another file, a merge sets both rules back.
+TEST_F(VornDocReservationTest, TheDayCheckMakesATaskForEachRuleThatFallsOnTheDay)
+{
+    struct Case {
+        const wchar_t* templ;
+        bool dragged;
+        const char* what;
+    };
+    const Case cases[] = {
+        {L"点検", false, "a name without a date"},
+        {L"点検 [$M]/[$D]", false, "a name with the date"},
+        {L"点検", true, "the folder dragged into another file, both rules set back"},
+    };
+    CTask* other = AddFile(L"other");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        folder_->RemoveAllChildren();
+        folder_->RemoveReservationRule(-1);
+        std::vector<ReservationRule> rules;
+        for (int priority : {1, 3}) {
+            ReservationRule rule = Daily(c.templ);
+            rule.next = Day(0);
+            rule.tp = priority;
+            folder_->SetReservationRule(-1, rule);
+            rules.push_back(rule);
+        }
+        ASSERT_TRUE(doc_->ReservationFile(doc_->GetFileNode(folder_), false));
+        if (c.dragged) {
+            ASSERT_EQ(folder_->children.size(), 2u);
+            ASSERT_TRUE(doc_->MoveTask(folder_->parent == other ? file_ : other, 0, folder_));
+            doc_->CommitTaskChange();
+            for (int i = 0; i < 2; ++i)
+                folder_->SetReservationRule(i, rules[static_cast<size_t>(i)]);
+            doc_->ReservationFile(doc_->GetFileNode(folder_), false);
+        }
+        EXPECT_EQ(folder_->children.size(), 2u);
+        if (folder_->children.size() == 2u)
+            EXPECT_NE(folder_->children[0]->priority, folder_->children[1]->priority);
+        for (const TaskPtr& made : folder_->children)
+            EXPECT_EQ(made->begin, Day(1));
+        EXPECT_EQ(Rule(0).next, Day(1));
+        EXPECT_EQ(Rule(1).next, Day(1));
+    }
+}
+
 // The id of the task a rule makes for a day is the same in every program
 // that makes it from the same folder, rule and day, and another as soon as
 // any one of the three differs.
