@@ -976,7 +976,7 @@ namespace {
 // copy is an edit of the pasted task, offered there until the user stores
 // it.
 void StoredWriteBackIsAnEditOfThePaste(Actor& actor, const StepOutcome& outcome, const std::string& a,
-                                       const std::string& b, const std::string& c)
+                                       const std::string& b, const std::string& c, bool onlyFromOpenFiles)
 {
     const FileView* into = outcome.after.File(c);
     const TaskView* pasted = nullptr;
@@ -987,7 +987,7 @@ void StoredWriteBackIsAnEditOfThePaste(Actor& actor, const StepOutcome& outcome,
     std::map<std::string, std::vector<CopyEdit>::iterator> last;
     for (auto stored = actor.stored.begin(); stored != actor.stored.end(); ++stored) {
         const FileView* own = outcome.after.File(stored->file);
-        if (stored->label == a && !(own && own->ByLabel().count(a)))
+        if (stored->label == a && !(own && own->ByLabel().count(a)) && (own || !onlyFromOpenFiles))
             last[stored->att] = stored;
     }
     std::vector<std::vector<CopyEdit>::iterator> again;
@@ -1367,7 +1367,7 @@ void Sequence::PrepareModel(StepOutcome& outcome)
             }
             // So does the record of a working copy whose write-back a save
             // stored in the original before it left.
-            StoredWriteBackIsAnEditOfThePaste(actor, outcome, a, b, c);
+            StoredWriteBackIsAnEditOfThePaste(actor, outcome, a, b, c, false);
         } else if (word == "restored") {
             // "restored <label> <new label> <file>": the bin's task came
             // back into the file under a label of its own (one line for
@@ -1512,14 +1512,15 @@ void Sequence::PrepareModel(StepOutcome& outcome)
     }
     // A paste of the cut that kept its label (no task of it stood in the
     // file it went into): the record of a write-back stored in the cut
-    // task before the paste goes with it as above.
+    // task before the paste goes with it as above, where the file that
+    // stored it is open without the task (a closed one holds it on disk).
     if (outcome.applied && outcome.step && outcome.step->kind == "paste" && !actor.cut.second.empty()) {
         const std::string& label = actor.cut.second;
         const std::string into = outcome.step->Arg(0);
         const FileView* before = outcome.before.File(into);
         const FileView* after = outcome.after.File(into);
         if (after && after->ByLabel().count(label) && !(before && before->ByLabel().count(label)))
-            StoredWriteBackIsAnEditOfThePaste(actor, outcome, label, label, into);
+            StoredWriteBackIsAnEditOfThePaste(actor, outcome, label, label, into, true);
     }
     // The tasks the program moved into the bin on its own (the day check's
     // room for the day's new task, at a newday, an open or a start's

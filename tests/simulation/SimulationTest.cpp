@@ -1200,6 +1200,10 @@ TEST_F(UserSimulation, StoredEditsAreFollowed)
              1641113,
              "A edit P T1 beta%20note.txt 29351; A new Q / F102 1; A cutpaste P T1 Q F102 T103; A close Q y c; "
              "A save Q; A delete Q T1; A paste O F3 T104; A exit n y; A restart"},
+            {"stored into the cut's paste at its file's close, the cut pasted again from the pad into a file "
+             "saved as another",
+             1840037,
+             "A edit P T4 alpha.txt 1250; A cutpaste P T4 O F3 T100; A close O y y; A saveas Q AS1; A paste AS1 / T102"},
             {"undo after a save of a write-back", 3743,
              "A saveas O AS1; A edit AS1 T7 list.txt 75718; A writeback AS1 T7; A save AS1; A undo"},
             {"undo after a save of a shared write-back, killed before the undo was saved", 41043,
