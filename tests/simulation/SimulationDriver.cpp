@@ -523,8 +523,10 @@ void Sequence::NoteCrash(Actor& actor)
         }
     actor.intents.clear();
     actor.merged.clear();
-    for (CopyEdit& edit : actor.edits)
+    for (CopyEdit& edit : actor.edits) {
         edit.written = false;
+        edit.fallback_killed = !edit.fallback.empty();
+    }
 }
 
 bool Sequence::Run(const Step& step)
@@ -869,7 +871,11 @@ void Sequence::NoteNamedEdits(Actor& actor, const StepOutcome& outcome, const st
                    });
         };
         const bool heldBefore =
-            std::any_of(edit->was.begin(), edit->was.end(), [&](const auto& place) { return heldAt(place, ""); }) ||
+            std::any_of(edit->was.begin(), edit->was.end(),
+                        [&](const auto& place) {
+                            return heldAt(place, "") &&
+                                   !(outcome.started && edit->fallback_killed && edit->fallback.count(place));
+                        }) ||
             heldAt(edit->unsaved_from, edit->unsaved_from_version);
         // Offered on a task of the bin before the step and nowhere now: the
         // task the bin let go of was its own, whatever task of its label a
@@ -1431,8 +1437,10 @@ void Sequence::PrepareModel(StepOutcome& outcome)
                 const bool besideThePastesOffer = edit.label == a && edit.file == c && !edit.in_bin &&
                                                   edit.unsaved_from.second == a && edit.unsaved_from.first != c &&
                                                   offersIn(outcome.before.File(c)) && offersIn(into);
-                if (!offered && (cutOriginal || besideTheBinsOffer || besideThePastesOffer))
+                if (!offered && (cutOriginal || besideTheBinsOffer || besideThePastesOffer)) {
                     edit.was.insert({c, b});
+                    edit.fallback.insert({c, b});
+                }
                 // A write-back the bin's task held goes with it too (the
                 // restored task holds it, not yet stored in any file).
                 const std::string held = edit.att + "=" + edit.digest;
@@ -1828,6 +1836,11 @@ void Sequence::PrepareModel(StepOutcome& outcome)
             stored = actor.stored.erase(stored);
         }
     }
+    // A save of its file while its task held it not (also one a kill
+    // ended, a session end's): its file on disk holds it no more.
+    for (CopyEdit& edit : actor.edits)
+        if (!edit.written && outcome.saved.count(edit.file))
+            edit.stored_on_disk = false;
     // Write-backs: an edit the task now holds is written (also one the
     // user then deleted into the bin with its task); one it no longer
     // holds is an edit of the copy again.
@@ -1856,10 +1869,6 @@ void Sequence::PrepareModel(StepOutcome& outcome)
         };
         std::vector<const CopyEdit*> storedAgain;
         for (CopyEdit& edit : actor.edits) {
-            // A save of its file while its task held it not: its file on
-            // disk holds it no more.
-            if (!edit.written && outcome.saved.count(edit.file))
-                edit.stored_on_disk = false;
             // Its own file still offers it on its task: the copy is an edit
             // there, whatever a twin of that file (the file a Save As saved
             // from, opened again) holds of a write-back stored before.

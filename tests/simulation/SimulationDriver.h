@@ -151,6 +151,13 @@ struct CopyEdit {
     // without it: the file on disk holds it still, and a redo that gives
     // the task those very bytes again stores it again, no edit to offer.
     bool stored_on_disk = false;
+    // The places of `was` where a restore put the cut's original back
+    // while the edit went with the paste (the original takes the edit
+    // should the paste go), and whether a kill came since: the record of
+    // that fallback may not have reached the program's index, and the
+    // start may name the edit instead.
+    std::set<std::pair<std::string, std::string>> fallback;
+    bool fallback_killed = false;
     // Such a write-back the user's step wrote into its task again (the
     // same bytes, from a copy in step with it): stored again once the
     // rules have judged the step.

@@ -528,6 +528,11 @@ TEST_F(UserSimulation, AnEditCutAndPastedOutlivesTheEnd)
             {"the same, killed in its end", 1620255,
              "B edit P T1 beta%20note.txt 61024; B cutpaste P T1 O F3 T100; B close P c y; B restore T1 Q / T101; "
              "B save Q; B kill 29 exit y n; B restart"},
+            {"into another file, the cut's original restored into its own file and saved, killed before the "
+             "paste's file was saved",
+             1840127,
+             "B edit P T1 beta%20note.txt 35312; B cutpaste P T1 O F3 T101; B restore T1 P F1 T102; B save P; "
+             "B kill 33 exit c n; B restart"},
             {"back into the file it came from, the file it left declined at its close, killed, opened again", 1621602,
              "B cutpasteexit Q T12 P F2 T103; B save P; B edit P T12 memo.txt 6068; B cutpaste P T12 Q / T104; "
              "B close P c n; B kill 37 saveas O K; B restart; B open P"},
@@ -1204,6 +1209,11 @@ TEST_F(UserSimulation, StoredEditsAreFollowed)
              "saved as another",
              1840037,
              "A edit P T4 alpha.txt 1250; A cutpaste P T4 O F3 T100; A close O y y; A saveas Q AS1; A paste AS1 / T102"},
+            {"a shared write-back stored and undone, the undo saved by a session end cut short by a kill, written "
+             "back again after the start, the file declined at the end",
+             1820285,
+             "A sharedwriteback Q T12 memo.txt 88075; A save Q; A undo; A kill 5 sessionend; A restart; "
+             "A writeback Q T12; A exit y n; A restart"},
             {"undo after a save of a write-back", 3743,
              "A saveas O AS1; A edit AS1 T7 list.txt 75718; A writeback AS1 T7; A save AS1; A undo"},
             {"undo after a save of a shared write-back, killed before the undo was saved", 41043,
