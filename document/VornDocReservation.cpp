@@ -235,21 +235,15 @@ bool CVornDoc::GenerateFromRules(CTask* task, int& checks)
             std::wstring name;
             if (IsDateSet(planDate))
                 ExpandOccurrenceDateFormat(planDate, name, templ);
-            // Or the folder holds it under other ids: the folder was dragged
-            // (into another file, which gives it and its tasks new ids) since
-            // a day check made it (under the rule's name, or with a number
-            // after it where a sibling held that name).
-            const auto madeAs = [&name](const std::wstring& given) {
-                return given.size() >= name.size() && given.compare(0, name.size(), name) == 0 &&
-                       std::all_of(given.begin() + static_cast<std::ptrdiff_t>(name.size()), given.end(),
-                                   [](wchar_t c) { return c >= L'0' && c <= L'9'; });
-            };
+            // Or the folder holds it under other ids, by the rule's name: the
+            // folder was dragged (into another file, which gives it and its
+            // tasks new ids) since a day check made it.
             const auto moved =
                 !day_generation_ || known || !IsDateSet(planDate)
                     ? task->children.end()
                     : std::find_if(task->children.begin(), task->children.end(), [&](const TaskPtr& c) {
                           return c->res_auto && !c->folder && c->begin == planDate && c->end == planDate &&
-                                 madeAs(c->name) &&
+                                 c->name == name &&
                                  std::find(claimed.begin(), claimed.end(), c.get()) == claimed.end();
                       });
             const bool standsMoved = moved != task->children.end();

@@ -1080,19 +1080,23 @@ TEST_F(VornDocReservationTest, TheDayCheckMakesTheDaysTaskOnceAfterAMergeSetItsR
 }
 
 // Two rules of one folder fall on the same day and name their tasks
-// alike: the day check makes a task for each; so it does once, the folder
-// dragged into another file, a merge sets both rules back.
+// alike: the day check makes a task for each; so it does where one name
+// is the other's with a number after it, once the folder was dragged into
+// another file and a merge set both rules back.
 TEST_F(VornDocReservationTest, TheDayCheckMakesATaskForEachRuleThatFallsOnTheDay)
 {
     struct Case {
         const wchar_t* templ;
+        const wchar_t* second; // the second rule's, where it differs
         bool dragged;
         const char* what;
     };
     const Case cases[] = {
-        {L"点検", false, "a name without a date"},
-        {L"点検 [$M]/[$D]", false, "a name with the date"},
-        {L"点検", true, "the folder dragged into another file, both rules set back"},
+        {L"点検", nullptr, false, "a name without a date"},
+        {L"点検 [$M]/[$D]", nullptr, false, "a name with the date"},
+        {L"点検", L"点検[$D]", true,
+         "the second rule's name the first's with the day after it, the folder dragged into another file, both "
+         "rules set back"},
     };
     CTask* other = AddFile(L"other");
     for (const Case& c : cases) {
@@ -1101,7 +1105,7 @@ TEST_F(VornDocReservationTest, TheDayCheckMakesATaskForEachRuleThatFallsOnTheDay
         folder_->RemoveReservationRule(-1);
         std::vector<ReservationRule> rules;
         for (int priority : {1, 3}) {
-            ReservationRule rule = Daily(c.templ);
+            ReservationRule rule = Daily(priority == 3 && c.second ? c.second : c.templ);
             rule.next = Day(0);
             rule.tp = priority;
             folder_->SetReservationRule(-1, rule);
@@ -1124,6 +1128,26 @@ TEST_F(VornDocReservationTest, TheDayCheckMakesATaskForEachRuleThatFallsOnTheDay
         EXPECT_EQ(Rule(0).next, Day(1));
         EXPECT_EQ(Rule(1).next, Day(1));
     }
+}
+
+// A task of the user's that looks like a day's task (copied from one, so
+// marked as made by a rule, its dates set to the day, the program's number
+// after the name) is no rule's: the day check still makes the rule's own.
+TEST_F(VornDocReservationTest, TheDayCheckMakesTheDaysTaskBesideAUsersCopyOfOne)
+{
+    folder_->RemoveAllChildren();
+    folder_->RemoveReservationRule(-1);
+    CTask* copy = AddTask(folder_, L"点検2", false);
+    copy->res_auto = true;
+    copy->begin = Day(1);
+    copy->end = Day(1);
+    ReservationRule rule = Daily(L"点検");
+    rule.next = Day(0);
+    folder_->SetReservationRule(-1, rule);
+    doc_->ReservationFile(file_, false);
+    EXPECT_EQ(folder_->children.size(), 2u);
+    EXPECT_NE(folder_->FindChildByName(L"点検"), nullptr) << "the rule's day task";
+    EXPECT_EQ(Rule().next, Day(1));
 }
 
 // The id of the task a rule makes for a day is the same in every program
