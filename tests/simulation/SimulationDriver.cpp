@@ -1001,8 +1001,10 @@ void StoredWriteBackIsAnEditOfThePaste(Actor& actor, const StepOutcome& outcome,
         const std::string atts = "," + (pasted ? pasted->atts : std::string()) + ",";
         const bool holdsOther = atts.find("," + att + "=") != std::string::npos &&
                                 atts.find("," + att + "=" + stored->digest + ",") == std::string::npos;
+        // (A later edit of the copy, still with the cut task, replaced it.)
         const bool newer = std::any_of(actor.edits.begin(), actor.edits.end(), [&](const CopyEdit& e) {
-            return e.file == c && e.label == b && e.att == att;
+            return e.att == att && ((e.file == c && e.label == b) ||
+                                    (onlyFromOpenFiles && e.label == a && e.made > stored->made));
         });
         if (!holdsOther || newer)
             continue;

@@ -1214,6 +1214,10 @@ TEST_F(UserSimulation, StoredEditsAreFollowed)
              1820285,
              "A sharedwriteback Q T12 memo.txt 88075; A save Q; A undo; A kill 5 sessionend; A restart; "
              "A writeback Q T12; A exit y n; A restart"},
+            {"a shared write-back stored, edited and written back again, the task cut and pasted into another file",
+             1930678,
+             "C sharedwriteback P T1 beta%20note.txt 23259; C save P; C edit P T1 beta%20note.txt 67440; "
+             "C writeback P T1; C cut P T1; C paste O / T100; C exit y y; C restart"},
             {"undo after a save of a write-back", 3743,
              "A saveas O AS1; A edit AS1 T7 list.txt 75718; A writeback AS1 T7; A save AS1; A undo"},
             {"undo after a save of a shared write-back, killed before the undo was saved", 41043,
