@@ -1050,10 +1050,16 @@ void Sequence::PrepareModel(StepOutcome& outcome)
                    return line.rfind("savedas " + key + " ", 0) == 0;
                });
     };
-    for (CopyEdit& edit : actor.edits)
-        if ((outcome.saved.count(edit.file) && !savedWithout(edit)) || outcome.saved.count(edit.unsaved_from.first) ||
-            savedAs(edit.file) || savedAs(edit.unsaved_from.first))
+    for (CopyEdit& edit : actor.edits) {
+        if (outcome.saved.count(edit.left_unsaved.first) || savedAs(edit.left_unsaved.first))
+            edit.left_unsaved = {};
+        const bool fromSaved = outcome.saved.count(edit.unsaved_from.first) || savedAs(edit.unsaved_from.first);
+        if ((outcome.saved.count(edit.file) && !savedWithout(edit)) || fromSaved || savedAs(edit.file)) {
+            if (!fromSaved && !edit.unsaved_from.first.empty())
+                edit.left_unsaved = edit.unsaved_from;
             edit.unsaved_from = {};
+        }
+    }
     // Another program's paste of the edit's task, merged into its file by
     // this save while the task of the edit's label is gone from it: the
     // program meets the one task brought in that holds the attachment as

@@ -101,6 +101,11 @@ struct CopyEdit {
     // moved a task of its label since (a merge kept this version beside
     // the moved one).
     std::string unsaved_from_version;
+    // The file the user moved the task out of, when the file it went into
+    // was saved first (with the task) and the file it left not since: that
+    // file on disk holds the task still, and the copy waits for it should
+    // the task leave the open files.
+    std::pair<std::string, std::string> left_unsaved;
     // The (file, label) it had while its task stood in the bin, when a
     // restore brought that task back under a label of its own, and the
     // (file, label) it took there: an undo takes it back into the bin

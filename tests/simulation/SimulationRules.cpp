@@ -520,7 +520,7 @@ bool OwnFileOnDiskHolds(Sequence& s, const Actor& actor, const CopyEdit& edit)
 // its save names the edit.
 bool FileLeftHolds(Sequence& s, const Actor& actor, const CopyEdit& edit)
 {
-    const auto& [key, label] = edit.unsaved_from;
+    const auto& [key, label] = edit.unsaved_from.first.empty() ? edit.left_unsaved : edit.unsaved_from;
     const auto path = actor.setup.files.find(key);
     FileView disk;
     if (key.empty() || path == actor.setup.files.end() || path->second.empty() || !s.ReadDisk(path->second, disk))

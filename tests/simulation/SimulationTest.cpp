@@ -673,6 +673,13 @@ TEST_F(UserSimulation, AnEditOfADeletedTaskStaysWithTheBinsTask)
              "B move Q T12 O /; A move P F5 Q F4; B edit O T12 memo.txt; B delete O T12; A move Q T12 Q F4; "
              "A close Q n y; B save Q"},
             {"the file declined and opened again", 171, "B edit P T4 alpha.txt; B delete P T4; B close P y n; B open P"},
+            {"dragged into another file, that file saved, cut there, the bin emptied, the file saved again: the file "
+             "it was dragged from holds it on disk",
+             2100012,
+             "B edit P T1 beta%20note.txt 33266; B move P T1 O /; B save O; B cut O T1; B emptybin; B save O"},
+            {"the same, the file it was dragged from declined and opened again", 2100012,
+             "B edit P T1 beta%20note.txt 33266; B move P T1 O /; B save O; B cut O T1; B emptybin; B save O; "
+             "B close P y n; B open P"},
             {"the cut's original restored into another file beside the deleted paste, the bin emptied", 400338,
              "B edit Q T12 memo.txt 99467; B cutpaste Q T12 P / T101; B delete P T12; B restore T12 P F2 T102; "
              "B emptybin; B close P y n; B close Q n n; B open Q"},
