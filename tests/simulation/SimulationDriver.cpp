@@ -1054,6 +1054,14 @@ void Sequence::PrepareModel(StepOutcome& outcome)
         if (outcome.saved.count(edit.left_unsaved.first) || savedAs(edit.left_unsaved.first))
             edit.left_unsaved = {};
         const bool fromSaved = outcome.saved.count(edit.unsaved_from.first) || savedAs(edit.unsaved_from.first);
+        // The file it left saved with a task of its label all the same
+        // (another program's version of it, which the save's merge kept
+        // over the user's move): the program holds the task there by its
+        // id, should the file it went into lose it.
+        if (fromSaved && !savedAs(edit.unsaved_from.first))
+            if (const FileView* from = outcome.after.File(edit.unsaved_from.first);
+                from && from->ByLabel().count(edit.unsaved_from.second))
+                edit.was.insert(edit.unsaved_from);
         if ((outcome.saved.count(edit.file) && !savedWithout(edit)) || fromSaved || savedAs(edit.file)) {
             if (!fromSaved && !edit.unsaved_from.first.empty())
                 edit.left_unsaved = edit.unsaved_from;

@@ -533,6 +533,11 @@ TEST_F(UserSimulation, AnEditCutAndPastedOutlivesTheEnd)
              1840127,
              "B edit P T1 beta%20note.txt 35312; B cutpaste P T1 O F3 T101; B restore T1 P F1 T102; B save P; "
              "B kill 33 exit c n; B restart"},
+            {"into another file, another program's version merged back into the file it left, cut back into that "
+             "file, both declined at an end a kill cut short",
+             2120207,
+             "A edit P T1 beta%20note.txt 46426; A cutpaste P T1 O F3 T100; C sharedwriteback P T1 beta%20note.txt "
+             "14067; C save P; A save P; A cutpasteexit O T1 P F1 T101; A kill 17 exit y n; A restart"},
             {"back into the file it came from, the file it left declined at its close, killed, opened again", 1621602,
              "B cutpasteexit Q T12 P F2 T103; B save P; B edit P T12 memo.txt 6068; B cutpaste P T12 Q / T104; "
              "B close P c n; B kill 37 saveas O K; B restart; B open P"},
