@@ -1450,9 +1450,13 @@ void Sequence::PrepareModel(StepOutcome& outcome)
                 // since) stands there offering the edit: should the paste
                 // go into the bin and the bin be emptied, the original
                 // takes the edit as above.
+                // (So too once the paste's file was saved: the restored task
+                // is the last cut's original all the same.)
+                const bool cutFromElsewhere = (edit.unsaved_from.second == a && edit.unsaved_from.first != c) ||
+                                              (actor.cut.second == a && actor.cut.first != c);
                 const bool besideThePastesOffer = edit.label == a && edit.file == c && !edit.in_bin &&
-                                                  edit.unsaved_from.second == a && edit.unsaved_from.first != c &&
-                                                  offersIn(outcome.before.File(c)) && offersIn(into);
+                                                  cutFromElsewhere && offersIn(outcome.before.File(c)) &&
+                                                  offersIn(into);
                 if (!offered && (cutOriginal || besideTheBinsOffer || besideThePastesOffer)) {
                     edit.was.insert({c, b});
                     edit.fallback.insert({c, b});

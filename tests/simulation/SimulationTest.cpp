@@ -538,6 +538,11 @@ TEST_F(UserSimulation, AnEditCutAndPastedOutlivesTheEnd)
              2120207,
              "A edit P T1 beta%20note.txt 46426; A cutpaste P T1 O F3 T100; C sharedwriteback P T1 beta%20note.txt "
              "14067; C save P; A save P; A cutpasteexit O T1 P F1 T101; A kill 17 exit y n; A restart"},
+            {"into the synchronised file, saved there, the cut's original restored beside the paste, another "
+             "program's deletion of the paste merged in",
+             2220439,
+             "A edit P T4 alpha.txt 16387; A cutpaste P T4 Q F4 T100; A save Q; B save Q; A restore T4 Q / T101; "
+             "B deleteedited Q T4; B save Q; A save Q; A exit y y; A restart"},
             {"back into the file it came from, the file it left declined at its close, killed, opened again", 1621602,
              "B cutpasteexit Q T12 P F2 T103; B save P; B edit P T12 memo.txt 6068; B cutpaste P T12 Q / T104; "
              "B close P c n; B kill 37 saveas O K; B restart; B open P"},
