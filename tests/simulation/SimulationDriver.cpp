@@ -1486,11 +1486,19 @@ void Sequence::PrepareModel(StepOutcome& outcome)
             // (The task the user took the attachment off is where the
             // user's moves took it since, whatever file the model holds it
             // to.)
+            // (Not an edit the bin's task offered before the step: a file's
+            // copy dropped is that file's task's, another of its label.)
             c = Step::Unescape(c);
+            const auto offeredInBin = [&outcome](const CopyEdit& e) {
+                const std::string mark = e.att + ":edit=" + e.digest;
+                return std::any_of(outcome.before.bin.tasks.begin(), outcome.before.bin.tasks.end(),
+                                   [&](const TaskView& t) { return t.copies.find(mark) != std::string::npos; });
+            };
             actor.edits.erase(std::remove_if(actor.edits.begin(), actor.edits.end(),
                                              [&](const CopyEdit& e) {
                                                  return e.label == a && e.att == b &&
-                                                        (c == "-" || e.file == c || e.stripped);
+                                                        (c == "-" || e.file == c || e.stripped) &&
+                                                        !(c != "-" && e.in_bin && offeredInBin(e));
                                              }),
                               actor.edits.end());
         } else if (word == "savedas") {

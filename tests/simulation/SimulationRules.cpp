@@ -660,8 +660,22 @@ void EditsStayReachable(Sequence& s, const StepOutcome& outcome)
             edit.given_at_start == std::make_pair(offered.front().first->key, offered.front().second->label);
         if (loaded && actor.view.File(edit.given_at_start.first) != nullptr)
             edit.given_at_start = {};
-        if (offered.size() > 1 ||
-            (own && !offered.empty() && offered.front().second != own && !cameBack && !tookFromBin && !givenBack)) {
+        // The user moved the folder of the task that offered it into
+        // another file, which offers it there now: a task of its label that
+        // stays in its file is another (another program's move of it, which
+        // a merge kept beside it).
+        const bool movedWithFolder =
+            usersStep && outcome.step && outcome.step->kind == "move" && offered.size() == 1 &&
+            offered.front().first->key == outcome.step->Arg(2) &&
+            offered.front().second->parent == outcome.step->Arg(1) && [&] {
+                const FileView* before = outcome.before.File(edit.file);
+                return before && std::any_of(before->tasks.begin(), before->tasks.end(), [&](const TaskView& t) {
+                           return t.label == edit.label && t.parent == outcome.step->Arg(1) &&
+                                  t.copies.find(mark) != std::string::npos;
+                       });
+            }();
+        if (offered.size() > 1 || (own && !offered.empty() && offered.front().second != own && !cameBack &&
+                                   !tookFromBin && !givenBack && !movedWithFolder)) {
             std::string where;
             for (const auto& [file, t] : offered)
                 where += " " + file->key + ":" + t->label;

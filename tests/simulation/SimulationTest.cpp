@@ -683,6 +683,11 @@ TEST_F(UserSimulation, AnEditOfADeletedTaskStaysWithTheBinsTask)
              "B move Q T12 O /; A move P F5 Q F4; B edit O T12 memo.txt; B delete O T12; A move Q T12 Q F4; "
              "A close Q n y; B save Q"},
             {"the file declined and opened again", 171, "B edit P T4 alpha.txt; B delete P T4; B close P y n; B open P"},
+            {"another program's version merged back, its attachment handed out and edited, the file closed with "
+             "いいえ to that copy",
+             2220638,
+             "A edit Q T10 alpha.txt 31003; A delete Q T10; B sharedwriteback Q T10 alpha.txt 48015; B save Q; "
+             "A save Q; A edit Q T10 alpha.txt 57981; A close Q n c; A emptybin; A exit y y; A restart"},
             {"dragged into another file, that file saved, cut there, the bin emptied, the file saved again: the file "
              "it was dragged from holds it on disk",
              2100012,
@@ -1231,6 +1236,11 @@ TEST_F(UserSimulation, StoredEditsAreFollowed)
              1820285,
              "A sharedwriteback Q T12 memo.txt 88075; A save Q; A undo; A kill 5 sessionend; A restart; "
              "A writeback Q T12; A exit y n; A restart"},
+            {"a shared write-back stored beside another program's move of the task, undone, its folder dragged into "
+             "another file",
+             2240686,
+             "C move P T4 P F1; C close P n y; A sharedwriteback P T4 alpha.txt 34116; A save P; A undo; "
+             "A move P F2 O F3; A exit y y; A restart"},
             {"a shared write-back stored, edited and written back again, the task cut and pasted into another file",
              1930678,
              "C sharedwriteback P T1 beta%20note.txt 23259; C save P; C edit P T1 beta%20note.txt 67440; "
